@@ -1,0 +1,50 @@
+#include "TestRegistry.h"
+
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, TTestFactory> &Registry()
+{
+    static std::map<std::string, TTestFactory> registry;
+    return registry;
+}
+
+} // namespace
+
+void RegisterTestClass(const char *name, TTestFactory factory)
+{
+    Registry()[name] = std::move(factory);
+}
+
+// Usage: tests_<folder> [Class [QtTest options...]]. Without a class every class runs.
+int RunTestClass(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    auto &registry = Registry();
+    if (argc >= 2 && argv[1][0] != '-') {
+        auto it = registry.find(argv[1]);
+        if (it == registry.end()) {
+            std::fprintf(stderr, "Unknown test class %s; known:\n", argv[1]);
+            for (const auto &[name, factory] : registry) {
+                std::fprintf(stderr, "  %s\n", name.c_str());
+            }
+            return 2;
+        }
+        auto test = it->second();
+        // QtTest takes argv[0] as the program name; drop the class argument.
+        argv[1] = argv[0];
+        return QTest::qExec(test.get(), argc - 1, argv + 1);
+    }
+    int failures = 0;
+    for (const auto &[name, factory] : registry) {
+        auto test = factory();
+        failures += QTest::qExec(test.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Brenvo needs, only when some are missing.
+set -euo pipefail
+PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+  libqscintilla2-qt6-dev qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
+  libsodium-dev qtkeychain-qt6-dev xvfb xauth fonts-dejavu-core mold ccache)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
