@@ -36,7 +36,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const char *const SystemUtilsCopyright = "Copyright (C) Torv";
 
@@ -116,7 +117,8 @@ void SystemUtilsHookSession()
 
 // Print job of a code editor with the header and footer of our listings. The page count is
 // found by a first pass into a throw-away PDF, so "Page n of N" is right on every page.
-class TEditorPrint : public QsciPrinter {
+class TEditorPrint : public QsciPrinter
+{
 public:
     TEditorPrint(const QString &title, bool lineNumbers)
         : FTitle(title), FUser(GetWindowsUserName()), FLineNumbers(lineNumbers),
@@ -138,7 +140,8 @@ public:
         const QRect header(area.left(), area.top(), area.width(), headerHeight);
         const QRect footer(area.left(), area.bottom() - lineHeight, area.width(), lineHeight);
         if (drawing) {
-            const QString count = FPageCount > 0 ? QString::number(FPageCount) : QStringLiteral("?");
+            const QString count =
+                FPageCount > 0 ? QString::number(FPageCount) : QStringLiteral("?");
             painter.save();
             painter.fillRect(header, QColor(230, 230, 230));
             painter.setPen(Qt::black);
@@ -265,8 +268,9 @@ QString SystemUtilsPercentDecode(const QString &s)
         const uint code = s.mid(i + 1, 2).toUInt(&ok, 16);
         if (!ok || i + 2 >= s.size() || !isxdigit(s[i + 1].toLatin1()) ||
             !isxdigit(s[i + 2].toLatin1())) {
-            throw EConvertError(
-                QStringLiteral("'%1' is not a valid escape in \"%2\"").arg(s.mid(i, 3), s).toStdString());
+            throw EConvertError(QStringLiteral("'%1' is not a valid escape in \"%2\"")
+                                    .arg(s.mid(i, 3), s)
+                                    .toStdString());
         }
         bytes += char(code);
         i += 2;
@@ -525,8 +529,9 @@ QString ResolveHelpLink(const QString &CurrentURL, const QString &Link)
         if (cut >= 0) {
             base = base.left(cut);
         }
-        if (!link.startsWith(u'#') && (base.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
-                                       base.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))) {
+        if (!link.startsWith(u'#') &&
+            (base.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
+             base.endsWith(QLatin1String(".html"), Qt::CaseInsensitive))) {
             base = base.left(base.lastIndexOf(u'\\') + 1);
         }
         if (link.startsWith(QLatin1String(".\\"))) {

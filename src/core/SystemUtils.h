@@ -43,7 +43,7 @@ void SetShellOpenHandler(TShellOpenHandler Handler);
 
 // Dates: the daylight saving period of the local time zone in Year.
 struct TDaylightSavingPeriod {
-    qint32 Bias = 0; // minutes, negative
+    qint32 Bias = 0;  // minutes, negative
     qint64 Start = 0; // local wall-clock time of the change, as a file time (100 ns since 1601)
     qint64 End = 0;
 };
@@ -65,7 +65,8 @@ QColor DarkenColor(const QColor &Color, int Percent);
 void AppendPopupMenuItems(QMenu *Target, QMenu *Source);
 // A frame that empties itself when a parent frame is cleared (a nested sub-browser clears its
 // own controls, a grid frame frees its dataset).
-class IClearableFrame {
+class IClearableFrame
+{
 public:
     virtual ~IClearableFrame() = default;
     virtual void ClearFrame() = 0;

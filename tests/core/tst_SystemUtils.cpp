@@ -18,9 +18,11 @@
 #include <QTest>
 #include <QTimeZone>
 
-namespace {
+namespace
+{
 
-class TSelfClearingFrame : public QWidget, public IClearableFrame {
+class TSelfClearingFrame : public QWidget, public IClearableFrame
+{
 public:
     using QWidget::QWidget;
     void ClearFrame() override { ++FCleared; }
@@ -29,7 +31,8 @@ public:
 
 } // namespace
 
-class tst_SystemUtils : public QObject {
+class tst_SystemUtils : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { SetShellOpenHandler(nullptr); }
@@ -150,8 +153,8 @@ void tst_SystemUtils::colours_data()
                            << QColor(127, 127, 127);
     QTest::newRow("black") << QColor(0, 0, 0) << "#000000" << 0 << QColor(128, 128, 128)
                            << QColor(0, 0, 0);
-    QTest::newRow("red, half to even") << QColor(255, 0, 0) << "#FF0000" << 76
-                                       << QColor(255, 128, 128) << QColor(127, 0, 0);
+    QTest::newRow("red, half to even")
+        << QColor(255, 0, 0) << "#FF0000" << 76 << QColor(255, 128, 128) << QColor(127, 0, 0);
     QTest::newRow("blue") << QColor(0, 0, 255) << "#0000FF" << 28 << QColor(128, 128, 255)
                           << QColor(0, 0, 127);
     QTest::newRow("mixed") << QColor(10, 171, 254) << "#0AABFE" << 132 << QColor(133, 213, 255)
@@ -177,18 +180,39 @@ void tst_SystemUtils::help_links_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("resolved");
 
-    QTest::newRow("parent folder") << "C:\\doc\\a\\b.htm" << "../c/d.htm" << "C:/doc/c/d.htm";
-    QTest::newRow("address") << "C:\\doc\\a.htm" << "HTTP://x.org/a.htm" << "HTTP://x.org/a.htm";
-    QTest::newRow("secure address") << "C:\\doc\\a.htm" << "https://x.org/a" << "https://x.org/a";
-    QTest::newRow("same folder") << "C:\\doc\\a\\b.htm" << "./e.htm" << "C:/doc/a/e.htm";
-    QTest::newRow("anchor keeps the page") << "C:\\doc\\b.htm#top" << "#x" << "C:\\doc\\b.htm\\#x";
-    QTest::newRow("backslash link") << "C:\\doc\\a\\b.htm" << "..\\e.htm" << "C:\\doc\\e.htm";
-    QTest::newRow("escape") << "C:\\doc\\b.htm" << "a%20b.htm" << "C:\\doc\\a b.htm";
-    QTest::newRow("query cut from a file") << "C:\\doc\\b.htm" << "c.htm?x=1" << "C:\\doc\\c.htm";
-    QTest::newRow("unix path") << "/usr/share/doc/a/b.htm" << "../c/d.htm?q"
+    QTest::newRow("parent folder") << "C:\\doc\\a\\b.htm"
+                                   << "../c/d.htm"
+                                   << "C:/doc/c/d.htm";
+    QTest::newRow("address") << "C:\\doc\\a.htm"
+                             << "HTTP://x.org/a.htm"
+                             << "HTTP://x.org/a.htm";
+    QTest::newRow("secure address") << "C:\\doc\\a.htm"
+                                    << "https://x.org/a"
+                                    << "https://x.org/a";
+    QTest::newRow("same folder") << "C:\\doc\\a\\b.htm"
+                                 << "./e.htm"
+                                 << "C:/doc/a/e.htm";
+    QTest::newRow("anchor keeps the page") << "C:\\doc\\b.htm#top"
+                                           << "#x"
+                                           << "C:\\doc\\b.htm\\#x";
+    QTest::newRow("backslash link") << "C:\\doc\\a\\b.htm"
+                                    << "..\\e.htm"
+                                    << "C:\\doc\\e.htm";
+    QTest::newRow("escape") << "C:\\doc\\b.htm"
+                            << "a%20b.htm"
+                            << "C:\\doc\\a b.htm";
+    QTest::newRow("query cut from a file") << "C:\\doc\\b.htm"
+                                           << "c.htm?x=1"
+                                           << "C:\\doc\\c.htm";
+    QTest::newRow("unix path") << "/usr/share/doc/a/b.htm"
+                               << "../c/d.htm?q"
                                << "/usr/share/doc/c/d.htm";
-    QTest::newRow("urlname") << "C:\\doc\\b.htm" << "x.htm&URLNAME=http://y.org" << "http://y.org";
-    QTest::newRow("escaped percent") << "/doc/b.htm" << "a%2541.htm" << "/doc/a%41.htm";
+    QTest::newRow("urlname") << "C:\\doc\\b.htm"
+                             << "x.htm&URLNAME=http://y.org"
+                             << "http://y.org";
+    QTest::newRow("escaped percent") << "/doc/b.htm"
+                                     << "a%2541.htm"
+                                     << "/doc/a%41.htm";
 }
 
 void tst_SystemUtils::help_links()
@@ -210,9 +234,15 @@ void tst_SystemUtils::common_path_prefix_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("rest");
 
-    QTest::newRow("shared folder") << "C:\\doc\\" << "c:/DOC/x/y.htm" << "x/y.htm";
-    QTest::newRow("nothing shared") << "D:\\a\\" << "C:\\b\\c.htm" << ":\\b\\c.htm";
-    QTest::newRow("partly shared") << "/srv/doc/a/" << "/srv/doc/b/c.htm" << "b/c.htm";
+    QTest::newRow("shared folder") << "C:\\doc\\"
+                                   << "c:/DOC/x/y.htm"
+                                   << "x/y.htm";
+    QTest::newRow("nothing shared") << "D:\\a\\"
+                                    << "C:\\b\\c.htm"
+                                    << ":\\b\\c.htm";
+    QTest::newRow("partly shared") << "/srv/doc/a/"
+                                   << "/srv/doc/b/c.htm"
+                                   << "b/c.htm";
 }
 
 void tst_SystemUtils::common_path_prefix()
