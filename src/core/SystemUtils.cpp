@@ -6,7 +6,9 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -120,9 +122,8 @@ void SystemUtilsHookSession()
 class TEditorPrint : public QsciPrinter
 {
 public:
-    TEditorPrint(const QString &title, bool lineNumbers)
-        : FTitle(title), FUser(GetWindowsUserName()), FLineNumbers(lineNumbers),
-          FStamp(QDateTime::currentDateTime())
+    explicit TEditorPrint(const QString &title)
+        : FTitle(title), FUser(GetWindowsUserName()), FStamp(QDateTime::currentDateTime())
     {
         setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     }
@@ -173,7 +174,7 @@ public:
         if (FPageCount == 0) {
             QTemporaryFile scratch;
             if (scratch.open()) {
-                TEditorPrint counter(FTitle, FLineNumbers);
+                TEditorPrint counter(FTitle);
                 counter.setOutputFormat(QPrinter::PdfFormat);
                 counter.setOutputFileName(scratch.fileName());
                 counter.setPageLayout(pageLayout());
@@ -192,7 +193,6 @@ public:
 private:
     QString FTitle;
     QString FUser;
-    bool FLineNumbers = false;
     QDateTime FStamp;
     int FPageCount = 0;
     int FLastPage = 0;
@@ -236,7 +236,9 @@ void SystemUtilsClearChildren(QWidget *parent)
         SystemUtilsClearWidget(widget);
         // The parts of a composite control (a spin box's edit, a combo's list) are its own.
         if (qobject_cast<QAbstractScrollArea *>(widget) == nullptr &&
-            qobject_cast<QLineEdit *>(widget) == nullptr) {
+            qobject_cast<QLineEdit *>(widget) == nullptr &&
+            qobject_cast<QAbstractSpinBox *>(widget) == nullptr &&
+            qobject_cast<QComboBox *>(widget) == nullptr) {
             SystemUtilsClearChildren(widget);
         }
     }
@@ -508,8 +510,9 @@ void ClearControls(QWidget *Frame)
 
 std::unique_ptr<QsciPrinter> CreateEditorPrint(QsciScintilla *Editor, const QString &Title)
 {
-    const bool lineNumbers = Editor != nullptr && Editor->marginWidth(0) > 0;
-    return std::make_unique<TEditorPrint>(Title, lineNumbers);
+    // The printed page shows the line-number margin exactly when it is visible in the editor.
+    Q_UNUSED(Editor);
+    return std::make_unique<TEditorPrint>(Title);
 }
 
 QString ResolveHelpLink(const QString &CurrentURL, const QString &Link)

@@ -8,6 +8,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QBuffer>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -288,6 +289,9 @@ void tst_SystemUtils::clear_controls_empties_the_frame()
     editor->setText("select 1");
     auto *nested = new TSelfClearingFrame(&frame);
     auto *nestedEdit = new QLineEdit("inner", nested);
+    auto *combo = new QComboBox(panel);
+    combo->setEditable(true);
+    combo->setEditText("kept");
 
     ClearControls(&frame);
     QCOMPARE(list->count(), 0);
@@ -297,6 +301,7 @@ void tst_SystemUtils::clear_controls_empties_the_frame()
     QVERIFY(editor->text().isEmpty());
     QCOMPARE(nested->FCleared, 1);
     QCOMPARE(nestedEdit->text(), QString("inner"));
+    QCOMPARE(combo->currentText(), QString("kept"));
 }
 
 void tst_SystemUtils::editor_print_counts_its_pages()
