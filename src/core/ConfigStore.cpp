@@ -702,6 +702,13 @@ bool TCollectedConfigItem::IsSimilar(const TCollectedConfigItem *) const
 // ---------------------------------------------------------------------------------------------
 // TConfigStringList
 
+TConfigStringList &TConfigStringList::operator=(const QStringList &Entries)
+{
+    QStringList::operator=(Entries);
+    SetSorted(FSorted);
+    return *this;
+}
+
 void TConfigStringList::SetSorted(bool Value)
 {
     FSorted = Value;

@@ -218,6 +218,8 @@ class TConfigStringList : public QStringList
 public:
     TConfigStringList() = default;
     virtual ~TConfigStringList() = default;
+    // Replaces the entries; a sorted list sorts them again.
+    TConfigStringList &operator=(const QStringList &Entries);
 
     int MaxCount() const { return FMaxCount; }
     void SetMaxCount(int Value) { FMaxCount = Value; }
