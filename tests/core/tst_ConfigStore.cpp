@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <Qsci/qscilexersql.h>
 
 #include <stdexcept>
 
@@ -526,6 +527,50 @@ private slots:
         list->setProperty("Tag", 0);
         mgr.WriteListViewSortOrder(list);
         QVERIFY(!mgr.Store().KeyExists(QStringLiteral("ListViews\\frmTest\\lvItems")));
+    }
+
+    void highlighter_defaults_then_stored_colours()
+    {
+        TTestConfigManager mgr;
+        QsciLexerSQL lexer;
+        mgr.ReadHighlighterSettings(&lexer);
+        QCOMPARE(lexer.color(QsciLexerSQL::Comment), QColor(0, 0, 128));
+        QVERIFY(lexer.font(QsciLexerSQL::Comment).italic());
+        QVERIFY(lexer.font(QsciLexerSQL::Keyword).bold());
+        QVERIFY(!lexer.font(QsciLexerSQL::Identifier).bold());
+
+        lexer.setColor(QColor(1, 2, 3), QsciLexerSQL::Keyword);
+        QFont font = lexer.font(QsciLexerSQL::Keyword);
+        font.setBold(false);
+        font.setUnderline(true);
+        lexer.setFont(font, QsciLexerSQL::Keyword);
+        mgr.WriteHighlighterSettings(&lexer);
+
+        QsciLexerSQL again;
+        mgr.ReadHighlighterSettings(&again);
+        QCOMPARE(again.color(QsciLexerSQL::Keyword), QColor(1, 2, 3));
+        QVERIFY(!again.font(QsciLexerSQL::Keyword).bold());
+        QVERIFY(again.font(QsciLexerSQL::Keyword).underline());
+        QCOMPARE(again.color(QsciLexerSQL::Comment), QColor(0, 0, 128));
+    }
+
+    void styler_colours_round_trip()
+    {
+        TTestConfigManager mgr;
+        QList<TStylerStyleSettings> styles{{QStringLiteral("Keywords"), clYellow, clNavy, 1 | 4},
+                                           {QStringLiteral("Higlight"), clWhite, clRed, 2},
+                                           {QString(), clRed, clRed, 0}};
+        mgr.WriteStylerSettings(QStringLiteral("TAdvOracleSQLMemoStyler"), styles);
+        QVERIFY(mgr.Store().KeyExists(QStringLiteral("Styler\\TAdvOracleSQLMemoStyler\\Higlight")));
+        QList<TStylerStyleSettings> read{{QStringLiteral("Keywords"), clNone, clBlack, 0},
+                                         {QStringLiteral("Higlight"), clNone, clBlack, 0},
+                                         {QStringLiteral("Number"), clAqua, clBlue, 8}};
+        mgr.ReadStylerSettings(QStringLiteral("TAdvOracleSQLMemoStyler"), read);
+        QCOMPARE(read[0].Background, clYellow);
+        QCOMPARE(read[0].Foreground, clNavy);
+        QCOMPARE(read[0].Style, 5);
+        QCOMPARE(read[1].Foreground, clRed);
+        QCOMPARE(read[2].Background, clAqua); // nothing stored: unchanged
     }
 };
 
