@@ -351,6 +351,8 @@ protected:
 
 private:
     QString ComponentPath(const QWidget *Component) const;
+    // Writes pending changes to disk; a file that cannot be written raises EConfigError.
+    void SyncStore();
     // Writes a key's new content, then removes what was not written again; a failing write
     // leaves the old values in place.
     void ReplaceKey(const QString &Key, bool KeepSubKeys, const std::function<void()> &Write);
