@@ -76,8 +76,8 @@ function(brenvo_nonempty out)
   endif()
 endfunction()
 
-# moc runs again when files are added to or removed from a target: the globbed file list goes into a
-# stamp that changes only with the list, and the target's autogen step depends on it.
+# moc runs again when files are added to or removed from a target: the globbed file list is kept in
+# a stamp, and when it changes the autogen step's output is removed so that the next build reruns it.
 function(brenvo_autogen_tracks_files target)
   set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_files.stamp)
   list(SORT ARGN)
@@ -88,6 +88,6 @@ function(brenvo_autogen_tracks_files target)
   endif()
   if(NOT _old STREQUAL _content)
     file(WRITE ${_stamp} "${_content}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
   endif()
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${_stamp})
 endfunction()

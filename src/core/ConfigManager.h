@@ -36,21 +36,8 @@ enum TEditorCodeLanguage {
     clPHP,
     clVBasic
 };
-// The letter case belongs to the SQL formatter; its header declares it where it is present.
-#if __has_include("language/FormatSQLMgr.h")
+// The letter case belongs to the SQL formatter.
 #include "language/FormatSQLMgr.h"
-#else
-enum TCharCase {
-    ccNone,
-    ccInitCap,
-    ccLower,
-    ccUpper,
-    ccAsDeclared,
-    ccInitCapCap,
-    ccInitLowCap,
-    ccUpperInitLow
-};
-#endif
 enum TBrowserNavigatorType { bntTabs, bntCombobox };
 enum TDuplicateRowIncludePK { ipYes, ipNo, ipPrompt };
 enum TExportFormat { efSQLInsert, efSQLUpdate, efSQLDelete, efTXT, efCSV, efHTML };
