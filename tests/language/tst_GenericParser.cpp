@@ -5,6 +5,8 @@
 #include "language/SQLContextParser.h"
 #include "language/SQLParser.h"
 
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,6 +26,9 @@ private slots:
     void restart_inside_comment_string_and_qquote();
     void restarted_runs_match_the_full_run_at_every_line();
     void a_second_run_starts_clean();
+    void spans_tile_real_files_with_any_line_ends_data();
+    void spans_tile_real_files_with_any_line_ends();
+    void random_input_never_fails();
 };
 
 void tst_GenericParser::tokens_data()
@@ -296,6 +301,103 @@ void tst_GenericParser::a_second_run_starts_clean()
     QCOMPARE(parser.Level(), 0);
     QCOMPARE(parser.LineNr(), 1);
     QCOMPARE(int(parser.PLSQLState()), int(plNone));
+}
+
+void tst_GenericParser::spans_tile_real_files_with_any_line_ends_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const QString &path : LanguageDataFiles()) {
+        QString lf = ReadLanguageDataFile(path);
+        lf.replace("\r\n", "\n");
+        QString crlf = lf;
+        crlf.replace('\n', "\r\n");
+        QString cr = lf;
+        cr.replace('\n', '\r');
+        const QString name = QFileInfo(path).fileName();
+        QTest::newRow(qPrintable(name + " lf")) << lf;
+        QTest::newRow(qPrintable(name + " crlf")) << crlf;
+        QTest::newRow(qPrintable(name + " cr")) << cr;
+    }
+}
+
+void tst_GenericParser::spans_tile_real_files_with_any_line_ends()
+{
+    QFETCH(QString, text);
+    QVERIFY(!text.isEmpty());
+    // Line of every position, counted independently of the tokenizer.
+    QVector<int> lineAt(text.size() + 1);
+    int line = 1;
+    for (int i = 0; i < text.size(); ++i) {
+        lineAt[i] = line;
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+        }
+    }
+    lineAt[text.size()] = line;
+
+    TSQLContextParser parser;
+    parser.StartParser(text);
+    int end = 0;
+    int tokens = 0;
+    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
+        const TParserEntry &e = parser.LastTokens()[kind];
+        QCOMPARE(e.Start, end);
+        QVERIFY(e.Length > 0);
+        QCOMPARE(e.LineNr, lineAt[e.Start]);
+        const QString source = text.mid(e.Start, e.Length);
+        if (kind == ttKeyword) {
+            QCOMPARE(parser.TokenText(kind), QString(source).replace(QRegularExpression(" +"), " "));
+        } else {
+            QCOMPARE(parser.TokenText(kind), source);
+        }
+        end = e.Start + e.Length;
+        ++tokens;
+    }
+    QCOMPARE(end, int(text.size()));
+    QCOMPARE(parser.LineNr(), line);
+    QVERIFY(tokens > 50);
+}
+
+void tst_GenericParser::random_input_never_fails()
+{
+    // Pieces that open and close strings, comments, labels, q-quotes and blocks, mixed at random;
+    // the tokens must still tile the text and the run must end.
+    const QStringList pieces = {"'", "\"", "q'[", "]'", "nq'{", "q'", "/*", "*/", "--", "<<",
+                                ">>", "(", ")", ";", "/", "\n", "\r", "\r\n", " ", "\t", "begin",
+                                "end", "if", "loop", "select", "from", "package body", "type body",
+                                "procedure", "function", "cursor", "is", "as", "declare", ":=",
+                                ":x", "1e-5", "1..2", ".", ",", "||", "%rowtype", "@", "rem",
+                                "prompt", "é", "€", QString::fromUtf8("\xF0\x9F\x98\x80"),
+                                "order by", "end if", "x", "create", "trigger", "for", "in",
+                                "values", "merge", "update", "set", "where", "exception", "when",
+                                "then", "open", "fetch", "into", "using", "execute"};
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = int(random.bounded(1, 60));
+        for (int i = 0; i < count; ++i) {
+            text += pieces[int(random.bounded(int(pieces.size())))];
+        }
+        if (random.bounded(4) == 0) {
+            text.truncate(int(random.bounded(int(text.size()) + 1)));
+        }
+        TSQLContextParser parser;
+        parser.StartParser(text);
+        int end = 0;
+        int steps = 0;
+        try {
+            for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
+                const TParserEntry &e = parser.LastTokens()[kind];
+                QCOMPARE(e.Start, end);
+                QVERIFY(e.Length > 0);
+                end = e.Start + e.Length;
+                QVERIFY(++steps <= text.size());
+            }
+        } catch (const std::exception &error) {
+            QFAIL(qPrintable(QString("%1 on %2").arg(error.what(), text)));
+        }
+        QCOMPARE(end, int(text.size()));
+    }
 }
 
 BRENVO_TEST(tst_GenericParser)

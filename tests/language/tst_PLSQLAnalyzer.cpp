@@ -3,6 +3,7 @@
 
 #include "language/PLSQLAnalyzer.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -50,6 +51,7 @@ private slots:
     void cursor_columns_and_shortcuts();
     void variables_offered_from_the_package_spec();
     void item_at_line();
+    void truncated_and_random_sources_give_some_outline();
 };
 
 void tst_PLSQLAnalyzer::outline_data()
@@ -215,6 +217,42 @@ void tst_PLSQLAnalyzer::item_at_line()
     QVERIFY(!analyzer.ItemByType("p", potPackage));
     analyzer.Clear();
     QCOMPARE(analyzer.ItemCount(), 0);
+}
+
+void tst_PLSQLAnalyzer::truncated_and_random_sources_give_some_outline()
+{
+    // The user is typing: every prefix of a real file must be read without an error.
+    TPLSQLAnalyzer analyzer;
+    for (const QString &path : LanguageDataFiles()) {
+        const QString text = ReadLanguageDataFile(path);
+        for (int size = 0; size <= text.size(); size += 3) {
+            try {
+                analyzer.ParseSource(text.left(size));
+                analyzer.ItemAtLine(size % 40, false);
+            } catch (const std::exception &error) {
+                QFAIL(qPrintable(QString("%1 at %2: %3").arg(path).arg(size).arg(error.what())));
+            }
+        }
+    }
+    // Random characters, NUL and non-Latin text included.
+    const QString alphabet = QString::fromUtf8("abcdefqnQN'\"[]{}<>()*/-;:=.,|@%$#_0123456789eE \t\r\n\xC3\xA9\xE2\x82\xAC") + QChar(0);
+    QRandomGenerator random(4711);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int size = int(random.bounded(200));
+        for (int i = 0; i < size; ++i) {
+            text += alphabet[int(random.bounded(int(alphabet.size())))];
+        }
+        try {
+            analyzer.ParseSource(text);
+            QStringList list;
+            for (int i = 0; i < analyzer.ItemCount(); ++i) {
+                analyzer.GetShortcutsFromItem(analyzer.Items(i), list, ptVariable);
+            }
+        } catch (const std::exception &error) {
+            QFAIL(qPrintable(QString("%1 on %2").arg(error.what(), text)));
+        }
+    }
 }
 
 BRENVO_TEST(tst_PLSQLAnalyzer)
