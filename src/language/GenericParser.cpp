@@ -1,6 +1,7 @@
 #include "language/GenericParser.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -258,23 +259,27 @@ QString TGenericParser::PrevToken() const
 bool TGenericParser::IsClientCommand(int start) const
 {
     // Commands of the script client that end with their line, without a semicolon.
-    static const char *const commands[] = {
+    static constexpr std::string_view commands[] = {
         "ACC", "ACCEPT", "BRE", "BREAK", "BTI", "BTITLE", "CL", "CLEAR", "COL", "COLUMN", "COMP",
         "COMPUTE", "CONN", "CONNECT", "DEF", "DEFINE", "DESC", "DESCRIBE", "DISC", "DISCONNECT",
         "EXEC", "EXECUTE", "HO", "HOST", "PAU", "PAUSE", "PRI", "PRINT", "SET", "SHO", "SHOW",
         "SPO", "SPOOL", "STA", "START", "TTI", "TTITLE", "UNDEF", "UNDEFINE", "VAR", "VARIABLE",
         "WHENEVER"};
+    if (FLevel > 0) {
+        return false; // inside a block nothing is a client command
+    }
     int end = start;
     while (IsIdentChar(FChars[end])) {
         ++end;
     }
     char word[ParserWordMax + 1];
     int len = 0;
-    if (!UpperWord(QStringView(FChars + start, end - start), word, len)) {
+    if (end - start > 10 || !UpperWord(QStringView(FChars + start, end - start), word, len)) {
         return false;
     }
-    for (const char *c : commands) {
-        if (std::strlen(c) == size_t(len) && std::memcmp(c, word, size_t(len)) == 0) {
+    const std::string_view w(word, size_t(len));
+    for (const std::string_view c : commands) {
+        if (c == w) {
             return true;
         }
     }
@@ -653,8 +658,15 @@ TTokenType TGenericParser::ReadIdentifier()
     }
 
     char word[ParserWordMax + 16];
-    int len = 0;
-    bool fits = UpperWord(QStringView(s + start, wordLen), word, len);
+    int len = wordLen;
+    bool fits = wordLen <= ParserWordMax;
+    if (fits) {
+        // Identifier characters are ASCII, so upper-casing is a table-free subtraction.
+        for (int i = 0; i < wordLen; ++i) {
+            word[i] = GenParserUpper(s[start + i]);
+        }
+        word[len] = 0;
+    }
 
     while (s[FPos] == u' ' || s[FPos] == u'\t') {
         ++FPos;

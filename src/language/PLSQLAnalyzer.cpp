@@ -121,6 +121,7 @@ TPLSQLAnalyzer::TPLSQLAnalyzer() : FParser(std::make_unique<TSQLContextParser>()
 void TPLSQLAnalyzer::Clear()
 {
     FItems.clear();
+    FNameCounts.clear();
     FLastItem = nullptr;
 }
 
@@ -161,13 +162,7 @@ TPLSQLItem *TPLSQLAnalyzer::AddItem(TPLSQLItem *parent, const QString &name, int
     item->FObjectType = type;
     item->FParent = parent;
     auto &list = parent ? parent->FItems : FItems;
-    int same = 1;
-    for (const auto &other : list) {
-        if (other->ObjectName().compare(name, Qt::CaseInsensitive) == 0) {
-            ++same;
-        }
-    }
-    item->FOverloadNr = same;
+    item->FOverloadNr = ++(parent ? parent->FNameCounts : FNameCounts)[name.toCaseFolded()];
     if (!list.empty()) {
         list.back()->FEndLineNr = line - 1;
     }
@@ -206,7 +201,7 @@ void TPLSQLAnalyzer::ParseSource(const QString &source)
     // while the declaration was read.
     bool ended = false;
     auto tryAddItem = [&](QStringView word, QLatin1String keyword, TPLSQLObjectType type) {
-        if (word.compare(keyword, Qt::CaseInsensitive) != 0) {
+        if (word.size() != keyword.size() || word.compare(keyword, Qt::CaseInsensitive) != 0) {
             return false;
         }
         const TPLSQLStatementSubType sub = parser.PLSQLSubState();

@@ -2,6 +2,7 @@
 
 #include "language/SQLContextParser.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -102,6 +103,7 @@ private:
     int FEndLineNr = -1;
     QStringList FHeader;
     std::vector<std::unique_ptr<TPLSQLItem>> FItems;
+    QHash<QString, int> FNameCounts; // children per case-folded name, for OverloadNr
     int FLineNr = -1;
     QString FObjectName;
     TPLSQLObjectType FObjectType = potUnknown;
@@ -152,6 +154,7 @@ private:
     QString Text(const TToken &token) const;
 
     std::vector<std::unique_ptr<TPLSQLItem>> FItems;
+    QHash<QString, int> FNameCounts; // top-level items per case-folded name
     TPLSQLItem *FLastItem = nullptr; // not owned
     std::unique_ptr<TSQLContextParser> FParser;
     TToken FPrevToken;

@@ -8,7 +8,7 @@
         if (TSQLParser::IsKeyword##L(w, l)) {                                                     \
             return true;                                                                          \
         }                                                                                         \
-        if (PLSQLKeywordSet().ContainsLetter(#L[0] - 'A', w, l)) {                                \
+        if (WordFlags(w, l) & pwPLSQLKeyword) {                                                   \
             SetKeywordType(ttKeywordPLSQL);                                                       \
             return true;                                                                          \
         }                                                                                         \
@@ -64,12 +64,12 @@ bool TPLSQLParser::IsLineCommand(const char *word, int len)
 
 bool TPLSQLParser::IsException(const char *word, int len)
 {
-    return ExceptionNameSet().Contains(word, len);
+    return (WordFlags(word, len) & pwException) != 0;
 }
 
 bool TPLSQLParser::IsDataType(const char *word, int len)
 {
-    return DataTypeNameSet().Contains(word, len);
+    return (WordFlags(word, len) & pwDataType) != 0;
 }
 
 namespace {

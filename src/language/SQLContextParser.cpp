@@ -208,11 +208,6 @@ TPLSQLStatementType TSQLContextParser::PLSQLStateAt(int level) const
     return ContextRead(APLSQLState, level, plNone);
 }
 
-TPLSQLStatementType TSQLContextParser::GetPLSQLState() const
-{
-    return PLSQLStateAt(Level());
-}
-
 void TSQLContextParser::SetPLSQLState(TPLSQLStatementType value)
 {
     for (int i = Level(); i < StackSize; ++i) {

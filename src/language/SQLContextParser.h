@@ -220,7 +220,11 @@ public:
     TMergeStatementState MergeState() const { return FMergeState; }
     void SetMergeState(TMergeStatementState value) { FMergeState = value; }
     TPLSQLStatementType PLSQLState() const { return GetPLSQLState(); }
-    TPLSQLStatementType GetPLSQLState() const;
+    TPLSQLStatementType GetPLSQLState() const
+    {
+        const int level = Level(); // never negative
+        return APLSQLState[size_t(level < StackSize ? level : StackSize - 1)];
+    }
     void SetPLSQLState(TPLSQLStatementType value);
     TPLSQLStatementSubType PLSQLSubState() const { return FPLSQLSubState; }
     void SetPLSQLSubState(TPLSQLStatementSubType value) { FPLSQLSubState = value; }

@@ -9,62 +9,111 @@ namespace {
 
 } // namespace
 
-TParserWordSet::TParserWordSet(const char *const *words, int count)
+namespace {
+
+struct TParserWordEntry {
+    const char *Word = nullptr;
+    unsigned Hash = 0;
+    int Len = 0;
+    unsigned Flags = 0;
+};
+
+constexpr unsigned ParserWordTableSize = 4096; // a power of two, well above the word count
+
+inline bool ParserSameBytes(const char *a, const char *b, int n)
 {
-    for (int i = 0; i < count; ++i) {
-        const char *w = words[i];
-        const int len = int(std::strlen(w));
-        const int letter = (w[0] >= 'A' && w[0] <= 'Z') ? w[0] - 'A' : 26;
-        if (len <= MaxLen) {
-            FBuckets[letter][len].push_back(w);
+    for (int i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
         }
     }
+    return true;
 }
 
-bool TParserWordSet::ContainsLetter(int letter, const char *upper, int len) const
+inline unsigned ParserWordHash(const char *word, int len)
 {
-    if (len < 1 || len > MaxLen || letter < 0 || letter > 26) {
-        return false;
+    unsigned h = 2166136261u;
+    for (int i = 0; i < len; ++i) {
+        h = (h ^ static_cast<unsigned char>(word[i])) * 16777619u;
     }
-    for (const char *w : FBuckets[letter][len]) {
-        if (std::memcmp(w, upper, size_t(len)) == 0) {
-            return true;
+    return h;
+}
+
+struct TParserWordTable {
+    TParserWordEntry Entries[ParserWordTableSize];
+
+    TParserWordTable()
+    {
+        auto addAll = [this](const char *const *words, size_t count, unsigned flag) {
+            for (size_t i = 0; i < count; ++i) {
+                Add(words[i], flag);
+            }
+        };
+        addAll(SqlKeywordWords, std::size(SqlKeywordWords), pwSQLKeyword);
+        addAll(PlsqlKeywordWords, std::size(PlsqlKeywordWords), pwPLSQLKeyword);
+        addAll(ExceptionWords, std::size(ExceptionWords), pwException);
+        addAll(DataTypeWords, std::size(DataTypeWords), pwDataType);
+    }
+
+    void Add(const char *word, unsigned flag)
+    {
+        const int len = int(std::strlen(word));
+        const unsigned hash = ParserWordHash(word, len);
+        for (unsigned i = hash & (ParserWordTableSize - 1);; i = (i + 1) & (ParserWordTableSize - 1)) {
+            TParserWordEntry &e = Entries[i];
+            if (!e.Word) {
+                e = TParserWordEntry{word, hash, len, flag};
+                return;
+            }
+            if (e.Hash == hash && e.Len == len && std::memcmp(e.Word, word, size_t(len)) == 0) {
+                e.Flags |= flag;
+                return;
+            }
         }
     }
-    return false;
-}
 
-bool TParserWordSet::Contains(const char *upper, int len) const
-{
-    if (len < 1) {
-        return false;
+    unsigned Find(const char *word, int len) const
+    {
+        const unsigned hash = ParserWordHash(word, len);
+        for (unsigned i = hash & (ParserWordTableSize - 1);; i = (i + 1) & (ParserWordTableSize - 1)) {
+            const TParserWordEntry &e = Entries[i];
+            if (!e.Word) {
+                return 0;
+            }
+            if (e.Hash == hash && e.Len == len && ParserSameBytes(e.Word, word, len)) {
+                return e.Flags;
+            }
+        }
     }
-    const int letter = (upper[0] >= 'A' && upper[0] <= 'Z') ? upper[0] - 'A' : 26;
-    return ContainsLetter(letter, upper, len);
+};
+
+const TParserWordTable &ParserWords()
+{
+    static const TParserWordTable table;
+    return table;
 }
 
-const TParserWordSet &SQLKeywordSet()
+} // namespace
+
+unsigned ParserWordFlags(const char *upper, int len)
 {
-    static const TParserWordSet set(SqlKeywordWords, int(std::size(SqlKeywordWords)));
-    return set;
+    if (len < 1 || len > ParserWordMax) {
+        return 0;
+    }
+    return ParserWords().Find(upper, len);
 }
 
-const TParserWordSet &PLSQLKeywordSet()
+unsigned TSQLParser::WordFlags(const char *word, int len)
 {
-    static const TParserWordSet set(PlsqlKeywordWords, int(std::size(PlsqlKeywordWords)));
-    return set;
-}
-
-const TParserWordSet &ExceptionNameSet()
-{
-    static const TParserWordSet set(ExceptionWords, int(std::size(ExceptionWords)));
-    return set;
-}
-
-const TParserWordSet &DataTypeNameSet()
-{
-    static const TParserWordSet set(DataTypeWords, int(std::size(DataTypeWords)));
-    return set;
+    if (len != FMemoLen || !ParserSameBytes(word, FMemoWord, len)) {
+        if (len < 0 || len > ParserWordMax) {
+            return 0;
+        }
+        FMemoFlags = ParserWordFlags(word, len);
+        FMemoLen = len;
+        std::memcpy(FMemoWord, word, size_t(len));
+    }
+    return FMemoFlags;
 }
 
 #define BRENVO_SQL_RECOGNISER(L)                                                                  \
@@ -73,7 +122,7 @@ const TParserWordSet &DataTypeNameSet()
         if (TGenericParser::IsKeyword##L(w, l)) {                                                 \
             return true;                                                                          \
         }                                                                                         \
-        return SQLKeywordSet().ContainsLetter(#L[0] - 'A', w, l);                                   \
+        return (WordFlags(w, l) & pwSQLKeyword) != 0;                                             \
     }
 
 BRENVO_SQL_RECOGNISER(A)

@@ -4,25 +4,16 @@
 
 #include <vector>
 
-// A fixed set of upper-case words, searched by first letter and length, so a test compares a word
-// only with the entries of exactly its length.
-class TParserWordSet {
-public:
-    TParserWordSet(const char *const *words, int count);
-    bool Contains(const char *upper, int len) const;
-    bool ContainsLetter(int letter, const char *upper, int len) const;
-
-private:
-    static constexpr int MaxLen = 40;
-    std::vector<const char *> FBuckets[27][MaxLen + 1];
+// The word sets of the recognisers, as flags of one table of upper-case words.
+enum TParserWordFlag : unsigned {
+    pwSQLKeyword = 1,
+    pwPLSQLKeyword = 2,
+    pwException = 4,
+    pwDataType = 8
 };
 
-// The recognisers' word sets: SQL keywords, further PL/SQL keywords, predefined exception names
-// and data type names.
-const TParserWordSet &SQLKeywordSet();
-const TParserWordSet &PLSQLKeywordSet();
-const TParserWordSet &ExceptionNameSet();
-const TParserWordSet &DataTypeNameSet();
+// The flags of an upper-case word: one hash probe, no allocation.
+unsigned ParserWordFlags(const char *upper, int len);
 
 // The tokenizer with the SQL keywords and the line commands whose line is a comment.
 class TSQLParser : public TGenericParser {
@@ -57,4 +48,13 @@ protected:
     bool IsKeywordY(const char *w, int l) override;
     bool IsKeywordZ(const char *w, int l) override;
     bool IsLineCommand(const char *word, int len) override;
+
+    // ParserWordFlags for the word just read; the recognisers of one word all ask for the same
+    // word, so the answer is kept for the next question.
+    unsigned WordFlags(const char *word, int len);
+
+private:
+    char FMemoWord[ParserWordMax + 1] = {};
+    int FMemoLen = -1;
+    unsigned FMemoFlags = 0;
 };
