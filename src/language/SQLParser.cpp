@@ -49,10 +49,10 @@ struct TParserWordTable {
                 Add(words[i], flag);
             }
         };
-        addAll(SqlKeywordWords, std::size(SqlKeywordWords), pwSQLKeyword);
-        addAll(PlsqlKeywordWords, std::size(PlsqlKeywordWords), pwPLSQLKeyword);
-        addAll(ExceptionWords, std::size(ExceptionWords), pwException);
-        addAll(DataTypeWords, std::size(DataTypeWords), pwDataType);
+        addAll(SqlParserKeywordWords, std::size(SqlParserKeywordWords), pwSQLKeyword);
+        addAll(SqlParserPlsqlWords, std::size(SqlParserPlsqlWords), pwPLSQLKeyword);
+        addAll(SqlParserExceptionWords, std::size(SqlParserExceptionWords), pwException);
+        addAll(SqlParserDataTypeWords, std::size(SqlParserDataTypeWords), pwDataType);
     }
 
     void Add(const char *word, unsigned flag)
