@@ -11,7 +11,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // One package body member; %1 makes names unique.
 QString BenchMember(int n)
@@ -26,7 +27,8 @@ QString BenchMember(int n)
                "      v_total := v_total + r.qty * r.price * 1e-2;\n"
                "    END LOOP;\n"
                "    IF v_total > 1000 THEN\n"
-               "      UPDATE orders SET total = v_total, note = q'[big; 'order']' WHERE id = p_id;\n"
+               "      UPDATE orders SET total = v_total, note = q'[big; 'order']' WHERE id = "
+               "p_id;\n"
                "    ELSE\n"
                "      INSERT INTO order_log (id, text) VALUES (p_id, 'small order ' || p_name);\n"
                "    END IF;\n"
@@ -96,8 +98,7 @@ int main(int argc, char **argv)
         const double ctxMs = BestMs([&] { BenchTokenize(context, text); });
         std::printf("%dx  %6.1f MB  %9lld tokens  tokenizer %8.1f ms %7.1f MB/s   context parser "
                     "%8.1f ms %7.1f MB/s\n",
-                    scale, mb, tokens, tokMs, mb / (tokMs / 1000.0), ctxMs,
-                    mb / (ctxMs / 1000.0));
+                    scale, mb, tokens, tokMs, mb / (tokMs / 1000.0), ctxMs, mb / (ctxMs / 1000.0));
     }
 
     for (int scale : {1, 2, 4}) {

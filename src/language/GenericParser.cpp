@@ -3,9 +3,13 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
+namespace
+{
 
-inline bool GenParserIsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+inline bool GenParserIsLineEnd(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
 
 inline char GenParserUpper(char16_t c)
 {
@@ -135,15 +139,6 @@ void TGenericParser::StartParserAt(const QString &source, int pos, TLexState sta
     FRestartOpen = state.InStatement;
 }
 
-void TGenericParser::IncPos(int n)
-{
-    FPos += n;
-    if (FPos > FSize) {
-        FPos = FSize;
-        throw EBrenvoParserError("Parser position beyond end of text.");
-    }
-}
-
 TTokenType TGenericParser::Next()
 {
     if (FPos >= FSize) {
@@ -260,11 +255,12 @@ bool TGenericParser::IsClientCommand(int start) const
 {
     // Commands of the script client that end with their line, without a semicolon.
     static constexpr std::string_view commands[] = {
-        "ACC", "ACCEPT", "BRE", "BREAK", "BTI", "BTITLE", "CL", "CLEAR", "COL", "COLUMN", "COMP",
-        "COMPUTE", "CONN", "CONNECT", "DEF", "DEFINE", "DESC", "DESCRIBE", "DISC", "DISCONNECT",
-        "EXEC", "EXECUTE", "HO", "HOST", "PAU", "PAUSE", "PRI", "PRINT", "SET", "SHO", "SHOW",
-        "SPO", "SPOOL", "STA", "START", "TTI", "TTITLE", "UNDEF", "UNDEFINE", "VAR", "VARIABLE",
-        "WHENEVER"};
+        "ACC",     "ACCEPT", "BRE",    "BREAK",    "BTI",     "BTITLE",     "CL",
+        "CLEAR",   "COL",    "COLUMN", "COMP",     "COMPUTE", "CONN",       "CONNECT",
+        "DEF",     "DEFINE", "DESC",   "DESCRIBE", "DISC",    "DISCONNECT", "EXEC",
+        "EXECUTE", "HO",     "HOST",   "PAU",      "PAUSE",   "PRI",        "PRINT",
+        "SET",     "SHO",    "SHOW",   "SPO",      "SPOOL",   "STA",        "START",
+        "TTI",     "TTITLE", "UNDEF",  "UNDEFINE", "VAR",     "VARIABLE",   "WHENEVER"};
     if (FLevel > 0) {
         return false; // inside a block nothing is a client command
     }

@@ -4,7 +4,6 @@
 #include <QStringView>
 
 #include <array>
-#include <stdexcept>
 
 // Token kinds of the SQL and PL/SQL tokenizer. The ordinal values are stored and compared by the
 // formatter and other consumers: do not reorder.
@@ -65,14 +64,9 @@ enum TLexStateKind : unsigned char { lsNone, lsBlockComment, lsString, lsQQuote 
 
 struct TLexState {
     TLexStateKind Kind = lsNone;
-    char16_t Delimiter = 0; // lsString: the quote character; lsQQuote: the closing character
+    char16_t Delimiter = 0;   // lsString: the quote character; lsQQuote: the closing character
     bool InStatement = false; // a statement is open, so REM and PROMPT are no line commands
     bool operator==(const TLexState &) const = default;
-};
-
-class EBrenvoParserError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 // Table-driven tokenizer at the root of the parser chain TGenericParser > TSQLParser >
@@ -81,7 +75,8 @@ public:
 //
 // Positions are 0-based UTF-16 indexes of the text as given. Lines are 1-based and end at LF,
 // CR LF or a lone CR alike.
-class TGenericParser {
+class TGenericParser
+{
 public:
     using TReadProc = TTokenType (TGenericParser::*)();
     using TKeywordProc = bool (TGenericParser::*)(const char *word, int len);
@@ -192,9 +187,6 @@ protected:
     TTokenType ReadSemiColon();
     bool IsIdentChar(char16_t c) const { return c < 256 && FIdentifiers[c]; }
     const char16_t *Chars() const { return FChars; }
-    // Advances Pos by n; a reader never goes past the terminating NUL.
-    void IncPos(int n);
-
     // Source[Pos] and onwards; Chars()[Size()] is always a NUL.
     int FPos = 0;
     int FLevel = 0;

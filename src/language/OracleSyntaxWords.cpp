@@ -1,5 +1,6 @@
 #include "language/OracleSyntaxWords.h"
 
+// clang-format off
 const char *const OracleKeywords[624] = {
     "ACCESS", "ACCESSED", "ACCOUNT", "ACTIVATE", "ACTIVE_INSTANCE_COUNT", "ADD", "ADMIN",
     "ADVISE", "AGENT", "ALL", "ALLOCATE", "ALTER", "ANALYZE", "ANCILLARY", "AND", "ANY",
@@ -281,6 +282,7 @@ const char *const OracleSQLPlusCommands[186] = {
     "UNDERLINE", "UP", "VAR", "VARIABLE", "VER", "VERIFY", "VERSION", "VIS", "VISIBLE",
     "WHENEVER", "WR", "WRA", "WRAP", "WRAPPED",
 };
+// clang-format on
 
 std::span<const TOracleWordList> OracleWordLists()
 {

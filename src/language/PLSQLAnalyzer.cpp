@@ -1,6 +1,7 @@
 #include "language/PLSQLAnalyzer.h"
 
-namespace {
+namespace
+{
 
 bool AnalyzerSame(QStringView a, QLatin1String b)
 {
@@ -249,8 +250,8 @@ void TPLSQLAnalyzer::ParseSource(const QString &source)
         if (!fits) {
             return false;
         }
-        while (nextToken() && (lastKind == ttComment || lastKind == ttNewLine ||
-                               lastKind == ttSpace)) {
+        while (nextToken() &&
+               (lastKind == ttComment || lastKind == ttNewLine || lastKind == ttSpace)) {
         }
         if (lastKind == ttNull) {
             ended = true;
@@ -285,16 +286,11 @@ void TPLSQLAnalyzer::ParseSource(const QString &source)
         QLatin1String Keyword;
         TPLSQLObjectType Type;
     } declaring[] = {
-        {QLatin1String("FUNCTION"), potFunction},
-        {QLatin1String("PROCEDURE"), potProcedure},
-        {QLatin1String("OPEN"), potCursorOpen},
-        {QLatin1String("REF"), potRefCursor},
-        {QLatin1String("CURSOR"), potCursor},
-        {QLatin1String("FOR"), potLoopCursor},
-        {QLatin1String("PACKAGE"), potPackage},
-        {QLatin1String("PACKAGE BODY"), potPackageBody},
-        {QLatin1String("TRIGGER"), potTrigger},
-        {QLatin1String("TYPE"), potType},
+        {QLatin1String("FUNCTION"), potFunction},  {QLatin1String("PROCEDURE"), potProcedure},
+        {QLatin1String("OPEN"), potCursorOpen},    {QLatin1String("REF"), potRefCursor},
+        {QLatin1String("CURSOR"), potCursor},      {QLatin1String("FOR"), potLoopCursor},
+        {QLatin1String("PACKAGE"), potPackage},    {QLatin1String("PACKAGE BODY"), potPackageBody},
+        {QLatin1String("TRIGGER"), potTrigger},    {QLatin1String("TYPE"), potType},
         {QLatin1String("TYPE BODY"), potTypeBody},
     };
 
@@ -422,8 +418,8 @@ void TPLSQLAnalyzer::ProcessToken(const TToken &token, int line)
         case potVariable:
             if (AnalyzerIsDeclareState(sub)) {
                 if (item->FBeginLineNr == line && token.Entry.Length > 0 &&
-                    token.Kind != ttNewLine && token.Kind != ttSemiColon &&
-                    token.Kind != ttSpace && View(token) != item->FObjectName) {
+                    token.Kind != ttNewLine && token.Kind != ttSemiColon && token.Kind != ttSpace &&
+                    View(token) != item->FObjectName) {
                     if (item->FHeader.isEmpty()) {
                         item->FHeader.append(QString());
                     }
@@ -590,8 +586,8 @@ void TPLSQLAnalyzer::AddItemNames(TPLSQLItem *item, QStringList &list, TProposal
 {
     const QString &name = item->ObjectName();
     if (!item->CursorName().isEmpty()) {
-        TPLSQLItem *cursor = type == ptVariable ? item->Parent()
-                                                : FindCursorItem(item, item->CursorName());
+        TPLSQLItem *cursor =
+            type == ptVariable ? item->Parent() : FindCursorItem(item, item->CursorName());
         if (!cursor) {
             return;
         }

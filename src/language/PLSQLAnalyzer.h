@@ -62,7 +62,8 @@ enum TPLSQLObjectType : unsigned char {
 
 // One item of a PL/SQL outline: a declared unit, cursor or variable with its lines, its header
 // and the names completion offers inside it.
-class TPLSQLItem {
+class TPLSQLItem
+{
 public:
     TPLSQLItem() = default;
     TPLSQLItem(const TPLSQLItem &) = delete;
@@ -114,7 +115,8 @@ private:
 };
 
 // Builds the outline of a PL/SQL source in one pass with its own statement-context parser.
-class TPLSQLAnalyzer {
+class TPLSQLAnalyzer
+{
 public:
     TPLSQLAnalyzer();
     TPLSQLAnalyzer(const TPLSQLAnalyzer &) = delete;

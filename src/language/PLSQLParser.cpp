@@ -2,17 +2,17 @@
 
 #include <cstring>
 
-#define BRENVO_PLSQL_RECOGNISER(L)                                                                \
-    bool TPLSQLParser::IsKeyword##L(const char *w, int l)                                         \
-    {                                                                                             \
-        if (TSQLParser::IsKeyword##L(w, l)) {                                                     \
-            return true;                                                                          \
-        }                                                                                         \
-        if (WordFlags(w, l) & pwPLSQLKeyword) {                                                   \
-            SetKeywordType(ttKeywordPLSQL);                                                       \
-            return true;                                                                          \
-        }                                                                                         \
-        return false;                                                                             \
+#define BRENVO_PLSQL_RECOGNISER(L)                                                                 \
+    bool TPLSQLParser::IsKeyword##L(const char *w, int l)                                          \
+    {                                                                                              \
+        if (TSQLParser::IsKeyword##L(w, l)) {                                                      \
+            return true;                                                                           \
+        }                                                                                          \
+        if (WordFlags(w, l) & pwPLSQLKeyword) {                                                    \
+            SetKeywordType(ttKeywordPLSQL);                                                        \
+            return true;                                                                           \
+        }                                                                                          \
+        return false;                                                                              \
     }
 
 BRENVO_PLSQL_RECOGNISER(A)
@@ -72,7 +72,8 @@ bool TPLSQLParser::IsDataType(const char *word, int len)
     return (WordFlags(word, len) & pwDataType) != 0;
 }
 
-namespace {
+namespace
+{
 
 bool PlsqlParserMatchesUpper(const char16_t *s, const char *upper)
 {

@@ -4,7 +4,8 @@
 
 // The SQL tokenizer with the PL/SQL keywords, the predefined exception and data type names, the
 // %TYPE and %ROWTYPE attributes and the block level that PL/SQL nesting raises and lowers.
-class TPLSQLParser : public TSQLParser {
+class TPLSQLParser : public TSQLParser
+{
 public:
     TPLSQLParser() = default;
 

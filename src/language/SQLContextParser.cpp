@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The words the context rules test, told apart by one lookup per token.
 enum TContextWord : int {
@@ -82,39 +83,72 @@ struct TContextWordEntry {
 };
 
 constexpr TContextWordEntry ContextWords[] = {
-    {"AND", cwAnd},         {"AS", cwAs},
-    {"IS", cwIs},           {"BEGIN", cwBegin},
-    {"BETWEEN", cwBetween}, {"CONNECT", cwConnect},
-    {"CREATE", cwCreate},   {"CURSOR", cwCursor},
-    {"DECLARE", cwDeclare}, {"DELETE", cwDelete},
-    {"ELSE", cwElse},       {"ELSIF", cwElsif},
-    {"END", cwEnd},         {"EXCEPTION", cwException},
-    {"EXECUTE", cwExecute}, {"FETCH", cwFetch},
-    {"FOR", cwFor},         {"FORALL", cwForall},
-    {"FROM", cwFrom},       {"FUNCTION", cwFunction},
-    {"GROUP", cwGroup},     {"GROUP BY", cwGroupBy},
-    {"HAVING", cwHaving},   {"IF", cwIf},
-    {"INSERT", cwInsert},   {"INTERSECT", cwIntersect},
-    {"MINUS", cwMinus},     {"UNION", cwUnion},
-    {"INTO", cwInto},       {"JOIN", cwJoin},
-    {"LOOP", cwLoop},       {"MEMBER", cwMember},
-    {"STATIC", cwStatic},   {"MERGE", cwMerge},
-    {"OBJECT", cwObject},   {"ON", cwOn},
-    {"OPEN", cwOpen},       {"OR", cwOr},
-    {"ORDER", cwOrder},     {"ORDER BY", cwOrderBy},
-    {"PACKAGE", cwPackage}, {"PACKAGE BODY", cwPackageBody},
-    {"PROCEDURE", cwProcedure}, {"RECORD", cwRecord},
-    {"REFERENCING", cwReferencing}, {"REPLACE", cwReplace},
-    {"RETURN", cwReturn},   {"RETURNING", cwReturning},
-    {"SELECT", cwSelect},   {"SET", cwSet},
-    {"SHOW", cwShow},       {"TABLE", cwTable},
-    {"THEN", cwThen},       {"TRIGGER", cwTrigger},
-    {"TYPE", cwType},       {"TYPE BODY", cwTypeBody},
-    {"UPDATE", cwUpdate},   {"USING", cwUsing},
-    {"VALUES", cwValues},   {"VIEW", cwView},
-    {"WHEN", cwWhen},       {"WHERE", cwWhere},
-    {"WHILE", cwWhile},     {"SUBTYPE", cwSubtype},
-    {"DROP", cwDrop},       {"COMMIT", cwCommit},
+    {"AND", cwAnd},
+    {"AS", cwAs},
+    {"IS", cwIs},
+    {"BEGIN", cwBegin},
+    {"BETWEEN", cwBetween},
+    {"CONNECT", cwConnect},
+    {"CREATE", cwCreate},
+    {"CURSOR", cwCursor},
+    {"DECLARE", cwDeclare},
+    {"DELETE", cwDelete},
+    {"ELSE", cwElse},
+    {"ELSIF", cwElsif},
+    {"END", cwEnd},
+    {"EXCEPTION", cwException},
+    {"EXECUTE", cwExecute},
+    {"FETCH", cwFetch},
+    {"FOR", cwFor},
+    {"FORALL", cwForall},
+    {"FROM", cwFrom},
+    {"FUNCTION", cwFunction},
+    {"GROUP", cwGroup},
+    {"GROUP BY", cwGroupBy},
+    {"HAVING", cwHaving},
+    {"IF", cwIf},
+    {"INSERT", cwInsert},
+    {"INTERSECT", cwIntersect},
+    {"MINUS", cwMinus},
+    {"UNION", cwUnion},
+    {"INTO", cwInto},
+    {"JOIN", cwJoin},
+    {"LOOP", cwLoop},
+    {"MEMBER", cwMember},
+    {"STATIC", cwStatic},
+    {"MERGE", cwMerge},
+    {"OBJECT", cwObject},
+    {"ON", cwOn},
+    {"OPEN", cwOpen},
+    {"OR", cwOr},
+    {"ORDER", cwOrder},
+    {"ORDER BY", cwOrderBy},
+    {"PACKAGE", cwPackage},
+    {"PACKAGE BODY", cwPackageBody},
+    {"PROCEDURE", cwProcedure},
+    {"RECORD", cwRecord},
+    {"REFERENCING", cwReferencing},
+    {"REPLACE", cwReplace},
+    {"RETURN", cwReturn},
+    {"RETURNING", cwReturning},
+    {"SELECT", cwSelect},
+    {"SET", cwSet},
+    {"SHOW", cwShow},
+    {"TABLE", cwTable},
+    {"THEN", cwThen},
+    {"TRIGGER", cwTrigger},
+    {"TYPE", cwType},
+    {"TYPE BODY", cwTypeBody},
+    {"UPDATE", cwUpdate},
+    {"USING", cwUsing},
+    {"VALUES", cwValues},
+    {"VIEW", cwView},
+    {"WHEN", cwWhen},
+    {"WHERE", cwWhere},
+    {"WHILE", cwWhile},
+    {"SUBTYPE", cwSubtype},
+    {"DROP", cwDrop},
+    {"COMMIT", cwCommit},
 };
 
 constexpr int ContextWordMaxLen = 12;
@@ -144,7 +178,10 @@ int ContextWordId(const char *word, int len)
     return cwNone;
 }
 
-bool ContextInRange(int i) { return i >= 0 && i < TSQLContextParser::StackSize; }
+bool ContextInRange(int i)
+{
+    return i >= 0 && i < TSQLContextParser::StackSize;
+}
 
 // Reads beyond the stacks give the deepest entry; below them, the fallback.
 template <typename T, size_t N> T ContextRead(const std::array<T, N> &a, int i, T fallback)
@@ -348,10 +385,9 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
     auto state = [this] { return GetPLSQLState(); };
 
     // Step 1
-    if ((FPrevUpdateKey == cwType || FPrevUpdateKey == cwSubtype) &&
-        sub() != plsFunctionHeader && sub() != plsFunctionDeclare && sub() != plsFunctionBody &&
-        sub() != plsInlineDeclare && sub() != plsProcedureHeader &&
-        sub() != plsProcedureDeclare && sub() != plsProcedureBody) {
+    if ((FPrevUpdateKey == cwType || FPrevUpdateKey == cwSubtype) && sub() != plsFunctionHeader &&
+        sub() != plsFunctionDeclare && sub() != plsFunctionBody && sub() != plsInlineDeclare &&
+        sub() != plsProcedureHeader && sub() != plsProcedureDeclare && sub() != plsProcedureBody) {
         FPLSQLSubState = plsTypeBody;
     }
     if (kind == ttComma &&
@@ -589,9 +625,9 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
     auto state = [this] { return GetPLSQLState(); };
 
     // The END rule: W is END or END followed by the word it took along.
-    if ((id == cwEnd || (len > 4 && std::memcmp(word, "END ", 4) == 0)) &&
-        FSelectState == slNone && FInsertState == inNone && FUpdateState == upNone &&
-        FDeleteState == dlNone && FMergeState == mgNone) {
+    if ((id == cwEnd || (len > 4 && std::memcmp(word, "END ", 4) == 0)) && FSelectState == slNone &&
+        FInsertState == inNone && FUpdateState == upNone && FDeleteState == dlNone &&
+        FMergeState == mgNone) {
         if (FLevelSQL > 0) {
             if (state() != plNone) {
                 IncLevel();
@@ -645,8 +681,8 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
         }
         [[fallthrough]];
     case cwAs:
-        if (sub() == plsCursorHeader || sub() == plsFunctionHeader ||
-            sub() == plsProcedureHeader || sub() == plsRefCursor) {
+        if (sub() == plsCursorHeader || sub() == plsFunctionHeader || sub() == plsProcedureHeader ||
+            sub() == plsRefCursor) {
             IncLevel();
         }
         switch (sub()) {
@@ -753,8 +789,7 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
             if (Level() == 0) {
                 IncLevel();
             }
-        } else if ((state() == plFunction || state() == plPackageBody ||
-                    state() == plProcedure) &&
+        } else if ((state() == plFunction || state() == plPackageBody || state() == plProcedure) &&
                    (sub() == plsFunctionBody || sub() == plsProcedureBody)) {
             FPLSQLSubState = plsInlineDeclare;
             IncLevel();

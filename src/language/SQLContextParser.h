@@ -178,7 +178,8 @@ enum TPLSQLControlStructureType : unsigned char {
 //
 // The per-level stacks hold 100 entries; deeper nesting still counts its levels but saves no
 // further states, and the states of the deepest saved level stand in for the deeper ones.
-class TSQLContextParser : public TPLSQLParser {
+class TSQLContextParser : public TPLSQLParser
+{
 public:
     static constexpr int StackSize = 100;
 

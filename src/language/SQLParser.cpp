@@ -3,13 +3,15 @@
 #include <cstring>
 #include <iterator>
 
-namespace {
+namespace
+{
 
 #include "language/ParserWords.inc"
 
 } // namespace
 
-namespace {
+namespace
+{
 
 struct TParserWordEntry {
     const char *Word = nullptr;
@@ -59,7 +61,8 @@ struct TParserWordTable {
     {
         const int len = int(std::strlen(word));
         const unsigned hash = ParserWordHash(word, len);
-        for (unsigned i = hash & (ParserWordTableSize - 1);; i = (i + 1) & (ParserWordTableSize - 1)) {
+        for (unsigned i = hash & (ParserWordTableSize - 1);;
+             i = (i + 1) & (ParserWordTableSize - 1)) {
             TParserWordEntry &e = Entries[i];
             if (!e.Word) {
                 e = TParserWordEntry{word, hash, len, flag};
@@ -75,7 +78,8 @@ struct TParserWordTable {
     unsigned Find(const char *word, int len) const
     {
         const unsigned hash = ParserWordHash(word, len);
-        for (unsigned i = hash & (ParserWordTableSize - 1);; i = (i + 1) & (ParserWordTableSize - 1)) {
+        for (unsigned i = hash & (ParserWordTableSize - 1);;
+             i = (i + 1) & (ParserWordTableSize - 1)) {
             const TParserWordEntry &e = Entries[i];
             if (!e.Word) {
                 return 0;
@@ -116,13 +120,13 @@ unsigned TSQLParser::WordFlags(const char *word, int len)
     return FMemoFlags;
 }
 
-#define BRENVO_SQL_RECOGNISER(L)                                                                  \
-    bool TSQLParser::IsKeyword##L(const char *w, int l)                                           \
-    {                                                                                             \
-        if (TGenericParser::IsKeyword##L(w, l)) {                                                 \
-            return true;                                                                          \
-        }                                                                                         \
-        return (WordFlags(w, l) & pwSQLKeyword) != 0;                                             \
+#define BRENVO_SQL_RECOGNISER(L)                                                                   \
+    bool TSQLParser::IsKeyword##L(const char *w, int l)                                            \
+    {                                                                                              \
+        if (TGenericParser::IsKeyword##L(w, l)) {                                                  \
+            return true;                                                                           \
+        }                                                                                          \
+        return (WordFlags(w, l) & pwSQLKeyword) != 0;                                              \
     }
 
 BRENVO_SQL_RECOGNISER(A)

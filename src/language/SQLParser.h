@@ -16,7 +16,8 @@ enum TParserWordFlag : unsigned {
 unsigned ParserWordFlags(const char *upper, int len);
 
 // The tokenizer with the SQL keywords and the line commands whose line is a comment.
-class TSQLParser : public TGenericParser {
+class TSQLParser : public TGenericParser
+{
 public:
     TSQLParser() = default;
 

@@ -11,11 +11,12 @@
 inline const char *TokenKindName(TTokenType kind)
 {
     static const char *const names[] = {
-        "Assign",  "At",        "Colon",      "Comma",      "Comment", "CommentBOL", "CommentEOL",
-        "CommentINL", "CommentL", "Compare",  "DoubleDot",  "Exception", "Identifier", "Keyword",
-        "KeywordPLSQL", "LParen", "Merge",    "NewLine",    "Null",    "Number",     "ParamSQL",
-        "ParamPLSQL", "Percent", "Period",    "RParen",     "SemiColon", "Slash",    "Space",
-        "String",  "StructureID", "Symbol",   "Type",       "UserType", "Variable",  "Unknown"};
+        "Assign",     "At",         "Colon",        "Comma",      "Comment",   "CommentBOL",
+        "CommentEOL", "CommentINL", "CommentL",     "Compare",    "DoubleDot", "Exception",
+        "Identifier", "Keyword",    "KeywordPLSQL", "LParen",     "Merge",     "NewLine",
+        "Null",       "Number",     "ParamSQL",     "ParamPLSQL", "Percent",   "Period",
+        "RParen",     "SemiColon",  "Slash",        "Space",      "String",    "StructureID",
+        "Symbol",     "Type",       "UserType",     "Variable",   "Unknown"};
     return names[kind];
 }
 
@@ -35,9 +36,9 @@ inline QStringList LanguageDataFiles()
 {
     QDir dir(QStringLiteral(BRENVO_TEST_DATA_DIR));
     QStringList files;
-    for (const QString &name : dir.entryList({QStringLiteral("*.sql"), QStringLiteral("*.pks"),
-                                              QStringLiteral("*.pkb")},
-                                             QDir::Files, QDir::Name)) {
+    for (const QString &name :
+         dir.entryList({QStringLiteral("*.sql"), QStringLiteral("*.pks"), QStringLiteral("*.pkb")},
+                       QDir::Files, QDir::Name)) {
         files << dir.filePath(name);
     }
     return files;

@@ -5,7 +5,8 @@
 #include <QSet>
 #include <QTest>
 
-class tst_OracleSyntaxWords : public QObject {
+class tst_OracleSyntaxWords : public QObject
+{
     Q_OBJECT
 private slots:
     void lists_have_their_words_once();
@@ -16,11 +17,13 @@ void tst_OracleSyntaxWords::lists_have_their_words_once()
 {
     const auto lists = OracleWordLists();
     QCOMPARE(int(lists.size()), 7);
-    const QList<QPair<QString, int>> expected = {
-        {"Oracle keywords", 624},         {"Oracle PL/SQL keywords", 164},
-        {"Oracle types", 47},             {"Oracle exceptions", 20},
-        {"Oracle functions", 372},        {"Oracle default packages", 183},
-        {"Oracle SQL plus commands", 186}};
+    const QList<QPair<QString, int>> expected = {{"Oracle keywords", 624},
+                                                 {"Oracle PL/SQL keywords", 164},
+                                                 {"Oracle types", 47},
+                                                 {"Oracle exceptions", 20},
+                                                 {"Oracle functions", 372},
+                                                 {"Oracle default packages", 183},
+                                                 {"Oracle SQL plus commands", 186}};
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(QString(lists[size_t(i)].Description), expected[i].first);
         QCOMPARE(int(lists[size_t(i)].Words.size()), expected[i].second);

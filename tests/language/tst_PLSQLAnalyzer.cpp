@@ -6,14 +6,14 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const char *ObjectTypeName(TPLSQLObjectType type)
 {
-    static const char *const names[] = {"Cursor",  "CursorOpen",  "RefCursor", "Function",
-                                        "LoopCursor", "Package", "PackageBody", "Procedure",
-                                        "Trigger", "Type",        "TypeBody",  "Variable",
-                                        "Unknown"};
+    static const char *const names[] = {
+        "Cursor",    "CursorOpen", "RefCursor", "Function", "LoopCursor", "Package", "PackageBody",
+        "Procedure", "Trigger",    "Type",      "TypeBody", "Variable",   "Unknown"};
     return names[type];
 }
 
@@ -41,7 +41,8 @@ QString Outline(const TPLSQLAnalyzer &analyzer)
 
 } // namespace
 
-class tst_PLSQLAnalyzer : public QObject {
+class tst_PLSQLAnalyzer : public QObject
+{
     Q_OBJECT
 private slots:
     void outline_data();
@@ -63,30 +64,39 @@ void tst_PLSQLAnalyzer::outline_data()
         << "CREATE OR REPLACE PACKAGE p AS\n  PROCEDURE a;\n  FUNCTION b RETURN NUMBER;\nEND;\n/\n"
         << "Package p 1-5\n  Procedure a 2-2\n  Function b 3-3";
     QTest::newRow("package body members end at their END")
-        << "CREATE PACKAGE BODY p AS\nPROCEDURE a IS BEGIN NULL; END;\nFUNCTION f RETURN NUMBER IS\nBEGIN\n  RETURN 1;\nEND f;\nEND;\n/"
+        << "CREATE PACKAGE BODY p AS\nPROCEDURE a IS BEGIN NULL; END;\nFUNCTION f RETURN NUMBER "
+           "IS\nBEGIN\n  RETURN 1;\nEND f;\nEND;\n/"
         << "PackageBody p 1-8\n  Procedure a 2-2\n  Function f 3-8";
     QTest::newRow("owner name") << "CREATE PROCEDURE owner.p IS BEGIN NULL; END;"
                                 << "Procedure p 1--1";
     QTest::newRow("quoted name") << "CREATE PROCEDURE \"My Proc\" IS BEGIN NULL; END;\n/"
                                  << "Procedure \"My Proc\" 1-2";
     QTest::newRow("cursor and loop cursor")
-        << "CREATE PACKAGE BODY p AS\nCURSOR c (p_id NUMBER) IS SELECT a, b x FROM t;\nPROCEDURE q IS\nBEGIN\nFOR r IN c LOOP\nNULL;\nEND LOOP;\nEND;\nEND;\n/"
+        << "CREATE PACKAGE BODY p AS\nCURSOR c (p_id NUMBER) IS SELECT a, b x FROM t;\nPROCEDURE q "
+           "IS\nBEGIN\nFOR r IN c LOOP\nNULL;\nEND LOOP;\nEND;\nEND;\n/"
         << "PackageBody p 1-10\n  Cursor c 2-2\n  Procedure q 3--1\n    LoopCursor r 5-5";
-    QTest::newRow("declaring keyword at the end") << "CREATE PROCEDURE" << "";
-    QTest::newRow("name at the end") << "CREATE PROCEDURE p" << "";
+    QTest::newRow("declaring keyword at the end") << "CREATE PROCEDURE"
+                                                  << "";
+    QTest::newRow("name at the end") << "CREATE PROCEDURE p"
+                                     << "";
     QTest::newRow("ddl in strings")
-        << "BEGIN\n  EXECUTE IMMEDIATE 'CREATE PROCEDURE x IS BEGIN NULL; END;';\n  v := q'[CREATE PACKAGE y AS END;]';\nEND;\n/"
+        << "BEGIN\n  EXECUTE IMMEDIATE 'CREATE PROCEDURE x IS BEGIN NULL; END;';\n  v := q'[CREATE "
+           "PACKAGE y AS END;]';\nEND;\n/"
         << "";
     QTest::newRow("crlf and cr lines count alike")
         << "CREATE PACKAGE p AS\r\n  PROCEDURE a;\r  PROCEDURE b;\nEND;\r\n/"
         << "Package p 1-5\n  Procedure a 2-2\n  Procedure b 3-3";
-    QTest::newRow("type body") << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/person_type.sql"))
-        << "Type person_t 3-12\n  Function full_name 7-7\n  Function age_at 8-8\n  Function create_person 9-10\n"
-           "TypeBody person_t 13-29\n  Function full_name 14-18\n  Function age_at 19-23\n  Function create_person 24-29";
-    QTest::newRow("trigger") << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/audit_trigger.sql"))
+    QTest::newRow("type body") << ReadLanguageDataFile(
+                                      QStringLiteral(BRENVO_TEST_DATA_DIR "/person_type.sql"))
+                               << "Type person_t 3-12\n  Function full_name 7-7\n  Function age_at "
+                                  "8-8\n  Function create_person 9-10\n"
+                                  "TypeBody person_t 13-29\n  Function full_name 14-18\n  Function "
+                                  "age_at 19-23\n  Function create_person 24-29";
+    QTest::newRow("trigger")
+        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/audit_trigger.sql"))
         << "Trigger trg_orders_audit 1-18\n  Variable v_action 5-5\n  Variable v_user 6-19";
-    QTest::newRow("script with ddl in strings") << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/deploy_script.sql"))
-        << "";
+    QTest::newRow("script with ddl in strings")
+        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/deploy_script.sql")) << "";
 }
 
 void tst_PLSQLAnalyzer::outline()
@@ -101,7 +111,8 @@ void tst_PLSQLAnalyzer::outline()
 void tst_PLSQLAnalyzer::package_with_nested_units()
 {
     TPLSQLAnalyzer analyzer;
-    analyzer.ParseSource(ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/orders_pkg.sql")));
+    analyzer.ParseSource(
+        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/orders_pkg.sql")));
     TPLSQLItem *spec = analyzer.ItemByType("ORDERS_PKG", potPackage);
     QVERIFY(spec);
     QCOMPARE(spec->LineNr(), 3);
@@ -129,12 +140,12 @@ void tst_PLSQLAnalyzer::package_with_nested_units()
     QCOMPARE(body->Items(1)->ObjectName(), QString("log_error"));
     QCOMPARE(body->Items(1)->LineNr(), 28);
     QCOMPARE(body->Items(1)->EndLineNr(), 34);
-    QCOMPARE(body->Items(1)->Header(),
-             QStringList({"PROCEDURE log_error (p_text IN VARCHAR2) "}));
+    QCOMPARE(body->Items(1)->Header(), QStringList({"PROCEDURE log_error (p_text IN VARCHAR2) "}));
     TPLSQLItem *place = body->Items(2);
     QCOMPARE(place->ObjectName(), QString("place_order"));
     QCOMPARE(place->OverloadNr(), 1);
-    QCOMPARE(place->CompletionNames2(), QStringList({"v_order_id , ,NUMBER", "v_total , ,NUMBER0"}));
+    QCOMPARE(place->CompletionNames2(),
+             QStringList({"v_order_id , ,NUMBER", "v_total , ,NUMBER0"}));
     QCOMPARE(place->ItemCount(), 1);
     QCOMPARE(place->Items(0)->ObjectName(), QString("line_price"));
     QCOMPARE(place->Items(0)->Parent(), place);
@@ -147,9 +158,10 @@ void tst_PLSQLAnalyzer::package_with_nested_units()
 void tst_PLSQLAnalyzer::overloads_are_numbered()
 {
     TPLSQLAnalyzer analyzer;
-    analyzer.ParseSource("CREATE PACKAGE BODY p AS\nPROCEDURE a IS BEGIN NULL; END;\n"
-                         "PROCEDURE A(x NUMBER) IS BEGIN NULL; END;\nPROCEDURE b IS BEGIN NULL; END;\n"
-                         "END;\n/");
+    analyzer.ParseSource(
+        "CREATE PACKAGE BODY p AS\nPROCEDURE a IS BEGIN NULL; END;\n"
+        "PROCEDURE A(x NUMBER) IS BEGIN NULL; END;\nPROCEDURE b IS BEGIN NULL; END;\n"
+        "END;\n/");
     TPLSQLItem *body = analyzer.Items(0);
     QCOMPARE(body->ItemCount(), 3);
     QCOMPARE(body->Items(0)->OverloadNr(), 1);
@@ -161,9 +173,10 @@ void tst_PLSQLAnalyzer::overloads_are_numbered()
 void tst_PLSQLAnalyzer::cursor_columns_and_shortcuts()
 {
     TPLSQLAnalyzer analyzer;
-    analyzer.ParseSource("CREATE PACKAGE BODY p AS\nCURSOR c (p_id NUMBER) IS SELECT a, b x FROM t;\n"
-                         "CURSOR d (p_id IN NUMBER) IS SELECT a FROM t;\n"
-                         "PROCEDURE q IS\nBEGIN\nFOR r IN c LOOP\nNULL;\nEND LOOP;\nEND;\nEND;\n/");
+    analyzer.ParseSource(
+        "CREATE PACKAGE BODY p AS\nCURSOR c (p_id NUMBER) IS SELECT a, b x FROM t;\n"
+        "CURSOR d (p_id IN NUMBER) IS SELECT a FROM t;\n"
+        "PROCEDURE q IS\nBEGIN\nFOR r IN c LOOP\nNULL;\nEND LOOP;\nEND;\nEND;\n/");
     TPLSQLItem *body = analyzer.Items(0);
     TPLSQLItem *c = body->Items(0);
     QCOMPARE(c->ObjectName(), QString("c"));
@@ -189,9 +202,10 @@ void tst_PLSQLAnalyzer::cursor_columns_and_shortcuts()
 void tst_PLSQLAnalyzer::variables_offered_from_the_package_spec()
 {
     TPLSQLAnalyzer analyzer;
-    analyzer.ParseSource("CREATE PACKAGE p AS\n  g_count NUMBER := 0;\nEND;\n/\n"
-                         "CREATE PACKAGE BODY p AS\n  g_name VARCHAR2(10);\n"
-                         "  PROCEDURE q IS\n    v_x NUMBER;\n  BEGIN\n    NULL;\n  END;\nEND;\n/\n");
+    analyzer.ParseSource(
+        "CREATE PACKAGE p AS\n  g_count NUMBER := 0;\nEND;\n/\n"
+        "CREATE PACKAGE BODY p AS\n  g_name VARCHAR2(10);\n"
+        "  PROCEDURE q IS\n    v_x NUMBER;\n  BEGIN\n    NULL;\n  END;\nEND;\n/\n");
     QCOMPARE(analyzer.ItemCount(), 2);
     TPLSQLItem *q = analyzer.Items(1)->Items(1);
     QCOMPARE(q->ObjectName(), QString("q"));
@@ -235,7 +249,10 @@ void tst_PLSQLAnalyzer::truncated_and_random_sources_give_some_outline()
         }
     }
     // Random characters, NUL and non-Latin text included.
-    const QString alphabet = QString::fromUtf8("abcdefqnQN'\"[]{}<>()*/-;:=.,|@%$#_0123456789eE \t\r\n\xC3\xA9\xE2\x82\xAC") + QChar(0);
+    const QString alphabet =
+        QString::fromUtf8(
+            "abcdefqnQN'\"[]{}<>()*/-;:=.,|@%$#_0123456789eE \t\r\n\xC3\xA9\xE2\x82\xAC") +
+        QChar(0);
     QRandomGenerator random(4711);
     for (int round = 0; round < 2000; ++round) {
         QString text;
