@@ -2,8 +2,6 @@
 
 #include "language/GenericParser.h"
 
-#include <vector>
-
 // The word sets of the recognisers, as flags of one table of upper-case words.
 enum TParserWordFlag : unsigned {
     pwSQLKeyword = 1,
