@@ -150,7 +150,7 @@ void TSQLContextParser::SetPLSQLState(TPLSQLStatementType value)
 void TSQLContextParser::SetLevelSQL(int value)
 {
     if (value < FLevelSQL && value >= 0) {
-        for (int i = FLevelSQL; i > value; --i) {
+        for (int i = qMin(FLevelSQL, StackSize - 1); i > value; --i) {
             ContextWrite(ALevelSQLParen, i, 0);
         }
     }
