@@ -26,6 +26,7 @@ private slots:
     void restart_inside_comment_string_and_qquote_data();
     void restart_inside_comment_string_and_qquote();
     void restarted_runs_match_the_full_run_at_every_line();
+    void restart_keeps_whether_a_statement_is_open();
     void a_second_run_starts_clean();
     void spans_tile_real_files_with_any_line_ends_data();
     void spans_tile_real_files_with_any_line_ends();
@@ -376,6 +377,30 @@ void tst_GenericParser::restarted_runs_match_the_full_run_at_every_line()
             QCOMPARE(e.LineNr, lineNr);
         }
     }
+}
+
+void tst_GenericParser::restart_keeps_whether_a_statement_is_open()
+{
+    // The state saved after a line end carries the open statement, so a restart reads "rem"
+    // at the start of the next line as the column it is, not as a remark.
+    const QString text = "select a,\nrem\nfrom t;\nrem done";
+    TSQLContextParser parser;
+    parser.StartParser(text);
+    QList<TLexState> lineStates = {TLexState{}};
+    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
+        if (kind == ttNewLine) {
+            lineStates << parser.LineStartState();
+        }
+    }
+    QCOMPARE(lineStates.size(), 4);
+    QVERIFY(lineStates[1].InStatement);
+    QVERIFY(!lineStates[3].InStatement);
+
+    parser.StartParserAt(text, 10, lineStates[1], 2);
+    QCOMPARE(parser.Next(), ttIdentifier);
+    parser.StartParserAt(text, int(text.lastIndexOf("rem")), lineStates[3], 4);
+    QCOMPARE(parser.Next(), ttComment);
+    QCOMPARE(parser.TokenText(ttComment), QString("rem done"));
 }
 
 void tst_GenericParser::a_second_run_starts_clean()
