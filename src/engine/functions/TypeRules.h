@@ -56,6 +56,11 @@ TSqlCall ResolveCast(const TOraType &from, const TOraType &to);
 // The template has %1 for the value.
 TSqlCall ResolveStore(const TOraType &column, const QString &columnName, const TOraType &value);
 
+// An aggregate with KEEP (DENSE_RANK FIRST|LAST ORDER BY k1 [DESC], ...): aggregate is MIN, MAX,
+// SUM, AVG or COUNT. Operands: the aggregated value, then for each sort key the key and its
+// direction as a string literal ('ASC' or 'DESC').
+TSqlCall ResolveKeep(const QString &aggregate, bool first, const TOraType &value, int sortKeyCount);
+
 // Oracle's name for a type in ORA-00932 texts ("NUMBER", "DATE", "CHAR", "BINARY").
 QString TypeNameForError(const TOraType &type);
 
