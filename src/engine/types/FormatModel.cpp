@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
@@ -115,7 +116,20 @@ QString DfApplyCase(const QString &upper, int caseMode)
     if (caseMode == 2) {
         return upper.toLower();
     }
-    return upper.left(1) + upper.mid(1).toLower();
+    // Capitalised: each word starts upper case ("Twenty Twenty-Six").
+    QString out = upper.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (c.isLetter()) {
+            if (start) {
+                c = c.toUpper();
+            }
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return out;
 }
 
 QString DfPad(qint64 value, int width, bool fill)
@@ -623,9 +637,15 @@ int DfMatchName(const QString &text, int &pos, const char *const *names, int cou
     return -1;
 }
 
-void DfSkipSeparators(const QString &text, int &pos)
+// keepSign: the next field takes a sign of its own (TZH, SYYYY), so a '+' or '-' right before a
+// digit belongs to it.
+void DfSkipSeparators(const QString &text, int &pos, bool keepSign)
 {
     while (pos < text.size() && DfIsPunctuation(text[pos])) {
+        if (keepSign && (text[pos] == QLatin1Char('+') || text[pos] == QLatin1Char('-')) && pos + 1 < text.size() &&
+            text[pos + 1].isDigit()) {
+            return;
+        }
         ++pos;
     }
 }
@@ -659,7 +679,8 @@ TOraDateTime TDateFormatModel::Parse(const QString &text, const TNlsSettings &nl
                 continue;
             }
             // Punctuation in the model matches any run of punctuation (or none) in the input.
-            DfSkipSeparators(text, pos);
+            const int nextKind = idx + 1 < FElements.size() ? FElements[idx + 1].Kind : dfLiteral;
+            DfSkipSeparators(text, pos, nextKind == dfTZH || nextKind == dfSYYYY);
             continue;
         }
         if (pos >= n) {
@@ -1059,6 +1080,19 @@ std::shared_ptr<const TNumberFormatModel> TNumberFormatModel::Get(const QString 
     if (n == 0 || n > 63) {
         invalid();
     }
+    {
+        // Hexadecimal: [FM]0...0X...X, the zeros padding the result to the model's width.
+        static const QRegularExpression hexRe(QStringLiteral("^(FM)?(0*)(X+)$"));
+        const auto hm = hexRe.match(f);
+        if (hm.hasMatch()) {
+            m.FillMode = !hm.captured(1).isEmpty();
+            m.HexZeroPad = !hm.captured(2).isEmpty();
+            m.Hex = int(hm.captured(2).size() + hm.captured(3).size());
+            m.HexUpper = format.endsWith(QLatin1Char('X'));
+            cache.Put(format, result);
+            return result;
+        }
+    }
     while (i < n) {
         const QChar c = f[i];
         if (f.mid(i, 2) == QLatin1String("FM")) {
@@ -1114,17 +1148,9 @@ std::shared_ptr<const TNumberFormatModel> TNumberFormatModel::Get(const QString 
         case '9':
         case '0':
             if (m.Exponent || m.Hex) {
-                if (c == QLatin1Char('0') && m.Hex == 0 && !digitsSeen) {
-                    m.HexZeroPad = true;
-                    break;
-                }
                 invalid();
             }
             digitsSeen = true;
-            if (m.Multiply > 0 || (afterDecimal && false)) {
-                m.Multiply++;
-                break;
-            }
             if (afterDecimal) {
                 m.FracDigits++;
                 if (c == QLatin1Char('0')) {
@@ -1202,8 +1228,7 @@ std::shared_ptr<const TNumberFormatModel> TNumberFormatModel::Get(const QString 
                 continue;
             }
         case 'X':
-            m.Hex++;
-            m.HexUpper = format[i] == QLatin1Char('X');
+            invalid(); // X only as a whole model (handled above)
             break;
         default:
             invalid();
@@ -1283,7 +1308,7 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
             return QString(m.Hex + 1, QLatin1Char('#'));
         }
         if (m.HexZeroPad) {
-            s = s.rightJustified(m.Hex + 1, QLatin1Char('0'));
+            s = s.rightJustified(m.Hex, QLatin1Char('0'));
         } else if (!m.FillMode) {
             s = s.rightJustified(m.Hex, QLatin1Char(' '));
         }
@@ -1300,7 +1325,7 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         currency = QStringLiteral("USD");
     }
     const bool hasSignSlot = !(m.LeadingSign || m.TrailingSign || m.TrailingMinus || m.Brackets);
-    int width = m.IntDigits + m.GroupPositions.size() + (m.HasDecimal ? 1 + m.FracDigits : 0) + currency.size();
+    int width = m.IntDigits + m.Multiply + m.GroupPositions.size() + (m.HasDecimal ? 1 + m.FracDigits : 0) + currency.size();
     if (m.Exponent) {
         width = m.IntDigits + (m.HasDecimal ? 1 + m.FracDigits : 0) + 4 + currency.size();
     }
@@ -1332,6 +1357,7 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         }
         body = s;
     } else {
+        const int intDigits = m.IntDigits + m.Multiply;
         const TOraNumber rounded = RoundOraNumber(value, m.FracDigits);
         TDecimalDigits d = DecimalDigitsOf(rounded);
         QString intPart;
@@ -1348,10 +1374,10 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
             }
         }
         fracPart = fracPart.leftJustified(m.FracDigits, QLatin1Char('0')).left(m.FracDigits);
-        if (intPart.size() > m.IntDigits) {
+        if (intPart.size() > intDigits) {
             return overflow();
         }
-        if (intPart.isEmpty() && m.IntDigits > 0 && (m.FracDigits == 0 || (m.FillMode && false))) {
+        if (intPart.isEmpty() && intDigits > 0 && (m.FracDigits == 0 || (m.FillMode && false))) {
             intPart = QStringLiteral("0");
         }
         if (m.Blank && d.Digits.isEmpty()) {
@@ -1359,8 +1385,8 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         }
         // Integer slotText, right aligned; positions from the first 0 on are zero-filled.
         QString slotText;
-        const int lead = m.IntDigits - intPart.size();
-        for (int k = 0; k < m.IntDigits; ++k) {
+        const int lead = intDigits - intPart.size();
+        for (int k = 0; k < intDigits; ++k) {
             if (k >= lead) {
                 slotText += intPart[k - lead];
             } else if (m.FirstZero >= 0 && k >= m.FirstZero) {
@@ -1371,13 +1397,13 @@ QString TNumberFormatModel::Format(const TOraNumber &valueIn, const TNlsSettings
         }
         QString intText;
         int g = 0;
-        for (int k = 0; k <= m.IntDigits; ++k) {
+        for (int k = 0; k <= intDigits; ++k) {
             while (g < m.GroupPositions.size() && m.GroupPositions[g] == k) {
                 const bool digitBefore = k > 0 && slotText[k - 1] != QLatin1Char(' ');
                 intText += digitBefore ? groupChar : QLatin1Char(' ');
                 ++g;
             }
-            if (k < m.IntDigits) {
+            if (k < intDigits) {
                 intText += slotText[k];
             }
         }
