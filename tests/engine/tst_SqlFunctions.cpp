@@ -451,6 +451,12 @@ private slots:
         QCOMPARE(db.Query(QStringLiteral("SELECT ora_keep('MAX', 1, g, v, 'ASC') FROM t")), QStringLiteral("a"));
         QCOMPARE(db.Query(QStringLiteral("SELECT ora_keep('MIN', 0, g, v, 'ASC') FROM t")), QStringLiteral("b"));
         QCOMPARE(db.Query(QStringLiteral("SELECT ora_keep('SUM', 1, v, g, 'ASC') FROM t")), QStringLiteral("6"));
+        // RATIO_TO_REPORT carries its own window clause.
+        const engine::TSqlCall ratio = engine::ResolveFunction(QStringLiteral("RATIO_TO_REPORT"), {engine::TOraType::Number()});
+        QVERIFY(ratio.EmbedsOver);
+        QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(x, '|') FROM (SELECT %1 AS x FROM t WHERE g = 'a' ORDER BY v)")
+                              .arg(ratio.Render({QStringLiteral("v")}, QStringLiteral("OVER (PARTITION BY g)")))),
+                 QStringLiteral("0.166666666666667|0.333333333333333|0.5"));
         // As analytic functions over a sliding frame.
         QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(x, '|') FROM (SELECT ora_listagg(v, ',', v, 'ASC') OVER "
                                          "(ORDER BY v ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS x FROM t WHERE v IS NOT NULL ORDER BY v)")),
@@ -547,6 +553,10 @@ private slots:
         row("trunc number", fn(QStringLiteral("TRUNC"), {num, num}, {QStringLiteral("1.26"), QStringLiteral("1")}), "1.2");
         row("extract", fn(QStringLiteral("EXTRACT"), {vc, date}, {QStringLiteral("'MONTH'"), QStringLiteral("'2020-03-05 13:00:00'")}), "3");
         row("listagg", fn(QStringLiteral("LISTAGG"), {vc, vc}, {QStringLiteral("'a'"), QStringLiteral("','")}), "a");
+        row("percent in column name", [] {
+            return engine::ResolveStore(engine::TOraType::Varchar2(1), QStringLiteral("\"T\".\"A%1\""), engine::TOraType::Varchar2())
+                .Render({QStringLiteral("'xy'")});
+        }(), "ORA-12899: value too large for column \"T\".\"A%1\" (actual: 2, maximum: 1)");
         row("unknown", fn(QStringLiteral("NO_SUCH_FN"), {}, {}), "ORA-00904: \"NO_SUCH_FN\": invalid identifier");
         row("arg count", fn(QStringLiteral("SUBSTR"), {vc}, {QStringLiteral("'a'")}), "ORA-00909: invalid number of arguments");
         row("bad type", fn(QStringLiteral("ADD_MONTHS"), {num, num}, {QStringLiteral("1"), QStringLiteral("1")}), "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");

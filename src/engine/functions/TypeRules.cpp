@@ -9,7 +9,7 @@ QString TSqlCall::ErrorText() const
     return OraErrorText(ErrorCode, ErrorMessage);
 }
 
-QString TSqlCall::Render(const QStringList &operands) const
+QString TSqlCall::Render(const QStringList &operands, const QString &over) const
 {
     QString out;
     out.reserve(Template.size() + 16 * operands.size());
@@ -19,6 +19,16 @@ QString TSqlCall::Render(const QStringList &operands) const
             const QChar n = Template[i + 1];
             if (n == QLatin1Char('*')) {
                 out += operands.join(QStringLiteral(", "));
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('O')) {
+                out += over;
                 ++i;
                 continue;
             }
@@ -546,6 +556,7 @@ QString TrSqlLiteral(const QString &s)
 {
     QString e = s;
     e.replace(QLatin1Char('\''), QStringLiteral("''"));
+    e.replace(QLatin1Char('%'), QStringLiteral("%%"));
     return QLatin1Char('\'') + e + QLatin1Char('\'');
 }
 
@@ -1098,6 +1109,18 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
             return TrInconsistent(number, a0);
         }
         return TrOk(QStringLiteral("ora_%1(%2)").arg(name.toLower(), QStringLiteral("%1")), number);
+    }
+    if (name == QLatin1String("RATIO_TO_REPORT")) {
+        if (!count(1, 1)) {
+            return badCount();
+        }
+        if (!a0.IsNull() && !a0.IsNumeric() && !TrIsText(a0)) {
+            return TrInconsistent(number, a0);
+        }
+        const QString x = TrConvert(1, a0, number);
+        TSqlCall call = TrOk(QStringLiteral("ora_div(%1, sum(%1) %O)").arg(x), number);
+        call.EmbedsOver = true;
+        return call;
     }
     // SQLite's own analytic functions behave as Oracle's.
     static const QStringList analytic = {QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"), QStringLiteral("DENSE_RANK"),

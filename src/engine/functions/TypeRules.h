@@ -10,17 +10,21 @@ namespace engine {
 
 // How the translator writes an Oracle function call, operator or conversion in SQLite SQL.
 // Template is SQLite SQL with placeholders for the translated operands: %1 .. %99 for one
-// operand, %* for all operands separated by ", " (variadic functions). Constant extra arguments
-// (format defaults, type codes) are already part of the template. Render() fills it in.
+// operand, %* for all operands separated by ", " (variadic functions), %% for a literal '%'.
+// Constant extra arguments (format defaults, type codes) are already part of the template.
+// Render() fills it in. A template with EmbedsOver set holds %O where the analytic clause goes
+// ("OVER (PARTITION BY ...)" as the translator writes it); the translator then does not append
+// the clause itself (RATIO_TO_REPORT).
 struct TSqlCall {
     QString Template;
     TOraType ResultType;
     int ErrorCode = 0;     // Oracle error number when the call cannot be made
     QString ErrorMessage;  // its text without the "ORA-nnnnn: " prefix
+    bool EmbedsOver = false;
 
     bool Ok() const { return ErrorCode == 0; }
     QString ErrorText() const; // "ORA-00909: invalid number of arguments"
-    QString Render(const QStringList &operands) const;
+    QString Render(const QStringList &operands, const QString &over = QString()) const;
 };
 
 // A function call by upper-case name (also XMLTYPE.CREATEXML style names with a dot, and the
