@@ -587,6 +587,10 @@ private slots:
         row("number(5,2) rounds", store(TOraType::Number(5, 2), TOraType::Number(), QStringLiteral("123.456")), "123.46");
         row("number(5,2) too big", store(TOraType::Number(5, 2), TOraType::Number(), QStringLiteral("1234.5")),
             "ORA-01438: value larger than specified precision allowed for this column");
+        row("number(5,2) drops binary noise", QStringLiteral("%1 = 0.3").arg(store(TOraType::Number(5, 2), TOraType::Number(), QStringLiteral("0.1 + 0.2"))), "1");
+        row("number(5,2) decimal tie", store(TOraType::Number(5, 2), TOraType::Number(), QStringLiteral("2.675")), "2.68");
+        row("number(5,2) integer too big", store(TOraType::Number(5, 2), TOraType::Number(), QStringLiteral("1000")),
+            "ORA-01438: value larger than specified precision allowed for this column");
         row("number(3) rounds to integer", store(TOraType::Number(3, 0), TOraType::Number(), QStringLiteral("999.4")), "999");
         row("number(3) rounding overflows", store(TOraType::Number(3, 0), TOraType::Number(), QStringLiteral("999.5")),
             "ORA-01438: value larger than specified precision allowed for this column");
