@@ -474,6 +474,12 @@ private slots:
                                "INSERT INTO t SELECT printf('%010d', i) FROM n"));
         QCOMPARE(db.Query(QStringLiteral("SELECT ora_listagg(v, ',') FROM t")),
                  QStringLiteral("ORA-01489: result of string concatenation is too long"));
+        // ON OVERFLOW TRUNCATE keeps whole values: 362 values of 11 bytes, then ",...(138)".
+        const QString truncated = db.Query(QStringLiteral("SELECT ora_listagg_overflow(v, ',', NULL, 1, v, 'ASC') FROM t"));
+        QVERIFY(truncated.size() <= 4000);
+        QVERIFY(truncated.startsWith(QLatin1String("0000000001,0000000002,")));
+        QVERIFY2(truncated.endsWith(QLatin1String(",0000000362,...(138)")), qPrintable(truncated.right(40)));
+        QVERIFY(db.Query(QStringLiteral("SELECT ora_listagg_overflow(v, ',', '~', 0) FROM t")).endsWith(QLatin1String(",~")));
     }
 
     // The translator's view: resolve, render with operand SQL, run.

@@ -94,6 +94,10 @@ struct TCollectState {
     std::vector<bool> Descending;
     QString AggName;
     bool First = true;
+    // LISTAGG ... ON OVERFLOW TRUNCATE
+    bool Truncate = false;
+    QByteArray Filler;
+    bool WithCount = true;
 };
 
 TCollectState *AggState(sqlite3_context *c, bool create)
@@ -136,50 +140,77 @@ std::vector<TAggRow> AggSorted(const TCollectState &st)
     return rows;
 }
 
-// ---- LISTAGG(value, separator, key1, dir1, key2, dir2, ...)
+// ---- LISTAGG(value, separator, key1, dir1, key2, dir2, ...) and
+//      LISTAGG_OVERFLOW(value, separator, filler, with_count, key1, dir1, ...) for ON OVERFLOW TRUNCATE
 
-void ListaggStep(sqlite3_context *c, int argc, sqlite3_value **argv)
+TAggRow ListaggRow(sqlite3_context *c, int argc, sqlite3_value **argv, int keyStart)
+{
+    TAggRow row;
+    row.Value.Type = SQLITE_TEXT;
+    row.Value.B = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? Utf8(argv[0]) : Text(c, argv[0]).toUtf8();
+    for (int i = keyStart; i < argc; i += 2) {
+        row.Keys.push_back(TAggValue::From(argv[i]));
+    }
+    return row;
+}
+
+void ListaggStepFrom(sqlite3_context *c, int argc, sqlite3_value **argv, bool overflow)
 {
     TCollectState *st = AggState(c, true);
     if (!st) {
         sqlite3_result_error_nomem(c);
         return;
     }
+    const int keyStart = overflow ? 4 : 2;
     if (st->First) {
         st->First = false;
         st->Separator = argc > 1 && !IsNull(argv[1]) ? Text(c, argv[1]).toUtf8() : QByteArray();
-        for (int i = 3; i < argc; i += 2) {
+        if (overflow) {
+            st->Truncate = true;
+            st->Filler = argc > 2 && !IsNull(argv[2]) ? Text(c, argv[2]).toUtf8() : QByteArray("...");
+            st->WithCount = argc > 3 && !IsNull(argv[3]) && sqlite3_value_int(argv[3]) != 0;
+        }
+        for (int i = keyStart + 1; i < argc; i += 2) {
             st->Descending.push_back(AggDescending(c, argv[i]));
         }
     }
     if (IsNull(argv[0])) {
         return;
     }
-    TAggRow row;
-    row.Value.Type = SQLITE_TEXT;
-    row.Value.B = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? Utf8(argv[0]) : Text(c, argv[0]).toUtf8();
-    for (int i = 2; i < argc; i += 2) {
-        row.Keys.push_back(TAggValue::From(argv[i]));
-    }
-    st->Rows.push_back(std::move(row));
+    st->Rows.push_back(ListaggRow(c, argc, argv, keyStart));
 }
 
-void ListaggInverse(sqlite3_context *c, int argc, sqlite3_value **argv)
+void ListaggStep(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    ListaggStepFrom(c, argc, argv, false);
+}
+
+void ListaggOverflowStep(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    ListaggStepFrom(c, argc, argv, true);
+}
+
+void ListaggInverseFrom(sqlite3_context *c, int argc, sqlite3_value **argv, int keyStart)
 {
     TCollectState *st = AggState(c, false);
     if (!st || IsNull(argv[0])) {
         return;
     }
-    TAggRow row;
-    row.Value.Type = SQLITE_TEXT;
-    row.Value.B = sqlite3_value_type(argv[0]) == SQLITE_TEXT ? Utf8(argv[0]) : Text(c, argv[0]).toUtf8();
-    for (int i = 2; i < argc; i += 2) {
-        row.Keys.push_back(TAggValue::From(argv[i]));
-    }
+    const TAggRow row = ListaggRow(c, argc, argv, keyStart);
     auto it = std::find(st->Rows.begin(), st->Rows.end(), row);
     if (it != st->Rows.end()) {
         st->Rows.erase(it);
     }
+}
+
+void ListaggInverse(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    ListaggInverseFrom(c, argc, argv, 2);
+}
+
+void ListaggOverflowInverse(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    ListaggInverseFrom(c, argc, argv, 4);
 }
 
 void ListaggValue(sqlite3_context *c)
@@ -189,18 +220,40 @@ void ListaggValue(sqlite3_context *c)
         sqlite3_result_null(c);
         return;
     }
+    const int limit = 4000;
+    const std::vector<TAggRow> rows = AggSorted(*st);
     QByteArray out;
     bool first = true;
-    for (const TAggRow &row : AggSorted(*st)) {
+    for (const TAggRow &row : rows) {
         if (!first) {
             out += st->Separator;
         }
         first = false;
         out += row.Value.B;
     }
-    if (out.size() > 4000) {
+    if (out.size() <= limit) {
+        ResultUtf8(c, out);
+        return;
+    }
+    if (!st->Truncate) {
         ResultError(c, EOraError(1489, OraMessage(1489)));
         return;
+    }
+    // Whole values only, then the separator, the filler and the number of values left out.
+    out.clear();
+    size_t kept = 0;
+    for (const TAggRow &row : rows) {
+        const QByteArray count = st->WithCount ? "(" + QByteArray::number(qint64(rows.size() - kept - 1)) + ")" : QByteArray();
+        const QByteArray next = (kept ? st->Separator : QByteArray()) + row.Value.B;
+        if (out.size() + next.size() + st->Separator.size() + st->Filler.size() + count.size() > limit) {
+            break;
+        }
+        out += next;
+        ++kept;
+    }
+    out += st->Separator + st->Filler;
+    if (st->WithCount) {
+        out += "(" + QByteArray::number(qint64(rows.size() - kept)) + ")";
     }
     ResultUtf8(c, out);
 }
@@ -521,6 +574,7 @@ struct TAggDef {
 
 const TAggDef kAggregates[] = {
     {"ora_listagg", -1, ListaggStep, ListaggFinal, ListaggValue, ListaggInverse},
+    {"ora_listagg_overflow", -1, ListaggOverflowStep, ListaggFinal, ListaggValue, ListaggOverflowInverse},
     {"ora_median", 1, MedianStep, MedianFinal, MedianValue, MedianInverse},
     {"ora_variance", 1, MomentStep, MomentValue<mkVariance>, MomentValue<mkVariance>, MomentInverse},
     {"ora_var_pop", 1, MomentStep, MomentValue<mkVarPop>, MomentValue<mkVarPop>, MomentInverse},

@@ -629,7 +629,7 @@ TSqlCall ResolveKeep(const QString &aggregate, bool first, const TOraType &value
 bool IsAggregateFunction(const QString &nameIn)
 {
     static const QStringList names = {QStringLiteral("COUNT"),     QStringLiteral("SUM"),        QStringLiteral("AVG"),
-                                      QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"),
+                                      QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"), QStringLiteral("LISTAGG_OVERFLOW"),
                                       QStringLiteral("MEDIAN"),    QStringLiteral("STDDEV"),     QStringLiteral("STDDEV_POP"),
                                       QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"),
                                       QStringLiteral("VAR_SAMP")};
@@ -1096,6 +1096,18 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         QString tmpl = QStringLiteral("ora_listagg(%1, %2").arg(value, n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"));
         if (n > 2) {
             tmpl += QStringLiteral(", ") + TrPlaceholders(3, n);
+        }
+        return TrOk(tmpl + QLatin1Char(')'), TOraType::Varchar2(4000));
+    }
+    if (name == QLatin1String("LISTAGG_OVERFLOW")) {
+        // LISTAGG(value, separator ON OVERFLOW TRUNCATE filler WITH|WITHOUT COUNT) WITHIN GROUP
+        // (...): value, separator, filler (NULL for '...'), 1 or 0 for the count, then the keys.
+        if (n < 4 || n % 2 != 0) {
+            return badCount();
+        }
+        QString tmpl = QStringLiteral("ora_listagg_overflow(%1, %2").arg(TrAsText(1, a0), TrPlaceholders(2, 4));
+        if (n > 4) {
+            tmpl += QStringLiteral(", ") + TrPlaceholders(5, n);
         }
         return TrOk(tmpl + QLatin1Char(')'), TOraType::Varchar2(4000));
     }
