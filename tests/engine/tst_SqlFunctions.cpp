@@ -555,6 +555,9 @@ private slots:
         row("lnnvl", fn(QStringLiteral("LNNVL"), {nul}, {QStringLiteral("NULL = 1")}), "1");
         row("to_char date", fn(QStringLiteral("TO_CHAR"), {date, vc}, {QStringLiteral("'2020-01-05 00:00:00'"), QStringLiteral("'DD.MM.YYYY'")}), "05.01.2020");
         row("to_char number", fn(QStringLiteral("TO_CHAR"), {num}, {QStringLiteral("-0.5")}), "-.5");
+        row("to_char interval", fn(QStringLiteral("TO_CHAR"), {TOraType::IntervalDS(9, 9)}, {QStringLiteral("ora_numtodsinterval(1.5, 'DAY')")}),
+            "+000000001 12:00:00.000000000");
+        row("interval||text", bin(QStringLiteral("||"), TOraType::IntervalYM(2), vc, QStringLiteral("'+000000001-02'"), QStringLiteral("'!'")), "+01-02!");
         row("trunc date", fn(QStringLiteral("TRUNC"), {date}, {QStringLiteral("'2020-01-05 13:00:00'")}), "2020-01-05 00:00:00");
         row("trunc number", fn(QStringLiteral("TRUNC"), {num, num}, {QStringLiteral("1.26"), QStringLiteral("1")}), "1.2");
         row("extract", fn(QStringLiteral("EXTRACT"), {vc, date}, {QStringLiteral("'MONTH'"), QStringLiteral("'2020-03-05 13:00:00'")}), "3");

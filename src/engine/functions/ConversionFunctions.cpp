@@ -93,6 +93,26 @@ void CvToCharDt(sqlite3_context *c, int argc, sqlite3_value **argv)
     ResultText(c, DateToChar(d, fmt, nls, kind));
 }
 
+// ora_interval_text(interval, kind, leading, fractional): an interval as Oracle writes it for its
+// declared precisions.
+void CvIntervalText(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString s = Text(c, argv[0]);
+    const int leading = sqlite3_value_int(argv[2]);
+    const int fractional = sqlite3_value_int(argv[3]);
+    if (TypeCodeArg(argv[1]) == C::otIntervalYM) {
+        TOraIntervalYM iv;
+        ResultText(c, TOraIntervalYM::Decode(s, iv) ? iv.ToOracleText(leading) : s);
+        return;
+    }
+    TOraIntervalDS iv;
+    ResultText(c, TOraIntervalDS::Decode(s, iv) ? iv.ToOracleText(leading, fractional) : s);
+}
+
 // ora_to_date(s [, fmt [, nls]])
 void CvToDate(sqlite3_context *c, int argc, sqlite3_value **argv)
 {
@@ -383,6 +403,9 @@ bool CvStoreFast(sqlite3_context *c, sqlite3_value **argv)
         const int precision = sqlite3_value_int(argv[4]);
         const int scaleArg = sqlite3_value_int(argv[5]);
         if (precision < 0 && scaleArg < 0) {
+            if (type == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(argv[0])) > TOraNumber::MaxExactInt) {
+                return false; // kept as REAL beyond 18 digits
+            }
             if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
                 sqlite3_result_value(c, argv[0]);
                 return true;
@@ -549,6 +572,7 @@ const TFnDef kConversionFunctions[] = {
     {"ora_to_char_dt", 2, true, Guarded<CvToCharDt>},
     {"ora_to_char_dt", 3, true, Guarded<CvToCharDt>},
     {"ora_to_char_dt", 4, true, Guarded<CvToCharDt>},
+    {"ora_interval_text", 4, true, Guarded<CvIntervalText>},
     {"ora_to_date", 1, true, Guarded<CvToDate>},
     {"ora_to_date", 2, true, Guarded<CvToDate>},
     {"ora_to_date", 3, true, Guarded<CvToDate>},

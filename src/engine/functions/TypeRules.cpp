@@ -152,7 +152,13 @@ QString TrConvert(int n, const TOraType &from, const TOraType &to)
         if (from.IsNumeric()) {
             return QStringLiteral("ora_to_char_num(%1)").arg(op);
         }
-        if (from.IsDatetime() || from.IsInterval()) {
+        if (from.IsInterval()) {
+            // One arg() call: op itself is a placeholder that a chained arg() would replace.
+            return QStringLiteral("ora_interval_text(%1, %2, %3, %4)")
+                .arg(op, TrCode(from), QString::number(from.EffectiveLeading()),
+                     QString::number(from.Code == C::otIntervalDS ? from.EffectiveFractional() : 0));
+        }
+        if (from.IsDatetime()) {
             return QStringLiteral("ora_to_char_dt(%1, NULL, %2)").arg(op, TrCode(from));
         }
         if (from.IsBinary()) {
@@ -812,7 +818,10 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         }
         const bool national = name == QLatin1String("TO_NCHAR");
         auto textType = [&](int len) { return national ? TOraType::NVarchar2(qMin(len, 2000)) : TOraType::Varchar2(len); };
-        if (a0.IsDatetime() || a0.IsInterval()) {
+        if (a0.IsInterval()) {
+            return TrOk(TrConvert(1, a0, TOraType::Varchar2()), textType(75));
+        }
+        if (a0.IsDatetime()) {
             QString tmpl = QStringLiteral("ora_to_char_dt(%1, %2, %3").arg(QStringLiteral("%1"), n > 1 ? QStringLiteral("%2") : QStringLiteral("NULL"), TrCode(a0));
             if (n > 2) {
                 tmpl += QStringLiteral(", %3");
