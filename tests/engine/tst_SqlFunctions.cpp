@@ -566,6 +566,14 @@ private slots:
             return engine::ResolveStore(engine::TOraType::Varchar2(1), QStringLiteral("\"T\".\"A%1\""), engine::TOraType::Varchar2())
                 .Render({QStringLiteral("'xy'")});
         }(), "ORA-12899: value too large for column \"T\".\"A%1\" (actual: 2, maximum: 1)");
+        row("unary minus text", [] { return engine::ResolveUnaryOperator(QStringLiteral("-"), engine::TOraType::Varchar2()).Render({QStringLiteral("'2.5'")}); }(), "-2.5");
+        row("unary minus interval", [] {
+            return engine::ResolveUnaryOperator(QStringLiteral("-"), engine::TOraType::IntervalYM()).Render({QStringLiteral("'+000000001-02'")});
+        }(), "-000000001-02");
+        row("implicit text to date", [&] { return engine::ResolveImplicitConversion(vc, date).Render({QStringLiteral("'05-JAN-20'")}); }(),
+            "2020-01-05 00:00:00");
+        row("implicit date to text", [&] { return engine::ResolveImplicitConversion(date, vc).Render({QStringLiteral("'2020-01-05 00:00:00'")}); }(),
+            "05-JAN-20");
         row("unknown", fn(QStringLiteral("NO_SUCH_FN"), {}, {}), "ORA-00904: \"NO_SUCH_FN\": invalid identifier");
         row("arg count", fn(QStringLiteral("SUBSTR"), {vc}, {QStringLiteral("'a'")}), "ORA-00909: invalid number of arguments");
         row("bad type", fn(QStringLiteral("ADD_MONTHS"), {num, num}, {QStringLiteral("1"), QStringLiteral("1")}), "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
@@ -576,6 +584,24 @@ private slots:
         QFETCH(QString, expected);
         TFnDb db;
         QCOMPARE(db.Eval(expr), expected);
+    }
+
+    void function_classes()
+    {
+        QVERIFY(engine::IsAggregateFunction(QStringLiteral("listagg")));
+        QVERIFY(engine::IsAggregateFunction(QStringLiteral("MEDIAN")));
+        QVERIFY(!engine::IsAggregateFunction(QStringLiteral("NVL")));
+        QVERIFY(engine::IsNiladicFunction(QStringLiteral("sysdate")));
+        QVERIFY(engine::IsNiladicFunction(QStringLiteral("USER")));
+        QVERIFY(!engine::IsNiladicFunction(QStringLiteral("SYS_GUID")));
+        const engine::TSqlCall conv = engine::ResolveImplicitConversion(engine::TOraType::Number(), engine::TOraType::Simple(engine::TOraTypeCode::otDate));
+        QCOMPARE(conv.ErrorText(), QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
+        QCOMPARE(engine::ResolveFunction(QStringLiteral("SUBSTR"), {engine::TOraType::Varchar2(30, true), engine::TOraType::Number()}).ResultType,
+                 engine::TOraType::Varchar2(30, true));
+        QCOMPARE(engine::ResolveFunction(QStringLiteral("SYSTIMESTAMP"), {}).ResultType, engine::TOraType::TimestampTZ(6));
+        QCOMPARE(engine::ResolveBinaryOperator(QStringLiteral("-"), engine::TOraType::Timestamp(), engine::TOraType::Simple(engine::TOraTypeCode::otDate))
+                     .ResultType.Code,
+                 engine::TOraTypeCode::otIntervalDS);
     }
 
     void store_coercion_data()
