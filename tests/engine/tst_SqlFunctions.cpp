@@ -678,6 +678,31 @@ private slots:
         QCOMPARE(db.Eval(expr), expected);
     }
 
+    void format_models_follow_their_argument()
+    {
+        TFnDb db;
+        db.Exec(QStringLiteral("CREATE TABLE f(v NUMERIC, fmt TEXT)"));
+        db.Exec(QStringLiteral("INSERT INTO f VALUES (1, '000'), (2, 'FM9.90'), (3, '$9')"));
+        QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(ora_to_char_num(v, fmt), '|') FROM f")), QStringLiteral(" 001|2.00| $3"));
+        // A bound format changes between executions of one statement.
+        sqlite3 *raw = nullptr;
+        sqlite3_open(":memory:", &raw);
+        engine::TSqlFunctionContext context;
+        QVERIFY(engine::RegisterOraFunctions(raw, &context));
+        sqlite3_stmt *stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, "SELECT ora_to_char_num(5, ?1)", -1, &stmt, nullptr), SQLITE_OK);
+        QStringList results;
+        for (const char *fmt : {"000", "FM9.0"}) {
+            sqlite3_bind_text(stmt, 1, fmt, -1, SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+            results << TFnDb::Render(stmt, 0);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+        QCOMPARE(results, QStringList({QStringLiteral(" 005"), QStringLiteral("5.0")}));
+    }
+
     void nls_changes_apply_at_once()
     {
         TFnDb db;
