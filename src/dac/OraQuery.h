@@ -1,0 +1,216 @@
+#pragma once
+
+#include "dac/OraParams.h"
+#include "dac/OraRowStore.h"
+#include "dac/OraSession.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TOraQuery;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// One column of an open dataset; its value is that of the dataset's current record (or of the
+// record being edited or inserted).
+class TOraField {
+public:
+    TOraField(TOraQuery *dataSet, int index, const TOraColumnDesc &column, TFieldType dataType);
+
+    QString FieldName() const { return FColumn.Name; }
+    QString DisplayName() const { return FColumn.Name; }
+    TFieldType DataType() const { return FDataType; }
+    // Characters of a character column, bytes of a RAW, 0 for other kinds.
+    int Size() const;
+    int DataSize() const { return Size(); }
+    int Precision() const { return FColumn.Precision; }
+    int Scale() const { return FColumn.Scale; }
+    TOraDataType OraType() const { return FColumn.OraType; }
+    const TOraColumnDesc &Column() const { return FColumn; }
+    int Index() const { return FIndex; }
+    int FieldNo() const { return FIndex + 1; }
+    TOraQuery *DataSet() const { return FDataSet; }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    // Free for the caller (the grid keeps the widest text measured in it).
+    int Tag() const { return FTag; }
+    void SetTag(int value) { FTag = value; }
+    bool IsBlob() const;
+
+    bool IsNull() const;
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    // DATE and TIMESTAMP values as wall-clock time (Qt::UTC, no time-zone shift), to the ms.
+    QDateTime AsDateTime() const;
+    // A TIMESTAMP with its whole fraction and, when it has one, its time zone:
+    // "YYYY-MM-DD HH24:MI:SS.FFFFFFFFF +HH:MI".
+    QString AsTimeStamp() const;
+    QByteArray AsBytes() const;
+    QVariant AsVariant() const;
+    QVariant Value() const { return AsVariant(); }
+
+    // Setters need the dataset in edit or insert state.
+    void Clear();
+    void SetAsString(const QString &value);
+    void SetAsInteger(int value) { SetValue(QVariant(value)); }
+    void SetAsLargeInt(qint64 value) { SetValue(QVariant(value)); }
+    void SetAsFloat(double value) { SetValue(QVariant(value)); }
+    void SetAsBoolean(bool value) { SetValue(QVariant(value)); }
+    void SetAsDateTime(const QDateTime &value);
+    void SetAsBytes(const QByteArray &value) { SetValue(QVariant(value)); }
+    void SetValue(const QVariant &value);
+
+private:
+    TOraQuery *FDataSet;  // not owned
+    int FIndex;
+    TOraColumnDesc FColumn;
+    TFieldType FDataType;
+    bool FReadOnly = false;
+    int FTag = 0;
+};
+
+struct TOraQueryOptions {
+    // Runs "select count(*)" over the query for RecordCount instead of counting fetched rows.
+    bool QueryRecCount = false;
+    // Not acted upon by every driver: the Oracle client reads LOB values as they are fetched.
+    bool DeferredLobRead = true;
+    bool CacheLobs = false;
+};
+
+// A query dataset: opened on a SELECT (or on a REF CURSOR that a statement returned), fetched on
+// demand in batches of FetchRows rows into a packed row store, editable by ROWID.
+class TOraQuery : public QObject, public TOraSessionClient {
+    Q_OBJECT
+public:
+    explicit TOraQuery(QObject *parent = nullptr);
+    ~TOraQuery() override;
+
+    TOraSession *Session() const { return FSession; }
+    void SetSession(TOraSession *session);
+    QStringList SQL() const { return FSQL; }
+    void SetSQL(const QStringList &lines);
+    void SetSQLText(const QString &text) { SetSQL(text.split(u'\n')); }
+    QString FinalSQL() const { return FSQL.join(u'\n'); }
+    bool ParamCheck() const { return FParamCheck; }
+    void SetParamCheck(bool value) { FParamCheck = value; }
+    TOraParams &Params() { return FParams; }
+    TOraParam &ParamByName(const QString &name) { return FParams.ParamByName(name); }
+    TOraParam *FindParam(const QString &name) { return FParams.FindParam(name); }
+    // Opens this cursor (an executed REF CURSOR) instead of running the SQL text.
+    void SetCursor(std::shared_ptr<TOraCursor> cursor);
+
+    // Rows per fetch call (at least 1).
+    int FetchRows() const { return FFetchRows; }
+    void SetFetchRows(int value) { FFetchRows = std::max(1, value); }
+    bool FetchAll() const { return FFetchAll; }
+    void SetFetchAll(bool value) { FFetchAll = value; }
+    // Forward only: rows already passed are dropped when the next batch comes.
+    bool UniDirectional() const { return FUniDirectional; }
+    void SetUniDirectional(bool value) { FUniDirectional = value; }
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool value) { FAutoCommit = value; }
+    TOraQueryOptions &Options() { return FOptions; }
+    // The table that edits are written to, as the caller names it (SCHEMA.TABLE, either part
+    // possibly in double quotes). Editing also needs a ROWID column in the result.
+    QString UpdatingTable() const { return FUpdatingTable; }
+    void SetUpdatingTable(const QString &value) { FUpdatingTable = value; }
+
+    void Prepare();
+    void Open();
+    void Close();
+    bool Active() const { return FState != dsInactive; }
+    TDataSetState State() const { return FState; }
+    void Refresh();
+    void BreakExec();
+
+    int FieldCount() const { return int(FFields.size()); }
+    TOraField &Fields(int index) { return *FFields.at(size_t(index)); }
+    TOraField *FindField(const QString &name);
+    TOraField &FieldByName(const QString &name);
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool IsEmpty() const;
+    // 1-based number of the current record, 0 when there is none.
+    qint64 RecNo() const;
+    qint64 RecordCount();
+    // Rows fetched so far, also those a forward-only dataset has dropped.
+    qint64 FetchedCount() const { return FRowOffset + FRows.RowCount(); }
+    bool FetchedAll() const { return FFetchedAll; }
+
+    bool CanModify() const;
+    void Edit();
+    void Insert();
+    void Append();
+    void Delete();
+    void Post();
+    void Cancel();
+
+    qint64 RowsProcessed() const { return FRowsProcessed; }
+    int SQLType() const { return FSQLType; }
+    int ErrorOffset() const { return FErrorOffset; }
+    // Bytes held by the fetched rows.
+    qsizetype RowMemoryUsed() const { return FRows.MemoryUsed(); }
+
+    void SessionDisconnecting() override;
+
+private:
+    friend class TOraField;
+    TOraSession &CheckSession();
+    void CheckActive() const;
+    bool FetchBatch();
+    int FetchInto(TOraRowStore &rows);
+    int RowIdIndex() const;
+    QString CheckedUpdatingTable() const;
+    void WriteBack(TDataSetState state);
+    void BuildRow(TOraRowBuilder &row) const;
+    void StartEditBuffer(bool fromCurrent);
+    qsizetype CurrentRow() const { return FCurrent; }
+
+    QPointer<TOraSession> FSession;
+    QStringList FSQL;
+    bool FParamCheck = true;
+    TOraParams FParams;
+    std::shared_ptr<TOraCursor> FCursor;
+    std::shared_ptr<TOraCursor> FExternalCursor;
+    bool FPrepared = false;
+    int FFetchRows = 25;
+    bool FFetchAll = false;
+    bool FUniDirectional = false;
+    bool FAutoCommit = false;
+    TOraQueryOptions FOptions;
+    QString FUpdatingTable;
+
+    TDataSetState FState = dsInactive;
+    QList<TOraColumnDesc> FColumns;
+    std::vector<std::unique_ptr<TOraField>> FFields;
+    TOraRowStore FRows;
+    qint64 FRowOffset = 0;
+    qsizetype FCurrent = -1;
+    bool FBof = true;
+    bool FEof = true;
+    bool FFetchedAll = false;
+    qint64 FRecordCount = -1;
+
+    QList<QVariant> FEditValues;
+    QList<bool> FEditChanged;
+    qsizetype FInsertAt = 0;
+
+    qint64 FRowsProcessed = 0;
+    int FSQLType = 0;
+    int FErrorOffset = -1;
+};
