@@ -409,6 +409,33 @@ void TOraQuery::Prepare()
     FPrepared = true;
 }
 
+void TOraQuery::Execute(const QString &sql)
+{
+    TOraSession &session = CheckSession();
+    QMutexLocker lock(&session.Lock());
+    if (!FPrepared || sql != FinalSQL()) {
+        FCursor = session.Connection().CreateCursor();
+        try {
+            FCursor->Prepare(sql);
+        } catch (const EOraError &e) {
+            FErrorOffset = e.ErrorOffset();
+            FSQLType = FCursor->SQLCommandCode();
+            FCursor.reset();
+            FPrepared = false;
+            throw;
+        }
+        FPrepared = sql == FinalSQL();
+    }
+    try {
+        FCursor->Execute(FParams);
+    } catch (const EOraError &e) {
+        FErrorOffset = e.ErrorOffset();
+        FSQLType = FCursor->SQLCommandCode();
+        throw;
+    }
+    FSQLType = FCursor->SQLCommandCode();
+}
+
 void TOraQuery::Open()
 {
     if (FState != dsInactive) {
@@ -418,21 +445,37 @@ void TOraQuery::Open()
     FSQLType = 0;
     FErrorOffset = -1;
     FRecordCount = -1;
+    FHiddenRowId = false;
+    FSelectInfo = TOraSelectInfo();
     std::shared_ptr<TOraCursor> cursor;
     if (FExternalCursor) {
         cursor = FExternalCursor;
     } else {
         TOraSession &session = CheckSession();
         QMutexLocker lock(&session.Lock());
-        Prepare();
-        try {
-            FCursor->Execute(FParams);
-        } catch (const EOraError &e) {
-            FErrorOffset = e.ErrorOffset();
-            FSQLType = FCursor->SQLCommandCode();
-            throw;
+        FSelectInfo = TOraSQLParser::AnalyseSelect(FinalSQL());
+        const QString withRowId = FUpdatingTable.trimmed().isEmpty()
+                                      ? TOraSQLParser::AddHiddenRowId(FinalSQL(), FSelectInfo)
+                                      : QString();
+        bool done = false;
+        if (!withRowId.isEmpty()) {
+            // Views without a key-preserved table refuse a ROWID; the text as written then runs
+            // read-only, and its errors point into the text the caller wrote.
+            try {
+                Execute(withRowId);
+                FHiddenRowId = FCursor->HasResultSet();
+                done = true;
+            } catch (const EOraError &e) {
+                if (e.ErrorCode() == OraErrUserCancel) {
+                    throw;
+                }
+                FCursor.reset();
+                FPrepared = false;
+            }
         }
-        FSQLType = FCursor->SQLCommandCode();
+        if (!done) {
+            Execute(FinalSQL());
+        }
         cursor = FCursor;
         if (!cursor->HasResultSet()) {
             FRowsProcessed = cursor->RowsProcessed();
@@ -442,7 +485,8 @@ void TOraQuery::Open()
     FColumns = cursor->Columns();
     FFields.clear();
     const bool unicode = FSession ? FSession->Options().UseUnicode : true;
-    for (int i = 0; i < FColumns.size(); ++i) {
+    const int visible = int(FColumns.size()) - (FHiddenRowId ? 1 : 0);
+    for (int i = 0; i < visible; ++i) {
         FFields.push_back(std::make_unique<TOraField>(this, i, FColumns.at(i),
                                                       FieldTypeOfColumn(FColumns.at(i), unicode)));
     }
@@ -678,6 +722,9 @@ qint64 TOraQuery::RecordCount()
 
 int TOraQuery::RowIdIndex() const
 {
+    if (FHiddenRowId) {
+        return int(FColumns.size()) - 1;
+    }
     for (int i = 0; i < FColumns.size(); ++i) {
         const TOraColumnDesc &column = FColumns.at(i);
         if ((column.OraType == odtRowid || column.OraType == odtURowid ||
@@ -688,18 +735,36 @@ int TOraQuery::RowIdIndex() const
     return -1;
 }
 
+QString TOraQuery::EffectiveUpdatingTable() const
+{
+    if (!FUpdatingTable.trimmed().isEmpty()) {
+        return FUpdatingTable.trimmed();
+    }
+    return FHiddenRowId ? FSelectInfo.TableName : QString();
+}
+
 bool TOraQuery::CanModify() const
 {
-    return FState != dsInactive && !FExternalCursor && !FUpdatingTable.trimmed().isEmpty() &&
+    return FState != dsInactive && !FExternalCursor && !EffectiveUpdatingTable().isEmpty() &&
            RowIdIndex() >= 0;
 }
 
 QString TOraQuery::CheckedUpdatingTable() const
 {
-    if (!DacIsIdentifierChain(FUpdatingTable)) {
-        throw EOraError(0, QStringLiteral("Invalid updating table name: %1").arg(FUpdatingTable));
+    const QString table = EffectiveUpdatingTable();
+    if (!DacIsIdentifierChain(table)) {
+        throw EOraError(0, QStringLiteral("Invalid updating table name: %1").arg(table));
     }
-    return FUpdatingTable.trimmed();
+    return table;
+}
+
+QString TOraQuery::CurrentRowId() const
+{
+    const int index = RowIdIndex();
+    if (index < 0 || FCurrent < 0 || FCurrent >= FRows.RowCount()) {
+        return QString();
+    }
+    return FRows.Text(FCurrent, index);
 }
 
 void TOraQuery::StartEditBuffer(bool fromCurrent)
@@ -707,7 +772,11 @@ void TOraQuery::StartEditBuffer(bool fromCurrent)
     FEditValues.clear();
     FEditChanged.clear();
     for (int i = 0; i < FColumns.size(); ++i) {
-        FEditValues.append(fromCurrent ? FFields.at(size_t(i))->AsVariant() : QVariant());
+        QVariant value;
+        if (fromCurrent) {
+            value = i < FieldCount() ? FFields.at(size_t(i))->AsVariant() : QVariant(CurrentRowId());
+        }
+        FEditValues.append(value);
         FEditChanged.append(false);
     }
 }
@@ -816,7 +885,8 @@ void TOraQuery::WriteBack(TDataSetState state)
     TOraParams params;
     QString sql;
     auto bindValue = [&](int column, const QString &name) {
-        TOraParam &param = params.CreateParam(FFields.at(size_t(column))->DataType(), name);
+        TOraParam &param = params.CreateParam(
+            column < FieldCount() ? FFields.at(size_t(column))->DataType() : ftString, name);
         param.SetValue(FEditValues.at(column));
     };
     if (state == dsEdit) {
@@ -833,8 +903,7 @@ void TOraQuery::WriteBack(TDataSetState state)
         }
         sql = QStringLiteral("update ") + table + QStringLiteral(" set ") +
               sets.join(QStringLiteral(", ")) + QStringLiteral(" where rowid = :brenvo__rowid");
-        params.CreateParam(ftString, QStringLiteral("brenvo__rowid"))
-            .SetAsString(FFields.at(size_t(rowIdIndex))->AsString());
+        params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
     } else if (state == dsInsert) {
         QStringList columns;
         QStringList values;
@@ -857,8 +926,7 @@ void TOraQuery::WriteBack(TDataSetState state)
         rowId.SetSize(4000);
     } else {
         sql = QStringLiteral("delete from ") + table + QStringLiteral(" where rowid = :brenvo__rowid");
-        params.CreateParam(ftString, QStringLiteral("brenvo__rowid"))
-            .SetAsString(FFields.at(size_t(rowIdIndex))->AsString());
+        params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
     }
     QMutexLocker lock(&session.Lock());
     std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();

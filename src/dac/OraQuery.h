@@ -2,6 +2,7 @@
 
 #include "dac/OraParams.h"
 #include "dac/OraRowStore.h"
+#include "dac/OraSQLParser.h"
 #include "dac/OraSession.h"
 
 #include <QByteArray>
@@ -124,6 +125,13 @@ public:
     // possibly in double quotes). Editing also needs a ROWID column in the result.
     QString UpdatingTable() const { return FUpdatingTable; }
     void SetUpdatingTable(const QString &value) { FUpdatingTable = value; }
+    // The table edits go to: UpdatingTable, or for a single-table SELECT the table it reads (the
+    // dataset then fetches that table's ROWID as a hidden column).
+    QString EffectiveUpdatingTable() const;
+    // The alias of the updating table in the SQL text, empty when it has none.
+    QString UpdatingAlias() const { return FSelectInfo.Alias; }
+    // What the SQL text reads, as far as the layer's parser tells.
+    TOraSelectInfo SelectInfo() const { return TOraSQLParser::AnalyseSelect(FinalSQL()); }
 
     void Prepare();
     void Open();
@@ -174,6 +182,8 @@ private:
     void CheckActive() const;
     bool FetchBatch();
     int FetchInto(TOraRowStore &rows);
+    void Execute(const QString &sql);
+    QString CurrentRowId() const;
     int RowIdIndex() const;
     QString CheckedUpdatingTable() const;
     void WriteBack(TDataSetState state);
@@ -195,6 +205,8 @@ private:
     TOraQueryOptions FOptions;
     QString FUpdatingTable;
 
+    TOraSelectInfo FSelectInfo;
+    bool FHiddenRowId = false;  // the last column is the ROWID the layer added
     TDataSetState FState = dsInactive;
     QList<TOraColumnDesc> FColumns;
     std::vector<std::unique_ptr<TOraField>> FFields;

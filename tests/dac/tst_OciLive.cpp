@@ -218,6 +218,18 @@ private slots:
         FSession->Commit();
         query.Refresh();
         QCOMPARE(query.RecordCount(), 2);
+
+        // A single-table SELECT without ROWID gets a hidden one and can be edited.
+        TOraQuery plain;
+        plain.SetSession(FSession.get());
+        plain.SetSQLText("select * from brenvo_oci_test order by id");
+        plain.Open();
+        QCOMPARE(plain.FieldCount(), 2);
+        QVERIFY(plain.CanModify());
+        plain.Edit();
+        plain.FieldByName("NAME").SetAsString("zwei");
+        plain.Post();
+        FSession->Rollback();
     }
 
     void break_from_another_thread_cancels_a_long_call()
