@@ -502,6 +502,11 @@ void TOciCursor::Prepare(const QString &sql)
 
 void TOciCursor::BindParam(TOraParam &param)
 {
+    if (param.DataType() == ftUnknown && param.Direction() == pdInput && !param.Table() &&
+        param.Value().isNull()) {
+        // Nobody gave it a type or a value: left unbound, the server reports a missing bind.
+        return;
+    }
     auto bind = std::make_unique<TOciBind>();
     bind->Param = &param;
     const TOraParamDirection direction = param.Direction();

@@ -37,6 +37,11 @@ public:
     // statement and writes the values of OUT and IN OUT parameters back into params: scalars as
     // variants, PL/SQL tables with TOraParam::SetItems, REF CURSOR parameters as a new cursor
     // (TOraParam::SetCursor) whose result set is open. A query leaves its result set open.
+    // Parameters the text does not name are ignored; an input parameter of type ftUnknown
+    // without a value stays unbound, so the statement fails as the server reports it.
+    // Value kinds by parameter type: ftInteger int, ftLargeint qint64, ftFloat double,
+    // ftBoolean bool, ftDateTime QDateTime (wall clock, Qt::UTC), ftCursor none, the byte
+    // kinds (ftVarBytes, ftBlob, ftOraBlob) QByteArray, every other kind text.
     virtual void Execute(TOraParams &params) = 0;
     // True while a result set is open (after Execute of a query, or for a cursor that came back
     // from a REF CURSOR parameter).

@@ -17,13 +17,28 @@ QString TOraSession::DirectModeMessage()
         "Direct connections without an Oracle client are not available in this version");
 }
 
-std::shared_ptr<TOraDriver> TOraSession::ChooseDriver() const
+const TOraHome *TOraSession::ChosenHome() const
 {
     const TOraHomes &homes = TOraHomes::Instance();
     const TOraHome *home = FHomeName.isEmpty() ? homes.DefaultHome() : homes.FindHome(FHomeName);
     if (!home) {
         throw EOraError(0, QStringLiteral("The Oracle home \"%1\" has not been found").arg(FHomeName));
     }
+    return home;
+}
+
+void TOraSession::InitHome()
+{
+    const TOraHome *home = ChosenHome();
+    if (home->IsClient()) {
+        TOciDriver::ForHome(*home);
+    }
+}
+
+std::shared_ptr<TOraDriver> TOraSession::ChooseDriver() const
+{
+    const TOraHomes &homes = TOraHomes::Instance();
+    const TOraHome *home = ChosenHome();
     // The engine's own names always go to the engine, whatever home the session was given;
     // every other name goes to a real client when one is installed.
     const TOraHome *client = home->IsClient() ? home : homes.DefaultClientHome();

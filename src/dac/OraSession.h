@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dac/OraDriver.h"
+#include "dac/OraHomes.h"
 #include "dac/OraTypes.h"
 
 #include <QList>
@@ -64,6 +65,9 @@ public:
     QString HomeName() const { return FHomeName; }
     void SetHomeName(const QString &value) { FHomeName = value; }
 
+    // Loads the client library of the session's home now, so that a missing or broken client is
+    // reported before the login; the engine's home needs nothing.
+    void InitHome();
     void Connect();
     void Disconnect();
     bool Connected() const;
@@ -92,6 +96,7 @@ signals:
 
 private:
     std::shared_ptr<TOraDriver> ChooseDriver() const;
+    const TOraHome *ChosenHome() const;
 
     QString FUsername;
     QString FPassword;

@@ -114,9 +114,19 @@ private slots:
         session.SetUsername("scott");
         session.SetPassword("tiger");
         session.SetServer("ORCL");
+        QVERIFY_THROWS_EXCEPTION(EOraError, session.InitHome());
         QVERIFY_THROWS_EXCEPTION(EOraError, session.Connect());
         QVERIFY(!session.Connected());
         QVERIFY_THROWS_EXCEPTION(EOraError, session.Connect());  // and again, the same way
+
+        // The engine's own names never go to the client, whatever home the session has.
+        session.SetServer("sandbox");
+        try {
+            session.Connect();
+            QFAIL("no embedded driver is registered in this test");
+        } catch (const EOraError &e) {
+            QCOMPARE(e.Message(), QString("The embedded database engine is not available"));
+        }
     }
 };
 
