@@ -781,6 +781,59 @@ void TOraQuery::StartEditBuffer(bool fromCurrent)
     }
 }
 
+void TOraQuery::LoadDefaultValues()
+{
+    if (!FOptions.DefaultValues || !FSession) {
+        return;
+    }
+    static const QRegularExpression part(QStringLiteral(R"re("([^"]+)"|([A-Za-z][A-Za-z0-9_$#]*))re"));
+    QStringList names;
+    for (auto it = part.globalMatch(EffectiveUpdatingTable()); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        names.append(match.captured(1).isEmpty() ? match.captured(2).toUpper() : match.captured(1));
+    }
+    if (names.isEmpty() || names.size() > 2) {
+        return;
+    }
+    try {
+        TOraQuery dictionary;
+        dictionary.SetSession(FSession);
+        dictionary.SetFetchAll(true);
+        dictionary.SetSQLText(QStringLiteral(
+            "select column_name, data_default from all_tab_columns "
+            "where owner = nvl(:owner, sys_context('USERENV', 'CURRENT_SCHEMA')) "
+            "and table_name = :table_name and data_default is not null"));
+        dictionary.ParamByName(QStringLiteral("owner"))
+            .SetAsString(names.size() == 2 ? names.first() : QString());
+        dictionary.ParamByName(QStringLiteral("owner")).SetDataType(ftString);
+        dictionary.ParamByName(QStringLiteral("table_name")).SetAsString(names.last());
+        dictionary.Open();
+        QStringList expressions;
+        QList<int> targets;
+        for (; !dictionary.Eof(); dictionary.Next()) {
+            TOraField *field = FindField(dictionary.Fields(0).AsString());
+            const QString expression = dictionary.Fields(1).AsString().trimmed();
+            if (field && !expression.isEmpty()) {
+                expressions.append(expression);
+                targets.append(field->Index());
+            }
+        }
+        if (expressions.isEmpty()) {
+            return;
+        }
+        TOraQuery values;
+        values.SetSession(FSession);
+        values.SetSQLText(QStringLiteral("select ") + expressions.join(QStringLiteral(", ")) +
+                          QStringLiteral(" from dual"));
+        values.Open();
+        for (int i = 0; i < targets.size() && !values.Eof(); ++i) {
+            FEditValues[targets.at(i)] = values.Fields(i).AsVariant();
+        }
+    } catch (const EOraError &) {
+        // A default that cannot be shown is still applied by the server on insert.
+    }
+}
+
 void TOraQuery::Edit()
 {
     CheckActive();
@@ -809,6 +862,7 @@ void TOraQuery::Insert()
     }
     FInsertAt = std::max<qsizetype>(FCurrent, 0);
     StartEditBuffer(false);
+    LoadDefaultValues();
     FState = dsInsert;
 }
 
@@ -827,6 +881,7 @@ void TOraQuery::Append()
     }
     FInsertAt = FRows.RowCount();
     StartEditBuffer(false);
+    LoadDefaultValues();
     FState = dsInsert;
 }
 

@@ -86,6 +86,9 @@ struct TOraQueryOptions {
     // Not acted upon by every driver: the Oracle client reads LOB values as they are fetched.
     bool DeferredLobRead = true;
     bool CacheLobs = false;
+    // A new record shows the column defaults of the updating table (for display: an insert
+    // writes only the fields the user set, so the server applies its defaults itself).
+    bool DefaultValues = false;
 };
 
 // A query dataset: opened on a SELECT (or on a REF CURSOR that a statement returned), fetched on
@@ -189,6 +192,7 @@ private:
     void WriteBack(TDataSetState state);
     void BuildRow(TOraRowBuilder &row) const;
     void StartEditBuffer(bool fromCurrent);
+    void LoadDefaultValues();
     qsizetype CurrentRow() const { return FCurrent; }
 
     QPointer<TOraSession> FSession;

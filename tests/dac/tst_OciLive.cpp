@@ -194,7 +194,8 @@ private slots:
             FSession->ExecSQL("drop table brenvo_oci_test purge");
         } catch (const EOraError &) {
         }
-        FSession->ExecSQL("create table brenvo_oci_test (id number primary key, name varchar2(20))");
+        FSession->ExecSQL("create table brenvo_oci_test (id number primary key, "
+                          "name varchar2(20) default 'unnamed')");
         QVERIFY(!FSession->InTransaction());
         FSession->ExecSQL("insert into brenvo_oci_test values (1, 'one')");
         QVERIFY(FSession->InTransaction());
@@ -211,7 +212,9 @@ private slots:
         query.Edit();
         query.FieldByName("NAME").SetAsString("deux");
         query.Post();
+        query.Options().DefaultValues = true;
         query.Append();
+        QCOMPARE(query.FieldByName("NAME").AsString(), QString("unnamed"));
         query.FieldByName("ID").SetAsInteger(3);
         query.Post();
         QVERIFY(!query.FieldByName("ROWID").IsNull());
