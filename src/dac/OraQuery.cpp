@@ -52,6 +52,20 @@ QString DacFloatText(double value)
     return text;
 }
 
+// A stored timestamp shows as many fraction digits as its column declares.
+QString DacTimestampDisplay(const QString &stored, int scale)
+{
+    if (stored.size() < 20 || stored.at(19) != u'.') {
+        return stored;
+    }
+    qsizetype end = 20;
+    while (end < stored.size() && stored.at(end).isDigit()) {
+        ++end;
+    }
+    const int keep = std::clamp(scale, 0, 9);
+    return stored.left(keep == 0 ? 19 : 20 + keep) + stored.mid(end);
+}
+
 bool DacIsIdentifierChain(const QString &name)
 {
     static const QRegularExpression chain(QStringLiteral(
@@ -169,7 +183,7 @@ QString TOraField::AsString() const
         break;
     case QMetaType::QDateTime:
         if (IsTimestampOraType(FColumn.OraType)) {
-            text = AsTimeStamp();
+            text = DacTimestampDisplay(AsTimeStamp(), FColumn.Scale);
         } else {
             text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }

@@ -117,6 +117,8 @@ private slots:
             DacTestColumn("BORN", odtDate),
             DacTestColumn("STAMP", odtTimestampTZ, 0, 0, 9),
             DacTestColumn("DATA", odtRaw, 4),
+            DacTestColumn("STAMP3", odtTimestamp, 0, 0, 3),
+            DacTestColumn("STAMP0", odtTimestampTZ, 0, 0, 0),
             DacTestColumn("NOTHING", odtVarchar2, 10),
         };
         auto cursor = std::make_shared<TFixtureCursor>(columns, 1, [](TOraRowBuilder &row, int) {
@@ -128,12 +130,14 @@ private slots:
             row.AddText(QStringLiteral("1999-12-31 23:59:58"));
             row.AddText(QStringLiteral("2024-02-29 08:30:00.123456789 +05:30"));
             row.AddBytes("\x01\xab\x00\xff", 4);
+            row.AddText(QStringLiteral("2024-02-29 08:30:00.123456789"));
+            row.AddText(QStringLiteral("2024-02-29 08:30:00.987654321 -03:00"));
             row.AddNull();
         });
         TOraQuery query;
         query.SetCursor(cursor);
         query.Open();
-        QCOMPARE(query.FieldCount(), 8);
+        QCOMPARE(query.FieldCount(), 10);
         QCOMPARE(query.FieldByName("id").AsInteger(), 42);
         QCOMPARE(query.FieldByName("ID").AsString(), QString("42"));
         QCOMPARE(query.FieldByName("AMOUNT").AsFloat(), 12.5);
@@ -147,6 +151,10 @@ private slots:
                  QString("2024-02-29 08:30:00.123456789 +05:30"));
         QCOMPARE(query.FieldByName("STAMP").AsDateTime(),
                  QDateTime(QDate(2024, 2, 29), QTime(8, 30, 0, 123), Qt::UTC));
+        QCOMPARE(query.FieldByName("STAMP").AsString(),
+                 QString("2024-02-29 08:30:00.123456789 +05:30"));
+        QCOMPARE(query.FieldByName("STAMP3").AsString(), QString("2024-02-29 08:30:00.123"));
+        QCOMPARE(query.FieldByName("STAMP0").AsString(), QString("2024-02-29 08:30:00 -03:00"));
         QCOMPARE(query.FieldByName("DATA").AsBytes(), QByteArray("\x01\xab\x00\xff", 4));
         QCOMPARE(query.FieldByName("DATA").AsString(), QString("01AB00FF"));
         QVERIFY(query.FieldByName("NOTHING").IsNull());
