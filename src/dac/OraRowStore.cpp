@@ -1,5 +1,7 @@
 #include "dac/OraRowStore.h"
 
+#include <QDateTime>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -157,4 +159,29 @@ QString TOraRowStore::Text(qsizetype row, int column) const
 qsizetype TOraRowStore::MemoryUsed() const
 {
     return FAllocated + qsizetype(FRows.capacity() * sizeof(const char *));
+}
+
+QDateTime OraParseDateTimeText(QStringView text)
+{
+    if (text.size() < 19) {
+        const QDate date = QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    const QDate date = QDate::fromString(text.left(10).toString(), QStringLiteral("yyyy-MM-dd"));
+    QTime time = QTime::fromString(text.mid(11, 8).toString(), QStringLiteral("HH:mm:ss"));
+    if (text.size() > 20 && text.at(19) == u'.') {
+        const QStringView fraction = text.mid(20, 3);
+        int ms = fraction.toString().leftJustified(3, u'0').toInt();
+        time = time.addMSecs(ms);
+    }
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+QString OraDateTimeText(const QDateTime &value, bool withFraction)
+{
+    QString text = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (withFraction) {
+        text += QStringLiteral(".%1000000").arg(value.time().msec(), 3, 10, QLatin1Char('0'));
+    }
+    return text;
 }

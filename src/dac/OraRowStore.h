@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -78,3 +79,9 @@ private:
     qsizetype FChunkSize = 0;
     qsizetype FAllocated = 0;
 };
+
+// The stored text of a DATE ("YYYY-MM-DD HH24:MI:SS") or, with the fraction, of a TIMESTAMP
+// (nine fraction digits, of which a QDateTime fills the first three).
+QString OraDateTimeText(const QDateTime &value, bool withFraction);
+// Reads such a text (the time zone, if any, is ignored) as wall-clock time with Qt::UTC.
+QDateTime OraParseDateTimeText(QStringView text);
