@@ -11,6 +11,16 @@ class TOraQuery;
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
+// What a dataset tells its DataEvent override about.
+enum TDataEvent {
+    deFieldListChange,  // the fields were (re)built by an open
+    deDataSetScroll,    // the current record changed
+    deCheckBrowseMode   // CheckBrowseMode was called
+};
+
+// Whether a record is locked on the server when editing starts.
+enum TOraLockMode { lmNone, lmPessimistic };
+
 // One column of an open dataset; its value is that of the dataset's current record (or of the
 // record being edited or inserted).
 class TOraField {

@@ -221,6 +221,8 @@ void TOraQuery::Open()
     FCurrent = FRows.RowCount() > 0 ? 0 : -1;
     FBof = true;
     FEof = FRows.RowCount() == 0;
+    DataEvent(deFieldListChange);
+    emit AfterOpen();
 }
 
 bool TOraQuery::FetchBatch()
@@ -321,7 +323,93 @@ qint64 TOraQuery::RecNo() const
     return FCurrent < 0 ? 0 : FRowOffset + FCurrent + 1;
 }
 
+void TOraQuery::NotifyScroll(qint64 before)
+{
+    if (FState != dsInactive && RecNo() != before) {
+        DataEvent(deDataSetScroll);
+    }
+}
+
+void TOraQuery::SetRecNo(qint64 value)
+{
+    CheckActive();
+    if (FState == dsEdit || FState == dsInsert) {
+        Post();
+    }
+    const qint64 before = RecNo();
+    if (value < 1) {
+        value = 1;
+    }
+    if (value <= FRowOffset) {
+        throw EOraError(0, QStringLiteral("Operation not allowed on a unidirectional dataset"));
+    }
+    while (FetchedCount() < value) {
+        if (FUniDirectional && FRows.RowCount() > 0) {
+            TOraRowStore next(int(FColumns.size()));
+            if (FetchInto(next) == 0) {
+                break;
+            }
+            FRowOffset += FRows.RowCount();
+            FRows = std::move(next);
+        } else if (!FetchBatch()) {
+            break;
+        }
+    }
+    if (FRows.RowCount() == 0) {
+        return;
+    }
+    FCurrent = std::min<qint64>(value - FRowOffset, FRows.RowCount()) - 1;
+    FBof = RecNo() == 1;
+    FEof = false;
+    NotifyScroll(before);
+}
+
+void TOraQuery::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    if (FState == dsEdit || FState == dsInsert) {
+        if (FEditChanged.contains(true)) {
+            Post();
+        } else {
+            Cancel();
+        }
+    }
+}
+
 void TOraQuery::First()
+{
+    CheckActive();
+    const qint64 before = RecNo();
+    MoveFirst();
+    NotifyScroll(before);
+}
+
+void TOraQuery::Next()
+{
+    CheckActive();
+    const qint64 before = RecNo();
+    MoveNext();
+    NotifyScroll(before);
+}
+
+void TOraQuery::Prior()
+{
+    CheckActive();
+    const qint64 before = RecNo();
+    MovePrior();
+    NotifyScroll(before);
+}
+
+void TOraQuery::Last()
+{
+    CheckActive();
+    const qint64 before = RecNo();
+    MoveLast();
+    NotifyScroll(before);
+}
+
+void TOraQuery::MoveFirst()
 {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) {
@@ -335,7 +423,7 @@ void TOraQuery::First()
     FEof = FRows.RowCount() == 0;
 }
 
-void TOraQuery::Next()
+void TOraQuery::MoveNext()
 {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) {
@@ -367,7 +455,7 @@ void TOraQuery::Next()
     }
 }
 
-void TOraQuery::Prior()
+void TOraQuery::MovePrior()
 {
     CheckActive();
     if (FUniDirectional) {
@@ -384,7 +472,7 @@ void TOraQuery::Prior()
     }
 }
 
-void TOraQuery::Last()
+void TOraQuery::MoveLast()
 {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) {
@@ -408,7 +496,7 @@ void TOraQuery::Last()
     FBof = FCurrent <= 0;
 }
 
-qint64 TOraQuery::RecordCount()
+qint64 TOraQuery::GetRecordCount()
 {
     CheckActive();
     if (!FOptions.QueryRecCount || FExternalCursor || FState == dsInactive) {
@@ -557,6 +645,23 @@ void TOraQuery::Edit()
     if (FCurrent < 0) {
         Insert();
         return;
+    }
+    if (FLockMode == lmPessimistic) {
+        // Lock the row now, failing at once (ORA-00054) when someone else holds it.
+        TOraSession &session = CheckSession();
+        QMutexLocker lock(&session.Lock());
+        TOraParams params;
+        params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
+        std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();
+        cursor->Prepare(QStringLiteral("select 1 from ") + CheckedUpdatingTable() +
+                        QStringLiteral(" where rowid = :brenvo__rowid for update nowait"));
+        cursor->Execute(params);
+        TOraRowStore rows(1);
+        const int found = cursor->Fetch(rows, 1);
+        cursor->Close();
+        if (found == 0) {
+            throw EOraError(0, QStringLiteral("The record has been changed or deleted by another user"));
+        }
     }
     StartEditBuffer(true);
     FState = dsEdit;
@@ -715,6 +820,7 @@ void TOraQuery::Post()
     if (FState != dsEdit && FState != dsInsert) {
         throw DacNotEditing();
     }
+    emit BeforePost();
     WriteBack(FState);
     TOraRowBuilder row;
     BuildRow(row);

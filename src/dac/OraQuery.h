@@ -94,12 +94,19 @@ public:
     bool IsEmpty() const;
     // 1-based number of the current record, 0 when there is none.
     qint64 RecNo() const;
-    qint64 RecordCount();
+    // The record count: GetRecordCount, which a derived dataset may wrap.
+    qint64 RecordCount() { return GetRecordCount(); }
+    // Moves to the record of that number (1-based), fetching up to it.
+    void SetRecNo(qint64 value);
+    // Ends an edit or insert in progress: posted when a field changed, else cancelled.
+    void CheckBrowseMode();
     // Rows fetched so far, also those a forward-only dataset has dropped.
     qint64 FetchedCount() const { return FRowOffset + FRows.RowCount(); }
     bool FetchedAll() const { return FFetchedAll; }
 
     bool CanModify() const;
+    TOraLockMode LockMode() const { return FLockMode; }
+    void SetLockMode(TOraLockMode value) { FLockMode = value; }
     void Edit();
     void Insert();
     void Append();
@@ -115,8 +122,23 @@ public:
 
     void SessionDisconnecting() override;
 
+signals:
+    void AfterOpen();
+    // Emitted by Post before the record is written; a handler may still set fields, and an
+    // exception it raises stops the post.
+    void BeforePost();
+
+protected:
+    virtual void DataEvent(TDataEvent event) { Q_UNUSED(event); }
+    virtual qint64 GetRecordCount();
+
 private:
     friend class TOraField;
+    void NotifyScroll(qint64 before);
+    void MoveFirst();
+    void MoveNext();
+    void MovePrior();
+    void MoveLast();
     TOraSession &CheckSession();
     void CheckActive() const;
     bool FetchBatch();
@@ -157,6 +179,7 @@ private:
     bool FEof = true;
     bool FFetchedAll = false;
     qint64 FRecordCount = -1;
+    TOraLockMode FLockMode = lmNone;
 
     QList<QVariant> FEditValues;
     QList<bool> FEditChanged;

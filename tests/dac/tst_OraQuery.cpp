@@ -3,6 +3,7 @@
 #include "dac/OraError.h"
 #include "dac/OraQuery.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -64,6 +65,21 @@ std::shared_ptr<TFixtureCursor> DacCountingCursor(int rows)
         QList<TOraColumnDesc>{DacTestColumn("N", odtNumber, 0, 10, 0)}, rows,
         [](TOraRowBuilder &row, int i) { row.AddInt(i + 1); });
 }
+
+// Records what a derived dataset is told, as the program's own dataset class does.
+class TEventRecordingQuery : public TOraQuery {
+public:
+    QList<TDataEvent> Events;
+    int CountCalls = 0;
+
+protected:
+    void DataEvent(TDataEvent event) override { Events.append(event); }
+    qint64 GetRecordCount() override
+    {
+        ++CountCalls;
+        return TOraQuery::GetRecordCount();
+    }
+};
 
 } // namespace
 
@@ -231,6 +247,43 @@ private slots:
         QVERIFY(query.RowMemoryUsed() < 2 * (1 << 20) + 1000);
         QVERIFY_THROWS_EXCEPTION(EOraError, query.Prior());
         QVERIFY_THROWS_EXCEPTION(EOraError, query.First());
+    }
+
+    void derived_datasets_hear_of_opening_scrolling_and_counting()
+    {
+        TEventRecordingQuery query;
+        QSignalSpy opened(&query, &TOraQuery::AfterOpen);
+        query.SetFetchRows(2);
+        query.SetCursor(DacCountingCursor(5));
+        query.Open();
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(query.Events, QList<TDataEvent>{deFieldListChange});
+        query.Events.clear();
+        query.Next();
+        query.Prior();
+        query.Prior();  // already at the first record: no scroll
+        query.CheckBrowseMode();
+        QCOMPARE(query.Events,
+                 (QList<TDataEvent>{deDataSetScroll, deDataSetScroll, deCheckBrowseMode}));
+        QCOMPARE(query.RecordCount(), 2);
+        QCOMPARE(query.CountCalls, 1);
+    }
+
+    void records_are_reached_by_number()
+    {
+        TOraQuery query;
+        query.SetFetchRows(3);
+        query.SetCursor(DacCountingCursor(10));
+        query.Open();
+        query.SetRecNo(8);
+        QCOMPARE(query.RecNo(), 8);
+        QCOMPARE(query.Fields(0).AsInteger(), 8);
+        QCOMPARE(query.FetchedCount(), 9);
+        query.SetRecNo(2);
+        QCOMPARE(query.Fields(0).AsInteger(), 2);
+        query.SetRecNo(50);  // past the end: the last record
+        QCOMPARE(query.RecNo(), 10);
+        QVERIFY(query.FetchedAll());
     }
 
     void a_dataset_without_updating_table_is_read_only()
