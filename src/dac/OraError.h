@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -21,6 +22,11 @@ public:
     int ErrorOffset() const { return FErrorOffset; }
     const char *what() const noexcept override { return FUtf8.constData(); }
 
+    // The statement, dataset or package whose call failed; null when the error came from
+    // elsewhere, or when that component is gone.
+    QObject *Component() const { return FComponent.data(); }
+    void SetComponent(QObject *component) { FComponent = component; }
+
     // "ORA-nnnnn: text" for the given number, as the engine and the server write it.
     static EOraError Ora(int errorCode, const QString &text, int errorOffset = -1);
 
@@ -29,7 +35,13 @@ private:
     QString FMessage;
     int FErrorOffset = -1;
     QByteArray FUtf8;
+    QPointer<QObject> FComponent;
 };
+
+// Line and column (both from 1) of an error offset (characters before the error) in a statement
+// text: CR LF, a lone CR and a lone LF each end a line; 0 and 0 for an empty text or an offset
+// of 0 or less.
+void OraErrorLineCol(const QString &text, int offset, int &line, int &column);
 
 // The cancel error of a call ended by Break.
 constexpr int OraErrUserCancel = 1013;

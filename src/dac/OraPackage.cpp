@@ -44,7 +44,12 @@ void TOraPackage::ExecProcEx(const QString &name, const TNamedValues &params)
             param.SetDataType(ftString);
         }
     }
-    statement.Execute();
+    try {
+        statement.Execute();
+    } catch (EOraError &e) {
+        e.SetComponent(this);
+        throw;
+    }
 }
 
 void TOraPackage::BreakExec()

@@ -128,23 +128,30 @@ void TOraQuery::Execute(const QString &sql)
         FCursor = session.Connection().CreateCursor();
         try {
             FCursor->Prepare(sql);
-        } catch (const EOraError &e) {
+        } catch (EOraError &e) {
             FErrorOffset = e.ErrorOffset();
             FSQLType = FCursor->SQLCommandCode();
             FCursor.reset();
             FPrepared = false;
+            e.SetComponent(this);
             throw;
         }
         FPrepared = sql == FinalSQL();
     }
     try {
         FCursor->Execute(FParams);
-    } catch (const EOraError &e) {
+    } catch (EOraError &e) {
         FErrorOffset = e.ErrorOffset();
         FSQLType = FCursor->SQLCommandCode();
+        e.SetComponent(this);
         throw;
     }
     FSQLType = FCursor->SQLCommandCode();
+}
+
+void TOraQuery::GetErrorPos(int &line, int &column) const
+{
+    OraErrorLineCol(FinalSQL(), FErrorOffset, line, column);
 }
 
 void TOraQuery::Open()

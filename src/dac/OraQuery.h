@@ -117,6 +117,8 @@ public:
     qint64 RowsProcessed() const { return FRowsProcessed; }
     int SQLType() const { return FSQLType; }
     int ErrorOffset() const { return FErrorOffset; }
+    // Line and column of ErrorOffset in FinalSQL (see OraErrorLineCol).
+    void GetErrorPos(int &line, int &column) const;
     // Bytes held by the fetched rows.
     qsizetype RowMemoryUsed() const { return FRows.MemoryUsed(); }
 

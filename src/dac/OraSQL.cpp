@@ -62,8 +62,9 @@ void TOraSQL::Prepare()
     }
     try {
         FCursor->Prepare(FinalSQL());
-    } catch (const EOraError &e) {
+    } catch (EOraError &e) {
         FErrorOffset = e.ErrorOffset();
+        e.SetComponent(this);
         throw;
     }
     FPrepared = true;
@@ -93,9 +94,10 @@ void TOraSQL::Execute()
     Prepare();
     try {
         FCursor->Execute(FParams);
-    } catch (const EOraError &e) {
+    } catch (EOraError &e) {
         FErrorOffset = e.ErrorOffset();
         FSQLType = FCursor->SQLCommandCode();
+        e.SetComponent(this);
         throw;
     }
     FRowsProcessed = FCursor->RowsProcessed();

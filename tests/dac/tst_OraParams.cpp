@@ -92,6 +92,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EOraError, lines.ItemAsString(51));
     }
 
+    void error_offsets_become_line_and_column_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::newRow("no offset") << "select x from dual" << 0 << 0 << 0;
+        QTest::newRow("empty text") << "" << 5 << 0 << 0;
+        QTest::newRow("first line") << "select x from dual" << 6 << 1 << 7;
+        QTest::newRow("crlf") << "abc\r\nxyz" << 5 << 2 << 1;
+        QTest::newRow("lf") << "abc\nxyz\nuvw" << 9 << 3 << 2;
+        QTest::newRow("lone cr") << "abc\rxyz" << 6 << 2 << 3;
+        QTest::newRow("past the end") << "ab" << 10 << 1 << 3;
+    }
+    void error_offsets_become_line_and_column()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        int l = -1;
+        int c = -1;
+        OraErrorLineCol(text, offset, l, c);
+        QCOMPARE(l, line);
+        QCOMPARE(c, column);
+    }
+
     void ora_error_carries_code_and_prefixed_message()
     {
         const EOraError error = EOraError::Ora(1013, "user requested cancel of current operation");
