@@ -793,11 +793,18 @@ void TOraQuery::WriteBack(TDataSetState state)
                 bindValue(i, name);
             }
         }
-        sql = columns.isEmpty()
-                  ? QStringLiteral("insert into ") + table + QStringLiteral(" values (default)")
-                  : QStringLiteral("insert into ") + table + QStringLiteral(" (") +
-                        columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                        values.join(QStringLiteral(", ")) + u')';
+        if (columns.isEmpty()) {
+            // Nothing was set: a row of defaults, named through its first column.
+            const int first = rowIdIndex == 0 ? 1 : 0;
+            if (first >= FColumns.size()) {
+                throw EOraError(0, QStringLiteral("There is no column to insert"));
+            }
+            columns.append(DacQuoteName(FColumns.at(first).Name));
+            values.append(QStringLiteral("default"));
+        }
+        sql = QStringLiteral("insert into ") + table + QStringLiteral(" (") +
+              columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+              values.join(QStringLiteral(", ")) + u')';
         sql += QStringLiteral(" returning rowid into :brenvo__rowid");
         TOraParam &rowId =
             params.CreateParam(ftString, QStringLiteral("brenvo__rowid"), pdOutput);
