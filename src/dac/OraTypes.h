@@ -5,8 +5,8 @@
 // Shared types of the data access layer: connect modes, field kinds, Oracle data types and the
 // description of one result column.
 
-// Privileged connect modes. SYSOPER comes before SYSDBA here, as in the component layer this
-// stands in for; callers map their own connect-as values by name.
+// Privileged connect modes. SYSOPER comes before SYSDBA: callers map their own connect-as values
+// by name, never by order.
 enum TConnectMode { cmNormal, cmSysOper, cmSysDBA, cmSysASM, cmSysBackup, cmSysDG, cmSysKM };
 
 // The kind of a field or parameter value, as the grids and editors test it.
