@@ -1,0 +1,292 @@
+#include "dac/OraField.h"
+
+#include "dac/OraError.h"
+#include "dac/OraQuery.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+EOraError DacNotEditing()
+{
+    return EOraError(0, QStringLiteral("Dataset not in edit or insert mode"));
+}
+
+// Shortest text that reads back as the same double, as a user expects to see it.
+QString DacFloatText(double value)
+{
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
+        return QString::number(qint64(value));
+    }
+    QString text = QString::number(value, 'g', 15);
+    if (text.toDouble() != value) {
+        text = QString::number(value, 'g', 17);
+    }
+    return text;
+}
+
+// A stored timestamp shows as many fraction digits as its column declares.
+QString DacTimestampDisplay(const QString &stored, int scale)
+{
+    if (stored.size() < 20 || stored.at(19) != u'.') {
+        return stored;
+    }
+    qsizetype end = 20;
+    while (end < stored.size() && stored.at(end).isDigit()) {
+        ++end;
+    }
+    const int keep = std::clamp(scale, 0, 9);
+    return stored.left(keep == 0 ? 19 : 20 + keep) + stored.mid(end);
+}
+
+} // namespace
+
+TOraField::TOraField(TOraQuery *dataSet, int index, const TOraColumnDesc &column,
+                     TFieldType dataType)
+    : FDataSet(dataSet), FIndex(index), FColumn(column), FDataType(dataType)
+{
+}
+
+int TOraField::Size() const
+{
+    switch (FDataType) {
+    case ftString:
+    case ftWideString:
+    case ftVarBytes:
+        return FColumn.Size;
+    default:
+        return 0;
+    }
+}
+
+bool TOraField::IsBlob() const
+{
+    switch (FDataType) {
+    case ftBlob:
+    case ftMemo:
+    case ftWideMemo:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftOraXML:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TOraField::IsNull() const
+{
+    const TOraQuery &ds = *FDataSet;
+    if (ds.FState == dsEdit || ds.FState == dsInsert) {
+        return ds.FEditValues.at(FIndex).isNull();
+    }
+    const qsizetype row = ds.CurrentRow();
+    return row < 0 || row >= ds.FRows.RowCount() || ds.FRows.IsNull(row, FIndex);
+}
+
+QVariant TOraField::AsVariant() const
+{
+    const TOraQuery &ds = *FDataSet;
+    if (ds.FState == dsEdit || ds.FState == dsInsert) {
+        return ds.FEditValues.at(FIndex);
+    }
+    const qsizetype row = ds.CurrentRow();
+    if (row < 0 || row >= ds.FRows.RowCount()) {
+        return QVariant();
+    }
+    switch (ds.FRows.Kind(row, FIndex)) {
+    case ckNull:
+        return QVariant();
+    case ckInt:
+        if (FDataType == ftBoolean) {
+            return QVariant(ds.FRows.Int(row, FIndex) != 0);
+        }
+        if (FDataType == ftFloat) {
+            return QVariant(double(ds.FRows.Int(row, FIndex)));
+        }
+        return QVariant(ds.FRows.Int(row, FIndex));
+    case ckDouble:
+        return QVariant(ds.FRows.Double(row, FIndex));
+    case ckBytes:
+        return QVariant(ds.FRows.Raw(row, FIndex).toByteArray());
+    case ckText:
+        if (FColumn.OraType == odtDate || IsTimestampOraType(FColumn.OraType)) {
+            return QVariant(OraParseDateTimeText(ds.FRows.Text(row, FIndex)));
+        }
+        if (IsNumericOraType(FColumn.OraType)) {
+            return QVariant(ds.FRows.Text(row, FIndex).toDouble());
+        }
+        return QVariant(ds.FRows.Text(row, FIndex));
+    }
+    return QVariant();
+}
+
+QString TOraField::AsString() const
+{
+    const TOraQuery &ds = *FDataSet;
+    const QVariant value = AsVariant();
+    if (value.isNull()) {
+        return QString();
+    }
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        if (!(ds.FState == dsEdit || ds.FState == dsInsert) &&
+            ds.FRows.Kind(ds.CurrentRow(), FIndex) == ckText) {
+            text = ds.FRows.Text(ds.CurrentRow(), FIndex);  // exact decimal text
+        } else {
+            text = DacFloatText(value.toDouble());
+        }
+        break;
+    case QMetaType::QDateTime:
+        if (IsTimestampOraType(FColumn.OraType)) {
+            text = DacTimestampDisplay(AsTimeStamp(), FColumn.Scale);
+        } else {
+            text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        break;
+    case QMetaType::QByteArray:
+        text = QString::fromLatin1(value.toByteArray().toHex().toUpper());
+        break;
+    case QMetaType::Bool:
+        text = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        break;
+    default:
+        text = value.toString();
+        break;
+    }
+    const TOraSession *session = ds.Session();
+    if (session && session->Options().ConvertEOL && text.contains(u'\n')) {
+        static const QRegularExpression loneLf(QStringLiteral("(?<!\\r)\\n"));
+        text.replace(loneLf, QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
+int TOraField::AsInteger() const
+{
+    return int(AsLargeInt());
+}
+
+qint64 TOraField::AsLargeInt() const
+{
+    const QVariant value = AsVariant();
+    if (value.typeId() == QMetaType::QString) {
+        return value.toString().trimmed().toLongLong();
+    }
+    if (value.typeId() == QMetaType::Double) {
+        return qint64(value.toDouble());
+    }
+    return value.toLongLong();
+}
+
+double TOraField::AsFloat() const
+{
+    return AsVariant().toDouble();
+}
+
+bool TOraField::AsBoolean() const
+{
+    const QVariant value = AsVariant();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        return text.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 || text == u"1";
+    }
+    return value.toBool();
+}
+
+QDateTime TOraField::AsDateTime() const
+{
+    const QVariant value = AsVariant();
+    if (value.typeId() == QMetaType::QDateTime) {
+        return value.toDateTime();
+    }
+    if (value.typeId() == QMetaType::QString) {
+        return OraParseDateTimeText(value.toString());
+    }
+    return QDateTime();
+}
+
+QString TOraField::AsTimeStamp() const
+{
+    const TOraQuery &ds = *FDataSet;
+    if (ds.FState == dsEdit || ds.FState == dsInsert) {
+        const QVariant value = ds.FEditValues.at(FIndex);
+        if (value.typeId() == QMetaType::QDateTime) {
+            return OraDateTimeText(value.toDateTime(), true);
+        }
+        return value.toString();
+    }
+    const qsizetype row = ds.CurrentRow();
+    if (row < 0 || row >= ds.FRows.RowCount() || ds.FRows.Kind(row, FIndex) != ckText) {
+        return QString();
+    }
+    return ds.FRows.Text(row, FIndex);
+}
+
+QByteArray TOraField::AsBytes() const
+{
+    const QVariant value = AsVariant();
+    if (value.typeId() == QMetaType::QByteArray) {
+        return value.toByteArray();
+    }
+    return value.toString().toUtf8();
+}
+
+void TOraField::Clear()
+{
+    SetValue(QVariant());
+}
+
+void TOraField::SetAsString(const QString &value)
+{
+    SetValue(value.isEmpty() ? QVariant() : QVariant(value));
+}
+
+void TOraField::SetAsDateTime(const QDateTime &value)
+{
+    SetValue(value.isValid() ? QVariant(QDateTime(value.date(), value.time(), Qt::UTC))
+                             : QVariant());
+}
+
+void TOraField::SetValue(const QVariant &value)
+{
+    TOraQuery &ds = *FDataSet;
+    if (ds.FState != dsEdit && ds.FState != dsInsert) {
+        throw DacNotEditing();
+    }
+    if (FReadOnly) {
+        throw EOraError(0, QStringLiteral("Field '%1' cannot be modified").arg(FieldName()));
+    }
+    QVariant stored = value;
+    if (value.typeId() == QMetaType::QString && !value.toString().isEmpty()) {
+        // Text typed into a numeric or date field must convert, as the editors expect.
+        const QString text = value.toString().trimmed();
+        bool ok = true;
+        switch (FDataType) {
+        case ftInteger:
+        case ftLargeint:
+            stored = text.toLongLong(&ok);
+            break;
+        case ftFloat:
+            stored = text.toDouble(&ok);
+            break;
+        case ftDateTime:
+            if (!IsTimestampOraType(FColumn.OraType)) {
+                stored = OraParseDateTimeText(text);
+                ok = stored.toDateTime().isValid();
+            }
+            break;
+        default:
+            break;
+        }
+        if (!ok) {
+            throw EOraError(0, QStringLiteral("'%1' is not a valid value for field '%2'")
+                                   .arg(text, FieldName()));
+        }
+    }
+    ds.FEditValues[FIndex] = stored;
+    ds.FEditChanged[FIndex] = true;
+}

@@ -1,0 +1,187 @@
+#include "dac/OraRowStore.h"
+
+#include <QDateTime>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+constexpr qsizetype RowStoreChunkSize = 1 << 20;
+}
+
+void TOraRowBuilder::AddText(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Push(ckText, utf8.constData(), utf8.size());
+}
+
+void TOraRowBuilder::Push(TOraCellKind kind, const void *data, qsizetype size)
+{
+    FKinds.push_back(kind);
+    if (size > 0) {
+        FData.append(static_cast<const char *>(data), size_t(size));
+    }
+    FEnds.push_back(uint32_t(FData.size()));
+}
+
+void TOraRowStore::Reset(int columnCount)
+{
+    FColumnCount = columnCount;
+    FRows.clear();
+    FChunks.clear();
+    FChunkUsed = 0;
+    FChunkSize = 0;
+    FAllocated = 0;
+}
+
+const char *TOraRowStore::Store(const TOraRowBuilder &row)
+{
+    if (row.Count() != FColumnCount) {
+        throw std::logic_error("row does not match the column count");
+    }
+    // Layout: kinds (n bytes), end offsets (n x uint32), values.
+    const qsizetype header = FColumnCount + qsizetype(FColumnCount) * 4;
+    const qsizetype size = header + qsizetype(row.FData.size());
+    if (FChunks.empty() || FChunkUsed + size > FChunkSize) {
+        const qsizetype chunk = std::max(RowStoreChunkSize, size);
+        FChunks.emplace_back(new char[size_t(chunk)]);
+        FChunkSize = chunk;
+        FChunkUsed = 0;
+        FAllocated += chunk;
+    }
+    char *target = FChunks.back().get() + FChunkUsed;
+    FChunkUsed += size;
+    if (FColumnCount > 0) {
+        std::memcpy(target, row.FKinds.data(), size_t(FColumnCount));
+        std::memcpy(target + FColumnCount, row.FEnds.data(), size_t(FColumnCount) * 4);
+    }
+    if (!row.FData.empty()) {
+        std::memcpy(target + header, row.FData.data(), row.FData.size());
+    }
+    return target;
+}
+
+qsizetype TOraRowStore::Append(const TOraRowBuilder &row)
+{
+    FRows.push_back(Store(row));
+    return RowCount() - 1;
+}
+
+void TOraRowStore::Insert(qsizetype index, const TOraRowBuilder &row)
+{
+    FRows.insert(FRows.begin() + index, Store(row));
+}
+
+void TOraRowStore::Replace(qsizetype index, const TOraRowBuilder &row)
+{
+    // The old bytes stay in their chunk until the store is reset; edits are rare next to fetches.
+    FRows[size_t(index)] = Store(row);
+}
+
+void TOraRowStore::Remove(qsizetype index)
+{
+    FRows.erase(FRows.begin() + index);
+}
+
+QByteArrayView TOraRowStore::Cell(qsizetype row, int column, TOraCellKind *kind) const
+{
+    const char *base = FRows.at(size_t(row));
+    if (column < 0 || column >= FColumnCount) {
+        throw std::out_of_range("column out of range");
+    }
+    *kind = TOraCellKind(uint8_t(base[column]));
+    uint32_t begin = 0;
+    uint32_t end = 0;
+    const char *ends = base + FColumnCount;
+    if (column > 0) {
+        std::memcpy(&begin, ends + (column - 1) * 4, 4);
+    }
+    std::memcpy(&end, ends + column * 4, 4);
+    const char *values = ends + qsizetype(FColumnCount) * 4;
+    return QByteArrayView(values + begin, qsizetype(end - begin));
+}
+
+TOraCellKind TOraRowStore::Kind(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    Cell(row, column, &kind);
+    return kind;
+}
+
+qint64 TOraRowStore::Int(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    const QByteArrayView raw = Cell(row, column, &kind);
+    if (kind == ckInt) {
+        qint64 value;
+        std::memcpy(&value, raw.data(), sizeof value);
+        return value;
+    }
+    if (kind == ckDouble) {
+        double value;
+        std::memcpy(&value, raw.data(), sizeof value);
+        return qint64(value);
+    }
+    return 0;
+}
+
+double TOraRowStore::Double(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    const QByteArrayView raw = Cell(row, column, &kind);
+    if (kind == ckDouble) {
+        double value;
+        std::memcpy(&value, raw.data(), sizeof value);
+        return value;
+    }
+    if (kind == ckInt) {
+        qint64 value;
+        std::memcpy(&value, raw.data(), sizeof value);
+        return double(value);
+    }
+    return 0;
+}
+
+QByteArrayView TOraRowStore::Raw(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    const QByteArrayView raw = Cell(row, column, &kind);
+    return (kind == ckText || kind == ckBytes) ? raw : QByteArrayView();
+}
+
+QString TOraRowStore::Text(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    const QByteArrayView raw = Cell(row, column, &kind);
+    return kind == ckText ? QString::fromUtf8(raw) : QString();
+}
+
+qsizetype TOraRowStore::MemoryUsed() const
+{
+    return FAllocated + qsizetype(FRows.capacity() * sizeof(const char *));
+}
+
+QDateTime OraParseDateTimeText(QStringView text)
+{
+    if (text.size() < 19) {
+        const QDate date = QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
+        return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();
+    }
+    const QDate date = QDate::fromString(text.left(10).toString(), QStringLiteral("yyyy-MM-dd"));
+    QTime time = QTime::fromString(text.mid(11, 8).toString(), QStringLiteral("HH:mm:ss"));
+    if (text.size() > 20 && text.at(19) == u'.') {
+        const QStringView fraction = text.mid(20, 3);
+        int ms = fraction.toString().leftJustified(3, u'0').toInt();
+        time = time.addMSecs(ms);
+    }
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+QString OraDateTimeText(const QDateTime &value, bool withFraction)
+{
+    QString text = value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (withFraction) {
+        text += QStringLiteral(".%1000000").arg(value.time().msec(), 3, 10, QLatin1Char('0'));
+    }
+    return text;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The packed store that holds the fetched rows of a dataset: each row is one run of bytes (a
+// kind byte and an end offset per column, then the values), kept in large chunks, so a row costs
+// a few bytes beyond its values instead of one variant object per cell.
+//
+// How values are held, shared by every driver (it follows the engine's own encodings):
+// - numbers: ckInt when integral and within 64 bits, ckDouble, or ckText with the exact decimal
+//   text when neither holds the value (NUMBER(38) and beyond);
+// - character types, ROWID, CLOB, XMLTYPE, intervals: ckText, UTF-8;
+// - DATE: ckText "YYYY-MM-DD HH24:MI:SS"; TIMESTAMP: "YYYY-MM-DD HH24:MI:SS.FFFFFFFFF", followed
+//   by " +HH:MI" for WITH TIME ZONE; WITH LOCAL TIME ZONE is converted to the session's time;
+// - RAW, LONG RAW, BLOB: ckBytes; BOOLEAN: ckInt 1 or 0; NULL: ckNull.
+enum TOraCellKind : uint8_t { ckNull, ckInt, ckDouble, ckText, ckBytes };
+
+// Builds one row, column by column in order, before it goes into the store.
+class TOraRowBuilder {
+public:
+    void Clear() { FKinds.clear(); FEnds.clear(); FData.clear(); }
+    void AddNull() { Push(ckNull, nullptr, 0); }
+    void AddInt(qint64 value) { Push(ckInt, &value, sizeof value); }
+    void AddDouble(double value) { Push(ckDouble, &value, sizeof value); }
+    void AddUtf8(const char *data, qsizetype size) { Push(ckText, data, size); }
+    void AddText(QStringView text);
+    void AddBytes(const char *data, qsizetype size) { Push(ckBytes, data, size); }
+    int Count() const { return int(FKinds.size()); }
+
+private:
+    friend class TOraRowStore;
+    void Push(TOraCellKind kind, const void *data, qsizetype size);
+    std::vector<uint8_t> FKinds;
+    std::vector<uint32_t> FEnds;
+    std::string FData;
+};
+
+class TOraRowStore {
+public:
+    explicit TOraRowStore(int columnCount = 0) : FColumnCount(columnCount) {}
+
+    // Drops every row and sets the number of columns.
+    void Reset(int columnCount);
+    int ColumnCount() const { return FColumnCount; }
+    qsizetype RowCount() const { return qsizetype(FRows.size()); }
+
+    // The builder must hold exactly ColumnCount cells.
+    qsizetype Append(const TOraRowBuilder &row);
+    void Insert(qsizetype index, const TOraRowBuilder &row);
+    void Replace(qsizetype index, const TOraRowBuilder &row);
+    void Remove(qsizetype index);
+
+    TOraCellKind Kind(qsizetype row, int column) const;
+    bool IsNull(qsizetype row, int column) const { return Kind(row, column) == ckNull; }
+    qint64 Int(qsizetype row, int column) const;
+    double Double(qsizetype row, int column) const;
+    // The stored bytes of a ckText (UTF-8) or ckBytes cell; empty for other kinds.
+    QByteArrayView Raw(qsizetype row, int column) const;
+    QString Text(qsizetype row, int column) const;
+
+    // Bytes held by the store: chunks plus the row index.
+    qsizetype MemoryUsed() const;
+
+private:
+    const char *Store(const TOraRowBuilder &row);
+    QByteArrayView Cell(qsizetype row, int column, TOraCellKind *kind) const;
+
+    int FColumnCount = 0;
+    std::vector<const char *> FRows;
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    qsizetype FChunkUsed = 0;
+    qsizetype FChunkSize = 0;
+    qsizetype FAllocated = 0;
+};
+
+// The stored text of a DATE ("YYYY-MM-DD HH24:MI:SS") or, with the fraction, of a TIMESTAMP
+// (nine fraction digits, of which a QDateTime fills the first three).
+QString OraDateTimeText(const QDateTime &value, bool withFraction);
+// Reads such a text (the time zone, if any, is ignored) as wall-clock time with Qt::UTC.
+QDateTime OraParseDateTimeText(QStringView text);

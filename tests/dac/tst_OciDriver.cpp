@@ -1,0 +1,134 @@
+#include "TestRegistry.h"
+
+#include "dac/OciApi.h"
+#include "dac/OciDriver.h"
+#include "dac/OraError.h"
+#include "dac/OraSession.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+QString DacOciFixture(const QString &name)
+{
+    return QDir::cleanPath(QStringLiteral(BRENVO_TEST_DATA_DIR "/homes/") + name);
+}
+
+QString DacLoadError(const TOraHome &home)
+{
+    try {
+        TOciDriver::ForHome(home);
+    } catch (const EOraError &e) {
+        return e.Message();
+    }
+    return QString();
+}
+} // namespace
+
+class tst_OciDriver : public QObject {
+    Q_OBJECT
+private slots:
+    void oracle_numbers_decode_to_exact_text_data()
+    {
+        QTest::addColumn<QByteArray>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << QByteArray::fromHex("80") << "0";
+        QTest::newRow("one") << QByteArray::fromHex("c102") << "1";
+        QTest::newRow("minus one") << QByteArray::fromHex("3e6466") << "-1";
+        QTest::newRow("123.45") << QByteArray::fromHex("c202182e") << "123.45";
+        QTest::newRow("hundred") << QByteArray::fromHex("c202") << "100";
+        QTest::newRow("minus hundred") << QByteArray::fromHex("3d6466") << "-100";
+        QTest::newRow("0.01") << QByteArray::fromHex("c002") << "0.01";
+        QTest::newRow("0.5") << QByteArray::fromHex("c033") << "0.5";
+        QTest::newRow("-0.5") << QByteArray::fromHex("3f3366") << "-0.5";
+        QTest::newRow("1e20") << QByteArray::fromHex("cb02") << "100000000000000000000";
+        QTest::newRow("38 digits")
+            << QByteArray::fromHex("d30d23394f5b0d23394f5b0d23394f5b0d23394f")
+            << "12345678901234567890123456789012345678";
+        QTest::newRow("+infinity") << QByteArray::fromHex("ff65") << "~";
+        QTest::newRow("-infinity") << QByteArray::fromHex("00") << "-~";
+    }
+    void oracle_numbers_decode_to_exact_text()
+    {
+        QFETCH(QByteArray, number);
+        QFETCH(QString, text);
+        QByteArray vnu;
+        vnu.append(char(number.size()));
+        vnu.append(number);
+        QCOMPARE(oci::DecodeNumber(reinterpret_cast<const oci::ub1 *>(vnu.constData())), text);
+    }
+
+    void dates_round_trip_through_the_seven_byte_form()
+    {
+        oci::ub1 dat[7];
+        oci::EncodeDate(2024, 2, 29, 13, 14, 15, dat);
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(dat), 7), QByteArray::fromHex("787c021d0e0f10"));
+        QCOMPARE(oci::DecodeDate(dat), QString("2024-02-29 13:14:15"));
+        oci::EncodeDate(1, 1, 1, 0, 0, 0, dat);
+        QCOMPARE(oci::DecodeDate(dat), QString("0001-01-01 00:00:00"));
+    }
+
+    void a_missing_or_broken_client_gives_a_clear_error_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no library") << DacOciFixture("nolib") << int(hkClient)
+                                    << "No Oracle client library (libclntsh.so) has been found";
+        QTest::newRow("not a library") << DacOciFixture("fakelib") << int(hkClient)
+                                       << "cannot be loaded";
+        QTest::newRow("instant client, not a library")
+            << DacOciFixture("instant") << int(hkInstantClient) << "cannot be loaded";
+        QTest::newRow("missing folder") << DacOciFixture("gone") << int(hkInstantClient)
+                                        << "No Oracle client library";
+    }
+    void a_missing_or_broken_client_gives_a_clear_error()
+    {
+        QFETCH(QString, folder);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        const QString message = DacLoadError(TOraHome{"Fixture", folder, TOraHomeKind(kind)});
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QVERIFY2(message.contains(folder), qPrintable(message));
+    }
+
+    void a_library_that_is_not_an_oracle_client_is_refused()
+    {
+        const QString zlib = "/usr/lib/x86_64-linux-gnu/libz.so.1";
+        if (!QFile::exists(zlib)) {
+            QSKIP("no zlib to stand in for a foreign library");
+        }
+        QTemporaryDir dir;
+        QVERIFY(QFile::link(zlib, dir.filePath("libclntsh.so")));
+        const QString message = DacLoadError(TOraHome{"Fixture", dir.path(), hkInstantClient});
+        QVERIFY2(message.contains("is not a usable Oracle client library"), qPrintable(message));
+        QVERIFY2(message.contains("OCIEnvNlsCreate"), qPrintable(message));
+    }
+
+    void a_session_on_a_home_without_client_fails_without_crashing()
+    {
+        TOraHomes::Instance().AddHome("FixtureBroken", DacOciFixture("fakelib"), hkClient);
+        TOraSession session;
+        session.SetHomeName("FixtureBroken");
+        session.SetUsername("scott");
+        session.SetPassword("tiger");
+        session.SetServer("ORCL");
+        QVERIFY_THROWS_EXCEPTION(EOraError, session.InitHome());
+        QVERIFY_THROWS_EXCEPTION(EOraError, session.Connect());
+        QVERIFY(!session.Connected());
+        QVERIFY_THROWS_EXCEPTION(EOraError, session.Connect());  // and again, the same way
+
+        // The engine's own names never go to the client, whatever home the session has.
+        session.SetServer("sandbox");
+        try {
+            session.Connect();
+            QFAIL("no embedded driver is registered in this test");
+        } catch (const EOraError &e) {
+            QCOMPARE(e.Message(), QString("The embedded database engine is not available"));
+        }
+    }
+};
+
+BRENVO_TEST(tst_OciDriver)
+#include "tst_OciDriver.moc"

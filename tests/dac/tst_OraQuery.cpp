@@ -1,0 +1,336 @@
+#include "TestRegistry.h"
+
+#include "dac/OraError.h"
+#include "dac/OraQuery.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Serves fixed rows the way a driver's REF CURSOR does, so that the dataset's own fetching,
+// navigation and field conversions can be checked without a database.
+class TFixtureCursor : public TOraCursor {
+public:
+    TFixtureCursor(QList<TOraColumnDesc> columns, int rowCount,
+                   std::function<void(TOraRowBuilder &, int)> fill)
+        : FColumns(std::move(columns)), FRowCount(rowCount), FFill(std::move(fill))
+    {
+    }
+    void Prepare(const QString &) override {}
+    void Execute(TOraParams &) override {}
+    bool HasResultSet() const override { return true; }
+    QList<TOraColumnDesc> Columns() const override { return FColumns; }
+    int Fetch(TOraRowStore &rows, int maxRows) override
+    {
+        ++FetchCalls;
+        int n = 0;
+        TOraRowBuilder row;
+        while (n < maxRows && FNext < FRowCount) {
+            row.Clear();
+            FFill(row, FNext++);
+            rows.Append(row);
+            ++n;
+        }
+        return n;
+    }
+    qint64 RowsProcessed() const override { return FNext; }
+    int SQLCommandCode() const override { return 4; }
+    int ErrorOffset() const override { return -1; }
+    void Close() override {}
+    int FetchCalls = 0;
+
+private:
+    QList<TOraColumnDesc> FColumns;
+    int FRowCount;
+    std::function<void(TOraRowBuilder &, int)> FFill;
+    int FNext = 0;
+};
+
+TOraColumnDesc DacTestColumn(const QString &name, TOraDataType type, int size = 0, int precision = 0,
+                             int scale = 0)
+{
+    TOraColumnDesc column;
+    column.Name = name;
+    column.OraType = type;
+    column.Size = size;
+    column.Precision = precision;
+    column.Scale = scale;
+    return column;
+}
+
+std::shared_ptr<TFixtureCursor> DacCountingCursor(int rows)
+{
+    return std::make_shared<TFixtureCursor>(
+        QList<TOraColumnDesc>{DacTestColumn("N", odtNumber, 0, 10, 0)}, rows,
+        [](TOraRowBuilder &row, int i) { row.AddInt(i + 1); });
+}
+
+// Records what a derived dataset is told, as the program's own dataset class does.
+class TEventRecordingQuery : public TOraQuery {
+public:
+    QList<TDataEvent> Events;
+    int CountCalls = 0;
+
+protected:
+    void DataEvent(TDataEvent event) override { Events.append(event); }
+    qint64 GetRecordCount() override
+    {
+        ++CountCalls;
+        return TOraQuery::GetRecordCount();
+    }
+};
+
+} // namespace
+
+class tst_OraQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void field_kinds_follow_the_oracle_type_data()
+    {
+        QTest::addColumn<int>("oraType");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<bool>("unicode");
+        QTest::addColumn<int>("fieldType");
+        QTest::newRow("varchar2") << int(odtVarchar2) << 0 << 0 << false << int(ftString);
+        QTest::newRow("varchar2 unicode") << int(odtVarchar2) << 0 << 0 << true << int(ftWideString);
+        QTest::newRow("number(9)") << int(odtNumber) << 9 << 0 << true << int(ftInteger);
+        QTest::newRow("number(18)") << int(odtNumber) << 18 << 0 << true << int(ftLargeint);
+        QTest::newRow("number(38)") << int(odtNumber) << 38 << 0 << true << int(ftFloat);
+        QTest::newRow("number") << int(odtNumber) << 0 << 0 << true << int(ftFloat);
+        QTest::newRow("number(10,2)") << int(odtNumber) << 10 << 2 << true << int(ftFloat);
+        QTest::newRow("date") << int(odtDate) << 0 << 0 << true << int(ftDateTime);
+        QTest::newRow("timestamp tz") << int(odtTimestampTZ) << 0 << 6 << true << int(ftDateTime);
+        QTest::newRow("raw") << int(odtRaw) << 0 << 0 << true << int(ftVarBytes);
+        QTest::newRow("long raw") << int(odtLongRaw) << 0 << 0 << true << int(ftBlob);
+        QTest::newRow("long") << int(odtLong) << 0 << 0 << false << int(ftMemo);
+        QTest::newRow("clob") << int(odtClob) << 0 << 0 << true << int(ftOraClob);
+        QTest::newRow("blob") << int(odtBlob) << 0 << 0 << true << int(ftOraBlob);
+        QTest::newRow("xmltype") << int(odtXMLType) << 0 << 0 << true << int(ftOraXML);
+        QTest::newRow("rowid") << int(odtRowid) << 0 << 0 << false << int(ftString);
+        QTest::newRow("cursor") << int(odtCursor) << 0 << 0 << true << int(ftCursor);
+    }
+    void field_kinds_follow_the_oracle_type()
+    {
+        QFETCH(int, oraType);
+        QFETCH(int, precision);
+        QFETCH(int, scale);
+        QFETCH(bool, unicode);
+        QFETCH(int, fieldType);
+        const TOraColumnDesc column =
+            DacTestColumn("C", TOraDataType(oraType), 10, precision, scale);
+        QCOMPARE(int(FieldTypeOfColumn(column, unicode)), fieldType);
+    }
+
+    void values_read_back_in_every_form()
+    {
+        const QList<TOraColumnDesc> columns{
+            DacTestColumn("ID", odtNumber, 0, 9, 0),
+            DacTestColumn("AMOUNT", odtNumber, 0, 10, 2),
+            DacTestColumn("BIG", odtNumber),
+            DacTestColumn("NAME", odtVarchar2, 30),
+            DacTestColumn("BORN", odtDate),
+            DacTestColumn("STAMP", odtTimestampTZ, 0, 0, 9),
+            DacTestColumn("DATA", odtRaw, 4),
+            DacTestColumn("STAMP3", odtTimestamp, 0, 0, 3),
+            DacTestColumn("STAMP0", odtTimestampTZ, 0, 0, 0),
+            DacTestColumn("NOTHING", odtVarchar2, 10),
+        };
+        auto cursor = std::make_shared<TFixtureCursor>(columns, 1, [](TOraRowBuilder &row, int) {
+            row.AddInt(42);
+            row.AddDouble(12.5);
+            const QByteArray big("123456789012345678901234567890.5");
+            row.AddUtf8(big.constData(), big.size());
+            row.AddText(QString::fromUtf8("Ren\u00e9e"));
+            row.AddText(QStringLiteral("1999-12-31 23:59:58"));
+            row.AddText(QStringLiteral("2024-02-29 08:30:00.123456789 +05:30"));
+            row.AddBytes("\x01\xab\x00\xff", 4);
+            row.AddText(QStringLiteral("2024-02-29 08:30:00.123456789"));
+            row.AddText(QStringLiteral("2024-02-29 08:30:00.987654321 -03:00"));
+            row.AddNull();
+        });
+        TOraQuery query;
+        query.SetCursor(cursor);
+        query.Open();
+        QCOMPARE(query.FieldCount(), 10);
+        QCOMPARE(query.FieldByName("id").AsInteger(), 42);
+        QCOMPARE(query.FieldByName("ID").AsString(), QString("42"));
+        QCOMPARE(query.FieldByName("AMOUNT").AsFloat(), 12.5);
+        QCOMPARE(query.FieldByName("AMOUNT").AsString(), QString("12.5"));
+        QCOMPARE(query.FieldByName("BIG").AsString(), QString("123456789012345678901234567890.5"));
+        QCOMPARE(query.FieldByName("NAME").AsString(), QString::fromUtf8("Ren\u00e9e"));
+        QCOMPARE(query.FieldByName("NAME").Size(), 30);
+        QCOMPARE(query.FieldByName("BORN").AsDateTime(),
+                 QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58), Qt::UTC));
+        QCOMPARE(query.FieldByName("STAMP").AsTimeStamp(),
+                 QString("2024-02-29 08:30:00.123456789 +05:30"));
+        QCOMPARE(query.FieldByName("STAMP").AsDateTime(),
+                 QDateTime(QDate(2024, 2, 29), QTime(8, 30, 0, 123), Qt::UTC));
+        QCOMPARE(query.FieldByName("STAMP").AsString(),
+                 QString("2024-02-29 08:30:00.123456789 +05:30"));
+        QCOMPARE(query.FieldByName("STAMP3").AsString(), QString("2024-02-29 08:30:00.123"));
+        QCOMPARE(query.FieldByName("STAMP0").AsString(), QString("2024-02-29 08:30:00 -03:00"));
+        QCOMPARE(query.FieldByName("DATA").AsBytes(), QByteArray("\x01\xab\x00\xff", 4));
+        QCOMPARE(query.FieldByName("DATA").AsString(), QString("01AB00FF"));
+        QVERIFY(query.FieldByName("NOTHING").IsNull());
+        QCOMPARE(query.FieldByName("NOTHING").AsString(), QString());
+        QVERIFY(!query.FindField("MISSING"));
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.FieldByName("MISSING"));
+    }
+
+    void rows_are_fetched_in_batches_on_demand()
+    {
+        auto cursor = DacCountingCursor(10);
+        TOraQuery query;
+        query.SetFetchRows(4);
+        query.SetCursor(cursor);
+        query.Open();
+        QCOMPARE(cursor->FetchCalls, 1);
+        QCOMPARE(query.FetchedCount(), 4);
+        QCOMPARE(query.RecordCount(), 4);
+        qint64 sum = 0;
+        int seen = 0;
+        while (!query.Eof()) {
+            sum += query.Fields(0).AsLargeInt();
+            ++seen;
+            QCOMPARE(query.RecNo(), seen);
+            query.Next();
+        }
+        QCOMPARE(seen, 10);
+        QCOMPARE(sum, 55);
+        QCOMPARE(cursor->FetchCalls, 3);  // 4 + 4 + 2: a short batch ends the fetching
+        QVERIFY(query.FetchedAll());
+        query.Prior();
+        QCOMPARE(query.Fields(0).AsInteger(), 9);
+        query.First();
+        QVERIFY(query.Bof());
+        QCOMPARE(query.Fields(0).AsInteger(), 1);
+    }
+
+    void last_fetches_everything_and_empty_results_are_at_both_ends()
+    {
+        TOraQuery query;
+        query.SetFetchRows(3);
+        query.SetCursor(DacCountingCursor(7));
+        query.Open();
+        query.Last();
+        QVERIFY(query.Eof());
+        QCOMPARE(query.Fields(0).AsInteger(), 7);
+        QCOMPARE(query.RecordCount(), 7);
+        query.Close();
+        QVERIFY(!query.Active());
+
+        query.SetCursor(DacCountingCursor(0));
+        query.Open();
+        QVERIFY(query.Bof() && query.Eof() && query.IsEmpty());
+        QCOMPARE(query.RecNo(), 0);
+        QVERIFY(query.Fields(0).IsNull());
+    }
+
+    void forward_only_keeps_one_batch_and_refuses_to_go_back()
+    {
+        TOraQuery query;
+        query.SetUniDirectional(true);
+        query.SetFetchRows(100);
+        query.SetCursor(DacCountingCursor(1000));
+        query.Open();
+        int seen = 0;
+        while (!query.Eof()) {
+            ++seen;
+            QCOMPARE(query.Fields(0).AsInteger(), seen);
+            query.Next();
+        }
+        QCOMPARE(seen, 1000);
+        QCOMPARE(query.RecNo(), 1000);
+        QCOMPARE(query.Fields(0).AsInteger(), 1000);  // the last row stays current at the end
+        QVERIFY(query.RowMemoryUsed() < 2 * (1 << 20) + 1000);
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.Prior());
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.First());
+    }
+
+    void derived_datasets_hear_of_opening_scrolling_and_counting()
+    {
+        TEventRecordingQuery query;
+        QSignalSpy opened(&query, &TOraQuery::AfterOpen);
+        query.SetFetchRows(2);
+        query.SetCursor(DacCountingCursor(5));
+        query.Open();
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(query.Events, QList<TDataEvent>{deFieldListChange});
+        query.Events.clear();
+        query.Next();
+        query.Prior();
+        query.Prior();  // already at the first record: no scroll
+        query.CheckBrowseMode();
+        QCOMPARE(query.Events,
+                 (QList<TDataEvent>{deDataSetScroll, deDataSetScroll, deCheckBrowseMode}));
+        QCOMPARE(query.RecordCount(), 2);
+        QCOMPARE(query.CountCalls, 1);
+    }
+
+    void records_are_reached_by_number()
+    {
+        TOraQuery query;
+        query.SetFetchRows(3);
+        query.SetCursor(DacCountingCursor(10));
+        query.Open();
+        query.SetRecNo(8);
+        QCOMPARE(query.RecNo(), 8);
+        QCOMPARE(query.Fields(0).AsInteger(), 8);
+        QCOMPARE(query.FetchedCount(), 9);
+        query.SetRecNo(2);
+        QCOMPARE(query.Fields(0).AsInteger(), 2);
+        query.SetRecNo(50);  // past the end: the last record
+        QCOMPARE(query.RecNo(), 10);
+        QVERIFY(query.FetchedAll());
+    }
+
+    void a_dataset_without_updating_table_is_read_only()
+    {
+        TOraQuery query;
+        query.SetCursor(DacCountingCursor(2));
+        query.Open();
+        QVERIFY(!query.CanModify());
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.Edit());
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.Fields(0).SetAsInteger(5));
+        QVERIFY_THROWS_EXCEPTION(EOraError, query.Post());
+        QCOMPARE(query.Fields(0).AsInteger(), 1);
+    }
+
+    void row_store_holds_mixed_rows_and_survives_edits()
+    {
+        TOraRowStore store(3);
+        TOraRowBuilder row;
+        for (int i = 0; i < 5000; ++i) {
+            row.Clear();
+            row.AddInt(i);
+            if (i % 3 == 0) {
+                row.AddNull();
+            } else {
+                row.AddDouble(i / 4.0);
+            }
+            row.AddText(QStringLiteral("row %1").arg(i));
+            store.Append(row);
+        }
+        row.Clear();
+        row.AddInt(-1);
+        row.AddDouble(0.5);
+        row.AddBytes("\0\1", 2);
+        store.Replace(10, row);
+        store.Insert(0, row);
+        store.Remove(1);
+        QCOMPARE(store.RowCount(), 5000);
+        QCOMPARE(store.Int(0, 0), -1);
+        QCOMPARE(store.Kind(0, 2), ckBytes);
+        QCOMPARE(store.Int(1, 0), 1);
+        QCOMPARE(store.Int(10, 0), -1);
+        QVERIFY(store.IsNull(3000, 1));
+        QCOMPARE(store.Double(4999, 1), 4999 / 4.0);
+        QCOMPARE(store.Text(4999, 2), QString("row 4999"));
+        QCOMPARE(store.Double(4999, 2), 0.0);  // asking a text cell for a number gives 0
+    }
+};
+
+BRENVO_TEST(tst_OraQuery)
+#include "tst_OraQuery.moc"
