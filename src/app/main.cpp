@@ -1,7 +1,13 @@
 #include "core/Application.h"
+#include "core/DDEServer.h"
 #include "core/MainForm.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -9,12 +15,35 @@ int main(int argc, char **argv)
     RegisterStandardModules(ModuleManager());
 
     TBrenvoApplication app(argc, argv);
+    const QStringList files = app.arguments().mid(1);
 
-    // SINGLE-INSTANCE GUARD: a second start hands its file arguments to the running instance
-    // and exits here, before it touches the settings.
+    // One instance per user: a later start hands its files to the running one and ends here,
+    // before it touches the settings.
+    TSingleInstanceGuard guard;
+    if (guard.Start() == irSecondary) {
+        if (!guard.SendFiles(files)) {
+            std::fprintf(stderr, "Brenvo is already running and did not take the files.\n");
+            return 1;
+        }
+        return 0;
+    }
 
     CreateDDEServer();
-    app.setWindowIcon(QIcon());
+    QObject::connect(&guard, &TSingleInstanceGuard::MacroReceived, &guard,
+                     [](const QStringList &macros) {
+                         if (dtmDDEServer) {
+                             dtmDDEServer->BrenvoDDEExecuteMacro(macros);
+                         }
+                     });
+    // Our own file arguments wait in the same queue as those of later starts.
+    QStringList macros;
+    for (const QString &file : files) {
+        macros.append(TSingleInstanceGuard::MakeFileOpenMacro(QDir::current().absoluteFilePath(file)));
+    }
+    if (!macros.isEmpty()) {
+        dtmDDEServer->BrenvoDDEExecuteMacro(macros);
+    }
+
     int result = 0;
     {
         TfrmMain frmMain;

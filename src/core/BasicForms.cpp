@@ -100,7 +100,7 @@ void TActionList::SetState(TActionListState state)
 
 void StyleOwnedComponents(QWidget *root)
 {
-    const TBrenvoTabStyle style = FrameSettings().TabStyle;
+    const TBrenvoTabStyle style = InterfaceConfig()->TabStyle;
     BasicFormsWalk(root, [style](QWidget *w) {
         if (auto *pages = qobject_cast<QTabWidget *>(w)) {
             StylePageControl(pages, style, ComponentTag(pages));
@@ -116,7 +116,7 @@ void StyleOwnedComponents(QWidget *root)
 
 void BroadcastSettingsChanged(QWidget *root)
 {
-    const TBrenvoTabStyle style = FrameSettings().TabStyle;
+    const TBrenvoTabStyle style = InterfaceConfig()->TabStyle;
     BasicFormsWalk(root, [style](QWidget *w) {
         if (auto *frame = qobject_cast<TfreBasic *>(w)) {
             frame->NotifySettingsChanged();
@@ -141,7 +141,7 @@ TfrmBasic::~TfrmBasic()
 
 void TfrmBasic::FormCreate()
 {
-    setProperty("positionRestored", ReadFormPos(this));
+    ReadFormPos(this);
     StyleOwnedComponents(this);
 }
 
@@ -190,15 +190,6 @@ TfrmBasicDialog::TfrmBasicDialog(QWidget *owner) : TfrmBasic(owner)
     layout->addWidget(pnlBottom);
 }
 
-void TfrmBasicDialog::showEvent(QShowEvent *event)
-{
-    // Centred on the owner form, unless a stored position placed it already.
-    if (parentWidget() && !property("positionRestored").toBool()) {
-        const QRect owner = parentWidget()->window()->frameGeometry();
-        move(owner.center() - rect().center());
-    }
-    TfrmBasic::showEvent(event);
-}
 
 TfrmBasicOkCancelDialog::TfrmBasicOkCancelDialog(QWidget *owner) : TfrmBasicDialog(owner)
 {

@@ -62,9 +62,6 @@ public:
 
     QWidget *pnlMain = nullptr;
     QWidget *pnlBottom = nullptr;
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 class TfrmBasicOkCancelDialog : public TfrmBasicDialog {

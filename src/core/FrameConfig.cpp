@@ -1,80 +1,94 @@
 #include "core/FrameConfig.h"
 
-#include <QSettings>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
-QString FrameConfigFormKey(const QWidget *form)
+struct TFrameConfigDefaults {
+    std::unique_ptr<TGeneralConfig> General =
+        TConfigItem::Make<TGeneralConfig>(nullptr, QStringLiteral("General"));
+    std::unique_ptr<TInterfaceConfig> Interface =
+        TConfigItem::Make<TInterfaceConfig>(nullptr, QStringLiteral("Interface"));
+    std::unique_ptr<TOracleConfig> Oracle =
+        TConfigItem::Make<TOracleConfig>(nullptr, QStringLiteral("Oracle"));
+};
+
+TFrameConfigDefaults &FrameConfigDefaults()
 {
-    return QStringLiteral("FormPos/") + QString::fromLatin1(form->metaObject()->className());
+    static TFrameConfigDefaults defaults;
+    return defaults;
 }
 
-QSettings FrameConfigStore()
+std::unique_ptr<TConfigManager> &FrameConfigStoreHolder()
 {
-    return QSettings(QStringLiteral("Torv"), QStringLiteral("Brenvo"));
+    static std::unique_ptr<TConfigManager> store;
+    return store;
 }
 
 } // namespace
 
-TFrameSettings &FrameSettings()
+TGeneralConfig *GeneralConfig()
 {
-    static TFrameSettings settings;
-    return settings;
+    return ConfigManager ? ConfigManager->General() : FrameConfigDefaults().General.get();
 }
 
-void ReadFrameSettings()
+TInterfaceConfig *InterfaceConfig()
 {
-    QSettings store = FrameConfigStore();
-    auto &s = FrameSettings();
-    bool ok = false;
-    int width = store.value(QStringLiteral("Interface/MainTreeWidth")).toInt(&ok);
-    if (ok) {
-        s.MainTreeWidth = width;
-    }
+    return ConfigManager ? ConfigManager->Interfac() : FrameConfigDefaults().Interface.get();
+}
+
+TOracleConfig *OracleConfig()
+{
+    return ConfigManager ? ConfigManager->Oracle() : FrameConfigDefaults().Oracle.get();
+}
+
+QColor ConfigColor(TColor color)
+{
+    return TColorToQColor(color);
 }
 
 void WriteNavigatorSize()
 {
-    QSettings store = FrameConfigStore();
-    store.setValue(QStringLiteral("Interface/MainTreeWidth"), FrameSettings().MainTreeWidth);
+    if (!ConfigManager) {
+        return;
+    }
+    TInterfaceConfig *item = ConfigManager->Interfac();
+    ConfigManager->Store().WriteDWord(item->Path(), QStringLiteral("MainTreeWidth"),
+                                      quint32(item->MainTreeWidth));
+    ConfigManager->Store().Sync();
 }
 
-bool ReadFormPos(QWidget *form)
+void ReadFormPos(QWidget *form)
 {
-    QSettings store = FrameConfigStore();
-    store.beginGroup(FrameConfigFormKey(form));
-    if (!store.contains(QStringLiteral("Left"))) {
-        return false;
+    if (ConfigManager) {
+        ConfigManager->ReadFormPos(form);
     }
-    const int left = store.value(QStringLiteral("Left")).toInt();
-    const int top = store.value(QStringLiteral("Top")).toInt();
-    const int width = store.value(QStringLiteral("Width"), form->width()).toInt();
-    const int height = store.value(QStringLiteral("Height"), form->height()).toInt();
-    form->setGeometry(left, top, width, height);
-    if (store.value(QStringLiteral("Maximized")).toInt() == 1) {
-        form->setWindowState(form->windowState() | Qt::WindowMaximized);
-    }
-    return true;
 }
 
 void WriteFormPos(QWidget *form)
 {
-    QSettings store = FrameConfigStore();
-    store.remove(FrameConfigFormKey(form));
-    store.beginGroup(FrameConfigFormKey(form));
-    const QRect normal = form->isMaximized() ? form->normalGeometry() : form->geometry();
-    store.setValue(QStringLiteral("Left"), normal.left());
-    store.setValue(QStringLiteral("Top"), normal.top());
-    store.setValue(QStringLiteral("Width"), normal.width());
-    store.setValue(QStringLiteral("Height"), normal.height());
-    store.setValue(QStringLiteral("Maximized"), form->isMaximized() ? 1 : 0);
+    if (ConfigManager) {
+        ConfigManager->WriteFormPos(form);
+    }
 }
 
 void CreateConfigStore()
 {
-    FrameSettings() = TFrameSettings();
-    ReadFrameSettings();
+    auto &holder = FrameConfigStoreHolder();
+    if (ConfigManager == holder.get()) {
+        ConfigManager = nullptr;
+    }
+    holder = std::make_unique<TConfigManager>();
+    ConfigManager = holder.get();
 }
 
-void FreeConfigStore() {}
+void FreeConfigStore()
+{
+    auto &holder = FrameConfigStoreHolder();
+    if (ConfigManager == holder.get()) {
+        ConfigManager = nullptr;
+    }
+    holder.reset();
+}

@@ -1,6 +1,7 @@
 #include "core/MainForm.h"
 
 #include "core/BuildInfo.h"
+#include "core/DDEServer.h"
 #include "core/FrameConfig.h"
 #include "core/ImageManager.h"
 #include "core/ModuleManager.h"
@@ -24,7 +25,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -34,10 +37,16 @@ TLifecycleHook &MainFormLifecycleHook()
     return hook;
 }
 
-std::unique_ptr<TDDEServerSeam> &MainFormDDEServerHolder()
+std::unique_ptr<TdtmDDEServer> &MainFormDDEServerHolder()
 {
-    static std::unique_ptr<TDDEServerSeam> instance;
+    static std::unique_ptr<TdtmDDEServer> instance;
     return instance;
+}
+
+std::function<void(const QString &)> &MainFormFileOpenHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
 }
 
 std::unique_ptr<TOracleManagerSeam> &MainFormOracleManagerHolder()
@@ -81,6 +90,13 @@ void MainFormFree(const char *name, std::unique_ptr<T> &instance, TVar *&variabl
     ReportLifecycle(QStringLiteral("-") + QString::fromLatin1(name));
 }
 
+// Brightness 0 to 255 as the header icons and labels judge a background.
+int ColorBrightness(const QColor &color)
+{
+    const QColor c = color.toRgb();
+    return int(std::nearbyint((30.0 * c.red() + 59.0 * c.green() + 11.0 * c.blue()) / 100.0));
+}
+
 } // namespace
 
 void SetLifecycleHook(TLifecycleHook hook)
@@ -101,9 +117,16 @@ void CreateDDEServer()
     if (holder) {
         return;
     }
-    holder = TSeam<TDDEServerSeam>::Create();
+    holder = std::make_unique<TdtmDDEServer>();
     dtmDDEServer = holder.get();
     ReportLifecycle(QStringLiteral("+DDEServer"));
+}
+
+TdtmDDEServer *dtmDDEServer = nullptr;
+
+void SetFileOpenHandler(std::function<void(const QString &fileName)> handler)
+{
+    MainFormFileOpenHandler() = std::move(handler);
 }
 
 void FreeOracleManager()
@@ -308,7 +331,7 @@ void TfrmMain::BuildActions()
     acToggleNavigator->setCheckable(true);
     connect(acToggleNavigator, &QAction::toggled, this, [this](bool on) {
         nvrMain->setVisible(on);
-        FrameSettings().NavigatorVisible = on;
+        InterfaceConfig()->Navigator->NavigatorVisible = on;
     });
     for (QAction *a : altMain->Actions()) {
         addAction(a);
@@ -429,11 +452,12 @@ void TfrmMain::FormCreateSequence()
         ConnectionSelected(connID);
     };
     FMainFormRect = geometry();
-    strVert->setSizes({std::max(FrameSettings().MainTreeWidth, nvrMain->minimumWidth()),
-                       std::max(width() - FrameSettings().MainTreeWidth, 100)});
+    const int treeWidth = InterfaceConfig()->MainTreeWidth;
+    strVert->setSizes({std::max(treeWidth, nvrMain->minimumWidth()),
+                       std::max(width() - treeWidth, 100)});
     connect(strVert, &QSplitter::splitterMoved, this, [this](int pos, int) {
         if (pos > nvrMain->minimumWidth()) {
-            FrameSettings().MainTreeWidth = pos;
+            InterfaceConfig()->MainTreeWidth = pos;
             if (ModulePanelManager && ModulePanelManager->ActivePanel()) {
                 ModulePanelManager->PanelCaptionChanged(ModulePanelManager->ActivePanel());
             }
@@ -530,24 +554,24 @@ void TfrmMain::NotifySettingsChanged()
     if (ImageManager) {
         ImageManager->NotifySettingsChanged();
     }
-    const TFrameSettings &s = FrameSettings();
-    nvrMain->setVisible(s.NavigatorVisible);
-    acToggleNavigator->setChecked(s.NavigatorVisible);
+    const TInterfaceConfig &s = *InterfaceConfig();
+    nvrMain->setVisible(s.Navigator->NavigatorVisible);
+    acToggleNavigator->setChecked(s.Navigator->NavigatorVisible);
     const auto paint = [](QWidget *w, const QColor &c) {
         QPalette palette = w->palette();
         palette.setColor(QPalette::Window, c);
         w->setPalette(palette);
     };
-    paint(pnlMain, s.MainScreenColor);
-    paint(mtbMain, s.ModuleButtonbarColor);
-    paint(pnlContainer, s.MainModuleColor);
-    paint(pnlModule, s.MainModuleColor);
-    paint(pnlModuleCaption, s.MainCaptionColor);
+    paint(pnlMain, ConfigColor(s.MainScreenColor));
+    paint(mtbMain, ConfigColor(s.ModuleButtonbarColor));
+    paint(pnlContainer, ConfigColor(s.MainModuleColor));
+    paint(pnlModule, ConfigColor(s.MainModuleColor));
+    paint(pnlModuleCaption, ConfigColor(s.MainCaptionColor));
     QPalette caption = lblCaption->palette();
     caption.setColor(QPalette::WindowText, Qt::white);
     lblCaption->setPalette(caption);
     // Header icons and labels follow the brightness of the main colour.
-    const bool light = s.MainScreenColor.lightness() > 126;
+    const bool light = ColorBrightness(ConfigColor(s.MainScreenColor)) > 126;
     if (ImageManager) {
         const TImageList &icons =
             light ? ImageManager->pilMain32x32_black : ImageManager->pilMain32x32_white;
@@ -594,14 +618,25 @@ void TfrmMain::WMStartup()
     OracleManager->OnConnectionCreated = [this](TConnID connID) { ConnectionCreated(connID); };
     try {
         if (dtmDDEServer) {
-            dtmDDEServer->RegisterMainWindow(this);
+            dtmDDEServer->SetErrorReporter(
+                [this](const QString &message) { DialogManager()->ShowMessage(this, message); });
+            dtmDDEServer->RegisterMainWindow(this, [](const QString &fileName) {
+                if (!MainFormFileOpenHandler()) {
+                    throw std::runtime_error(
+                        QStringLiteral("Cannot open \"%1\": no tool for this kind of file is "
+                                       "available.")
+                            .arg(fileName)
+                            .toStdString());
+                }
+                MainFormFileOpenHandler()(fileName);
+            });
         }
     } catch (const std::exception &e) {
         // A failing queued open-file request ends the start-up here: no login is offered.
         DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
         return;
     }
-    switch (FrameSettings().ConnectionStartType) {
+    switch (GeneralConfig()->ConnectionStartType) {
     case cstLoginHistory:
         acFileNewConn->trigger();
         break;
@@ -641,7 +676,7 @@ void TfrmMain::ConnectionCreated(TConnID connID)
 void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)
 {
     CompletionCache()->DropConnection(connID);
-    if (FrameSettings().CheckForRunningTransactions && OracleManager &&
+    if (OracleConfig()->CheckForRunningTransactions && OracleManager &&
         OracleManager->HasRunningTransactions(connID)) {
         const QString text = tr("The connection [%1] has running transactions. Do you want to "
                                 "commit first?")

@@ -16,6 +16,7 @@ class QSplitter;
 class QTimer;
 class QToolButton;
 class TImageManager;
+class TdtmDDEServer;
 class TModulePanelManager;
 class TStateJournalSeam;
 class TParameterRegistrySeam;
@@ -36,6 +37,10 @@ void ReportLifecycle(const QString &event);
 
 // The open-file server is made by the program entry and freed by the main window.
 void CreateDDEServer();
+extern TdtmDDEServer *dtmDDEServer; // not owned
+// Opens a file handed over by a later start, by its kind; the tools that own the file kinds
+// install it. Without one a request fails with a message and the rest stays queued.
+void SetFileOpenHandler(std::function<void(const QString &fileName)> handler);
 // The Oracle manager outlives the main window; the program frees it at the very end.
 void FreeOracleManager();
 

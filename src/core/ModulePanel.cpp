@@ -33,7 +33,7 @@ void TfreBasicModulePanel::NotifySettingsChanged()
         return;
     }
     TfreBasic::NotifySettingsChanged();
-    const QColor color = FrameSettings().ModuleButtonbarColor;
+    const QColor color = ConfigColor(InterfaceConfig()->ModuleButtonbarColor);
     for (QToolBar *bar : findChildren<QToolBar *>()) {
         QPalette palette = bar->palette();
         palette.setColor(QPalette::Window, color);

@@ -69,7 +69,7 @@ TModulePanelManager::CreateConnectedModulePanel(const TBasicModulePanelClass *pa
                                                 TBrenvoModule *module, TConnID connID)
 {
     TfreBasicConnectedModulePanel *panel = nullptr;
-    const TCreateNewWindows policy = FrameSettings().CreateNewWindows;
+    const TCreateNewWindows policy = GeneralConfig()->CreateNewWindows;
     if (policy != cnwUnlimited) {
         for (TfreBasicModulePanel *p : FPanels) {
             auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(p);
@@ -100,7 +100,7 @@ TModulePanelManager::CreateConnectedModulePanel(const TBasicModulePanelClass *pa
 
 void TModulePanelManager::CreateDefaultPanels(TConnID connID)
 {
-    for (const QString &entry : FrameSettings().DefaultWindows) {
+    for (const QString &entry : *GeneralConfig()->DefaultWindows) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const QString name = eq < 0 ? entry : entry.left(eq);
         const QString value = eq < 0 ? QString() : entry.mid(eq + 1);
@@ -216,7 +216,7 @@ void TModulePanelManager::ReplaceConnections(TConnID oldConnID, TConnID newConnI
 
 bool TModulePanelManager::CloseAllConnectedPanels(TConnID connID)
 {
-    if (FrameSettings().CreateNewWindows == cnwOnlyOne && OracleManager) {
+    if (GeneralConfig()->CreateNewWindows == cnwOnlyOne && OracleManager) {
         for (TfreBasicConnectedModulePanel *p : ConnectedPanels(connID)) {
             const TConnID other = OracleManager->OtherConnectionFor(p->Module(), connID);
             if (other > 0 && other != connID) {

@@ -88,11 +88,6 @@ std::unique_ptr<TSoftwareManagerSeam> TSoftwareManagerSeam::CreateNull()
     return std::make_unique<TSoftwareManagerSeam>();
 }
 
-std::unique_ptr<TDDEServerSeam> TDDEServerSeam::CreateNull()
-{
-    return std::make_unique<TDDEServerSeam>();
-}
-
 namespace {
 
 // Unit-level single instances live until the program ends; static unique_ptrs free them at
@@ -140,5 +135,4 @@ TBrowserManagerSeam *dtmBrowserManager = nullptr;
 TScriptGeneratorSeam *OracleScriptGenerator = nullptr;
 THelpManagerSeam *OracleHelpManager = nullptr;
 TSoftwareManagerSeam *dtmSoftwareManager = nullptr;
-TDDEServerSeam *dtmDDEServer = nullptr;
 TMainMenuSeam *MainMenuMerger = nullptr;

@@ -220,15 +220,6 @@ public:
     static std::unique_ptr<TSoftwareManagerSeam> CreateNull();
 };
 
-// The open-file server that queues files handed over by a second start.
-class TDDEServerSeam {
-public:
-    virtual ~TDDEServerSeam() = default;
-    // Runs the open-file commands queued so far; later ones run at once.
-    virtual void RegisterMainWindow(QWidget *mainWindow) { (void)mainWindow; }
-    static std::unique_ptr<TDDEServerSeam> CreateNull();
-};
-
 // Unit-level instance, made on first use and freed at program end.
 TDialogManagerSeam *DialogManager();
 TCompletionCacheSeam *CompletionCache();
@@ -246,5 +237,4 @@ extern TBrowserManagerSeam *dtmBrowserManager;
 extern TScriptGeneratorSeam *OracleScriptGenerator;
 extern THelpManagerSeam *OracleHelpManager;
 extern TSoftwareManagerSeam *dtmSoftwareManager;
-extern TDDEServerSeam *dtmDDEServer;
 extern TMainMenuSeam *MainMenuMerger;
