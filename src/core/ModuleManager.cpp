@@ -56,6 +56,11 @@ void RegisterModulePanelClass(const TBasicModulePanelClass *panelClass)
     ModuleManagerPanelClasses().insert(panelClass->ClassName(), panelClass);
 }
 
+void RegisterModulePanelClass(const QString &className, const TBasicModulePanelClass *panelClass)
+{
+    ModuleManagerPanelClasses().insert(className, panelClass);
+}
+
 void UnregisterModulePanelClass(const QString &className)
 {
     ModuleManagerPanelClasses().remove(className);

@@ -43,6 +43,8 @@ const TBasicModulePanelClass *PanelClassOf()
 // Module windows made available by the subsystems that own them, found by class name. A tool
 // whose window class is not registered is known but not offered.
 void RegisterModulePanelClass(const TBasicModulePanelClass *panelClass);
+// The same under another name (a stand-in for a window class, in tests).
+void RegisterModulePanelClass(const QString &className, const TBasicModulePanelClass *panelClass);
 void UnregisterModulePanelClass(const QString &className);
 const TBasicModulePanelClass *FindModulePanelClass(const QString &className);
 

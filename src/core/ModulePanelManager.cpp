@@ -53,6 +53,9 @@ TfreBasicModulePanel *TModulePanelManager::NewPanel(const TBasicModulePanelClass
         delete panel;
         throw;
     }
+    // The window is complete only now: its caption can be asked.
+    RebuildWindowMenu();
+    emit OnPanelListChange();
     return panel;
 }
 
@@ -93,6 +96,9 @@ TModulePanelManager::CreateConnectedModulePanel(const TBasicModulePanelClass *pa
     }
     if (panel->ConnID() != connID) {
         panel->SetConnection(connID);
+        // The caption names the connection.
+        RebuildWindowMenu();
+        emit OnPanelListChange();
     }
     ActivatePanel(panel);
     return panel;
@@ -260,11 +266,11 @@ void TModulePanelManager::ApplicationActivate()
 
 void TModulePanelManager::PanelCreated(TfreBasicModulePanel *panel)
 {
+    // Called from the window's constructor: the menu and the listeners hear of the window once
+    // it is set up.
     if (!FPanels.contains(panel)) {
         FPanels.append(panel);
     }
-    RebuildWindowMenu();
-    emit OnPanelListChange();
 }
 
 void TModulePanelManager::PanelDestroyed(TfreBasicModulePanel *panel)
