@@ -3,6 +3,7 @@
 #include "core/MainForm.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
+#include "core/Seams.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -53,5 +54,7 @@ int main(int argc, char **argv)
     // The Oracle manager lives until the process ends; then the unit-level instances go.
     FreeOracleManager();
     FreeModuleManager();
+    FreeDialogManager();
+    FreeCompletionCache();
     return result;
 }

@@ -115,6 +115,16 @@ TDialogManagerSeam *DialogManager()
     return holder.get();
 }
 
+void FreeDialogManager()
+{
+    SeamsDialogManagerHolder().reset();
+}
+
+void FreeCompletionCache()
+{
+    SeamsCompletionCacheHolder().reset();
+}
+
 TCompletionCacheSeam *CompletionCache()
 {
     auto &holder = SeamsCompletionCacheHolder();

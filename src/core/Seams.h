@@ -220,9 +220,12 @@ public:
     static std::unique_ptr<TSoftwareManagerSeam> CreateNull();
 };
 
-// Unit-level instance, made on first use and freed at program end.
+// Unit-level instances, made on first use and freed at program end (or by the Free functions,
+// after which the next use makes them anew).
 TDialogManagerSeam *DialogManager();
+void FreeDialogManager();
 TCompletionCacheSeam *CompletionCache();
+void FreeCompletionCache();
 
 // Program-wide instances made by the main window at their place in the start-up order and held
 // for the life of the process; null before and after (not owned by these variables).
