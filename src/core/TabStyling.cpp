@@ -2,7 +2,6 @@
 
 #include "core/ImageManager.h"
 
-#include <QBitmap>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -194,10 +193,15 @@ void GradientFillRect(QPainter &canvas, const QColor &fromColor, const QColor &t
 void DrawTransparentBitmap(QPainter &canvas, const QImage &bitmap, int x, int y,
                            const QColor &transparentColor)
 {
-    QPixmap pixmap = QPixmap::fromImage(bitmap);
-    const QImage mask =
-        bitmap.convertToFormat(QImage::Format_RGB32)
-            .createMaskFromColor(transparentColor.rgb() | 0xff000000u, Qt::MaskOutColor);
-    pixmap.setMask(QBitmap::fromImage(mask));
-    canvas.drawPixmap(x, y, pixmap);
+    QImage masked = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparentColor.rgb() & 0x00ffffffu;
+    for (int row = 0; row < masked.height(); ++row) {
+        auto *line = reinterpret_cast<QRgb *>(masked.scanLine(row));
+        for (int col = 0; col < masked.width(); ++col) {
+            if ((line[col] & 0x00ffffffu) == key) {
+                line[col] = 0;
+            }
+        }
+    }
+    canvas.drawImage(x, y, masked);
 }
