@@ -24,7 +24,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 int BenchChild(int argc, char **argv)
 {
@@ -89,7 +90,8 @@ int main(int argc, char **argv)
         times.push_back(shownAt);
     }
     std::sort(times.begin(), times.end());
-    std::printf("start-up to main window shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n",
-                runs, times[times.size() / 2], times.front(), times.back());
+    std::printf(
+        "start-up to main window shown, %d runs: median %.1f ms, min %.1f ms, max %.1f ms\n", runs,
+        times[times.size() / 2], times.front(), times.back());
     return 0;
 }

@@ -39,7 +39,8 @@ int main(int argc, char **argv)
     // Our own file arguments wait in the same queue as those of later starts.
     QStringList macros;
     for (const QString &file : files) {
-        macros.append(TSingleInstanceGuard::MakeFileOpenMacro(QDir::current().absoluteFilePath(file)));
+        macros.append(
+            TSingleInstanceGuard::MakeFileOpenMacro(QDir::current().absoluteFilePath(file)));
     }
     if (!macros.isEmpty()) {
         dtmDDEServer->BrenvoDDEExecuteMacro(macros);

@@ -5,7 +5,8 @@
 #include <exception>
 
 // The application object: an exception that reaches the event loop is shown, not fatal.
-class TBrenvoApplication : public QApplication {
+class TBrenvoApplication : public QApplication
+{
     Q_OBJECT
 public:
     TBrenvoApplication(int &argc, char **argv);

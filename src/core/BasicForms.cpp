@@ -13,12 +13,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // Visits the controls that belong to root itself: the walk does not enter a nested frame (the
 // frame is handed to the visitor and looks after its own controls).
-template <class TVisit>
-void BasicFormsWalk(QWidget *root, TVisit &&visit)
+template <class TVisit> void BasicFormsWalk(QWidget *root, TVisit &&visit)
 {
     for (QObject *child : root->children()) {
         auto *widget = qobject_cast<QWidget *>(child);
@@ -189,7 +189,6 @@ TfrmBasicDialog::TfrmBasicDialog(QWidget *owner) : TfrmBasic(owner)
     layout->addWidget(pnlMain, 1);
     layout->addWidget(pnlBottom);
 }
-
 
 TfrmBasicOkCancelDialog::TfrmBasicOkCancelDialog(QWidget *owner) : TfrmBasicDialog(owner)
 {

@@ -13,7 +13,8 @@ class QPushButton;
 
 // A named group of actions that a window can switch off as a whole: while suspended its actions
 // stop reacting to their shortcuts (an inactive module window must not catch keys).
-class TActionList : public QObject {
+class TActionList : public QObject
+{
     Q_OBJECT
 public:
     enum TActionListState { asNormal, asSuspended, asSuspendedEnabled };
@@ -32,7 +33,8 @@ private:
 
 // Base of every form: restores its position when made, saves it when closed, styles its tabbed
 // controls and toolbars, and re-applies the settings on every show and on the settings broadcast.
-class TfrmBasic : public QDialog {
+class TfrmBasic : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmBasic(QWidget *owner = nullptr, Qt::WindowFlags flags = {});
@@ -55,7 +57,8 @@ private:
 };
 
 // A dialog centred on its owner with a main panel and a bottom panel for buttons.
-class TfrmBasicDialog : public TfrmBasic {
+class TfrmBasicDialog : public TfrmBasic
+{
     Q_OBJECT
 public:
     explicit TfrmBasicDialog(QWidget *owner = nullptr);
@@ -64,7 +67,8 @@ public:
     QWidget *pnlBottom = nullptr;
 };
 
-class TfrmBasicOkCancelDialog : public TfrmBasicDialog {
+class TfrmBasicOkCancelDialog : public TfrmBasicDialog
+{
     Q_OBJECT
 public:
     explicit TfrmBasicOkCancelDialog(QWidget *owner = nullptr);
@@ -76,7 +80,8 @@ public:
 
 // A window that lives beside the main window: a top-level window of its own, neither kept above
 // the main window nor hidden with it.
-class TfrmBasicStandalone : public TfrmBasic {
+class TfrmBasicStandalone : public TfrmBasic
+{
     Q_OBJECT
 public:
     explicit TfrmBasicStandalone(QWidget *owner = nullptr);
@@ -86,14 +91,16 @@ private:
 };
 
 // Base of the non-visual modules that the main window owns.
-class TdtmBasic : public QObject {
+class TdtmBasic : public QObject
+{
     Q_OBJECT
 public:
     explicit TdtmBasic(QObject *owner = nullptr) : QObject(owner) {}
 };
 
 // Base of every frame.
-class TfreBasic : public QFrame {
+class TfreBasic : public QFrame
+{
     Q_OBJECT
 public:
     explicit TfreBasic(QWidget *owner = nullptr);

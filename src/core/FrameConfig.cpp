@@ -4,7 +4,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 struct TFrameConfigDefaults {
     std::unique_ptr<TGeneralConfig> General =

@@ -13,7 +13,8 @@ QPixmap TImageList::Image(int index) const
     return FImages.at(index);
 }
 
-namespace {
+namespace
+{
 
 // Icons are drawn on a 32 x 32 grid and scaled; strokes use the ink colour only.
 void ImgDocument(QPainter &p)

@@ -8,7 +8,8 @@
 #include <QSize>
 
 // A list of same-sized images addressed by index.
-class TImageList {
+class TImageList
+{
 public:
     TImageList() = default;
     explicit TImageList(QSize size) : FSize(size) {}
@@ -31,7 +32,8 @@ struct TToolBarStyler {
 
 // The shared image lists. All images are drawn here in code, so no artwork ships with the
 // program.
-class TImageManager : public QObject {
+class TImageManager : public QObject
+{
     Q_OBJECT
 public:
     // Order of the module and header icons; a module descriptor's image index points here.

@@ -41,8 +41,7 @@ void TListViewSorter::ColumnClick(QTreeWidget *listView, int column)
     Sort(listView);
 }
 
-int TListViewSorter::Compare(QTreeWidget *listView, QTreeWidgetItem *item1,
-                             QTreeWidgetItem *item2)
+int TListViewSorter::Compare(QTreeWidget *listView, QTreeWidgetItem *item1, QTreeWidgetItem *item2)
 {
     const int tag = ComponentTag(listView);
     const int column = tag / 10;
@@ -81,9 +80,9 @@ void TListViewSorter::Sort(QTreeWidget *listView)
     while (listView->topLevelItemCount() > 0) {
         items.append(listView->takeTopLevelItem(0));
     }
-    std::stable_sort(items.begin(), items.end(), [listView](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        return Compare(listView, a, b) < 0;
-    });
+    std::stable_sort(
+        items.begin(), items.end(),
+        [listView](QTreeWidgetItem *a, QTreeWidgetItem *b) { return Compare(listView, a, b) < 0; });
     listView->addTopLevelItems(items);
 }
 

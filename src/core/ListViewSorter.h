@@ -7,7 +7,8 @@ class QTreeWidgetItem;
 
 // Click-to-sort for list views. The sort state lives in the list's tag: column * 10 + 3 sorts
 // that column ascending, column * 10 + 1 descending.
-class TListViewSorter : public QObject {
+class TListViewSorter : public QObject
+{
     Q_OBJECT
 public:
     void RegisterListView(QTreeWidget *listView);

@@ -29,7 +29,8 @@
 #include <map>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 TLifecycleHook &MainFormLifecycleHook()
 {
@@ -68,8 +69,7 @@ QAction *MainFormAction(TActionList *list, QObject *owner, const char *name, con
 }
 
 // Makes a program-wide instance, reporting it, and points the program-wide variable at it.
-template <class T>
-std::unique_ptr<T> MainFormMake(const char *name, T *&variable)
+template <class T> std::unique_ptr<T> MainFormMake(const char *name, T *&variable)
 {
     auto instance = TSeam<T>::Create();
     variable = instance.get();
@@ -278,8 +278,8 @@ void TfrmMain::BuildActions()
     acFileNewProject = MainFormAction(list, this, "acFileNewProject", tr("New &project"));
     acCloseWindow = MainFormAction(list, this, "acCloseWindow", tr("&Close module"),
                                    QKeySequence(Qt::CTRL | Qt::Key_F4));
-    acHelpSearch = MainFormAction(list, this, "acHelpSearch", tr("&Contents"),
-                                  QKeySequence(Qt::Key_F1));
+    acHelpSearch =
+        MainFormAction(list, this, "acHelpSearch", tr("&Contents"), QKeySequence(Qt::Key_F1));
     acFileSaveProject = MainFormAction(list, this, "acFileSaveProject", tr("&Save project ..."));
     acFileNew = MainFormAction(list, this, "acFileNew", tr("&Other ..."));
     acEditProjectProperties =
@@ -288,12 +288,13 @@ void TfrmMain::BuildActions()
                                   QKeySequence(Qt::CTRL | Qt::Key_Tab));
     acPriorWindow = MainFormAction(list, this, "acPriorWindow", tr("&Prior module"),
                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-    acFullScreen = MainFormAction(list, this, "acFullScreen", tr("&Full screen"),
-                                  QKeySequence(Qt::Key_F11));
+    acFullScreen =
+        MainFormAction(list, this, "acFullScreen", tr("&Full screen"), QKeySequence(Qt::Key_F11));
     acToggleNavigator = MainFormAction(list, this, "acToggleNavigator", tr("&Navigator tree"),
                                        QKeySequence(Qt::CTRL | Qt::Key_F11));
-    acToggleQuickLaunch = MainFormAction(list, this, "acToggleQuickLaunch",
-                                         tr("&Quicklaunch panel"), QKeySequence(Qt::ALT | Qt::Key_F11));
+    acToggleQuickLaunch =
+        MainFormAction(list, this, "acToggleQuickLaunch", tr("&Quicklaunch panel"),
+                       QKeySequence(Qt::ALT | Qt::Key_F11));
     acMaxModule = MainFormAction(list, this, "acMaxModule", tr("&Maximize / minimize module"));
     acHelpOracle = MainFormAction(list, this, "acHelpOracle", tr("&Oracle Help"),
                                   QKeySequence(Qt::SHIFT | Qt::Key_F1));
@@ -311,8 +312,8 @@ void TfrmMain::BuildActions()
         }
     });
     connect(acCloseWindow, &QAction::triggered, this, [] {
-        TfreBasicModulePanel *panel = ModulePanelManager ? ModulePanelManager->ActivePanel()
-                                                         : nullptr;
+        TfreBasicModulePanel *panel =
+            ModulePanelManager ? ModulePanelManager->ActivePanel() : nullptr;
         if (panel && panel->CloseQuery()) {
             delete panel;
         }
@@ -448,13 +449,11 @@ void TfrmMain::FormCreateSequence()
     FProjectManager = MainFormMake("ProjectManager", dtmProjectManager);
     FQueryFactory = MainFormMake("QueryFactory", OracleQueryFactory);
     FBrowserManager = MainFormMake("BrowserManager", dtmBrowserManager);
-    OracleManager->OnNewConnectionSelected = [this](TConnID connID) {
-        ConnectionSelected(connID);
-    };
+    OracleManager->OnNewConnectionSelected = [this](TConnID connID) { ConnectionSelected(connID); };
     FMainFormRect = geometry();
     const int treeWidth = InterfaceConfig()->MainTreeWidth;
-    strVert->setSizes({std::max(treeWidth, nvrMain->minimumWidth()),
-                       std::max(width() - treeWidth, 100)});
+    strVert->setSizes(
+        {std::max(treeWidth, nvrMain->minimumWidth()), std::max(width() - treeWidth, 100)});
     connect(strVert, &QSplitter::splitterMoved, this, [this](int pos, int) {
         if (pos > nvrMain->minimumWidth()) {
             InterfaceConfig()->MainTreeWidth = pos;
@@ -606,7 +605,8 @@ void TfrmMain::FormActivate()
     }
     FFirstTime = false;
     // The rest of the start-up runs from the event loop, so dialogs open over a visible window.
-    QMetaObject::invokeMethod(this, [this] { WMStartup(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { WMStartup(); }, Qt::QueuedConnection);
     if (dtmSoftwareManager) {
         dtmSoftwareManager->CheckForUpdates();
     }

@@ -46,7 +46,8 @@ void FreeOracleManager();
 
 // The main window: hosts the module windows in its work area and holds the program-wide managers
 // for the life of the process.
-class TfrmMain : public TfrmBasic {
+class TfrmMain : public TfrmBasic
+{
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *owner = nullptr);

@@ -4,7 +4,8 @@
 #include "core/ModulePanelManager.h"
 #include "core/Seams.h"
 
-namespace {
+namespace
+{
 
 TConnID DescriptorsCurrentConnection()
 {
@@ -19,23 +20,42 @@ TConnID DescriptorsCurrentConnection()
 //   LogMiner   also needs server version 8.1
 //   Local      takes no connection and is always enabled
 //   Editor     like Plain and takes dropped files once its window exists
-#define BRENVO_DESCRIPTOR_BODY(Class, Name, Category, Image, Panel, Kind)                         \
-    QString Class::GetModuleName() const { return QStringLiteral(Name); }                      \
-    QString Class::GetCategory() const { return QStringLiteral(Category); }                    \
-    int Class::GetPngImageIndex() const { return TImageManager::Image; }                      \
-    const TBasicModulePanelClass *Class::GetPanelClass() const                                 \
-    {                                                                                          \
-        return FindModulePanelClass(QStringLiteral(Panel));                                    \
-    }                                                                                          \
-    bool Class::IsEnabled() const { return Kind##IsEnabled(this); }                            \
-    bool Class::AcceptsConnection(TConnID connID) const                                        \
-    {                                                                                          \
-        return Kind##AcceptsConnection(connID);                                                \
-    }                                                                                          \
-    bool Class::AcceptsDroppedFiles() const { return Kind##AcceptsDroppedFiles(this); }        \
-    bool Class::ConnectedModule() const { return Kind##ConnectedModule(); }
+#define BRENVO_DESCRIPTOR_BODY(Class, Name, Category, Image, Panel, Kind)                          \
+    QString Class::GetModuleName() const                                                           \
+    {                                                                                              \
+        return QStringLiteral(Name);                                                               \
+    }                                                                                              \
+    QString Class::GetCategory() const                                                             \
+    {                                                                                              \
+        return QStringLiteral(Category);                                                           \
+    }                                                                                              \
+    int Class::GetPngImageIndex() const                                                            \
+    {                                                                                              \
+        return TImageManager::Image;                                                               \
+    }                                                                                              \
+    const TBasicModulePanelClass *Class::GetPanelClass() const                                     \
+    {                                                                                              \
+        return FindModulePanelClass(QStringLiteral(Panel));                                        \
+    }                                                                                              \
+    bool Class::IsEnabled() const                                                                  \
+    {                                                                                              \
+        return Kind##IsEnabled(this);                                                              \
+    }                                                                                              \
+    bool Class::AcceptsConnection(TConnID connID) const                                            \
+    {                                                                                              \
+        return Kind##AcceptsConnection(connID);                                                    \
+    }                                                                                              \
+    bool Class::AcceptsDroppedFiles() const                                                        \
+    {                                                                                              \
+        return Kind##AcceptsDroppedFiles(this);                                                    \
+    }                                                                                              \
+    bool Class::ConnectedModule() const                                                            \
+    {                                                                                              \
+        return Kind##ConnectedModule();                                                            \
+    }
 
-namespace {
+namespace
+{
 
 bool PlainIsEnabled(const TModuleNewWindow *m)
 {
@@ -127,14 +147,14 @@ bool EditorConnectedModule()
 
 } // namespace
 
-BRENVO_DESCRIPTOR_BODY(TModuleSQLEditor, "SQL editor", "Code", imgSqlEditor,
-                       "TfrePanelSQLEditor", Editor)
+BRENVO_DESCRIPTOR_BODY(TModuleSQLEditor, "SQL editor", "Code", imgSqlEditor, "TfrePanelSQLEditor",
+                       Editor)
 BRENVO_DESCRIPTOR_BODY(TModulePLSQLEditor, "PL/SQL editor", "Code", imgPlsqlEditor,
                        "TfrePanelPLSQLEditor", Editor)
 BRENVO_DESCRIPTOR_BODY(TModulePLSQLDebugger, "PL/SQL debugger", "Development", imgPlsqlDebugger,
                        "TfrePanelPLSQLDebugger", Plain)
-BRENVO_DESCRIPTOR_BODY(TModuleUnitTester, "PL/SQL unit tester", "Development",
-                       imgPlsqlUnitTester, "TfrePanelUnitTester", Plain)
+BRENVO_DESCRIPTOR_BODY(TModuleUnitTester, "PL/SQL unit tester", "Development", imgPlsqlUnitTester,
+                       "TfrePanelUnitTester", Plain)
 BRENVO_DESCRIPTOR_BODY(TModuleDiagramBuilder, "Diagram builder", "Explore", imgElementsBranch,
                        "TfrePanelDiagramBuilder", Connected)
 BRENVO_DESCRIPTOR_BODY(TModuleLocalOracleInfo, "Local Oracle info", "Information",

@@ -5,18 +5,19 @@
 // The thirteen tool descriptors. Each tool's window class is looked up by name among the
 // registered module window classes, so a tool whose window does not exist yet is registered but
 // not offered.
-#define BRENVO_MODULE_DESCRIPTOR(Class)                                                           \
-    class Class : public TModuleNewWindow {                                                     \
-    public:                                                                                     \
-        QString ClassName() const override { return QStringLiteral(#Class); }                   \
-        QString GetModuleName() const override;                                                 \
-        QString GetCategory() const override;                                                   \
-        int GetPngImageIndex() const override;                                                  \
-        const TBasicModulePanelClass *GetPanelClass() const override;                           \
-        bool IsEnabled() const override;                                                        \
-        bool AcceptsConnection(TConnID connID) const override;                                  \
-        bool AcceptsDroppedFiles() const override;                                              \
-        bool ConnectedModule() const override;                                                  \
+#define BRENVO_MODULE_DESCRIPTOR(Class)                                                            \
+    class Class : public TModuleNewWindow                                                          \
+    {                                                                                              \
+    public:                                                                                        \
+        QString ClassName() const override { return QStringLiteral(#Class); }                      \
+        QString GetModuleName() const override;                                                    \
+        QString GetCategory() const override;                                                      \
+        int GetPngImageIndex() const override;                                                     \
+        const TBasicModulePanelClass *GetPanelClass() const override;                              \
+        bool IsEnabled() const override;                                                           \
+        bool AcceptsConnection(TConnID connID) const override;                                     \
+        bool AcceptsDroppedFiles() const override;                                                 \
+        bool ConnectedModule() const override;                                                     \
     };
 
 BRENVO_MODULE_DESCRIPTOR(TModuleSQLEditor)

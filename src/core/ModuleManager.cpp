@@ -13,7 +13,8 @@
 #include <stdexcept>
 #include <typeindex>
 
-namespace {
+namespace
+{
 
 QHash<QString, const TBasicModulePanelClass *> &ModuleManagerPanelClasses()
 {
@@ -28,7 +29,8 @@ std::unique_ptr<TModuleManager> &ModuleManagerHolder()
 }
 
 // The application-start cursor while a tool opens, restored also when opening fails.
-class TModuleManagerBusyCursor {
+class TModuleManagerBusyCursor
+{
 public:
     TModuleManagerBusyCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
     ~TModuleManagerBusyCursor() { QGuiApplication::restoreOverrideCursor(); }

@@ -29,12 +29,10 @@ struct TBasicModulePanelClass {
     bool InheritsFrom(const TBasicModulePanelClass *other) const;
 };
 
-template <class T>
-const TBasicModulePanelClass *PanelClassOf()
+template <class T> const TBasicModulePanelClass *PanelClassOf()
 {
     static const TBasicModulePanelClass panelClass{
-        &T::staticMetaObject,
-        [](QWidget *owner, TBrenvoModule *module) -> TfreBasicModulePanel * {
+        &T::staticMetaObject, [](QWidget *owner, TBrenvoModule *module) -> TfreBasicModulePanel * {
             return new T(owner, module);
         }};
     return &panelClass;
@@ -49,7 +47,8 @@ void UnregisterModulePanelClass(const QString &className);
 const TBasicModulePanelClass *FindModulePanelClass(const QString &className);
 
 // One tool of the environment: a stateless descriptor that opens the tool's windows.
-class TBrenvoModule {
+class TBrenvoModule
+{
 public:
     TBrenvoModule();
     virtual ~TBrenvoModule();
@@ -83,7 +82,8 @@ private:
 };
 
 // Base of the registered descriptors: opens a window of the tool's panel class.
-class TModuleNewWindow : public TBrenvoModule {
+class TModuleNewWindow : public TBrenvoModule
+{
 public:
     void OpenModule(TConnID connID) override;
     bool IsEnabled() const override;
@@ -91,7 +91,8 @@ public:
     virtual const TBasicModulePanelClass *GetPanelClass() const { return nullptr; }
 };
 
-class TModuleManager {
+class TModuleManager
+{
 public:
     TModuleManager();
     ~TModuleManager();
@@ -103,11 +104,7 @@ public:
     void RegisterModule(std::unique_ptr<TBrenvoModule> module);
     // Exactly this class, not a subclass.
     TBrenvoModule *FindModule(const std::type_info &moduleClass) const;
-    template <class T>
-    T *FindModule() const
-    {
-        return static_cast<T *>(FindModule(typeid(T)));
-    }
+    template <class T> T *FindModule() const { return static_cast<T *>(FindModule(typeid(T))); }
     TBrenvoModule *FindModuleByName(const QString &moduleName) const;
     int ModuleCount() const { return int(FModules.size()); }
     // Throws std::out_of_range for an index outside 0 .. ModuleCount() - 1.

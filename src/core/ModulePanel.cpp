@@ -70,8 +70,7 @@ void TfreBasicModulePanel::Deactivate()
     }
 }
 
-TfreBasicConnectedModulePanel::TfreBasicConnectedModulePanel(QWidget *owner,
-                                                             TBrenvoModule *module)
+TfreBasicConnectedModulePanel::TfreBasicConnectedModulePanel(QWidget *owner, TBrenvoModule *module)
     : TfreBasicModulePanel(owner, module)
 {
 }
@@ -86,8 +85,8 @@ QString TfreBasicConnectedModulePanel::GetPanelCaption() const
     if (!description.trimmed().isEmpty()) {
         caption += QStringLiteral(" - ") + description;
     }
-    caption += QStringLiteral(" [") + OracleManager->ConnectionDescriptor(FConnID) +
-               QStringLiteral("]");
+    caption +=
+        QStringLiteral(" [") + OracleManager->ConnectionDescriptor(FConnID) + QStringLiteral("]");
     return caption;
 }
 

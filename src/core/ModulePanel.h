@@ -17,7 +17,8 @@ using TRegisterMenuProc =
     std::function<void(const QString &caption, QMenu *menu, int position, int offset)>;
 
 // Base of every module window: a frame that fills the work area of the main window.
-class TfreBasicModulePanel : public TfreBasic {
+class TfreBasicModulePanel : public TfreBasic
+{
     Q_OBJECT
 public:
     TfreBasicModulePanel(QWidget *owner, TBrenvoModule *module);
@@ -44,7 +45,8 @@ private:
 };
 
 // A module window bound to one Oracle connection.
-class TfreBasicConnectedModulePanel : public TfreBasicModulePanel {
+class TfreBasicConnectedModulePanel : public TfreBasicModulePanel
+{
     Q_OBJECT
 public:
     TfreBasicConnectedModulePanel(QWidget *owner, TBrenvoModule *module);

@@ -35,7 +35,7 @@ TModulePanelManager::~TModulePanelManager()
 }
 
 TfreBasicModulePanel *TModulePanelManager::NewPanel(const TBasicModulePanelClass *panelClass,
-                                                   TBrenvoModule *module)
+                                                    TBrenvoModule *module)
 {
     TfreBasicModulePanel *panel = panelClass->Create(FWorkArea, module);
     try {
@@ -59,8 +59,9 @@ TfreBasicModulePanel *TModulePanelManager::NewPanel(const TBasicModulePanelClass
     return panel;
 }
 
-TfreBasicModulePanel *TModulePanelManager::CreateModulePanel(const TBasicModulePanelClass *panelClass,
-                                                             TBrenvoModule *module)
+TfreBasicModulePanel *
+TModulePanelManager::CreateModulePanel(const TBasicModulePanelClass *panelClass,
+                                       TBrenvoModule *module)
 {
     TfreBasicModulePanel *panel = NewPanel(panelClass, module);
     ActivatePanel(panel);
@@ -344,8 +345,8 @@ void TModulePanelManager::RebuildWindowMenu()
         if (connected) {
             caption = p->GetPanelCaption();
         } else {
-            const QString name = p->Module() ? p->Module()->GetModuleName()
-                                             : p->GetPanelModuleName();
+            const QString name =
+                p->Module() ? p->Module()->GetModuleName() : p->GetPanelModuleName();
             caption = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
         }
         auto *action = new QAction(caption);

@@ -17,7 +17,8 @@ struct TBasicModulePanelClass;
 
 // Owns the list of open module windows, shows one at a time in the work area, applies the
 // new-window policy and answers which connection is current.
-class TModulePanelManager : public QObject {
+class TModulePanelManager : public QObject
+{
     Q_OBJECT
 public:
     TModulePanelManager(QWidget *workArea, QLabel *title);
@@ -60,16 +61,15 @@ signals:
     void OnFileListChange();
 
 private:
-    TfreBasicModulePanel *NewPanel(const TBasicModulePanelClass *panelClass,
-                                   TBrenvoModule *module);
+    TfreBasicModulePanel *NewPanel(const TBasicModulePanelClass *panelClass, TBrenvoModule *module);
     QList<TfreBasicConnectedModulePanel *> ConnectedPanels(TConnID connID) const;
     void RebuildWindowMenu();
     void UpdateWindowChecks();
 
     TfreBasicModulePanel *FActivePanel = nullptr; // not owned
-    QList<TfreBasicModulePanel *> FPanels;         // not owned: the windows belong to the work area
-    QLabel *FTitle = nullptr;                      // not owned
-    QList<QAction *> FWindowActions;               // owned
+    QList<TfreBasicModulePanel *> FPanels;        // not owned: the windows belong to the work area
+    QLabel *FTitle = nullptr;                     // not owned
+    QList<QAction *> FWindowActions;              // owned
     QPointer<QMenu> FWindowMenu;
     QWidget *FWorkArea = nullptr; // not owned
     bool FShuttingDown = false;

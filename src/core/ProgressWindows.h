@@ -8,7 +8,8 @@ class QProgressBar;
 class QPushButton;
 
 // Progress window of a long operation (exports); nested steps report to the current one.
-class TfrmProgressWindow : public TfrmBasic {
+class TfrmProgressWindow : public TfrmBasic
+{
     Q_OBJECT
 public:
     TfrmProgressWindow(QWidget *owner, const QString &caption);
@@ -38,7 +39,8 @@ private:
 extern TfrmProgressWindow *frmProgressWindow;
 
 // Wait dialog for downloads and long loads.
-class TfrmWait : public TfrmBasicDialog {
+class TfrmWait : public TfrmBasicDialog
+{
     Q_OBJECT
 public:
     TfrmWait(QWidget *owner, bool showProgress, bool allowAbort);

@@ -88,7 +88,8 @@ std::unique_ptr<TSoftwareManagerSeam> TSoftwareManagerSeam::CreateNull()
     return std::make_unique<TSoftwareManagerSeam>();
 }
 
-namespace {
+namespace
+{
 
 // Unit-level single instances live until the program ends; static unique_ptrs free them at
 // exit, after the main window is gone.

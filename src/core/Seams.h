@@ -19,8 +19,8 @@ class TfreBasicModulePanel;
 // real one through TSeam<...>::SetFactory before the main window is created, so the main window
 // still makes exactly one instance, at its place in the start-up order. The table of seams and
 // their owners is in src/core/README.md.
-template <class T>
-class TSeam {
+template <class T> class TSeam
+{
 public:
     using TFactory = std::function<std::unique_ptr<T>()>;
     // An empty factory brings the null implementation back.
@@ -42,7 +42,8 @@ private:
 };
 
 // Journal of the open connections and module windows.
-class TStateJournalSeam {
+class TStateJournalSeam
+{
 public:
     virtual ~TStateJournalSeam() = default;
     virtual void PanelCreated(TfreBasicModulePanel *panel) { (void)panel; }
@@ -54,7 +55,8 @@ public:
 };
 
 // Message, confirmation and error boxes. The null implementation asks through QMessageBox.
-class TDialogManagerSeam {
+class TDialogManagerSeam
+{
 public:
     virtual ~TDialogManagerSeam() = default;
     virtual void ShowMessage(QWidget *owner, const QString &text);
@@ -65,7 +67,8 @@ public:
 };
 
 // Sessions and statements. The null manager has no connection.
-class TOracleManagerSeam {
+class TOracleManagerSeam
+{
 public:
     virtual ~TOracleManagerSeam() = default;
     virtual int ConnectionCount() const { return 0; }
@@ -137,7 +140,8 @@ public:
 };
 
 // Completion lists kept per connection.
-class TCompletionCacheSeam {
+class TCompletionCacheSeam
+{
 public:
     virtual ~TCompletionCacheSeam() = default;
     virtual void DropConnection(TConnID connID) { (void)connID; }
@@ -145,7 +149,8 @@ public:
 };
 
 // Login, connection manager, end and reconnect actions.
-class TConnectionActionsSeam {
+class TConnectionActionsSeam
+{
 public:
     virtual ~TConnectionActionsSeam() = default;
     virtual void NewConnection() {}
@@ -155,14 +160,16 @@ public:
 };
 
 // Registry of typed bind variables.
-class TParameterRegistrySeam {
+class TParameterRegistrySeam
+{
 public:
     virtual ~TParameterRegistrySeam() = default;
     static std::unique_ptr<TParameterRegistrySeam> CreateNull();
 };
 
 // Merging the active module window's menus into the main menu, and the find dialog.
-class TMainMenuSeam {
+class TMainMenuSeam
+{
 public:
     virtual ~TMainMenuSeam() = default;
     virtual void ModulePanelActivated(TfreBasicModulePanel *panel) { (void)panel; }
@@ -172,13 +179,15 @@ public:
 };
 
 // Project files and the open project.
-class TProjectLoaderSeam {
+class TProjectLoaderSeam
+{
 public:
     virtual ~TProjectLoaderSeam() = default;
     static std::unique_ptr<TProjectLoaderSeam> CreateNull();
 };
 
-class TProjectManagerSeam {
+class TProjectManagerSeam
+{
 public:
     virtual ~TProjectManagerSeam() = default;
     // Opens the last project when the settings ask for it, else starts an empty one.
@@ -188,32 +197,37 @@ public:
     static std::unique_ptr<TProjectManagerSeam> CreateNull();
 };
 
-class TQueryFactorySeam {
+class TQueryFactorySeam
+{
 public:
     virtual ~TQueryFactorySeam() = default;
     static std::unique_ptr<TQueryFactorySeam> CreateNull();
 };
 
-class TBrowserManagerSeam {
+class TBrowserManagerSeam
+{
 public:
     virtual ~TBrowserManagerSeam() = default;
     static std::unique_ptr<TBrowserManagerSeam> CreateNull();
 };
 
-class TScriptGeneratorSeam {
+class TScriptGeneratorSeam
+{
 public:
     virtual ~TScriptGeneratorSeam() = default;
     static std::unique_ptr<TScriptGeneratorSeam> CreateNull();
 };
 
-class THelpManagerSeam {
+class THelpManagerSeam
+{
 public:
     virtual ~THelpManagerSeam() = default;
     static std::unique_ptr<THelpManagerSeam> CreateNull();
 };
 
 // The update check.
-class TSoftwareManagerSeam {
+class TSoftwareManagerSeam
+{
 public:
     virtual ~TSoftwareManagerSeam() = default;
     virtual void CheckForUpdates() {}

@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct TTabStyleMetrics {
     int ImageInactive;
@@ -45,17 +46,17 @@ QString TabStylingSheet(TBrenvoTabStyle style, bool tabSet)
     QString sheet;
     if (style == tseDefault) {
         // White to cream for the active tab, white to silver for the others, silver borders.
-        sheet = QStringLiteral(
-                    "QTabBar::tab { height: 21px; padding: 0 8px; border: 1px solid #c0c0c0;"
-                    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
-                    " stop:1 #c0c0c0); margin-top: 2px; }"
-                    " QTabBar::tab:selected { font-weight: bold; margin-top: 0px;"
-                    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
-                    " stop:1 #fffbf0); }"
-                    " QTabBar::tab:first { margin-left: %1px; }"
-                    " QTabBar::tab:last { margin-right: %2px; }")
-                    .arg(m.Left)
-                    .arg(m.Right);
+        sheet =
+            QStringLiteral("QTabBar::tab { height: 21px; padding: 0 8px; border: 1px solid #c0c0c0;"
+                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
+                           " stop:1 #c0c0c0); margin-top: 2px; }"
+                           " QTabBar::tab:selected { font-weight: bold; margin-top: 0px;"
+                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,"
+                           " stop:1 #fffbf0); }"
+                           " QTabBar::tab:first { margin-left: %1px; }"
+                           " QTabBar::tab:last { margin-right: %2px; }")
+                .arg(m.Left)
+                .arg(m.Right);
         return sheet;
     }
     QString shape;
@@ -94,8 +95,9 @@ void TabStylingApply(QTabBar *bar, TBrenvoTabStyle style, bool tabSet)
     bar->setProperty("brenvoTabStyle", int(style));
     bar->setProperty("brenvoTabHeight", style == tseDefault ? 21 : TabImageHeight - 4);
     bar->setProperty("brenvoTabImages",
-                     m.ImageInactive < 0 ? QVariant() : QVariant(QList<QVariant>{m.ImageInactive,
-                                                                                 m.ImageActive}));
+                     m.ImageInactive < 0
+                         ? QVariant()
+                         : QVariant(QList<QVariant>{m.ImageInactive, m.ImageActive}));
 }
 
 } // namespace

@@ -14,7 +14,8 @@
 #include <map>
 
 // Points every settings store of the process at a fresh temporary folder.
-class TTempSettings {
+class TTempSettings
+{
 public:
     TTempSettings()
     {
@@ -28,7 +29,8 @@ private:
     QTemporaryDir FDir;
 };
 
-class TFakeOracleManager : public TOracleManagerSeam {
+class TFakeOracleManager : public TOracleManagerSeam
+{
 public:
     std::map<TConnID, QString> Connections; // id -> descriptor
     std::map<TConnID, bool> Transactions;
@@ -58,7 +60,8 @@ public:
 };
 
 // A connection-bound window; CloseQuery answers what RefuseClose says.
-class TfreTestConnectedPanel : public TfreBasicConnectedModulePanel {
+class TfreTestConnectedPanel : public TfreBasicConnectedModulePanel
+{
     Q_OBJECT
 public:
     TfreTestConnectedPanel(QWidget *owner, TBrenvoModule *module)
@@ -75,7 +78,8 @@ public:
     int CloseQueryCount = 0;
 };
 
-class TfreTestOtherConnectedPanel : public TfreBasicConnectedModulePanel {
+class TfreTestOtherConnectedPanel : public TfreBasicConnectedModulePanel
+{
     Q_OBJECT
 public:
     TfreTestOtherConnectedPanel(QWidget *owner, TBrenvoModule *module)
@@ -84,7 +88,8 @@ public:
     }
 };
 
-class TfreTestPlainPanel : public TfreBasicModulePanel {
+class TfreTestPlainPanel : public TfreBasicModulePanel
+{
     Q_OBJECT
 public:
     TfreTestPlainPanel(QWidget *owner, TBrenvoModule *module) : TfreBasicModulePanel(owner, module)
@@ -93,7 +98,8 @@ public:
 };
 
 // A window whose setup fails.
-class TfreTestFailingPanel : public TfreBasicModulePanel {
+class TfreTestFailingPanel : public TfreBasicModulePanel
+{
     Q_OBJECT
 public:
     TfreTestFailingPanel(QWidget *owner, TBrenvoModule *module)
@@ -103,7 +109,8 @@ public:
     void NotifySettingsChanged() override { throw std::runtime_error("setup failed"); }
 };
 
-class TTestModule : public TModuleNewWindow {
+class TTestModule : public TModuleNewWindow
+{
 public:
     TTestModule(QString name, const TBasicModulePanelClass *panelClass)
         : FName(std::move(name)), FPanelClass(panelClass)

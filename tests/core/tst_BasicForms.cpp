@@ -11,10 +11,12 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // A frame that counts the broadcasts it receives.
-class TfreCounting : public TfreBasic {
+class TfreCounting : public TfreBasic
+{
     Q_OBJECT
 public:
     explicit TfreCounting(QWidget *owner) : TfreBasic(owner) {}
@@ -26,7 +28,8 @@ public:
     int Notified = 0;
 };
 
-class TfrmPlaced : public TfrmBasic {
+class TfrmPlaced : public TfrmBasic
+{
     Q_OBJECT
 public:
     TfrmPlaced()
@@ -38,7 +41,8 @@ public:
 
 } // namespace
 
-class tst_BasicForms : public QObject {
+class tst_BasicForms : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { InterfaceConfig()->TabStyle = tseDefault; }

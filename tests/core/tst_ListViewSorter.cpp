@@ -10,7 +10,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
-class tst_ListViewSorter : public QObject {
+class tst_ListViewSorter : public QObject
+{
     Q_OBJECT
 private:
     static QStringList Column(QTreeWidget &list, int column)
@@ -30,9 +31,10 @@ private slots:
         list.headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         ListViewSorter()->RegisterListView(&list);
         QCOMPARE(ComponentTag(&list), 3);
-        for (const auto &[name, value] : {std::pair{"b", "10"}, {"a", "9"}, {"c", ""}, {"d", "9"}}) {
-            list.addTopLevelItem(new QTreeWidgetItem({QString::fromLatin1(name),
-                                                      QString::fromLatin1(value)}));
+        for (const auto &[name, value] :
+             {std::pair{"b", "10"}, {"a", "9"}, {"c", ""}, {"d", "9"}}) {
+            list.addTopLevelItem(
+                new QTreeWidgetItem({QString::fromLatin1(name), QString::fromLatin1(value)}));
         }
         ListViewSorter()->ColumnClick(&list, 1);
         QCOMPARE(ComponentTag(&list), 13);

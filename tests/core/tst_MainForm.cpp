@@ -11,7 +11,8 @@
 #include <QLabel>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 struct TMainFormRecord {
     QStringList Events;
@@ -28,13 +29,15 @@ struct TMainFormRecord {
 
 TMainFormRecord *MainFormRecord = nullptr;
 
-class TRecJournal : public TStateJournalSeam {
+class TRecJournal : public TStateJournalSeam
+{
 public:
     void Clear() override { ++MainFormRecord->JournalClears; }
     void ForgetConnection(TConnID connID) override { MainFormRecord->Forgotten << connID; }
 };
 
-class TRecConnections : public TConnectionActionsSeam {
+class TRecConnections : public TConnectionActionsSeam
+{
 public:
     void NewConnection() override
     {
@@ -44,7 +47,8 @@ public:
     void ConnectionManager() override { ++MainFormRecord->ConnectionManagers; }
 };
 
-class TRecProject : public TProjectManagerSeam {
+class TRecProject : public TProjectManagerSeam
+{
 public:
     bool CanCloseProject() override
     {
@@ -53,7 +57,8 @@ public:
     }
 };
 
-class TRecDialogs : public TDialogManagerSeam {
+class TRecDialogs : public TDialogManagerSeam
+{
 public:
     QMessageBox::StandardButton Confirm(QWidget *, const QString &,
                                         QMessageBox::StandardButtons) override
@@ -71,14 +76,16 @@ public:
     }
 };
 
-class TRecCompletion : public TCompletionCacheSeam {
+class TRecCompletion : public TCompletionCacheSeam
+{
 public:
     void DropConnection(TConnID connID) override { MainFormRecord->Dropped << connID; }
 };
 
 } // namespace
 
-class tst_MainForm : public QObject {
+class tst_MainForm : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -124,10 +131,10 @@ private slots:
         CreateDDEServer();
         auto form = std::make_unique<TfrmMain>();
         const QStringList created = {
-            "+DDEServer",     "+ConfigManager",  "+ImageManager",       "+StateJournal",
-            "+ParameterManager", "+OracleManager", "+ModulePanelManager", "+Connections",
-            "+ProjectLoader", "+ProjectManager", "+QueryFactory",       "+BrowserManager",
-            "+ScriptGenerator", "+HelpManager",  "+MainMenu",           "+SoftwareManager"};
+            "+DDEServer",        "+ConfigManager",  "+ImageManager",       "+StateJournal",
+            "+ParameterManager", "+OracleManager",  "+ModulePanelManager", "+Connections",
+            "+ProjectLoader",    "+ProjectManager", "+QueryFactory",       "+BrowserManager",
+            "+ScriptGenerator",  "+HelpManager",    "+MainMenu",           "+SoftwareManager"};
         QCOMPARE(FRecord.Events, created);
         // Each manager is reachable through its program-wide variable; the replaced seams are
         // the instances their factories made.
@@ -146,13 +153,12 @@ private slots:
         FRecord.Events.clear();
         form.reset();
         FreeOracleManager();
-        QCOMPARE(FRecord.Events,
-                 (QStringList{"-HelpManager", "-ScriptGenerator", "-QueryFactory",
-                              "-ParameterManager", "-DDEServer", "-ModulePanelManager",
-                              "-ConfigManager", "-SoftwareManager", "-MainMenu",
-                              "-BrowserManager", "-ProjectManager", "-ProjectLoader",
-                              "-Connections", "-StateJournal", "-ImageManager",
-                              "-OracleManager"}));
+        QCOMPARE(
+            FRecord.Events,
+            (QStringList{"-HelpManager", "-ScriptGenerator", "-QueryFactory", "-ParameterManager",
+                         "-DDEServer", "-ModulePanelManager", "-ConfigManager", "-SoftwareManager",
+                         "-MainMenu", "-BrowserManager", "-ProjectManager", "-ProjectLoader",
+                         "-Connections", "-StateJournal", "-ImageManager", "-OracleManager"}));
         QVERIFY(!ConfigManager && !ImageManager && !ModulePanelManager && !OracleManager);
         QVERIFY(!dtmDDEServer && !dtmConnections && !dtmBrenvoState);
     }
@@ -176,10 +182,11 @@ private slots:
     {
         TfrmMain form;
         TTestModule module(QStringLiteral("Test editor"), PanelClassOf<TfreTestConnectedPanel>());
-        auto *first = static_cast<TfreTestConnectedPanel *>(ModulePanelManager->CreateConnectedModulePanel(
-            PanelClassOf<TfreTestConnectedPanel>(), &module, 1));
-        auto *second = static_cast<TfreTestConnectedPanel *>(
-            ModulePanelManager->CreateConnectedModulePanel(
+        auto *first =
+            static_cast<TfreTestConnectedPanel *>(ModulePanelManager->CreateConnectedModulePanel(
+                PanelClassOf<TfreTestConnectedPanel>(), &module, 1));
+        auto *second =
+            static_cast<TfreTestConnectedPanel *>(ModulePanelManager->CreateConnectedModulePanel(
                 PanelClassOf<TfreTestConnectedPanel>(), &module, 2));
         first->RefuseClose = true;
         QVERIFY(!form.close());
@@ -292,9 +299,10 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::addColumn<bool>("committed");
         QTest::addColumn<int>("questions");
-        QTest::newRow("check off") << false << true << int(QMessageBox::Cancel) << true << false << 0;
-        QTest::newRow("nothing running") << true << false << int(QMessageBox::Cancel) << true << false
-                                         << 0;
+        QTest::newRow("check off")
+            << false << true << int(QMessageBox::Cancel) << true << false << 0;
+        QTest::newRow("nothing running")
+            << true << false << int(QMessageBox::Cancel) << true << false << 0;
         QTest::newRow("commit") << true << true << int(QMessageBox::Yes) << true << true << 1;
         QTest::newRow("no commit") << true << true << int(QMessageBox::No) << true << false << 1;
         QTest::newRow("cancel") << true << true << int(QMessageBox::Cancel) << false << false << 1;

@@ -10,14 +10,17 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-class TModuleSQLEditorVariant : public TModuleSQLEditor {
+class TModuleSQLEditorVariant : public TModuleSQLEditor
+{
 };
 
 } // namespace
 
-class tst_ModuleManager : public QObject {
+class tst_ModuleManager : public QObject
+{
     Q_OBJECT
 private slots:
     void init()

@@ -11,10 +11,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // Records what the state journal is told.
-class TRecordingJournal : public TStateJournalSeam {
+class TRecordingJournal : public TStateJournalSeam
+{
 public:
     QStringList Events;
     void PanelCreated(TfreBasicModulePanel *) override { Events << QStringLiteral("created"); }
@@ -23,7 +25,8 @@ public:
 
 } // namespace
 
-class tst_ModulePanelManager : public QObject {
+class tst_ModulePanelManager : public QObject
+{
     Q_OBJECT
 private slots:
     void init()
@@ -171,10 +174,10 @@ private slots:
         RegisterModulePanelClass(QStringLiteral("TfrePanelSessionManager"),
                                  PanelClassOf<TfreTestPlainPanel>());
         GeneralConfig()->DefaultWindows->clear();
-        GeneralConfig()->DefaultWindows->append(
-            {QStringLiteral("TModuleSQLEditor=True"), QStringLiteral("TModuleNoSuchTool=True"),
-             QStringLiteral("tmoduleschemabrowser=yes"),
-             QStringLiteral("TModuleSessionManager=False")});
+        GeneralConfig()->DefaultWindows->append({QStringLiteral("TModuleSQLEditor=True"),
+                                                 QStringLiteral("TModuleNoSuchTool=True"),
+                                                 QStringLiteral("tmoduleschemabrowser=yes"),
+                                                 QStringLiteral("TModuleSessionManager=False")});
         FManager->CreateDefaultPanels(2);
         UnregisterModulePanelClass(QStringLiteral("TfrePanelSQLEditor"));
         UnregisterModulePanelClass(QStringLiteral("TfrePanelSchemaBrowser"));

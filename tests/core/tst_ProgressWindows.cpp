@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
-class tst_ProgressWindows : public QObject {
+class tst_ProgressWindows : public QObject
+{
     Q_OBJECT
 private slots:
     void wait_dialog_is_cut_below_what_it_shows()

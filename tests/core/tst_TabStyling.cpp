@@ -9,7 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-class tst_TabStyling : public QObject {
+class tst_TabStyling : public QObject
+{
     Q_OBJECT
 private slots:
     void gradient_draws_one_band_per_step_data()
@@ -46,8 +47,7 @@ private slots:
         pages.addTab(new QWidget, QStringLiteral("a"));
         StylePageControl(&pages, tsePyramid, 0);
         QCOMPARE(pages.tabBar()->property("brenvoTabHeight").toInt(), 26);
-        QCOMPARE(pages.tabBar()->property("brenvoTabImages").toList(),
-                 (QVariantList{8, 9}));
+        QCOMPARE(pages.tabBar()->property("brenvoTabImages").toList(), (QVariantList{8, 9}));
         StylePageControl(&pages, tseDefault, 0);
         QCOMPARE(pages.tabBar()->property("brenvoTabHeight").toInt(), 21);
         QVERIFY(!pages.tabBar()->property("brenvoTabImages").isValid());
@@ -77,7 +77,8 @@ private slots:
         pages.setCurrentIndex(2);
         const int bottom = GetActiveTabBottom(&pages);
         QVERIFY(bottom > 0);
-        QCOMPARE(bottom, pages.tabBar()->geometry().top() + pages.tabBar()->tabRect(2).bottom() + 1);
+        QCOMPARE(bottom,
+                 pages.tabBar()->geometry().top() + pages.tabBar()->tabRect(2).bottom() + 1);
     }
 
     void transparent_colour_leaves_the_background()
