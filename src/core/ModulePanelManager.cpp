@@ -45,6 +45,8 @@ TfreBasicModulePanel *TModulePanelManager::NewPanel(const TBasicModulePanelClass
         if (FWorkArea && FWorkArea->layout()) {
             FWorkArea->layout()->addWidget(panel);
         }
+        // The window's own controls exist only now that its constructor has run.
+        StyleOwnedComponents(panel);
         panel->NotifySettingsChanged();
         if (dtmBrenvoState) {
             dtmBrenvoState->PanelCreated(panel);
