@@ -36,6 +36,10 @@ enum TEditorCodeLanguage {
     clPHP,
     clVBasic
 };
+// The letter case belongs to the SQL formatter; its header declares it where it is present.
+#if __has_include("language/FormatSQLMgr.h")
+#include "language/FormatSQLMgr.h"
+#else
 enum TCharCase {
     ccNone,
     ccInitCap,
@@ -46,6 +50,7 @@ enum TCharCase {
     ccInitLowCap,
     ccUpperInitLow
 };
+#endif
 enum TBrowserNavigatorType { bntTabs, bntCombobox };
 enum TDuplicateRowIncludePK { ipYes, ipNo, ipPrompt };
 enum TExportFormat { efSQLInsert, efSQLUpdate, efSQLDelete, efTXT, efCSV, efHTML };

@@ -702,6 +702,13 @@ bool TCollectedConfigItem::IsSimilar(const TCollectedConfigItem *) const
 // ---------------------------------------------------------------------------------------------
 // TConfigStringList
 
+TConfigStringList &TConfigStringList::operator=(const QStringList &Entries)
+{
+    QStringList::operator=(Entries);
+    SetSorted(FSorted);
+    return *this;
+}
+
 void TConfigStringList::SetSorted(bool Value)
 {
     FSorted = Value;
@@ -892,6 +899,15 @@ void TCustomConfigManager::ReadConfiguration()
     }
 }
 
+void TCustomConfigManager::SyncStore()
+{
+    try {
+        FStore->Sync();
+    } catch (const ESettingsError &E) {
+        throw EConfigError(E.Message());
+    }
+}
+
 void TCustomConfigManager::ReplaceKey(const QString &Key, bool KeepSubKeys,
                                       const std::function<void()> &Write)
 {
@@ -905,7 +921,7 @@ void TCustomConfigManager::ReplaceKey(const QString &Key, bool KeepSubKeys,
         throw;
     }
     FStore->CommitReplace();
-    FStore->Sync();
+    SyncStore();
 }
 
 void TCustomConfigManager::WriteConfigItem(TConfigItem *AItem)
@@ -1125,7 +1141,7 @@ void TCustomConfigManager::WriteListViewSortOrder(QTreeView *AListView)
     const int tag = AListView->property("Tag").toInt();
     if (tag == 0) {
         FStore->DeleteKey(key);
-        FStore->Sync();
+        SyncStore();
         return;
     }
     ReplaceKey(key, false,
@@ -1170,7 +1186,7 @@ void TCustomConfigManager::WriteStylerSettings(const QString &StylerClassName,
         FStore->WriteDWord(key, QStringLiteral("Foreground"), quint32(style.Foreground));
         FStore->WriteDWord(key, QStringLiteral("Style"), quint32(style.Style & 0xF));
     }
-    FStore->Sync();
+    SyncStore();
 }
 
 namespace

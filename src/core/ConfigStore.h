@@ -218,6 +218,8 @@ class TConfigStringList : public QStringList
 public:
     TConfigStringList() = default;
     virtual ~TConfigStringList() = default;
+    // Replaces the entries; a sorted list sorts them again.
+    TConfigStringList &operator=(const QStringList &Entries);
 
     int MaxCount() const { return FMaxCount; }
     void SetMaxCount(int Value) { FMaxCount = Value; }
@@ -349,6 +351,8 @@ protected:
 
 private:
     QString ComponentPath(const QWidget *Component) const;
+    // Writes pending changes to disk; a file that cannot be written raises EConfigError.
+    void SyncStore();
     // Writes a key's new content, then removes what was not written again; a failing write
     // leaves the old values in place.
     void ReplaceKey(const QString &Key, bool KeepSubKeys, const std::function<void()> &Write);

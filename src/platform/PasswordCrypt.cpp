@@ -119,6 +119,7 @@ void TPasswordKeyStore::Reset()
     }
     FKeys.clear();
     FLoaded = false;
+    FLoading = false;
     FKeyringState = krsUnknown;
 }
 
@@ -198,10 +199,12 @@ bool TPasswordKeyStore::WriteKeyring(const QByteArray &Key)
 
 void TPasswordKeyStore::Load()
 {
-    if (FLoaded) {
+    if (FLoaded || FLoading) {
+        // A call that arrives while the keyring is asked (the wait lets events through) finds
+        // no key yet and stores or reads nothing rather than making a second key.
         return;
     }
-    FLoaded = true;
+    FLoading = true;
     FKeys.clear();
     QByteArray keyringKey;
     FKeyringState = ReadKeyring(keyringKey);
@@ -217,6 +220,8 @@ void TPasswordKeyStore::Load()
         FKeyringState = krsFound;
         QFile::remove(KeyFileName());
     }
+    FLoading = false;
+    FLoaded = true;
 }
 
 QByteArray TPasswordKeyStore::EncryptionKey()
@@ -225,6 +230,15 @@ QByteArray TPasswordKeyStore::EncryptionKey()
     if (!FKeys.isEmpty()) {
         return FKeys.first();
     }
+    if (!FLoaded || FLoading) {
+        return {};
+    }
+    // Writing to the keyring waits too; no second key may be made meanwhile.
+    FLoading = true;
+    struct TLoadingReset {
+        bool &Flag;
+        ~TLoadingReset() { Flag = false; }
+    } reset{FLoading};
     QByteArray key = PasswordNewKey();
     if (FKeyringState == krsNotFound && WriteKeyring(key)) {
         FKeyringState = krsFound;

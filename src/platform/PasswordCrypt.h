@@ -55,6 +55,7 @@ private:
     QString FKeyFolder;
     bool FUseKeyring = true;
     bool FLoaded = false;
+    bool FLoading = false;
     TKeyringState FKeyringState = krsUnknown;
     QList<QByteArray> FKeys;
 };
