@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 bool DDEIsCutChar(QChar c)
 {

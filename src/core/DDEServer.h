@@ -9,7 +9,8 @@
 // Open-file requests of later program starts (they reach us through the single-instance guard as
 // [FileOpen("path")] lines). Requests that arrive before the main window is ready wait in the
 // queue; the main window registers once it has started and the queue runs.
-class TdtmDDEServer : public QObject {
+class TdtmDDEServer : public QObject
+{
     Q_OBJECT
 public:
     // Opens one file by its kind; may throw, which stops the run (the rest stays queued).

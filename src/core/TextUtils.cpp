@@ -7,7 +7,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 bool TextUtilsIsWordDelimiter(QChar c)
 {
@@ -76,8 +77,8 @@ template <typename Pred> QString TextUtilsTrimRight(const QString &s, Pred inSet
 void TextUtilsCapSecondLetter(QString &s)
 {
     for (qsizetype i = 1; i < s.size(); ++i) {
-        const bool hit = (i == 1) ? !TextUtilsIsWordDelimiter(s[0])
-                                  : TextUtilsIsWordDelimiter(s[i - 2]);
+        const bool hit =
+            (i == 1) ? !TextUtilsIsWordDelimiter(s[0]) : TextUtilsIsWordDelimiter(s[i - 2]);
         if (hit) {
             s[i] = TextUtilsUpper(s[i]);
             return;
@@ -318,10 +319,10 @@ QString FormatFieldDateTime(const QVariant &Value)
         return QString();
     }
     const QLocale locale = QLocale::system();
-    const QString ds =
-        TextUtilsDateSeparator(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dMy"), u'/');
-    const QString ts =
-        TextUtilsDateSeparator(locale.timeFormat(QLocale::ShortFormat), QStringLiteral("hHmsaAtp"), u':');
+    const QString ds = TextUtilsDateSeparator(locale.dateFormat(QLocale::ShortFormat),
+                                              QStringLiteral("dMy"), u'/');
+    const QString ts = TextUtilsDateSeparator(locale.timeFormat(QLocale::ShortFormat),
+                                              QStringLiteral("hHmsaAtp"), u':');
     return dt.toString(QStringLiteral("MM") + ds + QStringLiteral("dd") + ds +
                        QStringLiteral("yyyy, HH") + ts + QStringLiteral("mm") + ts +
                        QStringLiteral("ss"));
@@ -366,9 +367,8 @@ int HexToInt(const QString &S)
                            ? 0
                            : digits.toUInt(&ok, 16);
     if (!ok) {
-        throw EConvertError(QStringLiteral("'%1' is not a valid hexadecimal value")
-                                .arg(S)
-                                .toStdString());
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid hexadecimal value").arg(S).toStdString());
     }
     return int(value);
 }
@@ -567,7 +567,8 @@ QString QuoteSQLStringNChr(const QString &S)
     bool inside = false;
     for (QChar c : S) {
         const char16_t code = c.unicode();
-        const bool special = code <= 31 || (code >= 33 && code <= 38) || (code >= 127 && code <= 255);
+        const bool special =
+            code <= 31 || (code >= 33 && code <= 38) || (code >= 127 && code <= 255);
         if (special) {
             if (inside) {
                 r += u'\'';

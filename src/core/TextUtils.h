@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 // Text that cannot be read as the number or value asked for.
-class EConvertError : public std::runtime_error {
+class EConvertError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 QString XMLSettingsBackupName(const QString &fileName, int generation)
 {

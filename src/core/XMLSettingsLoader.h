@@ -9,7 +9,8 @@
 class QIODevice;
 
 // A settings file or folder that cannot be written or created.
-class ESettingsFileError : public std::runtime_error {
+class ESettingsFileError : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -24,7 +25,8 @@ QString GetSettingsFileName(const QString &FileName, bool ForWrite);
 // Base of every XML file reader and writer: one document, attribute readers with defaults, and
 // a save that keeps ten backup generations F.~0 (newest) to F.~9 (oldest). Files are written
 // UTF-8 with a byte-order mark, indented with one tab per level.
-class TdtmXMLSettingsLoader : public QObject {
+class TdtmXMLSettingsLoader : public QObject
+{
     Q_OBJECT
 public:
     explicit TdtmXMLSettingsLoader(QObject *AOwner = nullptr);

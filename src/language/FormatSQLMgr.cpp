@@ -2,7 +2,8 @@
 
 #include "core/TextUtils.h"
 
-namespace {
+namespace
+{
 
 TCharCase FormatSQLDefaultCharCase(TCharCaseSetting setting)
 {

@@ -7,8 +7,8 @@
 
 // Letter case of the formatter and of generated SQL.
 enum TCharCase : std::uint8_t {
-    ccNone,         // leave the word as written
-    ccInitCap,      // lower case with an initial capital
+    ccNone,    // leave the word as written
+    ccInitCap, // lower case with an initial capital
     ccLower,
     ccUpper,
     ccAsDeclared,   // as the name is spelled where it is declared (formatter only)

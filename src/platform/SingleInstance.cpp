@@ -15,7 +15,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr QLatin1StringView SingleInstanceCommand("FileOpen");
 constexpr int SingleInstanceProbeMs = 1000;
@@ -102,8 +103,8 @@ TInstanceRole TSingleInstanceGuard::Start()
     QLockFile lock(SingleInstanceLockPath(FServerName));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000)) {
-        FErrorString = tr("Another start of the program holds the lock %1.").arg(
-            SingleInstanceLockPath(FServerName));
+        FErrorString = tr("Another start of the program holds the lock %1.")
+                           .arg(SingleInstanceLockPath(FServerName));
         return FRole;
     }
 
@@ -217,7 +218,8 @@ bool TSingleInstanceGuard::ParseFileOpenMacro(const QString &Line, QString *File
         return false;
     }
     if (!Line.startsWith(u'[') ||
-        QStringView(Line).mid(1, SingleInstanceCommand.size())
+        QStringView(Line)
+                .mid(1, SingleInstanceCommand.size())
                 .compare(SingleInstanceCommand, Qt::CaseInsensitive) != 0 ||
         QStringView(Line).mid(1 + SingleInstanceCommand.size(), head.size()) != head ||
         !Line.endsWith(tail)) {
@@ -258,7 +260,8 @@ void TSingleInstanceGuard::HandleNewConnection()
             continue;
         }
         FPeers.insert(socket, TPeer{});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { HandleReadyRead(socket); });
+        connect(socket, &QLocalSocket::readyRead, this,
+                [this, socket] { HandleReadyRead(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { DropPeer(socket); });
         // A peer that never finishes its request must not keep the connection open.
         QTimer::singleShot(RequestTimeoutMs, socket, [this, socket] { DropPeer(socket); });

@@ -23,7 +23,8 @@ enum TInstanceRole {
 // answers "OK" and a line end once it has taken the lines. Lines that are not a well-formed
 // FileOpen macro with exactly one absolute path are dropped; an oversized or endless request is
 // cut off without taking anything.
-class TSingleInstanceGuard : public QObject {
+class TSingleInstanceGuard : public QObject
+{
     Q_OBJECT
 public:
     explicit TSingleInstanceGuard(QObject *parent = nullptr);
@@ -52,9 +53,9 @@ public:
     // without control characters; FileName receives the unquoted path.
     static bool ParseFileOpenMacro(const QString &Line, QString *FileName);
 
-    static constexpr int MaxMacroLength = 8192;       // characters of one line
-    static constexpr int MaxLinesPerRequest = 256;    // macro lines of one connection
-    static constexpr int RequestTimeoutMs = 5000;     // a peer that stays silent is cut off
+    static constexpr int MaxMacroLength = 8192;    // characters of one line
+    static constexpr int MaxLinesPerRequest = 256; // macro lines of one connection
+    static constexpr int RequestTimeoutMs = 5000;  // a peer that stays silent is cut off
 
 signals:
     // The well-formed macro lines of one request, in arrival order.

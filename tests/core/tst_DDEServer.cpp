@@ -6,7 +6,8 @@
 
 #include <stdexcept>
 
-class tst_DDEServer : public QObject {
+class tst_DDEServer : public QObject
+{
     Q_OBJECT
 private slots:
     void macro_is_parsed_data();
@@ -25,8 +26,8 @@ void tst_DDEServer::macro_is_parsed_data()
 
     QTest::newRow("quoted") << "[FileOpen(\"/a/b.sql\")]" << true << "FileOpen"
                             << QStringList{"/a/b.sql"};
-    QTest::newRow("quoted with comma") << "[FileOpen(\"/a/b,c.sql\")]" << true << "FileOpen"
-                                       << QStringList{"/a/b,c.sql"};
+    QTest::newRow("quoted with comma")
+        << "[FileOpen(\"/a/b,c.sql\")]" << true << "FileOpen" << QStringList{"/a/b,c.sql"};
     QTest::newRow("unquoted") << "[fileopen(/a.bpx)]" << true << "fileopen"
                               << QStringList{"/a.bpx"};
     QTest::newRow("two names") << "[FileOpen(a.sql, b.sql)]" << true << "FileOpen"
@@ -75,7 +76,8 @@ void tst_DDEServer::invalid_command_is_reported_and_the_run_goes_on()
     QStringList errors;
     server.SetErrorReporter([&](const QString &message) { errors << message; });
     server.RegisterMainWindow(&window, [&](const QString &name) { opened << name; });
-    server.BrenvoDDEExecuteMacro({"[FileOpen(a.sql,b.sql)]", "[Print(\"/x\")]", "[FileOpen(/c.sql)]"});
+    server.BrenvoDDEExecuteMacro(
+        {"[FileOpen(a.sql,b.sql)]", "[Print(\"/x\")]", "[FileOpen(/c.sql)]"});
     QCOMPARE(errors, QStringList({"Invalid DDE Macro command: [FileOpen(a.sql,b.sql)]",
                                   "Invalid DDE Macro command: [Print(\"/x\")]"}));
     QCOMPARE(opened, QStringList({"/c.sql"}));

@@ -5,7 +5,8 @@
 
 #include <QTest>
 
-class tst_TextUtils : public QObject {
+class tst_TextUtils : public QObject
+{
     Q_OBJECT
 private slots:
     void split_lines_data();
@@ -120,13 +121,20 @@ void tst_TextUtils::quote_sql_string_nchr_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("sql");
 
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("percent") << "100%" << "'100' || nchr(37)";
-    QTest::newRow("tab after apostrophe") << "it's\t" << "'it''s' || nchr(9)";
-    QTest::newRow("special first") << "&x" << "nchr(38) || 'x'";
-    QTest::newRow("specials in a row") << "a!\"b" << "'a' || nchr(33) || nchr(34) || 'b'";
-    QTest::newRow("latin-1") << "\u00e9" << "nchr(233)";
-    QTest::newRow("above 255 inside") << "\u20ac 1" << "'\u20ac 1'";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("percent") << "100%"
+                             << "'100' || nchr(37)";
+    QTest::newRow("tab after apostrophe") << "it's\t"
+                                          << "'it''s' || nchr(9)";
+    QTest::newRow("special first") << "&x"
+                                   << "nchr(38) || 'x'";
+    QTest::newRow("specials in a row") << "a!\"b"
+                                       << "'a' || nchr(33) || nchr(34) || 'b'";
+    QTest::newRow("latin-1") << "\u00e9"
+                             << "nchr(233)";
+    QTest::newRow("above 255 inside") << "\u20ac 1"
+                                      << "'\u20ac 1'";
 }
 
 void tst_TextUtils::quote_sql_string_nchr()
@@ -151,15 +159,34 @@ void tst_TextUtils::letter_case_routines_data()
     QTest::addColumn<QString>("initCapCap");
     QTest::addColumn<QString>("initLowCap");
 
-    QTest::newRow("single") << "x" << "X" << "X" << "x";
-    QTest::newRow("leading delimiter") << "_a" << "_A" << "_A" << "_a";
-    QTest::newRow("two words") << "HELLO WORLD" << "Hello world" << "HEllo World" << "hEllo world";
-    QTest::newRow("my table") << "my table" << "My table" << "MY Table" << "mY table";
-    QTest::newRow("package name") << "dbms_output" << "Dbms_output" << "DBms_Output"
-                                   << "dBms_output";
-    QTest::newRow("accents untouched") << "\u00c9T\u00c9" << "\u00c9t\u00c9" << "\u00c9T\u00c9"
+    QTest::newRow("single") << "x"
+                            << "X"
+                            << "X"
+                            << "x";
+    QTest::newRow("leading delimiter") << "_a"
+                                       << "_A"
+                                       << "_A"
+                                       << "_a";
+    QTest::newRow("two words") << "HELLO WORLD"
+                               << "Hello world"
+                               << "HEllo World"
+                               << "hEllo world";
+    QTest::newRow("my table") << "my table"
+                              << "My table"
+                              << "MY Table"
+                              << "mY table";
+    QTest::newRow("package name") << "dbms_output"
+                                  << "Dbms_output"
+                                  << "DBms_Output"
+                                  << "dBms_output";
+    QTest::newRow("accents untouched") << "\u00c9T\u00c9"
+                                       << "\u00c9t\u00c9"
+                                       << "\u00c9T\u00c9"
                                        << "\u00c9T\u00c9";
-    QTest::newRow("comma is no delimiter") << "a,b c" << "A,b c" << "A,b C" << "a,b c";
+    QTest::newRow("comma is no delimiter") << "a,b c"
+                                           << "A,b c"
+                                           << "A,b C"
+                                           << "a,b c";
 }
 
 void tst_TextUtils::letter_case_routines()
@@ -256,10 +283,10 @@ void tst_TextUtils::statement_kind_data()
 
     QTest::newRow("empty") << QStringList{} << false << false;
     QTest::newRow("select") << QStringList{"select 1 from dual"} << true << false;
-    QTest::newRow("line comment first") << QStringList{"-- note", "select 1 from dual"} << true
-                                        << false;
-    QTest::newRow("block comment first") << QStringList{"/* a", " b */ WITH x as (select 1)"}
-                                         << true << false;
+    QTest::newRow("line comment first")
+        << QStringList{"-- note", "select 1 from dual"} << true << false;
+    QTest::newRow("block comment first")
+        << QStringList{"/* a", " b */ WITH x as (select 1)"} << true << false;
     QTest::newRow("indented with tabs") << QStringList{"\t  Select *"} << true << false;
     QTest::newRow("prefix test") << QStringList{"selected"} << true << false;
     QTest::newRow("declare") << QStringList{"declare", "  x number;", "begin null; end;"} << false

@@ -10,10 +10,12 @@
 
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 // Fails half-way through writing, as a full disk would.
-class TFailingXMLLoader : public TdtmXMLSettingsLoader {
+class TFailingXMLLoader : public TdtmXMLSettingsLoader
+{
 protected:
     void WriteXMLText(QIODevice &Device, const QByteArray &Data) override
     {
@@ -42,7 +44,8 @@ QString Generation(const QString &name, int n)
 
 } // namespace
 
-class tst_XMLSettingsLoader : public QObject {
+class tst_XMLSettingsLoader : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { QVERIFY(FDir.isValid()); }
@@ -76,7 +79,8 @@ void tst_XMLSettingsLoader::saved_file_has_bom_declaration_and_tab_indents()
 
     const QByteArray data = ReadAll(name);
     QVERIFY(data.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<state "));
-    QVERIFY(data.contains("\n\t<connection name=\"sc\xc3\xb6tt\">\n\t\t<window/>\n\t</connection>"));
+    QVERIFY(
+        data.contains("\n\t<connection name=\"sc\xc3\xb6tt\">\n\t\t<window/>\n\t</connection>"));
     QVERIFY(data.contains("LastUpdated=\""));
     QVERIFY(data.contains("Version=\"2\""));
 }
@@ -174,9 +178,12 @@ void tst_XMLSettingsLoader::read_attribute_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("present") << "<r a=\"x\"/>" << "x";
-    QTest::newRow("absent") << "<r/>" << "default";
-    QTest::newRow("empty") << "<r a=\"\"/>" << "";
+    QTest::newRow("present") << "<r a=\"x\"/>"
+                             << "x";
+    QTest::newRow("absent") << "<r/>"
+                            << "default";
+    QTest::newRow("empty") << "<r a=\"\"/>"
+                           << "";
 }
 
 void tst_XMLSettingsLoader::read_attribute()
@@ -212,8 +219,9 @@ void tst_XMLSettingsLoader::read_bool_attribute()
     QFETCH(bool, value);
     QDomDocument document;
     QVERIFY(document.setContent(xml));
-    QCOMPARE(TdtmXMLSettingsLoader::ReadBoolAttribute(document.documentElement(), "a", defaultValue),
-             value);
+    QCOMPARE(
+        TdtmXMLSettingsLoader::ReadBoolAttribute(document.documentElement(), "a", defaultValue),
+        value);
 }
 
 void tst_XMLSettingsLoader::settings_file_name_falls_back_to_the_legacy_folder()

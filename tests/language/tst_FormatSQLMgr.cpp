@@ -6,7 +6,8 @@
 
 Q_DECLARE_METATYPE(TCharCase)
 
-class tst_FormatSQLMgr : public QObject {
+class tst_FormatSQLMgr : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup() { SetCharCaseSettingReader(nullptr); }
@@ -25,8 +26,8 @@ void tst_FormatSQLMgr::apply_char_case_data()
 
     QTest::newRow("upper") << "drop index" << ccUpper << "DROP INDEX";
     QTest::newRow("lower") << "DROP Index" << ccLower << "drop index";
-    QTest::newRow("initcap capitalises the first word only") << "delete FROM" << ccInitCap
-                                                             << "Delete from";
+    QTest::newRow("initcap capitalises the first word only")
+        << "delete FROM" << ccInitCap << "Delete from";
     QTest::newRow("accents stay upper") << "caf\u00e9" << ccUpper << "CAF\u00e9";
     QTest::newRow("accents stay lower") << "\u00c9TAT" << ccLower << "\u00c9tat";
     QTest::newRow("none") << "dRoP" << ccNone << "dRoP";
@@ -51,16 +52,26 @@ void tst_FormatSQLMgr::keyword_case_cases_each_word_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("upper keeps separators") << ccUpper << "drop  index\t" << "DROP  INDEX\t";
-    QTest::newRow("initcap per word") << ccInitCap << "create table" << "Create Table";
-    QTest::newRow("lower across lines") << ccLower << "ALTER\r\nTRIGGER " << "alter\r\ntrigger ";
-    QTest::newRow("blanks only") << ccUpper << " \r\n\t " << " \r\n\t ";
-    QTest::newRow("empty") << ccInitCap << "" << "";
-    QTest::newRow("quotes are not special") << ccUpper << "\"a b\"" << "\"A B\"";
-    QTest::newRow("as declared") << ccAsDeclared << "Drop index" << "Drop index";
-    QTest::newRow("initcapcap") << ccInitCapCap << "Drop index" << "Drop index";
-    QTest::newRow("initlowcap") << ccInitLowCap << "Drop index" << "Drop index";
-    QTest::newRow("upperinitlow") << ccUpperInitLow << "Drop index" << "Drop index";
+    QTest::newRow("upper keeps separators") << ccUpper << "drop  index\t"
+                                            << "DROP  INDEX\t";
+    QTest::newRow("initcap per word") << ccInitCap << "create table"
+                                      << "Create Table";
+    QTest::newRow("lower across lines") << ccLower << "ALTER\r\nTRIGGER "
+                                        << "alter\r\ntrigger ";
+    QTest::newRow("blanks only") << ccUpper << " \r\n\t "
+                                 << " \r\n\t ";
+    QTest::newRow("empty") << ccInitCap << ""
+                           << "";
+    QTest::newRow("quotes are not special") << ccUpper << "\"a b\""
+                                            << "\"A B\"";
+    QTest::newRow("as declared") << ccAsDeclared << "Drop index"
+                                 << "Drop index";
+    QTest::newRow("initcapcap") << ccInitCapCap << "Drop index"
+                                << "Drop index";
+    QTest::newRow("initlowcap") << ccInitLowCap << "Drop index"
+                                << "Drop index";
+    QTest::newRow("upperinitlow") << ccUpperInitLow << "Drop index"
+                                  << "Drop index";
 }
 
 void tst_FormatSQLMgr::keyword_case_cases_each_word()
@@ -68,9 +79,8 @@ void tst_FormatSQLMgr::keyword_case_cases_each_word()
     QFETCH(TCharCase, charCase);
     QFETCH(QString, text);
     QFETCH(QString, result);
-    SetCharCaseSettingReader([charCase](TCharCaseSetting s) {
-        return s == ccsKeyWord ? charCase : ccNone;
-    });
+    SetCharCaseSettingReader(
+        [charCase](TCharCaseSetting s) { return s == ccsKeyWord ? charCase : ccNone; });
     QCOMPARE(ApplyKeywordCase(text), result);
 }
 

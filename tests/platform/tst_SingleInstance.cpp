@@ -11,7 +11,8 @@
 #include <atomic>
 #include <thread>
 
-class tst_SingleInstance : public QObject {
+class tst_SingleInstance : public QObject
+{
     Q_OBJECT
 private slots:
     void file_open_macro_is_checked_strictly_data();
@@ -45,9 +46,9 @@ void tst_SingleInstance::file_open_macro_is_checked_strictly_data()
     QTest::newRow("no brackets") << "FileOpen(\"/a.sql\")" << false << "";
     QTest::newRow("trailing text") << "[FileOpen(\"/a.sql\")]x" << false << "";
     QTest::newRow("control character") << "[FileOpen(\"/a\nb.sql\")]" << false << "";
-    QTest::newRow("too long")
-        << "[FileOpen(\"/" + QString(TSingleInstanceGuard::MaxMacroLength, u'a') + "\")]"
-        << false << "";
+    QTest::newRow("too long") << "[FileOpen(\"/" +
+                                     QString(TSingleInstanceGuard::MaxMacroLength, u'a') + "\")]"
+                              << false << "";
 }
 
 void tst_SingleInstance::file_open_macro_is_checked_strictly()
@@ -98,7 +99,8 @@ void tst_SingleInstance::second_instance_hands_its_files_to_the_first()
              QStringList({"[FileOpen(\"/data/one.sql\")]", "[FileOpen(\"/data/two,three.bpx\")]"}));
 }
 
-namespace {
+namespace
+{
 
 QByteArray SendRaw(const QString &name, const QByteArray &payload)
 {
