@@ -1,6 +1,5 @@
 #include "core/MainForm.h"
 
-#include "core/BuildInfo.h"
 #include "core/DDEServer.h"
 #include "core/FrameConfig.h"
 #include "core/ImageManager.h"
@@ -8,6 +7,7 @@
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
 #include "core/Seams.h"
+#include "core/SystemUtils.h"
 #include "core/TabStyling.h"
 
 #include <QAction>
@@ -18,14 +18,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSessionManager>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -90,13 +88,6 @@ void MainFormFree(const char *name, std::unique_ptr<T> &instance, TVar *&variabl
     ReportLifecycle(QStringLiteral("-") + QString::fromLatin1(name));
 }
 
-// Brightness 0 to 255 as the header icons and labels judge a background.
-int ColorBrightness(const QColor &color)
-{
-    const QColor c = color.toRgb();
-    return int(std::nearbyint((30.0 * c.red() + 59.0 * c.green() + 11.0 * c.blue()) / 100.0));
-}
-
 } // namespace
 
 void SetLifecycleHook(TLifecycleHook hook)
@@ -145,11 +136,7 @@ QString ProgramTitle()
 
 QString ProgramFileVersion()
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(BRENVO_VERSION_MAJOR)
-        .arg(BRENVO_VERSION_MINOR)
-        .arg(BRENVO_VERSION_PATCH)
-        .arg(BRENVO_VERSION_BUILD);
+    return GetProgramVersionInfo(QStringLiteral("FileVersion"));
 }
 
 TfrmMain::TfrmMain(QWidget *owner) : TfrmBasic(owner, Qt::Window)
@@ -390,34 +377,12 @@ QMenu *TfrmMain::FindTopMenu(const QString &caption) const
     return nullptr;
 }
 
-void TfrmMain::RegisterRestart(bool registered)
-{
-    FRestartRegistered = registered;
-}
-
 void TfrmMain::FormCreateSequence()
 {
-    // Restart by the desktop session (where it has a session manager) with an empty command
-    // line; the hint is given whenever the session saves its state.
-    RegisterRestart(true);
-    connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager &manager) {
-        manager.setRestartCommand({QApplication::applicationFilePath()});
-        manager.setRestartHint(FRestartRegistered ? QSessionManager::RestartIfRunning
-                                                  : QSessionManager::RestartNever);
-    });
-    // The end of the desktop session runs the close query; a refusal refuses the end.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (FClosed) {
-            return;
-        }
-        if (manager.allowsInteraction()) {
-            const bool mayEnd = FormCloseQuery();
-            manager.release();
-            if (!mayEnd) {
-                manager.cancel();
-            }
-        }
-    });
+    // Restart by the desktop session with an empty command line, where the desktop has session
+    // management; the end of the session runs the close query and a refusal refuses it.
+    RegisterApplicationRestart();
+    SetSessionEndQuery([this] { return FClosed || FormCloseQuery(); });
     FHelpFile = QApplication::applicationDirPath() + QStringLiteral("/brenvo.chm");
     FFirstTime = true;
     lblCaption->clear();
@@ -570,7 +535,7 @@ void TfrmMain::NotifySettingsChanged()
     caption.setColor(QPalette::WindowText, Qt::white);
     lblCaption->setPalette(caption);
     // Header icons and labels follow the brightness of the main colour.
-    const bool light = ColorBrightness(ConfigColor(s.MainScreenColor)) > 126;
+    const bool light = ColorLuminance(ConfigColor(s.MainScreenColor)) > 126;
     if (ImageManager) {
         const TImageList &icons =
             light ? ImageManager->pilMain32x32_black : ImageManager->pilMain32x32_white;
@@ -779,7 +744,7 @@ void TfrmMain::FormClose()
         OracleManager->CloseAllConnections();
     }
     ReportLifecycle(QStringLiteral("ConnectionsClosed"));
-    RegisterRestart(false);
+    UnregisterApplicationRestart();
 }
 
 void TfrmMain::FormDestroy()
@@ -787,6 +752,7 @@ void TfrmMain::FormDestroy()
     if (FIdleTimer) {
         FIdleTimer->stop();
     }
+    SetSessionEndQuery({});
     if (ModulePanelManager) {
         ModulePanelManager->SetShuttingDown();
         // Windows still open (the window was never closed) go before their manager.

@@ -127,7 +127,6 @@ private:
     void SelectionChanged();
     void FileListChanged();
     void BuildModulesMenu();
-    void RegisterRestart(bool registered);
     QMenu *FindTopMenu(const QString &caption) const;
 
     bool FFirstTime = true;
@@ -139,7 +138,6 @@ private:
     QRect FMainFormRect;
     QString FHelpFile;
     QTimer *FIdleTimer = nullptr;
-    bool FRestartRegistered = false;
 
     // Program-wide managers in creation order; the data modules among them go with the window.
     std::unique_ptr<TImageManager> FImageManager;

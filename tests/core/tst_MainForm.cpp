@@ -6,6 +6,7 @@
 #include "core/ImageManager.h"
 #include "core/MainForm.h"
 #include "core/ModulePanelManager.h"
+#include "core/SystemUtils.h"
 #include "platform/SingleInstance.h"
 
 #include <QLabel>
@@ -143,8 +144,10 @@ private slots:
         QVERIFY(dynamic_cast<TRecConnections *>(dtmConnections));
         QVERIFY(dynamic_cast<TRecJournal *>(dtmBrenvoState));
 
+        QCOMPARE(IsApplicationRestartRegistered(), RestartRegistrationAvailable());
         FRecord.Events.clear();
         QVERIFY(form->close());
+        QVERIFY(!IsApplicationRestartRegistered());
         QCOMPARE(FRecord.Events,
                  (QStringList{"PanelsClosed", "PositionSaved", "ConnectionsClosed"}));
         QCOMPARE(FRecord.JournalClears, 1);
