@@ -29,6 +29,15 @@ namespace
 
 int BenchChild(int argc, char **argv)
 {
+    // With --phases every manager's creation is reported with the time since main() began.
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+    if (argc > 2 && std::strcmp(argv[2], "--phases") == 0) {
+        SetLifecycleHook([&sinceMain](const QString &event) {
+            std::fprintf(stderr, "%8.1f ms  %s\n", sinceMain.nsecsElapsed() / 1e6,
+                         qPrintable(event));
+        });
+    }
     RegisterStandardModules(ModuleManager());
     TBrenvoApplication app(argc, argv);
     TSingleInstanceGuard guard;

@@ -5,10 +5,23 @@
 
 TImageManager *ImageManager = nullptr;
 
+void TImageList::AddDrawn(int count, TPainter painter)
+{
+    FPainter = std::move(painter);
+    for (int i = 0; i < count; ++i) {
+        FImages.append(QPixmap());
+        FDrawn.append(false);
+    }
+}
+
 QPixmap TImageList::Image(int index) const
 {
     if (index < 0 || index >= FImages.size()) {
         return {};
+    }
+    if (index < FDrawn.size() && !FDrawn.at(index) && FPainter) {
+        FImages[index] = FPainter(index);
+        FDrawn[index] = true;
     }
     return FImages.at(index);
 }
@@ -243,19 +256,21 @@ TImageManager::TImageManager(QObject *owner) : QObject(owner)
     setObjectName(QStringLiteral("ImageManager"));
     const QColor black(0x33, 0x33, 0x33);
     const QColor white(Qt::white);
-    for (int i = 0; i < ModuleImageCount; ++i) {
-        pilMain16x16_white.Add(DrawModuleImage(i, 16, white));
-        pilMain16x16_black.Add(DrawModuleImage(i, 16, black));
-        pilMain32x32_black.Add(DrawModuleImage(i, 32, black));
-        pilMain32x32_white.Add(DrawModuleImage(i, 32, white));
-        ilMain.Add(DrawModuleImage(i, 16, black));
-        ilMainDisabled.Add(DrawModuleImage(i, 16, QColor(0xa0, 0xa0, 0xa0)));
-    }
+    const QColor grey(0xa0, 0xa0, 0xa0);
+    const auto drawn = [](int size, QColor ink) {
+        return [size, ink](int index) { return DrawModuleImage(index, size, ink); };
+    };
+    pilMain16x16_white.AddDrawn(ModuleImageCount, drawn(16, white));
+    pilMain16x16_black.AddDrawn(ModuleImageCount, drawn(16, black));
+    pilMain32x32_black.AddDrawn(ModuleImageCount, drawn(32, black));
+    pilMain32x32_white.AddDrawn(ModuleImageCount, drawn(32, white));
+    ilMain.AddDrawn(ModuleImageCount, drawn(16, black));
+    ilMainDisabled.AddDrawn(ModuleImageCount, drawn(16, grey));
     // Pairs of inactive and active tab images; the styles use the pairs 0/1, 6/7 and 8/9.
-    const int tabShapes[] = {0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
-    for (int i = 0; i < 10; ++i) {
-        ilTabs.Add(ImgTab(i % 2 == 1, tabShapes[i]));
-    }
+    ilTabs.AddDrawn(10, [](int index) {
+        const int tabShapes[] = {0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
+        return ImgTab(index % 2 == 1, tabShapes[index]);
+    });
     NotifySettingsChanged();
 }
 

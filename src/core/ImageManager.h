@@ -7,22 +7,30 @@
 #include <QPixmap>
 #include <QSize>
 
-// A list of same-sized images addressed by index.
+#include <functional>
+
+// A list of same-sized images addressed by index. Drawn images are made on first use, so start-up
+// pays only for the images it shows.
 class TImageList
 {
 public:
+    using TPainter = std::function<QPixmap(int index)>;
     TImageList() = default;
     explicit TImageList(QSize size) : FSize(size) {}
     QSize Size() const { return FSize; }
     int Count() const { return int(FImages.size()); }
     void Add(const QPixmap &image) { FImages.append(image); }
+    // count images, each drawn by painter when first asked for.
+    void AddDrawn(int count, TPainter painter);
     // An empty pixmap for an index outside the list.
     QPixmap Image(int index) const;
     QIcon Icon(int index) const { return QIcon(Image(index)); }
 
 private:
     QSize FSize;
-    QList<QPixmap> FImages;
+    mutable QList<QPixmap> FImages;
+    mutable QList<bool> FDrawn;
+    TPainter FPainter;
 };
 
 // The one look shared by all toolbars and dock panels.
