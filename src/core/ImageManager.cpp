@@ -1,0 +1,295 @@
+#include "core/ImageManager.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+TImageManager *ImageManager = nullptr;
+
+void TImageList::AddDrawn(int count, TPainter painter)
+{
+    FPainter = std::move(painter);
+    for (int i = 0; i < count; ++i) {
+        FImages.append(QPixmap());
+        FDrawn.append(false);
+    }
+}
+
+QPixmap TImageList::Image(int index) const
+{
+    if (index < 0 || index >= FImages.size()) {
+        return {};
+    }
+    if (index < FDrawn.size() && !FDrawn.at(index) && FPainter) {
+        FImages[index] = FPainter(index);
+        FDrawn[index] = true;
+    }
+    return FImages.at(index);
+}
+
+namespace
+{
+
+// Icons are drawn on a 32 x 32 grid and scaled; strokes use the ink colour only.
+void ImgDocument(QPainter &p)
+{
+    QPainterPath path;
+    path.moveTo(7, 3);
+    path.lineTo(19, 3);
+    path.lineTo(25, 9);
+    path.lineTo(25, 29);
+    path.lineTo(7, 29);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.drawLine(QPointF(19, 3), QPointF(19, 9));
+    p.drawLine(QPointF(19, 9), QPointF(25, 9));
+}
+
+void ImgLines(QPainter &p, int x, int y, int count, int width)
+{
+    for (int i = 0; i < count; ++i) {
+        p.drawLine(QPointF(x, y + i * 4), QPointF(x + width - (i % 2) * 4, y + i * 4));
+    }
+}
+
+void ImgCylinder(QPainter &p)
+{
+    p.drawEllipse(QRectF(6, 4, 20, 7));
+    p.drawLine(QPointF(6, 7.5), QPointF(6, 25));
+    p.drawLine(QPointF(26, 7.5), QPointF(26, 25));
+    p.drawArc(QRectF(6, 21, 20, 7), 180 * 16, 180 * 16);
+}
+
+void ImgInfo(QPainter &p, double cx, double cy)
+{
+    p.drawEllipse(QPointF(cx, cy), 5.5, 5.5);
+    p.drawLine(QPointF(cx, cy - 1), QPointF(cx, cy + 3));
+    p.drawPoint(QPointF(cx, cy - 3.2));
+}
+
+void ImgFolder(QPainter &p, bool open)
+{
+    QPainterPath back;
+    back.moveTo(3, 8);
+    back.lineTo(12, 8);
+    back.lineTo(15, 11);
+    back.lineTo(28, 11);
+    back.lineTo(28, 26);
+    back.lineTo(3, 26);
+    back.closeSubpath();
+    p.drawPath(back);
+    if (open) {
+        QPainterPath front;
+        front.moveTo(3, 26);
+        front.lineTo(8, 15);
+        front.lineTo(31, 15);
+        front.lineTo(28, 26);
+        p.drawPath(front);
+    }
+}
+
+void ImgPerson(QPainter &p, double x, double y, double s)
+{
+    p.drawEllipse(QPointF(x, y), 3.5 * s, 3.5 * s);
+    p.drawArc(QRectF(x - 7 * s, y + 5 * s, 14 * s, 12 * s), 0, 180 * 16);
+}
+
+void ImgNodeTree(QPainter &p)
+{
+    p.drawRect(QRectF(4, 4, 8, 6));
+    p.drawRect(QRectF(18, 13, 10, 6));
+    p.drawRect(QRectF(18, 23, 10, 6));
+    p.drawLine(QPointF(8, 10), QPointF(8, 26));
+    p.drawLine(QPointF(8, 16), QPointF(18, 16));
+    p.drawLine(QPointF(8, 26), QPointF(18, 26));
+}
+
+void ImgPaint(QPainter &p, int index)
+{
+    switch (index) {
+    case TImageManager::imgLink:
+        p.drawRoundedRect(QRectF(3, 11, 15, 10), 5, 5);
+        p.drawRoundedRect(QRectF(14, 11, 15, 10), 5, 5);
+        break;
+    case TImageManager::imgFolder:
+        ImgFolder(p, false);
+        break;
+    case TImageManager::imgFolderOpen:
+        ImgFolder(p, true);
+        break;
+    case TImageManager::imgLocalOracleInfo:
+        p.drawRect(QRectF(3, 5, 26, 17));
+        p.drawLine(QPointF(16, 22), QPointF(16, 27));
+        p.drawLine(QPointF(9, 27), QPointF(23, 27));
+        ImgInfo(p, 16, 13.5);
+        break;
+    case TImageManager::imgOracleInfo:
+        ImgCylinder(p);
+        ImgInfo(p, 16, 18);
+        break;
+    case TImageManager::imgEventMonitor: {
+        QPainterPath bolt;
+        bolt.moveTo(19, 2);
+        bolt.lineTo(8, 18);
+        bolt.lineTo(16, 18);
+        bolt.lineTo(12, 30);
+        bolt.lineTo(25, 13);
+        bolt.lineTo(17, 13);
+        bolt.closeSubpath();
+        p.drawPath(bolt);
+        break;
+    }
+    case TImageManager::imgLogMiner:
+        ImgDocument(p);
+        ImgLines(p, 10, 13, 3, 10);
+        p.drawEllipse(QPointF(20, 22), 5, 5);
+        p.drawLine(QPointF(23.5, 25.5), QPointF(29, 31));
+        break;
+    case TImageManager::imgPlsqlDebugger:
+        p.drawEllipse(QRectF(10, 9, 12, 18));
+        p.drawEllipse(QRectF(12.5, 4, 7, 6));
+        for (int i = 0; i < 3; ++i) {
+            const double y = 13 + i * 5;
+            p.drawLine(QPointF(10, y), QPointF(4, y - 2 + i * 2));
+            p.drawLine(QPointF(22, y), QPointF(28, y - 2 + i * 2));
+        }
+        break;
+    case TImageManager::imgPlsqlEditor:
+        ImgDocument(p);
+        p.drawArc(QRectF(10, 13, 6, 12), 90 * 16, 180 * 16);
+        p.drawArc(QRectF(16, 13, 6, 12), 270 * 16, 180 * 16);
+        break;
+    case TImageManager::imgPlsqlUnitTester:
+        p.drawRect(QRectF(4, 4, 24, 24));
+        p.drawLine(QPointF(9, 16), QPointF(14, 22));
+        p.drawLine(QPointF(14, 22), QPointF(24, 9));
+        break;
+    case TImageManager::imgSchemaBrowser:
+        ImgNodeTree(p);
+        break;
+    case TImageManager::imgScriptExporter:
+        ImgDocument(p);
+        p.drawLine(QPointF(11, 19), QPointF(29, 19));
+        p.drawLine(QPointF(29, 19), QPointF(24, 14));
+        p.drawLine(QPointF(29, 19), QPointF(24, 24));
+        break;
+    case TImageManager::imgSessionManager:
+        ImgPerson(p, 11, 9, 1.0);
+        ImgPerson(p, 22, 13, 0.9);
+        break;
+    case TImageManager::imgSqlEditor:
+        ImgDocument(p);
+        ImgLines(p, 10, 13, 4, 12);
+        break;
+    case TImageManager::imgSqlMonitor: {
+        p.drawRect(QRectF(3, 5, 26, 22));
+        QPainterPath pulse;
+        pulse.moveTo(5, 17);
+        pulse.lineTo(11, 17);
+        pulse.lineTo(14, 9);
+        pulse.lineTo(18, 24);
+        pulse.lineTo(21, 17);
+        pulse.lineTo(27, 17);
+        p.drawPath(pulse);
+        break;
+    }
+    case TImageManager::imgTextTree:
+        for (int i = 0; i < 5; ++i) {
+            const int indent = (i == 0) ? 0 : (i % 2 ? 6 : 12);
+            p.drawLine(QPointF(5 + indent, 6 + i * 5), QPointF(27, 6 + i * 5));
+        }
+        break;
+    case TImageManager::imgElementsBranch:
+        p.drawEllipse(QPointF(8, 7), 3.5, 3.5);
+        p.drawEllipse(QPointF(24, 16), 3.5, 3.5);
+        p.drawEllipse(QPointF(8, 25), 3.5, 3.5);
+        p.drawLine(QPointF(8, 10.5), QPointF(8, 21.5));
+        p.drawLine(QPointF(8, 16), QPointF(20.5, 16));
+        break;
+    default:
+        break;
+    }
+}
+
+QPixmap ImgTab(bool active, int style)
+{
+    QPixmap pixmap(50, 30);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x91, 0x9b, 0x9c));
+    p.setBrush(active ? QColor(Qt::white) : QColor(0xe4, 0xe4, 0xe4));
+    const double radius = style == 0 ? 3 : (style == 1 ? 8 : 0);
+    if (style == 2) {
+        QPainterPath path;
+        path.moveTo(0, 29);
+        path.lineTo(8, 1);
+        path.lineTo(42, 1);
+        path.lineTo(49, 29);
+        p.drawPath(path);
+    } else {
+        p.drawRoundedRect(QRectF(0.5, 0.5, 49, 29 + (style == 1 ? 10 : 0)), radius, radius);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap DrawModuleImage(int index, int size, const QColor &ink)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QPen pen(ink);
+    pen.setWidthF(size <= 16 ? 2.6 : 2.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    ImgPaint(p, index);
+    return pixmap;
+}
+
+TImageManager::TImageManager(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("ImageManager"));
+    const QColor black(0x33, 0x33, 0x33);
+    const QColor white(Qt::white);
+    const QColor grey(0xa0, 0xa0, 0xa0);
+    const auto drawn = [](int size, QColor ink) {
+        return [size, ink](int index) { return DrawModuleImage(index, size, ink); };
+    };
+    pilMain16x16_white.AddDrawn(ModuleImageCount, drawn(16, white));
+    pilMain16x16_black.AddDrawn(ModuleImageCount, drawn(16, black));
+    pilMain32x32_black.AddDrawn(ModuleImageCount, drawn(32, black));
+    pilMain32x32_white.AddDrawn(ModuleImageCount, drawn(32, white));
+    ilMain.AddDrawn(ModuleImageCount, drawn(16, black));
+    ilMainDisabled.AddDrawn(ModuleImageCount, drawn(16, grey));
+    // Pairs of inactive and active tab images; the styles use the pairs 0/1, 6/7 and 8/9.
+    ilTabs.AddDrawn(10, [](int index) {
+        const int tabShapes[] = {0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
+        return ImgTab(index % 2 == 1, tabShapes[index]);
+    });
+    NotifySettingsChanged();
+}
+
+TImageManager::~TImageManager()
+{
+    if (ImageManager == this) {
+        ImageManager = nullptr;
+    }
+}
+
+void TImageManager::NotifySettingsChanged()
+{
+    DefaultToolBarOfficeStyler.BorderColor = QColor();
+}
+
+QString TImageManager::ToolbarStyleSheet() const
+{
+    const QColor border = DefaultToolBarOfficeStyler.BorderColor;
+    return QStringLiteral("QToolBar { spacing: 2px; padding: 1px; border: %1; }")
+        .arg(border.isValid() ? QStringLiteral("1px solid ") + border.name()
+                              : QStringLiteral("none"));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QPixmap>
+#include <QSize>
+
+#include <functional>
+
+// A list of same-sized images addressed by index. Drawn images are made on first use, so start-up
+// pays only for the images it shows.
+class TImageList
+{
+public:
+    using TPainter = std::function<QPixmap(int index)>;
+    TImageList() = default;
+    explicit TImageList(QSize size) : FSize(size) {}
+    QSize Size() const { return FSize; }
+    int Count() const { return int(FImages.size()); }
+    void Add(const QPixmap &image) { FImages.append(image); }
+    // count images, each drawn by painter when first asked for.
+    void AddDrawn(int count, TPainter painter);
+    // An empty pixmap for an index outside the list.
+    QPixmap Image(int index) const;
+    QIcon Icon(int index) const { return QIcon(Image(index)); }
+
+private:
+    QSize FSize;
+    mutable QList<QPixmap> FImages;
+    mutable QList<bool> FDrawn;
+    TPainter FPainter;
+};
+
+// The one look shared by all toolbars and dock panels.
+struct TToolBarStyler {
+    QColor BorderColor; // invalid: no border
+};
+
+// The shared image lists. All images are drawn here in code, so no artwork ships with the
+// program.
+class TImageManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Order of the module and header icons; a module descriptor's image index points here.
+    enum TModuleImage {
+        imgLink,
+        imgFolder,
+        imgFolderOpen,
+        imgLocalOracleInfo,
+        imgOracleInfo,
+        imgEventMonitor,
+        imgLogMiner,
+        imgPlsqlDebugger,
+        imgPlsqlEditor,
+        imgPlsqlUnitTester,
+        imgSchemaBrowser,
+        imgScriptExporter,
+        imgSessionManager,
+        imgSqlEditor,
+        imgSqlMonitor,
+        imgTextTree,
+        imgElementsBranch,
+        ModuleImageCount
+    };
+
+    explicit TImageManager(QObject *owner = nullptr);
+    ~TImageManager() override;
+
+    // Re-applies the settings: the shared toolbar styler gets no border colour.
+    void NotifySettingsChanged();
+    QString ToolbarStyleSheet() const;
+
+    TImageList ilMain{QSize(16, 16)};
+    TImageList iltGutter{QSize(16, 16)};
+    TImageList ilTabs{QSize(50, 30)};
+    TImageList ilMainDisabled{QSize(16, 16)};
+    TToolBarStyler DefaultToolBarOfficeStyler;
+    TImageList pilMain16x16_white{QSize(16, 16)};
+    TImageList pilMain16x16_black{QSize(16, 16)};
+    TImageList pilMain32x32_black{QSize(32, 32)};
+    TImageList pilMain32x32_white{QSize(32, 32)};
+    TImageList pilToolbar16x16{QSize(16, 16)};
+};
+
+// Drawn module icon at the given size and colour (used to fill the lists above).
+QPixmap DrawModuleImage(int index, int size, const QColor &ink);
+
+// The program-wide image manager, made by the main window; null before and after it.
+extern TImageManager *ImageManager;

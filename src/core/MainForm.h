@@ -1,0 +1,161 @@
+#pragma once
+
+#include "core/BasicForms.h"
+#include "core/CoreTypes.h"
+
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class TImageManager;
+class TdtmDDEServer;
+class TModulePanelManager;
+class TStateJournalSeam;
+class TParameterRegistrySeam;
+class TConnectionActionsSeam;
+class TProjectLoaderSeam;
+class TProjectManagerSeam;
+class TQueryFactorySeam;
+class TBrowserManagerSeam;
+class TScriptGeneratorSeam;
+class THelpManagerSeam;
+class TSoftwareManagerSeam;
+class TMainMenuSeam;
+
+// Observes the program-wide managers being made ("+Name") and freed ("-Name"), in order.
+using TLifecycleHook = std::function<void(const QString &event)>;
+void SetLifecycleHook(TLifecycleHook hook);
+void ReportLifecycle(const QString &event);
+
+// The open-file server is made by the program entry and freed by the main window.
+void CreateDDEServer();
+extern TdtmDDEServer *dtmDDEServer; // not owned
+// Opens a file handed over by a later start, by its kind; the tools that own the file kinds
+// install it. Without one a request fails with a message and the rest stays queued.
+void SetFileOpenHandler(std::function<void(const QString &fileName)> handler);
+// The Oracle manager outlives the main window; the program frees it at the very end.
+void FreeOracleManager();
+
+// The main window: hosts the module windows in its work area and holds the program-wide managers
+// for the life of the process.
+class TfrmMain : public TfrmBasic
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *owner = nullptr);
+    ~TfrmMain() override;
+
+    void NotifySettingsChanged() override;
+    // The close query: module windows in list order, then the project.
+    bool FormCloseQuery();
+    QString HelpFile() const { return FHelpFile; }
+    QWidget *WorkArea() const { return pnlModule; }
+
+    // Controls, named as in the design.
+    TActionList *altMain = nullptr;
+    QAction *acFileExit = nullptr;
+    QAction *acFileNewConn = nullptr;
+    QAction *acHelpAbout = nullptr;
+    QAction *acEditSettings = nullptr;
+    QAction *acFileOpenProject = nullptr;
+    QAction *acFileNewProject = nullptr;
+    QMenuBar *ammMain = nullptr;
+    QWidget *pnlMain = nullptr;
+    QWidget *pnlHeader = nullptr;
+    TfreBasic *nvrMain = nullptr;
+    QWidget *pnlContainer = nullptr;
+    QWidget *pnlModule = nullptr;
+    QWidget *pnlModuleCaption = nullptr;
+    QSplitter *strVert = nullptr;
+    QToolButton *imgProjectManager = nullptr;
+    QAction *acCloseWindow = nullptr;
+    TfreBasic *QuickLaunch = nullptr;
+    QAction *acHelpSearch = nullptr;
+    QAction *acFileSaveProject = nullptr;
+    QAction *acFileNew = nullptr;
+    QAction *acEditProjectProperties = nullptr;
+    QAction *acNextWindow = nullptr;
+    QAction *acPriorWindow = nullptr;
+    QAction *acFullScreen = nullptr;
+    QAction *acToggleNavigator = nullptr;
+    QAction *acToggleQuickLaunch = nullptr;
+    QAction *acMaxModule = nullptr;
+    QAction *acHelpOracle = nullptr;
+    QWidget *pnlProject = nullptr;
+    QLabel *lblProject = nullptr;
+    QLabel *lblProjectName = nullptr;
+    TfreBasic *mtbMain = nullptr;
+    QAction *acToggleTaskbar = nullptr;
+    QAction *acFileCloseProject = nullptr;
+    QToolButton *imgConnections = nullptr;
+    QToolButton *imgCloseWindow = nullptr;
+    QLabel *lblCaption = nullptr;
+    QAction *acCheckForUpdates = nullptr;
+    QAction *acReleaseNotes = nullptr;
+    QAction *acTemplate = nullptr;
+    TActionList *altTemplates = nullptr;
+
+protected:
+    void FormClose() override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void reject() override;
+
+private:
+    void BuildControls();
+    void BuildActions();
+    void BuildMenus();
+    void FormCreateSequence();
+    void FormActivate();
+    void WMStartup();
+    void FormDestroy();
+    void ApplicationActivate();
+    void aeMainIdle();
+    void ConnectionCreated(TConnID connID);
+    void BeforeEndConnection(TConnID connID, bool &allowClose);
+    void ConnectionSelected(TConnID connID);
+    void PanelListChanged();
+    void SelectionChanged();
+    void FileListChanged();
+    void BuildModulesMenu();
+    QMenu *FindTopMenu(const QString &caption) const;
+
+    bool FFirstTime = true;
+    bool FClosed = false;
+    QMenu *FItemModules = nullptr;
+    QMenu *FItemWindow = nullptr;
+    QMenu *FItemConnection = nullptr;
+    QMenu *FItemTemplates = nullptr;
+    QRect FMainFormRect;
+    QString FHelpFile;
+    QTimer *FIdleTimer = nullptr;
+
+    // Program-wide managers in creation order; the data modules among them go with the window.
+    std::unique_ptr<TImageManager> FImageManager;
+    std::unique_ptr<TStateJournalSeam> FStateJournal;
+    std::unique_ptr<TParameterRegistrySeam> FParameterManager;
+    std::unique_ptr<TModulePanelManager> FModulePanelManager;
+    std::unique_ptr<TConnectionActionsSeam> FConnections;
+    std::unique_ptr<TProjectLoaderSeam> FProjectLoader;
+    std::unique_ptr<TProjectManagerSeam> FProjectManager;
+    std::unique_ptr<TQueryFactorySeam> FQueryFactory;
+    std::unique_ptr<TBrowserManagerSeam> FBrowserManager;
+    std::unique_ptr<TScriptGeneratorSeam> FScriptGenerator;
+    std::unique_ptr<THelpManagerSeam> FHelpManager;
+    std::unique_ptr<TSoftwareManagerSeam> FSoftwareManager;
+    std::unique_ptr<TMainMenuSeam> FMainMenu;
+};
+
+// The program title: the product name in capitals, a colon and what the program is.
+QString ProgramTitle();
+// The program's file version, four numbers.
+QString ProgramFileVersion();

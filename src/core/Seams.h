@@ -1,0 +1,257 @@
+#pragma once
+
+#include "core/CoreTypes.h"
+
+#include <QColor>
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+class TBrenvoModule;
+class TfreBasicModulePanel;
+
+// Services that the application core calls but whose real implementation belongs to another
+// part of the program. Each is an interface with a null implementation; the owner supplies the
+// real one through TSeam<...>::SetFactory before the main window is created, so the main window
+// still makes exactly one instance, at its place in the start-up order. The table of seams and
+// their owners is in src/core/README.md.
+template <class T> class TSeam
+{
+public:
+    using TFactory = std::function<std::unique_ptr<T>()>;
+    // An empty factory brings the null implementation back.
+    static void SetFactory(TFactory factory) { Factory() = std::move(factory); }
+    static std::unique_ptr<T> Create()
+    {
+        if (Factory()) {
+            return Factory()();
+        }
+        return T::CreateNull();
+    }
+
+private:
+    static TFactory &Factory()
+    {
+        static TFactory factory;
+        return factory;
+    }
+};
+
+// Journal of the open connections and module windows.
+class TStateJournalSeam
+{
+public:
+    virtual ~TStateJournalSeam() = default;
+    virtual void PanelCreated(TfreBasicModulePanel *panel) { (void)panel; }
+    virtual void PanelDestroyed(TfreBasicModulePanel *panel) { (void)panel; }
+    virtual void PanelConnectionChanged(TfreBasicModulePanel *panel) { (void)panel; }
+    virtual void ForgetConnection(TConnID connID) { (void)connID; }
+    virtual void Clear() {}
+    static std::unique_ptr<TStateJournalSeam> CreateNull();
+};
+
+// Message, confirmation and error boxes. The null implementation asks through QMessageBox.
+class TDialogManagerSeam
+{
+public:
+    virtual ~TDialogManagerSeam() = default;
+    virtual void ShowMessage(QWidget *owner, const QString &text);
+    virtual QMessageBox::StandardButton Confirm(QWidget *owner, const QString &text,
+                                                QMessageBox::StandardButtons buttons);
+    virtual void ShowError(QWidget *owner, const QString &text);
+    static std::unique_ptr<TDialogManagerSeam> CreateNull();
+};
+
+// Sessions and statements. The null manager has no connection.
+class TOracleManagerSeam
+{
+public:
+    virtual ~TOracleManagerSeam() = default;
+    virtual int ConnectionCount() const { return 0; }
+    // Id of the first open connection, or NoConnection.
+    virtual TConnID FirstConnection() const { return NoConnection; }
+    virtual bool ConnectionExists(TConnID connID) const
+    {
+        (void)connID;
+        return false;
+    }
+    virtual QString ConnectionDescriptor(TConnID connID) const
+    {
+        (void)connID;
+        return {};
+    }
+    virtual QString ConnectionDescription(TConnID connID) const
+    {
+        (void)connID;
+        return {};
+    }
+    virtual QString UserName(TConnID connID) const
+    {
+        (void)connID;
+        return {};
+    }
+    // An invalid colour means the connection has none.
+    virtual QColor SessionColor(TConnID connID) const
+    {
+        (void)connID;
+        return {};
+    }
+    virtual bool UseDBAViews(TConnID connID) const
+    {
+        (void)connID;
+        return false;
+    }
+    virtual bool ServerVersionAtLeast(TConnID connID, int major, int minor) const
+    {
+        (void)connID;
+        (void)major;
+        (void)minor;
+        return false;
+    }
+    // Another open connection the module accepts, for the only-one window policy; NoConnection
+    // when there is none.
+    virtual TConnID OtherConnectionFor(TBrenvoModule *module, TConnID connID) const
+    {
+        (void)module;
+        (void)connID;
+        return NoConnection;
+    }
+    virtual void SetConnectionMenu(QMenu *menu) { (void)menu; }
+    virtual void RefreshConnectionMenu(TConnID connID) { (void)connID; }
+    virtual bool HasRunningTransactions(TConnID connID) const
+    {
+        (void)connID;
+        return false;
+    }
+    virtual void Commit(TConnID connID) { (void)connID; }
+    // Ends and frees every session without the commit question (program shutdown).
+    virtual void CloseAllConnections() {}
+    virtual void NotifySettingsChanged() {}
+
+    std::function<void(TConnID, bool &allowClose)> BeforeEndConnection;
+    std::function<void(TConnID)> OnNewConnectionSelected;
+    std::function<void(TConnID)> OnConnectionCreated;
+
+    static std::unique_ptr<TOracleManagerSeam> CreateNull();
+};
+
+// Completion lists kept per connection.
+class TCompletionCacheSeam
+{
+public:
+    virtual ~TCompletionCacheSeam() = default;
+    virtual void DropConnection(TConnID connID) { (void)connID; }
+    static std::unique_ptr<TCompletionCacheSeam> CreateNull();
+};
+
+// Login, connection manager, end and reconnect actions.
+class TConnectionActionsSeam
+{
+public:
+    virtual ~TConnectionActionsSeam() = default;
+    virtual void NewConnection() {}
+    virtual void ConnectionManager() {}
+    virtual void SetActionsConnectionId(TConnID connID) { (void)connID; }
+    static std::unique_ptr<TConnectionActionsSeam> CreateNull();
+};
+
+// Registry of typed bind variables.
+class TParameterRegistrySeam
+{
+public:
+    virtual ~TParameterRegistrySeam() = default;
+    static std::unique_ptr<TParameterRegistrySeam> CreateNull();
+};
+
+// Merging the active module window's menus into the main menu, and the find dialog.
+class TMainMenuSeam
+{
+public:
+    virtual ~TMainMenuSeam() = default;
+    virtual void ModulePanelActivated(TfreBasicModulePanel *panel) { (void)panel; }
+    virtual void ModulePanelDeActivated(TfreBasicModulePanel *panel) { (void)panel; }
+    virtual void CloseFindDialog() {}
+    static std::unique_ptr<TMainMenuSeam> CreateNull();
+};
+
+// Project files and the open project.
+class TProjectLoaderSeam
+{
+public:
+    virtual ~TProjectLoaderSeam() = default;
+    static std::unique_ptr<TProjectLoaderSeam> CreateNull();
+};
+
+class TProjectManagerSeam
+{
+public:
+    virtual ~TProjectManagerSeam() = default;
+    // Opens the last project when the settings ask for it, else starts an empty one.
+    virtual void Initialize() {}
+    // Offers to save a modified project; false when the user cancels.
+    virtual bool CanCloseProject() { return true; }
+    static std::unique_ptr<TProjectManagerSeam> CreateNull();
+};
+
+class TQueryFactorySeam
+{
+public:
+    virtual ~TQueryFactorySeam() = default;
+    static std::unique_ptr<TQueryFactorySeam> CreateNull();
+};
+
+class TBrowserManagerSeam
+{
+public:
+    virtual ~TBrowserManagerSeam() = default;
+    static std::unique_ptr<TBrowserManagerSeam> CreateNull();
+};
+
+class TScriptGeneratorSeam
+{
+public:
+    virtual ~TScriptGeneratorSeam() = default;
+    static std::unique_ptr<TScriptGeneratorSeam> CreateNull();
+};
+
+class THelpManagerSeam
+{
+public:
+    virtual ~THelpManagerSeam() = default;
+    static std::unique_ptr<THelpManagerSeam> CreateNull();
+};
+
+// The update check.
+class TSoftwareManagerSeam
+{
+public:
+    virtual ~TSoftwareManagerSeam() = default;
+    virtual void CheckForUpdates() {}
+    static std::unique_ptr<TSoftwareManagerSeam> CreateNull();
+};
+
+// Unit-level instances, made on first use and freed at program end (or by the Free functions,
+// after which the next use makes them anew).
+TDialogManagerSeam *DialogManager();
+void FreeDialogManager();
+TCompletionCacheSeam *CompletionCache();
+void FreeCompletionCache();
+
+// Program-wide instances made by the main window at their place in the start-up order and held
+// for the life of the process; null before and after (not owned by these variables).
+extern TStateJournalSeam *dtmBrenvoState;
+extern TParameterRegistrySeam *ParameterManager;
+extern TOracleManagerSeam *OracleManager;
+extern TConnectionActionsSeam *dtmConnections;
+extern TProjectLoaderSeam *dtmProjectLoader;
+extern TProjectManagerSeam *dtmProjectManager;
+extern TQueryFactorySeam *OracleQueryFactory;
+extern TBrowserManagerSeam *dtmBrowserManager;
+extern TScriptGeneratorSeam *OracleScriptGenerator;
+extern THelpManagerSeam *OracleHelpManager;
+extern TSoftwareManagerSeam *dtmSoftwareManager;
+extern TMainMenuSeam *MainMenuMerger;

@@ -1,0 +1,342 @@
+#include "FrameTestSupport.h"
+#include "TestRegistry.h"
+
+#include "core/DDEServer.h"
+#include "core/FrameConfig.h"
+#include "core/ImageManager.h"
+#include "core/MainForm.h"
+#include "core/ModulePanelManager.h"
+#include "core/SystemUtils.h"
+#include "platform/SingleInstance.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace
+{
+
+struct TMainFormRecord {
+    QStringList Events;
+    int NewConnections = 0;
+    int ConnectionManagers = 0;
+    int JournalClears = 0;
+    QList<TConnID> Forgotten;
+    QList<TConnID> Dropped;
+    int ProjectAsked = 0;
+    bool ProjectMayClose = true;
+    QMessageBox::StandardButton Answer = QMessageBox::No;
+    int Questions = 0;
+};
+
+TMainFormRecord *MainFormRecord = nullptr;
+
+class TRecJournal : public TStateJournalSeam
+{
+public:
+    void Clear() override { ++MainFormRecord->JournalClears; }
+    void ForgetConnection(TConnID connID) override { MainFormRecord->Forgotten << connID; }
+};
+
+class TRecConnections : public TConnectionActionsSeam
+{
+public:
+    void NewConnection() override
+    {
+        ++MainFormRecord->NewConnections;
+        MainFormRecord->Events << QStringLiteral("login");
+    }
+    void ConnectionManager() override { ++MainFormRecord->ConnectionManagers; }
+};
+
+class TRecProject : public TProjectManagerSeam
+{
+public:
+    bool CanCloseProject() override
+    {
+        ++MainFormRecord->ProjectAsked;
+        return MainFormRecord->ProjectMayClose;
+    }
+};
+
+class TRecDialogs : public TDialogManagerSeam
+{
+public:
+    QMessageBox::StandardButton Confirm(QWidget *, const QString &,
+                                        QMessageBox::StandardButtons) override
+    {
+        ++MainFormRecord->Questions;
+        return MainFormRecord->Answer;
+    }
+    void ShowMessage(QWidget *, const QString &text) override
+    {
+        MainFormRecord->Events << QStringLiteral("message ") + text;
+    }
+    void ShowError(QWidget *, const QString &text) override
+    {
+        MainFormRecord->Events << QStringLiteral("error ") + text;
+    }
+};
+
+class TRecCompletion : public TCompletionCacheSeam
+{
+public:
+    void DropConnection(TConnID connID) override { MainFormRecord->Dropped << connID; }
+};
+
+} // namespace
+
+class tst_MainForm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FSettings = std::make_unique<TTempSettings>();
+        FRecord = TMainFormRecord();
+        MainFormRecord = &FRecord;
+        SetLifecycleHook([this](const QString &e) { FRecord.Events << e; });
+        TSeam<TStateJournalSeam>::SetFactory([] { return std::make_unique<TRecJournal>(); });
+        TSeam<TConnectionActionsSeam>::SetFactory(
+            [] { return std::make_unique<TRecConnections>(); });
+        TSeam<TProjectManagerSeam>::SetFactory([] { return std::make_unique<TRecProject>(); });
+        TSeam<TOracleManagerSeam>::SetFactory([this] {
+            auto fake = std::make_unique<TFakeOracleManager>();
+            FOracle = fake.get();
+            return fake;
+        });
+        TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TRecDialogs>(); });
+        TSeam<TCompletionCacheSeam>::SetFactory([] { return std::make_unique<TRecCompletion>(); });
+        FreeDialogManager();
+        FreeCompletionCache();
+    }
+    void cleanup()
+    {
+        FreeOracleManager();
+        SetLifecycleHook({});
+        SetFileOpenHandler({});
+        TTypedSettings::SetWriteHook({});
+        TSeam<TStateJournalSeam>::SetFactory({});
+        TSeam<TConnectionActionsSeam>::SetFactory({});
+        TSeam<TProjectManagerSeam>::SetFactory({});
+        TSeam<TOracleManagerSeam>::SetFactory({});
+        TSeam<TDialogManagerSeam>::SetFactory({});
+        TSeam<TCompletionCacheSeam>::SetFactory({});
+        FreeDialogManager();
+        FreeCompletionCache();
+        MainFormRecord = nullptr;
+        FSettings.reset();
+    }
+
+    void startup_and_shutdown_follow_the_fixed_order()
+    {
+        CreateDDEServer();
+        auto form = std::make_unique<TfrmMain>();
+        const QStringList created = {
+            "+DDEServer",        "+ConfigManager",  "+ImageManager",       "+StateJournal",
+            "+ParameterManager", "+OracleManager",  "+ModulePanelManager", "+Connections",
+            "+ProjectLoader",    "+ProjectManager", "+QueryFactory",       "+BrowserManager",
+            "+ScriptGenerator",  "+HelpManager",    "+MainMenu",           "+SoftwareManager"};
+        QCOMPARE(FRecord.Events, created);
+        // Each manager is reachable through its program-wide variable; the replaced seams are
+        // the instances their factories made.
+        QVERIFY(ConfigManager && ImageManager && ModulePanelManager && dtmDDEServer);
+        QCOMPARE(OracleManager, static_cast<TOracleManagerSeam *>(FOracle));
+        QVERIFY(dynamic_cast<TRecConnections *>(dtmConnections));
+        QVERIFY(dynamic_cast<TRecJournal *>(dtmBrenvoState));
+
+        QCOMPARE(IsApplicationRestartRegistered(), RestartRegistrationAvailable());
+        FRecord.Events.clear();
+        QVERIFY(form->close());
+        QVERIFY(!IsApplicationRestartRegistered());
+        QCOMPARE(FRecord.Events,
+                 (QStringList{"PanelsClosed", "PositionSaved", "ConnectionsClosed"}));
+        QCOMPARE(FRecord.JournalClears, 1);
+        QCOMPARE(FOracle->CloseAllCount, 1);
+
+        FRecord.Events.clear();
+        form.reset();
+        FreeOracleManager();
+        QCOMPARE(
+            FRecord.Events,
+            (QStringList{"-HelpManager", "-ScriptGenerator", "-QueryFactory", "-ParameterManager",
+                         "-DDEServer", "-ModulePanelManager", "-ConfigManager", "-SoftwareManager",
+                         "-MainMenu", "-BrowserManager", "-ProjectManager", "-ProjectLoader",
+                         "-Connections", "-StateJournal", "-ImageManager", "-OracleManager"}));
+        QVERIFY(!ConfigManager && !ImageManager && !ModulePanelManager && !OracleManager);
+        QVERIFY(!dtmDDEServer && !dtmConnections && !dtmBrenvoState);
+    }
+
+    void the_main_window_has_its_work_area()
+    {
+        TfrmMain form;
+        for (const char *name : {"ammMain", "pnlMain", "pnlHeader", "nvrMain", "strVert",
+                                 "pnlContainer", "pnlModuleCaption", "pnlModule", "mtbMain",
+                                 "lblCaption", "lblProjectName", "imgCloseWindow"}) {
+            QVERIFY2(form.findChild<QWidget *>(QString::fromLatin1(name)), name);
+        }
+        QCOMPARE(form.objectName(), QStringLiteral("frmMain"));
+        QCOMPARE(ModulePanelManager->WorkArea(), form.findChild<QWidget *>("pnlModule"));
+        QVERIFY(form.lblCaption->text().isEmpty());
+        QCOMPARE(form.lblProjectName->text(), QStringLiteral("[new]"));
+        QCOMPARE(form.HelpFile().section(u'/', -1), QStringLiteral("brenvo.chm"));
+    }
+
+    void a_refusing_module_window_stops_the_close_query()
+    {
+        TfrmMain form;
+        TTestModule module(QStringLiteral("Test editor"), PanelClassOf<TfreTestConnectedPanel>());
+        auto *first =
+            static_cast<TfreTestConnectedPanel *>(ModulePanelManager->CreateConnectedModulePanel(
+                PanelClassOf<TfreTestConnectedPanel>(), &module, 1));
+        auto *second =
+            static_cast<TfreTestConnectedPanel *>(ModulePanelManager->CreateConnectedModulePanel(
+                PanelClassOf<TfreTestConnectedPanel>(), &module, 2));
+        first->RefuseClose = true;
+        QVERIFY(!form.close());
+        QCOMPARE(second->CloseQueryCount, 0);
+        QCOMPARE(FRecord.ProjectAsked, 0);
+        QCOMPARE(FRecord.JournalClears, 0);
+        QCOMPARE(ModulePanelManager->PanelCount(), 2);
+
+        first->RefuseClose = false;
+        FRecord.ProjectMayClose = false;
+        QVERIFY(!form.close());
+        QCOMPARE(FRecord.ProjectAsked, 1);
+        QCOMPARE(FRecord.JournalClears, 0);
+
+        FRecord.ProjectMayClose = true;
+        QVERIFY(form.close());
+        QCOMPARE(FRecord.JournalClears, 1);
+        QCOMPARE(ModulePanelManager->PanelCount(), 0);
+    }
+
+    void first_activation_runs_queued_files_then_offers_the_login_data()
+    {
+        QTest::addColumn<int>("startType");
+        QTest::addColumn<int>("logins");
+        QTest::addColumn<int>("managers");
+        QTest::newRow("login history") << int(cstLoginHistory) << 1 << 0;
+        QTest::newRow("connection manager") << int(cstConnectionManager) << 0 << 1;
+        QTest::newRow("none") << int(cstNone) << 0 << 0;
+    }
+    void first_activation_runs_queued_files_then_offers_the_login()
+    {
+        QFETCH(int, startType);
+        QFETCH(int, logins);
+        QFETCH(int, managers);
+        CreateDDEServer();
+        dtmDDEServer->BrenvoDDEExecuteMacro(
+            {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/a.sql"))});
+        SetFileOpenHandler([this](const QString &file) { FRecord.Events << "open " + file; });
+        TfrmMain form;
+        GeneralConfig()->ConnectionStartType = TConnectionStartType(startType);
+        FRecord.Events.clear();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return form.windowTitle().endsWith(ProgramFileVersion()); }));
+        QCOMPARE(FRecord.NewConnections, logins);
+        QCOMPARE(FRecord.ConnectionManagers, managers);
+        QCOMPARE(FRecord.Events.value(0), QStringLiteral("open /tmp/a.sql"));
+        if (logins > 0) {
+            QCOMPARE(FRecord.Events.value(1), QStringLiteral("login"));
+        }
+        // Only the first activation continues the start-up.
+        form.activateWindow();
+        QTest::qWait(20);
+        QCOMPARE(FRecord.NewConnections, logins);
+        QCOMPARE(form.windowTitle().count(ProgramFileVersion()), 1);
+        form.close();
+    }
+
+    void a_failing_queued_file_stops_before_the_login()
+    {
+        CreateDDEServer();
+        dtmDDEServer->BrenvoDDEExecuteMacro(
+            {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/b.sql"))});
+        TfrmMain form; // no tool opens files yet
+        FRecord.Events.clear();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitFor([&] { return !FRecord.Events.isEmpty(); }));
+        QTest::qWait(20);
+        QCOMPARE(FRecord.NewConnections, 0);
+        QVERIFY(FRecord.Events.value(0).startsWith(QStringLiteral("error ")));
+        form.close();
+    }
+
+    void quitting_saves_position_and_navigator_size_only()
+    {
+        {
+            TfrmMain form;
+            form.setGeometry(40, 50, 600, 400);
+            InterfaceConfig()->MainTreeWidth = 211;
+            // Changed in memory, not saved by quitting.
+            InterfaceConfig()->TabStyle = tsePyramid;
+            GeneralConfig()->CreateNewWindows = cnwUnlimited;
+            QStringList writes;
+            TTypedSettings::SetWriteHook([&writes](const QString &key, const QString &name) {
+                writes << key.section(u'\\', 0, 0).section(u'/', 0, 0) + u'|' + name;
+            });
+            QVERIFY(form.close());
+            TTypedSettings::SetWriteHook({});
+            writes.removeDuplicates();
+            for (const QString &w : writes) {
+                QVERIFY2(w.startsWith(QStringLiteral("FormPos|")) ||
+                             w == QStringLiteral("Interface|MainTreeWidth"),
+                         qPrintable(w));
+            }
+            QVERIFY(writes.contains(QStringLiteral("Interface|MainTreeWidth")));
+        }
+        TfrmMain again;
+        QCOMPARE(InterfaceConfig()->MainTreeWidth, 211);
+        QCOMPARE(InterfaceConfig()->TabStyle, tseDefault);
+        QCOMPARE(GeneralConfig()->CreateNewWindows, cnwOnePerConnection);
+        QCOMPARE(again.geometry(), QRect(40, 50, 600, 400));
+    }
+
+    void ending_a_connection_data()
+    {
+        QTest::addColumn<bool>("check");
+        QTest::addColumn<bool>("transactions");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("check off")
+            << false << true << int(QMessageBox::Cancel) << true << false << 0;
+        QTest::newRow("nothing running")
+            << true << false << int(QMessageBox::Cancel) << true << false << 0;
+        QTest::newRow("commit") << true << true << int(QMessageBox::Yes) << true << true << 1;
+        QTest::newRow("no commit") << true << true << int(QMessageBox::No) << true << false << 1;
+        QTest::newRow("cancel") << true << true << int(QMessageBox::Cancel) << false << false << 1;
+    }
+    void ending_a_connection()
+    {
+        QFETCH(bool, check);
+        QFETCH(bool, transactions);
+        QFETCH(int, answer);
+        QFETCH(bool, allowed);
+        QFETCH(bool, committed);
+        QFETCH(int, questions);
+        TfrmMain form;
+        OracleConfig()->CheckForRunningTransactions = check;
+        FOracle->Connections[3] = QStringLiteral("scott@orcl");
+        FOracle->Transactions[3] = transactions;
+        FRecord.Answer = QMessageBox::StandardButton(answer);
+        bool allowClose = true;
+        OracleManager->BeforeEndConnection(3, allowClose);
+        QCOMPARE(allowClose, allowed);
+        QCOMPARE(FOracle->Committed.contains(3), committed);
+        QCOMPARE(FRecord.Questions, questions);
+        QCOMPARE(FRecord.Dropped, QList<TConnID>{3});
+        QCOMPARE(FRecord.Forgotten.contains(3), allowed);
+    }
+
+private:
+    std::unique_ptr<TTempSettings> FSettings;
+    TMainFormRecord FRecord;
+    TFakeOracleManager *FOracle = nullptr;
+};
+
+BRENVO_TEST(tst_MainForm)
+#include "tst_MainForm.moc"
