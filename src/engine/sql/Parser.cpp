@@ -185,16 +185,17 @@ TObjectName TSqlParser::ParseObjectName()
     if (IsOp("@")) {
         // a database link name: dotted words, kept as written
         Advance();
-        const int start = Current().Offset;
         if (!Current().IsIdent()) {
             FailAt(ora::InvalidTableName);
         }
+        // link names are case-insensitive: unquoted parts are already upper case
+        name.DbLink = Current().Text;
         Advance();
         while (IsOp(".") && Peek(1).IsIdent()) {
             Advance();
+            name.DbLink += QLatin1Char('.') + Current().Text;
             Advance();
         }
-        name.DbLink = SourceText(start, PrevEnd());
     }
     name.Length = PrevEnd() - name.Offset;
     return name;

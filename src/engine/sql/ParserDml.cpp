@@ -8,6 +8,27 @@ namespace engine {
 
 namespace {
 
+TExprPtr SqlDmlValue(TSqlParser &p);
+
+// ( value, value, ... ): Oracle reports a missing comma between values as ORA-00917
+TExprList SqlDmlValueList(TSqlParser &p)
+{
+    TExprList list;
+    p.ExpectOp("(");
+    while (true) {
+        list.push_back(SqlDmlValue(p));
+        if (p.AcceptOp(",")) {
+            continue;
+        }
+        if (!p.IsOp(")") && !p.AtEnd()) {
+            p.FailAt(ora::MissingComma);
+        }
+        break;
+    }
+    p.ExpectOp(")");
+    return list;
+}
+
 TExprPtr SqlDmlValue(TSqlParser &p)
 {
     if (p.IsWord("DEFAULT")) {
@@ -115,12 +136,7 @@ TStatementPtr TSqlParser::ParseInsert()
             }
             if (AcceptWord("VALUES")) {
                 target.HasValues = true;
-                ExpectOp("(");
-                target.Values.push_back(SqlDmlValue(*this));
-                while (AcceptOp(",")) {
-                    target.Values.push_back(SqlDmlValue(*this));
-                }
-                ExpectOp(")");
+                target.Values = SqlDmlValueList(*this);
             }
             target.Length = PrevEnd() - target.Offset;
             return target;
@@ -169,14 +185,7 @@ TStatementPtr TSqlParser::ParseInsert()
         ins->Columns = ParseColumnNameList();
     }
     if (AcceptWord("VALUES")) {
-        ExpectOp("(");
-        TExprList row;
-        row.push_back(SqlDmlValue(*this));
-        while (AcceptOp(",")) {
-            row.push_back(SqlDmlValue(*this));
-        }
-        ExpectOp(")");
-        ins->Values.push_back(std::move(row));
+        ins->Values.push_back(SqlDmlValueList(*this));
     } else if (LooksLikeQueryStart()) {
         ins->Query = ParseQuery();
     } else {
@@ -289,12 +298,7 @@ TStatementPtr TSqlParser::ParseMerge()
             if (!AcceptWord("VALUES")) {
                 FailAt(ora::MissingValues);
             }
-            ExpectOp("(");
-            m->WhenNotMatched->Values.push_back(SqlDmlValue(*this));
-            while (AcceptOp(",")) {
-                m->WhenNotMatched->Values.push_back(SqlDmlValue(*this));
-            }
-            ExpectOp(")");
+            m->WhenNotMatched->Values = SqlDmlValueList(*this);
             if (AcceptWord("WHERE")) {
                 m->WhenNotMatched->Where = ParseExpr();
             }
