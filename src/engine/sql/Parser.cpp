@@ -7,18 +7,6 @@
 
 namespace engine {
 
-struct TSqlParser::TDepthGuard {
-    explicit TDepthGuard(TSqlParser &parser) : FParser(parser)
-    {
-        if (++FParser.FDepth > MaxDepth) {
-            FParser.FailAt(ora::NestedTooDeeply);
-        }
-    }
-    ~TDepthGuard() { --FParser.FDepth; }
-    TDepthGuard(const TDepthGuard &) = delete;
-    TDepthGuard &operator=(const TDepthGuard &) = delete;
-    TSqlParser &FParser;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
