@@ -17,6 +17,12 @@ QString ParseDump(const QString &sql)
     return DumpNode(r.Statement.get());
 }
 
+int ExprDepth(const TExprNode *e)
+{
+    const auto *b = e ? e->As<TBinaryExpr>() : nullptr;
+    return b ? 1 + std::max(ExprDepth(b->Left.get()), ExprDepth(b->Right.get())) : 0;
+}
+
 template <class T> const T *ParseAs(const QString &sql, TParseResult &holder)
 {
     holder = ParseStatement(sql);
@@ -521,6 +527,37 @@ private slots:
         QCOMPARE(sel->Items[2].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcNextval);
         QCOMPARE(sel->Items[3].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcNone);
         QCOMPARE(sel->Items[4].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcSysdate);
+    }
+
+    void long_flat_chains_stay_shallow()
+    {
+        QStringList terms;
+        for (int i = 0; i < 20000; ++i) {
+            terms << QStringLiteral("a = %1").arg(i);
+        }
+        TExprParseResult e = ParseExpression(terms.join(QStringLiteral(" or ")));
+        QVERIFY(e.Expr);
+        QVERIFY(ExprDepth(e.Expr.get()) < 100);
+        const auto *top = e.Expr->As<TBinaryExpr>();
+        QCOMPARE(top->Op, TBinaryOp::boOr);
+        QCOMPARE(top->Offset, 0);
+        QCOMPARE(top->End(), int(terms.join(QStringLiteral(" or ")).size()));
+
+        e = ParseExpression(QStringList(QList<QString>(20000, QStringLiteral("'x'"))).join(QStringLiteral(" || ")));
+        QVERIFY(e.Expr);
+        QVERIFY(ExprDepth(e.Expr.get()) < 100);
+
+        QStringList selects;
+        for (int i = 0; i < 3000; ++i) {
+            selects << QStringLiteral("select %1 from dual").arg(i);
+        }
+        TParseResult r = ParseStatement(selects.join(QStringLiteral(" union all ")));
+        QVERIFY(r.Ok());
+
+        // a long chain of '-' cannot be regrouped: it stops at the nesting limit
+        e = ParseExpression(QStringList(QList<QString>(5000, QStringLiteral("1"))).join(QStringLiteral(" - ")));
+        QVERIFY(e.Error);
+        QCOMPARE(e.Error->OraCode, int(ora::NestedTooDeeply));
     }
 
     void deep_nesting_fails_cleanly()

@@ -111,6 +111,7 @@ private:
 
     // queries
     TQueryPtr ParseQueryTerm();
+    TQueryPtr BuildSetOperations(std::vector<TQueryPtr> &terms, std::vector<TSetOp> &ops);
     TQueryPtr ParseQueryPrimary();
     std::unique_ptr<TSelectNode> ParseSelectBlock();
     void ParseQueryTail(TQueryNode &query);
