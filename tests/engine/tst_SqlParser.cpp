@@ -388,6 +388,8 @@ private slots:
         QTest::newRow("sequence bad option") << "create sequence s foo" << 922 << 18;
         QTest::newRow("alter session end") << "alter session set" << 921 << 17;
         QTest::newRow("drop table junk") << "drop table t restrict" << 933 << 13;
+        QTest::newRow("varchar2 without length") << "create table t (a varchar2, b number)" << 906 << 26;
+        QTest::newRow("cast to raw without length") << "select cast(a as raw) from t" << 906 << 20;
     }
     void ddl_errors()
     {
@@ -398,6 +400,46 @@ private slots:
         QVERIFY2(!r.Ok(), qPrintable(DumpNode(r.Statement.get())));
         QCOMPARE(r.Error->OraCode, code);
         QCOMPARE(r.Error->Offset, offset);
+    }
+
+    void exported_ddl_runs_again_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("table") << QStringLiteral(
+            "CREATE TABLE \"DEMO\".\"EMP\" \n   (\t\"ID\" NUMBER(*,0) NOT NULL ENABLE, \n\t\"NAME\" VARCHAR2(100 BYTE) COLLATE \"USING_NLS_COMP\", \n"
+            "\t\"DEPT_ID\" NUMBER, \n\t CONSTRAINT \"EMP_PK\" PRIMARY KEY (\"ID\")\n  USING INDEX PCTFREE 10 INITRANS 2 MAXTRANS 255 COMPUTE STATISTICS \n"
+            "  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n"
+            "  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)\n  TABLESPACE \"USERS\"  ENABLE\n   ) DEFAULT COLLATION \"USING_NLS_COMP\" SEGMENT CREATION IMMEDIATE \n"
+            "  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n NOCOMPRESS LOGGING\n  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n"
+            "  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)\n  TABLESPACE \"USERS\" ;")
+            << "(create-table \"DEMO\".\"EMP\" (column \"ID\" NUMBER(*,0) (not-null enable)) (column \"NAME\" VARCHAR2(100_BYTE)) (column \"DEPT_ID\" NUMBER) "
+               "(primary-key name=\"EMP_PK\" (cols \"ID\") enable using-index=[PCTFREE 10 INITRANS 2 MAXTRANS 255 COMPUTE STATISTICS \n  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n"
+               "  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)\n  TABLESPACE \"USERS\"]) tablespace=USERS "
+               "(physical [DEFAULT COLLATION \"USING_NLS_COMP\"] [SEGMENT CREATION IMMEDIATE] [PCTFREE 10] [PCTUSED 40] [INITRANS 1] [MAXTRANS 255] [NOCOMPRESS] [LOGGING] "
+               "[STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)] "
+               "[TABLESPACE \"USERS\"]))";
+        QTest::newRow("index") << "CREATE UNIQUE INDEX \"DEMO\".\"EMP_PK\" ON \"DEMO\".\"EMP\" (\"ID\") \n  PCTFREE 10 INITRANS 2 MAXTRANS 255 COMPUTE STATISTICS NOLOGGING PARALLEL 2 TABLESPACE \"USERS\""
+                               << "(create-index unique \"DEMO\".\"EMP_PK\" on=\"DEMO\".\"EMP\" (col \"ID\") tablespace=USERS (physical [PCTFREE 10] [INITRANS 2] [MAXTRANS 255] [COMPUTE STATISTICS] [NOLOGGING] [PARALLEL 2] [TABLESPACE \"USERS\"]))";
+        QTest::newRow("foreign key") << "ALTER TABLE \"DEMO\".\"EMP\" ADD CONSTRAINT \"EMP_FK\" FOREIGN KEY (\"DEPT_ID\")\n\t  REFERENCES \"DEMO\".\"DEPT\" (\"ID\") ON DELETE CASCADE ENABLE;"
+                                     << "(alter-table \"DEMO\".\"EMP\" (add-constraints (foreign-key name=\"EMP_FK\" (cols \"DEPT_ID\") ref=\"DEMO\".\"DEPT\" (ref-cols \"ID\") on-delete-cascade enable)))";
+        QTest::newRow("sequence") << "CREATE SEQUENCE  \"DEMO\".\"EMP_SEQ\"  MINVALUE 1 MAXVALUE 9999999999999999999999999999 INCREMENT BY 1 START WITH 21 CACHE 20 NOORDER  NOCYCLE  NOKEEP  NOSCALE  GLOBAL ;"
+                                  << "(create-sequence \"DEMO\".\"EMP_SEQ\" start=21 increment=1 minvalue=1 maxvalue=9999999999999999999999999999 nocycle cache=20 noorder nokeep noscale global)";
+        QTest::newRow("view") << "CREATE OR REPLACE FORCE NONEDITIONABLE VIEW \"DEMO\".\"EMP_V\" (\"ID\", \"NAME\") AS \n  select id, name from emp"
+                              << "(create-view or-replace force \"DEMO\".\"EMP_V\" (cols \"ID\" \"NAME\") (select (items (col ID) (col NAME)) (from (table EMP))))";
+        QTest::newRow("partitioned") << "CREATE TABLE \"DEMO\".\"SALES\" (\"D\" DATE) PARTITION BY RANGE (\"D\") INTERVAL (NUMTOYMINTERVAL(1,'MONTH')) \n"
+                                        " (PARTITION \"P1\"  VALUES LESS THAN (TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')) SEGMENT CREATION IMMEDIATE \n"
+                                        "  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n NOCOMPRESS LOGGING \n  STORAGE(INITIAL 8388608) TABLESPACE \"USERS\" ) ROW STORE COMPRESS ADVANCED NO INMEMORY"
+                                     << "(create-table \"DEMO\".\"SALES\" (column \"D\" DATE) (physical [PARTITION BY RANGE (\"D\") INTERVAL (NUMTOYMINTERVAL(1,'MONTH')) \n"
+                                        " (PARTITION \"P1\"  VALUES LESS THAN (TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')) SEGMENT CREATION IMMEDIATE \n"
+                                        "  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n NOCOMPRESS LOGGING \n  STORAGE(INITIAL 8388608) TABLESPACE \"USERS\" )] [ROW STORE COMPRESS ADVANCED] [NO INMEMORY]) "
+                                        "(partition-by RANGE (cols \"D\") interval=[NUMTOYMINTERVAL(1,'MONTH')] (partition \"P1\" less-than [TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')])))";
+    }
+    void exported_ddl_runs_again()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(ParseDump(sql), expected);
     }
 
     void view_keeps_query_text()

@@ -1003,6 +1003,7 @@ TExprPtr TSqlParser::ParseCast()
     node->Operand = ParseExpr();
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
+    CheckTypeLength(node->Type);
     ExpectOp(")");
     return Finish(std::move(node), start);
 }
@@ -1293,6 +1294,16 @@ TTypeSpec TSqlParser::ParseTypeSpec()
     type.SourceLength = PrevEnd() - type.Offset;
     type.Text = SourceText(type.Offset, PrevEnd());
     return type;
+}
+
+void TSqlParser::CheckTypeLength(const TTypeSpec &type) const
+{
+    // SQL (unlike PL/SQL) needs a length for these types
+    if (!type.UserDefined && !type.Length &&
+        (type.Name == QLatin1String("VARCHAR2") || type.Name == QLatin1String("VARCHAR") ||
+         type.Name == QLatin1String("NVARCHAR2") || type.Name == QLatin1String("RAW"))) {
+        Fail(ora::MissingLeftParen, type.Offset + type.SourceLength);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

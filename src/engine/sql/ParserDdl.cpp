@@ -377,6 +377,7 @@ TColumnDef TSqlParser::ParseColumnDef(bool forModify)
     col.Name = ParseIdentifier();
     if (!IsOp(",") && !IsOp(")") && !AtEnd() && !SqlDdlStartsColumnAttribute(*this)) {
         col.Type = ParseTypeSpec();
+        CheckTypeLength(*col.Type);
     }
     ParseColumnAttributes(col, forModify);
     col.Length = PrevEnd() - col.Offset;
@@ -741,7 +742,11 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         "BASIC", "FOR", "OLTP", "QUERY", "ARCHIVE", "LOW", "HIGH", "ALL", "OPERATIONS",
         "DIRECT_LOAD", "ADVANCED", "ROW", "LEVEL", "CAPACITY", "DML"};
 
-    if (word == QLatin1String("TABLESPACE")) {
+    if (word == QLatin1String("DEFAULT") && IsWord("COLLATION", 1)) {
+        Advance();
+        Advance();
+        ParseIdentifier();
+    } else if (word == QLatin1String("TABLESPACE")) {
         Advance();
         AcceptWord("SET");
         const TIdent ts = ParseIdentifier();
