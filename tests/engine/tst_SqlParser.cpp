@@ -200,8 +200,8 @@ private slots:
         QTest::newRow("savepoint") << "savepoint sp1" << "(savepoint SP1)";
         QTest::newRow("set transaction") << "set transaction read only" << "(set-transaction read-only)";
         QTest::newRow("set transaction isolation") << "set transaction isolation level serializable" << "(set-transaction SERIALIZABLE)";
-        QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY-MM-DD' current_schema = demo"
-                                       << "(alter-session NLS_DATE_FORMAT= 'YYYY-MM-DD' CURRENT_SCHEMA= DEMO)";
+        QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY-MM-DD' current_schema = demo \"_hidden\" = true"
+                                       << "(alter-session NLS_DATE_FORMAT= 'YYYY-MM-DD' CURRENT_SCHEMA= DEMO _hidden= TRUE)";
         QTest::newRow("explain plan") << "explain plan set statement_id = 'x' into plan_table for select * from dual"
                                       << "(explain 'x' into=PLAN_TABLE (select (items (col *)) (from (table DUAL))))";
         QTest::newRow("call") << "call pkg.proc(1, 'a') into :r" << "(call-stmt (call PKG.PROC (num 1) (str 'a')) (into (bind :R)))";
@@ -529,6 +529,22 @@ private slots:
         QCOMPARE(r.Error->Text(), QStringLiteral("ORA-00904: \"SELECT\": invalid identifier"));
     }
 
+    void select_into_only_in_plsql_mode()
+    {
+        const QString sql = QStringLiteral("select a, b into :x, :y from t");
+        TParseResult r = ParseStatement(sql);
+        QVERIFY(!r.Ok());
+        QCOMPARE(r.Error->OraCode, 923);
+        TLexResult lex = LexSql(sql);
+        TSqlParser parser(sql, std::move(lex.Tokens));
+        parser.SetAllowSelectInto(true);
+        TQueryPtr q = parser.ParseQuery();
+        QVERIFY(parser.AtEnd());
+        const auto *sel = q->As<TSelectNode>();
+        QCOMPARE(sel->Into.size(), size_t(2));
+        QCOMPARE(DumpNode(sel->Into[1].get()), QStringLiteral("(bind :Y)"));
+    }
+
     void nodes_carry_offsets()
     {
         const QString sql = QStringLiteral("select \u00e9t\u00e9, x + 1 from t where y = :b");
@@ -556,6 +572,8 @@ private slots:
         QCOMPARE(row[1]->As<TBindExpr>()->Position, 1);
         QCOMPARE(row[2]->As<TBindExpr>()->Position, 2);
         QCOMPARE(row[2]->As<TBindExpr>()->Name, QStringLiteral("B"));
+        QCOMPARE(holder.Binds.size(), size_t(3));
+        QCOMPARE(holder.Binds[1], row[1].get());
     }
 
     void pseudo_columns_are_marked()
@@ -608,7 +626,7 @@ private slots:
         const QString expr = QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
         TParseResult r = ParseStatement(QStringLiteral("select ") + expr + QStringLiteral(" from dual"));
         QVERIFY(!r.Ok());
-        QCOMPARE(r.Error->OraCode, int(ora::NestedTooDeeply));
+        QCOMPARE(r.Error->Text(), QStringLiteral("ORA-00036: maximum number of recursive SQL levels (1000) exceeded"));
         QString nots;
         for (int i = 0; i < depth; ++i) {
             nots += QStringLiteral("not ");

@@ -550,6 +550,9 @@ struct TSelectNode : TQueryNode {
     bool StartWithFirst = false;  // START WITH written before CONNECT BY
     std::vector<TGroupingElement> GroupBy;
     TExprPtr Having;
+    // PL/SQL SELECT .. [BULK COLLECT] INTO targets (only when the parser allows it)
+    TExprList Into;
+    bool IntoBulkCollect = false;
 };
 
 enum class TSetOp { soUnion, soUnionAll, soIntersect, soMinus };

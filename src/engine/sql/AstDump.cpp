@@ -700,6 +700,9 @@ void TAstDumper::Node(const TNode *node)
             }
         }
         Close();
+        if (!n->Into.empty()) {
+            ExprList(n->IntoBulkCollect ? "bulk-collect-into" : "into", n->Into);
+        }
         Text(QStringLiteral(" (from"));
         for (const auto &t : n->From) {
             Sub(t.get());

@@ -24,6 +24,7 @@ TParseResult ParseStatement(const QString &sql)
     try {
         TSqlParser parser(sql, std::move(lex.Tokens));
         result.Statement = parser.ParseStatement();
+        result.Binds.assign(parser.Binds().begin(), parser.Binds().end());
     } catch (const ESqlParseError &e) {
         result.Error = e.Error;
     }
@@ -534,7 +535,7 @@ TExprPtr TSqlParser::ParseAdditive()
     }
     // + and - do not reassociate freely: the tree stays left-deep, within the nesting limit
     if (FDepth + int(ops.size()) > MaxDepth) {
-        FailAt(ora::NestedTooDeeply);
+        FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
     }
     TExprPtr left = std::move(items[0]);
     for (size_t i = 0; i < ops.size(); ++i) {
@@ -557,7 +558,7 @@ TExprPtr TSqlParser::ParseMultiplicative()
     while (IsOp("*") || IsOp("/")) {
         const TBinaryOp op = IsOp("*") ? TBinaryOp::boMul : TBinaryOp::boDiv;
         if (FDepth + ++chain > MaxDepth) {
-            FailAt(ora::NestedTooDeeply);
+            FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
         Advance();
         auto node = std::make_unique<TBinaryExpr>();
@@ -664,7 +665,8 @@ TExprPtr TSqlParser::ParsePrimary()
         auto bind = std::make_unique<TBindExpr>();
         bind->Name = t.Text;
         bind->Quoted = t.Quoted;
-        bind->Position = FBindCount++;
+        bind->Position = int(FBinds.size());
+        FBinds.push_back(bind.get());
         Advance();
         while (IsOp(".") && Peek(1).IsIdent()) {
             Advance();
@@ -1403,7 +1405,7 @@ TQueryPtr TSqlParser::BuildSetOperations(std::vector<TQueryPtr> &terms, std::vec
         return build(0, terms.size());
     }
     if (FDepth + int(ops.size()) > MaxDepth) {
-        FailAt(ora::NestedTooDeeply);
+        FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
     }
     TQueryPtr left = std::move(terms[0]);
     for (size_t i = 0; i < ops.size(); ++i) {
@@ -1513,6 +1515,16 @@ std::unique_ptr<TSelectNode> TSqlParser::ParseSelectBlock()
         item.Length = PrevEnd() - item.Offset;
         sel->Items.push_back(std::move(item));
     } while (AcceptOp(","));
+    if (FAllowSelectInto && (IsWord("INTO") || IsWord("BULK"))) {
+        if (AcceptWord("BULK")) {
+            ExpectWord("COLLECT");
+            sel->IntoBulkCollect = true;
+        }
+        ExpectWord("INTO");
+        do {
+            sel->Into.push_back(ParseExpr());
+        } while (AcceptOp(","));
+    }
     if (!IsWord("FROM")) {
         FailAt(ora::FromNotFound);
     }
@@ -1708,7 +1720,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
     int joins = 0;
     while (true) {
         if (FDepth + joins > MaxDepth) {
-            FailAt(ora::NestedTooDeeply);
+            FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
         bool natural = false;
         TJoinKind kind = TJoinKind::jkInner;

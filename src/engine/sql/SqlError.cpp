@@ -64,7 +64,7 @@ QString OraMessageText(int oraCode, const QString &arg)
     case ora::StringNotTerminated:
         return QStringLiteral("quoted string not properly terminated");
     case ora::NestedTooDeeply:
-        return QStringLiteral("statement is nested too deeply");
+        return QStringLiteral("maximum number of recursive SQL levels (%1) exceeded").arg(arg);
     default:
         return arg;
     }
