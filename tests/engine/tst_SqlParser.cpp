@@ -72,6 +72,8 @@ private slots:
                                     << "(or (>-all (col A) (select (items (col B)) (from (table T)))) (=-any (col A) (list (num 1) (num 2))))";
         QTest::newRow("function calls") << "nvl(a, 0) + pkg.f(x => 1, y => 'a') + s.pkg.g()"
                                         << "(+ (+ (call NVL (col A) (num 0)) (call PKG.F (=> X (num 1)) (=> Y (str 'a')))) (call S.PKG.G))";
+        QTest::newRow("method on call result") << "xmltype.createxml('<a/>').getstringval() || x.doc.getclobval()"
+                                               << "(|| (call (call XMLTYPE.CREATEXML (str '<a/>')) .GETSTRINGVAL) (call X.DOC.GETCLOBVAL))";
         QTest::newRow("aggregates") << "count(*) + count(distinct a) + sum(all b)" << "(+ (+ (call COUNT *) (call COUNT distinct (col A))) (call SUM all (col B)))";
         QTest::newRow("analytic") << "row_number() over (partition by a, b order by c desc nulls last)"
                                   << "(call ROW_NUMBER (over (partition-by (col A) (col B)) (order-by (col C) desc nulls-last)))";

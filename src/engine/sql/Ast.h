@@ -381,6 +381,9 @@ struct TFunctionCallExpr : TExprNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
     TFunctionCallExpr() : TExprNode(StaticKind) {}
     std::vector<TIdent> Name;  // [schema.][package.]function, as written
+    // A method called on the value of an expression: XMLTYPE.CREATEXML(x).GETSTRINGVAL() is a
+    // call GETSTRINGVAL whose Object is the call XMLTYPE.CREATEXML(x). Null for plain calls.
+    TExprPtr Object;
     std::vector<TFunctionArg> Args;
     bool HasParens = false;  // f() vs a bare name resolved as a call later
     bool Distinct = false;   // COUNT(DISTINCT x) (UNIQUE too)

@@ -857,7 +857,22 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
     }
     ExpectOp(")");
     ParseAnalyticTail(*call);
-    return Finish(std::move(call), start);
+    TExprPtr result = Finish(std::move(call), start);
+    // method calls on the result: f(x).m(), f(x).m
+    while (IsOp(".") && Peek(1).IsIdent()) {
+        Advance();
+        auto method = std::make_unique<TFunctionCallExpr>();
+        method->Offset = start;
+        method->Name.push_back(SqlIdentFromToken(Current()));
+        Advance();
+        method->Object = std::move(result);
+        if (IsOp("(")) {
+            result = ParseFunctionArgs(std::move(method));
+            return result;
+        }
+        result = Finish(std::move(method), start);
+    }
+    return result;
 }
 
 void TSqlParser::ParseAnalyticTail(TFunctionCallExpr &call)
