@@ -363,6 +363,10 @@ private slots:
         QTest::newRow("type") << "create type t_obj as object (a number)" << "(plsql TYPE T_OBJ)";
         QTest::newRow("anonymous block") << "declare x number; begin null; end;" << "(plsql BLOCK)";
         QTest::newRow("begin block") << "begin dbms_output.put_line('x'); end;" << "(plsql BLOCK)";
+        QTest::newRow("conditional compilation") << "create procedure p is begin $IF DBMS_DB_VERSION.VER_LE_10 $THEN null; $END end;"
+                                                 << "(plsql PROCEDURE P)";
+        QTest::newRow("java source") << "create or replace and compile java source named \"Hello\" as public class Hello { }"
+                                     << "(plsql JAVA or-replace \"Hello\")";
     }
     void ddl()
     {

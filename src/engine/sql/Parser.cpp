@@ -13,11 +13,51 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
+namespace {
+
+// PL/SQL and Java sources may hold characters SQL does not know ($IF, braces): a unit is
+// still recognised when its header lexes cleanly.
+bool SqlLooksLikePlsqlUnit(const std::vector<TToken> &tokens)
+{
+    size_t i = 0;
+    auto word = [&](const char *w) { return i < tokens.size() && tokens[i].IsWord(w); };
+    if (word("DECLARE") || word("BEGIN")) {
+        return true;
+    }
+    if (!word("CREATE")) {
+        return false;
+    }
+    ++i;
+    if (word("OR")) {
+        i += 2;
+    }
+    while (word("EDITIONABLE") || word("NONEDITIONABLE") || word("EDITIONING") || word("AND") ||
+           word("COMPILE") || word("RESOLVE") || word("NOFORCE")) {
+        ++i;
+    }
+    return word("PROCEDURE") || word("FUNCTION") || word("PACKAGE") || word("TRIGGER") ||
+           word("TYPE") || word("LIBRARY") || word("JAVA");
+}
+
+}  // namespace
+
 TParseResult ParseStatement(const QString &sql)
 {
     TParseResult result;
     TLexResult lex = LexSql(sql);
     if (lex.Error) {
+        if (SqlLooksLikePlsqlUnit(lex.Tokens)) {
+            try {
+                TSqlParser parser(sql, std::move(lex.Tokens));
+                TStatementPtr unit = parser.ParseStatement();
+                if (unit->Kind == TNodeKind::nkPlsqlUnit) {
+                    result.Statement = std::move(unit);
+                    return result;
+                }
+            } catch (const ESqlParseError &) {
+                // fall through to the lexical error
+            }
+        }
         result.Error = lex.Error;
         return result;
     }
