@@ -156,8 +156,8 @@ struct TTypeSpec {
     std::optional<int> FractionalPrecision;  // TIMESTAMP(f), INTERVAL .. TO SECOND(f)
     QString Attribute;  // "TYPE" / "ROWTYPE" for PL/SQL x%TYPE, empty otherwise
     int Offset = -1;
-    int SourceLength = 0;  // (Length is the declared length)
-    QString Text;     // source text as written
+    int SourceLength = 0;  // length of the type as written (Length is the declared length)
+    QString Text;          // the type as written
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -526,8 +526,11 @@ struct TForUpdateClause {
     TExprPtr WaitSeconds;  // WAIT n
 };
 
-// Base of query blocks and set operations. A parenthesised query keeps the same node;
-// ORDER BY / OFFSET / FETCH / FOR UPDATE after it are stored on it.
+// Base of query blocks and set operations. A parenthesised query keeps the same node
+// (Parenthesized is set); ORDER BY / OFFSET / FETCH / FOR UPDATE written after it are stored on
+// it, unless it already has its own: then it becomes a derived table of SELECT * FROM (..).
+// Set operators associate to the left; long chains of one regroupable operator (UNION,
+// UNION ALL, INTERSECT) are balanced, as are long AND / OR / || chains among expressions.
 struct TQueryNode : TNode {
     using TNode::TNode;
     std::vector<TCommonTableExpr> With;
