@@ -595,6 +595,33 @@ private slots:
         QCOMPARE(sel->Items[4].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcSysdate);
     }
 
+    void every_prefix_parses_or_fails_at_a_valid_offset()
+    {
+        const QStringList statements = {
+            QStringLiteral("with x (a) as (select 1 from dual) select /*+ x */ t.a, count(*) over (partition by b order by c rows "
+                           "between 1 preceding and current row) n, case when a in (1, 2) then q'[x]' else 'y' end z "
+                           "from s.t@l t left join x on x.a = t.a(+) where not exists (select 1 from u where u.id = :id) "
+                           "start with a is null connect by nocycle prior a = b group by rollup(a, b) having sum(c) > 0 "
+                           "union all select 1, 2, 3 from dual order by 1 desc nulls last offset 2 rows fetch next 3 rows only"),
+            QStringLiteral("create global temporary table s.t (id number generated always as identity (start with 1), "
+                           "v varchar2(10 char) default 'x' constraint v_ck check (v <> 'y') not null, "
+                           "constraint t_fk foreign key (id) references p (id) on delete cascade deferrable) "
+                           "on commit preserve rows partition by range (id) (partition p1 values less than (10)) tablespace users"),
+            QStringLiteral("merge into t d using (select * from s) x on (d.id = x.id) when matched then update set d.v = x.v "
+                           "delete where x.v is null when not matched then insert (id, v) values (x.id, x.v)"),
+        };
+        for (const QString &sql : statements) {
+            QVERIFY2(ParseStatement(sql).Ok(), qPrintable(sql));
+            for (int i = 0; i < sql.size(); ++i) {
+                const TParseResult r = ParseStatement(sql.left(i));
+                if (!r.Ok()) {
+                    QVERIFY(r.Error->Offset >= 0 && r.Error->Offset <= i);
+                    QVERIFY(!r.Error->Message.isEmpty());
+                }
+            }
+        }
+    }
+
     void long_flat_chains_stay_shallow()
     {
         QStringList terms;
