@@ -394,6 +394,9 @@ private slots:
         QTest::newRow("sequence bad option") << "create sequence s foo" << 922 << 18;
         QTest::newRow("alter session end") << "alter session set" << 921 << 17;
         QTest::newRow("drop table junk") << "drop table t restrict" << 933 << 13;
+        QTest::newRow("unique table") << "create unique table t (a number)" << 901 << 14;
+        QTest::newRow("public view") << "create public view v as select 1 from dual" << 901 << 14;
+        QTest::newRow("or replace table") << "create or replace table t (a number)" << 901 << 18;
         QTest::newRow("varchar2 without length") << "create table t (a varchar2, b number)" << 906 << 26;
         QTest::newRow("cast to raw without length") << "select cast(a as raw) from t" << 906 << 20;
     }
@@ -620,6 +623,26 @@ private slots:
                 }
             }
         }
+    }
+
+    void in_list_is_limited_to_1000_values()
+    {
+        QStringList values;
+        for (int i = 0; i < 1001; ++i) {
+            values << QString::number(i);
+        }
+        QString sql = QStringLiteral("select 1 from t where a in (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        TParseResult r = ParseStatement(sql);
+        QVERIFY(!r.Ok());
+        QCOMPARE(r.Error->Text(), QStringLiteral("ORA-01795: maximum number of expressions in a list is 1000"));
+        QCOMPARE(r.Error->Offset, int(sql.indexOf(QStringLiteral(",1000)")) + 1));
+        values.removeLast();
+        QVERIFY(ParseStatement(QStringLiteral("select 1 from t where a in (") + values.join(QLatin1Char(',')) + QLatin1Char(')')).Ok());
+        QStringList rows;
+        for (int i = 0; i < 1500; ++i) {
+            rows << QStringLiteral("(%1, %1)").arg(i);
+        }
+        QVERIFY(ParseStatement(QStringLiteral("select 1 from t where (a, b) in (") + rows.join(QLatin1Char(',')) + QLatin1Char(')')).Ok());
     }
 
     void long_flat_chains_stay_shallow()

@@ -514,6 +514,10 @@ TExprPtr TSqlParser::ParseComparison()
             node->Subquery = ParseSubqueryInParens();
         } else {
             node->List = ParseExprListInParens();
+            // Oracle's limit on a list of single values (lists of rows are not limited)
+            if (node->List.size() > 1000 && !node->List.front()->Is(TNodeKind::nkRow)) {
+                Fail(ora::TooManyInListItems, node->List[1000]->Offset);
+            }
         }
         return Finish(std::move(node), start);
     }

@@ -29,6 +29,8 @@ QString OraMessageText(int oraCode, const QString &arg)
         return QStringLiteral("invalid DROP option");
     case ora::MissingOnKeyword:
         return QStringLiteral("missing ON keyword");
+    case ora::TooManyInListItems:
+        return QStringLiteral("maximum number of expressions in a list is 1000");
     case ora::StringLiteralRequired:
         return QStringLiteral("string literal required");
     case ora::InvalidTableName:
