@@ -1400,7 +1400,8 @@ TQueryPtr TSqlParser::ParseQuery()
     if (!terms.empty()) {
         left = BuildSetOperations(terms, ops);
     }
-    const bool hasTail = IsWord("ORDER") || IsWord("OFFSET") || IsWord("FETCH") || IsWord("FOR");
+    const bool hasTail = IsWord("ORDER") || IsWord("OFFSET") || IsWord("FETCH") ||
+                         (IsWord("FOR") && IsWord("UPDATE", 1));
     if (hasTail) {
         const bool clash = !left->OrderBy.empty() || left->OffsetRows || left->Fetch || left->ForUpdate;
         if (clash) {
