@@ -875,7 +875,8 @@ enum class TAlterTableActionKind {
     aaAddColumns,         // Columns (and Constraints when mixed in one ADD (..))
     aaAddConstraints,     // Constraints
     aaModifyColumns,      // Columns (Type and constraints as written)
-    aaModifyConstraint,   // ConstraintName (or ConstraintKind + Names) and Constraint state
+    aaModifyConstraint,   // ConstraintName (or ConstraintKind + Names); Constraints[0] holds
+                          // only the new state (Enabled, Validated, ...), its Kind means nothing
     aaDropColumns,        // Names
     aaSetUnused,          // Names
     aaDropUnusedColumns,
