@@ -554,6 +554,33 @@ private slots:
         QCOMPARE(DumpNode(sel->Into[1].get()), QStringLiteral("(bind :Y)"));
     }
 
+    void visit_tree_reaches_every_expression()
+    {
+        const QString sql = QStringLiteral(
+            "with w as (select :a x from dual) select (select max(y) from u where u.z = :b) s, "
+            "case when t.c in (select :c from dual) then 1 end from t join w on w.x = t.x "
+            "where exists (select 1 from v where v.k = nvl(:d, 0)) order by :e");
+        TParseResult holder;
+        const auto *stmt = ParseAs<TSelectStmt>(sql, holder);
+        QVERIFY(stmt);
+        QStringList binds;
+        int columns = 0;
+        VisitTree(stmt, [&](const TNode *n) {
+            if (const auto *b = n->As<TBindExpr>()) {
+                binds << b->Name;
+            }
+            columns += n->Is(TNodeKind::nkColumnRef) ? 1 : 0;
+        });
+        QCOMPARE(binds, QStringList({"A", "B", "C", "D", "E"}));
+        QCOMPARE(columns, 6);
+
+        TParseResult ddl = ParseStatement("create table t (a number default s.nextval check (a > :x))");
+        QVERIFY(ddl.Ok());
+        int seen = 0;
+        VisitTree(ddl.Statement.get(), [&](const TNode *n) { seen += n->Is(TNodeKind::nkBind) || n->Is(TNodeKind::nkColumnRef); });
+        QCOMPARE(seen, 3);
+    }
+
     void nodes_carry_offsets()
     {
         const QString sql = QStringLiteral("select \u00e9t\u00e9, x + 1 from t where y = :b");

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -1146,6 +1147,13 @@ struct TPlsqlUnitStmt : TStatementNode {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+// Calls fn for each direct child node (expressions, queries, FROM items, nested statements),
+// in source order. Nodes inside non-node members (select items, ORDER BY, SET clauses, column
+// definitions' defaults and checks, ...) count as children of their owner.
+void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &fn);
+// Calls fn for the node and every node below it, parents before children, in source order.
+void VisitTree(const TNode *node, const std::function<void(const TNode *)> &fn);
 
 // A compact one-line dump of a node, for tests and debugging, e.g.
 // (select (items (col A) (col B :alias X)) (from (table T)) (where (= (col A) (num 1))))
