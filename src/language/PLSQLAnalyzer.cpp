@@ -31,6 +31,20 @@ bool AnalyzerIsDeclareState(TPLSQLStatementSubType s)
     }
 }
 
+bool AnalyzerIsSubprogram(const TPLSQLItem *item)
+{
+    return item->ObjectType() == potFunction || item->ObjectType() == potProcedure;
+}
+
+// The innermost procedure or function that holds the item (the item itself included), or nil.
+TPLSQLItem *AnalyzerEnclosingSubprogram(TPLSQLItem *item)
+{
+    while (item && !AnalyzerIsSubprogram(item)) {
+        item = item->Parent();
+    }
+    return item;
+}
+
 bool AnalyzerIsFiller(TTokenType kind)
 {
     return kind == ttAssign || kind == ttComment || kind == ttNewLine || kind == ttSpace;
@@ -143,7 +157,14 @@ TPLSQLItem *TPLSQLAnalyzer::FindParent(int level) const
     }
     TPLSQLItem *last = FItems.back().get();
     if (!last->FItems.empty() && last->FItems.back()->ParserLevel() < level) {
-        return last->FItems.back().get();
+        TPLSQLItem *parent = last->FItems.back().get();
+        // Procedures and functions nested in a member take what lies deeper still.
+        while (AnalyzerIsSubprogram(parent) && !parent->FItems.empty() &&
+               AnalyzerIsSubprogram(parent->FItems.back().get()) &&
+               parent->FItems.back()->ParserLevel() < level) {
+            parent = parent->FItems.back().get();
+        }
+        return parent;
     }
     if (last->ParserLevel() < level) {
         return last;
@@ -193,8 +214,17 @@ void TPLSQLAnalyzer::ParseSource(const QString &source)
         if (lastKind != ttComment && lastKind != ttNewLine && lastKind != ttSpace) {
             prevKind = lastKind;
         }
+        const int nested = parser.NestedUnitDepth();
         lastKind = parser.Next();
         cur = TToken{lastKind, parser.LastTokens()[lastKind]};
+        if (parser.NestedUnitDepth() < nested) {
+            // A nested procedure or function has ended: what follows belongs to the unit that
+            // declares it.
+            TPLSQLItem *ended = AnalyzerEnclosingSubprogram(FLastItem);
+            if (ended && ended->Parent()) {
+                FLastItem = ended->Parent();
+            }
+        }
         return lastKind != ttNull;
     };
 
@@ -344,6 +374,13 @@ void TPLSQLAnalyzer::ProcessToken(const TToken &token, int line)
     const TSQLContextParser &parser = *FParser;
     if (item) {
         const TPLSQLStatementSubType sub = parser.PLSQLSubState();
+        if ((sub == plsFunctionEnd || sub == plsProcedureEnd) && !AnalyzerIsSubprogram(item)) {
+            // The END of a procedure or function whose last item is a loop, a cursor or a type
+            // inside it ends that procedure or function.
+            if (TPLSQLItem *unit = AnalyzerEnclosingSubprogram(item->Parent())) {
+                unit->FEndLineNr = line;
+            }
+        }
         switch (item->FObjectType) {
         case potCursor:
             if (sub == plsCursorEnd) {
@@ -470,7 +507,9 @@ void TPLSQLAnalyzer::CollectParameters(const TToken &token)
 
 void TPLSQLAnalyzer::CollectVariables(const TToken &token)
 {
-    if (AnalyzerIsFiller(FParser->LastTokenType())) {
+    // The ":=" of a default value stays in the declaration text (NUMBER:=0, not NUMBER0).
+    const TTokenType kind = FParser->LastTokenType();
+    if (kind != ttAssign && AnalyzerIsFiller(kind)) {
         return;
     }
     QStringList &list = FLastItem->FCompletionNames2;
@@ -483,6 +522,7 @@ void TPLSQLAnalyzer::CollectVariables(const TToken &token)
     } else if (!list.isEmpty() && t != u";") {
         QString &last = list.last();
         switch (token.Kind) {
+        case ttAssign:
         case ttColon:
         case ttComma:
         case ttDoubleDot:

@@ -219,6 +219,9 @@ void TSQLContextParser::ResetContext()
     ALevelComma.fill(0);
     ALevelKeywordLen.fill(0);
     ALevelSQLParen.fill(0);
+    ANestedUnitSubState.fill(plsNone);
+    ANestedUnitLevel.fill(0);
+    FNestedUnitDepth = 0;
     FIndentMethod = true;
     FIndentMethodInPackageBody = true;
     FIndentMethodInTypeBody = true;
@@ -301,6 +304,13 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
     }
     if (FFetchState == ftStatementComplete) {
         FFetchState = ftNone;
+    }
+    // A nested procedure or function ended with the token before: the enclosing unit's declare
+    // section goes on at its own level.
+    if (FNestedUnitDepth > 0 && (sub() == plsFunctionEnd || sub() == plsProcedureEnd)) {
+        --FNestedUnitDepth;
+        FPLSQLSubState = ANestedUnitSubState[size_t(FNestedUnitDepth)];
+        SetLevel(ANestedUnitLevel[size_t(FNestedUnitDepth)]);
     }
     if ((state() == plObject || state() == plPackage) &&
         (sub() == plsCursorEnd || sub() == plsFunctionEnd || sub() == plsObjectEnd ||
@@ -486,6 +496,7 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
             DecLevel();
             SetPLSQLState(plEndOfBlock);
             FPLSQLSubState = plsNone;
+            FNestedUnitDepth = 0;
         }
         break;
     }
@@ -536,6 +547,16 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
             if (FExceptState == exThen) {
                 FExceptState = exStatementComplete;
                 DecLevel();
+            }
+            // The END that brings a nested unit's body back to the level of the enclosing
+            // declare section ends the nested unit.
+            if (FNestedUnitDepth > 0 &&
+                Level() == ANestedUnitLevel[size_t(FNestedUnitDepth - 1)]) {
+                if (sub() == plsFunctionBody) {
+                    FPLSQLSubState = plsFunctionEnd;
+                } else if (sub() == plsProcedureBody) {
+                    FPLSQLSubState = plsProcedureEnd;
+                }
             }
             if ((state() == plPackageBody && Level() == int(FIndentMethodInPackageBody)) ||
                 (state() == plTypeBody && Level() == int(FIndentMethodInTypeBody))) {
@@ -615,7 +636,7 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
             DecLevel();
             if (s == plsTriggerDeclare || s == plsTriggerHeader ||
                 ((s == plsFunctionDeclare || s == plsProcedureDeclare) &&
-                 (state() == plFunction || state() == plProcedure))) {
+                 (state() == plFunction || state() == plProcedure) && FNestedUnitDepth == 0)) {
                 SetLevel(0);
             }
         }
@@ -771,21 +792,35 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
         }
         break;
     case cwFunction:
-    case cwProcedure:
+    case cwProcedure: {
         if (id == cwFunction && !(FLevelParen == 0 || (FLevelParen == 1 && state() == plObject))) {
             break;
         }
+        const TPLSQLStatementSubType outer = sub();
         FPLSQLSubState = id == cwFunction ? plsFunctionHeader : plsProcedureHeader;
+        // A unit declared inside another procedure's or function's declare section nests one
+        // deeper instead of starting a new member; the enclosing section is remembered so that
+        // it goes on after the nested unit's END.
+        if (FLevelParen == 0 && state() != plDeclare && FNestedUnitDepth < StackSize &&
+            (outer == plsFunctionDeclare || outer == plsProcedureDeclare ||
+             outer == plsInlineDeclare)) {
+            ANestedUnitSubState[size_t(FNestedUnitDepth)] = outer;
+            ANestedUnitLevel[size_t(FNestedUnitDepth)] = Level();
+            ++FNestedUnitDepth;
+            break;
+        }
         if (state() == plNone || state() == plEndOfBlock) {
             DecLevel();
             SetLevelSQL(0);
             SetPLSQLState(id == cwFunction ? plFunction : plProcedure);
+            FNestedUnitDepth = 0;
         }
         memberLevels();
         if (state() == plDeclare) {
             IncLevel();
         }
         break;
+    }
     case cwGroup:
         if (FSelectState != slNone) {
             SetSelectState(slGroupBy);

@@ -245,6 +245,11 @@ public:
     // The PL/SQL unit recorded for a block level (entries beyond the stack read the deepest).
     TPLSQLStatementType PLSQLStateAt(int level) const;
 
+    // How many procedures and functions declared inside another unit's declare section are open
+    // (0 outside any). It drops on the token after such a unit's END (or the ";" of its forward
+    // declaration), when the enclosing unit's declare section and level come back.
+    int NestedUnitDepth() const { return FNestedUnitDepth; }
+
 protected:
     // The context step; W is the upper-case token text (cut to ParserWordMax characters), Len
     // its full length.
@@ -266,6 +271,11 @@ private:
     std::array<int, StackSize> ALevelComma{};
     std::array<int, StackSize> ALevelKeywordLen{};
     std::array<int, StackSize> ALevelSQLParen{};
+    // Per open nested procedure or function: the enclosing unit's declare sub-state and the level
+    // of that declare section, restored when the nested unit ends.
+    std::array<TPLSQLStatementSubType, StackSize> ANestedUnitSubState{};
+    std::array<int, StackSize> ANestedUnitLevel{};
+    int FNestedUnitDepth = 0;
     int FLevelParen = 0;
     int FLevelComma = 0;
     int FLevelSQL = 0;

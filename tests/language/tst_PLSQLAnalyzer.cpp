@@ -51,6 +51,7 @@ private slots:
     void overloads_are_numbered();
     void cursor_columns_and_shortcuts();
     void variables_offered_from_the_package_spec();
+    void nested_units_offer_the_enclosing_names();
     void item_at_line();
     void truncated_and_random_sources_give_some_outline();
 };
@@ -74,7 +75,7 @@ void tst_PLSQLAnalyzer::outline_data()
     QTest::newRow("cursor and loop cursor")
         << "CREATE PACKAGE BODY p AS\nCURSOR c (p_id NUMBER) IS SELECT a, b x FROM t;\nPROCEDURE q "
            "IS\nBEGIN\nFOR r IN c LOOP\nNULL;\nEND LOOP;\nEND;\nEND;\n/"
-        << "PackageBody p 1-10\n  Cursor c 2-2\n  Procedure q 3--1\n    LoopCursor r 5-5";
+        << "PackageBody p 1-10\n  Cursor c 2-2\n  Procedure q 3-10\n    LoopCursor r 5-5";
     QTest::newRow("declaring keyword at the end") << "CREATE PROCEDURE"
                                                   << "";
     QTest::newRow("name at the end") << "CREATE PROCEDURE p"
@@ -97,6 +98,38 @@ void tst_PLSQLAnalyzer::outline_data()
         << "Trigger trg_orders_audit 1-18\n  Variable v_action 5-5\n  Variable v_user 6-19";
     QTest::newRow("script with ddl in strings")
         << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/deploy_script.sql")) << "";
+
+    // Units nested in a member: the member's body goes on after them, so nothing of it becomes
+    // a package item and its loop cursor is the member's child.
+    QTest::newRow("package body member with nested units")
+        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/billing_pkg.sql"))
+        << "PackageBody billing 1-25\n  Variable g_rate 2-2\n  Procedure run 3-19\n"
+           "    Procedure add_line 5-8\n    Function rate 9-15\n    LoopCursor r 16-16\n"
+           "  Procedure other 20-25";
+    QTest::newRow("standalone procedure with nested units")
+        << "CREATE OR REPLACE PROCEDURE report IS\n  v_sum NUMBER := 0;\n"
+           "  FUNCTION fmt (p NUMBER) RETURN VARCHAR2 IS\n  BEGIN\n    RETURN TO_CHAR(p);\n"
+           "  END fmt;\n  PROCEDURE show (p VARCHAR2) IS\n  BEGIN\n    put(p);\n  END show;\n"
+           "BEGIN\n  FOR r IN c_rows LOOP\n    show(fmt(r.n));\n  END LOOP;\nEND report;\n/"
+        << "Procedure report 1-16\n  Function fmt 3-6\n  Procedure show 7-11\n"
+           "  LoopCursor r 12-12";
+    QTest::newRow("forward declaration of a nested unit")
+        << "CREATE PROCEDURE p IS\n  FUNCTION f RETURN NUMBER;\n  FUNCTION f RETURN NUMBER IS\n"
+           "  BEGIN\n    RETURN 1;\n  END f;\nBEGIN\n  FOR i IN 1 .. f LOOP\n    x := i;\n"
+           "  END LOOP;\nEND;\n/"
+        << "Procedure p 1-12\n  Function f 2-2\n  Function f 3-7\n  LoopCursor i 8-8";
+    QTest::newRow("two levels of nesting in a package body")
+        << "CREATE PACKAGE BODY p AS\nPROCEDURE outer_p IS\n  FUNCTION mid RETURN NUMBER IS\n"
+           "    PROCEDURE inner_p IS\n    BEGIN\n      FOR r IN c LOOP NULL; END LOOP;\n"
+           "    END inner_p;\n  BEGIN\n    inner_p;\n    RETURN 1;\n  END mid;\nBEGIN\n"
+           "  x := mid;\nEND outer_p;\nPROCEDURE last_p IS\nBEGIN\n  y := 1;\nEND;\nEND p;\n/"
+        << "PackageBody p 1-20\n  Procedure outer_p 2-14\n    Function mid 3-11\n"
+           "      Procedure inner_p 4-7\n        LoopCursor r 6-6\n  Procedure last_p 15-20";
+    QTest::newRow("two levels of nesting in a standalone function")
+        << "CREATE FUNCTION f RETURN NUMBER IS\n  PROCEDURE a IS\n    PROCEDURE b IS\n    BEGIN\n"
+           "      NULL;\n    END b;\n  BEGIN\n    b;\n  END a;\n  PROCEDURE c IS\n  BEGIN\n"
+           "    a;\n  END c;\nBEGIN\n  c;\n  RETURN 1;\nEND f;\n/"
+        << "Function f 1-18\n  Procedure a 2-9\n    Procedure b 3-6\n  Procedure c 10-13";
 }
 
 void tst_PLSQLAnalyzer::outline()
@@ -145,11 +178,21 @@ void tst_PLSQLAnalyzer::package_with_nested_units()
     QCOMPARE(place->ObjectName(), QString("place_order"));
     QCOMPARE(place->OverloadNr(), 1);
     QCOMPARE(place->CompletionNames2(),
-             QStringList({"v_order_id , ,NUMBER", "v_total , ,NUMBER0"}));
-    QCOMPARE(place->ItemCount(), 1);
+             QStringList({"v_order_id , ,NUMBER", "v_total , ,NUMBER:=0"}));
+    QCOMPARE(place->ItemCount(), 2);
     QCOMPARE(place->Items(0)->ObjectName(), QString("line_price"));
     QCOMPARE(place->Items(0)->Parent(), place);
     QCOMPARE(place->Items(0)->LineNr(), 39);
+    QCOMPARE(place->Items(1)->ObjectType(), potLoopCursor);
+    QCOMPARE(place->Items(1)->ObjectName(), QString("i"));
+    QCOMPARE(place->EndLineNr(), 59);
+    // Nothing of place_order's body is a package item.
+    QStringList bodyItems;
+    for (int i = 0; i < body->ItemCount(); ++i) {
+        bodyItems << body->Items(i)->ObjectName();
+    }
+    QCOMPARE(bodyItems, QStringList({"g_last_error", "log_error", "place_order", "order_total",
+                                     "cancel_order"}));
     QCOMPARE(place->Items(0)->ImageIndex(), 30);
     QCOMPARE(place->ImageIndex(), 93);
     QCOMPARE(body->ImageIndex(), 32);
@@ -213,6 +256,32 @@ void tst_PLSQLAnalyzer::variables_offered_from_the_package_spec()
     analyzer.GetShortcutsFromItem(q, list, ptVariable);
     QCOMPARE(list, QStringList({"q,v_x , ,NUMBER", "q,g_name, ,VARCHAR2(10), ",
                                 "q,g_count, ,NUMBER:=0, "}));
+}
+
+void tst_PLSQLAnalyzer::nested_units_offer_the_enclosing_names()
+{
+    TPLSQLAnalyzer analyzer;
+    analyzer.ParseSource(
+        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/billing_pkg.sql")));
+    TPLSQLItem *body = analyzer.Items(0);
+    TPLSQLItem *run = body->Items(1);
+    TPLSQLItem *addLine = run->Items(0);
+    QCOMPARE(run->CompletionNames(), QStringList({"p_id ,IN,NUMBER,)"}));
+    QCOMPARE(run->CompletionNames2(), QStringList({"v_total , ,NUMBER:=0"}));
+    QCOMPARE(addLine->CompletionNames(), QStringList({"p_amount , ,NUMBER, ,)"}));
+    QVERIFY(addLine->CompletionNames2().isEmpty());
+    QCOMPARE(run->Items(2)->CompletionNames(), QStringList({"amount"}));
+
+    QStringList list;
+    analyzer.GetShortcutsFromItem(addLine, list, ptVariable);
+    // The enclosing member's locals, then the package body's variables.
+    QCOMPARE(list.mid(0, 2), QStringList({"add_line,v_total , ,NUMBER:=0,run",
+                                          "add_line,g_rate, ,NUMBER:=1, "}));
+
+    QCOMPARE(analyzer.ItemAtLine(7, false), addLine);
+    QCOMPARE(analyzer.ItemAtLine(11, false), run->Items(1));
+    QCOMPARE(analyzer.ItemAtLine(17, false), run);
+    QCOMPARE(analyzer.ItemAtLine(22, false), body->Items(2));
 }
 
 void tst_PLSQLAnalyzer::item_at_line()

@@ -39,6 +39,7 @@ int ContextFieldAt(TSQLContextParser &parser, QString text, const QString &field
         {"LevelComma", [&] { return parser.LevelComma(); }},
         {"LevelKeywordLen", [&] { return parser.LevelKeywordLen(); }},
         {"KeywordType", [&] { return int(parser.KeywordType()); }},
+        {"NestedUnitDepth", [&] { return parser.NestedUnitDepth(); }},
     };
     return fields.value(field, [] { return -999; })();
 }
@@ -238,6 +239,36 @@ void tst_SQLContextParser::context_at_caret_data()
                              << "ScriptState" << int(scConnect);
     QTest::newRow("create") << "CREATE| TABLE t"
                             << "DbaState" << int(daStatement);
+
+    // A function nested in a package body member; the member's body goes on at its own level.
+    const QString member = "CREATE PACKAGE BODY p AS\n PROCEDURE a IS\n  v NUMBER;\n"
+                           "  FUNCTION f RETURN NUMBER IS\n  BEGIN\n   RETURN 1;\n  END f;\n"
+                           " BEGIN\n  x := f;\n END a;\nEND p;";
+    auto at = [&member](const char *after) {
+        QString text = member;
+        return text.insert(int(text.indexOf(after)) + int(qstrlen(after)), '|');
+    };
+    QTest::newRow("nested unit header") << at("FUNCTION") << "PLSQLSubState"
+                                        << int(plsFunctionHeader);
+    QTest::newRow("nested unit depth") << at("FUNCTION") << "NestedUnitDepth" << 1;
+    QTest::newRow("nested unit body level") << at("RETURN 1") << "Level" << 3;
+    QTest::newRow("nested unit end") << at("END f") << "PLSQLSubState" << int(plsFunctionEnd);
+    QTest::newRow("declare goes on after a nested unit")
+        << at("END f;\n") << "PLSQLSubState" << int(plsProcedureDeclare);
+    QTest::newRow("nested unit closed") << at("END f;\n") << "NestedUnitDepth" << 0;
+    QTest::newRow("member body after a nested unit")
+        << at("  x") << "PLSQLSubState" << int(plsProcedureBody);
+    QTest::newRow("member body level after a nested unit") << at("  x") << "Level" << 2;
+    QTest::newRow("member end after a nested unit")
+        << at("END a") << "PLSQLSubState" << int(plsProcedureEnd);
+    QTest::newRow("package body end after a nested unit") << at("END p;") << "Level" << 0;
+    QTest::newRow("standalone body after a nested unit")
+        << "CREATE PROCEDURE p IS\n FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END f;\n"
+           "BEGIN\n x| := f;"
+        << "Level" << 1;
+    QTest::newRow("standalone nested body level")
+        << "CREATE PROCEDURE p IS\n FUNCTION f RETURN NUMBER IS BEGIN RETURN| 1; END f;"
+        << "Level" << 2;
 }
 
 void tst_SQLContextParser::context_at_caret()
@@ -312,6 +343,22 @@ void tst_SQLContextParser::deep_nesting_of_queries_and_blocks_stays_bounded()
     }
     QVERIFY(maxLevel >= 2000);
     QCOMPARE(parser.Level(), 0);
+
+    // Procedures nested deeper than the stacks hold.
+    text = "CREATE PROCEDURE p0 IS\n";
+    for (int i = 1; i < 300; ++i) {
+        text += QString("PROCEDURE p%1 IS\n").arg(i);
+    }
+    for (int i = 0; i < 300; ++i) {
+        text += "BEGIN NULL; END;\n";
+    }
+    parser.StartParser(text);
+    int maxNested = 0;
+    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
+        maxNested = qMax(maxNested, parser.NestedUnitDepth());
+        parser.PLSQLState();
+    }
+    QCOMPARE(maxNested, TSQLContextParser::StackSize);
 
     // Unbalanced closing parentheses.
     parser.StartParser(QString(200, ')') + " SELECT a FROM t;");
