@@ -424,7 +424,7 @@ void TFormatSQLManager::CommentText(TFormatNode *Node, const QString &P)
     } else {
         return;
     }
-    const bool lineComment = Node->Token.startsWith(QLatin1String("--"));
+    const bool lineComment = !Node->Token.startsWith(QLatin1String("/*"));
     const bool multiLine = Node->Token.contains(u'\n');
     if (!multiLine || !ReformatComment) {
         // the comment itself stays as written; a block comment gets one blank behind it
@@ -485,7 +485,7 @@ void TFormatSQLManager::LayoutSQL(TFormatNode *Node)
     LayoutSQLKinds(Node, P, S);
     FinalSteps(Node, P, S);
     Node->Prefix = P;
-    Node->Postfix = Node->NextNode != nullptr ? S : QString();
+    Node->Postfix = Node->NextNode != nullptr || S == LayNL ? S : QString();
 }
 
 void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S)
@@ -675,7 +675,8 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
             } else {
                 const bool fieldList = Node->InSQLFieldList();
                 const bool f = fieldList && LayIsAlignedOperatorWord(upper);
-                if (Node->LevelSQL != 1 || LayInUnion(Node)) {
+                // outside SQL (script commands, PL/SQL statements) the level rule applies
+                if (Node->LevelSQL > 1 || LayInUnion(Node)) {
                     column = KeywordColumn(Node, f);
                     P = LayBlanks(column);
                     if (!LayBreaks(prev->Postfix)) {
@@ -788,6 +789,13 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
     case ttSemiColon:
         if (prev != nullptr) {
             prev->Postfix.clear();
+        }
+        // the semicolon that closes a PL/SQL unit ends the text with a line break
+        if (next == nullptr && prev != nullptr &&
+            (prev->PLSQLState != plNone || LayUpper(prev).startsWith(QLatin1String("END")) ||
+             (prev->PrevNode != nullptr &&
+              LayUpper(prev->PrevNode).startsWith(QLatin1String("END"))))) {
+            S = LayNL;
         }
         return;
     default:
@@ -941,7 +949,8 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                     if (!inSQL) {
                         const QString prevUpper = LayUpper(prev);
                         const bool out =
-                            (prev != nullptr && prev->Level < Node->Level) || upper == u"DECLARE" ||
+                            (prev == nullptr ? Node->Level > 0 : prev->Level < Node->Level) ||
+                            upper == u"DECLARE" ||
                             (upper == u"BEGIN" && prev != nullptr &&
                              (prev->PLSQLSubState == plsBlockDeclare ||
                               prev->PLSQLSubState == plsCursorEnd ||
@@ -1055,7 +1064,8 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                     if (!LayIsBlockOpenWord(upper) || inSQL || inParen) {
                         LayoutSQLKinds(Node, P, S);
                     }
-                    if ((LayBreaks(P) || prevBreak) && !LayIsLineBreakKeyword(Node)) {
+                    if ((LayBreaks(P) || prevBreak) &&
+                        (!LayIsLineBreakKeyword(Node) || Node->LevelSQL == 0)) {
                         P = Indentation(Node, 0, 0);
                         if (!prevBreak) {
                             P = LayNL + P;

@@ -4,6 +4,8 @@
 #include "core/TextUtils.h"
 #include "language/SQLFormatLoader.h"
 
+#include <QSet>
+
 #include <stdexcept>
 
 namespace
@@ -261,6 +263,81 @@ bool FmtLooksComplete(const TFormatList &list)
     return depth == 0;
 }
 
+bool FmtIsClientCommand(const QString &upper)
+{
+    static const QSet<QString> commands = [] {
+        QSet<QString> set;
+        for (const char *w :
+             {"ACC",   "ACCEPT", "BRE",   "BREAK",    "BTI",  "BTITLE",     "CL",    "CLEAR",
+              "COL",   "COLUMN", "COMP",  "COMPUTE",  "CONN", "CONNECT",    "DEF",   "DEFINE",
+              "DESC",  "DESCRIBE", "DISC", "DISCONNECT", "EXEC", "EXECUTE", "HO",    "HOST",
+              "PAU",   "PAUSE",  "PRI",   "PRINT",    "SET",  "SHO",        "SHOW",  "SPO",
+              "SPOOL", "STA",    "START", "TTI",      "TTITLE", "UNDEF",    "UNDEFINE", "VAR",
+              "VARIABLE", "WHENEVER"}) {
+            set.insert(QString::fromLatin1(w));
+        }
+        return set;
+    }();
+    return commands.contains(upper);
+}
+
+// Commands of the script client end with their line: laid out like SQL they would swallow the
+// next line or lose their own, so they are written as they stand, with the line break before
+// and after them.
+void FmtKeepClientCommands(TFormatList &list)
+{
+    const TFormatNode *lastSignificant = nullptr;
+    bool lineStart = true;
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormatNode *node = list.Node(i);
+        if (node->TokenType == ttNewLine) {
+            lineStart = true;
+            continue;
+        }
+        if (node->TokenType == ttSpace) {
+            continue;
+        }
+        const bool statementStart =
+            lastSignificant == nullptr || lastSignificant->TokenType == ttSemiColon ||
+            lastSignificant->TokenType == ttSlash || FmtIsCommentKind(lastSignificant->TokenType);
+        if (lineStart && statementStart && node->Level == 0 && node->PLSQLState == plNone &&
+            (FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
+            FmtIsClientCommand(node->Token.toUpper())) {
+            for (int j = i - 1; j >= 0 && FmtIsBlankKind(list.Node(j)->TokenType); --j) {
+                list.Node(j)->NoFormat = true;
+            }
+            int j = i;
+            for (; j < list.Count() && list.Node(j)->TokenType != ttNewLine; ++j) {
+                list.Node(j)->NoFormat = true;
+            }
+            if (j < list.Count()) {
+                list.Node(j)->NoFormat = true;
+                list.Node(j)->Token = QStringLiteral("\n");
+            }
+            for (int k = i - 1; k >= 0 && list.Node(k)->TokenType == ttNewLine; --k) {
+                list.Node(k)->Token = QStringLiteral("\n");
+            }
+            lastSignificant = list.Node(j - 1);
+            // the command counts as a finished statement for the next line
+            static TFormatNode commandEnd = [] {
+                TFormatNode n;
+                n.TokenType = ttSemiColon;
+                return n;
+            }();
+            lastSignificant = &commandEnd;
+            i = j;
+            lineStart = true;
+            continue;
+        }
+        lineStart = false;
+        if (!FmtIsCommentKind(node->TokenType)) {
+            lastSignificant = node;
+        } else if (lastSignificant == nullptr || lastSignificant->TokenType != ttSemiColon) {
+            lastSignificant = node;
+        }
+    }
+}
+
 } // namespace
 
 bool TFormatNode::PLSQLNode() const
@@ -509,6 +586,12 @@ void TFormatSQLManager::BuildNodes(TFormatList &List)
                 List.Node(List.Count() - 1)->NoFormat = true;
             }
         }
+        if (FmtIsKeywordKind(kind) && !noFormat) {
+            // a keyword read together with the name behind it can carry the blank after it
+            while (Token.endsWith(u' ') || Token.endsWith(u'\t')) {
+                Token.chop(1);
+            }
+        }
         auto node = std::make_unique<TFormatNode>();
         node->Token = Token;
         node->TokenType = kind;
@@ -567,6 +650,7 @@ QString TFormatSQLManager::FormatText(const QString &Text)
     if (!FmtLooksComplete(*list)) {
         throw std::runtime_error("incomplete text");
     }
+    FmtKeepClientCommands(*list);
     UpdateNodes(*list);
     FFirstNode = nullptr;
     for (int i = 0; i < list->Count(); ++i) {
@@ -1002,7 +1086,7 @@ QString TFormatSQLManager::WriteResult(TFormatList &List)
         }
         append(node->Prefix);
         append(node->Token);
-        if (FmtIsCommentKind(node->TokenType) && node->Token.startsWith(QLatin1String("--"))) {
+        if (FmtIsCommentKind(node->TokenType) && !node->Token.startsWith(QLatin1String("/*"))) {
             lineCommentOpen = true;
         }
         append(node->Postfix);
@@ -1032,7 +1116,14 @@ bool TFormatSQLManager::SameMeaning(const QString &Before, const QString &After)
 QString TFormatSQLManager::MergeSQL()
 {
     QString result;
-    const auto trimOuter = [&result]() { result = result.trimmed(); };
+    const auto trimOuter = [&result]() {
+        while (result.endsWith(u' ')) {
+            result.chop(1);
+        }
+        while (result.startsWith(u' ')) {
+            result.remove(0, 1);
+        }
+    };
     if (FHasSQL) {
         for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
             QString text = QueryParser.TokenText(kind);

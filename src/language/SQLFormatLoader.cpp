@@ -2,7 +2,9 @@
 
 #include "language/FormatSQLMgr.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <stdexcept>
 
@@ -58,6 +60,13 @@ QString TdtmSQLFormatLoader::DecodeCharCodes(const QString &Text)
     return result;
 }
 
+void TdtmSQLFormatLoader::WriteXMLText(QIODevice &Device, const QByteArray &Data)
+{
+    QByteArray data = Data;
+    data.replace("\r", "&#13;");
+    TdtmXMLSettingsLoader::WriteXMLText(Device, data);
+}
+
 void TdtmSQLFormatLoader::SaveToFile(const QString &FileName, const TFormatList &FormatList)
 {
     QDomElement root = ResetXMLDocument(QStringLiteral("brenvoformat"));
@@ -87,33 +96,52 @@ std::unique_ptr<TFormatList> TdtmSQLFormatLoader::LoadFromFile(const QString &Fi
     if (!QFileInfo::exists(FileName)) {
         return list;
     }
-    if (!LoadXMLDocument(FileName)) {
+    // Read with a stream reader: a token of blanks only must come back as it was saved.
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
         throw std::runtime_error(
-            QStringLiteral("Document element is invalid: <>").toStdString());
+            (QStringLiteral("Cannot open file ") + FileName).toStdString());
     }
-    const QDomElement root = XMLDocument.documentElement();
-    if (root.tagName() != u"brenvoformat") {
+    QXmlStreamReader xml(&file);
+    if (!xml.readNextStartElement()) {
         throw std::runtime_error(
-            (QStringLiteral("Document element is invalid: <") + root.tagName() + u'>')
+            (QStringLiteral("Document element is invalid: <") + xml.name().toString() + u'>')
                 .toStdString());
     }
-    list->FormatType = root.attribute(QStringLiteral("format"));
-    list->Description = root.attribute(QStringLiteral("description"));
-    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        if (e.tagName() != u"node") {
+    if (xml.name() != u"brenvoformat") {
+        throw std::runtime_error(
+            (QStringLiteral("Document element is invalid: <") + xml.name().toString() + u'>')
+                .toStdString());
+    }
+    list->FormatType = xml.attributes().value(QStringLiteral("format")).toString();
+    list->Description = xml.attributes().value(QStringLiteral("description")).toString();
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"node") {
             throw std::runtime_error(
-                (QStringLiteral("Invalid format node encountered: <") + e.tagName() + u'>')
+                (QStringLiteral("Invalid format node encountered: <") + xml.name().toString() +
+                 u'>')
                     .toStdString());
         }
         auto node = std::make_unique<TFormatNode>();
-        node->SQLElementType = TSQLStatementType(
-            LoaderToInt(e.firstChildElement(QStringLiteral("elementclass")).text()));
-        node->Token = e.firstChildElement(QStringLiteral("token")).text();
-        node->TokenType =
-            TTokenType(LoaderToInt(e.firstChildElement(QStringLiteral("tokentype")).text()));
-        node->Prefix = DecodeCharCodes(e.firstChildElement(QStringLiteral("prefix")).text());
-        node->Postfix = DecodeCharCodes(e.firstChildElement(QStringLiteral("postfix")).text());
+        while (xml.readNextStartElement()) {
+            const QString name = xml.name().toString();
+            const QString text = xml.readElementText();
+            if (name == u"elementclass") {
+                node->SQLElementType = TSQLStatementType(LoaderToInt(text));
+            } else if (name == u"token") {
+                node->Token = text;
+            } else if (name == u"tokentype") {
+                node->TokenType = TTokenType(LoaderToInt(text));
+            } else if (name == u"prefix") {
+                node->Prefix = DecodeCharCodes(text);
+            } else if (name == u"postfix") {
+                node->Postfix = DecodeCharCodes(text);
+            }
+        }
         list->Add(std::move(node));
+    }
+    if (xml.hasError()) {
+        throw std::runtime_error(xml.errorString().toStdString());
     }
     return list;
 }

@@ -21,4 +21,9 @@ public:
     // "#13#10" form of a text and back.
     static QString EncodeCharCodes(const QString &Text);
     static QString DecodeCharCodes(const QString &Text);
+
+protected:
+    // A carriage return in a token is written as a character reference, so that reading the
+    // file back (which turns raw CR LF into LF) gives the token unchanged.
+    void WriteXMLText(QIODevice &Device, const QByteArray &Data) override;
 };

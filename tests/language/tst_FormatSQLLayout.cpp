@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
+#include "LanguageTestUtil.h"
 #include "language/FormatSQLMgr.h"
+#include "language/SQLContextParser.h"
 
 #include <QTest>
 
@@ -27,6 +29,10 @@ void tst_FormatSQLLayout::dump()
     for (const QString &c : cases) {
         m.SetSQL(c);
         m.FormatSQL();
+        TSQLContextParser parser;
+        if (qEnvironmentVariableIsSet("FMT_TOKENS")) {
+            out.write(DumpTokens(parser, c).toUtf8() + "\n");
+        }
         out.write(("----- IN\n" + c + "\n----- OUT\n" + m.SQL().replace(' ', "\u00b7") + "|\n").toUtf8());
     }
 }
