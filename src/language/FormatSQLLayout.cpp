@@ -411,7 +411,10 @@ void TFormatSQLManager::AfterLineComment(TFormatNode *Node, QString &P)
     if (!LayBreaks(Node->PrevNode->Postfix) && !LayBreaks(P)) {
         P = LayNL + P;
     }
-    P += LayBlanks(AlignColumn(Node));
+    // a keyword that starts a line has its column already
+    if (!LayIsLineBreakKeyword(Node)) {
+        P += LayBlanks(AlignColumn(Node));
+    }
 }
 
 void TFormatSQLManager::CommentText(TFormatNode *Node, const QString &P)
@@ -1058,7 +1061,9 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                         P = LayNL + Indentation(Node, 0, 0);
                     }
                 } else if (!inSQL && upper == u"THEN") {
-                    P = LayIsComment(prev) ? Indentation(Node, -1, 0) : LayBlank;
+                    // one blank between the condition and THEN, not two
+                    P = LayIsComment(prev) ? Indentation(Node, -1, 0)
+                                           : (prevEmpty ? LayBlank : QString());
                     S = LayNL;
                 } else {
                     if (!LayIsBlockOpenWord(upper) || inSQL || inParen) {
