@@ -193,12 +193,13 @@ int TFormatSQLManager::LineColumn(const TFormatNode *Node) const
 {
     int total = 0;
     for (const TFormatNode *n = Node; n != nullptr; n = n->PrevNode) {
-        const QString text = n->Prefix + n->Token + n->Postfix;
-        const int br = int(text.lastIndexOf(u'\n'));
-        if (br >= 0) {
-            return total + int(text.size()) - br - 1;
+        for (const QString *part : {&n->Postfix, &n->Token, &n->Prefix}) {
+            const int br = int(part->lastIndexOf(u'\n'));
+            if (br >= 0) {
+                return total + int(part->size()) - br - 1;
+            }
+            total += int(part->size());
         }
-        total += int(text.size());
     }
     return total;
 }

@@ -206,6 +206,10 @@ void FmtAddSignature(TTokenType kind, const QString &text, bool looseComments, Q
             out << t;
         }
     } else {
+        if (kind != ttKeyword && kind != ttKeywordPLSQL) {
+            out << FormatSQLAsciiCase(text, true);
+            return;
+        }
         const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
         for (const QString &w : words) {
             out << FormatSQLAsciiCase(w, true);
@@ -436,16 +440,55 @@ void TFormatList::TNameList::Clear()
     FIndex.clear();
 }
 
+void TFormatList::RemoveNodes(const std::vector<TFormatNode *> &Nodes)
+{
+    if (Nodes.empty()) {
+        return;
+    }
+    // the caller has relinked the neighbours; one pass keeps long texts linear
+    QSet<const TFormatNode *> gone(Nodes.begin(), Nodes.end());
+    std::vector<TFormatNode *> kept;
+    kept.reserve(FNodes.size() - Nodes.size());
+    for (TFormatNode *node : FNodes) {
+        if (!gone.contains(node)) {
+            node->Index = int(kept.size());
+            kept.push_back(node);
+        }
+    }
+    FNodes = std::move(kept);
+}
+
+TFormatNode *TFormatList::AddNew()
+{
+    if (FBlockUsed == BlockSize) {
+        FBlocks.push_back(std::make_unique<TFormatNode[]>(BlockSize));
+        FBlockUsed = 0;
+    }
+    TFormatNode *node = &FBlocks.back()[size_t(FBlockUsed++)];
+    node->Index = int(FNodes.size());
+    FNodes.push_back(node);
+    return node;
+}
+
+void TFormatList::Reserve(int Count)
+{
+    FNodes.reserve(size_t(std::max(0, Count)));
+}
+
 TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
 {
-    Node->Index = int(FNodes.size());
-    FNodes.push_back(std::move(Node));
-    return FNodes.back().get();
+    TFormatNode *node = AddNew();
+    const int index = node->Index;
+    *node = std::move(*Node);
+    node->Index = index;
+    return node;
 }
 
 void TFormatList::Clear()
 {
     FNodes.clear();
+    FBlocks.clear();
+    FBlockUsed = BlockSize;
     Parameters.Clear();
     StructureIDs.Clear();
     UserTypes.Clear();
@@ -465,6 +508,7 @@ void TFormatList::RemoveNode(TFormatNode *Node)
     for (int i = index; i < int(FNodes.size()); ++i) {
         FNodes[size_t(i)]->Index = i;
     }
+    *Node = TFormatNode(); // its storage goes with the list
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,7 +636,7 @@ void TFormatSQLManager::BuildNodes(TFormatList &List)
                 Token.chop(1);
             }
         }
-        auto node = std::make_unique<TFormatNode>();
+        TFormatNode *node = List.AddNew();
         node->Token = Token;
         node->TokenType = kind;
         node->KeywordType = keywordKind;
@@ -617,16 +661,18 @@ void TFormatSQLManager::BuildNodes(TFormatList &List)
         node->LevelParen = QueryParser.LevelParen();
         node->LevelStatement = QueryParser.LevelStatement();
         node->NoFormat = noFormat;
-        TFormatNode *added = List.Add(std::move(node));
+        TFormatNode *added = node;
         if (BreakOrderGroupBy && FmtIsKeywordKind(kind) &&
             (added->SelectState == slGroupBy || added->SelectState == slOrderBy)) {
             const QString upper = Token.toUpper();
             if (upper == u"ORDER BY" || upper == u"GROUP BY") {
                 const int blank = Token.indexOf(u' ');
-                auto second = std::make_unique<TFormatNode>(*added);
+                TFormatNode *second = List.AddNew();
+                const int index = second->Index;
+                *second = *added;
+                second->Index = index;
                 second->Token = Token.mid(blank + 1);
                 added->Token = Token.left(blank);
-                List.Add(std::move(second));
             }
         }
         if (isComment && Token.compare(QLatin1String("/*F+*/"), Qt::CaseInsensitive) == 0) {
@@ -646,6 +692,7 @@ QString TFormatSQLManager::FormatText(const QString &Text)
         FLastList = std::move(list);
         return QString();
     }
+    list->Reserve(int(Text.size() / 3));
     BuildNodes(*list);
     if (!FmtLooksComplete(*list)) {
         throw std::runtime_error("incomplete text");
@@ -710,6 +757,7 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
     }
     // 2. ORDER BY / GROUP BY written as two words become one node
     if (!BreakOrderGroupBy) {
+        std::vector<TFormatNode *> removed;
         for (int i = 0; i < List.Count(); ++i) {
             TFormatNode *node = List.Node(i);
             if (node->NoFormat || !FmtIsKeywordKind(node->TokenType)) {
@@ -722,16 +770,17 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
                 node->Token += u' ' + by->Token;
                 TFormatNode *after = by->NextNode;
                 // the blanks between the two words go with the removed node
-                for (int j = by->Index - 1; j > node->Index; --j) {
-                    List.RemoveNode(List.Node(j));
+                for (int j = node->Index + 1; j <= by->Index; ++j) {
+                    removed.push_back(List.Node(j));
                 }
-                List.RemoveNode(by);
                 node->NextNode = after;
                 if (after != nullptr) {
                     after->PrevNode = node;
                 }
+                i = by->Index;
             }
         }
+        List.RemoveNodes(removed);
     }
     // 3-8
     std::array<TFormatNode *, 100> openParens{};
@@ -1099,18 +1148,48 @@ QString TFormatSQLManager::WriteResult(TFormatList &List)
 
 bool TFormatSQLManager::SameMeaning(const QString &Before, const QString &After)
 {
-    TSQLContextParser parser;
+    // Both texts are read side by side, a statement's worth of words at a time.
+    TSQLContextParser left;
+    TSQLContextParser right;
+    left.StartParser(Before);
+    right.StartParser(After);
     QStringList a;
     QStringList b;
-    parser.StartParser(Before);
-    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
-        FmtAddSignature(kind, parser.TokenText(kind), ReformatComment, a);
+    bool leftDone = false;
+    bool rightDone = false;
+    while (true) {
+        while (!leftDone && a.size() < 64) {
+            const TTokenType kind = left.Next();
+            if (kind == ttNull) {
+                leftDone = true;
+            } else if (!FmtIsBlankKind(kind)) {
+                FmtAddSignature(kind, left.TokenText(kind), ReformatComment, a);
+            }
+        }
+        while (!rightDone && b.size() < 64) {
+            const TTokenType kind = right.Next();
+            if (kind == ttNull) {
+                rightDone = true;
+            } else if (!FmtIsBlankKind(kind)) {
+                FmtAddSignature(kind, right.TokenText(kind), ReformatComment, b);
+            }
+        }
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        a.remove(0, common);
+        b.remove(0, common);
+        if (leftDone && rightDone) {
+            return a.isEmpty() && b.isEmpty();
+        }
+        if ((leftDone && a.isEmpty() && !b.isEmpty()) ||
+            (rightDone && b.isEmpty() && !a.isEmpty())) {
+            return false;
+        }
     }
-    parser.StartParser(After);
-    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
-        FmtAddSignature(kind, parser.TokenText(kind), ReformatComment, b);
-    }
-    return a == b;
 }
 
 QString TFormatSQLManager::MergeSQL()

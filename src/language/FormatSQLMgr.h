@@ -134,13 +134,23 @@ public:
     TNameList Variables;
 
     int Count() const { return int(FNodes.size()); }
-    TFormatNode *Node(int Index) const { return FNodes[size_t(Index)].get(); }
+    TFormatNode *Node(int Index) const { return FNodes[size_t(Index)]; }
     TFormatNode *Add(std::unique_ptr<TFormatNode> Node);
+    // A fresh node at the end of the list.
+    TFormatNode *AddNew();
+    void Reserve(int Count);
     void Clear();
     void RemoveNode(TFormatNode *Node);
+    // Frees nodes already unlinked from their neighbours, in one pass.
+    void RemoveNodes(const std::vector<TFormatNode *> &Nodes);
 
 private:
-    std::vector<std::unique_ptr<TFormatNode>> FNodes;
+    // Nodes live in blocks so that a long text does not cost one allocation per token; a
+    // removed node stays in its block until the list is cleared.
+    static constexpr int BlockSize = 512;
+    std::vector<std::unique_ptr<TFormatNode[]>> FBlocks;
+    int FBlockUsed = BlockSize;
+    std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
 };
 
 // The SQL formatter: formats, merges into one line or strips comments of the text last
