@@ -1,6 +1,12 @@
 #include "language/FormatSQLMgr.h"
 
+#include "core/ConfigManager.h"
 #include "core/TextUtils.h"
+#include "language/SQLFormatLoader.h"
+
+#include <QSet>
+
+#include <stdexcept>
 
 namespace
 {
@@ -46,7 +52,17 @@ void SetCharCaseSettingReader(TCharCaseSettingReader Reader)
 TCharCase ReadCharCaseSetting(TCharCaseSetting Setting)
 {
     const TCharCaseSettingReader &reader = FormatSQLCharCaseReader();
-    return reader ? reader(Setting) : FormatSQLDefaultCharCase(Setting);
+    if (reader) {
+        return reader(Setting);
+    }
+    // Generated SQL follows the letter case the user chose for the formatter.
+    if (ConfigManager != nullptr && ConfigManager->StandardEditor() != nullptr &&
+        ConfigManager->StandardEditor()->Formatter) {
+        const TFormatterConfig &config = *ConfigManager->StandardEditor()->Formatter;
+        return Setting == ccsKeyWord ? config.FormatSQLCharcaseKeyWord
+                                     : config.FormatSQLCharcaseOther;
+    }
+    return FormatSQLDefaultCharCase(Setting);
 }
 
 QString ApplyCharCase(const QString &S, TCharCase ACase)
@@ -84,5 +100,1222 @@ QString ApplyKeywordCase(const QString &S)
         }
     }
     result += ApplyCharCase(word, keywordCase);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatter model
+
+namespace
+{
+
+bool FmtIsBlankKind(TTokenType kind)
+{
+    return kind == ttSpace || kind == ttNewLine;
+}
+
+bool FmtIsCommentKind(TTokenType kind)
+{
+    return kind >= ttComment && kind <= ttCommentL;
+}
+
+bool FmtIsKeywordKind(TTokenType kind)
+{
+    return kind == ttKeyword || kind == ttKeywordPLSQL;
+}
+
+bool FmtHasBreak(const QString &s)
+{
+    return s.contains(u'\n') || s.contains(u'\r');
+}
+
+QString FmtCodeText(const QString &s)
+{
+    QString result;
+    result.reserve(s.size() * 4);
+    for (QChar c : s) {
+        result += u'#';
+        result += QString::number(c.unicode());
+    }
+    return result;
+}
+
+bool FmtIsStructureWord(const QString &upper)
+{
+    return upper == u"CURSOR" || upper == u"FUNCTION" || upper == u"PACKAGE" ||
+           upper == u"PACKAGE BODY" || upper == u"PROCEDURE" || upper == u"RECORD";
+}
+
+bool FmtIsHeaderSubState(TPLSQLStatementSubType s)
+{
+    return s == plsCursorHeader || s == plsFunctionHeader || s == plsObjectHeader ||
+           s == plsProcedureHeader || s == plsRecordHeader;
+}
+
+bool FmtIsDeclareSubState(TPLSQLStatementSubType s)
+{
+    return s == plsBlockDeclare || s == plsFunctionDeclare || s == plsInlineDeclare ||
+           s == plsObjectBodyDeclare || s == plsPackageDeclare || s == plsPackageBodyDeclare ||
+           s == plsProcedureDeclare || s == plsTriggerDeclare;
+}
+
+QString FmtCaseText(const QString &s, TCharCase c)
+{
+    switch (c) {
+    case ccInitCap:
+        return InitCap(s);
+    case ccLower:
+        return FormatSQLAsciiCase(s, false);
+    case ccUpper:
+        return FormatSQLAsciiCase(s, true);
+    case ccInitCapCap:
+        return InitCapCap(s);
+    case ccInitLowCap:
+        return InitLowCap(s);
+    case ccUpperInitLow:
+        return UpperInitLow(s);
+    case ccNone:
+    case ccAsDeclared:
+        break;
+    }
+    return s;
+}
+
+bool FmtIsEndWord(const QString &upper)
+{
+    return upper == u"END" || upper == u"END IF" || upper == u"END LOOP";
+}
+
+// The words of one token for the meaning check: literals, quoted names and comments exactly,
+// everything else upper case, multi-word keywords one word at a time.
+void FmtAddSignature(TTokenType kind, const QString &text, bool looseComments, QStringList &out)
+{
+    if (FmtIsBlankKind(kind)) {
+        return;
+    }
+    if (kind == ttString) {
+        out << text;
+    } else if (FmtIsCommentKind(kind)) {
+        if (looseComments) {
+            out << text.simplified();
+        } else {
+            QString t = text;
+            while (!t.isEmpty() && (t.back() == u'\n' || t.back() == u'\r')) {
+                t.chop(1);
+            }
+            out << t;
+        }
+    } else {
+        if (kind != ttKeyword && kind != ttKeywordPLSQL) {
+            out << FormatSQLAsciiCase(text, true);
+            return;
+        }
+        const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
+        for (const QString &w : words) {
+            out << FormatSQLAsciiCase(w, true);
+        }
+    }
+}
+
+bool FmtIsGlueChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool FmtIsOperatorChar(QChar c)
+{
+    return QStringView(u"-/*<>=!:|+^~").contains(c);
+}
+
+// Text the user is still typing (an open literal, comment or parenthesis) or that is no SQL at
+// all is not laid out.
+bool FmtLooksComplete(const TFormatList &list)
+{
+    int depth = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TFormatNode *node = list.Node(i);
+        const QString &t = node->Token;
+        switch (node->TokenType) {
+        case ttUnknown:
+            return false;
+        case ttLParen:
+            ++depth;
+            break;
+        case ttRParen:
+            if (--depth < 0) {
+                return false;
+            }
+            break;
+        case ttString:
+            if (t.size() < 2 || (t.back() != u'\'' && t.back() != u'"')) {
+                return false;
+            }
+            if (t.front() == u'"' && t.back() != u'"') {
+                return false;
+            }
+            break;
+        case ttComment:
+            if (t.startsWith(QLatin1String("/*")) &&
+                (t.size() < 4 || !t.endsWith(QLatin1String("*/")))) {
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return depth == 0;
+}
+
+bool FmtIsClientCommand(const QString &upper)
+{
+    static const QSet<QString> commands = [] {
+        QSet<QString> set;
+        for (const char *w :
+             {"ACC",   "ACCEPT", "BRE",   "BREAK",    "BTI",  "BTITLE",     "CL",    "CLEAR",
+              "COL",   "COLUMN", "COMP",  "COMPUTE",  "CONN", "CONNECT",    "DEF",   "DEFINE",
+              "DESC",  "DESCRIBE", "DISC", "DISCONNECT", "EXEC", "EXECUTE", "HO",    "HOST",
+              "PAU",   "PAUSE",  "PRI",   "PRINT",    "SET",  "SHO",        "SHOW",  "SPO",
+              "SPOOL", "STA",    "START", "TTI",      "TTITLE", "UNDEF",    "UNDEFINE", "VAR",
+              "VARIABLE", "WHENEVER"}) {
+            set.insert(QString::fromLatin1(w));
+        }
+        return set;
+    }();
+    return commands.contains(upper);
+}
+
+// Commands of the script client end with their line: laid out like SQL they would swallow the
+// next line or lose their own, so they are written as they stand, with the line break before
+// and after them.
+void FmtKeepClientCommands(TFormatList &list)
+{
+    const TFormatNode *lastSignificant = nullptr;
+    bool lineStart = true;
+    for (int i = 0; i < list.Count(); ++i) {
+        TFormatNode *node = list.Node(i);
+        if (node->TokenType == ttNewLine) {
+            lineStart = true;
+            continue;
+        }
+        if (node->TokenType == ttSpace) {
+            continue;
+        }
+        const bool statementStart =
+            lastSignificant == nullptr || lastSignificant->TokenType == ttSemiColon ||
+            lastSignificant->TokenType == ttSlash || FmtIsCommentKind(lastSignificant->TokenType);
+        if (lineStart && statementStart && node->Level == 0 && node->PLSQLState == plNone &&
+            (FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
+            FmtIsClientCommand(node->Token.toUpper())) {
+            for (int j = i - 1; j >= 0 && FmtIsBlankKind(list.Node(j)->TokenType); --j) {
+                list.Node(j)->NoFormat = true;
+            }
+            int j = i;
+            for (; j < list.Count() && list.Node(j)->TokenType != ttNewLine; ++j) {
+                list.Node(j)->NoFormat = true;
+            }
+            if (j < list.Count()) {
+                list.Node(j)->NoFormat = true;
+                list.Node(j)->Token = QStringLiteral("\n");
+            }
+            for (int k = i - 1; k >= 0 && list.Node(k)->TokenType == ttNewLine; --k) {
+                list.Node(k)->Token = QStringLiteral("\n");
+            }
+            lastSignificant = list.Node(j - 1);
+            // the command counts as a finished statement for the next line
+            static TFormatNode commandEnd = [] {
+                TFormatNode n;
+                n.TokenType = ttSemiColon;
+                return n;
+            }();
+            lastSignificant = &commandEnd;
+            i = j;
+            lineStart = true;
+            continue;
+        }
+        lineStart = false;
+        if (!FmtIsCommentKind(node->TokenType)) {
+            lastSignificant = node;
+        } else if (lastSignificant == nullptr || lastSignificant->TokenType != ttSemiColon) {
+            lastSignificant = node;
+        }
+    }
+}
+
+} // namespace
+
+bool TFormatNode::PLSQLNode() const
+{
+    return DeleteState == dlNone && InsertState == inNone && MergeState == mgNone &&
+           SelectState == slNone && UpdateState == upNone;
+}
+
+bool TFormatNode::InParenthesis() const
+{
+    for (const TFormatNode *n = PrevNode; n != nullptr; n = n->PrevNode) {
+        if (n->TokenType == ttLParen) {
+            return true;
+        }
+        if (n->TokenType == ttRParen) {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool TFormatNode::InSQLFieldList() const
+{
+    switch (SelectState) {
+    case slFieldList:
+    case slFromList:
+    case slJoinClause:
+    case slGroupBy:
+    case slOrderBy:
+    case slUpdateClause:
+        return true;
+    default:
+        break;
+    }
+    if (InsertState == inColumnList || InsertState == inInsertValues) {
+        return true;
+    }
+    switch (MergeState) {
+    case mgInsertColumnList:
+    case mgInsertValuesClause:
+    case mgOnClause:
+    case mgSetClause:
+    case mgUsingClause:
+        return true;
+    default:
+        break;
+    }
+    return UpdateState == upFieldList || UpdateState == upReturning ||
+           UpdateState == upReturnList;
+}
+
+QString TFormatNode::PrefixAsText() const
+{
+    return FmtCodeText(Prefix);
+}
+
+QString TFormatNode::PostfixAsText() const
+{
+    return FmtCodeText(Postfix);
+}
+
+bool TFormatNode::EqualNode(const TFormatNode &Other) const
+{
+    if (SQLElementType != Other.SQLElementType || TokenType != Other.TokenType) {
+        return false;
+    }
+    if (FmtIsKeywordKind(TokenType) && Token.compare(Other.Token, Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    const auto kindOf = [](const TFormatNode *n) { return n ? n->TokenType : ttNull; };
+    return kindOf(PrevNode) == kindOf(Other.PrevNode) && kindOf(NextNode) == kindOf(Other.NextNode);
+}
+
+void TFormatList::TNameList::Add(const QString &Name)
+{
+    const QString key = Name.toUpper();
+    if (!FIndex.contains(key)) {
+        FIndex.insert(key, int(FNames.size()));
+        FNames << Name;
+    }
+}
+
+bool TFormatList::TNameList::Find(const QString &Name, QString &Declared) const
+{
+    const auto it = FIndex.constFind(Name.toUpper());
+    if (it == FIndex.constEnd()) {
+        return false;
+    }
+    Declared = FNames[*it];
+    return true;
+}
+
+void TFormatList::TNameList::Clear()
+{
+    FNames.clear();
+    FIndex.clear();
+}
+
+void TFormatList::RemoveNodes(const std::vector<TFormatNode *> &Nodes)
+{
+    if (Nodes.empty()) {
+        return;
+    }
+    // the caller has relinked the neighbours; one pass keeps long texts linear
+    QSet<const TFormatNode *> gone(Nodes.begin(), Nodes.end());
+    std::vector<TFormatNode *> kept;
+    kept.reserve(FNodes.size() - Nodes.size());
+    for (TFormatNode *node : FNodes) {
+        if (!gone.contains(node)) {
+            node->Index = int(kept.size());
+            kept.push_back(node);
+        }
+    }
+    FNodes = std::move(kept);
+}
+
+TFormatNode *TFormatList::AddNew()
+{
+    if (FBlockUsed == BlockSize) {
+        FBlocks.push_back(std::make_unique<TFormatNode[]>(BlockSize));
+        FBlockUsed = 0;
+    }
+    TFormatNode *node = &FBlocks.back()[size_t(FBlockUsed++)];
+    node->Index = int(FNodes.size());
+    FNodes.push_back(node);
+    return node;
+}
+
+void TFormatList::Reserve(int Count)
+{
+    FNodes.reserve(size_t(std::max(0, Count)));
+}
+
+TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
+{
+    TFormatNode *node = AddNew();
+    const int index = node->Index;
+    *node = std::move(*Node);
+    node->Index = index;
+    return node;
+}
+
+void TFormatList::Clear()
+{
+    FNodes.clear();
+    FBlocks.clear();
+    FBlockUsed = BlockSize;
+    Parameters.Clear();
+    StructureIDs.Clear();
+    UserTypes.Clear();
+    Variables.Clear();
+}
+
+void TFormatList::RemoveNode(TFormatNode *Node)
+{
+    if (Node->PrevNode != nullptr) {
+        Node->PrevNode->NextNode = Node->NextNode;
+    }
+    if (Node->NextNode != nullptr) {
+        Node->NextNode->PrevNode = Node->PrevNode;
+    }
+    const int index = Node->Index;
+    FNodes.erase(FNodes.begin() + index);
+    for (int i = index; i < int(FNodes.size()); ++i) {
+        FNodes[size_t(i)]->Index = i;
+    }
+    *Node = TFormatNode(); // its storage goes with the list
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatter manager
+
+TFormatSQLManager::TFormatSQLManager()
+    : FLoader(std::make_unique<TdtmSQLFormatLoader>(nullptr))
+{
+    NotifySettingsChanged();
+}
+
+TFormatSQLManager::~TFormatSQLManager() = default;
+
+TFormatSQLManager *FormatSQLManager()
+{
+    static TFormatSQLManager manager;
+    return &manager;
+}
+
+void TFormatSQLManager::NotifySettingsChanged()
+{
+    if (UseOwnSettings) {
+        return;
+    }
+    TFormatterConfig *config = nullptr;
+    if (ConfigManager != nullptr && ConfigManager->StandardEditor() != nullptr) {
+        config = ConfigManager->StandardEditor()->Formatter.get();
+    }
+    if (config == nullptr) {
+        return; // the defaults the fields start with
+    }
+    Case_Exception = config->FormatSQLCharcaseException;
+    Case_Key = config->FormatSQLCharcaseKeyWord;
+    Case_Other = config->FormatSQLCharcaseOther;
+    Case_ParamPLSQL = config->FormatSQLCharcaseParamPLSQL;
+    Case_ParamSQL = config->FormatSQLCharcaseParamSQL;
+    Case_Type = config->FormatSQLCharcaseType;
+    Case_StructureID = config->FormatSQLCharcaseStructureID;
+    Case_UserType = config->FormatSQLCharcaseUserType;
+    Case_Variable = config->FormatSQLCharcaseVariable;
+    Indent = config->FormatSQLIndent;
+    AlignFieldList = config->FormatSQLAlignFieldList;
+    RightAlignKeywords = config->FormatSQLRightAlignKeywords && AlignFieldList;
+    BreakAfterSQL = config->FormatSQLBreakAfterSQL;
+    BreakAfterWhere = config->FormatSQLBreakAfterWhere;
+    BreakOrderGroupBy = config->FormatSQLBreakOrderGroupBy;
+    FunctionReturnOnNewLine = config->FormatSQLFunctionReturnOnNewLine;
+    IndentComment = config->FormatSQLIndentComment;
+    IndentMethod = config->FormatSQLIndentMethod;
+    IndentMethodInPackageBody = config->FormatSQLIndentMethodInPackageBody;
+    IndentMethodInTypeBody = config->FormatSQLIndentMethodInTypeBody;
+    MaxLineLen = config->FormatSQLMaxLineLen;
+    OutLineDeclaration = config->FormatSQLOutLineDeclaration;
+    OutLineFieldPLSQL = config->FormatSQLOutLineFieldPLSQL;
+    OutLineParamPLSQL = config->FormatSQLOutLineParamPLSQL;
+    PackageExtraLineSpace = config->FormatSQLPackageExtraLineSpace;
+    PackageLineSpace = config->FormatSQLPackageLineSpace;
+    PackageSpaceFirstMethod = config->FormatSQLPackageSpaceFirstMethod;
+    PackageSpaceLastMethod = config->FormatSQLPackageSpaceLastMethod;
+    PackageBodyExtraLineSpace = config->FormatSQLPackageBodyExtraLineSpace;
+    PackageBodyLineSpace = config->FormatSQLPackageBodyLineSpace;
+    TypeBodyExtraLineSpace = config->FormatSQLTypeBodyExtraLineSpace;
+    ReformatComment = config->FormatSQLReformatComment;
+    SpaceComma = config->FormatSQLSpaceComma;
+    SpaceCommaSQL = config->FormatSQLSpaceCommaSQL;
+    SpaceCommaPLSQLParamList = config->FormatSQLSpaceCommaPLSQLParamList;
+    SpaceParenInner = config->FormatSQLSpaceParenInner;
+    SpaceParenOuter = config->FormatSQLSpaceParenOuter;
+    UnindentBooleanOperator = config->FormatSQLUnindentBooleanOperator;
+}
+
+void TFormatSQLManager::SetSQL(const QString &Text)
+{
+    // The text is kept as given: its own line ends survive in unformatted regions.
+    FSQL = QStringList{Text};
+    FHasSQL = true;
+    NotifySettingsChanged();
+    QueryParser.SetIndentMethod(IndentMethod);
+    QueryParser.SetIndentMethodInPackageBody(IndentMethodInPackageBody);
+    QueryParser.SetIndentMethodInTypeBody(IndentMethodInTypeBody);
+    QueryParser.StartParser(Text);
+    Return.clear();
+    FLastList.reset();
+}
+
+void TFormatSQLManager::FormatSQL()
+{
+    const QString text = FHasSQL ? FSQL.value(0) : QString();
+    FSQL.clear();
+    FHasSQL = false;
+    QString result = text;
+    try {
+        const QString formatted = FormatText(text);
+        // Whatever would change what the code does (text the rules cannot lay out, such as an
+        // unfinished statement) is handed back as it was written.
+        if (SameMeaning(text, formatted)) {
+            result = formatted;
+        }
+    } catch (const std::exception &) {
+        result = text;
+    }
+    Return = result;
+}
+
+void TFormatSQLManager::BuildNodes(TFormatList &List)
+{
+    TTokenType keywordKind = ttNull;
+    bool noFormat = false;
+    for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
+        TokenType = kind;
+        Token = QueryParser.TokenText(kind);
+        if (QueryParser.KeywordType() != ttNull) {
+            keywordKind = QueryParser.KeywordType();
+        }
+        const bool isComment = FmtIsCommentKind(kind);
+        if (isComment && Token.compare(QLatin1String("/*F-*/"), Qt::CaseInsensitive) == 0) {
+            noFormat = true;
+            if (List.Count() > 0) {
+                List.Node(List.Count() - 1)->NoFormat = true;
+            }
+        }
+        if (FmtIsKeywordKind(kind) && !noFormat) {
+            // a keyword read together with the name behind it can carry the blank after it
+            while (Token.endsWith(u' ') || Token.endsWith(u'\t')) {
+                Token.chop(1);
+            }
+        }
+        TFormatNode *node = List.AddNew();
+        node->Token = Token;
+        node->TokenType = kind;
+        node->KeywordType = keywordKind;
+        node->DbaState = QueryParser.DbaState();
+        node->DeleteState = QueryParser.DeleteState();
+        node->ExceptState = QueryParser.ExceptState();
+        node->ExecuteState = QueryParser.ExecuteState();
+        node->FetchState = QueryParser.FetchState();
+        node->InsertState = QueryParser.InsertState();
+        node->MergeState = QueryParser.MergeState();
+        node->SelectState = QueryParser.SelectState();
+        node->UpdateState = QueryParser.UpdateState();
+        node->PLSQLState = QueryParser.PLSQLState();
+        node->PLSQLSubState = QueryParser.PLSQLSubState();
+        node->ScriptState = QueryParser.ScriptState();
+        node->SQLElementType = QueryParser.SQLStatementType();
+        node->SQLElementSubType = QueryParser.SQLStatementSubType();
+        node->LenAlign = QueryParser.LevelKeywordLen();
+        node->Level = QueryParser.Level() + QueryParser.LevelSQL();
+        node->LevelSQL = QueryParser.LevelSQL();
+        node->LevelComma = QueryParser.LevelComma();
+        node->LevelParen = QueryParser.LevelParen();
+        node->LevelStatement = QueryParser.LevelStatement();
+        node->NoFormat = noFormat;
+        TFormatNode *added = node;
+        if (BreakOrderGroupBy && FmtIsKeywordKind(kind) &&
+            (added->SelectState == slGroupBy || added->SelectState == slOrderBy)) {
+            const QString upper = Token.toUpper();
+            if (upper == u"ORDER BY" || upper == u"GROUP BY") {
+                const int blank = Token.indexOf(u' ');
+                TFormatNode *second = List.AddNew();
+                const int index = second->Index;
+                *second = *added;
+                second->Index = index;
+                second->Token = Token.mid(blank + 1);
+                added->Token = Token.left(blank);
+            }
+        }
+        if (isComment && Token.compare(QLatin1String("/*F+*/"), Qt::CaseInsensitive) == 0) {
+            noFormat = false;
+        }
+    }
+}
+
+QString TFormatSQLManager::FormatText(const QString &Text)
+{
+    auto list = std::make_unique<TFormatList>();
+    list->BreakOrderGroupBy = BreakOrderGroupBy;
+    list->OutLineDeclaration = OutLineDeclaration;
+    list->OutLineFieldPLSQL = OutLineFieldPLSQL;
+    list->OutLineParamPLSQL = OutLineParamPLSQL;
+    if (Text.isEmpty()) {
+        FLastList = std::move(list);
+        return QString();
+    }
+    list->Reserve(int(Text.size() / 3));
+    BuildNodes(*list);
+    if (!FmtLooksComplete(*list)) {
+        throw std::runtime_error("incomplete text");
+    }
+    FmtKeepClientCommands(*list);
+    UpdateNodes(*list);
+    FFirstNode = nullptr;
+    for (int i = 0; i < list->Count(); ++i) {
+        TFormatNode *node = list->Node(i);
+        if (!FmtIsBlankKind(node->TokenType)) {
+            FFirstNode = node;
+            break;
+        }
+    }
+    for (int i = 0; i < list->Count(); ++i) {
+        TFormatNode *node = list->Node(i);
+        if (node->NoFormat || FmtIsBlankKind(node->TokenType)) {
+            continue;
+        }
+        SetNodeCase(*list, node);
+        if (node->PLSQLState != plNone) {
+            LayoutPLSQL(node);
+        } else {
+            LayoutSQL(node);
+        }
+    }
+    QString result = WriteResult(*list);
+    FLastList = std::move(list);
+    return result;
+}
+
+void TFormatSQLManager::UpdateNodes(TFormatList &List)
+{
+    // 1. links
+    TFormatNode *last = nullptr;
+    QString skipped;
+    for (int i = 0; i < List.Count(); ++i) {
+        TFormatNode *node = List.Node(i);
+        if (FmtIsBlankKind(node->TokenType)) {
+            skipped += node->Token;
+            continue;
+        }
+        node->PrevNode = last;
+        if (last != nullptr) {
+            last->NextNode = node;
+            if (last->Postfix.isEmpty()) {
+                last->Postfix = skipped;
+            }
+        }
+        if (node->Prefix.isEmpty()) {
+            node->Prefix = skipped;
+        }
+        skipped.clear();
+        if (node->Token.compare(QLatin1String("%TYPE"), Qt::CaseInsensitive) == 0 &&
+            last != nullptr && FmtIsKeywordKind(last->TokenType)) {
+            last->TokenType = ttIdentifier;
+        }
+        last = node;
+    }
+    if (last != nullptr && last->Postfix.isEmpty()) {
+        last->Postfix = skipped;
+    }
+    // 2. ORDER BY / GROUP BY written as two words become one node
+    if (!BreakOrderGroupBy) {
+        std::vector<TFormatNode *> removed;
+        for (int i = 0; i < List.Count(); ++i) {
+            TFormatNode *node = List.Node(i);
+            if (node->NoFormat || !FmtIsKeywordKind(node->TokenType)) {
+                continue;
+            }
+            const QString upper = node->Token.toUpper();
+            TFormatNode *by = node->NextNode;
+            if ((upper == u"ORDER" || upper == u"GROUP") && by != nullptr && !by->NoFormat &&
+                by->Token.compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0) {
+                node->Token += u' ' + by->Token;
+                TFormatNode *after = by->NextNode;
+                // the blanks between the two words go with the removed node
+                for (int j = node->Index + 1; j <= by->Index; ++j) {
+                    removed.push_back(List.Node(j));
+                }
+                node->NextNode = after;
+                if (after != nullptr) {
+                    after->PrevNode = node;
+                }
+                i = by->Index;
+            }
+        }
+        List.RemoveNodes(removed);
+    }
+    // 3-8
+    std::array<TFormatNode *, 100> openParens{};
+    std::array<TFormatNode *, 100> calledNames{};
+    std::array<TFormatNode *, 101> lastOpen{};
+    TFormatNode *lastInto = nullptr;
+    TFormatNode *declNode = nullptr;
+    for (int i = 0; i < List.Count(); ++i) {
+        TFormatNode *node = List.Node(i);
+        if (FmtIsBlankKind(node->TokenType)) {
+            continue;
+        }
+        const int level = node->Level;
+        const int lp = node->LevelParen;
+        if (node->TokenType == ttLParen) {
+            if (level >= 0 && level < 100) {
+                openParens[size_t(level)] = node;
+            }
+            if (lp >= 0 && lp <= 100) {
+                lastOpen[size_t(lp)] = node;
+            }
+        } else if (node->TokenType == ttRParen) {
+            if (level >= 0 && level < 100 && openParens[size_t(level)] != nullptr) {
+                openParens[size_t(level)]->MaxLevelComma = node->LevelComma;
+            }
+        } else if (node->TokenType == ttSemiColon) {
+            if (lp >= 0 && lp < 100) {
+                calledNames[size_t(lp)] = nullptr;
+            }
+        } else if (node->TokenType == ttIdentifier && node->NextNode != nullptr &&
+                   node->NextNode->TokenType == ttLParen) {
+            if (lp >= 0 && lp < 100) {
+                calledNames[size_t(lp)] = node;
+            }
+        }
+        if (FmtIsKeywordKind(node->TokenType) &&
+            node->Token.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0) {
+            lastInto = node;
+        }
+        node->LastIntoNode = lastInto;
+        node->OpenParenSame = lp >= 0 && lp <= 100 ? lastOpen[size_t(lp)] : nullptr;
+        node->OpenParenNext = lp + 1 >= 0 && lp + 1 <= 100 ? lastOpen[size_t(lp + 1)] : nullptr;
+        // 4. named notation
+        if (node->TokenType == ttCompare && node->Token == u"=>" && level > 0 && lp - 1 >= 0 &&
+            lp - 1 < 100 && calledNames[size_t(lp - 1)] != nullptr) {
+            TFormatNode *called = calledNames[size_t(lp - 1)];
+            node->MethodCallNode = called;
+            TFormatNode *name = node->PrevNode;
+            if (name != nullptr && name->TokenType == ttIdentifier) {
+                name->MethodCallNode = called;
+                called->MaxParamLength = std::max(called->MaxParamLength, int(name->Token.size()));
+                for (TFormatNode *n = name->PrevNode; n != nullptr && n != called;
+                     n = n->PrevNode) {
+                    if (n->TokenType == ttComma) {
+                        if (n->LevelParen == called->LevelParen + 1) {
+                            n->MethodCallNode = called;
+                        }
+                        break;
+                    }
+                    if (n->TokenType == ttLParen && n->LevelParen <= called->LevelParen + 1) {
+                        break;
+                    }
+                }
+            }
+        }
+        // 5. declaration alignment
+        const TPLSQLStatementSubType sub = node->PLSQLSubState;
+        const QString upper = FmtIsKeywordKind(node->TokenType) ? node->Token.toUpper() : QString();
+        if ((upper == u"AS" || upper == u"IS") &&
+            (sub == plsFunctionDeclare || sub == plsProcedureDeclare)) {
+            declNode = nullptr;
+        }
+        if (FmtIsDeclareSubState(sub)) {
+            if (declNode == nullptr && OutLineDeclaration) {
+                declNode = node;
+            } else if (!OutLineDeclaration) {
+                declNode = nullptr;
+            }
+        } else if (FmtIsHeaderSubState(sub)) {
+            if ((OutLineFieldPLSQL && (upper == u"OBJECT" || upper == u"RECORD")) ||
+                (OutLineParamPLSQL &&
+                 (upper == u"CURSOR" || upper == u"FUNCTION" || upper == u"PROCEDURE"))) {
+                declNode = node;
+            }
+        } else {
+            declNode = nullptr;
+        }
+        // 6. identifier kinds
+        if (node->TokenType == ttIdentifier || node->TokenType == ttParamSQL ||
+            (FmtIsHeaderSubState(sub) &&
+             (FmtIsKeywordKind(node->TokenType) || node->TokenType == ttType))) {
+            SetIdentifierType(List, node);
+        }
+        const int length = int(node->Token.size());
+        switch (node->TokenType) {
+        case ttParamPLSQL:
+            List.Parameters.Add(node->Token);
+            if (FmtIsHeaderSubState(sub) && declNode != nullptr) {
+                node->MethodNode = declNode;
+                declNode->MaxParamLength = std::max(declNode->MaxParamLength, length);
+            }
+            break;
+        case ttStructureID:
+            List.StructureIDs.Add(node->Token);
+            break;
+        case ttUserType:
+            List.UserTypes.Add(node->Token);
+            break;
+        case ttVariable:
+            List.Variables.Add(node->Token);
+            if ((sub == plsObjectHeader || FmtIsDeclareSubState(sub)) && declNode != nullptr) {
+                node->MethodNode = declNode;
+                declNode->MaxParamLength = std::max(declNode->MaxParamLength, length);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // 7 and 8 after every link is final
+    for (int i = 0; i < List.Count(); ++i) {
+        TFormatNode *node = List.Node(i);
+        if (node->TokenType == ttComment) {
+            SetCommentType(node);
+        }
+    }
+    for (int i = 0; i < List.Count(); ++i) {
+        List.Node(i)->Prefix.clear();
+        List.Node(i)->Postfix.clear();
+    }
+}
+
+void TFormatSQLManager::SetIdentifierType(TFormatList &, TFormatNode *Node)
+{
+    TFormatNode *before = Node->PrevNode;
+    while (before != nullptr && FmtIsCommentKind(before->TokenType)) {
+        before = before->PrevNode;
+    }
+    TFormatNode *after = Node->NextNode;
+    while (after != nullptr && FmtIsCommentKind(after->TokenType)) {
+        after = after->NextNode;
+    }
+    const TPLSQLStatementSubType sub = Node->PLSQLSubState;
+    const auto isKeyword = [](const TFormatNode *n, const char16_t *word) {
+        return n != nullptr && FmtIsKeywordKind(n->TokenType) &&
+               n->Token.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+    };
+    if (sub == plsCursorHeader || sub == plsFunctionHeader || sub == plsProcedureHeader ||
+        sub == plsRecordHeader) {
+        if (before != nullptr && (before->TokenType == ttComma || before->TokenType == ttLParen)) {
+            Node->TokenType = ttParamPLSQL;
+        } else if (before != nullptr && FmtIsKeywordKind(before->TokenType) &&
+                   (Node->PLSQLState == plPackage || Node->PLSQLState == plType ||
+                    Node->PLSQLState == plObject) &&
+                   FmtIsStructureWord(before->Token.toUpper())) {
+            Node->TokenType = ttStructureID;
+        }
+    } else if (sub == plsTypeHeader) {
+        if (isKeyword(before, u"TYPE") || isKeyword(before, u"SUBTYPE")) {
+            Node->TokenType = ttUserType;
+        }
+    } else if (Node->PLSQLState == plDeclare || FmtIsDeclareSubState(sub) ||
+               sub == plsObjectHeader) {
+        if (Node->TokenType == ttIdentifier && Node->LevelParen < 2 && before != nullptr &&
+            (before->TokenType == ttComma || before->TokenType == ttLParen ||
+             before->TokenType == ttSemiColon || isKeyword(before, u"AS") ||
+             isKeyword(before, u"DECLARE") || isKeyword(before, u"IS"))) {
+            Node->TokenType = ttVariable;
+        }
+    } else if (sub == plsBlockBody || sub == plsFunctionBody || sub == plsProcedureBody ||
+               sub == plsTriggerBody) {
+        if (Node->TokenType == ttIdentifier && isKeyword(before, u"FOR") &&
+            isKeyword(after, u"IN")) {
+            Node->TokenType = ttVariable;
+        }
+    }
+}
+
+void TFormatSQLManager::SetCommentType(TFormatNode *Node)
+{
+    if (Node->PrevNode == nullptr) {
+        Node->TokenType = ttCommentL;
+        return;
+    }
+    const bool breakBefore = FmtHasBreak(Node->Prefix);
+    // A line comment holds no line end of its own, so what follows it is on the next line.
+    const bool breakAfter = FmtHasBreak(Node->Postfix) || Node->NextNode == nullptr ||
+                            FmtHasBreak(Node->Token);
+    if (Node->Prefix.isEmpty() || breakBefore) {
+        if (breakBefore && breakAfter) {
+            Node->TokenType = ttCommentL;
+            return;
+        }
+        if (breakBefore) {
+            Node->TokenType = ttCommentBOL;
+            return;
+        }
+    }
+    Node->TokenType = breakAfter ? ttCommentEOL : ttCommentINL;
+}
+
+void TFormatSQLManager::ApplyNodeCase(TFormatNode *Node, TCharCase First, TCharCase Rest)
+{
+    if (First == ccNone && Rest == ccNone) {
+        return;
+    }
+    const QString upper = Node->Token.toUpper();
+    if (Rest != ccNone && Node->Token.contains(u' ') && !FmtIsEndWord(upper)) {
+        int blank = int(Node->Token.indexOf(u' '));
+        QString head = Node->Token.left(blank);
+        QString tail = Node->Token.mid(blank + 1);
+        if (tail.contains(u' ') && FmtIsEndWord((head + u' ' + tail.section(u' ', 0, 0)).toUpper())) {
+            const int b2 = int(tail.indexOf(u' '));
+            head += u' ' + tail.left(b2);
+            tail = tail.mid(b2 + 1);
+        }
+        Node->Token = FmtCaseText(head, First) + u' ' + FmtCaseText(tail, Rest);
+        return;
+    }
+    Node->Token = FmtCaseText(Node->Token, First);
+}
+
+void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
+{
+    switch (Node->TokenType) {
+    case ttComment:
+    case ttCommentBOL:
+    case ttCommentEOL:
+    case ttCommentINL:
+    case ttCommentL:
+    case ttString:
+        return;
+    case ttException:
+        ApplyNodeCase(Node, Case_Exception, ccNone);
+        return;
+    case ttIdentifier: {
+        QString declared;
+        const std::pair<const TFormatList::TNameList *, TCharCase> lists[] = {
+            {&List.Parameters, Case_ParamPLSQL},
+            {&List.StructureIDs, Case_StructureID},
+            {&List.UserTypes, Case_UserType},
+            {&List.Variables, Case_Variable}};
+        for (const auto &[names, charCase] : lists) {
+            if (charCase != ccNone && names->Find(Node->Token, declared)) {
+                if (charCase == ccAsDeclared) {
+                    Node->Token = declared;
+                } else {
+                    ApplyNodeCase(Node, charCase, ccNone);
+                }
+                return;
+            }
+        }
+        ApplyNodeCase(Node, Case_Other, ccNone);
+        return;
+    }
+    case ttKeyword:
+    case ttKeywordPLSQL: {
+        const QString upper = Node->Token.toUpper();
+        const bool endWord = upper.startsWith(QLatin1String("END ")) &&
+                             (upper.size() > 3) && !FmtIsEndWord(upper);
+        ApplyNodeCase(Node, Case_Key, endWord ? Case_Other : ccNone);
+        return;
+    }
+    case ttParamSQL:
+        ApplyNodeCase(Node, Case_ParamSQL, ccNone);
+        return;
+    case ttParamPLSQL:
+        ApplyNodeCase(Node, Case_ParamPLSQL, ccNone);
+        return;
+    case ttStructureID:
+        ApplyNodeCase(Node, Case_StructureID, ccNone);
+        return;
+    case ttType:
+        ApplyNodeCase(Node, Case_Type, ccNone);
+        return;
+    case ttUserType:
+        ApplyNodeCase(Node, Case_UserType, ccNone);
+        return;
+    case ttVariable:
+        ApplyNodeCase(Node, Case_Variable, ccNone);
+        return;
+    default:
+        ApplyNodeCase(Node, Case_Other, ccNone);
+        return;
+    }
+}
+
+QString TFormatSQLManager::WriteResult(TFormatList &List)
+{
+    QString result;
+    QString line;
+    bool lineCommentOpen = false;
+    const auto append = [&](const QString &text) {
+        if (text.isEmpty()) {
+            return;
+        }
+        if (lineCommentOpen) {
+            // a line comment must keep the rest of the code off its line
+            if (!text.startsWith(u'\n') && !text.startsWith(u'\r')) {
+                while (result.endsWith(u' ')) {
+                    result.chop(1);
+                }
+                result += u'\n';
+            }
+        } else if (!result.isEmpty()) {
+            const QChar a = result.back();
+            const QChar b = text.front();
+            // tokens the layout placed side by side must not melt into one
+            if ((FmtIsGlueChar(a) && FmtIsGlueChar(b)) ||
+                (FmtIsOperatorChar(a) && FmtIsOperatorChar(b)) ||
+                ((a == u'\'' || a == u'"') && (b == u'\'' || b == u'"'))) {
+                result += u' ';
+            }
+        }
+        result += text;
+        lineCommentOpen = false;
+    };
+    for (int i = 0; i < List.Count(); ++i) {
+        TFormatNode *node = List.Node(i);
+        if (!node->NoFormat && FmtIsBlankKind(node->TokenType)) {
+            continue;
+        }
+        if (!node->NoFormat && MaxLineLen > 0 && node->PLSQLNode() &&
+            node->PLSQLSubState != plsFunctionHeader && node->PLSQLSubState != plsObjectHeader &&
+            node->PLSQLSubState != plsProcedureHeader &&
+            node->PLSQLSubState != plsRecordHeader) {
+            const QString segment = node->Prefix + node->Token + node->Postfix;
+            const QString joined = line + segment;
+            const int firstBreak = int(joined.indexOf(u'\n'));
+            const int lastBreak = int(joined.lastIndexOf(u'\n'));
+            const bool tooLong = (firstBreak >= 0 && firstBreak > MaxLineLen) ||
+                                 (joined.size() - lastBreak - 1 > MaxLineLen);
+            const TFormatNode *prev = node->PrevNode;
+            if (tooLong && node->TokenType != ttPeriod && !line.isEmpty() &&
+                (prev == nullptr ||
+                 (prev->TokenType != ttPeriod && prev->TokenType != ttPercent &&
+                  prev->Token != u"%"))) {
+                if (!result.endsWith(u'\n')) {
+                    while (result.endsWith(u' ')) {
+                        result.chop(1);
+                    }
+                    result += u'\n';
+                }
+                result += QString(std::max(0, Indent * (node->Level + 1)), u' ');
+                node->Prefix.clear();
+                line.clear();
+                const QString rest = node->Token + node->Postfix;
+                line = rest.mid(rest.lastIndexOf(u'\n') + 1);
+            } else {
+                line = joined.mid(lastBreak + 1);
+            }
+        }
+        append(node->Prefix);
+        append(node->Token);
+        if (FmtIsCommentKind(node->TokenType) && !node->Token.startsWith(QLatin1String("/*"))) {
+            lineCommentOpen = true;
+        }
+        append(node->Postfix);
+    }
+    if (result.startsWith(u'\n')) {
+        result.remove(0, 1);
+    }
+    return result;
+}
+
+bool TFormatSQLManager::SameMeaning(const QString &Before, const QString &After)
+{
+    // Both texts are read side by side, a statement's worth of words at a time.
+    TSQLContextParser left;
+    TSQLContextParser right;
+    left.StartParser(Before);
+    right.StartParser(After);
+    QStringList a;
+    QStringList b;
+    bool leftDone = false;
+    bool rightDone = false;
+    while (true) {
+        while (!leftDone && a.size() < 64) {
+            const TTokenType kind = left.Next();
+            if (kind == ttNull) {
+                leftDone = true;
+            } else if (!FmtIsBlankKind(kind)) {
+                FmtAddSignature(kind, left.TokenText(kind), ReformatComment, a);
+            }
+        }
+        while (!rightDone && b.size() < 64) {
+            const TTokenType kind = right.Next();
+            if (kind == ttNull) {
+                rightDone = true;
+            } else if (!FmtIsBlankKind(kind)) {
+                FmtAddSignature(kind, right.TokenText(kind), ReformatComment, b);
+            }
+        }
+        const qsizetype common = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < common; ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        a.remove(0, common);
+        b.remove(0, common);
+        if (leftDone && rightDone) {
+            return a.isEmpty() && b.isEmpty();
+        }
+        if ((leftDone && a.isEmpty() && !b.isEmpty()) ||
+            (rightDone && b.isEmpty() && !a.isEmpty())) {
+            return false;
+        }
+    }
+}
+
+QString TFormatSQLManager::MergeSQL()
+{
+    QString result;
+    const auto trimOuter = [&result]() {
+        while (result.endsWith(u' ')) {
+            result.chop(1);
+        }
+        while (result.startsWith(u' ')) {
+            result.remove(0, 1);
+        }
+    };
+    if (FHasSQL) {
+        for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
+            QString text = QueryParser.TokenText(kind);
+            if (FmtIsCommentKind(kind) || kind == ttString) {
+                // kept as written
+            } else if (FmtIsKeywordKind(kind)) {
+                text.remove(u'\t').remove(u'\n').remove(u'\r').remove(QChar(0));
+                text = text.simplified();
+            } else {
+                text.remove(u'\t').remove(u'\n').remove(u'\r').remove(u' ').remove(QChar(0));
+            }
+            if (text.isEmpty() && !FmtIsCommentKind(kind) && kind != ttString) {
+                continue;
+            }
+            switch (kind) {
+            case ttComma:
+                trimOuter();
+                result += text + u' ';
+                break;
+            case ttComment:
+            case ttCommentBOL:
+            case ttCommentEOL:
+            case ttCommentINL:
+            case ttCommentL:
+                result += text;
+                if (!text.endsWith(QLatin1String("*/"))) {
+                    result += u'\n';
+                }
+                break;
+            case ttCompare:
+                trimOuter();
+                result += u' ' + text + u' ';
+                break;
+            case ttIdentifier:
+            case ttParamSQL:
+            case ttParamPLSQL:
+            case ttVariable:
+                result += text + u' ';
+                break;
+            case ttKeyword:
+            case ttKeywordPLSQL: {
+                trimOuter();
+                const QString joined = QString(text).remove(u' ');
+                if (joined.compare(QLatin1String("ORDERBY"), Qt::CaseInsensitive) == 0 ||
+                    joined.compare(QLatin1String("GROUPBY"), Qt::CaseInsensitive) == 0) {
+                    text = joined.left(5) + u' ' + joined.mid(5);
+                }
+                result += u' ' + text + u' ';
+                break;
+            }
+            case ttPeriod:
+            case ttRParen:
+                trimOuter();
+                result += text;
+                break;
+            default:
+                result += text;
+                break;
+            }
+        }
+    }
+    FSQL.clear();
+    FHasSQL = false;
+    FLastList.reset();
+    Return = result;
+    return result;
+}
+
+QString TFormatSQLManager::StripCommentSQL()
+{
+    QString result;
+    if (FHasSQL) {
+        bool afterComment = false;
+        bool commentOwnsLine = false;
+        for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
+            const QString text = QueryParser.TokenText(kind);
+            if (FmtIsCommentKind(kind)) {
+                if (!afterComment) {
+                    // only a comment that began its line takes the line with it
+                    int end = int(result.size());
+                    while (end > 0 && (result[end - 1] == u' ' || result[end - 1] == u'\t')) {
+                        --end;
+                    }
+                    commentOwnsLine =
+                        end == 0 || result[end - 1] == u'\n' || result[end - 1] == u'\r';
+                }
+                afterComment = true;
+                continue;
+            }
+            if (kind == ttNewLine && afterComment) {
+                afterComment = false;
+                while (result.endsWith(u' ') || result.endsWith(u'\t')) {
+                    result.chop(1);
+                }
+                if (!commentOwnsLine) {
+                    result += text;
+                }
+                continue;
+            }
+            if (kind != ttSpace && kind != ttNewLine) {
+                if (afterComment && !result.isEmpty() && !text.isEmpty() &&
+                    ((FmtIsGlueChar(result.back()) && FmtIsGlueChar(text.front())) ||
+                     (FmtIsOperatorChar(result.back()) && FmtIsOperatorChar(text.front())))) {
+                    result += u' '; // the comment kept these two tokens apart
+                }
+                afterComment = false;
+            }
+            result += text;
+        }
+    }
+    FSQL.clear();
+    FHasSQL = false;
+    FLastList.reset();
+    Return = result;
     return result;
 }

@@ -35,3 +35,231 @@ QString ApplyCharCase(const QString &S, TCharCase ACase);
 // Every word of S (words end at characters up to blank) in the keyword letter case; the
 // separators stay as they are. Pass keyword text only and append names behind the result.
 QString ApplyKeywordCase(const QString &S);
+
+#include "language/SQLContextParser.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TdtmSQLFormatLoader;
+
+// One token of a formatter run with the parser's statement state at that token; the layout
+// fills Prefix and Postfix, and the output is every node's Prefix + Token + Postfix.
+class TFormatNode
+{
+public:
+    TDBAStatementState DbaState = daNone;
+    TDeleteStatementState DeleteState = dlNone;
+    TExceptStatementState ExceptState = exNone;
+    TExecuteStatementState ExecuteState = xtNone;
+    TFetchStatementState FetchState = ftNone;
+    int Indent = 0;
+    TInsertStatementState InsertState = inNone;
+    TTokenType KeywordType = ttNull;
+    int LenAlign = 0;
+    int Level = 0;
+    int LevelComma = 0;
+    int LevelParen = 0;
+    int LevelSQL = 0;
+    int LevelStatement = 0;
+    int MaxLevelComma = 0;
+    int MaxParamLength = 0;
+    TMergeStatementState MergeState = mgNone;
+    TFormatNode *MethodCallNode = nullptr; // not owned
+    TFormatNode *MethodNode = nullptr;     // not owned
+    TFormatNode *NextNode = nullptr;       // not owned
+    TFormatNode *PrevNode = nullptr;       // not owned
+    bool NoFormat = false;
+    TPLSQLStatementType PLSQLState = plNone;
+    TPLSQLStatementSubType PLSQLSubState = plsNone;
+    QString Postfix;
+    QString Prefix;
+    TScriptStatementState ScriptState = scNone;
+    TSelectStatementState SelectState = slNone;
+    TSQLStatementType SQLElementType = sqlNone;
+    TSQLStatementSubType SQLElementSubType = sqsNone;
+    QString Token;
+    TTokenType TokenType = ttNull;
+    TUpdateStatementState UpdateState = upNone;
+
+    // Lookups the layout makes often, filled when the list completes itself.
+    TFormatNode *OpenParenSame = nullptr; // not owned; last "(" at this node's LevelParen
+    TFormatNode *OpenParenNext = nullptr; // not owned; last "(" at LevelParen + 1
+    TFormatNode *LastIntoNode = nullptr;  // not owned
+    int Index = 0;
+
+    bool PLSQLNode() const;
+    bool InParenthesis() const;
+    bool InSQLFieldList() const;
+    QString PrefixAsText() const;
+    QString PostfixAsText() const;
+    bool EqualNode(const TFormatNode &Other) const;
+};
+
+// The nodes of one run, owned, with the names seen in the text.
+class TFormatList
+{
+public:
+    TFormatList() = default;
+    TFormatList(const TFormatList &) = delete;
+    TFormatList &operator=(const TFormatList &) = delete;
+
+    bool BreakOrderGroupBy = false;
+    QString Description;
+    QString FormatType;
+    bool OutLineDeclaration = true;
+    bool OutLineFieldPLSQL = true;
+    bool OutLineParamPLSQL = true;
+
+    // Case-insensitive name lists in the order first seen; the value is the first spelling.
+    class TNameList
+    {
+    public:
+        void Add(const QString &Name);
+        bool Find(const QString &Name, QString &Declared) const;
+        int Count() const { return int(FNames.size()); }
+        const QStringList &Names() const { return FNames; }
+        void Clear();
+
+    private:
+        QStringList FNames;
+        QHash<QString, int> FIndex;
+    };
+    TNameList Parameters;
+    TNameList StructureIDs;
+    TNameList UserTypes;
+    TNameList Variables;
+
+    int Count() const { return int(FNodes.size()); }
+    TFormatNode *Node(int Index) const { return FNodes[size_t(Index)]; }
+    TFormatNode *Add(std::unique_ptr<TFormatNode> Node);
+    // A fresh node at the end of the list.
+    TFormatNode *AddNew();
+    void Reserve(int Count);
+    void Clear();
+    void RemoveNode(TFormatNode *Node);
+    // Frees nodes already unlinked from their neighbours, in one pass.
+    void RemoveNodes(const std::vector<TFormatNode *> &Nodes);
+
+private:
+    // Nodes live in blocks so that a long text does not cost one allocation per token; a
+    // removed node stays in its block until the list is cleared.
+    static constexpr int BlockSize = 512;
+    std::vector<std::unique_ptr<TFormatNode[]>> FBlocks;
+    int FBlockUsed = BlockSize;
+    std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
+};
+
+// The SQL formatter: formats, merges into one line or strips comments of the text last
+// written to SQL. One instance serves the program (FormatSQLManager()).
+class TFormatSQLManager
+{
+public:
+    TFormatSQLManager();
+    ~TFormatSQLManager();
+    TFormatSQLManager(const TFormatSQLManager &) = delete;
+    TFormatSQLManager &operator=(const TFormatSQLManager &) = delete;
+
+    bool AlignFieldList = false;
+    bool BreakAfterSQL = false;
+    bool BreakAfterWhere = true;
+    bool BreakOrderGroupBy = false;
+    TCharCase Case_Exception = ccInitCap;
+    TCharCase Case_Key = ccUpper;
+    TCharCase Case_Other = ccLower;
+    TCharCase Case_ParamSQL = ccUpper;
+    TCharCase Case_ParamPLSQL = ccUpper;
+    TCharCase Case_Type = ccUpper;
+    TCharCase Case_StructureID = ccAsDeclared;
+    TCharCase Case_UserType = ccAsDeclared;
+    TCharCase Case_Variable = ccAsDeclared;
+    bool FunctionReturnOnNewLine = false;
+    int Indent = 1;
+    bool IndentComment = true;
+    bool IndentMethod = true;
+    bool IndentMethodInPackageBody = true;
+    bool IndentMethodInTypeBody = true;
+    int MaxLineLen = 0;
+    bool OutLineDeclaration = true;
+    bool OutLineFieldPLSQL = true;
+    bool OutLineParamPLSQL = true;
+    bool PackageExtraLineSpace = false;
+    int PackageLineSpace = 1;
+    bool PackageSpaceFirstMethod = false;
+    bool PackageSpaceLastMethod = false;
+    bool PackageBodyExtraLineSpace = true;
+    int PackageBodyLineSpace = 1;
+    bool ReformatComment = false;
+    bool RightAlignKeywords = false;
+    bool SpaceComma = true;
+    bool SpaceCommaSQL = false;
+    bool SpaceCommaPLSQLParamList = false;
+    bool SpaceParenInner = false;
+    bool SpaceParenOuter = true;
+    bool TypeBodyExtraLineSpace = true;
+    bool UnindentBooleanOperator = true;
+
+    // Write: a new input text (settings re-read, parser started). Read: the last result.
+    void SetSQL(const QString &Text);
+    QString SQL() const { return Return; }
+
+    // Formats the text last written to SQL. Text the formatter cannot lay out without changing
+    // its meaning (incomplete or not SQL) comes back unchanged.
+    void FormatSQL();
+    QString MergeSQL();
+    QString StripCommentSQL();
+    // Copies the configuration store's formatter settings (defaults without a store).
+    void NotifySettingsChanged();
+    // Tests and previews: keep the values set on the manager instead of re-reading the store.
+    bool UseOwnSettings = false;
+
+    // The node list of the last FormatSQL run (for the node file); empty after other runs.
+    TFormatList *LastFormatList() const { return FLastList.get(); }
+    TdtmSQLFormatLoader *Loader() const { return FLoader.get(); }
+
+    TSQLContextParser QueryParser;
+    QString Token;
+    TTokenType TokenType = ttNull;
+    QString Return;
+
+private:
+    QString FormatText(const QString &Text);
+    void BuildNodes(TFormatList &List);
+    void UpdateNodes(TFormatList &List);
+    void SetIdentifierType(TFormatList &List, TFormatNode *Node);
+    void SetCommentType(TFormatNode *Node);
+    void SetNodeCase(TFormatList &List, TFormatNode *Node);
+    void ApplyNodeCase(TFormatNode *Node, TCharCase First, TCharCase Rest);
+    QString WriteResult(TFormatList &List);
+    bool SameMeaning(const QString &Before, const QString &After);
+
+    // Layout (FormatSQLLayout.cpp).
+    void LayoutSQL(TFormatNode *Node);
+    void LayoutPLSQL(TFormatNode *Node);
+    void LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S);
+    void FinalSteps(TFormatNode *Node, QString &P, QString &S);
+    QString Indentation(const TFormatNode *Node, int D, int A) const;
+    int LineColumn(const TFormatNode *Node) const;
+    TFormatNode *MatchingOpenParen(TFormatNode *Node) const;
+    int ParenColumn(TFormatNode *Node) const;
+    TFormatNode *ClauseStart(TFormatNode *Node, int Level, bool ClauseWords) const;
+    int AlignColumn(TFormatNode *Node) const;
+    int KeywordColumn(TFormatNode *Node, bool Operator) const;
+    QString AlignedLineBreak(TFormatNode *Node);
+    void AfterComma(TFormatNode *Node, QString &P);
+    void AfterLineComment(TFormatNode *Node, QString &P);
+    void CommentText(TFormatNode *Node, const QString &P);
+    bool IsStatementStart(TFormatNode *Node, TFormatNode *N, bool ClauseWords) const;
+
+    QStringList FSQL;
+    bool FHasSQL = false;
+    TFormatNode *FFirstNode = nullptr; // not owned
+    std::unique_ptr<TFormatList> FLastList;
+    std::unique_ptr<TdtmSQLFormatLoader> FLoader;
+};
+
+// The program's formatter, created on first use.
+TFormatSQLManager *FormatSQLManager();

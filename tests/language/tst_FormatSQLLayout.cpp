@@ -1,0 +1,122 @@
+#include "TestRegistry.h"
+
+#include "language/FormatSQLMgr.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace
+{
+
+// "Name=value,Name=value" onto the manager: the settings a golden case switches.
+void ApplyLayoutSettings(TFormatSQLManager &m, const QString &settings)
+{
+    for (const QString &item : settings.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = item.section(u'=', 0, 0);
+        const int value = item.section(u'=', 1).toInt();
+        const bool on = value != 0;
+        if (name == "AlignFieldList") {
+            m.AlignFieldList = on;
+        } else if (name == "RightAlignKeywords") {
+            m.RightAlignKeywords = on;
+        } else if (name == "BreakAfterSQL") {
+            m.BreakAfterSQL = on;
+        } else if (name == "BreakAfterWhere") {
+            m.BreakAfterWhere = on;
+        } else if (name == "BreakOrderGroupBy") {
+            m.BreakOrderGroupBy = on;
+        } else if (name == "FunctionReturnOnNewLine") {
+            m.FunctionReturnOnNewLine = on;
+        } else if (name == "Indent") {
+            m.Indent = value;
+        } else if (name == "MaxLineLen") {
+            m.MaxLineLen = value;
+        } else if (name == "OutLineParamPLSQL") {
+            m.OutLineParamPLSQL = on;
+        } else if (name == "OutLineDeclaration") {
+            m.OutLineDeclaration = on;
+        } else if (name == "PackageExtraLineSpace") {
+            m.PackageExtraLineSpace = on;
+        } else if (name == "PackageLineSpace") {
+            m.PackageLineSpace = value;
+        } else if (name == "SpaceComma") {
+            m.SpaceComma = on;
+        } else if (name == "SpaceCommaSQL") {
+            m.SpaceCommaSQL = on;
+        } else if (name == "SpaceParenInner") {
+            m.SpaceParenInner = on;
+        } else if (name == "SpaceParenOuter") {
+            m.SpaceParenOuter = on;
+        } else if (name == "UnindentBooleanOperator") {
+            m.UnindentBooleanOperator = on;
+        } else if (name == "KeywordLower") {
+            m.Case_Key = ccLower;
+        } else {
+            QFAIL(qPrintable("unknown setting " + name));
+        }
+    }
+}
+
+QString FormatWith(const QString &settings, const QString &text)
+{
+    TFormatSQLManager m;
+    m.UseOwnSettings = true;
+    ApplyLayoutSettings(m, settings);
+    m.SetSQL(text);
+    m.FormatSQL();
+    return m.SQL();
+}
+
+} // namespace
+
+class tst_FormatSQLLayout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layout_follows_the_rules_data();
+    void layout_follows_the_rules();
+    void dump();
+};
+
+void tst_FormatSQLLayout::layout_follows_the_rules_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+#include "data/formatter/golden.inc"
+}
+
+void tst_FormatSQLLayout::layout_follows_the_rules()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatWith(settings, text), expected);
+}
+
+// Developer aid: FMT_DUMP=<folder> formats <folder>/in.txt (cases split by "\n====\n", an
+// optional first line "@settings") into <folder>/out.txt.
+void tst_FormatSQLLayout::dump()
+{
+    const QByteArray dir = qgetenv("FMT_DUMP");
+    if (dir.isEmpty()) {
+        QSKIP("developer aid");
+    }
+    QFile in(QString::fromLocal8Bit(dir) + "/in.txt");
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QStringList cases = QString::fromUtf8(in.readAll()).split("\n====\n");
+    QFile out(QString::fromLocal8Bit(dir) + "/out.txt");
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    for (QString c : cases) {
+        QString settings;
+        if (c.startsWith(u'@')) {
+            settings = c.section(u'\n', 0, 0).mid(1);
+            c = c.section(u'\n', 1);
+        }
+        const QString result = FormatWith(settings, c);
+        out.write(("----- " + settings + "\n" + c + "\n----- OUT\n" + result + "\n=====END\n").toUtf8());
+    }
+}
+
+BRENVO_TEST(tst_FormatSQLLayout)
+#include "tst_FormatSQLLayout.moc"
