@@ -44,7 +44,7 @@ CREATE TABLE brv_columns(
   char_length INTEGER, char_used TEXT, nullable TEXT NOT NULL DEFAULT 'Y', data_default TEXT,
   identity_column TEXT NOT NULL DEFAULT 'NO', identity_generation TEXT, identity_seq INTEGER,
   hidden_column TEXT NOT NULL DEFAULT 'NO', virtual_column TEXT NOT NULL DEFAULT 'NO',
-  unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL,
+  unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL, ora_type TEXT,
   PRIMARY KEY(obj_id, column_name));
 CREATE TABLE brv_constraints(
   con_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, constraint_name TEXT NOT NULL,
@@ -78,36 +78,32 @@ INSERT INTO brv_meta VALUES('next_object_id', 100000), ('next_constraint_no', 10
 
 } // namespace
 
-QString TCatColumn::TypeText() const
+QString SerializeOraType(const TOraType &t)
 {
-    const QString t = DataType.toUpper();
-    if (t == QLatin1String("VARCHAR2") || t == QLatin1String("CHAR") || t == QLatin1String("NVARCHAR2")
-        || t == QLatin1String("NCHAR") || t == QLatin1String("RAW") || t == QLatin1String("VARCHAR")) {
-        if (t.startsWith(QLatin1Char('N')) || t == QLatin1String("RAW")) {
-            return QStringLiteral("%1(%2)").arg(t).arg(Length);
-        }
-        return QStringLiteral("%1(%2%3)").arg(t).arg(Length).arg(CharUsed ? QStringLiteral(" CHAR") : QString());
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+        .arg(int(t.Code))
+        .arg(t.Length)
+        .arg(t.CharSemantics ? 1 : 0)
+        .arg(t.Precision)
+        .arg(t.Scale)
+        .arg(t.FractionalPrecision)
+        .arg(t.LeadingPrecision);
+}
+
+TOraType DeserializeOraType(const QString &text)
+{
+    const QStringList p = text.split(QLatin1Char(','));
+    TOraType t;
+    if (p.size() != 7) {
+        return t;
     }
-    if (t == QLatin1String("NUMBER")) {
-        if (Precision < 0 && Scale < 0) {
-            return t;
-        }
-        if (Precision < 0) {
-            return QStringLiteral("NUMBER(*,%1)").arg(Scale);
-        }
-        if (Scale <= 0 && Scale != 0 && Scale != -1) {
-            return QStringLiteral("NUMBER(%1,%2)").arg(Precision).arg(Scale);
-        }
-        return Scale > 0 ? QStringLiteral("NUMBER(%1,%2)").arg(Precision).arg(Scale)
-                         : QStringLiteral("NUMBER(%1)").arg(Precision);
-    }
-    if (t == QLatin1String("FLOAT") && Precision > 0) {
-        return QStringLiteral("FLOAT(%1)").arg(Precision);
-    }
-    if (t.startsWith(QLatin1String("TIMESTAMP")) && Scale >= 0 && Scale != 6) {
-        QString rest = t.mid(9);
-        return QStringLiteral("TIMESTAMP(%1)%2").arg(Scale).arg(rest);
-    }
+    t.Code = TOraTypeCode(p[0].toInt());
+    t.Length = p[1].toInt();
+    t.CharSemantics = p[2] == QLatin1String("1");
+    t.Precision = p[3].toInt();
+    t.Scale = p[4].toInt();
+    t.FractionalPrecision = p[5].toInt();
+    t.LeadingPrecision = p[6].toInt();
     return t;
 }
 
@@ -198,6 +194,28 @@ void TCatalog::GrantObjectPrivilege(const QString &grantee, long long objectId, 
 }
 
 namespace {
+void BindColumnRow(TSqlStmt &col, long long id, int columnId, const TCatColumn &c, const QString &sqliteColumn)
+{
+    const TOraType &t = c.Type;
+    const bool isChar = t.Code == TOraTypeCode::otVarchar2 || t.Code == TOraTypeCode::otChar
+                        || t.Code == TOraTypeCode::otNVarchar2 || t.Code == TOraTypeCode::otNChar;
+    const bool isNumber = t.Code == TOraTypeCode::otNumber || t.Code == TOraTypeCode::otFloat;
+    col.Bind(1, id).Bind(2, columnId).Bind(3, c.Name).Bind(4, t.DataTypeName()).Bind(5, (long long)t.DataLength());
+    col.Bind(6, isNumber && t.Precision >= 0 ? QVariant(t.Precision) : QVariant());
+    col.Bind(7, t.Code == TOraTypeCode::otNumber && (t.Scale >= 0 || t.Precision >= 0)
+                    ? QVariant(t.Scale >= 0 ? t.Scale : 0)
+                    : QVariant());
+    col.Bind(8, (long long)t.CharLength());
+    col.Bind(9, isChar ? QVariant(t.CharSemantics ? "C" : "B") : QVariant());
+    col.Bind(10, "Y");
+    col.Bind(11, c.Default.isEmpty() ? QVariant() : QVariant(c.Default));
+    col.Bind(12, c.Identity.isEmpty() ? "NO" : "YES");
+    col.Bind(13, c.Identity.isEmpty() ? QVariant() : QVariant(c.Identity));
+    col.Bind(14, c.IdentitySequence ? QVariant(c.IdentitySequence) : QVariant());
+    col.Bind(15, sqliteColumn);
+    col.Bind(16, SerializeOraType(t));
+}
+
 TObjectRef ReadObjectRef(const TSqlStmt &stmt)
 {
     TObjectRef ref;
@@ -288,8 +306,8 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
 
     TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
                                      "data_precision, data_scale, char_length, char_used, nullable, data_default, "
-                                     "identity_column, identity_generation, sqlite_name) "
-                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "identity_column, identity_generation, identity_seq, sqlite_name, ora_type) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     QStringList usedSqliteColumns;
     int columnId = 0;
     for (const TCatColumn &c : columns) {
@@ -302,39 +320,7 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
             sqliteColumn = c.Name + QLatin1Char('$') + QString::number(n);
         }
         usedSqliteColumns << sqliteColumn;
-        col.Bind(1, id).Bind(2, columnId).Bind(3, c.Name).Bind(4, c.DataType.toUpper());
-        col.Bind(5, c.Length);
-        if (c.Precision >= 0) {
-            col.Bind(6, c.Precision);
-        } else {
-            col.BindNull(6);
-        }
-        if (c.Scale >= 0 || (c.Precision >= 0 && c.DataType.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0)) {
-            col.Bind(7, c.Scale >= 0 ? c.Scale : 0);
-        } else {
-            col.BindNull(7);
-        }
-        const bool isChar = c.DataType.contains(QLatin1String("CHAR"), Qt::CaseInsensitive);
-        if (isChar) {
-            col.Bind(8, c.Length);
-            col.Bind(9, c.CharUsed ? "C" : "B");
-        } else {
-            col.Bind(8, 0LL);
-            col.BindNull(9);
-        }
-        col.Bind(10, "Y");
-        if (c.Default.isEmpty()) {
-            col.BindNull(11);
-        } else {
-            col.Bind(11, c.Default);
-        }
-        col.Bind(12, c.Identity.isEmpty() ? "NO" : "YES");
-        if (c.Identity.isEmpty()) {
-            col.BindNull(13);
-        } else {
-            col.Bind(13, c.Identity);
-        }
-        col.Bind(14, sqliteColumn);
+        BindColumnRow(col, id, columnId, c, sqliteColumn);
         col.Run();
         if (!c.Nullable || !c.Identity.isEmpty()) {
             TCatConstraint nn;
@@ -358,6 +344,20 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
     }
 
     for (const TCatConstraint &c : constraints) {
+        AddConstraint(id, c);
+    }
+
+    CreatePhysicalTable(id, sqliteName);
+    CreateConstraintObjects(id);
+    return id;
+}
+
+void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
+{
+    const auto table = FindObject(id);
+    const QString owner = table->Owner;
+    const QString name = table->Name;
+    const QString sqliteName = table->SqliteName;
         const QString conName = c.Name.isEmpty() ? NewConstraintName() : c.Name;
         if (SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? AND constraint_name = ?"),
                       {owner, conName}).isValid()) {
@@ -421,29 +421,27 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
         }
     }
 
-    CreatePhysicalTable(id, sqliteName);
-    CreateConstraintObjects(id);
-    return id;
+void TCatalog::DropConstraintObjectsOf(long long tableId)
+{
+    DropConstraintObjects(tableId);
 }
 
 std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
 {
     std::vector<TCatColumn> result;
-    TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, data_type, data_length, data_precision, data_scale, "
-                                      "char_used, nullable, data_default, identity_generation FROM brv_columns "
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, ora_type, nullable, data_default, identity_generation, "
+                                      "identity_seq, sqlite_name FROM brv_columns "
                                       "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
     stmt.Bind(1, objectId);
     while (stmt.Step()) {
         TCatColumn c;
         c.Name = stmt.Text(0);
-        c.DataType = stmt.Text(1);
-        c.Length = int(stmt.Int(2));
-        c.Precision = stmt.IsNull(3) ? -1 : int(stmt.Int(3));
-        c.Scale = stmt.IsNull(4) ? -1 : int(stmt.Int(4));
-        c.CharUsed = stmt.Text(5) == QLatin1String("C");
-        c.Nullable = stmt.Text(6) != QLatin1String("N");
-        c.Default = stmt.Text(7);
-        c.Identity = stmt.Text(8);
+        c.Type = DeserializeOraType(stmt.Text(1));
+        c.Nullable = stmt.Text(2) != QLatin1String("N");
+        c.Default = stmt.Text(3);
+        c.Identity = stmt.Text(4);
+        c.IdentitySequence = stmt.Int(5);
+        c.SqliteName = stmt.Text(6);
         result.push_back(c);
     }
     return result;
@@ -737,17 +735,14 @@ void TCatalog::SetViewColumns(long long viewId, const std::vector<TCatColumn> &c
     TSqlStmt del(FDb, QStringLiteral("DELETE FROM brv_columns WHERE obj_id = ?"));
     del.Bind(1, viewId).Run();
     TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
-                                     "data_precision, data_scale, char_length, char_used, nullable, sqlite_name) "
-                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                     "data_precision, data_scale, char_length, char_used, nullable, data_default, "
+                                     "identity_column, identity_generation, identity_seq, sqlite_name, ora_type) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     int id = 0;
     for (const TCatColumn &c : columns) {
-        const bool isChar = c.DataType.contains(QLatin1String("CHAR"));
-        col.Bind(1, viewId).Bind(2, ++id).Bind(3, c.Name).Bind(4, c.DataType).Bind(5, c.Length);
-        col.Bind(6, c.Precision >= 0 ? QVariant(c.Precision) : QVariant());
-        col.Bind(7, c.Scale >= 0 ? QVariant(c.Scale) : QVariant());
-        col.Bind(8, isChar ? c.Length : 0);
-        col.Bind(9, isChar ? QVariant(c.CharUsed ? "C" : "B") : QVariant());
-        col.Bind(10, c.Nullable ? "Y" : "N").Bind(11, c.Name).Run();
+        BindColumnRow(col, viewId, ++id, c, c.Name);
+        col.Bind(10, c.Nullable ? "Y" : "N");
+        col.Run();
     }
 }
 

@@ -6,6 +6,7 @@
 // transaction; it throws EEngineError.
 
 #include "engine/Engine.h"
+#include "engine/types/OraType.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,19 +26,18 @@ inline constexpr int kCatalogVersion = 1;
 
 struct TCatColumn {
     QString Name;
-    QString DataType = QStringLiteral("VARCHAR2"); // Oracle type name: VARCHAR2, NUMBER, DATE, ...
-    int Length = 0;        // bytes (char types: the declared length in its semantics)
-    int Precision = -1;    // -1: not given
-    int Scale = -1;        // -1: not given
-    bool CharUsed = false; // CHAR length semantics
+    TOraType Type;
     bool Nullable = true;
     QString Default;       // Oracle expression text, empty when none
     QString Identity;      // "", "ALWAYS", "BY DEFAULT", "BY DEFAULT ON NULL"
+    long long IdentitySequence = 0; // the sequence behind an identity column
     QString NotNullName;   // constraint name of an explicit NOT NULL (else generated)
-
-    // "VARCHAR2(20 CHAR)", "NUMBER(7,2)", "DATE"
-    QString TypeText() const;
+    QString SqliteName;    // physical column name (read back from the catalogue)
 };
+
+// TOraType as stored in brv_columns.ora_type.
+QString SerializeOraType(const TOraType &type);
+TOraType DeserializeOraType(const QString &text);
 
 struct TCatConstraint {
     QString Name;        // empty: SYS_Cnnnnn is generated
@@ -96,6 +96,9 @@ public:
                           const std::vector<TCatConstraint> &constraints,
                           const QString &physical = {});
     std::vector<TCatColumn> TableColumns(long long objectId) const;
+    // Records a constraint of a table (the SQLite objects follow with RebuildTable).
+    void AddConstraint(long long tableId, const TCatConstraint &constraint);
+    void DropConstraintObjectsOf(long long tableId);
     // Recreates the SQLite table of a table from its catalogue entry, keeping rows and ROWIDs.
     void RebuildTable(long long objectId);
 

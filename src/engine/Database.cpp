@@ -58,7 +58,7 @@ void ConfigureConnection(sqlite3 *db, bool memory)
 {
     sqlite3_extended_result_codes(db, 1);
     SqlExec(db, QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
-                               "PRAGMA cache_size = -16000; PRAGMA temp_store = MEMORY;"));
+                               "PRAGMA cache_size = -16000; PRAGMA temp_store = MEMORY; PRAGMA case_sensitive_like = ON;"));
     SqlExec(db, memory ? QStringLiteral("PRAGMA synchronous = OFF") : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 

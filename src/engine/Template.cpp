@@ -14,32 +14,28 @@ namespace engine {
 
 namespace {
 
-TCatColumn TplCol(const QString &name, const QString &type, int length = 0, int precision = -1, int scale = -1,
-                  bool nullable = true)
+TCatColumn TplColumn(const QString &name, const TOraType &type, bool nullable)
 {
     TCatColumn c;
     c.Name = name;
-    c.DataType = type;
-    c.Length = type == QLatin1String("NUMBER") ? 22 : type == QLatin1String("DATE") ? 7 : length;
-    c.Precision = precision;
-    c.Scale = scale;
+    c.Type = type;
     c.Nullable = nullable;
     return c;
 }
 
 TCatColumn TplVarchar(const QString &name, int length, bool nullable = true)
 {
-    return TplCol(name, QStringLiteral("VARCHAR2"), length, -1, -1, nullable);
+    return TplColumn(name, TOraType::Varchar2(length), nullable);
 }
 
 TCatColumn TplNumber(const QString &name, int precision = -1, int scale = -1, bool nullable = true)
 {
-    return TplCol(name, QStringLiteral("NUMBER"), 22, precision, scale, nullable);
+    return TplColumn(name, TOraType::Number(precision, scale), nullable);
 }
 
 TCatColumn TplDate(const QString &name, bool nullable = true)
 {
-    return TplCol(name, QStringLiteral("DATE"), 7, -1, -1, nullable);
+    return TplColumn(name, TOraType::Simple(TOraTypeCode::otDate), nullable);
 }
 
 TCatConstraint TplKey(const QString &name, const QString &type, const QStringList &columns)
