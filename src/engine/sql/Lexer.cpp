@@ -42,6 +42,41 @@ int SqlLexUtf8Length(QStringView text)
     return bytes;
 }
 
+// Upper case with one allocation for the common all-ASCII word.
+QString SqlLexUpper(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80) {
+            return text.toString().toUpper();
+        }
+        dst[i] = QChar(c >= u'a' && c <= u'z' ? char16_t(c - 32) : c);
+    }
+    return out;
+}
+
+// Operator texts are shared constants: no allocation per token.
+template <class TView> const QString &SqlLexOperatorText(TView op)
+{
+    static const QString texts[] = {
+        QStringLiteral("||"), QStringLiteral("!="), QStringLiteral("<="), QStringLiteral(">="),
+        QStringLiteral("=>"), QStringLiteral("<<"), QStringLiteral(">>"), QStringLiteral("**"),
+        QStringLiteral(".."), QStringLiteral("(+)"), QStringLiteral(":="), QStringLiteral(":"),
+        QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("*"),  QStringLiteral("/"),
+        QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("("),
+        QStringLiteral(")"),  QStringLiteral(","),  QStringLiteral("."),  QStringLiteral(";"),
+        QStringLiteral("@"),  QStringLiteral("%")};
+    for (const QString &t : texts) {
+        if (t == op) {
+            return t;
+        }
+    }
+    static const QString none;
+    return none;
+}
+
 class TSqlLexer {
 public:
     explicit TSqlLexer(const QString &sql) : FSql(sql), FLen(int(sql.size())) {}
@@ -162,7 +197,7 @@ private:
         if (SqlLexUtf8Length(text) > kSqlLexMaxIdentBytes) {
             return SetError(ora::IdentifierTooLong, start);
         }
-        tok.Text = text.toString().toUpper();
+        tok.Text = SqlLexUpper(text);
         return true;
     }
 
@@ -277,7 +312,7 @@ private:
         const QChar n = At(FPos + 1);
         if (n == u'=') {
             tok.Kind = TTokenKind::tkOperator;
-            tok.Text = QStringLiteral(":=");
+            tok.Text = SqlLexOperatorText(QStringView(u":="));
             FPos += 2;
             return true;
         }
@@ -293,14 +328,14 @@ private:
                 ++FPos;
             }
             tok.Kind = TTokenKind::tkBind;
-            tok.Text = FSql.mid(start, FPos - start).toUpper();
+            tok.Text = SqlLexUpper(QStringView(FSql).mid(start, FPos - start));
             if (SqlLexUtf8Length(tok.Text) > kSqlLexMaxIdentBytes) {
                 return SetError(ora::IdentifierTooLong, start);
             }
             return true;
         }
         tok.Kind = TTokenKind::tkOperator;
-        tok.Text = QStringLiteral(":");
+        tok.Text = SqlLexOperatorText(QStringView(u":"));
         ++FPos;
         return true;
     }
@@ -311,7 +346,7 @@ private:
         const QChar c = FSql[FPos];
         const QChar n = At(FPos + 1);
         auto two = [&](const char *text) {
-            tok.Text = QLatin1String(text);
+            tok.Text = SqlLexOperatorText(QLatin1String(text));
             FPos += 2;
             return true;
         };
@@ -378,7 +413,7 @@ private:
                     ++q;
                 }
                 if (At(q) == u')') {
-                    tok.Text = QStringLiteral("(+)");
+                    tok.Text = SqlLexOperatorText(QStringView(u"(+)"));
                     FPos = q + 1;
                     return true;
                 }
@@ -390,7 +425,7 @@ private:
         }
         static const QString singles = QStringLiteral("+-*/=<>(),.;@%");
         if (singles.contains(c)) {
-            tok.Text = QString(c);
+            tok.Text = SqlLexOperatorText(QStringView(&c, 1));
             ++FPos;
             return true;
         }

@@ -5,20 +5,10 @@
 
 #include "engine/sql/ParserUtil.h"
 
+#include <functional>
+
 namespace engine {
 
-struct TSqlParser::TDepthGuard {
-    explicit TDepthGuard(TSqlParser &parser) : FParser(parser)
-    {
-        if (++FParser.FDepth > MaxDepth) {
-            FParser.FailAt(ora::NestedTooDeeply);
-        }
-    }
-    ~TDepthGuard() { --FParser.FDepth; }
-    TDepthGuard(const TDepthGuard &) = delete;
-    TDepthGuard &operator=(const TDepthGuard &) = delete;
-    TSqlParser &FParser;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Entry points
@@ -300,6 +290,40 @@ TStatementPtr TSqlParser::ParseStatementBody()
 // ---------------------------------------------------------------------------------------------
 // Expressions
 
+namespace {
+
+// Long chains of one associative operator (generated "a = 1 OR a = 2 OR ..." lists, long
+// concatenations) are built as a balanced tree, so the tree's depth stays logarithmic and
+// whoever walks it recursively (translator, dump, destructor) cannot run out of stack.
+constexpr size_t kSqlChainLeftDeepMax = 64;
+
+TExprPtr SqlBuildChain(TBinaryOp op, std::vector<TExprPtr> &items, size_t lo, size_t hi)
+{
+    const size_t n = hi - lo;
+    auto join = [op](TExprPtr left, TExprPtr right) {
+        auto node = std::make_unique<TBinaryExpr>();
+        node->Op = op;
+        node->Offset = left->Offset;
+        node->Length = right->End() - left->Offset;
+        node->Left = std::move(left);
+        node->Right = std::move(right);
+        return TExprPtr(std::move(node));
+    };
+    if (n <= kSqlChainLeftDeepMax) {
+        TExprPtr left = std::move(items[lo]);
+        for (size_t i = lo + 1; i < hi; ++i) {
+            left = join(std::move(left), std::move(items[i]));
+        }
+        return left;
+    }
+    const size_t mid = lo + n / 2;
+    TExprPtr left = SqlBuildChain(op, items, lo, mid);
+    TExprPtr right = SqlBuildChain(op, items, mid, hi);
+    return join(std::move(left), std::move(right));
+}
+
+}  // namespace
+
 TExprPtr TSqlParser::Finish(TExprPtr node, int start)
 {
     node->Offset = start;
@@ -315,32 +339,30 @@ TExprPtr TSqlParser::ParseExpr()
 
 TExprPtr TSqlParser::ParseOr()
 {
-    const int start = Current().Offset;
-    TExprPtr left = ParseAnd();
-    while (IsWord("OR")) {
-        Advance();
-        auto node = std::make_unique<TBinaryExpr>();
-        node->Op = TBinaryOp::boOr;
-        node->Left = std::move(left);
-        node->Right = ParseAnd();
-        left = Finish(std::move(node), start);
+    TExprPtr first = ParseAnd();
+    if (!IsWord("OR")) {
+        return first;
     }
-    return left;
+    std::vector<TExprPtr> items;
+    items.push_back(std::move(first));
+    while (AcceptWord("OR")) {
+        items.push_back(ParseAnd());
+    }
+    return SqlBuildChain(TBinaryOp::boOr, items, 0, items.size());
 }
 
 TExprPtr TSqlParser::ParseAnd()
 {
-    const int start = Current().Offset;
-    TExprPtr left = ParseNot();
-    while (IsWord("AND")) {
-        Advance();
-        auto node = std::make_unique<TBinaryExpr>();
-        node->Op = TBinaryOp::boAnd;
-        node->Left = std::move(left);
-        node->Right = ParseNot();
-        left = Finish(std::move(node), start);
+    TExprPtr first = ParseNot();
+    if (!IsWord("AND")) {
+        return first;
     }
-    return left;
+    std::vector<TExprPtr> items;
+    items.push_back(std::move(first));
+    while (AcceptWord("AND")) {
+        items.push_back(ParseNot());
+    }
+    return SqlBuildChain(TBinaryOp::boAnd, items, 0, items.size());
 }
 
 TExprPtr TSqlParser::ParseNot()
@@ -481,7 +503,10 @@ TExprPtr TSqlParser::ParseConcat()
 TExprPtr TSqlParser::ParseAdditive()
 {
     const int start = Current().Offset;
-    TExprPtr left = ParseMultiplicative();
+    TExprPtr first = ParseMultiplicative();
+    std::vector<TExprPtr> items;
+    std::vector<TBinaryOp> ops;
+    bool allConcat = true;
     while (true) {
         TBinaryOp op;
         if (IsOp("+")) {
@@ -493,12 +518,33 @@ TExprPtr TSqlParser::ParseAdditive()
         } else {
             break;
         }
+        if (items.empty()) {
+            items.push_back(std::move(first));
+        }
         Advance();
+        allConcat = allConcat && op == TBinaryOp::boConcat;
+        ops.push_back(op);
+        items.push_back(ParseMultiplicative());
+    }
+    if (items.empty()) {
+        return first;
+    }
+    if (allConcat) {
+        return SqlBuildChain(TBinaryOp::boConcat, items, 0, items.size());
+    }
+    // + and - do not reassociate freely: the tree stays left-deep, within the nesting limit
+    if (FDepth + int(ops.size()) > MaxDepth) {
+        FailAt(ora::NestedTooDeeply);
+    }
+    TExprPtr left = std::move(items[0]);
+    for (size_t i = 0; i < ops.size(); ++i) {
         auto node = std::make_unique<TBinaryExpr>();
-        node->Op = op;
+        node->Op = ops[i];
         node->Left = std::move(left);
-        node->Right = ParseMultiplicative();
-        left = Finish(std::move(node), start);
+        node->Right = std::move(items[i + 1]);
+        node->Offset = start;
+        node->Length = node->Right->End() - start;
+        left = std::move(node);
     }
     return left;
 }
@@ -507,8 +553,12 @@ TExprPtr TSqlParser::ParseMultiplicative()
 {
     const int start = Current().Offset;
     TExprPtr left = ParseUnary();
+    int chain = 0;
     while (IsOp("*") || IsOp("/")) {
         const TBinaryOp op = IsOp("*") ? TBinaryOp::boMul : TBinaryOp::boDiv;
+        if (FDepth + ++chain > MaxDepth) {
+            FailAt(ora::NestedTooDeeply);
+        }
         Advance();
         auto node = std::make_unique<TBinaryExpr>();
         node->Op = op;
@@ -953,6 +1003,7 @@ TExprPtr TSqlParser::ParseCast()
     node->Operand = ParseExpr();
     ExpectWord("AS");
     node->Type = ParseTypeSpec();
+    CheckTypeLength(node->Type);
     ExpectOp(")");
     return Finish(std::move(node), start);
 }
@@ -1245,6 +1296,16 @@ TTypeSpec TSqlParser::ParseTypeSpec()
     return type;
 }
 
+void TSqlParser::CheckTypeLength(const TTypeSpec &type) const
+{
+    // SQL (unlike PL/SQL) needs a length for these types
+    if (!type.UserDefined && !type.Length &&
+        (type.Name == QLatin1String("VARCHAR2") || type.Name == QLatin1String("VARCHAR") ||
+         type.Name == QLatin1String("NVARCHAR2") || type.Name == QLatin1String("RAW"))) {
+        Fail(ora::MissingLeftParen, type.Offset + type.SourceLength);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 
@@ -1257,21 +1318,26 @@ TQueryPtr TSqlParser::ParseQuery()
         with = ParseWithClause();
     }
     TQueryPtr left = ParseQueryTerm();
+    std::vector<TQueryPtr> terms;
+    std::vector<TSetOp> ops;
     while (IsWord("UNION") || IsWord("INTERSECT") || IsWord("MINUS") || IsWord("EXCEPT")) {
-        auto node = std::make_unique<TSetOperationNode>();
+        TSetOp op;
         if (AcceptWord("UNION")) {
-            node->Op = AcceptWord("ALL") ? TSetOp::soUnionAll : TSetOp::soUnion;
+            op = AcceptWord("ALL") ? TSetOp::soUnionAll : TSetOp::soUnion;
         } else if (AcceptWord("INTERSECT")) {
-            node->Op = TSetOp::soIntersect;
+            op = TSetOp::soIntersect;
         } else {
             Advance();
-            node->Op = TSetOp::soMinus;
+            op = TSetOp::soMinus;
         }
-        node->Left = std::move(left);
-        node->Right = ParseQueryTerm();
-        node->Offset = start;
-        node->Length = PrevEnd() - start;
-        left = std::move(node);
+        if (terms.empty()) {
+            terms.push_back(std::move(left));
+        }
+        ops.push_back(op);
+        terms.push_back(ParseQueryTerm());
+    }
+    if (!terms.empty()) {
+        left = BuildSetOperations(terms, ops);
     }
     const bool hasTail = IsWord("ORDER") || IsWord("OFFSET") || IsWord("FETCH") || IsWord("FOR");
     if (hasTail) {
@@ -1303,6 +1369,46 @@ TQueryPtr TSqlParser::ParseQuery()
     }
     left->Offset = start;
     left->Length = PrevEnd() - start;
+    return left;
+}
+
+TQueryPtr TSqlParser::BuildSetOperations(std::vector<TQueryPtr> &terms, std::vector<TSetOp> &ops)
+{
+    // Set operators share one precedence level and associate to the left. A long chain of
+    // one operator that may be regrouped (UNION, UNION ALL, INTERSECT) is built balanced.
+    bool same = true;
+    for (TSetOp op : ops) {
+        same = same && op == ops.front();
+    }
+    const bool regroup = same && ops.front() != TSetOp::soMinus;
+    auto join = [](TSetOp op, TQueryPtr l, TQueryPtr r) {
+        auto node = std::make_unique<TSetOperationNode>();
+        node->Op = op;
+        node->Offset = l->Offset;
+        node->Length = r->End() - l->Offset;
+        node->Left = std::move(l);
+        node->Right = std::move(r);
+        return TQueryPtr(std::move(node));
+    };
+    if (regroup && terms.size() > 64) {
+        std::function<TQueryPtr(size_t, size_t)> build = [&](size_t lo, size_t hi) -> TQueryPtr {
+            if (hi - lo == 1) {
+                return std::move(terms[lo]);
+            }
+            const size_t mid = lo + (hi - lo) / 2;
+            TQueryPtr l = build(lo, mid);
+            TQueryPtr r = build(mid, hi);
+            return join(ops.front(), std::move(l), std::move(r));
+        };
+        return build(0, terms.size());
+    }
+    if (FDepth + int(ops.size()) > MaxDepth) {
+        FailAt(ora::NestedTooDeeply);
+    }
+    TQueryPtr left = std::move(terms[0]);
+    for (size_t i = 0; i < ops.size(); ++i) {
+        left = join(ops[i], std::move(left), std::move(terms[i + 1]));
+    }
     return left;
 }
 
@@ -1599,7 +1705,11 @@ TTableRefPtr TSqlParser::ParseFromItem()
     TDepthGuard guard(*this);
     const int start = Current().Offset;
     TTableRefPtr left = ParseTableReference();
+    int joins = 0;
     while (true) {
+        if (FDepth + joins > MaxDepth) {
+            FailAt(ora::NestedTooDeeply);
+        }
         bool natural = false;
         TJoinKind kind = TJoinKind::jkInner;
         const int save = FPos;
@@ -1644,6 +1754,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
         join->Offset = start;
         join->Length = PrevEnd() - start;
         left = std::move(join);
+        ++joins;
     }
     return left;
 }

@@ -56,6 +56,8 @@ public:
     TExprPtr ParseCondition() { return ParseExpr(); }
     TQueryPtr ParseQuery();                // [WITH ..] select [set ops] [ORDER BY ..] [FETCH ..] [FOR UPDATE]
     TTypeSpec ParseTypeSpec();
+    // ORA-00906 for VARCHAR2/NVARCHAR2/RAW without a length (required in SQL, not in PL/SQL)
+    void CheckTypeLength(const TTypeSpec &type) const;
     TObjectName ParseObjectName();         // [schema.]name[@dblink]
     TIdent ParseIdentifier(const char *what = nullptr);
 
@@ -111,6 +113,7 @@ private:
 
     // queries
     TQueryPtr ParseQueryTerm();
+    TQueryPtr BuildSetOperations(std::vector<TQueryPtr> &terms, std::vector<TSetOp> &ops);
     TQueryPtr ParseQueryPrimary();
     std::unique_ptr<TSelectNode> ParseSelectBlock();
     void ParseQueryTail(TQueryNode &query);

@@ -4,10 +4,23 @@
 
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
+#include "engine/sql/Parser.h"
 
 namespace engine {
 
-class TSqlParser;
+// Counts nesting; the parse stops with a clean error before the stack could run out.
+struct TSqlParser::TDepthGuard {
+    explicit TDepthGuard(TSqlParser &parser) : FParser(parser)
+    {
+        if (++FParser.FDepth > MaxDepth) {
+            FParser.FailAt(ora::NestedTooDeeply);
+        }
+    }
+    ~TDepthGuard() { --FParser.FDepth; }
+    TDepthGuard(const TDepthGuard &) = delete;
+    TDepthGuard &operator=(const TDepthGuard &) = delete;
+    TSqlParser &FParser;
+};
 
 inline TIdent SqlIdentFromToken(const TToken &t)
 {
