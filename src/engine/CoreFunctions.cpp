@@ -84,12 +84,3 @@ void RegisterCoreFunctions(sqlite3 *db)
 
 } // namespace engine
 
-#include "engine/functions/FunctionLibrary.h"
-
-namespace engine {
-// Stand-in until the Oracle function library is linked in: the library's definition replaces it.
-__attribute__((weak)) bool RegisterOraFunctions(sqlite3 *, TSqlFunctionContext *, QString *)
-{
-    return true;
-}
-} // namespace engine

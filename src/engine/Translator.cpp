@@ -1221,8 +1221,22 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
                     TOraType::Simple(TOraTypeCode::otBoolean), true};
         }
     }
-    const TExpr l = Expr(left, scope);
-    const TExpr r = Expr(right, scope);
+    TExpr l = Expr(left, scope);
+    TExpr r = Expr(right, scope);
+    // A bind has no type until it is bound: compared with a number, a text value converts to a
+    // number as Oracle converts it (sid = '27').
+    const auto numericBind = [&](TExpr &unknown, const TExpr &other) {
+        if (!unknown.Type.IsNull() || !other.Type.IsNumeric() || unknown.Sql == QLatin1String("NULL")) {
+            return;
+        }
+        const TSqlCall conv = ResolveImplicitConversion(TOraType::Varchar2(4000), TOraType::Number());
+        if (conv.Ok()) {
+            unknown.Sql = QStringLiteral("(CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END)").arg(unknown.Sql, conv.Render({unknown.Sql}));
+            unknown.Type = TOraType::Number();
+        }
+    };
+    numericBind(l, r);
+    numericBind(r, l);
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
 }
