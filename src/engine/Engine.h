@@ -137,6 +137,10 @@ public:
                                            const QString &user, const QString &password,
                                            TConnectMode mode = TConnectMode::cmNormal);
 
+    // Logs in without a password, as operating-system authentication does: for local tools
+    // that already hold the database file (the brenvo-sql shell without --login).
+    static std::unique_ptr<TSession> LogonTrusted(const std::shared_ptr<TDatabase> &database, const QString &user);
+
     std::shared_ptr<TDatabase> Database() const;
     QString UserName() const;      // the session user, upper case as stored
     QString CurrentSchema() const; // changed by ALTER SESSION SET CURRENT_SCHEMA
@@ -161,6 +165,8 @@ public:
 
 private:
     TSession();
+    static std::unique_ptr<TSession> LogonImpl(const std::shared_ptr<TDatabase> &database, const QString &user,
+                                               const QString *password, TConnectMode mode);
     std::unique_ptr<TSessionImpl> FImpl;
 };
 

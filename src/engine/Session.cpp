@@ -244,8 +244,19 @@ TSession::TSession() : FImpl(std::make_unique<TSessionImpl>()) {}
 
 TSession::~TSession() = default;
 
+std::unique_ptr<TSession> TSession::LogonTrusted(const std::shared_ptr<TDatabase> &database, const QString &user)
+{
+    return LogonImpl(database, user, nullptr, TConnectMode::cmNormal);
+}
+
 std::unique_ptr<TSession> TSession::Logon(const std::shared_ptr<TDatabase> &database, const QString &user,
                                           const QString &password, TConnectMode mode)
+{
+    return LogonImpl(database, user, &password, mode);
+}
+
+std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &database, const QString &user,
+                                              const QString *password, TConnectMode mode)
 {
     if (!database) {
         throw EEngineError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
@@ -260,7 +271,7 @@ std::unique_ptr<TSession> TSession::Logon(const std::shared_ptr<TDatabase> &data
     const QString name = StripLogonName(user);
     TSqlStmt stmt(s.Conn, QStringLiteral("SELECT user_id, password, account_status FROM brv_users WHERE name = ?"));
     stmt.Bind(1, name);
-    if (!stmt.Step() || !VerifyPassword(password, stmt.Text(1))) {
+    if (!stmt.Step() || (password != nullptr && !VerifyPassword(*password, stmt.Text(1)))) {
         throw EEngineError(1017, QStringLiteral("invalid username/password; logon denied"));
     }
     if (stmt.Text(2).contains(QLatin1String("LOCKED"))) {
