@@ -3,6 +3,7 @@
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
+#include "engine/Explain.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
@@ -278,6 +279,9 @@ void TStatementImpl::RunControl()
         }
         return;
     }
+    case TNodeKind::nkExplainPlan:
+        Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
+        return;
     default:
         ExecuteDdl(s, *Ast, Sql, Rows);
         return;

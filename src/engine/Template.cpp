@@ -163,6 +163,32 @@ void BuildSystemObjects(TCatalog &cat)
     }
 }
 
+// The plan table EXPLAIN PLAN writes to, as Oracle lays it out.
+void BuildPlanTable(TCatalog &cat)
+{
+    const auto v = [](const char *name, int length) { return TplVarchar(QString::fromLatin1(name), length); };
+    const auto n = [](const char *name, int precision = -1) {
+        return TplNumber(QString::fromLatin1(name), precision, precision < 0 ? -1 : 0);
+    };
+    std::vector<TCatColumn> columns = {
+        v("STATEMENT_ID", 30), n("PLAN_ID"), TplDate(QStringLiteral("TIMESTAMP")), v("REMARKS", 4000), v("OPERATION", 30),
+        v("OPTIONS", 255), v("OBJECT_NODE", 128), v("OBJECT_OWNER", 128), v("OBJECT_NAME", 128), v("OBJECT_ALIAS", 261),
+        n("OBJECT_INSTANCE", 38), v("OBJECT_TYPE", 30), v("OPTIMIZER", 255), n("SEARCH_COLUMNS"), n("ID", 38),
+        n("PARENT_ID", 38), n("DEPTH", 38), n("POSITION", 38), n("COST", 38), n("CARDINALITY", 38), n("BYTES", 38),
+        v("OTHER_TAG", 255), v("PARTITION_START", 255), v("PARTITION_STOP", 255), n("PARTITION_ID", 38),
+        TplColumn(QStringLiteral("OTHER"), TOraType::Simple(TOraTypeCode::otLong), true), v("DISTRIBUTION", 30),
+        n("CPU_COST", 38), n("IO_COST", 38), n("TEMP_SPACE", 38), v("ACCESS_PREDICATES", 4000), v("FILTER_PREDICATES", 4000),
+        v("PROJECTION", 4000), n("TIME", 38), v("QBLOCK_NAME", 128),
+        TplColumn(QStringLiteral("OTHER_XML"), TOraType::Simple(TOraTypeCode::otClob), true)};
+    const long long id = cat.CreateTable(QStringLiteral("SYS"), QStringLiteral("PLAN_TABLE$"), columns, {});
+    SqlExec(cat.Db(), QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
+    for (const char *privilege : {"SELECT", "INSERT", "UPDATE", "DELETE"}) {
+        cat.GrantObjectPrivilege(QStringLiteral("PUBLIC"), id, QString::fromLatin1(privilege), QStringLiteral("SYS"));
+    }
+    cat.CreateSynonym(QStringLiteral("PUBLIC"), QStringLiteral("PLAN_TABLE"), QStringLiteral("SYS"), QStringLiteral("PLAN_TABLE$"));
+    cat.CreateSynonym(QStringLiteral("PUBLIC"), QStringLiteral("BRENVO_PLAN_TABLE"), QStringLiteral("SYS"), QStringLiteral("PLAN_TABLE$"));
+}
+
 void BuildDemoSchema(TCatalog &cat)
 {
     sqlite3 *db = cat.Db();
@@ -259,6 +285,7 @@ QByteArray BuildTemplate()
         TCatalog cat(db);
         cat.CreateSchema();
         BuildSystemObjects(cat);
+        BuildPlanTable(cat);
         BuildDemoSchema(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
         SqlExec(db, QStringLiteral("COMMIT"));

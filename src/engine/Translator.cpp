@@ -433,6 +433,7 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     item.ObjectId = object.ObjectId;
     item.HasRowid = object.Type == QLatin1String("TABLE");
     item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
+    FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     TCatalog cat(FSession.Conn);
     for (const TCatColumn &c : cat.TableColumns(object.ObjectId)) {
         item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable});
@@ -490,6 +491,7 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
         Fail(3001, QStringLiteral("unimplemented feature"), statement.Offset);
     }
     out.BindNames = FBindNames;
+    out.Aliases = FAliases;
     return out;
 }
 

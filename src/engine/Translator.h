@@ -32,6 +32,8 @@ struct TTranslation {
     QStringList BindNames;             // distinct bind names in order of appearance
     std::vector<int> ReturningBinds;   // bind index (0-based) of each RETURNING INTO target
     std::vector<TOraType> ReturningTypes;
+    // SQLite alias -> Oracle owner, name and type of each table or view the statement reads.
+    std::map<QString, QStringList> Aliases;
 };
 
 class TTranslator {
@@ -138,6 +140,7 @@ private:
     int FAliasCounter = 0;
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
+    std::map<QString, QStringList> FAliases;
 };
 
 } // namespace engine

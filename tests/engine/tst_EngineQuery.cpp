@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(at, offset);
     }
 
+    void explain_plan()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        auto explain = session->Prepare(QStringLiteral("explain plan set statement_id = 'q1' into plan_table for "
+                                                       "select e.ename from emp e where e.empno = :id"));
+        QCOMPARE(explain->CommandCode(), 50);
+        explain->Execute();
+        const QString plan = QueryText(*session, QStringLiteral("select operation || ' ' || options || ' ' || object_name "
+                                                                "from brenvo_plan_table where statement_id = 'q1' order by id"));
+        QVERIFY2(plan.startsWith(QLatin1String("SELECT STATEMENT")), qPrintable(plan));
+        QVERIFY2(plan.contains(QLatin1String("INDEX UNIQUE SCAN EMP_PK")), qPrintable(plan));
+        // Other users write to the same SYS table through the public synonym.
+        session->Commit();
+        auto system = TSession::Logon(session->Database(), QStringLiteral("system"), QStringLiteral("manager"));
+        system->Execute(QStringLiteral("explain plan set statement_id = 'q2' for select * from demo.dept order by dname"));
+        QVERIFY(QueryText(*system, QStringLiteral("select count(*) from plan_table where statement_id = 'q2'")).toInt() >= 2);
+    }
+
     void describe_columns()
     {
         auto session = DemoSession(TDatabase::OpenMemory());
