@@ -125,6 +125,29 @@ private slots:
         }
     }
 
+    void sequences_continue_after_reopen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("seq.db"));
+        long long last = 0;
+        {
+            auto session = TSession::Logon(TDatabase::OpenFile(path), QStringLiteral("demo"), QStringLiteral("demo"));
+            session->Execute(QStringLiteral("create sequence s cache 5"));
+            for (int i = 0; i < 7; ++i) {
+                auto stmt = session->Prepare(QStringLiteral("select s.nextval from dual"));
+                stmt->Execute();
+                QVERIFY(stmt->Next());
+                last = stmt->Value(0).toLongLong();
+            }
+            QCOMPARE(last, 7LL);
+        }
+        auto session = TSession::Logon(TDatabase::OpenFile(path), QStringLiteral("demo"), QStringLiteral("demo"));
+        auto stmt = session->Prepare(QStringLiteral("select s.nextval from dual"));
+        stmt->Execute();
+        QVERIFY(stmt->Next());
+        QCOMPARE(stmt->Value(0).toLongLong(), 8LL);
+    }
+
     void foreign_or_newer_format_is_refused_data()
     {
         QTest::addColumn<quint32>("version");
