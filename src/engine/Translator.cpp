@@ -1007,8 +1007,15 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
         anchorScope.LevelSql = QStringLiteral("1");
         start = Expr(*select.StartWith, anchorScope).Sql;
     }
-    QString cycle = QStringLiteral("brv_p.brv_level < 100000");
-    if (source.HasRowid) {
+    // Without PRIOR there is no parent-child relation to cycle on (CONNECT BY LEVEL <= n).
+    bool hasPrior = false;
+    WalkExpr(select.ConnectBy.get(), [&](const TExprNode &n) {
+        if (const auto *u = n.As<TUnaryExpr>(); u != nullptr && u->Op == TUnaryOp::uoPrior) {
+            hasPrior = true;
+        }
+    });
+    QString cycle = hasPrior ? QStringLiteral("brv_p.brv_level < 100000") : QStringLiteral("1");
+    if (source.HasRowid && hasPrior) {
         cycle = QStringLiteral("instr(brv_p.brv_trail, '/' || %1 || '/') = 0").arg(stepRid);
     }
     QString siblings;

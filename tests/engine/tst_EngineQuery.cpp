@@ -35,6 +35,7 @@ private slots:
                                              << "/HALVORSEN/DUBOIS/MOREAU";
         QTest::newRow("connect_by_root") << none << "select connect_by_root ename from emp where empno = 7190 start with empno in (7110, 7120) connect by prior empno = mgr"
                                          << "FERREIRA";
+        QTest::newRow("connect by level generator") << none << "select count(*), max(level) from dual connect by level <= 25" << "25|25";
         QTest::newRow("analytic rank") << none << "select ename, rank() over (partition by deptno order by sal desc) from emp where deptno = 20 order by 2"
                                        << "DUBOIS|1\nLINDQVIST|2\nMOREAU|3\nBERGER|4";
         QTest::newRow("analytic sum") << none << "select empno, sum(sal) over (order by empno rows between unbounded preceding and current row) from emp where deptno = 10 order by empno"

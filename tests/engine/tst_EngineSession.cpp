@@ -68,6 +68,18 @@ private slots:
         QCOMPARE(b->Execute(QStringLiteral("insert into dept values (77, 'X', 'Y')")), 1LL);
     }
 
+    void break_stops_a_running_query()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        auto running = RunAsync(*session, QStringLiteral("select count(*) from dual connect by level <= 100000000"));
+        QCOMPARE(running.wait_for(300ms), std::future_status::timeout);
+        session->Break();
+        QCOMPARE(running.wait_for(10s), std::future_status::ready);
+        QCOMPARE(running.get(), 1013);
+        QCOMPARE(QueryText(*session, QStringLiteral("select count(*) from dept")), QStringLiteral("4"));
+    }
+
     void nowait_and_ddl_fail_at_once_data()
     {
         QTest::addColumn<QString>("sql");
