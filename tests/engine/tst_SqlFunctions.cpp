@@ -566,6 +566,14 @@ private slots:
             return engine::ResolveStore(engine::TOraType::Varchar2(1), QStringLiteral("\"T\".\"A%1\""), engine::TOraType::Varchar2())
                 .Render({QStringLiteral("'xy'")});
         }(), "ORA-12899: value too large for column \"T\".\"A%1\" (actual: 2, maximum: 1)");
+        row("unary minus text", [] { return engine::ResolveUnaryOperator(QStringLiteral("-"), engine::TOraType::Varchar2()).Render({QStringLiteral("'2.5'")}); }(), "-2.5");
+        row("unary minus interval", [] {
+            return engine::ResolveUnaryOperator(QStringLiteral("-"), engine::TOraType::IntervalYM()).Render({QStringLiteral("'+000000001-02'")});
+        }(), "-000000001-02");
+        row("implicit text to date", [&] { return engine::ResolveImplicitConversion(vc, date).Render({QStringLiteral("'05-JAN-20'")}); }(),
+            "2020-01-05 00:00:00");
+        row("implicit date to text", [&] { return engine::ResolveImplicitConversion(date, vc).Render({QStringLiteral("'2020-01-05 00:00:00'")}); }(),
+            "05-JAN-20");
         row("unknown", fn(QStringLiteral("NO_SUCH_FN"), {}, {}), "ORA-00904: \"NO_SUCH_FN\": invalid identifier");
         row("arg count", fn(QStringLiteral("SUBSTR"), {vc}, {QStringLiteral("'a'")}), "ORA-00909: invalid number of arguments");
         row("bad type", fn(QStringLiteral("ADD_MONTHS"), {num, num}, {QStringLiteral("1"), QStringLiteral("1")}), "ORA-00932: inconsistent datatypes: expected DATE got NUMBER");
@@ -576,6 +584,24 @@ private slots:
         QFETCH(QString, expected);
         TFnDb db;
         QCOMPARE(db.Eval(expr), expected);
+    }
+
+    void function_classes()
+    {
+        QVERIFY(engine::IsAggregateFunction(QStringLiteral("listagg")));
+        QVERIFY(engine::IsAggregateFunction(QStringLiteral("MEDIAN")));
+        QVERIFY(!engine::IsAggregateFunction(QStringLiteral("NVL")));
+        QVERIFY(engine::IsNiladicFunction(QStringLiteral("sysdate")));
+        QVERIFY(engine::IsNiladicFunction(QStringLiteral("USER")));
+        QVERIFY(!engine::IsNiladicFunction(QStringLiteral("SYS_GUID")));
+        const engine::TSqlCall conv = engine::ResolveImplicitConversion(engine::TOraType::Number(), engine::TOraType::Simple(engine::TOraTypeCode::otDate));
+        QCOMPARE(conv.ErrorText(), QStringLiteral("ORA-00932: inconsistent datatypes: expected DATE got NUMBER"));
+        QCOMPARE(engine::ResolveFunction(QStringLiteral("SUBSTR"), {engine::TOraType::Varchar2(30, true), engine::TOraType::Number()}).ResultType,
+                 engine::TOraType::Varchar2(30, true));
+        QCOMPARE(engine::ResolveFunction(QStringLiteral("SYSTIMESTAMP"), {}).ResultType, engine::TOraType::TimestampTZ(6));
+        QCOMPARE(engine::ResolveBinaryOperator(QStringLiteral("-"), engine::TOraType::Timestamp(), engine::TOraType::Simple(engine::TOraTypeCode::otDate))
+                     .ResultType.Code,
+                 engine::TOraTypeCode::otIntervalDS);
     }
 
     void store_coercion_data()
@@ -650,6 +676,31 @@ private slots:
         QFETCH(QString, expected);
         TFnDb db;
         QCOMPARE(db.Eval(expr), expected);
+    }
+
+    void format_models_follow_their_argument()
+    {
+        TFnDb db;
+        db.Exec(QStringLiteral("CREATE TABLE f(v NUMERIC, fmt TEXT)"));
+        db.Exec(QStringLiteral("INSERT INTO f VALUES (1, '000'), (2, 'FM9.90'), (3, '$9')"));
+        QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(ora_to_char_num(v, fmt), '|') FROM f")), QStringLiteral(" 001|2.00| $3"));
+        // A bound format changes between executions of one statement.
+        sqlite3 *raw = nullptr;
+        sqlite3_open(":memory:", &raw);
+        engine::TSqlFunctionContext context;
+        QVERIFY(engine::RegisterOraFunctions(raw, &context));
+        sqlite3_stmt *stmt = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(raw, "SELECT ora_to_char_num(5, ?1)", -1, &stmt, nullptr), SQLITE_OK);
+        QStringList results;
+        for (const char *fmt : {"000", "FM9.0"}) {
+            sqlite3_bind_text(stmt, 1, fmt, -1, SQLITE_STATIC);
+            QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+            results << TFnDb::Render(stmt, 0);
+            sqlite3_reset(stmt);
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+        QCOMPARE(results, QStringList({QStringLiteral(" 005"), QStringLiteral("5.0")}));
     }
 
     void nls_changes_apply_at_once()

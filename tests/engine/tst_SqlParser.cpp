@@ -72,6 +72,8 @@ private slots:
                                     << "(or (>-all (col A) (select (items (col B)) (from (table T)))) (=-any (col A) (list (num 1) (num 2))))";
         QTest::newRow("function calls") << "nvl(a, 0) + pkg.f(x => 1, y => 'a') + s.pkg.g()"
                                         << "(+ (+ (call NVL (col A) (num 0)) (call PKG.F (=> X (num 1)) (=> Y (str 'a')))) (call S.PKG.G))";
+        QTest::newRow("method on call result") << "xmltype.createxml('<a/>').getstringval() || x.doc.getclobval()"
+                                               << "(|| (call (call XMLTYPE.CREATEXML (str '<a/>')) .GETSTRINGVAL) (call X.DOC.GETCLOBVAL))";
         QTest::newRow("aggregates") << "count(*) + count(distinct a) + sum(all b)" << "(+ (+ (call COUNT *) (call COUNT distinct (col A))) (call SUM all (col B)))";
         QTest::newRow("analytic") << "row_number() over (partition by a, b order by c desc nulls last)"
                                   << "(call ROW_NUMBER (over (partition-by (col A) (col B)) (order-by (col C) desc nulls-last)))";
@@ -200,8 +202,8 @@ private slots:
         QTest::newRow("savepoint") << "savepoint sp1" << "(savepoint SP1)";
         QTest::newRow("set transaction") << "set transaction read only" << "(set-transaction read-only)";
         QTest::newRow("set transaction isolation") << "set transaction isolation level serializable" << "(set-transaction SERIALIZABLE)";
-        QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY-MM-DD' current_schema = demo"
-                                       << "(alter-session NLS_DATE_FORMAT= 'YYYY-MM-DD' CURRENT_SCHEMA= DEMO)";
+        QTest::newRow("alter session") << "alter session set nls_date_format = 'YYYY-MM-DD' current_schema = demo \"_hidden\" = true"
+                                       << "(alter-session NLS_DATE_FORMAT= 'YYYY-MM-DD' CURRENT_SCHEMA= DEMO _hidden= TRUE)";
         QTest::newRow("explain plan") << "explain plan set statement_id = 'x' into plan_table for select * from dual"
                                       << "(explain 'x' into=PLAN_TABLE (select (items (col *)) (from (table DUAL))))";
         QTest::newRow("call") << "call pkg.proc(1, 'a') into :r" << "(call-stmt (call PKG.PROC (num 1) (str 'a')) (into (bind :R)))";
@@ -361,6 +363,10 @@ private slots:
         QTest::newRow("type") << "create type t_obj as object (a number)" << "(plsql TYPE T_OBJ)";
         QTest::newRow("anonymous block") << "declare x number; begin null; end;" << "(plsql BLOCK)";
         QTest::newRow("begin block") << "begin dbms_output.put_line('x'); end;" << "(plsql BLOCK)";
+        QTest::newRow("conditional compilation") << "create procedure p is begin $IF DBMS_DB_VERSION.VER_LE_10 $THEN null; $END end;"
+                                                 << "(plsql PROCEDURE P)";
+        QTest::newRow("java source") << "create or replace and compile java source named \"Hello\" as public class Hello { }"
+                                     << "(plsql JAVA or-replace \"Hello\")";
     }
     void ddl()
     {
@@ -388,6 +394,9 @@ private slots:
         QTest::newRow("sequence bad option") << "create sequence s foo" << 922 << 18;
         QTest::newRow("alter session end") << "alter session set" << 921 << 17;
         QTest::newRow("drop table junk") << "drop table t restrict" << 933 << 13;
+        QTest::newRow("unique table") << "create unique table t (a number)" << 901 << 14;
+        QTest::newRow("public view") << "create public view v as select 1 from dual" << 901 << 14;
+        QTest::newRow("or replace table") << "create or replace table t (a number)" << 901 << 18;
         QTest::newRow("varchar2 without length") << "create table t (a varchar2, b number)" << 906 << 26;
         QTest::newRow("cast to raw without length") << "select cast(a as raw) from t" << 906 << 20;
     }
@@ -529,6 +538,49 @@ private slots:
         QCOMPARE(r.Error->Text(), QStringLiteral("ORA-00904: \"SELECT\": invalid identifier"));
     }
 
+    void select_into_only_in_plsql_mode()
+    {
+        const QString sql = QStringLiteral("select a, b into :x, :y from t");
+        TParseResult r = ParseStatement(sql);
+        QVERIFY(!r.Ok());
+        QCOMPARE(r.Error->OraCode, 923);
+        TLexResult lex = LexSql(sql);
+        TSqlParser parser(sql, std::move(lex.Tokens));
+        parser.SetAllowSelectInto(true);
+        TQueryPtr q = parser.ParseQuery();
+        QVERIFY(parser.AtEnd());
+        const auto *sel = q->As<TSelectNode>();
+        QCOMPARE(sel->Into.size(), size_t(2));
+        QCOMPARE(DumpNode(sel->Into[1].get()), QStringLiteral("(bind :Y)"));
+    }
+
+    void visit_tree_reaches_every_expression()
+    {
+        const QString sql = QStringLiteral(
+            "with w as (select :a x from dual) select (select max(y) from u where u.z = :b) s, "
+            "case when t.c in (select :c from dual) then 1 end from t join w on w.x = t.x "
+            "where exists (select 1 from v where v.k = nvl(:d, 0)) order by :e");
+        TParseResult holder;
+        const auto *stmt = ParseAs<TSelectStmt>(sql, holder);
+        QVERIFY(stmt);
+        QStringList binds;
+        int columns = 0;
+        VisitTree(stmt, [&](const TNode *n) {
+            if (const auto *b = n->As<TBindExpr>()) {
+                binds << b->Name;
+            }
+            columns += n->Is(TNodeKind::nkColumnRef) ? 1 : 0;
+        });
+        QCOMPARE(binds, QStringList({"A", "B", "C", "D", "E"}));
+        QCOMPARE(columns, 6);
+
+        TParseResult ddl = ParseStatement("create table t (a number default s.nextval check (a > :x))");
+        QVERIFY(ddl.Ok());
+        int seen = 0;
+        VisitTree(ddl.Statement.get(), [&](const TNode *n) { seen += n->Is(TNodeKind::nkBind) || n->Is(TNodeKind::nkColumnRef); });
+        QCOMPARE(seen, 3);
+    }
+
     void nodes_carry_offsets()
     {
         const QString sql = QStringLiteral("select \u00e9t\u00e9, x + 1 from t where y = :b");
@@ -556,6 +608,8 @@ private slots:
         QCOMPARE(row[1]->As<TBindExpr>()->Position, 1);
         QCOMPARE(row[2]->As<TBindExpr>()->Position, 2);
         QCOMPARE(row[2]->As<TBindExpr>()->Name, QStringLiteral("B"));
+        QCOMPARE(holder.Binds.size(), size_t(3));
+        QCOMPARE(holder.Binds[1], row[1].get());
     }
 
     void pseudo_columns_are_marked()
@@ -569,6 +623,53 @@ private slots:
         QCOMPARE(sel->Items[2].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcNextval);
         QCOMPARE(sel->Items[3].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcNone);
         QCOMPARE(sel->Items[4].Expr->As<TColumnRefExpr>()->Pseudo, TPseudoColumn::pcSysdate);
+    }
+
+    void every_prefix_parses_or_fails_at_a_valid_offset()
+    {
+        const QStringList statements = {
+            QStringLiteral("with x (a) as (select 1 from dual) select /*+ x */ t.a, count(*) over (partition by b order by c rows "
+                           "between 1 preceding and current row) n, case when a in (1, 2) then q'[x]' else 'y' end z "
+                           "from s.t@l t left join x on x.a = t.a(+) where not exists (select 1 from u where u.id = :id) "
+                           "start with a is null connect by nocycle prior a = b group by rollup(a, b) having sum(c) > 0 "
+                           "union all select 1, 2, 3 from dual order by 1 desc nulls last offset 2 rows fetch next 3 rows only"),
+            QStringLiteral("create global temporary table s.t (id number generated always as identity (start with 1), "
+                           "v varchar2(10 char) default 'x' constraint v_ck check (v <> 'y') not null, "
+                           "constraint t_fk foreign key (id) references p (id) on delete cascade deferrable) "
+                           "on commit preserve rows partition by range (id) (partition p1 values less than (10)) tablespace users"),
+            QStringLiteral("merge into t d using (select * from s) x on (d.id = x.id) when matched then update set d.v = x.v "
+                           "delete where x.v is null when not matched then insert (id, v) values (x.id, x.v)"),
+        };
+        for (const QString &sql : statements) {
+            QVERIFY2(ParseStatement(sql).Ok(), qPrintable(sql));
+            for (int i = 0; i < sql.size(); ++i) {
+                const TParseResult r = ParseStatement(sql.left(i));
+                if (!r.Ok()) {
+                    QVERIFY(r.Error->Offset >= 0 && r.Error->Offset <= i);
+                    QVERIFY(!r.Error->Message.isEmpty());
+                }
+            }
+        }
+    }
+
+    void in_list_is_limited_to_1000_values()
+    {
+        QStringList values;
+        for (int i = 0; i < 1001; ++i) {
+            values << QString::number(i);
+        }
+        QString sql = QStringLiteral("select 1 from t where a in (") + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        TParseResult r = ParseStatement(sql);
+        QVERIFY(!r.Ok());
+        QCOMPARE(r.Error->Text(), QStringLiteral("ORA-01795: maximum number of expressions in a list is 1000"));
+        QCOMPARE(r.Error->Offset, int(sql.indexOf(QStringLiteral(",1000)")) + 1));
+        values.removeLast();
+        QVERIFY(ParseStatement(QStringLiteral("select 1 from t where a in (") + values.join(QLatin1Char(',')) + QLatin1Char(')')).Ok());
+        QStringList rows;
+        for (int i = 0; i < 1500; ++i) {
+            rows << QStringLiteral("(%1, %1)").arg(i);
+        }
+        QVERIFY(ParseStatement(QStringLiteral("select 1 from t where (a, b) in (") + rows.join(QLatin1Char(',')) + QLatin1Char(')')).Ok());
     }
 
     void long_flat_chains_stay_shallow()
@@ -608,7 +709,7 @@ private slots:
         const QString expr = QString(depth, QLatin1Char('(')) + QStringLiteral("1") + QString(depth, QLatin1Char(')'));
         TParseResult r = ParseStatement(QStringLiteral("select ") + expr + QStringLiteral(" from dual"));
         QVERIFY(!r.Ok());
-        QCOMPARE(r.Error->OraCode, int(ora::NestedTooDeeply));
+        QCOMPARE(r.Error->Text(), QStringLiteral("ORA-00036: maximum number of recursive SQL levels (1000) exceeded"));
         QString nots;
         for (int i = 0; i < depth; ++i) {
             nots += QStringLiteral("not ");

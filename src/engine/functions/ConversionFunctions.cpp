@@ -42,12 +42,28 @@ TNlsSettings CvNlsWith(sqlite3_context *c, int argc, sqlite3_value **argv, int i
     return nls;
 }
 
-QString CvFormatArg(sqlite3_context *c, int argc, sqlite3_value **argv, int index)
+// The parsed format model of argument index, kept by SQLite with the prepared statement while the
+// argument is constant, so rows after the first neither convert nor look up the format text.
+template <typename TModel>
+std::shared_ptr<const TModel> CvModelArg(sqlite3_context *c, sqlite3_value **argv, int index)
+{
+    if (auto *cached = static_cast<std::shared_ptr<const TModel> *>(sqlite3_get_auxdata(c, index))) {
+        return *cached;
+    }
+    auto model = TModel::Get(Text(c, argv[index]));
+    sqlite3_set_auxdata(c, index, new std::shared_ptr<const TModel>(model),
+                        [](void *p) { delete static_cast<std::shared_ptr<const TModel> *>(p); });
+    return model;
+}
+
+// The session's settings, or a copy changed by an NLS parameters argument.
+const TNlsSettings &CvNls(sqlite3_context *c, int argc, sqlite3_value **argv, int index, TNlsSettings &storage)
 {
     if (index >= argc || IsNull(argv[index])) {
-        return QString();
+        return Ctx(c).Nls;
     }
-    return Text(c, argv[index]);
+    storage = CvNlsWith(c, argc, argv, index);
+    return storage;
 }
 
 // ora_to_char_num(n [, fmt [, nls]])
@@ -57,8 +73,13 @@ void CvToCharNum(sqlite3_context *c, int argc, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    const TNlsSettings nls = CvNlsWith(c, argc, argv, 2);
-    ResultText(c, NumberToChar(Number(c, argv[0]), CvFormatArg(c, argc, argv, 1), nls));
+    TNlsSettings storage;
+    const TNlsSettings &nls = CvNls(c, argc, argv, 2, storage);
+    if (argc < 2) {
+        ResultText(c, FormatOraNumber(Number(c, argv[0]), nls.DecimalChar()));
+        return;
+    }
+    ResultText(c, CvModelArg<TNumberFormatModel>(c, argv, 1)->Format(Number(c, argv[0]), nls));
 }
 
 // ora_to_char_dt(d, fmt, kind [, nls])
@@ -69,7 +90,8 @@ void CvToCharDt(sqlite3_context *c, int argc, sqlite3_value **argv)
         return;
     }
     const TOraTypeCode kind = argc > 2 && !IsNull(argv[2]) ? TypeCodeArg(argv[2]) : C::otDate;
-    const TNlsSettings nls = CvNlsWith(c, argc, argv, 3);
+    TNlsSettings storage;
+    const TNlsSettings &nls = CvNls(c, argc, argv, 3, storage);
     if (kind == C::otIntervalDS || kind == C::otIntervalYM) {
         const QString s = Text(c, argv[0]);
         if (kind == C::otIntervalDS) {
@@ -85,12 +107,12 @@ void CvToCharDt(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (kind == C::otTimestampLTZ) {
         d = d.WithOffsetFromUtc(nls.TimeZoneOffsetMinutes(d.EpochSeconds()));
     }
-    const QString fmt = CvFormatArg(c, argc, argv, 1);
-    if (argc > 1 && IsNull(argv[1]) && sqlite3_value_type(argv[1]) == SQLITE_NULL && fmt.isNull()) {
+    if (argc < 2 || IsNull(argv[1])) {
+        // No model: the session's NLS format for the type.
         ResultText(c, DateToChar(d, QString(), nls, kind));
         return;
     }
-    ResultText(c, DateToChar(d, fmt, nls, kind));
+    ResultText(c, CvModelArg<TDateFormatModel>(c, argv, 1)->Format(d, nls, kind));
 }
 
 // ora_interval_text(interval, kind, leading, fractional): an interval as Oracle writes it for its
@@ -120,7 +142,8 @@ void CvToDate(sqlite3_context *c, int argc, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    const TNlsSettings nls = CvNlsWith(c, argc, argv, 2);
+    TNlsSettings storage;
+    const TNlsSettings &nls = CvNls(c, argc, argv, 2, storage);
     const QString s = Text(c, argv[0]);
     TOraDateTime d;
     if (argc < 2 && TOraDateTime::Decode(s, d)) {
@@ -128,7 +151,7 @@ void CvToDate(sqlite3_context *c, int argc, sqlite3_value **argv)
         ResultDateTime(c, d, C::otDate);
         return;
     }
-    d = CharToDate(s, CvFormatArg(c, argc, argv, 1), nls, C::otDate);
+    d = argc < 2 ? CharToDate(s, QString(), nls, C::otDate) : CvModelArg<TDateFormatModel>(c, argv, 1)->Parse(s, nls, C::otDate);
     ResultDateTime(c, d, C::otDate);
 }
 
@@ -138,11 +161,12 @@ void CvToTimestampKind(sqlite3_context *c, int argc, sqlite3_value **argv, TOraT
         sqlite3_result_null(c);
         return;
     }
-    const TNlsSettings nls = CvNlsWith(c, argc, argv, 2);
+    TNlsSettings storage;
+    const TNlsSettings &nls = CvNls(c, argc, argv, 2, storage);
     const QString s = Text(c, argv[0]);
     TOraDateTime d;
     if (!(argc < 2 && TOraDateTime::Decode(s, d))) {
-        d = CharToDate(s, CvFormatArg(c, argc, argv, 1), nls, kind);
+        d = argc < 2 ? CharToDate(s, QString(), nls, kind) : CvModelArg<TDateFormatModel>(c, argv, 1)->Parse(s, nls, kind);
     }
     if (kind == C::otTimestampTZ && !d.HasTimeZone) {
         d.HasTimeZone = true;
@@ -173,8 +197,13 @@ void CvToNumber(sqlite3_context *c, int argc, sqlite3_value **argv)
         sqlite3_result_value(c, argv[0]);
         return;
     }
-    const TNlsSettings nls = CvNlsWith(c, argc, argv, 2);
-    ResultNumber(c, CharToNumber(Text(c, argv[0]), CvFormatArg(c, argc, argv, 1), nls));
+    TNlsSettings storage;
+    const TNlsSettings &nls = CvNls(c, argc, argv, 2, storage);
+    if (argc < 2) {
+        ResultNumber(c, ParseOraNumber(Text(c, argv[0]), nls.DecimalChar()));
+        return;
+    }
+    ResultNumber(c, CvModelArg<TNumberFormatModel>(c, argv, 1)->Parse(Text(c, argv[0]), nls));
 }
 
 QByteArray CvHexToBytes(const QString &textIn)

@@ -217,6 +217,12 @@ int CompareValues(sqlite3_value *a, sqlite3_value *b)
 
 bool RegisterOraFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
 {
+    if (!db || !context) {
+        if (error) {
+            *error = QStringLiteral("no connection or no function context");
+        }
+        return false;
+    }
     return fn::RegisterStringFunctions(db, context, error) && fn::RegisterRegexpFunctions(db, context, error) &&
            fn::RegisterNumericFunctions(db, context, error) && fn::RegisterDateFunctions(db, context, error) &&
            fn::RegisterConversionFunctions(db, context, error) && fn::RegisterMiscFunctions(db, context, error) &&

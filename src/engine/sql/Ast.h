@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -156,8 +157,8 @@ struct TTypeSpec {
     std::optional<int> FractionalPrecision;  // TIMESTAMP(f), INTERVAL .. TO SECOND(f)
     QString Attribute;  // "TYPE" / "ROWTYPE" for PL/SQL x%TYPE, empty otherwise
     int Offset = -1;
-    int SourceLength = 0;  // (Length is the declared length)
-    QString Text;     // source text as written
+    int SourceLength = 0;  // length of the type as written (Length is the declared length)
+    QString Text;          // the type as written
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -381,6 +382,9 @@ struct TFunctionCallExpr : TExprNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
     TFunctionCallExpr() : TExprNode(StaticKind) {}
     std::vector<TIdent> Name;  // [schema.][package.]function, as written
+    // A method called on the value of an expression: XMLTYPE.CREATEXML(x).GETSTRINGVAL() is a
+    // call GETSTRINGVAL whose Object is the call XMLTYPE.CREATEXML(x). Null for plain calls.
+    TExprPtr Object;
     std::vector<TFunctionArg> Args;
     bool HasParens = false;  // f() vs a bare name resolved as a call later
     bool Distinct = false;   // COUNT(DISTINCT x) (UNIQUE too)
@@ -523,8 +527,11 @@ struct TForUpdateClause {
     TExprPtr WaitSeconds;  // WAIT n
 };
 
-// Base of query blocks and set operations. A parenthesised query keeps the same node;
-// ORDER BY / OFFSET / FETCH / FOR UPDATE after it are stored on it.
+// Base of query blocks and set operations. A parenthesised query keeps the same node
+// (Parenthesized is set); ORDER BY / OFFSET / FETCH / FOR UPDATE written after it are stored on
+// it, unless it already has its own: then it becomes a derived table of SELECT * FROM (..).
+// Set operators associate to the left; long chains of one regroupable operator (UNION,
+// UNION ALL, INTERSECT) are balanced, as are long AND / OR / || chains among expressions.
 struct TQueryNode : TNode {
     using TNode::TNode;
     std::vector<TCommonTableExpr> With;
@@ -550,6 +557,9 @@ struct TSelectNode : TQueryNode {
     bool StartWithFirst = false;  // START WITH written before CONNECT BY
     std::vector<TGroupingElement> GroupBy;
     TExprPtr Having;
+    // PL/SQL SELECT .. [BULK COLLECT] INTO targets (only when the parser allows it)
+    TExprList Into;
+    bool IntoBulkCollect = false;
 };
 
 enum class TSetOp { soUnion, soUnionAll, soIntersect, soMinus };
@@ -866,7 +876,8 @@ enum class TAlterTableActionKind {
     aaAddColumns,         // Columns (and Constraints when mixed in one ADD (..))
     aaAddConstraints,     // Constraints
     aaModifyColumns,      // Columns (Type and constraints as written)
-    aaModifyConstraint,   // ConstraintName (or ConstraintKind + Names) and Constraint state
+    aaModifyConstraint,   // ConstraintName (or ConstraintKind + Names); Constraints[0] holds
+                          // only the new state (Enabled, Validated, ...), its Kind means nothing
     aaDropColumns,        // Names
     aaSetUnused,          // Names
     aaDropUnusedColumns,
@@ -1136,6 +1147,13 @@ struct TPlsqlUnitStmt : TStatementNode {
 
 // ---------------------------------------------------------------------------------------------
 // Helpers
+
+// Calls fn for each direct child node (expressions, queries, FROM items, nested statements),
+// in source order. Nodes inside non-node members (select items, ORDER BY, SET clauses, column
+// definitions' defaults and checks, ...) count as children of their owner.
+void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &fn);
+// Calls fn for the node and every node below it, parents before children, in source order.
+void VisitTree(const TNode *node, const std::function<void(const TNode *)> &fn);
 
 // A compact one-line dump of a node, for tests and debugging, e.g.
 // (select (items (col A) (col B :alias X)) (from (table T)) (where (= (col A) (num 1))))

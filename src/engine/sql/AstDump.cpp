@@ -575,7 +575,13 @@ void TAstDumper::Node(const TNode *node)
     case TNodeKind::nkFunctionCall: {
         const auto *n = node->As<TFunctionCallExpr>();
         Open("call");
-        Word(Ids(n->Name));
+        if (n->Object) {
+            Sub(n->Object.get());
+            Text(QStringLiteral(" ."));
+            Text(Ids(n->Name));
+        } else {
+            Word(Ids(n->Name));
+        }
         if (n->Distinct) {
             Word("distinct");
         }
@@ -700,6 +706,9 @@ void TAstDumper::Node(const TNode *node)
             }
         }
         Close();
+        if (!n->Into.empty()) {
+            ExprList(n->IntoBulkCollect ? "bulk-collect-into" : "into", n->Into);
+        }
         Text(QStringLiteral(" (from"));
         for (const auto &t : n->From) {
             Sub(t.get());

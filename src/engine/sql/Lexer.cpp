@@ -2,6 +2,10 @@
 
 #include <QSet>
 
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+
 namespace engine {
 
 namespace {
@@ -42,9 +46,68 @@ int SqlLexUtf8Length(QStringView text)
     return bytes;
 }
 
-// Upper case with one allocation for the common all-ASCII word.
+// Keywords and common words share one string each, so most words cost no allocation.
+class TSqlLexWordTable {
+public:
+    TSqlLexWordTable()
+    {
+        static const char *const words[] = {
+            "SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "NULL", "IS", "IN", "AS", "ON", "BY",
+            "ORDER", "GROUP", "HAVING", "UNION", "ALL", "MINUS", "INTERSECT", "DISTINCT", "JOIN",
+            "LEFT", "RIGHT", "FULL", "OUTER", "INNER", "CROSS", "USING", "CASE", "WHEN", "THEN",
+            "ELSE", "END", "LIKE", "ESCAPE", "BETWEEN", "EXISTS", "ANY", "SOME", "INSERT", "INTO",
+            "VALUES", "UPDATE", "SET", "DELETE", "MERGE", "MATCHED", "CREATE", "TABLE", "ALTER",
+            "DROP", "INDEX", "VIEW", "SEQUENCE", "PRIMARY", "KEY", "FOREIGN", "REFERENCES",
+            "CONSTRAINT", "CHECK", "UNIQUE", "DEFAULT", "NUMBER", "VARCHAR2", "CHAR", "DATE",
+            "TIMESTAMP", "CLOB", "BLOB", "RAW", "INTEGER", "ENABLE", "DISABLE", "TABLESPACE",
+            "STORAGE", "WITH", "OVER", "PARTITION", "ROWS", "ROW", "ASC", "DESC", "NULLS", "FIRST",
+            "LAST", "FETCH", "NEXT", "ONLY", "OFFSET", "FOR", "NOWAIT", "PRIOR", "CONNECT", "START",
+            "LEVEL", "ROWNUM", "ROWID", "SYSDATE", "USER", "DUAL", "COUNT", "SUM", "MIN", "MAX",
+            "AVG", "NVL", "DECODE", "TO_CHAR", "TO_DATE", "TO_NUMBER", "SUBSTR", "UPPER", "LOWER",
+            "TRIM", "CAST", "BEGIN", "DECLARE", "RETURN", "RETURNING", "COMMIT", "ROLLBACK",
+            "GRANT", "REVOKE", "TO", "PUBLIC", "COMMENT", "LOGGING", "NOLOGGING", "PCTFREE",
+            "INITRANS", "MAXTRANS", "COMPRESS", "NOCOMPRESS", "BYTE", "IDENTITY", "GENERATED"};
+        for (const char *w : words) {
+            const QString text = QString::fromLatin1(w);
+            FWords.push_back(text);
+        }
+        for (const QString &w : FWords) {
+            FIndex.emplace(std::u16string_view(reinterpret_cast<const char16_t *>(w.utf16()), size_t(w.size())), &w);
+        }
+    }
+    const QString *Find(std::u16string_view upper) const
+    {
+        const auto it = FIndex.find(upper);
+        return it == FIndex.end() ? nullptr : it->second;
+    }
+
+private:
+    std::deque<QString> FWords;  // stable addresses for the index's views
+    std::unordered_map<std::u16string_view, const QString *> FIndex;
+};
+
+// Upper case with at most one allocation; none for a word of the table.
 QString SqlLexUpper(QStringView text)
 {
+    static const TSqlLexWordTable table;
+    if (text.size() <= 32) {
+        char16_t buf[32];
+        bool ascii = true;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                ascii = false;
+                break;
+            }
+            buf[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        }
+        if (ascii) {
+            if (const QString *shared = table.Find(std::u16string_view(buf, size_t(text.size())))) {
+                return *shared;
+            }
+            return QString(reinterpret_cast<const QChar *>(buf), text.size());
+        }
+    }
     QString out(text.size(), Qt::Uninitialized);
     QChar *dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {

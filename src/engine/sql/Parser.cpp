@@ -13,17 +13,58 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
+namespace {
+
+// PL/SQL and Java sources may hold characters SQL does not know ($IF, braces): a unit is
+// still recognised when its header lexes cleanly.
+bool SqlLooksLikePlsqlUnit(const std::vector<TToken> &tokens)
+{
+    size_t i = 0;
+    auto word = [&](const char *w) { return i < tokens.size() && tokens[i].IsWord(w); };
+    if (word("DECLARE") || word("BEGIN")) {
+        return true;
+    }
+    if (!word("CREATE")) {
+        return false;
+    }
+    ++i;
+    if (word("OR")) {
+        i += 2;
+    }
+    while (word("EDITIONABLE") || word("NONEDITIONABLE") || word("EDITIONING") || word("AND") ||
+           word("COMPILE") || word("RESOLVE") || word("NOFORCE")) {
+        ++i;
+    }
+    return word("PROCEDURE") || word("FUNCTION") || word("PACKAGE") || word("TRIGGER") ||
+           word("TYPE") || word("LIBRARY") || word("JAVA");
+}
+
+}  // namespace
+
 TParseResult ParseStatement(const QString &sql)
 {
     TParseResult result;
     TLexResult lex = LexSql(sql);
     if (lex.Error) {
+        if (SqlLooksLikePlsqlUnit(lex.Tokens)) {
+            try {
+                TSqlParser parser(sql, std::move(lex.Tokens));
+                TStatementPtr unit = parser.ParseStatement();
+                if (unit->Kind == TNodeKind::nkPlsqlUnit) {
+                    result.Statement = std::move(unit);
+                    return result;
+                }
+            } catch (const ESqlParseError &) {
+                // fall through to the lexical error
+            }
+        }
         result.Error = lex.Error;
         return result;
     }
     try {
         TSqlParser parser(sql, std::move(lex.Tokens));
         result.Statement = parser.ParseStatement();
+        result.Binds.assign(parser.Binds().begin(), parser.Binds().end());
     } catch (const ESqlParseError &e) {
         result.Error = e.Error;
     }
@@ -473,6 +514,10 @@ TExprPtr TSqlParser::ParseComparison()
             node->Subquery = ParseSubqueryInParens();
         } else {
             node->List = ParseExprListInParens();
+            // Oracle's limit on a list of single values (lists of rows are not limited)
+            if (node->List.size() > 1000 && !node->List.front()->Is(TNodeKind::nkRow)) {
+                Fail(ora::TooManyInListItems, node->List[1000]->Offset);
+            }
         }
         return Finish(std::move(node), start);
     }
@@ -534,7 +579,7 @@ TExprPtr TSqlParser::ParseAdditive()
     }
     // + and - do not reassociate freely: the tree stays left-deep, within the nesting limit
     if (FDepth + int(ops.size()) > MaxDepth) {
-        FailAt(ora::NestedTooDeeply);
+        FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
     }
     TExprPtr left = std::move(items[0]);
     for (size_t i = 0; i < ops.size(); ++i) {
@@ -557,7 +602,7 @@ TExprPtr TSqlParser::ParseMultiplicative()
     while (IsOp("*") || IsOp("/")) {
         const TBinaryOp op = IsOp("*") ? TBinaryOp::boMul : TBinaryOp::boDiv;
         if (FDepth + ++chain > MaxDepth) {
-            FailAt(ora::NestedTooDeeply);
+            FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
         Advance();
         auto node = std::make_unique<TBinaryExpr>();
@@ -664,7 +709,8 @@ TExprPtr TSqlParser::ParsePrimary()
         auto bind = std::make_unique<TBindExpr>();
         bind->Name = t.Text;
         bind->Quoted = t.Quoted;
-        bind->Position = FBindCount++;
+        bind->Position = int(FBinds.size());
+        FBinds.push_back(bind.get());
         Advance();
         while (IsOp(".") && Peek(1).IsIdent()) {
             Advance();
@@ -855,7 +901,22 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
     }
     ExpectOp(")");
     ParseAnalyticTail(*call);
-    return Finish(std::move(call), start);
+    TExprPtr result = Finish(std::move(call), start);
+    // method calls on the result: f(x).m(), f(x).m
+    while (IsOp(".") && Peek(1).IsIdent()) {
+        Advance();
+        auto method = std::make_unique<TFunctionCallExpr>();
+        method->Offset = start;
+        method->Name.push_back(SqlIdentFromToken(Current()));
+        Advance();
+        method->Object = std::move(result);
+        if (IsOp("(")) {
+            result = ParseFunctionArgs(std::move(method));
+            return result;
+        }
+        result = Finish(std::move(method), start);
+    }
+    return result;
 }
 
 void TSqlParser::ParseAnalyticTail(TFunctionCallExpr &call)
@@ -1339,7 +1400,8 @@ TQueryPtr TSqlParser::ParseQuery()
     if (!terms.empty()) {
         left = BuildSetOperations(terms, ops);
     }
-    const bool hasTail = IsWord("ORDER") || IsWord("OFFSET") || IsWord("FETCH") || IsWord("FOR");
+    const bool hasTail = IsWord("ORDER") || IsWord("OFFSET") || IsWord("FETCH") ||
+                         (IsWord("FOR") && IsWord("UPDATE", 1));
     if (hasTail) {
         const bool clash = !left->OrderBy.empty() || left->OffsetRows || left->Fetch || left->ForUpdate;
         if (clash) {
@@ -1403,7 +1465,7 @@ TQueryPtr TSqlParser::BuildSetOperations(std::vector<TQueryPtr> &terms, std::vec
         return build(0, terms.size());
     }
     if (FDepth + int(ops.size()) > MaxDepth) {
-        FailAt(ora::NestedTooDeeply);
+        FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
     }
     TQueryPtr left = std::move(terms[0]);
     for (size_t i = 0; i < ops.size(); ++i) {
@@ -1513,6 +1575,16 @@ std::unique_ptr<TSelectNode> TSqlParser::ParseSelectBlock()
         item.Length = PrevEnd() - item.Offset;
         sel->Items.push_back(std::move(item));
     } while (AcceptOp(","));
+    if (FAllowSelectInto && (IsWord("INTO") || IsWord("BULK"))) {
+        if (AcceptWord("BULK")) {
+            ExpectWord("COLLECT");
+            sel->IntoBulkCollect = true;
+        }
+        ExpectWord("INTO");
+        do {
+            sel->Into.push_back(ParseExpr());
+        } while (AcceptOp(","));
+    }
     if (!IsWord("FROM")) {
         FailAt(ora::FromNotFound);
     }
@@ -1708,7 +1780,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
     int joins = 0;
     while (true) {
         if (FDepth + joins > MaxDepth) {
-            FailAt(ora::NestedTooDeeply);
+            FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
         bool natural = false;
         TJoinKind kind = TJoinKind::jkInner;

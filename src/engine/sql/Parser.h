@@ -22,6 +22,8 @@ namespace engine {
 struct TParseResult {
     TStatementPtr Statement;         // set on success
     std::optional<TSqlError> Error;  // set on failure
+    // The statement's bind markers in order of appearance (not owned: nodes of Statement).
+    std::vector<const TBindExpr *> Binds;
     bool Ok() const { return Statement != nullptr; }
 };
 
@@ -78,6 +80,10 @@ public:
     [[noreturn]] void FailAt(int oraCode, const QString &arg = QString()) const;  // at the current token
 
     const QString &Source() const { return FSql; }
+    // Bind markers parsed so far, in order of appearance (not owned: nodes of the trees built).
+    const std::vector<TBindExpr *> &Binds() const { return FBinds; }
+    // PL/SQL mode: SELECT .. INTO targets FROM .. is allowed.
+    void SetAllowSelectInto(bool allow) { FAllowSelectInto = allow; }
     QString SourceText(int offset, int end) const { return FSql.mid(offset, end - offset); }
     int PrevEnd() const;  // end offset of the token before the current one
 
@@ -193,7 +199,8 @@ private:
     std::vector<TToken> FTokens;
     int FPos = 0;
     int FDepth = 0;
-    int FBindCount = 0;
+    std::vector<TBindExpr *> FBinds;
+    bool FAllowSelectInto = false;
 };
 
 }  // namespace engine

@@ -127,6 +127,16 @@ TStatementPtr TSqlParser::ParseCreate()
             break;
         }
     }
+    // each modifier belongs to one kind of object
+    const bool isTable = IsWord("TABLE");
+    const bool isIndex = IsWord("INDEX");
+    const bool isView = IsWord("VIEW");
+    const bool isSynonym = IsWord("SYNONYM");
+    if (((globalTemporary || privateTemporary) && !isTable) || ((unique || bitmap) && !isIndex) ||
+        (force && !isView) || (isPublic && !isSynonym) ||
+        (orReplace && (isTable || isIndex || IsWord("SEQUENCE") || IsWord("USER") || IsWord("ROLE")))) {
+        FailAt(ora::InvalidCreateCommand);
+    }
     TStatementPtr stmt;
     if (AcceptWord("TABLE")) {
         stmt = ParseCreateTable(start, globalTemporary, privateTemporary);

@@ -458,7 +458,7 @@ TStatementPtr TSqlParser::ParseAlterSession(int start)
         if (AtEnd()) {
             FailAt(ora::UnexpectedEnd);
         }
-        if (Current().Kind != TTokenKind::tkIdentifier) {
+        if (!Current().IsIdent()) {
             FailAt(ora::MissingOrInvalidOption);
         }
         p.Name = Current().Text;
@@ -494,7 +494,7 @@ TStatementPtr TSqlParser::ParseAlterSession(int start)
         }
         p.Length = PrevEnd() - p.Offset;
         s->Parameters.push_back(std::move(p));
-    } while (Current().Kind == TTokenKind::tkIdentifier);
+    } while (Current().IsIdent());
     return s;
 }
 

@@ -13,7 +13,7 @@ struct TSqlParser::TDepthGuard {
     explicit TDepthGuard(TSqlParser &parser) : FParser(parser)
     {
         if (++FParser.FDepth > MaxDepth) {
-            FParser.FailAt(ora::NestedTooDeeply);
+            FParser.FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
     }
     ~TDepthGuard() { --FParser.FDepth; }

@@ -29,6 +29,8 @@ QString OraMessageText(int oraCode, const QString &arg)
         return QStringLiteral("invalid DROP option");
     case ora::MissingOnKeyword:
         return QStringLiteral("missing ON keyword");
+    case ora::TooManyInListItems:
+        return QStringLiteral("maximum number of expressions in a list is 1000");
     case ora::StringLiteralRequired:
         return QStringLiteral("string literal required");
     case ora::InvalidTableName:
@@ -64,7 +66,7 @@ QString OraMessageText(int oraCode, const QString &arg)
     case ora::StringNotTerminated:
         return QStringLiteral("quoted string not properly terminated");
     case ora::NestedTooDeeply:
-        return QStringLiteral("statement is nested too deeply");
+        return QStringLiteral("maximum number of recursive SQL levels (%1) exceeded").arg(arg);
     default:
         return arg;
     }

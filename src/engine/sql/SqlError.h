@@ -49,7 +49,10 @@ constexpr int ZeroLengthIdentifier = 1741;   // illegal zero-length identifier
 constexpr int InvalidColumnSpec = 1747;      // invalid user.table.column, table.column, or column specification
 constexpr int StringNotTerminated = 1756;    // quoted string not properly terminated
 constexpr int StringLiteralRequired = 1780;  // string literal required
-constexpr int NestedTooDeeply = 1767;        // statement nesting too deep (our own limit)
+constexpr int TooManyInListItems = 1795;     // maximum number of expressions in a list is 1000
+// Nesting beyond the parser's limit: Oracle's nearest error, maximum number of recursive SQL
+// levels (%s) exceeded, with the limit as its argument.
+constexpr int NestedTooDeeply = 36;
 }  // namespace ora
 
 QString OraMessageText(int oraCode, const QString &arg = QString());
