@@ -1,0 +1,204 @@
+// The embedded engine against raw SQLite on the same work: single-row INSERTs with binds in one
+// transaction, a 3-table join with GROUP BY, primary-key lookups, and a decimal-heavy variant.
+// Both sides prepare each statement once and bind per row.
+
+#include "engine/Engine.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kGroups = 100;
+constexpr int kRegions = 10;
+constexpr int kLookups = 10000;
+constexpr int kJoinRuns = 5;
+
+void Check(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+void Exec(sqlite3 *db, const char *sql)
+{
+    Check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), db);
+}
+
+struct TTimes {
+    double Insert = 0, Join = 0, Lookup = 0, Decimal = 0;
+};
+
+TTimes RunRaw(const QString &path)
+{
+    TTimes t;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+             "CREATE TABLE t3 (id INTEGER PRIMARY KEY, region TEXT);"
+             "CREATE TABLE t2 (grp INTEGER PRIMARY KEY, label TEXT, region_id INTEGER);"
+             "CREATE TABLE t1 (id INTEGER PRIMARY KEY, name TEXT, grp INTEGER);"
+             "CREATE TABLE d (id INTEGER PRIMARY KEY, amount REAL, rate REAL)");
+    Exec(db, "BEGIN");
+    for (int i = 0; i < kRegions; ++i) {
+        Exec(db, QStringLiteral("INSERT INTO t3 VALUES (%1, 'region %1')").arg(i).toUtf8().constData());
+    }
+    for (int i = 0; i < kGroups; ++i) {
+        Exec(db, QStringLiteral("INSERT INTO t2 VALUES (%1, 'group %1', %2)").arg(i).arg(i % kRegions).toUtf8().constData());
+    }
+    Exec(db, "COMMIT");
+
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t1 (id, name, grp) VALUES (?1, ?2, ?3)", -1, &ins, nullptr);
+    Exec(db, "BEGIN");
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray name = QByteArray("name ") + QByteArray::number(i);
+        sqlite3_bind_int64(ins, 1, i);
+        sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(ins, 3, i % kGroups);
+        Check(sqlite3_step(ins), db);
+        sqlite3_reset(ins);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(ins);
+    t.Insert = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    sqlite3_stmt *join = nullptr;
+    sqlite3_prepare_v2(db, "SELECT t3.region, t2.label, count(*), sum(t1.id) FROM t1 JOIN t2 ON t2.grp = t1.grp "
+                           "JOIN t3 ON t3.id = t2.region_id GROUP BY t3.region, t2.label", -1, &join, nullptr);
+    for (int r = 0; r < kJoinRuns; ++r) {
+        while (sqlite3_step(join) == SQLITE_ROW) {
+        }
+        sqlite3_reset(join);
+    }
+    sqlite3_finalize(join);
+    t.Join = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    sqlite3_stmt *lookup = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, grp FROM t1 WHERE id = ?1", -1, &lookup, nullptr);
+    for (int i = 0; i < kLookups; ++i) {
+        sqlite3_bind_int64(lookup, 1, (i * 7919) % kRows);
+        while (sqlite3_step(lookup) == SQLITE_ROW) {
+            (void)sqlite3_column_text(lookup, 0);
+        }
+        sqlite3_reset(lookup);
+    }
+    sqlite3_finalize(lookup);
+    t.Lookup = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    sqlite3_stmt *dec = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO d (id, amount, rate) VALUES (?1, round(?2, 2), round(?3, 4))", -1, &dec, nullptr);
+    Exec(db, "BEGIN");
+    for (int i = 0; i < kRows; ++i) {
+        sqlite3_bind_int64(dec, 1, i);
+        sqlite3_bind_double(dec, 2, i * 1.0137);
+        sqlite3_bind_double(dec, 3, 0.5 + i * 0.00001);
+        Check(sqlite3_step(dec), db);
+        sqlite3_reset(dec);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(dec);
+    Exec(db, "SELECT sum(amount * rate) FROM d");
+    t.Decimal = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return t;
+}
+
+TTimes RunEngine(const QString &path)
+{
+    TTimes t;
+    auto db = TDatabase::OpenFile(path);
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    s->Execute(QStringLiteral("create table t3 (id number(4) primary key, region varchar2(20))"));
+    s->Execute(QStringLiteral("create table t2 (grp number(4) primary key, label varchar2(20), region_id number(4))"));
+    s->Execute(QStringLiteral("create table t1 (id number(10) primary key, name varchar2(40), grp number(4))"));
+    s->Execute(QStringLiteral("create table d (id number(10) primary key, amount number(12,2), rate number(8,4))"));
+    for (int i = 0; i < kRegions; ++i) {
+        s->Execute(QStringLiteral("insert into t3 values (:1, :2)"), {i, QStringLiteral("region %1").arg(i)});
+    }
+    for (int i = 0; i < kGroups; ++i) {
+        s->Execute(QStringLiteral("insert into t2 values (:1, :2, :3)"), {i, QStringLiteral("group %1").arg(i), i % kRegions});
+    }
+    s->Commit();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto ins = s->Prepare(QStringLiteral("insert into t1 (id, name, grp) values (:id, :name, :grp)"));
+    for (int i = 0; i < kRows; ++i) {
+        ins->Bind(1, QVariant(i));
+        ins->Bind(2, QVariant(QStringLiteral("name %1").arg(i)));
+        ins->Bind(3, QVariant(i % kGroups));
+        ins->Execute();
+    }
+    s->Commit();
+    t.Insert = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    auto join = s->Prepare(QStringLiteral("select t3.region, t2.label, count(*), sum(t1.id) from t1 join t2 on t2.grp = t1.grp "
+                                          "join t3 on t3.id = t2.region_id group by t3.region, t2.label"));
+    for (int r = 0; r < kJoinRuns; ++r) {
+        join->Execute();
+        while (join->Next()) {
+        }
+    }
+    t.Join = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    auto lookup = s->Prepare(QStringLiteral("select name, grp from t1 where id = :id"));
+    for (int i = 0; i < kLookups; ++i) {
+        lookup->Bind(1, QVariant((i * 7919) % kRows));
+        lookup->Execute();
+        while (lookup->Next()) {
+            (void)lookup->Value(0);
+        }
+    }
+    t.Lookup = timer.nsecsElapsed() / 1e6;
+
+    timer.restart();
+    auto dec = s->Prepare(QStringLiteral("insert into d (id, amount, rate) values (:1, :2, :3)"));
+    for (int i = 0; i < kRows; ++i) {
+        dec->Bind(1, QVariant(i));
+        dec->Bind(2, QVariant(i * 1.0137));
+        dec->Bind(3, QVariant(0.5 + i * 0.00001));
+        dec->Execute();
+    }
+    s->Commit();
+    s->Execute(QStringLiteral("select sum(amount * rate) from d"));
+    t.Decimal = timer.nsecsElapsed() / 1e6;
+    return t;
+}
+
+void Report(const char *name, double raw, double eng)
+{
+    std::printf("%-36s raw %9.1f ms   engine %9.1f ms   ratio %.2fx\n", name, raw, eng, eng / raw);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const TTimes raw = RunRaw(dir.filePath(QStringLiteral("raw.db")));
+    const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
+    Report("100,000 inserts with binds", raw.Insert, eng.Insert);
+    Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join);
+    Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup);
+    Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal);
+    return 0;
+}

@@ -1,0 +1,401 @@
+// brenvo-sql: runs Oracle SQL statements against the embedded engine, from files or standard input.
+
+#include "engine/Engine.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
+
+using namespace engine;
+
+namespace {
+
+const char *const kUsage =
+    "Usage: brenvo-sql [--db FILE | --memory] [--login USER[/PASSWORD]] [--password-stdin] [--serveroutput]\n"
+    "                  [--stop-on-error] [FILE ...]\n"
+    "Runs Oracle SQL statements from the files, or from standard input, against the embedded engine.\n"
+    "A statement ends with ';' at the end of a line or with a line holding only '/'.\n";
+
+struct TShellOptions {
+    QString DbFile;
+    QString Login;
+    bool PasswordStdin = false;
+    bool ServerOutput = false;
+    bool StopOnError = false;
+    QStringList Files;
+};
+
+void WriteOut(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+QString ReadPasswordNoEcho(const QString &prompt)
+{
+    std::fputs(prompt.toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    termios old {};
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        std::fputc('\n', stderr);
+    }
+    return QString::fromStdString(line);
+}
+
+QString FormatValue(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        return {};
+    }
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double: {
+        QString text = QString::number(v.toDouble(), 'g', 15);
+        if (text.contains(QLatin1Char('e'))) {
+            text = QString::number(v.toDouble(), 'f', 15);
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0'))) {
+                    text.chop(1);
+                }
+                if (text.endsWith(QLatin1Char('.'))) {
+                    text.chop(1);
+                }
+            }
+        }
+        return text;
+    }
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toHex().toUpper());
+    default:
+        return v.toString();
+    }
+}
+
+QString Feedback(int code, long long rows)
+{
+    const QString n = QStringLiteral("%1 row%2").arg(rows).arg(rows == 1 ? QString() : QStringLiteral("s"));
+    switch (code) {
+    case 1: return QStringLiteral("Table created.");
+    case 2: return n + QStringLiteral(" inserted.");
+    case 6: return n + QStringLiteral(" updated.");
+    case 7: return n + QStringLiteral(" deleted.");
+    case 189: return n + QStringLiteral(" merged.");
+    case 9: return QStringLiteral("Index created.");
+    case 10: return QStringLiteral("Index dropped.");
+    case 11: return QStringLiteral("Index altered.");
+    case 12: return QStringLiteral("Table dropped.");
+    case 13: return QStringLiteral("Sequence created.");
+    case 14: return QStringLiteral("Sequence altered.");
+    case 15: return QStringLiteral("Table altered.");
+    case 16: return QStringLiteral("Sequence dropped.");
+    case 17: return QStringLiteral("Grant succeeded.");
+    case 18: return QStringLiteral("Revoke succeeded.");
+    case 19: case 110: return QStringLiteral("Synonym created.");
+    case 20: case 111: return QStringLiteral("Synonym dropped.");
+    case 21: return QStringLiteral("View created.");
+    case 22: return QStringLiteral("View dropped.");
+    case 26: return QStringLiteral("Table(s) Locked.");
+    case 28: return QStringLiteral("Table renamed.");
+    case 29: return QStringLiteral("Comment created.");
+    case 42: return QStringLiteral("Session altered.");
+    case 43: return QStringLiteral("User altered.");
+    case 44: return QStringLiteral("Commit complete.");
+    case 45: return QStringLiteral("Rollback complete.");
+    case 46: return QStringLiteral("Savepoint created.");
+    case 47: return QStringLiteral("PL/SQL procedure successfully completed.");
+    case 48: return QStringLiteral("Transaction set.");
+    case 50: return QStringLiteral("Explained.");
+    case 51: return QStringLiteral("User created.");
+    case 52: return QStringLiteral("Role created.");
+    case 53: return QStringLiteral("User dropped.");
+    case 54: return QStringLiteral("Role dropped.");
+    case 85: return QStringLiteral("Table truncated.");
+    case 197: case 198: return QStringLiteral("Recyclebin purged.");
+    case 200: return QStringLiteral("Table purged.");
+    case 202: case 204: return QStringLiteral("Flashback complete.");
+    default: return QStringLiteral("Done.");
+    }
+}
+
+// Whether text (the statement so far) ends outside string literals and comments, so a ';' at
+// the end of its last line ends the statement.
+bool EndsOutsideLiteral(const QString &text)
+{
+    enum { sNormal, sQuote, sDouble, sLine, sBlock } state = sNormal;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        switch (state) {
+        case sNormal:
+            if (c == QLatin1Char('\'')) state = sQuote;
+            else if (c == QLatin1Char('"')) state = sDouble;
+            else if (c == QLatin1Char('-') && next == QLatin1Char('-')) state = sLine;
+            else if (c == QLatin1Char('/') && next == QLatin1Char('*')) { state = sBlock; ++i; }
+            break;
+        case sQuote:
+            if (c == QLatin1Char('\'')) state = sNormal;
+            break;
+        case sDouble:
+            if (c == QLatin1Char('"')) state = sNormal;
+            break;
+        case sLine:
+            if (c == QLatin1Char('\n')) state = sNormal;
+            break;
+        case sBlock:
+            if (c == QLatin1Char('*') && next == QLatin1Char('/')) { state = sNormal; ++i; }
+            break;
+        }
+    }
+    return state == sNormal || state == sLine;
+}
+
+bool IsPlsqlStart(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re.match(text).hasMatch();
+}
+
+class TShell {
+public:
+    TShell(TShellOptions options, std::shared_ptr<TDatabase> db) : FOptions(std::move(options)), FDb(std::move(db)) {}
+
+    bool Connect(const QString &login, TConnectMode mode = TConnectMode::cmNormal);
+    // Returns false when the run must stop.
+    bool RunStatement(const QString &text);
+    bool RunStream(QTextStream &in, bool interactive);
+    bool HadError() const { return FHadError; }
+
+private:
+    void ReportError(const QString &message);
+
+    TShellOptions FOptions;
+    std::shared_ptr<TDatabase> FDb;
+    std::unique_ptr<TSession> FSession;
+    bool FHadError = false;
+};
+
+void TShell::ReportError(const QString &message)
+{
+    FHadError = true;
+    WriteOut(message);
+}
+
+bool TShell::Connect(const QString &login, TConnectMode mode)
+{
+    try {
+        if (login.isEmpty()) {
+            FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            return true;
+        }
+        const int slash = int(login.indexOf(QLatin1Char('/')));
+        const QString user = slash < 0 ? login : login.left(slash);
+        QString password;
+        if (slash >= 0) {
+            password = login.mid(slash + 1);
+        } else if (FOptions.PasswordStdin) {
+            std::string line;
+            std::getline(std::cin, line);
+            password = QString::fromStdString(line);
+        } else {
+            password = ReadPasswordNoEcho(QStringLiteral("Enter password: "));
+        }
+        FSession = TSession::Logon(FDb, user, password, mode);
+        return true;
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+        return false;
+    }
+}
+
+bool TShell::RunStatement(const QString &textIn)
+{
+    QString text = textIn.trimmed();
+    if (text.isEmpty()) {
+        return true;
+    }
+    static const QRegularExpression connectRe(QStringLiteral("^CONN(ECT)?\\s+(\\S+?)(\\s+AS\\s+(SYSDBA|SYSOPER))?\\s*;?$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch connect = connectRe.match(text);
+    if (connect.hasMatch()) {
+        const QString mode = connect.captured(4).toUpper();
+        const bool ok = Connect(connect.captured(2), mode == QLatin1String("SYSDBA")   ? TConnectMode::cmSysDba
+                                                     : mode == QLatin1String("SYSOPER") ? TConnectMode::cmSysOper
+                                                                                       : TConnectMode::cmNormal);
+        if (ok) {
+            WriteOut(QStringLiteral("Connected."));
+        }
+        return ok || !FOptions.StopOnError;
+    }
+    if (!FSession) {
+        ReportError(QStringLiteral("SP2-0640: Not connected"));
+        return !FOptions.StopOnError;
+    }
+    if (!IsPlsqlStart(text) && text.endsWith(QLatin1Char(';'))) {
+        text.chop(1);
+    }
+    try {
+        auto stmt = FSession->Prepare(text);
+        stmt->Execute();
+        if (stmt->IsQuery()) {
+            QStringList header;
+            for (const TColumnInfo &c : stmt->Columns()) {
+                header << c.Name;
+            }
+            WriteOut(header.join(QLatin1Char('\t')));
+            while (stmt->Next()) {
+                QStringList values;
+                for (const QVariant &v : stmt->Row()) {
+                    values << FormatValue(v);
+                }
+                WriteOut(values.join(QLatin1Char('\t')));
+            }
+        } else {
+            WriteOut(Feedback(stmt->CommandCode(), stmt->RowsProcessed()));
+        }
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+        return !FOptions.StopOnError;
+    }
+    return true;
+}
+
+bool TShell::RunStream(QTextStream &in, bool interactive)
+{
+    QString buffer;
+    int lineNo = 0;
+    while (true) {
+        if (interactive) {
+            std::fputs(buffer.isEmpty() ? "SQL> " : QStringLiteral("%1  ").arg(lineNo + 1, 3).toUtf8().constData(), stdout);
+            std::fflush(stdout);
+        }
+        QString line;
+        if (!in.readLineInto(&line)) {
+            break;
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed == QLatin1String("/")) {
+            const QString statement = buffer;
+            buffer.clear();
+            lineNo = 0;
+            if (!RunStatement(statement)) {
+                return false;
+            }
+            continue;
+        }
+        if (buffer.isEmpty() && trimmed.isEmpty()) {
+            continue;
+        }
+        buffer += line + QLatin1Char('\n');
+        ++lineNo;
+        const bool plsql = IsPlsqlStart(buffer);
+        static const QRegularExpression connectLine(QStringLiteral("^\\s*CONN(ECT)?\\s"), QRegularExpression::CaseInsensitiveOption);
+        const bool single = connectLine.match(buffer).hasMatch() && lineNo == 1;
+        if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
+            const QString statement = buffer;
+            buffer.clear();
+            lineNo = 0;
+            if (!RunStatement(statement)) {
+                return false;
+            }
+        }
+    }
+    if (!buffer.trimmed().isEmpty()) {
+        return RunStatement(buffer);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TShellOptions options;
+    bool memory = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--db") && i + 1 < args.size()) {
+            options.DbFile = args[++i];
+        } else if (a == QLatin1String("--memory")) {
+            memory = true;
+        } else if (a == QLatin1String("--login") && i + 1 < args.size()) {
+            options.Login = args[++i];
+        } else if (a == QLatin1String("--password-stdin")) {
+            options.PasswordStdin = true;
+        } else if (a == QLatin1String("--serveroutput")) {
+            options.ServerOutput = true;
+        } else if (a == QLatin1String("--stop-on-error")) {
+            options.StopOnError = true;
+        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            std::fprintf(stderr, "brenvo-sql: unknown option %s\n%s", qPrintable(a), kUsage);
+            return 2;
+        } else {
+            options.Files << a;
+        }
+    }
+    if (memory && !options.DbFile.isEmpty()) {
+        std::fprintf(stderr, "brenvo-sql: --db and --memory exclude each other\n");
+        return 2;
+    }
+    std::shared_ptr<TDatabase> db;
+    try {
+        db = options.DbFile.isEmpty() ? TDatabase::OpenMemory() : TDatabase::OpenFile(options.DbFile);
+    } catch (const EEngineError &e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+    TShell shell(options, db);
+    if (!shell.Connect(options.Login) && options.StopOnError) {
+        return 1;
+    }
+    bool ok = true;
+    if (options.Files.isEmpty()) {
+        QTextStream in(stdin);
+        ok = shell.RunStream(in, isatty(STDIN_FILENO) != 0);
+    } else {
+        for (const QString &path : options.Files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+                std::fprintf(stderr, "brenvo-sql: cannot open %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+                if (options.StopOnError) {
+                    return 1;
+                }
+                continue;
+            }
+            QTextStream in(&file);
+            ok = shell.RunStream(in, false);
+            if (!ok) {
+                break;
+            }
+        }
+    }
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
