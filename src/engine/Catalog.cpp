@@ -1,0 +1,749 @@
+#include "engine/Catalog.h"
+
+#include "engine/SqliteUtil.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+// The catalogue tables. Names are lower case with a "brv_" prefix; objects of users get names
+// derived from owner and name (NewSqliteName), checked against every existing SQLite name.
+const char *const kCatalogSchemaSql = R"SQL(
+CREATE TABLE brv_meta(key TEXT PRIMARY KEY, value);
+CREATE TABLE brv_users(
+  user_id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password TEXT,
+  account_status TEXT NOT NULL DEFAULT 'OPEN', lock_date TEXT, expiry_date TEXT,
+  default_tablespace TEXT NOT NULL DEFAULT 'USERS', temporary_tablespace TEXT NOT NULL DEFAULT 'TEMP',
+  profile TEXT NOT NULL DEFAULT 'DEFAULT', created TEXT NOT NULL, oracle_maintained TEXT NOT NULL DEFAULT 'N');
+CREATE TABLE brv_roles(
+  role_id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, password_required TEXT NOT NULL DEFAULT 'NO',
+  oracle_maintained TEXT NOT NULL DEFAULT 'N');
+CREATE TABLE brv_sys_privs(grantee TEXT NOT NULL, privilege TEXT NOT NULL, admin_option TEXT NOT NULL DEFAULT 'NO',
+  PRIMARY KEY(grantee, privilege));
+CREATE TABLE brv_role_privs(grantee TEXT NOT NULL, granted_role TEXT NOT NULL, admin_option TEXT NOT NULL DEFAULT 'NO',
+  default_role TEXT NOT NULL DEFAULT 'YES', PRIMARY KEY(grantee, granted_role));
+CREATE TABLE brv_tab_privs(grantee TEXT NOT NULL, obj_id INTEGER NOT NULL, privilege TEXT NOT NULL,
+  grantor TEXT NOT NULL, grantable TEXT NOT NULL DEFAULT 'NO', hierarchy TEXT NOT NULL DEFAULT 'NO',
+  column_name TEXT, PRIMARY KEY(grantee, obj_id, privilege, column_name));
+CREATE TABLE brv_objects(
+  obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, object_name TEXT NOT NULL, subobject_name TEXT,
+  object_type TEXT NOT NULL, data_object_id INTEGER, created TEXT NOT NULL, last_ddl_time TEXT NOT NULL,
+  timestamp TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'VALID', temporary TEXT NOT NULL DEFAULT 'N',
+  generated TEXT NOT NULL DEFAULT 'N', secondary TEXT NOT NULL DEFAULT 'N', sqlite_name TEXT);
+CREATE INDEX brv_objects_name ON brv_objects(owner, object_name);
+CREATE TABLE brv_tables(
+  obj_id INTEGER PRIMARY KEY, tablespace_name TEXT, physical TEXT, iot_type TEXT,
+  duration TEXT, dropped TEXT NOT NULL DEFAULT 'NO');
+CREATE TABLE brv_columns(
+  obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, column_name TEXT NOT NULL,
+  data_type TEXT NOT NULL, data_length INTEGER, data_precision INTEGER, data_scale INTEGER,
+  char_length INTEGER, char_used TEXT, nullable TEXT NOT NULL DEFAULT 'Y', data_default TEXT,
+  identity_column TEXT NOT NULL DEFAULT 'NO', identity_generation TEXT, identity_seq INTEGER,
+  hidden_column TEXT NOT NULL DEFAULT 'NO', virtual_column TEXT NOT NULL DEFAULT 'NO',
+  unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL, ora_type TEXT,
+  PRIMARY KEY(obj_id, column_name));
+CREATE TABLE brv_constraints(
+  con_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, constraint_name TEXT NOT NULL,
+  constraint_type TEXT NOT NULL, obj_id INTEGER NOT NULL, search_condition TEXT, sqlite_condition TEXT,
+  not_null_column TEXT, r_con_id INTEGER, delete_rule TEXT, status TEXT NOT NULL DEFAULT 'ENABLED',
+  "deferrable" TEXT NOT NULL DEFAULT 'NOT DEFERRABLE', "deferred" TEXT NOT NULL DEFAULT 'IMMEDIATE',
+  validated TEXT NOT NULL DEFAULT 'VALIDATED', generated TEXT NOT NULL DEFAULT 'USER NAME',
+  index_obj_id INTEGER, last_change TEXT NOT NULL, UNIQUE(owner, constraint_name));
+CREATE TABLE brv_cons_columns(con_id INTEGER NOT NULL, column_name TEXT NOT NULL, position INTEGER,
+  PRIMARY KEY(con_id, column_name));
+CREATE TABLE brv_indexes(
+  obj_id INTEGER PRIMARY KEY, table_obj_id INTEGER NOT NULL, uniqueness TEXT NOT NULL DEFAULT 'NONUNIQUE',
+  index_type TEXT NOT NULL DEFAULT 'NORMAL', physical TEXT, con_id INTEGER);
+CREATE TABLE brv_ind_columns(obj_id INTEGER NOT NULL, column_position INTEGER NOT NULL,
+  column_name TEXT, column_expression TEXT, descend TEXT NOT NULL DEFAULT 'ASC',
+  PRIMARY KEY(obj_id, column_position));
+CREATE TABLE brv_views(obj_id INTEGER PRIMARY KEY, text TEXT NOT NULL, sqlite_text TEXT,
+  column_list TEXT, read_only TEXT NOT NULL DEFAULT 'N');
+CREATE TABLE brv_sequences(obj_id INTEGER PRIMARY KEY, min_value TEXT NOT NULL, max_value TEXT NOT NULL,
+  increment_by INTEGER NOT NULL, cycle_flag TEXT NOT NULL, order_flag TEXT NOT NULL,
+  cache_size INTEGER NOT NULL, last_number INTEGER NOT NULL);
+CREATE TABLE brv_synonyms(obj_id INTEGER PRIMARY KEY, table_owner TEXT, table_name TEXT NOT NULL, db_link TEXT);
+CREATE TABLE brv_comments(obj_id INTEGER NOT NULL, column_name TEXT NOT NULL DEFAULT '', comments TEXT,
+  PRIMARY KEY(obj_id, column_name));
+CREATE TABLE brv_recyclebin(obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, object_name TEXT NOT NULL,
+  original_name TEXT NOT NULL, operation TEXT NOT NULL, type TEXT NOT NULL, ts_name TEXT,
+  createtime TEXT, droptime TEXT, can_undrop TEXT NOT NULL DEFAULT 'YES',
+  can_purge TEXT NOT NULL DEFAULT 'YES', base_object INTEGER, purge_object INTEGER);
+INSERT INTO brv_meta VALUES('next_object_id', 100000), ('next_constraint_no', 10000);
+)SQL";
+
+} // namespace
+
+QString SerializeOraType(const TOraType &t)
+{
+    return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+        .arg(int(t.Code))
+        .arg(t.Length)
+        .arg(t.CharSemantics ? 1 : 0)
+        .arg(t.Precision)
+        .arg(t.Scale)
+        .arg(t.FractionalPrecision)
+        .arg(t.LeadingPrecision);
+}
+
+TOraType DeserializeOraType(const QString &text)
+{
+    const QStringList p = text.split(QLatin1Char(','));
+    TOraType t;
+    if (p.size() != 7) {
+        return t;
+    }
+    t.Code = TOraTypeCode(p[0].toInt());
+    t.Length = p[1].toInt();
+    t.CharSemantics = p[2] == QLatin1String("1");
+    t.Precision = p[3].toInt();
+    t.Scale = p[4].toInt();
+    t.FractionalPrecision = p[5].toInt();
+    t.LeadingPrecision = p[6].toInt();
+    return t;
+}
+
+void TCatalog::CreateSchema()
+{
+    SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
+}
+
+QString TCatalog::Now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+long long TCatalog::NewObjectId()
+{
+    TSqlStmt stmt(FDb, QStringLiteral("UPDATE brv_meta SET value = value + 1 WHERE key = 'next_object_id' "
+                                      "RETURNING value - 1"));
+    stmt.Step();
+    const long long id = stmt.Int(0);
+    stmt.Reset();
+    return id;
+}
+
+QString TCatalog::NewConstraintName()
+{
+    TSqlStmt stmt(FDb, QStringLiteral("UPDATE brv_meta SET value = value + 1 WHERE key = 'next_constraint_no' "
+                                      "RETURNING value - 1"));
+    stmt.Step();
+    const long long no = stmt.Int(0);
+    stmt.Reset();
+    return QStringLiteral("SYS_C%1").arg(no, 6, 10, QLatin1Char('0'));
+}
+
+void TCatalog::CreateUser(const QString &name, const QString &passwordHash, bool locked)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_users(user_id, name, password, account_status, "
+                                      "lock_date, created) VALUES((SELECT coalesce(max(user_id), -1) + 1 "
+                                      "FROM brv_users), ?, ?, ?, ?, ?)"));
+    const QString now = Now();
+    stmt.Bind(1, name).Bind(2, passwordHash).Bind(3, locked ? QStringLiteral("LOCKED") : QStringLiteral("OPEN"));
+    if (locked) {
+        stmt.Bind(4, now);
+    } else {
+        stmt.BindNull(4);
+    }
+    stmt.Bind(5, now);
+    stmt.Run();
+}
+
+void TCatalog::CreateRole(const QString &name)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_roles(name) VALUES(?)"));
+    stmt.Bind(1, name).Run();
+}
+
+bool TCatalog::UserExists(const QString &name) const
+{
+    return SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {name}).isValid();
+}
+
+bool TCatalog::RoleExists(const QString &name) const
+{
+    return SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_roles WHERE name = ?"), {name}).isValid();
+}
+
+void TCatalog::GrantSystemPrivilege(const QString &grantee, const QString &privilege, bool admin)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_sys_privs VALUES(?, ?, ?) ON CONFLICT DO UPDATE "
+                                      "SET admin_option = max(admin_option, excluded.admin_option)"));
+    stmt.Bind(1, grantee).Bind(2, privilege).Bind(3, admin ? "YES" : "NO").Run();
+}
+
+void TCatalog::GrantRole(const QString &grantee, const QString &role, bool admin)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_role_privs(grantee, granted_role, admin_option) "
+                                      "VALUES(?, ?, ?) ON CONFLICT DO UPDATE "
+                                      "SET admin_option = max(admin_option, excluded.admin_option)"));
+    stmt.Bind(1, grantee).Bind(2, role).Bind(3, admin ? "YES" : "NO").Run();
+}
+
+void TCatalog::GrantObjectPrivilege(const QString &grantee, long long objectId, const QString &privilege,
+                                    const QString &grantor, bool grantable)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_tab_privs(grantee, obj_id, privilege, grantor, grantable) "
+                                      "VALUES(?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    stmt.Bind(1, grantee).Bind(2, objectId).Bind(3, privilege).Bind(4, grantor)
+        .Bind(5, grantable ? "YES" : "NO").Run();
+}
+
+namespace {
+void BindColumnRow(TSqlStmt &col, long long id, int columnId, const TCatColumn &c, const QString &sqliteColumn)
+{
+    const TOraType &t = c.Type;
+    const bool isChar = t.Code == TOraTypeCode::otVarchar2 || t.Code == TOraTypeCode::otChar
+                        || t.Code == TOraTypeCode::otNVarchar2 || t.Code == TOraTypeCode::otNChar;
+    const bool isNumber = t.Code == TOraTypeCode::otNumber || t.Code == TOraTypeCode::otFloat;
+    col.Bind(1, id).Bind(2, columnId).Bind(3, c.Name).Bind(4, t.DataTypeName()).Bind(5, (long long)t.DataLength());
+    col.Bind(6, isNumber && t.Precision >= 0 ? QVariant(t.Precision) : QVariant());
+    col.Bind(7, t.Code == TOraTypeCode::otNumber && (t.Scale >= 0 || t.Precision >= 0)
+                    ? QVariant(t.Scale >= 0 ? t.Scale : 0)
+                    : QVariant());
+    col.Bind(8, (long long)t.CharLength());
+    col.Bind(9, isChar ? QVariant(t.CharSemantics ? "C" : "B") : QVariant());
+    col.Bind(10, "Y");
+    col.Bind(11, c.Default.isEmpty() ? QVariant() : QVariant(c.Default));
+    col.Bind(12, c.Identity.isEmpty() ? "NO" : "YES");
+    col.Bind(13, c.Identity.isEmpty() ? QVariant() : QVariant(c.Identity));
+    col.Bind(14, c.IdentitySequence ? QVariant(c.IdentitySequence) : QVariant());
+    col.Bind(15, sqliteColumn);
+    col.Bind(16, SerializeOraType(t));
+}
+
+TObjectRef ReadObjectRef(const TSqlStmt &stmt)
+{
+    TObjectRef ref;
+    ref.ObjectId = stmt.Int(0);
+    ref.Owner = stmt.Text(1);
+    ref.Name = stmt.Text(2);
+    ref.Type = stmt.Text(3);
+    ref.SqliteName = stmt.Text(4);
+    return ref;
+}
+} // namespace
+
+std::optional<TObjectRef> TCatalog::FindObject(const QString &owner, const QString &name) const
+{
+    // Indexes, constraints' indexes and triggers live in their own namespaces; a name lookup
+    // for a statement finds tables, views, sequences, synonyms and code.
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT obj_id, owner, object_name, object_type, sqlite_name FROM brv_objects "
+                                      "WHERE owner = ? AND object_name = ? AND subobject_name IS NULL AND "
+                                      "object_type NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY', 'TYPE BODY') "
+                                      "ORDER BY obj_id LIMIT 1"));
+    stmt.Bind(1, owner).Bind(2, name);
+    if (stmt.Step()) {
+        return ReadObjectRef(stmt);
+    }
+    return std::nullopt;
+}
+
+std::optional<TObjectRef> TCatalog::FindObject(long long objectId) const
+{
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT obj_id, owner, object_name, object_type, sqlite_name FROM brv_objects "
+                                      "WHERE obj_id = ?"));
+    stmt.Bind(1, objectId);
+    if (stmt.Step()) {
+        return ReadObjectRef(stmt);
+    }
+    return std::nullopt;
+}
+
+long long TCatalog::AddObject(const QString &owner, const QString &name, const QString &type,
+                              const QString &sqliteName, bool generated)
+{
+    const long long id = NewObjectId();
+    const QString now = Now();
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_objects(obj_id, owner, object_name, object_type, data_object_id, "
+                                      "created, last_ddl_time, timestamp, generated, sqlite_name) "
+                                      "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool hasData = type == QLatin1String("TABLE") || type == QLatin1String("INDEX");
+    stmt.Bind(1, id).Bind(2, owner).Bind(3, name).Bind(4, type);
+    if (hasData) {
+        stmt.Bind(5, id);
+    } else {
+        stmt.BindNull(5);
+    }
+    stmt.Bind(6, now).Bind(7, now).Bind(8, now).Bind(9, generated ? "Y" : "N");
+    if (sqliteName.isEmpty()) {
+        stmt.BindNull(10);
+    } else {
+        stmt.Bind(10, sqliteName);
+    }
+    stmt.Run();
+    return id;
+}
+
+QString TCatalog::NewSqliteName(const QString &owner, const QString &name) const
+{
+    const QString base = owner + QLatin1Char('$') + name;
+    TSqlStmt probe(FDb, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
+    QString candidate = base;
+    for (int n = 2;; ++n) {
+        probe.Bind(1, candidate);
+        const bool taken = probe.Step();
+        probe.Reset();
+        if (!taken && !candidate.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
+            && !candidate.startsWith(QLatin1String("brv_"), Qt::CaseInsensitive)) {
+            return candidate;
+        }
+        candidate = base + QLatin1Char('$') + QString::number(n);
+    }
+}
+
+long long TCatalog::CreateTable(const QString &owner, const QString &name, const std::vector<TCatColumn> &columns,
+                                const std::vector<TCatConstraint> &constraints, const QString &physical)
+{
+    const QString sqliteName = NewSqliteName(owner, name);
+    const long long id = AddObject(owner, name, QStringLiteral("TABLE"), sqliteName);
+    TSqlStmt tab(FDb, QStringLiteral("INSERT INTO brv_tables(obj_id, tablespace_name, physical) VALUES(?, 'USERS', ?)"));
+    tab.Bind(1, id).Bind(2, physical).Run();
+
+    TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
+                                     "data_precision, data_scale, char_length, char_used, nullable, data_default, "
+                                     "identity_column, identity_generation, identity_seq, sqlite_name, ora_type) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QStringList usedSqliteColumns;
+    int columnId = 0;
+    for (const TCatColumn &c : columns) {
+        ++columnId;
+        // SQLite compares column names without case; Oracle's "a" and A are two columns.
+        QString sqliteColumn = c.Name;
+        for (int n = 2; usedSqliteColumns.contains(sqliteColumn, Qt::CaseInsensitive)
+                        || sqliteColumn.compare(QLatin1String(kRowidColumn), Qt::CaseInsensitive) == 0;
+             ++n) {
+            sqliteColumn = c.Name + QLatin1Char('$') + QString::number(n);
+        }
+        usedSqliteColumns << sqliteColumn;
+        BindColumnRow(col, id, columnId, c, sqliteColumn);
+        col.Run();
+        if (!c.Nullable || !c.Identity.isEmpty()) {
+            TCatConstraint nn;
+            nn.Name = c.NotNullName;
+            nn.Type = QStringLiteral("C");
+            nn.Columns = {c.Name};
+            nn.Condition = SqlIdent(c.Name) + QStringLiteral(" IS NOT NULL");
+            TSqlStmt con(FDb, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
+                                             "search_condition, not_null_column, generated, last_change) "
+                                             "VALUES(?, ?, 'C', ?, ?, ?, ?, ?)"));
+            const QString conName = nn.Name.isEmpty() ? NewConstraintName() : nn.Name;
+            con.Bind(1, owner).Bind(2, conName).Bind(3, id).Bind(4, nn.Condition).Bind(5, c.Name)
+                .Bind(6, nn.Name.isEmpty() ? "GENERATED NAME" : "USER NAME").Bind(7, Now());
+            con.Run();
+            const long long conId = sqlite3_last_insert_rowid(FDb);
+            TSqlStmt cc(FDb, QStringLiteral("INSERT INTO brv_cons_columns VALUES(?, ?, 1)"));
+            cc.Bind(1, conId).Bind(2, c.Name).Run();
+            TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_columns SET nullable = 'N' WHERE obj_id = ? AND column_name = ?"));
+            upd.Bind(1, id).Bind(2, c.Name).Run();
+        }
+    }
+
+    for (const TCatConstraint &c : constraints) {
+        AddConstraint(id, c);
+    }
+
+    CreatePhysicalTable(id, sqliteName);
+    CreateConstraintObjects(id);
+    return id;
+}
+
+void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
+{
+    const auto table = FindObject(id);
+    const QString owner = table->Owner;
+    const QString name = table->Name;
+    const QString sqliteName = table->SqliteName;
+        const QString conName = c.Name.isEmpty() ? NewConstraintName() : c.Name;
+        if (SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? AND constraint_name = ?"),
+                      {owner, conName}).isValid()) {
+            throw EEngineError(2264, QStringLiteral("name already used by an existing constraint"));
+        }
+        long long refConId = 0;
+        if (c.Type == QLatin1String("R")) {
+            const QString refOwner = c.RefOwner.isEmpty() ? owner : c.RefOwner;
+            const auto parent = refOwner == owner && c.RefTable == name ? std::optional<TObjectRef>(TObjectRef{id, owner, name, QStringLiteral("TABLE"), sqliteName})
+                                                                         : FindObject(refOwner, c.RefTable);
+            if (!parent || parent->Type != QLatin1String("TABLE")) {
+                throw EEngineError(942, QStringLiteral("table or view does not exist"));
+            }
+            QStringList refColumns = c.RefColumns;
+            TSqlStmt find(FDb, QStringLiteral("SELECT con_id, (SELECT group_concat(column_name, ',') FROM "
+                                              "(SELECT column_name FROM brv_cons_columns cc WHERE cc.con_id = c.con_id "
+                                              "ORDER BY position)) FROM brv_constraints c WHERE obj_id = ? "
+                                              "AND constraint_type IN ('P', 'U') ORDER BY constraint_type"));
+            find.Bind(1, parent->ObjectId);
+            while (find.Step()) {
+                const QStringList cols = find.Text(1).split(QLatin1Char(','));
+                // Without a column list the key is the parent's primary key (listed first).
+                if (refColumns.isEmpty() ? true : cols == refColumns) {
+                    refConId = find.Int(0);
+                    break;
+                }
+            }
+            find.Reset();
+            if (refConId == 0) {
+                throw EEngineError(2270, QStringLiteral("no matching unique or primary key for this column-list"));
+            }
+        }
+        TSqlStmt con(FDb, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
+                                         "search_condition, sqlite_condition, r_con_id, delete_rule, status, \"deferrable\", "
+                                         "\"deferred\", validated, generated, last_change) "
+                                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        con.Bind(1, owner).Bind(2, conName).Bind(3, c.Type).Bind(4, id);
+        con.Bind(5, c.Condition.isEmpty() ? QVariant() : QVariant(c.Condition));
+        con.Bind(6, c.SqliteCondition.isEmpty() ? QVariant() : QVariant(c.SqliteCondition));
+        con.Bind(7, refConId ? QVariant(refConId) : QVariant());
+        con.Bind(8, c.Type == QLatin1String("R") ? QVariant(c.DeleteRule) : QVariant());
+        con.Bind(9, c.Enabled ? "ENABLED" : "DISABLED");
+        con.Bind(10, c.Deferrable ? "DEFERRABLE" : "NOT DEFERRABLE");
+        con.Bind(11, c.InitiallyDeferred ? "DEFERRED" : "IMMEDIATE");
+        con.Bind(12, c.Enabled ? "VALIDATED" : "NOT VALIDATED");
+        con.Bind(13, c.Name.isEmpty() ? "GENERATED NAME" : "USER NAME");
+        con.Bind(14, Now());
+        con.Run();
+        const long long conId = sqlite3_last_insert_rowid(FDb);
+        TSqlStmt cc(FDb, QStringLiteral("INSERT INTO brv_cons_columns VALUES(?, ?, ?)"));
+        int pos = 0;
+        for (const QString &column : c.Columns) {
+            cc.Bind(1, conId).Bind(2, column).Bind(3, ++pos).Run();
+        }
+        if (c.Type == QLatin1String("P")) {
+            // A primary key makes its columns NOT NULL.
+            for (const QString &column : c.Columns) {
+                TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_columns SET nullable = 'N' WHERE obj_id = ? AND column_name = ?"));
+                upd.Bind(1, id).Bind(2, column).Run();
+            }
+        }
+    }
+
+void TCatalog::DropConstraintObjectsOf(long long tableId)
+{
+    DropConstraintObjects(tableId);
+}
+
+std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
+{
+    std::vector<TCatColumn> result;
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, ora_type, nullable, data_default, identity_generation, "
+                                      "identity_seq, sqlite_name FROM brv_columns "
+                                      "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
+    stmt.Bind(1, objectId);
+    while (stmt.Step()) {
+        TCatColumn c;
+        c.Name = stmt.Text(0);
+        c.Type = DeserializeOraType(stmt.Text(1));
+        c.Nullable = stmt.Text(2) != QLatin1String("N");
+        c.Default = stmt.Text(3);
+        c.Identity = stmt.Text(4);
+        c.IdentitySequence = stmt.Int(5);
+        c.SqliteName = stmt.Text(6);
+        result.push_back(c);
+    }
+    return result;
+}
+
+void TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName)
+{
+    QStringList parts;
+    parts << SqlIdent(QLatin1String(kRowidColumn)) + QStringLiteral(" INTEGER PRIMARY KEY");
+    {
+        // Columns carry no declared type: values are stored exactly as the engine encodes them.
+        TSqlStmt stmt(FDb, QStringLiteral("SELECT c.sqlite_name, EXISTS(SELECT 1 FROM brv_constraints k WHERE "
+                                          "k.obj_id = c.obj_id AND k.not_null_column = c.column_name AND "
+                                          "k.status = 'ENABLED') OR EXISTS(SELECT 1 FROM brv_constraints k JOIN "
+                                          "brv_cons_columns kc USING(con_id) WHERE k.obj_id = c.obj_id AND "
+                                          "k.constraint_type = 'P' AND k.status = 'ENABLED' AND "
+                                          "kc.column_name = c.column_name) FROM brv_columns c "
+                                          "WHERE c.obj_id = ? ORDER BY c.column_id"));
+        stmt.Bind(1, objectId);
+        while (stmt.Step()) {
+            parts << SqlIdent(stmt.Text(0)) + (stmt.Int(1) ? QStringLiteral(" NOT NULL") : QString());
+        }
+    }
+    {
+        TSqlStmt stmt(FDb, QStringLiteral("SELECT constraint_name, sqlite_condition FROM brv_constraints WHERE obj_id = ? "
+                                          "AND constraint_type = 'C' AND not_null_column IS NULL AND "
+                                          "status = 'ENABLED' AND sqlite_condition IS NOT NULL ORDER BY con_id"));
+        stmt.Bind(1, objectId);
+        while (stmt.Step()) {
+            parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(SqlIdent(stmt.Text(0)), stmt.Text(1));
+        }
+    }
+    SqlExec(FDb, QStringLiteral("CREATE TABLE %1(%2)").arg(SqlIdent(sqliteName), parts.join(QStringLiteral(", "))));
+}
+
+namespace {
+
+QStringList ConstraintSqliteColumns(sqlite3 *db, long long conId)
+{
+    QStringList result;
+    TSqlStmt stmt(db, QStringLiteral("SELECT c.sqlite_name FROM brv_cons_columns cc JOIN brv_constraints k "
+                                     "USING(con_id) JOIN brv_columns c ON c.obj_id = k.obj_id AND "
+                                     "c.column_name = cc.column_name WHERE cc.con_id = ? ORDER BY cc.position"));
+    stmt.Bind(1, conId);
+    while (stmt.Step()) {
+        result << stmt.Text(0);
+    }
+    return result;
+}
+
+QString JoinIdents(const QStringList &names, const QString &prefix = {})
+{
+    QStringList quoted;
+    for (const QString &n : names) {
+        quoted << prefix + SqlIdent(n);
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+void TCatalog::CreateConstraintObjects(long long tableId)
+{
+    const auto table = FindObject(tableId);
+    // Unique and primary keys: a unique index named after the table and constraint.
+    TSqlStmt keys(FDb, QStringLiteral("SELECT con_id, owner, constraint_name FROM brv_constraints WHERE obj_id = ? "
+                                      "AND constraint_type IN ('P', 'U') AND status = 'ENABLED' ORDER BY con_id"));
+    keys.Bind(1, tableId);
+    while (keys.Step()) {
+        const long long conId = keys.Int(0);
+        const QString indexName = QStringLiteral("brv_key_%1").arg(conId);
+        const QStringList cols = ConstraintSqliteColumns(FDb, conId);
+        try {
+            SqlExec(FDb, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
+                             .arg(SqlIdent(indexName), SqlIdent(table->SqliteName), JoinIdents(cols)));
+        } catch (const EEngineError &) {
+            const QString name = keys.Text(1) + QLatin1Char('.') + keys.Text(2);
+            throw EEngineError(2437, QStringLiteral("cannot validate (%1) - primary key violated").arg(name));
+        }
+    }
+    keys.Reset();
+
+    // Foreign keys, as triggers that raise Oracle's errors, on the child and on the parent.
+    TSqlStmt fks(FDb, QStringLiteral("SELECT k.con_id, k.owner, k.constraint_name, k.delete_rule, r.con_id, r.obj_id, "
+                                     "k.obj_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                     "WHERE (k.obj_id = ?1 OR r.obj_id = ?1) AND k.constraint_type = 'R' AND "
+                                     "k.status = 'ENABLED' ORDER BY k.con_id"));
+    fks.Bind(1, tableId);
+    struct TFk {
+        long long ConId, RefConId, ParentId, ChildId;
+        QString Name, DeleteRule;
+    };
+    std::vector<TFk> list;
+    while (fks.Step()) {
+        list.push_back({fks.Int(0), fks.Int(4), fks.Int(5), fks.Int(6), fks.Text(1) + QLatin1Char('.') + fks.Text(2),
+                        fks.Text(3)});
+    }
+    fks.Reset();
+    for (const TFk &fk : list) {
+        const auto child = FindObject(fk.ChildId);
+        const auto parent = FindObject(fk.ParentId);
+        const QStringList childCols = ConstraintSqliteColumns(FDb, fk.ConId);
+        const QStringList parentCols = ConstraintSqliteColumns(FDb, fk.RefConId);
+        QStringList matchNew, matchOld, notNullNew, changedParent, changedChild;
+        for (int i = 0; i < childCols.size() && i < parentCols.size(); ++i) {
+            matchNew << QStringLiteral("p.%1 = NEW.%2").arg(SqlIdent(parentCols[i]), SqlIdent(childCols[i]));
+            matchOld << QStringLiteral("c.%1 = OLD.%2").arg(SqlIdent(childCols[i]), SqlIdent(parentCols[i]));
+            notNullNew << QStringLiteral("NEW.%1 IS NOT NULL").arg(SqlIdent(childCols[i]));
+            changedParent << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqlIdent(parentCols[i]));
+            changedChild << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqlIdent(childCols[i]));
+        }
+        const QString parentMissing =
+            QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2 p WHERE %3)")
+                .arg(notNullNew.join(QStringLiteral(" AND ")), SqlIdent(parent->SqliteName),
+                     matchNew.join(QStringLiteral(" AND ")));
+        const QString raiseParent = SqlText(
+            QStringLiteral("ORA-02291: integrity constraint (%1) violated - parent key not found").arg(fk.Name));
+        const QString raiseChild = SqlText(
+            QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(fk.Name));
+        const QString childExists = QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE %2)")
+                                        .arg(SqlIdent(child->SqliteName), matchOld.join(QStringLiteral(" AND ")));
+        QStringList ddl;
+        ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                   .arg(SqlIdent(QStringLiteral("brv_fk_%1_ci").arg(fk.ConId)), SqlIdent(child->SqliteName),
+                        parentMissing, raiseParent);
+        ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END")
+                   .arg(SqlIdent(QStringLiteral("brv_fk_%1_cu").arg(fk.ConId)), JoinIdents(childCols),
+                        SqlIdent(child->SqliteName), changedChild.join(QStringLiteral(" OR ")), parentMissing,
+                        raiseParent);
+        QString onDelete;
+        if (fk.DeleteRule == QLatin1String("CASCADE")) {
+            QStringList where;
+            for (int i = 0; i < childCols.size(); ++i) {
+                where << QStringLiteral("%1 = OLD.%2").arg(SqlIdent(childCols[i]), SqlIdent(parentCols[i]));
+            }
+            onDelete = QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN DELETE FROM %3 WHERE %4; END")
+                           .arg(SqlIdent(QStringLiteral("brv_fk_%1_pd").arg(fk.ConId)), SqlIdent(parent->SqliteName),
+                                SqlIdent(child->SqliteName), where.join(QStringLiteral(" AND ")));
+        } else if (fk.DeleteRule == QLatin1String("SET NULL")) {
+            QStringList where, sets;
+            for (int i = 0; i < childCols.size(); ++i) {
+                where << QStringLiteral("%1 = OLD.%2").arg(SqlIdent(childCols[i]), SqlIdent(parentCols[i]));
+                sets << QStringLiteral("%1 = NULL").arg(SqlIdent(childCols[i]));
+            }
+            onDelete = QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 BEGIN UPDATE %3 SET %4 WHERE %5; END")
+                           .arg(SqlIdent(QStringLiteral("brv_fk_%1_pd").arg(fk.ConId)), SqlIdent(parent->SqliteName),
+                                SqlIdent(child->SqliteName), sets.join(QStringLiteral(", ")),
+                                where.join(QStringLiteral(" AND ")));
+        } else {
+            onDelete = QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                           .arg(SqlIdent(QStringLiteral("brv_fk_%1_pd").arg(fk.ConId)), SqlIdent(parent->SqliteName),
+                                childExists, raiseChild);
+        }
+        ddl << onDelete;
+        ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON %3 WHEN (%4) AND %5 BEGIN SELECT RAISE(ABORT, %6); END")
+                   .arg(SqlIdent(QStringLiteral("brv_fk_%1_pu").arg(fk.ConId)), JoinIdents(parentCols),
+                        SqlIdent(parent->SqliteName), changedParent.join(QStringLiteral(" OR ")), childExists,
+                        raiseChild);
+        for (const QString &statement : ddl) {
+            // Both ends of a key may be rebuilt; the triggers of the other end are made again.
+            const QString name = statement.section(QLatin1Char(' '), 2, 2);
+            SqlExec(FDb, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+            SqlExec(FDb, statement);
+        }
+    }
+}
+
+void TCatalog::DropConstraintObjects(long long tableId)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT k.con_id FROM brv_constraints k LEFT JOIN brv_constraints r "
+                                      "ON r.con_id = k.r_con_id WHERE k.obj_id = ?1 OR r.obj_id = ?1"));
+    stmt.Bind(1, tableId);
+    QStringList drops;
+    while (stmt.Step()) {
+        const long long id = stmt.Int(0);
+        drops << QStringLiteral("DROP INDEX IF EXISTS brv_key_%1").arg(id);
+        for (const char *suffix : {"ci", "cu", "pd", "pu"}) {
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS brv_fk_%1_%2").arg(id).arg(QLatin1String(suffix));
+        }
+    }
+    stmt.Reset();
+    for (const QString &sql : drops) {
+        SqlExec(FDb, sql);
+    }
+}
+
+void TCatalog::RebuildTable(long long objectId)
+{
+    const auto table = FindObject(objectId);
+    if (!table) {
+        throw EEngineError(942, QStringLiteral("table or view does not exist"));
+    }
+    // Columns present both in the old SQLite table and in the catalogue are carried over.
+    QStringList oldColumns;
+    {
+        TSqlStmt info(FDb, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        info.Bind(1, table->SqliteName);
+        while (info.Step()) {
+            oldColumns << info.Text(0);
+        }
+    }
+    QStringList carried;
+    {
+        TSqlStmt cols(FDb, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+        cols.Bind(1, objectId);
+        while (cols.Step()) {
+            if (oldColumns.contains(cols.Text(0))) {
+                carried << cols.Text(0);
+            }
+        }
+    }
+    carried.prepend(QLatin1String(kRowidColumn));
+    DropConstraintObjects(objectId);
+    // Secondary indexes are made again from the catalogue after the copy.
+    QStringList indexSql;
+    {
+        TSqlStmt idx(FDb, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+        idx.Bind(1, table->SqliteName);
+        while (idx.Step()) {
+            indexSql << idx.Text(0);
+        }
+    }
+    const QString temp = table->SqliteName + QStringLiteral("$rebuild");
+    SqlExec(FDb, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlIdent(table->SqliteName), SqlIdent(temp)));
+    CreatePhysicalTable(objectId, table->SqliteName);
+    try {
+        SqlExec(FDb, QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3")
+                         .arg(SqlIdent(table->SqliteName), JoinIdents(carried), SqlIdent(temp)));
+    } catch (const EEngineError &e) {
+        if (e.Message().contains(QLatin1String("NOT NULL constraint failed"))) {
+            throw EEngineError(2296, QStringLiteral("cannot enable (%1.) - null values found").arg(table->Owner));
+        }
+        if (e.Message().contains(QLatin1String("CHECK constraint failed"))) {
+            throw EEngineError(2293, QStringLiteral("cannot validate (%1) - check constraint violated")
+                                         .arg(e.Message().section(QLatin1String("failed: "), 1)));
+        }
+        throw;
+    }
+    SqlExec(FDb, QStringLiteral("DROP TABLE %1").arg(SqlIdent(temp)));
+    for (const QString &sql : indexSql) {
+        SqlExec(FDb, sql);
+    }
+    CreateConstraintObjects(objectId);
+}
+
+long long TCatalog::CreateSequence(const QString &owner, const QString &name, long long start, long long increment,
+                                   long long minValue, const QString &maxValue, bool cycle, int cache, bool order)
+{
+    const long long id = AddObject(owner, name, QStringLiteral("SEQUENCE"), {});
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_sequences VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    stmt.Bind(1, id).Bind(2, QString::number(minValue)).Bind(3, maxValue).Bind(4, increment)
+        .Bind(5, cycle ? "Y" : "N").Bind(6, order ? "Y" : "N").Bind(7, cache).Bind(8, start).Run();
+    return id;
+}
+
+long long TCatalog::CreateView(const QString &owner, const QString &name, const QString &oracleText,
+                               const QString &sqliteSelect, const QStringList &columnNames)
+{
+    const QString sqliteName = NewSqliteName(owner, name);
+    const long long id = AddObject(owner, name, QStringLiteral("VIEW"), sqliteName);
+    QString columns;
+    if (!columnNames.isEmpty()) {
+        columns = QLatin1Char('(') + JoinIdents(columnNames) + QLatin1Char(')');
+    }
+    SqlExec(FDb, QStringLiteral("CREATE VIEW %1%2 AS %3").arg(SqlIdent(sqliteName), columns, sqliteSelect));
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_views(obj_id, text, sqlite_text, column_list) VALUES(?, ?, ?, ?)"));
+    stmt.Bind(1, id).Bind(2, oracleText).Bind(3, sqliteSelect)
+        .Bind(4, columnNames.isEmpty() ? QVariant() : QVariant(columnNames.join(QLatin1Char(',')))).Run();
+    return id;
+}
+
+long long TCatalog::CreateSynonym(const QString &owner, const QString &name, const QString &tableOwner,
+                                  const QString &tableName)
+{
+    const long long id = AddObject(owner, name, QStringLiteral("SYNONYM"), {});
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_synonyms(obj_id, table_owner, table_name) VALUES(?, ?, ?)"));
+    stmt.Bind(1, id).Bind(2, tableOwner).Bind(3, tableName).Run();
+    return id;
+}
+
+void TCatalog::SetComment(long long objectId, const QString &column, const QString &comment)
+{
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_comments VALUES(?, ?, ?) ON CONFLICT DO UPDATE SET "
+                                      "comments = excluded.comments"));
+    stmt.Bind(1, objectId).Bind(2, column.isNull() ? QString(QLatin1String("")) : column)
+        .Bind(3, comment.isEmpty() ? QVariant() : QVariant(comment)).Run();
+}
+
+void TCatalog::SetViewColumns(long long viewId, const std::vector<TCatColumn> &columns)
+{
+    TSqlStmt del(FDb, QStringLiteral("DELETE FROM brv_columns WHERE obj_id = ?"));
+    del.Bind(1, viewId).Run();
+    TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
+                                     "data_precision, data_scale, char_length, char_used, nullable, data_default, "
+                                     "identity_column, identity_generation, identity_seq, sqlite_name, ora_type) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int id = 0;
+    for (const TCatColumn &c : columns) {
+        BindColumnRow(col, viewId, ++id, c, c.Name);
+        col.Bind(10, c.Nullable ? "Y" : "N");
+        col.Run();
+    }
+}
+
+} // namespace engine

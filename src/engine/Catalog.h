@@ -1,0 +1,127 @@
+#pragma once
+
+// The shadow catalogue: SQLite tables of the engine's own that record every Oracle object with
+// Oracle's attributes, and the operations that keep the catalogue and the physical SQLite
+// objects in step. Every method runs on the connection it was given, inside the caller's
+// transaction; it throws EEngineError.
+
+#include "engine/Engine.h"
+#include "engine/types/OraType.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine {
+
+// Name of the hidden INTEGER PRIMARY KEY column each table has, so ROWIDs survive rebuilds.
+inline constexpr const char *kRowidColumn = "$rid";
+
+// The catalogue format this build writes (PRAGMA user_version).
+inline constexpr int kCatalogVersion = 1;
+
+struct TCatColumn {
+    QString Name;
+    TOraType Type;
+    bool Nullable = true;
+    QString Default;       // Oracle expression text, empty when none
+    QString Identity;      // "", "ALWAYS", "BY DEFAULT", "BY DEFAULT ON NULL"
+    long long IdentitySequence = 0; // the sequence behind an identity column
+    QString NotNullName;   // constraint name of an explicit NOT NULL (else generated)
+    QString SqliteName;    // physical column name (read back from the catalogue)
+};
+
+// TOraType as stored in brv_columns.ora_type.
+QString SerializeOraType(const TOraType &type);
+TOraType DeserializeOraType(const QString &text);
+
+struct TCatConstraint {
+    QString Name;        // empty: SYS_Cnnnnn is generated
+    QString Type;        // P U R C
+    QStringList Columns;
+    QString Condition;   // C: Oracle text of the search condition
+    QString SqliteCondition; // C: the condition as SQLite evaluates it
+    QString RefOwner, RefTable;
+    QStringList RefColumns;
+    QString DeleteRule = QStringLiteral("NO ACTION"); // NO ACTION, CASCADE, SET NULL
+    bool Enabled = true;
+    bool Deferrable = false;
+    bool InitiallyDeferred = false;
+};
+
+struct TObjectRef {
+    long long ObjectId = 0;
+    QString Owner;
+    QString Name;
+    QString Type;       // TABLE, VIEW, SEQUENCE, SYNONYM, INDEX, ...
+    QString SqliteName; // physical name of tables, views and indexes
+};
+
+class TCatalog {
+public:
+    explicit TCatalog(sqlite3 *db) : FDb(db) {}
+
+    // Creates the catalogue tables in an empty database.
+    void CreateSchema();
+
+    long long NewObjectId();
+    QString NewConstraintName(); // SYS_Cnnnnn
+    static QString Now();        // current time in the DATE encoding
+
+    // Users and roles.
+    void CreateUser(const QString &name, const QString &passwordHash, bool locked = false);
+    void CreateRole(const QString &name);
+    bool UserExists(const QString &name) const;
+    bool RoleExists(const QString &name) const;
+    void GrantSystemPrivilege(const QString &grantee, const QString &privilege, bool admin = false);
+    void GrantRole(const QString &grantee, const QString &role, bool admin = false);
+    void GrantObjectPrivilege(const QString &grantee, long long objectId, const QString &privilege,
+                              const QString &grantor, bool grantable = false);
+
+    // Objects.
+    std::optional<TObjectRef> FindObject(const QString &owner, const QString &name) const;
+    std::optional<TObjectRef> FindObject(long long objectId) const;
+    long long AddObject(const QString &owner, const QString &name, const QString &type,
+                        const QString &sqliteName, bool generated = false);
+    // Picks a SQLite name for a new object that no existing SQLite object uses.
+    QString NewSqliteName(const QString &owner, const QString &name) const;
+
+    // Creates a table with its columns and constraints (catalogue and SQLite).
+    long long CreateTable(const QString &owner, const QString &name,
+                          const std::vector<TCatColumn> &columns,
+                          const std::vector<TCatConstraint> &constraints,
+                          const QString &physical = {});
+    std::vector<TCatColumn> TableColumns(long long objectId) const;
+    // Records a constraint of a table (the SQLite objects follow with RebuildTable).
+    void AddConstraint(long long tableId, const TCatConstraint &constraint);
+    void DropConstraintObjectsOf(long long tableId);
+    // Recreates the SQLite table of a table from its catalogue entry, keeping rows and ROWIDs.
+    void RebuildTable(long long objectId);
+
+    long long CreateSequence(const QString &owner, const QString &name, long long start,
+                             long long increment = 1, long long minValue = 1,
+                             const QString &maxValue = QStringLiteral("9999999999999999999999999999"),
+                             bool cycle = false, int cache = 20, bool order = false);
+    long long CreateView(const QString &owner, const QString &name, const QString &oracleText,
+                         const QString &sqliteSelect, const QStringList &columnNames = {});
+    long long CreateSynonym(const QString &owner, const QString &name, const QString &tableOwner,
+                            const QString &tableName);
+    void SetComment(long long objectId, const QString &column, const QString &comment);
+    // Records the Oracle types of a view's columns (for describe and for the translator).
+    void SetViewColumns(long long viewId, const std::vector<TCatColumn> &columns);
+
+    sqlite3 *Db() const { return FDb; }
+
+private:
+    void CreatePhysicalTable(long long objectId, const QString &sqliteName);
+    void CreateConstraintObjects(long long tableId);
+    void DropConstraintObjects(long long tableId);
+
+    sqlite3 *FDb; // not owned
+};
+
+} // namespace engine

@@ -1,0 +1,341 @@
+#include "engine/Engine.h"
+
+#include "engine/Catalog.h"
+#include "engine/DatabaseImpl.h"
+#include "engine/SqliteUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <map>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Errors and settings
+
+EEngineError::EEngineError(TEngineError error) : FError(std::move(error))
+{
+    FWhat = FError.Message.toUtf8();
+}
+
+EEngineError::EEngineError(int code, const QString &text, int offset)
+{
+    FError.Code = code;
+    FError.Message = QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
+    FError.Offset = offset;
+    FWhat = FError.Message.toUtf8();
+}
+
+int TEngineSettings::MajorVersion() const
+{
+    return ServerVersion.section(QLatin1Char('.'), 0, 0).toInt();
+}
+
+QString TEngineSettings::Banner() const
+{
+    const int major = MajorVersion();
+    const QString release = major >= 18 ? QStringLiteral("%1.0.0.0.0").arg(major) : ServerVersion;
+    const QString name = major >= 12 ? QStringLiteral("%1c").arg(major) : QStringLiteral("%1g").arg(major);
+    return QStringLiteral("Oracle Database %1 %2 Release %3 - Production").arg(name, Edition, release);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Database internals
+
+namespace {
+
+std::recursive_mutex gRegistryMutex;
+std::map<QString, std::weak_ptr<TDatabase>> gOpenDatabases; // key: canonical path or "mem:" + name
+
+void ConfigureConnection(sqlite3 *db, bool memory)
+{
+    sqlite3_extended_result_codes(db, 1);
+    SqlExec(db, QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
+                               "PRAGMA cache_size = -16000; PRAGMA temp_store = MEMORY; PRAGMA case_sensitive_like = ON;"));
+    SqlExec(db, memory ? QStringLiteral("PRAGMA synchronous = OFF") : QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+sqlite3 *OpenRawConnection(const QString &path, int flags)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EEngineError(1157, QStringLiteral("cannot identify/lock data file %1 - %2").arg(path, message));
+    }
+    return db;
+}
+
+// Writes the template image to path (through a temporary file, so no half-made database is
+// ever left behind) and stamps the initial passwords.
+void CreateDatabaseFile(const QString &path, const TEngineSettings &settings)
+{
+    const QByteArray &image = TemplateImage();
+    const QString temp = path + QStringLiteral(".creating");
+    {
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size()) {
+            QFile::remove(temp);
+            throw EEngineError(1119, QStringLiteral("error in creating database file '%1': %2").arg(path, file.errorString()));
+        }
+    }
+    sqlite3 *db = nullptr;
+    try {
+        db = OpenRawConnection(temp, SQLITE_OPEN_READWRITE);
+        SqlExec(db, QStringLiteral("PRAGMA journal_mode = DELETE"));
+        SqlExec(db, QStringLiteral("BEGIN"));
+        SetInitialPasswords(db, settings);
+        SqlExec(db, QStringLiteral("COMMIT"));
+        SqlExec(db, QStringLiteral("PRAGMA journal_mode = WAL"));
+        sqlite3_close(db);
+        db = nullptr;
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(temp);
+        throw;
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        throw EEngineError(1119, QStringLiteral("error in creating database file '%1'").arg(path));
+    }
+}
+
+void CheckCatalogVersion(sqlite3 *db, const QString &path)
+{
+    const int version = SqlScalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+    const bool hasCatalog =
+        SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_objects'")).isValid();
+    if (version == kCatalogVersion && hasCatalog) {
+        return;
+    }
+    if (!hasCatalog || version == 0) {
+        throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: not a Brenvo database").arg(path));
+    }
+    if (version > kCatalogVersion) {
+        throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: catalogue format %2 "
+                                                "is newer than this program supports (%3)")
+                                     .arg(path).arg(version).arg(kCatalogVersion));
+    }
+    // No older format has been released yet; an older stamp cannot be read safely.
+    throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: catalogue format %2 "
+                                            "is too old to be upgraded (current %3)")
+                                 .arg(path).arg(version).arg(kCatalogVersion));
+}
+
+} // namespace
+
+TDatabaseImpl::~TDatabaseImpl()
+{
+    if (Keeper != nullptr) {
+        try {
+            sqlite3_busy_timeout(Keeper, 2000);
+            SqlExec(Keeper, QStringLiteral("BEGIN IMMEDIATE"));
+            PersistSequences(Keeper, true);
+            SqlExec(Keeper, QStringLiteral("COMMIT"));
+        } catch (const EEngineError &) {
+            sqlite3_exec(Keeper, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(Keeper);
+    }
+    if (Memory && !TempDir.isEmpty()) {
+        QDir(TempDir).removeRecursively();
+    }
+}
+
+sqlite3 *TDatabaseImpl::OpenConnection() const
+{
+    sqlite3 *db = OpenRawConnection(FilePath, SQLITE_OPEN_READWRITE);
+    try {
+        ConfigureConnection(db, Memory);
+        RegisterCoreFunctions(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+int TDatabaseImpl::NewSessionId()
+{
+    std::lock_guard lock(FIdMutex);
+    return ++FNextSessionId;
+}
+
+long long TDatabaseImpl::NextValue(sqlite3 *db, long long sequenceId, const QString &displayName)
+{
+    std::lock_guard lock(FSequenceMutex);
+    auto it = FSequences.find(sequenceId);
+    if (it == FSequences.end()) {
+        TSqlStmt stmt(db, QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, cache_size, "
+                                         "last_number FROM brv_sequences WHERE obj_id = ?"));
+        stmt.Bind(1, sequenceId);
+        if (!stmt.Step()) {
+            throw EEngineError(2289, QStringLiteral("sequence does not exist"));
+        }
+        TSequenceState s;
+        s.MinValue = stmt.Text(0).toLongLong();
+        bool ok = false;
+        s.MaxValue = stmt.Text(1).toLongLong(&ok);
+        s.HasMax = ok;
+        s.Increment = stmt.Int(2);
+        s.Cycle = stmt.Text(3) == QLatin1String("Y");
+        s.Cache = int(stmt.Int(4));
+        s.Next = stmt.Int(5);
+        s.Limit = s.Next;
+        it = FSequences.emplace(sequenceId, s).first;
+    }
+    TSequenceState &s = it->second;
+    long long value = s.Next;
+    const bool ascending = s.Increment > 0;
+    const bool past = ascending ? (s.HasMax && value > s.MaxValue) : value < s.MinValue;
+    if (past) {
+        if (!s.Cycle) {
+            throw EEngineError(8004, QStringLiteral("sequence %1.NEXTVAL %2 and cannot be instantiated")
+                                         .arg(displayName, ascending ? QStringLiteral("exceeds MAXVALUE")
+                                                                     : QStringLiteral("goes below MINVALUE")));
+        }
+        value = ascending ? s.MinValue : s.MaxValue;
+        s.Limit = value;
+    }
+    // Taking a new cached block moves the persisted high-water mark (LAST_NUMBER).
+    if (ascending ? value >= s.Limit : value <= s.Limit) {
+        s.Limit = value + std::max(1, s.Cache) * s.Increment;
+        s.Dirty = true;
+    }
+    s.Next = value + s.Increment;
+    return value;
+}
+
+void TDatabaseImpl::ForgetSequence(long long sequenceId)
+{
+    std::lock_guard lock(FSequenceMutex);
+    FSequences.erase(sequenceId);
+}
+
+void TDatabaseImpl::PersistSequences(sqlite3 *db, bool exact)
+{
+    std::lock_guard lock(FSequenceMutex);
+    TSqlStmt stmt(db, QStringLiteral("UPDATE brv_sequences SET last_number = ? WHERE obj_id = ?"));
+    for (auto &[id, s] : FSequences) {
+        if (s.Dirty || exact) {
+            stmt.Bind(1, exact ? s.Next : s.Limit).Bind(2, id).Run();
+            s.Dirty = false;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDatabase
+
+TDatabase::TDatabase() : FImpl(std::make_unique<TDatabaseImpl>()) {}
+
+TDatabase::~TDatabase()
+{
+    std::lock_guard lock(gRegistryMutex);
+    for (auto it = gOpenDatabases.begin(); it != gOpenDatabases.end();) {
+        it = it->second.expired() ? gOpenDatabases.erase(it) : std::next(it);
+    }
+}
+
+std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngineSettings &settings)
+{
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    std::lock_guard lock(gRegistryMutex);
+    const QString key = QStringLiteral("file:") + (info.exists() ? info.canonicalFilePath() : absolute);
+    if (auto existing = gOpenDatabases[key].lock()) {
+        return existing;
+    }
+    std::shared_ptr<TDatabase> database(new TDatabase());
+    TDatabaseImpl &impl = *database->FImpl;
+    impl.Settings = settings;
+    impl.FilePath = absolute;
+    impl.Name = info.fileName();
+    impl.Lock = std::make_unique<QLockFile>(absolute + QStringLiteral(".lock"));
+    impl.Lock->setStaleLockTime(0);
+    if (!impl.Lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host, app;
+        impl.Lock->getLockInfo(&pid, &host, &app);
+        throw EEngineError(1102, QStringLiteral("cannot mount database in EXCLUSIVE mode: %1 is in use by another "
+                                                "process (%2, pid %3)")
+                                     .arg(absolute, app.isEmpty() ? QStringLiteral("unknown") : app)
+                                     .arg(pid));
+    }
+    if (!QFileInfo::exists(absolute)) {
+        CreateDatabaseFile(absolute, settings);
+    }
+    impl.Keeper = OpenRawConnection(absolute, SQLITE_OPEN_READWRITE);
+    CheckCatalogVersion(impl.Keeper, absolute);
+    SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
+    gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;
+    return database;
+}
+
+std::shared_ptr<TDatabase> TDatabase::OpenMemory(const QString &name, const TEngineSettings &settings)
+{
+    std::lock_guard lock(gRegistryMutex);
+    QString memoryName = name;
+    if (memoryName.isEmpty()) {
+        memoryName = QStringLiteral("mem%1").arg(QRandomGenerator::global()->generate64(), 0, 16);
+    } else if (auto existing = gOpenDatabases[QStringLiteral("mem:") + name].lock()) {
+        return existing;
+    }
+    std::shared_ptr<TDatabase> database(new TDatabase());
+    TDatabaseImpl &impl = *database->FImpl;
+    impl.Settings = settings;
+    impl.Memory = true;
+    impl.Name = memoryName;
+    // A memory database is a private file on tmpfs where there is one: unlike SQLite's memdb it
+    // gives WAL semantics, so readers never wait for a writer, exactly as with database files.
+    const QString base = QDir(QStringLiteral("/dev/shm")).exists() && QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                             ? QStringLiteral("/dev/shm")
+                             : QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/brenvo-XXXXXX"));
+    if (!dir.isValid()) {
+        throw EEngineError(1119, QStringLiteral("error in creating memory database '%1'").arg(memoryName));
+    }
+    dir.setAutoRemove(false);
+    impl.TempDir = dir.path();
+    impl.FilePath = dir.filePath(QStringLiteral("db.sqlite"));
+    CreateDatabaseFile(impl.FilePath, settings);
+    impl.Keeper = OpenRawConnection(impl.FilePath, SQLITE_OPEN_READWRITE);
+    SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
+    gOpenDatabases[QStringLiteral("mem:") + memoryName] = database;
+    return database;
+}
+
+QString TDatabase::Path() const
+{
+    return FImpl->Memory ? QString() : FImpl->FilePath;
+}
+
+QString TDatabase::Name() const
+{
+    return FImpl->Name;
+}
+
+bool TDatabase::IsMemory() const
+{
+    return FImpl->Memory;
+}
+
+const TEngineSettings &TDatabase::Settings() const
+{
+    return FImpl->Settings;
+}
+
+int TDatabase::CatalogVersion()
+{
+    return kCatalogVersion;
+}
+
+} // namespace engine

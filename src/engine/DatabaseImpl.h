@@ -1,0 +1,69 @@
+#pragma once
+
+// Internals of TDatabase shared by the engine's units.
+
+#include "engine/Engine.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+
+namespace engine {
+
+// In-memory state of one sequence. Sequences live outside transactions: NEXTVAL is served here
+// and the high-water mark (LAST_NUMBER) is written to the catalogue by the next session that
+// commits, and on close.
+struct TSequenceState {
+    long long Next = 1;     // value the next NEXTVAL returns
+    long long Limit = 1;    // end of the cached block (LAST_NUMBER as persisted)
+    long long Increment = 1;
+    long long MinValue = 1;
+    long long MaxValue = 0; // 0 with HasMax false: no practical maximum
+    bool HasMax = false;
+    bool Cycle = false;
+    int Cache = 20;
+    bool Dirty = false;
+};
+
+class TDatabaseImpl {
+public:
+    ~TDatabaseImpl();
+
+    TEngineSettings Settings;
+    QString FilePath;   // the SQLite file (a private temporary file for memory databases)
+    QString Name;
+    bool Memory = false;
+    QString TempDir;    // memory databases: folder removed on close
+    std::unique_ptr<QLockFile> Lock;
+    sqlite3 *Keeper = nullptr; // keeps a memory database alive; used for bookkeeping on close
+
+    // Opens a new connection to the database, configured for a session.
+    sqlite3 *OpenConnection() const;
+    int NewSessionId();
+
+    // Sequences (thread-safe). NextValue throws EEngineError (ORA-08004 past MAXVALUE).
+    long long NextValue(sqlite3 *db, long long sequenceId, const QString &displayName);
+    void ForgetSequence(long long sequenceId);
+    // Writes dirty high-water marks with db, which must hold the write lock.
+    void PersistSequences(sqlite3 *db, bool exact = false);
+
+private:
+    std::mutex FSequenceMutex;
+    std::map<long long, TSequenceState> FSequences;
+    std::mutex FIdMutex;
+    int FNextSessionId = 10;
+};
+
+// The prepared image of a new database (catalogue, users, demo schema), built once per process.
+const QByteArray &TemplateImage();
+// Sets the three initial passwords of a freshly cloned database.
+void SetInitialPasswords(sqlite3 *db, const TEngineSettings &settings);
+// Registers the engine's session-independent SQL functions (ROWID encoding, ...).
+void RegisterCoreFunctions(sqlite3 *db);
+
+} // namespace engine

@@ -1,0 +1,1204 @@
+#include "engine/Ddl.h"
+
+#include "engine/Catalog.h"
+#include "engine/DatabaseImpl.h"
+#include "engine/Password.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/Translator.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+class TDdlRunner {
+public:
+    TDdlRunner(TSessionImpl &session, const QString &sql) : S(session), Cat(session.Conn), Sql(sql) {}
+
+    void Run(const TStatementNode &statement);
+
+private:
+    QString OwnerOf(const TIdent &schema) const { return schema.IsEmpty() ? S.Schema : schema.Name; }
+    void RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset);
+    void RequireFreeName(const QString &owner, const QString &name, int offset);
+    TObjectRef RequireTable(const TObjectName &name, const QString &privilege);
+    TOraType TypeOf(const TTypeSpec &spec);
+    long long CreateIdentitySequence(const QString &owner, const TSequenceOptions &options);
+    TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
+                                const QString &table, const std::vector<TCatColumn> &tableColumns);
+    void DropTableObjects(const TObjectRef &table, bool purge);
+
+    void CreateTable(const TCreateTableStmt &stmt);
+    void AlterTable(const TAlterTableStmt &stmt);
+    void Drop(const TDropStmt &stmt);
+    void CreateIndex(const TCreateIndexStmt &stmt);
+    void CreateView(const TCreateViewStmt &stmt);
+    void CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
+    void CreateSynonym(const TCreateSynonymStmt &stmt);
+    void Comment(const TCommentStmt &stmt);
+    void Truncate(const TTruncateStmt &stmt);
+    void Rename(const TRenameStmt &stmt);
+    void User(const TUserStmt &stmt, bool create);
+    void Role(const TRoleStmt &stmt);
+    void Grant(const TGrantStmt &stmt, bool revoke);
+    void Flashback(const TFlashbackTableStmt &stmt);
+    void Purge(const TPurgeStmt &stmt);
+
+    TSessionImpl &S;
+    TCatalog Cat;
+    QString Sql;
+};
+
+[[noreturn]] void DdlFail(int code, const QString &text, int offset = -1)
+{
+    throw EEngineError(code, text, offset);
+}
+
+void TDdlRunner::RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset)
+{
+    if (owner == S.User ? (own.isEmpty() || S.HasSystemPrivilege(own) || S.HasSystemPrivilege(any))
+                        : S.HasSystemPrivilege(any)) {
+        return;
+    }
+    DdlFail(1031, QStringLiteral("insufficient privileges"), offset);
+}
+
+void TDdlRunner::RequireFreeName(const QString &owner, const QString &name, int offset)
+{
+    if (Cat.FindObject(owner, name)) {
+        DdlFail(955, QStringLiteral("name is already used by an existing object"), offset);
+    }
+}
+
+TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &privilege)
+{
+    const QString owner = OwnerOf(name.Schema);
+    auto obj = Cat.FindObject(owner, name.Name.Name);
+    if (!obj && name.Schema.IsEmpty()) {
+        // A synonym may name the table.
+        if (auto syn = Cat.FindObject(S.Schema, name.Name.Name); syn && syn->Type == QLatin1String("SYNONYM")) {
+            const QVariantList target = {syn->ObjectId};
+            TSqlStmt st(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+            st.Bind(1, syn->ObjectId);
+            if (st.Step()) {
+                obj = Cat.FindObject(st.Text(0), st.Text(1));
+            }
+        }
+    }
+    if (!obj || obj->Type != QLatin1String("TABLE")) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), name.Offset);
+    }
+    if (obj->Owner != S.User && !S.HasSystemPrivilege(privilege)) {
+        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), name.Offset);
+    }
+    return *obj;
+}
+
+TOraType TDdlRunner::TypeOf(const TTypeSpec &spec)
+{
+    TOraType type;
+    bool charSemantics = spec.Semantics == TCharSemantics::csChar;
+    if (spec.Semantics == TCharSemantics::csDefault) {
+        charSemantics = S.Context.Nls.LengthSemantics == QLatin1String("CHAR");
+    }
+    int p1 = spec.Length.value_or(spec.Precision.value_or(-1));
+    int p2 = spec.Scale.value_or(-1);
+    if (spec.Name.startsWith(QLatin1String("INTERVAL DAY"))) {
+        p1 = spec.Precision.value_or(-1);
+        p2 = spec.FractionalPrecision.value_or(-1);
+    } else if (spec.PrecisionStar) {
+        p1 = 38;
+    }
+    if (spec.UserDefined || !TOraType::FromName(spec.Name, p1, p2, charSemantics, type)) {
+        DdlFail(902, QStringLiteral("invalid datatype"), spec.Offset);
+    }
+    if (spec.FractionalPrecision && !spec.Name.startsWith(QLatin1String("INTERVAL DAY"))) {
+        type.FractionalPrecision = *spec.FractionalPrecision;
+    }
+    if ((type.Code == TOraTypeCode::otVarchar2 || type.Code == TOraTypeCode::otNVarchar2 || type.Code == TOraTypeCode::otRaw)
+        && !spec.Length) {
+        DdlFail(906, QStringLiteral("missing left parenthesis"), spec.Offset + spec.SourceLength);
+    }
+    return type;
+}
+
+long long TDdlRunner::CreateIdentitySequence(const QString &owner, const TSequenceOptions &options)
+{
+    const long long start = options.StartWith ? options.StartWith->toLongLong() : 1;
+    const long long increment = options.IncrementBy ? options.IncrementBy->toLongLong() : 1;
+    const QString name = QStringLiteral("ISEQ$$_%1").arg(SqlScalar(S.Conn, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'next_object_id'")).toLongLong() + 1);
+    const long long id = Cat.CreateSequence(owner, name, start, increment, options.MinValue ? options.MinValue->toLongLong() : 1,
+                                            options.MaxValue ? *options.MaxValue : QStringLiteral("9999999999999999999999999999"),
+                                            options.Cycle.value_or(false),
+                                            options.NoCache ? 0 : (options.Cache ? options.Cache->toInt() : 20));
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET generated = 'Y' WHERE obj_id = %1").arg(id));
+    return id;
+}
+
+TCatConstraint TDdlRunner::ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
+                                        const QString &table, const std::vector<TCatColumn> &tableColumns)
+{
+    TCatConstraint k;
+    k.Name = c.Name.Name;
+    k.Columns = columns;
+    k.Enabled = c.Enabled.value_or(true);
+    k.Deferrable = c.Deferrable.value_or(false);
+    k.InitiallyDeferred = c.InitiallyDeferred.value_or(false);
+    switch (c.Kind) {
+    case TConstraintKind::ckPrimaryKey:
+        k.Type = QStringLiteral("P");
+        break;
+    case TConstraintKind::ckUnique:
+        k.Type = QStringLiteral("U");
+        break;
+    case TConstraintKind::ckForeignKey:
+        k.Type = QStringLiteral("R");
+        k.RefOwner = OwnerOf(c.RefTable.Schema);
+        k.RefTable = c.RefTable.Name.Name;
+        for (const TIdent &r : c.RefColumns) {
+            k.RefColumns << r.Name;
+        }
+        k.DeleteRule = c.OnDelete == TOnDelete::odCascade   ? QStringLiteral("CASCADE")
+                       : c.OnDelete == TOnDelete::odSetNull ? QStringLiteral("SET NULL")
+                                                            : QStringLiteral("NO ACTION");
+        if (k.RefOwner != owner || k.RefTable != table) {
+            const auto parent = Cat.FindObject(k.RefOwner, k.RefTable);
+            if (!parent || parent->Type != QLatin1String("TABLE")) {
+                DdlFail(942, QStringLiteral("table or view does not exist"), c.RefTable.Offset);
+            }
+            TTranslator::CheckObjectPrivilege(S, parent->ObjectId, parent->Owner, QStringLiteral("REFERENCES"),
+                                              c.RefTable.Offset);
+        }
+        break;
+    case TConstraintKind::ckCheck: {
+        k.Type = QStringLiteral("C");
+        k.Condition = c.CheckText;
+        TTranslator translator(S, Sql);
+        k.SqliteCondition = translator.TableExpression(*c.Check, owner, table, tableColumns).Sql;
+        break;
+    }
+    default:
+        break;
+    }
+    return k;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    RequirePrivilege(owner, QStringLiteral("CREATE TABLE"), QStringLiteral("CREATE ANY TABLE"), stmt.Name.Offset);
+    if (!Cat.UserExists(owner)) {
+        DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(owner), stmt.Name.Offset);
+    }
+    RequireFreeName(owner, name, stmt.Name.Offset);
+
+    std::vector<TCatColumn> columns;
+    std::vector<TCatConstraint> constraints;
+    TTranslator::TQuery asQuery;
+    if (stmt.AsQuery) {
+        TTranslator translator(S, Sql);
+        asQuery = translator.QueryOf(*stmt.AsQuery);
+        for (size_t i = 0; i < asQuery.Columns.size(); ++i) {
+            TCatColumn c;
+            c.Name = i < stmt.Columns.size() ? stmt.Columns[i].Name.Name : asQuery.Columns[i].Name;
+            c.Type = asQuery.Columns[i].Type;
+            if (c.Type.IsNull()) {
+                c.Type = TOraType::Varchar2(1);
+            }
+            columns.push_back(c);
+        }
+    }
+    for (const TColumnDef &def : stmt.Columns) {
+        if (stmt.AsQuery) {
+            continue;
+        }
+        for (const TCatColumn &existing : columns) {
+            if (existing.Name == def.Name.Name) {
+                DdlFail(957, QStringLiteral("duplicate column name"), def.Name.Offset);
+            }
+        }
+        TCatColumn c;
+        c.Name = def.Name.Name;
+        if (!def.Type) {
+            DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
+        }
+        c.Type = TypeOf(*def.Type);
+        c.Default = def.HasDefault ? def.DefaultText.trimmed() : QString();
+        if (def.Identity != TIdentityKind::ikNone) {
+            c.Identity = def.Identity == TIdentityKind::ikAlways ? QStringLiteral("ALWAYS")
+                         : def.IdentityOnNull                    ? QStringLiteral("BY DEFAULT ON NULL")
+                                                                 : QStringLiteral("BY DEFAULT");
+            c.IdentitySequence = CreateIdentitySequence(owner, def.IdentityOptions);
+        }
+        columns.push_back(c);
+    }
+    for (const TColumnDef &def : stmt.Columns) {
+        for (const TConstraintDef &k : def.Constraints) {
+            if (k.Kind == TConstraintKind::ckNotNull) {
+                for (TCatColumn &c : columns) {
+                    if (c.Name == def.Name.Name) {
+                        c.Nullable = false;
+                        c.NotNullName = k.Name.Name;
+                    }
+                }
+            } else if (k.Kind != TConstraintKind::ckNull) {
+                constraints.push_back(ConstraintOf(k, {def.Name.Name}, owner, name, columns));
+            }
+        }
+    }
+    for (const TConstraintDef &k : stmt.Constraints) {
+        QStringList cols;
+        for (const TIdent &c : k.Columns) {
+            if (std::none_of(columns.begin(), columns.end(), [&](const TCatColumn &cc) { return cc.Name == c.Name; })) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(c.Name), c.Offset);
+            }
+            cols << c.Name;
+        }
+        constraints.push_back(ConstraintOf(k, cols, owner, name, columns));
+    }
+    QStringList physical;
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        physical << c.Text;
+    }
+    if (stmt.Physical.Partitioning) {
+        physical << stmt.Physical.Partitioning->Text;
+    }
+    const long long id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
+    if (stmt.GlobalTemporary) {
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
+    }
+    if (!stmt.Physical.Tablespace.isEmpty()) {
+        TSqlStmt ts(S.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
+        ts.Bind(1, stmt.Physical.Tablespace).Bind(2, id).Run();
+    }
+    if (stmt.AsQuery) {
+        const auto table = Cat.FindObject(id);
+        QStringList names, values;
+        const std::vector<TCatColumn> stored = Cat.TableColumns(id);
+        for (size_t i = 0; i < stored.size(); ++i) {
+            names << SqlIdent(stored[i].SqliteName);
+            values << QStringLiteral("brv_s.brv_%1").arg(i + 1);
+        }
+        TTranslator translator(S, Sql);
+        const TTranslator::TQuery q = translator.QueryOf(*stmt.AsQuery);
+        QString select = q.Sql;
+        // The query names its columns; read them by position.
+        SqlExec(S.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
+                            .arg(SqlIdent(table->SqliteName), names.join(QStringLiteral(", ")), select));
+    }
+}
+
+void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
+{
+    // Foreign keys of other tables that point here stop the drop unless CASCADE CONSTRAINTS
+    // removed them before; the table's own foreign keys go with it.
+    TSqlStmt own(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'R'"));
+    own.Bind(1, table.ObjectId);
+    QList<long long> fks;
+    while (own.Step()) {
+        fks << own.Int(0);
+    }
+    for (long long id : fks) {
+        for (const char *suffix : {"ci", "cu", "pd", "pu"}) {
+            SqlExec(S.Conn, QStringLiteral("DROP TRIGGER IF EXISTS brv_fk_%1_%2").arg(id).arg(QLatin1String(suffix)));
+        }
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1").arg(id));
+    }
+    if (!purge) {
+        const QString now = TCatalog::Now();
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36).toUpper();
+        const QString binName = QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(random.leftJustified(22, 'A').left(22)));
+        TSqlStmt bin(S.Conn, QStringLiteral("INSERT INTO brv_recyclebin(obj_id, owner, object_name, original_name, operation, "
+                                            "type, ts_name, createtime, droptime, base_object, purge_object) "
+                                            "SELECT obj_id, owner, ?, object_name, 'DROP', 'TABLE', 'USERS', created, ?, obj_id, obj_id "
+                                            "FROM brv_objects WHERE obj_id = ?"));
+        bin.Bind(1, binName).Bind(2, now).Bind(3, table.ObjectId).Run();
+        TSqlStmt ren(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
+        ren.Bind(1, binName).Bind(2, table.ObjectId).Run();
+        TSqlStmt drop(S.Conn, QStringLiteral("UPDATE brv_tables SET dropped = 'YES' WHERE obj_id = ?"));
+        drop.Bind(1, table.ObjectId).Run();
+        return;
+    }
+    // Purged: the SQLite table and every catalogue row go.
+    SqlExec(S.Conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlIdent(table.SqliteName)));
+    const QString id = QString::number(table.ObjectId);
+    SqlExec(S.Conn, QStringLiteral(
+        "DELETE FROM brv_cons_columns WHERE con_id IN (SELECT con_id FROM brv_constraints WHERE obj_id = %1);"
+        "DELETE FROM brv_constraints WHERE obj_id = %1;"
+        "DELETE FROM brv_ind_columns WHERE obj_id IN (SELECT obj_id FROM brv_indexes WHERE table_obj_id = %1);"
+        "DELETE FROM brv_objects WHERE obj_id IN (SELECT obj_id FROM brv_indexes WHERE table_obj_id = %1);"
+        "DELETE FROM brv_indexes WHERE table_obj_id = %1;"
+        "DELETE FROM brv_objects WHERE obj_id IN (SELECT identity_seq FROM brv_columns WHERE obj_id = %1);"
+        "DELETE FROM brv_sequences WHERE obj_id IN (SELECT identity_seq FROM brv_columns WHERE obj_id = %1);"
+        "DELETE FROM brv_columns WHERE obj_id = %1; DELETE FROM brv_tables WHERE obj_id = %1;"
+        "DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1;"
+        "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1;").arg(id));
+}
+
+void TDdlRunner::Drop(const TDropStmt &stmt)
+{
+    const QString type = stmt.ObjectType;
+    const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    if (type == QLatin1String("USER")) {
+        RequirePrivilege({}, QStringLiteral("DROP USER"), QStringLiteral("DROP USER"), stmt.Offset);
+        if (!Cat.UserExists(name)) {
+            DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(name), stmt.Name.Offset);
+        }
+        const bool hasObjects = SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ?"), {name}).isValid();
+        if (hasObjects && !stmt.Cascade) {
+            DdlFail(1922, QStringLiteral("CASCADE must be specified to drop '%1'").arg(name), stmt.Name.Offset);
+        }
+        TSqlStmt objects(S.Conn, QStringLiteral("SELECT obj_id, owner, object_name, object_type, sqlite_name FROM brv_objects "
+                                                "WHERE owner = ? AND object_type = 'TABLE'"));
+        objects.Bind(1, name);
+        std::vector<TObjectRef> tables;
+        while (objects.Step()) {
+            tables.push_back({objects.Int(0), objects.Text(1), objects.Text(2), objects.Text(3), objects.Text(4)});
+        }
+        for (const TObjectRef &t : tables) {
+            DropTableObjects(t, true);
+        }
+        TSqlStmt views(S.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE owner = ? AND object_type = 'VIEW'"));
+        views.Bind(1, name);
+        QStringList viewNames;
+        while (views.Step()) {
+            viewNames << views.Text(0);
+        }
+        for (const QString &v : viewNames) {
+            SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(v)));
+        }
+        for (const char *sql : {"DELETE FROM brv_views WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_sequences WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_synonyms WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_objects WHERE owner = ?1", "DELETE FROM brv_sys_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_role_privs WHERE grantee = ?1", "DELETE FROM brv_tab_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_users WHERE name = ?1"}) {
+            TSqlStmt del(S.Conn, QString::fromLatin1(sql));
+            del.Bind(1, name).Run();
+        }
+        return;
+    }
+    if (type == QLatin1String("ROLE")) {
+        if (!Cat.RoleExists(name)) {
+            DdlFail(1919, QStringLiteral("role '%1' does not exist").arg(name), stmt.Name.Offset);
+        }
+        RequirePrivilege({}, QStringLiteral("DROP ANY ROLE"), QStringLiteral("DROP ANY ROLE"), stmt.Offset);
+        for (const char *sql : {"DELETE FROM brv_role_privs WHERE granted_role = ?1 OR grantee = ?1",
+                                "DELETE FROM brv_sys_privs WHERE grantee = ?1", "DELETE FROM brv_tab_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_roles WHERE name = ?1"}) {
+            TSqlStmt del(S.Conn, QString::fromLatin1(sql));
+            del.Bind(1, name).Run();
+        }
+        return;
+    }
+    if (type == QLatin1String("INDEX")) {
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT o.obj_id, o.sqlite_name, i.con_id FROM brv_objects o JOIN brv_indexes i "
+                                             "USING(obj_id) WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
+        find.Bind(1, owner).Bind(2, name);
+        if (!find.Step()) {
+            DdlFail(1418, QStringLiteral("specified index does not exist"), stmt.Name.Offset);
+        }
+        const long long id = find.Int(0);
+        const QString sqliteName = find.Text(1);
+        RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
+        SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
+                                       "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));
+        return;
+    }
+    auto obj = Cat.FindObject(owner, name);
+    if (!obj || (obj->Type != type)) {
+        if (type == QLatin1String("SEQUENCE")) {
+            DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+        }
+        if (type == QLatin1String("SYNONYM")) {
+            DdlFail(1434, QStringLiteral("private synonym to be dropped does not exist"), stmt.Name.Offset);
+        }
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    const QString anyPrivilege = QStringLiteral("DROP ANY %1").arg(type == QLatin1String("SYNONYM") && stmt.Public ? QStringLiteral("PUBLIC SYNONYM") : type);
+    if (stmt.Public) {
+        RequirePrivilege({}, QStringLiteral("DROP PUBLIC SYNONYM"), QStringLiteral("DROP PUBLIC SYNONYM"), stmt.Offset);
+    } else {
+        RequirePrivilege(owner, {}, anyPrivilege, stmt.Offset);
+    }
+    if (type == QLatin1String("TABLE")) {
+        TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                             "WHERE r.obj_id = ?1 AND k.obj_id <> ?1"));
+        refs.Bind(1, obj->ObjectId);
+        QList<long long> referencing;
+        while (refs.Step()) {
+            referencing << refs.Int(0);
+        }
+        if (!referencing.isEmpty() && !stmt.CascadeConstraints) {
+            DdlFail(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), stmt.Name.Offset);
+        }
+        for (long long id : referencing) {
+            for (const char *suffix : {"ci", "cu", "pd", "pu"}) {
+                SqlExec(S.Conn, QStringLiteral("DROP TRIGGER IF EXISTS brv_fk_%1_%2").arg(id).arg(QLatin1String(suffix)));
+            }
+            SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1").arg(id));
+        }
+        DropTableObjects(*obj, stmt.Purge);
+        return;
+    }
+    if (type == QLatin1String("VIEW")) {
+        SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(obj->SqliteName)));
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1;").arg(obj->ObjectId));
+    } else if (type == QLatin1String("SEQUENCE")) {
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_sequences WHERE obj_id = %1").arg(obj->ObjectId));
+        S.Db->ForgetSequence(obj->ObjectId);
+    } else if (type == QLatin1String("SYNONYM")) {
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_synonyms WHERE obj_id = %1").arg(obj->ObjectId));
+    } else {
+        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+    }
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1; "
+                                   "DELETE FROM brv_objects WHERE obj_id = %1").arg(obj->ObjectId));
+}
+
+void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
+{
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("CREATE ANY INDEX"));
+    const QString owner = stmt.Name.Schema.IsEmpty() ? table.Owner : stmt.Name.Schema.Name;
+    const QString name = stmt.Name.Name.Name;
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = 'INDEX'"),
+                  {owner, name}).isValid()) {
+        DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+    }
+    const std::vector<TCatColumn> columns = Cat.TableColumns(table.ObjectId);
+    QStringList keys;
+    struct TIndexKey {
+        QString Column, Expression;
+        bool Desc;
+    };
+    std::vector<TIndexKey> recorded;
+    bool functionBased = false;
+    for (const TIndexColumn &c : stmt.Columns) {
+        const auto *ref = c.Expr->As<TColumnRefExpr>();
+        TTranslator translator(S, Sql);
+        const QString sql = translator.TableExpression(*c.Expr, table.Owner, table.Name, columns).Sql;
+        keys << sql + (c.Desc ? QStringLiteral(" DESC") : QString());
+        if (ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone) {
+            recorded.push_back({ref->Parts.back().Name, {}, c.Desc});
+        } else {
+            functionBased = true;
+            recorded.push_back({QStringLiteral("SYS_NC%1$").arg(recorded.size() + 1, 5, 10, QLatin1Char('0')), c.Text, c.Desc});
+        }
+    }
+    const QString sqliteName = Cat.NewSqliteName(owner, name);
+    try {
+        SqlExec(S.Conn, QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                            .arg(stmt.Unique ? QStringLiteral("UNIQUE ") : QString(), SqlIdent(sqliteName),
+                                 SqlIdent(table.SqliteName), keys.join(QStringLiteral(", "))));
+    } catch (const EEngineError &e) {
+        if (e.Message().contains(QLatin1String("UNIQUE constraint failed"))) {
+            DdlFail(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), stmt.Offset);
+        }
+        throw;
+    }
+    const long long id = Cat.AddObject(owner, name, QStringLiteral("INDEX"), sqliteName);
+    QStringList physical;
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        physical << c.Text;
+    }
+    TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical) "
+                                        "VALUES(?, ?, ?, ?, ?)"));
+    idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
+        .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
+        .Bind(5, physical.join(QLatin1Char(' '))).Run();
+    TSqlStmt col(S.Conn, QStringLiteral("INSERT INTO brv_ind_columns VALUES(?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const TIndexKey &k : recorded) {
+        col.Bind(1, id).Bind(2, ++position).Bind(3, k.Column)
+            .Bind(4, k.Expression.isEmpty() ? QVariant() : QVariant(k.Expression)).Bind(5, k.Desc ? "DESC" : "ASC").Run();
+    }
+}
+
+void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    RequirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"), stmt.Name.Offset);
+    auto existing = Cat.FindObject(owner, name);
+    if (existing) {
+        if (!stmt.OrReplace || existing->Type != QLatin1String("VIEW")) {
+            DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+        }
+    }
+    TTranslator translator(S, Sql);
+    TTranslator::TQuery q;
+    try {
+        q = translator.QueryOf(*stmt.Query);
+    } catch (const EEngineError &) {
+        if (!stmt.Force) {
+            throw;
+        }
+        // FORCE keeps the view, invalid, until the objects it needs exist.
+        const long long id = existing ? existing->ObjectId : Cat.AddObject(owner, name, QStringLiteral("VIEW"), {});
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(id));
+        TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text) VALUES(?, ?)"));
+        v.Bind(1, id).Bind(2, stmt.QueryText).Run();
+        return;
+    }
+    if (!stmt.Columns.empty() && stmt.Columns.size() != q.Columns.size()) {
+        DdlFail(stmt.Columns.size() > q.Columns.size() ? 1730 : 1730,
+                QStringLiteral("invalid number of column names specified"), stmt.Offset);
+    }
+    std::vector<TCatColumn> columns;
+    QStringList names;
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        TCatColumn c;
+        c.Name = stmt.Columns.empty() ? q.Columns[i].Name : stmt.Columns[i].Name;
+        c.Type = q.Columns[i].Type;
+        c.Nullable = q.Columns[i].Nullable;
+        if (std::any_of(columns.begin(), columns.end(), [&](const TCatColumn &x) { return x.Name == c.Name; })) {
+            DdlFail(957, QStringLiteral("duplicate column name"), stmt.Offset);
+        }
+        columns.push_back(c);
+        names << c.Name;
+    }
+    if (existing) {
+        if (!existing->SqliteName.isEmpty()) {
+            SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(existing->SqliteName)));
+        }
+        const QString sqliteName = existing->SqliteName.isEmpty() ? Cat.NewSqliteName(owner, name) : existing->SqliteName;
+        SqlExec(S.Conn, QStringLiteral("CREATE VIEW %1(%2) AS %3").arg(SqlIdent(sqliteName), [&] {
+            QStringList quoted;
+            for (const QString &n : names) {
+                quoted << SqlIdent(n);
+            }
+            return quoted.join(QStringLiteral(", "));
+        }(), q.Sql));
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET sqlite_name = ?, status = 'VALID', last_ddl_time = ?, "
+                                            "timestamp = ? WHERE obj_id = ?"));
+        upd.Bind(1, sqliteName).Bind(2, TCatalog::Now()).Bind(3, TCatalog::Now()).Bind(4, existing->ObjectId).Run();
+        TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text, sqlite_text, column_list, read_only) "
+                                          "VALUES(?, ?, ?, ?, ?)"));
+        v.Bind(1, existing->ObjectId).Bind(2, stmt.QueryText).Bind(3, q.Sql).Bind(4, names.join(QLatin1Char(',')))
+            .Bind(5, stmt.WithReadOnly ? "Y" : "N").Run();
+        Cat.SetViewColumns(existing->ObjectId, columns);
+        return;
+    }
+    const long long id = Cat.CreateView(owner, name, stmt.QueryText, q.Sql, names);
+    Cat.SetViewColumns(id, columns);
+    if (stmt.WithReadOnly) {
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_views SET read_only = 'Y' WHERE obj_id = %1").arg(id));
+    }
+}
+
+void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner, const QString &name)
+{
+    const long long increment = o.IncrementBy ? o.IncrementBy->toLongLong() : 1;
+    if (increment == 0) {
+        DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+    }
+    const QString minValue = o.MinValue ? *o.MinValue : (increment > 0 ? QStringLiteral("1") : QStringLiteral("-9999999999999999999999999999"));
+    const QString maxValue = o.MaxValue ? *o.MaxValue : (increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1"));
+    const long long start = o.StartWith ? o.StartWith->toLongLong() : (increment > 0 ? minValue.toLongLong() : maxValue.toLongLong());
+    if (o.MinValue && o.MaxValue && minValue.toLongLong() >= maxValue.toLongLong()) {
+        DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    }
+    if (o.StartWith && start < minValue.toLongLong()) {
+        DdlFail(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+    }
+    const int cache = o.NoCache ? 0 : (o.Cache ? o.Cache->toInt() : 20);
+    if (!o.NoCache && o.Cache && cache < 2) {
+        DdlFail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+    }
+    Cat.CreateSequence(owner, name, start, increment, minValue.toLongLong(), maxValue, o.Cycle.value_or(false), cache,
+                       o.Order.value_or(false));
+}
+
+void TDdlRunner::CreateSynonym(const TCreateSynonymStmt &stmt)
+{
+    const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    if (stmt.Public) {
+        RequirePrivilege({}, QStringLiteral("CREATE PUBLIC SYNONYM"), QStringLiteral("CREATE PUBLIC SYNONYM"), stmt.Offset);
+    } else {
+        RequirePrivilege(owner, QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"), stmt.Offset);
+    }
+    if (auto existing = Cat.FindObject(owner, name)) {
+        if (!stmt.OrReplace || existing->Type != QLatin1String("SYNONYM")) {
+            DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+        }
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, table_name = ? WHERE obj_id = ?"));
+        upd.Bind(1, OwnerOf(stmt.Target.Schema)).Bind(2, stmt.Target.Name.Name).Bind(3, existing->ObjectId).Run();
+        return;
+    }
+    Cat.CreateSynonym(owner, name, OwnerOf(stmt.Target.Schema), stmt.Target.Name.Name);
+}
+
+void TDdlRunner::Comment(const TCommentStmt &stmt)
+{
+    const auto &parts = stmt.Name.Parts;
+    const bool column = stmt.Target == TCommentTarget::ctColumn;
+    const size_t tableIndex = column ? parts.size() - 2 : parts.size() - 1;
+    TObjectName name;
+    if (tableIndex >= 1) {
+        name.Schema = parts[tableIndex - 1];
+    }
+    name.Name = parts[tableIndex];
+    name.Offset = stmt.Name.Offset;
+    const QString owner = OwnerOf(name.Schema);
+    auto obj = Cat.FindObject(owner, name.Name.Name);
+    if (!obj || (obj->Type != QLatin1String("TABLE") && obj->Type != QLatin1String("VIEW"))) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    RequirePrivilege(owner, {}, QStringLiteral("COMMENT ANY TABLE"), stmt.Name.Offset);
+    QString columnName;
+    if (column) {
+        columnName = parts.back().Name;
+        if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                       {obj->ObjectId, columnName}).isValid()) {
+            DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(columnName), parts.back().Offset);
+        }
+    }
+    Cat.SetComment(obj->ObjectId, columnName, stmt.Text);
+}
+
+void TDdlRunner::Truncate(const TTruncateStmt &stmt)
+{
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("DROP ANY TABLE"));
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                         "WHERE r.obj_id = ?1 AND k.obj_id <> ?1 AND k.status = 'ENABLED'"),
+                  {table.ObjectId}).isValid()) {
+        DdlFail(2266, QStringLiteral("unique/primary keys in table referenced by enabled foreign keys"), stmt.Table.Offset);
+    }
+    // Without the delete triggers firing: TRUNCATE does not cascade.
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table.SqliteName)));
+}
+
+void TDdlRunner::Rename(const TRenameStmt &stmt)
+{
+    auto obj = Cat.FindObject(S.Schema, stmt.OldName.Name);
+    if (!obj) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.OldName.Offset);
+    }
+    RequireFreeName(S.Schema, stmt.NewName.Name, stmt.NewName.Offset);
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ?, last_ddl_time = ? WHERE obj_id = ?"));
+    upd.Bind(1, stmt.NewName.Name).Bind(2, TCatalog::Now()).Bind(3, obj->ObjectId).Run();
+}
+
+void TDdlRunner::User(const TUserStmt &stmt, bool create)
+{
+    const QString name = stmt.Name.Name;
+    const bool self = !create && name == S.User;
+    if (!self) {
+        RequirePrivilege({}, create ? QStringLiteral("CREATE USER") : QStringLiteral("ALTER USER"),
+                         create ? QStringLiteral("CREATE USER") : QStringLiteral("ALTER USER"), stmt.Offset);
+    }
+    if (create) {
+        if (Cat.UserExists(name) || Cat.RoleExists(name)) {
+            DdlFail(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name), stmt.Name.Offset);
+        }
+        if (!stmt.Password) {
+            DdlFail(988, QStringLiteral("missing or invalid password(s)"), stmt.Offset);
+        }
+        Cat.CreateUser(name, HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations), stmt.AccountLocked.value_or(false));
+    } else {
+        if (!Cat.UserExists(name)) {
+            DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(name), stmt.Name.Offset);
+        }
+        if (stmt.Password) {
+            if (self && !S.HasSystemPrivilege(QStringLiteral("ALTER USER"))) {
+                // Changing one's own password needs the old one.
+                const QString stored = SqlScalar(S.Conn, QStringLiteral("SELECT password FROM brv_users WHERE name = ?"), {name}).toString();
+                if (!stmt.ReplacePassword) {
+                    DdlFail(28221, QStringLiteral("REPLACE not specified"), stmt.Offset);
+                }
+                if (!VerifyPassword(*stmt.ReplacePassword, stored)) {
+                    DdlFail(28008, QStringLiteral("invalid old password"), stmt.Offset);
+                }
+            }
+            TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET password = ? WHERE name = ?"));
+            upd.Bind(1, HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations)).Bind(2, name).Run();
+        }
+    }
+    if (stmt.AccountLocked) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET account_status = ?, lock_date = ? WHERE name = ?"));
+        upd.Bind(1, *stmt.AccountLocked ? "LOCKED" : "OPEN")
+            .Bind(2, *stmt.AccountLocked ? QVariant(TCatalog::Now()) : QVariant()).Bind(3, name).Run();
+    }
+    if (stmt.PasswordExpire) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET expiry_date = ? WHERE name = ?"));
+        upd.Bind(1, TCatalog::Now()).Bind(2, name).Run();
+    }
+    if (!stmt.DefaultTablespace.IsEmpty()) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET default_tablespace = ? WHERE name = ?"));
+        upd.Bind(1, stmt.DefaultTablespace.Name).Bind(2, name).Run();
+    }
+    if (!stmt.TemporaryTablespace.IsEmpty()) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET temporary_tablespace = ? WHERE name = ?"));
+        upd.Bind(1, stmt.TemporaryTablespace.Name).Bind(2, name).Run();
+    }
+}
+
+void TDdlRunner::Role(const TRoleStmt &stmt)
+{
+    RequirePrivilege({}, QStringLiteral("CREATE ROLE"), QStringLiteral("CREATE ROLE"), stmt.Offset);
+    if (Cat.UserExists(stmt.Name.Name) || Cat.RoleExists(stmt.Name.Name)) {
+        DdlFail(1921, QStringLiteral("role name '%1' conflicts with another user or role name").arg(stmt.Name.Name), stmt.Name.Offset);
+    }
+    Cat.CreateRole(stmt.Name.Name);
+    // The creator gets the role WITH ADMIN OPTION.
+    Cat.GrantRole(S.User, stmt.Name.Name, true);
+}
+
+void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
+{
+    QStringList grantees;
+    for (const TIdent &g : stmt.Grantees) {
+        if (!Cat.UserExists(g.Name) && !Cat.RoleExists(g.Name)) {
+            DdlFail(1917, QStringLiteral("user or role '%1' does not exist").arg(g.Name), g.Offset);
+        }
+        grantees << g.Name;
+    }
+    if (stmt.HasObject) {
+        const QString owner = OwnerOf(stmt.Object.Schema);
+        auto obj = Cat.FindObject(owner, stmt.Object.Name.Name);
+        if (!obj && stmt.Object.Schema.IsEmpty()) {
+            obj = Cat.FindObject(QStringLiteral("PUBLIC"), stmt.Object.Name.Name);
+        }
+        if (!obj) {
+            DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Object.Offset);
+        }
+        if (obj->Owner != S.User && !S.HasSystemPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
+            // The grantor needs the privileges WITH GRANT OPTION.
+            for (const TPrivilege &p : stmt.Privileges) {
+                if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee = ? AND "
+                                                      "privilege = ? AND grantable = 'YES'"),
+                               {obj->ObjectId, S.User, p.Name}).isValid()) {
+                    DdlFail(1031, QStringLiteral("insufficient privileges"), p.Offset);
+                }
+            }
+        }
+        QStringList privileges;
+        for (const TPrivilege &p : stmt.Privileges) {
+            if (p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) {
+                privileges << (obj->Type == QLatin1String("SEQUENCE")
+                                   ? QStringList{QStringLiteral("ALTER"), QStringLiteral("SELECT")}
+                                   : QStringList{QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INDEX"),
+                                                 QStringLiteral("INSERT"), QStringLiteral("REFERENCES"), QStringLiteral("SELECT"),
+                                                 QStringLiteral("UPDATE"), QStringLiteral("READ")});
+            } else {
+                privileges << p.Name;
+            }
+        }
+        for (const QString &grantee : grantees) {
+            for (const QString &p : privileges) {
+                if (revoke) {
+                    TSqlStmt del(S.Conn, QStringLiteral("DELETE FROM brv_tab_privs WHERE grantee = ? AND obj_id = ? AND privilege = ?"));
+                    del.Bind(1, grantee).Bind(2, obj->ObjectId).Bind(3, p).Run();
+                } else {
+                    Cat.GrantObjectPrivilege(grantee, obj->ObjectId, p, S.User, stmt.WithGrantOption);
+                }
+            }
+        }
+        return;
+    }
+    for (const TPrivilege &p : stmt.Privileges) {
+        const bool isRole = Cat.RoleExists(p.Name);
+        if (isRole) {
+            const bool admin = SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_role_privs WHERE grantee = ? AND granted_role = ? "
+                                                                "AND admin_option = 'YES'"), {S.User, p.Name}).isValid();
+            if (!admin && !S.HasSystemPrivilege(QStringLiteral("GRANT ANY ROLE"))) {
+                DdlFail(1031, QStringLiteral("insufficient privileges"), p.Offset);
+            }
+        } else {
+            const bool admin = SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_sys_privs WHERE grantee = ? AND privilege = ? "
+                                                                "AND admin_option = 'YES'"), {S.User, p.Name}).isValid();
+            if (!admin && !S.HasSystemPrivilege(QStringLiteral("GRANT ANY PRIVILEGE"))) {
+                DdlFail(1031, QStringLiteral("insufficient privileges"), p.Offset);
+            }
+        }
+        for (const QString &grantee : grantees) {
+            if (revoke) {
+                TSqlStmt del(S.Conn, isRole ? QStringLiteral("DELETE FROM brv_role_privs WHERE grantee = ? AND granted_role = ?")
+                                            : QStringLiteral("DELETE FROM brv_sys_privs WHERE grantee = ? AND privilege = ?"));
+                if (del.Bind(1, grantee).Bind(2, p.Name).Run() == 0) {
+                    DdlFail(isRole ? 1951 : 1952, isRole ? QStringLiteral("ROLE '%1' not granted to '%2'").arg(p.Name, grantee)
+                                                         : QStringLiteral("system privileges not granted to '%1'").arg(grantee),
+                            p.Offset);
+                }
+            } else if (isRole) {
+                Cat.GrantRole(grantee, p.Name, stmt.WithAdminOption);
+            } else {
+                Cat.GrantSystemPrivilege(grantee, p.Name, stmt.WithAdminOption);
+            }
+        }
+    }
+}
+
+void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
+{
+    if (!stmt.ToBeforeDrop) {
+        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+    }
+    for (const TObjectName &name : stmt.Tables) {
+        const QString owner = OwnerOf(name.Schema);
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND "
+                                             "(original_name = ?2 OR object_name = ?2) ORDER BY droptime DESC, obj_id DESC LIMIT 1"));
+        find.Bind(1, owner).Bind(2, name.Name.Name);
+        if (!find.Step()) {
+            DdlFail(38305, QStringLiteral("object not in RECYCLE BIN"), name.Offset);
+        }
+        const long long id = find.Int(0);
+        const QString newName = stmt.RenameTo.IsEmpty() ? find.Text(1) : stmt.RenameTo.Name;
+        find.Reset();
+        if (Cat.FindObject(owner, newName)) {
+            DdlFail(38312, QStringLiteral("original name is used by an existing object"), name.Offset);
+        }
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1; UPDATE brv_tables SET dropped = 'NO' "
+                                       "WHERE obj_id = %1").arg(id));
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
+        upd.Bind(1, newName).Bind(2, id).Run();
+    }
+}
+
+void TDdlRunner::Purge(const TPurgeStmt &stmt)
+{
+    TSqlStmt find(S.Conn, stmt.What == QLatin1String("TABLE")
+                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
+                                               "ORDER BY droptime LIMIT 1")
+                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE ?1 IS NOT NULL OR ?2 IS NULL")
+                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 OR ?2 = 1"));
+    find.Bind(1, OwnerOf(stmt.Name.Schema));
+    find.Bind(2, stmt.What == QLatin1String("TABLE") ? stmt.Name.Name.Name : QString());
+    QList<long long> ids;
+    while (find.Step()) {
+        ids << find.Int(0);
+    }
+    if (ids.isEmpty() && stmt.What == QLatin1String("TABLE")) {
+        DdlFail(38307, QStringLiteral("object not in RECYCLE BIN"), stmt.Name.Offset);
+    }
+    for (long long id : ids) {
+        DropTableObjects(*Cat.FindObject(id), true);
+    }
+}
+
+void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
+{
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("ALTER ANY TABLE"));
+    const QString id = QString::number(table.ObjectId);
+    for (const TAlterTableAction &a : stmt.Actions) {
+        bool rebuild = false;
+        switch (a.Kind) {
+        case TAlterTableActionKind::aaAddColumns: {
+            std::vector<TCatColumn> existing = Cat.TableColumns(table.ObjectId);
+            for (const TColumnDef &def : a.Columns) {
+                if (std::any_of(existing.begin(), existing.end(), [&](const TCatColumn &c) { return c.Name == def.Name.Name; })) {
+                    DdlFail(1430, QStringLiteral("column being added already exists in table"), def.Name.Offset);
+                }
+                if (!def.Type) {
+                    DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
+                }
+                const TOraType type = TypeOf(*def.Type);
+                const int columnId = SqlScalar(S.Conn, QStringLiteral("SELECT coalesce(max(column_id), 0) + 1 FROM brv_columns WHERE obj_id = ?"),
+                                               {table.ObjectId}).toInt();
+                TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
+                                                    "data_precision, data_scale, char_length, char_used, data_default, sqlite_name, ora_type) "
+                                                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                ins.Bind(1, table.ObjectId).Bind(2, columnId).Bind(3, def.Name.Name).Bind(4, type.DataTypeName())
+                    .Bind(5, (long long)type.DataLength())
+                    .Bind(6, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                    .Bind(7, type.Scale >= 0 ? QVariant(type.Scale) : QVariant())
+                    .Bind(8, (long long)type.CharLength()).Bind(9, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
+                    .Bind(10, def.HasDefault ? QVariant(def.DefaultText.trimmed()) : QVariant()).Bind(11, def.Name.Name)
+                    .Bind(12, SerializeOraType(type)).Run();
+                SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name)));
+                if (def.HasDefault) {
+                    // Existing rows take the default, as Oracle fills them.
+                    TTranslator translator(S, def.DefaultText);
+                    std::vector<TCatColumn> cols = Cat.TableColumns(table.ObjectId);
+                    const QString value = translator.TableExpression(*def.Default, table.Owner, table.Name, cols).Sql;
+                    SqlExec(S.Conn, QStringLiteral("UPDATE %1 SET %2 = %3").arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name), value));
+                }
+                for (const TConstraintDef &k : def.Constraints) {
+                    if (k.Kind == TConstraintKind::ckNotNull) {
+                        TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
+                                                            "search_condition, not_null_column, generated, last_change) VALUES(?, ?, 'C', ?, ?, ?, ?, ?)"));
+                        const QString conName = k.Name.IsEmpty() ? Cat.NewConstraintName() : k.Name.Name;
+                        con.Bind(1, table.Owner).Bind(2, conName).Bind(3, table.ObjectId)
+                            .Bind(4, SqlIdent(def.Name.Name) + QStringLiteral(" IS NOT NULL")).Bind(5, def.Name.Name)
+                            .Bind(6, k.Name.IsEmpty() ? "GENERATED NAME" : "USER NAME").Bind(7, TCatalog::Now()).Run();
+                        SqlExec(S.Conn, QStringLiteral("INSERT INTO brv_cons_columns VALUES(%1, %2, 1); UPDATE brv_columns SET nullable = 'N' "
+                                                       "WHERE obj_id = %3 AND column_name = %2")
+                                            .arg(sqlite3_last_insert_rowid(S.Conn)).arg(SqlText(def.Name.Name), id));
+                        rebuild = true;
+                    } else if (k.Kind != TConstraintKind::ckNull) {
+                        DdlFail(3001, QStringLiteral("unimplemented feature"), k.Offset);
+                    }
+                }
+                existing = Cat.TableColumns(table.ObjectId);
+            }
+            break;
+        }
+        case TAlterTableActionKind::aaModifyColumns: {
+            for (const TColumnDef &def : a.Columns) {
+                const std::vector<TCatColumn> cols = Cat.TableColumns(table.ObjectId);
+                const auto it = std::find_if(cols.begin(), cols.end(), [&](const TCatColumn &c) { return c.Name == def.Name.Name; });
+                if (it == cols.end()) {
+                    DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
+                }
+                if (def.Type) {
+                    const TOraType type = TypeOf(*def.Type);
+                    // Values that no longer fit stop the change, as Oracle refuses it.
+                    TTranslator translator(S, Sql);
+                    const TSqlCall store = ResolveStore(type, QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.Owner, table.Name, it->Name), it->Type);
+                    if (store.Ok()) {
+                        SqlExec(S.Conn, QStringLiteral("UPDATE %1 SET %2 = %3").arg(SqlIdent(table.SqliteName), SqlIdent(it->SqliteName),
+                                                                                   store.Render({SqlIdent(it->SqliteName)})));
+                    }
+                    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_type = ?, data_length = ?, data_precision = ?, "
+                                                        "data_scale = ?, char_length = ?, char_used = ?, ora_type = ? WHERE obj_id = ? AND column_name = ?"));
+                    upd.Bind(1, type.DataTypeName()).Bind(2, (long long)type.DataLength())
+                        .Bind(3, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                        .Bind(4, type.Scale >= 0 ? QVariant(type.Scale) : QVariant()).Bind(5, (long long)type.CharLength())
+                        .Bind(6, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
+                        .Bind(7, SerializeOraType(type)).Bind(8, table.ObjectId).Bind(9, it->Name).Run();
+                }
+                if (def.HasDefault) {
+                    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_default = ? WHERE obj_id = ? AND column_name = ?"));
+                    upd.Bind(1, def.DefaultText.trimmed()).Bind(2, table.ObjectId).Bind(3, it->Name).Run();
+                }
+                for (const TConstraintDef &k : def.Constraints) {
+                    if (k.Kind == TConstraintKind::ckNull) {
+                        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT con_id FROM brv_constraints "
+                                                       "WHERE obj_id = %1 AND not_null_column = %2); DELETE FROM brv_constraints WHERE "
+                                                       "obj_id = %1 AND not_null_column = %2; UPDATE brv_columns SET nullable = 'Y' WHERE "
+                                                       "obj_id = %1 AND column_name = %2").arg(id, SqlText(it->Name)));
+                        rebuild = true;
+                    } else if (k.Kind == TConstraintKind::ckNotNull) {
+                        if (it->Nullable) {
+                            TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
+                                                                "search_condition, not_null_column, generated, last_change) VALUES(?, ?, 'C', ?, ?, ?, ?, ?)"));
+                            const QString conName = k.Name.IsEmpty() ? Cat.NewConstraintName() : k.Name.Name;
+                            con.Bind(1, table.Owner).Bind(2, conName).Bind(3, table.ObjectId)
+                                .Bind(4, SqlIdent(it->Name) + QStringLiteral(" IS NOT NULL")).Bind(5, it->Name)
+                                .Bind(6, k.Name.IsEmpty() ? "GENERATED NAME" : "USER NAME").Bind(7, TCatalog::Now()).Run();
+                            SqlExec(S.Conn, QStringLiteral("INSERT INTO brv_cons_columns VALUES(%1, %2, 1); UPDATE brv_columns SET nullable = 'N' "
+                                                           "WHERE obj_id = %3 AND column_name = %2")
+                                                .arg(sqlite3_last_insert_rowid(S.Conn)).arg(SqlText(it->Name), id));
+                        }
+                        rebuild = true;
+                    }
+                }
+            }
+            break;
+        }
+        case TAlterTableActionKind::aaDropColumns:
+        case TAlterTableActionKind::aaSetUnused: {
+            for (const TIdent &n : a.Names) {
+                if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                               {table.ObjectId, n.Name}).isValid()) {
+                    DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(n.Name), n.Offset);
+                }
+                if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_cons_columns cc JOIN brv_constraints k USING(con_id) "
+                                                     "WHERE k.obj_id = ? AND cc.column_name = ? AND k.constraint_type IN ('P','U','R')"),
+                              {table.ObjectId, n.Name}).isValid() && !a.CascadeConstraints) {
+                    DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
+                }
+                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
+                                               "brv_cons_columns cc USING(con_id) WHERE k.obj_id = %1 AND cc.column_name = %2);"
+                                               "DELETE FROM brv_constraints WHERE obj_id = %1 AND con_id NOT IN (SELECT con_id FROM brv_cons_columns);"
+                                               "DELETE FROM brv_comments WHERE obj_id = %1 AND column_name = %2;"
+                                               "DELETE FROM brv_columns WHERE obj_id = %1 AND column_name = %2;")
+                                    .arg(id, SqlText(n.Name)));
+            }
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET column_id = (SELECT count(*) FROM brv_columns c2 WHERE c2.obj_id = "
+                                           "brv_columns.obj_id AND c2.column_id <= brv_columns.column_id) WHERE obj_id = %1").arg(id));
+            rebuild = true;
+            break;
+        }
+        case TAlterTableActionKind::aaRenameColumn: {
+            const QString oldName = a.Names.front().Name;
+            if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                           {table.ObjectId, oldName}).isValid()) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(oldName), a.Names.front().Offset);
+            }
+            for (const char *t : {"brv_columns", "brv_cons_columns", "brv_comments", "brv_ind_columns"}) {
+                const QString where = QLatin1String(t) == QLatin1String("brv_cons_columns")
+                                          ? QStringLiteral("con_id IN (SELECT con_id FROM brv_constraints WHERE obj_id = %1)").arg(id)
+                                      : QLatin1String(t) == QLatin1String("brv_ind_columns")
+                                          ? QStringLiteral("obj_id IN (SELECT obj_id FROM brv_indexes WHERE table_obj_id = %1)").arg(id)
+                                          : QStringLiteral("obj_id = %1").arg(id);
+                TSqlStmt upd(S.Conn, QStringLiteral("UPDATE %1 SET column_name = ? WHERE column_name = ? AND %2").arg(QLatin1String(t), where));
+                upd.Bind(1, a.NewName.Name).Bind(2, oldName).Run();
+            }
+            TSqlStmt nn(S.Conn, QStringLiteral("UPDATE brv_constraints SET not_null_column = ? WHERE obj_id = ? AND not_null_column = ?"));
+            nn.Bind(1, a.NewName.Name).Bind(2, table.ObjectId).Bind(3, oldName).Run();
+            break;
+        }
+        case TAlterTableActionKind::aaAddConstraints: {
+            std::vector<TCatColumn> cols = Cat.TableColumns(table.ObjectId);
+            for (const TConstraintDef &k : a.Constraints) {
+                QStringList names;
+                for (const TIdent &c : k.Columns) {
+                    names << c.Name;
+                }
+                const TCatConstraint con = ConstraintOf(k, names, table.Owner, table.Name, cols);
+                Cat.AddConstraint(table.ObjectId, con);
+            }
+            rebuild = true;
+            break;
+        }
+        case TAlterTableActionKind::aaDropConstraint:
+        case TAlterTableActionKind::aaDropPrimaryKey:
+        case TAlterTableActionKind::aaEnableConstraint:
+        case TAlterTableActionKind::aaDisableConstraint: {
+            QString where;
+            if (!a.ConstraintName.IsEmpty()) {
+                where = QStringLiteral("constraint_name = %1").arg(SqlText(a.ConstraintName.Name));
+            } else if (a.Kind == TAlterTableActionKind::aaDropPrimaryKey || a.ConstraintKind == TConstraintKind::ckPrimaryKey) {
+                where = QStringLiteral("constraint_type = 'P'");
+            } else {
+                DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
+            }
+            const QVariant conId = SqlScalar(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = %1 AND %2").arg(id, where));
+            if (!conId.isValid()) {
+                DdlFail(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), a.Offset);
+            }
+            Cat.DropConstraintObjectsOf(table.ObjectId);
+            if (a.Kind == TAlterTableActionKind::aaEnableConstraint || a.Kind == TAlterTableActionKind::aaDisableConstraint) {
+                const bool enable = a.Kind == TAlterTableActionKind::aaEnableConstraint;
+                SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET status = '%1', validated = '%2', last_change = %3 WHERE con_id = %4")
+                                    .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
+                                         enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), SqlText(TCatalog::Now()),
+                                         conId.toString()));
+                SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
+                                               "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
+                                               "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+            } else {
+                if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE r_con_id = ? AND obj_id <> ?"),
+                              {conId, table.ObjectId}).isValid() && !a.Cascade) {
+                    DdlFail(2273, QStringLiteral("this unique/primary key is referenced by some foreign keys"), a.Offset);
+                }
+                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT con_id FROM brv_constraints WHERE r_con_id = %1);"
+                                               "DELETE FROM brv_constraints WHERE r_con_id = %1; DELETE FROM brv_cons_columns WHERE con_id = %1;"
+                                               "DELETE FROM brv_constraints WHERE con_id = %1;").arg(conId.toString()));
+                SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
+                                               "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
+                                               "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
+                                               "k.obj_id = %1 AND k.constraint_type = 'P' AND cc.column_name = brv_columns.column_name) "
+                                               "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+            }
+            rebuild = true;
+            break;
+        }
+        case TAlterTableActionKind::aaRenameTable: {
+            RequireFreeName(table.Owner, a.NewName.Name, a.NewName.Offset);
+            TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
+            upd.Bind(1, a.NewName.Name).Bind(2, table.ObjectId).Run();
+            break;
+        }
+        case TAlterTableActionKind::aaPhysical:
+        case TAlterTableActionKind::aaEnableRowMovement:
+        case TAlterTableActionKind::aaDisableRowMovement:
+        case TAlterTableActionKind::aaReadOnly:
+        case TAlterTableActionKind::aaReadWrite:
+        case TAlterTableActionKind::aaDropUnusedColumns:
+            break;
+        default:
+            DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
+        }
+        if (rebuild) {
+            Cat.RebuildTable(table.ObjectId);
+        }
+    }
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now()), id));
+}
+
+void TDdlRunner::Run(const TStatementNode &statement)
+{
+    switch (statement.Kind) {
+    case TNodeKind::nkCreateTable:
+        CreateTable(*statement.As<TCreateTableStmt>());
+        break;
+    case TNodeKind::nkAlterTable:
+        AlterTable(*statement.As<TAlterTableStmt>());
+        break;
+    case TNodeKind::nkDrop:
+        Drop(*statement.As<TDropStmt>());
+        break;
+    case TNodeKind::nkCreateIndex:
+        CreateIndex(*statement.As<TCreateIndexStmt>());
+        break;
+    case TNodeKind::nkCreateView:
+        CreateView(*statement.As<TCreateViewStmt>());
+        break;
+    case TNodeKind::nkCreateSequence: {
+        const auto &s = *statement.As<TCreateSequenceStmt>();
+        const QString owner = OwnerOf(s.Name.Schema);
+        RequirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("CREATE ANY SEQUENCE"), s.Name.Offset);
+        RequireFreeName(owner, s.Name.Name.Name, s.Name.Offset);
+        CreateSequence(s.Options, owner, s.Name.Name.Name);
+        break;
+    }
+    case TNodeKind::nkCreateSynonym:
+        CreateSynonym(*statement.As<TCreateSynonymStmt>());
+        break;
+    case TNodeKind::nkComment:
+        Comment(*statement.As<TCommentStmt>());
+        break;
+    case TNodeKind::nkTruncate:
+        Truncate(*statement.As<TTruncateStmt>());
+        break;
+    case TNodeKind::nkRename:
+        Rename(*statement.As<TRenameStmt>());
+        break;
+    case TNodeKind::nkCreateUser:
+        User(*statement.As<TCreateUserStmt>(), true);
+        break;
+    case TNodeKind::nkAlterUser:
+        User(*statement.As<TAlterUserStmt>(), false);
+        break;
+    case TNodeKind::nkCreateRole:
+        Role(*statement.As<TCreateRoleStmt>());
+        break;
+    case TNodeKind::nkGrant:
+        Grant(*statement.As<TGrantStmt>(), false);
+        break;
+    case TNodeKind::nkRevoke:
+        Grant(*statement.As<TRevokeStmt>(), true);
+        break;
+    case TNodeKind::nkFlashbackTable:
+        Flashback(*statement.As<TFlashbackTableStmt>());
+        break;
+    case TNodeKind::nkPurge:
+        Purge(*statement.As<TPurgeStmt>());
+        break;
+    default:
+        DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);
+    }
+}
+
+} // namespace
+
+void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QString &sql, long long &rows)
+{
+    rows = 0;
+    // DDL commits the open transaction first and never waits for another session's lock.
+    session.Commit();
+    session.BeginWrite(false);
+    try {
+        TDdlRunner runner(session, sql);
+        runner.Run(statement);
+        session.Commit();
+    } catch (...) {
+        session.Rollback();
+        throw;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,211 @@
+#pragma once
+
+// Public interface of the embedded Oracle-compatible engine.
+//
+// Threading: a TDatabase may be shared by any number of sessions on any threads. A TSession and
+// its statements belong to one thread at a time (the session's worker); only TSession::Break may
+// be called from another thread. Every call that fails throws EEngineError in the calling
+// thread; nothing is thrown across threads or out of SQLite callbacks.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "engine/types/OraType.h"
+
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class TCatalog;
+class TDatabaseImpl;
+class TSessionImpl;
+class TStatementImpl;
+
+// Engine-wide settings. The initial passwords are only used when a new database is made.
+struct TEngineSettings {
+    QString SysPassword = QStringLiteral("change_on_install");
+    QString SystemPassword = QStringLiteral("manager");
+    QString DemoPassword = QStringLiteral("demo");
+    // Oracle version the engine reports (V$VERSION, banners, version queries).
+    QString ServerVersion = QStringLiteral("19.3.0.0.0");
+    QString Edition = QStringLiteral("Enterprise Edition");
+    // PBKDF2 rounds for stored password hashes.
+    int PasswordIterations = 4096;
+
+    // "Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"
+    QString Banner() const;
+    int MajorVersion() const;
+};
+
+// An Oracle error: Code is the ORA number, Message the whole "ORA-nnnnn: text" line, Offset
+// the position of the error in the statement text in UTF-16 code units (-1 when unknown).
+struct TEngineError {
+    int Code = 0;
+    QString Message;
+    int Offset = -1;
+};
+
+class EEngineError : public std::exception {
+public:
+    explicit EEngineError(TEngineError error);
+    EEngineError(int code, const QString &text, int offset = -1);
+    const char *what() const noexcept override { return FWhat.constData(); }
+    const TEngineError &Error() const { return FError; }
+    int Code() const { return FError.Code; }
+    QString Message() const { return FError.Message; }
+    int Offset() const { return FError.Offset; }
+
+private:
+    TEngineError FError;
+    QByteArray FWhat;
+};
+
+enum class TConnectMode { cmNormal, cmSysDba, cmSysOper, cmSysAsm, cmSysBackup, cmSysDg, cmSysKm };
+
+// One result column as a describe reports it.
+struct TColumnInfo {
+    QString Name;
+    TOraType Type;         // Oracle type with length, precision and scale
+    int TypeCode = 1;      // Oracle's type code as OCI describes it (Type.OracleTypeCode())
+    QString TypeName;      // "VARCHAR2", "NUMBER", "DATE", ...
+    int Size = 0;          // byte length (DATA_LENGTH): 22 for NUMBER, 7 for DATE
+    int CharLength = 0;    // length in characters for character types
+    int Precision = 0;     // 0 when not specified
+    int Scale = 0;         // -127 for FLOAT / unconstrained NUMBER as OCI reports it
+    bool Nullable = true;
+};
+
+// A bind value. Value is null (QVariant()) for NULL; integers as qlonglong, other numbers as
+// double or as decimal text, text as QString, raw as QByteArray, dates as QDateTime.
+struct TBindValue {
+    QVariant Value;
+    TOraType Type;        // unknown: taken from the value
+    bool IsOut = false;                          // OUT (RETURNING INTO) bind
+    int Size = 0;                                // declared size of an OUT bind
+    // Values an OUT bind received (RETURNING INTO returns one per processed row).
+    QVariantList Returned;
+};
+
+// An open database: a SQLite file used by this process alone, or a named in-memory database.
+class TDatabase : public std::enable_shared_from_this<TDatabase> {
+public:
+    ~TDatabase();
+    TDatabase(const TDatabase &) = delete;
+    TDatabase &operator=(const TDatabase &) = delete;
+
+    // Opens the database file, creating it from the template when it does not exist.
+    static std::shared_ptr<TDatabase> OpenFile(const QString &path, const TEngineSettings &settings = {});
+    // A new in-memory database. An empty name gives a unique one.
+    static std::shared_ptr<TDatabase> OpenMemory(const QString &name = {},
+                                                 const TEngineSettings &settings = {});
+
+    QString Path() const;     // file path, or "" for a memory database
+    QString Name() const;     // file name or memory database name
+    bool IsMemory() const;
+    const TEngineSettings &Settings() const;
+
+    // The format stamp (PRAGMA user_version) this build writes and reads.
+    static int CatalogVersion();
+
+    TDatabaseImpl *Impl() const { return FImpl.get(); } // engine internals only
+
+private:
+    TDatabase();
+    std::unique_ptr<TDatabaseImpl> FImpl;
+};
+
+class TStatement;
+
+// One logged-in session: its own SQLite connection, transaction, schema and NLS settings.
+class TSession {
+public:
+    ~TSession();
+    TSession(const TSession &) = delete;
+    TSession &operator=(const TSession &) = delete;
+
+    // Throws ORA-01017 for a wrong user or password, ORA-28000 for a locked account, ORA-01031
+    // for a privileged connect mode the user is not granted.
+    static std::unique_ptr<TSession> Logon(const std::shared_ptr<TDatabase> &database,
+                                           const QString &user, const QString &password,
+                                           TConnectMode mode = TConnectMode::cmNormal);
+
+    std::shared_ptr<TDatabase> Database() const;
+    QString UserName() const;      // the session user, upper case as stored
+    QString CurrentSchema() const; // changed by ALTER SESSION SET CURRENT_SCHEMA
+    int SessionId() const;
+    TConnectMode ConnectMode() const;
+    QString ServerVersion() const;
+
+    // Parses and prepares a statement (throws on a syntax or name error).
+    std::unique_ptr<TStatement> Prepare(const QString &sql);
+    // Prepare, bind by position (":1", ":2", ... or names in order of appearance), execute;
+    // returns rows processed.
+    long long Execute(const QString &sql, const QVariantList &binds = {});
+
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Callable from any thread: stops the running call with ORA-01013.
+    void Break();
+
+    TSessionImpl *Impl() const { return FImpl.get(); } // engine internals only
+
+private:
+    TSession();
+    std::unique_ptr<TSessionImpl> FImpl;
+};
+
+// A prepared statement with its binds, and for a query the cursor over its rows.
+class TStatement {
+public:
+    ~TStatement();
+    TStatement(const TStatement &) = delete;
+    TStatement &operator=(const TStatement &) = delete;
+
+    QString Sql() const;
+    // Oracle SQL command code as OCI reports it (1 CREATE TABLE, 2 INSERT, 3 SELECT, ...).
+    int CommandCode() const;
+    bool IsQuery() const;
+
+    // Bind variable names in order of first appearance, upper case, without the colon.
+    QStringList BindNames() const;
+    void Bind(const QString &name, const TBindValue &value); // name with or without ':'
+    void Bind(int position, const TBindValue &value);        // 1-based, by order of appearance
+    void Bind(const QString &name, const QVariant &value) { Bind(name, MakeBind(value)); }
+    void Bind(int position, const QVariant &value) { Bind(position, MakeBind(value)); }
+    TBindValue BindValue(const QString &name) const;
+
+    // Runs the statement. For a query this opens the cursor; fetch with Next.
+    void Execute();
+    // Moves to the next row; false at the end.
+    bool Next();
+    const std::vector<TColumnInfo> &Columns() const;
+    QVariant Value(int column) const;
+    QVariantList Row() const;
+    long long RowsProcessed() const;
+    void Close(); // ends the cursor early
+
+    TStatementImpl *Impl() const { return FImpl.get(); }
+    static TBindValue MakeBind(const QVariant &value)
+    {
+        TBindValue bind;
+        bind.Value = value;
+        return bind;
+    }
+
+private:
+    friend class TSession;
+    TStatement();
+    std::unique_ptr<TStatementImpl> FImpl;
+};
+
+} // namespace engine

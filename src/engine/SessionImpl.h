@@ -1,0 +1,53 @@
+#pragma once
+
+// Internals of TSession shared by the engine's units.
+
+#include "engine/Engine.h"
+#include "engine/functions/FunctionLibrary.h"
+
+#include <atomic>
+#include <map>
+
+struct sqlite3;
+
+namespace engine {
+
+class TDatabaseImpl;
+
+class TSessionImpl {
+public:
+    ~TSessionImpl();
+
+    std::shared_ptr<TDatabase> Database;
+    TDatabaseImpl *Db = nullptr; // not owned (Database keeps it)
+    sqlite3 *Conn = nullptr;
+    QString User;
+    long long UserId = 0;
+    QString Schema;
+    int Sid = 0;
+    TConnectMode Mode = TConnectMode::cmNormal;
+    TSqlFunctionContext Context;
+
+    std::atomic<bool> Cancel{false};  // set by Break
+    std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
+    bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
+    std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
+
+    // Takes the write lock for a new transaction when none is open. With wait false it fails at
+    // once with ORA-00054 when another session holds it; otherwise it waits until the holder
+    // ends its transaction or Break is called (ORA-01013).
+    void BeginWrite(bool wait = true);
+    void Commit();
+    void Rollback();
+    // Runs one statement of the engine's own on the session connection.
+    void Exec(const QString &sql);
+    // Turns a failed step of the connection into an engine error.
+    [[noreturn]] void ThrowError(int rc, const QString &context = {});
+
+    bool HasSystemPrivilege(const QString &privilege) const;
+    bool HasRole(const QString &role) const;
+    // Checks the cancel flag between steps.
+    void CheckCancel();
+};
+
+} // namespace engine

@@ -1,0 +1,273 @@
+#include "engine/SqliteUtil.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace engine {
+
+QString SqlIdent(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString SqlText(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+void ThrowSqlite(sqlite3 *db, const QString &context)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    TEngineError ora = ParseOraMessage(message);
+    if (ora.Code != 0) {
+        throw EEngineError(ora);
+    }
+    if (sqlite3_errcode(db) == SQLITE_INTERRUPT) {
+        throw EEngineError(1013, QStringLiteral("user requested cancel of current operation"));
+    }
+    QString text = QStringLiteral("internal error code, arguments: [sqlite], [%1]").arg(message);
+    if (!context.isEmpty()) {
+        text += QStringLiteral(", [%1]").arg(context.left(200));
+    }
+    throw EEngineError(600, text);
+}
+
+TEngineError ParseOraMessage(const QString &message)
+{
+    static const QRegularExpression re(QStringLiteral("ORA-(\\d{5}): ?"));
+    const QRegularExpressionMatch m = re.match(message);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    TEngineError error;
+    error.Code = m.captured(1).toInt();
+    error.Message = message.mid(m.capturedStart());
+    return error;
+}
+
+TSqlStmt::TSqlStmt(sqlite3 *db, const QString &sql) : FDb(db)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &FStmt, nullptr) != SQLITE_OK) {
+        ThrowSqlite(db, sql);
+    }
+}
+
+TSqlStmt::~TSqlStmt()
+{
+    sqlite3_finalize(FStmt);
+}
+
+TSqlStmt::TSqlStmt(TSqlStmt &&other) noexcept : FDb(other.FDb), FStmt(other.FStmt)
+{
+    other.FStmt = nullptr;
+}
+
+TSqlStmt &TSqlStmt::operator=(TSqlStmt &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(FStmt);
+        FDb = other.FDb;
+        FStmt = other.FStmt;
+        other.FStmt = nullptr;
+    }
+    return *this;
+}
+
+TSqlStmt &TSqlStmt::Bind(int index, const QVariant &value)
+{
+    SqliteBindValue(FStmt, index, value);
+    return *this;
+}
+
+TSqlStmt &TSqlStmt::BindNull(int index)
+{
+    sqlite3_bind_null(FStmt, index);
+    return *this;
+}
+
+TSqlStmt &TSqlStmt::Bind(int index, long long value)
+{
+    sqlite3_bind_int64(FStmt, index, value);
+    return *this;
+}
+
+TSqlStmt &TSqlStmt::Bind(int index, const QString &value)
+{
+    if (value.isNull()) {
+        sqlite3_bind_null(FStmt, index);
+    } else {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(FStmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+TSqlStmt &TSqlStmt::BindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        Bind(i + 1, values.at(i));
+    }
+    return *this;
+}
+
+bool TSqlStmt::Step()
+{
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    const QString sql = QString::fromUtf8(sqlite3_sql(FStmt));
+    sqlite3_reset(FStmt);
+    ThrowSqlite(FDb, sql);
+}
+
+void TSqlStmt::Reset()
+{
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
+int TSqlStmt::Run()
+{
+    while (Step()) {
+    }
+    const int changes = sqlite3_changes(FDb);
+    sqlite3_reset(FStmt);
+    return changes;
+}
+
+bool TSqlStmt::IsNull(int col) const
+{
+    return sqlite3_column_type(FStmt, col) == SQLITE_NULL;
+}
+
+long long TSqlStmt::Int(int col) const
+{
+    return sqlite3_column_int64(FStmt, col);
+}
+
+double TSqlStmt::Real(int col) const
+{
+    return sqlite3_column_double(FStmt, col);
+}
+
+QString TSqlStmt::Text(int col) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(FStmt, col));
+    if (text == nullptr) {
+        return {};
+    }
+    return QString::fromUtf8(text, sqlite3_column_bytes(FStmt, col));
+}
+
+QVariant TSqlStmt::Value(int col) const
+{
+    return SqliteColumnValue(FStmt, col);
+}
+
+void SqlExec(sqlite3 *db, const QString &sql)
+{
+    char *error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        sqlite3_free(error);
+        ThrowSqlite(db, sql);
+    }
+}
+
+QVariant SqlScalar(sqlite3 *db, const QString &sql, const QVariantList &binds)
+{
+    TSqlStmt stmt(db, sql);
+    stmt.BindAll(binds);
+    if (stmt.Step()) {
+        return stmt.Value(0);
+    }
+    return {};
+}
+
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(stmt, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, col));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, col));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, col)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(stmt, col));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, col)));
+    }
+    default:
+        return {};
+    }
+}
+
+int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        return sqlite3_bind_null(stmt, index);
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong v = value.toULongLong();
+        if (v <= qulonglong(999999999999999999LL)) {
+            return sqlite3_bind_int64(stmt, index, qint64(v));
+        }
+        return sqlite3_bind_double(stmt, index, double(v));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        // Integral numbers are stored as INTEGER so that equal numbers compare equal.
+        if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
+            return sqlite3_bind_int64(stmt, index, qint64(d));
+        }
+        return sqlite3_bind_double(stmt, index, d);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text =
+            value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDate: {
+        const QByteArray text =
+            value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString s = value.toString();
+        if (s.isEmpty()) {
+            return sqlite3_bind_null(stmt, index); // '' is NULL
+        }
+        const QByteArray text = s.toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace engine

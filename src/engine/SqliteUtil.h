@@ -1,0 +1,73 @@
+#pragma once
+
+// Small RAII helpers over the SQLite C API used throughout the engine.
+
+#include "engine/Engine.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+// Quotes an identifier for SQLite ("a""b").
+QString SqlIdent(const QString &name);
+// Quotes a text literal for SQLite ('it''s').
+QString SqlText(const QString &text);
+
+// Throws ORA-00600 with SQLite's message for a failure the engine did not expect.
+[[noreturn]] void ThrowSqlite(sqlite3 *db, const QString &context = {});
+
+// Converts a SQLite error message that carries an "ORA-nnnnn: text" into an engine error;
+// returns Code 0 when the message has none.
+TEngineError ParseOraMessage(const QString &message);
+
+class TSqlStmt {
+public:
+    TSqlStmt() = default;
+    TSqlStmt(sqlite3 *db, const QString &sql);
+    ~TSqlStmt();
+    TSqlStmt(TSqlStmt &&other) noexcept;
+    TSqlStmt &operator=(TSqlStmt &&other) noexcept;
+    TSqlStmt(const TSqlStmt &) = delete;
+    TSqlStmt &operator=(const TSqlStmt &) = delete;
+
+    sqlite3_stmt *Handle() const { return FStmt; }
+    explicit operator bool() const { return FStmt != nullptr; }
+
+    TSqlStmt &Bind(int index, const QVariant &value);
+    TSqlStmt &BindNull(int index);
+    TSqlStmt &Bind(int index, long long value);
+    TSqlStmt &Bind(int index, const QString &value);
+    TSqlStmt &Bind(int index, const char *value) { return Bind(index, QString::fromUtf8(value)); }
+    // Binds a list of values from index 1.
+    TSqlStmt &BindAll(const QVariantList &values);
+
+    // Steps once: true when a row is available, false when done; throws on error.
+    bool Step();
+    void Reset();
+    // Runs to the end, returns sqlite3_changes.
+    int Run();
+
+    bool IsNull(int col) const;
+    long long Int(int col) const;
+    double Real(int col) const;
+    QString Text(int col) const;
+    QVariant Value(int col) const;
+
+private:
+    sqlite3 *FDb = nullptr;
+    sqlite3_stmt *FStmt = nullptr;
+};
+
+// Runs one or more statements without results; throws on failure.
+void SqlExec(sqlite3 *db, const QString &sql);
+// First column of the first row, or a null QVariant.
+QVariant SqlScalar(sqlite3 *db, const QString &sql, const QVariantList &binds = {});
+// Converts a column value of any statement to a QVariant.
+QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col);
+// Binds a QVariant to a SQLite parameter using the engine's value encodings.
+int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+
+} // namespace engine

@@ -1,0 +1,488 @@
+#include "engine/Engine.h"
+
+#include "engine/Catalog.h"
+#include "engine/DatabaseImpl.h"
+#include "engine/Ddl.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/Translator.h"
+#include "engine/sql/Parser.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+class TStatementImpl {
+public:
+    ~TStatementImpl()
+    {
+        for (sqlite3_stmt *s : Stmts) {
+            sqlite3_finalize(s);
+        }
+    }
+
+    TSessionImpl *Session = nullptr; // not owned
+    QString Sql;
+    TStatementPtr Ast;
+    int CommandCode = 0;
+    bool Query = false;
+    bool Translated = false;
+    TTranslation Tr;
+    std::vector<sqlite3_stmt *> Stmts;
+    QStringList BindNames;
+    std::vector<TBindValue> Binds;
+    std::vector<bool> BindSet;
+    long long Rows = 0;
+    bool Active = false;
+    bool HasRow = false;
+
+    void BindAll(sqlite3_stmt *stmt);
+    void RunDml();
+    void RunControl();
+    [[noreturn]] void Fail(int rc);
+};
+
+namespace {
+
+QString StmtErrorText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The Oracle error for a SQLite constraint failure, found through the catalogue.
+TEngineError MapConstraintError(sqlite3 *db, const QString &message, bool update)
+{
+    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: (.+)\\.([^.]+)$"));
+    static const QRegularExpression unique(QStringLiteral("^UNIQUE constraint failed: (.+)$"));
+    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: (.+)$"));
+    TEngineError error;
+    QRegularExpressionMatch m = notNull.match(message);
+    if (m.hasMatch()) {
+        TSqlStmt stmt(db, QStringLiteral("SELECT o.owner, o.object_name, c.column_name FROM brv_objects o JOIN brv_columns c "
+                                         "ON c.obj_id = o.obj_id WHERE o.sqlite_name = ? AND c.sqlite_name = ?"));
+        stmt.Bind(1, m.captured(1)).Bind(2, m.captured(2));
+        if (stmt.Step()) {
+            const QString name = QStringLiteral("(\"%1\".\"%2\".\"%3\")").arg(stmt.Text(0), stmt.Text(1), stmt.Text(2));
+            if (update) {
+                return EEngineError(1407, QStringLiteral("cannot update %1 to NULL").arg(name)).Error();
+            }
+            return EEngineError(1400, QStringLiteral("cannot insert NULL into %1").arg(name)).Error();
+        }
+        return error;
+    }
+    m = unique.match(message);
+    if (m.hasMatch()) {
+        // "T.A, T.B": find the key of table T on exactly those columns.
+        const QStringList parts = m.captured(1).split(QStringLiteral(", "));
+        QString table;
+        QStringList columns;
+        for (const QString &p : parts) {
+            const int dot = int(p.lastIndexOf(QLatin1Char('.')));
+            table = p.left(dot);
+            columns << p.mid(dot + 1);
+        }
+        TSqlStmt stmt(db, QStringLiteral("SELECT k.owner, k.constraint_name, (SELECT group_concat(c.sqlite_name, ',') FROM "
+                                         "(SELECT cc.column_name FROM brv_cons_columns cc WHERE cc.con_id = k.con_id "
+                                         "ORDER BY cc.position) x JOIN brv_columns c ON c.obj_id = k.obj_id AND "
+                                         "c.column_name = x.column_name) FROM brv_constraints k JOIN brv_objects o ON "
+                                         "o.obj_id = k.obj_id WHERE o.sqlite_name = ? AND k.constraint_type IN ('P', 'U')"));
+        stmt.Bind(1, table);
+        while (stmt.Step()) {
+            if (stmt.Text(2).split(QLatin1Char(',')) == columns) {
+                return EEngineError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(stmt.Text(0), stmt.Text(1)))
+                    .Error();
+            }
+        }
+        // A unique index made with CREATE UNIQUE INDEX.
+        TSqlStmt idx(db, QStringLiteral("SELECT o.owner, o.object_name FROM brv_objects o JOIN brv_indexes i ON "
+                                        "i.obj_id = o.obj_id JOIN brv_objects t ON t.obj_id = i.table_obj_id WHERE "
+                                        "t.sqlite_name = ? AND i.uniqueness = 'UNIQUE' AND (SELECT group_concat(c.sqlite_name, ',') FROM "
+                                        "(SELECT column_name FROM brv_ind_columns WHERE obj_id = i.obj_id ORDER BY column_position) x "
+                                        "JOIN brv_columns c ON c.obj_id = i.table_obj_id AND c.column_name = x.column_name) = ?"));
+        idx.Bind(1, table).Bind(2, columns.join(QLatin1Char(',')));
+        if (idx.Step()) {
+            return EEngineError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(idx.Text(0), idx.Text(1))).Error();
+        }
+        return EEngineError(1, QStringLiteral("unique constraint (%1) violated").arg(table)).Error();
+    }
+    m = check.match(message);
+    if (m.hasMatch()) {
+        TSqlStmt stmt(db, QStringLiteral("SELECT owner FROM brv_constraints WHERE constraint_name = ? LIMIT 1"));
+        stmt.Bind(1, m.captured(1));
+        const QString owner = stmt.Step() ? stmt.Text(0) : QString();
+        return EEngineError(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, m.captured(1))).Error();
+    }
+    return error;
+}
+
+QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
+{
+    QVariant v = SqliteColumnValue(stmt, column);
+    if (!v.isValid()) {
+        return v;
+    }
+    if (type.Code == TOraTypeCode::otDate && v.typeId() == QMetaType::QString) {
+        QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dt.isValid()) {
+            return dt;
+        }
+    }
+    if (type.IsNumeric() && v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().toDouble(&ok);
+        if (ok) {
+            return d;
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+void TStatementImpl::Fail(int rc)
+{
+    const bool update = Tr.IsUpdate;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CONSTRAINT) {
+        const QString message = StmtErrorText(Session->Conn);
+        TEngineError mapped = ParseOraMessage(message);
+        if (mapped.Code == 0) {
+            mapped = MapConstraintError(Session->Conn, message, update);
+        }
+        if (mapped.Code != 0) {
+            throw EEngineError(mapped);
+        }
+    }
+    Session->ThrowError(rc, Sql);
+}
+
+void TStatementImpl::BindAll(sqlite3_stmt *stmt)
+{
+    sqlite3_clear_bindings(stmt);
+    const int count = sqlite3_bind_parameter_count(stmt);
+    for (int i = 1; i <= count; ++i) {
+        if (i - 1 >= int(Binds.size()) || !BindSet[size_t(i - 1)]) {
+            throw EEngineError(1008, QStringLiteral("not all variables bound"));
+        }
+        SqliteBindValue(stmt, i, Binds[size_t(i - 1)].Value);
+    }
+}
+
+void TStatementImpl::RunDml()
+{
+    sqlite3 *db = Session->Conn;
+    Session->BeginWrite(!Tr.NoWait);
+    for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
+        Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
+    }
+    const bool multi = Stmts.size() > 1;
+    if (multi) {
+        Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
+    }
+    try {
+        for (sqlite3_stmt *stmt : Stmts) {
+            BindAll(stmt);
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
+                    TBindValue &out = Binds[size_t(Tr.ReturningBinds[i])];
+                    out.Returned << FetchValue(stmt, int(i), Tr.ReturningTypes[i]);
+                    out.Value = out.Returned.last();
+                }
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_reset(stmt);
+                Fail(rc);
+            }
+            Rows += sqlite3_changes(db);
+            sqlite3_reset(stmt);
+        }
+    } catch (...) {
+        if (multi) {
+            sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
+        }
+        if (sqlite3_get_autocommit(db)) {
+            Session->InTransaction = false;
+        }
+        throw;
+    }
+    if (multi) {
+        Session->Exec(QStringLiteral("RELEASE brv_statement"));
+    }
+}
+
+void TStatementImpl::RunControl()
+{
+    TSessionImpl &s = *Session;
+    switch (Ast->Kind) {
+    case TNodeKind::nkCommit:
+        s.Commit();
+        return;
+    case TNodeKind::nkRollback: {
+        const auto *r = Ast->As<TRollbackStmt>();
+        if (r->Savepoint.IsEmpty()) {
+            s.Rollback();
+            return;
+        }
+        const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
+                                    nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
+                                         .arg(r->Savepoint.Name), r->Savepoint.Offset);
+        }
+        return;
+    }
+    case TNodeKind::nkSavepoint:
+        s.BeginWrite(true);
+        s.Exec(QStringLiteral("SAVEPOINT %1").arg(SqlIdent(Ast->As<TSavepointStmt>()->Name.Name)));
+        return;
+    case TNodeKind::nkSetTransaction:
+        return;
+    case TNodeKind::nkLockTable: {
+        const auto *l = Ast->As<TLockTableStmt>();
+        TCatalog cat(s.Conn);
+        for (const TObjectName &name : l->Tables) {
+            const auto obj = cat.FindObject(name.Schema.IsEmpty() ? s.Schema : name.Schema.Name, name.Name.Name);
+            if (!obj || obj->Type != QLatin1String("TABLE")) {
+                throw EEngineError(942, QStringLiteral("table or view does not exist"), name.Offset);
+            }
+            TTranslator::CheckObjectPrivilege(s, obj->ObjectId, obj->Owner, QStringLiteral("SELECT"), name.Offset);
+        }
+        s.BeginWrite(l->Wait != TLockWait::lwNowait);
+        return;
+    }
+    case TNodeKind::nkAlterSession: {
+        const auto *a = Ast->As<TAlterSessionStmt>();
+        for (const TSessionParameter &p : a->Parameters) {
+            if (p.Name == QLatin1String("CURRENT_SCHEMA")) {
+                const QString schema = p.ValueQuoted ? p.Value : p.Value.toUpper();
+                if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {schema}).isValid()) {
+                    throw EEngineError(1435, QStringLiteral("user does not exist"), p.Offset);
+                }
+                s.Schema = schema;
+                s.Context.CurrentSchema = schema;
+                continue;
+            }
+            QString error;
+            if (!s.Context.Nls.Set(p.Name, p.Value, &error)) {
+                TEngineError e = ParseOraMessage(error);
+                if (e.Code == 0) {
+                    e = EEngineError(2248, QStringLiteral("invalid option for ALTER SESSION")).Error();
+                }
+                e.Offset = p.Offset;
+                throw EEngineError(e);
+            }
+        }
+        return;
+    }
+    default:
+        ExecuteDdl(s, *Ast, Sql, Rows);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TStatement
+
+TStatement::TStatement() : FImpl(std::make_unique<TStatementImpl>()) {}
+TStatement::~TStatement() = default;
+
+QString TStatement::Sql() const
+{
+    return FImpl->Sql;
+}
+
+int TStatement::CommandCode() const
+{
+    return FImpl->CommandCode;
+}
+
+bool TStatement::IsQuery() const
+{
+    return FImpl->Query;
+}
+
+QStringList TStatement::BindNames() const
+{
+    return FImpl->BindNames;
+}
+
+void TStatement::Bind(const QString &name, const TBindValue &value)
+{
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    int index = int(FImpl->BindNames.indexOf(key));
+    if (index < 0) {
+        index = int(FImpl->BindNames.indexOf(key.toUpper()));
+    }
+    if (index < 0) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    FImpl->Binds[size_t(index)] = value;
+    FImpl->BindSet[size_t(index)] = true;
+}
+
+void TStatement::Bind(int position, const TBindValue &value)
+{
+    if (position < 1 || position > FImpl->BindNames.size()) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    FImpl->Binds[size_t(position - 1)] = value;
+    FImpl->BindSet[size_t(position - 1)] = true;
+}
+
+TBindValue TStatement::BindValue(const QString &name) const
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    int index = int(FImpl->BindNames.indexOf(key));
+    if (index < 0) {
+        index = int(FImpl->BindNames.indexOf(key.toUpper()));
+    }
+    return index < 0 ? TBindValue{} : FImpl->Binds[size_t(index)];
+}
+
+void TStatement::Execute()
+{
+    TStatementImpl &d = *FImpl;
+    d.Session->Cancel = false;
+    Close();
+    d.Rows = 0;
+    if (!d.Translated) {
+        d.RunControl();
+        return;
+    }
+    // Every out bind of RETURNING is set by the statement itself.
+    for (int index : d.Tr.ReturningBinds) {
+        d.BindSet[size_t(index)] = true;
+    }
+    if (d.Query) {
+        if (d.Tr.IsWrite) {
+            d.Session->BeginWrite(!d.Tr.NoWait);
+        }
+        d.BindAll(d.Stmts.front());
+        d.Active = true;
+        return;
+    }
+    d.RunDml();
+}
+
+bool TStatement::Next()
+{
+    TStatementImpl &d = *FImpl;
+    if (!d.Active) {
+        return false;
+    }
+    const int rc = sqlite3_step(d.Stmts.front());
+    if (rc == SQLITE_ROW) {
+        ++d.Rows;
+        d.HasRow = true;
+        return true;
+    }
+    d.HasRow = false;
+    d.Active = false;
+    sqlite3_reset(d.Stmts.front());
+    if (rc != SQLITE_DONE) {
+        d.Fail(rc);
+    }
+    return false;
+}
+
+const std::vector<TColumnInfo> &TStatement::Columns() const
+{
+    return FImpl->Tr.Columns;
+}
+
+QVariant TStatement::Value(int column) const
+{
+    const TStatementImpl &d = *FImpl;
+    if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
+        return {};
+    }
+    return FetchValue(d.Stmts.front(), column, d.Tr.Columns[size_t(column)].Type);
+}
+
+QVariantList TStatement::Row() const
+{
+    QVariantList row;
+    for (int i = 0; i < int(FImpl->Tr.Columns.size()); ++i) {
+        row << Value(i);
+    }
+    return row;
+}
+
+long long TStatement::RowsProcessed() const
+{
+    return FImpl->Rows;
+}
+
+void TStatement::Close()
+{
+    TStatementImpl &d = *FImpl;
+    if (d.Active && !d.Stmts.empty()) {
+        sqlite3_reset(d.Stmts.front());
+    }
+    d.Active = false;
+    d.HasRow = false;
+}
+
+std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
+{
+    std::unique_ptr<TStatement> statement(new TStatement());
+    TStatementImpl &d = *statement->FImpl;
+    d.Session = FImpl.get();
+    d.Sql = sql;
+    TParseResult parsed = ParseStatement(sql);
+    if (!parsed.Ok()) {
+        const TSqlError &e = *parsed.Error;
+        throw EEngineError(e.OraCode, e.Message, e.Offset);
+    }
+    d.Ast = std::move(parsed.Statement);
+    d.CommandCode = CommandCodeOf(*d.Ast);
+    switch (d.Ast->Kind) {
+    case TNodeKind::nkSelectStmt:
+    case TNodeKind::nkInsert:
+    case TNodeKind::nkMultiInsert:
+    case TNodeKind::nkUpdate:
+    case TNodeKind::nkDelete:
+    case TNodeKind::nkMerge: {
+        TTranslator translator(*FImpl, sql);
+        d.Tr = translator.Translate(*d.Ast);
+        d.Translated = true;
+        d.Query = d.Tr.IsQuery;
+        for (const QString &text : d.Tr.Sql) {
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray utf8 = text.toUtf8();
+            if (sqlite3_prepare_v3(FImpl->Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                   nullptr) != SQLITE_OK) {
+                ThrowSqlite(FImpl->Conn, text);
+            }
+            d.Stmts.push_back(stmt);
+        }
+        d.BindNames = d.Tr.BindNames;
+        break;
+    }
+    default:
+        break;
+    }
+    d.Binds.resize(size_t(d.BindNames.size()));
+    d.BindSet.assign(size_t(d.BindNames.size()), false);
+    return statement;
+}
+
+long long TSession::Execute(const QString &sql, const QVariantList &binds)
+{
+    auto statement = Prepare(sql);
+    for (int i = 0; i < binds.size() && i < statement->BindNames().size(); ++i) {
+        statement->Bind(i + 1, binds.at(i));
+    }
+    statement->Execute();
+    if (statement->IsQuery()) {
+        while (statement->Next()) {
+        }
+    }
+    return statement->RowsProcessed();
+}
+
+} // namespace engine

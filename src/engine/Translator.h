@@ -1,0 +1,143 @@
+#pragma once
+
+// Translation of a parsed Oracle statement (query or DML) into SQLite SQL: name resolution
+// through the catalogue, privileges, Oracle-only forms rewritten, values typed and coerced.
+
+#include "engine/Catalog.h"
+#include "engine/Engine.h"
+#include "engine/functions/TypeRules.h"
+#include "engine/sql/Ast.h"
+#include "engine/types/OraType.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+namespace engine {
+
+class TSessionImpl;
+
+// Oracle command codes as OCI reports them.
+int CommandCodeOf(const TStatementNode &statement);
+
+struct TTranslation {
+    QStringList Sql;                   // SQLite statements run in order (MERGE, INSERT ALL: several)
+    bool IsQuery = false;
+    bool IsWrite = false;              // takes the write lock (DML, SELECT FOR UPDATE)
+    bool NoWait = false;               // FOR UPDATE NOWAIT / LOCK TABLE NOWAIT
+    bool IsUpdate = false;             // NOT NULL failures report ORA-01407
+    std::vector<TColumnInfo> Columns;  // result columns of a query
+    QStringList BindNames;             // distinct bind names in order of appearance
+    std::vector<int> ReturningBinds;   // bind index (0-based) of each RETURNING INTO target
+    std::vector<TOraType> ReturningTypes;
+};
+
+class TTranslator {
+public:
+    TTranslator(TSessionImpl &session, const QString &sql) : FSession(session), FSqlText(sql) {}
+    TTranslation Translate(const TStatementNode &statement);
+
+    // Checks that the session may use an object; throws ORA-00942 / ORA-01031.
+    static void CheckObjectPrivilege(TSessionImpl &session, long long objectId, const QString &owner,
+                                     const QString &privilege, int offset);
+
+    struct TColumn {
+        QString Name;
+        QString Sql;      // how SQLite refers to it
+        TOraType Type;
+        bool Nullable = true;
+    };
+    struct TItem {
+        QString Name;       // alias or table name (Oracle)
+        QString Owner;      // owner of a table or view
+        QString Object;     // Oracle object name
+        QString SqlAlias;   // the SQLite alias ("" in RETURNING)
+        long long ObjectId = 0;
+        bool HasRowid = false;
+        std::vector<TColumn> Columns;
+        QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
+    };
+    struct TScope {
+        std::vector<TItem> Items;
+        TScope *Parent = nullptr;
+        // CONNECT BY: PRIOR references go to this item instead.
+        const TItem *PriorItem = nullptr;
+        bool InPrior = false;
+        QString LevelSql;   // LEVEL inside a hierarchical query
+        QString RownumSql;  // ROWNUM in a select list
+        std::map<QString, QString> *PathColumns = nullptr; // SYS_CONNECT_BY_PATH / ROOT carried
+        bool Aggregate = false;
+    };
+    struct TExpr {
+        QString Sql;
+        TOraType Type;
+        bool Nullable = true;
+    };
+    struct TQuery {
+        QString Sql;
+        std::vector<TColumnInfo> Columns;
+        bool ForUpdate = false;
+        bool NoWait = false;
+    };
+
+    // A column expression over one table's columns (CHECK conditions, index expressions):
+    // columns are referred to by their bare SQLite names.
+    TExpr TableExpression(const TExprNode &expr, const QString &owner, const QString &table,
+                          const std::vector<TCatColumn> &columns);
+    // A whole query, for CREATE VIEW and CREATE TABLE AS SELECT.
+    TQuery QueryOf(const TQueryNode &query) { return Query(query, nullptr); }
+
+private:
+    // Objects
+    struct TResolved {
+        long long ObjectId = 0;
+        QString Owner, Name, Type, SqliteName;
+    };
+    TResolved ResolveObject(const TObjectName &name, const QString &privilege);
+    TItem TableItem(const TResolved &object, const QString &alias);
+
+    // Queries
+    TQuery Query(const TQueryNode &query, TScope *parent, bool positionalNames = false);
+    TQuery SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames);
+    TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
+    QString FromItem(const TTableRef &ref, TScope &scope);
+    QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
+                    bool compound);
+    QString LimitClause(const TQueryNode &query, TScope &scope, const QString &rownumLimit);
+    void SelectItems(const TSelectNode &select, TScope &scope, QStringList &sql, std::vector<TColumnInfo> &columns,
+                     bool positionalNames);
+
+    // Expressions
+    TExpr Expr(const TExprNode &node, TScope &scope);
+    TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
+    TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
+    TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
+    TExpr Bind(const TBindExpr &bind);
+    QString WindowSpec(const TWindowSpec &spec, TScope &scope);
+    QString Call(const TSqlCall &call, const QStringList &operands, int offset);
+
+    // DML
+    TTranslation Insert(const TInsertStmt &insert);
+    TTranslation MultiInsert(const TMultiInsertStmt &insert);
+    TTranslation Update(const TUpdateStmt &update);
+    TTranslation Delete(const TDeleteStmt &del);
+    TTranslation Merge(const TMergeStmt &merge);
+    QString StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset);
+    QString DefaultValue(const TItem &table, const TColumn &column);
+    const TColumn &TargetColumn(const TItem &table, const TIdent &name);
+    void Returning(const TReturningClause &clause, TItem table, QString &sql, TTranslation &out);
+
+    [[noreturn]] void Fail(int code, const QString &text, int offset) const;
+    QString HeadingOf(const TNode &node) const;
+
+    TSessionImpl &FSession;
+    QString FSqlText;
+    QStringList FBindNames;
+    int FAliasCounter = 0;
+    std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
+    std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
+};
+
+} // namespace engine

@@ -1,0 +1,448 @@
+// Translation of INSERT, INSERT ALL/FIRST, UPDATE, DELETE and MERGE.
+
+#include "engine/Translator.h"
+
+#include "engine/Catalog.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/sql/Parser.h"
+
+namespace engine {
+
+namespace {
+
+QString ColumnDisplayName(const TTranslator::TItem &table, const QString &column)
+{
+    return QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.Owner, table.Object, column);
+}
+
+QString BareSql(const TTranslator::TItem &table, const TTranslator::TColumn &column)
+{
+    // t1."COL" -> "COL"
+    return column.Sql.mid(table.SqlAlias.size() + 1);
+}
+
+} // namespace
+
+const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const TIdent &name)
+{
+    for (const TColumn &c : table.Columns) {
+        if (c.Name == name.Name) {
+            return c;
+        }
+    }
+    Fail(904, QStringLiteral("\"%1\": invalid identifier").arg(name.Name), name.Offset);
+}
+
+QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
+{
+    const TSqlCall call = ResolveStore(column.Type, ColumnDisplayName(table, column.Name), value.Type);
+    return Call(call, {value.Sql}, offset);
+}
+
+QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
+{
+    TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT data_default, identity_seq FROM brv_columns WHERE obj_id = ? "
+                                                "AND column_name = ?"));
+    stmt.Bind(1, table.ObjectId).Bind(2, column.Name);
+    if (!stmt.Step()) {
+        return QStringLiteral("NULL");
+    }
+    if (!stmt.IsNull(1)) {
+        const auto seq = TCatalog(FSession.Conn).FindObject(stmt.Int(1));
+        if (seq) {
+            return QStringLiteral("brv_nextval(%1, %2)").arg(seq->ObjectId).arg(SqlText(seq->Owner + QLatin1Char('.') + seq->Name));
+        }
+    }
+    const QString text = stmt.Text(0).trimmed();
+    if (text.isEmpty()) {
+        return QStringLiteral("NULL");
+    }
+    const TExprParseResult parsed = ParseExpression(text);
+    if (!parsed.Expr) {
+        return QStringLiteral("NULL");
+    }
+    // The default's text is its own statement for the translator: keep the bind list apart.
+    TTranslator inner(FSession, text);
+    TScope scope;
+    const TExpr value = inner.Expr(*parsed.Expr, scope);
+    return StoreValue(table, column, value, -1);
+}
+
+void TTranslator::Returning(const TReturningClause &clause, TItem table, QString &sql, TTranslation &out)
+{
+    if (clause.Exprs.size() != clause.Into.size()) {
+        Fail(clause.Exprs.size() > clause.Into.size() ? 947 : 913,
+             clause.Exprs.size() > clause.Into.size() ? QStringLiteral("not enough values") : QStringLiteral("too many values"),
+             clause.Offset);
+    }
+    // RETURNING refers to the modified table by its bare column names.
+    for (TColumn &c : table.Columns) {
+        c.Sql = BareSql(table, c);
+    }
+    table.SqlAlias.clear();
+    TScope scope;
+    scope.Items.push_back(table);
+    QStringList exprs;
+    for (size_t i = 0; i < clause.Exprs.size(); ++i) {
+        const TExpr e = Expr(*clause.Exprs[i], scope);
+        exprs << e.Sql;
+        const auto *bind = clause.Into[i]->As<TBindExpr>();
+        if (bind == nullptr) {
+            Fail(1036, QStringLiteral("illegal variable name/number"), clause.Into[i]->Offset);
+        }
+        const TExpr b = Bind(*bind);
+        out.ReturningBinds.push_back(b.Sql.mid(1).toInt() - 1);
+        out.ReturningTypes.push_back(e.Type);
+    }
+    sql += QStringLiteral(" RETURNING ") + exprs.join(QStringLiteral(", "));
+}
+
+TTranslation TTranslator::Insert(const TInsertStmt &insert)
+{
+    TTranslation out;
+    out.IsWrite = true;
+    const auto *target = insert.Table->As<TTableNameRef>();
+    if (target == nullptr) {
+        Fail(3001, QStringLiteral("unimplemented feature"), insert.Table->Offset);
+    }
+    const TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
+    if (object.Type != QLatin1String("TABLE")) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
+    }
+    const TItem table = TableItem(object, insert.Table->Alias.Name);
+
+    std::vector<const TColumn *> columns;
+    if (insert.Columns.empty()) {
+        for (const TColumn &c : table.Columns) {
+            columns.push_back(&c);
+        }
+    } else {
+        for (const TQualifiedName &name : insert.Columns) {
+            const TColumn *c = &TargetColumn(table, name.Last());
+            if (std::find(columns.begin(), columns.end(), c) != columns.end()) {
+                Fail(957, QStringLiteral("duplicate column name"), name.Offset);
+            }
+            columns.push_back(c);
+        }
+    }
+    TCatalog cat(FSession.Conn);
+    const std::vector<TCatColumn> catalogColumns = cat.TableColumns(object.ObjectId);
+    const auto identityOf = [&](const TColumn *c) {
+        for (const TCatColumn &cc : catalogColumns) {
+            if (cc.Name == c->Name) {
+                return cc.Identity;
+            }
+        }
+        return QString();
+    };
+
+    // Columns not named get their defaults and identity values.
+    QStringList extraNames, extraValues;
+    for (const TColumn &c : table.Columns) {
+        if (std::find(columns.begin(), columns.end(), &c) != columns.end()) {
+            continue;
+        }
+        const QString value = DefaultValue(table, c);
+        if (value != QLatin1String("NULL")) {
+            extraNames << BareSql(table, c);
+            extraValues << value;
+        }
+    }
+    QStringList names;
+    QString body;
+    TScope empty;
+    if (!insert.Values.empty()) {
+        QStringList values;
+        const TExprList &row = insert.Values.front();
+        if (row.size() != columns.size()) {
+            Fail(row.size() > columns.size() ? 913 : 947,
+                 row.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+                 insert.Offset);
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names << BareSql(table, *columns[i]);
+            if (row[i]->Is(TNodeKind::nkDefault)) {
+                values << DefaultValue(table, *columns[i]);
+                continue;
+            }
+            const QString identity = identityOf(columns[i]);
+            if (identity == QLatin1String("ALWAYS")) {
+                Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), row[i]->Offset);
+            }
+            const TExpr value = Expr(*row[i], empty);
+            QString stored = StoreValue(table, *columns[i], value, row[i]->Offset);
+            if (identity.contains(QLatin1String("ON NULL"))) {
+                stored = QStringLiteral("coalesce(") + stored + QStringLiteral(", ") + DefaultValue(table, *columns[i]) + QLatin1Char(')');
+            }
+            values << stored;
+        }
+        values << extraValues;
+        body = QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    } else {
+        const TQuery q = Query(*insert.Query, nullptr, true);
+        if (q.Columns.size() != columns.size()) {
+            Fail(q.Columns.size() > columns.size() ? 913 : 947,
+                 q.Columns.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+                 insert.Query->Offset);
+        }
+        QStringList selected;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names << BareSql(table, *columns[i]);
+            if (identityOf(columns[i]) == QLatin1String("ALWAYS")) {
+                Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), insert.Offset);
+            }
+            const TExpr value{QStringLiteral("brv_s.brv_%1").arg(i + 1), q.Columns[i].Type, true};
+            selected << StoreValue(table, *columns[i], value, insert.Query->Offset);
+        }
+        selected << extraValues;
+        body = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + q.Sql
+               + QStringLiteral(") AS brv_s WHERE 1");
+    }
+    names << extraNames;
+    QString sql = QStringLiteral("INSERT INTO ") + SqlIdent(object.SqliteName) + QLatin1Char('(')
+                  + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + body;
+    if (insert.Returning) {
+        Returning(*insert.Returning, table, sql, out);
+    }
+    out.Sql << sql;
+    return out;
+}
+
+TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
+{
+    TTranslation out;
+    out.IsWrite = true;
+    const TQuery q = Query(*insert.Query, nullptr, true);
+    TItem source;
+    source.Name = QStringLiteral("BRV_SOURCE");
+    source.SqlAlias = QStringLiteral("brv_s");
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        source.Columns.push_back({q.Columns[i].Name, QStringLiteral("brv_s.brv_%1").arg(i + 1), q.Columns[i].Type, true});
+    }
+    TScope scope;
+    scope.Items.push_back(source);
+    QStringList previous;
+    for (const TInsertWhen &clause : insert.Clauses) {
+        QString condition;
+        if (clause.IsElse) {
+            condition = previous.isEmpty() ? QStringLiteral("1") : QStringLiteral("NOT coalesce(%1, 0)").arg(previous.join(QStringLiteral(" OR ")));
+        } else if (clause.Condition) {
+            const QString own = Expr(*clause.Condition, scope).Sql;
+            condition = own;
+            if (insert.First && !previous.isEmpty()) {
+                condition = QStringLiteral("%1 AND NOT coalesce(%2, 0)").arg(own, previous.join(QStringLiteral(" OR ")));
+            }
+            previous << own;
+        } else {
+            condition = QStringLiteral("1");
+        }
+        for (const TInsertTarget &target : clause.Targets) {
+            const auto *ref = target.Table->As<TTableNameRef>();
+            if (ref == nullptr) {
+                Fail(3001, QStringLiteral("unimplemented feature"), target.Offset);
+            }
+            const TResolved object = ResolveObject(ref->Name, QStringLiteral("INSERT"));
+            const TItem table = TableItem(object, {});
+            std::vector<const TColumn *> columns;
+            if (target.Columns.empty()) {
+                for (const TColumn &c : table.Columns) {
+                    columns.push_back(&c);
+                }
+            } else {
+                for (const TQualifiedName &name : target.Columns) {
+                    columns.push_back(&TargetColumn(table, name.Last()));
+                }
+            }
+            QStringList names, values;
+            const size_t count = target.HasValues ? target.Values.size() : source.Columns.size();
+            if (count != columns.size()) {
+                Fail(count > columns.size() ? 913 : 947,
+                     count > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"), target.Offset);
+            }
+            for (size_t i = 0; i < columns.size(); ++i) {
+                names << BareSql(table, *columns[i]);
+                if (target.HasValues && target.Values[i]->Is(TNodeKind::nkDefault)) {
+                    values << DefaultValue(table, *columns[i]);
+                    continue;
+                }
+                const TExpr value = target.HasValues ? Expr(*target.Values[i], scope)
+                                                     : TExpr{source.Columns[i].Sql, source.Columns[i].Type, true};
+                values << StoreValue(table, *columns[i], value, target.Offset);
+            }
+            for (const TColumn &c : table.Columns) {
+                if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+                    const QString value = DefaultValue(table, c);
+                    if (value != QLatin1String("NULL")) {
+                        names << BareSql(table, c);
+                        values << value;
+                    }
+                }
+            }
+            out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM (%4) AS brv_s WHERE %5")
+                           .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")),
+                                values.join(QStringLiteral(", ")), q.Sql, condition);
+        }
+    }
+    return out;
+}
+
+TTranslation TTranslator::Update(const TUpdateStmt &update)
+{
+    TTranslation out;
+    out.IsWrite = true;
+    out.IsUpdate = true;
+    const auto *target = update.Table->As<TTableNameRef>();
+    if (target == nullptr) {
+        Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
+    }
+    const TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
+    if (object.Type != QLatin1String("TABLE")) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
+    }
+    TScope scope;
+    scope.Items.push_back(TableItem(object, update.Table->Alias.Name));
+    const TItem &table = scope.Items.front();
+    QStringList sets;
+    for (const TSetClause &set : update.Sets) {
+        if (set.RowForm) {
+            QStringList names;
+            for (const TQualifiedName &n : set.Columns) {
+                names << BareSql(table, TargetColumn(table, n.Last()));
+            }
+            sets << QStringLiteral("(%1) = %2").arg(names.join(QStringLiteral(", ")), Expr(*set.Value, scope).Sql);
+            continue;
+        }
+        const TColumn &column = TargetColumn(table, set.Columns.front().Last());
+        const QString name = BareSql(table, column);
+        if (set.Value->Is(TNodeKind::nkDefault)) {
+            sets << name + QStringLiteral(" = ") + DefaultValue(table, column);
+            continue;
+        }
+        const TExpr value = Expr(*set.Value, scope);
+        sets << name + QStringLiteral(" = ") + StoreValue(table, column, value, set.Value->Offset);
+    }
+    QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
+                                                              sets.join(QStringLiteral(", ")));
+    if (update.Where) {
+        sql += QStringLiteral(" WHERE ") + Expr(*update.Where, scope).Sql;
+    }
+    if (update.Returning) {
+        Returning(*update.Returning, table, sql, out);
+    }
+    out.Sql << sql;
+    return out;
+}
+
+TTranslation TTranslator::Delete(const TDeleteStmt &del)
+{
+    TTranslation out;
+    out.IsWrite = true;
+    const auto *target = del.Table->As<TTableNameRef>();
+    if (target == nullptr) {
+        Fail(3001, QStringLiteral("unimplemented feature"), del.Table->Offset);
+    }
+    const TResolved object = ResolveObject(target->Name, QStringLiteral("DELETE"));
+    if (object.Type != QLatin1String("TABLE")) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
+    }
+    TScope scope;
+    scope.Items.push_back(TableItem(object, del.Table->Alias.Name));
+    QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(SqlIdent(object.SqliteName), scope.Items.front().SqlAlias);
+    if (del.Where) {
+        sql += QStringLiteral(" WHERE ") + Expr(*del.Where, scope).Sql;
+    }
+    if (del.Returning) {
+        Returning(*del.Returning, scope.Items.front(), sql, out);
+    }
+    out.Sql << sql;
+    return out;
+}
+
+TTranslation TTranslator::Merge(const TMergeStmt &merge)
+{
+    TTranslation out;
+    out.IsWrite = true;
+    const auto *target = merge.Target->As<TTableNameRef>();
+    if (target == nullptr) {
+        Fail(3001, QStringLiteral("unimplemented feature"), merge.Target->Offset);
+    }
+    const TResolved object = ResolveObject(target->Name, merge.WhenMatched ? QStringLiteral("UPDATE") : QStringLiteral("INSERT"));
+    TScope scope;
+    scope.Items.push_back(TableItem(object, merge.Target->Alias.Name));
+    const QString sourceSql = FromItem(*merge.Source, scope);
+    const TItem table = scope.Items.front();
+    const QString on = Expr(*merge.On, scope).Sql;
+
+    if (merge.WhenMatched) {
+        QStringList sets;
+        for (const TSetClause &set : merge.WhenMatched->Sets) {
+            const TColumn &column = TargetColumn(table, set.Columns.front().Last());
+            const QString name = BareSql(table, column);
+            if (set.Value->Is(TNodeKind::nkDefault)) {
+                sets << name + QStringLiteral(" = ") + DefaultValue(table, column);
+            } else {
+                sets << name + QStringLiteral(" = ") + StoreValue(table, column, Expr(*set.Value, scope), set.Value->Offset);
+            }
+        }
+        QString where = on;
+        if (merge.WhenMatched->Where) {
+            where += QStringLiteral(" AND ") + Expr(*merge.WhenMatched->Where, scope).Sql;
+        }
+        out.Sql << QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5")
+                       .arg(SqlIdent(object.SqliteName), table.SqlAlias, sets.join(QStringLiteral(", ")), sourceSql, where);
+        if (merge.WhenMatched->DeleteWhere) {
+            out.Sql << QStringLiteral("DELETE FROM %1 AS %2 WHERE EXISTS (SELECT 1 FROM %3 WHERE %4) AND %5")
+                           .arg(SqlIdent(object.SqliteName), table.SqlAlias, sourceSql, on,
+                                Expr(*merge.WhenMatched->DeleteWhere, scope).Sql);
+        }
+    }
+    if (merge.WhenNotMatched) {
+        CheckObjectPrivilege(FSession, object.ObjectId, object.Owner, QStringLiteral("INSERT"), merge.Offset);
+        // The values may only use the source: the target alias is not in scope.
+        TScope sourceScope;
+        sourceScope.Items.push_back(scope.Items[1]);
+        std::vector<const TColumn *> columns;
+        if (merge.WhenNotMatched->Columns.empty()) {
+            for (const TColumn &c : table.Columns) {
+                columns.push_back(&c);
+            }
+        } else {
+            for (const TQualifiedName &n : merge.WhenNotMatched->Columns) {
+                columns.push_back(&TargetColumn(table, n.Last()));
+            }
+        }
+        if (merge.WhenNotMatched->Values.size() != columns.size()) {
+            Fail(merge.WhenNotMatched->Values.size() > columns.size() ? 913 : 947,
+                 merge.WhenNotMatched->Values.size() > columns.size() ? QStringLiteral("too many values")
+                                                                      : QStringLiteral("not enough values"),
+                 merge.Offset);
+        }
+        QStringList names, values;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            names << BareSql(table, *columns[i]);
+            const TExprNode &v = *merge.WhenNotMatched->Values[i];
+            values << (v.Is(TNodeKind::nkDefault) ? DefaultValue(table, *columns[i])
+                                                  : StoreValue(table, *columns[i], Expr(v, sourceScope), v.Offset));
+        }
+        for (const TColumn &c : table.Columns) {
+            if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+                const QString value = DefaultValue(table, c);
+                if (value != QLatin1String("NULL")) {
+                    names << BareSql(table, c);
+                    values << value;
+                }
+            }
+        }
+        QString where = QStringLiteral("NOT EXISTS (SELECT 1 FROM %1 AS %2 WHERE %3)").arg(SqlIdent(object.SqliteName), table.SqlAlias, on);
+        if (merge.WhenNotMatched->Where) {
+            where += QStringLiteral(" AND ") + Expr(*merge.WhenNotMatched->Where, sourceScope).Sql;
+        }
+        out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5")
+                       .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                            sourceSql, where);
+    }
+    return out;
+}
+
+} // namespace engine

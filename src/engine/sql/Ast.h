@@ -1,0 +1,1152 @@
+#pragma once
+
+// Syntax tree of Oracle SQL as the parser builds it.
+//
+// Every node carries the offset and length of its source text in UTF-16 code units of the
+// statement as given (QString index), so errors and the translator can point back at it.
+// Nodes own their children through std::unique_ptr; a node's Kind tells its concrete type
+// (use As<T>() / Is(kind) rather than dynamic_cast).
+//
+// Identifiers: unquoted names are folded to upper case by the lexer, quoted names keep their
+// case; TIdent::Quoted says which, so the catalogue can tell "Emp" from EMP when it matters.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+enum class TNodeKind {
+    // expressions
+    nkLiteral,
+    nkColumnRef,     // a, t.a, s.t.a, t.*, *, pseudo-columns, seq.NEXTVAL
+    nkBind,          // :name, :1, :"Quoted", :NEW.col
+    nkUnary,         // -x, +x, NOT x, PRIOR x, CONNECT_BY_ROOT x
+    nkBinary,        // arithmetic, ||, comparisons, AND, OR
+    nkIsNull,
+    nkBetween,
+    nkIn,
+    nkLike,
+    nkExists,
+    nkSubquery,      // scalar subquery (or the operand of IN/ANY/EXISTS)
+    nkQuantified,    // x = ANY (...), x > ALL (subquery)
+    nkRow,           // (a, b) expression list
+    nkFunctionCall,
+    nkCase,
+    nkCast,
+    nkExtract,
+    nkTrim,
+    nkDefault,       // DEFAULT in VALUES / SET
+    nkTypeRef,       // a data type standing as an expression (PL/SQL reuse)
+    // queries
+    nkSelect,        // one query block
+    nkSetOperation,  // UNION [ALL] / INTERSECT / MINUS
+    // FROM items
+    nkTableName,
+    nkDerivedTable,
+    nkTableCollection,  // TABLE(expr)
+    nkJoin,
+    // statements: queries and DML
+    nkSelectStmt,
+    nkInsert,
+    nkMultiInsert,
+    nkUpdate,
+    nkDelete,
+    nkMerge,
+    nkLockTable,
+    // transaction and session control
+    nkCommit,
+    nkRollback,
+    nkSavepoint,
+    nkSetTransaction,
+    nkAlterSession,
+    nkExplainPlan,
+    nkCall,
+    // DDL
+    nkCreateTable,
+    nkAlterTable,
+    nkDrop,          // DROP <any object type>
+    nkCreateIndex,
+    nkAlterIndex,
+    nkCreateView,
+    nkCreateSequence,
+    nkAlterSequence,
+    nkCreateSynonym,
+    nkComment,
+    nkTruncate,
+    nkRename,
+    nkCreateUser,
+    nkAlterUser,
+    nkCreateRole,
+    nkAlterRole,
+    nkGrant,
+    nkRevoke,
+    nkPurge,
+    nkFlashbackTable,
+    nkPlsqlUnit,     // CREATE PROCEDURE/FUNCTION/PACKAGE/TRIGGER/TYPE, anonymous blocks
+};
+
+struct TNode {
+    explicit TNode(TNodeKind kind) : Kind(kind) {}
+    virtual ~TNode() = default;
+    TNode(const TNode &) = delete;
+    TNode &operator=(const TNode &) = delete;
+
+    bool Is(TNodeKind kind) const { return Kind == kind; }
+    template <class T> T *As() { return Kind == T::StaticKind ? static_cast<T *>(this) : nullptr; }
+    template <class T> const T *As() const
+    {
+        return Kind == T::StaticKind ? static_cast<const T *>(this) : nullptr;
+    }
+    int End() const { return Offset + Length; }
+
+    const TNodeKind Kind;
+    int Offset = 0;  // UTF-16 code units into the statement text
+    int Length = 0;
+};
+
+// An identifier as written: Name is upper case when unquoted, as written when quoted.
+struct TIdent {
+    QString Name;
+    bool Quoted = false;
+    int Offset = -1;
+    int Length = 0;
+    bool IsEmpty() const { return Name.isEmpty(); }
+};
+
+// [schema.]name[@dblink]
+struct TObjectName {
+    TIdent Schema;  // empty when not given
+    TIdent Name;
+    QString DbLink;  // text after '@', empty when none
+    int Offset = -1;
+    int Length = 0;
+};
+
+// a.b.c as written (column lists of INSERT/UPDATE, COMMENT ON COLUMN, ...)
+struct TQualifiedName {
+    std::vector<TIdent> Parts;
+    int Offset = -1;
+    int Length = 0;
+    const TIdent &Last() const { return Parts.back(); }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Data types
+
+enum class TCharSemantics { csDefault, csByte, csChar };
+
+struct TTypeSpec {
+    // Canonical upper-case name with single spaces: "VARCHAR2", "NUMBER", "LONG RAW",
+    // "TIMESTAMP", "TIMESTAMP WITH TIME ZONE", "TIMESTAMP WITH LOCAL TIME ZONE",
+    // "INTERVAL DAY TO SECOND", "INTERVAL YEAR TO MONTH", "DOUBLE PRECISION", ...
+    // For a user-defined type: the type's name (Schema holds its owner when given).
+    QString Name;
+    TIdent Schema;
+    TIdent TypeIdent;          // the name as written, for user-defined types
+    bool UserDefined = false;
+    std::optional<int> Length;     // VARCHAR2(n), CHAR(n), RAW(n), NVARCHAR2(n), UROWID(n)
+    TCharSemantics Semantics = TCharSemantics::csDefault;
+    std::optional<int> Precision;  // NUMBER(p,s), FLOAT(p); INTERVAL DAY(p) / YEAR(p)
+    bool PrecisionStar = false;    // NUMBER(*,s)
+    std::optional<int> Scale;      // NUMBER(p,s)
+    std::optional<int> FractionalPrecision;  // TIMESTAMP(f), INTERVAL .. TO SECOND(f)
+    QString Attribute;  // "TYPE" / "ROWTYPE" for PL/SQL x%TYPE, empty otherwise
+    int Offset = -1;
+    int SourceLength = 0;  // (Length is the declared length)
+    QString Text;     // source text as written
+};
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+struct TQueryNode;
+struct TExprNode : TNode {
+    using TNode::TNode;
+};
+using TExprPtr = std::unique_ptr<TExprNode>;
+using TExprList = std::vector<TExprPtr>;
+using TQueryPtr = std::unique_ptr<TQueryNode>;
+
+enum class TLiteralKind { lkNull, lkString, lkNString, lkNumber, lkDate, lkTimestamp, lkInterval };
+
+struct TLiteralExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkLiteral;
+    TLiteralExpr() : TExprNode(StaticKind) {}
+    TLiteralKind LitKind = TLiteralKind::lkNull;
+    // String value with quotes removed and '' unescaped; the number as written (suffix d/f
+    // dropped, see NumberSuffix); the text inside DATE '..' / TIMESTAMP '..' / INTERVAL '..'.
+    QString Value;
+    QChar NumberSuffix;  // 'D' (BINARY_DOUBLE) or 'F' (BINARY_FLOAT), null otherwise
+    std::optional<TTypeSpec> IntervalType;  // INTERVAL '..' DAY[(p)] TO SECOND[(f)], ...
+    // For INTERVAL: the leading and trailing fields as written ("DAY", "SECOND"; trailing empty
+    // for a single-field interval such as INTERVAL '5' DAY).
+    QString IntervalFrom;
+    QString IntervalTo;
+};
+
+enum class TPseudoColumn {
+    pcNone,
+    pcRownum,
+    pcRowid,
+    pcLevel,
+    pcSysdate,
+    pcSystimestamp,
+    pcCurrentDate,
+    pcCurrentTimestamp,
+    pcLocalTimestamp,
+    pcUser,
+    pcUid,
+    pcNextval,   // seq.NEXTVAL / schema.seq.NEXTVAL: Parts hold the sequence name and NEXTVAL
+    pcCurrval,
+    pcConnectByIsLeaf,
+    pcConnectByIsCycle,
+    pcSessionTimezone,
+    pcDbTimezone,
+    pcOraRowscn,
+};
+
+struct TColumnRefExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkColumnRef;
+    TColumnRefExpr() : TExprNode(StaticKind) {}
+    std::vector<TIdent> Parts;  // a | t.a | s.t.a; for t.* the qualifier only; empty for *
+    bool Star = false;          // * or t.*
+    bool OuterJoin = false;     // followed by (+)
+    TPseudoColumn Pseudo = TPseudoColumn::pcNone;
+};
+
+struct TBindExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkBind;
+    TBindExpr() : TExprNode(StaticKind) {}
+    QString Name;      // without the colon: "ID", "1", "Quoted" (upper-cased unless quoted)
+    bool Quoted = false;
+    int Position = 0;  // 0-based order of appearance of bind markers in the statement
+    std::vector<TIdent> Fields;  // :NEW.col -> Name NEW, Fields [COL]
+};
+
+enum class TUnaryOp { uoMinus, uoPlus, uoNot, uoPrior, uoConnectByRoot };
+
+struct TUnaryExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkUnary;
+    TUnaryExpr() : TExprNode(StaticKind) {}
+    TUnaryOp Op = TUnaryOp::uoMinus;
+    TExprPtr Operand;
+};
+
+enum class TBinaryOp {
+    boAdd,
+    boSub,
+    boMul,
+    boDiv,
+    boConcat,
+    boEq,
+    boNe,  // !=, <>, ^=, ~=
+    boLt,
+    boLe,
+    boGt,
+    boGe,
+    boAnd,
+    boOr,
+};
+
+struct TBinaryExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkBinary;
+    TBinaryExpr() : TExprNode(StaticKind) {}
+    TBinaryOp Op = TBinaryOp::boAdd;
+    TExprPtr Left;
+    TExprPtr Right;
+};
+
+struct TIsNullExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkIsNull;
+    TIsNullExpr() : TExprNode(StaticKind) {}
+    TExprPtr Operand;
+    bool Not = false;
+};
+
+struct TBetweenExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkBetween;
+    TBetweenExpr() : TExprNode(StaticKind) {}
+    TExprPtr Operand;
+    TExprPtr Low;
+    TExprPtr High;
+    bool Not = false;
+};
+
+// x [NOT] IN (list) | x [NOT] IN (subquery); Left may be a TRowExpr for (a, b) IN (...)
+struct TInExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkIn;
+    TInExpr() : TExprNode(StaticKind) {}
+    TExprPtr Left;
+    bool Not = false;
+    TExprList List;     // when the right side is a list (each item may be a TRowExpr)
+    TQueryPtr Subquery; // when the right side is a subquery
+};
+
+enum class TLikeKind { lkLike, lkLikeC, lkLike2, lkLike4 };
+
+struct TLikeExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkLike;
+    TLikeExpr() : TExprNode(StaticKind) {}
+    TExprPtr Operand;
+    TExprPtr Pattern;
+    TExprPtr Escape;  // may be null
+    bool Not = false;
+    TLikeKind Variant = TLikeKind::lkLike;
+};
+
+struct TExistsExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkExists;
+    TExistsExpr() : TExprNode(StaticKind) {}
+    TQueryPtr Subquery;
+};
+
+struct TSubqueryExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSubquery;
+    TSubqueryExpr() : TExprNode(StaticKind) {}
+    TQueryPtr Query;
+};
+
+enum class TQuantifier { qnAny, qnSome, qnAll };
+
+// Left Op ANY|SOME|ALL (list | subquery)
+struct TQuantifiedExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkQuantified;
+    TQuantifiedExpr() : TExprNode(StaticKind) {}
+    TExprPtr Left;
+    TBinaryOp Op = TBinaryOp::boEq;
+    TQuantifier Quantifier = TQuantifier::qnAny;
+    TExprList List;
+    TQueryPtr Subquery;
+};
+
+struct TRowExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRow;
+    TRowExpr() : TExprNode(StaticKind) {}
+    TExprList Items;
+};
+
+enum class TNullsOrder { noDefault, noFirst, noLast };
+
+struct TOrderItem {
+    TExprPtr Expr;  // a number literal here is a select-list position
+    bool Desc = false;
+    bool ExplicitAsc = false;
+    TNullsOrder Nulls = TNullsOrder::noDefault;
+    int Offset = -1;
+    int Length = 0;
+};
+using TOrderList = std::vector<TOrderItem>;
+
+enum class TFrameUnit { fuNone, fuRows, fuRange, fuGroups };
+enum class TFrameBoundKind {
+    fbUnboundedPreceding,
+    fbPreceding,  // Value PRECEDING
+    fbCurrentRow,
+    fbFollowing,  // Value FOLLOWING
+    fbUnboundedFollowing,
+};
+
+struct TFrameBound {
+    TFrameBoundKind Kind = TFrameBoundKind::fbCurrentRow;
+    TExprPtr Value;
+};
+
+struct TWindowSpec {
+    TExprList PartitionBy;
+    TOrderList OrderBy;
+    TFrameUnit FrameUnit = TFrameUnit::fuNone;
+    TFrameBound FrameStart;  // ROWS x alone: FrameStart only, HasFrameEnd false
+    TFrameBound FrameEnd;
+    bool HasFrameEnd = false;  // BETWEEN .. AND ..
+    int Offset = -1;
+    int Length = 0;
+};
+
+// KEEP (DENSE_RANK FIRST|LAST ORDER BY ..)
+struct TKeepClause {
+    bool Last = false;
+    TOrderList OrderBy;
+};
+
+struct TFunctionArg {
+    TIdent Name;  // named argument (name => value); empty when positional
+    TExprPtr Value;
+};
+
+struct TFunctionCallExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
+    TFunctionCallExpr() : TExprNode(StaticKind) {}
+    std::vector<TIdent> Name;  // [schema.][package.]function, as written
+    // A method called on the value of an expression: XMLTYPE.CREATEXML(x).GETSTRINGVAL() is a
+    // call GETSTRINGVAL whose Object is the call XMLTYPE.CREATEXML(x). Null for plain calls.
+    TExprPtr Object;
+    std::vector<TFunctionArg> Args;
+    bool HasParens = false;  // f() vs a bare name resolved as a call later
+    bool Distinct = false;   // COUNT(DISTINCT x) (UNIQUE too)
+    bool All = false;        // SUM(ALL x)
+    bool Star = false;       // COUNT(*)
+    bool IgnoreNulls = false;   // FIRST_VALUE(x IGNORE NULLS), LAG(x) IGNORE NULLS
+    bool RespectNulls = false;
+    TOrderList WithinGroup;     // LISTAGG(..) WITHIN GROUP (ORDER BY ..)
+    bool HasWithinGroup = false;
+    std::unique_ptr<TKeepClause> Keep;
+    std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
+    QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
+};
+
+struct TCaseWhen {
+    TExprPtr When;
+    TExprPtr Then;
+};
+
+struct TCaseExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCase;
+    TCaseExpr() : TExprNode(StaticKind) {}
+    TExprPtr Operand;  // simple CASE; null for a searched CASE
+    std::vector<TCaseWhen> Whens;
+    TExprPtr Else;     // may be null
+};
+
+struct TCastExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCast;
+    TCastExpr() : TExprNode(StaticKind) {}
+    TExprPtr Operand;
+    TTypeSpec Type;
+};
+
+struct TExtractExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkExtract;
+    TExtractExpr() : TExprNode(StaticKind) {}
+    QString Field;  // YEAR, MONTH, DAY, HOUR, MINUTE, SECOND, TIMEZONE_HOUR, ...
+    TExprPtr Operand;
+};
+
+enum class TTrimWhere { twNone, twLeading, twTrailing, twBoth };
+
+struct TTrimExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkTrim;
+    TTrimExpr() : TExprNode(StaticKind) {}
+    TTrimWhere Where = TTrimWhere::twNone;
+    TExprPtr TrimChar;  // may be null
+    TExprPtr Operand;
+};
+
+struct TDefaultExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkDefault;
+    TDefaultExpr() : TExprNode(StaticKind) {}
+};
+
+struct TTypeRefExpr : TExprNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkTypeRef;
+    TTypeRefExpr() : TExprNode(StaticKind) {}
+    TTypeSpec Type;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+struct TTableRef : TNode {
+    using TNode::TNode;
+    TIdent Alias;  // empty when none
+};
+using TTableRefPtr = std::unique_ptr<TTableRef>;
+
+struct TTableNameRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkTableName;
+    TTableNameRef() : TTableRef(StaticKind) {}
+    TObjectName Name;
+};
+
+struct TDerivedTableRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkDerivedTable;
+    TDerivedTableRef() : TTableRef(StaticKind) {}
+    TQueryPtr Query;
+    bool Lateral = false;
+};
+
+struct TTableCollectionRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkTableCollection;
+    TTableCollectionRef() : TTableRef(StaticKind) {}
+    TExprPtr Expr;
+};
+
+enum class TJoinKind { jkInner, jkLeft, jkRight, jkFull, jkCross };
+
+struct TJoinRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkJoin;
+    TJoinRef() : TTableRef(StaticKind) {}
+    TJoinKind JoinKind = TJoinKind::jkInner;
+    bool Natural = false;
+    TTableRefPtr Left;
+    TTableRefPtr Right;
+    TExprPtr On;                // may be null
+    std::vector<TIdent> Using;  // USING (a, b)
+};
+
+struct TSelectItem {
+    TExprPtr Expr;  // a TColumnRefExpr with Star for * and t.*
+    TIdent Alias;   // empty when none
+    int Offset = -1;
+    int Length = 0;
+};
+
+enum class TGroupingKind { gkExpr, gkRollup, gkCube, gkGroupingSets, gkEmpty };
+
+struct TGroupingElement {
+    TGroupingKind Kind = TGroupingKind::gkExpr;
+    TExprPtr Expr;  // gkExpr: an expression or a TRowExpr (a, b)
+    std::vector<TGroupingElement> Items;  // ROLLUP/CUBE/GROUPING SETS members
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TCommonTableExpr {
+    TIdent Name;
+    std::vector<TIdent> Columns;
+    TQueryPtr Query;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TFetchClause {
+    TExprPtr Count;  // null: FETCH FIRST ROW ONLY (one row)
+    bool Percent = false;
+    bool WithTies = false;
+};
+
+enum class TLockWait { lwDefault, lwNowait, lwWait, lwSkipLocked };
+
+struct TForUpdateClause {
+    std::vector<std::unique_ptr<TColumnRefExpr>> Of;
+    TLockWait Wait = TLockWait::lwDefault;
+    TExprPtr WaitSeconds;  // WAIT n
+};
+
+// Base of query blocks and set operations. A parenthesised query keeps the same node;
+// ORDER BY / OFFSET / FETCH / FOR UPDATE after it are stored on it.
+struct TQueryNode : TNode {
+    using TNode::TNode;
+    std::vector<TCommonTableExpr> With;
+    TOrderList OrderBy;
+    bool OrderSiblings = false;
+    TExprPtr OffsetRows;  // OFFSET n ROWS (null when none)
+    std::unique_ptr<TFetchClause> Fetch;
+    std::unique_ptr<TForUpdateClause> ForUpdate;
+    bool Parenthesized = false;
+};
+
+struct TSelectNode : TQueryNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSelect;
+    TSelectNode() : TQueryNode(StaticKind) {}
+    bool Distinct = false;  // DISTINCT or UNIQUE
+    bool All = false;
+    std::vector<TSelectItem> Items;
+    std::vector<TTableRefPtr> From;  // comma-separated items; joins nest in TJoinRef
+    TExprPtr Where;
+    TExprPtr StartWith;
+    TExprPtr ConnectBy;
+    bool NoCycle = false;
+    bool StartWithFirst = false;  // START WITH written before CONNECT BY
+    std::vector<TGroupingElement> GroupBy;
+    TExprPtr Having;
+    // PL/SQL SELECT .. [BULK COLLECT] INTO targets (only when the parser allows it)
+    TExprList Into;
+    bool IntoBulkCollect = false;
+};
+
+enum class TSetOp { soUnion, soUnionAll, soIntersect, soMinus };
+
+struct TSetOperationNode : TQueryNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSetOperation;
+    TSetOperationNode() : TQueryNode(StaticKind) {}
+    TSetOp Op = TSetOp::soUnion;
+    TQueryPtr Left;
+    TQueryPtr Right;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+struct TStatementNode : TNode {
+    using TNode::TNode;
+};
+using TStatementPtr = std::unique_ptr<TStatementNode>;
+
+struct TSelectStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSelectStmt;
+    TSelectStmt() : TStatementNode(StaticKind) {}
+    TQueryPtr Query;
+};
+
+// RETURNING|RETURN exprs [BULK COLLECT] INTO targets
+struct TReturningClause {
+    TExprList Exprs;
+    TExprList Into;  // binds (or PL/SQL variables later)
+    bool BulkCollect = false;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TInsertStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkInsert;
+    TInsertStmt() : TStatementNode(StaticKind) {}
+    TTableRefPtr Table;  // TTableNameRef (with alias) or TDerivedTableRef
+    std::vector<TQualifiedName> Columns;
+    std::vector<TExprList> Values;  // VALUES (..); one row (Oracle allows one)
+    TQueryPtr Query;                 // INSERT .. SELECT
+    std::unique_ptr<TReturningClause> Returning;
+};
+
+struct TInsertTarget {
+    TTableRefPtr Table;
+    std::vector<TQualifiedName> Columns;
+    TExprList Values;  // empty: the subquery's columns
+    bool HasValues = false;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TInsertWhen {
+    TExprPtr Condition;  // null: unconditional (INSERT ALL INTO ..) or ELSE
+    bool IsElse = false;
+    std::vector<TInsertTarget> Targets;
+};
+
+struct TMultiInsertStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkMultiInsert;
+    TMultiInsertStmt() : TStatementNode(StaticKind) {}
+    bool First = false;  // INSERT FIRST (else ALL)
+    bool Conditional = false;
+    std::vector<TInsertWhen> Clauses;
+    TQueryPtr Query;
+};
+
+struct TSetClause {
+    std::vector<TQualifiedName> Columns;  // one column, or (a, b) = (subquery)
+    TExprPtr Value;     // a = expr (DEFAULT as TDefaultExpr); or the subquery for (a, b)
+    bool RowForm = false;  // (a, b) = (subquery)
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TUpdateStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkUpdate;
+    TUpdateStmt() : TStatementNode(StaticKind) {}
+    TTableRefPtr Table;
+    std::vector<TSetClause> Sets;
+    TExprPtr Where;
+    std::unique_ptr<TReturningClause> Returning;
+};
+
+struct TDeleteStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkDelete;
+    TDeleteStmt() : TStatementNode(StaticKind) {}
+    TTableRefPtr Table;
+    TExprPtr Where;
+    std::unique_ptr<TReturningClause> Returning;
+};
+
+struct TMergeUpdate {
+    std::vector<TSetClause> Sets;
+    TExprPtr Where;
+    TExprPtr DeleteWhere;
+};
+
+struct TMergeInsert {
+    std::vector<TQualifiedName> Columns;
+    TExprList Values;
+    TExprPtr Where;
+};
+
+struct TMergeStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkMerge;
+    TMergeStmt() : TStatementNode(StaticKind) {}
+    TTableRefPtr Target;
+    TTableRefPtr Source;
+    TExprPtr On;
+    std::unique_ptr<TMergeUpdate> WhenMatched;
+    std::unique_ptr<TMergeInsert> WhenNotMatched;
+};
+
+struct TLockTableStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkLockTable;
+    TLockTableStmt() : TStatementNode(StaticKind) {}
+    std::vector<TObjectName> Tables;
+    QString Mode;  // "ROW SHARE", "ROW EXCLUSIVE", "SHARE UPDATE", "SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE"
+    TLockWait Wait = TLockWait::lwDefault;
+    TExprPtr WaitSeconds;
+};
+
+struct TCommitStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCommit;
+    TCommitStmt() : TStatementNode(StaticKind) {}
+    QString Comment;  // COMMIT COMMENT '..'
+};
+
+struct TRollbackStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRollback;
+    TRollbackStmt() : TStatementNode(StaticKind) {}
+    TIdent Savepoint;  // empty: roll back the whole transaction
+};
+
+struct TSavepointStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSavepoint;
+    TSavepointStmt() : TStatementNode(StaticKind) {}
+    TIdent Name;
+};
+
+struct TSetTransactionStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSetTransaction;
+    TSetTransactionStmt() : TStatementNode(StaticKind) {}
+    bool ReadOnly = false;
+    bool ReadWrite = false;
+    QString IsolationLevel;  // "SERIALIZABLE" / "READ COMMITTED"
+    QString Name;            // NAME '..'
+    QString Text;            // the options as written
+};
+
+struct TSessionParameter {
+    QString Name;   // upper case
+    QString Value;  // string literal unquoted, or the word/number as written (identifiers upper-cased)
+    bool ValueQuoted = false;  // the value was a string literal
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TAlterSessionStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterSession;
+    TAlterSessionStmt() : TStatementNode(StaticKind) {}
+    std::vector<TSessionParameter> Parameters;  // SET a = b c = d
+    QString OtherClause;  // ALTER SESSION ENABLE/DISABLE/ADVISE/CLOSE ..: the text after SESSION
+};
+
+struct TExplainPlanStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkExplainPlan;
+    TExplainPlanStmt() : TStatementNode(StaticKind) {}
+    std::optional<QString> StatementId;
+    std::optional<TObjectName> Into;
+    TStatementPtr Statement;
+    QString StatementText;  // the explained statement's source
+    int StatementOffset = -1;
+};
+
+struct TCallStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCall;
+    TCallStmt() : TStatementNode(StaticKind) {}
+    std::unique_ptr<TFunctionCallExpr> Call;
+    TExprPtr Into;  // INTO :bind
+};
+
+// ---------------------------------------------------------------------------------------------
+// DDL
+
+// A physical or storage clause accepted and kept as written (TABLESPACE x, STORAGE (..),
+// PCTFREE 10, LOGGING, COMPRESS, LOB (..) STORE AS .., SEGMENT CREATION .., ...).
+struct TPhysicalClause {
+    QString Keyword;  // leading keyword(s), upper case: "TABLESPACE", "STORAGE", "LOB", ...
+    QString Text;     // the whole clause as written
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TPartitionDef {
+    TIdent Name;         // may be empty (system-named)
+    QString Bound;       // VALUES LESS THAN (..) / VALUES (..): the text inside the parentheses
+    QString BoundKind;   // "LESS THAN", "VALUES", "" (hash)
+    QString Text;        // the whole partition definition as written
+    std::vector<TPartitionDef> Subpartitions;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TPartitionSpec {
+    QString Method;  // RANGE, LIST, HASH, REFERENCE, SYSTEM
+    std::vector<TIdent> Columns;
+    QString Interval;  // INTERVAL (..) text, when given
+    QString SubpartitionMethod;
+    std::vector<TIdent> SubpartitionColumns;
+    int PartitionCount = 0;  // PARTITIONS n (hash)
+    std::vector<TPartitionDef> Partitions;
+    QString Text;  // the whole PARTITION BY clause
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TPhysicalProperties {
+    std::vector<TPhysicalClause> Clauses;
+    QString Tablespace;   // from TABLESPACE x, when given (upper-cased unless quoted)
+    QString Organization; // HEAP / INDEX / EXTERNAL when given
+    std::unique_ptr<TPartitionSpec> Partitioning;
+};
+
+enum class TConstraintKind { ckNotNull, ckNull, ckCheck, ckPrimaryKey, ckUnique, ckForeignKey };
+enum class TOnDelete { odNoAction, odCascade, odSetNull };
+
+struct TConstraintDef {
+    TIdent Name;  // empty: system-named
+    TConstraintKind Kind = TConstraintKind::ckNotNull;
+    std::vector<TIdent> Columns;  // out-of-line PRIMARY KEY/UNIQUE/FOREIGN KEY columns
+    TExprPtr Check;
+    QString CheckText;  // the condition's source text
+    TObjectName RefTable;
+    std::vector<TIdent> RefColumns;
+    TOnDelete OnDelete = TOnDelete::odNoAction;
+    // constraint state; unset when not written
+    std::optional<bool> Enabled;
+    std::optional<bool> Validated;
+    std::optional<bool> Deferrable;
+    std::optional<bool> InitiallyDeferred;
+    bool Rely = false;
+    QString UsingIndex;  // USING INDEX .. as written (without the keywords), when given
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TSequenceOptions {
+    // Numbers are kept as written (with sign), since they may exceed 64 bits.
+    std::optional<QString> StartWith;
+    std::optional<QString> IncrementBy;
+    std::optional<QString> MinValue;
+    bool NoMinValue = false;
+    std::optional<QString> MaxValue;
+    bool NoMaxValue = false;
+    std::optional<bool> Cycle;
+    std::optional<QString> Cache;
+    bool NoCache = false;
+    std::optional<bool> Order;
+    std::optional<bool> Keep;
+    std::optional<bool> Scale;
+    std::optional<bool> SessionScope;  // SESSION (true) / GLOBAL (false)
+    bool Restart = false;
+    std::optional<QString> RestartWith;
+    bool Any() const
+    {
+        return StartWith || IncrementBy || MinValue || NoMinValue || MaxValue || NoMaxValue ||
+               Cycle || Cache || NoCache || Order || Keep || Scale || SessionScope || Restart;
+    }
+};
+
+enum class TIdentityKind { ikNone, ikAlways, ikByDefault };
+
+struct TColumnDef {
+    TIdent Name;
+    std::optional<TTypeSpec> Type;  // absent in CTAS column lists and MODIFY without a type
+    TExprPtr Default;
+    QString DefaultText;  // the default's source text, for the catalogue
+    bool DefaultOnNull = false;
+    bool HasDefault = false;
+    TIdentityKind Identity = TIdentityKind::ikNone;
+    bool IdentityOnNull = false;
+    TSequenceOptions IdentityOptions;
+    TExprPtr VirtualExpr;  // GENERATED ALWAYS AS (expr) [VIRTUAL]
+    QString VirtualText;
+    bool Invisible = false;
+    bool Visible = false;
+    bool DropIdentity = false;  // MODIFY col DROP IDENTITY
+    std::vector<TConstraintDef> Constraints;  // inline constraints
+    int Offset = -1;
+    int Length = 0;
+};
+
+enum class TOnCommit { ocDefault, ocDeleteRows, ocPreserveRows };
+
+struct TCreateTableStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateTable;
+    TCreateTableStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    bool GlobalTemporary = false;
+    bool Private = false;  // PRIVATE TEMPORARY
+    TOnCommit OnCommit = TOnCommit::ocDefault;
+    std::vector<TColumnDef> Columns;
+    std::vector<TConstraintDef> Constraints;  // out-of-line constraints
+    TPhysicalProperties Physical;
+    TQueryPtr AsQuery;  // CREATE TABLE .. AS SELECT
+    QString AsQueryText;
+};
+
+enum class TAlterTableActionKind {
+    aaAddColumns,         // Columns (and Constraints when mixed in one ADD (..))
+    aaAddConstraints,     // Constraints
+    aaModifyColumns,      // Columns (Type and constraints as written)
+    aaModifyConstraint,   // ConstraintName (or ConstraintKind + Names) and Constraint state
+    aaDropColumns,        // Names
+    aaSetUnused,          // Names
+    aaDropUnusedColumns,
+    aaRenameColumn,       // Names[0] -> NewName
+    aaDropConstraint,     // ConstraintName
+    aaDropPrimaryKey,
+    aaDropUnique,         // Names
+    aaEnableConstraint,   // ConstraintName, or ConstraintKind (+ Names for UNIQUE)
+    aaDisableConstraint,
+    aaRenameConstraint,   // ConstraintName -> NewName
+    aaRenameTable,        // NewName
+    aaPhysical,           // Physical
+    aaEnableRowMovement,
+    aaDisableRowMovement,
+    aaReadOnly,
+    aaReadWrite,
+};
+
+struct TAlterTableAction {
+    TAlterTableActionKind Kind = TAlterTableActionKind::aaPhysical;
+    std::vector<TColumnDef> Columns;
+    std::vector<TConstraintDef> Constraints;
+    std::vector<TIdent> Names;
+    TIdent ConstraintName;
+    std::optional<TConstraintKind> ConstraintKind;  // ENABLE PRIMARY KEY, DROP UNIQUE (..)
+    TIdent NewName;
+    bool Cascade = false;              // DROP CONSTRAINT .. CASCADE, DROP COLUMN .. CASCADE CONSTRAINTS
+    bool CascadeConstraints = false;
+    std::optional<bool> KeepIndex;     // KEEP INDEX / DROP INDEX
+    std::optional<bool> Validate;      // ENABLE/DISABLE [NO]VALIDATE
+    bool Online = false;
+    TPhysicalProperties Physical;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TAlterTableStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterTable;
+    TAlterTableStmt() : TStatementNode(StaticKind) {}
+    TObjectName Table;
+    std::vector<TAlterTableAction> Actions;
+};
+
+// DROP TABLE|VIEW|INDEX|SEQUENCE|SYNONYM|USER|ROLE|PROCEDURE|FUNCTION|PACKAGE [BODY]|TRIGGER|
+//      TYPE [BODY]|MATERIALIZED VIEW|DATABASE LINK|DIRECTORY ...
+struct TDropStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkDrop;
+    TDropStmt() : TStatementNode(StaticKind) {}
+    QString ObjectType;  // upper case with single spaces: "TABLE", "PACKAGE BODY", ...
+    TObjectName Name;
+    bool Public = false;              // DROP PUBLIC SYNONYM
+    bool CascadeConstraints = false;  // DROP TABLE .. CASCADE CONSTRAINTS
+    bool Cascade = false;             // DROP USER .. CASCADE
+    bool Purge = false;
+    bool Force = false;
+    bool IfExists = false;
+};
+
+struct TIndexColumn {
+    TExprPtr Expr;   // a TColumnRefExpr for a plain column
+    QString Text;    // as written (function-based indexes keep their expression text)
+    bool Desc = false;
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TCreateIndexStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateIndex;
+    TCreateIndexStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    bool Unique = false;
+    bool Bitmap = false;
+    TObjectName Table;
+    TIdent TableAlias;
+    std::vector<TIndexColumn> Columns;
+    TPhysicalProperties Physical;  // also ONLINE, REVERSE, LOCAL/GLOBAL partitioning, COMPUTE STATISTICS
+};
+
+enum class TAlterIndexActionKind { aiRebuild, aiRename, aiOther };
+
+struct TAlterIndexStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterIndex;
+    TAlterIndexStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    TAlterIndexActionKind Action = TAlterIndexActionKind::aiOther;
+    TIdent NewName;
+    TPhysicalProperties Physical;
+};
+
+struct TCreateViewStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateView;
+    TCreateViewStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    bool OrReplace = false;
+    bool Force = false;
+    std::optional<bool> Editionable;
+    std::vector<TIdent> Columns;
+    TQueryPtr Query;
+    QString QueryText;  // the query exactly as written (without WITH READ ONLY / CHECK OPTION)
+    int QueryOffset = -1;
+    bool WithReadOnly = false;
+    bool WithCheckOption = false;
+    TIdent ConstraintName;  // WITH CHECK OPTION CONSTRAINT c
+};
+
+struct TCreateSequenceStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateSequence;
+    TCreateSequenceStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    TSequenceOptions Options;
+};
+
+struct TAlterSequenceStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterSequence;
+    TAlterSequenceStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    TSequenceOptions Options;
+};
+
+struct TCreateSynonymStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateSynonym;
+    TCreateSynonymStmt() : TStatementNode(StaticKind) {}
+    bool OrReplace = false;
+    bool Public = false;
+    std::optional<bool> Editionable;
+    TObjectName Name;
+    TObjectName Target;  // FOR [schema.]object[@dblink]
+};
+
+enum class TCommentTarget { ctTable, ctColumn, ctMaterializedView };
+
+struct TCommentStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkComment;
+    TCommentStmt() : TStatementNode(StaticKind) {}
+    TCommentTarget Target = TCommentTarget::ctTable;
+    TQualifiedName Name;  // [schema.]table or [schema.]table.column
+    QString Text;         // the comment ('' gives an empty text)
+};
+
+struct TTruncateStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkTruncate;
+    TTruncateStmt() : TStatementNode(StaticKind) {}
+    TObjectName Table;
+    bool Cluster = false;
+    bool ReuseStorage = false;
+    bool Cascade = false;
+};
+
+struct TRenameStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRename;
+    TRenameStmt() : TStatementNode(StaticKind) {}
+    TIdent OldName;
+    TIdent NewName;
+};
+
+struct TQuota {
+    QString Size;  // "10M", "UNLIMITED"
+    TIdent Tablespace;
+};
+
+// CREATE USER and ALTER USER share their clauses.
+struct TUserStmt : TStatementNode {
+    using TStatementNode::TStatementNode;
+    TIdent Name;
+    std::optional<QString> Password;  // IDENTIFIED BY pw (quoted or not, as written without quotes)
+    bool PasswordQuoted = false;
+    std::optional<QString> ReplacePassword;  // REPLACE old
+    bool IdentifiedExternally = false;
+    bool IdentifiedGlobally = false;
+    TIdent DefaultTablespace;
+    TIdent TemporaryTablespace;
+    std::vector<TQuota> Quotas;
+    TIdent Profile;
+    bool PasswordExpire = false;
+    std::optional<bool> AccountLocked;  // ACCOUNT LOCK (true) / UNLOCK (false)
+    QString DefaultRole;  // ALTER USER .. DEFAULT ROLE ..: the text after DEFAULT ROLE
+};
+
+struct TCreateUserStmt : TUserStmt {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateUser;
+    TCreateUserStmt() : TUserStmt(StaticKind) {}
+};
+
+struct TAlterUserStmt : TUserStmt {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterUser;
+    TAlterUserStmt() : TUserStmt(StaticKind) {}
+};
+
+struct TRoleStmt : TStatementNode {
+    using TStatementNode::TStatementNode;
+    TIdent Name;
+    bool NotIdentified = false;
+    std::optional<QString> Password;
+    bool IdentifiedExternally = false;
+};
+
+struct TCreateRoleStmt : TRoleStmt {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateRole;
+    TCreateRoleStmt() : TRoleStmt(StaticKind) {}
+};
+
+struct TAlterRoleStmt : TRoleStmt {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterRole;
+    TAlterRoleStmt() : TRoleStmt(StaticKind) {}
+};
+
+struct TPrivilege {
+    // Upper case with single spaces: "SELECT", "CREATE TABLE", "ALL PRIVILEGES", "ALL", or a
+    // role's name (Quoted tells whether it was written in quotes).
+    QString Name;
+    bool Quoted = false;
+    std::vector<TIdent> Columns;  // UPDATE (a, b)
+    int Offset = -1;
+    int Length = 0;
+};
+
+// GRANT and REVOKE share their shape.
+struct TGrantStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkGrant;
+    TGrantStmt() : TStatementNode(StaticKind) {}
+    explicit TGrantStmt(TNodeKind kind) : TStatementNode(kind) {}
+    std::vector<TPrivilege> Privileges;
+    bool HasObject = false;     // ON object: object privileges; otherwise system privileges/roles
+    QString ObjectType;         // ON DIRECTORY x / ON JAVA SOURCE x: the type; empty for plain ON x
+    TObjectName Object;
+    std::vector<TIdent> Grantees;  // PUBLIC is an unquoted "PUBLIC"
+    bool WithAdminOption = false;
+    bool WithGrantOption = false;
+    bool WithHierarchyOption = false;
+    bool CascadeConstraints = false;  // REVOKE .. CASCADE CONSTRAINTS
+    bool Force = false;
+};
+
+struct TRevokeStmt : TGrantStmt {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRevoke;
+    TRevokeStmt() : TGrantStmt(StaticKind) {}
+};
+
+struct TPurgeStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkPurge;
+    TPurgeStmt() : TStatementNode(StaticKind) {}
+    QString What;  // "RECYCLEBIN", "DBA_RECYCLEBIN", "TABLE", "INDEX", "TABLESPACE"
+    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted)
+};
+
+struct TFlashbackTableStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkFlashbackTable;
+    TFlashbackTableStmt() : TStatementNode(StaticKind) {}
+    std::vector<TObjectName> Tables;
+    bool ToBeforeDrop = false;
+    TIdent RenameTo;
+    QString Other;  // TO SCN/TIMESTAMP/RESTORE POINT ..: the text as written
+};
+
+// A PL/SQL unit or block, recognised but not parsed here.
+struct TPlsqlUnitStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkPlsqlUnit;
+    TPlsqlUnitStmt() : TStatementNode(StaticKind) {}
+    // "PROCEDURE", "FUNCTION", "PACKAGE", "PACKAGE BODY", "TRIGGER", "TYPE", "TYPE BODY",
+    // "LIBRARY", "JAVA", or "BLOCK" for an anonymous block (DECLARE/BEGIN).
+    QString UnitType;
+    bool OrReplace = false;
+    std::optional<bool> Editionable;
+    TObjectName Name;  // empty for a block
+    QString Text;      // the whole statement as written
+};
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+// A compact one-line dump of a node, for tests and debugging, e.g.
+// (select (items (col A) (col B :alias X)) (from (table T)) (where (= (col A) (num 1))))
+QString DumpNode(const TNode *node);
+QString DumpType(const TTypeSpec &type);
+QString NodeKindName(TNodeKind kind);
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#pragma once
+
+// Helpers shared by the engine tests: run statements and render query results as text.
+
+#include "engine/Engine.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTest>
+
+namespace enginetest {
+
+// A value as the shell prints it: NULL empty, dates as YYYY-MM-DD HH24:MI:SS.
+inline QString ValueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        return {};
+    }
+    if (v.typeId() == QMetaType::QDateTime) {
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::Double) {
+        return QString::number(v.toDouble(), 'g', 15);
+    }
+    return v.toString();
+}
+
+// Rows of a query, one line each, values separated by '|'.
+inline QString QueryText(engine::TSession &session, const QString &sql, const QVariantList &binds = {})
+{
+    auto stmt = session.Prepare(sql);
+    for (int i = 0; i < binds.size(); ++i) {
+        stmt->Bind(i + 1, binds[i]);
+    }
+    stmt->Execute();
+    QStringList lines;
+    while (stmt->Next()) {
+        QStringList values;
+        for (const QVariant &v : stmt->Row()) {
+            values << ValueText(v);
+        }
+        lines << values.join(QLatin1Char('|'));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Runs statements; returns the ORA code of the first failure (0 when all succeed) and its offset.
+inline int RunAll(engine::TSession &session, const QStringList &statements, int *offset = nullptr, QString *message = nullptr)
+{
+    for (const QString &sql : statements) {
+        try {
+            session.Execute(sql);
+        } catch (const engine::EEngineError &e) {
+            if (offset) {
+                *offset = e.Offset();
+            }
+            if (message) {
+                *message = e.Message();
+            }
+            return e.Code();
+        }
+    }
+    return 0;
+}
+
+inline std::unique_ptr<engine::TSession> DemoSession(const std::shared_ptr<engine::TDatabase> &db)
+{
+    return engine::TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+}
+
+} // namespace enginetest

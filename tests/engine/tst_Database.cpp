@@ -1,0 +1,156 @@
+#include "TestRegistry.h"
+
+#include "engine/Engine.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace engine;
+
+namespace {
+
+int LogonError(const std::shared_ptr<TDatabase> &db, const QString &user, const QString &password,
+               TConnectMode mode = TConnectMode::cmNormal)
+{
+    try {
+        TSession::Logon(db, user, password, mode);
+    } catch (const EEngineError &e) {
+        return e.Code();
+    }
+    return 0;
+}
+
+void PatchUserVersion(const QString &path, quint32 version)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(60));
+    const char bytes[4] = {char(version >> 24), char(version >> 16), char(version >> 8), char(version)};
+    QCOMPARE(file.write(bytes, 4), 4);
+}
+
+} // namespace
+
+class tst_Database : public QObject {
+    Q_OBJECT
+private slots:
+    void logon_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("sessionUser");
+        QTest::newRow("demo") << "demo" << "demo" << 0 << 0 << "DEMO";
+        QTest::newRow("system upper") << "SYSTEM" << "manager" << 0 << 0 << "SYSTEM";
+        QTest::newRow("sys as sysdba") << "sys" << "change_on_install" << 1 << 0 << "SYS";
+        QTest::newRow("wrong password") << "demo" << "Demo" << 0 << 1017 << "";
+        QTest::newRow("unknown user") << "nobody" << "demo" << 0 << 1017 << "";
+        QTest::newRow("quoted name keeps case") << "\"demo\"" << "demo" << 0 << 1017 << "";
+        QTest::newRow("demo as sysdba") << "demo" << "demo" << 1 << 1031 << "";
+        QTest::newRow("system as sysoper") << "system" << "manager" << 2 << 1031 << "";
+        QTest::newRow("empty password") << "demo" << "" << 0 << 1017 << "";
+    }
+    void logon()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, mode);
+        QFETCH(int, error);
+        QFETCH(QString, sessionUser);
+        auto db = TDatabase::OpenMemory();
+        if (error != 0) {
+            QCOMPARE(LogonError(db, user, password, TConnectMode(mode)), error);
+            return;
+        }
+        auto session = TSession::Logon(db, user, password, TConnectMode(mode));
+        QCOMPARE(session->UserName(), sessionUser);
+        QCOMPARE(session->CurrentSchema(), sessionUser);
+        QVERIFY(session->SessionId() > 0);
+        QCOMPARE(session->ServerVersion(), QStringLiteral("19.3.0.0.0"));
+        QVERIFY(!session->InTransaction());
+    }
+
+    void initial_passwords_come_from_settings()
+    {
+        TEngineSettings settings;
+        settings.DemoPassword = QStringLiteral("s3cret");
+        settings.PasswordIterations = 10;
+        auto db = TDatabase::OpenMemory({}, settings);
+        QCOMPARE(LogonError(db, QStringLiteral("demo"), QStringLiteral("demo")), 1017);
+        QCOMPARE(LogonError(db, QStringLiteral("demo"), QStringLiteral("s3cret")), 0);
+        QCOMPARE(settings.Banner(), QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"));
+    }
+
+    void named_memory_database_is_shared()
+    {
+        auto a = TDatabase::OpenMemory(QStringLiteral("shared1"));
+        auto b = TDatabase::OpenMemory(QStringLiteral("shared1"));
+        auto c = TDatabase::OpenMemory(QStringLiteral("other"));
+        QCOMPARE(a.get(), b.get());
+        QVERIFY(a.get() != c.get());
+        QVERIFY(a->IsMemory());
+        QVERIFY(a->Path().isEmpty());
+    }
+
+    void file_database_is_created_reopened_and_locked()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.db"));
+        {
+            auto db = TDatabase::OpenFile(path);
+            QVERIFY(QFile::exists(path));
+            QCOMPARE(db->Path(), path);
+            QCOMPARE(LogonError(db, QStringLiteral("demo"), QStringLiteral("demo")), 0);
+            // The same file opened twice in one process is one database.
+            QCOMPARE(TDatabase::OpenFile(path).get(), db.get());
+        }
+        QVERIFY(!QFile::exists(path + QStringLiteral(".creating")));
+        {
+            // Reopened: the stored password hashes still verify.
+            auto db = TDatabase::OpenFile(path);
+            QCOMPARE(LogonError(db, QStringLiteral("system"), QStringLiteral("manager")), 0);
+        }
+        // Another process holding the file: simulated by holding its lock file.
+        QLockFile other(path + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        try {
+            TDatabase::OpenFile(path);
+            QFAIL("opened a database locked by another process");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), 1102);
+            QVERIFY(e.Message().contains(QLatin1String("in use by another process")));
+        }
+    }
+
+    void foreign_or_newer_format_is_refused_data()
+    {
+        QTest::addColumn<quint32>("version");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no stamp") << 0u << "not a Brenvo database";
+        QTest::newRow("newer") << 99u << "is newer than this program supports";
+    }
+    void foreign_or_newer_format_is_refused()
+    {
+        QFETCH(quint32, version);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("b.db"));
+        TDatabase::OpenFile(path);
+        PatchUserVersion(path, version);
+        try {
+            TDatabase::OpenFile(path);
+            QFAIL("opened a database of another format");
+        } catch (const EEngineError &e) {
+            QVERIFY2(e.Message().contains(text), qPrintable(e.Message()));
+        }
+        // The refusal must not leave the file locked.
+        PatchUserVersion(path, quint32(TDatabase::CatalogVersion()));
+        QCOMPARE(LogonError(TDatabase::OpenFile(path), QStringLiteral("demo"), QStringLiteral("demo")), 0);
+    }
+};
+
+BRENVO_TEST(tst_Database)
+#include "tst_Database.moc"

@@ -1,0 +1,126 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+class tst_EngineQuery : public QObject {
+    Q_OBJECT
+private slots:
+    void queries_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        const QStringList none;
+        QTest::newRow("dual") << none << "select 'x', dummy from dual" << "x|X";
+        QTest::newRow("where and order") << none << "select ename from emp where deptno = 30 order by sal desc" << "FERREIRA\nCOSTA\nSILVA\nNUNES";
+        QTest::newRow("ansi join") << none << "select e.ename, d.dname from emp e join dept d on d.deptno = e.deptno where e.empno = 7130" << "LINDQVIST|ENGINEERING";
+        QTest::newRow("outer join (+)") << none << "select d.dname, count(e.empno) from dept d, emp e where e.deptno(+) = d.deptno group by d.dname order by d.dname" << "ENGINEERING|4\nFINANCE|2\nSALES|4\nSUPPORT|0";
+        QTest::newRow("left join") << none << "select d.deptno from dept d left join emp e on e.deptno = d.deptno where e.empno is null" << "40";
+        QTest::newRow("rownum limit") << none << "select empno from emp where rownum <= 3 order by empno" << "7100\n7110\n7120";
+        QTest::newRow("rownum in subquery") << none << "select ename from (select ename from emp order by sal desc) where rownum < 3" << "HALVORSEN\nDUBOIS";
+        QTest::newRow("rownum column") << none << "select rownum, deptno from dept where deptno > 20 order by deptno" << "1|30\n2|40";
+        QTest::newRow("minus") << none << "select deptno from dept minus select deptno from emp" << "40";
+        QTest::newRow("union all ordered") << none << "select 1 a from dual union all select 2 from dual order by 1 desc" << "2\n1";
+        QTest::newRow("intersect") << none << "select deptno from dept intersect select deptno from project order by 1" << "10\n20\n30";
+        QTest::newRow("fetch first") << none << "select empno from emp order by empno desc fetch first 2 rows only" << "7190\n7180";
+        QTest::newRow("offset") << none << "select empno from emp order by empno offset 8 rows" << "7180\n7190";
+        QTest::newRow("connect by") << none << "select level, ename from emp start with mgr is null connect by prior empno = mgr order siblings by ename"
+                                    << "1|HALVORSEN\n2|AUER\n2|DUBOIS\n3|BERGER\n3|LINDQVIST\n3|MOREAU\n2|FERREIRA\n3|COSTA\n3|NUNES\n3|SILVA";
+        QTest::newRow("sys_connect_by_path") << none << "select sys_connect_by_path(ename, '/') from emp where empno = 7140 start with mgr is null connect by prior empno = mgr"
+                                             << "/HALVORSEN/DUBOIS/MOREAU";
+        QTest::newRow("connect_by_root") << none << "select connect_by_root ename from emp where empno = 7190 start with empno in (7110, 7120) connect by prior empno = mgr"
+                                         << "FERREIRA";
+        QTest::newRow("analytic rank") << none << "select ename, rank() over (partition by deptno order by sal desc) from emp where deptno = 20 order by 2"
+                                       << "DUBOIS|1\nLINDQVIST|2\nMOREAU|3\nBERGER|4";
+        QTest::newRow("analytic sum") << none << "select empno, sum(sal) over (order by empno rows between unbounded preceding and current row) from emp where deptno = 10 order by empno"
+                                      << "7100|6200\n7170|7850";
+        QTest::newRow("null semantics") << none << "select count(comm), count(*), count(distinct deptno) from emp" << "3|10|3";
+        QTest::newRow("is null") << none << "select count(*) from emp where comm is null" << "7";
+        QTest::newRow("null equals nothing") << none << "select count(*) from emp where comm = null" << "0";
+        QTest::newRow("empty string is null") << none << "select count(*) from dual where '' is null" << "1";
+        QTest::newRow("scalar subquery") << none << "select (select dname from dept d where d.deptno = e.deptno) from emp e where empno = 7100" << "FINANCE";
+        QTest::newRow("exists") << none << "select dname from dept d where not exists (select 1 from emp e where e.deptno = d.deptno)" << "SUPPORT";
+        QTest::newRow("in subquery") << none << "select count(*) from emp where deptno in (select deptno from dept where loc = 'LYON')" << "4";
+        QTest::newRow("with clause") << none << "with t as (select deptno, count(*) n from emp group by deptno) select max(n) from t" << "4";
+        QTest::newRow("having") << none << "select deptno from emp group by deptno having count(*) > 2 order by deptno" << "20\n30";
+        QTest::newRow("view") << none << "select dname from emp_dept_v where ename = 'AUER'" << "FINANCE";
+        QTest::newRow("synonym") << QStringList{"create synonym staff for emp"} << "select count(*) from staff" << "10";
+        QTest::newRow("public synonym of sys view") << none << "select count(*) from session_roles where role = 'CONNECT'" << "1";
+        QTest::newRow("user_users") << none << "select username, account_status from user_users" << "DEMO|OPEN";
+        QTest::newRow("user and case") << none << "select user, case when sal > 3000 then 'high' else 'low' end from emp where empno = 7150" << "DEMO|low";
+        QTest::newRow("like is case sensitive") << none << "select count(*) from emp where ename like 'h%'" << "0";
+        QTest::newRow("between") << none << "select count(*) from emp where sal between 2000 and 3000" << "3";
+        QTest::newRow("quoted identifiers") << QStringList{"create table \"Mixed\"(\"a\" number, A number)", "insert into \"Mixed\" values (1, 2)"}
+                                            << "select \"a\", a from \"Mixed\"" << "1|2";
+        QTest::newRow("hint ignored") << none << "select /*+ FULL(e) */ distinct deptno from emp e where deptno = 10" << "10";
+        QTest::newRow("implicit number conversion") << none << "select ename from emp where empno = '7100'" << "HALVORSEN";
+    }
+    void queries()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(RunAll(*session, setup, nullptr, &message), 0);
+        try {
+            QCOMPARE(QueryText(*session, query), expected);
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("unknown table") << "select * from nosuch" << 942 << 14;
+        QTest::newRow("unknown column") << "select enamex from emp" << 904 << 7;
+        QTest::newRow("ambiguous column") << "select deptno from emp, dept" << 918 << 7;
+        QTest::newRow("syntax") << "select from emp" << 936 << 7;
+        QTest::newRow("unknown sequence") << "select nosuch.nextval from dual" << 942 << 7;
+        QTest::newRow("other schema") << "select * from system.nosuch" << 942 << 14;
+    }
+    void errors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QFETCH(int, offset);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        int at = -1;
+        QString message;
+        QCOMPARE(RunAll(*session, {sql}, &at, &message), code);
+        QCOMPARE(at, offset);
+    }
+
+    void describe_columns()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        auto stmt = session->Prepare(QStringLiteral("select empno, ename, hiredate, sal, sal * 2 doubled from emp"));
+        const auto &cols = stmt->Columns();
+        QCOMPARE(int(cols.size()), 5);
+        QCOMPARE(cols[0].TypeName, QStringLiteral("NUMBER"));
+        QCOMPARE(cols[0].Precision, 4);
+        QVERIFY(!cols[0].Nullable);
+        QCOMPARE(cols[1].TypeName, QStringLiteral("VARCHAR2"));
+        QCOMPARE(cols[1].Size, 10);
+        QCOMPARE(cols[2].TypeName, QStringLiteral("DATE"));
+        QCOMPARE(cols[2].TypeCode, 12);
+        QCOMPARE(cols[3].Precision, 7);
+        QCOMPARE(cols[3].Scale, 2);
+        QCOMPARE(cols[4].Name, QStringLiteral("DOUBLED"));
+        QCOMPARE(stmt->CommandCode(), 3);
+        stmt->Execute();
+        QVERIFY(stmt->Next());
+        QCOMPARE(stmt->Value(2).typeId(), int(QMetaType::QDateTime));
+    }
+};
+
+BRENVO_TEST(tst_EngineQuery)
+#include "tst_EngineQuery.moc"
