@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+
 #include <cmath>
 #include <unordered_map>
 
@@ -102,8 +104,26 @@ QString PlToText(const TPlValue &v)
     case TPlValue::vkDouble: return PlNumberText(v.D);
     case TPlValue::vkString: return v.S;
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TPlValue::vkDate: return v.S;
     }
     return QString();
+}
+
+const QString PlDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime PlDateOf(const TPlValue &v)
+{
+    QDateTime d = QDateTime::fromString(v.S.left(19), PlDateFormat);
+    d.setTimeSpec(Qt::UTC);
+    return d;
+}
+
+TPlValue PlDateValue(const QDateTime &d)
+{
+    if (!d.isValid() || d.date().year() < 1 || d.date().year() > 9999) {
+        PlThrow(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    }
+    return TPlValue::Date(d.toString(PlDateFormat));
 }
 
 TPlValue PlNormalizeDouble(double d)
@@ -136,7 +156,8 @@ TPlValue PlToNumber(const TPlValue &v)
         }
         return PlNormalizeDouble(d);
     }
-    case TPlValue::vkBool: break;
+    case TPlValue::vkBool:
+    case TPlValue::vkDate: break;
     }
     PlValueError(QStringLiteral("character to number conversion error"));
 }
@@ -154,8 +175,21 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         return;
     }
     switch (type.Kind) {
-    case TPlTypeKind::tkAny:
-    case TPlTypeKind::tkDate: slot = std::move(v); return;
+    case TPlTypeKind::tkAny: slot = std::move(v); return;
+    case TPlTypeKind::tkDate:
+        if (v.Kind == TPlValue::vkString) {
+            const QDateTime d = QDateTime::fromString(v.S.left(19), PlDateFormat);
+            if (!d.isValid()) {
+                PlThrow(1861, QStringLiteral("literal does not match format string"));
+            }
+            slot = TPlValue::Date(d.toString(PlDateFormat));
+            return;
+        }
+        if (v.Kind != TPlValue::vkDate) {
+            PlValueError(QStringLiteral("character to number conversion error"));
+        }
+        slot = std::move(v);
+        return;
     case TPlTypeKind::tkInt: {
         if (v.Kind == TPlValue::vkInt) {
             if (v.I < -2147483648LL || v.I > 2147483647LL) {
@@ -342,7 +376,8 @@ struct TCSqlCode : TCExpr {
 
 int PlCompare(const TPlValue &a, const TPlValue &b)
 {
-    if (a.Kind == TPlValue::vkString && b.Kind == TPlValue::vkString) {
+    if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
+        (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
         return a.S.compare(b.S);
     }
     if (a.Kind == TPlValue::vkBool && b.Kind == TPlValue::vkBool) {
@@ -403,6 +438,18 @@ struct TCBinary : TCExpr {
         case TBinaryOp::boGt: return TPlValue::Bool(PlCompare(a, b) > 0);
         case TBinaryOp::boGe: return TPlValue::Bool(PlCompare(a, b) >= 0);
         default: break;
+        }
+        if (a.Kind == TPlValue::vkDate || b.Kind == TPlValue::vkDate) {
+            if (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate) {
+                return PlNormalizeDouble(double(PlDateOf(b).secsTo(PlDateOf(a))) / 86400.0);
+            }
+            if (Op == TBinaryOp::boAdd || (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate)) {
+                const TPlValue &date = a.Kind == TPlValue::vkDate ? a : b;
+                const TPlValue days = PlToNumber(a.Kind == TPlValue::vkDate ? b : a);
+                const double secs = std::round(PlAsDouble(days) * 86400.0) * (Op == TBinaryOp::boSub ? -1 : 1);
+                return PlDateValue(PlDateOf(date).addSecs(qint64(secs)));
+            }
+            PlThrow(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
         }
         if (a.Kind != TPlValue::vkInt) {
             a = PlToNumber(a);
@@ -590,6 +637,7 @@ struct TCSqlFunction : TCExpr {
             case TPlValue::vkInt: sqlite3_bind_int64(Stmt, n, v.I); break;
             case TPlValue::vkDouble: sqlite3_bind_double(Stmt, n, v.D); break;
             case TPlValue::vkBool: sqlite3_bind_int(Stmt, n, v.B ? 1 : 0); break;
+            case TPlValue::vkDate:
             case TPlValue::vkString: {
                 const QByteArray u = v.S.toUtf8();
                 sqlite3_bind_text(Stmt, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
@@ -1842,6 +1890,7 @@ QVariant TPlValue::ToVariant() const
     case vkDouble: return QVariant(D);
     case vkString: return QVariant(S);
     case vkBool: return QVariant(B);
+    case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
     }
     return QVariant();
 }
@@ -1858,6 +1907,7 @@ TPlValue TPlValue::FromVariant(const QVariant &v)
     case QMetaType::UInt: return Int(v.toLongLong());
     case QMetaType::Double:
     case QMetaType::Float: return PlNormalizeDouble(v.toDouble());
+    case QMetaType::QDateTime: return Date(v.toDateTime().toString(PlDateFormat));
     default: return Str(v.toString());
     }
 }

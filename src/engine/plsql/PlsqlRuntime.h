@@ -25,9 +25,9 @@ namespace engine {
 
 struct TSqlFunctionContext;
 
-// A PL/SQL value. Numbers are integers while they are integral and fit, doubles otherwise.
+// A PL/SQL value. Dates keep the engine's DATE text. Numbers are integers while they are integral and fit, doubles otherwise.
 struct TPlValue {
-    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool };
+    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool, vkDate };
     TKind Kind = vkNull;
     bool B = false;
     qint64 I = 0;
@@ -47,6 +47,8 @@ struct TPlValue {
         return x;
     }
     static TPlValue Bool(bool v) { TPlValue x; x.Kind = vkBool; x.B = v; return x; }
+    // DATE as the engine stores it: "YYYY-MM-DD HH24:MI:SS"
+    static TPlValue Date(const QString &v) { TPlValue x; x.Kind = vkDate; x.S = v; return x; }
     QVariant ToVariant() const;
     static TPlValue FromVariant(const QVariant &v);
 };
