@@ -34,6 +34,33 @@ private slots:
         QCOMPARE(stmt->BindValue(QStringLiteral("DAY")).Value.toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(10, 30)));
     }
 
+    // SELECT INTO, DML and the implicit cursor's attributes, with PL/SQL variables as binds.
+    void embeddedSql()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table pl_t (id number primary key, name varchar2(20))"));
+        session->Execute(QStringLiteral(
+            "declare\n  n number;\n  nm varchar2(20);\n  k pls_integer := 3;\nbegin\n"
+            "  dbms_output.enable(null);\n"
+            "  for i in 1..k loop insert into pl_t (id, name) values (i, 'row' || i); end loop;\n"
+            "  update pl_t set name = upper(name) where id >= 2;\n"
+            "  dbms_output.put_line('updated ' || sql%rowcount);\n"
+            "  select count(*) into n from pl_t;\n"
+            "  select name into nm from pl_t where id = k;\n"
+            "  dbms_output.put_line(n || ' ' || nm);\n"
+            "  begin select name into nm from pl_t where id = 99; exception when no_data_found then dbms_output.put_line('none'); end;\n"
+            "  begin select name into nm from pl_t; exception when too_many_rows then dbms_output.put_line('many'); end;\n"
+            "  begin insert into pl_t values (1, 'dup'); exception when dup_val_on_index then dbms_output.put_line('dup'); end;\n"
+            "  delete from pl_t where id = 1;\n"
+            "  if sql%found then dbms_output.put_line('deleted ' || sql%rowcount); end if;\n"
+            "  commit;\n"
+            "end;"));
+        TPlsqlOutput &out = PlsqlServerOutput(*session->Impl());
+        QCOMPARE(out.Lines.join(QLatin1Char('|')), QStringLiteral("updated 2|3 ROW3|none|many|dup|deleted 1"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, name from pl_t order by id")),
+                 QStringLiteral("2|ROW2\n3|ROW3"));
+    }
+
     void serverOutput()
     {
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());

@@ -55,6 +55,7 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     }
     TPlsqlRunContext ctx;
     ctx.Cancel = &session.Cancel;
+    ctx.Session = session.Owner;
     ctx.Output = &PlsqlServerOutput(session);
     ctx.Scratch = session.Conn;
     ctx.Functions = &session.Context;

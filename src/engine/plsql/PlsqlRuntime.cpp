@@ -1,6 +1,8 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
+#include "engine/Engine.h"
 #include "engine/functions/FunctionLibrary.h"
+#include "engine/sql/Lexer.h"
 #include "engine/types/OraNumber.h"
 
 #include <sqlite3.h>
@@ -289,6 +291,7 @@ public:
     // the exception being handled, for SQLCODE/SQLERRM and RAISE;
     std::vector<const EPlRaise *> Handling;
     QString UnitName = QStringLiteral("ANONYMOUS BLOCK");
+    qint64 SqlRowCount = -1;  // implicit cursor: -1 before the first SQL statement
     sqlite3 *Scratch = nullptr;
 
     TPlFrame *FrameAt(int up)
@@ -924,6 +927,82 @@ struct TCOutput : TCStmt {
     }
 };
 
+struct TCSqlAttr : TCExpr {
+    enum { saRowCount, saFound, saNotFound, saIsOpen } Attr = saRowCount;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Attr == saIsOpen) {
+            return TPlValue::Bool(false);
+        }
+        if (x.SqlRowCount < 0) {
+            return TPlValue();
+        }
+        switch (Attr) {
+        case saRowCount: return TPlValue::Int(x.SqlRowCount);
+        case saFound: return TPlValue::Bool(x.SqlRowCount > 0);
+        case saNotFound: return TPlValue::Bool(x.SqlRowCount == 0);
+        default: return TPlValue();
+        }
+    }
+};
+
+struct TPlTarget {
+    int Up = 0;
+    int Slot = 0;
+    TPlVarType Type;
+};
+
+// A SQL statement of the code, run on the session with the PL/SQL values it reads as binds.
+struct TCSql : TCStmt {
+    QString Sql;
+    std::vector<std::pair<QString, TCExprPtr>> Ins;
+    std::vector<TPlTarget> Into;
+    std::unique_ptr<TStatement> Stmt;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TSession *session = x.Ctx->Session;
+        if (!session) {
+            PlThrow(1012, QStringLiteral("not logged on"));
+        }
+        try {
+            if (!Stmt) {
+                Stmt = session->Prepare(Sql);
+            }
+            for (auto &in : Ins) {
+                Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+            }
+            Stmt->Execute();
+            if (!Into.empty()) {
+                if (!Stmt->Next()) {
+                    x.SqlRowCount = 0;
+                    PlThrow(1403, PlDefaultMessage(1403));
+                }
+                const QVariantList row = Stmt->Row();
+                if (Stmt->Next()) {
+                    Stmt->Close();
+                    x.SqlRowCount = 2;
+                    PlThrow(1422, PlDefaultMessage(1422));
+                }
+                Stmt->Close();
+                x.SqlRowCount = 1;
+                for (size_t i = 0; i < Into.size() && i < size_t(row.size()); ++i) {
+                    PlCoerceInto(x.FrameAt(Into[i].Up)->Slots[size_t(Into[i].Slot)], Into[i].Type,
+                                 TPlValue::FromVariant(row[int(i)]));
+                }
+                return TPlFlow::flNormal;
+            }
+            if (Stmt->IsQuery()) {
+                while (Stmt->Next()) {
+                }
+            }
+            x.SqlRowCount = Stmt->RowsProcessed();
+        } catch (const EEngineError &e) {
+            throw EPlRaise{e.Code(), e.Message(), 0, {}};
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
 struct TCHandler {
     std::vector<std::pair<int, int>> Matches;  // (code, exception id)
     bool Others = false;
@@ -1230,6 +1309,7 @@ public:
         return out;
     }
     std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
+    TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
     void CompileDecls(const TPlDeclList &decls, TCBlock &block);
     void CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast);
 
@@ -1294,6 +1374,22 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
                 auto lit = std::make_unique<TCLiteral>();
                 lit->Value = TPlValue::Bool(n == QLatin1String("TRUE"));
                 return lit;
+            }
+            if (n.startsWith(QLatin1String("SQL%"))) {
+                auto a = std::make_unique<TCSqlAttr>();
+                const QString attr = n.mid(4);
+                if (attr == QLatin1String("ROWCOUNT")) {
+                    a->Attr = TCSqlAttr::saRowCount;
+                } else if (attr == QLatin1String("FOUND")) {
+                    a->Attr = TCSqlAttr::saFound;
+                } else if (attr == QLatin1String("NOTFOUND")) {
+                    a->Attr = TCSqlAttr::saNotFound;
+                } else if (attr == QLatin1String("ISOPEN")) {
+                    a->Attr = TCSqlAttr::saIsOpen;
+                } else {
+                    break;
+                }
+                return a;
             }
             if (n == QLatin1String("SQLCODE") || n == QLatin1String("SQLERRM")) {
                 auto s = std::make_unique<TCSqlCode>();
@@ -1630,6 +1726,79 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
     }
 }
 
+// The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
+// turned into a bind (columns are not known here, so a variable named like a column wins).
+TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
+{
+    auto c = std::make_unique<TCSql>();
+    int cutFrom = -1;
+    int cutTo = -1;
+    if (const auto *sel = s.Statement->As<TSelectStmt>()) {
+        const auto *block = sel->Query ? sel->Query->As<TSelectNode>() : nullptr;
+        if (block && !block->Into.empty()) {
+            if (block->IntoBulkCollect) {
+                Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) BULK COLLECT"));
+            }
+            for (const auto &target : block->Into) {
+                const auto *ref = target->As<TColumnRefExpr>();
+                int up = 0;
+                const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+                if (!sym || sym->Kind != TPlSymbol::syVar) {
+                    Fail(target->Offset, ref && ref->Parts.size() == 1 ? 201 : 999,
+                         ref && ref->Parts.size() == 1
+                             ? QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name)
+                             : QStringLiteral("implementation restriction (may be temporary) INTO a composite"));
+                }
+                c->Into.push_back({up, sym->Slot, sym->Type});
+            }
+            cutTo = block->Into.back()->End() - offset;
+            cutFrom = block->Into.front()->Offset - offset;
+        }
+    }
+    const TLexResult lex = LexSql(s.Text);
+    QString sql;
+    int copied = 0;
+    int bindNo = 0;
+    for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+        const TToken &t = lex.Tokens[i];
+        if (t.Kind == TTokenKind::tkEnd) {
+            break;
+        }
+        if (cutFrom >= 0 && t.Offset < cutFrom && (t.IsWord("INTO") || t.IsWord("BULK") || t.IsWord("COLLECT")) &&
+            lex.Tokens[i + 1].Offset >= cutFrom - 0 && t.IsWord("INTO")) {
+            sql += s.Text.mid(copied, t.Offset - copied);
+            copied = cutTo;
+            continue;
+        }
+        if (t.Offset < copied) {
+            continue;
+        }
+        if (t.Kind != TTokenKind::tkIdentifier && t.Kind != TTokenKind::tkQuotedIdentifier) {
+            continue;
+        }
+        const bool afterDot = i > 0 && lex.Tokens[i - 1].IsOp(".");
+        const bool beforeDotOrParen = lex.Tokens[i + 1].IsOp(".") || lex.Tokens[i + 1].IsOp("(");
+        if (afterDot || beforeDotOrParen) {
+            continue;
+        }
+        int up = 0;
+        const TPlSymbol *sym = Find(t.Text, &up);
+        if (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
+            continue;
+        }
+        const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+        auto var = std::make_unique<TCVar>();
+        var->Up = up;
+        var->Slot = sym->Slot;
+        c->Ins.emplace_back(bind, std::move(var));
+        sql += s.Text.mid(copied, t.Offset - copied) + QLatin1Char(':') + bind;
+        copied = t.End();
+    }
+    sql += s.Text.mid(copied);
+    c->Sql = sql;
+    return c;
+}
+
 std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownScope)
 {
     auto block = std::make_unique<TCBlock>();
@@ -1871,8 +2040,9 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         out = CompileBlock(*b.Block);
         break;
     }
+    case TPlStmtKind::skSql: out = CompileSql(*s.As<TPlSqlStmt>(), s.Offset); break;
     default:
-        Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) SQL statements in blocks need a session"));
+        Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) this statement"));
     }
     out->Line = s.Line;
     return out;

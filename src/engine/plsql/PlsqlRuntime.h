@@ -24,6 +24,7 @@ struct sqlite3;
 namespace engine {
 
 struct TSqlFunctionContext;
+class TSession;
 
 // A PL/SQL value. Dates keep the engine's DATE text. Numbers are integers while they are integral and fit, doubles otherwise.
 struct TPlValue {
@@ -74,6 +75,7 @@ struct TPlLineEvent {
 // Everything a run needs from its session.
 struct TPlsqlRunContext {
     std::atomic<bool> *Cancel = nullptr;  // Break: ORA-01013 at the next statement
+    TSession *Session = nullptr;          // runs the SQL statements of the code
     TPlsqlOutput *Output = nullptr;
     sqlite3 *Scratch = nullptr;           // for SQL functions; opened on demand when null
     TSqlFunctionContext *Functions = nullptr;
