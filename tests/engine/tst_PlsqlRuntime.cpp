@@ -107,6 +107,12 @@ private slots:
             << "ORA-06502: PL/SQL: numeric or value error: character string buffer too small\n"
                "ORA-06502: PL/SQL: numeric or value error: character to number conversion error\n"
                "ORA-01426: numeric overflow";
+        QTest::newRow("get_line reads back")
+            << "declare l varchar2(100); st integer; n pls_integer := 0; begin\n"
+               "  dbms_output.put_line('a'); dbms_output.put('b'); dbms_output.put_line('c');\n"
+               "  loop dbms_output.get_line(l, st); exit when st = 1; n := n + 1; dbms_output.put_line(n || ':' || l); exit when n = 2; end loop;\n"
+               "end;"
+            << "1:a\n2:bc";
         QTest::newRow("unhandled with backtrace")
             << "declare\n  procedure p is\n  begin\n    raise_application_error(-20001, 'deep');\n  end;\nbegin\n  null;\n  p;\nend;"
             << "ORA-20001: deep\nORA-06512: at line 4\nORA-06512: at line 8";

@@ -879,11 +879,27 @@ struct TCRaiseAppError : TCStmt {
 };
 
 struct TCOutput : TCStmt {
-    enum TOp { opPutLine, opPut, opNewLine, opEnable, opDisable } Op = opPutLine;
+    enum TOp { opPutLine, opPut, opNewLine, opEnable, opDisable, opGetLine } Op = opPutLine;
     TCExprPtr Arg;
+    // GET_LINE(line OUT, status OUT): (up, slot, type) of the two variables
+    int LineUp = 0, LineSlot = 0, StatusUp = 0, StatusSlot = 0;
+    TPlVarType LineType, StatusType;
     TPlFlow Exec(TPlExec &x) override
     {
         TPlsqlOutput *out = x.Ctx->Output;
+        if (Op == opGetLine) {
+            TPlValue line;
+            qint64 status = 1;
+            if (out && !out->Lines.isEmpty()) {
+                const QString text = out->Lines.takeFirst();
+                out->Used = std::max<qint64>(0, out->Used - (text.toUtf8().size() + 1));
+                line = TPlValue::Str(text);
+                status = 0;
+            }
+            PlCoerceInto(x.FrameAt(LineUp)->Slots[size_t(LineSlot)], LineType, std::move(line));
+            PlCoerceInto(x.FrameAt(StatusUp)->Slots[size_t(StatusSlot)], StatusType, TPlValue::Int(status));
+            return TPlFlow::flNormal;
+        }
         if (!out) {
             return TPlFlow::flNormal;
         }
@@ -2021,6 +2037,23 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
                 c->Op = TCOutput::opEnable;
             } else if (op == QLatin1String("DISABLE") && argc == 0) {
                 c->Op = TCOutput::opDisable;
+            } else if (op == QLatin1String("GET_LINE") && argc == 2) {
+                c->Op = TCOutput::opGetLine;
+                for (int k = 0; k < 2; ++k) {
+                    const auto *ref = f->Args[size_t(k)].Value->As<TColumnRefExpr>();
+                    int up = 0;
+                    const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+                    if (!sym || sym->Kind != TPlSymbol::syVar) {
+                        const TExprNode *a = f->Args[size_t(k)].Value.get();
+                        Fail(a->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                 .arg(FText.mid(a->Offset, a->Length).toUpper()));
+                    }
+                    (k == 0 ? c->LineUp : c->StatusUp) = up;
+                    (k == 0 ? c->LineSlot : c->StatusSlot) = sym->Slot;
+                    (k == 0 ? c->LineType : c->StatusType) = sym->Type;
+                }
+                out = std::move(c);
+                break;
             } else {
                 Fail(e->Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(op));
             }
