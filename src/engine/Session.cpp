@@ -263,6 +263,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     }
     std::unique_ptr<TSession> session(new TSession());
     TSessionImpl &s = *session->FImpl;
+    s.Owner = session.get();
     s.Database = database;
     s.Db = database->Impl();
     s.Conn = s.Db->OpenConnection();

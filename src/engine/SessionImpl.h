@@ -32,6 +32,8 @@ public:
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
+    TSession *Owner = nullptr;                    // the public session this belongs to
+    std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
 
     // Takes the write lock for a new transaction when none is open. With wait false it fails at
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder

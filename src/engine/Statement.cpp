@@ -6,6 +6,7 @@
 #include "engine/Explain.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlHost.h"
 #include "engine/Translator.h"
 #include "engine/sql/Parser.h"
 
@@ -219,6 +220,12 @@ void TStatementImpl::RunControl()
 {
     TSessionImpl &s = *Session;
     switch (Ast->Kind) {
+    case TNodeKind::nkPlsqlUnit:
+        if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
+            PlsqlExecute(s, Sql, BindNames, Binds);
+            return;
+        }
+        break;
     case TNodeKind::nkCommit:
         s.Commit();
         return;
@@ -467,6 +474,11 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.BindNames = d.Tr.BindNames;
         break;
     }
+    case TNodeKind::nkPlsqlUnit:
+        if (d.Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
+            d.BindNames = PlsqlBlockBindNames(sql);
+        }
+        break;
     default:
         break;
     }

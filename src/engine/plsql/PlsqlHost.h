@@ -1,0 +1,35 @@
+#pragma once
+
+// The PL/SQL side of a session: what the statement layer calls for PL/SQL text, and the
+// per-session state (DBMS_OUTPUT buffer).
+
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace engine {
+
+class TSessionImpl;
+struct TBindValue;
+
+// State a session keeps for PL/SQL.
+struct TPlsqlSessionState {
+    TPlsqlOutput Output;
+};
+
+// Bind variable names of a block in order of first appearance (upper case unless quoted).
+QStringList PlsqlBlockBindNames(const QString &sql);
+
+// Runs a PL/SQL statement (an anonymous block) on the session. Binds are read as IN values and
+// receive what the block left in them. Throws EEngineError: ORA-06550 for a compile error, the
+// runtime error with its ORA-06512 lines otherwise.
+void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &bindNames,
+                  std::vector<TBindValue> &binds);
+
+// The session's DBMS_OUTPUT buffer (made on first use).
+TPlsqlOutput &PlsqlServerOutput(TSessionImpl &session);
+
+}  // namespace engine

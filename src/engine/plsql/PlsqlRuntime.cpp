@@ -1,0 +1,2213 @@
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include "engine/Engine.h"
+#include "engine/functions/FunctionLibrary.h"
+#include "engine/sql/Lexer.h"
+#include "engine/types/OraNumber.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace engine {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+struct EPlRaise {
+    int Code = 0;      // ORA number; 1 for a user-defined exception without EXCEPTION_INIT
+    QString Message;   // "ORA-01476: divisor is equal to zero"
+    int ExcId = 0;     // user exception identity, 0 for an Oracle error
+    QStringList Backtrace;
+};
+
+QString PlOraText(int code, const QString &text)
+{
+    return QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text);
+}
+
+[[noreturn]] void PlThrow(int code, const QString &text)
+{
+    throw EPlRaise{code, PlOraText(code, text), 0, {}};
+}
+
+[[noreturn]] void PlValueError(const QString &what)
+{
+    PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(what));
+}
+
+struct TPlPredefined {
+    const char *Name;
+    int Code;
+};
+const TPlPredefined PlPredefinedExceptions[] = {
+    {"NO_DATA_FOUND", 1403},       {"TOO_MANY_ROWS", 1422},      {"ZERO_DIVIDE", 1476},
+    {"VALUE_ERROR", 6502},         {"INVALID_NUMBER", 1722},     {"DUP_VAL_ON_INDEX", 1},
+    {"CURSOR_ALREADY_OPEN", 6511}, {"INVALID_CURSOR", 1001},     {"CASE_NOT_FOUND", 6592},
+    {"PROGRAM_ERROR", 6501},       {"STORAGE_ERROR", 6500},      {"TIMEOUT_ON_RESOURCE", 51},
+    {"LOGIN_DENIED", 1017},        {"NOT_LOGGED_ON", 1012},      {"ROWTYPE_MISMATCH", 6504},
+    {"SUBSCRIPT_BEYOND_COUNT", 6533}, {"SUBSCRIPT_OUTSIDE_LIMIT", 6532},
+    {"COLLECTION_IS_NULL", 6531},  {"SELF_IS_NULL", 30625},      {"ACCESS_INTO_NULL", 6530},
+};
+
+// Oracle's default message for an error number raised without text.
+QString PlDefaultMessage(int code)
+{
+    switch (code) {
+    case 1403: return QStringLiteral("no data found");
+    case 1422: return QStringLiteral("exact fetch returns more than requested number of rows");
+    case 1476: return QStringLiteral("divisor is equal to zero");
+    case 6502: return QStringLiteral("PL/SQL: numeric or value error");
+    case 1722: return QStringLiteral("invalid number");
+    case 1: return QStringLiteral("unique constraint (.) violated");
+    case 6511: return QStringLiteral("PL/SQL: cursor already open");
+    case 1001: return QStringLiteral("invalid cursor");
+    case 6592: return QStringLiteral("CASE not found while executing CASE statement");
+    case 6501: return QStringLiteral("PL/SQL: program error");
+    case 6500: return QStringLiteral("PL/SQL: storage error");
+    case 6504: return QStringLiteral("PL/SQL: Return types of Result Set variables or query do not match");
+    case 6533: return QStringLiteral("Subscript beyond count");
+    case 6532: return QStringLiteral("Subscript outside of limit");
+    case 6531: return QStringLiteral("Reference to uninitialized collection");
+    case 6530: return QStringLiteral("Reference to uninitialized composite");
+    case 1013: return QStringLiteral("user requested cancel of current operation");
+    default: return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+enum class TPlTypeKind { tkAny, tkInt, tkNumber, tkString, tkBool, tkDate };
+
+struct TPlVarType {
+    TPlTypeKind Kind = TPlTypeKind::tkAny;
+    int Length = 0;  // strings: maximum length, 0 unlimited
+    int Scale = -1000;
+    int Precision = 0;
+    bool NotNull = false;
+};
+
+QString PlNumberText(double d)
+{
+    return FormatOraNumber(TOraNumber::FromDouble(d));
+}
+
+QString PlToText(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkNull: return QString();
+    case TPlValue::vkInt: return QString::number(v.I);
+    case TPlValue::vkDouble: return PlNumberText(v.D);
+    case TPlValue::vkString: return v.S;
+    case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TPlValue::vkDate: return v.S;
+    }
+    return QString();
+}
+
+const QString PlDateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime PlDateOf(const TPlValue &v)
+{
+    QDateTime d = QDateTime::fromString(v.S.left(19), PlDateFormat);
+    d.setTimeSpec(Qt::UTC);
+    return d;
+}
+
+TPlValue PlDateValue(const QDateTime &d)
+{
+    if (!d.isValid() || d.date().year() < 1 || d.date().year() > 9999) {
+        PlThrow(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
+    }
+    return TPlValue::Date(d.toString(PlDateFormat));
+}
+
+TPlValue PlNormalizeDouble(double d)
+{
+    if (std::isnan(d) || std::isinf(d)) {
+        PlThrow(1426, QStringLiteral("numeric overflow"));
+    }
+    if (d == std::floor(d) && std::fabs(d) <= 999999999999999999.0) {
+        return TPlValue::Int(qint64(d));
+    }
+    return TPlValue::Double(d);
+}
+
+TPlValue PlToNumber(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkNull:
+    case TPlValue::vkInt:
+    case TPlValue::vkDouble: return v;
+    case TPlValue::vkString: {
+        const QString t = v.S.trimmed();
+        bool ok = false;
+        const qint64 i = t.toLongLong(&ok);
+        if (ok) {
+            return TPlValue::Int(i);
+        }
+        const double d = t.toDouble(&ok);
+        if (!ok) {
+            PlValueError(QStringLiteral("character to number conversion error"));
+        }
+        return PlNormalizeDouble(d);
+    }
+    case TPlValue::vkBool:
+    case TPlValue::vkDate: break;
+    }
+    PlValueError(QStringLiteral("character to number conversion error"));
+}
+
+double PlAsDouble(const TPlValue &v) { return v.Kind == TPlValue::vkInt ? double(v.I) : v.D; }
+
+// Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
+void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
+{
+    if (v.Kind == TPlValue::vkNull) {
+        if (type.NotNull) {
+            PlValueError(QStringLiteral("null value assigned to a NOT NULL variable"));
+        }
+        slot = TPlValue();
+        return;
+    }
+    switch (type.Kind) {
+    case TPlTypeKind::tkAny: slot = std::move(v); return;
+    case TPlTypeKind::tkDate:
+        if (v.Kind == TPlValue::vkString) {
+            const QDateTime d = QDateTime::fromString(v.S.left(19), PlDateFormat);
+            if (!d.isValid()) {
+                PlThrow(1861, QStringLiteral("literal does not match format string"));
+            }
+            slot = TPlValue::Date(d.toString(PlDateFormat));
+            return;
+        }
+        if (v.Kind != TPlValue::vkDate) {
+            PlValueError(QStringLiteral("character to number conversion error"));
+        }
+        slot = std::move(v);
+        return;
+    case TPlTypeKind::tkInt: {
+        if (v.Kind == TPlValue::vkInt) {
+            if (v.I < -2147483648LL || v.I > 2147483647LL) {
+                PlThrow(1426, QStringLiteral("numeric overflow"));
+            }
+            slot.Kind = TPlValue::vkInt;
+            slot.I = v.I;
+            return;
+        }
+        TPlValue n = PlToNumber(v);
+        const double d = std::round(PlAsDouble(n));
+        if (d < -2147483648.0 || d > 2147483647.0) {
+            PlThrow(1426, QStringLiteral("numeric overflow"));
+        }
+        slot = TPlValue::Int(qint64(d));
+        return;
+    }
+    case TPlTypeKind::tkNumber: {
+        TPlValue n = v.Kind == TPlValue::vkInt ? std::move(v) : PlToNumber(v);
+        if (type.Scale != -1000 && n.Kind == TPlValue::vkDouble) {
+            const double f = std::pow(10.0, type.Scale);
+            n = PlNormalizeDouble(std::round(n.D * f) / f);
+        }
+        if (type.Precision > 0) {
+            const double limit = std::pow(10.0, type.Precision - std::max(type.Scale, 0));
+            if (std::fabs(PlAsDouble(n)) >= limit) {
+                PlValueError(QStringLiteral("number precision too large"));
+            }
+        }
+        slot = std::move(n);
+        return;
+    }
+    case TPlTypeKind::tkString: {
+        if (v.Kind == TPlValue::vkString) {
+            if (type.Length > 0 && v.S.size() > type.Length) {
+                PlValueError(QStringLiteral("character string buffer too small"));
+            }
+            slot = std::move(v);
+            return;
+        }
+        if (v.Kind == TPlValue::vkBool) {
+            PlValueError(QStringLiteral("character string buffer too small"));
+        }
+        QString t = PlToText(v);
+        if (type.Length > 0 && t.size() > type.Length) {
+            PlValueError(QStringLiteral("character string buffer too small"));
+        }
+        slot = TPlValue::Str(t);
+        return;
+    }
+    case TPlTypeKind::tkBool:
+        if (v.Kind != TPlValue::vkBool) {
+            PlValueError(QStringLiteral("character to number conversion error"));
+        }
+        slot = std::move(v);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Runtime structures
+
+struct TPlFrame {
+    std::vector<TPlValue> Slots;
+    TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
+    int Line = 0;
+};
+
+class TPlExec;
+
+struct TCExpr {
+    virtual ~TCExpr() = default;
+    virtual TPlValue Eval(TPlExec &x) = 0;
+    int Line = 0;
+};
+using TCExprPtr = std::unique_ptr<TCExpr>;
+
+enum class TPlFlow { flNormal, flExit, flContinue, flReturn };
+
+struct TCStmt {
+    virtual ~TCStmt() = default;
+    virtual TPlFlow Exec(TPlExec &x) = 0;
+    int Line = 0;
+};
+using TCStmtPtr = std::unique_ptr<TCStmt>;
+using TCStmtList = std::vector<TCStmtPtr>;
+
+struct TCSubprogram;
+
+class TPlExec {
+public:
+    TPlsqlRunContext *Ctx = nullptr;
+    TPlFrame *Frame = nullptr;
+    int Depth = 0;
+    int FlowLabel = 0;  // loop label id an EXIT/CONTINUE targets (0: innermost)
+    TPlValue ReturnValue;
+    // the exception being handled, for SQLCODE/SQLERRM and RAISE;
+    std::vector<const EPlRaise *> Handling;
+    QString UnitName = QStringLiteral("ANONYMOUS BLOCK");
+    qint64 SqlRowCount = -1;  // implicit cursor: -1 before the first SQL statement
+    sqlite3 *Scratch = nullptr;
+
+    TPlFrame *FrameAt(int up)
+    {
+        TPlFrame *f = Frame;
+        while (up-- > 0) {
+            f = f->Parent;
+        }
+        return f;
+    }
+    void BeforeStatement(int line)
+    {
+        Frame->Line = line;
+        if (Ctx->Cancel && Ctx->Cancel->load(std::memory_order_relaxed)) {
+            Ctx->Cancel->store(false);
+            PlThrow(1013, PlDefaultMessage(1013));
+        }
+        if (Ctx->LineHook) {
+            Ctx->LineHook(TPlLineEvent{UnitName, line, Depth});
+        }
+    }
+};
+
+TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
+{
+    for (const TCStmtPtr &s : list) {
+        x.BeforeStatement(s->Line);
+        const TPlFlow f = s->Exec(x);
+        if (f != TPlFlow::flNormal) {
+            return f;
+        }
+    }
+    return TPlFlow::flNormal;
+}
+
+// ---- expressions
+
+struct TCLiteral : TCExpr {
+    TPlValue Value;
+    TPlValue Eval(TPlExec &) override { return Value; }
+};
+
+struct TCVar : TCExpr {
+    int Up = 0;
+    int Slot = 0;
+    TPlValue Eval(TPlExec &x) override
+    {
+        return Up == 0 ? x.Frame->Slots[size_t(Slot)] : x.FrameAt(Up)->Slots[size_t(Slot)];
+    }
+};
+
+struct TCBind : TCExpr {
+    QString Name;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!x.Ctx->Binds) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        auto it = x.Ctx->Binds->find(Name);
+        if (it == x.Ctx->Binds->end()) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        return it->second;
+    }
+};
+
+struct TCSqlCode : TCExpr {
+    bool Errm = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (x.Handling.empty()) {
+            return Errm ? TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"))
+                        : TPlValue::Int(0);
+        }
+        const EPlRaise &e = *x.Handling.back();
+        if (Errm) {
+            return TPlValue::Str(e.Message);
+        }
+        if (e.ExcId != 0 && e.Code == 1) {
+            return TPlValue::Int(1);
+        }
+        return TPlValue::Int(-qint64(e.Code));
+    }
+};
+
+int PlCompare(const TPlValue &a, const TPlValue &b)
+{
+    if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
+        (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
+        return a.S.compare(b.S);
+    }
+    if (a.Kind == TPlValue::vkBool && b.Kind == TPlValue::vkBool) {
+        return int(a.B) - int(b.B);
+    }
+    if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
+        return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
+    }
+    const TPlValue na = PlToNumber(a);
+    const TPlValue nb = PlToNumber(b);
+    if (na.Kind == TPlValue::vkInt && nb.Kind == TPlValue::vkInt) {
+        return na.I < nb.I ? -1 : (na.I > nb.I ? 1 : 0);
+    }
+    const double da = PlAsDouble(na);
+    const double db = PlAsDouble(nb);
+    return da < db ? -1 : (da > db ? 1 : 0);
+}
+
+struct TCBinary : TCExpr {
+    TBinaryOp Op = TBinaryOp::boAdd;
+    TCExprPtr L, R;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Op == TBinaryOp::boAnd || Op == TBinaryOp::boOr) {
+            const TPlValue a = L->Eval(x);
+            const bool isAnd = Op == TBinaryOp::boAnd;
+            if (a.Kind == TPlValue::vkBool && a.B != isAnd) {
+                return a;  // FALSE AND .., TRUE OR ..
+            }
+            const TPlValue b = R->Eval(x);
+            if (b.Kind == TPlValue::vkBool && b.B != isAnd) {
+                return b;
+            }
+            if (a.IsNull() || b.IsNull()) {
+                return TPlValue();
+            }
+            return TPlValue::Bool(isAnd);
+        }
+        TPlValue a = L->Eval(x);
+        TPlValue b = R->Eval(x);
+        if (Op == TBinaryOp::boConcat) {
+            if (a.IsNull()) {
+                return b.Kind == TPlValue::vkString ? b : TPlValue::Str(PlToText(b));
+            }
+            if (b.IsNull()) {
+                return a.Kind == TPlValue::vkString ? a : TPlValue::Str(PlToText(a));
+            }
+            return TPlValue::Str(PlToText(a) + PlToText(b));
+        }
+        if (a.IsNull() || b.IsNull()) {
+            return TPlValue();
+        }
+        switch (Op) {
+        case TBinaryOp::boEq: return TPlValue::Bool(PlCompare(a, b) == 0);
+        case TBinaryOp::boNe: return TPlValue::Bool(PlCompare(a, b) != 0);
+        case TBinaryOp::boLt: return TPlValue::Bool(PlCompare(a, b) < 0);
+        case TBinaryOp::boLe: return TPlValue::Bool(PlCompare(a, b) <= 0);
+        case TBinaryOp::boGt: return TPlValue::Bool(PlCompare(a, b) > 0);
+        case TBinaryOp::boGe: return TPlValue::Bool(PlCompare(a, b) >= 0);
+        default: break;
+        }
+        if (a.Kind == TPlValue::vkDate || b.Kind == TPlValue::vkDate) {
+            if (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate) {
+                return PlNormalizeDouble(double(PlDateOf(b).secsTo(PlDateOf(a))) / 86400.0);
+            }
+            if (Op == TBinaryOp::boAdd || (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate)) {
+                const TPlValue &date = a.Kind == TPlValue::vkDate ? a : b;
+                const TPlValue days = PlToNumber(a.Kind == TPlValue::vkDate ? b : a);
+                const double secs = std::round(PlAsDouble(days) * 86400.0) * (Op == TBinaryOp::boSub ? -1 : 1);
+                return PlDateValue(PlDateOf(date).addSecs(qint64(secs)));
+            }
+            PlThrow(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+        }
+        if (a.Kind != TPlValue::vkInt) {
+            a = PlToNumber(a);
+        }
+        if (b.Kind != TPlValue::vkInt) {
+            b = PlToNumber(b);
+        }
+        if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
+            qint64 r = 0;
+            switch (Op) {
+            case TBinaryOp::boAdd:
+                if (!__builtin_add_overflow(a.I, b.I, &r)) {
+                    return TPlValue::Int(r);
+                }
+                break;
+            case TBinaryOp::boSub:
+                if (!__builtin_sub_overflow(a.I, b.I, &r)) {
+                    return TPlValue::Int(r);
+                }
+                break;
+            case TBinaryOp::boMul:
+                if (!__builtin_mul_overflow(a.I, b.I, &r)) {
+                    return TPlValue::Int(r);
+                }
+                break;
+            case TBinaryOp::boDiv:
+                if (b.I == 0) {
+                    PlThrow(1476, PlDefaultMessage(1476));
+                }
+                if (a.I % b.I == 0) {
+                    return TPlValue::Int(a.I / b.I);
+                }
+                break;
+            default: break;
+            }
+        }
+        const double da = PlAsDouble(a);
+        const double db = PlAsDouble(b);
+        switch (Op) {
+        case TBinaryOp::boAdd: return PlNormalizeDouble(da + db);
+        case TBinaryOp::boSub: return PlNormalizeDouble(da - db);
+        case TBinaryOp::boMul: return PlNormalizeDouble(da * db);
+        case TBinaryOp::boDiv:
+            if (db == 0) {
+                PlThrow(1476, PlDefaultMessage(1476));
+            }
+            return PlNormalizeDouble(da / db);
+        default: break;
+        }
+        return TPlValue();
+    }
+};
+
+struct TCUnary : TCExpr {
+    TUnaryOp Op = TUnaryOp::uoMinus;
+    TCExprPtr E;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue v = E->Eval(x);
+        if (v.IsNull()) {
+            return v;
+        }
+        if (Op == TUnaryOp::uoNot) {
+            return TPlValue::Bool(!v.B);
+        }
+        if (Op == TUnaryOp::uoPlus) {
+            return v;
+        }
+        v = PlToNumber(v);
+        return v.Kind == TPlValue::vkInt ? TPlValue::Int(-v.I) : TPlValue::Double(-v.D);
+    }
+};
+
+struct TCIsNull : TCExpr {
+    TCExprPtr E;
+    bool Not = false;
+    TPlValue Eval(TPlExec &x) override { return TPlValue::Bool(E->Eval(x).IsNull() != Not); }
+};
+
+struct TCBetween : TCExpr {
+    TCExprPtr E, Lo, Hi;
+    bool Not = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = E->Eval(x);
+        const TPlValue lo = Lo->Eval(x);
+        const TPlValue hi = Hi->Eval(x);
+        if (v.IsNull() || lo.IsNull() || hi.IsNull()) {
+            return TPlValue();
+        }
+        const bool in = PlCompare(v, lo) >= 0 && PlCompare(v, hi) <= 0;
+        return TPlValue::Bool(in != Not);
+    }
+};
+
+struct TCIn : TCExpr {
+    TCExprPtr E;
+    std::vector<TCExprPtr> List;
+    bool Not = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = E->Eval(x);
+        if (v.IsNull()) {
+            return TPlValue();
+        }
+        bool sawNull = false;
+        for (auto &item : List) {
+            const TPlValue w = item->Eval(x);
+            if (w.IsNull()) {
+                sawNull = true;
+            } else if (PlCompare(v, w) == 0) {
+                return TPlValue::Bool(!Not);
+            }
+        }
+        return sawNull ? TPlValue() : TPlValue::Bool(Not);
+    }
+};
+
+struct TCCase : TCExpr {
+    TCExprPtr Selector;
+    std::vector<std::pair<TCExprPtr, TCExprPtr>> Whens;
+    TCExprPtr Else;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue sel;
+        if (Selector) {
+            sel = Selector->Eval(x);
+        }
+        for (auto &w : Whens) {
+            const TPlValue c = w.first->Eval(x);
+            const bool hit = Selector ? (!sel.IsNull() && !c.IsNull() && PlCompare(sel, c) == 0)
+                                      : (c.Kind == TPlValue::vkBool && c.B);
+            if (hit) {
+                return w.second->Eval(x);
+            }
+        }
+        return Else ? Else->Eval(x) : TPlValue();
+    }
+};
+
+// NVL / COALESCE / NVL2: arguments are evaluated only as far as needed.
+struct TCCoalesce : TCExpr {
+    std::vector<TCExprPtr> Args;
+    bool Nvl2 = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Nvl2) {
+            return Args[0]->Eval(x).IsNull() ? Args[2]->Eval(x) : Args[1]->Eval(x);
+        }
+        for (auto &a : Args) {
+            TPlValue v = a->Eval(x);
+            if (!v.IsNull()) {
+                return v;
+            }
+        }
+        return TPlValue();
+    }
+};
+
+// A SQL function evaluated on the scratch connection: "SELECT NAME(?1, ?2, ..)".
+struct TCSqlFunction : TCExpr {
+    QString Sql;
+    std::vector<TCExprPtr> Args;
+    sqlite3_stmt *Stmt = nullptr;
+    sqlite3 *Db = nullptr;
+    ~TCSqlFunction() override { sqlite3_finalize(Stmt); }
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!Stmt || Db != x.Scratch) {
+            sqlite3_finalize(Stmt);
+            Stmt = nullptr;
+            Db = x.Scratch;
+            const QByteArray utf8 = Sql.toUtf8();
+            if (sqlite3_prepare_v2(Db, utf8.constData(), int(utf8.size()), &Stmt, nullptr) != SQLITE_OK) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
+                Stmt = nullptr;
+                PlThrow(904, QStringLiteral("invalid identifier: %1").arg(msg));
+            }
+        }
+        for (size_t i = 0; i < Args.size(); ++i) {
+            const TPlValue v = Args[i]->Eval(x);
+            const int n = int(i) + 1;
+            switch (v.Kind) {
+            case TPlValue::vkNull: sqlite3_bind_null(Stmt, n); break;
+            case TPlValue::vkInt: sqlite3_bind_int64(Stmt, n, v.I); break;
+            case TPlValue::vkDouble: sqlite3_bind_double(Stmt, n, v.D); break;
+            case TPlValue::vkBool: sqlite3_bind_int(Stmt, n, v.B ? 1 : 0); break;
+            case TPlValue::vkDate:
+            case TPlValue::vkString: {
+                const QByteArray u = v.S.toUtf8();
+                sqlite3_bind_text(Stmt, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        const int rc = sqlite3_step(Stmt);
+        TPlValue result;
+        if (rc == SQLITE_ROW) {
+            switch (sqlite3_column_type(Stmt, 0)) {
+            case SQLITE_INTEGER: result = TPlValue::Int(sqlite3_column_int64(Stmt, 0)); break;
+            case SQLITE_FLOAT: result = PlNormalizeDouble(sqlite3_column_double(Stmt, 0)); break;
+            case SQLITE_NULL: break;
+            case SQLITE_BLOB:
+                result = TPlValue::Str(QString::fromLatin1(
+                    QByteArray(static_cast<const char *>(sqlite3_column_blob(Stmt, 0)),
+                               sqlite3_column_bytes(Stmt, 0)).toHex().toUpper()));
+                break;
+            default:
+                result = TPlValue::Str(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(Stmt, 0)),
+                    sqlite3_column_bytes(Stmt, 0)));
+            }
+            sqlite3_reset(Stmt);
+            return result;
+        }
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
+        sqlite3_reset(Stmt);
+        if (msg.startsWith(QLatin1String("ORA-")) && msg.size() > 10) {
+            throw EPlRaise{msg.mid(4, 5).toInt(), msg, 0, {}};
+        }
+        PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(msg));
+    }
+};
+
+// ---- statements
+
+struct TCNull : TCStmt {
+    TPlFlow Exec(TPlExec &) override { return TPlFlow::flNormal; }
+};
+
+struct TCAssign : TCStmt {
+    int Up = 0;
+    int Slot = 0;
+    TPlVarType Type;
+    TCExprPtr Value;
+    QString BindName;  // assignment to a host bind
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlValue v = Value->Eval(x);
+        if (!BindName.isEmpty()) {
+            if (!x.Ctx->Binds) {
+                PlThrow(1008, QStringLiteral("not all variables bound"));
+            }
+            (*x.Ctx->Binds)[BindName] = std::move(v);
+            return TPlFlow::flNormal;
+        }
+        PlCoerceInto(x.FrameAt(Up)->Slots[size_t(Slot)], Type, std::move(v));
+        return TPlFlow::flNormal;
+    }
+};
+
+bool PlIsTrue(const TPlValue &v) { return v.Kind == TPlValue::vkBool && v.B; }
+
+struct TCIf : TCStmt {
+    std::vector<std::pair<TCExprPtr, TCStmtList>> Branches;
+    TCStmtList Else;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        for (auto &b : Branches) {
+            if (PlIsTrue(b.first->Eval(x))) {
+                return PlRunList(x, b.second);
+            }
+        }
+        return PlRunList(x, Else);
+    }
+};
+
+struct TCCaseStmt : TCStmt {
+    TCExprPtr Selector;
+    std::vector<std::pair<TCExprPtr, TCStmtList>> Whens;
+    TCStmtList Else;
+    bool HasElse = false;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlValue sel;
+        if (Selector) {
+            sel = Selector->Eval(x);
+        }
+        for (auto &w : Whens) {
+            const TPlValue c = w.first->Eval(x);
+            const bool hit = Selector ? (!sel.IsNull() && !c.IsNull() && PlCompare(sel, c) == 0)
+                                      : PlIsTrue(c);
+            if (hit) {
+                return PlRunList(x, w.second);
+            }
+        }
+        if (!HasElse) {
+            PlThrow(6592, PlDefaultMessage(6592));
+        }
+        return PlRunList(x, Else);
+    }
+};
+
+struct TCLoop : TCStmt {
+    TPlLoopKind Kind = TPlLoopKind::lkBasic;
+    int LabelId = 0;
+    TCExprPtr Cond, Lo, Hi;
+    bool Reverse = false;
+    int IndexSlot = -1;
+    TCStmtList Body;
+    // After the body ran: true to leave the loop (flow is passed up in *out)
+    bool Leave(TPlExec &x, TPlFlow f, TPlFlow *out)
+    {
+        if (f == TPlFlow::flNormal) {
+            return false;
+        }
+        if (f == TPlFlow::flReturn) {
+            *out = f;
+            return true;
+        }
+        if (x.FlowLabel != 0 && x.FlowLabel != LabelId) {
+            *out = f;  // an outer loop's EXIT/CONTINUE
+            return true;
+        }
+        x.FlowLabel = 0;
+        *out = TPlFlow::flNormal;
+        return f == TPlFlow::flExit;
+    }
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlFlow out = TPlFlow::flNormal;
+        switch (Kind) {
+        case TPlLoopKind::lkBasic:
+            for (;;) {
+                if (Leave(x, PlRunList(x, Body), &out)) {
+                    return out;
+                }
+            }
+        case TPlLoopKind::lkWhile:
+            while (PlIsTrue(Cond->Eval(x))) {
+                if (Leave(x, PlRunList(x, Body), &out)) {
+                    return out;
+                }
+            }
+            return TPlFlow::flNormal;
+        case TPlLoopKind::lkForRange: {
+            TPlValue lo = PlToNumber(Lo->Eval(x));
+            TPlValue hi = PlToNumber(Hi->Eval(x));
+            if (lo.IsNull() || hi.IsNull()) {
+                PlValueError(QStringLiteral("NULL value in FOR loop bound"));
+            }
+            const qint64 a = lo.Kind == TPlValue::vkInt ? lo.I : qint64(std::llround(lo.D));
+            const qint64 b = hi.Kind == TPlValue::vkInt ? hi.I : qint64(std::llround(hi.D));
+            TPlValue &idx = x.Frame->Slots[size_t(IndexSlot)];
+            if (!Reverse) {
+                for (qint64 i = a; i <= b; ++i) {
+                    idx = TPlValue::Int(i);
+                    if (Leave(x, PlRunList(x, Body), &out)) {
+                        return out;
+                    }
+                }
+            } else {
+                for (qint64 i = b; i >= a; --i) {
+                    idx = TPlValue::Int(i);
+                    if (Leave(x, PlRunList(x, Body), &out)) {
+                        return out;
+                    }
+                }
+            }
+            return TPlFlow::flNormal;
+        }
+        case TPlLoopKind::lkForCursor: break;
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCExit : TCStmt {
+    bool IsExit = true;
+    int LabelId = 0;
+    TCExprPtr When;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        if (When && !PlIsTrue(When->Eval(x))) {
+            return TPlFlow::flNormal;
+        }
+        x.FlowLabel = LabelId;
+        return IsExit ? TPlFlow::flExit : TPlFlow::flContinue;
+    }
+};
+
+struct TCReturn : TCStmt {
+    TCExprPtr Value;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        x.ReturnValue = Value ? Value->Eval(x) : TPlValue();
+        return TPlFlow::flReturn;
+    }
+};
+
+struct TCRaise : TCStmt {
+    int Code = 0;
+    int ExcId = 0;
+    QString Message;
+    bool Reraise = false;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        if (Reraise) {
+            EPlRaise e = *x.Handling.back();
+            e.Backtrace.clear();
+            throw e;
+        }
+        throw EPlRaise{Code, Message, ExcId, {}};
+    }
+};
+
+struct TCRaiseAppError : TCStmt {
+    TCExprPtr Code, Message;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        const TPlValue c = PlToNumber(Code->Eval(x));
+        const qint64 code = c.IsNull() ? 0 : (c.Kind == TPlValue::vkInt ? c.I : qint64(c.D));
+        if (code < -20999 || code > -20000) {
+            PlThrow(21000, QStringLiteral("error number argument to raise_application_error of %1 "
+                                          "is out of range")
+                               .arg(code));
+        }
+        QString text = PlToText(Message->Eval(x));
+        if (text.size() > 2048) {
+            text.truncate(2048);
+        }
+        throw EPlRaise{int(-code), PlOraText(int(-code), text), 0, {}};
+    }
+};
+
+struct TCOutput : TCStmt {
+    enum TOp { opPutLine, opPut, opNewLine, opEnable, opDisable, opGetLine } Op = opPutLine;
+    TCExprPtr Arg;
+    // GET_LINE(line OUT, status OUT): (up, slot, type) of the two variables
+    int LineUp = 0, LineSlot = 0, StatusUp = 0, StatusSlot = 0;
+    TPlVarType LineType, StatusType;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlsqlOutput *out = x.Ctx->Output;
+        if (Op == opGetLine) {
+            TPlValue line;
+            qint64 status = 1;
+            if (out && !out->Lines.isEmpty()) {
+                const QString text = out->Lines.takeFirst();
+                out->Used = std::max<qint64>(0, out->Used - (text.toUtf8().size() + 1));
+                line = TPlValue::Str(text);
+                status = 0;
+            }
+            PlCoerceInto(x.FrameAt(LineUp)->Slots[size_t(LineSlot)], LineType, std::move(line));
+            PlCoerceInto(x.FrameAt(StatusUp)->Slots[size_t(StatusSlot)], StatusType, TPlValue::Int(status));
+            return TPlFlow::flNormal;
+        }
+        if (!out) {
+            return TPlFlow::flNormal;
+        }
+        switch (Op) {
+        case opEnable: {
+            TPlValue v = Arg ? Arg->Eval(x) : TPlValue::Int(20000);
+            if (v.IsNull()) {
+                out->Enable(0);
+            } else {
+                v = PlToNumber(v);
+                qint64 n = v.Kind == TPlValue::vkInt ? v.I : qint64(v.D);
+                n = std::clamp<qint64>(n, 2000, 1000000);
+                out->Enable(n);
+            }
+            return TPlFlow::flNormal;
+        }
+        case opDisable: out->Disable(); return TPlFlow::flNormal;
+        default: break;
+        }
+        if (!out->Enabled) {
+            if (Arg) {
+                Arg->Eval(x);
+            }
+            return TPlFlow::flNormal;
+        }
+        const QString text = Arg ? PlToText(Arg->Eval(x)) : QString();
+        const qint64 bytes = text.toUtf8().size() + (Op == opPut ? 0 : 1);
+        if (out->Limit > 0 && out->Used + bytes > out->Limit) {
+            PlThrow(20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out->Limit));
+        }
+        if (Op != opNewLine && text.size() > 32767) {
+            PlThrow(20000, QStringLiteral("ORU-10028: line length overflow, limit of 32767 bytes per line"));
+        }
+        out->Used += bytes;
+        out->Partial += text;
+        if (Op != opPut) {
+            out->Lines << out->Partial;
+            out->Partial.clear();
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCSqlAttr : TCExpr {
+    enum { saRowCount, saFound, saNotFound, saIsOpen } Attr = saRowCount;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Attr == saIsOpen) {
+            return TPlValue::Bool(false);
+        }
+        if (x.SqlRowCount < 0) {
+            return TPlValue();
+        }
+        switch (Attr) {
+        case saRowCount: return TPlValue::Int(x.SqlRowCount);
+        case saFound: return TPlValue::Bool(x.SqlRowCount > 0);
+        case saNotFound: return TPlValue::Bool(x.SqlRowCount == 0);
+        default: return TPlValue();
+        }
+    }
+};
+
+struct TPlTarget {
+    int Up = 0;
+    int Slot = 0;
+    TPlVarType Type;
+};
+
+// A SQL statement of the code, run on the session with the PL/SQL values it reads as binds.
+struct TCSql : TCStmt {
+    QString Sql;
+    std::vector<std::pair<QString, TCExprPtr>> Ins;
+    std::vector<TPlTarget> Into;
+    std::unique_ptr<TStatement> Stmt;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TSession *session = x.Ctx->Session;
+        if (!session) {
+            PlThrow(1012, QStringLiteral("not logged on"));
+        }
+        try {
+            if (!Stmt) {
+                Stmt = session->Prepare(Sql);
+            }
+            for (auto &in : Ins) {
+                Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+            }
+            Stmt->Execute();
+            if (!Into.empty()) {
+                if (!Stmt->Next()) {
+                    x.SqlRowCount = 0;
+                    PlThrow(1403, PlDefaultMessage(1403));
+                }
+                const QVariantList row = Stmt->Row();
+                if (Stmt->Next()) {
+                    Stmt->Close();
+                    x.SqlRowCount = 2;
+                    PlThrow(1422, PlDefaultMessage(1422));
+                }
+                Stmt->Close();
+                x.SqlRowCount = 1;
+                for (size_t i = 0; i < Into.size() && i < size_t(row.size()); ++i) {
+                    PlCoerceInto(x.FrameAt(Into[i].Up)->Slots[size_t(Into[i].Slot)], Into[i].Type,
+                                 TPlValue::FromVariant(row[int(i)]));
+                }
+                return TPlFlow::flNormal;
+            }
+            if (Stmt->IsQuery()) {
+                while (Stmt->Next()) {
+                }
+            }
+            x.SqlRowCount = Stmt->RowsProcessed();
+        } catch (const EEngineError &e) {
+            throw EPlRaise{e.Code(), e.Message(), 0, {}};
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCHandler {
+    std::vector<std::pair<int, int>> Matches;  // (code, exception id)
+    bool Others = false;
+    TCStmtList Body;
+};
+
+struct TCBlock : TCStmt {
+    // declarations: initial values in order
+    struct TInit {
+        int Slot;
+        TPlVarType Type;
+        TCExprPtr Value;
+        int Line;
+    };
+    std::vector<TInit> Inits;
+    std::vector<int> ClearSlots;
+    TCStmtList Body;
+    std::vector<TCHandler> Handlers;
+
+    TPlFlow Exec(TPlExec &x) override
+    {
+        for (int s : ClearSlots) {
+            x.Frame->Slots[size_t(s)] = TPlValue();
+        }
+        try {
+            for (TInit &i : Inits) {
+                x.Frame->Line = i.Line;
+                PlCoerceInto(x.Frame->Slots[size_t(i.Slot)], i.Type, i.Value->Eval(x));
+            }
+        } catch (EPlRaise &) {
+            throw;  // declaration errors go to the enclosing block's handlers
+        }
+        if (Handlers.empty()) {
+            return PlRunList(x, Body);
+        }
+        TPlFrame *frame = x.Frame;
+        const int depth = x.Depth;
+        try {
+            return PlRunList(x, Body);
+        } catch (EPlRaise &e) {
+            x.Frame = frame;
+            x.Depth = depth;
+            for (TCHandler &h : Handlers) {
+                bool hit = h.Others && e.Code != 1013;
+                for (auto &m : h.Matches) {
+                    if ((m.second != 0 && m.second == e.ExcId) || (m.second == 0 && m.first == e.Code && e.ExcId == 0) ||
+                        (m.second != 0 && e.ExcId == 0 && m.first != 0 && m.first == e.Code)) {
+                        hit = true;
+                    }
+                }
+                if (hit) {
+                    EPlRaise saved = e;
+                    x.Handling.push_back(&saved);
+                    struct TPop {
+                        TPlExec &X;
+                        ~TPop() { X.Handling.pop_back(); }
+                    } pop{x};
+                    return PlRunList(x, h.Body);
+                }
+            }
+            throw;
+        }
+    }
+};
+
+struct TCSubprogram {
+    QString Name;
+    bool IsFunction = false;
+    int Level = 0;  // nesting level of its frame (0: the block)
+    int SlotCount = 0;
+    struct TParam {
+        QString Name;
+        TPlParamMode Mode;
+        TPlVarType Type;
+        const TExprNode *DefaultAst = nullptr;
+        TCExprPtr Default;
+    };
+    std::vector<TParam> Params;
+    TPlVarType ReturnType;
+    std::unique_ptr<TCBlock> Body;
+    bool Defined = false;
+};
+
+struct TCCall : TCExpr {
+    TCSubprogram *Sub = nullptr;
+    int Up = 0;  // frames from the caller's to the callee's static parent
+    std::vector<TCExprPtr> Args;  // by parameter index (null: default)
+    struct TOutTarget {
+        int Param;
+        int Up;
+        int Slot;
+        TPlVarType Type;
+    };
+    std::vector<TOutTarget> Outs;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlFrame frame;
+        frame.Slots.resize(size_t(Sub->SlotCount));
+        frame.Parent = x.FrameAt(Up);
+        for (size_t i = 0; i < Sub->Params.size(); ++i) {
+            auto &p = Sub->Params[i];
+            if (p.Mode == TPlParamMode::pmOut) {
+                continue;
+            }
+            TCExpr *e = Args[i] ? Args[i].get() : p.Default.get();
+            if (e) {
+                PlCoerceInto(frame.Slots[i], p.Type, e->Eval(x));
+            }
+        }
+        TPlFrame *callerFrame = x.Frame;
+        x.Frame = &frame;
+        ++x.Depth;
+        x.ReturnValue = TPlValue();
+        TPlFlow f = TPlFlow::flNormal;
+        try {
+            x.BeforeStatement(Sub->Body->Line);
+            f = Sub->Body->Exec(x);
+        } catch (EPlRaise &e) {
+            e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
+            x.Frame = callerFrame;
+            --x.Depth;
+            throw;
+        }
+        x.Frame = callerFrame;
+        --x.Depth;
+        if (Sub->IsFunction && f != TPlFlow::flReturn) {
+            PlThrow(6503, QStringLiteral("PL/SQL: Function returned without value"));
+        }
+        TPlValue result;
+        if (Sub->IsFunction) {
+            PlCoerceInto(result, Sub->ReturnType, std::move(x.ReturnValue));
+        }
+        for (const TOutTarget &o : Outs) {
+            PlCoerceInto(x.FrameAt(o.Up)->Slots[size_t(o.Slot)], o.Type,
+                         std::move(frame.Slots[size_t(o.Param)]));
+        }
+        return result;
+    }
+};
+
+struct TCCallStmt : TCStmt {
+    TCExprPtr Call;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        Call->Eval(x);
+        return TPlFlow::flNormal;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Compiler
+
+struct ECompile {
+    int Offset;
+    int Number;
+    QString Text;
+};
+
+struct TPlSymbol {
+    enum TKind { syVar, syConst, syException, sySubprogram } Kind = syVar;
+    int Level = 0;
+    int Slot = 0;
+    TPlVarType Type;
+    int ExcCode = 0;
+    int ExcId = 0;
+    std::vector<TCSubprogram *> Overloads;
+};
+
+class TPlCompiler {
+public:
+    explicit TPlCompiler(const QString &text) : FText(text) {}
+
+    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
+    int NextExcId = 1;
+    int NextLabelId = 1;
+
+    struct TScope {
+        std::unordered_map<QString, TPlSymbol> Names;
+        std::unordered_map<QString, int> Labels;
+    };
+    struct TLevel {
+        std::vector<TScope> Scopes;
+        int SlotCount = 0;
+    };
+    std::vector<TLevel> Levels;
+
+    int LineOf(int offset) const
+    {
+        int line = 1;
+        int col = 1;
+        PlsqlLineColumn(FText, offset, line, col);
+        return line;
+    }
+    [[noreturn]] void Fail(int offset, int number, const QString &text) const
+    {
+        throw ECompile{offset, number, text};
+    }
+
+    const TPlSymbol *Find(const QString &name, int *up) const
+    {
+        for (int l = int(Levels.size()) - 1; l >= 0; --l) {
+            const auto &scopes = Levels[size_t(l)].Scopes;
+            for (int s = int(scopes.size()) - 1; s >= 0; --s) {
+                auto it = scopes[size_t(s)].Names.find(name);
+                if (it != scopes[size_t(s)].Names.end()) {
+                    *up = int(Levels.size()) - 1 - l;
+                    return &it->second;
+                }
+            }
+        }
+        return nullptr;
+    }
+    int FindLabel(const QString &name) const
+    {
+        const auto &scopes = Levels.back().Scopes;
+        for (int s = int(scopes.size()) - 1; s >= 0; --s) {
+            auto it = scopes[size_t(s)].Labels.find(name);
+            if (it != scopes[size_t(s)].Labels.end()) {
+                return it->second;
+            }
+        }
+        return -1;
+    }
+    int NewSlot() { return Levels.back().SlotCount++; }
+    TPlSymbol &Declare(const TIdent &name)
+    {
+        auto &names = Levels.back().Scopes.back().Names;
+        if (names.count(name.Name)) {
+            auto &sym = names[name.Name];
+            if (sym.Kind != TPlSymbol::sySubprogram) {
+                Fail(name.Offset, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name.Name));
+            }
+            return sym;
+        }
+        return names[name.Name];
+    }
+
+    TPlVarType TypeOf(const TTypeSpec &t)
+    {
+        TPlVarType v;
+        const QString &n = t.Name;
+        if (!t.Attribute.isEmpty()) {
+            if (t.Attribute == QLatin1String("TYPE") && t.Schema.IsEmpty()) {
+                int up = 0;
+                const TPlSymbol *s = Find(t.TypeIdent.Name, &up);
+                if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+                    TPlVarType r = s->Type;
+                    r.NotNull = false;
+                    return r;
+                }
+            }
+            Fail(t.Offset, 999, QStringLiteral("implementation restriction (may be temporary) %%%1 on a table column needs a session").arg(t.Attribute));
+        }
+        if (n == QLatin1String("PLS_INTEGER") || n == QLatin1String("BINARY_INTEGER") ||
+            n == QLatin1String("NATURAL") || n == QLatin1String("POSITIVE") ||
+            n == QLatin1String("SIMPLE_INTEGER") || n == QLatin1String("NATURALN") ||
+            n == QLatin1String("POSITIVEN") || n == QLatin1String("SIGNTYPE")) {
+            v.Kind = TPlTypeKind::tkInt;
+        } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+                   n == QLatin1String("SMALLINT") || n == QLatin1String("FLOAT") || n == QLatin1String("DECIMAL") ||
+                   n == QLatin1String("NUMERIC") || n == QLatin1String("REAL") ||
+                   n == QLatin1String("DOUBLE PRECISION") || n == QLatin1String("BINARY_DOUBLE") ||
+                   n == QLatin1String("BINARY_FLOAT")) {
+            v.Kind = TPlTypeKind::tkNumber;
+            if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
+                v.Scale = 0;
+            }
+            if (t.Precision && n == QLatin1String("NUMBER")) {
+                v.Precision = *t.Precision;
+                v.Scale = t.Scale.value_or(0);
+            }
+        } else if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") || n == QLatin1String("CHAR") ||
+                   n == QLatin1String("NVARCHAR2") || n == QLatin1String("NCHAR") || n == QLatin1String("STRING") ||
+                   n == QLatin1String("LONG") || n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
+            v.Kind = TPlTypeKind::tkString;
+            v.Length = t.Length.value_or(0);
+        } else if (n == QLatin1String("BOOLEAN")) {
+            v.Kind = TPlTypeKind::tkBool;
+        } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||
+                   n.startsWith(QLatin1String("INTERVAL"))) {
+            v.Kind = TPlTypeKind::tkDate;
+        } else if (t.UserDefined) {
+            Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(t.Text.toUpper()));
+        }
+        return v;
+    }
+
+    // ---- expressions
+    TCExprPtr CompileExpr(const TExprNode *e);
+    TCExprPtr CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
+                          int offset);
+    std::unique_ptr<TCCall> CompileUserCall(const TPlSymbol &sym, int up, const std::vector<TFunctionArg> *args,
+                                            int offset, bool asStatement);
+
+    // ---- statements
+    TCStmtPtr CompileStmt(const TPlStmt &s);
+    TCStmtList CompileList(const TPlStmtList &list)
+    {
+        TCStmtList out;
+        out.reserve(list.size());
+        for (const auto &s : list) {
+            out.push_back(CompileStmt(*s));
+        }
+        return out;
+    }
+    std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
+    TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
+    void CompileDecls(const TPlDeclList &decls, TCBlock &block);
+    void CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast);
+
+private:
+    const QString &FText;
+};
+
+TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
+{
+    switch (e->Kind) {
+    case TNodeKind::nkLiteral: {
+        auto lit = std::make_unique<TCLiteral>();
+        const auto *l = e->As<TLiteralExpr>();
+        switch (l->LitKind) {
+        case TLiteralKind::lkNull: break;
+        case TLiteralKind::lkString:
+        case TLiteralKind::lkNString: lit->Value = TPlValue::Str(l->Value); break;
+        case TLiteralKind::lkNumber: {
+            bool ok = false;
+            const qint64 i = l->Value.toLongLong(&ok);
+            lit->Value = ok ? TPlValue::Int(i) : PlNormalizeDouble(l->Value.toDouble());
+            break;
+        }
+        default: lit->Value = TPlValue::Str(l->Value); break;
+        }
+        return lit;
+    }
+    case TNodeKind::nkBind: {
+        const auto *b = e->As<TBindExpr>();
+        if (!b->Fields.empty()) {
+            Fail(e->Offset, 49, QStringLiteral("bad bind variable '%1'").arg(FText.mid(e->Offset, e->Length)));
+        }
+        auto c = std::make_unique<TCBind>();
+        c->Name = b->Name;
+        return c;
+    }
+    case TNodeKind::nkColumnRef: {
+        const auto *c = e->As<TColumnRefExpr>();
+        if (c->Pseudo != TPseudoColumn::pcNone) {
+            auto f = std::make_unique<TCSqlFunction>();
+            f->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length);
+            return f;
+        }
+        if (c->Star || c->Parts.empty()) {
+            Fail(e->Offset, 103, QStringLiteral("Encountered the symbol \"*\""));
+        }
+        if (c->Parts.size() == 1) {
+            const QString &n = c->Parts[0].Name;
+            int up = 0;
+            if (const TPlSymbol *s = Find(n, &up)) {
+                if (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) {
+                    auto v = std::make_unique<TCVar>();
+                    v->Up = up;
+                    v->Slot = s->Slot;
+                    return v;
+                }
+                if (s->Kind == TPlSymbol::sySubprogram) {
+                    return CompileUserCall(*s, up, nullptr, e->Offset, false);
+                }
+            }
+            if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
+                auto lit = std::make_unique<TCLiteral>();
+                lit->Value = TPlValue::Bool(n == QLatin1String("TRUE"));
+                return lit;
+            }
+            if (n.startsWith(QLatin1String("SQL%"))) {
+                auto a = std::make_unique<TCSqlAttr>();
+                const QString attr = n.mid(4);
+                if (attr == QLatin1String("ROWCOUNT")) {
+                    a->Attr = TCSqlAttr::saRowCount;
+                } else if (attr == QLatin1String("FOUND")) {
+                    a->Attr = TCSqlAttr::saFound;
+                } else if (attr == QLatin1String("NOTFOUND")) {
+                    a->Attr = TCSqlAttr::saNotFound;
+                } else if (attr == QLatin1String("ISOPEN")) {
+                    a->Attr = TCSqlAttr::saIsOpen;
+                } else {
+                    break;
+                }
+                return a;
+            }
+            if (n == QLatin1String("SQLCODE") || n == QLatin1String("SQLERRM")) {
+                auto s = std::make_unique<TCSqlCode>();
+                s->Errm = n == QLatin1String("SQLERRM");
+                return s;
+            }
+        }
+        return CompileCall(nullptr, c->Parts, false, e->Offset);
+    }
+    case TNodeKind::nkFunctionCall: {
+        const auto *f = e->As<TFunctionCallExpr>();
+        return CompileCall(f, f->Name, false, e->Offset);
+    }
+    case TNodeKind::nkBinary: {
+        const auto *b = e->As<TBinaryExpr>();
+        auto c = std::make_unique<TCBinary>();
+        c->Op = b->Op;
+        c->L = CompileExpr(b->Left.get());
+        c->R = CompileExpr(b->Right.get());
+        return c;
+    }
+    case TNodeKind::nkUnary: {
+        const auto *u = e->As<TUnaryExpr>();
+        if (u->Op == TUnaryOp::uoPrior || u->Op == TUnaryOp::uoConnectByRoot) {
+            break;
+        }
+        auto c = std::make_unique<TCUnary>();
+        c->Op = u->Op;
+        c->E = CompileExpr(u->Operand.get());
+        return c;
+    }
+    case TNodeKind::nkIsNull: {
+        const auto *n = e->As<TIsNullExpr>();
+        auto c = std::make_unique<TCIsNull>();
+        c->E = CompileExpr(n->Operand.get());
+        c->Not = n->Not;
+        return c;
+    }
+    case TNodeKind::nkBetween: {
+        const auto *n = e->As<TBetweenExpr>();
+        auto c = std::make_unique<TCBetween>();
+        c->E = CompileExpr(n->Operand.get());
+        c->Lo = CompileExpr(n->Low.get());
+        c->Hi = CompileExpr(n->High.get());
+        c->Not = n->Not;
+        return c;
+    }
+    case TNodeKind::nkIn: {
+        const auto *n = e->As<TInExpr>();
+        if (n->Subquery) {
+            break;
+        }
+        auto c = std::make_unique<TCIn>();
+        c->E = CompileExpr(n->Left.get());
+        for (const auto &i : n->List) {
+            c->List.push_back(CompileExpr(i.get()));
+        }
+        c->Not = n->Not;
+        return c;
+    }
+    case TNodeKind::nkCase: {
+        const auto *n = e->As<TCaseExpr>();
+        auto c = std::make_unique<TCCase>();
+        if (n->Operand) {
+            c->Selector = CompileExpr(n->Operand.get());
+        }
+        for (const auto &w : n->Whens) {
+            c->Whens.emplace_back(CompileExpr(w.When.get()), CompileExpr(w.Then.get()));
+        }
+        if (n->Else) {
+            c->Else = CompileExpr(n->Else.get());
+        }
+        return c;
+    }
+    case TNodeKind::nkRow: {
+        const auto *r = e->As<TRowExpr>();
+        if (r->Items.size() == 1) {
+            return CompileExpr(r->Items[0].get());
+        }
+        break;
+    }
+    default: break;
+    }
+    Fail(e->Offset, 999, QStringLiteral("implementation restriction (may be temporary) this expression needs SQL"));
+}
+
+std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int up,
+                                                     const std::vector<TFunctionArg> *args, int offset,
+                                                     bool asStatement)
+{
+    const size_t argCount = args ? args->size() : 0;
+    TCSubprogram *chosen = nullptr;
+    for (TCSubprogram *sub : sym.Overloads) {
+        if (sub->IsFunction == asStatement) {
+            continue;
+        }
+        if (argCount > sub->Params.size()) {
+            continue;
+        }
+        chosen = sub;
+        break;
+    }
+    if (!chosen) {
+        const QString name = sym.Overloads.empty() ? QString() : sym.Overloads.front()->Name;
+        if (!sym.Overloads.empty() && sym.Overloads.front()->IsFunction != !asStatement) {
+            Fail(offset, asStatement ? 221 : 222,
+                 asStatement ? QStringLiteral("'%1' is not a procedure or is undefined").arg(name)
+                             : QStringLiteral("no function with name '%1' exists in this scope").arg(name));
+        }
+        Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name));
+    }
+    auto call = std::make_unique<TCCall>();
+    call->Sub = chosen;
+    // the callee's static parent is the frame of the level that declared it
+    call->Up = up;
+    call->Args.resize(chosen->Params.size());
+    std::vector<const TExprNode *> given(chosen->Params.size(), nullptr);
+    bool named = false;
+    for (size_t i = 0; i < argCount; ++i) {
+        const TFunctionArg &a = (*args)[i];
+        size_t index = i;
+        if (!a.Name.IsEmpty()) {
+            named = true;
+            index = chosen->Params.size();
+            for (size_t p = 0; p < chosen->Params.size(); ++p) {
+                if (chosen->Params[p].Name == a.Name.Name) {
+                    index = p;
+                }
+            }
+            if (index == chosen->Params.size()) {
+                Fail(a.Name.Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(chosen->Name));
+            }
+        } else if (named) {
+            Fail(offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+        }
+        given[index] = a.Value.get();
+    }
+    for (size_t p = 0; p < chosen->Params.size(); ++p) {
+        auto &param = chosen->Params[p];
+        if (!given[p]) {
+            if (!param.DefaultAst && param.Mode != TPlParamMode::pmOut) {
+                Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(chosen->Name));
+            }
+            continue;
+        }
+        if (param.Mode != TPlParamMode::pmIn) {
+            const auto *ref = given[p]->As<TColumnRefExpr>();
+            int vup = 0;
+            const TPlSymbol *s = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &vup) : nullptr;
+            if (!s || s->Kind != TPlSymbol::syVar) {
+                Fail(given[p]->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                .arg(FText.mid(given[p]->Offset, given[p]->Length).toUpper()));
+            }
+            call->Outs.push_back({int(p), vup, s->Slot, s->Type});
+        }
+        if (param.Mode != TPlParamMode::pmOut) {
+            call->Args[p] = CompileExpr(given[p]);
+        }
+    }
+    return call;
+}
+
+TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
+                                   int offset)
+{
+    if (call && call->Object) {
+        Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) method calls"));
+    }
+    if (name.size() == 1) {
+        int up = 0;
+        if (const TPlSymbol *s = Find(name[0].Name, &up); s && s->Kind == TPlSymbol::sySubprogram) {
+            return CompileUserCall(*s, up, call ? &call->Args : nullptr, offset, asStatement);
+        }
+    }
+    if (asStatement) {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        Fail(offset, 201, QStringLiteral("identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
+    }
+    if (!call || name.size() != 1) {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        Fail(offset, 201, QStringLiteral("identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
+    }
+    const QString &fn = name[0].Name;
+    if ((fn == QLatin1String("NVL") && call->Args.size() == 2) ||
+        (fn == QLatin1String("COALESCE") && !call->Args.empty()) ||
+        (fn == QLatin1String("NVL2") && call->Args.size() == 3)) {
+        auto c = std::make_unique<TCCoalesce>();
+        c->Nvl2 = fn == QLatin1String("NVL2");
+        for (const TFunctionArg &a : call->Args) {
+            c->Args.push_back(CompileExpr(a.Value.get()));
+        }
+        return c;
+    }
+    auto f = std::make_unique<TCSqlFunction>();
+    QStringList markers;
+    for (size_t i = 0; i < call->Args.size(); ++i) {
+        if (!call->Args[i].Name.IsEmpty()) {
+            Fail(call->Args[i].Name.Offset, 999,
+                 QStringLiteral("implementation restriction (may be temporary) named arguments of SQL functions"));
+        }
+        f->Args.push_back(CompileExpr(call->Args[i].Value.get()));
+        markers << QStringLiteral("?%1").arg(i + 1);
+    }
+    if (call->Star || call->Distinct || call->Over || call->HasWithinGroup) {
+        Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(name[0].Name));
+    }
+    f->Sql = QStringLiteral("SELECT %1(%2)").arg(name[0].Name, markers.join(QLatin1Char(',')));
+    return f;
+}
+
+void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast)
+{
+    Levels.emplace_back();
+    Levels.back().Scopes.emplace_back();
+    for (size_t i = 0; i < ast.Params.size(); ++i) {
+        TPlSymbol &s = Declare(ast.Params[i].Name);
+        s.Kind = ast.Params[i].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
+        s.Slot = NewSlot();
+        s.Type = sub.Params[i].Type;
+    }
+    sub.Body = CompileBlock(*ast.Block, true);
+    sub.SlotCount = Levels.back().SlotCount;
+    Levels.pop_back();
+}
+
+void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
+{
+    for (const TPlDecl &d : decls) {
+        switch (d.Kind) {
+        case TPlDeclKind::dkVariable:
+        case TPlDeclKind::dkConstant: {
+            TPlVarType type = TypeOf(d.Type);
+            type.NotNull = d.NotNull || type.NotNull;
+            TCExprPtr init = d.Default ? CompileExpr(d.Default.get()) : nullptr;
+            if (type.NotNull && !init) {
+                Fail(d.Name.Offset, 218, QStringLiteral("a variable declared NOT NULL must have an initialization assignment"));
+            }
+            TPlSymbol &s = Declare(d.Name);
+            s.Kind = d.Kind == TPlDeclKind::dkConstant ? TPlSymbol::syConst : TPlSymbol::syVar;
+            s.Slot = NewSlot();
+            s.Type = type;
+            block.ClearSlots.push_back(s.Slot);
+            if (init) {
+                block.Inits.push_back({s.Slot, type, std::move(init), LineOf(d.Offset)});
+            }
+            break;
+        }
+        case TPlDeclKind::dkException: {
+            TPlSymbol &s = Declare(d.Name);
+            s.Kind = TPlSymbol::syException;
+            s.ExcId = NextExcId++;
+            s.ExcCode = 1;
+            break;
+        }
+        case TPlDeclKind::dkPragma: {
+            if (d.Name.Name == QLatin1String("EXCEPTION_INIT")) {
+                if (d.PragmaArgs.size() != 2) {
+                    Fail(d.Offset, 114, QStringLiteral("PRAGMA EXCEPTION_INIT requires two arguments"));
+                }
+                const auto *ref = d.PragmaArgs[0]->As<TColumnRefExpr>();
+                int up = 0;
+                TPlSymbol *s = ref && ref->Parts.size() == 1
+                                   ? const_cast<TPlSymbol *>(Find(ref->Parts[0].Name, &up))
+                                   : nullptr;
+                if (!s || s->Kind != TPlSymbol::syException) {
+                    Fail(d.PragmaArgs[0]->Offset, 109, QStringLiteral("unknown exception name '%1' in PRAGMA EXCEPTION_INIT")
+                                                           .arg(FText.mid(d.PragmaArgs[0]->Offset, d.PragmaArgs[0]->Length).toUpper()));
+                }
+                TCExprPtr code = CompileExpr(d.PragmaArgs[1].get());
+                TPlExec dummy;
+                const auto *lit = dynamic_cast<TCLiteral *>(code.get());
+                const auto *neg = dynamic_cast<TCUnary *>(code.get());
+                qint64 value = 0;
+                if (lit && lit->Value.Kind == TPlValue::vkInt) {
+                    value = lit->Value.I;
+                } else if (neg && dynamic_cast<TCLiteral *>(neg->E.get())) {
+                    value = -static_cast<TCLiteral *>(neg->E.get())->Value.I;
+                } else {
+                    Fail(d.PragmaArgs[1]->Offset, 702, QStringLiteral("second argument to PRAGMA EXCEPTION_INIT must be a numeric literal"));
+                }
+                s->ExcCode = value == 100 ? 1403 : int(-value);
+            }
+            break;
+        }
+        case TPlDeclKind::dkSubprogram: {
+            const TPlSubprogram &ast = *d.Subprogram;
+            TPlSymbol &s = Declare(d.Name);
+            s.Kind = TPlSymbol::sySubprogram;
+            TCSubprogram *sub = nullptr;
+            for (TCSubprogram *o : s.Overloads) {  // the definition of a forward declaration
+                if (!o->Defined && o->Params.size() == ast.Params.size() && o->IsFunction == ast.IsFunction) {
+                    sub = o;
+                }
+            }
+            if (!sub) {
+                Subprograms.push_back(std::make_unique<TCSubprogram>());
+                sub = Subprograms.back().get();
+                s.Overloads.push_back(sub);
+                sub->Name = ast.Name.Name;
+                sub->IsFunction = ast.IsFunction;
+                sub->Level = int(Levels.size());
+                for (const TPlParam &p : ast.Params) {
+                    TCSubprogram::TParam cp;
+                    cp.Name = p.Name.Name;
+                    cp.Mode = p.Mode;
+                    cp.Type = TypeOf(p.Type);
+                    cp.DefaultAst = p.Default.get();
+                    if (p.Default) {
+                        cp.Default = CompileExpr(p.Default.get());
+                    }
+                    sub->Params.push_back(std::move(cp));
+                }
+                if (ast.ReturnType) {
+                    sub->ReturnType = TypeOf(*ast.ReturnType);
+                }
+            }
+            if (ast.Block) {
+                sub->Defined = true;
+                CompileSubprogramBody(*sub, ast);
+            }
+            break;
+        }
+        case TPlDeclKind::dkCursor:
+        case TPlDeclKind::dkType:
+            Fail(d.Offset, 999, QStringLiteral("implementation restriction (may be temporary) %1 declarations")
+                                    .arg(d.Kind == TPlDeclKind::dkCursor ? QStringLiteral("cursor") : QStringLiteral("type")));
+        }
+    }
+}
+
+// The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
+// turned into a bind (columns are not known here, so a variable named like a column wins).
+TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
+{
+    auto c = std::make_unique<TCSql>();
+    int cutFrom = -1;
+    int cutTo = -1;
+    if (const auto *sel = s.Statement->As<TSelectStmt>()) {
+        const auto *block = sel->Query ? sel->Query->As<TSelectNode>() : nullptr;
+        if (block && !block->Into.empty()) {
+            if (block->IntoBulkCollect) {
+                Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) BULK COLLECT"));
+            }
+            for (const auto &target : block->Into) {
+                const auto *ref = target->As<TColumnRefExpr>();
+                int up = 0;
+                const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+                if (!sym || sym->Kind != TPlSymbol::syVar) {
+                    Fail(target->Offset, ref && ref->Parts.size() == 1 ? 201 : 999,
+                         ref && ref->Parts.size() == 1
+                             ? QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name)
+                             : QStringLiteral("implementation restriction (may be temporary) INTO a composite"));
+                }
+                c->Into.push_back({up, sym->Slot, sym->Type});
+            }
+            cutTo = block->Into.back()->End() - offset;
+            cutFrom = block->Into.front()->Offset - offset;
+        }
+    }
+    const TLexResult lex = LexSql(s.Text);
+    QString sql;
+    int copied = 0;
+    int bindNo = 0;
+    for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+        const TToken &t = lex.Tokens[i];
+        if (t.Kind == TTokenKind::tkEnd) {
+            break;
+        }
+        if (cutFrom >= 0 && t.Offset < cutFrom && (t.IsWord("INTO") || t.IsWord("BULK") || t.IsWord("COLLECT")) &&
+            lex.Tokens[i + 1].Offset >= cutFrom - 0 && t.IsWord("INTO")) {
+            sql += s.Text.mid(copied, t.Offset - copied);
+            copied = cutTo;
+            continue;
+        }
+        if (t.Offset < copied) {
+            continue;
+        }
+        if (t.Kind != TTokenKind::tkIdentifier && t.Kind != TTokenKind::tkQuotedIdentifier) {
+            continue;
+        }
+        const bool afterDot = i > 0 && lex.Tokens[i - 1].IsOp(".");
+        const bool beforeDotOrParen = lex.Tokens[i + 1].IsOp(".") || lex.Tokens[i + 1].IsOp("(");
+        if (afterDot || beforeDotOrParen) {
+            continue;
+        }
+        int up = 0;
+        const TPlSymbol *sym = Find(t.Text, &up);
+        if (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
+            continue;
+        }
+        const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+        auto var = std::make_unique<TCVar>();
+        var->Up = up;
+        var->Slot = sym->Slot;
+        c->Ins.emplace_back(bind, std::move(var));
+        sql += s.Text.mid(copied, t.Offset - copied) + QLatin1Char(':') + bind;
+        copied = t.End();
+    }
+    sql += s.Text.mid(copied);
+    c->Sql = sql;
+    return c;
+}
+
+std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownScope)
+{
+    auto block = std::make_unique<TCBlock>();
+    block->Line = b.Line;
+    if (ownScope) {
+        Levels.back().Scopes.emplace_back();
+    }
+    CompileDecls(b.Decls, *block);
+    block->Body = CompileList(b.Body);
+    for (const TPlHandler &h : b.Handlers) {
+        TCHandler ch;
+        for (const TIdent &name : h.Exceptions) {
+            if (name.Name == QLatin1String("OTHERS")) {
+                ch.Others = true;
+                continue;
+            }
+            int up = 0;
+            const TPlSymbol *s = Find(name.Name, &up);
+            if (s && s->Kind == TPlSymbol::syException) {
+                ch.Matches.emplace_back(s->ExcCode, s->ExcCode == 1 ? s->ExcId : 0);
+                continue;
+            }
+            bool found = false;
+            for (const TPlPredefined &p : PlPredefinedExceptions) {
+                if (name.Name == QLatin1String(p.Name)) {
+                    ch.Matches.emplace_back(p.Code, 0);
+                    found = true;
+                }
+            }
+            if (!found) {
+                Fail(name.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(name.Name));
+            }
+        }
+        ch.Body = CompileList(h.Body);
+        block->Handlers.push_back(std::move(ch));
+    }
+    if (ownScope) {
+        Levels.back().Scopes.pop_back();
+    }
+    return block;
+}
+
+TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
+{
+    TCStmtPtr out;
+    switch (s.Kind) {
+    case TPlStmtKind::skNull: out = std::make_unique<TCNull>(); break;
+    case TPlStmtKind::skAssign: {
+        const auto &a = *s.As<TPlAssignStmt>();
+        auto c = std::make_unique<TCAssign>();
+        if (const auto *b = a.Target->As<TBindExpr>(); b && b->Fields.empty()) {
+            c->BindName = b->Name;
+        } else {
+            const auto *ref = a.Target->As<TColumnRefExpr>();
+            int up = 0;
+            const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+            if (!sym) {
+                if (ref && ref->Parts.size() == 1) {
+                    Fail(a.Target->Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name));
+                }
+                Fail(a.Target->Offset, 999, QStringLiteral("implementation restriction (may be temporary) assignment to a composite"));
+            }
+            if (sym->Kind != TPlSymbol::syVar) {
+                Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target").arg(ref->Parts[0].Name));
+            }
+            c->Up = up;
+            c->Slot = sym->Slot;
+            c->Type = sym->Type;
+        }
+        c->Value = CompileExpr(a.Value.get());
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skIf: {
+        const auto &i = *s.As<TPlIfStmt>();
+        auto c = std::make_unique<TCIf>();
+        for (const auto &b : i.Branches) {
+            c->Branches.emplace_back(CompileExpr(b.Condition.get()), CompileList(b.Body));
+        }
+        c->Else = CompileList(i.Else);
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skCase: {
+        const auto &i = *s.As<TPlCaseStmt>();
+        auto c = std::make_unique<TCCaseStmt>();
+        if (i.Selector) {
+            c->Selector = CompileExpr(i.Selector.get());
+        }
+        for (const auto &b : i.Whens) {
+            c->Whens.emplace_back(CompileExpr(b.Condition.get()), CompileList(b.Body));
+        }
+        c->HasElse = i.HasElse;
+        c->Else = CompileList(i.Else);
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skLoop: {
+        const auto &l = *s.As<TPlLoopStmt>();
+        auto c = std::make_unique<TCLoop>();
+        c->Kind = l.LoopKind;
+        c->Reverse = l.Reverse;
+        c->LabelId = NextLabelId++;
+        Levels.back().Scopes.emplace_back();
+        for (const TIdent &label : s.Labels) {
+            Levels.back().Scopes.back().Labels[label.Name] = c->LabelId;
+        }
+        Levels.back().Scopes.back().Labels[QString()] = c->LabelId;
+        if (l.LoopKind == TPlLoopKind::lkWhile) {
+            c->Cond = CompileExpr(l.Condition.get());
+        } else if (l.LoopKind == TPlLoopKind::lkForRange) {
+            c->Lo = CompileExpr(l.Low.get());
+            c->Hi = CompileExpr(l.High.get());
+            TPlSymbol &idx = Declare(l.Index);
+            idx.Kind = TPlSymbol::syConst;
+            idx.Slot = NewSlot();
+            idx.Type.Kind = TPlTypeKind::tkInt;
+            c->IndexSlot = idx.Slot;
+        } else if (l.LoopKind == TPlLoopKind::lkForCursor) {
+            Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) cursor FOR loops need a session"));
+        }
+        c->Body = CompileList(l.Body);
+        Levels.back().Scopes.pop_back();
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skExit:
+    case TPlStmtKind::skContinue: {
+        const bool isExit = s.Kind == TPlStmtKind::skExit;
+        const TIdent &label = isExit ? s.As<TPlExitStmt>()->Label : s.As<TPlContinueStmt>()->Label;
+        const TExprPtr &when = isExit ? s.As<TPlExitStmt>()->When : s.As<TPlContinueStmt>()->When;
+        auto c = std::make_unique<TCExit>();
+        c->IsExit = isExit;
+        const int innermost = FindLabel(QString());
+        if (innermost < 0) {
+            Fail(s.Offset, isExit ? 376 : 1,
+                 isExit ? QStringLiteral("illegal EXIT/CONTINUE statement; it must appear inside a loop")
+                        : QStringLiteral("illegal EXIT/CONTINUE statement; it must appear inside a loop"));
+        }
+        if (!label.IsEmpty()) {
+            const int id = FindLabel(label.Name);
+            if (id < 0) {
+                Fail(label.Offset, 373, QStringLiteral("EXIT label '%1' must label a LOOP statement").arg(label.Name));
+            }
+            c->LabelId = id == innermost ? 0 : id;
+        }
+        if (when) {
+            c->When = CompileExpr(when.get());
+        }
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skReturn: {
+        auto c = std::make_unique<TCReturn>();
+        if (const auto &v = s.As<TPlReturnStmt>()->Value) {
+            c->Value = CompileExpr(v.get());
+        }
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skRaise: {
+        const auto &r = *s.As<TPlRaiseStmt>();
+        auto c = std::make_unique<TCRaise>();
+        if (r.Name.empty()) {
+            c->Reraise = true;
+        } else {
+            const QString &n = r.Name.back().Name;
+            int up = 0;
+            const TPlSymbol *sym = r.Name.size() == 1 ? Find(n, &up) : nullptr;
+            if (sym && sym->Kind == TPlSymbol::syException) {
+                c->Code = sym->ExcCode;
+                c->ExcId = sym->ExcCode == 1 ? sym->ExcId : 0;
+                c->Message = sym->ExcCode == 1 ? QStringLiteral("User-Defined Exception")
+                                               : PlOraText(sym->ExcCode, PlDefaultMessage(sym->ExcCode));
+            } else {
+                bool found = false;
+                for (const TPlPredefined &p : PlPredefinedExceptions) {
+                    if (n == QLatin1String(p.Name)) {
+                        c->Code = p.Code;
+                        c->Message = PlOraText(p.Code, PlDefaultMessage(p.Code));
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    Fail(r.Name.front().Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(n));
+                }
+            }
+        }
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skCall: {
+        const TExprNode *e = s.As<TPlCallStmt>()->Call.get();
+        const auto *f = e->As<TFunctionCallExpr>();
+        const auto *ref = e->As<TColumnRefExpr>();
+        std::vector<TIdent> name = f ? f->Name : ref->Parts;
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        const QString full = parts.join(QLatin1Char('.'));
+        const size_t argc = f ? f->Args.size() : 0;
+        if (full == QLatin1String("RAISE_APPLICATION_ERROR") && argc >= 2) {
+            auto c = std::make_unique<TCRaiseAppError>();
+            c->Code = CompileExpr(f->Args[0].Value.get());
+            c->Message = CompileExpr(f->Args[1].Value.get());
+            out = std::move(c);
+            break;
+        }
+        if (full.startsWith(QLatin1String("DBMS_OUTPUT.")) || full.startsWith(QLatin1String("SYS.DBMS_OUTPUT."))) {
+            const QString op = name.back().Name;
+            auto c = std::make_unique<TCOutput>();
+            if (op == QLatin1String("PUT_LINE") && argc == 1) {
+                c->Op = TCOutput::opPutLine;
+            } else if (op == QLatin1String("PUT") && argc == 1) {
+                c->Op = TCOutput::opPut;
+            } else if (op == QLatin1String("NEW_LINE") && argc == 0) {
+                c->Op = TCOutput::opNewLine;
+            } else if (op == QLatin1String("ENABLE") && argc <= 1) {
+                c->Op = TCOutput::opEnable;
+            } else if (op == QLatin1String("DISABLE") && argc == 0) {
+                c->Op = TCOutput::opDisable;
+            } else if (op == QLatin1String("GET_LINE") && argc == 2) {
+                c->Op = TCOutput::opGetLine;
+                for (int k = 0; k < 2; ++k) {
+                    const auto *ref = f->Args[size_t(k)].Value->As<TColumnRefExpr>();
+                    int up = 0;
+                    const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+                    if (!sym || sym->Kind != TPlSymbol::syVar) {
+                        const TExprNode *a = f->Args[size_t(k)].Value.get();
+                        Fail(a->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                 .arg(FText.mid(a->Offset, a->Length).toUpper()));
+                    }
+                    (k == 0 ? c->LineUp : c->StatusUp) = up;
+                    (k == 0 ? c->LineSlot : c->StatusSlot) = sym->Slot;
+                    (k == 0 ? c->LineType : c->StatusType) = sym->Type;
+                }
+                out = std::move(c);
+                break;
+            } else {
+                Fail(e->Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(op));
+            }
+            if (argc == 1) {
+                c->Arg = CompileExpr(f->Args[0].Value.get());
+            }
+            out = std::move(c);
+            break;
+        }
+        auto c = std::make_unique<TCCallStmt>();
+        c->Call = CompileCall(f, name, true, e->Offset);
+        out = std::move(c);
+        break;
+    }
+    case TPlStmtKind::skBlock: {
+        const auto &b = *s.As<TPlBlockStmt>();
+        out = CompileBlock(*b.Block);
+        break;
+    }
+    case TPlStmtKind::skSql: out = CompileSql(*s.As<TPlSqlStmt>(), s.Offset); break;
+    default:
+        Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) this statement"));
+    }
+    out->Line = s.Line;
+    return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QVariant TPlValue::ToVariant() const
+{
+    switch (Kind) {
+    case vkNull: return QVariant();
+    case vkInt: return QVariant(qlonglong(I));
+    case vkDouble: return QVariant(D);
+    case vkString: return QVariant(S);
+    case vkBool: return QVariant(B);
+    case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
+    }
+    return QVariant();
+}
+
+TPlValue TPlValue::FromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        return TPlValue();
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool: return Bool(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt: return Int(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: return PlNormalizeDouble(v.toDouble());
+    case QMetaType::QDateTime: return Date(v.toDateTime().toString(PlDateFormat));
+    default: return Str(v.toString());
+    }
+}
+
+class TPlsqlProgramImpl {
+public:
+    ~TPlsqlProgramImpl()
+    {
+        Block.reset();
+        Subprograms.clear();
+        if (Scratch) {
+            sqlite3_close(Scratch);
+        }
+    }
+    QString Text;
+    std::unique_ptr<TCBlock> Block;
+    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
+    int SlotCount = 0;
+    sqlite3 *Scratch = nullptr;
+    TSqlFunctionContext Functions;
+};
+
+TPlsqlProgram::TPlsqlProgram() : FImpl(std::make_unique<TPlsqlProgramImpl>()) {}
+TPlsqlProgram::~TPlsqlProgram() = default;
+
+std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QString *error)
+{
+    TPlsqlParseResult parsed = ParsePlsql(text);
+    if (!parsed.Ok()) {
+        if (error) {
+            *error = parsed.Error->BlockMessage();
+        }
+        return nullptr;
+    }
+    if (parsed.Unit->Kind != TPlUnitKind::ukBlock) {
+        if (error) {
+            *error = QStringLiteral("ORA-06550: line 1, column 1:\nPLS-00999: implementation restriction (may be temporary) stored units need a session");
+        }
+        return nullptr;
+    }
+    std::unique_ptr<TPlsqlProgram> program(new TPlsqlProgram());
+    program->FImpl->Text = text;
+    TPlCompiler compiler(text);
+    try {
+        compiler.Levels.emplace_back();
+        compiler.Levels.back().Scopes.emplace_back();
+        program->FImpl->Block = compiler.CompileBlock(*parsed.Unit->Block);
+        program->FImpl->SlotCount = compiler.Levels.back().SlotCount;
+        program->FImpl->Subprograms = std::move(compiler.Subprograms);
+    } catch (const ECompile &e) {
+        if (error) {
+            TPlsqlError pe;
+            pe.Number = e.Number;
+            pe.Text = e.Text;
+            PlsqlLineColumn(text, e.Offset, pe.Line, pe.Column);
+            *error = pe.BlockMessage() +
+                     QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Statement ignored").arg(pe.Line).arg(pe.Column);
+        }
+        return nullptr;
+    }
+    return program;
+}
+
+void TPlsqlProgram::Run(TPlsqlRunContext &context)
+{
+    TPlsqlProgramImpl &p = *FImpl;
+    TPlExec x;
+    x.Ctx = &context;
+    if (context.Scratch) {
+        x.Scratch = context.Scratch;
+    } else {
+        if (!p.Scratch) {
+            sqlite3_open_v2(":memory:", &p.Scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+            if (context.Functions) {
+                p.Functions = *context.Functions;
+            }
+            RegisterOraFunctions(p.Scratch, &p.Functions);
+        }
+        x.Scratch = p.Scratch;
+    }
+    TPlFrame frame;
+    frame.Slots.resize(size_t(std::max(p.SlotCount, 1)));
+    x.Frame = &frame;
+    try {
+        x.BeforeStatement(p.Block->Line);
+        p.Block->Exec(x);
+    } catch (EPlRaise &e) {
+        QString message = e.ExcId != 0 && e.Code == 1
+                              ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception")
+                              : e.Message;
+        QStringList lines;
+        lines << message << e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
+        if (e.Code == 1013) {
+            lines = QStringList{message};
+        }
+        throw EPlsqlRuntime{e.ExcId != 0 && e.Code == 1 ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
+    }
+}
+
+}  // namespace engine
