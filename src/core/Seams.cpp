@@ -83,6 +83,11 @@ std::unique_ptr<THelpManagerSeam> THelpManagerSeam::CreateNull()
     return std::make_unique<THelpManagerSeam>();
 }
 
+std::unique_ptr<TOracleHelpLookupSeam> TOracleHelpLookupSeam::CreateNull()
+{
+    return std::make_unique<TOracleHelpLookupSeam>();
+}
+
 std::unique_ptr<TSoftwareManagerSeam> TSoftwareManagerSeam::CreateNull()
 {
     return std::make_unique<TSoftwareManagerSeam>();

@@ -225,6 +225,21 @@ public:
     static std::unique_ptr<THelpManagerSeam> CreateNull();
 };
 
+// Looking an Oracle error code (ORA-00942, PLS-00201) up in the documentation window. The
+// implementation makes the window when there is none and brings it to the front; when the lookup
+// fails it frees the window and raises. The null implementation looks nothing up.
+class TOracleHelpLookupSeam
+{
+public:
+    virtual ~TOracleHelpLookupSeam() = default;
+    virtual void LookupErrorCode(QWidget *mainWindow, const QString &code)
+    {
+        (void)mainWindow;
+        (void)code;
+    }
+    static std::unique_ptr<TOracleHelpLookupSeam> CreateNull();
+};
+
 // The update check.
 class TSoftwareManagerSeam
 {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/BasicForms.h"
+
+#include <QStringList>
+
+class QLabel;
+class QsciScintilla;
+
+// A Yes/No question that can show the SQL statement it is about to run.
+class TfrmConfirmSQL : public TfrmBasicOkCancelDialog
+{
+    Q_OBJECT
+public:
+    TfrmConfirmSQL(QWidget *AOwner, const QString &Msg, const QStringList &SQL);
+
+    QPushButton *btnSQL = nullptr;
+    QWidget *pnlSQL = nullptr;
+    QWidget *pnlContainer = nullptr;
+    QLabel *imgLogo = nullptr;
+    QLabel *lblMessage = nullptr;
+    QsciScintilla *ccrSource = nullptr;
+
+    void btnSQLClick();
+
+private:
+    // The height follows the statement pane: shown or hidden.
+    void ApplyPaneHeight();
+
+    int FMainHeight = 0;
+};

@@ -1,0 +1,234 @@
+#include "core/ErrorMessage.h"
+
+#include "core/DialogManager.h"
+#include "core/FrameConfig.h"
+#include "core/Seams.h"
+#include "dac/OraError.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+namespace
+{
+constexpr int ErrMsgSmallHeight = 82;
+constexpr int ErrMsgLargeHeight = 248;
+constexpr int ErrMsgBorder = 8;
+constexpr int ErrMsgButtonWidth = 100;
+constexpr int ErrMsgButtonHeight = 26;
+constexpr int ErrMsgLabelHeight = 49;
+
+const QString ErrMsgShowDetails = QStringLiteral("Show &Details >>");
+const QString ErrMsgHideDetails = QStringLiteral("Hide &Details <<");
+
+// The first word of a text without its colon, trimmed and in upper case.
+QString ErrMsgCodeOfLine(const QString &text)
+{
+    QString code = text;
+    const int blank = code.indexOf(QLatin1Char(' '));
+    if (blank >= 0) {
+        code.truncate(blank);
+    }
+    const int colon = code.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        code.truncate(colon);
+    }
+    return code.trimmed().toUpper();
+}
+
+QPointer<TfrmErrorMessage> &ErrMsgInstance()
+{
+    static QPointer<TfrmErrorMessage> instance;
+    return instance;
+}
+
+QWidget *ErrMsgMainWindow(QWidget *fallback)
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w)) {
+            return w;
+        }
+    }
+    return fallback ? fallback->window() : nullptr;
+}
+
+void ErrMsgShow(QWidget *owner, const std::function<void(TfrmErrorMessage *)> &setError)
+{
+    auto &instance = ErrMsgInstance();
+    const bool made = instance.isNull();
+    if (made) {
+        instance = new TfrmErrorMessage(owner);
+    }
+    QPointer<TfrmErrorMessage> form = instance;
+    setError(form);
+    TDialogManager::ExecModal(form);
+    if (made && form) {
+        delete form.data();
+    }
+}
+
+} // namespace
+
+TfrmErrorMessage::TfrmErrorMessage(QWidget *AOwner)
+    : TfrmBasic(AOwner, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmErrorMessage"));
+    setWindowTitle(QStringLiteral("Error"));
+
+    mmoDetails = new QPlainTextEdit(this);
+    mmoDetails->setObjectName(QStringLiteral("mmoDetails"));
+    mmoDetails->setReadOnly(true);
+    mmoDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mmoDetails->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmoDetails->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    btnDetails = new QPushButton(ErrMsgShowDetails, this);
+    btnDetails->setObjectName(QStringLiteral("btnDetails"));
+    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setDefault(true);
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnHelp = new QPushButton(QStringLiteral("&Help"), this);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    for (auto *button : {btnOk, btnHelp, btnDetails}) {
+        button->setFixedSize(ErrMsgButtonWidth, ErrMsgButtonHeight);
+    }
+
+    aclMain = new TActionList(this);
+    aclMain->setObjectName(QStringLiteral("aclMain"));
+    acClose = new QAction(QStringLiteral("&Close"), this);
+    acClose->setObjectName(QStringLiteral("acClose"));
+    acClose->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(acClose);
+    aclMain->AddAction(acClose);
+
+    connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnDetails, &QPushButton::clicked, this, &TfrmErrorMessage::btnDetailsClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmErrorMessage::btnHelpClick);
+    connect(acClose, &QAction::triggered, this, &TfrmErrorMessage::acCloseExecute);
+
+    FormCreate();
+    // The size is the dialog's own, whatever was saved before.
+    resize(440, ErrMsgSmallHeight);
+    setMinimumHeight(ErrMsgSmallHeight);
+}
+
+void TfrmErrorMessage::resizeEvent(QResizeEvent *event)
+{
+    TfrmBasic::resizeEvent(event);
+    const int w = width();
+    lblMessage->setGeometry(ErrMsgBorder, 2, w - 2 * ErrMsgBorder, ErrMsgLabelHeight);
+    const int buttonsTop = ErrMsgSmallHeight - ErrMsgBorder - ErrMsgButtonHeight;
+    btnOk->move(ErrMsgBorder, buttonsTop);
+    btnHelp->move(ErrMsgBorder + ErrMsgButtonWidth + 6, buttonsTop);
+    btnDetails->move(ErrMsgBorder + 2 * (ErrMsgButtonWidth + 6), buttonsTop);
+    const int memoTop = ErrMsgSmallHeight;
+    mmoDetails->setGeometry(ErrMsgBorder, memoTop, w - 2 * ErrMsgBorder,
+                            std::max(0, height() - memoTop - ErrMsgBorder));
+}
+
+void TfrmErrorMessage::SetException(const std::exception &E)
+{
+    SetErrorText(QString::fromUtf8(E.what()), IsOracleError(E));
+    FException = &E;
+}
+
+void TfrmErrorMessage::SetErrorText(const QString &message, bool oracleError)
+{
+    FException = nullptr;
+    FMessage = message;
+    if (oracleError) {
+        mmoDetails->setPlainText(message);
+        const int lineFeed = message.indexOf(QLatin1Char('\n'));
+        lblMessage->setText(lineFeed < 0 ? message : message.left(lineFeed + 1));
+        btnHelp->setVisible(true);
+    } else {
+        lblMessage->setText(message);
+        btnHelp->setVisible(false);
+        mmoDetails->clear();
+    }
+}
+
+void TfrmErrorMessage::SetDetailsOpen(bool open)
+{
+    const int h = open ? ErrMsgLargeHeight : ErrMsgSmallHeight;
+    resize(width(), h);
+    btnDetails->setText(open ? ErrMsgHideDetails : ErrMsgShowDetails);
+}
+
+void TfrmErrorMessage::btnDetailsClick()
+{
+    SetDetailsOpen(height() <= 100);
+    GeneralConfig()->ErrorMessageDetails = height() > 100;
+}
+
+QString TfrmErrorMessage::HelpCodeOf(const QString &message)
+{
+    QString code = ErrMsgCodeOfLine(message);
+    if (code == QLatin1String("ORA-06550")) {
+        const int lineFeed = message.indexOf(QLatin1Char('\n'));
+        if (lineFeed >= 0) {
+            const QString inner = ErrMsgCodeOfLine(message.mid(lineFeed + 1));
+            bool number = false;
+            inner.mid(4, 10).toInt(&number);
+            if (inner.size() > 4 && inner.at(3) == QLatin1Char('-') && number) {
+                code = inner;
+            }
+        }
+    }
+    return code;
+}
+
+void TfrmErrorMessage::btnHelpClick()
+{
+    const QString code = HelpCodeOf(FMessage);
+    auto lookup = TSeam<TOracleHelpLookupSeam>::Create();
+    lookup->LookupErrorCode(ErrMsgMainWindow(parentWidget()), code);
+}
+
+void TfrmErrorMessage::acCloseExecute()
+{
+    reject();
+}
+
+void TfrmErrorMessage::FormShow()
+{
+    TfrmBasic::FormShow();
+    QWidget *main = ErrMsgMainWindow(parentWidget());
+    const QScreen *screen =
+        main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    const int left = main ? main->x() + main->width() / 2 - width() / 2 : x();
+    const int top = screen ? screen->geometry().height() / 2 + 20 : y();
+    move(left, top);
+    if (GeneralConfig()->ErrorMessageDetails && height() <= 100) {
+        SetDetailsOpen(true);
+    }
+}
+
+bool IsOracleError(const std::exception &E)
+{
+    return dynamic_cast<const EOraError *>(&E) != nullptr;
+}
+
+bool ShowOracleErrorDialog(QWidget *owner, const std::exception &E)
+{
+    if (!IsOracleError(E)) {
+        return false;
+    }
+    ErrMsgShow(owner, [&E](TfrmErrorMessage *form) { form->SetException(E); });
+    return true;
+}
+
+void ShowOracleErrorDialog(QWidget *owner, const QString &message)
+{
+    ErrMsgShow(owner, [&message](TfrmErrorMessage *form) { form->SetErrorText(message, true); });
+}

@@ -1,0 +1,149 @@
+#include "TestRegistry.h"
+
+#include "core/DialogManager.h"
+#include "core/ErrorMessage.h"
+#include "core/FrameConfig.h"
+#include "core/Seams.h"
+#include "dac/OraError.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace
+{
+
+class TRecHelpLookup : public TOracleHelpLookupSeam
+{
+public:
+    static inline QStringList Codes;
+    void LookupErrorCode(QWidget *, const QString &code) override { Codes.append(code); }
+};
+
+} // namespace
+
+class tst_ErrorMessage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GeneralConfig()->ErrorMessageDetails = false;
+        TRecHelpLookup::Codes.clear();
+        TSeam<TOracleHelpLookupSeam>::SetFactory([] { return std::make_unique<TRecHelpLookup>(); });
+    }
+    void cleanup()
+    {
+        TSeam<TOracleHelpLookupSeam>::SetFactory({});
+        TDialogManager::SetModalHook({});
+        GeneralConfig()->ErrorMessageDetails = false;
+    }
+
+    void an_oracle_error_shows_its_first_line_and_the_whole_text()
+    {
+        const QString text = QStringLiteral("ORA-00942: table or view does not exist\nline two");
+        const EOraError error(942, text);
+        TfrmErrorMessage form;
+        form.SetException(error);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Error"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
+                 QStringLiteral("ORA-00942: table or view does not exist\n"));
+        QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("mmoDetails"))->toPlainText(),
+                 text);
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
+        QCOMPARE(form.Exception(), &error);
+
+        form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->click();
+        QCOMPARE(TRecHelpLookup::Codes, QStringList{QStringLiteral("ORA-00942")});
+    }
+
+    void another_exception_has_no_help_and_no_details()
+    {
+        TfrmErrorMessage form;
+        form.SetException(std::runtime_error("Disk full\nsecond"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
+                 QStringLiteral("Disk full\nsecond"));
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
+        QVERIFY(form.findChild<QPlainTextEdit *>(QStringLiteral("mmoDetails"))
+                    ->toPlainText()
+                    .isEmpty());
+        QVERIFY(!ShowOracleErrorDialog(nullptr, std::runtime_error("plain")));
+    }
+
+    void help_looks_up_the_code_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("plain") << "ORA-00942: table or view does not exist"
+                               << "ORA-00942";
+        QTest::newRow("lower case") << "ora-01017 invalid"
+                                            << "ORA-01017";
+        QTest::newRow("PLS inside 06550")
+            << "ORA-06550: line 1, column 7:\nPLS-00201: identifier 'X' must be declared"
+            << "PLS-00201";
+        QTest::newRow("ORA inside 06550") << "ORA-06550: line 1:\nORA-06512: at line 3"
+                                          << "ORA-06512";
+        QTest::newRow("no code inside 06550") << "ORA-06550: line 1:\nStatement ignored"
+                                              << "ORA-06550";
+        QTest::newRow("06550 alone") << "ORA-06550: line 1"
+                                     << "ORA-06550";
+    }
+    void help_looks_up_the_code()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        QCOMPARE(TfrmErrorMessage::HelpCodeOf(message), code);
+    }
+
+    void details_toggle_and_are_remembered()
+    {
+        TfrmErrorMessage form;
+        form.SetException(EOraError(942, QStringLiteral("ORA-00942: x")));
+        auto *details = form.findChild<QPushButton *>(QStringLiteral("btnDetails"));
+        QCOMPARE(form.height(), 82);
+        QCOMPARE(details->text(), QStringLiteral("Show &Details >>"));
+        details->click();
+        QCOMPARE(form.height(), 248);
+        QCOMPARE(details->text(), QStringLiteral("Hide &Details <<"));
+        QVERIFY(GeneralConfig()->ErrorMessageDetails);
+
+        // The next dialog opens with its details shown.
+        {
+            TfrmErrorMessage next;
+            next.show();
+            QCOMPARE(next.height(), 248);
+        }
+        details->click();
+        QCOMPARE(form.height(), 82);
+        QVERIFY(!GeneralConfig()->ErrorMessageDetails);
+    }
+
+    void an_oracle_error_text_through_the_seam_shows_the_error_dialog()
+    {
+        QString shownLabel;
+        bool helpVisible = false;
+        TDialogManager::SetModalHook([&](QDialog *dialog) {
+            if (auto *form = qobject_cast<TfrmErrorMessage *>(dialog)) {
+                shownLabel = form->lblMessage->text();
+                helpVisible = !form->btnHelp->isHidden();
+            }
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
+            });
+        });
+        Dialogs()->ShowError(nullptr, QStringLiteral("ORA-01013: user requested cancel"));
+        QCOMPARE(shownLabel, QStringLiteral("ORA-01013: user requested cancel"));
+        QVERIFY(helpVisible);
+
+        shownLabel.clear();
+        QVERIFY(ShowOracleErrorDialog(nullptr, EOraError(1, QStringLiteral("ORA-00001: dup"))));
+        QCOMPARE(shownLabel, QStringLiteral("ORA-00001: dup"));
+    }
+};
+
+BRENVO_TEST(tst_ErrorMessage)
+#include "tst_ErrorMessage.moc"
