@@ -136,9 +136,10 @@ public:
 
     virtual void GenerateSQL(TSQLLines &SQL) = 0;
 
-protected:
-    // The first line of every dictionary query: "select " and the configured optimizer hint.
+    // The configured optimizer hint that follows "select " on a dictionary query's first line.
     static QString GetOptimizerHint();
+
+protected:
     static void AddBindLine(TSQLLines &SQL, const QString &Name, const QString &Value);
     // The n-th element of CustomInfo, empty when there is none.
     QString Custom(int Index) const;
