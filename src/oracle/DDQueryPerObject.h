@@ -1,0 +1,38 @@
+#pragma once
+
+// Dictionary queries that list the children of one object: a table's columns, constraints,
+// indexes, grants and triggers, an index's columns, an operator's bindings, a tablespace's files.
+
+#include "oracle/QueryFactory.h"
+
+ORACLE_QUERY_CLASS(TDDQueryConstraintPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryAllIndexesPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryCheckConstraintsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryColumnsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryColumnsPerMViewLog, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryConstraintPerView, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryForeignKeyColumnsPerSchema, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryForeignKeyColumnsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryGrantsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryGrantsPerTableColumn, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryIndexesPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryLobsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryModificationsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryPrimaryKeyPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryRefsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySimpleColumnsPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryTriggersPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryWhereUsedPerTable, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryColumnsPerIndex, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryExpressionsPerIndex, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryAncillariesPerOperator, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryArgumentsPerOperator, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryBindingsPerOperator, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryArrayTypesPerIndexType, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryIndexesPerIndexTypes, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryOperatorsPerIndexType, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryTablesPerDirectory, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryExtentsPerTablespace, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryFilesPerTablespace, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryQuotasPerTS, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryTSUsagePerSchema, TOracleDDQuery)

@@ -1,0 +1,28 @@
+#pragma once
+
+// Dictionary queries of the job scheduler's objects.
+
+#include "oracle/QueryFactory.h"
+
+ORACLE_QUERY_CLASS(TDDQuerySchedulerArgumentsPerJob, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerArgumentsPerProgram, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerChainInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerChainList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerGroupInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerGroupList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerJobClassInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerJobClassList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerJobInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerJobList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerMembersPerGroup, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerProgramInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerProgramList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerRulesPerChain, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerScheduleInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerScheduleList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerStepsPerChain, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerWindowGroupInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerWindowGroupList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerWindowInfo, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerWindowList, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQuerySchedulerWindowsPerWindowGroup, TOracleDDQuery)

@@ -1,0 +1,23 @@
+#pragma once
+
+// Dictionary queries of what belongs to one user, role or profile.
+
+#include "oracle/QueryFactory.h"
+
+ORACLE_QUERY_CLASS(TDDQueryPrivsPerRole, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryAssignedResourceGroups, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryColumnRightsPerRole, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryColumnRightsPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryObjectTypesPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryObjectsPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryPrivsPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryProxiesPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryQuotasPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryResourcesPerProfile, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryRightsPerRole, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryRightsPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryRolesPerRole, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryRolesPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryTablespacesPerUser, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryUsersPerProfile, TOracleDDQuery)
+ORACLE_QUERY_CLASS(TDDQueryUsersPerRole, TOracleDDQuery)

@@ -1,0 +1,118 @@
+#include "oracle/OraUtils.h"
+
+#include "language/FormatSQLMgr.h"
+
+#include <QLocale>
+
+namespace {
+
+const char *const OraUtilsObjectTypeTexts[] = {
+    "FUNCTION", "OPERATOR", "PACKAGE", "PACKAGE BODY", "PROCEDURE", "PUBLIC SYNONYM",
+    "MATERIALIZED VIEW", "SEQUENCE", "SYNONYM", "TABLE", "TRIGGER", "TYPE", "TYPE BODY", "VIEW",
+    "TABLESPACE"};
+
+bool OraUtilsIsNull(const std::optional<QVariant> &V)
+{
+    return !V || !V->isValid() || V->isNull();
+}
+
+} // namespace
+
+QString OraObjectTypeText(TOraObjectType Kind)
+{
+    return Kind < ootUnknown ? QString::fromLatin1(OraUtilsObjectTypeTexts[Kind]) : QString();
+}
+
+TOraObjectType StrToOraObjectType(const QString &Owner, const QString &ObjectType)
+{
+    TOraObjectType result = ootUnknown;
+    for (int i = 0; i < int(ootUnknown); ++i) {
+        if (ObjectType == QLatin1String(OraUtilsObjectTypeTexts[i])) {
+            result = TOraObjectType(i);
+            break;
+        }
+    }
+    if (ObjectType == QLatin1String("SYNONYM")) {
+        result = Owner == QLatin1String("PUBLIC") ? ootPublicSynonym : ootSynonym;
+    }
+    return result;
+}
+
+QString GetDataTypeText(const TDataTypeRowReader &Row)
+{
+    const auto type = Row(QStringLiteral("TYPE"));
+    const auto precision = Row(QStringLiteral("PRECISION"));
+    const auto scale = Row(QStringLiteral("SCALE"));
+    QString result = OraUtilsIsNull(type) ? QString() : type->toString();
+    if (result == QLatin1String("NUMBER")) {
+        if (OraUtilsIsNull(precision)) {
+            if (!OraUtilsIsNull(scale) && scale->toLongLong() == 0) {
+                result = QStringLiteral("INTEGER");
+            }
+        } else {
+            result = QStringLiteral("NUMBER(") + precision->toString();
+            if (!OraUtilsIsNull(scale)) {
+                result += QStringLiteral(", ") + scale->toString();
+            }
+            result += QLatin1Char(')');
+        }
+        return result;
+    }
+    if (result == QLatin1String("FLOAT")) {
+        return QStringLiteral("FLOAT(") + (OraUtilsIsNull(precision) ? QString() : precision->toString())
+               + QLatin1Char(')');
+    }
+    if (result == QLatin1String("REF CURSOR")) {
+        return QStringLiteral("SYS_REFCURSOR");
+    }
+    QString base = result.trimmed();
+    bool national = false;
+    if (base.startsWith(QLatin1Char('N'))) {
+        base.remove(0, 1);
+        national = true;
+    }
+    if (base != QLatin1String("VARCHAR2") && base != QLatin1String("VARCHAR")
+        && base != QLatin1String("CHAR")) {
+        return result;
+    }
+    const auto length = Row(QStringLiteral("LENGTH"));
+    const auto charLength = Row(QStringLiteral("CHAR_LENGTH"));
+    const qint64 len = OraUtilsIsNull(length) ? 0 : length->toLongLong();
+    const qint64 charLen = OraUtilsIsNull(charLength) ? 0 : charLength->toLongLong();
+    if (len <= 0 && charLen <= 0) {
+        return result;
+    }
+    result += QLatin1Char('(') + QString::number(charLen > 0 ? charLen : len);
+    const auto charUsed = Row(QStringLiteral("CHAR_USED"));
+    if (charUsed && !national) {
+        const QString used = OraUtilsIsNull(charUsed) ? QString() : charUsed->toString();
+        if (used == QLatin1String("B")) {
+            result += QStringLiteral(" BYTE");
+        } else if (used == QLatin1String("C")) {
+            result += QStringLiteral(" CHAR");
+        } else {
+            result += QLatin1Char(' ') + used + QLatin1Char('?');
+        }
+    }
+    return result + QLatin1Char(')');
+}
+
+QString GetDateTimeLiteral(const QVariant &Value, bool WithTimeZone, const QString &TimeZoneRegion)
+{
+    if (!Value.isValid() || Value.isNull()) {
+        return QStringLiteral("null");
+    }
+    const QString name = ApplyCharCase(
+        WithTimeZone ? QStringLiteral("to_timestamp_tz") : QStringLiteral("to_date"),
+        ReadCharCaseSetting(ccsKeyWord));
+    const QString sep = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.'))
+                            ? QStringLiteral(".")
+                            : QStringLiteral(":");
+    const QDateTime dt = Value.toDateTime();
+    const QString text = dt.toString(QStringLiteral("yyyy-MM-dd hh'%1'mm'%1'ss").arg(sep));
+    if (!TimeZoneRegion.isEmpty()) {
+        return name + QStringLiteral("('") + text + QLatin1Char(' ') + TimeZoneRegion
+               + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS TZR')");
+    }
+    return name + QStringLiteral("('") + text + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS')");
+}

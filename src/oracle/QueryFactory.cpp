@@ -1,0 +1,224 @@
+#include "oracle/QueryFactory.h"
+
+#include "core/ConfigManager.h"
+
+#include <QRegularExpression>
+
+// ---------------------------------------------------------------------------------------------
+// TSQLLines
+
+void TSQLLines::Clear()
+{
+    FLines.clear();
+    FBinds.clear();
+}
+
+void TSQLLines::Add(const QString &Line)
+{
+    FLines << Line;
+}
+
+void TSQLLines::AddBind(const QString &Name, const QString &Value)
+{
+    FBinds << TBind{int(FLines.size()), Name, Value};
+    FLines << Name;
+}
+
+QString TSQLLines::Text() const
+{
+    return FLines.join(QLatin1Char('\n'));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Names and values
+
+EOracleNameError::EOracleNameError(const QString &Message)
+    : std::runtime_error(Message.toStdString())
+{
+}
+
+namespace {
+
+void QueryFactoryCheckName(const QString &Name)
+{
+    if (Name.contains(QLatin1Char('"')) || Name.contains(QChar(0))) {
+        throw EOracleNameError(
+            QStringLiteral("The name %1 cannot be used: an Oracle name cannot contain a double "
+                           "quote or a NUL character.")
+                .arg(QString(Name).replace(QChar(0), QLatin1Char(' '))));
+    }
+}
+
+bool QueryFactoryIsPlainIdentifier(const QString &Name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+    return plain.match(Name).hasMatch();
+}
+
+IQueryFactoryConnectionInfo *QueryFactoryInfo = nullptr; // not owned
+
+QList<TOracleFactoryQueryClass> &QueryFactoryClassList()
+{
+    static QList<TOracleFactoryQueryClass> list;
+    return list;
+}
+
+} // namespace
+
+QString QuoteOracleName(const QString &DictionaryName)
+{
+    QueryFactoryCheckName(DictionaryName);
+    return QLatin1Char('"') + DictionaryName + QLatin1Char('"');
+}
+
+QString TypedOracleName(const QString &TypedName)
+{
+    const QString name = TypedName.trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+        const QString inner = name.mid(1, name.size() - 2);
+        QueryFactoryCheckName(inner);
+        return inner;
+    }
+    QueryFactoryCheckName(name);
+    return QueryFactoryIsPlainIdentifier(name) ? name.toUpper() : name;
+}
+
+QString QuoteTypedOracleName(const QString &TypedName)
+{
+    return QuoteOracleName(TypedOracleName(TypedName));
+}
+
+QString QuoteSQLLiteral(const QString &Value)
+{
+    return QLatin1Char('\'') + QString(Value).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QLatin1Char('\'');
+}
+
+QString CheckSQLNumber(const QString &Value, const QString &FieldCaption)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = Value.trimmed();
+    if (!number.match(text).hasMatch()) {
+        throw EOracleNameError(
+            QStringLiteral("%1 must be a whole number: \"%2\" is not.").arg(FieldCaption, Value));
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection information
+
+void SetQueryFactoryConnectionInfo(IQueryFactoryConnectionInfo *Info)
+{
+    QueryFactoryInfo = Info;
+}
+
+IQueryFactoryConnectionInfo &QueryFactoryConnectionInfo()
+{
+    static TNullQueryFactoryConnectionInfo nullInfo;
+    return QueryFactoryInfo ? *QueryFactoryInfo : nullInfo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+bool QueryFactoryDetail::RegisterQueryClass(TOracleFactoryQueryClass QueryClass)
+{
+    QueryFactoryClassList() << QueryClass;
+    return true;
+}
+
+const QList<TOracleFactoryQueryClass> &RegisteredQueryClasses()
+{
+    return QueryFactoryClassList();
+}
+
+TOracleFactoryQueryClass FindQueryClass(const QString &Name)
+{
+    for (TOracleFactoryQueryClass c : QueryFactoryClassList()) {
+        if (QLatin1String(c->Name) == Name) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TOracleFactoryQuery
+
+TOracleFactoryQuery::TOracleFactoryQuery(const QString &ASchemaName, const QString &AObjectName,
+                                         const QStringList &ACustomInfo)
+    : FCustomInfo(ACustomInfo)
+    , FObjectName(AObjectName)
+    , FSchemaName(ASchemaName)
+{
+}
+
+const TOracleVersion &TOracleFactoryQuery::OraVersion()
+{
+    if (FOraVersion[0] == 0) {
+        FOraVersion = QueryFactoryConnectionInfo().GetOracleVersion(FConnID);
+    }
+    return FOraVersion;
+}
+
+QString TOracleFactoryQuery::GetOptimizerHint()
+{
+    if (ConfigManager && ConfigManager->Oracle()) {
+        return ConfigManager->Oracle()->DDQueryOptimizer;
+    }
+    return {};
+}
+
+void TOracleFactoryQuery::AddBindLine(TSQLLines &SQL, const QString &Name, const QString &Value)
+{
+    SQL.AddBind(Name.startsWith(QLatin1Char(':')) ? Name : QLatin1Char(':') + Name, Value);
+}
+
+QString TOracleFactoryQuery::Custom(int Index) const
+{
+    return Index < FCustomInfo.size() ? FCustomInfo[Index] : QString();
+}
+
+void TOracleFactoryQuery::SetConnection(TConnID AConnID, bool AUseDBAViews)
+{
+    FConnID = AConnID;
+    FUseDBAViews = AUseDBAViews;
+    FOraViewPrefix = AUseDBAViews ? QStringLiteral("DBA") : QStringLiteral("ALL");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TOracleQueryFactory
+
+void TOracleQueryFactory::BuildQuery(TConnID ConnID, const QString &SchemaName,
+                                     const QString &ObjectName,
+                                     TOracleFactoryQueryClass DDQueryClass, TSQLLines &SQL,
+                                     const QStringList &CustomInfo) const
+{
+    IQueryFactoryConnectionInfo &info = QueryFactoryConnectionInfo();
+    const QString schema = SchemaName.isEmpty() ? info.GetUserName(ConnID) : SchemaName;
+    std::unique_ptr<TOracleFactoryQuery> query = DDQueryClass->Create(schema, ObjectName, CustomInfo);
+    SQL.Clear();
+    query->SetConnection(ConnID, info.UseDBAViews(ConnID));
+    query->GenerateSQL(SQL);
+}
+
+void TOracleQueryFactory::BuildQuery(TConnID ConnID, const QString &SchemaName,
+                                     const QString &ObjectName,
+                                     TOracleFactoryQueryClass DDQueryClass, TSQLLines &SQL,
+                                     const QString &CustomInfo) const
+{
+    BuildQuery(ConnID, SchemaName, ObjectName, DDQueryClass, SQL, QStringList{CustomInfo});
+}
+
+void TOracleQueryFactory::BuildQuery(TConnID ConnID, TOracleFactoryQueryClass DDQueryClass,
+                                     TSQLLines &SQL) const
+{
+    BuildQuery(ConnID, QString(), QString(), DDQueryClass, SQL, QStringList{});
+}
+
+TOracleQueryFactory &OracleQueryFactory()
+{
+    static TOracleQueryFactory factory;
+    return factory;
+}

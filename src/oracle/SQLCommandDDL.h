@@ -1,0 +1,73 @@
+#pragma once
+
+// DDL and DCL commands of the schema browser and the password dialogs. Every name is quoted
+// through QuoteOracleName (names read from the dictionary) or QuoteTypedOracleName (names the
+// user typed, CustomInfo of the rename commands).
+
+#include "oracle/QueryFactory.h"
+
+// Drop commands
+ORACLE_QUERY_CLASS(TSQLCommandDropCluster, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropColumn, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropConstraint, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropDBLink, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropDimension, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropDirectory, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropIndex, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropIndexType, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropJava, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropMView, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropMViewLog, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropOperator, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropOutline, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropProfile, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropRole, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropRS, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropSequence, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropSynonym, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropTable, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropTablespace, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropTrigger, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropType, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropUnusedColumns, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropUser, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDropView, TOracleSQLCommand)
+
+// Compile commands
+ORACLE_QUERY_CLASS(TSQLCommandCompileDimension, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCompileJava, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCompileMView, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCompileSynonym, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCompileView, TOracleSQLCommand)
+
+// Enable and disable commands
+ORACLE_QUERY_CLASS(TSQLCommandDisableAllTriggers, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDisableConstraint, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandDisableTrigger, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandEnableAllTriggers, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandEnableConstraint, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandEnableTrigger, TOracleSQLCommand)
+
+// Rename commands
+ORACLE_QUERY_CLASS(TSQLCommandRename, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRenameColumn, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRenameTable, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRenameTableSpace, TOracleSQLCommand)
+
+// Revoke commands
+ORACLE_QUERY_CLASS(TSQLCommandRevokeFromObject, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRevokePriv, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRevokeProxy, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRevokeRole, TOracleSQLCommand)
+
+// Other statements
+ORACLE_QUERY_CLASS(TSQLCommandChangePassword, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandChangeUserPassword, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCoalesceTablespace, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandLockUser, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandOfflineRS, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandOnlineRS, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandPurgeRecyclebin, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandRebuildOutline, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandSetUnusedColumn, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandTruncateTable, TOracleSQLCommand)
