@@ -4,6 +4,7 @@
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
+#include "core/StateJournal.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 {
     // Unit initialization: the tool modules register before anything else exists.
     RegisterStandardModules(ModuleManager());
+    RegisterStateJournal();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
