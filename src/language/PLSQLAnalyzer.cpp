@@ -272,7 +272,8 @@ void TPLSQLAnalyzer::ParseSource(const QString &source)
             fits = sub == plsCursorOpen;
             break;
         case potLoopCursor:
-            fits = parser.PLSQLControlState() == plcForLoop;
+            // The FOR of OPEN ... FOR opens no loop.
+            fits = parser.PLSQLControlState() == plcForLoop && sub != plsCursorOpen;
             break;
         default:
             break;
@@ -697,11 +698,13 @@ void TPLSQLAnalyzer::GetShortcutsFromItem(TPLSQLItem *item, QStringList &list,
         for (TPLSQLItem *p = item->Parent(); p; p = p->Parent()) {
             AddVariableNames(p, item, list);
             if (p->ObjectType() == potPackageBody) {
-                AddVariableNames(ItemByName(p->ObjectName()), item, list);
+                // The specification of the body, never the body itself (a body without its
+                // specification in the text would list its variables twice).
+                AddVariableNames(ItemByType(p->ObjectName(), potPackage), item, list);
             }
         }
         if (kind == potPackageBody) {
-            AddVariableNames(ItemByName(item->ObjectName()), item, list);
+            AddVariableNames(ItemByType(item->ObjectName(), potPackage), item, list);
         }
     } else if (type == ptCursorColumn && kind == potLoopCursor) {
         AddItemNames(item, list, type);

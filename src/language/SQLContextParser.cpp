@@ -222,6 +222,10 @@ void TSQLContextParser::ResetContext()
     ANestedUnitSubState.fill(plsNone);
     ANestedUnitLevel.fill(0);
     FNestedUnitDepth = 0;
+    FLocalResumeSubState = plsNone;
+    FLocalResumeControl = plcNone;
+    FLocalResumeLevel = 0;
+    FLocalResumeDue = false;
     FIndentMethod = true;
     FIndentMethodInPackageBody = true;
     FIndentMethodInTypeBody = true;
@@ -276,6 +280,19 @@ TTokenType TSQLContextParser::Next()
     return kind;
 }
 
+// A TYPE declaration or an OPEN statement moves the sub-state through states of its own; the
+// section of the procedure or function around it is kept so that it goes on after the ";".
+void TSQLContextParser::SaveLocalResume()
+{
+    if (FLocalResumeSubState != plsNone) {
+        return;
+    }
+    FLocalResumeSubState = FPLSQLSubState;
+    FLocalResumeControl = FPLSQLControlState;
+    FLocalResumeLevel = Level();
+    FLocalResumeDue = false;
+}
+
 void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kind)
 {
     const int id = len <= ParserWordMax ? ContextWordId(word, len) : cwNone;
@@ -304,6 +321,15 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
     }
     if (FFetchState == ftStatementComplete) {
         FFetchState = ftNone;
+    }
+    // A local TYPE declaration or OPEN statement ended with the token before: the section of the
+    // procedure or function it stands in goes on.
+    if (FLocalResumeDue) {
+        FPLSQLSubState = FLocalResumeSubState;
+        FPLSQLControlState = FLocalResumeControl;
+        SetLevel(FLocalResumeLevel);
+        FLocalResumeSubState = plsNone;
+        FLocalResumeDue = false;
     }
     // A nested procedure or function ended with the token before: the enclosing unit's declare
     // section goes on at its own level.
@@ -480,6 +506,17 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
         } else if (state() == plPackage) {
             FPLSQLSubState = plsPackageDeclare;
         }
+        if (FLocalResumeSubState != plsNone && FLevelParen == 0) {
+            if (sub() == FLocalResumeSubState && Level() == FLocalResumeLevel &&
+                FPLSQLControlState == FLocalResumeControl) {
+                FLocalResumeSubState = plsNone; // the statement left the section as it was
+            } else {
+                if (sub() != plsCursorOpen) {
+                    FPLSQLSubState = plsTypeEnd;
+                }
+                FLocalResumeDue = true;
+            }
+        }
         EndSQLStatement();
         break;
     case ttSlash: {
@@ -497,6 +534,8 @@ void TSQLContextParser::UpdateContext(const char *word, int len, TTokenType &kin
             SetPLSQLState(plEndOfBlock);
             FPLSQLSubState = plsNone;
             FNestedUnitDepth = 0;
+            FLocalResumeSubState = plsNone;
+            FLocalResumeDue = false;
         }
         break;
     }
@@ -913,6 +952,9 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
         }
         break;
     case cwOpen:
+        if (sub() == plsFunctionBody || sub() == plsProcedureBody) {
+            SaveLocalResume();
+        }
         FPLSQLSubState = plsCursorOpen;
         DecLevel();
         break;
@@ -1028,6 +1070,10 @@ void TSQLContextParser::KeywordRules(int id, const char *word, int len)
         }
         break;
     case cwType:
+        if (FLevelParen == 0 && (sub() == plsFunctionDeclare || sub() == plsProcedureDeclare ||
+                                 sub() == plsInlineDeclare)) {
+            SaveLocalResume();
+        }
         if ((state() == plNone || state() == plEndOfBlock || state() == plPackage ||
              state() == plPackageBody) &&
             (sub() == plsNone || sub() == plsBlockDeclare || sub() == plsFunctionDeclare ||

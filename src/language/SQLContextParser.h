@@ -276,6 +276,14 @@ private:
     std::array<TPLSQLStatementSubType, StackSize> ANestedUnitSubState{};
     std::array<int, StackSize> ANestedUnitLevel{};
     int FNestedUnitDepth = 0;
+    // A local TYPE declaration or an OPEN statement inside a procedure's or function's section:
+    // the section's sub-state, level and control state before it (sub-state plsNone when none is
+    // open), restored on the token after the statement's ";".
+    TPLSQLStatementSubType FLocalResumeSubState = plsNone;
+    TPLSQLControlStructureType FLocalResumeControl = plcNone;
+    int FLocalResumeLevel = 0;
+    bool FLocalResumeDue = false;
+    void SaveLocalResume();
     int FLevelParen = 0;
     int FLevelComma = 0;
     int FLevelSQL = 0;

@@ -52,6 +52,7 @@ private slots:
     void cursor_columns_and_shortcuts();
     void variables_offered_from_the_package_spec();
     void nested_units_offer_the_enclosing_names();
+    void body_without_spec_offers_its_variables_once();
     void item_at_line();
     void truncated_and_random_sources_give_some_outline();
 };
@@ -130,6 +131,19 @@ void tst_PLSQLAnalyzer::outline_data()
            "      NULL;\n    END b;\n  BEGIN\n    b;\n  END a;\n  PROCEDURE c IS\n  BEGIN\n"
            "    a;\n  END c;\nBEGIN\n  c;\n  RETURN 1;\nEND f;\n/"
         << "Function f 1-18\n  Procedure a 2-9\n    Procedure b 3-6\n  Procedure c 10-13";
+
+    // Local types and OPEN statements leave the member's section as it was: its nested unit,
+    // BEGIN and END are found, and its cursor opens are its children.
+    QTest::newRow("member with local types and cursor opens")
+        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql"))
+        << "PackageBody ledger 1-29\n  Variable g_rate 2-2\n  Variable g_name 3-3\n"
+           "  Cursor c_lines 4-4\n  Procedure post 5-23\n    Type t_entry 6-6\n"
+           "    Type t_entries 7-9\n    Function scaled 10-14\n    CursorOpen c_lines 15-15\n"
+           "    CursorOpen c_lines 16-16\n    CursorOpen rc 17-17\n  Procedure close_all 24-29";
+    QTest::newRow("standalone procedure with a local type and an open")
+        << "CREATE PROCEDURE p IS\n  TYPE t IS TABLE OF NUMBER;\n  PROCEDURE q IS\n  BEGIN\n"
+           "    NULL;\n  END q;\nBEGIN\n  OPEN c;\n  q;\nEND p;\n/"
+        << "Procedure p 1-11\n  Type t 2-2\n  Procedure q 3-7\n  CursorOpen c 8-8";
 }
 
 void tst_PLSQLAnalyzer::outline()
@@ -282,6 +296,39 @@ void tst_PLSQLAnalyzer::nested_units_offer_the_enclosing_names()
     QCOMPARE(analyzer.ItemAtLine(11, false), run->Items(1));
     QCOMPARE(analyzer.ItemAtLine(17, false), run);
     QCOMPARE(analyzer.ItemAtLine(22, false), body->Items(2));
+}
+
+void tst_PLSQLAnalyzer::body_without_spec_offers_its_variables_once()
+{
+    TPLSQLAnalyzer analyzer;
+    analyzer.ParseSource(
+        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql")));
+    QCOMPARE(analyzer.ItemCount(), 1);
+    TPLSQLItem *body = analyzer.Items(0);
+    const QStringList bodyVariables({"g_rate, ,NUMBER:=1, ", "g_name, ,VARCHAR2(30), "});
+    auto prefixed = [&bodyVariables](const QString &name) {
+        QStringList out;
+        for (const QString &v : bodyVariables) {
+            out << name + "," + v;
+        }
+        return out;
+    };
+
+    QStringList list;
+    TPLSQLItem *closeAll = body->Items(4);
+    QCOMPARE(closeAll->ObjectName(), QString("close_all"));
+    list.clear();
+    analyzer.GetShortcutsFromItem(closeAll, list, ptVariable);
+    QCOMPARE(list, prefixed("close_all"));
+
+    // A specification later in the text is still found by its kind, and the body is not.
+    analyzer.ParseSource(
+        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql")) +
+        "CREATE PACKAGE ledger AS\n  g_limit NUMBER;\nEND;\n/\n");
+    QCOMPARE(analyzer.ItemCount(), 2);
+    list.clear();
+    analyzer.GetShortcutsFromItem(analyzer.Items(0)->Items(4), list, ptVariable);
+    QCOMPARE(list, prefixed("close_all") << "close_all,g_limit, ,NUMBER, ");
 }
 
 void tst_PLSQLAnalyzer::item_at_line()

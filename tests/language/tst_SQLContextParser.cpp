@@ -269,6 +269,50 @@ void tst_SQLContextParser::context_at_caret_data()
     QTest::newRow("standalone nested body level")
         << "CREATE PROCEDURE p IS\n FUNCTION f RETURN NUMBER IS BEGIN RETURN| 1; END f;"
         << "Level" << 2;
+
+    // Local TYPE declarations and OPEN statements inside a member leave its section as it was.
+    const QString local = "CREATE PACKAGE BODY p AS\n PROCEDURE a IS\n"
+                          "  TYPE t_rec IS RECORD (x NUMBER, y VARCHAR2(10));\n"
+                          "  TYPE t_tab IS TABLE OF t_rec INDEX BY PLS_INTEGER;\n"
+                          "  FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END f;\n"
+                          " BEGIN\n  OPEN c;\n  OPEN c(1);\n  OPEN rc FOR SELECT a FROM t;\n"
+                          "  LOOP x := f; END LOOP;\n END a;\nEND p;";
+    auto atLocal = [&local](const char *after) {
+        QString text = local;
+        return text.insert(int(text.indexOf(after)) + int(qstrlen(after)), '|');
+    };
+    QTest::newRow("record type end") << atLocal("(10));") << "PLSQLSubState" << int(plsTypeEnd);
+    QTest::newRow("declare goes on after a record type")
+        << atLocal("(10));\n") << "PLSQLSubState" << int(plsProcedureDeclare);
+    QTest::newRow("declare goes on after a table type")
+        << atLocal("PLS_INTEGER;\n") << "PLSQLSubState" << int(plsProcedureDeclare);
+    QTest::newRow("nested unit after local types")
+        << atLocal("RETURN") << "NestedUnitDepth" << 1;
+    QTest::newRow("nested unit after local types ends")
+        << atLocal("END f;\n") << "PLSQLSubState" << int(plsProcedureDeclare);
+    QTest::newRow("member body after local types")
+        << atLocal("END f;\n BEGIN") << "PLSQLSubState" << int(plsProcedureBody);
+    QTest::newRow("open in a member") << atLocal("OPEN c") << "PLSQLSubState"
+                                      << int(plsCursorOpen);
+    QTest::newRow("body goes on after open")
+        << atLocal("OPEN c;\n") << "PLSQLSubState" << int(plsProcedureBody);
+    QTest::newRow("level after open") << atLocal("OPEN c;\n") << "Level" << 2;
+    QTest::newRow("body goes on after open with arguments")
+        << atLocal("OPEN c(1);\n") << "PLSQLSubState" << int(plsProcedureBody);
+    QTest::newRow("level after open for") << atLocal("FROM t;\n") << "Level" << 2;
+    QTest::newRow("no loop after open for")
+        << atLocal("FROM t;\n") << "PLSQLControlState" << int(plcNone);
+    QTest::newRow("loop after open for") << atLocal("LOOP x") << "Level" << 3;
+    QTest::newRow("member end after open")
+        << atLocal("END a") << "PLSQLSubState" << int(plsProcedureEnd);
+    QTest::newRow("package body end after open") << atLocal("END p;") << "Level" << 0;
+    QTest::newRow("standalone body after local types")
+        << "CREATE PROCEDURE p IS\n TYPE t IS RECORD (a NUMBER);\n"
+           " TYPE u IS TABLE OF NUMBER;\nBEGIN|\n NULL;"
+        << "PLSQLSubState" << int(plsProcedureBody);
+    QTest::newRow("standalone body after open")
+        << "CREATE PROCEDURE p IS\nBEGIN\n OPEN c;\n NULL|;"
+        << "PLSQLSubState" << int(plsProcedureBody);
 }
 
 void tst_SQLContextParser::context_at_caret()
