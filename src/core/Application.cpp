@@ -1,5 +1,6 @@
 #include "core/Application.h"
 
+#include "core/ErrorMessage.h"
 #include "core/MainForm.h"
 #include "core/Seams.h"
 
@@ -37,6 +38,10 @@ void DisplayErrorMessage(QWidget *owner, const std::exception &error)
                 w->show();
             }
         }
+    }
+    // Oracle errors get the error dialog with their code and details; anything else a plain box.
+    if (ShowOracleErrorDialog(owner, error)) {
+        return;
     }
     DialogManager()->ShowError(owner, QString::fromUtf8(error.what()));
 }
