@@ -698,7 +698,7 @@ void TPLSQLAnalyzer::GetShortcutsFromItem(TPLSQLItem *item, QStringList &list,
         for (TPLSQLItem *p = item->Parent(); p; p = p->Parent()) {
             AddVariableNames(p, item, list);
             if (p->ObjectType() == potPackageBody) {
-                // The specification of the body, never the body itself (a body without its
+                // The package spec that belongs to the body, never the body itself (a body without its
                 // specification in the text would list its variables twice).
                 AddVariableNames(ItemByType(p->ObjectName(), potPackage), item, list);
             }
