@@ -1492,11 +1492,16 @@ TTranslator::TExpr TTranslator::Expr(const TExprNode &node, TScope &scope)
         return {QStringLiteral("EXISTS (%1)").arg(Query(*node.As<TExistsExpr>()->Subquery, &scope).Sql),
                 TOraType::Simple(TOraTypeCode::otBoolean), false};
     case TNodeKind::nkSubquery: {
-        const TQuery q = Query(*node.As<TSubqueryExpr>()->Query, &scope);
+        const TQuery q = Query(*node.As<TSubqueryExpr>()->Query, &scope, true);
         if (q.Columns.size() != 1) {
             Fail(913, QStringLiteral("too many values"), node.Offset);
         }
-        return {QStringLiteral("(%1)").arg(q.Sql), q.Columns[0].Type, true};
+        // SQLite takes the first row of a scalar subquery; Oracle refuses a second one.
+        return {QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
+                               "'single-row subquery returns more than one row') ELSE max(brv_1) END "
+                               "FROM (SELECT brv_1 FROM (%1) LIMIT 2))")
+                    .arg(q.Sql),
+                q.Columns[0].Type, true};
     }
     case TNodeKind::nkQuantified: {
         const auto &q = *node.As<TQuantifiedExpr>();

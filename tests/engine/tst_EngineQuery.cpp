@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("syntax") << "select from emp" << 936 << 7;
         QTest::newRow("unknown sequence") << "select nosuch.nextval from dual" << 942 << 7;
         QTest::newRow("other schema") << "select * from system.nosuch" << 942 << 14;
+        QTest::newRow("scalar subquery with two rows") << "select (select ename from emp) from dual" << 1427 << -1;
     }
     void errors()
     {
