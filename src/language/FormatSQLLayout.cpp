@@ -713,12 +713,11 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
         const bool whereStart = !AlignFieldList && BreakAfterWhere && LayInSelectWhere(Node) &&
                                 prev != nullptr &&
                                 (LayUpper(prev) == u"WHERE" || LayUpper(prev) == u"ON");
+        // No break before a call that follows a keyword of a select list: not settled yet.
         const bool valuesList =
             !AlignFieldList && prev != nullptr &&
             ((Node->InsertState == inInsertValues && LayUpper(prev) == u"VALUES") ||
-             (Node->MergeState == mgInsertValuesClause && LayUpper(prev) == u"VALUES") ||
-             (Node->SelectState == slFieldList && LayIsKeyword(prev) &&
-              prev->SelectState == slFieldList && false));
+             (Node->MergeState == mgInsertValuesClause && LayUpper(prev) == u"VALUES"));
         if (afterTable || whereStart || LayInUnion(Node) || valuesList) {
             P = AlignedLineBreak(Node);
             if (!AlignFieldList) {
