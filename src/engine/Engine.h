@@ -28,6 +28,7 @@ class TCatalog;
 class TDatabaseImpl;
 class TSessionImpl;
 class TStatementImpl;
+class TStatement;
 
 // Engine-wide settings. The initial passwords are only used when a new database is made.
 struct TEngineSettings {
@@ -92,6 +93,13 @@ struct TBindValue {
     int Size = 0;                                // declared size of an OUT bind
     // Values an OUT bind received (RETURNING INTO returns one per processed row).
     QVariantList Returned;
+    // A REF CURSOR bind (Type is a cursor type): after Execute, the cursor the block opened,
+    // ready to fetch; null when the block left it closed.
+    std::shared_ptr<TStatement> Cursor;
+    // A PL/SQL index-by table bound as a whole (TABLE OF ... INDEX BY BINARY_INTEGER): the
+    // elements with indices 1..n in, and after Execute the elements the block left out.
+    bool IsArray = false;
+    QVariantList Elements;
 };
 
 // An open database: a SQLite file used by this process alone, or a named in-memory database.
