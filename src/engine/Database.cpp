@@ -220,6 +220,18 @@ void TDatabaseImpl::ForgetSequence(long long sequenceId)
     FSequences.erase(sequenceId);
 }
 
+long long TDatabaseImpl::TakeSequence(long long sequenceId, long long fallback)
+{
+    std::lock_guard lock(FSequenceMutex);
+    const auto it = FSequences.find(sequenceId);
+    if (it == FSequences.end()) {
+        return fallback;
+    }
+    const long long next = it->second.Next;
+    FSequences.erase(it);
+    return next;
+}
+
 void TDatabaseImpl::PersistSequences(sqlite3 *db, bool exact)
 {
     std::lock_guard lock(FSequenceMutex);

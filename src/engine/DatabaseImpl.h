@@ -49,6 +49,9 @@ public:
     // Sequences (thread-safe). NextValue throws EEngineError (ORA-08004 past MAXVALUE).
     long long NextValue(sqlite3 *db, long long sequenceId, const QString &displayName);
     void ForgetSequence(long long sequenceId);
+    // Drops the cached state of a sequence and returns the value its next NEXTVAL would have
+    // returned, or fallback when it is not cached (ALTER SEQUENCE reloads it from the catalogue).
+    long long TakeSequence(long long sequenceId, long long fallback);
     // Writes dirty high-water marks with db, which must hold the write lock.
     void PersistSequences(sqlite3 *db, bool exact = false);
 

@@ -39,6 +39,7 @@ private:
     void CreateIndex(const TCreateIndexStmt &stmt);
     void CreateView(const TCreateViewStmt &stmt);
     void CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
+    void AlterSequence(const TAlterSequenceStmt &stmt);
     void CreateSynonym(const TCreateSynonymStmt &stmt);
     void Comment(const TCommentStmt &stmt);
     void Truncate(const TTruncateStmt &stmt);
@@ -619,6 +620,98 @@ void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner,
                        o.Order.value_or(false));
 }
 
+void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    auto obj = Cat.FindObject(owner, stmt.Name.Name.Name);
+    if (!obj || obj->Type != QLatin1String("SEQUENCE")) {
+        DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+    }
+    if (obj->Owner != S.User && !S.HasSystemPrivilege(QStringLiteral("ALTER ANY SEQUENCE"))) {
+        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), stmt.Name.Offset);
+    }
+    const TSequenceOptions &o = stmt.Options;
+    if (!o.Any()) {
+        DdlFail(2286, QStringLiteral("no options specified for ALTER SEQUENCE"), stmt.Offset);
+    }
+    if (o.StartWith && !o.Restart) {
+        DdlFail(2283, QStringLiteral("cannot alter starting sequence number"), stmt.Offset);
+    }
+    TSqlStmt cur(S.Conn, QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, cache_size, last_number, order_flag "
+                                        "FROM brv_sequences WHERE obj_id = ?"));
+    cur.Bind(1, obj->ObjectId);
+    if (!cur.Step()) {
+        DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+    }
+    long long minValue = cur.Text(0).toLongLong();
+    QString maxValue = cur.Text(1);
+    long long increment = cur.Int(2);
+    bool cycle = cur.Text(3) == QLatin1String("Y");
+    long long cache = cur.Int(4);
+    const long long persisted = cur.Int(5);
+    bool order = cur.Text(6) == QLatin1String("Y");
+    const long long oldIncrement = increment;
+    cur.Reset();
+
+    if (o.IncrementBy) {
+        increment = o.IncrementBy->toLongLong();
+        if (increment == 0) {
+            DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+        }
+    }
+    if (o.MinValue) {
+        minValue = o.MinValue->toLongLong();
+    } else if (o.NoMinValue) {
+        minValue = increment > 0 ? 1 : -999999999999999999LL;
+    }
+    if (o.MaxValue) {
+        maxValue = *o.MaxValue;
+    } else if (o.NoMaxValue) {
+        maxValue = increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
+    }
+    bool maxOk = false;
+    const long long maxNumber = maxValue.toLongLong(&maxOk);
+    if (maxOk && minValue >= maxNumber) {
+        DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    }
+    if (o.Cycle) {
+        cycle = *o.Cycle;
+    }
+    if (o.NoCache) {
+        cache = 0;
+    } else if (o.Cache) {
+        cache = o.Cache->toLongLong();
+        if (cache < 2) {
+            DdlFail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+        }
+    }
+    if (o.Order) {
+        order = *o.Order;
+    }
+    // The live value: what the next NEXTVAL would have returned. The cached block is given up.
+    long long next = S.Db->TakeSequence(obj->ObjectId, persisted);
+    if (o.Restart) {
+        next = o.RestartWith ? o.RestartWith->toLongLong()
+               : o.StartWith ? o.StartWith->toLongLong()
+                             : (increment > 0 ? minValue : (maxOk ? maxNumber : -1));
+    } else if (o.IncrementBy && next != persisted) {
+        // The step changes from the last value handed out on.
+        next = next - oldIncrement + increment;
+    }
+    if (!o.Restart && increment > 0 && maxOk && next - increment > maxNumber && o.MaxValue) {
+        DdlFail(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
+    }
+    if (!o.Restart && increment < 0 && next - increment < minValue && o.MinValue) {
+        DdlFail(4007, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
+    }
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_sequences SET min_value = ?, max_value = ?, increment_by = ?, cycle_flag = ?, "
+                                        "cache_size = ?, last_number = ?, order_flag = ? WHERE obj_id = ?"));
+    upd.Bind(1, QString::number(minValue)).Bind(2, maxValue).Bind(3, increment).Bind(4, cycle ? "Y" : "N")
+        .Bind(5, cache).Bind(6, next).Bind(7, order ? "Y" : "N").Bind(8, obj->ObjectId).Run();
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now())).arg(obj->ObjectId));
+    S.Db->ForgetSequence(obj->ObjectId);
+}
+
 void TDdlRunner::CreateSynonym(const TCreateSynonymStmt &stmt)
 {
     const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
@@ -1145,6 +1238,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         CreateSequence(s.Options, owner, s.Name.Name.Name);
         break;
     }
+    case TNodeKind::nkAlterSequence:
+        AlterSequence(*statement.As<TAlterSequenceStmt>());
+        break;
     case TNodeKind::nkCreateSynonym:
         CreateSynonym(*statement.As<TCreateSynonymStmt>());
         break;

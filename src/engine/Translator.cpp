@@ -5,7 +5,11 @@
 #include "engine/SqliteUtil.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Parser.h"
+#include "engine/types/OraDateTime.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -721,7 +725,7 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
 }
 
 QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
-                             bool compound)
+                             bool compound, const QStringList *itemExprs)
 {
     if (order.empty()) {
         return {};
@@ -729,22 +733,27 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
     QStringList keys;
     for (const TOrderItem &item : order) {
         QString key;
+        int position = 0;
         const auto *lit = item.Expr->As<TLiteralExpr>();
         const auto *ref = item.Expr->As<TColumnRefExpr>();
         if (lit != nullptr && lit->LitKind == TLiteralKind::lkNumber) {
-            const int position = lit->Value.toInt();
+            position = lit->Value.toInt();
             if (position < 1 || position > int(columns.size())) {
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
             }
-            key = QString::number(position);
         } else if (ref != nullptr && ref->Parts.size() == 1 && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone) {
             // A select-list alias wins over a column of the same name.
             for (size_t i = 0; i < columns.size(); ++i) {
                 if (columns[i].Name == ref->Parts[0].Name) {
-                    key = QString::number(i + 1);
+                    position = int(i) + 1;
                     break;
                 }
             }
+        }
+        if (position > 0) {
+            // In a window's ORDER BY a number is a constant: name the select item's expression.
+            key = itemExprs != nullptr && position <= int(itemExprs->size()) ? itemExprs->at(position - 1)
+                                                                             : QString::number(position);
         }
         if (key.isEmpty()) {
             if (compound) {
@@ -765,7 +774,7 @@ QString TTranslator::LimitClause(const TQueryNode &query, TScope &scope, const Q
 {
     QString limit = rownumLimit;
     if (query.Fetch) {
-        if (query.Fetch->Percent || query.Fetch->WithTies) {
+        if (query.Fetch->Percent || (query.Fetch->WithTies && !query.OrderBy.empty())) {
             Fail(3001, QStringLiteral("unimplemented feature"), query.Offset);
         }
         const QString count = query.Fetch->Count ? Expr(*query.Fetch->Count, scope).Sql : QStringLiteral("1");
@@ -781,12 +790,51 @@ QString TTranslator::LimitClause(const TQueryNode &query, TScope &scope, const Q
     return text;
 }
 
-TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames)
+bool TTranslator::RownumLimit(const TExprNode &condition, TScope &scope, QString &rownumLimit)
 {
-    TScope scope;
-    scope.Parent = parent;
-    TQuery result;
+    // ROWNUM <= n, ROWNUM < n, ROWNUM = 1 (and mirrored) become LIMIT.
+    const auto *b = condition.As<TBinaryExpr>();
+    if (b == nullptr || !IsComparison(b->Op)) {
+        return false;
+    }
+    const bool leftRownum = IsRownum(b->Left.get()) && !HasColumnRefs(b->Right.get());
+    const bool rightRownum = IsRownum(b->Right.get()) && !HasColumnRefs(b->Left.get());
+    if (!leftRownum && !rightRownum) {
+        return false;
+    }
+    const QString n = Expr(leftRownum ? *b->Right : *b->Left, scope).Sql;
+    TBinaryOp op = b->Op;
+    if (rightRownum) {
+        op = op == TBinaryOp::boLt ? TBinaryOp::boGt : op == TBinaryOp::boLe ? TBinaryOp::boGe
+             : op == TBinaryOp::boGt ? TBinaryOp::boLt : op == TBinaryOp::boGe ? TBinaryOp::boLe : op;
+    }
+    QString limit;
+    switch (op) {
+    case TBinaryOp::boLe:
+        limit = QStringLiteral("CAST(floor(%1) AS INTEGER)").arg(n);
+        break;
+    case TBinaryOp::boLt:
+        limit = QStringLiteral("CAST(ceil(%1) AS INTEGER) - 1").arg(n);
+        break;
+    case TBinaryOp::boEq:
+        limit = QStringLiteral("(CASE WHEN %1 = 1 THEN 1 ELSE 0 END)").arg(n);
+        break;
+    case TBinaryOp::boGt:
+        limit = QStringLiteral("(CASE WHEN %1 < 1 THEN -1 ELSE 0 END)").arg(n);
+        break;
+    case TBinaryOp::boGe:
+        limit = QStringLiteral("(CASE WHEN %1 <= 1 THEN -1 ELSE 0 END)").arg(n);
+        break;
+    default:
+        Fail(3001, QStringLiteral("unimplemented feature"), condition.Offset);
+    }
+    rownumLimit = rownumLimit.isEmpty() ? limit : QStringLiteral("min(%1, %2)").arg(rownumLimit, limit);
+    return true;
+}
 
+QString TTranslator::JoinedFrom(const std::vector<TTableRefPtr> &fromItems, const std::vector<const TExprNode *> &conjuncts,
+                                TScope &scope, std::vector<const TExprNode *> &rest)
+{
     // FROM, with Oracle's (+) outer joins turned into LEFT JOINs.
     struct TFromEntry {
         QString Sql;
@@ -794,81 +842,42 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         std::vector<const TExprNode *> OuterConditions;
     };
     std::vector<TFromEntry> entries;
-    for (const TTableRefPtr &ref : select.From) {
+    for (const TTableRefPtr &ref : fromItems) {
         TFromEntry entry;
         entry.FirstItem = scope.Items.size();
         entry.Sql = FromItem(*ref, scope);
         entry.EndItem = scope.Items.size();
         entries.push_back(entry);
     }
-    std::vector<const TExprNode *> conjuncts;
-    SplitConjuncts(select.Where.get(), conjuncts);
-    std::vector<const TExprNode *> where;
-    QString rownumLimit;
     for (const TExprNode *c : conjuncts) {
-        if (HasOuterJoinMark(c)) {
-            int target = -1;
-            WalkExpr(c, [&](const TExprNode &n) {
-                const auto *ref = n.As<TColumnRefExpr>();
-                if (ref == nullptr || !ref->OuterJoin) {
-                    return;
-                }
-                for (size_t e = 0; e < entries.size(); ++e) {
-                    for (size_t i = entries[e].FirstItem; i < entries[e].EndItem; ++i) {
-                        const TItem &item = scope.Items[i];
-                        const bool qualified = ref->Parts.size() >= 2;
-                        if (qualified ? item.Name == ref->Parts[ref->Parts.size() - 2].Name
-                                      : std::any_of(item.Columns.begin(), item.Columns.end(),
-                                                    [&](const TColumn &col) { return col.Name == ref->Parts.back().Name; })) {
-                            target = int(e);
-                        }
-                    }
-                }
-            });
-            if (target < 0) {
-                Fail(904, QStringLiteral("invalid identifier"), c->Offset);
-            }
-            entries[size_t(target)].OuterConditions.push_back(c);
+        if (!HasOuterJoinMark(c)) {
+            rest.push_back(c);
             continue;
         }
-        // ROWNUM <= n, ROWNUM < n, ROWNUM = 1 (and mirrored) become LIMIT.
-        if (const auto *b = c->As<TBinaryExpr>(); b != nullptr && IsComparison(b->Op)) {
-            const bool leftRownum = IsRownum(b->Left.get()) && !HasColumnRefs(b->Right.get());
-            const bool rightRownum = IsRownum(b->Right.get()) && !HasColumnRefs(b->Left.get());
-            if (leftRownum || rightRownum) {
-                const QString n = Expr(leftRownum ? *b->Right : *b->Left, scope).Sql;
-                TBinaryOp op = b->Op;
-                if (rightRownum) {
-                    op = op == TBinaryOp::boLt ? TBinaryOp::boGt : op == TBinaryOp::boLe ? TBinaryOp::boGe
-                         : op == TBinaryOp::boGt ? TBinaryOp::boLt : op == TBinaryOp::boGe ? TBinaryOp::boLe : op;
-                }
-                QString limit;
-                switch (op) {
-                case TBinaryOp::boLe:
-                    limit = QStringLiteral("CAST(floor(%1) AS INTEGER)").arg(n);
-                    break;
-                case TBinaryOp::boLt:
-                    limit = QStringLiteral("CAST(ceil(%1) AS INTEGER) - 1").arg(n);
-                    break;
-                case TBinaryOp::boEq:
-                    limit = QStringLiteral("(CASE WHEN %1 = 1 THEN 1 ELSE 0 END)").arg(n);
-                    break;
-                case TBinaryOp::boGt:
-                    limit = QStringLiteral("(CASE WHEN %1 < 1 THEN -1 ELSE 0 END)").arg(n);
-                    break;
-                case TBinaryOp::boGe:
-                    limit = QStringLiteral("(CASE WHEN %1 <= 1 THEN -1 ELSE 0 END)").arg(n);
-                    break;
-                default:
-                    Fail(3001, QStringLiteral("unimplemented feature"), c->Offset);
-                }
-                rownumLimit = rownumLimit.isEmpty() ? limit : QStringLiteral("min(%1, %2)").arg(rownumLimit, limit);
-                continue;
+        int target = -1;
+        WalkExpr(c, [&](const TExprNode &n) {
+            const auto *ref = n.As<TColumnRefExpr>();
+            if (ref == nullptr || !ref->OuterJoin) {
+                return;
             }
+            for (size_t e = 0; e < entries.size(); ++e) {
+                for (size_t i = entries[e].FirstItem; i < entries[e].EndItem; ++i) {
+                    const TItem &item = scope.Items[i];
+                    const bool qualified = ref->Parts.size() >= 2;
+                    if (qualified ? item.Name == ref->Parts[ref->Parts.size() - 2].Name
+                                  : std::any_of(item.Columns.begin(), item.Columns.end(),
+                                                [&](const TColumn &col) { return col.Name == ref->Parts.back().Name; })) {
+                        target = int(e);
+                    }
+                }
+            }
+        });
+        if (target < 0) {
+            Fail(904, QStringLiteral("invalid identifier"), c->Offset);
         }
-        where.push_back(c);
+        entries[size_t(target)].OuterConditions.push_back(c);
     }
-    QStringList inner, outer;
+    QStringList inner;
     for (const TFromEntry &entry : entries) {
         if (entry.OuterConditions.empty()) {
             inner << entry.Sql;
@@ -886,43 +895,284 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         from += (from.isEmpty() ? QString() : QStringLiteral(" LEFT JOIN ")) + entry.Sql + QStringLiteral(" ON ")
                 + on.join(QStringLiteral(" AND "));
     }
+    return from;
+}
+
+void TTranslator::BuildGrouping(const TSelectNode &select, TScope &scope, TGroupingInfo &info, QString &groupBy,
+                                QString &defaultOrder)
+{
+    // Each grouping set is a list of indexes into info.Exprs.
+    using TSet = std::vector<int>;
+    const auto indexOf = [&](const TExprNode &e) {
+        const QString sql = Expr(e, scope).Sql;
+        int index = int(info.Exprs.indexOf(sql));
+        if (index < 0) {
+            info.Exprs << sql;
+            index = int(info.Exprs.size()) - 1;
+        }
+        return index;
+    };
+    const auto unitOf = [&](const TGroupingElement &g) {
+        TSet unit;
+        if (g.Kind == TGroupingKind::gkEmpty) {
+            return unit;
+        }
+        if (g.Kind != TGroupingKind::gkExpr) {
+            Fail(30489, QStringLiteral("Cannot have more than one rollup/cube expression list"), g.Offset);
+        }
+        if (const auto *row = g.Expr->As<TRowExpr>()) {
+            for (const TExprPtr &item : row->Items) {
+                unit.push_back(indexOf(*item));
+            }
+        } else {
+            unit.push_back(indexOf(*g.Expr));
+        }
+        return unit;
+    };
+    const auto merge = [](TSet a, const TSet &b) {
+        for (int i : b) {
+            if (std::find(a.begin(), a.end(), i) == a.end()) {
+                a.push_back(i);
+            }
+        }
+        return a;
+    };
+    std::function<std::vector<TSet>(const TGroupingElement &)> expand = [&](const TGroupingElement &g) {
+        std::vector<TSet> sets;
+        switch (g.Kind) {
+        case TGroupingKind::gkExpr:
+        case TGroupingKind::gkEmpty:
+            sets.push_back(unitOf(g));
+            break;
+        case TGroupingKind::gkRollup: {
+            std::vector<TSet> units;
+            for (const TGroupingElement &item : g.Items) {
+                units.push_back(unitOf(item));
+            }
+            for (size_t n = units.size() + 1; n-- > 0;) {
+                TSet set;
+                for (size_t i = 0; i < n; ++i) {
+                    set = merge(set, units[i]);
+                }
+                sets.push_back(set);
+            }
+            break;
+        }
+        case TGroupingKind::gkCube: {
+            std::vector<TSet> units;
+            for (const TGroupingElement &item : g.Items) {
+                units.push_back(unitOf(item));
+            }
+            if (units.size() > 12) {
+                Fail(30477, QStringLiteral("The number of grouping sets exceeds the supported limit"), g.Offset);
+            }
+            const size_t all = (size_t(1) << units.size()) - 1;
+            for (size_t mask = all + 1; mask-- > 0;) {
+                TSet set;
+                for (size_t i = 0; i < units.size(); ++i) {
+                    if (mask & (size_t(1) << (units.size() - 1 - i))) {
+                        set = merge(set, units[i]);
+                    }
+                }
+                sets.push_back(set);
+            }
+            break;
+        }
+        case TGroupingKind::gkGroupingSets:
+            for (const TGroupingElement &item : g.Items) {
+                for (TSet &set : expand(item)) {
+                    sets.push_back(std::move(set));
+                }
+            }
+            break;
+        }
+        return sets;
+    };
+    // GROUP BY a, ROLLUP(b, c): the cross product of the elements' sets.
+    std::vector<TSet> sets{TSet()};
+    for (const TGroupingElement &g : select.GroupBy) {
+        std::vector<TSet> next;
+        for (const TSet &left : sets) {
+            for (const TSet &right : expand(g)) {
+                next.push_back(merge(left, right));
+            }
+        }
+        sets = std::move(next);
+        if (sets.size() > 4096) {
+            Fail(30477, QStringLiteral("The number of grouping sets exceeds the supported limit"), g.Offset);
+        }
+    }
+    info.SetCount = int(sets.size());
+    info.IdSql = sets.size() > 1 ? QStringLiteral("brv_g.brv_gid") : QStringLiteral("0");
+    info.InAll.assign(size_t(info.Exprs.size()), true);
+    for (int e = 0; e < int(info.Exprs.size()); ++e) {
+        QStringList ids;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (std::find(sets[i].begin(), sets[i].end(), e) != sets[i].end()) {
+                ids << QString::number(i);
+            }
+        }
+        info.ActiveSets << (ids.isEmpty() ? QStringLiteral("-1") : ids.join(QStringLiteral(", ")));
+        if (ids.size() != int(sets.size())) {
+            info.InAll[size_t(e)] = false;
+            info.Partial = true;
+        }
+    }
+    QStringList groups;
+    QStringList order;
+    if (sets.size() > 1) {
+        groups << info.IdSql;
+    }
+    for (int e = 0; e < int(info.Exprs.size()); ++e) {
+        if (info.InAll[size_t(e)]) {
+            groups << info.Exprs[e];
+            order << info.Exprs[e] + QStringLiteral(" ASC NULLS LAST");
+            continue;
+        }
+        const QString inSet = QStringLiteral("%1 IN (%2)").arg(info.IdSql, info.ActiveSets[e]);
+        groups << QStringLiteral("(CASE WHEN %1 THEN %2 END)").arg(inSet, info.Exprs[e]);
+        // Subtotals follow the rows they sum up, the grand total comes last.
+        order << QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(inSet)
+              << QStringLiteral("(CASE WHEN %1 THEN %2 END) ASC NULLS LAST").arg(inSet, info.Exprs[e]);
+    }
+    if (!groups.isEmpty()) {
+        groupBy = QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
+    }
+    if (sets.size() > 1) {
+        defaultOrder = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")) + QStringLiteral(", ") + info.IdSql;
+    }
+}
+
+TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames)
+{
+    TScope scope;
+    scope.Parent = parent;
+    TQuery result;
+
+    std::vector<const TExprNode *> conjuncts;
+    SplitConjuncts(select.Where.get(), conjuncts);
+    std::vector<const TExprNode *> rest;
+    QString from = JoinedFrom(select.From, conjuncts, scope, rest);
+    QString rownumLimit;
+    QStringList conditions;
+    for (const TExprNode *c : rest) {
+        if (!RownumLimit(*c, scope, rownumLimit)) {
+            conditions << Expr(*c, scope).Sql;
+        }
+    }
+    QString whereSql = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+    // Oracle numbers the rows (ROWNUM) as they are read, before grouping, analytic functions and
+    // ORDER BY: the limited rows become the source of the rest of the query block.
+    bool hasCalls = false;
+    for (const TSelectItem &item : select.Items) {
+        WalkExpr(item.Expr.get(), [&](const TExprNode &n) {
+            if (n.Is(TNodeKind::nkFunctionCall)) {
+                hasCalls = true;
+            }
+        });
+    }
+    const bool fetchWindow = select.Fetch && (select.Fetch->Percent || (select.Fetch->WithTies && !select.OrderBy.empty()));
+    if (!rownumLimit.isEmpty()
+        && (!select.OrderBy.empty() || !select.GroupBy.empty() || select.Having || select.Distinct || hasCalls || fetchWindow)) {
+        QStringList columns;
+        bool rowidTaken = false;
+        int k = 0;
+        for (TItem &item : scope.Items) {
+            for (TColumn &c : item.Columns) {
+                const QString name = QStringLiteral("brv_c%1").arg(++k);
+                columns << c.Sql + QStringLiteral(" AS ") + name;
+                c.Sql = QStringLiteral("brv_r.") + name;
+            }
+            if (item.HasRowid && !rowidTaken) {
+                columns << item.SqlAlias + QStringLiteral(".\"$rid\" AS \"$rid\"");
+                item.SqlAlias = QStringLiteral("brv_r");
+                rowidTaken = true;
+            } else {
+                item.HasRowid = false;
+            }
+        }
+        if (columns.isEmpty()) {
+            columns << QStringLiteral("1 AS brv_c0");
+        }
+        // OFFSET 0 keeps SQLite from flattening the subquery, which would sort before limiting.
+        from = QStringLiteral("(SELECT %1%2%3 LIMIT max(0, %4) OFFSET 0) AS brv_r")
+                   .arg(columns.join(QStringLiteral(", ")), from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from,
+                        whereSql, rownumLimit);
+        whereSql.clear();
+        rownumLimit.clear();
+    }
+
+    // GROUP BY, with ROLLUP / CUBE / GROUPING SETS run over a cross join with the set ids.
+    TGroupingInfo grouping;
+    QString groupBy;
+    QString defaultOrder;
+    if (!select.GroupBy.empty()) {
+        BuildGrouping(select, scope, grouping, groupBy, defaultOrder);
+        if (grouping.SetCount > 1) {
+            QStringList ids;
+            for (int i = 0; i < grouping.SetCount; ++i) {
+                ids << QStringLiteral("SELECT %1 AS brv_gid").arg(i);
+            }
+            const QString sets = QStringLiteral("(%1) AS brv_g").arg(ids.join(QStringLiteral(" UNION ALL ")));
+            from = from.isEmpty() ? sets : from + QStringLiteral(" CROSS JOIN ") + sets;
+        }
+        scope.Grouping = &grouping;
+        scope.GroupingSets = &grouping;
+    }
 
     scope.RownumSql = QStringLiteral("row_number() OVER ()");
-    bool aggregate = !select.GroupBy.empty() || select.Having;
     QStringList items;
-    SelectItems(select, scope, items, result.Columns, positionalNames);
+    SelectItems(select, scope, items, result.Columns, positionalNames || fetchWindow);
+    QString window;
+    if (fetchWindow) {
+        // FETCH FIRST n PERCENT / WITH TIES: number the rows in the query's order, then keep the
+        // wanted ones in an outer query.
+        QStringList exprs;
+        for (const QString &item : items) {
+            exprs << item.left(int(item.lastIndexOf(QStringLiteral(" AS "))));
+        }
+        const QString keys = OrderBy(select.OrderBy, scope, result.Columns, false, &exprs).trimmed();
+        const QString orderKeys = keys.isEmpty() ? QStringLiteral("ORDER BY 1") : keys;
+        window = QStringLiteral(", row_number() OVER (%1) AS brv_rn, count(*) OVER () AS brv_cnt, rank() OVER (%1) AS brv_rk")
+                     .arg(orderKeys);
+    }
     QString sql = QStringLiteral("SELECT ") + (select.Distinct ? QStringLiteral("DISTINCT ") : QString())
-                  + items.join(QStringLiteral(", "));
+                  + items.join(QStringLiteral(", ")) + window;
     if (!from.isEmpty()) {
         sql += QStringLiteral(" FROM ") + from;
     }
-    if (!where.empty()) {
-        QStringList conditions;
-        for (const TExprNode *c : where) {
-            conditions << Expr(*c, scope).Sql;
-        }
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
-    if (!select.GroupBy.empty()) {
-        QStringList groups;
-        for (const TGroupingElement &g : select.GroupBy) {
-            if (g.Kind == TGroupingKind::gkEmpty) {
-                continue;
-            }
-            if (g.Kind != TGroupingKind::gkExpr) {
-                Fail(3001, QStringLiteral("unimplemented feature"), g.Offset);
-            }
-            groups << Expr(*g.Expr, scope).Sql;
-        }
-        if (!groups.isEmpty()) {
-            sql += QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
-        }
-    }
+    sql += whereSql;
+    sql += groupBy;
     if (select.Having) {
         sql += QStringLiteral(" HAVING ") + Expr(*select.Having, scope).Sql;
     }
-    Q_UNUSED(aggregate);
-    sql += OrderBy(select.OrderBy, scope, result.Columns, false);
+    if (fetchWindow) {
+        scope.Grouping = nullptr;
+        const QString offset = select.OffsetRows ? QStringLiteral("max(0, %1)").arg(Expr(*select.OffsetRows, scope).Sql)
+                                                 : QStringLiteral("0");
+        QString count = select.Fetch->Count ? Expr(*select.Fetch->Count, scope).Sql : QStringLiteral("1");
+        if (select.Fetch->Percent) {
+            count = QStringLiteral("CAST(ceil(max(0, %1) * brv_cnt / 100.0) AS INTEGER)").arg(count);
+        }
+        QStringList outer;
+        for (size_t i = 0; i < result.Columns.size(); ++i) {
+            outer << QStringLiteral("brv_%1 AS %2").arg(i + 1).arg(positionalNames ? QStringLiteral("brv_%1").arg(i + 1)
+                                                                                     : SqlIdent(result.Columns[i].Name));
+        }
+        QString keep = QStringLiteral("brv_rn > %1 AND brv_rn <= %1 + %2").arg(offset, count);
+        if (select.Fetch->WithTies) {
+            sql = QStringLiteral("SELECT *, max(CASE WHEN brv_rn = %1 + %2 THEN brv_rk END) OVER () AS brv_lrk FROM (%3)")
+                      .arg(offset, count, sql);
+            keep = QStringLiteral("brv_rn > %1 AND (brv_rn <= %1 + %2 OR brv_rk <= brv_lrk)").arg(offset, count);
+        }
+        result.Sql = QStringLiteral("SELECT %1 FROM (%2) WHERE %3 ORDER BY brv_rn")
+                         .arg(outer.join(QStringLiteral(", ")), sql, keep);
+        return result;
+    }
+    const QString order = OrderBy(select.OrderBy, scope, result.Columns, false);
+    sql += order.isEmpty() ? defaultOrder : order;
+    scope.Grouping = nullptr;
     sql += LimitClause(select, scope, rownumLimit);
     if (select.ForUpdate) {
         result.ForUpdate = true;
@@ -935,36 +1185,119 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
 
 TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames)
 {
-    if (select.From.size() != 1 || select.From[0]->Is(TNodeKind::nkJoin)) {
-        Fail(3001, QStringLiteral("unimplemented feature"), select.Offset);
+    if (select.ForUpdate) {
+        Fail(1786, QStringLiteral("FOR UPDATE of this query expression is not allowed"), select.Offset);
     }
-    // The source rows, once with the alias of the anchor and once for the recursive step.
+    // ROWNUM limits the rows in the order the hierarchy yields them; other conditions of a
+    // join are applied before the hierarchy is built, the rest after it.
+    std::vector<const TExprNode *> conjuncts;
+    SplitConjuncts(select.Where.get(), conjuncts);
+    QString rownumLimit;
+    {
+        TScope limitScope;
+        limitScope.Parent = parent;
+        std::vector<const TExprNode *> kept;
+        for (const TExprNode *c : conjuncts) {
+            if (!RownumLimit(*c, limitScope, rownumLimit)) {
+                kept.push_back(c);
+            }
+        }
+        conjuncts = kept;
+    }
+    std::vector<const TExprNode *> post;
     TScope anchorScope;
     anchorScope.Parent = parent;
-    const QString anchorFrom = FromItem(*select.From[0], anchorScope);
-    TItem source = anchorScope.Items[0];
     TScope stepScope;
     stepScope.Parent = parent;
-    const QString stepFrom = FromItem(*select.From[0], stepScope);
-    TItem &step = stepScope.Items[0];
+    QString anchorFrom, stepFrom, anchorRid, stepRid, sourceCte;
+    bool hasRid = false;
+    // Makes a copy of the joined source's items reading from alias.
+    std::vector<TItem> joinItems;
+    const auto sourceItems = [&](const QString &alias) {
+        std::vector<TItem> items = joinItems;
+        int k = 0;
+        for (TItem &item : items) {
+            item.SqlAlias = alias;
+            item.HasRowid = false;
+            for (TColumn &c : item.Columns) {
+                c.Sql = alias + QStringLiteral(".brv_j%1").arg(++k);
+            }
+        }
+        return items;
+    };
+    const bool single = select.From.size() == 1 && !select.From[0]->Is(TNodeKind::nkJoin);
+    if (single) {
+        anchorFrom = FromItem(*select.From[0], anchorScope);
+        stepFrom = FromItem(*select.From[0], stepScope);
+        const TItem &a = anchorScope.Items[0];
+        const TItem &s = stepScope.Items[0];
+        hasRid = a.HasRowid;
+        anchorRid = hasRid ? a.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
+        stepRid = hasRid ? s.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
+        post = conjuncts;
+    } else {
+        TScope joinScope;
+        joinScope.Parent = parent;
+        std::vector<const TExprNode *> rest;
+        const QString from = JoinedFrom(select.From, conjuncts, joinScope, rest);
+        QStringList joins;
+        for (const TExprNode *c : rest) {
+            const QString sql = Expr(*c, joinScope).Sql;
+            int tables = 0;
+            for (const TItem &item : joinScope.Items) {
+                const QRegularExpression use(QStringLiteral("\\b%1\\.").arg(QRegularExpression::escape(item.SqlAlias)));
+                tables += sql.contains(use) ? 1 : 0;
+            }
+            if (tables >= 2) {
+                joins << sql;
+            } else {
+                post.push_back(c);
+            }
+        }
+        QStringList columns, rids;
+        int k = 0;
+        for (const TItem &item : joinScope.Items) {
+            for (const TColumn &c : item.Columns) {
+                columns << c.Sql + QStringLiteral(" AS brv_j%1").arg(++k);
+            }
+            if (item.HasRowid) {
+                rids << item.SqlAlias + QStringLiteral(".\"$rid\"");
+            }
+        }
+        hasRid = !rids.isEmpty();
+        columns << (hasRid ? rids.join(QStringLiteral(" || ',' || ")) : QStringLiteral("0")) + QStringLiteral(" AS brv_jrid");
+        sourceCte = QStringLiteral("brv_src AS (SELECT %1 FROM %2%3), ")
+                        .arg(columns.join(QStringLiteral(", ")), from,
+                             joins.isEmpty() ? QString() : QStringLiteral(" WHERE ") + joins.join(QStringLiteral(" AND ")));
+        joinItems = joinScope.Items;
+        const QString a = QStringLiteral("t%1").arg(++FAliasCounter);
+        const QString s = QStringLiteral("t%1").arg(++FAliasCounter);
+        anchorScope.Items = sourceItems(a);
+        stepScope.Items = sourceItems(s);
+        anchorFrom = QStringLiteral("brv_src AS ") + a;
+        stepFrom = QStringLiteral("brv_src AS ") + s;
+        anchorRid = a + QStringLiteral(".brv_jrid");
+        stepRid = s + QStringLiteral(".brv_jrid");
+    }
 
     // The CTE carries every source column under brv_c<i>, plus the row id for cycle checks.
-    QStringList anchorCols, stepCols, cteNames;
-    TItem prior = source;
-    prior.SqlAlias = QStringLiteral("brv_p");
-    TItem outerItem = source;
-    outerItem.SqlAlias = QStringLiteral("brv_h");
-    for (size_t i = 0; i < source.Columns.size(); ++i) {
-        const QString name = QStringLiteral("brv_c%1").arg(i + 1);
-        anchorCols << source.Columns[i].Sql + QStringLiteral(" AS ") + name;
-        stepCols << step.Columns[i].Sql;
-        prior.Columns[i].Sql = QStringLiteral("brv_p.") + name;
-        outerItem.Columns[i].Sql = QStringLiteral("brv_h.") + name;
+    QStringList anchorCols, stepCols;
+    std::vector<TItem> prior = anchorScope.Items;
+    std::vector<TItem> outerItems = anchorScope.Items;
+    int k = 0;
+    for (size_t it = 0; it < anchorScope.Items.size(); ++it) {
+        prior[it].SqlAlias = QStringLiteral("brv_p");
+        outerItems[it].SqlAlias = QStringLiteral("brv_h");
+        for (size_t i = 0; i < anchorScope.Items[it].Columns.size(); ++i) {
+            const QString name = QStringLiteral("brv_c%1").arg(++k);
+            anchorCols << anchorScope.Items[it].Columns[i].Sql + QStringLiteral(" AS ") + name;
+            stepCols << stepScope.Items[it].Columns[i].Sql;
+            prior[it].Columns[i].Sql = QStringLiteral("brv_p.") + name;
+            outerItems[it].Columns[i].Sql = QStringLiteral("brv_h.") + name;
+        }
     }
-    const QString anchorRid = source.HasRowid ? source.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
-    const QString stepRid = step.HasRowid ? step.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
-    if (source.HasRowid) {
-        anchorCols << anchorRid + QStringLiteral(" AS brv_rid");
+    if (hasRid) {
+        anchorCols << anchorRid + QStringLiteral(" AS \"$rid\"");
         stepCols << stepRid;
     }
 
@@ -993,13 +1326,18 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
     for (const TSelectItem &item : select.Items) {
         collect(item.Expr.get());
     }
-    collect(select.Where.get());
+    for (const TExprNode *c : post) {
+        collect(c);
+    }
+    for (const TOrderItem &o : select.OrderBy) {
+        collect(o.Expr.get());
+    }
 
     // CONNECT BY: PRIOR refers to the parent row (brv_p), other columns to the child.
     TScope connectScope;
     connectScope.Parent = parent;
-    connectScope.Items.push_back(step);
-    connectScope.PriorItem = &prior;
+    connectScope.Items = stepScope.Items;
+    connectScope.PriorItems = &prior;
     connectScope.LevelSql = QStringLiteral("(brv_p.brv_level + 1)");
     const QString connect = Expr(*select.ConnectBy, connectScope).Sql;
     QString start = QStringLiteral("1");
@@ -1015,53 +1353,113 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
         }
     });
     QString cycle = hasPrior ? QStringLiteral("brv_p.brv_level < 100000") : QStringLiteral("1");
-    if (source.HasRowid && hasPrior) {
+    if (hasRid && hasPrior) {
         cycle = QStringLiteral("instr(brv_p.brv_trail, '/' || %1 || '/') = 0").arg(stepRid);
     }
     QString siblings;
     if (select.OrderSiblings && !select.OrderBy.empty()) {
         QStringList keys;
         TScope keyScope;
-        TItem bare = source;
-        for (size_t i = 0; i < bare.Columns.size(); ++i) {
-            bare.Columns[i].Sql = QStringLiteral("brv_c%1").arg(i + 1);
+        keyScope.Items = outerItems;
+        for (TItem &item : keyScope.Items) {
+            for (TColumn &c : item.Columns) {
+                c.Sql = c.Sql.mid(6); // brv_h.brv_cN -> brv_cN
+            }
         }
-        keyScope.Items.push_back(bare);
         for (const TOrderItem &o : select.OrderBy) {
             keys << Expr(*o.Expr, keyScope).Sql + (o.Desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
         }
         siblings = QStringLiteral(", ") + keys.join(QStringLiteral(", "));
     }
     const QString cte =
-        QStringLiteral("brv_tree AS (SELECT %1, 1 AS brv_level, '/' || %2 || '/' AS brv_trail FROM %3 WHERE %4 "
+        QStringLiteral("%10brv_tree AS (SELECT %1, 1 AS brv_level, '/' || %2 || '/' AS brv_trail FROM %3 WHERE %4 "
                        "UNION ALL SELECT %5, brv_p.brv_level + 1, brv_p.brv_trail || %6 || '/' FROM %7 JOIN brv_tree brv_p "
                        "ON %8 WHERE %9 ORDER BY brv_level DESC")
             .arg(anchorCols.join(QStringLiteral(", ")), anchorRid, anchorFrom, start, stepCols.join(QStringLiteral(", ")),
-                 stepRid, stepFrom, connect, cycle)
+                 stepRid, stepFrom, connect, cycle, sourceCte)
         + siblings + QLatin1Char(')');
 
     // The outer query reads the tree.
     TScope scope;
     scope.Parent = parent;
-    if (source.HasRowid) {
-        outerItem.HasRowid = true;
+    if (single && hasRid) {
+        outerItems[0].HasRowid = true;
     }
-    scope.Items.push_back(outerItem);
+    scope.Items = outerItems;
     scope.LevelSql = QStringLiteral("brv_h.brv_level");
     scope.RownumSql = QStringLiteral("row_number() OVER ()");
-    std::map<QString, QString> carriedByText;
+
+    // CONNECT_BY_ISLEAF: no row is a child of this one; CONNECT_BY_ISCYCLE: a child of this row
+    // is also its ancestor (only with NOCYCLE).
+    bool wantLeaf = false, wantCycle = false;
+    const auto lookFor = [&](const TExprNode *root) {
+        WalkExpr(root, [&](const TExprNode &n) {
+            if (const auto *ref = n.As<TColumnRefExpr>()) {
+                wantLeaf = wantLeaf || ref->Pseudo == TPseudoColumn::pcConnectByIsLeaf;
+                if (ref->Pseudo == TPseudoColumn::pcConnectByIsCycle) {
+                    if (!select.NoCycle) {
+                        Fail(30930, QStringLiteral("NOCYCLE keyword is required with CONNECT_BY_ISCYCLE pseudocolumn"), ref->Offset);
+                    }
+                    wantCycle = true;
+                }
+            }
+        });
+    };
+    for (const TSelectItem &item : select.Items) {
+        lookFor(item.Expr.get());
+    }
+    for (const TExprNode *c : post) {
+        lookFor(c);
+    }
+    for (const TOrderItem &o : select.OrderBy) {
+        lookFor(o.Expr.get());
+    }
+    if (wantLeaf || wantCycle) {
+        TScope childScope;
+        childScope.Parent = parent;
+        QString childFrom, childRid;
+        if (single) {
+            childFrom = FromItem(*select.From[0], childScope);
+            childRid = hasRid ? childScope.Items[0].SqlAlias + QStringLiteral(".\"$rid\"") : QString();
+        } else {
+            const QString c = QStringLiteral("t%1").arg(++FAliasCounter);
+            childScope.Items = sourceItems(c);
+            childFrom = QStringLiteral("brv_src AS ") + c;
+            childRid = hasRid ? c + QStringLiteral(".brv_jrid") : QString();
+        }
+        childScope.PriorItems = &outerItems;
+        childScope.LevelSql = QStringLiteral("(brv_h.brv_level + 1)");
+        const QString child = Expr(*select.ConnectBy, childScope).Sql;
+        scope.IsLeafSql = QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2) THEN 0 ELSE 1 END)").arg(childFrom, child);
+        scope.IsCycleSql = childRid.isEmpty() || !hasPrior
+                               ? QStringLiteral("0")
+                               : QStringLiteral("(CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 AND instr(brv_h.brv_trail, '/' || %3 || '/') > 0) "
+                                                "THEN 1 ELSE 0 END)")
+                                     .arg(childFrom, child, childRid);
+    }
+
     TQuery result;
     QStringList items;
     FCarried = &carried;
     SelectItems(select, scope, items, result.Columns, positionalNames);
-    QString sql = QStringLiteral("WITH RECURSIVE %1 SELECT %2 FROM brv_tree AS brv_h").arg(cte, items.join(QStringLiteral(", ")));
-    if (select.Where) {
-        sql += QStringLiteral(" WHERE ") + Expr(*select.Where, scope).Sql;
+    QString where;
+    if (!post.empty()) {
+        QStringList conditions;
+        for (const TExprNode *c : post) {
+            conditions << Expr(*c, scope).Sql;
+        }
+        where = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
-    FCarried = nullptr;
+    QString source = QStringLiteral("brv_tree AS brv_h");
+    if (!rownumLimit.isEmpty()) {
+        source = QStringLiteral("(SELECT * FROM brv_tree AS brv_h%1 LIMIT max(0, %2) OFFSET 0) AS brv_h").arg(where, rownumLimit);
+        where.clear();
+    }
+    QString sql = QStringLiteral("WITH RECURSIVE %1 SELECT %2 FROM %3%4").arg(cte, items.join(QStringLiteral(", ")), source, where);
     if (!select.OrderSiblings) {
         sql += OrderBy(select.OrderBy, scope, result.Columns, false);
     }
+    FCarried = nullptr;
     sql += LimitClause(select, scope, {});
     result.Sql = sql;
     return result;
@@ -1124,6 +1522,15 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
         }
         Fail(904, QStringLiteral("\"ROWID\": invalid identifier"), ref.Offset);
     }
+    case TPseudoColumn::pcConnectByIsLeaf:
+    case TPseudoColumn::pcConnectByIsCycle:
+        for (TScope *s = &scope; s; s = s->Parent) {
+            const QString &sql = ref.Pseudo == TPseudoColumn::pcConnectByIsLeaf ? s->IsLeafSql : s->IsCycleSql;
+            if (!sql.isEmpty()) {
+                return {sql, TOraType::Number(), false};
+            }
+        }
+        Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), ref.Offset);
     case TPseudoColumn::pcUser:
         return {QStringLiteral("brv_user()"), TOraType::Varchar2(128), false};
     case TPseudoColumn::pcUid:
@@ -1164,10 +1571,12 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
     const QString qualifier = ref.Parts.size() >= 2 ? ref.Parts[ref.Parts.size() - 2].Name : QString();
     const QString schema = ref.Parts.size() >= 3 ? ref.Parts[ref.Parts.size() - 3].Name : QString();
     for (TScope *s = &scope; s; s = s->Parent) {
-        if (s->InPrior && s->PriorItem) {
-            for (const TColumn &c : s->PriorItem->Columns) {
-                if (c.Name == column && (qualifier.isEmpty() || qualifier == s->PriorItem->Name)) {
-                    return {c.Sql, c.Type, c.Nullable};
+        if (s->InPrior && s->PriorItems) {
+            for (const TItem &item : *s->PriorItems) {
+                for (const TColumn &c : item.Columns) {
+                    if (c.Name == column && (qualifier.isEmpty() || qualifier == item.Name)) {
+                        return {c.Sql, c.Type, c.Nullable};
+                    }
                 }
             }
         }
@@ -1300,13 +1709,51 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     for (const TIdent &part : call.Name) {
         name += (name.isEmpty() ? QString() : QStringLiteral(".")) + part.Name;
     }
+    if ((name == QLatin1String("GROUPING") || name == QLatin1String("GROUPING_ID")) && !call.Over) {
+        return GroupingCall(call, name, scope);
+    }
     QStringList operands;
     QList<TOraType> types;
+    // The arguments of an aggregate see the rows, not the grouping sets.
+    const TGroupingInfo *grouping = scope.Grouping;
+    if (!call.Over && IsAggregateFunction(name)) {
+        scope.Grouping = nullptr;
+    }
     for (const TFunctionArg &arg : call.Args) {
         const TExpr e = Expr(*arg.Value, scope);
         operands << e.Sql;
         types << e.Type;
     }
+    if (name == QLatin1String("LISTAGG")) {
+        if (call.OverflowTruncate) {
+            // LISTAGG_OVERFLOW(value, separator, filler, with_count, keys...)
+            while (operands.size() < 2) {
+                operands << QStringLiteral("NULL");
+                types << TOraType();
+            }
+            if (call.OverflowFiller) {
+                const TExpr f = Expr(*call.OverflowFiller, scope);
+                operands << f.Sql;
+                types << f.Type;
+            } else {
+                operands << QStringLiteral("NULL");
+                types << TOraType();
+            }
+            operands << (call.OverflowWithCount ? QStringLiteral("1") : QStringLiteral("0"));
+            types << TOraType::Number();
+            name = QStringLiteral("LISTAGG_OVERFLOW");
+        }
+        if (!call.WithinGroup.empty() && operands.size() < 2) {
+            operands << QStringLiteral("NULL");
+            types << TOraType();
+        }
+        for (const TOrderItem &key : call.WithinGroup) {
+            const TExpr k = Expr(*key.Expr, scope);
+            operands << k.Sql << (key.Desc ? QStringLiteral("'DESC'") : QStringLiteral("'ASC'"));
+            types << k.Type << TOraType::Char(4);
+        }
+    }
+    scope.Grouping = grouping;
     if (name == QLatin1String("SYS_CONNECT_BY_PATH")) {
         Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), call.Offset);
     }
@@ -1343,7 +1790,150 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     return {text, resolved.ResultType, true};
 }
 
+TTranslator::TExpr TTranslator::IntervalLiteral(const TLiteralExpr &lit)
+{
+    // INTERVAL 'text' <from>[(p[, f])] [TO <to>[(f)]]: the text holds the fields from <from>
+    // through <to>, separated as Oracle writes them ('4 5:12:10.222' for DAY TO SECOND).
+    static const QStringList order = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
+                                      QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+    const int from = int(order.indexOf(lit.IntervalFrom));
+    const int to = lit.IntervalTo.isEmpty() ? from : int(order.indexOf(lit.IntervalTo));
+    const int leading = lit.IntervalType && lit.IntervalType->Precision ? *lit.IntervalType->Precision : 2;
+    const int fractional = lit.IntervalType && lit.IntervalType->FractionalPrecision ? *lit.IntervalType->FractionalPrecision : 6;
+    const bool yearMonth = from <= 1;
+    if (from < 0 || to < from || (yearMonth && to > 1) || leading < 0 || leading > 9 || fractional < 0 || fractional > 9) {
+        Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+    }
+    QString text = lit.Value.trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.startsWith(QLatin1Char('-'));
+        text = text.mid(1).trimmed();
+    }
+    // One number per field; the seconds may carry a fraction.
+    static const QRegularExpression splitter(QStringLiteral("[ :-]"));
+    const QStringList parts = text.split(splitter);
+    if (parts.size() != to - from + 1) {
+        Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+    }
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    static const QRegularExpression seconds(QStringLiteral("^(\\d+)(?:\\.(\\d*))?$"));
+    std::vector<qint64> values;
+    QString fraction;
+    for (int i = 0; i < int(parts.size()); ++i) {
+        const bool isSecond = from + i == 5;
+        const auto m = (isSecond ? seconds : digits).match(parts[i]);
+        if (!m.hasMatch()) {
+            Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+        }
+        values.push_back((isSecond ? m.captured(1) : parts[i]).toLongLong());
+        if (isSecond) {
+            fraction = m.captured(2);
+        }
+        if (i == 0) {
+            if (parts[i].section(QLatin1Char('.'), 0, 0).size() > leading) {
+                Fail(1873, QStringLiteral("the leading precision of the interval is too small"), lit.Offset);
+            }
+            continue;
+        }
+        static const qint64 limits[] = {0, 12, 0, 24, 60, 60};
+        if (values.back() >= limits[from + i]) {
+            static const int codes[] = {0, 1843, 0, 1850, 1851, 1852};
+            static const char *const texts[] = {"", "not a valid month", "", "hour must be between 0 and 23",
+                                                 "minutes must be between 0 and 59", "seconds must be between 0 and 59"};
+            Fail(codes[from + i], QLatin1String(texts[from + i]), lit.Offset);
+        }
+    }
+    if (yearMonth) {
+        TOraIntervalYM v;
+        v.Months = from == 0 ? values[0] * 12 + (values.size() > 1 ? values[1] : 0) : values[0];
+        if (negative) {
+            v.Months = -v.Months;
+        }
+        return {SqlText(v.Encode()), TOraType::IntervalYM(leading), false};
+    }
+    static const qint64 unitNanos[] = {0, 0, 86400000000000LL, 3600000000000LL, 60000000000LL, 1000000000LL};
+    qint64 days = 0;
+    qint64 nanos = 0;
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (from + i == 2) {
+            days = values[i];
+        } else {
+            nanos += values[i] * unitNanos[from + i];
+        }
+    }
+    fraction = fraction.left(9);
+    nanos += fraction.leftJustified(9, QLatin1Char('0')).toLongLong();
+    // The declared fractional precision rounds the seconds.
+    const qint64 unit = qint64(std::pow(10, 9 - fractional));
+    nanos = (nanos + unit / 2) / unit * unit;
+    days += nanos / 86400000000000LL;
+    nanos %= 86400000000000LL;
+    const TOraIntervalDS v = TOraIntervalDS::FromNanos(negative ? -days : days, negative ? -nanos : nanos);
+    return {SqlText(v.Encode()), TOraType::IntervalDS(leading, fractional), false};
+}
+
 TTranslator::TExpr TTranslator::Expr(const TExprNode &node, TScope &scope)
+{
+    // Under ROLLUP / CUBE / GROUPING SETS a grouping expression reads as NULL in the rows of
+    // the sets it is not part of. The node is matched as a whole first, so that GROUP BY a + 1
+    // still finds a + 1 when a alone is grouped too.
+    const TGroupingInfo *grouping = scope.Grouping;
+    if (grouping == nullptr || !grouping->Partial || node.Is(TNodeKind::nkLiteral) || node.Is(TNodeKind::nkBind)
+        || node.Is(TNodeKind::nkSubquery) || node.Is(TNodeKind::nkExists)) {
+        return PlainExpr(node, scope);
+    }
+    scope.Grouping = nullptr;
+    TExpr whole = PlainExpr(node, scope);
+    scope.Grouping = grouping;
+    const int index = int(grouping->Exprs.indexOf(whole.Sql));
+    if (index >= 0) {
+        if (!grouping->InAll[size_t(index)]) {
+            whole.Sql = QStringLiteral("(CASE WHEN %1 IN (%2) THEN %3 END)")
+                            .arg(grouping->IdSql, grouping->ActiveSets[index], whole.Sql);
+            whole.Nullable = true;
+        }
+        return whole;
+    }
+    return PlainExpr(node, scope);
+}
+
+TTranslator::TExpr TTranslator::GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope)
+{
+    const TGroupingInfo *grouping = nullptr;
+    for (TScope *s = &scope; s != nullptr && grouping == nullptr; s = s->Parent) {
+        grouping = s->GroupingSets;
+    }
+    if (grouping == nullptr) {
+        Fail(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"), call.Offset);
+    }
+    if (call.Args.empty() || (name == QLatin1String("GROUPING") && call.Args.size() != 1)) {
+        Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+    }
+    // One bit per argument, the first argument the most significant.
+    QStringList terms;
+    const int count = int(call.Args.size());
+    for (int i = 0; i < count; ++i) {
+        const TExprNode &arg = *call.Args[size_t(i)].Value;
+        TScope plain = scope;
+        plain.Grouping = nullptr;
+        const TExpr e = PlainExpr(arg, plain);
+        const int index = int(grouping->Exprs.indexOf(e.Sql));
+        if (index < 0) {
+            Fail(979, QStringLiteral("not a GROUP BY expression"), arg.Offset);
+        }
+        if (grouping->InAll[size_t(index)]) {
+            continue;
+        }
+        const QString bit = QStringLiteral("(CASE WHEN %1 IN (%2) THEN 0 ELSE 1 END)").arg(grouping->IdSql, grouping->ActiveSets[index]);
+        const qint64 weight = qint64(1) << (count - 1 - i);
+        terms << (weight == 1 ? bit : QStringLiteral("%1 * %2").arg(bit).arg(weight));
+    }
+    return {terms.isEmpty() ? QStringLiteral("0") : QLatin1Char('(') + terms.join(QStringLiteral(" + ")) + QLatin1Char(')'),
+            TOraType::Number(), false};
+}
+
+TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
 {
     switch (node.Kind) {
     case TNodeKind::nkLiteral: {
@@ -1392,7 +1982,7 @@ TTranslator::TExpr TTranslator::Expr(const TExprNode &node, TScope &scope)
             return {SqlText(v), zone.isEmpty() ? TOraType::Timestamp(9) : TOraType::TimestampTZ(9), false};
         }
         case TLiteralKind::lkInterval:
-            Fail(3001, QStringLiteral("unimplemented feature"), node.Offset);
+            return IntervalLiteral(lit);
         }
         break;
     }
@@ -1409,7 +1999,7 @@ TTranslator::TExpr TTranslator::Expr(const TExprNode &node, TScope &scope)
             }
         }
         if (u.Op == TUnaryOp::uoPrior) {
-            if (scope.PriorItem == nullptr) {
+            if (scope.PriorItems == nullptr) {
                 Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), node.Offset);
             }
             scope.InPrior = true;

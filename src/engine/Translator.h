@@ -61,16 +61,30 @@ public:
         std::vector<TColumn> Columns;
         QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
     };
+    // GROUP BY ROLLUP / CUBE / GROUPING SETS: the query runs once per grouping set (a cross join
+    // with the set ids); a grouping expression outside the current set reads as NULL.
+    struct TGroupingInfo {
+        QStringList Exprs;        // SQL of each distinct grouping expression
+        QStringList ActiveSets;   // per expression: the ids of the sets holding it ("0, 2")
+        std::vector<bool> InAll;  // per expression: part of every set
+        int SetCount = 1;
+        bool Partial = false;     // some expression is missing from some set
+        QString IdSql;            // the set id of the current row
+    };
     struct TScope {
         std::vector<TItem> Items;
         TScope *Parent = nullptr;
-        // CONNECT BY: PRIOR references go to this item instead.
-        const TItem *PriorItem = nullptr;
+        // CONNECT BY: PRIOR references go to these items instead.
+        const std::vector<TItem> *PriorItems = nullptr;
         bool InPrior = false;
         QString LevelSql;   // LEVEL inside a hierarchical query
         QString RownumSql;  // ROWNUM in a select list
         std::map<QString, QString> *PathColumns = nullptr; // SYS_CONNECT_BY_PATH / ROOT carried
         bool Aggregate = false;
+        const TGroupingInfo *Grouping = nullptr;      // set while grouping expressions are replaced
+        const TGroupingInfo *GroupingSets = nullptr;  // the block's grouping, for GROUPING()
+        QString IsLeafSql;   // CONNECT_BY_ISLEAF / CONNECT_BY_ISCYCLE in a hierarchical query
+        QString IsCycleSql;
     };
     struct TExpr {
         QString Sql;
@@ -106,17 +120,25 @@ private:
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
-                    bool compound);
+                    bool compound, const QStringList *itemExprs = nullptr);
+    QString JoinedFrom(const std::vector<TTableRefPtr> &from, const std::vector<const TExprNode *> &conjuncts,
+                       TScope &scope, std::vector<const TExprNode *> &rest);
+    bool RownumLimit(const TExprNode &condition, TScope &scope, QString &limit);
+    void BuildGrouping(const TSelectNode &select, TScope &scope, TGroupingInfo &info, QString &groupBy,
+                       QString &defaultOrder);
     QString LimitClause(const TQueryNode &query, TScope &scope, const QString &rownumLimit);
     void SelectItems(const TSelectNode &select, TScope &scope, QStringList &sql, std::vector<TColumnInfo> &columns,
                      bool positionalNames);
 
     // Expressions
     TExpr Expr(const TExprNode &node, TScope &scope);
+    TExpr PlainExpr(const TExprNode &node, TScope &scope);
+    TExpr GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope);
     TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
     TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
+    TExpr IntervalLiteral(const TLiteralExpr &lit);
     QString WindowSpec(const TWindowSpec &spec, TScope &scope);
     QString Call(const TSqlCall &call, const QStringList &operands, int offset);
 
@@ -129,6 +151,17 @@ private:
     QString StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset);
     QString DefaultValue(const TItem &table, const TColumn &column);
     const TColumn &TargetColumn(const TItem &table, const TIdent &name);
+    // A simple view named as the target of INSERT / UPDATE / DELETE: its base table, an item
+    // naming the view's columns over the base table's alias, and the view's WHERE condition.
+    struct TViewTarget {
+        TResolved Base;
+        TItem Item;
+        QString Where;
+        std::map<QString, QString> BaseColumns; // view column -> base column (plain columns)
+        QStringList Virtual;                     // view columns computed by an expression
+        QStringList Order;                       // view columns in order
+    };
+    TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset);
     void Returning(const TReturningClause &clause, TItem table, QString &sql, TTranslation &out);
 
     [[noreturn]] void Fail(int code, const QString &text, int offset) const;
@@ -141,6 +174,7 @@ private:
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;
+    QStringList FVirtualColumns; // view columns DML may not write (ORA-01733)
 };
 
 } // namespace engine

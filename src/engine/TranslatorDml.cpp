@@ -7,6 +7,8 @@
 #include "engine/SqliteUtil.h"
 #include "engine/sql/Parser.h"
 
+#include <optional>
+
 namespace engine {
 
 namespace {
@@ -26,6 +28,9 @@ QString BareSql(const TTranslator::TItem &table, const TTranslator::TColumn &col
 
 const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const TIdent &name)
 {
+    if (FVirtualColumns.contains(name.Name)) {
+        Fail(1733, QStringLiteral("virtual column not allowed here"), name.Offset);
+    }
     for (const TColumn &c : table.Columns) {
         if (c.Name == name.Name) {
             return c;
@@ -98,6 +103,109 @@ void TTranslator::Returning(const TReturningClause &clause, TItem table, QString
     sql += QStringLiteral(" RETURNING ") + exprs.join(QStringLiteral(", "));
 }
 
+TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QString &alias, int offset)
+{
+    TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT text, read_only FROM brv_views WHERE obj_id = ?"));
+    stmt.Bind(1, view.ObjectId);
+    if (!stmt.Step()) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset);
+    }
+    const QString text = stmt.Text(0);
+    if (stmt.Text(1) == QLatin1String("Y")) {
+        Fail(42399, QStringLiteral("cannot perform a DML operation on a read-only view"), offset);
+    }
+    stmt.Reset();
+    const TParseResult parsed = ParseStatement(text);
+    const auto *selectStmt = parsed.Ok() ? parsed.Statement->As<TSelectStmt>() : nullptr;
+    const TSelectNode *select = selectStmt != nullptr ? selectStmt->Query->As<TSelectNode>() : nullptr;
+    const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
+    if (select == nullptr || !select->With.empty() || select->Distinct || !select->GroupBy.empty() || select->Having
+        || select->ConnectBy || select->Fetch || select->OffsetRows || select->From.empty()) {
+        notLegal();
+    }
+    if (select->From.size() > 1 || select->From[0]->Is(TNodeKind::nkJoin)) {
+        Fail(1779, QStringLiteral("cannot modify a column which maps to a non key-preserved table"), offset);
+    }
+    const auto *tableRef = select->From[0]->As<TTableNameRef>();
+    if (tableRef == nullptr) {
+        notLegal();
+    }
+    bool aggregate = false;
+    for (const TSelectItem &item : select->Items) {
+        VisitTree(item.Expr.get(), [&](const TNode *node) {
+            const auto *call = node->As<TFunctionCallExpr>();
+            const auto *ref = node->As<TColumnRefExpr>();
+            aggregate = aggregate || (call != nullptr && (call->Over || IsAggregateFunction(call->FunctionName())))
+                        || (ref != nullptr && ref->Pseudo == TPseudoColumn::pcRownum);
+        });
+    }
+    if (aggregate) {
+        notLegal();
+    }
+    // Names in the view's text are the view owner's.
+    TCatalog cat(FSession.Conn);
+    const QString baseOwner = tableRef->Name.Schema.IsEmpty() ? view.Owner : tableRef->Name.Schema.Name;
+    const auto base = cat.FindObject(baseOwner, tableRef->Name.Name.Name);
+    if (!base || base->Type != QLatin1String("TABLE")) {
+        notLegal();
+    }
+    TViewTarget out;
+    out.Base = {base->ObjectId, base->Owner, base->Name, base->Type, base->SqliteName};
+    TScope scope;
+    scope.Items.push_back(TableItem(out.Base, tableRef->Alias.Name));
+    const TItem &baseItem = scope.Items.front();
+
+    std::vector<TColumn> columns;
+    for (const TSelectItem &item : select->Items) {
+        const auto *ref = item.Expr->As<TColumnRefExpr>();
+        if (ref != nullptr && ref->Star) {
+            for (const TColumn &c : baseItem.Columns) {
+                columns.push_back(c);
+                out.BaseColumns[c.Name] = c.Name;
+            }
+            continue;
+        }
+        const TExpr e = Expr(*item.Expr, scope);
+        const bool plain = ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone && !ref->Parts.empty();
+        const QString name = !item.Alias.IsEmpty() ? item.Alias.Name : plain ? ref->Parts.back().Name : HeadingOf(*item.Expr);
+        columns.push_back({name, e.Sql, e.Type, e.Nullable});
+        if (plain) {
+            out.BaseColumns[name] = ref->Parts.back().Name;
+        } else {
+            out.Virtual << name;
+        }
+    }
+    // CREATE VIEW v (a, b) renames the columns.
+    const std::vector<TCatColumn> viewColumns = cat.TableColumns(view.ObjectId);
+    for (size_t i = 0; i < columns.size() && i < viewColumns.size(); ++i) {
+        const QString &name = viewColumns[i].Name;
+        if (name != columns[i].Name) {
+            if (out.Virtual.contains(columns[i].Name)) {
+                out.Virtual.replace(int(out.Virtual.indexOf(columns[i].Name)), name);
+            } else {
+                const QString baseName = out.BaseColumns[columns[i].Name];
+                out.BaseColumns.erase(columns[i].Name);
+                out.BaseColumns[name] = baseName;
+            }
+            columns[i].Name = name;
+        }
+    }
+    for (const TColumn &c : columns) {
+        out.Order << c.Name;
+    }
+    if (select->Where) {
+        out.Where = Expr(*select->Where, scope).Sql;
+    }
+    out.Item.Name = alias.isEmpty() ? view.Name : alias;
+    out.Item.Owner = view.Owner;
+    out.Item.Object = view.Name;
+    out.Item.ObjectId = base->ObjectId;
+    out.Item.HasRowid = true;
+    out.Item.SqlAlias = baseItem.SqlAlias;
+    out.Item.Columns = columns;
+    return out;
+}
+
 TTranslation TTranslator::Insert(const TInsertStmt &insert)
 {
     TTranslation out;
@@ -106,20 +214,46 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), insert.Table->Offset);
     }
-    const TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
-    if (object.Type != QLatin1String("TABLE")) {
+    TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
+    // Through a simple view: the view's columns name the base table's.
+    std::optional<TViewTarget> view;
+    if (object.Type == QLatin1String("VIEW")) {
+        view = ViewTarget(object, insert.Table->Alias.Name, target->Offset);
+        object = view->Base;
+    } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
     }
     const TItem table = TableItem(object, insert.Table->Alias.Name);
+    const auto baseName = [&](const TIdent &name) {
+        TIdent mapped = name;
+        if (view) {
+            if (view->Virtual.contains(name.Name)) {
+                Fail(1733, QStringLiteral("virtual column not allowed here"), name.Offset);
+            }
+            const auto it = view->BaseColumns.find(name.Name);
+            if (it == view->BaseColumns.end()) {
+                Fail(904, QStringLiteral("\"%1\": invalid identifier").arg(name.Name), name.Offset);
+            }
+            mapped.Name = it->second;
+        }
+        return mapped;
+    };
 
     std::vector<const TColumn *> columns;
-    if (insert.Columns.empty()) {
+    if (insert.Columns.empty() && view) {
+        for (const QString &name : view->Order) {
+            TIdent ident;
+            ident.Name = name;
+            ident.Offset = target->Offset;
+            columns.push_back(&TargetColumn(table, baseName(ident)));
+        }
+    } else if (insert.Columns.empty()) {
         for (const TColumn &c : table.Columns) {
             columns.push_back(&c);
         }
     } else {
         for (const TQualifiedName &name : insert.Columns) {
-            const TColumn *c = &TargetColumn(table, name.Last());
+            const TColumn *c = &TargetColumn(table, baseName(name.Last()));
             if (std::find(columns.begin(), columns.end(), c) != columns.end()) {
                 Fail(957, QStringLiteral("duplicate column name"), name.Offset);
             }
@@ -296,12 +430,20 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
     }
-    const TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
-    if (object.Type != QLatin1String("TABLE")) {
-        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
-    }
+    TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
     TScope scope;
-    scope.Items.push_back(TableItem(object, update.Table->Alias.Name));
+    QString viewWhere;
+    if (object.Type == QLatin1String("VIEW")) {
+        TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
+        object = view.Base;
+        FVirtualColumns = view.Virtual;
+        viewWhere = view.Where;
+        scope.Items.push_back(view.Item);
+    } else if (object.Type != QLatin1String("TABLE")) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
+    } else {
+        scope.Items.push_back(TableItem(object, update.Table->Alias.Name));
+    }
     const TItem &table = scope.Items.front();
     QStringList sets;
     for (const TSetClause &set : update.Sets) {
@@ -324,8 +466,15 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
+    QStringList conditions;
     if (update.Where) {
-        sql += QStringLiteral(" WHERE ") + Expr(*update.Where, scope).Sql;
+        conditions << Expr(*update.Where, scope).Sql;
+    }
+    if (!viewWhere.isEmpty()) {
+        conditions << viewWhere;
+    }
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     if (update.Returning) {
         Returning(*update.Returning, table, sql, out);
@@ -342,15 +491,29 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), del.Table->Offset);
     }
-    const TResolved object = ResolveObject(target->Name, QStringLiteral("DELETE"));
-    if (object.Type != QLatin1String("TABLE")) {
-        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
-    }
+    TResolved object = ResolveObject(target->Name, QStringLiteral("DELETE"));
     TScope scope;
-    scope.Items.push_back(TableItem(object, del.Table->Alias.Name));
+    QString viewWhere;
+    if (object.Type == QLatin1String("VIEW")) {
+        TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
+        object = view.Base;
+        viewWhere = view.Where;
+        scope.Items.push_back(view.Item);
+    } else if (object.Type != QLatin1String("TABLE")) {
+        Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
+    } else {
+        scope.Items.push_back(TableItem(object, del.Table->Alias.Name));
+    }
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(SqlIdent(object.SqliteName), scope.Items.front().SqlAlias);
+    QStringList conditions;
     if (del.Where) {
-        sql += QStringLiteral(" WHERE ") + Expr(*del.Where, scope).Sql;
+        conditions << Expr(*del.Where, scope).Sql;
+    }
+    if (!viewWhere.isEmpty()) {
+        conditions << viewWhere;
+    }
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
     if (del.Returning) {
         Returning(*del.Returning, scope.Items.front(), sql, out);

@@ -394,6 +394,11 @@ struct TFunctionCallExpr : TExprNode {
     bool RespectNulls = false;
     TOrderList WithinGroup;     // LISTAGG(..) WITHIN GROUP (ORDER BY ..)
     bool HasWithinGroup = false;
+    // LISTAGG(x, sep ON OVERFLOW TRUNCATE ['filler'] [WITH|WITHOUT COUNT]); ON OVERFLOW ERROR
+    // is the default and leaves these unset.
+    bool OverflowTruncate = false;
+    TExprPtr OverflowFiller;
+    bool OverflowWithCount = true;
     std::unique_ptr<TKeepClause> Keep;
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }

@@ -154,6 +154,7 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
             SqlWalkOne(a.Value.get(), fn);
         }
         SqlWalkOrder(n->WithinGroup, fn);
+        SqlWalkOne(n->OverflowFiller.get(), fn);
         if (n->Keep) {
             SqlWalkOrder(n->Keep->OrderBy, fn);
         }

@@ -894,6 +894,23 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                 Advance();
                 call->RespectNulls = true;
             }
+            if (IsWord("ON") && IsWord("OVERFLOW", 1)) {
+                Advance();
+                Advance();
+                if (!AcceptWord("ERROR")) {
+                    ExpectWord("TRUNCATE");
+                    call->OverflowTruncate = true;
+                    if (!IsWord("WITH") && !IsWord("WITHOUT") && !IsOp(")")) {
+                        call->OverflowFiller = ParseExpr();
+                    }
+                    if (AcceptWord("WITHOUT")) {
+                        ExpectWord("COUNT");
+                        call->OverflowWithCount = false;
+                    } else if (AcceptWord("WITH")) {
+                        ExpectWord("COUNT");
+                    }
+                }
+            }
             if (!AcceptOp(",")) {
                 break;
             }
