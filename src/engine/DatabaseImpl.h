@@ -3,6 +3,7 @@
 // Internals of TDatabase shared by the engine's units.
 
 #include "engine/Engine.h"
+#include "engine/dyn/DynamicState.h"
 
 #include <QLockFile>
 #include <QString>
@@ -41,6 +42,7 @@ public:
     QString TempDir;    // memory databases: folder removed on close
     std::unique_ptr<QLockFile> Lock;
     sqlite3 *Keeper = nullptr; // keeps a memory database alive; used for bookkeeping on close
+    TDynRegistry Dyn;          // sessions, shared pool and wait events of the V$ views
 
     // Opens a new connection to the database, configured for a session.
     sqlite3 *OpenConnection() const;

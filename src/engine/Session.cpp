@@ -4,6 +4,7 @@
 #include "engine/Password.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/dyn/DynamicViews.h"
 
 #include <QThread>
 
@@ -20,6 +21,9 @@ int SessionBusyHandler(void *data, int count)
     auto *session = static_cast<TSessionImpl *>(data);
     if (session->Cancel.load() || session->NoWait.load()) {
         return 0;
+    }
+    if (count == 0) {
+        DynLockWaitStarted(*session);
     }
     QThread::usleep(count < 10 ? 500 : count < 100 ? 2000 : 10000);
     return session->Cancel.load() ? 0 : 1;
@@ -146,6 +150,7 @@ const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FR
 
 TSessionImpl::~TSessionImpl()
 {
+    DynSessionEnded(*this);
     if (Conn != nullptr) {
         if (InTransaction) {
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
@@ -195,6 +200,7 @@ void TSessionImpl::BeginWrite(bool wait)
     NoWait = !wait;
     const int rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     NoWait = false;
+    DynBeginWriteEnded(*this, rc == SQLITE_OK);
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
@@ -209,6 +215,7 @@ void TSessionImpl::Commit()
     Db->PersistSequences(Conn);
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
+    DynTransactionEnded(*this, true);
 }
 
 void TSessionImpl::Rollback()
@@ -218,6 +225,7 @@ void TSessionImpl::Rollback()
     }
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
+    DynTransactionEnded(*this, false);
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
@@ -319,6 +327,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_schema", 0, SQLITE_UTF8, &s, FnCurrentSchema, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
+    DynSessionStarted(s);
     return session;
 }
 

@@ -3,10 +3,12 @@
 // Internals of TSession shared by the engine's units.
 
 #include "engine/Engine.h"
+#include "engine/dyn/DynamicState.h"
 #include "engine/functions/FunctionLibrary.h"
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 struct sqlite3;
 
@@ -34,6 +36,14 @@ public:
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
+
+    // DBMS_APPLICATION_INFO. Other sessions read them for V$SESSION: write them under
+    // Dyn->Mutex (DynSetModule, DynSetAction, DynSetClientInfo in engine/dyn/DynamicViews.h).
+    QString Module;
+    QString Action;
+    QString ClientInfo;
+    // Live figures of the session for the dynamic performance views.
+    std::shared_ptr<TDynSession> Dyn = std::make_shared<TDynSession>();
 
     // Takes the write lock for a new transaction when none is open. With wait false it fails at
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder

@@ -6,6 +6,7 @@
 #include "engine/Explain.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/Translator.h"
 #include "engine/sql/Parser.h"
@@ -40,6 +41,7 @@ public:
     long long Rows = 0;
     bool Active = false;
     bool HasRow = false;
+    TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
 
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
@@ -177,6 +179,12 @@ void TStatementImpl::RunDml()
 {
     sqlite3 *db = Session->Conn;
     Session->BeginWrite(!Tr.NoWait);
+    if (const auto target = Tr.Aliases.find(QStringLiteral("t1"));
+        target != Tr.Aliases.end() && target->second.value(2) == QLatin1String("TABLE")) {
+        if (const auto table = TCatalog(db).FindObject(target->second[0], target->second[1])) {
+            DynTableWritten(*Session, table->ObjectId);
+        }
+    }
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
@@ -208,6 +216,7 @@ void TStatementImpl::RunDml()
         }
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
+            DynTransactionEnded(*Session, false);
         }
         throw;
     }
@@ -272,6 +281,7 @@ void TStatementImpl::RunControl()
                 }
                 s.Schema = schema;
                 s.Context.CurrentSchema = schema;
+                DynSchemaChanged(s);
                 continue;
             }
             QString error;
@@ -294,6 +304,32 @@ void TStatementImpl::RunControl()
         return;
     }
 }
+
+namespace {
+
+// The execute call itself: a query opens its cursor, anything else runs.
+void ExecuteStatementCall(TStatementImpl &d)
+{
+    if (!d.Translated) {
+        d.RunControl();
+        return;
+    }
+    // Every out bind of RETURNING is set by the statement itself.
+    for (int index : d.Tr.ReturningBinds) {
+        d.BindSet[size_t(index)] = true;
+    }
+    if (d.Query) {
+        if (d.Tr.IsWrite) {
+            d.Session->BeginWrite(!d.Tr.NoWait);
+        }
+        d.BindAll(d.Stmts.front());
+        d.Active = true;
+        return;
+    }
+    d.RunDml();
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TStatement
@@ -360,23 +396,14 @@ void TStatement::Execute()
     d.Session->Cancel = false;
     Close();
     d.Rows = 0;
-    if (!d.Translated) {
-        d.RunControl();
-        return;
+    d.Dyn.ExecuteStarted(*d.Session);
+    try {
+        ExecuteStatementCall(d);
+    } catch (...) {
+        d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        throw;
     }
-    // Every out bind of RETURNING is set by the statement itself.
-    for (int index : d.Tr.ReturningBinds) {
-        d.BindSet[size_t(index)] = true;
-    }
-    if (d.Query) {
-        if (d.Tr.IsWrite) {
-            d.Session->BeginWrite(!d.Tr.NoWait);
-        }
-        d.BindAll(d.Stmts.front());
-        d.Active = true;
-        return;
-    }
-    d.RunDml();
+    d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
 }
 
 bool TStatement::Next()
@@ -385,7 +412,9 @@ bool TStatement::Next()
     if (!d.Active) {
         return false;
     }
+    d.Dyn.FetchStarted(*d.Session);
     const int rc = sqlite3_step(d.Stmts.front());
+    d.Dyn.FetchEnded(*d.Session, rc == SQLITE_ROW);
     if (rc == SQLITE_ROW) {
         ++d.Rows;
         d.HasRow = true;
@@ -433,6 +462,7 @@ void TStatement::Close()
     TStatementImpl &d = *FImpl;
     if (d.Active && !d.Stmts.empty()) {
         sqlite3_reset(d.Stmts.front());
+        d.Dyn.FetchClosed(*d.Session);
     }
     d.Active = false;
     d.HasRow = false;
@@ -484,6 +514,7 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     }
     d.Binds.resize(size_t(d.BindNames.size()));
     d.BindSet.assign(size_t(d.BindNames.size()), false);
+    d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
     return statement;
 }
 

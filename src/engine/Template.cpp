@@ -5,6 +5,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
 #include "engine/SqliteUtil.h"
+#include "engine/dyn/DynamicViews.h"
 
 #include <sqlite3.h>
 
@@ -287,6 +288,7 @@ QByteArray BuildTemplate()
         BuildSystemObjects(cat);
         BuildPlanTable(cat);
         BuildDemoSchema(cat);
+        BuildDynamicViews(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
         SqlExec(db, QStringLiteral("COMMIT"));
         sqlite3_int64 size = 0;

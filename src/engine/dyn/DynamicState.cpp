@@ -1,0 +1,566 @@
+#include "engine/dyn/DynamicState.h"
+
+#include "engine/DatabaseImpl.h"
+#include "engine/SessionImpl.h"
+#include "engine/dyn/DynamicViews.h"
+#include "engine/dyn/SqlText.h"
+
+#include <QSysInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace engine
+{
+
+namespace
+{
+
+// Statements kept in the shared pool; the least recently active ones without open cursors go
+// first when it is full.
+constexpr size_t kDynSqlAreaLimit = 2000;
+
+const TDynStatName kDynStatNames[dsStatisticCount] = {
+    {"logons cumulative", 1},
+    {"logons current", 1},
+    {"opened cursors cumulative", 1},
+    {"opened cursors current", 1},
+    {"user commits", 1},
+    {"user rollbacks", 1},
+    {"user calls", 1},
+    {"recursive calls", 1},
+    {"session logical reads", 1},
+    {"CPU used by this session", 1},
+    {"DB time", 1},
+    {"session connect time", 1},
+    {"session pga memory", 1},
+    {"session pga memory max", 1},
+    {"enqueue requests", 4},
+    {"enqueue waits", 4},
+    {"redo size", 2},
+    {"db block gets", 8},
+    {"consistent gets", 8},
+    {"physical reads", 8},
+    {"db block changes", 8},
+    {"consistent changes", 8},
+    {"physical writes", 8},
+    {"execute count", 64},
+    {"parse count (total)", 64},
+    {"parse count (hard)", 64},
+    {"sorts (memory)", 64},
+    {"rows processed", 64},
+};
+
+long long DynSteadyMicro()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long DynThreadCpuMicro()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+long long DynDbStatus(sqlite3 *db, int op)
+{
+    int current = 0;
+    int highwater = 0;
+    sqlite3_db_status(db, op, &current, &highwater, 0);
+    return current;
+}
+
+// The connection's page-cache counters as the session's I/O statistics (owner thread only).
+void DynRefreshIo(TSessionImpl &s)
+{
+    const long long hits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
+    const long long misses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
+    const long long writes = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_WRITE);
+    const long long memory = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
+    std::lock_guard lock(s.Dyn->Mutex);
+    long long *st = s.Dyn->Stats;
+    st[dsConsistentGets] = hits + misses;
+    st[dsSessionLogicalReads] = hits + misses + writes;
+    st[dsPhysicalReads] = misses;
+    st[dsDbBlockGets] = writes;
+    st[dsDbBlockChanges] = writes;
+    st[dsPhysicalWrites] = writes;
+    st[dsRedoSize] = writes * 4096;
+    st[dsSessionPgaMemory] = memory;
+    st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], memory);
+}
+
+void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
+{
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        s.Dyn->Events[event].Add(micro, timeout);
+    }
+    s.Db->Dyn.AddEvent(event, micro, timeout);
+}
+
+QString DynCut(const QString &text, int bytes)
+{
+    QString out = text;
+    while (out.toUtf8().size() > bytes) {
+        out.chop(1);
+    }
+    return out;
+}
+
+} // namespace
+
+const TDynStatName &DynStatName(int statistic)
+{
+    return kDynStatNames[std::clamp(statistic, 0, int(dsStatisticCount) - 1)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDynRegistry
+
+void TDynRegistry::AddSession(TSessionImpl *session)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.push_back(session);
+    FHighwater = std::max(FHighwater, int(FSessions.size()));
+}
+
+void TDynRegistry::RemoveSession(TSessionImpl *session)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.erase(std::remove(FSessions.begin(), FSessions.end(), session), FSessions.end());
+}
+
+int TDynRegistry::SessionCount() const
+{
+    std::lock_guard lock(FMutex);
+    return int(FSessions.size());
+}
+
+int TDynRegistry::SessionHighwater() const
+{
+    std::lock_guard lock(FMutex);
+    return FHighwater;
+}
+
+void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::lock_guard lock(FSqlMutex);
+    auto it = FSqlArea.find(parsed.SqlId);
+    if (it != FSqlArea.end()) {
+        ++it->second.ParseCalls;
+        it->second.LastActive = now;
+        return;
+    }
+    if (FSqlArea.size() >= kDynSqlAreaLimit) {
+        auto victim = FSqlArea.end();
+        for (auto i = FSqlArea.begin(); i != FSqlArea.end(); ++i) {
+            if (i->second.UsersOpening <= 0 &&
+                (victim == FSqlArea.end() || i->second.LastActive < victim->second.LastActive)) {
+                victim = i;
+            }
+        }
+        if (victim != FSqlArea.end()) {
+            FSqlArea.erase(victim);
+        }
+    }
+    TDynSqlEntry entry = parsed;
+    entry.FirstLoad = entry.LastLoad = entry.LastActive = now;
+    entry.ParseCalls = 1;
+    FSqlArea.emplace(entry.SqlId, std::move(entry));
+}
+
+void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing)
+{
+    std::lock_guard lock(FSqlMutex);
+    auto it = FSqlArea.find(sqlId);
+    if (it == FSqlArea.end()) {
+        return;
+    }
+    TDynSqlEntry &e = it->second;
+    e.LastActive = QDateTime::currentDateTime();
+    if (f.Execution) {
+        ++e.Executions;
+    }
+    if (f.Opened) {
+        ++e.UsersOpening;
+    }
+    if (f.Closed) {
+        e.UsersOpening = std::max(0LL, e.UsersOpening - 1);
+    }
+    if (executing) {
+        ++e.UsersExecuting;
+    } else if (!f.Execution && !f.Opened && !f.Closed) {
+        e.UsersExecuting = std::max(0LL, e.UsersExecuting - 1);
+    }
+    e.EndOfFetch += f.EndOfFetch ? 1 : 0;
+    e.RowsProcessed += f.Rows;
+    e.Fetches += f.Fetches;
+    e.ElapsedMicro += f.ElapsedMicro;
+    e.CpuMicro += f.CpuMicro;
+    e.BufferGets += f.BufferGets;
+    e.DiskReads += f.DiskReads;
+    e.ApplicationWaitMicro += f.WaitMicro;
+}
+
+std::vector<TDynSqlEntry> TDynRegistry::SqlArea() const
+{
+    std::lock_guard lock(FSqlMutex);
+    std::vector<TDynSqlEntry> out;
+    out.reserve(FSqlArea.size());
+    for (const auto &[id, entry] : FSqlArea) {
+        out.push_back(entry);
+    }
+    return out;
+}
+
+void TDynRegistry::AddEvent(const QString &event, long long micro, bool timeout)
+{
+    std::lock_guard lock(FEventMutex);
+    FEvents[event].Add(micro, timeout);
+}
+
+std::map<QString, TDynEventCounter> TDynRegistry::Events() const
+{
+    std::lock_guard lock(FEventMutex);
+    return FEvents;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session hooks
+
+void DynSessionStarted(TSessionImpl &s)
+{
+    TDynSession &d = *s.Dyn;
+    {
+        std::lock_guard lock(d.Mutex);
+        d.LogonTime = QDateTime::currentDateTime();
+        d.Serial = int((quint32(s.Sid) * 2654435761u >> 16) % 60000) + 1;
+        d.OsUser = qEnvironmentVariable("USER", QStringLiteral("brenvo"));
+        d.Machine = QSysInfo::machineHostName();
+        d.Schema = s.Schema;
+        d.Stats[dsLogonsCumulative] = 1;
+        d.Stats[dsLogonsCurrent] = 1;
+        d.LastCallMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    RegisterDynamicTables(s.Conn, &s);
+    s.Db->Dyn.AddSession(&s);
+}
+
+void DynSessionEnded(TSessionImpl &s)
+{
+    if (s.Db != nullptr) {
+        s.Db->Dyn.RemoveSession(&s);
+    }
+}
+
+void DynSchemaChanged(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Dyn->Schema = s.Schema;
+}
+
+void DynLockWaitStarted(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    if (!s.Dyn->Waiting) {
+        s.Dyn->Waiting = true;
+        s.Dyn->WaitStart = QDateTime::currentDateTime();
+        ++s.Dyn->Stats[dsEnqueueWaits];
+    }
+}
+
+void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
+{
+    long long waited = -1;
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        TDynSession &d = *s.Dyn;
+        if (d.Waiting) {
+            waited = d.WaitStart.msecsTo(QDateTime::currentDateTime()) * 1000;
+            d.Waiting = false;
+        }
+        ++d.Stats[dsEnqueueRequests];
+        if (acquired) {
+            d.TxOpen = true;
+            d.TxSequence = s.Db->Dyn.NextTransaction();
+            d.TxStart = QDateTime::currentDateTime();
+            d.TxObjects.clear();
+        }
+    }
+    if (waited >= 0) {
+        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired);
+    }
+}
+
+void DynTableWritten(TSessionImpl &s, long long objectId)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    std::vector<long long> &objects = s.Dyn->TxObjects;
+    if (std::find(objects.begin(), objects.end(), objectId) == objects.end()) {
+        objects.push_back(objectId);
+    }
+}
+
+void DynTransactionEnded(TSessionImpl &s, bool committed)
+{
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        if (!s.Dyn->TxOpen) {
+            return;
+        }
+        s.Dyn->TxOpen = false;
+        s.Dyn->TxObjects.clear();
+        ++s.Dyn->Stats[committed ? dsUserCommits : dsUserRollbacks];
+    }
+    if (committed) {
+        DynAddEvent(s, QStringLiteral("log file sync"), 50);
+    }
+}
+
+void DynSetModule(TSessionImpl &s, const QString &module, const QString &action)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Module = DynCut(module, 48);
+    s.Action = DynCut(action, 32);
+    s.Context.Module = s.Module;
+    s.Context.Action = s.Action;
+}
+
+void DynSetAction(TSessionImpl &s, const QString &action)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Action = DynCut(action, 32);
+    s.Context.Action = s.Action;
+}
+
+void DynSetClientInfo(TSessionImpl &s, const QString &clientInfo)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.ClientInfo = DynCut(clientInfo, 64);
+    s.Context.ClientInfo = s.ClientInfo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDynStatement
+
+TDynStatement::~TDynStatement()
+{
+    if (!FSession) {
+        return;
+    }
+    if (FFetching) {
+        Flush(false);
+    }
+    {
+        std::lock_guard lock(FSession->Mutex);
+        FSession->Cursors.erase(FCursor);
+        FSession->Stats[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
+    }
+    if (auto db = FDatabase.lock()) {
+        TDynRegistry::TCallFigures f;
+        f.Closed = true;
+        db->Impl()->Dyn.NoteCall(FSqlId, f, false);
+    }
+}
+
+void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
+                           const std::map<QString, QStringList> *objects)
+{
+    FSession = s.Dyn;
+    FDatabase = s.Database;
+    FConn = s.Conn;
+    const QString masked = MaskPasswords(sql);
+    const TSqlIdentity id = SqlIdentityOf(masked);
+    FSqlId = id.SqlId;
+    FHash = id.HashValue;
+    FCommand = commandCode;
+
+    TDynSqlEntry entry;
+    entry.Text = masked;
+    entry.SqlId = FSqlId;
+    entry.HashValue = FHash;
+    entry.CommandType = commandCode;
+    entry.ParsingUserId = s.UserId;
+    entry.ParsingSchemaId = s.UserId;
+    TDynCursor cursor;
+    cursor.SqlId = FSqlId;
+    cursor.HashValue = FHash;
+    cursor.Text = masked.left(60);
+    cursor.LastActive = QDateTime::currentDateTime();
+    if (objects != nullptr) {
+        for (const auto &[alias, object] : *objects) {
+            if (object.size() < 3) {
+                continue;
+            }
+            const bool known =
+                std::any_of(cursor.Objects.begin(), cursor.Objects.end(), [&](const TDynObject &o) {
+                    return o.Owner == object[0] && o.Name == object[1];
+                });
+            if (!known) {
+                cursor.Objects.push_back({object[0], object[1], object[2]});
+            }
+        }
+    }
+    FCursor = s.Db->Dyn.NextCursor();
+    {
+        std::lock_guard lock(FSession->Mutex);
+        entry.ParsingSchema = FSession->Schema;
+        entry.Module = s.Module;
+        entry.Action = s.Action;
+        FSession->Cursors[FCursor] = std::move(cursor);
+        long long *st = FSession->Stats;
+        ++st[dsOpenedCursorsCumulative];
+        st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
+        ++st[dsParseCountTotal];
+    }
+    s.Db->Dyn.NoteParse(entry);
+    TDynRegistry::TCallFigures f;
+    f.Opened = true;
+    s.Db->Dyn.NoteCall(FSqlId, f, false);
+}
+
+void TDynStatement::ExecuteStarted(TSessionImpl &s)
+{
+    if (!FSession) {
+        return;
+    }
+    if (FFetching) {
+        Flush(false);
+    }
+    FCallStart = DynSteadyMicro();
+    FCpuStart = DynThreadCpuMicro();
+    FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
+    FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
+    const long long nowMs = QDateTime::currentMSecsSinceEpoch();
+    long long idle = -1;
+    {
+        std::lock_guard lock(FSession->Mutex);
+        TDynSession &d = *FSession;
+        if (!d.Active) {
+            idle = (nowMs - d.LastCallMs) * 1000;
+        }
+        if (!d.SqlId.isEmpty()) {
+            d.PrevSqlId = d.SqlId;
+            d.PrevSqlHash = d.SqlHash;
+            d.PrevExecStart = d.SqlExecStart;
+        }
+        d.SqlId = FSqlId;
+        d.SqlHash = FHash;
+        d.CommandCode = FCommand;
+        d.SqlExecStart = QDateTime::fromMSecsSinceEpoch(nowMs);
+        d.Active = true;
+        d.LastCallMs = nowMs;
+        ++d.Stats[dsUserCalls];
+        ++d.Stats[dsExecuteCount];
+        auto cursor = d.Cursors.find(FCursor);
+        if (cursor != d.Cursors.end()) {
+            cursor->second.LastActive = d.SqlExecStart;
+        }
+    }
+    if (idle >= 0) {
+        DynAddEvent(s, QStringLiteral("SQL*Net message from client"), idle);
+        DynAddEvent(s, QStringLiteral("SQL*Net message to client"), 1);
+    }
+    TDynRegistry::TCallFigures f;
+    f.Execution = true;
+    s.Db->Dyn.NoteCall(FSqlId, f, true);
+}
+
+void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
+{
+    if (!FSession) {
+        return;
+    }
+    FMicro += DynSteadyMicro() - FCallStart;
+    FFetching = true;
+    if (query) {
+        FSession->Active = false;
+        return;
+    }
+    FRows = rows;
+    DynRefreshIo(s);
+    FCpuMicro = DynThreadCpuMicro() - FCpuStart;
+    Flush(true);
+}
+
+void TDynStatement::FetchStarted(TSessionImpl &)
+{
+    if (FSession) {
+        FCallStart = DynSteadyMicro();
+        FSession->Active = true;
+    }
+}
+
+void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
+{
+    if (!FSession) {
+        return;
+    }
+    FMicro += DynSteadyMicro() - FCallStart;
+    FSession->Active = false;
+    if (row) {
+        ++FRows;
+        ++FFetches;
+        return;
+    }
+    if (FFetching) {
+        DynRefreshIo(s);
+        FCpuMicro = DynThreadCpuMicro() - FCpuStart;
+        Flush(true);
+    }
+}
+
+void TDynStatement::FetchClosed(TSessionImpl &s)
+{
+    if (FSession && FFetching) {
+        DynRefreshIo(s);
+        FCpuMicro = DynThreadCpuMicro() - FCpuStart;
+        Flush(false);
+    }
+}
+
+void TDynStatement::Flush(bool endOfFetch)
+{
+    TDynRegistry::TCallFigures f;
+    f.EndOfFetch = endOfFetch;
+    f.Rows = FRows;
+    f.Fetches = FFetches;
+    f.ElapsedMicro = FMicro;
+    f.CpuMicro = std::max(0LL, std::min(FCpuMicro, FMicro));
+    {
+        std::lock_guard lock(FSession->Mutex);
+        TDynSession &d = *FSession;
+        f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
+        f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
+        d.Stats[dsRowsProcessed] += FRows;
+        d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
+        d.Stats[dsDbTime] += FMicro / 10000;
+        if (d.SqlId == FSqlId) {
+            d.PrevSqlId = d.SqlId;
+            d.PrevSqlHash = d.SqlHash;
+            d.PrevExecStart = d.SqlExecStart;
+            d.SqlId.clear();
+            d.SqlHash = 0;
+        }
+        d.Active = false;
+        d.LastCallMs = QDateTime::currentMSecsSinceEpoch();
+    }
+    if (auto db = FDatabase.lock()) {
+        db->Impl()->Dyn.NoteCall(FSqlId, f, false);
+    }
+    FFetching = false;
+    FRows = 0;
+    FFetches = 0;
+    FMicro = 0;
+    FCpuMicro = 0;
+}
+
+} // namespace engine

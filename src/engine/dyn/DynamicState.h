@@ -1,0 +1,213 @@
+#pragma once
+
+// The live state the dynamic performance views (V$SESSION, V$LOCK, V$SQLAREA, ...) read.
+//
+// Each session keeps its own figures in a TDynSession, written by the session's own thread and
+// read by any session of the database under TDynSession::Mutex. The database keeps the list of
+// its sessions, the cache of executed statements and the instance-wide wait events in a
+// TDynRegistry. Lock order: registry, then a session. Nothing here ever waits on a running
+// statement: a V$ read takes the mutexes for the time of a copy only.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine
+{
+
+class TSessionImpl;
+
+// One wait event's counters (times in microseconds).
+struct TDynEventCounter {
+    long long Waits = 0;
+    long long Timeouts = 0;
+    long long TimeMicro = 0;
+    long long MaxMicro = 0;
+
+    void Add(long long micro, bool timeout = false)
+    {
+        ++Waits;
+        Timeouts += timeout ? 1 : 0;
+        TimeMicro += micro;
+        MaxMicro = std::max(MaxMicro, micro);
+    }
+};
+
+// The statistics of V$STATNAME, in STATISTIC# order.
+enum TDynStatistic {
+    dsLogonsCumulative,
+    dsLogonsCurrent,
+    dsOpenedCursorsCumulative,
+    dsOpenedCursorsCurrent,
+    dsUserCommits,
+    dsUserRollbacks,
+    dsUserCalls,
+    dsRecursiveCalls,
+    dsSessionLogicalReads,
+    dsCpuUsed,
+    dsDbTime,
+    dsSessionConnectTime,
+    dsSessionPgaMemory,
+    dsSessionPgaMemoryMax,
+    dsEnqueueRequests,
+    dsEnqueueWaits,
+    dsRedoSize,
+    dsDbBlockGets,
+    dsConsistentGets,
+    dsPhysicalReads,
+    dsDbBlockChanges,
+    dsConsistentChanges,
+    dsPhysicalWrites,
+    dsExecuteCount,
+    dsParseCountTotal,
+    dsParseCountHard,
+    dsSortsMemory,
+    dsRowsProcessed,
+    dsStatisticCount
+};
+
+struct TDynStatName {
+    const char *Name;
+    int Class;
+};
+// Name and class of each TDynStatistic.
+const TDynStatName &DynStatName(int statistic);
+
+// An object a cursor of the session uses (V$ACCESS).
+struct TDynObject {
+    QString Owner;
+    QString Name;
+    QString Type;
+};
+
+// An open cursor of a session (V$OPEN_CURSOR).
+struct TDynCursor {
+    QString SqlId;
+    quint32 HashValue = 0;
+    QString Text; // masked, first 60 characters
+    QDateTime LastActive;
+    std::vector<TDynObject> Objects;
+};
+
+// The figures of one session. Fields without a comment are guarded by Mutex.
+struct TDynSession {
+    mutable std::mutex Mutex; // also guards TSessionImpl::Module, Action and ClientInfo
+
+    int Serial = 1;
+    QDateTime LogonTime;
+    QString OsUser;
+    QString Machine;
+    QString Schema;
+    std::atomic<bool> Active{false};      // a call of the session is running
+    std::atomic<long long> LastCallMs{0}; // epoch msecs of the last status change
+    int CommandCode = 0;
+    QString SqlId, PrevSqlId;
+    quint32 SqlHash = 0, PrevSqlHash = 0;
+    QDateTime SqlExecStart, PrevExecStart;
+
+    // Transaction and lock wait.
+    bool TxOpen = false;
+    long long TxSequence = 0;
+    QDateTime TxStart;
+    std::vector<long long> TxObjects; // tables written in the open transaction (TM locks)
+    bool Waiting = false;             // waits for another session's transaction
+    QDateTime WaitStart;
+
+    std::map<QString, TDynEventCounter> Events;
+    long long Stats[dsStatisticCount] = {};
+    std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
+};
+
+// A statement of the shared pool (V$SQLAREA).
+struct TDynSqlEntry {
+    QString Text; // masked
+    QString SqlId;
+    quint32 HashValue = 0;
+    int CommandType = 0;
+    long long ParsingUserId = 0;
+    QString ParsingSchema;
+    long long ParsingSchemaId = 0;
+    QString Module, Action;
+    QDateTime FirstLoad, LastLoad, LastActive;
+    long long Executions = 0;
+    long long ParseCalls = 0;
+    long long Fetches = 0;
+    long long EndOfFetch = 0;
+    long long RowsProcessed = 0;
+    long long ElapsedMicro = 0;
+    long long CpuMicro = 0;
+    long long BufferGets = 0;
+    long long DiskReads = 0;
+    long long UsersOpening = 0;
+    long long UsersExecuting = 0;
+    long long ApplicationWaitMicro = 0;
+    long long PlsqlMicro = 0;
+};
+
+class TDynRegistry
+{
+public:
+    // The sessions: added when the login succeeds, removed when the session ends.
+    void AddSession(TSessionImpl *session);
+    void RemoveSession(TSessionImpl *session);
+    // Calls f(session) for every live session, under the registry lock (sessions cannot end
+    // meanwhile). f must not take the registry lock again.
+    template <typename F> void ForEachSession(F f) const
+    {
+        std::lock_guard lock(FMutex);
+        for (TSessionImpl *s : FSessions) {
+            f(s);
+        }
+    }
+    int SessionCount() const;
+    int SessionHighwater() const;
+    long long NextTransaction() { return ++FTransactions; }
+    long long Transactions() const { return FTransactions; }
+    long long NextCursor() { return ++FCursors; }
+    QDateTime StartupTime() const { return FStartup; }
+
+    // Shared pool: a parse of text (already masked) and the figures of one call.
+    void NoteParse(const TDynSqlEntry &parsed);
+    struct TCallFigures {
+        bool Execution = false; // an execute call (else a fetch)
+        bool EndOfFetch = false;
+        bool Opened = false; // a cursor was opened (UsersOpening + 1)
+        bool Closed = false; // a cursor was closed (UsersOpening - 1)
+        long long Rows = 0;
+        long long Fetches = 0;
+        long long ElapsedMicro = 0;
+        long long CpuMicro = 0;
+        long long BufferGets = 0;
+        long long DiskReads = 0;
+        long long WaitMicro = 0;
+    };
+    void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing);
+    std::vector<TDynSqlEntry> SqlArea() const;
+
+    // Instance-wide wait events.
+    void AddEvent(const QString &event, long long micro, bool timeout = false);
+    std::map<QString, TDynEventCounter> Events() const;
+
+private:
+    mutable std::mutex FMutex;
+    std::vector<TSessionImpl *> FSessions;
+    int FHighwater = 0;
+    std::atomic<long long> FTransactions{0};
+    std::atomic<long long> FCursors{0};
+    QDateTime FStartup = QDateTime::currentDateTime();
+
+    mutable std::mutex FSqlMutex;
+    std::unordered_map<QString, TDynSqlEntry> FSqlArea;
+
+    mutable std::mutex FEventMutex;
+    std::map<QString, TDynEventCounter> FEvents;
+};
+
+} // namespace engine

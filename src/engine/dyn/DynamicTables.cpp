@@ -1,0 +1,262 @@
+// The virtual tables behind the V$ views and the views themselves.
+//
+// Each view is a SQLite view over an eponymous virtual table brv_dyn_<name>. The table is
+// registered on every session connection with that session as its context; a query takes a
+// snapshot of the live state when it starts (xFilter) and reads the copy, so it never holds a
+// lock of another session while SQLite steps.
+
+#include "engine/dyn/DynamicViews.h"
+
+#include "engine/Catalog.h"
+#include "engine/DatabaseImpl.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/dyn/DynamicRows.h"
+
+#include <sqlite3.h>
+
+namespace engine
+{
+
+namespace
+{
+
+struct TDynAux {
+    const TDynViewDef *Def = nullptr;
+    TSessionImpl *Session = nullptr; // not owned: the session owning the connection
+};
+
+struct TDynVtab : sqlite3_vtab {
+    TDynAux *Aux = nullptr;
+};
+
+struct TDynVtabCursor : sqlite3_vtab_cursor {
+    std::vector<TDynRow> Rows;
+    size_t Pos = 0;
+};
+
+int DynVtabConnect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out,
+                   char **error)
+{
+    auto *a = static_cast<TDynAux *>(aux);
+    QStringList columns;
+    for (const TCatColumn &c : a->Def->Columns()) {
+        columns << SqlIdent(c.Name);
+    }
+    const QByteArray declaration =
+        QStringLiteral("CREATE TABLE x(%1)").arg(columns.join(QStringLiteral(", "))).toUtf8();
+    const int rc = sqlite3_declare_vtab(db, declaration.constData());
+    if (rc != SQLITE_OK) {
+        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+        return rc;
+    }
+    sqlite3_vtab_config(db, SQLITE_VTAB_INNOCUOUS);
+    auto *vtab = new TDynVtab();
+    vtab->Aux = a;
+    *out = vtab;
+    return SQLITE_OK;
+}
+
+int DynVtabDisconnect(sqlite3_vtab *vtab)
+{
+    delete static_cast<TDynVtab *>(vtab);
+    return SQLITE_OK;
+}
+
+int DynVtabBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+{
+    info->estimatedCost = 1000;
+    info->estimatedRows = 100;
+    return SQLITE_OK;
+}
+
+int DynVtabOpen(sqlite3_vtab *, sqlite3_vtab_cursor **out)
+{
+    *out = new TDynVtabCursor();
+    return SQLITE_OK;
+}
+
+int DynVtabClose(sqlite3_vtab_cursor *cursor)
+{
+    delete static_cast<TDynVtabCursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int DynVtabFilter(sqlite3_vtab_cursor *cursor, int, const char *, int, sqlite3_value **)
+{
+    auto *c = static_cast<TDynVtabCursor *>(cursor);
+    auto *vtab = static_cast<TDynVtab *>(cursor->pVtab);
+    c->Rows.clear();
+    c->Pos = 0;
+    if (vtab->Aux->Session == nullptr) {
+        return SQLITE_OK;
+    }
+    try {
+        TDynRows rows(*vtab->Aux->Def);
+        const TDynContext context(*vtab->Aux->Session);
+        vtab->Aux->Def->Produce(context, rows);
+        c->Rows = rows.Take();
+    } catch (const EEngineError &e) {
+        sqlite3_free(vtab->zErrMsg);
+        vtab->zErrMsg = sqlite3_mprintf("%s", e.Message().toUtf8().constData());
+        return SQLITE_ERROR;
+    } catch (const std::exception &e) {
+        sqlite3_free(vtab->zErrMsg);
+        vtab->zErrMsg =
+            sqlite3_mprintf("ORA-00600: internal error code, arguments: [dyn], [%s]", e.what());
+        return SQLITE_ERROR;
+    }
+    return SQLITE_OK;
+}
+
+int DynVtabNext(sqlite3_vtab_cursor *cursor)
+{
+    ++static_cast<TDynVtabCursor *>(cursor)->Pos;
+    return SQLITE_OK;
+}
+
+int DynVtabEof(sqlite3_vtab_cursor *cursor)
+{
+    const auto *c = static_cast<TDynVtabCursor *>(cursor);
+    return c->Pos >= c->Rows.size() ? 1 : 0;
+}
+
+void DynResult(sqlite3_context *ctx, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Bool:
+        sqlite3_result_int64(ctx, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_result_double(ctx, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QByteArray text =
+            v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    default: {
+        const QString text = v.toString();
+        if (text.isEmpty()) {
+            sqlite3_result_null(ctx); // '' is NULL
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+int DynVtabColumn(sqlite3_vtab_cursor *cursor, sqlite3_context *ctx, int column)
+{
+    const auto *c = static_cast<TDynVtabCursor *>(cursor);
+    const TDynRow &row = c->Rows[c->Pos];
+    DynResult(ctx, column < int(row.size()) ? row[size_t(column)] : QVariant());
+    return SQLITE_OK;
+}
+
+int DynVtabRowid(sqlite3_vtab_cursor *cursor, sqlite3_int64 *rowid)
+{
+    *rowid = sqlite3_int64(static_cast<TDynVtabCursor *>(cursor)->Pos + 1);
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeDynModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr; // eponymous only: the table exists by its name alone
+    m.xConnect = DynVtabConnect;
+    m.xBestIndex = DynVtabBestIndex;
+    m.xDisconnect = DynVtabDisconnect;
+    m.xDestroy = DynVtabDisconnect;
+    m.xOpen = DynVtabOpen;
+    m.xClose = DynVtabClose;
+    m.xFilter = DynVtabFilter;
+    m.xNext = DynVtabNext;
+    m.xEof = DynVtabEof;
+    m.xColumn = DynVtabColumn;
+    m.xRowid = DynVtabRowid;
+    return m;
+}
+
+const sqlite3_module kDynModule = MakeDynModule();
+
+void DynFreeAux(void *aux)
+{
+    delete static_cast<TDynAux *>(aux);
+}
+
+QString DynTableName(const TDynViewDef &def)
+{
+    return QStringLiteral("brv_dyn_") + QString::fromLatin1(def.Name).toLower();
+}
+
+} // namespace
+
+void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session)
+{
+    for (const TDynViewDef &def : DynViewDefs()) {
+        auto *aux = new TDynAux{&def, session};
+        sqlite3_create_module_v2(db, DynTableName(def).toUtf8().constData(), &kDynModule, aux,
+                                 DynFreeAux);
+    }
+}
+
+void BuildDynamicViews(TCatalog &cat)
+{
+    RegisterDynamicTables(cat.Db(), nullptr);
+    const QString sys = QStringLiteral("SYS");
+    const QString pub = QStringLiteral("PUBLIC");
+    for (const TDynViewDef &def : DynViewDefs()) {
+        const QString name = QString::fromLatin1(def.Name);
+        const QString table = DynTableName(def);
+        QStringList columns;
+        for (const TCatColumn &c : def.Columns()) {
+            columns << SqlIdent(c.Name);
+        }
+        const QString list = columns.join(QLatin1Char(','));
+
+        const QString local = QStringLiteral("V_$") + name;
+        const long long id = cat.CreateView(
+            sys, local, QStringLiteral("select %1 from v$%2").arg(list, name.toLower()),
+            QStringLiteral("SELECT %1 FROM %2").arg(list, table));
+        cat.SetViewColumns(id, def.Columns());
+        cat.CreateSynonym(pub, QStringLiteral("V$") + name, sys, local);
+
+        if (!def.Global) {
+            continue;
+        }
+        std::vector<TCatColumn> global = def.Columns();
+        TCatColumn inst;
+        inst.Name = QStringLiteral("INST_ID");
+        inst.Type = TOraType::Number();
+        global.insert(global.begin(), inst);
+        const QString globalName = QStringLiteral("GV_$") + name;
+        const long long gid = cat.CreateView(
+            sys, globalName,
+            QStringLiteral("select \"INST_ID\",%1 from gv$%2").arg(list, name.toLower()),
+            QStringLiteral("SELECT 1 AS \"INST_ID\", %1 FROM %2").arg(list, table));
+        cat.SetViewColumns(gid, global);
+        cat.CreateSynonym(pub, QStringLiteral("GV$") + name, sys, globalName);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+// The dynamic performance views: SYS.V_$name / SYS.GV_$name with the PUBLIC synonyms V$name and
+// GV$name, over SQLite virtual tables (brv_dyn_<name>) that read the live state of the engine
+// (DynamicState.h). The hooks below are how sessions and statements keep that state.
+
+#include "engine/dyn/DynamicState.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+struct sqlite3;
+
+namespace engine
+{
+
+class TCatalog;
+class TDatabase;
+class TSessionImpl;
+
+// Creates the views and synonyms in a new database image. The virtual tables they read must be
+// registered on the connection first (RegisterDynamicTables with a null session).
+void BuildDynamicViews(TCatalog &cat);
+// Registers the virtual tables on a connection. With a null session they answer no rows.
+void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session);
+
+// Session hooks.
+void DynSessionStarted(TSessionImpl &session); // after a successful login
+void DynSessionEnded(TSessionImpl &session);
+void DynSchemaChanged(TSessionImpl &session);
+void DynLockWaitStarted(TSessionImpl &session); // the write lock is held by another session
+void DynBeginWriteEnded(TSessionImpl &session, bool acquired);
+void DynTableWritten(TSessionImpl &session, long long objectId);
+void DynTransactionEnded(TSessionImpl &session, bool committed);
+
+// DBMS_APPLICATION_INFO: the session's module, action and client info, set under the lock that
+// other sessions' V$SESSION reads take. The values are cut to Oracle's 48, 32 and 64 bytes.
+void DynSetModule(TSessionImpl &session, const QString &module, const QString &action);
+void DynSetAction(TSessionImpl &session, const QString &action);
+void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
+
+// The dynamic-view side of one statement: its open cursor, its shared-pool entry and the
+// figures of its calls.
+class TDynStatement
+{
+public:
+    TDynStatement() = default;
+    ~TDynStatement();
+    TDynStatement(const TDynStatement &) = delete;
+    TDynStatement &operator=(const TDynStatement &) = delete;
+
+    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads.
+    void Opened(TSessionImpl &session, const QString &sql, int commandCode,
+                const std::map<QString, QStringList> *objects);
+    // An execute call starts / ends (rows: rows processed by the call).
+    void ExecuteStarted(TSessionImpl &session);
+    void ExecuteEnded(TSessionImpl &session, long long rows, bool query);
+    // A fetch call: before and after one step.
+    void FetchStarted(TSessionImpl &session);
+    void FetchEnded(TSessionImpl &session, bool row);
+    // The cursor was closed before its end.
+    void FetchClosed(TSessionImpl &session);
+
+private:
+    void Flush(bool endOfFetch);
+
+    std::shared_ptr<TDynSession> FSession;
+    std::weak_ptr<TDatabase> FDatabase;
+    sqlite3 *FConn = nullptr; // not owned
+    long long FCursor = 0;
+    QString FSqlId;
+    int FCommand = 0;
+    quint32 FHash = 0;
+    bool FFetching = false;
+    long long FRows = 0;
+    long long FFetches = 0;
+    long long FMicro = 0;
+    long long FCpuMicro = 0;
+    long long FCallStart = 0; // steady clock of the running call, in microseconds
+    long long FCpuStart = 0;
+    long long FCacheHits = 0; // connection cache counters when the execution started
+    long long FCacheMisses = 0;
+};
+
+} // namespace engine

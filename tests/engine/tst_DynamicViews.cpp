@@ -1,0 +1,676 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include "engine/Catalog.h"
+#include "engine/SessionImpl.h"
+#include "engine/dyn/DynamicViews.h"
+#include "engine/dyn/SqlText.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace engine;
+using namespace enginetest;
+using namespace std::chrono_literals;
+
+namespace
+{
+
+std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
+{
+    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+}
+
+// Polls query on session until it returns expected (or the time is up); returns the last result.
+QString WaitForQuery(TSession &session, const QString &sql, const QString &expected,
+                     const QVariantList &binds = {})
+{
+    QString result;
+    for (int i = 0; i < 200; ++i) {
+        result = QueryText(session, sql, binds);
+        if (result == expected) {
+            break;
+        }
+        std::this_thread::sleep_for(25ms);
+    }
+    return result;
+}
+
+long long Number(TSession &session, const QString &sql, const QVariantList &binds = {})
+{
+    return QueryText(session, sql, binds).toLongLong();
+}
+
+} // namespace
+
+class tst_DynamicViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mask_passwords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("create user") << "create user scott identified by tiger"
+                                     << "create user scott identified by ********";
+        QTest::newRow("quoted password")
+            << "CREATE USER a IDENTIFIED BY \"Tiger Two\" DEFAULT TABLESPACE users"
+            << "CREATE USER a IDENTIFIED BY ******** DEFAULT TABLESPACE users";
+        QTest::newRow("alter with replace")
+            << "alter user a identified by new_pw replace old_pw account unlock"
+            << "alter user a identified by ******** replace ******** account unlock";
+        QTest::newRow("by values") << "alter user a identified by values 'S:ABCDEF'"
+                                   << "alter user a identified by values ********";
+        QTest::newRow("line breaks") << "create user a\nidentified\n  by\tsecret;"
+                                     << "create user a\nidentified\n  by\t********;";
+        QTest::newRow("database link")
+            << "create database link l connect to u identified by pw using 'db'"
+            << "create database link l connect to u identified by ******** using 'db'";
+        QTest::newRow("grant")
+            << "grant connect to b identified by pw, c identified by pw2"
+            << "grant connect to b identified by ********, c identified by ********";
+        QTest::newRow("connect string") << "connect scott/tiger@orcl"
+                                        << "connect scott/********@orcl";
+        QTest::newRow("conn as sysdba") << "CONN sys/secret as sysdba"
+                                        << "CONN sys/******** as sysdba";
+        QTest::newRow("connect by untouched") << "select level from dual connect by level/2 < 3"
+                                              << "select level from dual connect by level/2 < 3";
+        QTest::newRow("nothing to mask") << "select 1 from dual"
+                                         << "select 1 from dual";
+    }
+    void mask_passwords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, masked);
+        QCOMPARE(MaskPasswords(sql), masked);
+    }
+
+    void sql_id_and_hash_value_are_oracles()
+    {
+        const TSqlIdentity id = SqlIdentityOf(QStringLiteral("select * from dual"));
+        QCOMPARE(id.SqlId, QStringLiteral("a5ks9fhw2v9s1"));
+        QCOMPARE(id.HashValue, 942515969u);
+    }
+
+    void view_columns_are_oracles_data()
+    {
+        // The view, Oracle's column count (-1: a part of the set only), and columns the design
+        // reads with their types.
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("v$session")
+            << "V$SESSION" << 103
+            << "SADDR RAW(8), SID NUMBER, SERIAL# NUMBER, AUDSID NUMBER, PADDR RAW(8), "
+               "USERNAME VARCHAR2(128), STATUS VARCHAR2(8), SCHEMANAME VARCHAR2(128), "
+               "OSUSER VARCHAR2(128), MACHINE VARCHAR2(64), TERMINAL VARCHAR2(30), "
+               "PROGRAM VARCHAR2(48), TYPE VARCHAR2(10), SERVER VARCHAR2(9), LOCKWAIT "
+               "VARCHAR2(16), "
+               "SQL_ADDRESS RAW(8), SQL_HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), "
+               "PREV_SQL_ID VARCHAR2(13), MODULE VARCHAR2(64), ACTION VARCHAR2(64), "
+               "CLIENT_INFO VARCHAR2(64), LOGON_TIME DATE, LAST_CALL_ET NUMBER, "
+               "BLOCKING_SESSION NUMBER, EVENT VARCHAR2(64), CON_ID NUMBER";
+        QTest::newRow("gv$session")
+            << "GV$SESSION" << 104 << "INST_ID NUMBER, SADDR RAW(8), SID NUMBER";
+        QTest::newRow("v$process")
+            << "V$PROCESS" << 23
+            << "ADDR RAW(8), PID NUMBER, SPID VARCHAR2(24), PROGRAM VARCHAR2(48), "
+               "PGA_USED_MEM NUMBER";
+        QTest::newRow("sys.v_$sess_io")
+            << "SYS.V_$SESS_IO" << 8
+            << "SID NUMBER, BLOCK_GETS NUMBER, CONSISTENT_GETS NUMBER, PHYSICAL_READS NUMBER, "
+               "BLOCK_CHANGES NUMBER, CONSISTENT_CHANGES NUMBER";
+        QTest::newRow("v$lock")
+            << "V$LOCK" << 11
+            << "ADDR RAW(8), KADDR RAW(8), SID NUMBER, TYPE VARCHAR2(2), ID1 NUMBER, ID2 NUMBER, "
+               "LMODE NUMBER, REQUEST NUMBER, CTIME NUMBER, BLOCK NUMBER";
+        QTest::newRow("v$access")
+            << "V$ACCESS" << 5
+            << "SID NUMBER, OWNER VARCHAR2(128), OBJECT VARCHAR2(1000), TYPE VARCHAR2(24)";
+        QTest::newRow("v$session_event")
+            << "V$SESSION_EVENT" << 13
+            << "SID NUMBER, EVENT VARCHAR2(64), TOTAL_WAITS NUMBER, TOTAL_TIMEOUTS NUMBER, "
+               "TIME_WAITED NUMBER, AVERAGE_WAIT NUMBER, MAX_WAIT NUMBER";
+        QTest::newRow("v$system_event")
+            << "V$SYSTEM_EVENT" << 16
+            << "EVENT VARCHAR2(64), TOTAL_WAITS NUMBER, TOTAL_TIMEOUTS NUMBER, "
+               "TIME_WAITED NUMBER, AVERAGE_WAIT NUMBER, WAIT_CLASS VARCHAR2(64)";
+        QTest::newRow("v$open_cursor")
+            << "V$OPEN_CURSOR" << 12
+            << "SID NUMBER, ADDRESS RAW(8), HASH_VALUE NUMBER, SQL_ID VARCHAR2(13), "
+               "SQL_TEXT VARCHAR2(60)";
+        QTest::newRow("v$sqltext")
+            << "V$SQLTEXT" << 7
+            << "ADDRESS RAW(8), HASH_VALUE NUMBER, PIECE NUMBER, SQL_TEXT VARCHAR2(64)";
+        QTest::newRow("v$sqltext_with_newlines")
+            << "V$SQLTEXT_WITH_NEWLINES" << 7 << "HASH_VALUE NUMBER, SQL_TEXT VARCHAR2(64)";
+        QTest::newRow("v$sqlarea")
+            << "V$SQLAREA" << 96
+            << "SQL_TEXT VARCHAR2(1000), SQL_FULLTEXT CLOB, SQL_ID VARCHAR2(13), "
+               "SHARABLE_MEM NUMBER, EXECUTIONS NUMBER, FIRST_LOAD_TIME VARCHAR2(76), "
+               "PARSE_CALLS NUMBER, ROWS_PROCESSED NUMBER, OPTIMIZER_MODE VARCHAR2(10), "
+               "PARSING_SCHEMA_NAME VARCHAR2(128), MODULE VARCHAR2(64), CPU_TIME NUMBER, "
+               "ELAPSED_TIME NUMBER, LAST_LOAD_TIME DATE, PROGRAM_LINE# NUMBER, "
+               "LAST_ACTIVE_TIME DATE, BIND_DATA RAW(2000), ADDRESS RAW(8), HASH_VALUE NUMBER";
+        QTest::newRow("v$session_longops")
+            << "V$SESSION_LONGOPS" << 27
+            << "OPNAME VARCHAR2(64), SOFAR NUMBER, START_TIME DATE, MESSAGE VARCHAR2(512), "
+               "SQL_HASH_VALUE NUMBER, QCSID NUMBER";
+        QTest::newRow("v$sesstat")
+            << "V$SESSTAT" << 4 << "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER";
+        QTest::newRow("v$mystat") << "V$MYSTAT" << 4
+                                  << "SID NUMBER, STATISTIC# NUMBER, VALUE NUMBER";
+        QTest::newRow("v$statname")
+            << "V$STATNAME" << 6 << "STATISTIC# NUMBER, NAME VARCHAR2(64), CLASS NUMBER";
+        QTest::newRow("v$session_connect_info") << "V$SESSION_CONNECT_INFO" << 13
+                                                << "SID NUMBER, AUTHENTICATION_TYPE VARCHAR2(26), "
+                                                   "NETWORK_SERVICE_BANNER VARCHAR2(4000)";
+        QTest::newRow("v$database")
+            << "V$DATABASE" << -1
+            << "DBID NUMBER, NAME VARCHAR2(9), CREATED DATE, LOG_MODE VARCHAR2(12)";
+        QTest::newRow("v$instance")
+            << "V$INSTANCE" << 23
+            << "INSTANCE_NAME VARCHAR2(16), HOST_NAME VARCHAR2(64), VERSION VARCHAR2(17), "
+               "STARTUP_TIME DATE, STATUS VARCHAR2(12)";
+        QTest::newRow("v$version")
+            << "V$VERSION" << 4 << "BANNER VARCHAR2(80), BANNER_FULL VARCHAR2(160)";
+        QTest::newRow("v$option") << "V$OPTION" << 3
+                                  << "PARAMETER VARCHAR2(64), VALUE VARCHAR2(64)";
+        QTest::newRow("v$license")
+            << "V$LICENSE" << 12
+            << "SESSIONS_MAX NUMBER, SESSIONS_WARNING NUMBER, SESSIONS_CURRENT NUMBER, "
+               "SESSIONS_HIGHWATER NUMBER, USERS_MAX NUMBER";
+        QTest::newRow("v$compatibility")
+            << "V$COMPATIBILITY" << 4
+            << "TYPE_ID VARCHAR2(8), RELEASE VARCHAR2(60), DESCRIPTION VARCHAR2(64)";
+        QTest::newRow("v$parameter")
+            << "V$PARAMETER" << 19
+            << "NUM NUMBER, NAME VARCHAR2(80), TYPE NUMBER, VALUE VARCHAR2(4000), "
+               "ISDEFAULT VARCHAR2(9), ISSES_MODIFIABLE VARCHAR2(5), ISSYS_MODIFIABLE VARCHAR2(9), "
+               "ISMODIFIED VARCHAR2(10), ISADJUSTED VARCHAR2(5), DESCRIPTION VARCHAR2(255)";
+        QTest::newRow("v$spparameter")
+            << "V$SPPARAMETER" << 10
+            << "SID VARCHAR2(80), NAME VARCHAR2(80), VALUE VARCHAR2(255), ISSPECIFIED VARCHAR2(6), "
+               "ORDINAL NUMBER, UPDATE_COMMENT VARCHAR2(255)";
+        QTest::newRow("v$nls_parameters")
+            << "V$NLS_PARAMETERS" << 3 << "PARAMETER VARCHAR2(64), VALUE VARCHAR2(64)";
+        QTest::newRow("v$resource_limit")
+            << "V$RESOURCE_LIMIT" << 6
+            << "RESOURCE_NAME VARCHAR2(128), CURRENT_UTILIZATION NUMBER, MAX_UTILIZATION NUMBER, "
+               "INITIAL_ALLOCATION VARCHAR2(10), LIMIT_VALUE VARCHAR2(10)";
+        QTest::newRow("v$sgainfo")
+            << "V$SGAINFO" << 4 << "NAME VARCHAR2(32), BYTES NUMBER, RESIZEABLE VARCHAR2(3)";
+        QTest::newRow("v$sgastat")
+            << "V$SGASTAT" << 4 << "POOL VARCHAR2(26), NAME VARCHAR2(26), BYTES NUMBER";
+        QTest::newRow("v$pgastat")
+            << "V$PGASTAT" << 4 << "NAME VARCHAR2(64), VALUE NUMBER, UNIT VARCHAR2(12)";
+        QTest::newRow("v$db_cache_advice")
+            << "V$DB_CACHE_ADVICE" << 14
+            << "NAME VARCHAR2(20), ADVICE_STATUS VARCHAR2(3), SIZE_FOR_ESTIMATE NUMBER, "
+               "ESTD_PHYSICAL_READS NUMBER";
+        QTest::newRow("v$shared_pool_advice")
+            << "V$SHARED_POOL_ADVICE" << 10
+            << "SHARED_POOL_SIZE_FOR_ESTIMATE NUMBER, ESTD_LC_MEMORY_OBJECT_HITS NUMBER";
+        QTest::newRow("v$sga_target_advice")
+            << "V$SGA_TARGET_ADVICE" << 8 << "SGA_SIZE NUMBER, ESTD_PHYSICAL_READS NUMBER";
+        QTest::newRow("v$pga_target_advice")
+            << "V$PGA_TARGET_ADVICE" << 9
+            << "PGA_TARGET_FOR_ESTIMATE NUMBER, ADVICE_STATUS VARCHAR2(3), "
+               "ESTD_OVERALLOC_COUNT NUMBER";
+        QTest::newRow("v$memory_target_advice")
+            << "V$MEMORY_TARGET_ADVICE" << 6 << "MEMORY_SIZE NUMBER, VERSION NUMBER";
+        QTest::newRow("v$log")
+            << "V$LOG" << 13
+            << "GROUP# NUMBER, BYTES NUMBER, MEMBERS NUMBER, STATUS VARCHAR2(16), FIRST_TIME DATE";
+        QTest::newRow("v$logfile") << "V$LOGFILE" << 6 << "GROUP# NUMBER, MEMBER VARCHAR2(513)";
+        QTest::newRow("v$archive_dest")
+            << "V$ARCHIVE_DEST" << 41 << "DEST_ID NUMBER, DESTINATION VARCHAR2(256)";
+        QTest::newRow("v$logmnr_logs")
+            << "V$LOGMNR_LOGS" << 21
+            << "LOG_ID NUMBER, FILENAME VARCHAR2(512), LOW_TIME DATE, HIGH_TIME DATE, "
+               "DB_NAME VARCHAR2(8), LOW_SCN NUMBER, NEXT_SCN NUMBER, INFO VARCHAR2(32)";
+        QTest::newRow("v$logmnr_contents")
+            << "V$LOGMNR_CONTENTS" << -1
+            << "TIMESTAMP DATE, USERNAME VARCHAR2(128), SESSION_INFO VARCHAR2(4000), "
+               "SQL_REDO VARCHAR2(4000)";
+    }
+    void view_columns_are_oracles()
+    {
+        QFETCH(QString, view);
+        QFETCH(int, count);
+        QFETCH(QString, columns);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto stmt = system->Prepare(QStringLiteral("select * from %1").arg(view));
+        stmt->Execute();
+        while (stmt->Next()) {
+        }
+        if (count >= 0) {
+            QCOMPARE(int(stmt->Columns().size()), count);
+        }
+        for (const QString &item : columns.split(QStringLiteral(", "))) {
+            const QString name = item.section(QLatin1Char(' '), 0, 0);
+            const QString type = item.section(QLatin1Char(' '), 1);
+            const auto it = std::find_if(stmt->Columns().begin(), stmt->Columns().end(),
+                                         [&](const TColumnInfo &c) { return c.Name == name; });
+            QVERIFY2(it != stmt->Columns().end(), qPrintable(name));
+            QCOMPARE(it->Type.DeclarationText(), type);
+        }
+    }
+
+    void second_session_shows_with_module_and_action()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        const QString sessionCount = QStringLiteral("select count(*) from v$session");
+        QCOMPARE(QueryText(*system, sessionCount), QStringLiteral("1"));
+        {
+            auto demo = DemoSession(db);
+            DynSetModule(*demo->Impl(), QStringLiteral("payroll"), QStringLiteral("monthly run"));
+            DynSetClientInfo(*demo->Impl(), QStringLiteral("desk 4"));
+            QCOMPARE(
+                QueryText(*system,
+                          QStringLiteral(
+                              "select username, schemaname, module, action, client_info, status, "
+                              "program, type, server from v$session where sid = :1"),
+                          {demo->SessionId()}),
+                QStringLiteral(
+                    "DEMO|DEMO|payroll|monthly run|desk 4|INACTIVE|brenvo|USER|DEDICATED"));
+            // The session list of the session manager: own session marked, process and I/O joined.
+            const QString list = QStringLiteral(
+                "select decode(s.audsid, sys_context('userenv', 'sessionid'), 'Y', 'N') "
+                "this_session, s.status, "
+                "s.username dbuser, p.spid, si.consistent_gets, s.module, sysdate - "
+                "(s.last_call_et / 86400) lastactivity "
+                "from v$session s, v$process p, sys.v_$sess_io si where s.paddr = p.addr(+) and "
+                "si.sid(+) = s.sid "
+                "and s.username is not null and s.type <> 'BACKGROUND' order by s.sid");
+            auto stmt = system->Prepare(list);
+            stmt->Execute();
+            QStringList rows;
+            while (stmt->Next()) {
+                QVERIFY(!stmt->Value(3).toString().isEmpty());
+                QVERIFY(stmt->Value(4).isValid());
+                QVERIFY(stmt->Value(6).toDateTime().isValid());
+                rows << QStringList{stmt->Value(0).toString(), stmt->Value(1).toString(),
+                                    stmt->Value(2).toString(), stmt->Value(5).toString()}
+                            .join(QLatin1Char('|'));
+            }
+            QCOMPARE(rows, QStringList({QStringLiteral("Y|ACTIVE|SYSTEM|"),
+                                        QStringLiteral("N|INACTIVE|DEMO|payroll")}));
+            // Statements the other session ran show as its previous statement.
+            demo->Execute(QStringLiteral("alter session set current_schema = system"));
+            demo->Execute(QStringLiteral("select count(*) from demo.emp"));
+            QCOMPARE(QueryText(*system,
+                               QStringLiteral(
+                                   "select s.schemaname, a.sql_text from v$session s, v$sqlarea a "
+                                   "where s.sid = :1 and a.sql_id = s.prev_sql_id"),
+                               {demo->SessionId()}),
+                     QStringLiteral("SYSTEM|select count(*) from demo.emp"));
+            QCOMPARE(QueryText(*system, sessionCount), QStringLiteral("2"));
+            QCOMPARE(QueryText(*system,
+                               QStringLiteral(
+                                   "select inst_id, count(*) from gv$session group by inst_id")),
+                     QStringLiteral("1|2"));
+        }
+        QCOMPARE(QueryText(*system, sessionCount), QStringLiteral("1"));
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral("select sessions_current, sessions_highwater from v$license")),
+            QStringLiteral("1|2"));
+    }
+
+    void waiting_writer_shows_in_v_lock()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        const long long dept = TCatalog(system->Impl()->Conn)
+                                   .FindObject(QStringLiteral("DEMO"), QStringLiteral("DEPT"))
+                                   ->ObjectId;
+        holder->Execute(QStringLiteral("update dept set loc = 'KIEL' where deptno = 10"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral(
+                               "select type, id1, lmode, request, block from v$lock where sid = :1 "
+                               "and type in ('TM', 'TX') order by type"),
+                           {holder->SessionId()})
+                     .section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("TM|%1|3|0|0").arg(dept));
+
+        auto blocked = std::async(std::launch::async, [&] {
+            try {
+                waiter->Execute(QStringLiteral("update dept set loc = 'GENT' where deptno = 20"));
+                return 0;
+            } catch (const EEngineError &e) {
+                return e.Code();
+            }
+        });
+        const QString request = QStringLiteral(
+            "select count(*) from v$lock where sid = :1 and type = 'TX' and request = 6");
+        QCOMPARE(WaitForQuery(*system, request, QStringLiteral("1"), {waiter->SessionId()}),
+                 QStringLiteral("1"));
+        // The request waits on the holder's transaction, which now blocks.
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral(
+                               "select count(*) from v$lock w, v$lock h where w.sid = :1 and "
+                               "w.request = 6 and h.sid = :2 and h.type = 'TX' and h.lmode = 6 and "
+                               "h.block = 1 and h.id1 = w.id1 and h.id2 = w.id2"),
+                           {waiter->SessionId(), holder->SessionId()}),
+                 QStringLiteral("1"));
+        QCOMPARE(
+            QueryText(
+                *system,
+                QStringLiteral("select event, blocking_session, state, nvl2(lockwait, 'Y', 'N') "
+                               "from v$session where sid = :1"),
+                {waiter->SessionId()}),
+            QStringLiteral("enq: TX - row lock contention|%1|WAITING|Y").arg(holder->SessionId()));
+        // The session manager's list of blocking locks.
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select s.username, lk.sid, lk.type, lk.lmode, lk.request, lk.block "
+                          "from v$lock lk, v$session s where lk.lmode > 1 and s.username is not "
+                          "null and lk.sid = s.sid and lk.block = 1 order by 1")),
+            QStringLiteral("DEMO|%1|TX|6|0|1").arg(holder->SessionId()));
+
+        holder->Commit();
+        QCOMPARE(blocked.wait_for(10s), std::future_status::ready);
+        QCOMPARE(blocked.get(), 0);
+        waiter->Rollback();
+        QCOMPARE(QueryText(*system, QStringLiteral(
+                                        "select count(*) from v$lock where type in ('TM', 'TX')")),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select total_waits from v$session_event where sid = :1 "
+                                          "and event = 'enq: TX - row lock contention'"),
+                           {waiter->SessionId()}),
+                 QStringLiteral("1"));
+        QVERIFY(Number(*system, QStringLiteral("select total_waits from v$system_event "
+                                               "where event = 'enq: TX - row lock contention'")) >=
+                1);
+    }
+
+    void executed_statement_counts_in_sqlarea()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QString sql = QStringLiteral("select ename from emp where deptno = 20");
+        auto stmt = demo->Prepare(sql);
+        for (int i = 0; i < 3; ++i) {
+            stmt->Execute();
+            while (stmt->Next()) {
+            }
+        }
+        demo->Execute(sql);
+        const QString area = QStringLiteral(
+            "select executions, parse_calls, rows_processed, end_of_fetch_count, "
+            "parsing_schema_name, users_executing from v$sqlarea where sql_text = :1");
+        QCOMPARE(QueryText(*system, area, {sql}), QStringLiteral("4|2|16|4|DEMO|0"));
+        // Open cursors, the text pieces and the design's age filter.
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select count(*) from v$open_cursor where sid = :1 and sql_text = :2"),
+                      {demo->SessionId(), sql}),
+            QStringLiteral("1"));
+        stmt.reset();
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select count(*) from v$open_cursor where sid = :1 and sql_text = :2"),
+                      {demo->SessionId(), sql}),
+            QStringLiteral("0"));
+        const QString hash = QueryText(
+            *system, QStringLiteral("select hash_value from v$sqlarea where sql_text = :1"), {sql});
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select /* FIRST_ROWS */ s1.sql_text sql_text, s2.sql_text sql_newlines "
+                          "from v$sqltext s1, v$sqltext_with_newlines s2 where s2.hash_value = "
+                          "s1.hash_value and s1.hash_value = %1 and s1.piece = s2.piece order by "
+                          "s1.piece")
+                          .arg(hash)),
+            sql + QLatin1Char('|') + sql);
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select count(*) from v$sqlarea where sql_text = :1 and last_active_time "
+                          "between sysdate - 1 and sysdate - 0 and elapsed_time >= cpu_time"),
+                      {sql}),
+            QStringLiteral("1"));
+        // A long text is cut into pieces of 64 characters.
+        const QString longSql = QStringLiteral(
+            "select empno, ename, job, mgr, hiredate, sal, comm, deptno\nfrom emp\n"
+            "where deptno in (10, 20, 30) and sal between 1000 and 9000 order by ename");
+        demo->Execute(longSql);
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select count(*), max(length(t.sql_text)) from v$sqltext t, v$sqlarea a "
+                          "where t.sql_id = a.sql_id and a.sql_fulltext = :1"),
+                      {longSql}),
+            QStringLiteral("3|64"));
+        // Both line breaks (in pieces 0 and 1) stay in V$SQLTEXT_WITH_NEWLINES and become blanks in
+        // V$SQLTEXT.
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral("select count(*) from v$sqltext_with_newlines t, v$sqlarea a "
+                                     "where t.sql_id = a.sql_id and a.sql_fulltext = :1 and "
+                                     "instr(t.sql_text, chr(10)) > 0"),
+                      {longSql}),
+            QStringLiteral("2"));
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select count(*) from v$sqltext t, v$sqlarea a "
+                                          "where t.sql_id = a.sql_id and a.sql_fulltext = :1 and "
+                                          "instr(t.sql_text, chr(10)) > 0"),
+                           {longSql}),
+                 QStringLiteral("0"));
+    }
+
+    void statement_text_never_holds_a_password()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        system->Execute(QStringLiteral("create user dyn_u identified by topsecret1"));
+        // The pattern is built at run time so that this query's own text holds no password.
+        const QString leaks = QStringLiteral("select (select count(*) from v$sqlarea where "
+                                             "instr(sql_fulltext, 'top' || 'secret1') > 0) + "
+                                             "(select count(*) from v$sqltext_with_newlines where "
+                                             "instr(sql_text, 'top' || 'secret1') > 0) + "
+                                             "(select count(*) from v$open_cursor where "
+                                             "instr(sql_text, 'top' || 'secret1') > 0) from dual");
+        QCOMPARE(QueryText(*system, leaks), QStringLiteral("0"));
+        QCOMPARE(
+            QueryText(
+                *system,
+                QStringLiteral(
+                    "select sql_text from v$sqlarea where sql_text like 'create user dyn_u%'")),
+            QStringLiteral("create user dyn_u identified by ********"));
+    }
+
+    void counters_grow()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        const QString events = QStringLiteral(
+            "select total_waits from v$system_event where event = 'SQL*Net message from client'");
+        const QString executes =
+            QStringLiteral("select m.value from v$mystat m, v$statname n where m.statistic# = "
+                           "n.statistic# and n.name = 'execute count'");
+        const long long waits = Number(*system, events);
+        const long long count = Number(*system, executes);
+        system->Execute(QStringLiteral("select count(*) from dual"));
+        QVERIFY(Number(*system, events) > waits);
+        QVERIFY(Number(*system, executes) > count);
+        QCOMPARE(
+            QueryText(*system,
+                      QStringLiteral(
+                          "select count(*) from v$sesstat s, v$statname n where s.statistic# = "
+                          "n.statistic# and s.sid = :1 and n.name = 'user commits'"),
+                      {system->SessionId()}),
+            QStringLiteral("1"));
+        const long long commits = Number(
+            *system, QStringLiteral("select m.value from v$mystat m, v$statname n where "
+                                    "m.statistic# = n.statistic# and n.name = 'user commits'"));
+        system->Execute(QStringLiteral("insert into demo.dept values (50, 'LAB', 'BERN')"));
+        system->Commit();
+        QCOMPARE(
+            Number(*system, QStringLiteral(
+                                "select m.value from v$mystat m, v$statname n where m.statistic# = "
+                                "n.statistic# and n.name = 'user commits'")),
+            commits + 1);
+        QVERIFY(
+            QueryText(*system,
+                      QStringLiteral("select owner || '.' || object from v$access where sid = :1 "
+                                     "order by owner, object, type"),
+                      {system->SessionId()})
+                .contains(QStringLiteral("SYS.V_$ACCESS")));
+    }
+
+    void design_queries_run_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("minimumRows");
+        QTest::newRow("version") << "select banner from v$version order by banner" << 1;
+        QTest::newRow("options") << "select parameter, value from v$option order by parameter"
+                                 << 20;
+        QTest::newRow("licence") << "select sessions_max, sessions_warning, sessions_current, "
+                                    "sessions_highwater, users_max "
+                                    "from v$license"
+                                 << 1;
+        QTest::newRow("compatibility")
+            << "select description, release from v$compatibility order by description" << 1;
+        QTest::newRow("one parameter")
+            << "select num, name, type, value, isdefault, isses_modifiable, issys_modifiable, "
+               "ismodified, isadjusted, description from v$parameter "
+               "where upper(name) = 'DB_CACHE_SIZE' order by name"
+            << 1;
+        QTest::newRow("spparameters")
+            << "select sid, name, value, isspecified, ordinal, update_comment from v$spparameter "
+               "order by sid, name"
+            << 10;
+        QTest::newRow("nls") << "select parameter, value from v$nls_parameters order by parameter"
+                             << 10;
+        QTest::newRow("resource limits")
+            << "select resource_name, current_utilization, max_utilization, initial_allocation, "
+               "limit_value from v$resource_limit order by resource_name"
+            << 5;
+        QTest::newRow("sga") << "select name, bytes, resizeable from v$sgainfo order by name" << 5;
+        QTest::newRow("sga stats") << "select coalesce(pool, 'other pools') pool, name, bytes from "
+                                      "v$sgastat order by 1, 3 desc"
+                                   << 5;
+        QTest::newRow("pga stats") << "select name, value, unit from v$pgastat order by name" << 5;
+        QTest::newRow("cache advice")
+            << "select size_for_estimate, estd_physical_reads from v$db_cache_advice where name = "
+               "'DEFAULT' and advice_status = 'ON' order by size_for_estimate"
+            << 10;
+        QTest::newRow("shared pool advice")
+            << "select shared_pool_size_for_estimate, shared_pool_size_factor, estd_lc_size, "
+               "estd_lc_memory_objects, estd_lc_time_saved, estd_lc_time_saved_factor, "
+               "estd_lc_memory_object_hits from v$shared_pool_advice "
+               "order by shared_pool_size_for_estimate"
+            << 5;
+        QTest::newRow("sga advice")
+            << "select sga_size, sga_size_factor, estd_db_time, estd_db_time_factor, "
+               "estd_physical_reads from v$sga_target_advice order by sga_size_factor"
+            << 5;
+        QTest::newRow("pga advice")
+            << "select round(pga_target_for_estimate  / 1024 / 1024) pga_target_for_estimate, "
+               "pga_target_factor, advice_status, bytes_processed, estd_extra_bytes_rw, "
+               "estd_pga_cache_hit_percentage, estd_overalloc_count from v$pga_target_advice "
+               "order by pga_target_factor"
+            << 5;
+        QTest::newRow("memory advice")
+            << "select memory_size, memory_size_factor, estd_db_time, estd_db_time_factor, version "
+               "from v$memory_target_advice order by memory_size_factor"
+            << 5;
+        QTest::newRow("database info")
+            << "select d.name db_name, d.log_mode, n.value db_charset, max(group#) groups, "
+               "max(members) members, max(bytes) logsize, max(group#) * max(members) * 4 "
+               "maxlogfiles, max(members) * 2 maxlogmembers from v$database d, "
+               "v$nls_parameters n, v$log l where upper(parameter) = 'NLS_CHARACTERSET' "
+               "group by d.name, d.log_mode, n.value"
+            << 1;
+        QTest::newRow("log group")
+            << "select a.group#  group_num, a.bytes   log_size, a.members log_members, "
+               "b.member  file_name from v$log a, v$logfile b where a.group# = b.group# "
+               "and a.group# = 1 order by a.group#"
+            << 1;
+        QTest::newRow("statistics")
+            << "select n.name, s.value from v$sesstat s, v$statname n where s.statistic# = "
+               "n.statistic# and s.sid = sys_context('userenv', 'sid') order by n.name"
+            << 20;
+        QTest::newRow("events")
+            << "select event, total_waits, total_timeouts, time_waited, average_wait, max_wait "
+               "from "
+               "v$session_event where sid = sys_context('userenv', 'sid') order by event"
+            << 1;
+        QTest::newRow("system events")
+            << "select event, total_waits, total_timeouts, time_waited, average_wait from "
+               "v$system_event order by event"
+            << 1;
+        QTest::newRow("connect info")
+            << "select authentication_type, network_service_banner from v$session_connect_info "
+               "where sid = sys_context('userenv', 'sid') order by network_service_banner"
+            << 1;
+        QTest::newRow("open cursors")
+            << "select sql_text, address, hash_value from v$open_cursor" << 1;
+        QTest::newRow("long ops")
+            << "select opname, target, target_desc, sofar, totalwork, units, start_time, "
+               "last_update_time, time_remaining, elapsed_seconds, context, message, username, "
+               "sql_address, sql_hash_value, qcsid from v$session_longops where sid = 1 and "
+               "serial# = 1"
+            << 0;
+        QTest::newRow("archive destinations")
+            << "select destination from v$archive_dest where destination is not null "
+               "order by destination"
+            << 0;
+        QTest::newRow("log miner files")
+            << "select log_id, filename, low_time, high_time, db_name, low_scn, next_scn, info "
+               "from v$logmnr_logs order by filename"
+            << 0;
+        QTest::newRow("log miner output")
+            << "select timestamp, username, session_info, sql_redo from v$logmnr_contents "
+               "order by timestamp"
+            << 0;
+        QTest::newRow("instance") << "select instance_name, version, status from v$instance" << 1;
+    }
+    void design_queries_run()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, minimumRows);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        system->Execute(QStringLiteral("select 1 from dual"));
+        auto stmt = system->Prepare(sql);
+        stmt->Execute();
+        int rows = 0;
+        while (stmt->Next()) {
+            ++rows;
+        }
+        QVERIFY2(rows >= minimumRows, qPrintable(QString::number(rows)));
+    }
+
+    void dictionary_privilege_is_needed()
+    {
+        auto db = TDatabase::OpenMemory();
+        QCOMPARE(QueryText(*SystemSession(db), QStringLiteral("select count(*) from v$instance")),
+                 QStringLiteral("1"));
+        auto demo = DemoSession(db);
+        try {
+            QueryText(*demo, QStringLiteral("select count(*) from v$session"));
+            QFAIL("a user without SELECT ANY DICTIONARY read V$SESSION");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), 942);
+        }
+    }
+};
+
+BRENVO_TEST(tst_DynamicViews)
+#include "tst_DynamicViews.moc"
