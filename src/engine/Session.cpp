@@ -5,6 +5,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
+#include "engine/dict/Dictionary.h"
 
 #include <QThread>
 
@@ -328,6 +329,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     DynSessionStarted(s);
+    RegisterDictionaryFunctions(s.Conn, &s);
     return session;
 }
 

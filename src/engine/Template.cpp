@@ -6,6 +6,7 @@
 #include "engine/Password.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
+#include "engine/dict/Dictionary.h"
 
 #include <sqlite3.h>
 
@@ -287,6 +288,7 @@ QByteArray BuildTemplate()
         cat.CreateSchema();
         BuildSystemObjects(cat);
         BuildPlanTable(cat);
+        BuildDictionaryViews(cat);
         BuildDemoSchema(cat);
         BuildDynamicViews(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));

@@ -3,6 +3,7 @@
 #include "engine/Catalog.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/dict/Dictionary.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/OraDateTime.h"
@@ -381,6 +382,21 @@ void TTranslator::CheckObjectPrivilege(TSessionImpl &session, long long objectId
     }
     const QString type = SqlScalar(session.Conn, QStringLiteral("SELECT object_type FROM brv_objects WHERE obj_id = ?"),
                                    {objectId}).toString();
+    // The DBA_ and V$ views open only to SELECT ANY DICTIONARY (or a grant of their own, tested
+    // above); the ANY TABLE privileges do not reach them, and Oracle says they do not exist.
+    if (owner == QLatin1String("SYS")) {
+        const QString name = SqlScalar(session.Conn, QStringLiteral("SELECT object_name FROM brv_objects WHERE obj_id = ?"),
+                                       {objectId}).toString();
+        if (IsProtectedDictionaryName(owner, name)) {
+            if (privilege == QLatin1String("SELECT") && session.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY"))) {
+                return;
+            }
+            if (granted.isValid() && session.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY"))) {
+                throw EEngineError(1031, QStringLiteral("insufficient privileges"), offset);
+            }
+            throw EEngineError(942, QStringLiteral("table or view does not exist"), offset);
+        }
+    }
     const QString anyPrivilege = privilege + (type == QLatin1String("SEQUENCE") ? QStringLiteral(" ANY SEQUENCE")
                                                                                : QStringLiteral(" ANY TABLE"));
     if (session.HasSystemPrivilege(anyPrivilege)) {

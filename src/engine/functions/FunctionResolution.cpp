@@ -164,6 +164,15 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         return TrOk(QStringLiteral("%1(%2)").arg(QLatin1String(s.Sqlite), TrPlaceholders(1, n)), result);
     }
 
+    // Package functions the dictionary serves (engine/dict).
+    if (name == QLatin1String("DBMS_METADATA.GET_DDL")) {
+        return count(2, 3) ? TrOk(QStringLiteral("brv_get_ddl(%1)").arg(TrPlaceholders(1, n)), TOraType::Simple(C::otClob))
+                           : badCount();
+    }
+    if (name == QLatin1String("DBMS_JAVA.LONGNAME")) {
+        return count(1, 1) ? TrOk(QStringLiteral("(%1)"), TrTextResult(a0)) : badCount();
+    }
+
     // Functions without arguments.
     if (name == QLatin1String("SYSDATE") || name == QLatin1String("CURRENT_DATE")) {
         return n == 0 ? TrOk(name == QLatin1String("SYSDATE") ? QStringLiteral("ora_sysdate()") : QStringLiteral("ora_current_date()"), date)

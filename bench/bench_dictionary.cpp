@@ -1,0 +1,158 @@
+// Dictionary views on a large schema: 10,000 tables of 10 columns each (with a primary key).
+// Times, fetching every row, the table list of the schema, the columns of one table, the
+// constraints of one table and the object list filtered by type, each through the dictionary
+// view and read straight from the shadow catalogue. Goals: each view < 50 ms and within 3x of
+// the direct read.
+
+#include "engine/Catalog.h"
+#include "engine/Engine.h"
+#include "engine/SessionImpl.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kTables = 10000;
+constexpr int kColumns = 10;
+constexpr int kRuns = 5;
+
+long long FetchAll(TSession &session, const QString &sql, const QVariantList &binds)
+{
+    auto stmt = session.Prepare(sql);
+    for (int i = 0; i < binds.size(); ++i) {
+        stmt->Bind(i + 1, binds[i]);
+    }
+    stmt->Execute();
+    long long rows = 0;
+    while (stmt->Next()) {
+        stmt->Row();
+        ++rows;
+    }
+    return rows;
+}
+
+long long FetchRaw(sqlite3 *db, const char *sql, const QStringList &binds)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    for (int i = 0; i < binds.size(); ++i) {
+        const QByteArray utf8 = binds[i].toUtf8();
+        sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    long long rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+            sqlite3_column_value(stmt, c);
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
+template <typename F>
+double BestMs(F &&f, long long *rows)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        *rows = f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    auto db = TDatabase::OpenMemory();
+    auto demo = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+
+    QElapsedTimer build;
+    build.start();
+    // One transaction for the whole schema, through the catalogue the DDL statements use.
+    sqlite3 *conn = demo->Impl()->Conn;
+    sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    TCatalog cat(conn);
+    for (int t = 0; t < kTables; ++t) {
+        std::vector<TCatColumn> cols;
+        TCatColumn id;
+        id.Name = QStringLiteral("ID");
+        id.Type = TOraType::Number(10, 0);
+        id.Nullable = false;
+        cols.push_back(id);
+        for (int c = 1; c < kColumns; ++c) {
+            TCatColumn col;
+            col.Name = QStringLiteral("C%1").arg(c);
+            col.Type = TOraType::Varchar2(10 + c);
+            cols.push_back(col);
+        }
+        TCatConstraint pk;
+        pk.Type = QStringLiteral("P");
+        pk.Columns = QStringList{QStringLiteral("ID")};
+        cat.CreateTable(QStringLiteral("DEMO"), QStringLiteral("BENCH_T%1").arg(t, 5, 10, QLatin1Char('0')), cols, {pk});
+    }
+    sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
+    std::printf("schema: %d tables x %d columns built in %.1f s\n", kTables, kColumns, build.elapsed() / 1000.0);
+
+    const QString owner = QStringLiteral("DEMO");
+    const QString table = QStringLiteral("BENCH_T05000");
+    struct TCase {
+        const char *Name;
+        QString View;
+        const char *Direct;
+        QStringList Binds;
+    };
+    const TCase cases[] = {
+        {"table list of the schema", QStringLiteral("select table_name, tablespace_name from all_tables where owner = :1 order by table_name"),
+         "SELECT o.object_name, t.tablespace_name FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id "
+         "WHERE o.owner = ?1 AND o.object_type = 'TABLE' ORDER BY o.object_name",
+         {owner}},
+        {"columns of one table", QStringLiteral("select column_name, data_type, data_length, data_precision, data_scale, nullable, data_default "
+                                                "from all_tab_columns where owner = :1 and table_name = :2 order by column_id"),
+         "SELECT c.column_name, c.data_type, c.data_length, c.data_precision, c.data_scale, c.nullable, c.data_default "
+         "FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.owner = ?1 AND o.object_name = ?2 "
+         "ORDER BY c.column_id",
+         {owner, table}},
+        {"constraints of one table", QStringLiteral("select constraint_name, constraint_type, search_condition, r_owner, r_constraint_name, status "
+                                                    "from all_constraints where owner = :1 and table_name = :2"),
+         "SELECT k.constraint_name, k.constraint_type, k.search_condition, r.owner, r.constraint_name, k.status "
+         "FROM brv_objects t JOIN brv_constraints k ON k.obj_id = t.obj_id LEFT JOIN brv_constraints r ON r.con_id = k.r_con_id "
+         "WHERE t.owner = ?1 AND t.object_name = ?2",
+         {owner, table}},
+        {"object list by type", QStringLiteral("select table_name, table_type from all_catalog where owner = :1 and table_type = 'TABLE' order by table_name"),
+         "SELECT object_name, object_type FROM brv_objects WHERE owner = ?1 AND object_type = 'TABLE' ORDER BY object_name",
+         {owner}},
+    };
+    std::printf("%-28s %8s %10s %10s %7s\n", "query", "rows", "view ms", "direct ms", "ratio");
+    bool ok = true;
+    for (const TCase &c : cases) {
+        QVariantList binds;
+        for (const QString &b : c.Binds) {
+            binds << b;
+        }
+        long long viewRows = 0;
+        long long directRows = 0;
+        const double view = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &viewRows);
+        const double direct = BestMs([&] { return FetchRaw(conn, c.Direct, c.Binds); }, &directRows);
+        const double ratio = view / std::max(direct, 0.001);
+        std::printf("%-28s %8lld %10.2f %10.2f %7.2f%s\n", c.Name, viewRows, view, direct, ratio,
+                    viewRows != directRows ? "  (row counts differ)" : "");
+        ok = ok && view < 50.0 && (ratio <= 3.0 || view < 1.0);
+    }
+    std::printf("goals (< 50 ms, within 3x): %s\n", ok ? "met" : "NOT met");
+    return 0;
+}

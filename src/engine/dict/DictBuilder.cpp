@@ -1,0 +1,448 @@
+// Builds the dictionary views from their text descriptions (see Dictionary.h).
+
+#include "engine/dict/Dictionary.h"
+
+#include "engine/Catalog.h"
+#include "engine/SqliteUtil.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct TDictColumn {
+    QString Name;
+    TOraType Type;
+    bool Nullable = true;
+    QString Expr; // SQLite expression; empty: NULL
+};
+
+struct TDictView {
+    QString Name;
+    QString Forms;   // letters A, D, U; X for a view with exactly this name
+    QString DropInUser; // column left out of the USER_ form ("-": none)
+    QString Comment;
+    QString From;
+    QString Where;
+    QString Own;
+    QString Obj;
+    QString AllFilter;
+    QString UserFilter;
+    std::vector<TDictColumn> Columns;
+};
+
+// Helper SQLite views the dictionary views share; they are no Oracle objects.
+const char *const kDictHelperSql = R"SQL(
+CREATE VIEW brv_dict_roles AS WITH RECURSIVE r(role) AS (SELECT 'PUBLIC' UNION SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user() UNION SELECT p.granted_role FROM brv_role_privs p JOIN r ON p.grantee = r.role) SELECT role FROM r;
+CREATE VIEW brv_dict_granted AS SELECT obj_id FROM brv_tab_privs WHERE grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles);
+CREATE VIEW brv_dict_any AS SELECT 1 AS yes FROM brv_sys_privs WHERE (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)) AND privilege IN ('SELECT ANY TABLE', 'INSERT ANY TABLE', 'UPDATE ANY TABLE', 'DELETE ANY TABLE', 'ALTER ANY TABLE', 'CREATE ANY TABLE', 'DROP ANY TABLE', 'LOCK ANY TABLE', 'COMMENT ANY TABLE', 'SELECT ANY SEQUENCE', 'ALTER ANY SEQUENCE', 'EXECUTE ANY PROCEDURE', 'CREATE ANY INDEX', 'ALTER ANY INDEX', 'DROP ANY INDEX', 'CREATE ANY TRIGGER', 'EXECUTE ANY TYPE', 'CREATE ANY VIEW', 'DROP ANY VIEW', 'DROP ANY SYNONYM', 'CREATE ANY SYNONYM', 'SELECT ANY DICTIONARY');
+CREATE VIEW brv_dict_indexes AS
+ SELECT o.owner AS owner, o.object_name AS index_name, o.obj_id AS obj_id, t.owner AS table_owner, t.object_name AS table_name, t.obj_id AS table_obj_id, t.object_type AS table_type, i.uniqueness AS uniqueness, i.index_type AS index_type, o.sqlite_name AS sqlite_name, o.generated AS generated, CASE WHEN i.con_id IS NULL THEN 'NO' ELSE 'YES' END AS constraint_index, o.temporary AS temporary, o.created AS created, NULL AS con_id, tt.tablespace_name AS tablespace_name
+ FROM brv_indexes i JOIN brv_objects o ON o.obj_id = i.obj_id JOIN brv_objects t ON t.obj_id = i.table_obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
+ UNION ALL
+ SELECT k.owner, k.constraint_name, NULL, t.owner, t.object_name, t.obj_id, t.object_type, 'UNIQUE', 'NORMAL', 'brv_key_' || k.con_id, CASE k.generated WHEN 'GENERATED NAME' THEN 'Y' ELSE 'N' END, 'YES', t.temporary, t.created, k.con_id, tt.tablespace_name
+ FROM brv_constraints k JOIN brv_objects t ON t.obj_id = k.obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
+ WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL;
+CREATE VIEW brv_dict_ind_columns AS
+ SELECT x.owner AS index_owner, x.index_name AS index_name, x.table_owner AS table_owner, x.table_name AS table_name, x.table_obj_id AS table_obj_id, coalesce(c.column_name, 'SYS_NC' || printf('%05d', 100 + ic.column_position) || '$') AS column_name, ic.column_position AS column_position, ic.descend AS descend, ic.column_expression AS column_expression, c.data_length AS data_length, c.char_length AS char_length
+ FROM brv_dict_indexes x JOIN brv_ind_columns ic ON ic.obj_id = x.obj_id LEFT JOIN brv_columns c ON c.obj_id = x.table_obj_id AND c.column_name = ic.column_name
+ UNION ALL
+ SELECT x.owner, x.index_name, x.table_owner, x.table_name, x.table_obj_id, cc.column_name, cc.position, 'ASC', NULL, c.data_length, c.char_length
+ FROM brv_dict_indexes x JOIN brv_cons_columns cc ON cc.con_id = x.con_id LEFT JOIN brv_columns c ON c.obj_id = x.table_obj_id AND c.column_name = cc.column_name
+ WHERE x.con_id IS NOT NULL;
+CREATE VIEW brv_dict_tablespaces(tablespace_name, file_id, contents, file_suffix) AS
+ VALUES ('SYSTEM', 1, 'PERMANENT', 'system01.dbf'), ('SYSAUX', 2, 'PERMANENT', 'sysaux01.dbf'), ('UNDOTBS1', 3, 'UNDO', 'undotbs01.dbf'), ('USERS', 4, 'PERMANENT', 'users01.dbf'), ('TEMP', 1, 'TEMPORARY', 'temp01.dbf');
+CREATE VIEW brv_dict_segments AS
+ SELECT o.owner AS owner, o.object_name AS segment_name, 'TABLE' AS segment_type, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(t.tablespace_name, 'USERS') END AS tablespace_name, o.obj_id AS obj_id, brv_seg_blocks(o.sqlite_name) AS blocks
+ FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND o.sqlite_name IS NOT NULL
+ UNION ALL
+ SELECT x.owner, x.index_name, 'INDEX', CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(x.tablespace_name, 'USERS') END, x.obj_id, brv_seg_blocks(x.sqlite_name)
+ FROM brv_dict_indexes x WHERE x.temporary = 'N';
+CREATE VIEW brv_dict_files AS
+ SELECT s.tablespace_name AS tablespace_name, s.file_id AS file_id, s.contents AS contents,
+  (SELECT rtrim(file, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-$') FROM pragma_database_list WHERE name = 'main') || s.file_suffix AS file_name,
+  CASE s.tablespace_name
+   WHEN 'USERS' THEN coalesce((SELECT sum(blocks) FROM brv_dict_segments g WHERE g.tablespace_name = 'USERS'), 0) + (SELECT freelist_count FROM pragma_freelist_count()) + 128
+   WHEN 'SYSTEM' THEN max((SELECT page_count FROM pragma_page_count()) - coalesce((SELECT sum(blocks) FROM brv_dict_segments g WHERE g.tablespace_name = 'USERS'), 0) - (SELECT freelist_count FROM pragma_freelist_count()), 128)
+   ELSE 128 END AS blocks,
+  CASE s.tablespace_name WHEN 'USERS' THEN (SELECT freelist_count FROM pragma_freelist_count()) + 128 ELSE 0 END AS free_blocks,
+  (SELECT page_size FROM pragma_page_size()) AS block_size
+ FROM brv_dict_tablespaces s;
+CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS VALUES
+ ('DEFAULT', 'COMPOSITE_LIMIT', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'),
+ ('DEFAULT', 'CPU_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CPU_PER_CALL', 'KERNEL', 'UNLIMITED'),
+ ('DEFAULT', 'LOGICAL_READS_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'LOGICAL_READS_PER_CALL', 'KERNEL', 'UNLIMITED'),
+ ('DEFAULT', 'IDLE_TIME', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CONNECT_TIME', 'KERNEL', 'UNLIMITED'),
+ ('DEFAULT', 'PRIVATE_SGA', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10'),
+ ('DEFAULT', 'PASSWORD_LIFE_TIME', 'PASSWORD', '180'), ('DEFAULT', 'PASSWORD_REUSE_TIME', 'PASSWORD', 'UNLIMITED'),
+ ('DEFAULT', 'PASSWORD_REUSE_MAX', 'PASSWORD', 'UNLIMITED'), ('DEFAULT', 'PASSWORD_VERIFY_FUNCTION', 'PASSWORD', 'NULL'),
+ ('DEFAULT', 'PASSWORD_LOCK_TIME', 'PASSWORD', '1'), ('DEFAULT', 'PASSWORD_GRACE_TIME', 'PASSWORD', '7'),
+ ('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED');
+CREATE INDEX IF NOT EXISTS brv_constraints_obj ON brv_constraints(obj_id);
+CREATE INDEX IF NOT EXISTS brv_constraints_ref ON brv_constraints(r_con_id);
+CREATE INDEX IF NOT EXISTS brv_indexes_table ON brv_indexes(table_obj_id);
+)SQL";
+
+// System privileges the privilege map names, in Oracle's order of privilege numbers.
+const char *const kDictPrivilegeNames[] = {
+    "ALTER SYSTEM", "AUDIT SYSTEM", "CREATE SESSION", "ALTER SESSION", "RESTRICTED SESSION", "CREATE TABLESPACE",
+    "ALTER TABLESPACE", "MANAGE TABLESPACE", "DROP TABLESPACE", "UNLIMITED TABLESPACE", "CREATE USER", "BECOME USER",
+    "ALTER USER", "DROP USER", "CREATE ROLLBACK SEGMENT", "ALTER ROLLBACK SEGMENT", "DROP ROLLBACK SEGMENT",
+    "CREATE TABLE", "CREATE ANY TABLE", "ALTER ANY TABLE", "BACKUP ANY TABLE", "DROP ANY TABLE", "LOCK ANY TABLE",
+    "COMMENT ANY TABLE", "SELECT ANY TABLE", "INSERT ANY TABLE", "UPDATE ANY TABLE", "DELETE ANY TABLE",
+    "CREATE CLUSTER", "CREATE ANY CLUSTER", "ALTER ANY CLUSTER", "DROP ANY CLUSTER", "CREATE ANY INDEX",
+    "ALTER ANY INDEX", "DROP ANY INDEX", "CREATE SYNONYM", "CREATE ANY SYNONYM", "DROP ANY SYNONYM",
+    "SYSDBA", "SYSOPER", "CREATE PUBLIC SYNONYM", "DROP PUBLIC SYNONYM", "CREATE VIEW", "CREATE ANY VIEW",
+    "DROP ANY VIEW", "CREATE SEQUENCE", "CREATE ANY SEQUENCE", "ALTER ANY SEQUENCE", "DROP ANY SEQUENCE",
+    "SELECT ANY SEQUENCE", "CREATE DATABASE LINK", "CREATE PUBLIC DATABASE LINK", "DROP PUBLIC DATABASE LINK",
+    "CREATE ROLE", "DROP ANY ROLE", "GRANT ANY ROLE", "ALTER ANY ROLE", "AUDIT ANY", "ALTER DATABASE",
+    "FORCE TRANSACTION", "FORCE ANY TRANSACTION", "CREATE PROCEDURE", "CREATE ANY PROCEDURE",
+    "ALTER ANY PROCEDURE", "DROP ANY PROCEDURE", "EXECUTE ANY PROCEDURE", "CREATE TRIGGER", "CREATE ANY TRIGGER",
+    "ALTER ANY TRIGGER", "DROP ANY TRIGGER", "CREATE PROFILE", "ALTER PROFILE", "DROP PROFILE",
+    "ALTER RESOURCE COST", "ANALYZE ANY", "GRANT ANY PRIVILEGE", "CREATE MATERIALIZED VIEW",
+    "CREATE ANY MATERIALIZED VIEW", "ALTER ANY MATERIALIZED VIEW", "DROP ANY MATERIALIZED VIEW",
+    "CREATE ANY DIRECTORY", "DROP ANY DIRECTORY", "CREATE TYPE", "CREATE ANY TYPE", "ALTER ANY TYPE",
+    "DROP ANY TYPE", "EXECUTE ANY TYPE", "UNDER ANY TYPE", "CREATE LIBRARY", "CREATE ANY LIBRARY",
+    "ALTER ANY LIBRARY", "DROP ANY LIBRARY", "EXECUTE ANY LIBRARY", "CREATE OPERATOR", "CREATE ANY OPERATOR",
+    "ALTER ANY OPERATOR", "DROP ANY OPERATOR", "EXECUTE ANY OPERATOR", "CREATE INDEXTYPE",
+    "CREATE ANY INDEXTYPE", "ALTER ANY INDEXTYPE", "DROP ANY INDEXTYPE", "EXECUTE ANY INDEXTYPE",
+    "UNDER ANY VIEW", "QUERY REWRITE", "GLOBAL QUERY REWRITE", "UNDER ANY TABLE", "CREATE DIMENSION",
+    "CREATE ANY DIMENSION", "ALTER ANY DIMENSION", "DROP ANY DIMENSION", "MANAGE ANY QUEUE",
+    "ENQUEUE ANY QUEUE", "DEQUEUE ANY QUEUE", "CREATE ANY CONTEXT", "DROP ANY CONTEXT", "CREATE ANY OUTLINE",
+    "ALTER ANY OUTLINE", "DROP ANY OUTLINE", "ADMINISTER RESOURCE MANAGER", "ADMINISTER DATABASE TRIGGER",
+    "MERGE ANY VIEW", "ON COMMIT REFRESH", "RESUMABLE", "SELECT ANY DICTIONARY", "DEBUG CONNECT SESSION",
+    "DEBUG ANY PROCEDURE", "FLASHBACK ANY TABLE", "GRANT ANY OBJECT PRIVILEGE", "CREATE EVALUATION CONTEXT",
+    "CREATE RULE SET", "CREATE RULE", "CREATE JOB", "CREATE ANY JOB", "EXECUTE ANY PROGRAM", "EXECUTE ANY CLASS",
+    "MANAGE SCHEDULER", "SELECT ANY TRANSACTION", "DROP ANY SQL PROFILE", "ALTER ANY SQL PROFILE",
+    "ADMINISTER SQL TUNING SET", "CREATE ANY SQL PROFILE", "EXEMPT ACCESS POLICY", "EXEMPT IDENTITY POLICY",
+    "CREATE EXTERNAL JOB", "CHANGE NOTIFICATION", "CREATE ANY EDITION", "DROP ANY EDITION",
+    "ALTER ANY EDITION", "CREATE ASSEMBLY", "CREATE CREDENTIAL", "CREATE ANY CREDENTIAL", "PURGE DBA_RECYCLEBIN",
+    "SYSBACKUP", "SYSDG", "SYSKM", "SYSASM", "SET CONTAINER", "INHERIT ANY PRIVILEGES", "READ ANY TABLE",
+    "KEEP DATE TIME", "KEEP SYSGUID", "ALTER LOCKDOWN PROFILE", "CREATE LOCKDOWN PROFILE", "DROP LOCKDOWN PROFILE",
+    "EXECUTE ANY ASSEMBLY", "CREATE PLUGGABLE DATABASE", "LOGMINING", "ADMINISTER KEY MANAGEMENT",
+    "TEXT DATAMINING", "CREATE MINING MODEL", "CREATE ANY MINING MODEL", "DROP ANY MINING MODEL",
+    "SELECT ANY MINING MODEL", "ALTER ANY MINING MODEL", "COMMENT ANY MINING MODEL", "CREATE CUBE DIMENSION",
+    "CREATE CUBE", "CREATE MEASURE FOLDER", "CREATE CUBE BUILD PROCESS", "ANALYZE ANY DICTIONARY",
+    "READ ANY FILE GROUP", "MANAGE ANY FILE GROUP", "MANAGE FILE GROUP", "EXPORT FULL DATABASE",
+    "IMPORT FULL DATABASE", "EXECUTE DYNAMIC MLE", "CREATE ATTRIBUTE DIMENSION", "CREATE HIERARCHY",
+    "CREATE ANALYTIC VIEW"};
+
+// The comment of a dictionary view column that Oracle describes the same way in every view.
+const QHash<QString, QString> &DictColumnComments()
+{
+    static const QHash<QString, QString> comments = {
+        {QStringLiteral("OWNER"), QStringLiteral("Owner of the object")},
+        {QStringLiteral("TABLE_NAME"), QStringLiteral("Name of the table")},
+        {QStringLiteral("COLUMN_NAME"), QStringLiteral("Column name")},
+        {QStringLiteral("TABLESPACE_NAME"), QStringLiteral("Name of the tablespace")},
+        {QStringLiteral("DATA_TYPE"), QStringLiteral("Datatype of the column")},
+        {QStringLiteral("DATA_LENGTH"), QStringLiteral("Length of the column in bytes")},
+        {QStringLiteral("DATA_PRECISION"), QStringLiteral("Length: decimal digits (NUMBER) or binary digits (FLOAT)")},
+        {QStringLiteral("DATA_SCALE"), QStringLiteral("Digits to right of decimal point in a number")},
+        {QStringLiteral("NULLABLE"), QStringLiteral("Does column allow NULL values?")},
+        {QStringLiteral("COLUMN_ID"), QStringLiteral("Sequence number of the column as created")},
+        {QStringLiteral("DATA_DEFAULT"), QStringLiteral("Default value for the column")},
+        {QStringLiteral("CHAR_LENGTH"), QStringLiteral("The maximum length of the column in characters")},
+        {QStringLiteral("CHAR_USED"), QStringLiteral("C if maximum length is specified in characters, B if in bytes")},
+        {QStringLiteral("COMMENTS"), QStringLiteral("Comment on the object")},
+        {QStringLiteral("STATUS"), QStringLiteral("Status of the object")},
+        {QStringLiteral("CONSTRAINT_NAME"), QStringLiteral("Name associated with constraint definition")},
+        {QStringLiteral("CONSTRAINT_TYPE"), QStringLiteral("Type of constraint definition")},
+        {QStringLiteral("SEARCH_CONDITION"), QStringLiteral("Text of search condition for table check")},
+        {QStringLiteral("R_OWNER"), QStringLiteral("Owner of table used in referential constraint")},
+        {QStringLiteral("R_CONSTRAINT_NAME"), QStringLiteral("Name of unique constraint definition for referenced table")},
+        {QStringLiteral("DELETE_RULE"), QStringLiteral("The delete rule for a referential constraint")},
+        {QStringLiteral("POSITION"), QStringLiteral("Original position of column in definition")},
+        {QStringLiteral("INDEX_NAME"), QStringLiteral("Name of the index")},
+        {QStringLiteral("INDEX_TYPE"), QStringLiteral("Type of the index")},
+        {QStringLiteral("TABLE_OWNER"), QStringLiteral("Owner of the indexed object")},
+        {QStringLiteral("UNIQUENESS"), QStringLiteral("Uniqueness status of the index: \"UNIQUE\",  \"NONUNIQUE\", or \"BITMAP\"")},
+        {QStringLiteral("COLUMN_POSITION"), QStringLiteral("Position of column or attribute within index")},
+        {QStringLiteral("DESCEND"), QStringLiteral("DESC if this column is sorted in descending order on disk, otherwise ASC")},
+        {QStringLiteral("SEQUENCE_OWNER"), QStringLiteral("Name of the owner of the sequence")},
+        {QStringLiteral("SEQUENCE_NAME"), QStringLiteral("SEQUENCE name")},
+        {QStringLiteral("MIN_VALUE"), QStringLiteral("Minimum value of the sequence")},
+        {QStringLiteral("MAX_VALUE"), QStringLiteral("Maximum value of the sequence")},
+        {QStringLiteral("INCREMENT_BY"), QStringLiteral("Value by which sequence is incremented")},
+        {QStringLiteral("LAST_NUMBER"), QStringLiteral("Last sequence number written to disk")},
+        {QStringLiteral("SYNONYM_NAME"), QStringLiteral("Name of the synonym")},
+        {QStringLiteral("DB_LINK"), QStringLiteral("Name of the database link referenced in a remote synonym")},
+        {QStringLiteral("VIEW_NAME"), QStringLiteral("Name of the view")},
+        {QStringLiteral("TEXT"), QStringLiteral("View text")},
+        {QStringLiteral("TEXT_LENGTH"), QStringLiteral("Length of the view text")},
+        {QStringLiteral("GRANTEE"), QStringLiteral("Name of the user to whom access was granted")},
+        {QStringLiteral("GRANTOR"), QStringLiteral("Name of the user who performed the grant")},
+        {QStringLiteral("PRIVILEGE"), QStringLiteral("Privilege on the object")},
+        {QStringLiteral("GRANTABLE"), QStringLiteral("Privilege is grantable")},
+        {QStringLiteral("USERNAME"), QStringLiteral("Name of the user")},
+        {QStringLiteral("USER_ID"), QStringLiteral("ID number of the user")},
+        {QStringLiteral("CREATED"), QStringLiteral("User creation date")},
+        {QStringLiteral("LAST_DDL_TIME"), QStringLiteral("Timestamp for the last DDL change (including GRANT and REVOKE) to the object")},
+        {QStringLiteral("NUM_ROWS"), QStringLiteral("The number of rows in the table")},
+        {QStringLiteral("BLOCKS"), QStringLiteral("The number of used blocks in the table")},
+        {QStringLiteral("BYTES"), QStringLiteral("Size, in bytes, of the object")},
+        {QStringLiteral("SEGMENT_NAME"), QStringLiteral("Name, if any, of the segment")},
+        {QStringLiteral("SEGMENT_TYPE"), QStringLiteral("Type of segment")},
+        {QStringLiteral("EXTENTS"), QStringLiteral("Number of extents allocated to the segment")},
+        {QStringLiteral("INITIAL_EXTENT"), QStringLiteral("Size of the initial extent in bytes")},
+        {QStringLiteral("NEXT_EXTENT"), QStringLiteral("Size of secondary extents in bytes")},
+        {QStringLiteral("MIN_EXTENTS"), QStringLiteral("Minimum number of extents allowed in the segment")},
+        {QStringLiteral("MAX_EXTENTS"), QStringLiteral("Maximum number of extents allowed in the segment")},
+        {QStringLiteral("PCT_INCREASE"), QStringLiteral("Percentage increase in extent size")},
+        {QStringLiteral("FREELISTS"), QStringLiteral("Number of process freelists allocated in this segment")},
+        {QStringLiteral("FREELIST_GROUPS"), QStringLiteral("Number of freelist groups allocated in this segment")},
+        {QStringLiteral("BUFFER_POOL"), QStringLiteral("The default buffer pool to be used for segments blocks")},
+        {QStringLiteral("LOGGING"), QStringLiteral("Logging attribute")},
+        {QStringLiteral("TEMPORARY"), QStringLiteral("Can the current session only see data that it placed in this object itself?")},
+        {QStringLiteral("GENERATED"), QStringLiteral("Was the name of this object system generated?")},
+        {QStringLiteral("FILE_ID"), QStringLiteral("ID of the database file")},
+        {QStringLiteral("FILE_NAME"), QStringLiteral("Name of the database file")},
+        {QStringLiteral("PROFILE"), QStringLiteral("Profile name")},
+        {QStringLiteral("ROLE"), QStringLiteral("Role name")},
+        {QStringLiteral("GRANTED_ROLE"), QStringLiteral("Granted role name")},
+        {QStringLiteral("ADMIN_OPTION"), QStringLiteral("Grant was with the ADMIN option")},
+        {QStringLiteral("DEFAULT_ROLE"), QStringLiteral("Role is designated as a DEFAULT ROLE for the user")},
+        {QStringLiteral("ACCOUNT_STATUS"), QStringLiteral("Status of the account")},
+    };
+    return comments;
+}
+
+QString TrimmedRest(const QString &line, int from)
+{
+    return line.mid(from).trimmed();
+}
+
+TOraType ParseDictType(const QString &text)
+{
+    static const QRegularExpression params(QStringLiteral("\\(([0-9, ]+)\\)"));
+    QList<int> numbers;
+    auto it = params.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        for (const QString &n : m.captured(1).split(QLatin1Char(','))) {
+            numbers << n.trimmed().toInt();
+        }
+    }
+    QString name = text;
+    name.remove(params);
+    TOraType type;
+    if (!TOraType::FromName(name.simplified(), numbers.value(0, -1), numbers.value(1, -1), false, type)) {
+        throw EEngineError(600, QStringLiteral("internal error code, arguments: [dictionary type], [%1]").arg(text));
+    }
+    return type;
+}
+
+std::vector<TDictView> ParseDictSpec(const QString &spec)
+{
+    std::vector<TDictView> views;
+    QString *last = nullptr;
+    for (const QString &raw : spec.split(QLatin1Char('\n'))) {
+        if (raw.trimmed().isEmpty() || raw.trimmed().startsWith(QLatin1String("--"))) {
+            continue;
+        }
+        if (raw.at(0).isSpace()) {
+            // A continuation of the previous clause.
+            if (last != nullptr) {
+                *last += QLatin1Char(' ') + raw.trimmed();
+            }
+            continue;
+        }
+        const QString line = raw.trimmed();
+        const QString word = line.section(QLatin1Char(' '), 0, 0);
+        if (word == QLatin1String("VIEW")) {
+            TDictView v;
+            const QStringList p = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            v.Name = p.value(1);
+            v.Forms = p.value(2);
+            v.DropInUser = p.value(3, QStringLiteral("-"));
+            views.push_back(v);
+            last = nullptr;
+            continue;
+        }
+        if (views.empty()) {
+            continue;
+        }
+        TDictView &v = views.back();
+        const int skip = int(word.size()) + 1;
+        if (word == QLatin1String("COMMENT")) {
+            v.Comment = TrimmedRest(line, skip);
+            last = &v.Comment;
+        } else if (word == QLatin1String("FROM")) {
+            v.From = TrimmedRest(line, skip);
+            last = &v.From;
+        } else if (word == QLatin1String("WHERE")) {
+            v.Where = TrimmedRest(line, skip);
+            last = &v.Where;
+        } else if (word == QLatin1String("OWN")) {
+            v.Own = TrimmedRest(line, skip);
+            last = &v.Own;
+        } else if (word == QLatin1String("OBJ")) {
+            v.Obj = TrimmedRest(line, skip);
+            last = &v.Obj;
+        } else if (word == QLatin1String("ALLW")) {
+            v.AllFilter = TrimmedRest(line, skip);
+            last = &v.AllFilter;
+        } else if (word == QLatin1String("USERW")) {
+            v.UserFilter = TrimmedRest(line, skip);
+            last = &v.UserFilter;
+        } else {
+            TDictColumn c;
+            QString decl = line;
+            const int eq = int(line.indexOf(QLatin1String(" = ")));
+            if (eq > 0) {
+                decl = line.left(eq).trimmed();
+                c.Expr = line.mid(eq + 3).trimmed();
+            }
+            QStringList parts = decl.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            c.Name = parts.takeFirst();
+            if (!parts.isEmpty() && parts.last() == QLatin1String("NN")) {
+                c.Nullable = false;
+                parts.removeLast();
+            }
+            c.Type = ParseDictType(parts.join(QLatin1Char(' ')));
+            v.Columns.push_back(c);
+            last = &v.Columns.back().Expr;
+        }
+    }
+    return views;
+}
+
+QString DictSelect(const TDictView &v, QChar form)
+{
+    QStringList items;
+    for (const TDictColumn &c : v.Columns) {
+        if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
+            continue;
+        }
+        items << QStringLiteral("%1 AS %2").arg(c.Expr.isEmpty() ? QStringLiteral("NULL") : c.Expr, SqlIdent(c.Name));
+    }
+    QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
+    if (v.From.isEmpty()) {
+        // The database holds nothing of this kind: the view is empty.
+        return sql + QStringLiteral(" WHERE 0");
+    }
+    sql += QStringLiteral(" FROM ") + v.From;
+    QStringList where;
+    if (!v.Where.isEmpty()) {
+        where << QLatin1Char('(') + v.Where + QLatin1Char(')');
+    }
+    if (form == QLatin1Char('A')) {
+        if (!v.AllFilter.isEmpty()) {
+            where << QLatin1Char('(') + v.AllFilter + QLatin1Char(')');
+        } else if (!v.Own.isEmpty()) {
+            QString filter = v.Own + QStringLiteral(" = brv_user()");
+            if (!v.Obj.isEmpty()) {
+                filter += QStringLiteral(" OR ") + v.Obj + QStringLiteral(" IN (SELECT obj_id FROM brv_dict_granted)");
+            }
+            filter += QStringLiteral(" OR EXISTS (SELECT 1 FROM brv_dict_any)");
+            where << QLatin1Char('(') + filter + QLatin1Char(')');
+        }
+    } else if (form == QLatin1Char('U')) {
+        if (!v.UserFilter.isEmpty()) {
+            where << QLatin1Char('(') + v.UserFilter + QLatin1Char(')');
+        } else if (!v.Own.isEmpty()) {
+            where << v.Own + QStringLiteral(" = brv_user()");
+        }
+    }
+    if (!where.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    }
+    return sql;
+}
+
+QString FormName(const TDictView &v, QChar form)
+{
+    switch (form.toLatin1()) {
+    case 'A':
+        return QStringLiteral("ALL_") + v.Name;
+    case 'D':
+        return QStringLiteral("DBA_") + v.Name;
+    case 'U':
+        return QStringLiteral("USER_") + v.Name;
+    default:
+        return v.Name;
+    }
+}
+
+void CreateDictView(TCatalog &cat, const TDictView &v, QChar form)
+{
+    const QString name = FormName(v, form);
+    const QString select = DictSelect(v, form);
+    const QString sys = QStringLiteral("SYS");
+    long long id = 0;
+    try {
+        id = cat.CreateView(sys, name, QStringLiteral("select * from sys.") + name.toLower(), select);
+    } catch (const EEngineError &e) {
+        throw EEngineError(600, QStringLiteral("internal error code, arguments: [dictionary view %1], [%2]")
+                                    .arg(name, e.Message()));
+    }
+    std::vector<TCatColumn> columns;
+    for (const TDictColumn &c : v.Columns) {
+        if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
+            continue;
+        }
+        TCatColumn col;
+        col.Name = c.Name;
+        col.Type = c.Type;
+        col.Nullable = c.Nullable;
+        columns.push_back(col);
+    }
+    cat.SetViewColumns(id, columns);
+    if (!v.Comment.isEmpty()) {
+        cat.SetComment(id, {}, v.Comment);
+    }
+    const auto &comments = DictColumnComments();
+    for (const TCatColumn &c : columns) {
+        const auto it = comments.constFind(c.Name);
+        if (it != comments.constEnd()) {
+            cat.SetComment(id, c.Name, it.value());
+        }
+    }
+    if (!IsProtectedDictionaryName(sys, name)) {
+        cat.GrantObjectPrivilege(QStringLiteral("PUBLIC"), id, QStringLiteral("SELECT"), sys);
+    }
+    cat.CreateSynonym(QStringLiteral("PUBLIC"), name, sys, name);
+}
+
+} // namespace
+
+bool IsProtectedDictionaryName(const QString &owner, const QString &name)
+{
+    if (owner != QLatin1String("SYS")) {
+        return false;
+    }
+    for (const char *prefix : {"DBA_", "CDB_", "V_$", "GV_$", "V$", "GV$"}) {
+        if (name.startsWith(QLatin1String(prefix))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BuildDictionaryViews(TCatalog &cat)
+{
+    SqlExec(cat.Db(), QString::fromUtf8(kDictHelperSql));
+    QStringList privileges;
+    int number = 0;
+    for (const char *name : kDictPrivilegeNames) {
+        privileges << QStringLiteral("(%1, %2)").arg(--number).arg(SqlText(QString::fromLatin1(name)));
+    }
+    SqlExec(cat.Db(), QStringLiteral("CREATE VIEW brv_dict_privilege_map(privilege, name) AS VALUES %1")
+                          .arg(privileges.join(QStringLiteral(", "))));
+    for (const QString &spec : {DictSpecTables(), DictSpecObjects(), DictSpecSecurity(), DictSpecOther()}) {
+        for (const TDictView &v : ParseDictSpec(spec)) {
+            for (const QChar form : v.Forms) {
+                CreateDictView(cat, v, form);
+            }
+        }
+    }
+    // RECYCLEBIN is the user's own recycle bin.
+    cat.CreateSynonym(QStringLiteral("PUBLIC"), QStringLiteral("RECYCLEBIN"), QStringLiteral("SYS"),
+                      QStringLiteral("USER_RECYCLEBIN"));
+}
+
+} // namespace engine

@@ -1,0 +1,185 @@
+// SQL functions the dictionary views and DBMS_METADATA call on a session connection.
+
+#include "engine/dict/Dictionary.h"
+
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+// Rows inserted, updated and deleted per table since the process opened the database, as the
+// table monitoring of TAB_MODIFICATIONS reports them. Kept per database file in memory: the
+// counts are a monitoring aid, not data, and start again with the process.
+struct TDictTableMods {
+    long long Inserts = 0;
+    long long Updates = 0;
+    long long Deletes = 0;
+    QString Timestamp;
+};
+
+struct TDictModStore {
+    std::mutex Lock;
+    QHash<QString, QHash<QString, TDictTableMods>> Files; // database file -> SQLite table -> counts
+};
+
+TDictModStore &DictModStore()
+{
+    static TDictModStore store;
+    return store;
+}
+
+// What the functions of one connection share.
+struct TDictConnection {
+    TSessionImpl *Session = nullptr; // not owned
+    QString File;                    // database file, the key of the modification counts
+};
+
+void DictResultText(sqlite3_context *ctx, const QString &text)
+{
+    if (text.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+QString DictArgText(sqlite3_value *value)
+{
+    const unsigned char *text = sqlite3_value_text(value);
+    return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text));
+}
+
+void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3_int64)
+{
+    const auto *conn = static_cast<TDictConnection *>(data);
+    if (table == nullptr || qstrncmp(table, "brv_", 4) == 0 || qstrncmp(table, "sqlite_", 7) == 0) {
+        return;
+    }
+    TDictModStore &store = DictModStore();
+    std::lock_guard<std::mutex> guard(store.Lock);
+    TDictTableMods &mods = store.Files[conn->File][QString::fromUtf8(table)];
+    if (op == SQLITE_INSERT) {
+        ++mods.Inserts;
+    } else if (op == SQLITE_UPDATE) {
+        ++mods.Updates;
+    } else if (op == SQLITE_DELETE) {
+        ++mods.Deletes;
+    }
+    mods.Timestamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// brv_tab_mods(sqlite table, what): 0 all changes, 1 inserts, 2 updates, 3 deletes, 4 time.
+void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *conn = static_cast<TDictConnection *>(sqlite3_user_data(ctx));
+    const QString table = DictArgText(argv[0]);
+    const int what = sqlite3_value_int(argv[1]);
+    TDictTableMods mods;
+    {
+        TDictModStore &store = DictModStore();
+        std::lock_guard<std::mutex> guard(store.Lock);
+        const auto file = store.Files.constFind(conn->File);
+        if (file != store.Files.constEnd()) {
+            mods = file->value(table);
+        }
+    }
+    switch (what) {
+    case 1:
+        sqlite3_result_int64(ctx, mods.Inserts);
+        break;
+    case 2:
+        sqlite3_result_int64(ctx, mods.Updates);
+        break;
+    case 3:
+        sqlite3_result_int64(ctx, mods.Deletes);
+        break;
+    case 4:
+        DictResultText(ctx, mods.Timestamp);
+        break;
+    default:
+        sqlite3_result_int64(ctx, mods.Inserts + mods.Updates + mods.Deletes);
+        break;
+    }
+}
+
+// brv_seg_blocks(sqlite name): the pages the table or index occupies.
+void DictFnSegBlocks(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const QString name = DictArgText(argv[0]);
+    if (name.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT pageno FROM dbstat WHERE name = ?1 AND aggregate = 1", -1, &stmt, nullptr)
+        != SQLITE_OK) {
+        // Without dbstat: at least the page the table's root occupies.
+        sqlite3_finalize(stmt);
+        sqlite3_result_int64(ctx, 1);
+        return;
+    }
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    long long pages = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        pages = sqlite3_column_int64(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_result_int64(ctx, pages);
+}
+
+// brv_get_ddl(object type, name [, schema]).
+void DictFnGetDdl(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const auto *conn = static_cast<TDictConnection *>(sqlite3_user_data(ctx));
+    TSessionImpl *session = conn->Session;
+    try {
+        const QString type = DictArgText(argv[0]);
+        const QString name = DictArgText(argv[1]);
+        const QString schema = argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? DictArgText(argv[2]) : session->Schema;
+        const bool mayReadAll = session->User == QLatin1String("SYS")
+                                || session->HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY"))
+                                || session->HasRole(QStringLiteral("SELECT_CATALOG_ROLE"));
+        DictResultText(ctx, MetadataDdl(sqlite3_context_db_handle(ctx), session->User, mayReadAll, type, name, schema));
+    } catch (const EEngineError &e) {
+        const QByteArray message = e.Message().toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void DictFreeConnection(void *data)
+{
+    delete static_cast<TDictConnection *>(data);
+}
+
+} // namespace
+
+void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session)
+{
+    auto *conn = new TDictConnection;
+    conn->Session = session;
+    const char *file = sqlite3_db_filename(db, "main");
+    conn->File = QString::fromUtf8(file == nullptr ? "" : file);
+    // The connection data lives as long as brv_tab_mods, the first function registered.
+    sqlite3_create_function_v2(db, "brv_tab_mods", 2, SQLITE_UTF8, conn, DictFnTabMods, nullptr, nullptr,
+                               DictFreeConnection);
+    sqlite3_create_function_v2(db, "brv_seg_blocks", 1, SQLITE_UTF8, nullptr, DictFnSegBlocks, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_get_ddl", 2, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_get_ddl", 3, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
+    sqlite3_update_hook(db, DictUpdateHook, conn);
+}
+
+} // namespace engine

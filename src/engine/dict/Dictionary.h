@@ -1,0 +1,43 @@
+#pragma once
+
+// The data dictionary: the ALL_, DBA_ and USER_ views over the shadow catalogue, the fixed
+// security and storage views, and the SQL functions they and DBMS_METADATA need.
+//
+// The views are written in a small text form (DictSpec*.cpp): a block per view family names the
+// SQLite FROM clause, the owner and object-id expressions that decide visibility, and one line
+// per column with its Oracle name, type, nullability and SQLite expression. The builder makes
+// the ALL_/DBA_/USER_ forms, records the column types, comments and PUBLIC synonyms.
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace engine {
+
+class TCatalog;
+class TSessionImpl;
+
+// Creates every dictionary view in SYS (template build time).
+void BuildDictionaryViews(TCatalog &cat);
+
+// Registers the functions the dictionary views and DBMS_METADATA call on a session connection:
+// brv_seg_blocks(sqlite name), brv_get_ddl(type, name, schema).
+void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session);
+
+// True for the SYS objects that need SELECT ANY DICTIONARY (or a grant of their own): DBA_,
+// CDB_, V_$, GV_$, V$ and GV$ names.
+bool IsProtectedDictionaryName(const QString &owner, const QString &name);
+
+// The view texts, one string per family group (DictSpec*.cpp).
+QString DictSpecTables();
+QString DictSpecObjects();
+QString DictSpecSecurity();
+QString DictSpecOther();
+
+// The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
+// the object is unknown or not visible).
+QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
+                    const QString &name, const QString &schema);
+
+} // namespace engine
