@@ -8,6 +8,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlStored.h"
 #include "engine/Translator.h"
 #include "engine/sql/Parser.h"
 
@@ -42,6 +43,7 @@ public:
     bool Active = false;
     bool HasRow = false;
     TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
+    bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
 
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
@@ -234,7 +236,11 @@ void TStatementImpl::RunControl()
             PlsqlExecute(s, Sql, BindNames, Binds);
             return;
         }
-        break;
+        PlsqlCreateUnit(s, Sql);
+        return;
+    case TNodeKind::nkCall:
+        PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds);
+        return;
     case TNodeKind::nkCommit:
         s.Commit();
         return;
@@ -299,8 +305,16 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkExplainPlan:
         Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
         return;
+    case TNodeKind::nkDrop:
+        if (PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
+            return;
+        }
+        ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
+        return;
     default:
         ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
         return;
     }
 }
@@ -310,6 +324,10 @@ namespace {
 // The execute call itself: a query opens its cursor, anything else runs.
 void ExecuteStatementCall(TStatementImpl &d)
 {
+    if (d.PlsqlAlter) {
+        PlsqlAlterUnit(*d.Session, d.Sql);
+        return;
+    }
     if (!d.Translated) {
         d.RunControl();
         return;
@@ -474,6 +492,10 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     TStatementImpl &d = *statement->FImpl;
     d.Session = FImpl.get();
     d.Sql = sql;
+    if (PlsqlIsAlterUnit(sql)) {
+        d.PlsqlAlter = true;
+        return statement;
+    }
     TParseResult parsed = ParseStatement(sql);
     if (!parsed.Ok()) {
         const TSqlError &e = *parsed.Error;
@@ -508,6 +530,9 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         if (d.Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
             d.BindNames = PlsqlBlockBindNames(sql);
         }
+        break;
+    case TNodeKind::nkCall:
+        d.BindNames = PlsqlBlockBindNames(sql);
         break;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/dict/Dictionary.h"
+#include "engine/plsql/PlsqlDictionary.h"
 
 #include <sqlite3.h>
 
@@ -289,6 +290,7 @@ QByteArray BuildTemplate()
         BuildSystemObjects(cat);
         BuildPlanTable(cat);
         BuildDictionaryViews(cat);
+        PlsqlBuildDictionary(cat);
         BuildDemoSchema(cat);
         BuildDynamicViews(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
