@@ -36,9 +36,6 @@ public:
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
-    QString Module;                               // DBMS_APPLICATION_INFO
-    QString Action;
-    QString ClientInfo;
 
     // DBMS_APPLICATION_INFO. Other sessions read them for V$SESSION: write them under
     // Dyn->Mutex (DynSetModule, DynSetAction, DynSetClientInfo in engine/dyn/DynamicViews.h).

@@ -2,6 +2,7 @@
 
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/dyn/DynamicViews.h"
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>
@@ -212,17 +213,15 @@ void BiRegisterApplicationInfo()
     const char *p = "DBMS_APPLICATION_INFO";
     BiAdd(p, "SET_MODULE", false, {BiP("MODULE_NAME"), BiP("ACTION_NAME")},
           [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-              TSessionImpl &s = BiSession(ctx);
-              s.Module = BiText(a[0]).left(64);
-              s.Action = BiText(a[1]).left(64);
+              DynSetModule(BiSession(ctx), BiText(a[0]), BiText(a[1]));
               return TPlValue();
           });
     BiAdd(p, "SET_ACTION", false, {BiP("ACTION_NAME")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-        BiSession(ctx).Action = BiText(a[0]).left(64);
+        DynSetAction(BiSession(ctx), BiText(a[0]));
         return TPlValue();
     });
     BiAdd(p, "SET_CLIENT_INFO", false, {BiP("CLIENT_INFO")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
-        BiSession(ctx).ClientInfo = BiText(a[0]).left(64);
+        DynSetClientInfo(BiSession(ctx), BiText(a[0]));
         return TPlValue();
     });
     BiAdd(p, "READ_MODULE", false, {BiP("MODULE_NAME", BiOut), BiP("ACTION_NAME", BiOut)},
