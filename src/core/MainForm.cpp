@@ -447,6 +447,7 @@ void TfrmMain::FormCreateSequence()
     FItemWindow = FindTopMenu(tr("&Window"));
     FItemConnection = FindTopMenu(tr("&Connection"));
     FMainMenu = MainFormMake("MainMenu", MainMenuMerger);
+    FMainMenu->AttachMainWindow(this);
     if (FItemConnection) {
         OracleManager->SetConnectionMenu(FItemConnection);
     }
@@ -456,10 +457,6 @@ void TfrmMain::FormCreateSequence()
     ModuleManager()->Initialize();
     if (FItemModules) {
         BuildModulesMenu();
-    }
-    // No template is registered yet: the Template menu stays empty.
-    if (FItemTemplates) {
-        FItemTemplates->setEnabled(false);
     }
 
     NotifySettingsChanged();
@@ -549,6 +546,9 @@ void TfrmMain::NotifySettingsChanged()
         label->setPalette(palette);
     }
     TfrmBasic::NotifySettingsChanged();
+    if (MainMenuMerger) {
+        MainMenuMerger->NotifySettingsChanged();
+    }
     if (ModulePanelManager && ModulePanelManager->ActivePanel()) {
         ModulePanelManager->PanelCaptionChanged(ModulePanelManager->ActivePanel());
     }

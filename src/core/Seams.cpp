@@ -93,6 +93,18 @@ std::unique_ptr<TSoftwareManagerSeam> TSoftwareManagerSeam::CreateNull()
     return std::make_unique<TSoftwareManagerSeam>();
 }
 
+void TAboutBoxSeam::ShowAboutBox(QWidget *owner)
+{
+    QMessageBox::about(owner, QApplication::applicationDisplayName(),
+                       QApplication::applicationDisplayName() + QStringLiteral("\n") +
+                           QApplication::applicationVersion());
+}
+
+std::unique_ptr<TAboutBoxSeam> TAboutBoxSeam::CreateNull()
+{
+    return std::make_unique<TAboutBoxSeam>();
+}
+
 namespace
 {
 

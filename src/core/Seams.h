@@ -13,6 +13,7 @@ class QMenu;
 class QWidget;
 class TBrenvoModule;
 class TfreBasicModulePanel;
+class TfrmMain;
 
 // Services that the application core calls but whose real implementation belongs to another
 // part of the program. Each is an interface with a null implementation; the owner supplies the
@@ -148,6 +149,19 @@ public:
     static std::unique_ptr<TCompletionCacheSeam> CreateNull();
 };
 
+// The actions of the Connection menu, in menu order.
+enum TConnectionAction {
+    caNewConnection,
+    caConnectionManager,
+    caReplaceConnection,
+    caChangeModuleConnection,
+    caEndThisConnection,
+    caEndConnection,
+    caEndAllConnections,
+    caReconnectAll,
+    caTestConnections
+};
+
 // Login, connection manager, end and reconnect actions.
 class TConnectionActionsSeam
 {
@@ -156,6 +170,20 @@ public:
     virtual void NewConnection() {}
     virtual void ConnectionManager() {}
     virtual void SetActionsConnectionId(TConnID connID) { (void)connID; }
+    // The Connection menu runs its entries through these; the null actions offer only the login
+    // and the connection manager.
+    virtual void ExecuteAction(TConnectionAction action)
+    {
+        if (action == caNewConnection) {
+            NewConnection();
+        } else if (action == caConnectionManager) {
+            ConnectionManager();
+        }
+    }
+    virtual bool ActionEnabled(TConnectionAction action) const
+    {
+        return action == caNewConnection || action == caConnectionManager;
+    }
     static std::unique_ptr<TConnectionActionsSeam> CreateNull();
 };
 
@@ -175,6 +203,9 @@ public:
     virtual void ModulePanelActivated(TfreBasicModulePanel *panel) { (void)panel; }
     virtual void ModulePanelDeActivated(TfreBasicModulePanel *panel) { (void)panel; }
     virtual void CloseFindDialog() {}
+    // Called once the menu layout exists, and with the main window's settings broadcast.
+    virtual void AttachMainWindow(TfrmMain *form) { (void)form; }
+    virtual void NotifySettingsChanged() {}
     static std::unique_ptr<TMainMenuSeam> CreateNull();
 };
 
@@ -246,7 +277,24 @@ class TSoftwareManagerSeam
 public:
     virtual ~TSoftwareManagerSeam() = default;
     virtual void CheckForUpdates() {}
+    // The check the user asked for: onNoUpdate runs when no update was found (the null check
+    // finds none).
+    virtual void CheckForUpdatesWithReply(std::function<void()> onNoUpdate)
+    {
+        if (onNoUpdate) {
+            onNoUpdate();
+        }
+    }
     static std::unique_ptr<TSoftwareManagerSeam> CreateNull();
+};
+
+// The about box. The null one shows the program title and version in a message box.
+class TAboutBoxSeam
+{
+public:
+    virtual ~TAboutBoxSeam() = default;
+    virtual void ShowAboutBox(QWidget *owner);
+    static std::unique_ptr<TAboutBoxSeam> CreateNull();
 };
 
 // Unit-level instances, made on first use and freed at program end (or by the Free functions,
