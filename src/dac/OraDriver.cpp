@@ -1,5 +1,7 @@
 #include "dac/OraDriver.h"
 
+#include "dac/EmbeddedDriver.h"
+
 #include <QMutex>
 
 namespace {
@@ -8,6 +10,7 @@ QMutex &DacDriverMutex()
     static QMutex mutex;
     return mutex;
 }
+// Null until first asked for: then the embedded driver, unless a caller set another.
 std::shared_ptr<TOraDriver> &DacEmbeddedDriver()
 {
     static std::shared_ptr<TOraDriver> driver;
@@ -18,6 +21,8 @@ std::shared_ptr<TOraServiceNameProvider> &DacEmbeddedProvider()
     static std::shared_ptr<TOraServiceNameProvider> provider;
     return provider;
 }
+bool DacDriverChosen = false;
+bool DacProviderChosen = false;
 } // namespace
 
 namespace TOraDrivers {
@@ -26,11 +31,16 @@ void SetEmbeddedDriver(std::shared_ptr<TOraDriver> driver)
 {
     QMutexLocker lock(&DacDriverMutex());
     DacEmbeddedDriver() = std::move(driver);
+    DacDriverChosen = true;
 }
 
 std::shared_ptr<TOraDriver> EmbeddedDriver()
 {
     QMutexLocker lock(&DacDriverMutex());
+    if (!DacDriverChosen) {
+        DacEmbeddedDriver() = TEmbeddedDriver::Create();
+        DacDriverChosen = true;
+    }
     return DacEmbeddedDriver();
 }
 
@@ -38,22 +48,34 @@ void SetEmbeddedServiceProvider(std::shared_ptr<TOraServiceNameProvider> provide
 {
     QMutexLocker lock(&DacDriverMutex());
     DacEmbeddedProvider() = std::move(provider);
+    DacProviderChosen = true;
 }
+
+namespace {
+std::shared_ptr<TOraServiceNameProvider> DacCurrentProvider()
+{
+    QMutexLocker lock(&DacDriverMutex());
+    if (!DacProviderChosen) {
+        DacEmbeddedProvider() = TEmbeddedDatabases::ServiceNameProvider();
+        DacProviderChosen = true;
+    }
+    return DacEmbeddedProvider();
+}
+} // namespace
 
 QStringList EmbeddedServiceNames()
 {
-    std::shared_ptr<TOraServiceNameProvider> provider;
-    {
-        QMutexLocker lock(&DacDriverMutex());
-        provider = DacEmbeddedProvider();
-    }
+    const std::shared_ptr<TOraServiceNameProvider> provider = DacCurrentProvider();
     return provider ? provider->ServiceNames()
                     : QStringList{QString::fromLatin1(DefaultEmbeddedServiceName)};
 }
 
 bool IsEmbeddedServiceName(const QString &name)
 {
-    return EmbeddedServiceNames().contains(name.trimmed(), Qt::CaseInsensitive);
+    const std::shared_ptr<TOraServiceNameProvider> provider = DacCurrentProvider();
+    return provider ? provider->IsServiceName(name)
+                    : name.trimmed().compare(QLatin1String(DefaultEmbeddedServiceName),
+                                             Qt::CaseInsensitive) == 0;
 }
 
 } // namespace TOraDrivers

@@ -89,15 +89,21 @@ class TOraServiceNameProvider {
 public:
     virtual ~TOraServiceNameProvider() = default;
     virtual QStringList ServiceNames() const = 0;
+    // Whether a login to that server text goes to the engine: one of its names, or whatever
+    // else the provider takes (the engine also takes a database file given by its path).
+    virtual bool IsServiceName(const QString &name) const
+    {
+        return ServiceNames().contains(name.trimmed(), Qt::CaseInsensitive);
+    }
 };
 
-// Where the session finds its drivers. The embedded driver registers itself here; until it does,
-// the Embedded home names only the default database and a login to it fails with a clear message.
+// Where the session finds its drivers. The embedded driver (EmbeddedDriver.h) is there unless
+// something else was set, for instance by a test.
 namespace TOraDrivers {
 void SetEmbeddedDriver(std::shared_ptr<TOraDriver> driver);
 std::shared_ptr<TOraDriver> EmbeddedDriver();
 void SetEmbeddedServiceProvider(std::shared_ptr<TOraServiceNameProvider> provider);
-// The embedded names: the provider's, or "SANDBOX" while none is registered.
+// The embedded names: the provider's (the engine's databases unless another one was set).
 QStringList EmbeddedServiceNames();
 bool IsEmbeddedServiceName(const QString &name);
 } // namespace TOraDrivers

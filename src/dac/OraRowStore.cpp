@@ -11,8 +11,25 @@ constexpr qsizetype RowStoreChunkSize = 1 << 20;
 
 void TOraRowBuilder::AddText(QStringView text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    Push(ckText, utf8.constData(), utf8.size());
+    // Most fetched text is ASCII: copy it straight into the row, and convert only from the first
+    // character that is not.
+    const size_t start = FData.size();
+    const qsizetype n = text.size();
+    FData.resize(start + size_t(n));
+    char *out = FData.data() + start;
+    const char16_t *in = text.utf16();
+    qsizetype i = 0;
+    while (i < n && in[i] < 0x80) {
+        out[i] = char(in[i]);
+        ++i;
+    }
+    if (i < n) {
+        FData.resize(start + size_t(i));
+        const QByteArray rest = text.mid(i).toUtf8();
+        FData.append(rest.constData(), size_t(rest.size()));
+    }
+    FKinds.push_back(ckText);
+    FEnds.push_back(uint32_t(FData.size()));
 }
 
 void TOraRowBuilder::Push(TOraCellKind kind, const void *data, qsizetype size)

@@ -119,13 +119,14 @@ private slots:
         QVERIFY(!session.Connected());
         QVERIFY_THROWS_EXCEPTION(EOraError, session.Connect());  // and again, the same way
 
-        // The engine's own names never go to the client, whatever home the session has.
+        // The engine's own names never go to the client, whatever home the session has: the
+        // engine itself refuses this login.
         session.SetServer("sandbox");
         try {
             session.Connect();
-            QFAIL("no embedded driver is registered in this test");
+            QFAIL("the engine knows no user SCOTT");
         } catch (const EOraError &e) {
-            QCOMPARE(e.Message(), QString("The embedded database engine is not available"));
+            QCOMPARE(e.ErrorCode(), 1017);
         }
     }
 };
