@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace
 {
@@ -276,9 +277,7 @@ TBrenvoSession::~TBrenvoSession()
 {
     if (FWorker) {
         // A running call is broken and its worker joined before the session goes.
-        if (FWorker->Pending() > 0) {
-            BreakExec();
-        }
+        BreakAndJoin();
         auto disconnect = std::make_shared<TSessionCall>();
         disconnect->Work = [this] {
             if (Connected()) {
@@ -339,7 +338,12 @@ void TBrenvoSession::Call(const std::function<void()> &Work)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     if (call->Error) {
-        std::rethrow_exception(call->Error);
+        try {
+            std::rethrow_exception(call->Error);
+        } catch (const EOraError &e) {
+            throw EBrenvoOracleError(this, BrenvoErrorText(call->Error), e.ErrorCode(),
+                                     e.Component());
+        }
     }
 }
 
@@ -348,9 +352,23 @@ void TBrenvoSession::BreakAndJoin()
     if (PendingCalls() == 0) {
         return;
     }
+    // An empty call queued last returns once everything before it has run. A break that comes
+    // before the running call reached the server does nothing, so it is repeated until the
+    // queue is empty.
+    QEventLoop loop;
+    QObject receiver;
+    auto call = Post([] {}, [&loop] { loop.quit(); }, &receiver);
+    QTimer breaker;
+    breaker.setInterval(50);
+    QObject::connect(&breaker, &QTimer::timeout, &receiver, [this] { BreakExec(); });
     BreakExec();
-    // An empty call queued last returns once everything before it has run.
-    Call([] {});
+    breaker.start();
+    if (!call->Done) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    while (!call->Done) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void TBrenvoSession::ExecDirect(const QStringList &Lines)
@@ -381,7 +399,7 @@ void TBrenvoSession::SetApplicationInfo(const QString &ModuleText)
             ExecDirect(module.Lines());
             ExecDirect(client.Lines());
         });
-    } catch (const EOraError &e) {
+    } catch (const EBrenvoOracleError &e) {
         // The announcement only labels the session for the DBA. A server whose dictionary lacks
         // the package (an identifier that "must be declared") still takes the login.
         if (!e.Message().contains(QLatin1String("PLS-00201")) &&
