@@ -3,7 +3,9 @@
 #include "OracleManagerTestUtil.h"
 
 #include "core/FrameConfig.h"
+#include "core/MainForm.h"
 #include "dac/OraDriver.h"
+#include "dac/OraError.h"
 #include "oracle/DDQuerySessionCatalog.h"
 #include "oracle/DDQuerySingle.h"
 #include "oracle/WaitForOracle.h"
@@ -81,6 +83,8 @@ private slots:
     void threaded_query_reports_its_end();
     void end_breaks_a_background_call();
     void date_literal_ignores_the_locale();
+    void empty_worker_error_is_still_an_error();
+    void main_window_close_asks_about_open_transactions();
     void wait_window_elapsed_text_data();
     void wait_window_elapsed_text();
 
@@ -909,6 +913,45 @@ void tst_OracleManager::date_literal_ignores_the_locale()
     QCOMPARE(FirstValue(*FManager, id, QStringLiteral("select to_char(") + literal +
                                            QStringLiteral(", 'HH24:MI') from dual")),
              QStringLiteral("13:05"));
+}
+
+void tst_OracleManager::empty_worker_error_is_still_an_error()
+{
+    QVERIFY(!BrenvoErrorText(std::make_exception_ptr(EOraError(0, QString()))).isEmpty());
+    QVERIFY(!BrenvoErrorText(std::make_exception_ptr(std::runtime_error(""))).isEmpty());
+    QCOMPARE(BrenvoErrorText(std::make_exception_ptr(EOraError(1013, QString()))),
+             QStringLiteral("ORA-01013"));
+}
+
+void tst_OracleManager::main_window_close_asks_about_open_transactions()
+{
+    TSeam<TOracleManagerSeam>::SetFactory([]() -> std::unique_ptr<TOracleManagerSeam> {
+        return std::make_unique<TOracleManager>();
+    });
+    {
+        TfrmMain form;
+        auto *manager = dynamic_cast<TOracleManager *>(OracleManager);
+        QVERIFY(manager);
+        manager->SetWaitWindowDelay(600000);
+        const TConnID id = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
+        const TConnID idle = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
+        manager->ExecQuery(id, nullptr, QStringLiteral("delete from emp where empno = 7190"));
+        TTestDialogs::Answer = QMessageBox::Cancel;
+        QVERIFY(!form.close());
+        QCOMPARE(TTestDialogs::Asked, 1); // once, for the one connection with open work
+        QVERIFY(TTestDialogs::LastText.contains(manager->GetConnDescriptor(id)));
+        QVERIFY(manager->HasRunningTransactions(id));
+        TTestDialogs::Answer = QMessageBox::No;
+        QVERIFY(form.close());
+        QCOMPARE(TTestDialogs::Asked, 2);
+        QCOMPARE(manager->ConnectionCount(), 0);
+        (void)idle;
+    }
+    FreeOracleManager();
+    TSeam<TOracleManagerSeam>::SetFactory({});
+    const TConnID check = Demo();
+    QCOMPARE(FirstValue(*FManager, check, QStringLiteral("select count(*) from emp where empno = 7190")),
+             QStringLiteral("1")); // rolled back, not lost in a half state
 }
 
 void tst_OracleManager::wait_window_elapsed_text_data()
