@@ -5,6 +5,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@ int main(int argc, char **argv)
     // Unit initialization: the tool modules register before anything else exists.
     RegisterStandardModules(ModuleManager());
     RegisterStateJournal();
+    RegisterOracleManager();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

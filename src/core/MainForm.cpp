@@ -412,7 +412,7 @@ void TfrmMain::FormCreateSequence()
     FConnections = MainFormMake("Connections", dtmConnections);
     FProjectLoader = MainFormMake("ProjectLoader", dtmProjectLoader);
     FProjectManager = MainFormMake("ProjectManager", dtmProjectManager);
-    FQueryFactory = MainFormMake("QueryFactory", OracleQueryFactory);
+    FQueryFactory = MainFormMake("QueryFactory", OracleQueryFactorySeam);
     FBrowserManager = MainFormMake("BrowserManager", dtmBrowserManager);
     OracleManager->OnNewConnectionSelected = [this](TConnID connID) { ConnectionSelected(connID); };
     FMainFormRect = geometry();
@@ -698,13 +698,55 @@ bool TfrmMain::FormCloseQuery()
     return true;
 }
 
+bool TfrmMain::AskOpenTransactions()
+{
+    // Sessions are freed without a question at the end; open work must not vanish silently.
+    if (!OracleManager || !OracleConfig()->CheckForRunningTransactions) {
+        return true;
+    }
+    QList<TConnID> open;
+    QStringList names;
+    for (TConnID id : OracleManager->Connections()) {
+        if (OracleManager->HasRunningTransactions(id)) {
+            open.append(id);
+            names.append(OracleManager->ConnectionDescriptor(id));
+        }
+    }
+    if (open.isEmpty()) {
+        return true;
+    }
+    const QString text = tr("The connections [%1] have running transactions. Do you want to "
+                            "commit them before closing?")
+                             .arg(names.join(QStringLiteral(", ")));
+    const auto answer = DialogManager()->Confirm(
+        this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) {
+        return false;
+    }
+    for (TConnID id : open) {
+        if (answer == QMessageBox::Yes) {
+            OracleManager->Commit(id);
+        } else {
+            OracleManager->Rollback(id);
+        }
+    }
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (FClosed) {
         event->accept();
         return;
     }
-    if (!FormCloseQuery()) {
+    // A statement still waits in a nested event loop: the window closes once every call has
+    // returned.
+    if (OracleManager && OracleManager->CallsRunning()) {
+        event->ignore();
+        OracleManager->RunWhenIdle([this] { close(); });
+        return;
+    }
+    if (!AskOpenTransactions() || !FormCloseQuery()) {
         event->ignore();
         return;
     }
@@ -760,7 +802,7 @@ void TfrmMain::FormDestroy()
     }
     MainFormFree("HelpManager", FHelpManager, OracleHelpManager);
     MainFormFree("ScriptGenerator", FScriptGenerator, OracleScriptGenerator);
-    MainFormFree("QueryFactory", FQueryFactory, OracleQueryFactory);
+    MainFormFree("QueryFactory", FQueryFactory, OracleQueryFactorySeam);
     MainFormFree("ParameterManager", FParameterManager, ParameterManager);
     MainFormFree("DDEServer", MainFormDDEServerHolder(), dtmDDEServer);
     MainFormFree("ModulePanelManager", FModulePanelManager, ModulePanelManager);

@@ -56,6 +56,8 @@ public:
     void NotifySettingsChanged() override;
     // The close query: module windows in list order, then the project.
     bool FormCloseQuery();
+    // Commit, roll back or keep the window open when connections hold open transactions.
+    bool AskOpenTransactions();
     QString HelpFile() const { return FHelpFile; }
     QWidget *WorkArea() const { return pnlModule; }
 

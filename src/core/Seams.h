@@ -4,10 +4,14 @@
 
 #include <QColor>
 #include <QMessageBox>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -129,9 +133,22 @@ public:
         return false;
     }
     virtual void Commit(TConnID connID) { (void)connID; }
+    virtual void Rollback(TConnID connID) { (void)connID; }
     // Ends and frees every session without the commit question (program shutdown).
     virtual void CloseAllConnections() {}
     virtual void NotifySettingsChanged() {}
+    // A statement of some connection is running (its caller waits in a nested event loop).
+    virtual bool CallsRunning() const { return false; }
+    // Days until the login user's password expires, when the warning is due to be checked.
+    virtual std::optional<double> PasswordExpiresInDays(TConnID connID)
+    {
+        (void)connID;
+        return std::nullopt;
+    }
+    // The ids of the open connections in list order.
+    virtual QList<TConnID> Connections() const { return {}; }
+    // Runs Proc as soon as no call is running any more (at once when none is).
+    virtual void RunWhenIdle(std::function<void()> proc) { proc(); }
 
     std::function<void(TConnID, bool &allowClose)> BeforeEndConnection;
     std::function<void(TConnID)> OnNewConnectionSelected;
@@ -187,11 +204,52 @@ public:
     static std::unique_ptr<TConnectionActionsSeam> CreateNull();
 };
 
+// The declared type of a bind variable of the registry.
+enum TParamType {
+    ptUndefined,
+    ptInteger,
+    ptFloat,
+    ptString,
+    ptWideString,
+    ptLong,
+    ptDate,
+    ptBoolean,
+    ptRefCursor
+};
+
+// The rows a REF CURSOR variable brought back, copied out of the statement.
+struct TParameterDataset {
+    QStringList FieldNames;
+    QList<QVariantList> Rows;
+};
+
+// One variable of the registry.
+class TParameter
+{
+public:
+    virtual ~TParameter() = default;
+    QString Name;
+    TParamType Datatype = ptUndefined;
+    QVariant Value;
+    const TParameterDataset *Dataset() const { return FDataset.get(); }
+    // Replaces (and frees) the rows held before.
+    void SetDataset(std::unique_ptr<TParameterDataset> dataset) { FDataset = std::move(dataset); }
+
+private:
+    std::unique_ptr<TParameterDataset> FDataset;
+};
+
 // Registry of typed bind variables.
 class TParameterRegistrySeam
 {
 public:
     virtual ~TParameterRegistrySeam() = default;
+    // The variable of that name, ignoring letter case; null when there is none.
+    virtual TParameter *FindParameter(const QString &name)
+    {
+        (void)name;
+        return nullptr;
+    }
     static std::unique_ptr<TParameterRegistrySeam> CreateNull();
 };
 
@@ -312,7 +370,8 @@ extern TOracleManagerSeam *OracleManager;
 extern TConnectionActionsSeam *dtmConnections;
 extern TProjectLoaderSeam *dtmProjectLoader;
 extern TProjectManagerSeam *dtmProjectManager;
-extern TQueryFactorySeam *OracleQueryFactory;
+// The query factory behind its seam (src/oracle/QueryFactory.h reaches it as OracleQueryFactory()).
+extern TQueryFactorySeam *OracleQueryFactorySeam;
 extern TBrowserManagerSeam *dtmBrowserManager;
 extern TScriptGeneratorSeam *OracleScriptGenerator;
 extern THelpManagerSeam *OracleHelpManager;

@@ -105,11 +105,9 @@ QString GetDateTimeLiteral(const QVariant &Value, bool WithTimeZone, const QStri
     const QString name = ApplyCharCase(
         WithTimeZone ? QStringLiteral("to_timestamp_tz") : QStringLiteral("to_date"),
         ReadCharCaseSetting(ccsKeyWord));
-    const QString sep = QLocale().timeFormat(QLocale::ShortFormat).contains(QLatin1Char('.'))
-                            ? QStringLiteral(".")
-                            : QStringLiteral(":");
+    // The mask below reads fixed colons, whatever separator the user's locale writes.
     const QDateTime dt = Value.toDateTime();
-    const QString text = dt.toString(QStringLiteral("yyyy-MM-dd hh'%1'mm'%1'ss").arg(sep));
+    const QString text = dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     if (!TimeZoneRegion.isEmpty()) {
         return name + QStringLiteral("('") + text + QLatin1Char(' ') + TimeZoneRegion
                + QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS TZR')");

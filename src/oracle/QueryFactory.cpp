@@ -219,6 +219,9 @@ void TOracleQueryFactory::BuildQuery(TConnID ConnID, TOracleFactoryQueryClass DD
 
 TOracleQueryFactory &OracleQueryFactory()
 {
+    if (auto *made = dynamic_cast<TOracleQueryFactory *>(OracleQueryFactorySeam)) {
+        return *made;
+    }
     static TOracleQueryFactory factory;
     return factory;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Seams.h"
 #include "oracle/OraVersionUtils.h"
 
 #include <QList>
@@ -179,7 +180,7 @@ public:
     static constexpr TOracleQueryFamily Family = oqfDynamicView;
 };
 
-class TOracleQueryFactory
+class TOracleQueryFactory : public TQueryFactorySeam
 {
 public:
     void BuildQuery(TConnID ConnID, const QString &SchemaName, const QString &ObjectName,
@@ -191,7 +192,8 @@ public:
     void BuildQuery(TConnID ConnID, TOracleFactoryQueryClass DDQueryClass, TSQLLines &SQL) const;
 };
 
-// The single factory; made on first use.
+// The single factory: the one the main window made behind its seam, or one made on first use
+// while there is none (tests, the time before the main window).
 TOracleQueryFactory &OracleQueryFactory();
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,224 @@
+// Fetch speed and memory of the data access layer over the embedded engine: 1,000,000 rows of 10
+// mixed columns read through TOraQuery (every row held by the dataset), beside the engine's own
+// statement fetch of the same query in the same run.
+//
+//   bench_dac_fetch [rows] [fetch rows] [repetitions]
+//
+// Times are CPU seconds of the process, the best of the repetitions (3 by default): on a shared
+// machine the wall clock measures the other processes more than this one.
+//
+// Goals: the dataset within 1.3x of the engine's fetch, and under 200 bytes of overhead per row
+// beyond the values, where overhead = (resident memory after the fetch - before) / rows - the
+// mean size of a row's values as the row store holds them.
+
+#include "dac/OraQuery.h"
+#include "dac/OraSQLParser.h"
+#include "dac/OraSession.h"
+
+#include "engine/Engine.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// CPU seconds of this process: the fetch runs on one thread, and on a shared machine the wall
+// clock mostly measures the other processes.
+double BenchCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+qint64 BenchResidentBytes()
+{
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Bytes a value takes in the row store: 8 for numbers, the UTF-8 length of text (a DATE is its
+// 19-character text), the length of raw bytes, nothing for NULL.
+qint64 BenchValueBytes(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return 8;
+    case QMetaType::QString:
+        return value.toString().toUtf8().size();
+    case QMetaType::QByteArray:
+        return value.toByteArray().size();
+    case QMetaType::QDateTime:
+        return 19;
+    default:
+        return 0;
+    }
+}
+
+const char *const BenchQuery = "select * from fetch_bench";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const int fetchRows = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
+    const int repetitions = std::max(1, argc > 3 ? QByteArray(argv[3]).toInt() : 3);
+    QTextStream out(stdout);
+
+    // On tmpfs where there is one, so that the disk does not take part.
+    const auto dir = QFile::exists(QStringLiteral("/dev/shm"))
+                         ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/bench-XXXXXX"))
+                         : std::make_unique<QTemporaryDir>();
+    const QString path = dir->filePath(QStringLiteral("fetch.db"));
+    auto database = engine::TDatabase::OpenFile(path);
+    auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+    setup->Execute(QStringLiteral(
+        "create table fetch_bench (id number(9), qty number(10,2), price number, name varchar2(30), "
+        "code char(8), descr varchar2(100), created date, stamp timestamp(6), flag number(1), "
+        "note varchar2(20))"));
+    // Rows from a cross join of two number tables: the engine's CONNECT BY slows down with depth.
+    const int side = int(std::ceil(std::sqrt(double(rows))));
+    setup->Execute(QStringLiteral("create table bench_seed (n number(9))"));
+    setup->Execute(QStringLiteral("insert into bench_seed select level from dual connect by level <= %1")
+                       .arg(side));
+    setup->Execute(QStringLiteral(
+        "insert into fetch_bench select id, mod(id, 1000) + 0.25, id * 1.5, 'name ' || id, "
+        "'C' || mod(id, 9999), 'a description of row ' || id || ' with some words in it', "
+        "to_date('2020-01-01', 'YYYY-MM-DD') + mod(id, 3650), "
+        "to_timestamp('2021-06-01 12:00:00.5', 'YYYY-MM-DD HH24:MI:SS.FF') + mod(id, 1000), "
+        "mod(id, 2), case when mod(id, 3) = 0 then null else 'note' end "
+        "from (select (a.n - 1) * %1 + b.n id from bench_seed a, bench_seed b) where id <= %2")
+                       .arg(side)
+                       .arg(rows));
+    setup->Commit();
+
+    // The engine's own fetch: every value of every row read once.
+    auto engineFetch = [&](const QString &sql, qint64 *bytes) {
+        const double start = BenchCpuSeconds();
+        auto statement = setup->Prepare(sql);
+        statement->Execute();
+        qint64 seen = 0;
+        const int columns = int(statement->Columns().size());
+        while (statement->Next()) {
+            for (int i = 0; i < columns; ++i) {
+                seen += statement->Value(i).isNull() ? 0 : 1;
+            }
+        }
+        const double seconds = BenchCpuSeconds() - start;
+        if (bytes) {
+            // The size of the values, outside the timing.
+            statement->Execute();
+            while (statement->Next()) {
+                for (int i = 0; i < columns; ++i) {
+                    *bytes += BenchValueBytes(statement->Value(i));
+                }
+            }
+        }
+        return seen > 0 ? seconds : -1.0;
+    };
+    qint64 valueBytes = 0;
+    const QString plainSql = QString::fromLatin1(BenchQuery);
+    // What the dataset runs for a single-table SELECT: the text with the table's ROWID added.
+    const QString rowIdSql = TOraSQLParser::AddHiddenRowId(plainSql, TOraSQLParser::AnalyseSelect(plainSql));
+    double engineSeconds = engineFetch(plainSql, &valueBytes);
+    double engineRowIdSeconds = engineFetch(rowIdSql, nullptr);
+    for (int i = 1; i < repetitions; ++i) {
+        engineSeconds = std::min(engineSeconds, engineFetch(plainSql, nullptr));
+        engineRowIdSeconds = std::min(engineRowIdSeconds, engineFetch(rowIdSql, nullptr));
+    }
+    if (engineSeconds < 0 || rowIdSql.isEmpty()) {
+        out << "no rows\n";
+        return 1;
+    }
+    setup.reset();
+    malloc_trim(0);
+
+    TOraSession session;
+    session.SetUsername(QStringLiteral("demo"));
+    session.SetPassword(QStringLiteral("demo"));
+    session.SetServer(path);
+    session.Connect();
+
+    const double meanValues = double(valueBytes) / rows;
+    out << QStringLiteral("rows %1, 10 columns, fetch size %2; values %3 bytes per row; times are CPU "
+                          "seconds\n")
+               .arg(rows)
+               .arg(fetchRows)
+               .arg(meanValues, 0, 'f', 1);
+    out << QStringLiteral("engine TStatement fetch, text as is:   %1 s, %2 rows/s\n")
+               .arg(engineSeconds, 0, 'f', 3)
+               .arg(rows / engineSeconds, 0, 'f', 0);
+    out << QStringLiteral("engine TStatement fetch, with ROWID:  %1 s, %2 rows/s\n")
+               .arg(engineRowIdSeconds, 0, 'f', 3)
+               .arg(rows / engineRowIdSeconds, 0, 'f', 0);
+    bool ok = true;
+    // A single-table SELECT gets a hidden ROWID so that the grid can edit it; naming the updating
+    // table leaves the text as written (and the dataset read-only here, without a ROWID).
+    for (const bool editable : {true, false}) {
+        double seconds = 0;
+        qint64 before = 0;
+        qint64 after = 0;
+        qsizetype storeBytes = 0;
+        qint64 held = 0;
+        for (int i = 0; i < repetitions; ++i) {
+            TOraQuery query;
+            query.SetSession(&session);
+            query.SetFetchRows(fetchRows);
+            query.SetSQLText(QString::fromLatin1(BenchQuery));
+            if (!editable) {
+                query.SetUpdatingTable(QStringLiteral("fetch_bench"));
+            }
+            malloc_trim(0);
+            const qint64 resident = BenchResidentBytes();
+            const double start = BenchCpuSeconds();
+            query.Open();
+            held = 0;
+            while (!query.Eof()) {
+                ++held;
+                query.Next();
+            }
+            const double elapsed = BenchCpuSeconds() - start;
+            if (i == 0 || elapsed < seconds) {
+                seconds = elapsed;
+            }
+            if (i == 0) {
+                before = resident;
+                after = BenchResidentBytes();
+                storeBytes = query.RowMemoryUsed();
+            }
+        }
+        const double perRow = double(after - before) / rows;
+        out << QStringLiteral("TOraQuery fetch, %1:    %2 s, %3 rows/s, %4x the engine on the same "
+                              "text (goal <= 1.3)\n")
+                   .arg(editable ? QStringLiteral("with ROWID") : QStringLiteral("text as is"))
+                   .arg(seconds, 0, 'f', 3)
+                   .arg(rows / seconds, 0, 'f', 0)
+                   .arg(seconds / (editable ? engineRowIdSeconds : engineSeconds), 0, 'f', 2);
+        out << QStringLiteral("    memory: %1 bytes per row held (resident), overhead beyond the values "
+                              "%2 bytes per row (goal < 200); row store %3 bytes per row\n")
+                   .arg(perRow, 0, 'f', 1)
+                   .arg(perRow - meanValues, 0, 'f', 1)
+                   .arg(double(storeBytes) / rows, 0, 'f', 1);
+        out.flush();
+        ok = ok && held == rows;
+    }
+    return ok ? 0 : 1;
+}
