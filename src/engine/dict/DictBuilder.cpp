@@ -340,12 +340,7 @@ QString DictSelect(const TDictView &v, QChar form)
         if (!v.AllFilter.isEmpty()) {
             where << QLatin1Char('(') + v.AllFilter + QLatin1Char(')');
         } else if (!v.Own.isEmpty()) {
-            QString filter = v.Own + QStringLiteral(" = brv_user()");
-            if (!v.Obj.isEmpty()) {
-                filter += QStringLiteral(" OR ") + v.Obj + QStringLiteral(" IN (SELECT obj_id FROM brv_dict_granted)");
-            }
-            filter += QStringLiteral(" OR EXISTS (SELECT 1 FROM brv_dict_any)");
-            where << QLatin1Char('(') + filter + QLatin1Char(')');
+            where << QStringLiteral("brv_visible(%1, %2, 0)").arg(v.Own, v.Obj.isEmpty() ? QStringLiteral("NULL") : v.Obj);
         }
     } else if (form == QLatin1Char('U')) {
         if (!v.UserFilter.isEmpty()) {
