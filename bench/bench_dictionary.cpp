@@ -1,8 +1,9 @@
 // Dictionary views on a large schema: 10,000 tables of 10 columns each (with a primary key).
 // Times, fetching every row, the table list of the schema, the columns of one table, the
-// constraints of one table and the object list filtered by type, each through the dictionary
-// view and read straight from the shadow catalogue. Goals: each view < 50 ms and within 3x of
-// the direct read.
+// constraints of one table and the object list filtered by type: through the engine (the whole
+// statement path), the dictionary view read by SQLite alone, and the same data read straight
+// from the shadow catalogue. Goals: each engine query < 50 ms, each view within 3x of the
+// direct read.
 
 #include "engine/Catalog.h"
 #include "engine/Engine.h"
@@ -112,46 +113,55 @@ int main(int argc, char **argv)
     const QString table = QStringLiteral("BENCH_T05000");
     struct TCase {
         const char *Name;
-        QString View;
+        QString View;    // through the engine: parse, name resolution, translation, fetch
+        const char *Raw; // the same view read by SQLite alone
         const char *Direct;
         QStringList Binds;
     };
     const TCase cases[] = {
         {"table list of the schema", QStringLiteral("select table_name, tablespace_name from all_tables where owner = :1 order by table_name"),
+         "SELECT \"TABLE_NAME\", \"TABLESPACE_NAME\" FROM \"SYS$ALL_TABLES\" WHERE \"OWNER\" = ?1 ORDER BY 1",
          "SELECT o.object_name, t.tablespace_name FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id "
          "WHERE o.owner = ?1 AND o.object_type = 'TABLE' ORDER BY o.object_name",
          {owner}},
         {"columns of one table", QStringLiteral("select column_name, data_type, data_length, data_precision, data_scale, nullable, data_default "
                                                 "from all_tab_columns where owner = :1 and table_name = :2 order by column_id"),
+         "SELECT \"COLUMN_NAME\", \"DATA_TYPE\", \"DATA_LENGTH\", \"DATA_PRECISION\", \"DATA_SCALE\", \"NULLABLE\", \"DATA_DEFAULT\" "
+         "FROM \"SYS$ALL_TAB_COLUMNS\" WHERE \"OWNER\" = ?1 AND \"TABLE_NAME\" = ?2 ORDER BY \"COLUMN_ID\"",
          "SELECT c.column_name, c.data_type, c.data_length, c.data_precision, c.data_scale, c.nullable, c.data_default "
          "FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.owner = ?1 AND o.object_name = ?2 "
          "ORDER BY c.column_id",
          {owner, table}},
         {"constraints of one table", QStringLiteral("select constraint_name, constraint_type, search_condition, r_owner, r_constraint_name, status "
                                                     "from all_constraints where owner = :1 and table_name = :2"),
+         "SELECT \"CONSTRAINT_NAME\", \"CONSTRAINT_TYPE\", \"SEARCH_CONDITION\", \"R_OWNER\", \"R_CONSTRAINT_NAME\", \"STATUS\" "
+         "FROM \"SYS$ALL_CONSTRAINTS\" WHERE \"OWNER\" = ?1 AND \"TABLE_NAME\" = ?2",
          "SELECT k.constraint_name, k.constraint_type, k.search_condition, r.owner, r.constraint_name, k.status "
          "FROM brv_objects t JOIN brv_constraints k ON k.obj_id = t.obj_id LEFT JOIN brv_constraints r ON r.con_id = k.r_con_id "
          "WHERE t.owner = ?1 AND t.object_name = ?2",
          {owner, table}},
         {"object list by type", QStringLiteral("select table_name, table_type from all_catalog where owner = :1 and table_type = 'TABLE' order by table_name"),
+         "SELECT \"TABLE_NAME\", \"TABLE_TYPE\" FROM \"SYS$ALL_CATALOG\" WHERE \"OWNER\" = ?1 AND \"TABLE_TYPE\" = 'TABLE' ORDER BY 1",
          "SELECT object_name, object_type FROM brv_objects WHERE owner = ?1 AND object_type = 'TABLE' ORDER BY object_name",
          {owner}},
     };
-    std::printf("%-28s %8s %10s %10s %7s\n", "query", "rows", "view ms", "direct ms", "ratio");
+    std::printf("%-26s %6s %10s %10s %10s %7s\n", "query", "rows", "engine ms", "view ms", "direct ms", "ratio");
     bool ok = true;
     for (const TCase &c : cases) {
         QVariantList binds;
         for (const QString &b : c.Binds) {
             binds << b;
         }
+        long long engineRows = 0;
         long long viewRows = 0;
         long long directRows = 0;
-        const double view = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &viewRows);
+        const double engineMs = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &engineRows);
+        const double view = BestMs([&] { return FetchRaw(conn, c.Raw, c.Binds); }, &viewRows);
         const double direct = BestMs([&] { return FetchRaw(conn, c.Direct, c.Binds); }, &directRows);
         const double ratio = view / std::max(direct, 0.001);
-        std::printf("%-28s %8lld %10.2f %10.2f %7.2f%s\n", c.Name, viewRows, view, direct, ratio,
-                    viewRows != directRows ? "  (row counts differ)" : "");
-        ok = ok && view < 50.0 && (ratio <= 3.0 || view < 1.0);
+        std::printf("%-26s %6lld %10.2f %10.2f %10.2f %7.2f%s\n", c.Name, engineRows, engineMs, view, direct, ratio,
+                    engineRows != directRows || viewRows != directRows ? "  (row counts differ)" : "");
+        ok = ok && engineMs < 50.0 && ratio <= 3.0;
     }
     std::printf("goals (< 50 ms, within 3x): %s\n", ok ? "met" : "NOT met");
     return 0;

@@ -190,6 +190,9 @@ private slots:
                                        << "PARENT_ID|1|ASC\nCREATED|2|DESC";
         QTest::newRow("lobs") << "select column_name, substr(segment_name, 1, 7), in_row from user_lobs where table_name = 'DICT_CHILD' order by 1"
                               << "NOTE|SYS_LOB|YES\nPICTURE|SYS_LOB|YES";
+        QTest::newRow("lob segments") << "select s.segment_type, s.tablespace_name from user_lobs l, user_segments s where l.table_name = 'DICT_CHILD' "
+                                         "and l.column_name = 'NOTE' and s.segment_name in (l.segment_name, l.index_name) order by 1"
+                                      << "LOBINDEX|USERS\nLOBSEGMENT|USERS";
         QTest::newRow("views") << "select view_name, text from user_views where view_name = 'DICT_CHILD_V'"
                                << "DICT_CHILD_V|select id, qty from dict_child";
         QTest::newRow("sequences") << "select sequence_name, min_value, max_value, increment_by, cycle_flag, cache_size from user_sequences where sequence_name = 'DICT_SEQ'"

@@ -61,7 +61,13 @@ CREATE VIEW brv_dict_segments AS
  FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND o.sqlite_name IS NOT NULL
  UNION ALL
  SELECT x.owner, x.index_name, 'INDEX', CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(x.tablespace_name, 'USERS') END, x.obj_id, brv_seg_blocks(x.sqlite_name)
- FROM brv_dict_indexes x WHERE x.temporary = 'N';
+ FROM brv_dict_indexes x WHERE x.temporary = 'N'
+ UNION ALL
+ SELECT o.owner, 'SYS_LOB' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', 'LOBSEGMENT', CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END, o.obj_id, 16
+ FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB')
+ UNION ALL
+ SELECT o.owner, 'SYS_IL' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', 'LOBINDEX', CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END, o.obj_id, 8
+ FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB');
 CREATE VIEW brv_dict_files AS
  SELECT s.tablespace_name AS tablespace_name, s.file_id AS file_id, s.contents AS contents,
   (SELECT rtrim(file, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-$') FROM pragma_database_list WHERE name = 'main') || s.file_suffix AS file_name,
@@ -334,12 +340,7 @@ QString DictSelect(const TDictView &v, QChar form)
         if (!v.AllFilter.isEmpty()) {
             where << QLatin1Char('(') + v.AllFilter + QLatin1Char(')');
         } else if (!v.Own.isEmpty()) {
-            QString filter = v.Own + QStringLiteral(" = brv_user()");
-            if (!v.Obj.isEmpty()) {
-                filter += QStringLiteral(" OR ") + v.Obj + QStringLiteral(" IN (SELECT obj_id FROM brv_dict_granted)");
-            }
-            filter += QStringLiteral(" OR EXISTS (SELECT 1 FROM brv_dict_any)");
-            where << QLatin1Char('(') + filter + QLatin1Char(')');
+            where << QStringLiteral("brv_visible(%1, %2, 0)").arg(v.Own, v.Obj.isEmpty() ? QStringLiteral("NULL") : v.Obj);
         }
     } else if (form == QLatin1Char('U')) {
         if (!v.UserFilter.isEmpty()) {

@@ -7,9 +7,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace engine {
@@ -41,6 +43,7 @@ TDictModStore &DictModStore()
 struct TDictConnection {
     TSessionImpl *Session = nullptr; // not owned
     QString File;                    // database file, the key of the modification counts
+    QByteArray User;                 // the session user in UTF-8, fixed at logon
 };
 
 void DictResultText(sqlite3_context *ctx, const QString &text)
@@ -112,6 +115,53 @@ void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
 }
 
+// What the session may see beyond its own objects, worked out once per statement.
+struct TDictVisibility {
+    QSet<long long> Granted; // objects granted to the user, PUBLIC or one of its roles
+    bool Any = false;        // an ANY privilege opens every object
+};
+
+void DictFreeVisibility(void *data)
+{
+    delete static_cast<TDictVisibility *>(data);
+}
+
+// brv_visible(owner, object id, 0): whether an ALL_ view shows the object to the session. The
+// third argument is a constant that carries the per-statement cache.
+void DictFnVisible(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    const auto *conn = static_cast<TDictConnection *>(sqlite3_user_data(ctx));
+    // Called for every row of an ALL_ view: the owner test compares bytes, without copies.
+    const auto *owner = static_cast<const char *>(static_cast<const void *>(sqlite3_value_text(argv[0])));
+    if (owner != nullptr && sqlite3_value_bytes(argv[0]) == conn->User.size()
+        && std::memcmp(owner, conn->User.constData(), size_t(conn->User.size())) == 0) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    const auto *cached = static_cast<TDictVisibility *>(sqlite3_get_auxdata(ctx, 2));
+    TDictVisibility fresh;
+    if (cached == nullptr) {
+        sqlite3 *db = sqlite3_context_db_handle(ctx);
+        try {
+            TSqlStmt granted(db, QStringLiteral("SELECT obj_id FROM brv_dict_granted"));
+            while (granted.Step()) {
+                fresh.Granted.insert(granted.Int(0));
+            }
+            fresh.Any = SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_dict_any")).isValid();
+        } catch (const EEngineError &e) {
+            const QByteArray message = e.Message().toUtf8();
+            sqlite3_result_error(ctx, message.constData(), int(message.size()));
+            return;
+        }
+    }
+    const TDictVisibility &vis = cached != nullptr ? *cached : fresh;
+    const bool visible = vis.Any || (sqlite3_value_type(argv[1]) != SQLITE_NULL && vis.Granted.contains(sqlite3_value_int64(argv[1])));
+    sqlite3_result_int(ctx, visible ? 1 : 0);
+    if (cached == nullptr) {
+        sqlite3_set_auxdata(ctx, 2, new TDictVisibility(std::move(fresh)), DictFreeVisibility);
+    }
+}
+
 // brv_seg_blocks(sqlite name): the pages the table or index occupies.
 void DictFnSegBlocks(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -171,11 +221,13 @@ void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session)
 {
     auto *conn = new TDictConnection;
     conn->Session = session;
+    conn->User = session->User.toUtf8();
     const char *file = sqlite3_db_filename(db, "main");
     conn->File = QString::fromUtf8(file == nullptr ? "" : file);
     // The connection data lives as long as brv_tab_mods, the first function registered.
     sqlite3_create_function_v2(db, "brv_tab_mods", 2, SQLITE_UTF8, conn, DictFnTabMods, nullptr, nullptr,
                                DictFreeConnection);
+    sqlite3_create_function_v2(db, "brv_visible", 3, SQLITE_UTF8, conn, DictFnVisible, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_seg_blocks", 1, SQLITE_UTF8, nullptr, DictFnSegBlocks, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_get_ddl", 2, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_get_ddl", 3, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
