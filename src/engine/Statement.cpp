@@ -181,12 +181,7 @@ void TStatementImpl::RunDml()
 {
     sqlite3 *db = Session->Conn;
     Session->BeginWrite(!Tr.NoWait);
-    if (const auto target = Tr.Aliases.find(QStringLiteral("t1"));
-        target != Tr.Aliases.end() && target->second.value(2) == QLatin1String("TABLE")) {
-        if (const auto table = TCatalog(db).FindObject(target->second[0], target->second[1])) {
-            DynTableWritten(*Session, table->ObjectId);
-        }
-    }
+    Dyn.Written(*Session, Tr.Aliases);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }

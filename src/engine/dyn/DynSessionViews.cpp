@@ -29,6 +29,11 @@ long long DynSecondsSince(const QDateTime &time)
     return time.isValid() ? std::max<qint64>(0, time.secsTo(QDateTime::currentDateTime())) : 0;
 }
 
+long long DynSecondsSince(long long epochMs)
+{
+    return epochMs == 0 ? 0 : std::max(0LL, (QDateTime::currentMSecsSinceEpoch() - epochMs) / 1000);
+}
+
 // Transaction ids as Oracle writes them in V$LOCK: ID1 undo segment * 65536 + slot, ID2 sequence.
 long long DynTxId1(const TDynSnap &s)
 {
@@ -80,7 +85,8 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
         if (!s.SqlId.isEmpty()) {
             r("SQL_ADDRESS", DynRaw(DynSqlAddress(s.SqlHash)))("SQL_HASH_VALUE",
                                                                s.SqlHash)("SQL_ID", s.SqlId);
-            r("SQL_CHILD_NUMBER", 0)("SQL_EXEC_START", s.SqlExecStart)("SQL_EXEC_ID", 16777216);
+            r("SQL_CHILD_NUMBER", 0)("SQL_EXEC_START", DynTime(s.SqlExecStartMs))("SQL_EXEC_ID",
+                                                                                  16777216);
         } else {
             r("SQL_ADDRESS", DynRaw(0))("SQL_HASH_VALUE", 0);
         }
@@ -88,7 +94,7 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
             r("PREV_SQL_ADDR", DynRaw(DynSqlAddress(s.PrevSqlHash)))("PREV_HASH_VALUE",
                                                                      s.PrevSqlHash);
             r("PREV_SQL_ID", s.PrevSqlId)("PREV_CHILD_NUMBER", 0)("PREV_EXEC_START",
-                                                                  s.PrevExecStart);
+                                                                  DynTime(s.PrevExecStartMs));
             r("PREV_EXEC_ID", 16777216);
         } else {
             r("PREV_SQL_ADDR", DynRaw(0))("PREV_HASH_VALUE", 0);
@@ -284,7 +290,7 @@ void DynOpenCursorRows(const TDynContext &c, TDynRows &rows)
             rows.Add()("SADDR", DynRaw(DynSessionAddress(s.Sid)))("SID", s.Sid)(
                 "USER_NAME", s.User)("ADDRESS", DynRaw(DynSqlAddress(cursor.HashValue)))(
                 "HASH_VALUE", cursor.HashValue)("SQL_ID", cursor.SqlId)("SQL_TEXT", cursor.Text)(
-                "LAST_SQL_ACTIVE_TIME", cursor.LastActive)("SQL_EXEC_ID", QVariant())(
+                "LAST_SQL_ACTIVE_TIME", DynTime(cursor.LastActiveMs))("SQL_EXEC_ID", QVariant())(
                 "CURSOR_TYPE", QStringLiteral("OPEN"))(
                 "CHILD_ADDRESS", DynRaw(DynSqlAddress(cursor.HashValue) + 8))("CON_ID", 0);
         }
@@ -362,7 +368,7 @@ void DynSqlAreaRows(const TDynContext &c, TDynRows &rows)
         r("CHILD_LATCH", 0)("PROGRAM_ID", 0)("PROGRAM_LINE#", 0)("EXACT_MATCHING_SIGNATURE",
                                                                  e.HashValue);
         r("FORCE_MATCHING_SIGNATURE", e.HashValue)("LAST_ACTIVE_TIME",
-                                                   e.LastActive)("TYPECHECK_MEM", 0);
+                                                   DynTime(e.LastActiveMs))("TYPECHECK_MEM", 0);
         r("IO_CELL_OFFLOAD_ELIGIBLE_BYTES", 0)("IO_INTERCONNECT_BYTES", e.DiskReads * 4096);
         r("PHYSICAL_READ_REQUESTS", e.DiskReads)("PHYSICAL_READ_BYTES", e.DiskReads * 4096);
         r("PHYSICAL_WRITE_REQUESTS", 0)("PHYSICAL_WRITE_BYTES", 0)("OPTIMIZED_PHY_READ_REQUESTS",
@@ -383,18 +389,20 @@ void DynLongOpsRows(const TDynContext &c, TDynRows &rows)
 {
     // Oracle reports an operation that has run for more than six seconds.
     for (const TDynSnap &s : c.Sessions()) {
-        if (!s.Active || s.SqlId.isEmpty() || DynSecondsSince(s.SqlExecStart) <= 6) {
+        if (!s.Active || s.SqlId.isEmpty() || DynSecondsSince(s.SqlExecStartMs) <= 6) {
             continue;
         }
-        const long long elapsed = DynSecondsSince(s.SqlExecStart);
+        const long long elapsed = DynSecondsSince(s.SqlExecStartMs);
         rows.Add()("SID", s.Sid)("SERIAL#", s.Serial)("OPNAME", QStringLiteral("SQL Execution"))(
             "SOFAR", elapsed)("TOTALWORK", 0)("UNITS", QStringLiteral("Seconds"))(
-            "START_TIME", s.SqlExecStart)("LAST_UPDATE_TIME", QDateTime::currentDateTime())(
+            "START_TIME", DynTime(s.SqlExecStartMs))("LAST_UPDATE_TIME",
+                                                     QDateTime::currentDateTime())(
             "TIMESTAMP", QVariant())("TIME_REMAINING", QVariant())("ELAPSED_SECONDS", elapsed)(
             "CONTEXT", 0)("MESSAGE", QStringLiteral("SQL Execution: %1 seconds done").arg(elapsed))(
             "USERNAME", s.User)("SQL_ADDRESS", DynRaw(DynSqlAddress(s.SqlHash)))(
             "SQL_HASH_VALUE", s.SqlHash)("SQL_ID", s.SqlId)("SQL_PLAN_HASH_VALUE", 0)(
-            "SQL_EXEC_START", s.SqlExecStart)("SQL_EXEC_ID", 16777216)("QCSID", 0)("CON_ID", 0);
+            "SQL_EXEC_START", DynTime(s.SqlExecStartMs))("SQL_EXEC_ID", 16777216)("QCSID",
+                                                                                  0)("CON_ID", 0);
     }
 }
 

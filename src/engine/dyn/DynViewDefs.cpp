@@ -376,8 +376,8 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.PrevSqlId = d.PrevSqlId;
         n.SqlHash = d.SqlHash;
         n.PrevSqlHash = d.PrevSqlHash;
-        n.SqlExecStart = d.SqlExecStart;
-        n.PrevExecStart = d.PrevExecStart;
+        n.SqlExecStartMs = d.SqlExecStartMs;
+        n.PrevExecStartMs = d.PrevExecStartMs;
         n.TxOpen = d.TxOpen;
         n.TxSequence = d.TxSequence;
         n.TxStart = d.TxStart;
@@ -415,6 +415,11 @@ QByteArray DynRaw(quint64 value)
         value >>= 8;
     }
     return bytes;
+}
+
+QVariant DynTime(long long epochMs)
+{
+    return epochMs == 0 ? QVariant() : QVariant(QDateTime::fromMSecsSinceEpoch(epochMs));
 }
 
 QString DynHex(quint64 value)

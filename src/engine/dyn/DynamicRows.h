@@ -36,7 +36,7 @@ struct TDynSnap {
     int CommandCode = 0;
     QString SqlId, PrevSqlId;
     quint32 SqlHash = 0, PrevSqlHash = 0;
-    QDateTime SqlExecStart, PrevExecStart;
+    long long SqlExecStartMs = 0, PrevExecStartMs = 0;
     bool TxOpen = false;
     long long TxSequence = 0;
     QDateTime TxStart;
@@ -107,8 +107,9 @@ private:
 };
 
 // Values in the shapes the views use.
-QByteArray DynRaw(quint64 value); // RAW(8)
-QString DynHex(quint64 value);    // 16 hex digits (TADDR, LOCKWAIT)
+QByteArray DynRaw(quint64 value);    // RAW(8)
+QVariant DynTime(long long epochMs); // DATE; NULL for 0
+QString DynHex(quint64 value);       // 16 hex digits (TADDR, LOCKWAIT)
 quint64 DynSessionAddress(int sid);
 quint64 DynProcessAddress(int sid);
 quint64 DynSqlAddress(quint32 hash);

@@ -1,5 +1,6 @@
 #include "engine/dyn/DynamicState.h"
 
+#include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/SessionImpl.h"
 #include "engine/dyn/DynamicViews.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 namespace engine
 {
@@ -59,13 +59,6 @@ long long DynSteadyMicro()
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-long long DynThreadCpuMicro()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 long long DynDbStatus(sqlite3 *db, int op)
@@ -151,19 +144,20 @@ int TDynRegistry::SessionHighwater() const
 
 void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const long long nowMs = QDateTime::currentMSecsSinceEpoch();
     std::lock_guard lock(FSqlMutex);
     auto it = FSqlArea.find(parsed.SqlId);
     if (it != FSqlArea.end()) {
         ++it->second.ParseCalls;
-        it->second.LastActive = now;
+        it->second.LastActiveMs = nowMs;
         return;
     }
     if (FSqlArea.size() >= kDynSqlAreaLimit) {
         auto victim = FSqlArea.end();
         for (auto i = FSqlArea.begin(); i != FSqlArea.end(); ++i) {
             if (i->second.UsersOpening <= 0 &&
-                (victim == FSqlArea.end() || i->second.LastActive < victim->second.LastActive)) {
+                (victim == FSqlArea.end() ||
+                 i->second.LastActiveMs < victim->second.LastActiveMs)) {
                 victim = i;
             }
         }
@@ -172,7 +166,8 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         }
     }
     TDynSqlEntry entry = parsed;
-    entry.FirstLoad = entry.LastLoad = entry.LastActive = now;
+    entry.FirstLoad = entry.LastLoad = QDateTime::currentDateTime();
+    entry.LastActiveMs = nowMs;
     entry.ParseCalls = 1;
     FSqlArea.emplace(entry.SqlId, std::move(entry));
 }
@@ -185,7 +180,7 @@ void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool ex
         return;
     }
     TDynSqlEntry &e = it->second;
-    e.LastActive = QDateTime::currentDateTime();
+    e.LastActiveMs = QDateTime::currentMSecsSinceEpoch();
     if (f.Execution) {
         ++e.Executions;
     }
@@ -285,6 +280,7 @@ void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
         TDynSession &d = *s.Dyn;
         if (d.Waiting) {
             waited = d.WaitStart.msecsTo(QDateTime::currentDateTime()) * 1000;
+            d.CallWaitMicro += waited;
             d.Waiting = false;
         }
         ++d.Stats[dsEnqueueRequests];
@@ -394,7 +390,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
     cursor.SqlId = FSqlId;
     cursor.HashValue = FHash;
     cursor.Text = masked.left(60);
-    cursor.LastActive = QDateTime::currentDateTime();
+    cursor.LastActiveMs = QDateTime::currentMSecsSinceEpoch();
     if (objects != nullptr) {
         for (const auto &[alias, object] : *objects) {
             if (object.size() < 3) {
@@ -436,7 +432,6 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         Flush(false);
     }
     FCallStart = DynSteadyMicro();
-    FCpuStart = DynThreadCpuMicro();
     FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
     FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
     const long long nowMs = QDateTime::currentMSecsSinceEpoch();
@@ -446,28 +441,31 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         TDynSession &d = *FSession;
         if (!d.Active) {
             idle = (nowMs - d.LastCallMs) * 1000;
+            d.Events[QStringLiteral("SQL*Net message from client")].Add(idle);
+            d.Events[QStringLiteral("SQL*Net message to client")].Add(1);
         }
         if (!d.SqlId.isEmpty()) {
             d.PrevSqlId = d.SqlId;
             d.PrevSqlHash = d.SqlHash;
-            d.PrevExecStart = d.SqlExecStart;
+            d.PrevExecStartMs = d.SqlExecStartMs;
         }
         d.SqlId = FSqlId;
         d.SqlHash = FHash;
         d.CommandCode = FCommand;
-        d.SqlExecStart = QDateTime::fromMSecsSinceEpoch(nowMs);
+        d.SqlExecStartMs = nowMs;
         d.Active = true;
         d.LastCallMs = nowMs;
+        d.CallWaitMicro = 0;
         ++d.Stats[dsUserCalls];
         ++d.Stats[dsExecuteCount];
         auto cursor = d.Cursors.find(FCursor);
         if (cursor != d.Cursors.end()) {
-            cursor->second.LastActive = d.SqlExecStart;
+            cursor->second.LastActiveMs = nowMs;
         }
     }
     if (idle >= 0) {
-        DynAddEvent(s, QStringLiteral("SQL*Net message from client"), idle);
-        DynAddEvent(s, QStringLiteral("SQL*Net message to client"), 1);
+        s.Db->Dyn.AddEvent(QStringLiteral("SQL*Net message from client"), idle);
+        s.Db->Dyn.AddEvent(QStringLiteral("SQL*Net message to client"), 1);
     }
     TDynRegistry::TCallFigures f;
     f.Execution = true;
@@ -487,7 +485,6 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
     }
     FRows = rows;
     DynRefreshIo(s);
-    FCpuMicro = DynThreadCpuMicro() - FCpuStart;
     Flush(true);
 }
 
@@ -513,7 +510,6 @@ void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
     }
     if (FFetching) {
         DynRefreshIo(s);
-        FCpuMicro = DynThreadCpuMicro() - FCpuStart;
         Flush(true);
     }
 }
@@ -522,8 +518,24 @@ void TDynStatement::FetchClosed(TSessionImpl &s)
 {
     if (FSession && FFetching) {
         DynRefreshIo(s);
-        FCpuMicro = DynThreadCpuMicro() - FCpuStart;
         Flush(false);
+    }
+}
+
+void TDynStatement::Written(TSessionImpl &s, const std::map<QString, QStringList> &objects)
+{
+    if (FTarget < 0) {
+        FTarget = 0;
+        const auto target = objects.find(QStringLiteral("t1"));
+        if (target != objects.end() && target->second.value(2) == QLatin1String("TABLE")) {
+            if (const auto table =
+                    TCatalog(s.Conn).FindObject(target->second[0], target->second[1])) {
+                FTarget = table->ObjectId;
+            }
+        }
+    }
+    if (FTarget > 0) {
+        DynTableWritten(s, FTarget);
     }
 }
 
@@ -534,19 +546,23 @@ void TDynStatement::Flush(bool endOfFetch)
     f.Rows = FRows;
     f.Fetches = FFetches;
     f.ElapsedMicro = FMicro;
-    f.CpuMicro = std::max(0LL, std::min(FCpuMicro, FMicro));
     {
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
         f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
         f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
+        // The engine works in this process without I/O waits: a call's CPU time is its elapsed
+        // time less the time it waited for another session's lock.
+        f.WaitMicro = std::min(d.CallWaitMicro, FMicro);
+        f.CpuMicro = FMicro - f.WaitMicro;
+        d.CallWaitMicro = 0;
         d.Stats[dsRowsProcessed] += FRows;
         d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
         d.Stats[dsDbTime] += FMicro / 10000;
         if (d.SqlId == FSqlId) {
             d.PrevSqlId = d.SqlId;
             d.PrevSqlHash = d.SqlHash;
-            d.PrevExecStart = d.SqlExecStart;
+            d.PrevExecStartMs = d.SqlExecStartMs;
             d.SqlId.clear();
             d.SqlHash = 0;
         }
@@ -560,7 +576,6 @@ void TDynStatement::Flush(bool endOfFetch)
     FRows = 0;
     FFetches = 0;
     FMicro = 0;
-    FCpuMicro = 0;
 }
 
 } // namespace engine

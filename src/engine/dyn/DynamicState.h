@@ -91,8 +91,8 @@ struct TDynObject {
 struct TDynCursor {
     QString SqlId;
     quint32 HashValue = 0;
-    QString Text; // masked, first 60 characters
-    QDateTime LastActive;
+    QString Text;               // masked, first 60 characters
+    long long LastActiveMs = 0; // epoch msecs
     std::vector<TDynObject> Objects;
 };
 
@@ -110,7 +110,7 @@ struct TDynSession {
     int CommandCode = 0;
     QString SqlId, PrevSqlId;
     quint32 SqlHash = 0, PrevSqlHash = 0;
-    QDateTime SqlExecStart, PrevExecStart;
+    long long SqlExecStartMs = 0, PrevExecStartMs = 0; // epoch msecs
 
     // Transaction and lock wait.
     bool TxOpen = false;
@@ -118,6 +118,7 @@ struct TDynSession {
     QDateTime TxStart;
     std::vector<long long> TxObjects; // tables written in the open transaction (TM locks)
     bool Waiting = false;             // waits for another session's transaction
+    long long CallWaitMicro = 0;      // lock waits of the running call
     QDateTime WaitStart;
 
     std::map<QString, TDynEventCounter> Events;
@@ -135,7 +136,8 @@ struct TDynSqlEntry {
     QString ParsingSchema;
     long long ParsingSchemaId = 0;
     QString Module, Action;
-    QDateTime FirstLoad, LastLoad, LastActive;
+    QDateTime FirstLoad, LastLoad;
+    long long LastActiveMs = 0; // epoch msecs
     long long Executions = 0;
     long long ParseCalls = 0;
     long long Fetches = 0;

@@ -62,6 +62,9 @@ public:
     void FetchEnded(TSessionImpl &session, bool row);
     // The cursor was closed before its end.
     void FetchClosed(TSessionImpl &session);
+    // A DML statement took the write lock: its target table is locked (TM) until the end of
+    // the transaction. objects as for Opened; the target is the first table (alias t1).
+    void Written(TSessionImpl &session, const std::map<QString, QStringList> &objects);
 
 private:
     void Flush(bool endOfFetch);
@@ -72,14 +75,14 @@ private:
     long long FCursor = 0;
     QString FSqlId;
     int FCommand = 0;
+    long long FTarget =
+        -1; // object id of the table a DML statement writes (0: none, -1: not looked up)
     quint32 FHash = 0;
     bool FFetching = false;
     long long FRows = 0;
     long long FFetches = 0;
     long long FMicro = 0;
-    long long FCpuMicro = 0;
     long long FCallStart = 0; // steady clock of the running call, in microseconds
-    long long FCpuStart = 0;
     long long FCacheHits = 0; // connection cache counters when the execution started
     long long FCacheMisses = 0;
 };
