@@ -1410,6 +1410,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             lit->Value = ok ? TPlValue::Int(i) : PlNormalizeDouble(l->Value.toDouble());
             break;
         }
+        case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
         default: lit->Value = TPlValue::Str(l->Value); break;
         }
         return lit;
@@ -2073,6 +2074,17 @@ TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
             continue;
         }
         if (t.Offset < copied) {
+            continue;
+        }
+        if (t.Kind == TTokenKind::tkBind) {
+            // a host bind of the block passes its value on
+            const int from = s.Text.at(t.Offset) == QLatin1Char(':') ? t.Offset : t.Offset - 1;
+            const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+            auto b = std::make_unique<TCBind>();
+            b->Name = t.Text;
+            c->Ins.emplace_back(bind, std::move(b));
+            sql += s.Text.mid(copied, from - copied) + QLatin1Char(':') + bind;
+            copied = t.Offset + t.Length;
             continue;
         }
         if (t.Kind != TTokenKind::tkIdentifier && t.Kind != TTokenKind::tkQuotedIdentifier) {
