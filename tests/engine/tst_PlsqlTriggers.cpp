@@ -44,6 +44,11 @@ private slots:
         session->Execute(QStringLiteral("alter trigger emp_stmt disable"));
         session->Execute(QStringLiteral("update emp set comm = comm where empno = 7150"));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from stmt_log")), QStringLiteral("2"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral(
+                     "select trigger_name, trigger_type, triggering_event, status from user_triggers order by trigger_name")),
+                 QStringLiteral("EMP_SAL_AUDIT|AFTER EACH ROW|INSERT OR UPDATE OR DELETE|ENABLED\n"
+                                "EMP_STMT|AFTER STATEMENT|UPDATE|DISABLED"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select column_name from user_trigger_cols")), QStringLiteral("SAL"));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_dependencies where name = 'EMP_SAL_AUDIT' "
                                                                 "and referenced_name = 'EMP'")),
                  QStringLiteral("1"));
