@@ -1,6 +1,7 @@
 #include "engine/Catalog.h"
 
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include <QDateTime>
 
@@ -110,6 +111,7 @@ TOraType DeserializeOraType(const QString &text)
 void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
+    PlsqlCreateCatalog(FDb);
 }
 
 QString TCatalog::Now()

@@ -34,6 +34,9 @@ public:
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
+    QString Module;                               // DBMS_APPLICATION_INFO
+    QString Action;
+    QString ClientInfo;
 
     // Takes the write lock for a new transaction when none is open. With wait false it fails at
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder

@@ -7,6 +7,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlStored.h"
 #include "engine/Translator.h"
 #include "engine/sql/Parser.h"
 
@@ -40,6 +41,7 @@ public:
     long long Rows = 0;
     bool Active = false;
     bool HasRow = false;
+    bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
 
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
@@ -225,7 +227,11 @@ void TStatementImpl::RunControl()
             PlsqlExecute(s, Sql, BindNames, Binds);
             return;
         }
-        break;
+        PlsqlCreateUnit(s, Sql);
+        return;
+    case TNodeKind::nkCall:
+        PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds);
+        return;
     case TNodeKind::nkCommit:
         s.Commit();
         return;
@@ -289,8 +295,16 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkExplainPlan:
         Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
         return;
+    case TNodeKind::nkDrop:
+        if (PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
+            return;
+        }
+        ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
+        return;
     default:
         ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
         return;
     }
 }
@@ -360,6 +374,10 @@ void TStatement::Execute()
     d.Session->Cancel = false;
     Close();
     d.Rows = 0;
+    if (d.PlsqlAlter) {
+        PlsqlAlterUnit(*d.Session, d.Sql);
+        return;
+    }
     if (!d.Translated) {
         d.RunControl();
         return;
@@ -444,6 +462,10 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     TStatementImpl &d = *statement->FImpl;
     d.Session = FImpl.get();
     d.Sql = sql;
+    if (PlsqlIsAlterUnit(sql)) {
+        d.PlsqlAlter = true;
+        return statement;
+    }
     TParseResult parsed = ParseStatement(sql);
     if (!parsed.Ok()) {
         const TSqlError &e = *parsed.Error;
@@ -478,6 +500,9 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         if (d.Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
             d.BindNames = PlsqlBlockBindNames(sql);
         }
+        break;
+    case TNodeKind::nkCall:
+        d.BindNames = PlsqlBlockBindNames(sql);
         break;
     default:
         break;

@@ -5,6 +5,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlDictionary.h"
 
 #include <sqlite3.h>
 
@@ -286,6 +287,7 @@ QByteArray BuildTemplate()
         cat.CreateSchema();
         BuildSystemObjects(cat);
         BuildPlanTable(cat);
+        PlsqlBuildDictionary(cat);
         BuildDemoSchema(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
         SqlExec(db, QStringLiteral("COMMIT"));

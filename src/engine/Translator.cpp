@@ -1,4 +1,5 @@
 #include "engine/Translator.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Catalog.h"
 #include "engine/SessionImpl.h"
@@ -1328,6 +1329,20 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         resolved = ResolveFunction(name, types);
     }
     if (!resolved.Ok() && resolved.ErrorCode == 904) {
+        // a stored function or one of a built-in package
+        QStringList parts;
+        for (const TIdent &part : call.Name) {
+            parts << part.Name;
+        }
+        QString key;
+        int returns = 0;
+        if (!call.Star && !call.Over && PlsqlSqlFunction(FSession, parts, &key, &returns)) {
+            operands.prepend(SqlText(key));
+            const TOraType type = returns == 1   ? TOraType::Number()
+                                  : returns == 4 ? TOraType::Simple(TOraTypeCode::otDate)
+                                                 : TOraType::Varchar2(4000);
+            return {QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
+        }
         Fail(904, QStringLiteral("%1: invalid identifier").arg(QuoteOra(name)), call.Offset);
     }
     QString text = Call(resolved, operands, call.Offset);

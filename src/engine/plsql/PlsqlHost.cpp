@@ -2,14 +2,15 @@
 
 #include "engine/Engine.h"
 #include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlStored.h"
+#include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
 
 #include <QDateTime>
 
 namespace engine {
-
-namespace {
 
 TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session)
 {
@@ -18,6 +19,8 @@ TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session)
     }
     return *static_cast<TPlsqlSessionState *>(session.PlsqlState.get());
 }
+
+namespace {
 
 bool PlHostIsText(TOraTypeCode code)
 {
@@ -144,7 +147,7 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
                   std::vector<TBindValue> &binds)
 {
     QString error;
-    auto program = TPlsqlProgram::Compile(sql, &error);
+    auto program = TPlsqlProgram::Compile(sql, &error, PlsqlSessionResolver(session));
     if (!program) {
         TEngineError e;
         e.Code = 6550;
@@ -166,6 +169,7 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     ctx.Scratch = session.Conn;
     ctx.Functions = &session.Context;
     ctx.Binds = &values;
+    ctx.Host = &session;
     try {
         program->Run(ctx);
     } catch (const EPlsqlRuntime &e) {
@@ -176,6 +180,41 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     }
     for (int i = 0; i < bindNames.size() && i < int(binds.size()); ++i) {
         PlHostBindOut(values[bindNames[i]], binds[size_t(i)]);
+    }
+}
+
+void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql, const QStringList &bindNames,
+               std::vector<TBindValue> &binds)
+{
+    const QString callText = sql.mid(call.Call->Offset, call.Call->Length);
+    QString block;
+    if (call.Into) {
+        block = QStringLiteral("BEGIN %1 := %2; END;").arg(sql.mid(call.Into->Offset, call.Into->Length), callText);
+    } else {
+        block = QStringLiteral("BEGIN %1; END;").arg(callText);
+    }
+    // the block names the binds in the order the statement did
+    PlsqlExecute(session, block, bindNames, binds);
+}
+
+void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement)
+{
+    const TObjectName *name = nullptr;
+    QString renamed;
+    switch (statement.Kind) {
+    case TNodeKind::nkDrop: name = &statement.As<TDropStmt>()->Name; break;
+    case TNodeKind::nkAlterTable: name = &statement.As<TAlterTableStmt>()->Table; break;
+    case TNodeKind::nkCreateView: name = &statement.As<TCreateViewStmt>()->Name; break;
+    case TNodeKind::nkCreateTable: name = &statement.As<TCreateTableStmt>()->Name; break;
+    case TNodeKind::nkCreateSynonym: name = &statement.As<TCreateSynonymStmt>()->Name; break;
+    case TNodeKind::nkAlterSequence: name = &statement.As<TAlterSequenceStmt>()->Name; break;
+    case TNodeKind::nkRename: renamed = statement.As<TRenameStmt>()->OldName.Name; break;
+    default: return;
+    }
+    if (name) {
+        PlsqlObjectChanged(session, name->Schema.IsEmpty() ? session.Schema : name->Schema.Name, name->Name.Name);
+    } else if (!renamed.isEmpty()) {
+        PlsqlObjectChanged(session, session.Schema, renamed);
     }
 }
 

@@ -14,11 +14,19 @@ namespace engine {
 
 class TSessionImpl;
 struct TBindValue;
+struct TCallStmt;
+struct TStatementNode;
 
 // State a session keeps for PL/SQL.
+struct TPlsqlStoredCache;
 struct TPlsqlSessionState {
     TPlsqlOutput Output;
+    QString WarningSetting = QStringLiteral("DISABLE:ALL");  // DBMS_WARNING
+    std::shared_ptr<TPlsqlStoredCache> Stored;                // compiled stored units (PlsqlStored.cpp)
 };
+
+// The session's PL/SQL state (made on first use).
+TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session);
 
 // Bind variable names of a block in order of first appearance (upper case unless quoted).
 QStringList PlsqlBlockBindNames(const QString &sql);
@@ -28,6 +36,13 @@ QStringList PlsqlBlockBindNames(const QString &sql);
 // runtime error with its ORA-06512 lines otherwise.
 void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &bindNames,
                   std::vector<TBindValue> &binds);
+
+// CALL name(args) [INTO :bind]: runs as a block.
+void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql, const QStringList &bindNames,
+               std::vector<TBindValue> &binds);
+
+// After a DDL statement: the stored units that depend on the object it changed become INVALID.
+void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement);
 
 // The session's DBMS_OUTPUT buffer (made on first use).
 TPlsqlOutput &PlsqlServerOutput(TSessionImpl &session);

@@ -159,6 +159,7 @@ struct TCVar : TCExpr {
 
 struct TCBlock;
 struct TCCall;
+struct TPlOutTarget;
 struct TCLValue;
 struct TCSqlText;
 struct TPlTypeInfo;
@@ -230,6 +231,8 @@ struct TPlCursor : TPlComposite {
 // A fresh value for a variable of a composite type (a record of NULL fields, an empty
 // associative array, a closed cursor; NULL for nested tables and varrays).
 void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type);
+// An index-by table of strings with subscripts 1..n (DBMS_OUTPUT.GET_LINES).
+TPlValue PlStringTable(const QStringList &lines);
 // A record type made of a statement's result columns.
 TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt);
 // The record made from the current row of a statement.
@@ -298,6 +301,7 @@ struct ECompile {
     int Offset;
     int Number;
     QString Text;
+    QString Facility = QStringLiteral("PLS");
 };
 
 struct TPlSymbol {
@@ -319,6 +323,27 @@ public:
     std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
     int NextExcId = 1;
     int NextLabelId = 1;
+    // Stored code, built-ins and tables (a built-ins-only resolver when null).
+    TPlsqlResolver *Resolver = nullptr;
+    // When set, a statement that fails to compile is recorded here and compiling goes on.
+    std::vector<ECompile> *Errors = nullptr;
+    // Set while compiling a package's own declarations: "OWNER.PACKAGE."
+    QString PackagePrefix;
+
+    TPlsqlResolver &Names();
+    int ClassOf(const TExprNode *e);
+    TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
+                              int offset, bool asStatement);
+    TPlExternalVarPtr PlExternalException(const std::vector<TIdent> &name)
+    {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        TPlExternalVarPtr v = Names().FindVariable(parts);
+        return v && v->IsException ? v : nullptr;
+    }
+    bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);
 
     struct TScope {
         std::unordered_map<QString, TPlSymbol> Names;
@@ -443,15 +468,7 @@ public:
 
     // ---- statements
     TCStmtPtr CompileStmt(const TPlStmt &s);
-    TCStmtList CompileList(const TPlStmtList &list)
-    {
-        TCStmtList out;
-        out.reserve(list.size());
-        for (const auto &s : list) {
-            out.push_back(CompileStmt(*s));
-        }
-        return out;
-    }
+    TCStmtList CompileList(const TPlStmtList &list);
     std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
     TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
     void CompileDecls(const TPlDeclList &decls, TCBlock &block);
@@ -483,6 +500,7 @@ public:
     // RETURNING INTO targets compiled into Into / Returning.
     std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast);
     TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
+    void CheckTablesExist(const TNode *statement);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
     // Builds the target path of an expression; false when it is no variable, bind or path.
     bool BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type);

@@ -1,5 +1,6 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
+#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 
 #include "engine/Engine.h"
@@ -790,71 +791,6 @@ struct TCRaiseAppError : TCStmt {
     }
 };
 
-struct TCOutput : TCStmt {
-    enum TOp { opPutLine, opPut, opNewLine, opEnable, opDisable, opGetLine } Op = opPutLine;
-    TCExprPtr Arg;
-    // GET_LINE(line OUT, status OUT): (up, slot, type) of the two variables
-    int LineUp = 0, LineSlot = 0, StatusUp = 0, StatusSlot = 0;
-    TPlVarType LineType, StatusType;
-    TPlFlow Exec(TPlExec &x) override
-    {
-        TPlsqlOutput *out = x.Ctx->Output;
-        if (Op == opGetLine) {
-            TPlValue line;
-            qint64 status = 1;
-            if (out && !out->Lines.isEmpty()) {
-                const QString text = out->Lines.takeFirst();
-                out->Used = std::max<qint64>(0, out->Used - (text.toUtf8().size() + 1));
-                line = TPlValue::Str(text);
-                status = 0;
-            }
-            PlCoerceInto(x.FrameAt(LineUp)->Slots[size_t(LineSlot)], LineType, std::move(line));
-            PlCoerceInto(x.FrameAt(StatusUp)->Slots[size_t(StatusSlot)], StatusType, TPlValue::Int(status));
-            return TPlFlow::flNormal;
-        }
-        if (!out) {
-            return TPlFlow::flNormal;
-        }
-        switch (Op) {
-        case opEnable: {
-            TPlValue v = Arg ? Arg->Eval(x) : TPlValue::Int(20000);
-            if (v.IsNull()) {
-                out->Enable(0);
-            } else {
-                v = PlToNumber(v);
-                qint64 n = v.Kind == TPlValue::vkInt ? v.I : qint64(v.D);
-                n = std::clamp<qint64>(n, 2000, 1000000);
-                out->Enable(n);
-            }
-            return TPlFlow::flNormal;
-        }
-        case opDisable: out->Disable(); return TPlFlow::flNormal;
-        default: break;
-        }
-        if (!out->Enabled) {
-            if (Arg) {
-                Arg->Eval(x);
-            }
-            return TPlFlow::flNormal;
-        }
-        const QString text = Arg ? PlToText(Arg->Eval(x)) : QString();
-        const qint64 bytes = text.toUtf8().size() + (Op == opPut ? 0 : 1);
-        if (out->Limit > 0 && out->Used + bytes > out->Limit) {
-            PlThrow(20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out->Limit));
-        }
-        if (Op != opNewLine && text.size() > 32767) {
-            PlThrow(20000, QStringLiteral("ORU-10028: line length overflow, limit of 32767 bytes per line"));
-        }
-        out->Used += bytes;
-        out->Partial += text;
-        if (Op != opPut) {
-            out->Lines << out->Partial;
-            out->Partial.clear();
-        }
-        return TPlFlow::flNormal;
-    }
-};
-
 struct TCSqlAttr : TCExpr {
     enum { saRowCount, saFound, saNotFound, saIsOpen } Attr = saRowCount;
     TPlValue Eval(TPlExec &x) override
@@ -1004,6 +940,13 @@ struct TCBlock : TCStmt {
                     }
                 }
                 if (hit) {
+                    x.Ctx->ErrorStack = e.Message + QLatin1Char('\n');
+                    x.Ctx->ErrorBacktrace = (e.Backtrace + QStringList{QStringLiteral("ORA-06512: at %1line %2")
+                                                                           .arg(x.UnitName == QLatin1String("ANONYMOUS BLOCK")
+                                                                                    ? QString()
+                                                                                    : QLatin1Char('"') + x.UnitName + QStringLiteral("\", "))
+                                                                           .arg(x.Frame->Line)})
+                                                .join(QLatin1Char('\n')) + QLatin1Char('\n');
                     EPlRaise saved = e;
                     x.Handling.push_back(&saved);
                     struct TPop {
@@ -1099,12 +1042,116 @@ struct TCCallStmt : TCStmt {
     }
 };
 
+// ---- calls of stored code and built-ins (TPlExternalSub)
+
+// Where an OUT argument goes: a variable of the frame or a host bind.
+struct TPlOutTarget {
+    int Param = 0;
+    int Up = 0;
+    int Slot = 0;
+    TPlVarType Type;
+    QString BindName;
+};
+
+void PlStoreOut(TPlExec &x, const TPlOutTarget &o, TPlValue &&v)
+{
+    if (!o.BindName.isEmpty()) {
+        if (!x.Ctx->Binds) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        (*x.Ctx->Binds)[o.BindName] = std::move(v);
+        return;
+    }
+    PlCoerceInto(x.FrameAt(o.Up)->Slots[size_t(o.Slot)], o.Type, std::move(v));
+}
+
+struct TCExternalCall : TCExpr {
+    TPlExternalSubPtr Sub;
+    std::vector<TCExprPtr> Args;  // by parameter index; null: not evaluated here
+    std::vector<bool> Given;
+    std::vector<TPlOutTarget> Outs;
+    TPlValue Eval(TPlExec &x) override
+    {
+        std::vector<TPlValue> args(Sub->Params.size());
+        for (size_t i = 0; i < Args.size(); ++i) {
+            if (Args[i]) {
+                args[i] = Args[i]->Eval(x);
+            }
+        }
+        const int depth = x.Ctx->Depth;
+        x.Ctx->Depth = x.Depth + 1;
+        struct TRestore {
+            TPlsqlRunContext *C;
+            int D;
+            ~TRestore() { C->Depth = D; }
+        } restore{x.Ctx, depth};
+        TPlValue result = Sub->Invoke(*x.Ctx, args, Given);
+        for (const TPlOutTarget &o : Outs) {
+            PlStoreOut(x, o, std::move(args[size_t(o.Param)]));
+        }
+        return result;
+    }
+};
+
+struct TCExternalVarGet : TCExpr {
+    TPlExternalVarPtr Var;
+    TPlValue Eval(TPlExec &x) override { return Var->Get(*x.Ctx); }
+};
+
+struct TCExternalVarSet : TCStmt {
+    TPlExternalVarPtr Var;
+    TCExprPtr Value;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        Var->Set(*x.Ctx, Value->Eval(x));
+        return TPlFlow::flNormal;
+    }
+};
+
+// Identities of user-defined exceptions: unique in the process, and stable across compiles for
+// the exceptions of a package so that a caller compiled earlier still catches them.
+int PlNewExceptionId()
+{
+    static std::atomic<int> next{1};
+    return next.fetch_add(1);
+}
+
+int PlPackageExceptionId(const QString &qualified)
+{
+    return PlsqlPackageExceptionId(qualified);
+}
+
+int PlClassOfType(const TPlVarType &t);
+
 // ---------------------------------------------------------------------------------------------
 // Compiler
 
-
 TPlCompiler::TPlCompiler(const QString &text) : FText(text) {}
 TPlCompiler::~TPlCompiler() = default;
+
+TCStmtList TPlCompiler::CompileList(const TPlStmtList &list)
+{
+    TCStmtList out;
+    out.reserve(list.size());
+    for (const auto &s : list) {
+        if (!Errors) {
+            out.push_back(CompileStmt(*s));
+            continue;
+        }
+        try {
+            out.push_back(CompileStmt(*s));
+        } catch (const ECompile &e) {
+            Errors->push_back(e);
+            if (e.Facility == QLatin1String("ORA")) {
+                Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
+            } else if (e.Number != 103) {
+                Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: Statement ignored"), QString()});
+            }
+            out.push_back(std::make_unique<TCNull>());
+        }
+    }
+    return out;
+}
 
 TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
 {
@@ -1339,6 +1386,184 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
     return call;
 }
 
+TPlsqlResolver &TPlCompiler::Names()
+{
+    return Resolver ? *Resolver : PlsqlBuiltinResolver();
+}
+
+int PlClassOfType(const TPlVarType &t)
+{
+    switch (t.Kind) {
+    case TPlTypeKind::tkInt:
+    case TPlTypeKind::tkNumber: return 1;
+    case TPlTypeKind::tkString: return 2;
+    case TPlTypeKind::tkBool: return 3;
+    case TPlTypeKind::tkDate: return 4;
+    case TPlTypeKind::tkAny:
+    case TPlTypeKind::tkComposite: break;
+    }
+    return 0;
+}
+
+// What an argument is, as far as the compiler can tell, to choose between overloads.
+int TPlCompiler::ClassOf(const TExprNode *e)
+{
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        switch (l->LitKind) {
+        case TLiteralKind::lkString:
+        case TLiteralKind::lkNString: return 2;
+        case TLiteralKind::lkNumber: return 1;
+        case TLiteralKind::lkDate:
+        case TLiteralKind::lkTimestamp: return 4;
+        default: return 0;
+        }
+    }
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1) {
+        const QString &n = r->Parts[0].Name;
+        if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
+            return 3;
+        }
+        int up = 0;
+        if (const TPlSymbol *s = Find(n, &up); s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            return PlClassOfType(s->Type);
+        }
+        return 0;
+    }
+    if (const auto *b = e->As<TBinaryExpr>()) {
+        switch (b->Op) {
+        case TBinaryOp::boConcat: return 2;
+        case TBinaryOp::boAdd:
+        case TBinaryOp::boSub:
+        case TBinaryOp::boMul:
+        case TBinaryOp::boDiv: return 1;
+        case TBinaryOp::boEq:
+        case TBinaryOp::boNe:
+        case TBinaryOp::boLt:
+        case TBinaryOp::boLe:
+        case TBinaryOp::boGt:
+        case TBinaryOp::boGe:
+        case TBinaryOp::boAnd:
+        case TBinaryOp::boOr: return 3;
+        default: return 0;
+        }
+    }
+    if (e->As<TIsNullExpr>() || e->As<TBetweenExpr>() || e->As<TInExpr>()) {
+        return 3;
+    }
+    return 0;
+}
+
+bool TPlCompiler::ResolveOutTarget(const TExprNode *e, TPlOutTarget &target)
+{
+    if (const auto *b = e->As<TBindExpr>(); b && b->Fields.empty()) {
+        target.BindName = b->Name;
+        return true;
+    }
+    const auto *ref = e->As<TColumnRefExpr>();
+    int up = 0;
+    const TPlSymbol *s = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+    if (!s || s->Kind != TPlSymbol::syVar) {
+        return false;
+    }
+    target.Up = up;
+    target.Slot = s->Slot;
+    target.Type = s->Type;
+    return true;
+}
+
+TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
+                                       int offset, bool asStatement)
+{
+    const size_t argc = args ? args->size() : 0;
+    std::vector<int> argClass(argc);
+    for (size_t i = 0; i < argc; ++i) {
+        argClass[i] = ClassOf((*args)[i].Value.get());
+    }
+    TPlExternalSubPtr chosen;
+    std::vector<int> mapping;
+    bool wrongKind = false;
+    for (const TPlExternalSubPtr &sub : subs) {
+        if (sub->IsFunction == asStatement) {
+            wrongKind = true;
+            continue;
+        }
+        std::vector<int> map(sub->Params.size(), -1);
+        bool ok = true;
+        bool named = false;
+        for (size_t i = 0; i < argc && ok; ++i) {
+            const TFunctionArg &a = (*args)[i];
+            size_t index = i;
+            if (!a.Name.IsEmpty()) {
+                named = true;
+                index = sub->Params.size();
+                for (size_t p = 0; p < sub->Params.size(); ++p) {
+                    if (sub->Params[p].Name == a.Name.Name) {
+                        index = p;
+                    }
+                }
+            } else if (named) {
+                Fail(a.Value->Offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+            }
+            if (index >= sub->Params.size() || map[index] >= 0) {
+                ok = false;
+                break;
+            }
+            const int pc = sub->Params[index].TypeClass;
+            if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn) {
+                ok = false;
+            }
+            map[index] = int(i);
+        }
+        for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
+            if (map[p] < 0 && !sub->Params[p].HasDefault) {
+                ok = false;
+            }
+        }
+        if (ok) {
+            chosen = sub;
+            mapping = std::move(map);
+            break;
+        }
+    }
+    if (subs.front()->Invalid) {
+        Fail(offset, 905, QStringLiteral("object %1 is invalid").arg(subs.front()->Name));
+    }
+    if (!chosen) {
+        const QString name = subs.front()->Name.section(QLatin1Char('.'), -1);
+        if (wrongKind && subs.size() == 1) {
+            Fail(offset, asStatement ? 221 : 222,
+                 asStatement ? QStringLiteral("'%1' is not a procedure or is undefined").arg(name)
+                             : QStringLiteral("no function with name '%1' exists in this scope").arg(name));
+        }
+        Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name));
+    }
+    auto c = std::make_unique<TCExternalCall>();
+    c->Sub = chosen;
+    c->Args.resize(chosen->Params.size());
+    c->Given.assign(chosen->Params.size(), false);
+    for (size_t p = 0; p < chosen->Params.size(); ++p) {
+        if (mapping[p] < 0) {
+            continue;
+        }
+        c->Given[p] = true;
+        const TExprNode *e = (*args)[size_t(mapping[p])].Value.get();
+        const TPlExternalParam &param = chosen->Params[p];
+        if (param.Mode != TPlParamMode::pmIn) {
+            TPlOutTarget t;
+            t.Param = int(p);
+            if (!ResolveOutTarget(e, t)) {
+                Fail(e->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                         .arg(FText.mid(e->Offset, e->Length).toUpper()));
+            }
+            c->Outs.push_back(std::move(t));
+        }
+        if (param.Mode != TPlParamMode::pmOut) {
+            c->Args[p] = CompileExpr(e);
+        }
+    }
+    return c;
+}
+
 TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
                                    int offset)
 {
@@ -1349,6 +1574,26 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         int up = 0;
         if (const TPlSymbol *s = Find(name[0].Name, &up); s && s->Kind == TPlSymbol::sySubprogram) {
             return CompileUserCall(*s, up, call ? &call->Args : nullptr, offset, asStatement);
+        }
+    }
+    {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        if (!call && !asStatement && name.size() >= 2) {
+            if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
+                auto c = std::make_unique<TCExternalVarGet>();
+                c->Var = std::move(v);
+                return c;
+            }
+        }
+        const bool sqlOnly = call && (call->Star || call->Distinct || call->Over || call->HasWithinGroup);
+        if (!sqlOnly) {
+            const std::vector<TPlExternalSubPtr> subs = Names().FindSubprograms(parts);
+            if (!subs.empty()) {
+                return CompileExternal(subs, call ? &call->Args : nullptr, offset, asStatement);
+            }
         }
     }
     if (asStatement) {
@@ -1436,7 +1681,8 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
         case TPlDeclKind::dkException: {
             TPlSymbol &s = Declare(d.Name);
             s.Kind = TPlSymbol::syException;
-            s.ExcId = NextExcId++;
+            s.ExcId = !PackagePrefix.isEmpty() && Levels.size() == 1 ? PlPackageExceptionId(PackagePrefix + d.Name.Name)
+                                                                     : PlNewExceptionId();
             s.ExcCode = 1;
             break;
         }
@@ -1479,7 +1725,13 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
             s.Kind = TPlSymbol::sySubprogram;
             TCSubprogram *sub = nullptr;
             for (TCSubprogram *o : s.Overloads) {  // the definition of a forward declaration
-                if (!o->Defined && o->Params.size() == ast.Params.size() && o->IsFunction == ast.IsFunction) {
+                bool same = ast.Block && !sub && !o->Defined && o->Params.size() == ast.Params.size() &&
+                            o->IsFunction == ast.IsFunction;
+                for (size_t i = 0; same && i < ast.Params.size(); ++i) {
+                    same = o->Params[i].Name == ast.Params[i].Name.Name &&
+                           PlClassOfType(o->Params[i].Type) == PlClassOfType(TypeOf(ast.Params[i].Type));
+                }
+                if (same) {
                     sub = o;
                 }
             }
@@ -1519,8 +1771,34 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 
 // The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
 // turned into a bind (columns are not known here, so a variable named like a column wins).
+// Every table a statement names must exist when stored code is compiled.
+void TPlCompiler::CheckTablesExist(const TNode *statement)
+{
+    if (Resolver) {
+        int missing = -1;
+        VisitTree(statement, [&](const TNode *n) {
+            const auto *t = n->As<TTableNameRef>();
+            if (!t || missing >= 0 || !t->Name.DbLink.isEmpty()) {
+                return;
+            }
+            QStringList parts;
+            if (!t->Name.Schema.IsEmpty()) {
+                parts << t->Name.Schema.Name;
+            }
+            parts << t->Name.Name.Name;
+            if (!Resolver->UseTable(parts)) {
+                missing = t->Name.Offset;
+            }
+        });
+        if (missing >= 0) {
+            throw ECompile{missing, 942, QStringLiteral("table or view does not exist"), QStringLiteral("ORA")};
+        }
+    }
+}
+
 TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
 {
+    CheckTablesExist(s.Statement.get());
     auto c = std::make_unique<TCSql>();
     int cutFrom = -1;
     int cutTo = -1;
@@ -1617,6 +1895,16 @@ std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownSc
                 ch.Matches.emplace_back(s->ExcCode, s->ExcCode == 1 ? s->ExcId : 0);
                 continue;
             }
+            if (name.Name.contains(QLatin1Char('.'))) {
+                std::vector<TIdent> parts;
+                for (const QString &p : name.Name.split(QLatin1Char('.'))) {
+                    parts.push_back(TIdent{p, false, name.Offset, name.Length});
+                }
+                if (TPlExternalVarPtr v = PlExternalException(parts)) {
+                    ch.Matches.emplace_back(v->ExcCode, v->ExcCode == 1 ? v->ExcId : 0);
+                    continue;
+                }
+            }
             bool found = false;
             for (const TPlPredefined &p : PlPredefinedExceptions) {
                 if (name.Name == QLatin1String(p.Name)) {
@@ -1646,9 +1934,11 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         const auto &a = *s.As<TPlAssignStmt>();
         const auto *simpleBind = a.Target->As<TBindExpr>();
         const auto *simpleRef = a.Target->As<TColumnRefExpr>();
+        int localUp = 0;
+        const bool local = simpleRef && !simpleRef->Parts.empty() && Find(simpleRef->Parts[0].Name, &localUp);
         if (!(simpleBind && simpleBind->Fields.empty() && !simpleBind->Index) &&
-            !(simpleRef && simpleRef->Parts.size() == 1)) {
-            out = CompileCompositeAssign(a);
+            !(simpleRef && (simpleRef->Parts.size() == 1 || !local))) {
+            out = CompileCompositeAssign(a);  // r.f, a(i), a(i).f, :t(i)
             break;
         }
         auto c = std::make_unique<TCAssign>();
@@ -1658,6 +1948,23 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             const auto *ref = a.Target->As<TColumnRefExpr>();
             int up = 0;
             const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+            if (!sym && ref && ref->Parts.size() >= 2) {
+                QStringList parts;
+                for (const TIdent &i : ref->Parts) {
+                    parts << i.Name;
+                }
+                if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
+                    if (v->Constant) {
+                        Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                        .arg(parts.join(QLatin1Char('.'))));
+                    }
+                    auto e = std::make_unique<TCExternalVarSet>();
+                    e->Var = std::move(v);
+                    e->Value = CompileExpr(a.Value.get());
+                    out = std::move(e);
+                    break;
+                }
+            }
             if (!sym) {
                 if (ref && ref->Parts.size() == 1) {
                     Fail(a.Target->Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name));
@@ -1784,6 +2091,11 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
                 c->ExcId = sym->ExcCode == 1 ? sym->ExcId : 0;
                 c->Message = sym->ExcCode == 1 ? QStringLiteral("User-Defined Exception")
                                                : PlOraText(sym->ExcCode, PlDefaultMessage(sym->ExcCode));
+            } else if (TPlExternalVarPtr v = r.Name.size() > 1 ? PlExternalException(r.Name) : nullptr) {
+                c->Code = v->ExcCode;
+                c->ExcId = v->ExcCode == 1 ? v->ExcId : 0;
+                c->Message = v->ExcCode == 1 ? QStringLiteral("User-Defined Exception")
+                                             : PlOraText(v->ExcCode, PlDefaultMessage(v->ExcCode));
             } else {
                 bool found = false;
                 for (const TPlPredefined &p : PlPredefinedExceptions) {
@@ -1820,45 +2132,6 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             auto c = std::make_unique<TCRaiseAppError>();
             c->Code = CompileExpr(f->Args[0].Value.get());
             c->Message = CompileExpr(f->Args[1].Value.get());
-            out = std::move(c);
-            break;
-        }
-        if (full.startsWith(QLatin1String("DBMS_OUTPUT.")) || full.startsWith(QLatin1String("SYS.DBMS_OUTPUT."))) {
-            const QString op = name.back().Name;
-            auto c = std::make_unique<TCOutput>();
-            if (op == QLatin1String("PUT_LINE") && argc == 1) {
-                c->Op = TCOutput::opPutLine;
-            } else if (op == QLatin1String("PUT") && argc == 1) {
-                c->Op = TCOutput::opPut;
-            } else if (op == QLatin1String("NEW_LINE") && argc == 0) {
-                c->Op = TCOutput::opNewLine;
-            } else if (op == QLatin1String("ENABLE") && argc <= 1) {
-                c->Op = TCOutput::opEnable;
-            } else if (op == QLatin1String("DISABLE") && argc == 0) {
-                c->Op = TCOutput::opDisable;
-            } else if (op == QLatin1String("GET_LINE") && argc == 2) {
-                c->Op = TCOutput::opGetLine;
-                for (int k = 0; k < 2; ++k) {
-                    const auto *ref = f->Args[size_t(k)].Value->As<TColumnRefExpr>();
-                    int up = 0;
-                    const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
-                    if (!sym || sym->Kind != TPlSymbol::syVar) {
-                        const TExprNode *a = f->Args[size_t(k)].Value.get();
-                        Fail(a->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                                 .arg(FText.mid(a->Offset, a->Length).toUpper()));
-                    }
-                    (k == 0 ? c->LineUp : c->StatusUp) = up;
-                    (k == 0 ? c->LineSlot : c->StatusSlot) = sym->Slot;
-                    (k == 0 ? c->LineType : c->StatusType) = sym->Type;
-                }
-                out = std::move(c);
-                break;
-            } else {
-                Fail(e->Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(op));
-            }
-            if (argc == 1) {
-                c->Arg = CompileExpr(f->Args[0].Value.get());
-            }
             out = std::move(c);
             break;
         }
@@ -1940,7 +2213,7 @@ public:
 TPlsqlProgram::TPlsqlProgram() : FImpl(std::make_unique<TPlsqlProgramImpl>()) {}
 TPlsqlProgram::~TPlsqlProgram() = default;
 
-std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QString *error)
+std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QString *error, TPlsqlResolver *resolver)
 {
     TPlsqlParseResult parsed = ParsePlsql(text);
     if (!parsed.Ok()) {
@@ -1958,6 +2231,7 @@ std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QStri
     std::unique_ptr<TPlsqlProgram> program(new TPlsqlProgram());
     program->FImpl->Text = text;
     TPlCompiler compiler(text);
+    compiler.Resolver = resolver;
     try {
         compiler.Levels.emplace_back();
         compiler.Levels.back().Scopes.emplace_back();
@@ -2012,6 +2286,341 @@ void TPlsqlProgram::Run(TPlsqlRunContext &context)
         }
         throw EPlsqlRuntime{e.ExcId != 0 && e.Code == 1 ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored units
+
+class TPlsqlUnitImpl {
+public:
+    ~TPlsqlUnitImpl()
+    {
+        Init.reset();
+        Subprograms.clear();
+    }
+    QString Name;  // OWNER.NAME
+    bool IsPackage = false;
+    std::unique_ptr<TCBlock> Init;
+    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
+    int SlotCount = 0;
+    TPlFrame Frame;
+    bool Initialized = false;
+    std::map<QString, std::vector<TCSubprogram *>> Subs;  // what the specification exports
+    struct TVarInfo {
+        int Slot = 0;
+        TPlVarType Type;
+        bool Constant = false;
+    };
+    std::map<QString, TVarInfo> Vars;
+    std::map<QString, std::pair<int, int>> Exceptions;  // name -> (code, id)
+
+    TPlExec MakeExec(TPlsqlRunContext &ctx)
+    {
+        TPlExec x;
+        x.Ctx = &ctx;
+        x.Scratch = ctx.Scratch;
+        x.UnitName = Name;
+        x.Depth = ctx.Depth;
+        x.Frame = &Frame;
+        return x;
+    }
+    QString AtLine(int line) const { return QStringLiteral("ORA-06512: at \"%1\", line %2").arg(Name).arg(line); }
+
+    void EnsureInit(TPlsqlRunContext &ctx)
+    {
+        if (Initialized) {
+            return;
+        }
+        Initialized = true;
+        Frame.Slots.assign(size_t(std::max(SlotCount, 1)), TPlValue());
+        if (!Init) {
+            return;
+        }
+        TPlExec x = MakeExec(ctx);
+        try {
+            Init->Exec(x);
+        } catch (EPlRaise &e) {
+            Initialized = false;
+            e.Backtrace << AtLine(Frame.Line);
+            throw;
+        }
+    }
+
+    TPlValue Invoke(TCSubprogram *sub, TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given)
+    {
+        EnsureInit(ctx);
+        TPlExec x = MakeExec(ctx);
+        TPlFrame frame;
+        frame.Slots.resize(size_t(std::max(sub->SlotCount, 1)));
+        frame.Parent = &Frame;
+        frame.Line = sub->Body ? sub->Body->Line : 0;
+        try {
+            for (size_t i = 0; i < sub->Params.size(); ++i) {
+                auto &p = sub->Params[i];
+                if (p.Mode == TPlParamMode::pmOut) {
+                    continue;
+                }
+                if (i < given.size() && given[i]) {
+                    PlCoerceInto(frame.Slots[i], p.Type, std::move(args[i]));
+                } else if (p.Default) {
+                    PlCoerceInto(frame.Slots[i], p.Type, p.Default->Eval(x));
+                }
+            }
+        } catch (EPlRaise &e) {
+            e.Backtrace << AtLine(frame.Line);
+            throw;
+        }
+        if (!sub->Body) {
+            PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
+        }
+        x.Frame = &frame;
+        TPlFlow f = TPlFlow::flNormal;
+        try {
+            x.BeforeStatement(sub->Body->Line);
+            f = sub->Body->Exec(x);
+        } catch (EPlRaise &e) {
+            e.Backtrace << AtLine(frame.Line);
+            throw;
+        }
+        TPlValue result;
+        if (sub->IsFunction) {
+            if (f != TPlFlow::flReturn) {
+                EPlRaise e{6503, PlOraText(6503, QStringLiteral("PL/SQL: Function returned without value")), 0, {AtLine(frame.Line)}};
+                throw e;
+            }
+            PlCoerceInto(result, sub->ReturnType, std::move(x.ReturnValue));
+        }
+        for (size_t i = 0; i < sub->Params.size() && i < args.size(); ++i) {
+            if (sub->Params[i].Mode != TPlParamMode::pmIn) {
+                args[i] = std::move(frame.Slots[i]);
+            }
+        }
+        return result;
+    }
+};
+
+TPlsqlUnit::TPlsqlUnit() : FImpl(std::make_unique<TPlsqlUnitImpl>()) {}
+TPlsqlUnit::~TPlsqlUnit() = default;
+
+namespace {
+
+TCSubprogram *PlDeclareStandalone(TPlCompiler &c, const TPlSubprogram &ast)
+{
+    TPlSymbol &sym = c.Declare(ast.Name);
+    sym.Kind = TPlSymbol::sySubprogram;
+    c.Subprograms.push_back(std::make_unique<TCSubprogram>());
+    TCSubprogram *sub = c.Subprograms.back().get();
+    sym.Overloads.push_back(sub);
+    sub->Name = ast.Name.Name;
+    sub->IsFunction = ast.IsFunction;
+    sub->Level = 1;
+    for (const TPlParam &p : ast.Params) {
+        TCSubprogram::TParam cp;
+        cp.Name = p.Name.Name;
+        cp.Mode = p.Mode;
+        cp.Type = c.TypeOf(p.Type);
+        cp.DefaultAst = p.Default.get();
+        if (p.Default) {
+            cp.Default = c.CompileExpr(p.Default.get());
+        }
+        sub->Params.push_back(std::move(cp));
+    }
+    if (ast.ReturnType) {
+        sub->ReturnType = c.TypeOf(*ast.ReturnType);
+    }
+    sub->Defined = true;
+    c.CompileSubprogramBody(*sub, ast);
+    return sub;
+}
+
+void PlAddErrors(std::vector<TPlsqlUnit::TError> &out, const std::vector<ECompile> &errors, const QString &text,
+                 int unitOffset, bool inBody)
+{
+    int baseLine = 1;
+    int baseColumn = 1;
+    PlsqlLineColumn(text, unitOffset, baseLine, baseColumn);
+    for (const ECompile &e : errors) {
+        TPlsqlUnit::TError err;
+        err.InBody = inBody;
+        err.Error.Facility = e.Facility;
+        err.Error.Number = e.Number;
+        err.Error.Text = e.Text;
+        err.Error.Offset = std::max(e.Offset, unitOffset) - unitOffset;
+        int line = 1;
+        int column = 1;
+        PlsqlLineColumn(text, std::max(e.Offset, unitOffset), line, column);
+        err.Error.Line = line - (baseLine - 1);
+        err.Error.Column = err.Error.Line == 1 ? column - (baseColumn - 1) : column;
+        out.push_back(err);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, const TPlUnit &spec,
+                                                const QString &specStatement, const TPlUnit *body,
+                                                const QString &bodyStatement, TPlsqlResolver *resolver,
+                                                std::vector<TError> &errors)
+{
+    std::unique_ptr<TPlsqlUnit> unit(new TPlsqlUnit());
+    TPlsqlUnitImpl &u = *unit->FImpl;
+    u.Name = qualifiedName;
+    u.IsPackage = spec.Kind == TPlUnitKind::ukPackage;
+    auto block = std::make_unique<TCBlock>();
+    block->Line = 1;
+    std::vector<ECompile> specErrors;
+    TPlCompiler sc(specStatement);
+    sc.Resolver = resolver;
+    sc.Errors = &specErrors;
+    sc.PackagePrefix = qualifiedName + QLatin1Char('.');
+    sc.Levels.emplace_back();
+    sc.Levels.back().Scopes.emplace_back();
+    try {
+        if (u.IsPackage) {
+            sc.CompileDecls(spec.Decls, *block);
+        } else if (spec.Subprogram) {
+            TCSubprogram *sub = PlDeclareStandalone(sc, *spec.Subprogram);
+            u.Subs[sub->Name].push_back(sub);
+        }
+    } catch (const ECompile &e) {
+        specErrors.push_back(e);
+    }
+    PlAddErrors(errors, specErrors, specStatement, spec.UnitOffset, false);
+    if (u.IsPackage && !sc.Levels.empty() && !sc.Levels.front().Scopes.empty()) {
+        for (const auto &[name, sym] : sc.Levels.front().Scopes.front().Names) {
+            switch (sym.Kind) {
+            case TPlSymbol::sySubprogram: u.Subs[name] = sym.Overloads; break;
+            case TPlSymbol::syVar:
+            case TPlSymbol::syConst: u.Vars[name] = {sym.Slot, sym.Type, sym.Kind == TPlSymbol::syConst}; break;
+            case TPlSymbol::syException: u.Exceptions[name] = {sym.ExcCode, sym.ExcId}; break;
+            case TPlSymbol::syType: break;
+            }
+        }
+    }
+    TPlCompiler *last = &sc;
+    std::unique_ptr<TPlCompiler> bc;
+    if (body && specErrors.empty()) {
+        std::vector<ECompile> bodyErrors;
+        bc = std::make_unique<TPlCompiler>(bodyStatement);
+        bc->Resolver = resolver;
+        bc->Errors = &bodyErrors;
+        bc->PackagePrefix = sc.PackagePrefix;
+        bc->Levels = std::move(sc.Levels);
+        bc->Subprograms = std::move(sc.Subprograms);
+        bc->NextLabelId = sc.NextLabelId;
+        last = bc.get();
+        try {
+            bc->CompileDecls(body->Decls, *block);
+            if (body->Block) {
+                block->Body.push_back(bc->CompileBlock(*body->Block, false));
+            }
+            for (const auto &[name, overloads] : u.Subs) {
+                for (const TCSubprogram *sub : overloads) {
+                    if (!sub->Defined) {
+                        bodyErrors.push_back(ECompile{body->UnitOffset, 323, QStringLiteral("subprogram or cursor '%1' is declared in a package "
+                                                                             "specification and must be defined in the package body")
+                                                                  .arg(name)});
+                    }
+                }
+            }
+        } catch (const ECompile &e) {
+            bodyErrors.push_back(e);
+        }
+        PlAddErrors(errors, bodyErrors, bodyStatement, body->UnitOffset, true);
+    }
+    bool failed = false;
+    for (const TError &e : errors) {
+        failed = failed || !e.Error.Warning;
+    }
+    if (failed) {
+        return nullptr;
+    }
+    u.SlotCount = last->Levels.empty() ? 0 : last->Levels.front().SlotCount;
+    u.Subprograms = std::move(last->Subprograms);
+    u.Init = std::move(block);
+    return unit;
+}
+
+std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
+{
+    std::vector<TPlExternalSubPtr> out;
+    auto it = FImpl->Subs.find(name);
+    if (it == FImpl->Subs.end()) {
+        return out;
+    }
+    TPlsqlUnitImpl *impl = FImpl.get();
+    for (TCSubprogram *sub : it->second) {
+        auto ext = std::make_shared<TPlExternalSub>();
+        ext->Name = impl->IsPackage ? impl->Name + QLatin1Char('.') + sub->Name : impl->Name;
+        ext->IsFunction = sub->IsFunction;
+        ext->ReturnClass = PlClassOfType(sub->ReturnType);
+        for (const auto &p : sub->Params) {
+            ext->Params.push_back({p.Name, p.Mode, p.DefaultAst != nullptr, PlClassOfType(p.Type)});
+        }
+        ext->Invoke = [impl, sub](TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given) {
+            return impl->Invoke(sub, ctx, args, given);
+        };
+        out.push_back(std::move(ext));
+    }
+    return out;
+}
+
+TPlExternalVarPtr TPlsqlUnit::Variable(const QString &name)
+{
+    TPlsqlUnitImpl *impl = FImpl.get();
+    if (auto e = impl->Exceptions.find(name); e != impl->Exceptions.end()) {
+        auto v = std::make_shared<TPlExternalVar>();
+        v->IsException = true;
+        v->ExcCode = e->second.first;
+        v->ExcId = e->second.second;
+        return v;
+    }
+    auto it = impl->Vars.find(name);
+    if (it == impl->Vars.end()) {
+        return nullptr;
+    }
+    auto v = std::make_shared<TPlExternalVar>();
+    const TPlsqlUnitImpl::TVarInfo info = it->second;
+    v->Constant = info.Constant;
+    v->Get = [impl, info](TPlsqlRunContext &ctx) {
+        impl->EnsureInit(ctx);
+        return impl->Frame.Slots[size_t(info.Slot)];
+    };
+    v->Set = [impl, info](TPlsqlRunContext &ctx, TPlValue &&value) {
+        impl->EnsureInit(ctx);
+        PlCoerceInto(impl->Frame.Slots[size_t(info.Slot)], info.Type, std::move(value));
+    };
+    return v;
+}
+
+void TPlsqlUnit::Initialize(TPlsqlRunContext &context)
+{
+    FImpl->EnsureInit(context);
+}
+
+int PlsqlPackageExceptionId(const QString &qualified)
+{
+    return int(qHash(qualified) & 0x3fffffffu) | 0x40000000;
+}
+
+// Runs fn and turns an unhandled PL/SQL exception into EPlsqlRuntime (for callers outside the
+// interpreter: SQL functions, triggers).
+void PlsqlRunGuarded(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (EPlRaise &e) {
+        const bool user = e.ExcId != 0 && e.Code == 1;
+        QStringList lines;
+        lines << (user ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception") : e.Message) << e.Backtrace;
+        throw EPlsqlRuntime{user ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
+    }
+}
+
+// Raises an Oracle error inside the interpreter from outside code (built-ins).
+[[noreturn]] void PlsqlRaise(int code, const QString &message)
+{
+    throw EPlRaise{code, message.startsWith(QLatin1String("ORA-")) ? message : PlOraText(code, message), 0, {}};
 }
 
 }  // namespace engine

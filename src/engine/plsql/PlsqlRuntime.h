@@ -25,6 +25,7 @@ namespace engine {
 
 struct TSqlFunctionContext;
 class TSession;
+class TSessionImpl;
 
 // A record, collection or cursor held by a PL/SQL value (PlsqlInterp.h). Records and
 // collections are values: storing one into a variable copies it unless the source is a
@@ -97,6 +98,10 @@ struct TPlsqlRunContext {
     TSqlFunctionContext *Functions = nullptr;
     // Host binds (:name) by upper-case name; OUT values are written back.
     std::map<QString, TPlValue> *Binds = nullptr;
+    TSessionImpl *Host = nullptr;         // the session's internals (stored code, built-ins)
+    int Depth = 0;                        // call depth of the code running now
+    QString ErrorStack;                   // the exception last caught by a handler, for
+    QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
     // Called before every statement when set (the debugger's line hook).
     std::function<void(const TPlLineEvent &)> LineHook;
 };
@@ -107,6 +112,89 @@ struct EPlsqlRuntime {
     QString Message;
 };
 
+// A subprogram outside the code being compiled: a stored procedure or function, a package
+// member, or a built-in implemented in C++. Invoke gets the IN values (given[i] false for a
+// parameter the call left to its default) and leaves the OUT values in args.
+struct TPlExternalParam {
+    QString Name;
+    TPlParamMode Mode = TPlParamMode::pmIn;
+    bool HasDefault = false;
+    // for overloads: 0 any, 1 number, 2 string, 3 boolean, 4 date
+    int TypeClass = 0;
+};
+struct TPlExternalSub {
+    QString Name;  // as shown in messages
+    bool IsFunction = false;
+    int ReturnClass = 0;
+    std::vector<TPlExternalParam> Params;
+    std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &args, const std::vector<bool> &given)> Invoke;
+    // A stored unit that does not compile: a call is reported as PLS-00905 (Name is OWNER.UNIT).
+    bool Invalid = false;
+};
+using TPlExternalSubPtr = std::shared_ptr<TPlExternalSub>;
+
+// A package variable, constant or exception seen from outside the package.
+struct TPlExternalVar {
+    bool Constant = false;
+    bool IsException = false;
+    int ExcCode = 0;  // exceptions: the ORA number (1 for a user exception)
+    int ExcId = 0;
+    std::function<TPlValue(TPlsqlRunContext &)> Get;
+    std::function<void(TPlsqlRunContext &, TPlValue &&)> Set;
+};
+using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
+
+// Names a unit uses that are not declared in it: stored code, built-in packages, tables.
+class TPlsqlResolver {
+public:
+    virtual ~TPlsqlResolver() = default;
+    // The overloads of NAME, PKG.NAME or SCHEMA.PKG.NAME (parts upper case); empty when unknown.
+    virtual std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) = 0;
+    virtual TPlExternalVarPtr FindVariable(const QStringList &parts) = 0;
+    // A table, view or sequence named by a SQL statement of the code: false when there is none
+    // (the statement is reported with ORA-00942).
+    virtual bool UseTable(const QStringList &parts) = 0;
+};
+
+// A stored unit compiled with the state it keeps in one session (package variables).
+// Standalone procedures and functions are units with one member.
+class TPlsqlUnitImpl;
+class TPlsqlUnit {
+public:
+    ~TPlsqlUnit();
+    // Compiles a unit: a package from its specification and body (body may be null: the
+    // specification alone), a procedure or function from its one part. Every compile error and
+    // warning goes to errors (line and column in the stored text of the part it was found in,
+    // marked by InBody); returns null when there were errors.
+    struct TError {
+        TPlsqlError Error;
+        bool InBody = false;
+    };
+    // The statements are the CREATE texts the parts were parsed from.
+    static std::unique_ptr<TPlsqlUnit> Compile(const QString &qualifiedName, const TPlUnit &spec,
+                                               const QString &specStatement, const TPlUnit *body,
+                                               const QString &bodyStatement, TPlsqlResolver *resolver,
+                                               std::vector<TError> &errors);
+    // The members callable from outside (package specification, or the unit itself).
+    std::vector<TPlExternalSubPtr> Members(const QString &name);
+    TPlExternalVarPtr Variable(const QString &name);
+    // Runs the package initialisation once for this unit's state.
+    void Initialize(TPlsqlRunContext &context);
+
+private:
+    TPlsqlUnit();
+    std::unique_ptr<TPlsqlUnitImpl> FImpl;
+};
+
+// The identity of an exception declared in a package specification ("OWNER.PKG.EXC").
+int PlsqlPackageExceptionId(const QString &qualified);
+
+// Runs fn and turns an unhandled PL/SQL exception into EPlsqlRuntime (for callers outside the
+// interpreter: SQL functions, triggers).
+void PlsqlRunGuarded(const std::function<void()> &fn);
+// Raises an Oracle error as a PL/SQL exception, for code called by the interpreter (built-ins).
+[[noreturn]] void PlsqlRaise(int code, const QString &message);
+
 class TPlsqlProgramImpl;
 
 // A compiled anonymous block.
@@ -115,7 +203,8 @@ public:
     ~TPlsqlProgram();
     // Parses and compiles a block. On a compile error returns null and sets error to the
     // ORA-06550 text.
-    static std::unique_ptr<TPlsqlProgram> Compile(const QString &text, QString *error);
+    static std::unique_ptr<TPlsqlProgram> Compile(const QString &text, QString *error,
+                                                  TPlsqlResolver *resolver = nullptr);
     // Runs it; throws EPlsqlRuntime for an unhandled exception.
     void Run(TPlsqlRunContext &context);
 

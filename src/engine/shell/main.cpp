@@ -190,6 +190,9 @@ public:
 
 private:
     void ReportError(const QString &message);
+    // With --serveroutput: switches DBMS_OUTPUT on, and prints what a statement left in it.
+    void EnableServerOutput();
+    void PrintServerOutput();
 
     TShellOptions FOptions;
     std::shared_ptr<TDatabase> FDb;
@@ -208,6 +211,7 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
     try {
         if (login.isEmpty()) {
             FSession = TSession::LogonTrusted(FDb, QStringLiteral("SYSTEM"));
+            EnableServerOutput();
             return true;
         }
         const int slash = int(login.indexOf(QLatin1Char('/')));
@@ -223,11 +227,65 @@ bool TShell::Connect(const QString &login, TConnectMode mode)
             password = ReadPasswordNoEcho(QStringLiteral("Enter password: "));
         }
         FSession = TSession::Logon(FDb, user, password, mode);
+        EnableServerOutput();
         return true;
     } catch (const EEngineError &e) {
         ReportError(e.Message());
         return false;
     }
+}
+
+void TShell::EnableServerOutput()
+{
+    if (FOptions.ServerOutput && FSession) {
+        FSession->Execute(QStringLiteral("begin dbms_output.enable(null); end;"));
+    }
+}
+
+// Reads the lines 50 at a time, as a client does.
+void TShell::PrintServerOutput()
+{
+    if (!FOptions.ServerOutput || !FSession) {
+        return;
+    }
+    try {
+        auto stmt = FSession->Prepare(QStringLiteral("begin dbms_output.get_lines(lines => :lines, numlines => :numlines); end;"));
+        for (;;) {
+            TBindValue lines;
+            lines.IsArray = true;
+            lines.IsOut = true;
+            stmt->Bind(QStringLiteral("LINES"), lines);
+            stmt->Bind(QStringLiteral("NUMLINES"), QVariant(50));
+            stmt->Execute();
+            const QVariantList got = stmt->BindValue(QStringLiteral("LINES")).Elements;
+            const int n = stmt->BindValue(QStringLiteral("NUMLINES")).Value.toInt();
+            for (int i = 0; i < n && i < got.size(); ++i) {
+                WriteOut(got[i].toString());
+            }
+            if (n < 50) {
+                break;
+            }
+        }
+    } catch (const EEngineError &e) {
+        ReportError(e.Message());
+    }
+}
+
+// What SQL*Plus says after a CREATE of a PL/SQL unit: "Procedure created.", "Package body created."
+QString UnitFeedback(const QString &text, bool withErrors)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:(?:NON)?EDITIONABLE\\s+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|"
+                       "PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) {
+        return QString();
+    }
+    QString kind = m.captured(1).toLower().simplified();
+    kind[0] = kind[0].toUpper();
+    return withErrors ? QStringLiteral("Warning: %1 created with compilation errors.").arg(kind)
+                      : QStringLiteral("%1 created.").arg(kind);
 }
 
 bool TShell::RunStatement(const QString &textIn)
@@ -273,12 +331,20 @@ bool TShell::RunStatement(const QString &textIn)
                 WriteOut(values.join(QLatin1Char('\t')));
             }
         } else {
-            WriteOut(Feedback(stmt->CommandCode(), stmt->RowsProcessed()));
+            const QString unit = UnitFeedback(text, false);
+            WriteOut(unit.isEmpty() ? Feedback(stmt->CommandCode(), stmt->RowsProcessed()) : unit);
         }
     } catch (const EEngineError &e) {
+        if (e.Code() == 24344) {
+            WriteOut(UnitFeedback(text, true));
+            FHadError = true;
+            return !FOptions.StopOnError;
+        }
+        PrintServerOutput();
         ReportError(e.Message());
         return !FOptions.StopOnError;
     }
+    PrintServerOutput();
     return true;
 }
 

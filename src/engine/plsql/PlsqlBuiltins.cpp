@@ -1,0 +1,488 @@
+#include "engine/plsql/PlsqlBuiltins.h"
+
+#include "engine/plsql/PlsqlInterp.h"
+
+#include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlHost.h"
+#include "engine/types/OraNumber.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+using TBiArgs = std::vector<TPlValue>;
+using TBiGiven = std::vector<bool>;
+using TBiFn = std::function<TPlValue(TPlsqlRunContext &, TBiArgs &, const TBiGiven &)>;
+
+constexpr TPlParamMode BiIn = TPlParamMode::pmIn;
+constexpr TPlParamMode BiOut = TPlParamMode::pmOut;
+constexpr TPlParamMode BiInOut = TPlParamMode::pmInOut;
+
+struct TBiRegistry {
+    std::mutex Lock;
+    std::map<QString, std::vector<TPlExternalSubPtr>> Members;  // PACKAGE.MEMBER
+    QStringList Packages;
+};
+
+TBiRegistry &BiRegistry();
+
+QString BiText(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkNull: return QString();
+    case TPlValue::vkInt: return QString::number(v.I);
+    case TPlValue::vkDouble: return FormatOraNumber(TOraNumber::FromDouble(v.D));
+    case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    default: return v.S;
+    }
+}
+
+// NULL stays NULL; anything else is read as a number.
+std::optional<double> BiNumber(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkNull: return std::nullopt;
+    case TPlValue::vkInt: return double(v.I);
+    case TPlValue::vkDouble: return v.D;
+    case TPlValue::vkBool: return v.B ? 1.0 : 0.0;
+    default: break;
+    }
+    bool ok = false;
+    const double d = v.S.trimmed().toDouble(&ok);
+    if (!ok) {
+        PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+    }
+    return d;
+}
+
+void BiAdd(const char *package, const char *name, bool function, std::vector<TPlExternalParam> params, TBiFn fn,
+           int returnClass = 0)
+{
+    auto sub = std::make_shared<TPlExternalSub>();
+    sub->Name = QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name);
+    sub->IsFunction = function;
+    sub->ReturnClass = returnClass;
+    sub->Params = std::move(params);
+    sub->Invoke = std::move(fn);
+    TBiRegistry &r = BiRegistry();
+    r.Members[sub->Name].push_back(sub);
+    if (!r.Packages.contains(QString::fromLatin1(package))) {
+        r.Packages << QString::fromLatin1(package);
+    }
+}
+
+TPlExternalParam BiP(const char *name, TPlParamMode mode = BiIn, bool hasDefault = false, int typeClass = 0)
+{
+    return TPlExternalParam{QString::fromLatin1(name), mode, hasDefault, typeClass};
+}
+
+TSessionImpl &BiSession(TPlsqlRunContext &ctx)
+{
+    if (!ctx.Host) {
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
+    }
+    return *ctx.Host;
+}
+
+// ---- DBMS_OUTPUT
+
+void BiOutputWrite(TPlsqlRunContext &ctx, const QString &text, bool endLine)
+{
+    TPlsqlOutput *out = ctx.Output;
+    if (!out || !out->Enabled) {
+        return;
+    }
+    const qint64 bytes = text.toUtf8().size() + (endLine ? 1 : 0);
+    if (out->Limit > 0 && out->Used + bytes > out->Limit) {
+        PlsqlRaise(20000, QStringLiteral("ORU-10027: buffer overflow, limit of %1 bytes").arg(out->Limit));
+    }
+    if (out->Partial.size() + text.size() > 32767) {
+        PlsqlRaise(20000, QStringLiteral("ORU-10028: line length overflow, limit of 32767 bytes per line"));
+    }
+    out->Used += bytes;
+    out->Partial += text;
+    if (endLine) {
+        out->Lines << out->Partial;
+        out->Partial.clear();
+    }
+}
+
+// Takes the next complete line; false when there is none.
+bool BiOutputTake(TPlsqlRunContext &ctx, QString &line)
+{
+    TPlsqlOutput *out = ctx.Output;
+    if (!out || out->Lines.isEmpty()) {
+        return false;
+    }
+    line = out->Lines.takeFirst();
+    out->Used = std::max<qint64>(0, out->Used - (line.toUtf8().size() + 1));
+    return true;
+}
+
+void BiRegisterOutput()
+{
+    const char *p = "DBMS_OUTPUT";
+    BiAdd(p, "ENABLE", false, {BiP("BUFFER_SIZE", BiIn, true, 1)}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &g) {
+        if (ctx.Output) {
+            if (!g[0]) {
+                ctx.Output->Enable(20000);
+            } else if (a[0].IsNull()) {
+                ctx.Output->Enable(0);  // unlimited
+            } else {
+                ctx.Output->Enable(std::clamp<qint64>(qint64(*BiNumber(a[0])), 2000, 1000000));
+            }
+        }
+        return TPlValue();
+    });
+    BiAdd(p, "DISABLE", false, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        if (ctx.Output) {
+            ctx.Output->Disable();
+        }
+        return TPlValue();
+    });
+    BiAdd(p, "PUT", false, {BiP("A")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+        BiOutputWrite(ctx, BiText(a[0]), false);
+        return TPlValue();
+    });
+    BiAdd(p, "PUT_LINE", false, {BiP("A")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+        BiOutputWrite(ctx, BiText(a[0]), true);
+        return TPlValue();
+    });
+    BiAdd(p, "NEW_LINE", false, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        BiOutputWrite(ctx, QString(), true);
+        return TPlValue();
+    });
+    BiAdd(p, "GET_LINE", false, {BiP("LINE", BiOut), BiP("STATUS", BiOut)},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              QString line;
+              const bool got = BiOutputTake(ctx, line);
+              a[0] = got ? TPlValue::Str(line) : TPlValue();
+              a[1] = TPlValue::Int(got ? 0 : 1);
+              return TPlValue();
+          });
+    BiAdd(p, "GET_LINES", false, {BiP("LINES", BiOut), BiP("NUMLINES", BiInOut, false, 1)},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              const std::optional<double> wanted = BiNumber(a[1]);
+              const qint64 limit = wanted ? qint64(*wanted) : 0;
+              QStringList lines;
+              QString line;
+              while (qint64(lines.size()) < limit && BiOutputTake(ctx, line)) {
+                  lines << line;
+              }
+              a[0] = PlStringTable(lines);
+              a[1] = TPlValue::Int(lines.size());
+              return TPlValue();
+          });
+}
+
+// ---- DBMS_LOCK / DBMS_SESSION.SLEEP
+
+TPlValue BiSleep(TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &)
+{
+    const std::optional<double> seconds = BiNumber(a[0]);
+    if (!seconds || *seconds < 0 || *seconds > 3153600) {
+        PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error"));
+    }
+    const qint64 total = qint64(std::llround(*seconds * 1000.0));
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        if (ctx.Cancel && ctx.Cancel->load()) {
+            ctx.Cancel->store(false);
+            PlsqlRaise(1013, QStringLiteral("user requested cancel of current operation"));
+        }
+        const qint64 left = total - timer.elapsed();
+        if (left <= 0) {
+            break;
+        }
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, 10)));
+    }
+    return TPlValue();
+}
+
+// ---- DBMS_APPLICATION_INFO
+
+void BiRegisterApplicationInfo()
+{
+    const char *p = "DBMS_APPLICATION_INFO";
+    BiAdd(p, "SET_MODULE", false, {BiP("MODULE_NAME"), BiP("ACTION_NAME")},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              TSessionImpl &s = BiSession(ctx);
+              s.Module = BiText(a[0]).left(64);
+              s.Action = BiText(a[1]).left(64);
+              return TPlValue();
+          });
+    BiAdd(p, "SET_ACTION", false, {BiP("ACTION_NAME")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+        BiSession(ctx).Action = BiText(a[0]).left(64);
+        return TPlValue();
+    });
+    BiAdd(p, "SET_CLIENT_INFO", false, {BiP("CLIENT_INFO")}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+        BiSession(ctx).ClientInfo = BiText(a[0]).left(64);
+        return TPlValue();
+    });
+    BiAdd(p, "READ_MODULE", false, {BiP("MODULE_NAME", BiOut), BiP("ACTION_NAME", BiOut)},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              TSessionImpl &s = BiSession(ctx);
+              a[0] = TPlValue::Str(s.Module);
+              a[1] = TPlValue::Str(s.Action);
+              return TPlValue();
+          });
+    BiAdd(p, "READ_CLIENT_INFO", false, {BiP("CLIENT_INFO", BiOut)}, [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+        a[0] = TPlValue::Str(BiSession(ctx).ClientInfo);
+        return TPlValue();
+    });
+}
+
+// ---- DBMS_UTILITY
+
+void BiRegisterUtility()
+{
+    const char *p = "DBMS_UTILITY";
+    BiAdd(p, "FORMAT_ERROR_STACK", true, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        return TPlValue::Str(ctx.ErrorStack);
+    }, 2);
+    BiAdd(p, "FORMAT_ERROR_BACKTRACE", true, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        return TPlValue::Str(ctx.ErrorBacktrace);
+    }, 2);
+    BiAdd(p, "FORMAT_CALL_STACK", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {
+        return TPlValue::Str(QStringLiteral("----- PL/SQL Call Stack -----\n  object      line  object\n  handle    number  name\n"));
+    }, 2);
+    BiAdd(p, "GET_TIME", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {
+        static QElapsedTimer clock;
+        static std::once_flag once;
+        std::call_once(once, [] { clock.start(); });
+        return TPlValue::Int((clock.elapsed() / 10) % 2147483647LL);
+    }, 1);
+}
+
+// ---- DBMS_ROWID: the engine's ROWID holds six digits of the data object id and twelve of the
+// row number, which read as Oracle's file (3), block (6) and row (3) digits.
+
+const char kBiRowidDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+struct TBiRowid {
+    qint64 Object = 0;
+    qint64 File = 0;
+    qint64 Block = 0;
+    qint64 Row = 0;
+};
+
+qint64 BiRowidDigits(const QString &text, int from, int count)
+{
+    qint64 v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char c = text[i].toLatin1();
+        const char *hit = c ? static_cast<const char *>(memchr(kBiRowidDigits, c, 64)) : nullptr;
+        if (!hit) {
+            PlsqlRaise(1410, QStringLiteral("invalid ROWID"));
+        }
+        v = (v << 6) | qint64(hit - kBiRowidDigits);
+    }
+    return v;
+}
+
+std::optional<TBiRowid> BiDecodeRowid(const TPlValue &v)
+{
+    if (v.IsNull()) {
+        return std::nullopt;
+    }
+    const QString text = BiText(v);
+    if (text.size() != 18) {
+        PlsqlRaise(1410, QStringLiteral("invalid ROWID"));
+    }
+    return TBiRowid{BiRowidDigits(text, 0, 6), BiRowidDigits(text, 6, 3), BiRowidDigits(text, 9, 6),
+                    BiRowidDigits(text, 15, 3)};
+}
+
+QString BiEncodeRowid(qint64 value, int digits)
+{
+    QString out(digits, QLatin1Char('A'));
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = QLatin1Char(kBiRowidDigits[value & 63]);
+        value >>= 6;
+    }
+    return out;
+}
+
+void BiRegisterRowid()
+{
+    const char *p = "DBMS_ROWID";
+    struct TPart {
+        const char *Name;
+        qint64 TBiRowid::*Field;
+    };
+    for (const TPart &part : {TPart{"ROWID_OBJECT", &TBiRowid::Object}, TPart{"ROWID_RELATIVE_FNO", &TBiRowid::File},
+                              TPart{"ROWID_BLOCK_NUMBER", &TBiRowid::Block}, TPart{"ROWID_ROW_NUMBER", &TBiRowid::Row},
+                              TPart{"ROWID_TO_ABSOLUTE_FNO", &TBiRowid::File}}) {
+        std::vector<TPlExternalParam> params{BiP("ROWID_ID")};
+        if (QByteArray(part.Name) == "ROWID_BLOCK_NUMBER") {
+            params.push_back(BiP("TS_TYPE_IN", BiIn, true));
+        } else if (QByteArray(part.Name) == "ROWID_TO_ABSOLUTE_FNO") {
+            params.push_back(BiP("SCHEMA_NAME"));
+            params.push_back(BiP("OBJECT_NAME"));
+        }
+        const auto field = part.Field;
+        BiAdd(p, part.Name, true, params, [field](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+            const std::optional<TBiRowid> r = BiDecodeRowid(a[0]);
+            return r ? TPlValue::Int((*r).*field) : TPlValue();
+        }, 1);
+    }
+    BiAdd(p, "ROWID_TYPE", true, {BiP("ROWID_ID")}, [](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+        return BiDecodeRowid(a[0]) ? TPlValue::Int(1) : TPlValue();
+    }, 1);
+    BiAdd(p, "ROWID_CREATE", true,
+          {BiP("ROWID_TYPE", BiIn, false, 1), BiP("OBJECT_NUMBER", BiIn, false, 1), BiP("RELATIVE_FNO", BiIn, false, 1),
+           BiP("BLOCK_NUMBER", BiIn, false, 1), BiP("ROW_NUMBER", BiIn, false, 1)},
+          [](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+              qint64 v[5];
+              for (int i = 0; i < 5; ++i) {
+                  const std::optional<double> d = BiNumber(a[size_t(i)]);
+                  v[i] = d ? qint64(*d) : 0;
+              }
+              if (v[1] < 0 || v[1] >= (1LL << 36) || v[2] < 0 || v[2] >= 4096 || v[3] < 0 || v[3] >= (1LL << 36) ||
+                  v[4] < 0 || v[4] >= 262144) {
+                  PlsqlRaise(1410, QStringLiteral("invalid ROWID"));
+              }
+              return TPlValue::Str(BiEncodeRowid(v[1], 6) + BiEncodeRowid(v[2], 3) + BiEncodeRowid(v[3], 6) +
+                                   BiEncodeRowid(v[4], 3));
+          }, 2);
+    BiAdd(p, "ROWID_INFO", false,
+          {BiP("ROWID_IN"), BiP("ROWID_TYPE", BiOut), BiP("OBJECT_NUMBER", BiOut), BiP("RELATIVE_FNO", BiOut),
+           BiP("BLOCK_NUMBER", BiOut), BiP("ROW_NUMBER", BiOut), BiP("TS_TYPE_IN", BiIn, true)},
+          [](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+              const std::optional<TBiRowid> r = BiDecodeRowid(a[0]);
+              if (r) {
+                  a[1] = TPlValue::Int(1);
+                  a[2] = TPlValue::Int(r->Object);
+                  a[3] = TPlValue::Int(r->File);
+                  a[4] = TPlValue::Int(r->Block);
+                  a[5] = TPlValue::Int(r->Row);
+              }
+              return TPlValue();
+          });
+}
+
+// ---- DBMS_WARNING and SYS.DIUTIL
+
+void BiRegisterWarningAndDiutil()
+{
+    BiAdd("DBMS_WARNING", "SET_WARNING_SETTING_STRING", false, {BiP("VALUE"), BiP("SCOPE")},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              const QString scope = BiText(a[1]).toUpper();
+              if (scope != QLatin1String("SESSION") && scope != QLatin1String("SYSTEM")) {
+                  PlsqlRaise(20000, QStringLiteral("invalid scope: %1").arg(BiText(a[1])));
+              }
+              PlsqlStateOf(BiSession(ctx)).WarningSetting = BiText(a[0]).toUpper().simplified();
+              return TPlValue();
+          });
+    BiAdd("DBMS_WARNING", "GET_WARNING_SETTING_STRING", true, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        return TPlValue::Str(PlsqlStateOf(BiSession(ctx)).WarningSetting);
+    }, 2);
+    BiAdd("DIUTIL", "BOOL_TO_INT", true, {BiP("B", BiIn, false, 3)}, [](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+        if (a[0].IsNull()) {
+            return TPlValue();
+        }
+        if (a[0].Kind != TPlValue::vkBool) {
+            PlsqlRaise(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'BOOL_TO_INT'"));
+        }
+        return TPlValue::Int(a[0].B ? 1 : 0);
+    }, 1);
+    BiAdd("DIUTIL", "INT_TO_BOOL", true, {BiP("I", BiIn, false, 1)}, [](TPlsqlRunContext &, TBiArgs &a, const TBiGiven &) {
+        const std::optional<double> n = BiNumber(a[0]);
+        return n ? TPlValue::Bool(*n != 0) : TPlValue();
+    }, 3);
+    BiAdd("DBMS_LOCK", "SLEEP", false, {BiP("SECONDS", BiIn, false, 1)}, BiSleep);
+    BiAdd("DBMS_SESSION", "SLEEP", false, {BiP("SECONDS", BiIn, false, 1)}, BiSleep);
+}
+
+TBiRegistry &BiRegistry()
+{
+    static TBiRegistry registry;
+    return registry;
+}
+
+void BiEnsureRegistered()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::lock_guard<std::mutex> lock(BiRegistry().Lock);
+        BiRegisterOutput();
+        BiRegisterApplicationInfo();
+        BiRegisterUtility();
+        BiRegisterRowid();
+        BiRegisterWarningAndDiutil();
+    });
+}
+
+class TBiResolver : public TPlsqlResolver {
+public:
+    std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override { return PlsqlFindBuiltin(parts); }
+    TPlExternalVarPtr FindVariable(const QStringList &) override { return nullptr; }
+    bool UseTable(const QStringList &) override { return true; }
+};
+
+}  // namespace
+
+std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts)
+{
+    BiEnsureRegistered();
+    QStringList p = parts;
+    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
+        p.removeFirst();
+    }
+    if (p.size() != 2) {
+        return {};
+    }
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    auto it = r.Members.find(p.join(QLatin1Char('.')));
+    return it == r.Members.end() ? std::vector<TPlExternalSubPtr>{} : it->second;
+}
+
+bool PlsqlIsBuiltinPackage(const QString &name)
+{
+    BiEnsureRegistered();
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    return r.Packages.contains(name);
+}
+
+QStringList PlsqlBuiltinPackages()
+{
+    BiEnsureRegistered();
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    return r.Packages;
+}
+
+void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub)
+{
+    BiEnsureRegistered();
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    const QString key = package + QLatin1Char('.') + sub->Name.section(QLatin1Char('.'), -1);
+    for (const TPlExternalSubPtr &existing : r.Members[key]) {
+        if (existing->Params.size() == sub->Params.size()) {
+            return;  // registered before
+        }
+    }
+    r.Members[key].push_back(std::move(sub));
+    if (!r.Packages.contains(package)) {
+        r.Packages << package;
+    }
+}
+
+TPlsqlResolver &PlsqlBuiltinResolver()
+{
+    static TBiResolver resolver;
+    return resolver;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#pragma once
+
+// Built-in packages implemented in C++ behind PL/SQL signatures (DBMS_OUTPUT, DBMS_LOCK,
+// DBMS_APPLICATION_INFO, DBMS_UTILITY, DBMS_ROWID, DBMS_WARNING, DIUTIL, ...), kept in one
+// registry keyed by PACKAGE.MEMBER. They are called from PL/SQL and, for functions, from SQL.
+
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace engine {
+
+// The overloads of a built-in member: ["DBMS_OUTPUT", "PUT_LINE"], optionally led by "SYS".
+std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts);
+// Whether NAME is a built-in package (its members are not looked up as stored code).
+bool PlsqlIsBuiltinPackage(const QString &name);
+// Every built-in package name.
+QStringList PlsqlBuiltinPackages();
+
+// Registers a built-in member (more registrations of one name are overloads).
+void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub);
+
+// A resolver that knows the built-in packages alone (code compiled without a session).
+TPlsqlResolver &PlsqlBuiltinResolver();
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+// Dictionary views over the catalogue of objects and stored code: ALL_/DBA_/USER_ OBJECTS,
+// SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, ALL_ARGUMENTS and PUBLIC_DEPENDENCY.
+
+#include "engine/plsql/PlsqlDictionary.h"
+
+#include "engine/Catalog.h"
+#include "engine/SqliteUtil.h"
+
+namespace engine {
+
+namespace {
+
+TCatColumn DcColumn(const char *name, const TOraType &type, bool nullable = true)
+{
+    TCatColumn c;
+    c.Name = QString::fromLatin1(name);
+    c.Type = type;
+    c.Nullable = nullable;
+    return c;
+}
+
+TCatColumn DcText(const char *name, int length, bool nullable = true)
+{
+    return DcColumn(name, TOraType::Varchar2(length), nullable);
+}
+
+TCatColumn DcNumber(const char *name, bool nullable = true)
+{
+    return DcColumn(name, TOraType::Number(), nullable);
+}
+
+TCatColumn DcDate(const char *name, bool nullable = true)
+{
+    return DcColumn(name, TOraType::Simple(TOraTypeCode::otDate), nullable);
+}
+
+// What the session user may see of an object row o: its own, granted to it, to PUBLIC or to a
+// role it holds, or everything for SYS and DBA.
+const char *const kDcAccess =
+    "(o.owner = brv_user() OR brv_user() = 'SYS' OR EXISTS (SELECT 1 FROM brv_role_privs rp WHERE rp.grantee = brv_user() "
+    "AND rp.granted_role = 'DBA') OR EXISTS (SELECT 1 FROM brv_tab_privs tp WHERE tp.obj_id = o.obj_id AND (tp.grantee = "
+    "brv_user() OR tp.grantee = 'PUBLIC' OR tp.grantee IN (SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user()))))";
+
+struct TDcView {
+    const char *Name;  // without the prefix
+    QString Select;    // all columns; "%1" is the filter on o
+    std::vector<TCatColumn> Columns;
+    bool HasOwner = true;  // the USER_ view drops the first column (OWNER)
+    bool AllOnly = false;
+};
+
+QString DcColumnList(const std::vector<TCatColumn> &columns, size_t from)
+{
+    QStringList names;
+    for (size_t i = from; i < columns.size(); ++i) {
+        names << SqlIdent(columns[i].Name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void DcCreate(TCatalog &cat, const QString &name, const QString &select, const std::vector<TCatColumn> &columns, bool granted)
+{
+    const long long id = cat.CreateView(QStringLiteral("SYS"), name, select, select);
+    cat.SetViewColumns(id, columns);
+    if (granted) {
+        cat.GrantObjectPrivilege(QStringLiteral("PUBLIC"), id, QStringLiteral("SELECT"), QStringLiteral("SYS"));
+    } else {
+        cat.GrantObjectPrivilege(QStringLiteral("SELECT_CATALOG_ROLE"), id, QStringLiteral("SELECT"), QStringLiteral("SYS"));
+    }
+    cat.CreateSynonym(QStringLiteral("PUBLIC"), name, QStringLiteral("SYS"), name);
+}
+
+}  // namespace
+
+void PlsqlBuildDictionary(TCatalog &cat)
+{
+    const QString timestampText = QStringLiteral("substr(o.timestamp, 1, 10) || ':' || substr(o.timestamp, 12, 8)");
+    const QString liveObject = QStringLiteral(
+        "NOT EXISTS (SELECT 1 FROM brv_tables bt WHERE bt.obj_id = o.obj_id AND bt.dropped = 'YES')");
+    std::vector<TDcView> views;
+    views.push_back(
+        {"OBJECTS",
+         QStringLiteral("SELECT o.owner AS \"OWNER\", o.object_name AS \"OBJECT_NAME\", o.subobject_name AS \"SUBOBJECT_NAME\", "
+                        "o.obj_id AS \"OBJECT_ID\", o.data_object_id AS \"DATA_OBJECT_ID\", o.object_type AS \"OBJECT_TYPE\", "
+                        "o.created AS \"CREATED\", o.last_ddl_time AS \"LAST_DDL_TIME\", %1 AS \"TIMESTAMP\", o.status AS \"STATUS\", "
+                        "o.temporary AS \"TEMPORARY\", o.generated AS \"GENERATED\", o.secondary AS \"SECONDARY\", "
+                        "CASE WHEN o.object_type IN ('PACKAGE BODY', 'TYPE BODY') THEN 2 WHEN o.object_type = 'TRIGGER' THEN 3 "
+                        "WHEN o.object_type = 'INDEX' THEN 4 ELSE 1 END AS \"NAMESPACE\", NULL AS \"EDITION_NAME\", "
+                        "'NONE' AS \"SHARING\", CASE WHEN o.object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', "
+                        "'TRIGGER', 'TYPE', 'TYPE BODY', 'VIEW', 'SYNONYM') THEN 'Y' END AS \"EDITIONABLE\", "
+                        "CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'Y' ELSE 'N' END AS \"ORACLE_MAINTAINED\", "
+                        "'N' AS \"APPLICATION\", 'USING_NLS_COMP' AS \"DEFAULT_COLLATION\", 'N' AS \"DUPLICATED\", "
+                        "'N' AS \"SHARDED\", NULL AS \"CREATED_APPID\", NULL AS \"CREATED_VSNID\", NULL AS \"MODIFIED_APPID\", "
+                        "NULL AS \"MODIFIED_VSNID\" FROM brv_objects o WHERE %2 AND %3")
+             .arg(timestampText, liveObject, QStringLiteral("%1")),
+         {DcText("OWNER", 128, false), DcText("OBJECT_NAME", 128, false), DcText("SUBOBJECT_NAME", 128),
+          DcNumber("OBJECT_ID", false), DcNumber("DATA_OBJECT_ID"), DcText("OBJECT_TYPE", 23), DcDate("CREATED", false),
+          DcDate("LAST_DDL_TIME", false), DcText("TIMESTAMP", 19), DcText("STATUS", 7), DcText("TEMPORARY", 1),
+          DcText("GENERATED", 1), DcText("SECONDARY", 1), DcNumber("NAMESPACE", false), DcText("EDITION_NAME", 128),
+          DcText("SHARING", 18), DcText("EDITIONABLE", 1), DcText("ORACLE_MAINTAINED", 1), DcText("APPLICATION", 1),
+          DcText("DEFAULT_COLLATION", 100), DcText("DUPLICATED", 1), DcText("SHARDED", 1), DcNumber("CREATED_APPID"),
+          DcNumber("CREATED_VSNID"), DcNumber("MODIFIED_APPID"), DcNumber("MODIFIED_VSNID")}});
+    views.push_back(
+        {"SOURCE",
+         QStringLiteral("SELECT s.owner AS \"OWNER\", s.name AS \"NAME\", s.type AS \"TYPE\", s.line AS \"LINE\", "
+                        "s.text AS \"TEXT\", 0 AS \"ORIGIN_CON_ID\" FROM brv_source s JOIN brv_objects o ON o.obj_id = s.obj_id "
+                        "WHERE %1"),
+         {DcText("OWNER", 128), DcText("NAME", 128), DcText("TYPE", 12), DcNumber("LINE"), DcText("TEXT", 4000),
+          DcNumber("ORIGIN_CON_ID")}});
+    views.push_back(
+        {"ERRORS",
+         QStringLiteral("SELECT e.owner AS \"OWNER\", e.name AS \"NAME\", e.type AS \"TYPE\", e.sequence AS \"SEQUENCE\", "
+                        "e.line AS \"LINE\", e.position AS \"POSITION\", e.text AS \"TEXT\", e.attribute AS \"ATTRIBUTE\", "
+                        "e.message_number AS \"MESSAGE_NUMBER\" FROM brv_errors e JOIN brv_objects o ON o.obj_id = e.obj_id "
+                        "WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("NAME", 128, false), DcText("TYPE", 12), DcNumber("SEQUENCE", false),
+          DcNumber("LINE", false), DcNumber("POSITION", false), DcText("TEXT", 4000, false), DcText("ATTRIBUTE", 9),
+          DcNumber("MESSAGE_NUMBER")}});
+    views.push_back(
+        {"DEPENDENCIES",
+         QStringLiteral("SELECT d.owner AS \"OWNER\", d.name AS \"NAME\", d.type AS \"TYPE\", d.referenced_owner AS "
+                        "\"REFERENCED_OWNER\", d.referenced_name AS \"REFERENCED_NAME\", d.referenced_type AS \"REFERENCED_TYPE\", "
+                        "d.referenced_link_name AS \"REFERENCED_LINK_NAME\", d.dependency_type AS \"DEPENDENCY_TYPE\" "
+                        "FROM brv_dependencies d JOIN brv_objects o ON o.obj_id = d.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("NAME", 128, false), DcText("TYPE", 18), DcText("REFERENCED_OWNER", 128),
+          DcText("REFERENCED_NAME", 128), DcText("REFERENCED_TYPE", 18), DcText("REFERENCED_LINK_NAME", 128),
+          DcText("DEPENDENCY_TYPE", 4)}});
+    views.push_back(
+        {"PROCEDURES",
+         QStringLiteral("SELECT p.owner AS \"OWNER\", p.object_name AS \"OBJECT_NAME\", p.procedure_name AS \"PROCEDURE_NAME\", "
+                        "p.obj_id AS \"OBJECT_ID\", p.subprogram_id AS \"SUBPROGRAM_ID\", p.overload AS \"OVERLOAD\", "
+                        "p.object_type AS \"OBJECT_TYPE\", 'NO' AS \"AGGREGATE\", p.pipelined AS \"PIPELINED\", "
+                        "NULL AS \"IMPLTYPEOWNER\", NULL AS \"IMPLTYPENAME\", 'NO' AS \"PARALLEL\", 'NO' AS \"INTERFACE\", "
+                        "p.deterministic AS \"DETERMINISTIC\", p.authid AS \"AUTHID\", 'NO' AS \"RESULT_CACHE\", "
+                        "0 AS \"ORIGIN_CON_ID\", NULL AS \"POLYMORPHIC\" FROM brv_procedures p JOIN brv_objects o ON "
+                        "o.obj_id = p.obj_id WHERE %1"),
+         {DcText("OWNER", 128), DcText("OBJECT_NAME", 128), DcText("PROCEDURE_NAME", 128), DcNumber("OBJECT_ID"),
+          DcNumber("SUBPROGRAM_ID"), DcText("OVERLOAD", 40), DcText("OBJECT_TYPE", 13), DcText("AGGREGATE", 3),
+          DcText("PIPELINED", 3), DcText("IMPLTYPEOWNER", 128), DcText("IMPLTYPENAME", 128), DcText("PARALLEL", 3),
+          DcText("INTERFACE", 3), DcText("DETERMINISTIC", 3), DcText("AUTHID", 12), DcText("RESULT_CACHE", 3),
+          DcNumber("ORIGIN_CON_ID"), DcText("POLYMORPHIC", 5)}});
+    views.push_back(
+        {"ARGUMENTS",
+         QStringLiteral("SELECT a.owner AS \"OWNER\", a.object_name AS \"OBJECT_NAME\", a.package_name AS \"PACKAGE_NAME\", "
+                        "a.obj_id AS \"OBJECT_ID\", a.overload AS \"OVERLOAD\", a.subprogram_id AS \"SUBPROGRAM_ID\", "
+                        "a.argument_name AS \"ARGUMENT_NAME\", a.position AS \"POSITION\", a.sequence AS \"SEQUENCE\", "
+                        "a.data_level AS \"DATA_LEVEL\", a.data_type AS \"DATA_TYPE\", a.defaulted AS \"DEFAULTED\", "
+                        "NULL AS \"DEFAULT_VALUE\", NULL AS \"DEFAULT_LENGTH\", a.in_out AS \"IN_OUT\", a.data_length AS "
+                        "\"DATA_LENGTH\", a.data_precision AS \"DATA_PRECISION\", a.data_scale AS \"DATA_SCALE\", "
+                        "CASE WHEN a.data_type = 'NUMBER' THEN 10 END AS \"RADIX\", CASE WHEN a.data_type IN ('VARCHAR2', "
+                        "'CHAR', 'CLOB') THEN 'CHAR_CS' END AS \"CHARACTER_SET_NAME\", NULL AS \"TYPE_OWNER\", a.type_name AS "
+                        "\"TYPE_NAME\", NULL AS \"TYPE_SUBNAME\", NULL AS \"TYPE_LINK\", NULL AS \"TYPE_OBJECT_TYPE\", "
+                        "a.pls_type AS \"PLS_TYPE\", CASE WHEN a.data_type IN ('VARCHAR2', 'CHAR') THEN COALESCE(a.data_length, 0) "
+                        "ELSE 0 END AS \"CHAR_LENGTH\", CASE WHEN a.data_type IN ('VARCHAR2', 'CHAR') THEN 'B' END AS "
+                        "\"CHAR_USED\", 0 AS \"ORIGIN_CON_ID\" FROM brv_arguments a JOIN brv_objects o ON o.obj_id = a.obj_id "
+                        "WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("OBJECT_NAME", 128), DcText("PACKAGE_NAME", 128), DcNumber("OBJECT_ID", false),
+          DcText("OVERLOAD", 40), DcNumber("SUBPROGRAM_ID"), DcText("ARGUMENT_NAME", 128), DcNumber("POSITION", false),
+          DcNumber("SEQUENCE", false), DcNumber("DATA_LEVEL", false), DcText("DATA_TYPE", 30), DcText("DEFAULTED", 1),
+          DcColumn("DEFAULT_VALUE", TOraType::Simple(TOraTypeCode::otLong)), DcNumber("DEFAULT_LENGTH"), DcText("IN_OUT", 9),
+          DcNumber("DATA_LENGTH"), DcNumber("DATA_PRECISION"), DcNumber("DATA_SCALE"), DcNumber("RADIX"),
+          DcText("CHARACTER_SET_NAME", 44), DcText("TYPE_OWNER", 128), DcText("TYPE_NAME", 128), DcText("TYPE_SUBNAME", 128),
+          DcText("TYPE_LINK", 128), DcText("TYPE_OBJECT_TYPE", 7), DcText("PLS_TYPE", 128), DcNumber("CHAR_LENGTH"),
+          DcText("CHAR_USED", 1), DcNumber("ORIGIN_CON_ID")},
+         true, true});
+
+    for (const TDcView &v : views) {
+        const QString name = QString::fromLatin1(v.Name);
+        DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);
+        if (v.AllOnly) {
+            continue;
+        }
+        DcCreate(cat, QStringLiteral("DBA_") + name, v.Select.arg(QStringLiteral("1 = 1")), v.Columns, false);
+        std::vector<TCatColumn> userColumns(v.Columns.begin() + (v.HasOwner ? 1 : 0), v.Columns.end());
+        const QString userSelect = QStringLiteral("SELECT %1 FROM (%2)")
+                                       .arg(DcColumnList(v.Columns, v.HasOwner ? 1 : 0),
+                                            v.Select.arg(QStringLiteral("o.owner = brv_user()")));
+        DcCreate(cat, QStringLiteral("USER_") + name, userSelect, userColumns, true);
+    }
+    const QString publicDependency = QStringLiteral(
+        "SELECT d.obj_id AS \"OBJECT_ID\", r.obj_id AS \"REFERENCED_OBJECT_ID\" FROM brv_dependencies d JOIN brv_objects r ON "
+        "r.owner = d.referenced_owner AND r.object_name = d.referenced_name AND r.object_type = d.referenced_type");
+    DcCreate(cat, QStringLiteral("PUBLIC_DEPENDENCY"), publicDependency,
+             {DcNumber("OBJECT_ID", false), DcNumber("REFERENCED_OBJECT_ID")}, true);
+}
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#pragma once
+
+// Dictionary views over the catalogue of objects and stored code (built into the template).
+
+namespace engine {
+
+class TCatalog;
+
+// ALL_/DBA_/USER_ OBJECTS, SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, ALL_ARGUMENTS and
+// PUBLIC_DEPENDENCY, owned by SYS with public synonyms.
+void PlsqlBuildDictionary(TCatalog &cat);
+
+}  // namespace engine

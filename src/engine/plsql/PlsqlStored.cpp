@@ -1,0 +1,1240 @@
+#include "engine/plsql/PlsqlStored.h"
+
+#include "engine/Catalog.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlParser.h"
+#include "engine/sql/Ast.h"
+#include "engine/sql/Parser.h"
+
+#include <QRegularExpression>
+
+#include <atomic>
+#include <map>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+// Bumped whenever stored code or an object it may use changes; sessions then check the units
+// they keep.
+std::atomic<quint64> StGeneration{1};
+
+void StBump()
+{
+    StGeneration.fetch_add(1);
+}
+
+bool StIsCodeType(const QString &type)
+{
+    return type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("PACKAGE") ||
+           type == QLatin1String("PACKAGE BODY") || type == QLatin1String("TRIGGER") || type == QLatin1String("TYPE") ||
+           type == QLatin1String("TYPE BODY");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A unit as the session keeps it
+
+struct TStParsed {
+    QString Statement;  // "CREATE " + source
+    TPlsqlParseResult Parse;
+};
+
+struct TStEntry {
+    QString Owner;
+    QString Name;
+    QString Type;   // PROCEDURE, FUNCTION or PACKAGE
+    QString Stamp;  // versions of the spec and body it was loaded from
+    std::shared_ptr<TStParsed> Spec;
+    std::shared_ptr<TStParsed> Body;
+    std::unique_ptr<TPlsqlUnit> Program;  // compiled with its body, with the session's state
+    bool Broken = false;                 // does not compile
+    quint64 CheckedAt = 0;               // generation when Stamp was last compared
+    bool SpecValid = false;              // the specification (or the unit) compiled
+};
+
+}  // namespace
+
+struct TPlsqlStoredCache {
+    std::map<QString, std::shared_ptr<TStEntry>> Units;  // OWNER.NAME
+    quint64 Generation = 0;
+    std::unique_ptr<TPlsqlResolver> Resolver;
+    bool SqlFunctionRegistered = false;
+    std::map<QString, std::pair<quint64, std::vector<TPlExternalSubPtr>>> SqlFunctions;
+    std::set<QString> Compiling;  // units being compiled now (cycles)
+};
+
+namespace {
+
+TPlsqlStoredCache &StCache(TSessionImpl &s)
+{
+    TPlsqlSessionState &state = PlsqlStateOf(s);
+    if (!state.Stored) {
+        state.Stored = std::make_shared<TPlsqlStoredCache>();
+    }
+    return *state.Stored;
+}
+
+QString StSource(sqlite3 *db, long long objId)
+{
+    TSqlStmt stmt(db, QStringLiteral("SELECT text FROM brv_source WHERE obj_id = ? ORDER BY line"));
+    stmt.Bind(1, objId);
+    QString text;
+    while (stmt.Step()) {
+        text += stmt.Text(0);
+    }
+    return text;
+}
+
+struct TStObject {
+    long long Id = 0;
+    QString Owner;
+    QString Name;
+    QString Type;
+    QString Status;
+    long long Version = 0;
+};
+
+std::optional<TStObject> StFind(sqlite3 *db, const QString &owner, const QString &name, const QString &type)
+{
+    TSqlStmt stmt(db, QStringLiteral("SELECT o.obj_id, o.status, COALESCE(p.version, 0) FROM brv_objects o LEFT JOIN brv_plsql p "
+                                     "ON p.obj_id = o.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type = ?"));
+    stmt.Bind(1, owner).Bind(2, name).Bind(3, type);
+    if (!stmt.Step()) {
+        return std::nullopt;
+    }
+    return TStObject{stmt.Int(0), owner, name, type, stmt.Text(1), stmt.Int(2)};
+}
+
+// The type of the code unit OWNER.NAME that can be called: PROCEDURE, FUNCTION or PACKAGE.
+QString StCallableType(sqlite3 *db, const QString &owner, const QString &name)
+{
+    return SqlScalar(db, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                        "object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE')"),
+                     {owner, name})
+        .toString();
+}
+
+std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId)
+{
+    auto p = std::make_shared<TStParsed>();
+    p->Statement = QStringLiteral("CREATE ") + StSource(db, objId);
+    p->Parse = ParsePlsql(p->Statement);
+    return p;
+}
+
+void StBumpVersion(sqlite3 *db, long long objId)
+{
+    SqlExec(db, QStringLiteral("INSERT INTO brv_plsql(obj_id, version) VALUES(%1, 1) ON CONFLICT(obj_id) DO UPDATE SET "
+                               "version = version + 1")
+                    .arg(objId));
+}
+
+// Units depending on OWNER.NAME (directly or through others) become INVALID.
+void StInvalidateDependents(sqlite3 *db, const QString &owner, const QString &name)
+{
+    const QString cte = QStringLiteral(
+        "WITH RECURSIVE d(id) AS (SELECT obj_id FROM brv_dependencies WHERE referenced_owner = ?1 AND referenced_name = ?2 "
+        "UNION SELECT x.obj_id FROM brv_dependencies x JOIN brv_objects o ON o.owner = x.referenced_owner AND "
+        "o.object_name = x.referenced_name JOIN d ON d.id = o.obj_id) ");
+    TSqlStmt ids(db, cte + QStringLiteral("SELECT id FROM d"));
+    ids.Bind(1, owner).Bind(2, name);
+    std::vector<long long> list;
+    while (ids.Step()) {
+        list.push_back(ids.Int(0));
+    }
+    for (long long id : list) {
+        const QString own = SqlScalar(db, QStringLiteral("SELECT owner || '.' || object_name FROM brv_objects WHERE obj_id = ?"),
+                                      {id}).toString();
+        if (own == owner + QLatin1Char('.') + name) {
+            continue;  // a package body depends on its own specification
+        }
+        SqlExec(db, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(id));
+        StBumpVersion(db, id);
+    }
+    if (!list.empty()) {
+        StBump();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type classes of parameters (for overloads)
+
+int StTypeClass(const TTypeSpec &t)
+{
+    if (!t.Attribute.isEmpty()) {
+        return 0;
+    }
+    const QString &n = t.Name;
+    static const QStringList numbers = {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
+                                        "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIMPLE_INTEGER",
+                                        "BINARY_DOUBLE", "BINARY_FLOAT", "DOUBLE PRECISION", "NATURALN", "POSITIVEN",
+                                        "SIGNTYPE"};
+    static const QStringList strings = {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR", "STRING", "LONG", "CLOB",
+                                        "NCLOB"};
+    if (numbers.contains(n)) {
+        return 1;
+    }
+    if (strings.contains(n)) {
+        return 2;
+    }
+    if (n == QLatin1String("BOOLEAN")) {
+        return 3;
+    }
+    if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP"))) {
+        return 4;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resolver
+
+class TStResolver : public TPlsqlResolver {
+public:
+    explicit TStResolver(TSessionImpl &s) : S(s) {}
+    TSessionImpl &S;
+    // Set while compiling a stored unit: what it uses.
+    struct TDep {
+        QString Owner, Name, Type;
+        bool operator<(const TDep &o) const
+        {
+            return std::tie(Owner, Name, Type) < std::tie(o.Owner, o.Name, o.Type);
+        }
+    };
+    std::set<TDep> *Deps = nullptr;
+    QString Self;  // OWNER.NAME of the unit being compiled
+
+    std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override;
+    TPlExternalVarPtr FindVariable(const QStringList &parts) override;
+    bool UseTable(const QStringList &parts) override;
+
+    // OWNER, UNIT and member of a name, when it names stored code.
+    bool Locate(const QStringList &parts, QString &owner, QString &unit, QString &member, QString &type);
+    bool MayExecute(const QString &owner, const QString &unit);
+};
+
+std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QString &name, bool compile);
+
+bool TStResolver::MayExecute(const QString &owner, const QString &unit)
+{
+    if (owner == S.User || S.User == QLatin1String("SYS")) {
+        return true;
+    }
+    const QVariant granted = SqlScalar(
+        S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id WHERE o.owner = ? AND "
+                               "o.object_name = ? AND p.privilege = 'EXECUTE' AND (p.grantee = ? OR p.grantee = 'PUBLIC')"),
+        {owner, unit, S.User});
+    return granted.isValid() || S.HasSystemPrivilege(QStringLiteral("EXECUTE ANY PROCEDURE"));
+}
+
+bool TStResolver::Locate(const QStringList &parts, QString &owner, QString &unit, QString &member, QString &type)
+{
+    auto tryUnit = [&](const QString &o, const QString &u, const QString &m, bool packageOnly) {
+        const QString t = StCallableType(S.Conn, o, u);
+        if (t.isEmpty() || (packageOnly && t != QLatin1String("PACKAGE")) || (!packageOnly && t == QLatin1String("PACKAGE"))) {
+            return false;
+        }
+        owner = o;
+        unit = u;
+        member = m.isEmpty() ? u : m;
+        type = t;
+        return true;
+    };
+    auto synonym = [&](const QString &o, const QString &n, QString &to, QString &tn) {
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
+                                             "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
+        stmt.Bind(1, o).Bind(2, n);
+        if (!stmt.Step()) {
+            return false;
+        }
+        to = stmt.Text(0);
+        tn = stmt.Text(1);
+        return true;
+    };
+    const QString schema = S.Schema;
+    QString to;
+    QString tn;
+    switch (parts.size()) {
+    case 1:
+        if (tryUnit(schema, parts[0], {}, false)) {
+            return true;
+        }
+        if ((synonym(schema, parts[0], to, tn) || synonym(QStringLiteral("PUBLIC"), parts[0], to, tn)) &&
+            tryUnit(to, tn, {}, false)) {
+            return true;
+        }
+        return false;
+    case 2:
+        if (tryUnit(schema, parts[0], parts[1], true) || tryUnit(parts[0], parts[1], {}, false)) {
+            return true;
+        }
+        if ((synonym(schema, parts[0], to, tn) || synonym(QStringLiteral("PUBLIC"), parts[0], to, tn)) &&
+            tryUnit(to, tn, parts[1], true)) {
+            return true;
+        }
+        return false;
+    case 3: return tryUnit(parts[0], parts[1], parts[2], true);
+    default: return false;
+    }
+}
+
+std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &parts)
+{
+    if (parts.size() >= 2 && (PlsqlIsBuiltinPackage(parts[parts.size() - 2]))) {
+        std::vector<TPlExternalSubPtr> subs = PlsqlFindBuiltin(parts);
+        if (!subs.empty()) {
+            if (Deps) {
+                Deps->insert({QStringLiteral("SYS"), parts[parts.size() - 2], QStringLiteral("PACKAGE")});
+            }
+            return subs;
+        }
+    }
+    QString owner, unit, member, type;
+    if (!Locate(parts, owner, unit, member, type) || !MayExecute(owner, unit)) {
+        return {};
+    }
+    if (Deps) {
+        Deps->insert({owner, unit, type});
+    }
+    const QString key = owner + QLatin1Char('.') + unit;
+    std::shared_ptr<TStEntry> entry;
+    if (key != Self) {
+        // an INVALID unit is compiled now, so that the caller compiles against what it is
+        entry = StLoad(S, owner, unit, false);
+        if (entry && !entry->SpecValid) {
+            entry = StLoad(S, owner, unit, true);
+        }
+    }
+    if (!entry || !entry->Spec || !entry->Spec->Parse.Ok() || !entry->SpecValid) {
+        auto bad = std::make_shared<TPlExternalSub>();
+        bad->Name = key;
+        bad->Invalid = true;
+        return {bad};
+    }
+    // Signatures come from the parsed specification; the call finds the compiled unit when it
+    // runs, so a unit recompiled since is called as it is now.
+    const TPlUnit &spec = *entry->Spec->Parse.Unit;
+    std::vector<const TPlSubprogram *> decls;
+    if (spec.Kind == TPlUnitKind::ukPackage) {
+        for (const TPlDecl &d : spec.Decls) {
+            if (d.Kind == TPlDeclKind::dkSubprogram && d.Name.Name == member) {
+                decls.push_back(d.Subprogram.get());
+            }
+        }
+    } else if (spec.Subprogram && member == unit) {
+        decls.push_back(spec.Subprogram.get());
+    }
+    std::vector<TPlExternalSubPtr> out;
+    for (size_t i = 0; i < decls.size(); ++i) {
+        const TPlSubprogram &d = *decls[i];
+        auto sub = std::make_shared<TPlExternalSub>();
+        sub->Name = spec.Kind == TPlUnitKind::ukPackage ? key + QLatin1Char('.') + member : key;
+        sub->IsFunction = d.IsFunction;
+        sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
+        for (const TPlParam &p : d.Params) {
+            sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type)});
+        }
+        const size_t index = i;
+        sub->Invoke = [owner, unit, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
+                                                    const std::vector<bool> &given) {
+            if (!ctx.Host) {
+                PlsqlRaise(1012, QStringLiteral("not logged on"));
+            }
+            std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, unit, true);
+            if (!e || !e->Program) {
+                PlsqlRaise(4063, QStringLiteral("%1 \"%2.%3\" has errors")
+                                     .arg(e && e->Type == QLatin1String("PACKAGE") ? QStringLiteral("package body")
+                                                                                  : (e ? e->Type.toLower() : QStringLiteral("stored procedure")),
+                                          owner, unit));
+            }
+            const std::vector<TPlExternalSubPtr> members = e->Program->Members(member);
+            if (index >= members.size()) {
+                PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, unit));
+            }
+            return members[index]->Invoke(ctx, args, given);
+        };
+        out.push_back(std::move(sub));
+    }
+    return out;
+}
+
+TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
+{
+    if (parts.size() < 2 || PlsqlIsBuiltinPackage(parts[parts.size() - 2])) {
+        return nullptr;
+    }
+    QString owner, unit, member, type;
+    if (!Locate(parts, owner, unit, member, type) || type != QLatin1String("PACKAGE") || !MayExecute(owner, unit)) {
+        return nullptr;
+    }
+    const QString key = owner + QLatin1Char('.') + unit;
+    std::shared_ptr<TStEntry> entry = key == Self ? nullptr : StLoad(S, owner, unit, false);
+    if (!entry || !entry->Spec || !entry->Spec->Parse.Ok()) {
+        return nullptr;
+    }
+    const TPlUnit &spec = *entry->Spec->Parse.Unit;
+    const TPlDecl *found = nullptr;
+    int excCode = 1;
+    for (const TPlDecl &d : spec.Decls) {
+        if ((d.Kind == TPlDeclKind::dkVariable || d.Kind == TPlDeclKind::dkConstant || d.Kind == TPlDeclKind::dkException) &&
+            d.Name.Name == member) {
+            found = &d;
+        }
+        if (d.Kind == TPlDeclKind::dkPragma && d.Name.Name == QLatin1String("EXCEPTION_INIT") && d.PragmaArgs.size() == 2) {
+            const auto *ref = d.PragmaArgs[0]->As<TColumnRefExpr>();
+            if (ref && ref->Parts.size() == 1 && ref->Parts[0].Name == member) {
+                QString text = entry->Spec->Statement.mid(d.PragmaArgs[1]->Offset, d.PragmaArgs[1]->Length);
+                const int value = text.remove(QLatin1Char(' ')).toInt();
+                excCode = value == 100 ? 1403 : -value;
+            }
+        }
+    }
+    if (!found) {
+        return nullptr;
+    }
+    if (Deps) {
+        Deps->insert({owner, unit, type});
+    }
+    auto v = std::make_shared<TPlExternalVar>();
+    if (found->Kind == TPlDeclKind::dkException) {
+        v->IsException = true;
+        v->ExcCode = excCode;
+        v->ExcId = PlsqlPackageExceptionId(key + QLatin1Char('.') + member);
+        return v;
+    }
+    v->Constant = found->Kind == TPlDeclKind::dkConstant;
+    auto program = [owner, unit, member](TPlsqlRunContext &ctx) {
+        if (!ctx.Host) {
+            PlsqlRaise(1012, QStringLiteral("not logged on"));
+        }
+        std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, unit, true);
+        TPlExternalVarPtr var = e && e->Program ? e->Program->Variable(member) : nullptr;
+        if (!var) {
+            PlsqlRaise(4063, QStringLiteral("package body \"%1.%2\" has errors").arg(owner, unit));
+        }
+        return var;
+    };
+    v->Get = [program](TPlsqlRunContext &ctx) { return program(ctx)->Get(ctx); };
+    v->Set = [program](TPlsqlRunContext &ctx, TPlValue &&value) { program(ctx)->Set(ctx, std::move(value)); };
+    return v;
+}
+
+bool TStResolver::UseTable(const QStringList &parts)
+{
+    QString owner = parts.size() >= 2 ? parts[0] : S.Schema;
+    QString name = parts.back();
+    for (int hop = 0; hop < 8; ++hop) {
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT obj_id, object_type FROM brv_objects WHERE owner = ? AND object_name = ? "
+                                             "AND object_type IN ('TABLE', 'VIEW', 'SEQUENCE', 'SYNONYM')"));
+        stmt.Bind(1, owner).Bind(2, name);
+        if (!stmt.Step()) {
+            if (parts.size() == 1 && hop == 0 && owner != QLatin1String("PUBLIC")) {
+                owner = QStringLiteral("PUBLIC");
+                continue;
+            }
+            return false;
+        }
+        const long long id = stmt.Int(0);
+        const QString type = stmt.Text(1);
+        if (Deps && owner != QLatin1String("PUBLIC")) {
+            Deps->insert({owner, name, type});
+        }
+        if (type != QLatin1String("SYNONYM")) {
+            return true;
+        }
+        TSqlStmt syn(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+        syn.Bind(1, id);
+        if (!syn.Step()) {
+            return false;
+        }
+        owner = syn.Text(0);
+        name = syn.Text(1);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compiling a stored unit into the catalogue
+
+struct TStError {
+    int Line = 1;
+    int Position = 1;
+    QString Text;
+    bool Warning = false;
+    int Number = 0;
+};
+
+void StWriteErrors(sqlite3 *db, const TStObject &obj, const std::vector<TStError> &errors)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_errors WHERE obj_id = %1").arg(obj.Id));
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_errors(obj_id, owner, name, type, sequence, line, position, text, "
+                                    "attribute, message_number) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int seq = 0;
+    for (const TStError &e : errors) {
+        ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, obj.Type).Bind(5, ++seq).Bind(6, e.Line)
+            .Bind(7, e.Position).Bind(8, e.Text).Bind(9, e.Warning ? "WARNING" : "ERROR").Bind(10, e.Number);
+        ins.Run();
+        ins.Reset();
+    }
+}
+
+void StWriteDeps(sqlite3 *db, const TStObject &obj, const std::set<TStResolver::TDep> &deps)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(obj.Id));
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_dependencies(obj_id, owner, name, type, referenced_owner, referenced_name, "
+                                    "referenced_type, dependency_type) VALUES(?, ?, ?, ?, ?, ?, ?, 'HARD')"));
+    for (const TStResolver::TDep &d : deps) {
+        if (d.Owner == obj.Owner && d.Name == obj.Name && d.Type == obj.Type) {
+            continue;
+        }
+        ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, obj.Type).Bind(5, d.Owner).Bind(6, d.Name)
+            .Bind(7, d.Type).Bind(8, QVariant());
+        ins.Run();
+        ins.Reset();
+    }
+}
+
+TStError StErrorOf(const TPlsqlError &e)
+{
+    TStError out;
+    out.Line = e.Line;
+    out.Position = e.Column;
+    out.Warning = e.Warning;
+    out.Number = e.Number;
+    if (e.Facility.isEmpty()) {
+        out.Text = e.Text;
+    } else if (e.Facility == QLatin1String("ORA")) {
+        out.Text = QStringLiteral("PL/SQL: ORA-%1: %2").arg(e.Number, 5, 10, QLatin1Char('0')).arg(e.Text);
+    } else {
+        out.Text = e.Message();
+    }
+    return out;
+}
+
+// ALL_PROCEDURES / ALL_ARGUMENTS rows of a procedure, function or package specification.
+void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parsed)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_procedures WHERE obj_id = %1; DELETE FROM brv_arguments WHERE obj_id = %1").arg(obj.Id));
+    if (!parsed.Parse.Ok()) {
+        return;
+    }
+    const TPlUnit &unit = *parsed.Parse.Unit;
+    std::vector<const TPlSubprogram *> subs;
+    if (unit.Kind == TPlUnitKind::ukPackage) {
+        for (const TPlDecl &d : unit.Decls) {
+            if (d.Kind == TPlDeclKind::dkSubprogram) {
+                subs.push_back(d.Subprogram.get());
+            }
+        }
+    } else if (unit.Subprogram && (unit.Kind == TPlUnitKind::ukProcedure || unit.Kind == TPlUnitKind::ukFunction)) {
+        subs.push_back(unit.Subprogram.get());
+    } else {
+        return;
+    }
+    const bool package = unit.Kind == TPlUnitKind::ukPackage;
+    const QString authid = parsed.Statement.contains(QRegularExpression(QStringLiteral("\\bAUTHID\\s+CURRENT_USER\\b"),
+                                                                        QRegularExpression::CaseInsensitiveOption))
+                               ? QStringLiteral("CURRENT_USER")
+                               : QStringLiteral("DEFINER");
+    TSqlStmt proc(db, QStringLiteral("INSERT INTO brv_procedures(obj_id, owner, object_name, procedure_name, subprogram_id, "
+                                     "overload, object_type, deterministic, pipelined, authid) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TSqlStmt arg(db, QStringLiteral("INSERT INTO brv_arguments(obj_id, owner, object_name, package_name, overload, subprogram_id, "
+                                    "argument_name, position, sequence, data_level, data_type, defaulted, in_out, data_length, "
+                                    "data_precision, data_scale, type_name, pls_type) "
+                                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (package) {
+        proc.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).BindNull(4).Bind(5, 0LL).BindNull(6).Bind(7, obj.Type)
+            .Bind(8, "NO").Bind(9, "NO").Bind(10, authid);
+        proc.Run();
+        proc.Reset();
+    }
+    auto typeRow = [&](const TTypeSpec &t, QVariant &dataType, QVariant &length, QVariant &precision, QVariant &scale,
+                       QVariant &typeName, QVariant &plsType) {
+        const QString n = t.Name;
+        plsType = n;
+        if (!t.Attribute.isEmpty()) {
+            dataType = QVariant();
+            plsType = QVariant();
+            typeName = t.Text.toUpper();
+            return;
+        }
+        if (n == QLatin1String("BOOLEAN")) {
+            dataType = QStringLiteral("PL/SQL BOOLEAN");
+        } else if (n == QLatin1String("PLS_INTEGER") || n == QLatin1String("SIMPLE_INTEGER")) {
+            dataType = QStringLiteral("PL/SQL PLS_INTEGER");
+        } else if (n == QLatin1String("BINARY_INTEGER") || n == QLatin1String("NATURAL") || n == QLatin1String("POSITIVE")) {
+            dataType = QStringLiteral("BINARY_INTEGER");
+        } else if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT") ||
+                   n == QLatin1String("DECIMAL") || n == QLatin1String("NUMERIC") || n == QLatin1String("REAL")) {
+            dataType = QStringLiteral("NUMBER");
+        } else if (n == QLatin1String("STRING") || n == QLatin1String("VARCHAR")) {
+            dataType = QStringLiteral("VARCHAR2");
+        } else if (t.UserDefined) {
+            dataType = QStringLiteral("PL/SQL RECORD");
+            typeName = n;
+            plsType = QVariant();
+        } else {
+            dataType = n;
+        }
+        if (t.Length) {
+            length = *t.Length;
+        }
+        if (t.Precision) {
+            precision = *t.Precision;
+        }
+        if (t.Scale) {
+            scale = *t.Scale;
+        }
+    };
+    std::map<QString, int> counts;
+    for (const TPlSubprogram *sub : subs) {
+        ++counts[sub->Name.Name];
+    }
+    std::map<QString, int> seen;
+    int subprogramId = 0;
+    for (const TPlSubprogram *sub : subs) {
+        ++subprogramId;
+        const QString name = sub->Name.Name;
+        const QVariant overload = package && counts[name] > 1 ? QVariant(QString::number(++seen[name])) : QVariant();
+        const QVariant objectName = package ? QVariant(name) : QVariant(obj.Name);
+        if (package) {
+            proc.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, name);
+        } else {
+            proc.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).BindNull(4);
+        }
+        proc.Bind(5, package ? subprogramId : 1).Bind(6, overload).Bind(7, obj.Type)
+            .Bind(8, sub->Deterministic ? "YES" : "NO").Bind(9, sub->Pipelined ? "YES" : "NO").Bind(10, authid);
+        proc.Run();
+        proc.Reset();
+        int sequence = 0;
+        auto addArg = [&](const QVariant &argName, int position, const TTypeSpec *type, const QString &inOut, bool defaulted) {
+            QVariant dataType, length, precision, scale, typeName, plsType;
+            if (type) {
+                typeRow(*type, dataType, length, precision, scale, typeName, plsType);
+            }
+            arg.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, objectName).Bind(4, package ? QVariant(obj.Name) : QVariant())
+                .Bind(5, overload).Bind(6, package ? subprogramId : 1).Bind(7, argName).Bind(8, position)
+                .Bind(9, type ? ++sequence : 0).Bind(10, dataType).Bind(11, defaulted ? "Y" : "N")
+                .Bind(12, inOut.isEmpty() ? QVariant() : QVariant(inOut)).Bind(13, length).Bind(14, precision).Bind(15, scale)
+                .Bind(16, typeName).Bind(17, plsType);
+            arg.Run();
+            arg.Reset();
+        };
+        if (sub->ReturnType) {
+            addArg(QVariant(), 0, &*sub->ReturnType, QStringLiteral("OUT"), false);
+        }
+        int position = 0;
+        for (const TPlParam &p : sub->Params) {
+            const QString mode = p.Mode == TPlParamMode::pmIn ? QStringLiteral("IN")
+                                 : p.Mode == TPlParamMode::pmOut ? QStringLiteral("OUT")
+                                                                 : QStringLiteral("IN/OUT");
+            addArg(p.Name.Name, ++position, &p.Type, mode, p.Default != nullptr);
+        }
+        if (sub->Params.empty() && !sub->ReturnType) {
+            addArg(QVariant(), 1, nullptr, QString(), false);
+        }
+    }
+}
+
+// Whether the session's warning setting enables a category of PLW warnings.
+bool StWarningsEnabled(TSessionImpl &s, const QString &category)
+{
+    const QString setting = PlsqlStateOf(s).WarningSetting;
+    bool on = false;
+    for (const QString &item : setting.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = item.trimmed();
+        if (t == QLatin1String("ENABLE:ALL") || t == QStringLiteral("ENABLE:") + category) {
+            on = true;
+        } else if (t == QLatin1String("DISABLE:ALL") || t == QStringLiteral("DISABLE:") + category) {
+            on = false;
+        }
+    }
+    return on;
+}
+
+// Compiles the stored unit OBJ from its source, records its errors, dependencies and status.
+// Returns true when it compiled. Runs inside the caller's write transaction.
+bool StCompile(TSessionImpl &s, const TStObject &obj)
+{
+    TPlsqlStoredCache &cache = StCache(s);
+    const QString key = obj.Owner + QLatin1Char('.') + obj.Name;
+    std::vector<TStError> errors;
+    std::set<TStResolver::TDep> deps;
+    auto parsed = StParse(s.Conn, obj.Id);
+    TStResolver resolver(s);
+    resolver.Deps = &deps;
+    resolver.Self = key;
+    const bool wasCompiling = cache.Compiling.count(key) > 0;
+    cache.Compiling.insert(key);
+    if (!parsed->Parse.Ok()) {
+        errors.push_back(StErrorOf(*parsed->Parse.Error));
+    } else if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") ||
+               obj.Type == QLatin1String("PACKAGE") || obj.Type == QLatin1String("PACKAGE BODY")) {
+        std::shared_ptr<TStParsed> spec = parsed;
+        std::shared_ptr<TStParsed> body;
+        if (obj.Type == QLatin1String("PACKAGE BODY")) {
+            body = parsed;
+            const std::optional<TStObject> specObj = StFind(s.Conn, obj.Owner, obj.Name, QStringLiteral("PACKAGE"));
+            spec = specObj ? StParse(s.Conn, specObj->Id) : nullptr;
+            if (!spec || !spec->Parse.Ok() || (specObj && specObj->Status != QLatin1String("VALID"))) {
+                TStError e;
+                e.Number = spec ? 905 : 304;
+                e.Text = spec ? QStringLiteral("PLS-00905: object %1 is invalid").arg(key)
+                              : QStringLiteral("PLS-00304: cannot compile body of '%1' without its specification").arg(obj.Name);
+                errors.push_back(e);
+                spec.reset();
+            }
+            deps.insert({obj.Owner, obj.Name, QStringLiteral("PACKAGE")});
+        }
+        if (spec) {
+            std::vector<TPlsqlUnit::TError> unitErrors;
+            TPlsqlUnit::Compile(key, *spec->Parse.Unit, spec->Statement, body ? body->Parse.Unit.get() : nullptr,
+                                body ? body->Statement : QString(), &resolver, unitErrors);
+            for (const TPlsqlUnit::TError &e : unitErrors) {
+                if (e.InBody == (body != nullptr) || !body) {
+                    errors.push_back(StErrorOf(e.Error));
+                }
+            }
+        }
+    }
+    if (!wasCompiling) {
+        cache.Compiling.erase(key);
+    }
+    bool failed = false;
+    for (const TStError &e : errors) {
+        failed = failed || !e.Warning;
+    }
+    if (!failed && parsed->Parse.Ok() && obj.Type != QLatin1String("PACKAGE BODY") && obj.Type != QLatin1String("TYPE BODY") &&
+        StWarningsEnabled(s, QStringLiteral("SEVERE")) &&
+        !parsed->Statement.left(parsed->Statement.indexOf(QRegularExpression(QStringLiteral("\\b(IS|AS)\\b"),
+                                                                           QRegularExpression::CaseInsensitiveOption)))
+             .contains(QRegularExpression(QStringLiteral("\\bAUTHID\\b"), QRegularExpression::CaseInsensitiveOption))) {
+        TStError w;
+        w.Warning = true;
+        w.Number = 5018;
+        w.Text = QStringLiteral("PLW-05018: unit %1 omitted optional AUTHID clause; default value DEFINER used").arg(obj.Name);
+        errors.insert(errors.begin(), w);
+    }
+    StWriteErrors(s.Conn, obj, errors);
+    StWriteDeps(s.Conn, obj, deps);
+    if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") || obj.Type == QLatin1String("PACKAGE")) {
+        StWriteSignatures(s.Conn, obj, *parsed);
+    }
+    SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET status = '%1' WHERE obj_id = %2")
+                        .arg(failed ? QStringLiteral("INVALID") : QStringLiteral("VALID"))
+                        .arg(obj.Id));
+    StBumpVersion(s.Conn, obj.Id);
+    StBump();
+    return !failed;
+}
+
+// Runs fn with the write lock: inside the session's open transaction, or in a transaction of
+// its own that commits.
+void StWithWrite(TSessionImpl &s, const std::function<void()> &fn)
+{
+    if (s.InTransaction) {
+        fn();
+        return;
+    }
+    s.BeginWrite(true);
+    try {
+        fn();
+        s.Commit();
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+}
+
+// The unit OWNER.NAME as the session runs it. With compile, an INVALID unit is compiled first and
+// the program made; without, only its specification is parsed (enough to compile a caller).
+std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QString &name, bool compile)
+{
+    TPlsqlStoredCache &cache = StCache(s);
+    const QString key = owner + QLatin1Char('.') + name;
+    const quint64 generation = StGeneration.load();
+    auto it = cache.Units.find(key);
+    if (it != cache.Units.end() && it->second->CheckedAt == generation && (!compile || it->second->Program || it->second->Broken)) {
+        return it->second;
+    }
+    const QString type = StCallableType(s.Conn, owner, name);
+    if (type.isEmpty()) {
+        cache.Units.erase(key);
+        return nullptr;
+    }
+    std::optional<TStObject> spec = StFind(s.Conn, owner, name, type);
+    const QString bodyType = QStringLiteral("PACKAGE BODY");
+    std::optional<TStObject> body = type == QLatin1String("PACKAGE") ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
+    if (compile && !cache.Compiling.count(key)) {
+        if (spec->Status != QLatin1String("VALID")) {
+            StWithWrite(s, [&] { StCompile(s, *spec); });
+            spec = StFind(s.Conn, owner, name, type);
+            body = type == QLatin1String("PACKAGE") ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
+        }
+        if (body && spec->Status == QLatin1String("VALID") && body->Status != QLatin1String("VALID")) {
+            StWithWrite(s, [&] { StCompile(s, *body); });
+            body = StFind(s.Conn, owner, name, bodyType);
+        }
+    }
+    const QString stamp = QStringLiteral("%1:%2:%3:%4")
+                              .arg(spec->Version)
+                              .arg(spec->Status)
+                              .arg(body ? body->Version : -1)
+                              .arg(body ? body->Status : QString());
+    std::shared_ptr<TStEntry> entry;
+    it = cache.Units.find(key);
+    if (it != cache.Units.end() && it->second->Stamp == stamp) {
+        entry = it->second;  // unchanged: the package keeps its state
+    } else {
+        entry = std::make_shared<TStEntry>();
+        entry->Owner = owner;
+        entry->Name = name;
+        entry->Type = type;
+        entry->Stamp = stamp;
+        entry->Spec = StParse(s.Conn, spec->Id);
+        cache.Units[key] = entry;
+    }
+    entry->CheckedAt = generation;
+    entry->SpecValid = spec->Status == QLatin1String("VALID");
+    if (compile && !entry->Program && !entry->Broken) {
+        entry->Broken = true;
+        if (spec->Status == QLatin1String("VALID") && entry->Spec->Parse.Ok() &&
+            (!body || body->Status == QLatin1String("VALID"))) {
+            if (body && !entry->Body) {
+                entry->Body = StParse(s.Conn, body->Id);
+            }
+            std::vector<TPlsqlUnit::TError> errors;
+            TStResolver resolver(s);
+            resolver.Self = key;
+            entry->Program = TPlsqlUnit::Compile(key, *entry->Spec->Parse.Unit, entry->Spec->Statement,
+                                                 entry->Body && entry->Body->Parse.Ok() ? entry->Body->Parse.Unit.get() : nullptr,
+                                                 entry->Body ? entry->Body->Statement : QString(), &resolver, errors);
+            entry->Broken = !entry->Program;
+        }
+    }
+    return entry;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Functions called from SQL: brv_plcall('NAME' | 'PKG.NAME' | .., arguments...)
+
+TPlValue StFromSqlite(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return TPlValue::Int(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return TPlValue::Double(sqlite3_value_double(v));
+    case SQLITE_NULL: return TPlValue();
+    case SQLITE_BLOB:
+        return TPlValue::Str(QString::fromLatin1(
+            QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper()));
+    default: {
+        const QString text =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        return date.match(text).hasMatch() ? TPlValue::Date(text) : TPlValue::Str(text);
+    }
+    }
+}
+
+void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    try {
+        TPlsqlStoredCache &cache = StCache(*session);
+        const quint64 generation = StGeneration.load();
+        auto &slot = cache.SqlFunctions[key];
+        if (slot.first != generation || slot.second.empty()) {
+            slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
+            slot.first = generation;
+        }
+        std::vector<TPlValue> args;
+        for (int i = 1; i < argc; ++i) {
+            args.push_back(StFromSqlite(argv[i]));
+        }
+        TPlExternalSubPtr chosen;
+        for (const TPlExternalSubPtr &sub : slot.second) {
+            if (sub->Invalid) {
+                throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
+            }
+            if (!sub->IsFunction || sub->Params.size() < args.size()) {
+                continue;
+            }
+            bool ok = true;
+            for (size_t p = 0; p < sub->Params.size(); ++p) {
+                ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
+                if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
+                    bool isNumber = false;
+                    args[p].S.toDouble(&isNumber);
+                    ok = isNumber || slot.second.size() == 1;
+                }
+            }
+            if (ok) {
+                chosen = sub;
+                break;
+            }
+        }
+        if (!chosen) {
+            throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                                         .arg(key.section(QLatin1Char('.'), -1)));
+        }
+        std::vector<bool> given(chosen->Params.size(), false);
+        for (size_t i = 0; i < args.size(); ++i) {
+            given[i] = true;
+        }
+        args.resize(chosen->Params.size());
+        TPlsqlRunContext ctx;
+        ctx.Cancel = &session->Cancel;
+        ctx.Session = session->Owner;
+        ctx.Output = &PlsqlServerOutput(*session);
+        ctx.Scratch = session->Conn;
+        ctx.Functions = &session->Context;
+        ctx.Host = session;
+        TPlValue result;
+        try {
+            PlsqlRunGuarded([&] { result = chosen->Invoke(ctx, args, given); });
+        } catch (const EPlsqlRuntime &e) {
+            if (e.Code == 1403) {
+                sqlite3_result_null(sctx);  // NO_DATA_FOUND from a function in SQL is NULL
+                return;
+            }
+            const QByteArray msg = e.Message.toUtf8();
+            sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+            return;
+        }
+        switch (result.Kind) {
+        case TPlValue::vkNull: sqlite3_result_null(sctx); break;
+        case TPlValue::vkInt: sqlite3_result_int64(sctx, result.I); break;
+        case TPlValue::vkDouble: sqlite3_result_double(sctx, result.D); break;
+        case TPlValue::vkBool:
+            sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
+            break;
+        default: {
+            const QByteArray text = result.S.toUtf8();
+            sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        }
+    } catch (const EEngineError &e) {
+        const QByteArray msg = e.Message().toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(sctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(sctx, "ORA-06550: PL/SQL call failed", -1);
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void PlsqlCreateCatalog(sqlite3 *db)
+{
+    SqlExec(db, QString::fromLatin1(R"SQL(
+CREATE TABLE brv_source(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  line INTEGER NOT NULL, text TEXT, PRIMARY KEY(obj_id, line));
+CREATE TABLE brv_errors(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  sequence INTEGER NOT NULL, line INTEGER NOT NULL, position INTEGER NOT NULL, text TEXT NOT NULL,
+  attribute TEXT NOT NULL, message_number INTEGER, PRIMARY KEY(obj_id, sequence));
+CREATE TABLE brv_dependencies(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, name TEXT NOT NULL, type TEXT NOT NULL,
+  referenced_owner TEXT NOT NULL, referenced_name TEXT NOT NULL, referenced_type TEXT NOT NULL,
+  referenced_link_name TEXT, dependency_type TEXT NOT NULL DEFAULT 'HARD');
+CREATE INDEX brv_dependencies_ref ON brv_dependencies(referenced_owner, referenced_name);
+CREATE TABLE brv_procedures(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, object_name TEXT NOT NULL, procedure_name TEXT,
+  subprogram_id INTEGER NOT NULL, overload TEXT, object_type TEXT NOT NULL, deterministic TEXT NOT NULL DEFAULT 'NO',
+  pipelined TEXT NOT NULL DEFAULT 'NO', authid TEXT NOT NULL DEFAULT 'DEFINER');
+CREATE TABLE brv_arguments(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, object_name TEXT NOT NULL, package_name TEXT, overload TEXT,
+  subprogram_id INTEGER NOT NULL, argument_name TEXT, position INTEGER NOT NULL, sequence INTEGER NOT NULL,
+  data_level INTEGER NOT NULL DEFAULT 0, data_type TEXT, defaulted TEXT NOT NULL DEFAULT 'N', in_out TEXT,
+  data_length INTEGER, data_precision INTEGER, data_scale INTEGER, type_name TEXT, pls_type TEXT);
+CREATE TABLE brv_plsql(
+  obj_id INTEGER PRIMARY KEY, version INTEGER NOT NULL DEFAULT 1, plsql_debug TEXT NOT NULL DEFAULT 'FALSE');
+)SQL"));
+}
+
+TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
+{
+    TPlsqlStoredCache &cache = StCache(session);
+    if (!cache.Resolver) {
+        cache.Resolver = std::make_unique<TStResolver>(session);
+    }
+    return cache.Resolver.get();
+}
+
+void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:(?:NON)?EDITIONABLE\\s+)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    const int unitOffset = m.hasMatch() ? int(m.capturedEnd()) : 0;
+    const bool orReplace = sql.left(unitOffset).contains(QRegularExpression(QStringLiteral("\\bREPLACE\\b"),
+                                                                              QRegularExpression::CaseInsensitiveOption));
+    // The unit's kind and name come from the SQL parser's recognition of the statement.
+    TParseResult parsed = ParseStatement(sql);
+    if (!parsed.Ok()) {
+        const TSqlError &e = *parsed.Error;
+        throw EEngineError(e.OraCode, e.Message, e.Offset);
+    }
+    const auto *u = parsed.Statement->As<TPlsqlUnitStmt>();
+    if (!u) {
+        throw EEngineError(900, QStringLiteral("invalid SQL statement"));
+    }
+    const QString type = u->UnitType;
+    if (!StIsCodeType(type)) {
+        throw EEngineError(3001, QStringLiteral("unimplemented feature"), u->Offset);
+    }
+    const QString owner = u->Name.Schema.IsEmpty() ? s.Schema : u->Name.Schema.Name;
+    const QString name = u->Name.Name.Name;
+    // Privileges: CREATE <kind> in one's own schema, CREATE ANY <kind> in another.
+    const QString kind = type.startsWith(QLatin1String("TYPE")) ? QStringLiteral("TYPE")
+                         : type == QLatin1String("TRIGGER")     ? QStringLiteral("TRIGGER")
+                                                                : QStringLiteral("PROCEDURE");
+    if (s.User != QLatin1String("SYS")) {
+        const bool own = owner == s.User;
+        if (!(own && s.HasSystemPrivilege(QStringLiteral("CREATE ") + kind)) &&
+            !s.HasSystemPrivilege(QStringLiteral("CREATE ANY ") + kind)) {
+            throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+        }
+    }
+    QString source = sql.mid(unitOffset);
+    while (!source.isEmpty() && (source.back().isSpace() || source.back() == u'/')) {
+        source.chop(1);
+    }
+    s.Commit();
+    s.BeginWrite(false);
+    bool ok = true;
+    try {
+        if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {owner}).isValid()) {
+            throw EEngineError(1918, QStringLiteral("user '%1' does not exist").arg(owner));
+        }
+        // Another object of that name (a package and its body, a type and its body share one).
+        const QString partner = type.endsWith(QLatin1String(" BODY")) ? type.left(type.size() - 5) : type + QStringLiteral(" BODY");
+        TSqlStmt clash(s.Conn, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                              "object_type NOT IN (?, ?) AND object_type NOT IN ('INDEX', 'TRIGGER', 'CONSTRAINT') "
+                                              "AND ? <> 'TRIGGER'"));
+        clash.Bind(1, owner).Bind(2, name).Bind(3, type).Bind(4, partner).Bind(5, type);
+        if (clash.Step()) {
+            throw EEngineError(955, QStringLiteral("name is already used by an existing object"), u->Name.Offset);
+        }
+        std::optional<TStObject> obj = StFind(s.Conn, owner, name, type);
+        const QString now = TCatalog::Now();
+        if (obj) {
+            if (!orReplace) {
+                throw EEngineError(955, QStringLiteral("name is already used by an existing object"), u->Name.Offset);
+            }
+            SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1, timestamp = %1 WHERE obj_id = %2")
+                                .arg(SqlText(now))
+                                .arg(obj->Id));
+        } else {
+            TCatalog cat(s.Conn);
+            const long long id = cat.AddObject(owner, name, type, QString());
+            obj = TStObject{id, owner, name, type, QStringLiteral("VALID"), 0};
+        }
+        SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1").arg(obj->Id));
+        TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_source(obj_id, owner, name, type, line, text) VALUES(?, ?, ?, ?, ?, ?)"));
+        int line = 0;
+        int from = 0;
+        while (from <= source.size()) {
+            int end = int(source.indexOf(QLatin1Char('\n'), from));
+            const QString text = end < 0 ? source.mid(from) : source.mid(from, end - from + 1);
+            ins.Bind(1, obj->Id).Bind(2, owner).Bind(3, name).Bind(4, type).Bind(5, ++line).Bind(6, text);
+            ins.Run();
+            ins.Reset();
+            if (end < 0) {
+                break;
+            }
+            from = end + 1;
+        }
+        ok = StCompile(s, *obj);
+        if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
+            // the body is compiled against the new specification
+            if (std::optional<TStObject> body = StFind(s.Conn, owner, name, partner)) {
+                StCompile(s, *body);
+            }
+        }
+        if (!type.endsWith(QLatin1String(" BODY"))) {
+            StInvalidateDependents(s.Conn, owner, name);
+        }
+        s.Commit();
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+    if (!ok) {
+        throw EEngineError(24344, QStringLiteral("success with compilation error"));
+    }
+}
+
+bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
+{
+    const QString type = drop.ObjectType;
+    if (!StIsCodeType(type)) {
+        return false;
+    }
+    const QString owner = drop.Name.Schema.IsEmpty() ? s.Schema : drop.Name.Schema.Name;
+    const QString name = drop.Name.Name.Name;
+    const QString kind = type.startsWith(QLatin1String("TYPE")) ? QStringLiteral("TYPE")
+                         : type == QLatin1String("TRIGGER")     ? QStringLiteral("TRIGGER")
+                                                                : QStringLiteral("PROCEDURE");
+    s.Commit();
+    s.BeginWrite(false);
+    try {
+        const std::optional<TStObject> obj = StFind(s.Conn, owner, name, type);
+        if (!obj) {
+            const QString shown = type.endsWith(QLatin1String(" BODY")) ? type.left(type.size() - 5) : type;
+            throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name), drop.Name.Offset);
+        }
+        if (s.User != QLatin1String("SYS") && owner != s.User &&
+            !s.HasSystemPrivilege(QStringLiteral("DROP ANY ") + kind)) {
+            throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+        }
+        std::vector<long long> ids{obj->Id};
+        if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
+            if (std::optional<TStObject> body = StFind(s.Conn, owner, name, type + QStringLiteral(" BODY"))) {
+                ids.push_back(body->Id);
+            }
+        }
+        for (long long id : ids) {
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
+                                           "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
+                                           "DELETE FROM brv_procedures WHERE obj_id = %1; DELETE FROM brv_arguments WHERE obj_id = %1; "
+                                           "DELETE FROM brv_tab_privs WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
+                                .arg(id));
+        }
+        if (!type.endsWith(QLatin1String(" BODY"))) {
+            StInvalidateDependents(s.Conn, owner, name);
+        }
+        StBump();
+        s.Commit();
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+    return true;
+}
+
+bool PlsqlIsAlterUnit(const QString &sql)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(sql).hasMatch();
+}
+
+void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s+(?:(\"[^\"]+\"|[A-Za-z][\\w$#]*)\\s*\\.\\s*)?"
+                       "(\"[^\"]+\"|[A-Za-z][\\w$#]*)\\s+(.*?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch()) {
+        throw EEngineError(922, QStringLiteral("missing or invalid option"));
+    }
+    auto ident = [](const QString &t) { return t.startsWith(QLatin1Char('"')) ? t.mid(1, t.size() - 2) : t.toUpper(); };
+    const QString kind = m.captured(1).toUpper();
+    const QString owner = m.captured(2).isEmpty() ? s.Schema : ident(m.captured(2));
+    const QString name = ident(m.captured(3));
+    const QStringList words = m.captured(4).toUpper().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty() || (words[0] != QLatin1String("COMPILE") && words[0] != QLatin1String("ENABLE") &&
+                            words[0] != QLatin1String("DISABLE") && words[0] != QLatin1String("EDITIONABLE") &&
+                            words[0] != QLatin1String("NONEDITIONABLE"))) {
+        throw EEngineError(922, QStringLiteral("missing or invalid option"));
+    }
+    s.Commit();
+    s.BeginWrite(false);
+    bool ok = true;
+    try {
+        const std::optional<TStObject> obj = StFind(s.Conn, owner, name, kind);
+        if (!obj) {
+            throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name));
+        }
+        if (s.User != QLatin1String("SYS") && owner != s.User &&
+            !s.HasSystemPrivilege(QStringLiteral("ALTER ANY ") + (kind == QLatin1String("PACKAGE") || kind == QLatin1String("FUNCTION")
+                                                                      ? QStringLiteral("PROCEDURE")
+                                                                      : kind))) {
+            throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+        }
+        if (words[0] == QLatin1String("COMPILE")) {
+            const bool debug = words.contains(QStringLiteral("DEBUG"));
+            const bool bodyOnly = words.contains(QStringLiteral("BODY"));
+            const bool specOnly = words.contains(QStringLiteral("SPECIFICATION"));
+            std::vector<TStObject> targets;
+            if (!bodyOnly) {
+                targets.push_back(*obj);
+            }
+            if (!specOnly && (kind == QLatin1String("PACKAGE") || kind == QLatin1String("TYPE"))) {
+                if (std::optional<TStObject> body = StFind(s.Conn, owner, name, kind + QStringLiteral(" BODY"))) {
+                    targets.push_back(*body);
+                } else if (bodyOnly) {
+                    throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name));
+                }
+            }
+            for (const TStObject &t : targets) {
+                ok = StCompile(s, t) && ok;
+                SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
+                                    .arg(debug ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                    .arg(t.Id));
+                SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2")
+                                    .arg(SqlText(TCatalog::Now()))
+                                    .arg(t.Id));
+            }
+            if (!bodyOnly) {
+                StInvalidateDependents(s.Conn, owner, name);
+            }
+        }
+        s.Commit();
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+    if (!ok) {
+        throw EEngineError(24344, QStringLiteral("success with compilation error"));
+    }
+}
+
+void PlsqlObjectChanged(TSessionImpl &s, const QString &owner, const QString &name)
+{
+    if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_dependencies WHERE referenced_owner = ? AND referenced_name = ?"),
+                   {owner, name})
+             .isValid()) {
+        return;
+    }
+    StWithWrite(s, [&] { StInvalidateDependents(s.Conn, owner, name); });
+}
+
+bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass)
+{
+    TStResolver &resolver = static_cast<TStResolver &>(*PlsqlSessionResolver(s));
+    const std::vector<TPlExternalSubPtr> subs = resolver.FindSubprograms(parts);
+    bool function = false;
+    *returnClass = -1;
+    for (const TPlExternalSubPtr &sub : subs) {
+        function = function || sub->IsFunction || sub->Invalid;
+        if (sub->IsFunction) {
+            *returnClass = *returnClass < 0 || *returnClass == sub->ReturnClass ? sub->ReturnClass : 0;
+        }
+    }
+    *returnClass = std::max(*returnClass, 0);
+    if (!function) {
+        return false;
+    }
+    *key = parts.join(QLatin1Char('.'));
+    TPlsqlStoredCache &cache = StCache(s);
+    if (!cache.SqlFunctionRegistered) {
+        sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
+        cache.SqlFunctionRegistered = true;
+    }
+    return true;
+}
+
+}  // namespace engine

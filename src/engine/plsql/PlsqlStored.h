@@ -1,0 +1,47 @@
+#pragma once
+
+// Stored PL/SQL units: CREATE / ALTER .. COMPILE / DROP of procedures, functions, packages,
+// triggers and types, their source, errors and dependencies in the catalogue, and the compiled
+// units each session keeps with its package state.
+
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace engine {
+
+class TSessionImpl;
+struct TDropStmt;
+
+// The catalogue tables of stored code (brv_source, brv_errors, brv_dependencies, brv_plsql,
+// brv_triggers, brv_trigger_cols).
+void PlsqlCreateCatalog(sqlite3 *db);
+
+// The resolver of stored code and built-ins for code compiled on the session.
+TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session);
+
+// CREATE [OR REPLACE] [EDITIONABLE|NONEDITIONABLE] PROCEDURE / FUNCTION / PACKAGE [BODY] /
+// TRIGGER / TYPE [BODY]. A unit that does not compile is stored INVALID with its errors and the
+// statement fails with ORA-24344.
+void PlsqlCreateUnit(TSessionImpl &session, const QString &sql);
+
+// DROP of a stored unit; false when the statement drops another kind of object.
+bool PlsqlDropUnit(TSessionImpl &session, const TDropStmt &drop);
+
+// ALTER PROCEDURE / FUNCTION / PACKAGE / TRIGGER / TYPE .. COMPILE (or ENABLE / DISABLE for
+// triggers).
+bool PlsqlIsAlterUnit(const QString &sql);
+void PlsqlAlterUnit(TSessionImpl &session, const QString &sql);
+
+// After DDL changed or dropped OWNER.NAME: the units that depend on it become INVALID.
+void PlsqlObjectChanged(TSessionImpl &session, const QString &owner, const QString &name);
+
+// A function callable from SQL: NAME, PKG.NAME, SCHEMA.NAME or SCHEMA.PKG.NAME. Sets key to
+// what brv_plcall() takes, returnClass to what it returns (1 number, 2 text, 4 date, 0 unknown)
+// and makes sure the session's connection has brv_plcall.
+bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass);
+
+}  // namespace engine
