@@ -3,6 +3,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
 #include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/SqliteUtil.h"
 
 #include <QThread>
@@ -319,6 +320,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_schema", 0, SQLITE_UTF8, &s, FnCurrentSchema, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_nextval", 2, SQLITE_UTF8, &s, FnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
+    PlsqlRegisterSessionFunctions(s);
     return session;
 }
 

@@ -677,7 +677,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
 
 TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
 {
-    CheckTablesExist(s.Statement.get());
+    CheckTables(s);
     auto c = std::make_unique<TCSqlStmt>();
     c->Text = CompileSqlText(s.Text, s.Offset, s.Statement.get());
     return c;
@@ -707,7 +707,6 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
             d.Offset, 999,
             QStringLiteral("implementation restriction (may be temporary) cursor without a query"));
     }
-    CheckTablesExist(d.Query.get());
     const int from = d.Query->Offset;
     const int to = d.Query->End();
     def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr);

@@ -217,23 +217,6 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
     slot = std::move(v);
 }
 
-TPlValue PlStringTable(const QStringList &lines)
-{
-    static const TPlTypeInfoPtr type = [] {
-        auto info = std::make_shared<TPlTypeInfo>();
-        info->Kind = TPlTypeInfo::ckAssoc;
-        info->Name = QStringLiteral("CHARARR");
-        info->Element.Kind = TPlTypeKind::tkString;
-        return TPlTypeInfoPtr(info);
-    }();
-    auto table = std::make_shared<TPlCollection>();
-    table->Type = type;
-    for (int i = 0; i < lines.size(); ++i) {
-        table->Items[i + 1] = TPlValue::Str(lines[i]);
-    }
-    return TPlValue::Composite(std::move(table));
-}
-
 TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt)
 {
     auto info = std::make_shared<TPlTypeInfo>();

@@ -159,7 +159,6 @@ struct TCVar : TCExpr {
 
 struct TCBlock;
 struct TCCall;
-struct TPlOutTarget;
 struct TCLValue;
 struct TCSqlText;
 struct TPlTypeInfo;
@@ -231,8 +230,6 @@ struct TPlCursor : TPlComposite {
 // A fresh value for a variable of a composite type (a record of NULL fields, an empty
 // associative array, a closed cursor; NULL for nested tables and varrays).
 void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type);
-// An index-by table of strings with subscripts 1..n (DBMS_OUTPUT.GET_LINES).
-TPlValue PlStringTable(const QStringList &lines);
 // A record type made of a statement's result columns.
 TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt);
 // The record made from the current row of a statement.
@@ -304,6 +301,8 @@ struct ECompile {
     QString Facility = QStringLiteral("PLS");
 };
 
+struct TPlOutTarget;
+
 struct TPlSymbol {
     enum TKind { syVar, syConst, syException, sySubprogram, syType } Kind = syVar;
     int Level = 0;
@@ -334,6 +333,7 @@ public:
     int ClassOf(const TExprNode *e);
     TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
                               int offset, bool asStatement);
+    bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);
     TPlExternalVarPtr PlExternalException(const std::vector<TIdent> &name)
     {
         QStringList parts;
@@ -343,7 +343,6 @@ public:
         TPlExternalVarPtr v = Names().FindVariable(parts);
         return v && v->IsException ? v : nullptr;
     }
-    bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);
 
     struct TScope {
         std::unordered_map<QString, TPlSymbol> Names;
@@ -468,7 +467,32 @@ public:
 
     // ---- statements
     TCStmtPtr CompileStmt(const TPlStmt &s);
-    TCStmtList CompileList(const TPlStmtList &list);
+    static TCStmtPtr NullStatement();
+    // Stored code: every table a SQL statement names must exist (ORA-00942 otherwise).
+    void CheckTables(const TPlSqlStmt &s);
+    TCStmtList CompileList(const TPlStmtList &list)
+    {
+        TCStmtList out;
+        out.reserve(list.size());
+        for (const auto &s : list) {
+            if (!Errors) {
+                out.push_back(CompileStmt(*s));
+                continue;
+            }
+            try {
+                out.push_back(CompileStmt(*s));
+            } catch (const ECompile &e) {
+                Errors->push_back(e);
+                if (e.Facility == QLatin1String("ORA")) {
+                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
+                } else if (e.Number != 103) {
+                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: Statement ignored"), QString()});
+                }
+                out.push_back(NullStatement());
+            }
+        }
+        return out;
+    }
     std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
     TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
     void CompileDecls(const TPlDeclList &decls, TCBlock &block);
@@ -500,7 +524,6 @@ public:
     // RETURNING INTO targets compiled into Into / Returning.
     std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast);
     TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
-    void CheckTablesExist(const TNode *statement);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
     // Builds the target path of an expression; false when it is no variable, bind or path.
     bool BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type);

@@ -1126,32 +1126,9 @@ int PlClassOfType(const TPlVarType &t);
 // ---------------------------------------------------------------------------------------------
 // Compiler
 
+
 TPlCompiler::TPlCompiler(const QString &text) : FText(text) {}
 TPlCompiler::~TPlCompiler() = default;
-
-TCStmtList TPlCompiler::CompileList(const TPlStmtList &list)
-{
-    TCStmtList out;
-    out.reserve(list.size());
-    for (const auto &s : list) {
-        if (!Errors) {
-            out.push_back(CompileStmt(*s));
-            continue;
-        }
-        try {
-            out.push_back(CompileStmt(*s));
-        } catch (const ECompile &e) {
-            Errors->push_back(e);
-            if (e.Facility == QLatin1String("ORA")) {
-                Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
-            } else if (e.Number != 103) {
-                Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: Statement ignored"), QString()});
-            }
-            out.push_back(std::make_unique<TCNull>());
-        }
-    }
-    return out;
-}
 
 TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
 {
@@ -1174,6 +1151,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             lit->Value = ok ? TPlValue::Int(i) : PlNormalizeDouble(l->Value.toDouble());
             break;
         }
+        case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
         default: lit->Value = TPlValue::Str(l->Value); break;
         }
         return lit;
@@ -1771,12 +1749,12 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 
 // The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
 // turned into a bind (columns are not known here, so a variable named like a column wins).
-// Every table a statement names must exist when stored code is compiled.
-void TPlCompiler::CheckTablesExist(const TNode *statement)
+void TPlCompiler::CheckTables(const TPlSqlStmt &s)
 {
     if (Resolver) {
+        // Every table the statement names must exist when stored code is compiled.
         int missing = -1;
-        VisitTree(statement, [&](const TNode *n) {
+        VisitTree(s.Statement.get(), [&](const TNode *n) {
             const auto *t = n->As<TTableNameRef>();
             if (!t || missing >= 0 || !t->Name.DbLink.isEmpty()) {
                 return;
@@ -1798,7 +1776,6 @@ void TPlCompiler::CheckTablesExist(const TNode *statement)
 
 TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
 {
-    CheckTablesExist(s.Statement.get());
     auto c = std::make_unique<TCSql>();
     int cutFrom = -1;
     int cutTo = -1;
@@ -1934,11 +1911,27 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         const auto &a = *s.As<TPlAssignStmt>();
         const auto *simpleBind = a.Target->As<TBindExpr>();
         const auto *simpleRef = a.Target->As<TColumnRefExpr>();
-        int localUp = 0;
-        const bool local = simpleRef && !simpleRef->Parts.empty() && Find(simpleRef->Parts[0].Name, &localUp);
+        if (int up0 = 0; simpleRef && simpleRef->Parts.size() >= 2 && !Find(simpleRef->Parts[0].Name, &up0)) {
+            // a variable of a package: pkg.v := ..
+            QStringList parts;
+            for (const TIdent &i : simpleRef->Parts) {
+                parts << i.Name;
+            }
+            if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
+                if (v->Constant) {
+                    Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                    .arg(parts.join(QLatin1Char('.'))));
+                }
+                auto e = std::make_unique<TCExternalVarSet>();
+                e->Var = std::move(v);
+                e->Value = CompileExpr(a.Value.get());
+                out = std::move(e);
+                break;
+            }
+        }
         if (!(simpleBind && simpleBind->Fields.empty() && !simpleBind->Index) &&
-            !(simpleRef && (simpleRef->Parts.size() == 1 || !local))) {
-            out = CompileCompositeAssign(a);  // r.f, a(i), a(i).f, :t(i)
+            !(simpleRef && simpleRef->Parts.size() == 1)) {
+            out = CompileCompositeAssign(a);
             break;
         }
         auto c = std::make_unique<TCAssign>();
@@ -1948,23 +1941,6 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             const auto *ref = a.Target->As<TColumnRefExpr>();
             int up = 0;
             const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
-            if (!sym && ref && ref->Parts.size() >= 2) {
-                QStringList parts;
-                for (const TIdent &i : ref->Parts) {
-                    parts << i.Name;
-                }
-                if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
-                    if (v->Constant) {
-                        Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                                        .arg(parts.join(QLatin1Char('.'))));
-                    }
-                    auto e = std::make_unique<TCExternalVarSet>();
-                    e->Var = std::move(v);
-                    e->Value = CompileExpr(a.Value.get());
-                    out = std::move(e);
-                    break;
-                }
-            }
             if (!sym) {
                 if (ref && ref->Parts.size() == 1) {
                     Fail(a.Target->Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name));
@@ -2621,6 +2597,15 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
 [[noreturn]] void PlsqlRaise(int code, const QString &message)
 {
     throw EPlRaise{code, message.startsWith(QLatin1String("ORA-")) ? message : PlOraText(code, message), 0, {}};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+TCStmtPtr TPlCompiler::NullStatement()
+{
+    return std::make_unique<TCNull>();
 }
 
 }  // namespace engine
