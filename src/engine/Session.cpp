@@ -3,6 +3,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
 #include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/dict/Dictionary.h"
@@ -330,6 +331,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
+    PlsqlRegisterSessionFunctions(s);
     return session;
 }
 

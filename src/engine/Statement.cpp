@@ -9,6 +9,7 @@
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/Translator.h"
 #include "engine/sql/Parser.h"
 
@@ -182,6 +183,7 @@ void TStatementImpl::RunDml()
     sqlite3 *db = Session->Conn;
     Session->BeginWrite(!Tr.NoWait);
     Dyn.Written(*Session, Tr.Aliases);
+    PlsqlFireStatementTriggers(*Session, *Ast, true);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
@@ -220,6 +222,7 @@ void TStatementImpl::RunDml()
     if (multi) {
         Session->Exec(QStringLiteral("RELEASE brv_statement"));
     }
+    PlsqlFireStatementTriggers(*Session, *Ast, false);
 }
 
 void TStatementImpl::RunControl()

@@ -3,6 +3,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/dyn/DynamicViews.h"
+#include "engine/plsql/PlsqlInterp.h"
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>
@@ -175,7 +176,21 @@ void BiRegisterOutput()
               while (qint64(lines.size()) < limit && BiOutputTake(ctx, line)) {
                   lines << line;
               }
-              a[0] = lines.isEmpty() ? TPlValue() : TPlValue::Str(lines.join(kPlsqlArrayMark) + kPlsqlArrayMark);
+              // DBMSOUTPUT_LINESARRAY / CHARARR: an index-by table of the lines from 1
+              static const TPlTypeInfoPtr linesType = [] {
+                  auto info = std::make_shared<TPlTypeInfo>();
+                  info->Kind = TPlTypeInfo::ckAssoc;
+                  info->Name = QStringLiteral("DBMSOUTPUT_LINESARRAY");
+                  info->Element.Kind = TPlTypeKind::tkString;
+                  return TPlTypeInfoPtr(info);
+              }();
+              auto table = std::make_shared<TPlCollection>();
+              table->Type = linesType;
+              for (int i = 0; i < lines.size(); ++i) {
+                  table->Items[i + 1] = TPlValue::Str(lines[i]);
+              }
+              table->Size = lines.size();
+              a[0] = TPlValue::Composite(std::move(table));
               a[1] = TPlValue::Int(lines.size());
               return TPlValue();
           });

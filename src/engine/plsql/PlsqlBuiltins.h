@@ -12,9 +12,6 @@
 
 namespace engine {
 
-// Index-by tables of strings pass through a host bind as their elements joined by this mark.
-inline constexpr QChar kPlsqlArrayMark = QChar(0x1E);
-
 // The overloads of a built-in member: ["DBMS_OUTPUT", "PUT_LINE"], optionally led by "SYS".
 std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts);
 // Whether NAME is a built-in package (its members are not looked up as stored code).

@@ -1,5 +1,6 @@
 // Dictionary views over the catalogue of objects and stored code: ALL_/DBA_/USER_ OBJECTS,
-// SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, ALL_ARGUMENTS and PUBLIC_DEPENDENCY.
+// SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, TRIGGERS, TRIGGER_COLS, ALL_ARGUMENTS and
+// PUBLIC_DEPENDENCY.
 
 #include "engine/plsql/PlsqlDictionary.h"
 
@@ -164,6 +165,36 @@ void PlsqlBuildDictionary(TCatalog &cat)
           DcText("CHAR_USED", 1), DcNumber("ORIGIN_CON_ID")},
          true, true});
 
+    views.push_back(
+        {"TRIGGERS",
+         QStringLiteral("SELECT t.owner AS \"OWNER\", t.trigger_name AS \"TRIGGER_NAME\", CASE WHEN t.timing = 'INSTEAD OF' "
+                        "THEN 'INSTEAD OF' ELSE t.timing || CASE WHEN t.for_each_row = 'YES' THEN ' EACH ROW' ELSE ' STATEMENT' END "
+                        "END AS \"TRIGGER_TYPE\", t.triggering_event AS \"TRIGGERING_EVENT\", t.table_owner AS \"TABLE_OWNER\", "
+                        "t.base_object_type AS \"BASE_OBJECT_TYPE\", t.table_name AS \"TABLE_NAME\", NULL AS \"COLUMN_NAME\", "
+                        "'REFERENCING NEW AS ' || t.referencing_new || ' OLD AS ' || t.referencing_old AS \"REFERENCING_NAMES\", "
+                        "t.when_clause AS \"WHEN_CLAUSE\", t.status AS \"STATUS\", NULL AS \"DESCRIPTION\", 'PL/SQL     ' AS "
+                        "\"ACTION_TYPE\", t.trigger_body AS \"TRIGGER_BODY\", 'NO' AS \"CROSSEDITION\", CASE WHEN t.timing = 'BEFORE' "
+                        "AND t.for_each_row = 'NO' THEN 'YES' ELSE 'NO' END AS \"BEFORE_STATEMENT\", CASE WHEN t.timing = 'BEFORE' AND "
+                        "t.for_each_row = 'YES' THEN 'YES' ELSE 'NO' END AS \"BEFORE_ROW\", CASE WHEN t.timing = 'AFTER' AND "
+                        "t.for_each_row = 'YES' THEN 'YES' ELSE 'NO' END AS \"AFTER_ROW\", CASE WHEN t.timing = 'AFTER' AND "
+                        "t.for_each_row = 'NO' THEN 'YES' ELSE 'NO' END AS \"AFTER_STATEMENT\", CASE WHEN t.timing = 'INSTEAD OF' "
+                        "THEN 'YES' ELSE 'NO' END AS \"INSTEAD_OF_ROW\", 'YES' AS \"FIRE_ONCE\", 'NO' AS \"APPLY_SERVER_ONLY\" "
+                        "FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1"),
+         {DcText("OWNER", 128), DcText("TRIGGER_NAME", 128), DcText("TRIGGER_TYPE", 16), DcText("TRIGGERING_EVENT", 246),
+          DcText("TABLE_OWNER", 128), DcText("BASE_OBJECT_TYPE", 18), DcText("TABLE_NAME", 128), DcText("COLUMN_NAME", 4000),
+          DcText("REFERENCING_NAMES", 422), DcText("WHEN_CLAUSE", 4000), DcText("STATUS", 8), DcText("DESCRIPTION", 4000),
+          DcText("ACTION_TYPE", 11), DcColumn("TRIGGER_BODY", TOraType::Simple(TOraTypeCode::otLong)), DcText("CROSSEDITION", 7),
+          DcText("BEFORE_STATEMENT", 3), DcText("BEFORE_ROW", 3), DcText("AFTER_ROW", 3), DcText("AFTER_STATEMENT", 3),
+          DcText("INSTEAD_OF_ROW", 3), DcText("FIRE_ONCE", 3), DcText("APPLY_SERVER_ONLY", 3)}});
+    views.push_back(
+        {"TRIGGER_COLS",
+         QStringLiteral("SELECT t.owner AS \"TRIGGER_OWNER\", t.trigger_name AS \"TRIGGER_NAME\", t.table_owner AS \"TABLE_OWNER\", "
+                        "t.table_name AS \"TABLE_NAME\", c.column_name AS \"COLUMN_NAME\", 'YES' AS \"COLUMN_LIST\", "
+                        "'NEW IN OUT' AS \"COLUMN_USAGE\" FROM brv_trigger_cols c JOIN brv_triggers t ON t.obj_id = c.obj_id "
+                        "JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1"),
+         {DcText("TRIGGER_OWNER", 128), DcText("TRIGGER_NAME", 128), DcText("TABLE_OWNER", 128), DcText("TABLE_NAME", 128),
+          DcText("COLUMN_NAME", 4000), DcText("COLUMN_LIST", 3), DcText("COLUMN_USAGE", 17)},
+         false});
     for (const TDcView &v : views) {
         const QString name = QString::fromLatin1(v.Name);
         DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);

@@ -6,7 +6,8 @@ namespace engine {
 
 class TCatalog;
 
-// ALL_/DBA_/USER_ OBJECTS, SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, ALL_ARGUMENTS and
+// ALL_/DBA_/USER_ OBJECTS, SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, TRIGGERS, TRIGGER_COLS,
+// ALL_ARGUMENTS and
 // PUBLIC_DEPENDENCY, owned by SYS with public synonyms.
 void PlsqlBuildDictionary(TCatalog &cat);
 

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
@@ -18,6 +19,112 @@ TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session)
     }
     return *static_cast<TPlsqlSessionState *>(session.PlsqlState.get());
 }
+
+namespace {
+
+bool PlHostIsText(TOraTypeCode code)
+{
+    return code == TOraTypeCode::otVarchar2 || code == TOraTypeCode::otNVarchar2 || code == TOraTypeCode::otChar ||
+           code == TOraTypeCode::otNChar || code == TOraTypeCode::otLong || code == TOraTypeCode::otClob ||
+           code == TOraTypeCode::otNClob || code == TOraTypeCode::otRowid;
+}
+
+bool PlHostIsNumber(TOraTypeCode code)
+{
+    return code == TOraTypeCode::otNumber || code == TOraTypeCode::otFloat || code == TOraTypeCode::otBinaryFloat ||
+           code == TOraTypeCode::otBinaryDouble;
+}
+
+// A client value as the block sees it, converted to the bind's declared type.
+TPlValue PlHostScalarIn(const QVariant &value, const TOraType &type)
+{
+    TPlValue v = TPlValue::FromVariant(value);
+    if (v.IsNull()) {
+        return v;
+    }
+    const TOraTypeCode code = type.Code;
+    if (code == TOraTypeCode::otBoolean && v.Kind != TPlValue::vkBool) {
+        return TPlValue::Bool(PlAsDouble(PlToNumber(v)) != 0);
+    }
+    if (PlHostIsNumber(code) && v.Kind == TPlValue::vkString) {
+        return PlToNumber(v);
+    }
+    if (code == TOraTypeCode::otDate && v.Kind == TPlValue::vkString) {
+        TPlValue d;
+        TPlVarType t;
+        t.Kind = TPlTypeKind::tkDate;
+        PlCoerceInto(d, t, std::move(v));
+        return d;
+    }
+    if (PlHostIsText(code) && v.Kind != TPlValue::vkString) {
+        return TPlValue::Str(PlToText(v));
+    }
+    return v;
+}
+
+// What the block left in a bind, in the bind's declared type.
+QVariant PlHostScalarOut(const TPlValue &v, const TOraType &type)
+{
+    if (v.IsNull() || v.Kind == TPlValue::vkComposite) {
+        return QVariant();
+    }
+    const TOraTypeCode code = type.Code;
+    if (PlHostIsText(code)) {
+        return QVariant(PlToText(v));
+    }
+    if (PlHostIsNumber(code) && (v.Kind == TPlValue::vkString || v.Kind == TPlValue::vkBool)) {
+        return v.Kind == TPlValue::vkBool ? QVariant(qlonglong(v.B ? 1 : 0)) : PlToNumber(v).ToVariant();
+    }
+    if (code == TOraTypeCode::otBoolean && v.Kind != TPlValue::vkBool) {
+        return QVariant(PlAsDouble(PlToNumber(v)) != 0);
+    }
+    return v.ToVariant();
+}
+
+TPlValue PlHostBindIn(const TBindValue &b)
+{
+    if (b.IsArray) {
+        auto info = std::make_shared<TPlTypeInfo>();
+        info->Kind = TPlTypeInfo::ckAssoc;
+        auto table = std::make_shared<TPlCollection>();
+        table->Type = info;
+        for (int i = 0; i < b.Elements.size(); ++i) {
+            table->Items[i + 1] = PlHostScalarIn(b.Elements[i], b.Type);
+        }
+        return TPlValue::Composite(std::move(table));
+    }
+    if (b.Type.Code == TOraTypeCode::otRefCursor) {
+        return TPlValue();
+    }
+    return PlHostScalarIn(b.Value, b.Type);
+}
+
+void PlHostBindOut(const TPlValue &v, TBindValue &b)
+{
+    auto *table = v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlCollection *>(v.C.get()) : nullptr;
+    if (b.IsArray || table) {
+        b.Elements.clear();
+        if (table) {
+            for (const auto &item : table->Items) {
+                b.Elements << PlHostScalarOut(item.second, b.Type);
+            }
+            for (const auto &item : table->Named) {
+                b.Elements << PlHostScalarOut(item.second, b.Type);
+            }
+        }
+        b.IsArray = true;
+        return;
+    }
+    auto *cursor = v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlCursor *>(v.C.get()) : nullptr;
+    if (cursor || b.Type.Code == TOraTypeCode::otRefCursor) {
+        b.Cursor = cursor && cursor->IsOpen ? cursor->Stmt : nullptr;
+        b.Value = QVariant();
+        return;
+    }
+    b.Value = PlHostScalarOut(v, b.Type);
+}
+
+}  // namespace
 
 QStringList PlsqlBlockBindNames(const QString &sql)
 {
@@ -49,8 +156,11 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     }
     std::map<QString, TPlValue> values;
     for (int i = 0; i < bindNames.size() && i < int(binds.size()); ++i) {
-        const QVariant &v = binds[size_t(i)].Value;
-        values[bindNames[i]] = TPlValue::FromVariant(v);
+        try {
+            values[bindNames[i]] = PlHostBindIn(binds[size_t(i)]);
+        } catch (const EPlRaise &e) {
+            throw EEngineError(e.Code, e.Message.mid(11));
+        }
     }
     TPlsqlRunContext ctx;
     ctx.Cancel = &session.Cancel;
@@ -69,21 +179,7 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
         throw EEngineError(err);
     }
     for (int i = 0; i < bindNames.size() && i < int(binds.size()); ++i) {
-        TBindValue &b = binds[size_t(i)];
-        const TPlValue &v = values[bindNames[i]];
-        if (b.IsArray) {
-            // an index-by table of strings comes back as its elements joined by a mark
-            b.Elements.clear();
-            if (!v.IsNull()) {
-                QStringList items = v.S.split(kPlsqlArrayMark);
-                items.removeLast();
-                for (const QString &item : items) {
-                    b.Elements << (item.isEmpty() ? QVariant() : QVariant(item));
-                }
-            }
-            continue;
-        }
-        b.Value = v.ToVariant();
+        PlHostBindOut(values[bindNames[i]], binds[size_t(i)]);
     }
 }
 

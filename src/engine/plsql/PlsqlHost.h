@@ -23,6 +23,7 @@ struct TPlsqlSessionState {
     TPlsqlOutput Output;
     QString WarningSetting = QStringLiteral("DISABLE:ALL");  // DBMS_WARNING
     std::shared_ptr<TPlsqlStoredCache> Stored;                // compiled stored units (PlsqlStored.cpp)
+    std::shared_ptr<void> Triggers;                           // compiled triggers (PlsqlTriggers.cpp)
 };
 
 // The session's PL/SQL state (made on first use).

@@ -1,6 +1,7 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlInterp.h"
 
 #include "engine/Engine.h"
 #include "engine/functions/FunctionLibrary.h"
@@ -16,17 +17,10 @@
 
 namespace engine {
 
-namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Errors
 
-struct EPlRaise {
-    int Code = 0;      // ORA number; 1 for a user-defined exception without EXCEPTION_INIT
-    QString Message;   // "ORA-01476: divisor is equal to zero"
-    int ExcId = 0;     // user exception identity, 0 for an Oracle error
-    QStringList Backtrace;
-};
 
 QString PlOraText(int code, const QString &text)
 {
@@ -85,15 +79,6 @@ QString PlDefaultMessage(int code)
 // ---------------------------------------------------------------------------------------------
 // Values
 
-enum class TPlTypeKind { tkAny, tkInt, tkNumber, tkString, tkBool, tkDate };
-
-struct TPlVarType {
-    TPlTypeKind Kind = TPlTypeKind::tkAny;
-    int Length = 0;  // strings: maximum length, 0 unlimited
-    int Scale = -1000;
-    int Precision = 0;
-    bool NotNull = false;
-};
 
 QString PlNumberText(double d)
 {
@@ -109,6 +94,7 @@ QString PlToText(const TPlValue &v)
     case TPlValue::vkString: return v.S;
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case TPlValue::vkDate: return v.S;
+    case TPlValue::vkComposite: PlCompositeMisuse();
     }
     return QString();
 }
@@ -160,17 +146,21 @@ TPlValue PlToNumber(const TPlValue &v)
         }
         return PlNormalizeDouble(d);
     }
+    case TPlValue::vkComposite: PlCompositeMisuse();
     case TPlValue::vkBool:
     case TPlValue::vkDate: break;
     }
     PlValueError(QStringLiteral("character to number conversion error"));
 }
 
-double PlAsDouble(const TPlValue &v) { return v.Kind == TPlValue::vkInt ? double(v.I) : v.D; }
 
 // Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
 void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
 {
+    if (type.Kind == TPlTypeKind::tkComposite) {
+        PlStoreComposite(slot, type, std::move(v));
+        return;
+    }
     if (v.Kind == TPlValue::vkNull) {
         if (type.NotNull) {
             PlValueError(QStringLiteral("null value assigned to a NOT NULL variable"));
@@ -250,83 +240,33 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         }
         slot = std::move(v);
         return;
+    case TPlTypeKind::tkComposite: return;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // Runtime structures
 
-struct TPlFrame {
-    std::vector<TPlValue> Slots;
-    TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
-    int Line = 0;
-};
-
-class TPlExec;
-
-struct TCExpr {
-    virtual ~TCExpr() = default;
-    virtual TPlValue Eval(TPlExec &x) = 0;
-    int Line = 0;
-};
-using TCExprPtr = std::unique_ptr<TCExpr>;
-
-enum class TPlFlow { flNormal, flExit, flContinue, flReturn };
-
-struct TCStmt {
-    virtual ~TCStmt() = default;
-    virtual TPlFlow Exec(TPlExec &x) = 0;
-    int Line = 0;
-};
-using TCStmtPtr = std::unique_ptr<TCStmt>;
-using TCStmtList = std::vector<TCStmtPtr>;
-
-struct TCSubprogram;
-
-class TPlExec {
-public:
-    TPlsqlRunContext *Ctx = nullptr;
-    TPlFrame *Frame = nullptr;
-    int Depth = 0;
-    int FlowLabel = 0;  // loop label id an EXIT/CONTINUE targets (0: innermost)
-    TPlValue ReturnValue;
-    // the exception being handled, for SQLCODE/SQLERRM and RAISE;
-    std::vector<const EPlRaise *> Handling;
-    QString UnitName = QStringLiteral("ANONYMOUS BLOCK");
-    qint64 SqlRowCount = -1;  // implicit cursor: -1 before the first SQL statement
-    sqlite3 *Scratch = nullptr;
-
-    TPlFrame *FrameAt(int up)
-    {
-        TPlFrame *f = Frame;
-        while (up-- > 0) {
-            f = f->Parent;
-        }
-        return f;
-    }
-    void BeforeStatement(int line)
-    {
-        Frame->Line = line;
-        if (Ctx->Cancel && Ctx->Cancel->load(std::memory_order_relaxed)) {
-            Ctx->Cancel->store(false);
-            PlThrow(1013, PlDefaultMessage(1013));
-        }
-        if (Ctx->LineHook) {
-            Ctx->LineHook(TPlLineEvent{UnitName, line, Depth});
-        }
-    }
-};
-
-TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
+int PlCompare(const TPlValue &a, const TPlValue &b)
 {
-    for (const TCStmtPtr &s : list) {
-        x.BeforeStatement(s->Line);
-        const TPlFlow f = s->Exec(x);
-        if (f != TPlFlow::flNormal) {
-            return f;
-        }
+    if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
+        (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
+        return a.S.compare(b.S);
     }
-    return TPlFlow::flNormal;
+    if (a.Kind == TPlValue::vkBool && b.Kind == TPlValue::vkBool) {
+        return int(a.B) - int(b.B);
+    }
+    if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
+        return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
+    }
+    const TPlValue na = PlToNumber(a);
+    const TPlValue nb = PlToNumber(b);
+    if (na.Kind == TPlValue::vkInt && nb.Kind == TPlValue::vkInt) {
+        return na.I < nb.I ? -1 : (na.I > nb.I ? 1 : 0);
+    }
+    const double da = PlAsDouble(na);
+    const double db = PlAsDouble(nb);
+    return da < db ? -1 : (da > db ? 1 : 0);
 }
 
 // ---- expressions
@@ -336,14 +276,6 @@ struct TCLiteral : TCExpr {
     TPlValue Eval(TPlExec &) override { return Value; }
 };
 
-struct TCVar : TCExpr {
-    int Up = 0;
-    int Slot = 0;
-    TPlValue Eval(TPlExec &x) override
-    {
-        return Up == 0 ? x.Frame->Slots[size_t(Slot)] : x.FrameAt(Up)->Slots[size_t(Slot)];
-    }
-};
 
 struct TCBind : TCExpr {
     QString Name;
@@ -379,27 +311,6 @@ struct TCSqlCode : TCExpr {
     }
 };
 
-int PlCompare(const TPlValue &a, const TPlValue &b)
-{
-    if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
-        (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
-        return a.S.compare(b.S);
-    }
-    if (a.Kind == TPlValue::vkBool && b.Kind == TPlValue::vkBool) {
-        return int(a.B) - int(b.B);
-    }
-    if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
-        return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
-    }
-    const TPlValue na = PlToNumber(a);
-    const TPlValue nb = PlToNumber(b);
-    if (na.Kind == TPlValue::vkInt && nb.Kind == TPlValue::vkInt) {
-        return na.I < nb.I ? -1 : (na.I > nb.I ? 1 : 0);
-    }
-    const double da = PlAsDouble(na);
-    const double db = PlAsDouble(nb);
-    return da < db ? -1 : (da > db ? 1 : 0);
-}
 
 struct TCBinary : TCExpr {
     TBinaryOp Op = TBinaryOp::boAdd;
@@ -648,6 +559,7 @@ struct TCSqlFunction : TCExpr {
                 sqlite3_bind_text(Stmt, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
                 break;
             }
+            case TPlValue::vkComposite: PlCompositeMisuse();
             }
         }
         const int rc = sqlite3_step(Stmt);
@@ -706,7 +618,6 @@ struct TCAssign : TCStmt {
     }
 };
 
-bool PlIsTrue(const TPlValue &v) { return v.Kind == TPlValue::vkBool && v.B; }
 
 struct TCIf : TCStmt {
     std::vector<std::pair<TCExprPtr, TCStmtList>> Branches;
@@ -972,13 +883,35 @@ struct TCBlock : TCStmt {
     };
     std::vector<TInit> Inits;
     std::vector<int> ClearSlots;
+    std::vector<std::pair<int, TPlVarType>> Composites;  // records, collections, cursors
     TCStmtList Body;
     std::vector<TCHandler> Handlers;
+    bool Autonomous = false;  // PRAGMA AUTONOMOUS_TRANSACTION
 
     TPlFlow Exec(TPlExec &x) override
     {
+        if (!Autonomous) {
+            return Run(x);
+        }
+        PlAutonomousBegin(x);
+        TPlFlow f = TPlFlow::flNormal;
+        try {
+            f = Run(x);
+        } catch (...) {
+            PlAutonomousEnd(x, true);
+            throw;
+        }
+        PlAutonomousEnd(x, false);
+        return f;
+    }
+
+    TPlFlow Run(TPlExec &x)
+    {
         for (int s : ClearSlots) {
             x.Frame->Slots[size_t(s)] = TPlValue();
+        }
+        for (auto &c : Composites) {
+            PlInitComposite(x, x.Frame->Slots[size_t(c.first)], c.second);
         }
         try {
             for (TInit &i : Inits) {
@@ -1052,9 +985,7 @@ struct TCCall : TCExpr {
     std::vector<TCExprPtr> Args;  // by parameter index (null: default)
     struct TOutTarget {
         int Param;
-        int Up;
-        int Slot;
-        TPlVarType Type;
+        std::unique_ptr<TCLValue> Target;
     };
     std::vector<TOutTarget> Outs;
     TPlValue Eval(TPlExec &x) override
@@ -1096,8 +1027,7 @@ struct TCCall : TCExpr {
             PlCoerceInto(result, Sub->ReturnType, std::move(x.ReturnValue));
         }
         for (const TOutTarget &o : Outs) {
-            PlCoerceInto(x.FrameAt(o.Up)->Slots[size_t(o.Slot)], o.Type,
-                         std::move(frame.Slots[size_t(o.Param)]));
+            o.Target->Store(x, std::move(frame.Slots[size_t(o.Param)]));
         }
         return result;
     }
@@ -1196,206 +1126,17 @@ int PlClassOfType(const TPlVarType &t);
 // ---------------------------------------------------------------------------------------------
 // Compiler
 
-struct ECompile {
-    int Offset;
-    int Number;
-    QString Text;
-    QString Facility = QStringLiteral("PLS");
-};
 
-struct TPlSymbol {
-    enum TKind { syVar, syConst, syException, sySubprogram } Kind = syVar;
-    int Level = 0;
-    int Slot = 0;
-    TPlVarType Type;
-    int ExcCode = 0;
-    int ExcId = 0;
-    std::vector<TCSubprogram *> Overloads;
-};
-
-class TPlCompiler {
-public:
-    explicit TPlCompiler(const QString &text) : FText(text) {}
-
-    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
-    int NextExcId = 1;
-    int NextLabelId = 1;
-    // Stored code, built-ins and tables (a built-ins-only resolver when null).
-    TPlsqlResolver *Resolver = nullptr;
-    // When set, a statement that fails to compile is recorded here and compiling goes on.
-    std::vector<ECompile> *Errors = nullptr;
-    // Set while compiling a package's own declarations: "OWNER.PACKAGE."
-    QString PackagePrefix;
-
-    TPlsqlResolver &Names();
-    int ClassOf(const TExprNode *e);
-    TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
-                              int offset, bool asStatement);
-    TPlExternalVarPtr PlExternalException(const std::vector<TIdent> &name)
-    {
-        QStringList parts;
-        for (const TIdent &i : name) {
-            parts << i.Name;
-        }
-        TPlExternalVarPtr v = Names().FindVariable(parts);
-        return v && v->IsException ? v : nullptr;
-    }
-    bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);
-
-    struct TScope {
-        std::unordered_map<QString, TPlSymbol> Names;
-        std::unordered_map<QString, int> Labels;
-    };
-    struct TLevel {
-        std::vector<TScope> Scopes;
-        int SlotCount = 0;
-    };
-    std::vector<TLevel> Levels;
-
-    int LineOf(int offset) const
-    {
-        int line = 1;
-        int col = 1;
-        PlsqlLineColumn(FText, offset, line, col);
-        return line;
-    }
-    [[noreturn]] void Fail(int offset, int number, const QString &text) const
-    {
-        throw ECompile{offset, number, text};
-    }
-
-    const TPlSymbol *Find(const QString &name, int *up) const
-    {
-        for (int l = int(Levels.size()) - 1; l >= 0; --l) {
-            const auto &scopes = Levels[size_t(l)].Scopes;
-            for (int s = int(scopes.size()) - 1; s >= 0; --s) {
-                auto it = scopes[size_t(s)].Names.find(name);
-                if (it != scopes[size_t(s)].Names.end()) {
-                    *up = int(Levels.size()) - 1 - l;
-                    return &it->second;
-                }
-            }
-        }
-        return nullptr;
-    }
-    int FindLabel(const QString &name) const
-    {
-        const auto &scopes = Levels.back().Scopes;
-        for (int s = int(scopes.size()) - 1; s >= 0; --s) {
-            auto it = scopes[size_t(s)].Labels.find(name);
-            if (it != scopes[size_t(s)].Labels.end()) {
-                return it->second;
-            }
-        }
-        return -1;
-    }
-    int NewSlot() { return Levels.back().SlotCount++; }
-    TPlSymbol &Declare(const TIdent &name)
-    {
-        auto &names = Levels.back().Scopes.back().Names;
-        if (names.count(name.Name)) {
-            auto &sym = names[name.Name];
-            if (sym.Kind != TPlSymbol::sySubprogram) {
-                Fail(name.Offset, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name.Name));
-            }
-            return sym;
-        }
-        return names[name.Name];
-    }
-
-    TPlVarType TypeOf(const TTypeSpec &t)
-    {
-        TPlVarType v;
-        const QString &n = t.Name;
-        if (!t.Attribute.isEmpty()) {
-            if (t.Attribute == QLatin1String("TYPE") && t.Schema.IsEmpty()) {
-                int up = 0;
-                const TPlSymbol *s = Find(t.TypeIdent.Name, &up);
-                if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
-                    TPlVarType r = s->Type;
-                    r.NotNull = false;
-                    return r;
-                }
-            }
-            Fail(t.Offset, 999, QStringLiteral("implementation restriction (may be temporary) %%%1 on a table column needs a session").arg(t.Attribute));
-        }
-        if (n == QLatin1String("PLS_INTEGER") || n == QLatin1String("BINARY_INTEGER") ||
-            n == QLatin1String("NATURAL") || n == QLatin1String("POSITIVE") ||
-            n == QLatin1String("SIMPLE_INTEGER") || n == QLatin1String("NATURALN") ||
-            n == QLatin1String("POSITIVEN") || n == QLatin1String("SIGNTYPE")) {
-            v.Kind = TPlTypeKind::tkInt;
-        } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
-                   n == QLatin1String("SMALLINT") || n == QLatin1String("FLOAT") || n == QLatin1String("DECIMAL") ||
-                   n == QLatin1String("NUMERIC") || n == QLatin1String("REAL") ||
-                   n == QLatin1String("DOUBLE PRECISION") || n == QLatin1String("BINARY_DOUBLE") ||
-                   n == QLatin1String("BINARY_FLOAT")) {
-            v.Kind = TPlTypeKind::tkNumber;
-            if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
-                v.Scale = 0;
-            }
-            if (t.Precision && n == QLatin1String("NUMBER")) {
-                v.Precision = *t.Precision;
-                v.Scale = t.Scale.value_or(0);
-            }
-        } else if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") || n == QLatin1String("CHAR") ||
-                   n == QLatin1String("NVARCHAR2") || n == QLatin1String("NCHAR") || n == QLatin1String("STRING") ||
-                   n == QLatin1String("LONG") || n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
-            v.Kind = TPlTypeKind::tkString;
-            v.Length = t.Length.value_or(0);
-        } else if (n == QLatin1String("BOOLEAN")) {
-            v.Kind = TPlTypeKind::tkBool;
-        } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||
-                   n.startsWith(QLatin1String("INTERVAL"))) {
-            v.Kind = TPlTypeKind::tkDate;
-        } else if (t.UserDefined) {
-            Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(t.Text.toUpper()));
-        }
-        return v;
-    }
-
-    // ---- expressions
-    TCExprPtr CompileExpr(const TExprNode *e);
-    TCExprPtr CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
-                          int offset);
-    std::unique_ptr<TCCall> CompileUserCall(const TPlSymbol &sym, int up, const std::vector<TFunctionArg> *args,
-                                            int offset, bool asStatement);
-
-    // ---- statements
-    TCStmtPtr CompileStmt(const TPlStmt &s);
-    TCStmtList CompileList(const TPlStmtList &list)
-    {
-        TCStmtList out;
-        out.reserve(list.size());
-        for (const auto &s : list) {
-            if (!Errors) {
-                out.push_back(CompileStmt(*s));
-                continue;
-            }
-            try {
-                out.push_back(CompileStmt(*s));
-            } catch (const ECompile &e) {
-                Errors->push_back(e);
-                if (e.Facility == QLatin1String("ORA")) {
-                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
-                } else if (e.Number != 103) {
-                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: Statement ignored"), QString()});
-                }
-                out.push_back(std::make_unique<TCNull>());
-            }
-        }
-        return out;
-    }
-    std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
-    TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
-    void CompileDecls(const TPlDeclList &decls, TCBlock &block);
-    void CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast);
-
-private:
-    const QString &FText;
-};
+TPlCompiler::TPlCompiler(const QString &text) : FText(text) {}
+TPlCompiler::~TPlCompiler() = default;
 
 TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
 {
+    if (e->Kind == TNodeKind::nkColumnRef || e->Kind == TNodeKind::nkFunctionCall || e->Kind == TNodeKind::nkBind) {
+        if (TCExprPtr c = CompileCompositeRef(e)) {
+            return c;
+        }
+    }
     switch (e->Kind) {
     case TNodeKind::nkLiteral: {
         auto lit = std::make_unique<TCLiteral>();
@@ -1410,6 +1151,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             lit->Value = ok ? TPlValue::Int(i) : PlNormalizeDouble(l->Value.toDouble());
             break;
         }
+        case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
         default: lit->Value = TPlValue::Str(l->Value); break;
         }
         return lit;
@@ -1613,14 +1355,7 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
             continue;
         }
         if (param.Mode != TPlParamMode::pmIn) {
-            const auto *ref = given[p]->As<TColumnRefExpr>();
-            int vup = 0;
-            const TPlSymbol *s = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &vup) : nullptr;
-            if (!s || s->Kind != TPlSymbol::syVar) {
-                Fail(given[p]->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                                .arg(FText.mid(given[p]->Offset, given[p]->Length).toUpper()));
-            }
-            call->Outs.push_back({int(p), vup, s->Slot, s->Type});
+            call->Outs.push_back({int(p), CompileTarget(given[p])});
         }
         if (param.Mode != TPlParamMode::pmOut) {
             call->Args[p] = CompileExpr(given[p]);
@@ -1642,7 +1377,8 @@ int PlClassOfType(const TPlVarType &t)
     case TPlTypeKind::tkString: return 2;
     case TPlTypeKind::tkBool: return 3;
     case TPlTypeKind::tkDate: return 4;
-    case TPlTypeKind::tkAny: break;
+    case TPlTypeKind::tkAny:
+    case TPlTypeKind::tkComposite: break;
     }
     return 0;
 }
@@ -1912,6 +1648,9 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
             s.Slot = NewSlot();
             s.Type = type;
             block.ClearSlots.push_back(s.Slot);
+            if (type.Kind == TPlTypeKind::tkComposite) {
+                DeclareComposite(s.Slot, type, block);
+            }
             if (init) {
                 block.Inits.push_back({s.Slot, type, std::move(init), LineOf(d.Offset)});
             }
@@ -1926,6 +1665,9 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
             break;
         }
         case TPlDeclKind::dkPragma: {
+            if (d.Name.Name == QLatin1String("AUTONOMOUS_TRANSACTION")) {
+                block.Autonomous = true;
+            }
             if (d.Name.Name == QLatin1String("EXCEPTION_INIT")) {
                 if (d.PragmaArgs.size() != 2) {
                     Fail(d.Offset, 114, QStringLiteral("PRAGMA EXCEPTION_INIT requires two arguments"));
@@ -1999,17 +1741,15 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
             }
             break;
         }
-        case TPlDeclKind::dkCursor:
-        case TPlDeclKind::dkType:
-            Fail(d.Offset, 999, QStringLiteral("implementation restriction (may be temporary) %1 declarations")
-                                    .arg(d.Kind == TPlDeclKind::dkCursor ? QStringLiteral("cursor") : QStringLiteral("type")));
+        case TPlDeclKind::dkCursor: CompileCursorDecl(d, block); break;
+        case TPlDeclKind::dkType: CompileTypeDecl(d); break;
         }
     }
 }
 
 // The statement's text with SELECT's INTO clause cut out and every name that is a PL/SQL variable
 // turned into a bind (columns are not known here, so a variable named like a column wins).
-TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
+void TPlCompiler::CheckTables(const TPlSqlStmt &s)
 {
     if (Resolver) {
         // Every table the statement names must exist when stored code is compiled.
@@ -2032,6 +1772,10 @@ TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
             throw ECompile{missing, 942, QStringLiteral("table or view does not exist"), QStringLiteral("ORA")};
         }
     }
+}
+
+TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
+{
     auto c = std::make_unique<TCSql>();
     int cutFrom = -1;
     int cutTo = -1;
@@ -2101,6 +1845,11 @@ TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
     return c;
 }
 
+void TPlCompiler::DeclareComposite(int slot, const TPlVarType &type, TCBlock &block)
+{
+    block.Composites.emplace_back(slot, type);
+}
+
 std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownScope)
 {
     auto block = std::make_unique<TCBlock>();
@@ -2160,6 +1909,31 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
     case TPlStmtKind::skNull: out = std::make_unique<TCNull>(); break;
     case TPlStmtKind::skAssign: {
         const auto &a = *s.As<TPlAssignStmt>();
+        const auto *simpleBind = a.Target->As<TBindExpr>();
+        const auto *simpleRef = a.Target->As<TColumnRefExpr>();
+        if (int up0 = 0; simpleRef && simpleRef->Parts.size() >= 2 && !Find(simpleRef->Parts[0].Name, &up0)) {
+            // a variable of a package: pkg.v := ..
+            QStringList parts;
+            for (const TIdent &i : simpleRef->Parts) {
+                parts << i.Name;
+            }
+            if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
+                if (v->Constant) {
+                    Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                                    .arg(parts.join(QLatin1Char('.'))));
+                }
+                auto e = std::make_unique<TCExternalVarSet>();
+                e->Var = std::move(v);
+                e->Value = CompileExpr(a.Value.get());
+                out = std::move(e);
+                break;
+            }
+        }
+        if (!(simpleBind && simpleBind->Fields.empty() && !simpleBind->Index) &&
+            !(simpleRef && simpleRef->Parts.size() == 1)) {
+            out = CompileCompositeAssign(a);
+            break;
+        }
         auto c = std::make_unique<TCAssign>();
         if (const auto *b = a.Target->As<TBindExpr>(); b && b->Fields.empty()) {
             c->BindName = b->Name;
@@ -2167,23 +1941,6 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             const auto *ref = a.Target->As<TColumnRefExpr>();
             int up = 0;
             const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
-            if (!sym && ref && ref->Parts.size() >= 2) {
-                QStringList parts;
-                for (const TIdent &i : ref->Parts) {
-                    parts << i.Name;
-                }
-                if (TPlExternalVarPtr v = Names().FindVariable(parts); v && !v->IsException) {
-                    if (v->Constant) {
-                        Fail(a.Target->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                                        .arg(parts.join(QLatin1Char('.'))));
-                    }
-                    auto e = std::make_unique<TCExternalVarSet>();
-                    e->Var = std::move(v);
-                    e->Value = CompileExpr(a.Value.get());
-                    out = std::move(e);
-                    break;
-                }
-            }
             if (!sym) {
                 if (ref && ref->Parts.size() == 1) {
                     Fail(a.Target->Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name));
@@ -2247,7 +2004,15 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             idx.Type.Kind = TPlTypeKind::tkInt;
             c->IndexSlot = idx.Slot;
         } else if (l.LoopKind == TPlLoopKind::lkForCursor) {
-            Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) cursor FOR loops need a session"));
+            Levels.back().Scopes.pop_back();
+            Levels.back().Scopes.emplace_back();
+            for (const TIdent &label : s.Labels) {
+                Levels.back().Scopes.back().Labels[label.Name] = c->LabelId;
+            }
+            Levels.back().Scopes.back().Labels[QString()] = c->LabelId;
+            out = CompileCursorLoop(l, c->LabelId);
+            Levels.back().Scopes.pop_back();
+            break;
         }
         c->Body = CompileList(l.Body);
         Levels.back().Scopes.pop_back();
@@ -2335,6 +2100,10 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         }
         const QString full = parts.join(QLatin1Char('.'));
         const size_t argc = f ? f->Args.size() : 0;
+        if (TCStmtPtr method = CompileCollectionCall(e)) {
+            out = std::move(method);
+            break;
+        }
         if (full == QLatin1String("RAISE_APPLICATION_ERROR") && argc >= 2) {
             auto c = std::make_unique<TCRaiseAppError>();
             c->Code = CompileExpr(f->Args[0].Value.get());
@@ -2352,15 +2121,19 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         out = CompileBlock(*b.Block);
         break;
     }
-    case TPlStmtKind::skSql: out = CompileSql(*s.As<TPlSqlStmt>(), s.Offset); break;
+    case TPlStmtKind::skSql: out = CompileSqlStatement(*s.As<TPlSqlStmt>()); break;
+    case TPlStmtKind::skOpen: out = CompileOpen(*s.As<TPlOpenStmt>()); break;
+    case TPlStmtKind::skOpenFor: out = CompileOpenFor(*s.As<TPlOpenForStmt>()); break;
+    case TPlStmtKind::skFetch: out = CompileFetch(*s.As<TPlFetchStmt>()); break;
+    case TPlStmtKind::skClose: out = CompileClose(*s.As<TPlCloseStmt>()); break;
+    case TPlStmtKind::skExecImmediate: out = CompileExecImmediate(*s.As<TPlExecImmediateStmt>()); break;
+    case TPlStmtKind::skForall: out = CompileForall(*s.As<TPlForallStmt>()); break;
     default:
         Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) this statement"));
     }
     out->Line = s.Line;
     return out;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -2373,6 +2146,7 @@ QVariant TPlValue::ToVariant() const
     case vkString: return QVariant(S);
     case vkBool: return QVariant(B);
     case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
+    case vkComposite: return QVariant();
     }
     return QVariant();
 }
@@ -2695,6 +2469,7 @@ std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, co
             case TPlSymbol::syVar:
             case TPlSymbol::syConst: u.Vars[name] = {sym.Slot, sym.Type, sym.Kind == TPlSymbol::syConst}; break;
             case TPlSymbol::syException: u.Exceptions[name] = {sym.ExcCode, sym.ExcId}; break;
+            case TPlSymbol::syType: break;
             }
         }
     }
@@ -2822,6 +2597,15 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
 [[noreturn]] void PlsqlRaise(int code, const QString &message)
 {
     throw EPlRaise{code, message.startsWith(QLatin1String("ORA-")) ? message : PlOraText(code, message), 0, {}};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+TCStmtPtr TPlCompiler::NullStatement()
+{
+    return std::make_unique<TCNull>();
 }
 
 }  // namespace engine

@@ -27,14 +27,23 @@ struct TSqlFunctionContext;
 class TSession;
 class TSessionImpl;
 
+// A record, collection or cursor held by a PL/SQL value (PlsqlInterp.h). Records and
+// collections are values: storing one into a variable copies it unless the source is a
+// temporary. Cursors are references.
+struct TPlComposite {
+    virtual ~TPlComposite() = default;
+    virtual std::shared_ptr<TPlComposite> Clone() const = 0;
+};
+
 // A PL/SQL value. Dates keep the engine's DATE text. Numbers are integers while they are integral and fit, doubles otherwise.
 struct TPlValue {
-    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool, vkDate };
+    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool, vkDate, vkComposite };
     TKind Kind = vkNull;
     bool B = false;
     qint64 I = 0;
     double D = 0;
     QString S;
+    std::shared_ptr<TPlComposite> C;  // vkComposite
 
     bool IsNull() const { return Kind == vkNull; }
     static TPlValue Int(qint64 v) { TPlValue x; x.Kind = vkInt; x.I = v; return x; }
@@ -51,6 +60,13 @@ struct TPlValue {
     static TPlValue Bool(bool v) { TPlValue x; x.Kind = vkBool; x.B = v; return x; }
     // DATE as the engine stores it: "YYYY-MM-DD HH24:MI:SS"
     static TPlValue Date(const QString &v) { TPlValue x; x.Kind = vkDate; x.S = v; return x; }
+    static TPlValue Composite(std::shared_ptr<TPlComposite> c)
+    {
+        TPlValue x;
+        x.Kind = vkComposite;
+        x.C = std::move(c);
+        return x;
+    }
     QVariant ToVariant() const;
     static TPlValue FromVariant(const QVariant &v);
 };

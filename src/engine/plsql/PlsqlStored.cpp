@@ -6,6 +6,7 @@
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlParser.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"
 
@@ -672,6 +673,19 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     cache.Compiling.insert(key);
     if (!parsed->Parse.Ok()) {
         errors.push_back(StErrorOf(*parsed->Parse.Error));
+    } else if (obj.Type == QLatin1String("TRIGGER") && parsed->Parse.Unit->Trigger) {
+        std::vector<TPlsqlError> triggerErrors;
+        PlsqlCompileTrigger(s, obj.Id, obj.Owner, obj.Name, parsed->Statement, *parsed->Parse.Unit, triggerErrors);
+        for (const TPlsqlError &e : triggerErrors) {
+            errors.push_back(StErrorOf(e));
+        }
+        const QVariant table = SqlScalar(s.Conn, QStringLiteral("SELECT table_owner || '.' || table_name || '.' || base_object_type "
+                                                                "FROM brv_triggers WHERE obj_id = ?"),
+                                         {obj.Id});
+        if (table.isValid()) {
+            const QStringList t = table.toString().split(QLatin1Char('.'));
+            deps.insert({t[0], t[1], t[2]});
+        }
     } else if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") ||
                obj.Type == QLatin1String("PACKAGE") || obj.Type == QLatin1String("PACKAGE BODY")) {
         std::shared_ptr<TStParsed> spec = parsed;
@@ -729,6 +743,9 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
                         .arg(obj.Id));
     StBumpVersion(s.Conn, obj.Id);
     StBump();
+    if (obj.Type == QLatin1String("TRIGGER")) {
+        PlsqlInstallTrigger(s, obj.Id);
+    }
     return !failed;
 }
 
@@ -956,6 +973,12 @@ CREATE TABLE brv_arguments(
   subprogram_id INTEGER NOT NULL, argument_name TEXT, position INTEGER NOT NULL, sequence INTEGER NOT NULL,
   data_level INTEGER NOT NULL DEFAULT 0, data_type TEXT, defaulted TEXT NOT NULL DEFAULT 'N', in_out TEXT,
   data_length INTEGER, data_precision INTEGER, data_scale INTEGER, type_name TEXT, pls_type TEXT);
+CREATE TABLE brv_triggers(
+  obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, trigger_name TEXT NOT NULL, table_owner TEXT NOT NULL,
+  table_name TEXT NOT NULL, table_obj_id INTEGER NOT NULL, base_object_type TEXT NOT NULL, timing TEXT NOT NULL,
+  triggering_event TEXT NOT NULL, for_each_row TEXT NOT NULL, when_clause TEXT, referencing_new TEXT NOT NULL,
+  referencing_old TEXT NOT NULL, status TEXT NOT NULL, update_columns TEXT, trigger_body TEXT);
+CREATE TABLE brv_trigger_cols(obj_id INTEGER NOT NULL, column_name TEXT NOT NULL);
 CREATE TABLE brv_plsql(
   obj_id INTEGER PRIMARY KEY, version INTEGER NOT NULL DEFAULT 1, plsql_debug TEXT NOT NULL DEFAULT 'FALSE');
 )SQL"));
@@ -1104,6 +1127,9 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
                 ids.push_back(body->Id);
             }
         }
+        if (type == QLatin1String("TRIGGER")) {
+            PlsqlDropTrigger(s, obj->Id);
+        }
         for (long long id : ids) {
             SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
                                            "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
@@ -1164,6 +1190,9 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
                                                                       : kind))) {
             throw EEngineError(1031, QStringLiteral("insufficient privileges"));
         }
+        if ((words[0] == QLatin1String("ENABLE") || words[0] == QLatin1String("DISABLE")) && kind == QLatin1String("TRIGGER")) {
+            PlsqlEnableTrigger(s, obj->Id, words[0] == QLatin1String("ENABLE"));
+        }
         if (words[0] == QLatin1String("COMPILE")) {
             const bool debug = words.contains(QStringLiteral("DEBUG"));
             const bool bodyOnly = words.contains(QStringLiteral("BODY"));
@@ -1204,12 +1233,25 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
 
 void PlsqlObjectChanged(TSessionImpl &s, const QString &owner, const QString &name)
 {
+    if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_triggers WHERE table_owner = ? AND table_name = ?"), {owner, name})
+            .isValid()) {
+        StWithWrite(s, [&] { PlsqlTableChanged(s, owner, name); });
+    }
     if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_dependencies WHERE referenced_owner = ? AND referenced_name = ?"),
                    {owner, name})
              .isValid()) {
         return;
     }
     StWithWrite(s, [&] { StInvalidateDependents(s.Conn, owner, name); });
+}
+
+void PlsqlRegisterSqlCall(TSessionImpl &s)
+{
+    TPlsqlStoredCache &cache = StCache(s);
+    if (!cache.SqlFunctionRegistered) {
+        sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
+        cache.SqlFunctionRegistered = true;
+    }
 }
 
 bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass)
@@ -1229,11 +1271,7 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
         return false;
     }
     *key = parts.join(QLatin1Char('.'));
-    TPlsqlStoredCache &cache = StCache(s);
-    if (!cache.SqlFunctionRegistered) {
-        sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
-        cache.SqlFunctionRegistered = true;
-    }
+    PlsqlRegisterSqlCall(s);
     return true;
 }
 

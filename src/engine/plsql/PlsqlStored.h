@@ -42,6 +42,8 @@ void PlsqlObjectChanged(TSessionImpl &session, const QString &owner, const QStri
 // A function callable from SQL: NAME, PKG.NAME, SCHEMA.NAME or SCHEMA.PKG.NAME. Sets key to
 // what brv_plcall() takes, returnClass to what it returns (1 number, 2 text, 4 date, 0 unknown)
 // and makes sure the session's connection has brv_plcall.
+// Registers brv_plcall on the session's connection.
+void PlsqlRegisterSqlCall(TSessionImpl &session);
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass);
 
 }  // namespace engine

@@ -280,6 +280,19 @@ QString UnitFeedback(const QString &text, bool withErrors)
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch()) {
+        static const QRegularExpression call(QStringLiteral("^\\s*CALL\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        if (call.match(text).hasMatch()) {
+            return withErrors ? QString() : QStringLiteral("Call completed.");
+        }
+        const QRegularExpressionMatch a = alter.match(text);
+        if (a.hasMatch()) {
+            QString kind = a.captured(1).toLower();
+            kind[0] = kind[0].toUpper();
+            return withErrors ? QStringLiteral("Warning: %1 altered with compilation errors.").arg(kind)
+                              : QStringLiteral("%1 altered.").arg(kind);
+        }
         return QString();
     }
     QString kind = m.captured(1).toLower().simplified();
@@ -335,7 +348,7 @@ bool TShell::RunStatement(const QString &textIn)
             WriteOut(unit.isEmpty() ? Feedback(stmt->CommandCode(), stmt->RowsProcessed()) : unit);
         }
     } catch (const EEngineError &e) {
-        if (e.Code() == 24344) {
+        if (e.Code() == 24344 && !UnitFeedback(text, true).isEmpty()) {
             WriteOut(UnitFeedback(text, true));
             FHadError = true;
             return !FOptions.StopOnError;

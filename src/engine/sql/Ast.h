@@ -226,6 +226,7 @@ struct TBindExpr : TExprNode {
     bool Quoted = false;
     int Position = 0;  // 0-based order of appearance of bind markers in the statement
     std::vector<TIdent> Fields;  // :NEW.col -> Name NEW, Fields [COL]
+    TExprPtr Index;              // PL/SQL only: an element of a bound index-by table, :T(i)
 };
 
 enum class TUnaryOp { uoMinus, uoPlus, uoNot, uoPrior, uoConnectByRoot };

@@ -717,6 +717,11 @@ TExprPtr TSqlParser::ParsePrimary()
             bind->Fields.push_back(SqlIdentFromToken(Current()));
             Advance();
         }
+        if (FAllowSelectInto && bind->Fields.empty() && IsOp("(")) {
+            Advance();
+            bind->Index = ParseExpr();
+            ExpectOp(")");
+        }
         return Finish(std::move(bind), start);
     }
     case TTokenKind::tkOperator:
@@ -829,7 +834,9 @@ TExprPtr TSqlParser::ParseNameOrCall()
         if (!n.IsIdent()) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }
-        if (n.Kind == TTokenKind::tkIdentifier && IsReservedWord(n.Text) &&
+        // PL/SQL collection methods are reserved words: t.DELETE(i), t.PRIOR(k)
+        const bool method = FAllowSelectInto && (n.IsWord("DELETE") || n.IsWord("PRIOR") || n.IsWord("EXISTS"));
+        if (n.Kind == TTokenKind::tkIdentifier && IsReservedWord(n.Text) && !method &&
             SqlPseudoColumnOf(n.Text, false) == TPseudoColumn::pcNone) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }

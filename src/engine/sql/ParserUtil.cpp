@@ -52,7 +52,7 @@ bool SqlIsClauseWord(const QString &word)
         QStringLiteral("MODEL"),     QStringLiteral("PIVOT"),     QStringLiteral("UNPIVOT"),
         QStringLiteral("SAMPLE"),    QStringLiteral("EXCEPT"),    QStringLiteral("LATERAL"),
         QStringLiteral("PARTITION"), QStringLiteral("CONNECT_BY_ROOT"), QStringLiteral("KEEP"),
-        QStringLiteral("APPLY"),     QStringLiteral("WHEN"),
+        QStringLiteral("APPLY"),     QStringLiteral("WHEN"),      QStringLiteral("BULK"),
     };
     return words.contains(word);
 }

@@ -1,0 +1,901 @@
+// SQL statements inside PL/SQL, explicit cursors, cursor variables (REF CURSOR), cursor FOR
+// loops, FETCH [BULK COLLECT] and cursor attributes.
+
+#include "engine/plsql/PlsqlInterp.h"
+
+#include "engine/Engine.h"
+#include "engine/sql/Lexer.h"
+#include "engine/sql/Parser.h"
+
+#include <algorithm>
+
+namespace engine
+{
+
+void PlRaiseEngineError(const EEngineError &e)
+{
+    throw EPlRaise{e.Code(), e.Message(), 0, {}};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running SQL
+
+TStatement &TCSqlText::Prepare(TPlExec &x)
+{
+    TSession *session = x.Ctx->Session;
+    if (!session) {
+        PlThrow(1012, QStringLiteral("not logged on"));
+    }
+    if (!Stmt) {
+        Stmt = session->Prepare(Sql);
+    }
+    for (auto &in : Ins) {
+        Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+    }
+    for (auto &r : Returning) {
+        TBindValue out;
+        out.IsOut = true;
+        Stmt->Bind(r.first, out);
+    }
+    return *Stmt;
+}
+
+namespace
+{
+
+// The collection a BULK COLLECT target names, emptied; made when the variable is NULL.
+TPlCollection *PlBulkTarget(TPlExec &x, TCLValue &lv)
+{
+    TPlVarType t;
+    TPlValue *slot = lv.Resolve(x, true, &t);
+    if (slot->Kind == TPlValue::vkNull) {
+        if (t.Kind != TPlTypeKind::tkComposite || !t.Composite->IsCollection()) {
+            auto info = std::make_shared<TPlTypeInfo>();
+            info->Kind = TPlTypeInfo::ckAssoc;
+            t.Kind = TPlTypeKind::tkComposite;
+            t.Composite = info;
+        }
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = t.Composite;
+        *slot = TPlValue::Composite(std::move(c));
+    }
+    auto *c = slot->Kind == TPlValue::vkComposite ? dynamic_cast<TPlCollection *>(slot->C.get())
+                                                  : nullptr;
+    if (!c || c->Type->IndexByString) {
+        PlThrow(6550, QStringLiteral("PLS-00597: expression in the INTO list is of wrong type"));
+    }
+    c->Items.clear();
+    c->Size = 0;
+    return c;
+}
+
+bool PlTargetIsRecord(TPlExec &x, TCLValue &lv)
+{
+    TPlVarType t;
+    TPlValue *slot = lv.Resolve(x, true, &t);
+    if (t.Kind == TPlTypeKind::tkComposite) {
+        return t.Composite->Kind == TPlTypeInfo::ckRecord;
+    }
+    return slot->Kind == TPlValue::vkComposite && dynamic_cast<TPlRecord *>(slot->C.get());
+}
+
+} // namespace
+
+void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into,
+                const TStatement &stmt, const TPlTypeInfoPtr &rowType)
+{
+    const int columns = int(stmt.Columns().size());
+    if (into.size() == 1 && PlTargetIsRecord(x, *into[0])) {
+        TPlValue rec = PlRecordFromRow(stmt, rowType ? rowType : PlRowTypeOf(stmt));
+        into[0]->Store(x, std::move(rec));
+        return;
+    }
+    if (int(into.size()) < columns) {
+        PlThrow(913, QStringLiteral("too many values"));
+    }
+    if (int(into.size()) > columns) {
+        PlThrow(947, QStringLiteral("not enough values"));
+    }
+    for (int i = 0; i < columns; ++i) {
+        into[size_t(i)]->Store(x, TPlValue::FromVariant(stmt.Value(i)));
+    }
+}
+
+qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into, TStatement &stmt,
+                   qint64 limit, TPlTypeInfoPtr &rowType, bool *exhausted)
+{
+    const int columns = int(stmt.Columns().size());
+    std::vector<TPlCollection *> targets;
+    for (const auto &lv : into) {
+        targets.push_back(PlBulkTarget(x, *lv));
+    }
+    const bool records = targets.size() == 1 &&
+                         targets[0]->Type->Element.Kind == TPlTypeKind::tkComposite &&
+                         targets[0]->Type->Element.Composite->Kind == TPlTypeInfo::ckRecord;
+    if (!records && int(targets.size()) != columns) {
+        PlThrow(int(targets.size()) < columns ? 913 : 947,
+                int(targets.size()) < columns ? QStringLiteral("too many values")
+                                              : QStringLiteral("not enough values"));
+    }
+    qint64 n = 0;
+    *exhausted = false;
+    while (limit < 0 || n < limit) {
+        if (!stmt.Next()) {
+            *exhausted = true;
+            break;
+        }
+        ++n;
+        if (records) {
+            if (!rowType) {
+                rowType = PlRowTypeOf(stmt);
+            }
+            TPlCollection *c = targets[0];
+            PlCoerceInto(c->Items[++c->Size], c->Type->Element, PlRecordFromRow(stmt, rowType));
+            continue;
+        }
+        for (int i = 0; i < columns; ++i) {
+            TPlCollection *c = targets[size_t(i)];
+            if (c->Type->Kind == TPlTypeInfo::ckVarray && c->Size >= c->Type->Limit) {
+                PlThrow(22165,
+                        QStringLiteral("given index [%1] must be in the range of [1] to [%2]")
+                            .arg(c->Size + 1)
+                            .arg(c->Type->Limit));
+            }
+            PlCoerceInto(c->Items[++c->Size], c->Type->Element,
+                         TPlValue::FromVariant(stmt.Value(i)));
+        }
+    }
+    return n;
+}
+
+void TCSqlText::Run(TPlExec &x)
+{
+    try {
+        TStatement &st = Prepare(x);
+        st.Execute();
+        if (!Into.empty()) {
+            if (BulkInto) {
+                TPlTypeInfoPtr rowType;
+                bool exhausted = false;
+                x.SqlRowCount = PlBulkFetch(x, Into, st, -1, rowType, &exhausted);
+                st.Close();
+                return;
+            }
+            if (!st.Next()) {
+                x.SqlRowCount = 0;
+                PlThrow(1403, PlDefaultMessage(1403));
+            }
+            PlStoreRow(x, Into, st, nullptr);
+            if (st.Next()) {
+                st.Close();
+                x.SqlRowCount = 2;
+                PlThrow(1422, PlDefaultMessage(1422));
+            }
+            st.Close();
+            x.SqlRowCount = 1;
+            return;
+        }
+        if (st.IsQuery()) {
+            while (st.Next()) {
+            }
+        }
+        x.SqlRowCount = st.RowsProcessed();
+        for (auto &r : Returning) {
+            const QVariantList values = st.BindValue(r.first).Returned;
+            if (BulkReturning) {
+                TPlCollection *c = PlBulkTarget(x, *r.second);
+                for (const QVariant &v : values) {
+                    PlCoerceInto(c->Items[++c->Size], c->Type->Element, TPlValue::FromVariant(v));
+                }
+                continue;
+            }
+            if (values.size() > 1) {
+                PlThrow(1422, PlDefaultMessage(1422));
+            }
+            r.second->Store(x,
+                            values.isEmpty() ? TPlValue() : TPlValue::FromVariant(values.front()));
+        }
+    } catch (const EEngineError &e) {
+        PlRaiseEngineError(e);
+    }
+}
+
+namespace
+{
+
+struct TCBindRead : TCExpr {
+    std::unique_ptr<TCLValue> Target;
+    TPlValue Eval(TPlExec &x) override { return Target->Read(x); }
+};
+
+struct TCSqlStmt : TCStmt {
+    std::unique_ptr<TCSqlText> Text;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        Text->Run(x);
+        return TPlFlow::flNormal;
+    }
+};
+
+// A fresh cursor over a query: prepared, bound and executed.
+std::shared_ptr<TStatement> PlOpenQuery(TPlExec &x, TCSqlText &query)
+{
+    TSession *session = x.Ctx->Session;
+    if (!session) {
+        PlThrow(1012, QStringLiteral("not logged on"));
+    }
+    try {
+        std::shared_ptr<TStatement> st = session->Prepare(query.Sql);
+        for (auto &in : query.Ins) {
+            st->Bind(in.first, in.second->Eval(x).ToVariant());
+        }
+        st->Execute();
+        return st;
+    } catch (const EEngineError &e) {
+        PlRaiseEngineError(e);
+    }
+}
+
+TPlCursor *PlCursorOf(const TPlValue &v)
+{
+    return v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlCursor *>(v.C.get()) : nullptr;
+}
+
+// OPEN of an explicit cursor: arguments go to the parameters in the declaring frame, and the
+// query runs in that frame.
+struct TCExplicitOpen {
+    int Up = 0;
+    int Slot = 0;
+    const TCCursorDef *Def = nullptr;
+    std::vector<TCExprPtr> Args; // by parameter (null: default)
+
+    TPlCursor *Open(TPlExec &x)
+    {
+        TPlFrame *home = x.FrameAt(Up);
+        TPlCursor *cursor = PlCursorOf(home->Slots[size_t(Slot)]);
+        if (!cursor) {
+            PlThrow(1001, PlDefaultMessage(1001));
+        }
+        if (cursor->IsOpen) {
+            PlThrow(6511, PlDefaultMessage(6511));
+        }
+        std::vector<TPlValue> values(Def->Params.size());
+        for (size_t i = 0; i < Def->Params.size(); ++i) {
+            if (Args[i]) {
+                values[i] = Args[i]->Eval(x);
+            }
+        }
+        TPlFrame *caller = x.Frame;
+        x.Frame = home;
+        try {
+            for (size_t i = 0; i < Def->Params.size(); ++i) {
+                const auto &p = Def->Params[i];
+                TPlValue v =
+                    Args[i] ? std::move(values[i]) : (p.Default ? p.Default->Eval(x) : TPlValue());
+                PlCoerceInto(home->Slots[size_t(p.Slot)], p.Type, std::move(v));
+            }
+            cursor->Stmt = PlOpenQuery(x, *Def->Query);
+        } catch (...) {
+            x.Frame = caller;
+            throw;
+        }
+        x.Frame = caller;
+        cursor->IsOpen = true;
+        cursor->RowCount = 0;
+        cursor->Found = -1;
+        cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+        return cursor;
+    }
+};
+
+struct TCOpenStmt : TCStmt {
+    TCExplicitOpen Cursor;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        Cursor.Open(x);
+        return TPlFlow::flNormal;
+    }
+};
+
+void PlCloseCursor(TPlCursor *cursor)
+{
+    if (cursor->Stmt) {
+        cursor->Stmt->Close();
+    }
+    cursor->Stmt.reset();
+    cursor->IsOpen = false;
+}
+
+struct TCCloseStmt : TCStmt {
+    std::unique_ptr<TCLValue> Cursor;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlCursor *cursor = PlCursorOf(Cursor->Read(x));
+        if (!cursor || !cursor->IsOpen) {
+            PlThrow(1001, PlDefaultMessage(1001));
+        }
+        PlCloseCursor(cursor);
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCFetchStmt : TCStmt {
+    std::unique_ptr<TCLValue> Cursor;
+    std::vector<std::unique_ptr<TCLValue>> Into;
+    bool Bulk = false;
+    TCExprPtr Limit;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        const TPlValue v = Cursor->Read(x);
+        TPlCursor *cursor = PlCursorOf(v);
+        if (!cursor || !cursor->IsOpen || !cursor->Stmt) {
+            PlThrow(1001, PlDefaultMessage(1001));
+        }
+        try {
+            if (Bulk) {
+                qint64 limit = -1;
+                if (Limit) {
+                    const TPlValue l = PlToNumber(Limit->Eval(x));
+                    limit = l.IsNull() ? -1 : (l.Kind == TPlValue::vkInt ? l.I : qint64(l.D));
+                    if (l.IsNull() || limit < 1) {
+                        PlValueError(QStringLiteral("invalid LIMIT value"));
+                    }
+                }
+                bool exhausted = false;
+                const qint64 n =
+                    PlBulkFetch(x, Into, *cursor->Stmt, limit, cursor->RowType, &exhausted);
+                cursor->RowCount += n;
+                cursor->Found = exhausted ? 0 : 1;
+                return TPlFlow::flNormal;
+            }
+            if (!cursor->Stmt->Next()) {
+                cursor->Found = 0;
+                return TPlFlow::flNormal;
+            }
+            ++cursor->RowCount;
+            cursor->Found = 1;
+            PlStoreRow(x, Into, *cursor->Stmt, cursor->RowType);
+        } catch (const EEngineError &e) {
+            PlRaiseEngineError(e);
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCOpenForStmt : TCStmt {
+    std::unique_ptr<TCLValue> Cursor;
+    std::unique_ptr<TCSqlText> Query; // static
+    TCExprPtr Dynamic;                // or a text
+    std::vector<TCExprPtr> Using;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        auto cursor = std::make_shared<TPlCursor>();
+        if (Query) {
+            cursor->Stmt = PlOpenQuery(x, *Query);
+        } else {
+            const QString sql = PlToText(Dynamic->Eval(x));
+            TSession *session = x.Ctx->Session;
+            if (!session) {
+                PlThrow(1012, QStringLiteral("not logged on"));
+            }
+            try {
+                std::shared_ptr<TStatement> st = session->Prepare(sql);
+                if (!st->IsQuery()) {
+                    PlThrow(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in "
+                                                 "dynamic SQL OPEN statement"));
+                }
+                for (size_t i = 0; i < Using.size() && int(i) < st->BindNames().size(); ++i) {
+                    st->Bind(int(i) + 1, Using[i]->Eval(x).ToVariant());
+                }
+                st->Execute();
+                cursor->Stmt = std::move(st);
+            } catch (const EEngineError &e) {
+                PlRaiseEngineError(e);
+            }
+        }
+        cursor->IsOpen = true;
+        cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+        Cursor->Store(x, TPlValue::Composite(std::move(cursor)));
+        return TPlFlow::flNormal;
+    }
+};
+
+struct TCCursorAttr : TCExpr {
+    std::unique_ptr<TCLValue> Cursor;
+    enum { caFound, caNotFound, caRowCount, caIsOpen } Attr = caFound;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = Cursor->Read(x);
+        TPlCursor *cursor = PlCursorOf(v);
+        if (Attr == caIsOpen) {
+            return TPlValue::Bool(cursor && cursor->IsOpen);
+        }
+        if (!cursor || !cursor->IsOpen) {
+            PlThrow(1001, PlDefaultMessage(1001));
+        }
+        switch (Attr) {
+        case caRowCount:
+            return TPlValue::Int(cursor->RowCount);
+        case caFound:
+            return cursor->Found < 0 ? TPlValue() : TPlValue::Bool(cursor->Found == 1);
+        case caNotFound:
+            return cursor->Found < 0 ? TPlValue() : TPlValue::Bool(cursor->Found == 0);
+        default:
+            return TPlValue();
+        }
+    }
+};
+
+// FOR r IN cursor / FOR r IN (SELECT ..)
+struct TCCursorLoop : TCStmt {
+    int LabelId = 0;
+    int RecordSlot = 0;
+    std::unique_ptr<TCExplicitOpen> Explicit;
+    std::unique_ptr<TCSqlText> Query;
+    TCStmtList Body;
+
+    bool Leave(TPlExec &x, TPlFlow f, TPlFlow *out)
+    {
+        if (f == TPlFlow::flNormal) {
+            return false;
+        }
+        if (f == TPlFlow::flReturn) {
+            *out = f;
+            return true;
+        }
+        if (x.FlowLabel != 0 && x.FlowLabel != LabelId) {
+            *out = f;
+            return true;
+        }
+        x.FlowLabel = 0;
+        *out = TPlFlow::flNormal;
+        return f == TPlFlow::flExit;
+    }
+
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlCursor local;
+        TPlCursor *cursor = &local;
+        if (Explicit) {
+            cursor = Explicit->Open(x);
+        } else {
+            local.Stmt = PlOpenQuery(x, *Query);
+            local.IsOpen = true;
+            local.RowType = PlRowTypeOf(*local.Stmt);
+        }
+        std::shared_ptr<TStatement> stmt = cursor->Stmt;
+        TPlFrame *frame = x.Frame;
+        TPlFlow out = TPlFlow::flNormal;
+        try {
+            for (;;) {
+                bool more = false;
+                try {
+                    more = stmt->Next();
+                } catch (const EEngineError &e) {
+                    PlRaiseEngineError(e);
+                }
+                if (!more) {
+                    cursor->Found = 0;
+                    break;
+                }
+                ++cursor->RowCount;
+                cursor->Found = 1;
+                frame->Slots[size_t(RecordSlot)] = PlRecordFromRow(*stmt, cursor->RowType);
+                if (Leave(x, PlRunList(x, Body), &out)) {
+                    break;
+                }
+            }
+        } catch (...) {
+            PlCloseCursor(cursor);
+            throw;
+        }
+        PlCloseCursor(cursor);
+        return out;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Compiler
+
+// The statement's text with SELECT's INTO clause cut out, RETURNING INTO targets and every name
+// that is a PL/SQL variable (or a record field or collection element of one) turned into a bind
+// (columns are not known here, so a variable named like a column wins).
+std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
+                                                       const TStatementNode *ast)
+{
+    auto c = std::make_unique<TCSqlText>();
+    struct TCut {
+        int From;
+        int To;
+        QString With;
+    };
+    std::vector<TCut> cuts;
+    const TLexResult lex = LexSql(text);
+    if (const auto *sel = ast ? ast->As<TSelectStmt>() : nullptr) {
+        const auto *block = sel->Query ? sel->Query->As<TSelectNode>() : nullptr;
+        if (block && !block->Into.empty()) {
+            const int firstTarget = block->Into.front()->Offset - offset;
+            int from = firstTarget;
+            int bulk = -1;
+            for (const TToken &t : lex.Tokens) {
+                if (t.Offset >= firstTarget) {
+                    break;
+                }
+                if (t.IsWord("INTO")) {
+                    from = t.Offset;
+                } else if (t.IsWord("BULK")) {
+                    bulk = t.Offset;
+                }
+            }
+            if (block->IntoBulkCollect && bulk >= 0) {
+                from = bulk;
+            }
+            cuts.push_back({from, block->Into.back()->End() - offset, QStringLiteral(" ")});
+            c->BulkInto = block->IntoBulkCollect;
+            for (const auto &target : block->Into) {
+                c->Into.push_back(CompileTarget(target.get()));
+            }
+        }
+    }
+    const TReturningClause *returning = nullptr;
+    if (ast) {
+        if (const auto *i = ast->As<TInsertStmt>()) {
+            returning = i->Returning.get();
+        } else if (const auto *u = ast->As<TUpdateStmt>()) {
+            returning = u->Returning.get();
+        } else if (const auto *d = ast->As<TDeleteStmt>()) {
+            returning = d->Returning.get();
+        }
+    }
+    if (returning) {
+        c->BulkReturning = returning->BulkCollect;
+        int n = 0;
+        for (const auto &target : returning->Into) {
+            const QString bind = QStringLiteral("PLR%1").arg(++n);
+            cuts.push_back(
+                {target->Offset - offset, target->End() - offset, QLatin1Char(':') + bind});
+            c->Returning.emplace_back(bind, CompileTarget(target.get()));
+        }
+        if (returning->BulkCollect) {
+            // the engine's RETURNING needs no BULK COLLECT
+            for (const TToken &t : lex.Tokens) {
+                if (t.Offset >= returning->Offset - offset && t.IsWord("BULK")) {
+                    cuts.push_back({t.Offset, t.End(), QString()});
+                } else if (t.Offset >= returning->Offset - offset && t.IsWord("COLLECT")) {
+                    cuts.push_back({t.Offset, t.End(), QString()});
+                    break;
+                }
+            }
+        }
+    }
+    auto inCut = [&](int pos) {
+        for (const TCut &cut : cuts) {
+            if (pos >= cut.From && pos < cut.To) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int bindNo = 0;
+    for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+        const TToken &t = lex.Tokens[i];
+        if (t.Kind == TTokenKind::tkEnd) {
+            break;
+        }
+        if (inCut(t.Offset)) {
+            continue;
+        }
+        const bool afterDot = i > 0 && lex.Tokens[i - 1].IsOp(".");
+        if (t.Kind == TTokenKind::tkBind) {
+            // host binds of the block; :NEW.x / :OLD.x belong to triggers
+            if (lex.Tokens[i + 1].IsOp(".")) {
+                continue;
+            }
+            if (lex.Tokens[i + 1].IsOp("(")) {
+                continue;
+            }
+            auto r = std::make_unique<TCBindRead>();
+            r->Target = std::make_unique<TCLValue>();
+            r->Target->Bind = t.Text;
+            const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+            c->Ins.emplace_back(bind, std::move(r));
+            cuts.push_back({t.Offset, t.End(), QLatin1Char(':') + bind});
+            continue;
+        }
+        if ((t.Kind != TTokenKind::tkIdentifier && t.Kind != TTokenKind::tkQuotedIdentifier) ||
+            afterDot) {
+            continue;
+        }
+        int up = 0;
+        const TPlSymbol *sym = Find(t.Text, &up);
+        if (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
+            continue;
+        }
+        const TToken &next = lex.Tokens[i + 1];
+        int end = t.End();
+        TCExprPtr value;
+        if ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite) {
+            // r.f.g, a(i), a(i).f: the whole reference becomes one bind
+            size_t k = i + 1;
+            while (k < lex.Tokens.size()) {
+                if (lex.Tokens[k].IsOp(".") && lex.Tokens[k + 1].IsIdent()) {
+                    k += 2;
+                    continue;
+                }
+                if (lex.Tokens[k].IsOp("(")) {
+                    int depth = 0;
+                    for (; k < lex.Tokens.size() && lex.Tokens[k].Kind != TTokenKind::tkEnd; ++k) {
+                        if (lex.Tokens[k].IsOp("(")) {
+                            ++depth;
+                        } else if (lex.Tokens[k].IsOp(")") && --depth == 0) {
+                            break;
+                        }
+                    }
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            end = lex.Tokens[k - 1].End();
+            const QString refText = text.mid(t.Offset, end - t.Offset);
+            TExprParseResult parsed = ParseExpression(refText);
+            if (!parsed.Expr) {
+                Fail(offset + t.Offset, 103,
+                     QStringLiteral("Encountered the symbol \"%1\"").arg(refText));
+            }
+            value = CompileExpr(parsed.Expr.get());
+            i = k - 1;
+        } else if (next.IsOp(".") || next.IsOp("(")) {
+            continue;
+        } else {
+            auto var = std::make_unique<TCVar>();
+            var->Up = up;
+            var->Slot = sym->Slot;
+            value = std::move(var);
+        }
+        const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+        c->Ins.emplace_back(bind, std::move(value));
+        cuts.push_back({t.Offset, end, QLatin1Char(':') + bind});
+    }
+    std::sort(cuts.begin(), cuts.end(),
+              [](const TCut &a, const TCut &b) { return a.From < b.From; });
+    QString sql;
+    int copied = 0;
+    for (const TCut &cut : cuts) {
+        if (cut.From < copied) {
+            continue;
+        }
+        sql += text.mid(copied, cut.From - copied) + cut.With;
+        copied = cut.To;
+    }
+    sql += text.mid(copied);
+    c->Sql = sql;
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
+{
+    CheckTables(s);
+    auto c = std::make_unique<TCSqlStmt>();
+    c->Text = CompileSqlText(s.Text, s.Offset, s.Statement.get());
+    return c;
+}
+
+void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
+{
+    auto def = std::make_shared<TCCursorDef>();
+    def->Name = d.Name.Name;
+    Levels.back().Scopes.emplace_back();
+    for (const TPlParam &p : d.Params) {
+        TCCursorDef::TParam cp;
+        cp.Name = p.Name.Name;
+        cp.Type = TypeOf(p.Type);
+        cp.Slot = NewSlot();
+        if (p.Default) {
+            cp.Default = CompileExpr(p.Default.get());
+        }
+        TPlSymbol &s = Declare(p.Name);
+        s.Kind = TPlSymbol::syConst;
+        s.Slot = cp.Slot;
+        s.Type = cp.Type;
+        def->Params.push_back(std::move(cp));
+    }
+    if (!d.Query) {
+        Fail(
+            d.Offset, 999,
+            QStringLiteral("implementation restriction (may be temporary) cursor without a query"));
+    }
+    const int from = d.Query->Offset;
+    const int to = d.Query->End();
+    def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr);
+    Levels.back().Scopes.pop_back();
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckCursor;
+    info->Name = d.Name.Name;
+    info->Cursor = def;
+    TPlSymbol &s = Declare(d.Name);
+    s.Kind = TPlSymbol::syVar;
+    s.Slot = NewSlot();
+    s.Type.Kind = TPlTypeKind::tkComposite;
+    s.Type.Composite = info;
+    DeclareComposite(s.Slot, s.Type, block);
+}
+
+TCExprPtr TPlCompiler::CompileCursorAttr(const TIdent &name)
+{
+    const int pct = int(name.Name.indexOf(QLatin1Char('%')));
+    const QString base = name.Name.left(pct);
+    const QString attr = name.Name.mid(pct + 1);
+    auto a = std::make_unique<TCCursorAttr>();
+    if (attr == QLatin1String("FOUND")) {
+        a->Attr = TCCursorAttr::caFound;
+    } else if (attr == QLatin1String("NOTFOUND")) {
+        a->Attr = TCCursorAttr::caNotFound;
+    } else if (attr == QLatin1String("ROWCOUNT")) {
+        a->Attr = TCCursorAttr::caRowCount;
+    } else if (attr == QLatin1String("ISOPEN")) {
+        a->Attr = TCCursorAttr::caIsOpen;
+    } else {
+        Fail(name.Offset, 208,
+             QStringLiteral("identifier '%1' is not a legal cursor attribute").arg(attr));
+    }
+    int up = 0;
+    const TPlSymbol *s = Find(base, &up);
+    if (!s || s->Kind != TPlSymbol::syVar || s->Type.Kind != TPlTypeKind::tkComposite ||
+        !s->Type.Composite->IsCursor()) {
+        Fail(name.Offset, s ? 324 : 201,
+             s ? QStringLiteral("cursor attribute may not be applied to non-cursor '%1'").arg(base)
+               : QStringLiteral("identifier '%1' must be declared").arg(base));
+    }
+    a->Cursor = std::make_unique<TCLValue>();
+    a->Cursor->Up = up;
+    a->Cursor->Slot = s->Slot;
+    a->Cursor->Type = s->Type;
+    return a;
+}
+
+namespace
+{
+
+const TPlTypeInfo *PlCursorInfoOf(const TPlSymbol *s)
+{
+    if (!s || s->Kind != TPlSymbol::syVar || s->Type.Kind != TPlTypeKind::tkComposite) {
+        return nullptr;
+    }
+    return s->Type.Composite->IsCursor() ? s->Type.Composite.get() : nullptr;
+}
+
+} // namespace
+
+TCStmtPtr TPlCompiler::CompileOpen(const TPlOpenStmt &st)
+{
+    const auto *call = st.Cursor->As<TFunctionCallExpr>();
+    const auto *ref = st.Cursor->As<TColumnRefExpr>();
+    const TIdent *name = call && call->Name.size() == 1 && !call->Object ? &call->Name[0]
+                         : ref && ref->Parts.size() == 1                 ? &ref->Parts[0]
+                                                                         : nullptr;
+    int up = 0;
+    const TPlSymbol *s = name ? Find(name->Name, &up) : nullptr;
+    const TPlTypeInfo *info = PlCursorInfoOf(s);
+    if (!info || info->Kind != TPlTypeInfo::ckCursor) {
+        Fail(
+            st.Cursor->Offset, name && !s ? 201 : 320,
+            name && !s
+                ? QStringLiteral("identifier '%1' must be declared").arg(name->Name)
+                : QStringLiteral(
+                      "the declaration of the type of this expression is incomplete or malformed"));
+    }
+    auto c = std::make_unique<TCOpenStmt>();
+    c->Cursor.Up = up;
+    c->Cursor.Slot = s->Slot;
+    c->Cursor.Def = info->Cursor.get();
+    const size_t argc = call ? call->Args.size() : 0;
+    if (argc > info->Cursor->Params.size()) {
+        Fail(st.Cursor->Offset, 306,
+             QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name->Name));
+    }
+    c->Cursor.Args.resize(info->Cursor->Params.size());
+    for (size_t i = 0; i < argc; ++i) {
+        size_t index = i;
+        if (!call->Args[i].Name.IsEmpty()) {
+            index = info->Cursor->Params.size();
+            for (size_t p = 0; p < info->Cursor->Params.size(); ++p) {
+                if (info->Cursor->Params[p].Name == call->Args[i].Name.Name) {
+                    index = p;
+                }
+            }
+            if (index == info->Cursor->Params.size()) {
+                Fail(call->Args[i].Name.Offset, 306,
+                     QStringLiteral("wrong number or types of arguments in call to '%1'")
+                         .arg(name->Name));
+            }
+        }
+        c->Cursor.Args[index] = CompileExpr(call->Args[i].Value.get());
+    }
+    for (size_t p = 0; p < info->Cursor->Params.size(); ++p) {
+        if (!c->Cursor.Args[p] && !info->Cursor->Params[p].Default) {
+            Fail(st.Cursor->Offset, 306,
+                 QStringLiteral("wrong number or types of arguments in call to '%1'")
+                     .arg(name->Name));
+        }
+    }
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileClose(const TPlCloseStmt &st)
+{
+    auto c = std::make_unique<TCCloseStmt>();
+    c->Cursor = CompileTarget(st.Cursor.get());
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileFetch(const TPlFetchStmt &st)
+{
+    auto c = std::make_unique<TCFetchStmt>();
+    c->Cursor = CompileTarget(st.Cursor.get());
+    for (const auto &target : st.Into) {
+        c->Into.push_back(CompileTarget(target.get()));
+    }
+    c->Bulk = st.Bulk;
+    if (st.Limit) {
+        c->Limit = CompileExpr(st.Limit.get());
+    }
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileOpenFor(const TPlOpenForStmt &st)
+{
+    auto c = std::make_unique<TCOpenForStmt>();
+    c->Cursor = CompileTarget(st.Cursor.get());
+    if (c->Cursor->Bind.isEmpty()) {
+        const TPlTypeInfo *info = PlCompositeInfo(c->Cursor->Type);
+        if (!info || info->Kind != TPlTypeInfo::ckRefCursor) {
+            Fail(st.Cursor->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+    }
+    if (st.Query) {
+        const int from = st.Query->Offset;
+        c->Query = CompileSqlText(FText.mid(from, st.Query->End() - from), from, nullptr);
+    } else {
+        c->Dynamic = CompileExpr(st.DynamicSql.get());
+        for (const TPlUsingBind &u : st.Using) {
+            c->Using.push_back(CompileExpr(u.Value.get()));
+        }
+    }
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileCursorLoop(const TPlLoopStmt &l, int labelId)
+{
+    auto c = std::make_unique<TCCursorLoop>();
+    c->LabelId = labelId;
+    if (l.Query) {
+        const int from = l.Query->Offset;
+        c->Query = CompileSqlText(FText.mid(from, l.Query->End() - from), from, nullptr);
+    } else {
+        TPlOpenStmt open;
+        open.Cursor.reset(const_cast<TExprNode *>(l.Cursor.get()));
+        struct TRelease {
+            TPlOpenStmt &Open;
+            ~TRelease() { (void)Open.Cursor.release(); }
+        } release{open};
+        TCStmtPtr compiled = CompileOpen(open);
+        auto *o = static_cast<TCOpenStmt *>(compiled.get());
+        c->Explicit = std::make_unique<TCExplicitOpen>(std::move(o->Cursor));
+    }
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckRecord;
+    info->Name = l.Index.Name;
+    TPlSymbol &r = Declare(l.Index);
+    r.Kind = TPlSymbol::syVar;
+    r.Slot = NewSlot();
+    r.Type.Kind = TPlTypeKind::tkComposite;
+    r.Type.Composite = info;
+    c->RecordSlot = r.Slot;
+    c->Body = CompileList(l.Body);
+    return c;
+}
+
+} // namespace engine

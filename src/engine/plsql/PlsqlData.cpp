@@ -1,0 +1,1075 @@
+// Records and collections of the PL/SQL interpreter: their values, types, targets, element
+// access and collection methods.
+
+#include "engine/plsql/PlsqlInterp.h"
+
+#include "engine/Engine.h"
+
+namespace engine
+{
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+int TPlTypeInfo::FieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < FieldNames.size(); ++i) {
+        if (FieldNames[i] == name) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+std::shared_ptr<TPlComposite> TPlRecord::Clone() const
+{
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = Type;
+    r->Values.reserve(Values.size());
+    for (const TPlValue &v : Values) {
+        TPlValue copy = v;
+        if (copy.C && !dynamic_cast<const TPlCursor *>(copy.C.get())) {
+            copy.C = copy.C->Clone();
+        }
+        r->Values.push_back(std::move(copy));
+    }
+    return r;
+}
+
+std::shared_ptr<TPlComposite> TPlCollection::Clone() const
+{
+    auto c = std::make_shared<TPlCollection>(*this);
+    for (auto &item : c->Items) {
+        if (item.second.C && !dynamic_cast<const TPlCursor *>(item.second.C.get())) {
+            item.second.C = item.second.C->Clone();
+        }
+    }
+    for (auto &item : c->Named) {
+        if (item.second.C && !dynamic_cast<const TPlCursor *>(item.second.C.get())) {
+            item.second.C = item.second.C->Clone();
+        }
+    }
+    return c;
+}
+
+std::shared_ptr<TPlComposite> TPlCursor::Clone() const
+{
+    return std::make_shared<TPlCursor>(*this);
+}
+
+void PlCompositeMisuse()
+{
+    PlThrow(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call"));
+}
+
+namespace
+{
+
+TPlVarType PlDataTypeOfColumn(const TColumnInfo &c)
+{
+    TPlVarType t;
+    if (c.Type.IsNumeric()) {
+        t.Kind = TPlTypeKind::tkNumber;
+    } else if (c.Type.Code == TOraTypeCode::otDate) {
+        t.Kind = TPlTypeKind::tkDate;
+    } else if (c.Type.Code == TOraTypeCode::otVarchar2 ||
+               c.Type.Code == TOraTypeCode::otNVarchar2 || c.Type.Code == TOraTypeCode::otChar ||
+               c.Type.Code == TOraTypeCode::otNChar || c.Type.Code == TOraTypeCode::otClob ||
+               c.Type.Code == TOraTypeCode::otNClob || c.Type.Code == TOraTypeCode::otLong) {
+        t.Kind = TPlTypeKind::tkString;
+    }
+    return t;
+}
+
+const TPlTypeInfo *PlDataInfoOf(const TPlVarType &t)
+{
+    return t.Kind == TPlTypeKind::tkComposite ? t.Composite.get() : nullptr;
+}
+
+// A record type whose fields come from a table or cursor: known once a session is at hand.
+TPlTypeInfoPtr PlResolveRowType(TPlExec &x, const TPlTypeInfo &info)
+{
+    if (info.Resolved) {
+        return info.Resolved;
+    }
+    if (info.RowTypeOf.isEmpty() && !info.RowTypeCursor) {
+        return nullptr;
+    }
+    if (!x.Ctx->Session) {
+        PlThrow(1012, QStringLiteral("not logged on"));
+    }
+    const QString sql = info.RowTypeCursor ? info.RowTypeCursor->Query->Sql
+                                           : QStringLiteral("SELECT * FROM %1").arg(info.RowTypeOf);
+    try {
+        auto stmt = x.Ctx->Session->Prepare(sql);
+        auto resolved = std::const_pointer_cast<TPlTypeInfo>(PlRowTypeOf(*stmt));
+        resolved->Name = info.Name;
+        info.Resolved = resolved;
+    } catch (const EEngineError &e) {
+        PlRaiseEngineError(e);
+    }
+    return info.Resolved;
+}
+
+std::shared_ptr<TPlRecord> PlNewRecord(TPlExec &x, const TPlTypeInfoPtr &type)
+{
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = type;
+    if (TPlTypeInfoPtr resolved = PlResolveRowType(x, *type)) {
+        r->Type = resolved;
+    }
+    r->Values.resize(r->Type->FieldNames.size());
+    for (size_t i = 0; i < r->Values.size(); ++i) {
+        if (r->Type->FieldTypes[i].Kind == TPlTypeKind::tkComposite) {
+            PlInitComposite(x, r->Values[i], r->Type->FieldTypes[i]);
+        }
+        if (i < r->Type->FieldDefaults.size() && r->Type->FieldDefaults[i]) {
+            PlCoerceInto(r->Values[i], r->Type->FieldTypes[i], r->Type->FieldDefaults[i]->Eval(x));
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type)
+{
+    const TPlTypeInfo *info = PlDataInfoOf(type);
+    if (!info) {
+        slot = TPlValue();
+        return;
+    }
+    switch (info->Kind) {
+    case TPlTypeInfo::ckRecord:
+        slot = TPlValue::Composite(PlNewRecord(x, type.Composite));
+        return;
+    case TPlTypeInfo::ckAssoc: {
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = type.Composite;
+        slot = TPlValue::Composite(std::move(c));
+        return;
+    }
+    case TPlTypeInfo::ckNested:
+    case TPlTypeInfo::ckVarray:
+    case TPlTypeInfo::ckRefCursor:
+        slot = TPlValue();
+        return;
+    case TPlTypeInfo::ckCursor:
+        slot = TPlValue::Composite(std::make_shared<TPlCursor>());
+        return;
+    }
+}
+
+void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
+{
+    if (v.Kind == TPlValue::vkNull) {
+        const TPlTypeInfo *info = PlDataInfoOf(type);
+        if (info && info->Kind == TPlTypeInfo::ckRecord && slot.Kind == TPlValue::vkComposite) {
+            // a record assigned NULL keeps its fields, all NULL
+            auto *r = static_cast<TPlRecord *>(slot.C.get());
+            for (TPlValue &f : r->Values) {
+                f = TPlValue();
+            }
+            return;
+        }
+        slot = TPlValue();
+        return;
+    }
+    if (v.Kind != TPlValue::vkComposite) {
+        PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    const TPlTypeInfo *info = PlDataInfoOf(type);
+    if (info && info->IsCursor()) {
+        if (!dynamic_cast<TPlCursor *>(v.C.get())) {
+            PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+        }
+        slot = std::move(v); // cursor variables share the cursor
+        return;
+    }
+    if (info && info->IsCollection()) {
+        auto *c = dynamic_cast<TPlCollection *>(v.C.get());
+        if (!c || (c->Type != type.Composite && c->Type->Kind != info->Kind)) {
+            PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+        }
+    } else if (info && info->Kind == TPlTypeInfo::ckRecord) {
+        auto *r = dynamic_cast<TPlRecord *>(v.C.get());
+        if (!r) {
+            PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+        }
+        if (slot.Kind == TPlValue::vkComposite && slot.C.get() != r) {
+            auto *target = static_cast<TPlRecord *>(slot.C.get());
+            if (target->Type != r->Type) {
+                // records of different types: field by field, as many as both have
+                if (target->Values.size() != r->Values.size()) {
+                    PlThrow(6504, PlDefaultMessage(6504));
+                }
+                for (size_t i = 0; i < target->Values.size(); ++i) {
+                    PlCoerceInto(target->Values[i], target->Type->FieldTypes[i],
+                                 TPlValue(r->Values[i]));
+                }
+                return;
+            }
+        }
+    }
+    if (v.C.use_count() > 1) {
+        v.C = v.C->Clone();
+    }
+    slot = std::move(v);
+}
+
+TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt)
+{
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckRecord;
+    for (const TColumnInfo &c : stmt.Columns()) {
+        info->FieldNames.push_back(c.Name.toUpper());
+        info->FieldTypes.push_back(PlDataTypeOfColumn(c));
+    }
+    return info;
+}
+
+TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type)
+{
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = type;
+    const int n = int(type->FieldNames.size());
+    r->Values.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        PlCoerceInto(r->Values[size_t(i)], type->FieldTypes[size_t(i)],
+                     TPlValue::FromVariant(stmt.Value(i)));
+    }
+    return TPlValue::Composite(std::move(r));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Targets and element access
+
+namespace
+{
+
+qint64 PlDataIntIndex(const TPlValue &v)
+{
+    if (v.IsNull()) {
+        PlValueError(QStringLiteral("NULL index table key value"));
+    }
+    const TPlValue n = PlToNumber(v);
+    return n.Kind == TPlValue::vkInt ? n.I : qint64(std::llround(n.D));
+}
+
+TPlCollection *PlDataCollection(TPlValue *v, const TPlVarType &type, TPlExec &x, bool write)
+{
+    if (v->Kind == TPlValue::vkNull) {
+        const TPlTypeInfo *info = PlDataInfoOf(type);
+        if (write && (!info || info->Kind == TPlTypeInfo::ckAssoc)) {
+            // an index-by table comes into being when written (also a host bind)
+            TPlVarType t = type;
+            if (!info) {
+                auto assoc = std::make_shared<TPlTypeInfo>();
+                assoc->Kind = TPlTypeInfo::ckAssoc;
+                t.Kind = TPlTypeKind::tkComposite;
+                t.Composite = assoc;
+            }
+            PlInitComposite(x, *v, t);
+        } else if (info && info->Kind == TPlTypeInfo::ckAssoc) {
+            PlThrow(1403, PlDefaultMessage(1403));
+        } else {
+            PlThrow(6531, PlDefaultMessage(6531));
+        }
+    }
+    auto *c =
+        v->Kind == TPlValue::vkComposite ? dynamic_cast<TPlCollection *>(v->C.get()) : nullptr;
+    if (!c) {
+        PlThrow(6550, QStringLiteral("PLS-00222: no function with this name exists in this scope"));
+    }
+    return c;
+}
+
+} // namespace
+
+TPlValue *TCLValue::Resolve(TPlExec &x, bool write, TPlVarType *type)
+{
+    TPlValue *cur = nullptr;
+    if (!Bind.isEmpty()) {
+        if (!x.Ctx->Binds) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        auto it = x.Ctx->Binds->find(Bind);
+        if (it == x.Ctx->Binds->end()) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        cur = &it->second;
+    } else {
+        cur = &x.FrameAt(Up)->Slots[size_t(Slot)];
+    }
+    TPlVarType curType = Type;
+    for (TStep &step : Steps) {
+        if (!step.Index) {
+            if (cur->Kind == TPlValue::vkNull) {
+                const TPlTypeInfo *info = PlDataInfoOf(curType);
+                if (!info || info->Kind != TPlTypeInfo::ckRecord) {
+                    PlThrow(6530, PlDefaultMessage(6530));
+                }
+                PlInitComposite(x, *cur, curType);
+            }
+            auto *r = cur->Kind == TPlValue::vkComposite ? dynamic_cast<TPlRecord *>(cur->C.get())
+                                                         : nullptr;
+            if (!r) {
+                PlThrow(6550, QStringLiteral("PLS-00487: Invalid reference to variable '%1'")
+                                  .arg(step.Field));
+            }
+            const int f = r->Type->FieldIndex(step.Field);
+            if (f < 0) {
+                PlThrow(
+                    6550,
+                    QStringLiteral("PLS-00302: component '%1' must be declared").arg(step.Field));
+            }
+            curType = r->Type->FieldTypes[size_t(f)];
+            cur = &r->Values[size_t(f)];
+            continue;
+        }
+        TPlCollection *c = PlDataCollection(cur, curType, x, write);
+        const TPlValue key = step.Index->Eval(x);
+        const TPlTypeInfo &info = *c->Type;
+        curType = info.Element;
+        if (info.IndexByString) {
+            if (key.IsNull()) {
+                PlValueError(QStringLiteral("NULL index table key value"));
+            }
+            const QString k = PlToText(key);
+            auto it = c->Named.find(k);
+            if (it == c->Named.end()) {
+                if (!write) {
+                    PlThrow(1403, PlDefaultMessage(1403));
+                }
+                it = c->Named.emplace(k, TPlValue()).first;
+                if (curType.Kind == TPlTypeKind::tkComposite) {
+                    PlInitComposite(x, it->second, curType);
+                }
+            }
+            cur = &it->second;
+            continue;
+        }
+        const qint64 i = PlDataIntIndex(key);
+        if (info.Kind != TPlTypeInfo::ckAssoc) {
+            if (i < 1 || (info.Kind == TPlTypeInfo::ckVarray && i > info.Limit) ||
+                i > 2147483647LL) {
+                PlThrow(6532, PlDefaultMessage(6532));
+            }
+            if (i > c->Size) {
+                PlThrow(6533, PlDefaultMessage(6533));
+            }
+        }
+        auto it = c->Items.find(i);
+        if (it == c->Items.end()) {
+            if (!write) {
+                PlThrow(1403, PlDefaultMessage(1403));
+            }
+            it = c->Items.emplace(i, TPlValue()).first;
+            if (curType.Kind == TPlTypeKind::tkComposite) {
+                PlInitComposite(x, it->second, curType);
+            }
+        }
+        cur = &it->second;
+    }
+    if (type) {
+        *type = curType;
+    }
+    return cur;
+}
+
+void TCLValue::Store(TPlExec &x, TPlValue &&v)
+{
+    TPlVarType t;
+    TPlValue *slot = Resolve(x, true, &t);
+    PlCoerceInto(*slot, t, std::move(v));
+}
+
+namespace
+{
+
+struct TCPathRead : TCExpr {
+    std::unique_ptr<TCLValue> Path;
+    TPlValue Eval(TPlExec &x) override { return Path->Read(x); }
+};
+
+struct TCPathAssign : TCStmt {
+    std::unique_ptr<TCLValue> Target;
+    TCExprPtr Value;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlValue v = Value->Eval(x);
+        Target->Store(x, std::move(v));
+        return TPlFlow::flNormal;
+    }
+};
+
+// ---- collection methods
+
+enum class TPlCollMethod {
+    cmCount,
+    cmFirst,
+    cmLast,
+    cmNext,
+    cmPrior,
+    cmExists,
+    cmLimit,
+    cmDelete,
+    cmExtend,
+    cmTrim
+};
+
+bool PlDataMethodOf(const QString &name, TPlCollMethod *m)
+{
+    static const std::pair<const char *, TPlCollMethod> names[] = {
+        {"COUNT", TPlCollMethod::cmCount},   {"FIRST", TPlCollMethod::cmFirst},
+        {"LAST", TPlCollMethod::cmLast},     {"NEXT", TPlCollMethod::cmNext},
+        {"PRIOR", TPlCollMethod::cmPrior},   {"EXISTS", TPlCollMethod::cmExists},
+        {"LIMIT", TPlCollMethod::cmLimit},   {"DELETE", TPlCollMethod::cmDelete},
+        {"EXTEND", TPlCollMethod::cmExtend}, {"TRIM", TPlCollMethod::cmTrim},
+    };
+    for (const auto &n : names) {
+        if (name == QLatin1String(n.first)) {
+            *m = n.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+TPlValue PlDataKey(const TPlCollection &c, bool named, std::map<qint64, TPlValue>::const_iterator i,
+                   std::map<QString, TPlValue>::const_iterator s)
+{
+    if (named) {
+        return s == c.Named.end() ? TPlValue() : TPlValue::Str(s->first);
+    }
+    return i == c.Items.end() ? TPlValue() : TPlValue::Int(i->first);
+}
+
+struct TCCollMethod : TCExpr {
+    std::unique_ptr<TCLValue> Coll;
+    TPlCollMethod Method = TPlCollMethod::cmCount;
+    TCExprPtr Arg1, Arg2;
+
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlVarType type;
+        TPlValue *v = Coll->Resolve(x, false, &type);
+        if (v->Kind == TPlValue::vkNull) {
+            const TPlTypeInfo *info = PlDataInfoOf(type);
+            if (Method == TPlCollMethod::cmExists) {
+                return TPlValue::Bool(false);
+            }
+            if (!info || info->Kind != TPlTypeInfo::ckAssoc) {
+                PlThrow(6531, PlDefaultMessage(6531));
+            }
+        }
+        TPlCollection *c = PlDataCollection(v, type, x, true);
+        const bool named = c->Type->IndexByString;
+        const TPlTypeInfo::TKind kind = c->Type->Kind;
+        switch (Method) {
+        case TPlCollMethod::cmCount:
+            return TPlValue::Int(c->Count());
+        case TPlCollMethod::cmLimit:
+            return kind == TPlTypeInfo::ckVarray ? TPlValue::Int(c->Type->Limit) : TPlValue();
+        case TPlCollMethod::cmFirst:
+            return PlDataKey(*c, named, c->Items.begin(), c->Named.begin());
+        case TPlCollMethod::cmLast:
+            return PlDataKey(*c, named,
+                             c->Items.empty() ? c->Items.end() : std::prev(c->Items.end()),
+                             c->Named.empty() ? c->Named.end() : std::prev(c->Named.end()));
+        case TPlCollMethod::cmNext:
+        case TPlCollMethod::cmPrior:
+        case TPlCollMethod::cmExists: {
+            const TPlValue key = Arg1->Eval(x);
+            if (key.IsNull()) {
+                return Method == TPlCollMethod::cmExists ? TPlValue::Bool(false) : TPlValue();
+            }
+            if (named) {
+                const QString k = PlToText(key);
+                if (Method == TPlCollMethod::cmExists) {
+                    return TPlValue::Bool(c->Named.count(k) > 0);
+                }
+                if (Method == TPlCollMethod::cmNext) {
+                    return PlDataKey(*c, true, c->Items.end(), c->Named.upper_bound(k));
+                }
+                auto it = c->Named.lower_bound(k);
+                return PlDataKey(*c, true, c->Items.end(),
+                                 it == c->Named.begin() ? c->Named.end() : std::prev(it));
+            }
+            const qint64 k = PlDataIntIndex(key);
+            if (Method == TPlCollMethod::cmExists) {
+                return TPlValue::Bool(c->Items.count(k) > 0);
+            }
+            if (Method == TPlCollMethod::cmNext) {
+                return PlDataKey(*c, false, c->Items.upper_bound(k), c->Named.end());
+            }
+            auto it = c->Items.lower_bound(k);
+            return PlDataKey(*c, false, it == c->Items.begin() ? c->Items.end() : std::prev(it),
+                             c->Named.end());
+        }
+        case TPlCollMethod::cmDelete: {
+            if (!Arg1) {
+                c->Items.clear();
+                c->Named.clear();
+                c->Size = 0;
+                return TPlValue();
+            }
+            const TPlValue a = Arg1->Eval(x);
+            const TPlValue b = Arg2 ? Arg2->Eval(x) : a;
+            if (a.IsNull() || b.IsNull()) {
+                return TPlValue();
+            }
+            if (named) {
+                const QString from = PlToText(a);
+                const QString to = PlToText(b);
+                if (from <= to) {
+                    c->Named.erase(c->Named.lower_bound(from), c->Named.upper_bound(to));
+                }
+            } else {
+                const qint64 from = PlDataIntIndex(a);
+                const qint64 to = PlDataIntIndex(b);
+                if (from <= to) {
+                    c->Items.erase(c->Items.lower_bound(from), c->Items.upper_bound(to));
+                }
+            }
+            return TPlValue();
+        }
+        case TPlCollMethod::cmExtend: {
+            qint64 n = 1;
+            if (Arg1) {
+                const TPlValue a = Arg1->Eval(x);
+                n = a.IsNull() ? 0 : PlDataIntIndex(a);
+            }
+            if (n < 0) {
+                PlThrow(6532, PlDefaultMessage(6532));
+            }
+            if (kind == TPlTypeInfo::ckVarray && c->Size + n > c->Type->Limit) {
+                PlThrow(6532, PlDefaultMessage(6532));
+            }
+            TPlValue fill;
+            if (Arg2) {
+                const qint64 from = PlDataIntIndex(Arg2->Eval(x));
+                auto it = c->Items.find(from);
+                if (from < 1 || from > c->Size) {
+                    PlThrow(6533, PlDefaultMessage(6533));
+                }
+                if (it != c->Items.end()) {
+                    fill = it->second;
+                }
+            }
+            for (qint64 i = 0; i < n; ++i) {
+                TPlValue &slot = c->Items[++c->Size];
+                if (Arg2) {
+                    PlCoerceInto(slot, c->Type->Element, TPlValue(fill));
+                } else if (c->Type->Element.Kind == TPlTypeKind::tkComposite) {
+                    PlInitComposite(x, slot, c->Type->Element);
+                }
+            }
+            return TPlValue();
+        }
+        case TPlCollMethod::cmTrim: {
+            qint64 n = 1;
+            if (Arg1) {
+                const TPlValue a = Arg1->Eval(x);
+                n = a.IsNull() ? 0 : PlDataIntIndex(a);
+            }
+            if (n < 0 || n > c->Size) {
+                PlThrow(6533, PlDefaultMessage(6533));
+            }
+            c->Size -= n;
+            c->Items.erase(c->Items.upper_bound(c->Size), c->Items.end());
+            return TPlValue();
+        }
+        }
+        return TPlValue();
+    }
+};
+
+struct TCCollMethodStmt : TCStmt {
+    std::unique_ptr<TCCollMethod> Method;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        Method->Eval(x);
+        return TPlFlow::flNormal;
+    }
+};
+
+// A nested table or varray made by its type's constructor.
+struct TCConstruct : TCExpr {
+    TPlTypeInfoPtr Type;
+    std::vector<TCExprPtr> Args;
+    TPlValue Eval(TPlExec &x) override
+    {
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = Type;
+        if (Type->Kind == TPlTypeInfo::ckVarray && qint64(Args.size()) > Type->Limit) {
+            PlThrow(6532, PlDefaultMessage(6532));
+        }
+        for (auto &a : Args) {
+            PlCoerceInto(c->Items[++c->Size], Type->Element, a->Eval(x));
+        }
+        return TPlValue::Composite(std::move(c));
+    }
+};
+
+struct TCBulkRowCount : TCExpr {
+    TCExprPtr Index;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const qint64 i = PlDataIntIndex(Index->Eval(x));
+        auto it = x.BulkRowCounts.find(i);
+        return it == x.BulkRowCounts.end() ? TPlValue::Int(0) : TPlValue::Int(it->second);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Compiler
+
+bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
+{
+    if (t.Attribute == QLatin1String("ROWTYPE")) {
+        auto info = std::make_shared<TPlTypeInfo>();
+        info->Kind = TPlTypeInfo::ckRecord;
+        info->Name = t.Text.toUpper();
+        int up = 0;
+        const TPlSymbol *s = t.Schema.IsEmpty() ? Find(t.TypeIdent.Name, &up) : nullptr;
+        const TPlTypeInfo *cursor = s ? PlDataInfoOf(s->Type) : nullptr;
+        if (cursor && cursor->Kind == TPlTypeInfo::ckCursor && cursor->Cursor) {
+            info->RowTypeCursor = cursor->Cursor.get();
+        } else {
+            info->RowTypeOf = t.Schema.IsEmpty()
+                                  ? t.TypeIdent.Name
+                                  : QStringLiteral("%1.%2").arg(t.Schema.Name, t.TypeIdent.Name);
+            if (t.TypeIdent.Quoted) {
+                info->RowTypeOf = QStringLiteral("\"%1\"").arg(t.TypeIdent.Name);
+            }
+        }
+        out->Kind = TPlTypeKind::tkComposite;
+        out->Composite = info;
+        return true;
+    }
+    if (t.Attribute == QLatin1String("TYPE")) {
+        int up = 0;
+        const TPlSymbol *s = t.Schema.IsEmpty() ? Find(t.TypeIdent.Name, &up) : nullptr;
+        if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            *out = s->Type;
+            out->NotNull = false;
+            return true;
+        }
+        // record.field%TYPE: the field's declared type
+        if (!t.Schema.IsEmpty()) {
+            s = Find(t.Schema.Name, &up);
+            const TPlTypeInfo *info = s ? PlDataInfoOf(s->Type) : nullptr;
+            if (info && info->Kind == TPlTypeInfo::ckRecord) {
+                const int f = info->FieldIndex(t.TypeIdent.Name);
+                if (f >= 0) {
+                    *out = info->FieldTypes[size_t(f)];
+                    return true;
+                }
+            }
+        }
+        // table.column%TYPE: the column's value as it comes
+        *out = TPlVarType();
+        return true;
+    }
+    if (t.UserDefined && t.Schema.IsEmpty()) {
+        if (t.Name == QLatin1String("SYS_REFCURSOR")) {
+            auto info = std::make_shared<TPlTypeInfo>();
+            info->Kind = TPlTypeInfo::ckRefCursor;
+            info->Name = t.Name;
+            out->Kind = TPlTypeKind::tkComposite;
+            out->Composite = info;
+            return true;
+        }
+        int up = 0;
+        const TPlSymbol *s = Find(t.Name, &up);
+        if (s && s->Kind == TPlSymbol::syType) {
+            if (s->TypeInfo) {
+                out->Kind = TPlTypeKind::tkComposite;
+                out->Composite = s->TypeInfo;
+            } else {
+                *out = s->Type; // SUBTYPE
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void TPlCompiler::CompileTypeDecl(const TPlDecl &d)
+{
+    const TPlTypeDef &def = *d.TypeDef;
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Name = d.Name.Name;
+    TPlVarType subtype;
+    switch (def.Kind) {
+    case TPlTypeDefKind::tdRecord:
+        info->Kind = TPlTypeInfo::ckRecord;
+        for (const TPlField &f : def.Fields) {
+            if (info->FieldIndex(f.Name.Name) >= 0) {
+                Fail(f.Name.Offset, 410,
+                     QStringLiteral(
+                         "duplicate fields in RECORD,TABLE or argument list are not permitted"));
+            }
+            info->FieldNames.push_back(f.Name.Name);
+            TPlVarType ft = TypeOf(f.Type);
+            ft.NotNull = f.NotNull;
+            info->FieldTypes.push_back(ft);
+            info->FieldDefaults.push_back(
+                f.Default ? std::shared_ptr<TCExpr>(CompileExpr(f.Default.get())) : nullptr);
+        }
+        break;
+    case TPlTypeDefKind::tdAssocArray:
+    case TPlTypeDefKind::tdNestedTable:
+    case TPlTypeDefKind::tdVarray: {
+        info->Kind = def.Kind == TPlTypeDefKind::tdAssocArray
+                         ? TPlTypeInfo::ckAssoc
+                         : (def.Kind == TPlTypeDefKind::tdVarray ? TPlTypeInfo::ckVarray
+                                                                 : TPlTypeInfo::ckNested);
+        info->Element = TypeOf(def.ElementType);
+        info->Element.NotNull = def.ElementNotNull;
+        info->Limit = def.Limit;
+        if (def.Kind == TPlTypeDefKind::tdAssocArray) {
+            const TPlVarType key = TypeOf(def.IndexType);
+            if (key.Kind == TPlTypeKind::tkString) {
+                info->IndexByString = true;
+            } else if (key.Kind != TPlTypeKind::tkInt) {
+                Fail(def.IndexType.Offset, 315,
+                     QStringLiteral("Implementation restriction: unsupported table index type"));
+            }
+        }
+        break;
+    }
+    case TPlTypeDefKind::tdRefCursor:
+        info->Kind = TPlTypeInfo::ckRefCursor;
+        break;
+    case TPlTypeDefKind::tdSubtype:
+        subtype = TypeOf(def.ElementType);
+        break;
+    case TPlTypeDefKind::tdObject:
+        Fail(
+            d.Offset, 999,
+            QStringLiteral("implementation restriction (may be temporary) object types in blocks"));
+    }
+    TPlSymbol &s = Declare(d.Name);
+    s.Kind = TPlSymbol::syType;
+    if (def.Kind == TPlTypeDefKind::tdSubtype) {
+        s.Type = subtype;
+    } else {
+        s.TypeInfo = info;
+    }
+}
+
+bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
+{
+    auto addIndex = [&](const TExprNode *index) {
+        TCLValue::TStep step;
+        step.Index = CompileExpr(index);
+        lv.Steps.push_back(std::move(step));
+        const TPlTypeInfo *info = PlDataInfoOf(*type);
+        *type = info && info->IsCollection() ? info->Element : TPlVarType();
+    };
+    auto addField = [&](const TIdent &name) {
+        const TPlTypeInfo *info = PlDataInfoOf(*type);
+        if (info && info->Kind == TPlTypeInfo::ckRecord && info->RowTypeOf.isEmpty() &&
+            !info->RowTypeCursor && !info->FieldNames.empty()) {
+            const int f = info->FieldIndex(name.Name);
+            if (f < 0) {
+                Fail(name.Offset, 302,
+                     QStringLiteral("component '%1' must be declared").arg(name.Name));
+            }
+            *type = info->FieldTypes[size_t(f)];
+        } else if (info && info->Kind != TPlTypeInfo::ckRecord) {
+            Fail(name.Offset, 302,
+                 QStringLiteral("component '%1' must be declared").arg(name.Name));
+        } else {
+            *type = TPlVarType();
+        }
+        TCLValue::TStep step;
+        step.Field = name.Name;
+        lv.Steps.push_back(std::move(step));
+    };
+    auto base = [&](const TIdent &name) -> bool {
+        int up = 0;
+        const TPlSymbol *s = Find(name.Name, &up);
+        if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst)) {
+            return false;
+        }
+        lv.Up = up;
+        lv.Slot = s->Slot;
+        lv.Type = s->Type;
+        *type = s->Type;
+        return true;
+    };
+    if (const auto *b = e->As<TBindExpr>()) {
+        if (!b->Fields.empty()) {
+            return false;
+        }
+        lv.Bind = b->Name;
+        *type = TPlVarType();
+        if (b->Index) {
+            TCLValue::TStep step;
+            step.Index = CompileExpr(b->Index.get());
+            lv.Steps.push_back(std::move(step));
+        }
+        return true;
+    }
+    if (const auto *c = e->As<TColumnRefExpr>()) {
+        if (c->Star || c->Parts.empty() || c->Pseudo != TPseudoColumn::pcNone ||
+            !base(c->Parts[0])) {
+            return false;
+        }
+        for (size_t i = 1; i < c->Parts.size(); ++i) {
+            addField(c->Parts[i]);
+        }
+        return true;
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>()) {
+        size_t first = 0;
+        if (f->Object) {
+            if (!BuildPath(f->Object.get(), lv, type)) {
+                return false;
+            }
+        } else {
+            if (f->Name.empty() || !base(f->Name[0])) {
+                return false;
+            }
+            first = 1;
+        }
+        for (size_t i = first; i < f->Name.size(); ++i) {
+            addField(f->Name[i]);
+        }
+        if (f->HasParens || !f->Args.empty()) {
+            if (f->Args.size() != 1 || !f->Args[0].Name.IsEmpty()) {
+                return false;
+            }
+            addIndex(f->Args[0].Value.get());
+        }
+        return true;
+    }
+    return false;
+}
+
+TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
+{
+    if (const auto *b = e->As<TBindExpr>()) {
+        TPlCollMethod method;
+        if (!b->Index && b->Fields.size() == 1 && PlDataMethodOf(b->Fields[0].Name, &method) &&
+            (method == TPlCollMethod::cmCount || method == TPlCollMethod::cmFirst ||
+             method == TPlCollMethod::cmLast)) {
+            // :t.COUNT of a bound index-by table
+            auto m = std::make_unique<TCCollMethod>();
+            m->Coll = std::make_unique<TCLValue>();
+            m->Coll->Bind = b->Name;
+            m->Method = method;
+            return m;
+        }
+        if (!b->Index) {
+            return nullptr;
+        }
+        auto r = std::make_unique<TCPathRead>();
+        r->Path = std::make_unique<TCLValue>();
+        TPlVarType t;
+        BuildPath(e, *r->Path, &t);
+        return r;
+    }
+    const std::vector<TIdent> *name = nullptr;
+    const TFunctionCallExpr *call = e->As<TFunctionCallExpr>();
+    if (call) {
+        name = &call->Name;
+    } else if (const auto *c = e->As<TColumnRefExpr>()) {
+        if (c->Star || c->Pseudo != TPseudoColumn::pcNone) {
+            return nullptr;
+        }
+        name = &c->Parts;
+    }
+    if (!name || name->empty()) {
+        return nullptr;
+    }
+    // c%FOUND, c%ROWCOUNT, ..
+    if (!call && name->size() == 1 && name->front().Name.contains(QLatin1Char('%')) &&
+        !name->front().Name.startsWith(QLatin1String("SQL%"))) {
+        return CompileCursorAttr(name->front());
+    }
+    if (call && !call->Object && name->size() == 1 &&
+        name->front().Name == QLatin1String("SQL%BULK_ROWCOUNT") && call->Args.size() == 1) {
+        auto r = std::make_unique<TCBulkRowCount>();
+        r->Index = CompileExpr(call->Args[0].Value.get());
+        return r;
+    }
+    if (call && call->Object) {
+        // a(i).f, f(x).g: a path when its start is a variable
+        auto r = std::make_unique<TCPathRead>();
+        r->Path = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if (!BuildPath(e, *r->Path, &t)) {
+            return nullptr;
+        }
+        return r;
+    }
+    int up = 0;
+    const TPlSymbol *s = Find(name->front().Name, &up);
+    if (!s) {
+        return nullptr;
+    }
+    // collection constructor: t(1, 2, 3)
+    if (s->Kind == TPlSymbol::syType && name->size() == 1 && !call) {
+        return nullptr;
+    }
+    if (s->Kind == TPlSymbol::syType && name->size() == 1 && call && !call->Object) {
+        const TPlTypeInfo *info = s->TypeInfo.get();
+        if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
+            Fail(e->Offset, 222,
+                 QStringLiteral("no function with name '%1' exists in this scope")
+                     .arg(name->front().Name));
+        }
+        auto c = std::make_unique<TCConstruct>();
+        c->Type = s->TypeInfo;
+        for (const TFunctionArg &a : call->Args) {
+            c->Args.push_back(CompileExpr(a.Value.get()));
+        }
+        return c;
+    }
+    if (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst) {
+        return nullptr;
+    }
+    if (s->Type.Kind != TPlTypeKind::tkComposite && !(call && call->Object)) {
+        return nullptr;
+    }
+    // a collection method: last name part is a method and what precedes it is a collection
+    TPlCollMethod method;
+    const QString &last = name->back().Name;
+    if (name->size() >= 2 && PlDataMethodOf(last, &method) && (!call || !call->Object)) {
+        auto lv = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if (call) {
+            TFunctionCallExpr prefix;
+            prefix.Name.assign(name->begin(), name->end() - 1);
+            if (!BuildPath(&prefix, *lv, &t)) {
+                return nullptr;
+            }
+        } else {
+            TColumnRefExpr prefix;
+            prefix.Parts.assign(name->begin(), name->end() - 1);
+            if (!BuildPath(&prefix, *lv, &t)) {
+                return nullptr;
+            }
+        }
+        const TPlTypeInfo *info = PlDataInfoOf(t);
+        if (info && info->IsCollection()) {
+            auto m = std::make_unique<TCCollMethod>();
+            m->Coll = std::move(lv);
+            m->Method = method;
+            const size_t argc = call ? call->Args.size() : 0;
+            const bool needsArg = method == TPlCollMethod::cmNext ||
+                                  method == TPlCollMethod::cmPrior ||
+                                  method == TPlCollMethod::cmExists;
+            const size_t maxArgs =
+                needsArg                                                                   ? 1
+                : (method == TPlCollMethod::cmDelete || method == TPlCollMethod::cmExtend) ? 2
+                : method == TPlCollMethod::cmTrim                                          ? 1
+                                                                                           : 0;
+            if ((needsArg && argc != 1) || argc > maxArgs) {
+                Fail(
+                    e->Offset, 306,
+                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+            }
+            if (info->Kind == TPlTypeInfo::ckAssoc &&
+                (method == TPlCollMethod::cmExtend || method == TPlCollMethod::cmTrim)) {
+                Fail(
+                    e->Offset, 306,
+                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+            }
+            if (info->Kind == TPlTypeInfo::ckVarray && method == TPlCollMethod::cmDelete &&
+                argc > 0) {
+                Fail(
+                    e->Offset, 306,
+                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+            }
+            if (argc > 0) {
+                m->Arg1 = CompileExpr(call->Args[0].Value.get());
+            }
+            if (argc > 1) {
+                m->Arg2 = CompileExpr(call->Args[1].Value.get());
+            }
+            return m;
+        }
+    }
+    auto r = std::make_unique<TCPathRead>();
+    r->Path = std::make_unique<TCLValue>();
+    TPlVarType t;
+    if (!BuildPath(e, *r->Path, &t)) {
+        return nullptr;
+    }
+    if (r->Path->Steps.empty()) {
+        return nullptr; // a plain variable
+    }
+    return r;
+}
+
+std::unique_ptr<TCLValue> TPlCompiler::CompileTarget(const TExprNode *e)
+{
+    auto lv = std::make_unique<TCLValue>();
+    TPlVarType t;
+    if (!BuildPath(e, *lv, &t)) {
+        const auto *ref = e->As<TColumnRefExpr>();
+        if (ref && ref->Parts.size() == 1) {
+            Fail(e->Offset, 201,
+                 QStringLiteral("identifier '%1' must be declared").arg(ref->Parts[0].Name));
+        }
+        Fail(e->Offset, 363,
+             QStringLiteral("expression '%1' cannot be used as an assignment target")
+                 .arg(FText.mid(e->Offset, e->Length).toUpper()));
+    }
+    if (lv->Bind.isEmpty()) {
+        int up = 0;
+        const auto *ref = e->As<TColumnRefExpr>();
+        const auto *call = e->As<TFunctionCallExpr>();
+        const TIdent *first =
+            ref ? &ref->Parts[0]
+                : (call && !call->Name.empty() && !call->Object ? &call->Name[0] : nullptr);
+        const TPlSymbol *s = first ? Find(first->Name, &up) : nullptr;
+        if (s && s->Kind == TPlSymbol::syConst) {
+            Fail(e->Offset, 363,
+                 QStringLiteral("expression '%1' cannot be used as an assignment target")
+                     .arg(FText.mid(e->Offset, e->Length).toUpper()));
+        }
+    }
+    return lv;
+}
+
+TCStmtPtr TPlCompiler::CompileCompositeAssign(const TPlAssignStmt &a)
+{
+    auto c = std::make_unique<TCPathAssign>();
+    c->Target = CompileTarget(a.Target.get());
+    c->Value = CompileExpr(a.Value.get());
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileCollectionCall(const TExprNode *e)
+{
+    TCExprPtr m = CompileCompositeRef(e);
+    if (!m) {
+        return nullptr;
+    }
+    auto *method = dynamic_cast<TCCollMethod *>(m.get());
+    if (!method) {
+        Fail(e->Offset, 221,
+             QStringLiteral("'%1' is not a procedure or is undefined")
+                 .arg(FText.mid(e->Offset, e->Length).toUpper()));
+    }
+    if (method->Method != TPlCollMethod::cmDelete && method->Method != TPlCollMethod::cmExtend &&
+        method->Method != TPlCollMethod::cmTrim) {
+        Fail(e->Offset, 221,
+             QStringLiteral("'%1' is not a procedure or is undefined")
+                 .arg(FText.mid(e->Offset, e->Length).toUpper()));
+    }
+    auto s = std::make_unique<TCCollMethodStmt>();
+    m.release();
+    s->Method.reset(method);
+    return s;
+}
+
+} // namespace engine

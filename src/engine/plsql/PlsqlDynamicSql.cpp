@@ -1,0 +1,240 @@
+// EXECUTE IMMEDIATE and FORALL.
+
+#include "engine/plsql/PlsqlInterp.h"
+
+#include "engine/Engine.h"
+
+namespace engine
+{
+
+namespace
+{
+
+struct TCExecImmediate : TCStmt {
+    TCExprPtr Sql;
+    struct TUsing {
+        TPlParamMode Mode = TPlParamMode::pmIn;
+        TCExprPtr Value;                  // IN, IN OUT
+        std::unique_ptr<TCLValue> Target; // OUT, IN OUT
+    };
+    std::vector<TUsing> Using;
+    std::vector<std::unique_ptr<TCLValue>> Into;
+    bool BulkInto = false;
+    std::vector<std::unique_ptr<TCLValue>> Returning;
+    bool BulkReturning = false;
+
+    TPlFlow Exec(TPlExec &x) override
+    {
+        const QString sql = PlToText(Sql->Eval(x)).trimmed();
+        if (sql.isEmpty()) {
+            PlThrow(6535,
+                    QStringLiteral("statement string in EXECUTE IMMEDIATE is NULL or 0 length"));
+        }
+        TSession *session = x.Ctx->Session;
+        if (!session) {
+            PlThrow(1012, QStringLiteral("not logged on"));
+        }
+        try {
+            std::unique_ptr<TStatement> st = session->Prepare(sql);
+            const QStringList names = st->BindNames();
+            if (size_t(names.size()) < Using.size() + Returning.size()) {
+                PlThrow(1006, QStringLiteral("bind variable does not exist"));
+            }
+            for (size_t i = 0; i < Using.size(); ++i) {
+                TBindValue b;
+                if (Using[i].Mode != TPlParamMode::pmOut) {
+                    b.Value = Using[i].Value->Eval(x).ToVariant();
+                }
+                b.IsOut = Using[i].Mode != TPlParamMode::pmIn;
+                st->Bind(int(i) + 1, b);
+            }
+            for (size_t i = 0; i < Returning.size(); ++i) {
+                TBindValue b;
+                b.IsOut = true;
+                st->Bind(int(Using.size() + i) + 1, b);
+            }
+            st->Execute();
+            if (st->IsQuery()) {
+                if (BulkInto) {
+                    TPlTypeInfoPtr rowType;
+                    bool exhausted = false;
+                    x.SqlRowCount = PlBulkFetch(x, Into, *st, -1, rowType, &exhausted);
+                } else if (!Into.empty()) {
+                    if (!st->Next()) {
+                        x.SqlRowCount = 0;
+                        PlThrow(1403, PlDefaultMessage(1403));
+                    }
+                    PlStoreRow(x, Into, *st, nullptr);
+                    if (st->Next()) {
+                        x.SqlRowCount = 2;
+                        PlThrow(1422, PlDefaultMessage(1422));
+                    }
+                    x.SqlRowCount = 1;
+                }
+                st->Close();
+            } else {
+                x.SqlRowCount = st->RowsProcessed();
+            }
+            for (size_t i = 0; i < Using.size(); ++i) {
+                if (Using[i].Mode == TPlParamMode::pmIn) {
+                    continue;
+                }
+                const TBindValue b = st->BindValue(names[int(i)]);
+                const QVariant v = b.Returned.isEmpty() ? b.Value : b.Returned.last();
+                Using[i].Target->Store(x, TPlValue::FromVariant(v));
+            }
+            for (size_t i = 0; i < Returning.size(); ++i) {
+                const QVariantList values = st->BindValue(names[int(Using.size() + i)]).Returned;
+                if (BulkReturning) {
+                    TPlVarType t;
+                    TPlValue *slot = Returning[i]->Resolve(x, true, &t);
+                    const TPlTypeInfo *info = PlCompositeInfo(t);
+                    if (!info || !info->IsCollection() || info->IndexByString) {
+                        PlThrow(6550,
+                                QStringLiteral(
+                                    "PLS-00597: expression in the INTO list is of wrong type"));
+                    }
+                    auto c = std::make_shared<TPlCollection>();
+                    c->Type = t.Composite;
+                    for (const QVariant &v : values) {
+                        PlCoerceInto(c->Items[++c->Size], info->Element, TPlValue::FromVariant(v));
+                    }
+                    *slot = TPlValue::Composite(std::move(c));
+                    continue;
+                }
+                if (values.size() > 1) {
+                    PlThrow(1422, PlDefaultMessage(1422));
+                }
+                Returning[i]->Store(x, values.isEmpty() ? TPlValue()
+                                                        : TPlValue::FromVariant(values.front()));
+            }
+        } catch (const EEngineError &e) {
+            PlRaiseEngineError(e);
+        }
+        return TPlFlow::flNormal;
+    }
+};
+
+qint64 PlForallIndex(const TPlValue &v)
+{
+    const TPlValue n = PlToNumber(v);
+    if (n.IsNull()) {
+        PlValueError(QStringLiteral("NULL value in FORALL bound"));
+    }
+    return n.Kind == TPlValue::vkInt ? n.I : qint64(std::llround(n.D));
+}
+
+struct TCForall : TCStmt {
+    int IndexSlot = 0;
+    TCExprPtr Lo, Hi;
+    std::unique_ptr<TCLValue> Collection; // INDICES OF / VALUES OF
+    bool ValuesOf = false;
+    TCStmtPtr Body;
+
+    TPlFlow Exec(TPlExec &x) override
+    {
+        std::vector<qint64> indices;
+        if (Collection) {
+            const TPlValue v = Collection->Read(x);
+            auto *c = v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlCollection *>(v.C.get())
+                                                      : nullptr;
+            if (!c) {
+                PlThrow(22160, QStringLiteral("element at index [1] does not exist"));
+            }
+            for (const auto &item : c->Items) {
+                indices.push_back(ValuesOf ? PlForallIndex(item.second) : item.first);
+            }
+        } else {
+            const qint64 lo = PlForallIndex(Lo->Eval(x));
+            const qint64 hi = PlForallIndex(Hi->Eval(x));
+            for (qint64 i = lo; i <= hi; ++i) {
+                indices.push_back(i);
+            }
+        }
+        x.BulkRowCounts.clear();
+        qint64 total = 0;
+        TPlFrame *frame = x.Frame;
+        for (qint64 i : indices) {
+            frame->Slots[size_t(IndexSlot)] = TPlValue::Int(i);
+            Body->Exec(x);
+            const qint64 rows = std::max<qint64>(x.SqlRowCount, 0);
+            x.BulkRowCounts[i] += rows;
+            total += rows;
+        }
+        x.SqlRowCount = total;
+        return TPlFlow::flNormal;
+    }
+};
+
+} // namespace
+
+void PlAutonomousBegin(TPlExec &x)
+{
+    TSession *session = x.Ctx->Session;
+    if (session && session->InTransaction()) {
+        PlThrow(60, QStringLiteral(
+                        "deadlock detected while waiting for resource: an autonomous transaction "
+                        "cannot start while the caller has uncommitted changes"));
+    }
+}
+
+void PlAutonomousEnd(TPlExec &x, bool failed)
+{
+    TSession *session = x.Ctx->Session;
+    if (!session || !session->InTransaction()) {
+        return;
+    }
+    session->Rollback();
+    if (!failed) {
+        PlThrow(6519, QStringLiteral("active autonomous transaction detected and rolled back"));
+    }
+}
+
+TCStmtPtr TPlCompiler::CompileExecImmediate(const TPlExecImmediateStmt &st)
+{
+    auto c = std::make_unique<TCExecImmediate>();
+    c->Sql = CompileExpr(st.Sql.get());
+    for (const TPlUsingBind &u : st.Using) {
+        TCExecImmediate::TUsing cu;
+        cu.Mode = u.Mode;
+        if (u.Mode != TPlParamMode::pmOut) {
+            cu.Value = CompileExpr(u.Value.get());
+        }
+        if (u.Mode != TPlParamMode::pmIn) {
+            cu.Target = CompileTarget(u.Value.get());
+        }
+        c->Using.push_back(std::move(cu));
+    }
+    for (const auto &t : st.Into) {
+        c->Into.push_back(CompileTarget(t.get()));
+    }
+    c->BulkInto = st.BulkInto;
+    for (const auto &t : st.ReturningInto) {
+        c->Returning.push_back(CompileTarget(t.get()));
+    }
+    c->BulkReturning = st.BulkReturning;
+    return c;
+}
+
+TCStmtPtr TPlCompiler::CompileForall(const TPlForallStmt &st)
+{
+    auto c = std::make_unique<TCForall>();
+    if (st.IndicesOf) {
+        c->Collection = CompileTarget(st.IndicesOf.get());
+        c->ValuesOf = st.ValuesOf;
+    } else {
+        c->Lo = CompileExpr(st.Low.get());
+        c->Hi = CompileExpr(st.High.get());
+    }
+    Levels.back().Scopes.emplace_back();
+    TPlSymbol &idx = Declare(st.Index);
+    idx.Kind = TPlSymbol::syConst;
+    idx.Slot = NewSlot();
+    idx.Type.Kind = TPlTypeKind::tkInt;
+    c->IndexSlot = idx.Slot;
+    c->Body = CompileStmt(*st.Statement);
+    Levels.back().Scopes.pop_back();
+    return c;
+}
+
+} // namespace engine

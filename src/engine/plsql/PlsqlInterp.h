@@ -1,0 +1,535 @@
+#pragma once
+
+// Internals of the PL/SQL interpreter shared by its units: errors, value conversion, frames,
+// the executable node bases and the compiler. Nothing outside engine/plsql includes this.
+
+#include "engine/plsql/PlsqlRuntime.h"
+
+#include "engine/Engine.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+struct EPlRaise {
+    int Code = 0;      // ORA number; 1 for a user-defined exception without EXCEPTION_INIT
+    QString Message;   // "ORA-01476: divisor is equal to zero"
+    int ExcId = 0;     // user exception identity, 0 for an Oracle error
+    QStringList Backtrace;
+};
+
+QString PlOraText(int code, const QString &text);
+[[noreturn]] void PlThrow(int code, const QString &text);
+[[noreturn]] void PlValueError(const QString &what);
+// Oracle's default message for an error number raised without text.
+QString PlDefaultMessage(int code);
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+enum class TPlTypeKind { tkAny, tkInt, tkNumber, tkString, tkBool, tkDate, tkComposite };
+
+struct TPlTypeInfo;
+
+struct TPlVarType {
+    TPlTypeKind Kind = TPlTypeKind::tkAny;
+    int Length = 0;  // strings: maximum length, 0 unlimited
+    int Scale = -1000;
+    int Precision = 0;
+    bool NotNull = false;
+    // records, collections and cursors: what the value is made of
+    std::shared_ptr<const TPlTypeInfo> Composite;
+};
+
+extern const QString PlDateFormat;
+QString PlToText(const TPlValue &v);
+TPlValue PlNormalizeDouble(double d);
+TPlValue PlToNumber(const TPlValue &v);
+inline double PlAsDouble(const TPlValue &v) { return v.Kind == TPlValue::vkInt ? double(v.I) : v.D; }
+// Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
+void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+int PlCompare(const TPlValue &a, const TPlValue &b);
+// Stores a record, collection or cursor (PlsqlData.cpp).
+void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+// A record, collection or cursor used where a scalar is needed.
+[[noreturn]] void PlCompositeMisuse();
+// PRAGMA AUTONOMOUS_TRANSACTION (PlsqlDynamicSql.cpp). The engine has one writer per database, so
+// an autonomous unit cannot commit apart from a caller that holds an open write: it is refused
+// with ORA-00060 then. What it leaves uncommitted is rolled back (ORA-06519 when it ends
+// normally), so the caller's work is never committed by it.
+class TPlExec;
+void PlAutonomousBegin(TPlExec &x);
+void PlAutonomousEnd(TPlExec &x, bool failed);
+inline bool PlIsTrue(const TPlValue &v) { return v.Kind == TPlValue::vkBool && v.B; }
+
+// ---------------------------------------------------------------------------------------------
+// Runtime structures
+
+struct TPlFrame {
+    std::vector<TPlValue> Slots;
+    TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
+    int Line = 0;
+};
+
+class TPlExec;
+
+struct TCExpr {
+    virtual ~TCExpr() = default;
+    virtual TPlValue Eval(TPlExec &x) = 0;
+    int Line = 0;
+};
+using TCExprPtr = std::unique_ptr<TCExpr>;
+
+enum class TPlFlow { flNormal, flExit, flContinue, flReturn };
+
+struct TCStmt {
+    virtual ~TCStmt() = default;
+    virtual TPlFlow Exec(TPlExec &x) = 0;
+    int Line = 0;
+};
+using TCStmtPtr = std::unique_ptr<TCStmt>;
+using TCStmtList = std::vector<TCStmtPtr>;
+
+struct TCSubprogram;
+
+class TPlExec {
+public:
+    TPlsqlRunContext *Ctx = nullptr;
+    TPlFrame *Frame = nullptr;
+    int Depth = 0;
+    int FlowLabel = 0;  // loop label id an EXIT/CONTINUE targets (0: innermost)
+    TPlValue ReturnValue;
+    // the exception being handled, for SQLCODE/SQLERRM and RAISE;
+    std::vector<const EPlRaise *> Handling;
+    QString UnitName = QStringLiteral("ANONYMOUS BLOCK");
+    qint64 SqlRowCount = -1;  // implicit cursor: -1 before the first SQL statement
+    std::map<qint64, qint64> BulkRowCounts;  // SQL%BULK_ROWCOUNT of the last FORALL
+    sqlite3 *Scratch = nullptr;
+
+    TPlFrame *FrameAt(int up)
+    {
+        TPlFrame *f = Frame;
+        while (up-- > 0) {
+            f = f->Parent;
+        }
+        return f;
+    }
+    void BeforeStatement(int line)
+    {
+        Frame->Line = line;
+        if (Ctx->Cancel && Ctx->Cancel->load(std::memory_order_relaxed)) {
+            Ctx->Cancel->store(false);
+            PlThrow(1013, PlDefaultMessage(1013));
+        }
+        if (Ctx->LineHook) {
+            Ctx->LineHook(TPlLineEvent{UnitName, line, Depth});
+        }
+    }
+};
+
+inline TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
+{
+    for (const TCStmtPtr &s : list) {
+        x.BeforeStatement(s->Line);
+        const TPlFlow f = s->Exec(x);
+        if (f != TPlFlow::flNormal) {
+            return f;
+        }
+    }
+    return TPlFlow::flNormal;
+}
+
+struct TCVar : TCExpr {
+    int Up = 0;
+    int Slot = 0;
+    TPlValue Eval(TPlExec &x) override
+    {
+        return Up == 0 ? x.Frame->Slots[size_t(Slot)] : x.FrameAt(Up)->Slots[size_t(Slot)];
+    }
+};
+
+struct TCBlock;
+struct TCCall;
+struct TCLValue;
+struct TCSqlText;
+struct TPlTypeInfo;
+
+
+// ---------------------------------------------------------------------------------------------
+// Records, collections and cursors
+
+struct TCCursorDef;
+struct TPlTypeInfo;
+using TPlTypeInfoPtr = std::shared_ptr<const TPlTypeInfo>;
+
+// What a record, collection or cursor type is made of.
+struct TPlTypeInfo {
+    enum TKind { ckRecord, ckAssoc, ckNested, ckVarray, ckRefCursor, ckCursor };
+    TKind Kind = ckRecord;
+    QString Name;  // as declared, for messages
+    // records: the fields in order
+    std::vector<QString> FieldNames;
+    std::vector<TPlVarType> FieldTypes;
+    std::vector<std::shared_ptr<TCExpr>> FieldDefaults;  // null where a field has none
+    // %ROWTYPE of a table, view or cursor: the fields are read when the variable is made
+    QString RowTypeOf;                     // table or view name as written
+    const TCCursorDef *RowTypeCursor = nullptr;
+    // collections
+    TPlVarType Element;
+    bool IndexByString = false;
+    qint64 Limit = 0;  // VARRAY(n)
+    // an explicit cursor's query and parameters
+    std::shared_ptr<TCCursorDef> Cursor;
+    // a %ROWTYPE record type once its fields are known
+    mutable TPlTypeInfoPtr Resolved;
+
+    bool IsCollection() const { return Kind == ckAssoc || Kind == ckNested || Kind == ckVarray; }
+    bool IsCursor() const { return Kind == ckRefCursor || Kind == ckCursor; }
+    int FieldIndex(const QString &name) const;
+};
+
+inline const TPlTypeInfo *PlCompositeInfo(const TPlVarType &t)
+{
+    return t.Kind == TPlTypeKind::tkComposite ? t.Composite.get() : nullptr;
+}
+
+struct TPlRecord : TPlComposite {
+    TPlTypeInfoPtr Type;
+    std::vector<TPlValue> Values;
+    std::shared_ptr<TPlComposite> Clone() const override;
+};
+
+struct TPlCollection : TPlComposite {
+    TPlTypeInfoPtr Type;
+    std::map<qint64, TPlValue> Items;  // integer subscripts
+    std::map<QString, TPlValue> Named;  // INDEX BY VARCHAR2
+    qint64 Size = 0;  // nested tables and varrays: elements allocated, deleted ones included
+    std::shared_ptr<TPlComposite> Clone() const override;
+    qint64 Count() const { return Type->IndexByString ? qint64(Named.size()) : qint64(Items.size()); }
+};
+
+// An explicit cursor or a cursor variable. Cursor variables share one of these.
+struct TPlCursor : TPlComposite {
+    std::shared_ptr<TStatement> Stmt;
+    bool IsOpen = false;
+    qint64 RowCount = 0;
+    int Found = -1;  // -1 before the first fetch
+    TPlTypeInfoPtr RowType;  // a record of the open query's columns
+    std::shared_ptr<TPlComposite> Clone() const override;
+};
+
+// A fresh value for a variable of a composite type (a record of NULL fields, an empty
+// associative array, a closed cursor; NULL for nested tables and varrays).
+void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type);
+// A record type made of a statement's result columns.
+TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt);
+// The record made from the current row of a statement.
+TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type);
+
+// A target: a variable or bind with a path of fields and subscripts.
+struct TCLValue {
+    int Up = 0;
+    int Slot = -1;
+    QString Bind;      // a host bind instead of a variable
+    TPlVarType Type;   // declared type of the variable
+    struct TStep {
+        QString Field;    // record field, or
+        TCExprPtr Index;  // collection subscript
+    };
+    std::vector<TStep> Steps;
+    // The value named; writing makes missing elements and records. type receives the declared
+    // type of what was found.
+    TPlValue *Resolve(TPlExec &x, bool write, TPlVarType *type);
+    void Store(TPlExec &x, TPlValue &&v);
+    TPlValue Read(TPlExec &x) { return *Resolve(x, false, nullptr); }
+};
+
+// A SQL statement of the code, with its PL/SQL references as binds.
+struct TCSqlText {
+    QString Sql;
+    std::vector<std::pair<QString, TCExprPtr>> Ins;
+    std::vector<std::unique_ptr<TCLValue>> Into;  // SELECT INTO targets
+    bool BulkInto = false;
+    std::vector<std::pair<QString, std::unique_ptr<TCLValue>>> Returning;  // RETURNING INTO
+    bool BulkReturning = false;
+    std::shared_ptr<TStatement> Stmt;  // prepared on first use
+    // Prepares (once) and binds the current values; the statement is not run.
+    TStatement &Prepare(TPlExec &x);
+    // Runs a statement that is not a cursor: fetches INTO, fills RETURNING targets, sets
+    // SQL%ROWCOUNT.
+    void Run(TPlExec &x);
+};
+
+// An explicit cursor's definition; its parameters live in the frame that declares it.
+struct TCCursorDef {
+    QString Name;
+    std::unique_ptr<TCSqlText> Query;
+    struct TParam {
+        QString Name;
+        int Slot = 0;
+        TPlVarType Type;
+        TCExprPtr Default;
+    };
+    std::vector<TParam> Params;
+};
+
+// Fills INTO targets from a row (several scalars, or one record).
+void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into, const TStatement &stmt,
+                const TPlTypeInfoPtr &rowType);
+// Fills BULK COLLECT targets with up to limit rows (limit < 0: all); returns the rows fetched.
+qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into, TStatement &stmt, qint64 limit,
+                   TPlTypeInfoPtr &rowType, bool *exhausted);
+// Runs a statement in the code and turns engine errors into PL/SQL exceptions.
+[[noreturn]] void PlRaiseEngineError(const EEngineError &e);
+
+// ---------------------------------------------------------------------------------------------
+// Compiler
+
+struct ECompile {
+    int Offset;
+    int Number;
+    QString Text;
+    QString Facility = QStringLiteral("PLS");
+};
+
+struct TPlOutTarget;
+
+struct TPlSymbol {
+    enum TKind { syVar, syConst, syException, sySubprogram, syType } Kind = syVar;
+    int Level = 0;
+    int Slot = 0;
+    TPlVarType Type;
+    int ExcCode = 0;
+    int ExcId = 0;
+    std::vector<TCSubprogram *> Overloads;
+    std::shared_ptr<TPlTypeInfo> TypeInfo;  // syType
+};
+
+class TPlCompiler {
+public:
+    explicit TPlCompiler(const QString &text);
+    ~TPlCompiler();
+
+    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
+    int NextExcId = 1;
+    int NextLabelId = 1;
+    // Stored code, built-ins and tables (a built-ins-only resolver when null).
+    TPlsqlResolver *Resolver = nullptr;
+    // When set, a statement that fails to compile is recorded here and compiling goes on.
+    std::vector<ECompile> *Errors = nullptr;
+    // Set while compiling a package's own declarations: "OWNER.PACKAGE."
+    QString PackagePrefix;
+
+    TPlsqlResolver &Names();
+    int ClassOf(const TExprNode *e);
+    TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
+                              int offset, bool asStatement);
+    bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);
+    TPlExternalVarPtr PlExternalException(const std::vector<TIdent> &name)
+    {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        TPlExternalVarPtr v = Names().FindVariable(parts);
+        return v && v->IsException ? v : nullptr;
+    }
+
+    struct TScope {
+        std::unordered_map<QString, TPlSymbol> Names;
+        std::unordered_map<QString, int> Labels;
+    };
+    struct TLevel {
+        std::vector<TScope> Scopes;
+        int SlotCount = 0;
+    };
+    std::vector<TLevel> Levels;
+
+    int LineOf(int offset) const
+    {
+        int line = 1;
+        int col = 1;
+        PlsqlLineColumn(FText, offset, line, col);
+        return line;
+    }
+    [[noreturn]] void Fail(int offset, int number, const QString &text) const
+    {
+        throw ECompile{offset, number, text};
+    }
+
+    const TPlSymbol *Find(const QString &name, int *up) const
+    {
+        for (int l = int(Levels.size()) - 1; l >= 0; --l) {
+            const auto &scopes = Levels[size_t(l)].Scopes;
+            for (int s = int(scopes.size()) - 1; s >= 0; --s) {
+                auto it = scopes[size_t(s)].Names.find(name);
+                if (it != scopes[size_t(s)].Names.end()) {
+                    *up = int(Levels.size()) - 1 - l;
+                    return &it->second;
+                }
+            }
+        }
+        return nullptr;
+    }
+    int FindLabel(const QString &name) const
+    {
+        const auto &scopes = Levels.back().Scopes;
+        for (int s = int(scopes.size()) - 1; s >= 0; --s) {
+            auto it = scopes[size_t(s)].Labels.find(name);
+            if (it != scopes[size_t(s)].Labels.end()) {
+                return it->second;
+            }
+        }
+        return -1;
+    }
+    int NewSlot() { return Levels.back().SlotCount++; }
+    TPlSymbol &Declare(const TIdent &name)
+    {
+        auto &names = Levels.back().Scopes.back().Names;
+        if (names.count(name.Name)) {
+            auto &sym = names[name.Name];
+            if (sym.Kind != TPlSymbol::sySubprogram) {
+                Fail(name.Offset, 371, QStringLiteral("at most one declaration for '%1' is permitted").arg(name.Name));
+            }
+            return sym;
+        }
+        return names[name.Name];
+    }
+
+    TPlVarType TypeOf(const TTypeSpec &t)
+    {
+        TPlVarType v;
+        if (CompositeTypeOf(t, &v)) {
+            return v;
+        }
+        const QString &n = t.Name;
+        if (!t.Attribute.isEmpty()) {
+            if (t.Attribute == QLatin1String("TYPE") && t.Schema.IsEmpty()) {
+                int up = 0;
+                const TPlSymbol *s = Find(t.TypeIdent.Name, &up);
+                if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+                    TPlVarType r = s->Type;
+                    r.NotNull = false;
+                    return r;
+                }
+            }
+            Fail(t.Offset, 999, QStringLiteral("implementation restriction (may be temporary) %%%1 on a table column needs a session").arg(t.Attribute));
+        }
+        if (n == QLatin1String("PLS_INTEGER") || n == QLatin1String("BINARY_INTEGER") ||
+            n == QLatin1String("NATURAL") || n == QLatin1String("POSITIVE") ||
+            n == QLatin1String("SIMPLE_INTEGER") || n == QLatin1String("NATURALN") ||
+            n == QLatin1String("POSITIVEN") || n == QLatin1String("SIGNTYPE")) {
+            v.Kind = TPlTypeKind::tkInt;
+        } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+                   n == QLatin1String("SMALLINT") || n == QLatin1String("FLOAT") || n == QLatin1String("DECIMAL") ||
+                   n == QLatin1String("NUMERIC") || n == QLatin1String("REAL") ||
+                   n == QLatin1String("DOUBLE PRECISION") || n == QLatin1String("BINARY_DOUBLE") ||
+                   n == QLatin1String("BINARY_FLOAT")) {
+            v.Kind = TPlTypeKind::tkNumber;
+            if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
+                v.Scale = 0;
+            }
+            if (t.Precision && n == QLatin1String("NUMBER")) {
+                v.Precision = *t.Precision;
+                v.Scale = t.Scale.value_or(0);
+            }
+        } else if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") || n == QLatin1String("CHAR") ||
+                   n == QLatin1String("NVARCHAR2") || n == QLatin1String("NCHAR") || n == QLatin1String("STRING") ||
+                   n == QLatin1String("LONG") || n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
+            v.Kind = TPlTypeKind::tkString;
+            v.Length = t.Length.value_or(0);
+        } else if (n == QLatin1String("BOOLEAN")) {
+            v.Kind = TPlTypeKind::tkBool;
+        } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||
+                   n.startsWith(QLatin1String("INTERVAL"))) {
+            v.Kind = TPlTypeKind::tkDate;
+        } else if (t.UserDefined) {
+            Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(t.Text.toUpper()));
+        }
+        return v;
+    }
+
+    // ---- expressions
+    TCExprPtr CompileExpr(const TExprNode *e);
+    TCExprPtr CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
+                          int offset);
+    std::unique_ptr<TCCall> CompileUserCall(const TPlSymbol &sym, int up, const std::vector<TFunctionArg> *args,
+                                            int offset, bool asStatement);
+
+    // ---- statements
+    TCStmtPtr CompileStmt(const TPlStmt &s);
+    static TCStmtPtr NullStatement();
+    // Stored code: every table a SQL statement names must exist (ORA-00942 otherwise).
+    void CheckTables(const TPlSqlStmt &s);
+    TCStmtList CompileList(const TPlStmtList &list)
+    {
+        TCStmtList out;
+        out.reserve(list.size());
+        for (const auto &s : list) {
+            if (!Errors) {
+                out.push_back(CompileStmt(*s));
+                continue;
+            }
+            try {
+                out.push_back(CompileStmt(*s));
+            } catch (const ECompile &e) {
+                Errors->push_back(e);
+                if (e.Facility == QLatin1String("ORA")) {
+                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: SQL Statement ignored"), QString()});
+                } else if (e.Number != 103) {
+                    Errors->push_back(ECompile{s->Offset, 0, QStringLiteral("PL/SQL: Statement ignored"), QString()});
+                }
+                out.push_back(NullStatement());
+            }
+        }
+        return out;
+    }
+    std::unique_ptr<TCBlock> CompileBlock(const TPlBlock &b, bool ownScope = true);
+    TCStmtPtr CompileSql(const TPlSqlStmt &s, int offset);
+    void CompileDecls(const TPlDeclList &decls, TCBlock &block);
+    void CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast);
+
+    // ---- records, collections, cursors, dynamic SQL (PlsqlData.cpp, PlsqlCursors.cpp,
+    // PlsqlDynamicSql.cpp)
+    bool CompositeTypeOf(const TTypeSpec &t, TPlVarType *out);
+    void CompileTypeDecl(const TPlDecl &d);
+    void CompileCursorDecl(const TPlDecl &d, TCBlock &block);
+    // A variable of a record, collection or cursor type gets its value when the block starts.
+    void DeclareComposite(int slot, const TPlVarType &type, TCBlock &block);
+    // Expressions over composites: r.f, a(i), a.COUNT, a.EXISTS(i), t(1, 2), c%FOUND; null when
+    // the expression is none of these.
+    TCExprPtr CompileCompositeRef(const TExprNode *e);
+    TCExprPtr CompileCursorAttr(const TIdent &name);
+    // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)
+    std::unique_ptr<TCLValue> CompileTarget(const TExprNode *e);
+    // Statements: collection methods called as procedures (a.DELETE, a.EXTEND(2), a.TRIM)
+    TCStmtPtr CompileCollectionCall(const TExprNode *e);
+    TCStmtPtr CompileCursorLoop(const TPlLoopStmt &l, int labelId);
+    TCStmtPtr CompileOpen(const TPlOpenStmt &s);
+    TCStmtPtr CompileOpenFor(const TPlOpenForStmt &s);
+    TCStmtPtr CompileFetch(const TPlFetchStmt &s);
+    TCStmtPtr CompileClose(const TPlCloseStmt &s);
+    TCStmtPtr CompileExecImmediate(const TPlExecImmediateStmt &s);
+    TCStmtPtr CompileForall(const TPlForallStmt &s);
+    // A SQL statement of the code with its PL/SQL references turned into binds; INTO and
+    // RETURNING INTO targets compiled into Into / Returning.
+    std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast);
+    TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
+    TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
+    // Builds the target path of an expression; false when it is no variable, bind or path.
+    bool BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type);
+
+private:
+    const QString &FText;
+};
+
+}  // namespace engine

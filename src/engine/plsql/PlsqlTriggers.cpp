@@ -1,0 +1,555 @@
+#include "engine/plsql/PlsqlTriggers.h"
+
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlStored.h"
+#include "engine/sql/Ast.h"
+#include "engine/sql/Lexer.h"
+
+#include <QRegularExpression>
+
+#include <map>
+
+namespace engine {
+
+namespace {
+
+struct TTgColumn {
+    QString Name;
+    QString SqliteName;
+};
+
+// What brv_fire needs of a trigger, as the session compiled it.
+struct TTgCompiled {
+    QString Stamp;
+    QString Owner;
+    QString Name;
+    std::unique_ptr<TPlsqlProgram> Program;
+    QString NewName;
+    QString OldName;
+    std::vector<TTgColumn> Columns;
+    bool BeforeRow = false;
+};
+
+struct TTgSessionState {
+    std::map<long long, std::shared_ptr<TTgCompiled>> Compiled;
+    std::map<long long, std::vector<QVariant>> Pending;  // :NEW of the last BEFORE row run
+};
+
+TTgSessionState &TgState(TSessionImpl &s)
+{
+    TPlsqlSessionState &state = PlsqlStateOf(s);
+    if (!state.Triggers) {
+        state.Triggers = std::make_shared<TTgSessionState>();
+    }
+    return *std::static_pointer_cast<TTgSessionState>(state.Triggers);
+}
+
+// The trigger body as a block: :NEW.col / :OLD.col become binds NEW__COL / OLD__COL (by the
+// REFERENCING names), INSERTING / UPDATING / DELETING binds TRG__INSERTING .., and a WHEN
+// condition wraps the body.
+QString TgBlockText(const QString &statement, const TPlUnit &unit, const QString &newName, const QString &oldName)
+{
+    auto rewrite = [&](const QString &text, bool colons) {
+        const TLexResult lex = LexSql(text);
+        QString out;
+        int copied = 0;
+        for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+            const TToken &t = lex.Tokens[i];
+            if (t.Kind == TTokenKind::tkEnd) {
+                break;
+            }
+            const bool ref = colons ? t.Kind == TTokenKind::tkBind : t.Kind == TTokenKind::tkIdentifier;
+            if (ref && (t.Text == newName || t.Text == oldName) && i + 2 < lex.Tokens.size() && lex.Tokens[i + 1].IsOp(".") &&
+                lex.Tokens[i + 2].IsIdent()) {
+                const TToken &col = lex.Tokens[i + 2];
+                out += text.mid(copied, t.Offset - copied) + QLatin1Char(':') + t.Text + QStringLiteral("__") + col.Text;
+                copied = col.Offset + col.Length;
+                i += 2;
+                continue;
+            }
+            if (t.Kind == TTokenKind::tkIdentifier && (i == 0 || !lex.Tokens[i - 1].IsOp(".")) &&
+                (t.Text == QLatin1String("INSERTING") || t.Text == QLatin1String("UPDATING") || t.Text == QLatin1String("DELETING"))) {
+                out += text.mid(copied, t.Offset - copied) + QStringLiteral(":TRG__") + t.Text;
+                copied = t.Offset + t.Length;
+            }
+        }
+        return out + text.mid(copied);
+    };
+    QString body = rewrite(statement.mid(unit.Block->Offset), true);
+    if (unit.Trigger->When) {
+        const QString when = rewrite(statement.mid(unit.Trigger->When->Offset, unit.Trigger->When->Length), false);
+        body = QStringLiteral("BEGIN IF %1 THEN\n%2\nEND IF; END;").arg(when, body);
+    }
+    return body;
+}
+
+std::vector<TTgColumn> TgColumns(sqlite3 *db, long long tableId)
+{
+    std::vector<TTgColumn> out;
+    TSqlStmt stmt(db, QStringLiteral("SELECT column_name, sqlite_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+    stmt.Bind(1, tableId);
+    while (stmt.Step()) {
+        out.push_back({stmt.Text(0), stmt.Text(1)});
+    }
+    return out;
+}
+
+QString TgSqliteName(sqlite3 *db, long long objId)
+{
+    return SqlScalar(db, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {objId}).toString();
+}
+
+void TgRemoveSqlite(sqlite3 *db, long long objId)
+{
+    for (const char *suffix : {"I", "U", "D", "IF", "UF"}) {
+        SqlExec(db, QStringLiteral("DROP TRIGGER IF EXISTS \"brv_trg_%1_%2\"").arg(objId).arg(QLatin1String(suffix)));
+    }
+}
+
+// The SQLite triggers of one Oracle row trigger.
+void TgInstallOne(sqlite3 *db, long long objId)
+{
+    TgRemoveSqlite(db, objId);
+    TSqlStmt stmt(db, QStringLiteral("SELECT table_obj_id, timing, triggering_event, for_each_row, status, update_columns "
+                                     "FROM brv_triggers WHERE obj_id = ?"));
+    stmt.Bind(1, objId);
+    if (!stmt.Step()) {
+        return;
+    }
+    const long long tableId = stmt.Int(0);
+    const QString timing = stmt.Text(1);
+    const QString events = stmt.Text(2);
+    const bool row = stmt.Text(3) == QLatin1String("YES");
+    const bool enabled = stmt.Text(4) == QLatin1String("ENABLED");
+    const QStringList updateColumns = stmt.Text(5).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString status = SqlScalar(db, QStringLiteral("SELECT status FROM brv_objects WHERE obj_id = ?"), {objId}).toString();
+    if (!row || !enabled || status != QLatin1String("VALID")) {
+        return;
+    }
+    const QString table = TgSqliteName(db, tableId);
+    const std::vector<TTgColumn> columns = TgColumns(db, tableId);
+    const bool view = timing == QLatin1String("INSTEAD OF");
+    for (const QString &event : {QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")}) {
+        if (!events.contains(event)) {
+            continue;
+        }
+        const QString code = event.left(1);
+        QStringList args{QString::number(objId), SqlText(code)};
+        for (const TTgColumn &c : columns) {
+            args << (event == QLatin1String("INSERT") ? QStringLiteral("NULL") : QStringLiteral("OLD.") + SqlIdent(c.SqliteName));
+        }
+        for (const TTgColumn &c : columns) {
+            args << (event == QLatin1String("DELETE") ? QStringLiteral("NULL") : QStringLiteral("NEW.") + SqlIdent(c.SqliteName));
+        }
+        QString on = event;
+        if (event == QLatin1String("UPDATE") && !updateColumns.isEmpty()) {
+            QStringList cols;
+            for (const QString &name : updateColumns) {
+                for (const TTgColumn &c : columns) {
+                    if (c.Name == name) {
+                        cols << SqlIdent(c.SqliteName);
+                    }
+                }
+            }
+            on += QStringLiteral(" OF ") + cols.join(QStringLiteral(", "));
+        }
+        SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2\" %3 %4 ON %5 FOR EACH ROW BEGIN SELECT brv_fire(%6); END")
+                        .arg(objId)
+                        .arg(code, timing, on, SqlIdent(table), args.join(QStringLiteral(", "))));
+        if (timing == QLatin1String("BEFORE") && event != QLatin1String("DELETE") && !view) {
+            // what the trigger assigned to :NEW goes into the row once it is stored
+            QStringList sets;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
+            }
+            SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
+                                       "BEGIN UPDATE %4 SET %5 WHERE \"$rid\" = NEW.\"$rid\"; END")
+                            .arg(objId)
+                            .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", "))));
+        }
+    }
+}
+
+TPlValue TgFromSqlite(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return TPlValue::Int(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return TPlValue::Double(sqlite3_value_double(v));
+    case SQLITE_NULL: return TPlValue();
+    default: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        if (text.size() == 19 && text[4] == u'-' && text[10] == u' ' && text[13] == u':') {
+            return TPlValue::Date(text);
+        }
+        return TPlValue::Str(text);
+    }
+    }
+}
+
+// The compiled trigger for this session, made again when the trigger changed.
+std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
+{
+    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT o.owner, o.object_name, COALESCE(p.version, 0), t.table_obj_id, t.timing, "
+                                         "t.for_each_row, t.referencing_new, t.referencing_old FROM brv_objects o JOIN brv_triggers t "
+                                         "ON t.obj_id = o.obj_id LEFT JOIN brv_plsql p ON p.obj_id = o.obj_id WHERE o.obj_id = ?"));
+    stmt.Bind(1, objId);
+    if (!stmt.Step()) {
+        return nullptr;
+    }
+    const QString stamp = QString::number(stmt.Int(2));
+    TTgSessionState &state = TgState(s);
+    auto it = state.Compiled.find(objId);
+    if (it != state.Compiled.end() && it->second->Stamp == stamp) {
+        return it->second;
+    }
+    auto c = std::make_shared<TTgCompiled>();
+    c->Stamp = stamp;
+    c->Owner = stmt.Text(0);
+    c->Name = stmt.Text(1);
+    c->BeforeRow = stmt.Text(4) == QLatin1String("BEFORE") && stmt.Text(5) == QLatin1String("YES");
+    c->NewName = stmt.Text(6);
+    c->OldName = stmt.Text(7);
+    c->Columns = TgColumns(s.Conn, stmt.Int(3));
+    QString source;
+    TSqlStmt src(s.Conn, QStringLiteral("SELECT text FROM brv_source WHERE obj_id = ? ORDER BY line"));
+    src.Bind(1, objId);
+    while (src.Step()) {
+        source += src.Text(0);
+    }
+    const QString statement = QStringLiteral("CREATE ") + source;
+    TPlsqlParseResult parsed = ParsePlsql(statement);
+    if (!parsed.Ok() || !parsed.Unit->Trigger) {
+        return nullptr;
+    }
+    QString error;
+    c->Program = TPlsqlProgram::Compile(TgBlockText(statement, *parsed.Unit, c->NewName, c->OldName), &error,
+                                        PlsqlSessionResolver(s));
+    if (!c->Program) {
+        return nullptr;
+    }
+    state.Compiled[objId] = c;
+    return c;
+}
+
+// Runs a trigger; values holds the binds (OLD__X, NEW__X, TRG__..) and receives what it left.
+void TgRun(TSessionImpl &s, TTgCompiled &t, std::map<QString, TPlValue> &values)
+{
+    TPlsqlRunContext ctx;
+    ctx.Cancel = &s.Cancel;
+    ctx.Session = s.Owner;
+    ctx.Output = &PlsqlServerOutput(s);
+    ctx.Scratch = s.Conn;
+    ctx.Functions = &s.Context;
+    ctx.Binds = &values;
+    ctx.Host = &s;
+    try {
+        t.Program->Run(ctx);
+    } catch (const EPlsqlRuntime &e) {
+        QString message = e.Message;
+        message.replace(QStringLiteral("ORA-06512: at line "), QStringLiteral("ORA-06512: at \"%1.%2\", line ").arg(t.Owner, t.Name));
+        throw EEngineError(TEngineError{e.Code, message + QStringLiteral("\nORA-04088: error during execution of trigger '%1.%2'")
+                                                               .arg(t.Owner, t.Name), -1});
+    }
+}
+
+void TgSetEvent(std::map<QString, TPlValue> &values, const QString &event)
+{
+    values[QStringLiteral("TRG__INSERTING")] = TPlValue::Bool(event == QLatin1String("I"));
+    values[QStringLiteral("TRG__UPDATING")] = TPlValue::Bool(event == QLatin1String("U"));
+    values[QStringLiteral("TRG__DELETING")] = TPlValue::Bool(event == QLatin1String("D"));
+}
+
+// brv_fire(trigger id, 'I'|'U'|'D', old values.., new values..)
+void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    const long long id = sqlite3_value_int64(argv[0]);
+    const QString event = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+    try {
+        std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
+        if (!t) {
+            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+        }
+        const size_t n = t->Columns.size();
+        if (size_t(argc) != 2 + 2 * n) {
+            throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
+        }
+        std::map<QString, TPlValue> values;
+        TgSetEvent(values, event);
+        std::vector<TPlValue> before(n);
+        for (size_t i = 0; i < n; ++i) {
+            values[t->OldName + QStringLiteral("__") + t->Columns[i].Name] = TgFromSqlite(argv[2 + i]);
+            before[i] = TgFromSqlite(argv[2 + n + i]);
+            values[t->NewName + QStringLiteral("__") + t->Columns[i].Name] = before[i];
+        }
+        TgRun(*s, *t, values);
+        TTgSessionState &state = TgState(*s);
+        state.Pending.erase(id);
+        if (t->BeforeRow && event != QLatin1String("D")) {
+            std::vector<QVariant> after(n);
+            bool changed = false;
+            for (size_t i = 0; i < n; ++i) {
+                const TPlValue &v = values[t->NewName + QStringLiteral("__") + t->Columns[i].Name];
+                changed = changed || v.Kind != before[i].Kind || v.I != before[i].I || v.D != before[i].D || v.S != before[i].S ||
+                          v.B != before[i].B;
+                after[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
+            }
+            if (changed) {
+                state.Pending[id] = std::move(after);
+            }
+        }
+        sqlite3_result_null(sctx);
+    } catch (const EEngineError &e) {
+        const QByteArray msg = e.Message().toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (...) {
+        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+    }
+}
+
+void TgChanged(sqlite3_context *sctx, int, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    sqlite3_result_int(sctx, TgState(*s).Pending.count(sqlite3_value_int64(argv[0])) ? 1 : 0);
+}
+
+void TgNew(sqlite3_context *sctx, int, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    const auto &pending = TgState(*s).Pending;
+    auto it = pending.find(sqlite3_value_int64(argv[0]));
+    const int index = sqlite3_value_int(argv[1]);
+    if (it == pending.end() || index < 0 || size_t(index) >= it->second.size()) {
+        sqlite3_result_value(sctx, argv[2]);
+        return;
+    }
+    const QVariant &v = it->second[size_t(index)];
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_result_null(sctx);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        sqlite3_result_int64(sctx, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_result_double(sctx, v.toDouble());
+    } else if (v.typeId() == QMetaType::Bool) {
+        sqlite3_result_int(sctx, v.toBool() ? 1 : 0);
+    } else {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+}  // namespace
+
+void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name, const QString &statement,
+                         const TPlUnit &unit, std::vector<TPlsqlError> &errors)
+{
+    Q_UNUSED(name);
+    const TPlTrigger &t = *unit.Trigger;
+    const QString tableOwner = t.Table.Schema.IsEmpty() ? owner : t.Table.Schema.Name;
+    const QString table = t.Table.Name.Name;
+    TSqlStmt find(s.Conn, QStringLiteral("SELECT obj_id, object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                         "object_type IN ('TABLE', 'VIEW')"));
+    find.Bind(1, tableOwner).Bind(2, table);
+    auto fail = [&](int offset, int number, const QString &facility, const QString &text) {
+        TPlsqlError e;
+        e.Facility = facility;
+        e.Number = number;
+        e.Text = text;
+        int line = 1;
+        int column = 1;
+        int baseLine = 1;
+        int baseColumn = 1;
+        PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
+        PlsqlLineColumn(statement, std::max(offset, unit.UnitOffset), line, column);
+        e.Line = line - (baseLine - 1);
+        e.Column = e.Line == 1 ? column - (baseColumn - 1) : column;
+        errors.push_back(e);
+    };
+    SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
+    TgRemoveSqlite(s.Conn, objId);
+    if (!find.Step()) {
+        fail(t.Table.Offset, 942, QStringLiteral("ORA"), QStringLiteral("table or view does not exist"));
+        return;
+    }
+    const long long tableId = find.Int(0);
+    const QString baseType = find.Text(1);
+    const bool insteadOf = t.Timing == TPlTriggerTiming::ttInsteadOf;
+    if (insteadOf != (baseType == QLatin1String("VIEW"))) {
+        fail(t.Table.Offset, insteadOf ? 25002 : 25001, QStringLiteral("ORA"),
+             insteadOf ? QStringLiteral("cannot create INSTEAD OF triggers on tables")
+                       : QStringLiteral("cannot create this trigger type on views"));
+        return;
+    }
+    QStringList events;
+    if (t.OnInsert) {
+        events << QStringLiteral("INSERT");
+    }
+    if (t.OnUpdate) {
+        events << QStringLiteral("UPDATE");
+    }
+    if (t.OnDelete) {
+        events << QStringLiteral("DELETE");
+    }
+    const QString timing = t.Timing == TPlTriggerTiming::ttBefore  ? QStringLiteral("BEFORE")
+                           : t.Timing == TPlTriggerTiming::ttAfter ? QStringLiteral("AFTER")
+                                                                   : QStringLiteral("INSTEAD OF");
+    const bool row = t.ForEachRow || insteadOf;
+    const QString newName = t.NewName.IsEmpty() ? QStringLiteral("NEW") : t.NewName.Name;
+    const QString oldName = t.OldName.IsEmpty() ? QStringLiteral("OLD") : t.OldName.Name;
+    QStringList updateColumns;
+    for (const TIdent &c : t.UpdateColumns) {
+        if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"), {tableId, c.Name})
+                 .isValid()) {
+            fail(c.Offset, 904, QStringLiteral("ORA"), QStringLiteral("\"%1\": invalid identifier").arg(c.Name));
+            return;
+        }
+        updateColumns << c.Name;
+    }
+    QString error;
+    const QString block = TgBlockText(statement, unit, newName, oldName);
+    if (!TPlsqlProgram::Compile(block, &error, PlsqlSessionResolver(s))) {
+        // "ORA-06550: line L, column C:\nPLS-nnnnn: text" of the block: the body's own line
+        static const QRegularExpression re(QStringLiteral("^ORA-06550: line (\\d+), column (\\d+):\\n(PLS|ORA)-(\\d+): ([^\\n]*)"));
+        const QRegularExpressionMatch m = re.match(error);
+        int baseLine = 1;
+        int baseColumn = 1;
+        PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
+        int blockLine = 1;
+        int blockColumn = 1;
+        PlsqlLineColumn(statement, unit.Block->Offset, blockLine, blockColumn);
+        TPlsqlError e;
+        e.Facility = m.hasMatch() ? m.captured(3) : QStringLiteral("PLS");
+        e.Number = m.hasMatch() ? m.captured(4).toInt() : 103;
+        e.Text = m.hasMatch() ? m.captured(5) : error;
+        const int whenLines = t.When ? 1 : 0;
+        e.Line = m.hasMatch() ? std::max(1, m.captured(1).toInt() - whenLines + blockLine - baseLine) : 1;
+        e.Column = m.hasMatch() ? m.captured(2).toInt() : 1;
+        errors.push_back(e);
+    }
+    TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
+                                        "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
+                                        "referencing_old, status, update_columns, trigger_body) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?, ?, ?, ?)"));
+    ins.Bind(1, objId).Bind(2, owner).Bind(3, name).Bind(4, tableOwner).Bind(5, table).Bind(6, tableId).Bind(7, baseType)
+        .Bind(8, timing).Bind(9, events.join(QStringLiteral(" OR "))).Bind(10, row ? "YES" : "NO")
+        .Bind(11, t.When ? QVariant(statement.mid(t.When->Offset, t.When->Length)) : QVariant()).Bind(12, newName)
+        .Bind(13, oldName).Bind(14, t.Enabled ? "ENABLED" : "DISABLED").Bind(15, updateColumns.join(QLatin1Char(',')))
+        .Bind(16, statement.mid(unit.Block->Offset));
+    ins.Run();
+    TSqlStmt col(s.Conn, QStringLiteral("INSERT INTO brv_trigger_cols(obj_id, column_name) VALUES(?, ?)"));
+    for (const QString &c : updateColumns) {
+        col.Bind(1, objId).Bind(2, c);
+        col.Run();
+        col.Reset();
+    }
+}
+
+void PlsqlInstallTriggers(TSessionImpl &s, long long tableObjId)
+{
+    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?"));
+    stmt.Bind(1, tableObjId);
+    std::vector<long long> ids;
+    while (stmt.Step()) {
+        ids.push_back(stmt.Int(0));
+    }
+    for (long long id : ids) {
+        TgInstallOne(s.Conn, id);
+    }
+}
+
+void PlsqlDropTrigger(TSessionImpl &s, long long objId)
+{
+    TgRemoveSqlite(s.Conn, objId);
+    SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
+}
+
+void PlsqlEnableTrigger(TSessionImpl &s, long long objId, bool enable)
+{
+    SqlExec(s.Conn, QStringLiteral("UPDATE brv_triggers SET status = '%1' WHERE obj_id = %2")
+                        .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"))
+                        .arg(objId));
+    TgInstallOne(s.Conn, objId);
+}
+
+void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before)
+{
+    const TTableRef *ref = nullptr;
+    QString event;
+    switch (statement.Kind) {
+    case TNodeKind::nkInsert: ref = statement.As<TInsertStmt>()->Table.get(); event = QStringLiteral("INSERT"); break;
+    case TNodeKind::nkUpdate: ref = statement.As<TUpdateStmt>()->Table.get(); event = QStringLiteral("UPDATE"); break;
+    case TNodeKind::nkDelete: ref = statement.As<TDeleteStmt>()->Table.get(); event = QStringLiteral("DELETE"); break;
+    default: return;
+    }
+    const auto *name = ref ? ref->As<TTableNameRef>() : nullptr;
+    if (!name) {
+        return;
+    }
+    const QString owner = name->Name.Schema.IsEmpty() ? s.Schema : name->Name.Schema.Name;
+    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
+                                         "t.table_owner = ? AND t.table_name = ? AND t.for_each_row = 'NO' AND t.timing = ? AND "
+                                         "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                         "ORDER BY o.created, o.obj_id"));
+    stmt.Bind(1, owner).Bind(2, name->Name.Name.Name).Bind(3, before ? "BEFORE" : "AFTER").Bind(4, event);
+    std::vector<long long> ids;
+    while (stmt.Step()) {
+        ids.push_back(stmt.Int(0));
+    }
+    for (long long id : ids) {
+        std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
+        if (!t) {
+            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+        }
+        std::map<QString, TPlValue> values;
+        TgSetEvent(values, event.left(1));
+        TgRun(s, *t, values);
+    }
+}
+
+void PlsqlRegisterSessionFunctions(TSessionImpl &s)
+{
+    sqlite3_create_function_v2(s.Conn, "brv_fire", -1, SQLITE_UTF8, &s, TgFire, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_changed", 1, SQLITE_UTF8, &s, TgChanged, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_new", 3, SQLITE_UTF8, &s, TgNew, nullptr, nullptr, nullptr);
+    PlsqlRegisterSqlCall(s);
+}
+
+void PlsqlInstallTrigger(TSessionImpl &s, long long objId)
+{
+    TgInstallOne(s.Conn, objId);
+}
+
+void PlsqlTableChanged(TSessionImpl &s, const QString &owner, const QString &table)
+{
+    // triggers whose table or view is gone go with it
+    TSqlStmt gone(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t WHERE t.table_owner = ? AND t.table_name = ? AND "
+                                         "NOT EXISTS (SELECT 1 FROM brv_objects o WHERE o.obj_id = t.table_obj_id AND o.object_name = "
+                                         "t.table_name AND NOT EXISTS (SELECT 1 FROM brv_tables b WHERE b.obj_id = o.obj_id AND "
+                                         "b.dropped = 'YES'))"));
+    gone.Bind(1, owner).Bind(2, table);
+    std::vector<long long> ids;
+    while (gone.Step()) {
+        ids.push_back(gone.Int(0));
+    }
+    for (long long id : ids) {
+        PlsqlDropTrigger(s, id);
+        SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
+                                       "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
+                                       "DELETE FROM brv_objects WHERE obj_id = %1")
+                            .arg(id));
+    }
+    // a rebuilt table lost its SQLite triggers
+    const QVariant tableId = SqlScalar(s.Conn, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                              "object_type IN ('TABLE', 'VIEW')"),
+                                       {owner, table});
+    if (tableId.isValid()) {
+        SqlExec(s.Conn, QStringLiteral("UPDATE brv_triggers SET table_obj_id = %1 WHERE table_owner = %2 AND table_name = %3")
+                            .arg(tableId.toLongLong())
+                            .arg(SqlText(owner), SqlText(table)));
+        PlsqlInstallTriggers(s, tableId.toLongLong());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,267 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlHost.h"
+
+#include <QTest>
+
+using namespace engine;
+
+namespace
+{
+
+// Runs a block with server output on; returns its lines joined with '|', or "ORA-nnnnn" when it
+// fails.
+QString PlsqlCursorsRun(TSession &session, const QString &block)
+{
+    TPlsqlOutput &out = PlsqlServerOutput(*session.Impl());
+    out.Disable();
+    out.Enable(0);
+    try {
+        session.Execute(block);
+    } catch (const EEngineError &e) {
+        return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+    }
+    return out.Lines.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+// Explicit cursors, cursor FOR loops, cursor variables, BULK COLLECT, FORALL, EXECUTE IMMEDIATE
+// and DML with RETURNING INTO, run against the embedded engine.
+class tst_PlsqlCursors : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<TSession> FSession;
+
+private slots:
+    void init()
+    {
+        FSession = enginetest::DemoSession(TDatabase::OpenMemory());
+        FSession->Execute(QStringLiteral(
+            "create table pc_item (id number primary key, name varchar2(20), qty number)"));
+        for (int i = 1; i <= 7; ++i) {
+            FSession->Execute(QStringLiteral("insert into pc_item values (:1, :2, :3)"),
+                              {i, QStringLiteral("item%1").arg(i), i * 10});
+        }
+        FSession->Commit();
+    }
+    void cleanup() { FSession.reset(); }
+
+    void cursors_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("explicit cursor with parameters and attributes")
+            << R"(
+declare
+  cursor c(p_min number, p_max number default 3) is select id, name from pc_item where id between p_min and p_max order by id;
+  v_id number; v_name varchar2(20);
+begin
+  dbms_output.put_line(case when c%isopen then 'open' else 'closed' end);
+  open c(2);
+  dbms_output.put_line(case when c%found is null then 'null' end || c%rowcount);
+  loop
+    fetch c into v_id, v_name;
+    exit when c%notfound;
+    dbms_output.put_line(v_id || v_name || c%rowcount);
+  end loop;
+  dbms_output.put_line(c%rowcount || case when c%isopen then 'open' end);
+  close c;
+  open c(p_max => 6, p_min => 6); fetch c into v_id, v_name; close c;
+  dbms_output.put_line(v_name);
+end;)"
+            << "closed|null0|2item21|3item32|2open|item6";
+        QTest::newRow("cursor for loop over declared cursor") << R"(
+declare
+  cursor c is select id, qty from pc_item where id <= 3 order by id desc;
+  total number := 0;
+begin
+  for r in c loop total := total + r.qty; dbms_output.put_line(r.id); end loop;
+  dbms_output.put_line(total || case when c%isopen then ' open' else ' closed' end);
+end;)"
+                                                              << "3|2|1|60 closed";
+        QTest::newRow("for loop over inline query with exit") << R"(
+begin
+  for r in (select name from pc_item order by id) loop
+    exit when r.name = 'item3';
+    dbms_output.put_line(r.name);
+  end loop;
+end;)"
+                                                              << "item1|item2";
+        QTest::newRow("record fields as binds in DML") << R"(
+begin
+  for r in (select id, qty from pc_item where id <= 2) loop
+    update pc_item set qty = r.qty + 1 where id = r.id;
+  end loop;
+  for r in (select qty from pc_item where id <= 2 order by id) loop dbms_output.put_line(r.qty); end loop;
+end;)"
+                                                       << "11|21";
+        QTest::newRow("fetch from closed cursor") << R"(
+declare
+  cursor c is select id from pc_item; n number;
+begin
+  fetch c into n;
+end;)"
+                                                  << "ORA-01001";
+        QTest::newRow("open twice") << R"(
+declare
+  cursor c is select id from pc_item;
+begin
+  open c; open c;
+end;)"
+                                    << "ORA-06511";
+        QTest::newRow("ref cursor static and dynamic") << R"(
+declare
+  type rc_t is ref cursor;
+  c rc_t;
+  s sys_refcursor;
+  n varchar2(20);
+begin
+  open c for select name from pc_item where id = 4;
+  fetch c into n; close c;
+  dbms_output.put_line(n);
+  open s for 'select name from pc_item where id > :a and id < :b order by id' using 4, 7;
+  loop fetch s into n; exit when s%notfound; dbms_output.put_line(n); end loop;
+  dbms_output.put_line(s%rowcount);
+  close s;
+end;)"
+                                                       << "item4|item5|item6|2";
+        QTest::newRow("bulk collect with limit") << R"(
+declare
+  cursor c is select id, name from pc_item order by id;
+  type ids_t is table of number index by pls_integer;
+  type names_t is table of varchar2(20);
+  ids ids_t; names names_t;
+begin
+  open c;
+  loop
+    fetch c bulk collect into ids, names limit 3;
+    dbms_output.put_line(ids.count || ':' || names(names.last) || ':' || c%rowcount);
+    exit when c%notfound;
+  end loop;
+  close c;
+end;)"
+                                                 << "3:item3:3|3:item6:6|1:item7:7";
+        QTest::newRow("select bulk collect into records") << R"(
+declare
+  type rows_t is table of pc_item%rowtype;
+  rs rows_t;
+begin
+  select * bulk collect into rs from pc_item where qty > 40 order by id;
+  dbms_output.put_line(rs.count || ' ' || rs(1).name || ' ' || rs(rs.last).qty || ' ' || sql%rowcount);
+  select * bulk collect into rs from pc_item where id < 0;
+  dbms_output.put_line(rs.count);
+end;)"
+                                                          << "3 item5 70 3|0";
+        QTest::newRow("forall with bulk rowcount") << R"(
+declare
+  type ids_t is table of number;
+  ids ids_t := ids_t(1, 2, 99, 4);
+begin
+  forall i in 1 .. ids.count
+    update pc_item set qty = qty * 2 where id = ids(i) or (ids(i) = 4 and id = 5);
+  dbms_output.put_line(sql%rowcount || ' ' || sql%bulk_rowcount(1) || sql%bulk_rowcount(3) || sql%bulk_rowcount(4));
+  ids.delete(2);
+  forall i in indices of ids delete from pc_item where id = ids(i);
+  dbms_output.put_line(sql%rowcount);
+  select count(*) into ids(1) from pc_item;
+  dbms_output.put_line(ids(1));
+end;)"
+                                                   << "4 102|2|5";
+        QTest::newRow("forall values of") << R"(
+declare
+  type ids_t is table of pls_integer index by pls_integer;
+  type names_t is table of varchar2(20) index by pls_integer;
+  idx ids_t; nm names_t;
+begin
+  nm(1) := 'a'; nm(2) := 'b'; nm(3) := 'c';
+  idx(10) := 3; idx(20) := 1;
+  forall i in values of idx insert into pc_item (id, name) values (100 + i, nm(i));
+  for r in (select id, name from pc_item where id > 100 order by id) loop dbms_output.put_line(r.id || r.name); end loop;
+end;)"
+                                          << "101a|103c";
+        QTest::newRow("dml returning into variables and bulk") << R"(
+declare
+  v_id number; v_name varchar2(20);
+  type names_t is table of varchar2(20) index by pls_integer;
+  names names_t;
+  r pc_item%rowtype;
+begin
+  insert into pc_item (id, name, qty) values (50, 'new', 5) returning id, name into v_id, v_name;
+  dbms_output.put_line(v_id || v_name);
+  update pc_item set qty = qty + 1 where id in (1, 2) returning name bulk collect into names;
+  dbms_output.put_line(names.count || names(1) || names(2));
+  delete from pc_item where id = 50 returning qty into r.qty;
+  dbms_output.put_line(r.qty || ' ' || sql%rowcount);
+end;)"
+                                                               << "50new|2item1item2|5 1";
+        QTest::newRow("execute immediate") << R"(
+declare
+  n number; s varchar2(30); d number;
+  type ids_t is table of number;
+  ids ids_t;
+begin
+  execute immediate 'create table pc_dyn (a number, b varchar2(10))';
+  execute immediate 'insert into pc_dyn values (:1, :2)' using 1, 'one';
+  execute immediate 'insert into pc_dyn values (:x, :y)' using 2, 'two';
+  dbms_output.put_line(sql%rowcount);
+  execute immediate 'select b from pc_dyn where a = :a' into s using 2;
+  execute immediate 'select count(*) from pc_dyn' into n;
+  dbms_output.put_line(s || n);
+  execute immediate 'select a from pc_dyn order by a desc' bulk collect into ids;
+  dbms_output.put_line(ids.count || ids(1));
+  execute immediate 'update pc_dyn set a = a * 10 where b = :b returning a into :r' using 'one' returning into d;
+  dbms_output.put_line(d);
+  execute immediate 'begin :o := :i * 2; end;' using out n, in 21;
+  dbms_output.put_line(n);
+  n := 5;
+  execute immediate 'begin :v := :v + 1; end;' using in out n;
+  dbms_output.put_line(n);
+end;)"
+                                           << "1|two2|22|10|42|6";
+        QTest::newRow("execute immediate no row") << R"(
+declare n number;
+begin
+  execute immediate 'select id from pc_item where id = -1' into n;
+end;)"
+                                                  << "ORA-01403";
+        QTest::newRow("transaction control in a block") << R"(
+begin
+  insert into pc_item (id) values (200);
+  savepoint sp;
+  insert into pc_item (id) values (201);
+  rollback to sp;
+  commit;
+  for r in (select count(*) n from pc_item where id >= 200) loop dbms_output.put_line(r.n); end loop;
+end;)"
+                                                        << "1";
+        const QString autonomous =
+            QStringLiteral("declare\n  procedure log_it(m varchar2, keep boolean := true) is\n    "
+                           "pragma autonomous_transaction;\n"
+                           "  begin\n    insert into pc_item (id, name) values (300, m);\n    if "
+                           "keep then commit; end if;\n  end;\n"
+                           "begin\n%1\nend;");
+        QTest::newRow("autonomous transaction commits its own work")
+            << autonomous.arg("  log_it('a');\n  for r in (select name from pc_item where id = "
+                              "300) loop dbms_output.put_line(r.name); end loop;")
+            << "a";
+        QTest::newRow("autonomous transaction under an open write")
+            << autonomous.arg("  insert into pc_item (id) values (301);\n  log_it('b');")
+            << "ORA-00060";
+        QTest::newRow("autonomous transaction left open")
+            << autonomous.arg("  log_it('c', false);") << "ORA-06519";
+    }
+    void cursors()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        QCOMPARE(PlsqlCursorsRun(*FSession, block), output);
+    }
+};
+
+BRENVO_TEST(tst_PlsqlCursors)
+#include "tst_PlsqlCursors.moc"

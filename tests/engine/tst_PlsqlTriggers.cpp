@@ -1,0 +1,102 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+
+// DML triggers: row and statement, BEFORE and AFTER, :NEW / :OLD, WHEN, REFERENCING,
+// INSERTING / UPDATING / DELETING, UPDATE OF, enable and disable.
+class tst_PlsqlTriggers : public QObject {
+    Q_OBJECT
+private slots:
+    // A row trigger keeping an audit table; WHEN limits it; statement triggers count statements.
+    void auditTrail()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table sal_audit (empno number, old_sal number, new_sal number, action varchar2(10))"));
+        session->Execute(QStringLiteral("create table stmt_log (what varchar2(30))"));
+        session->Execute(QStringLiteral(
+            "create or replace trigger emp_sal_audit\n"
+            "after insert or update of sal or delete on emp\n"
+            "referencing old as o new as n\n"
+            "for each row\n"
+            "when (n.sal > 2000 or n.sal is null)\n"
+            "begin\n"
+            "  insert into sal_audit values (nvl(:n.empno, :o.empno), :o.sal, :n.sal,\n"
+            "    case when inserting then 'INS' when updating then 'UPD' when deleting then 'DEL' end);\n"
+            "end;"));
+        session->Execute(QStringLiteral(
+            "create trigger emp_stmt after update on emp\nbegin\n  insert into stmt_log values ('update done');\nend;"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral(
+                     "select status from user_objects where object_name in ('EMP_SAL_AUDIT', 'EMP_STMT')")),
+                 QStringLiteral("VALID\nVALID"));
+        session->Execute(QStringLiteral("update emp set sal = sal + 100 where deptno = 30"));
+        session->Execute(QStringLiteral("update emp set job = job where empno = 7100"));  // SAL untouched
+        session->Execute(QStringLiteral("insert into emp (empno, ename, sal, deptno) values (7200, 'NEW', 2500, 10)"));
+        session->Execute(QStringLiteral("insert into emp (empno, ename, sal, deptno) values (7201, 'LOW', 900, 10)"));
+        session->Execute(QStringLiteral("delete from emp where empno = 7200"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select empno, old_sal, new_sal, action from sal_audit order by action, empno")),
+                 QStringLiteral("7200|2500||DEL\n7200||2500|INS\n7120|3900|4000|UPD\n7150|2100|2200|UPD\n7160|1980|2080|UPD"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from stmt_log")), QStringLiteral("2"));
+        // disabled triggers do not fire
+        session->Execute(QStringLiteral("alter trigger emp_stmt disable"));
+        session->Execute(QStringLiteral("update emp set comm = comm where empno = 7150"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from stmt_log")), QStringLiteral("2"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral(
+                     "select trigger_name, trigger_type, triggering_event, status from user_triggers order by trigger_name")),
+                 QStringLiteral("EMP_SAL_AUDIT|AFTER EACH ROW|INSERT OR UPDATE OR DELETE|ENABLED\n"
+                                "EMP_STMT|AFTER STATEMENT|UPDATE|DISABLED"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select column_name from user_trigger_cols")), QStringLiteral("SAL"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_dependencies where name = 'EMP_SAL_AUDIT' "
+                                                                "and referenced_name = 'EMP'")),
+                 QStringLiteral("1"));
+        session->Execute(QStringLiteral("drop trigger emp_sal_audit"));
+        session->Execute(QStringLiteral("update emp set sal = 5000 where empno = 7150"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from sal_audit")), QStringLiteral("5"));
+    }
+
+    // A BEFORE row trigger changes :NEW; an error raised in a trigger stops the statement.
+    void beforeRowChangesNew()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table items (id number, name varchar2(20), changed date)"));
+        session->Execute(QStringLiteral(
+            "create trigger items_bi before insert or update on items for each row\n"
+            "begin\n"
+            "  if :new.id < 0 then raise_application_error(-20001, 'negative id'); end if;\n"
+            "  :new.name := upper(:new.name);\n"
+            "  if updating then :new.changed := date '2024-01-02'; end if;\n"
+            "end;"));
+        session->Execute(QStringLiteral("insert into items (id, name) values (1, 'first')"));
+        session->Execute(QStringLiteral("update items set name = 'renamed' where id = 1"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, name, changed from items")),
+                 QStringLiteral("1|RENAMED|2024-01-02 00:00:00"));
+        QString message;
+        QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("insert into items (id, name) values (-1, 'x')")}, nullptr, &message),
+                 20001);
+        QVERIFY2(message.contains(QStringLiteral("ORA-04088: error during execution of trigger 'DEMO.ITEMS_BI'")), qPrintable(message));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from items")), QStringLiteral("1"));
+    }
+
+    // A trigger with an error is stored INVALID with its error.
+    void invalidTrigger()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        int code = 0;
+        try {
+            session->Execute(QStringLiteral("create trigger bad_trg before insert on dept for each row\nbegin\n  :new.loc := nonexistent;\nend;"));
+        } catch (const EEngineError &e) {
+            code = e.Code();
+        }
+        QCOMPARE(code, 24344);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select line, text from user_errors where name = 'BAD_TRG'")),
+                 QStringLiteral("3|PLS-00201: identifier 'NONEXISTENT' must be declared"));
+        // an invalid trigger does not get in the way of DML on its table
+        session->Execute(QStringLiteral("insert into dept (deptno, dname) values (50, 'NEW')"));
+    }
+};
+
+BRENVO_TEST(tst_PlsqlTriggers)
+#include "tst_PlsqlTriggers.moc"
