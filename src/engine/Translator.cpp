@@ -1142,6 +1142,10 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
     QStringList items;
     SelectItems(select, scope, items, result.Columns, positionalNames || fetchWindow);
     QString window;
+    if (fetchWindow && select.Distinct) {
+        // The row numbers would make every row distinct.
+        Fail(3001, QStringLiteral("unimplemented feature"), select.Offset);
+    }
     if (fetchWindow) {
         // FETCH FIRST n PERCENT / WITH TIES: number the rows in the query's order, then keep the
         // wanted ones in an outer query.

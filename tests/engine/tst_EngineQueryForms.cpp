@@ -159,6 +159,7 @@ private slots:
         QTest::newRow("hour out of range") << "select interval '1 25' day to hour from dual" << 1850;
         QTest::newRow("leading precision too small") << "select interval '123' day from dual" << 1873;
         QTest::newRow("malformed interval") << "select interval '1:2' day from dual" << 1867;
+        QTest::newRow("distinct with ties") << "select distinct deptno from emp order by deptno fetch first 1 row with ties" << 3001;
     }
     void errors()
     {
