@@ -1363,12 +1363,20 @@ void TOracleManager::LoadCatalog(TBrenvoSession &Session, bool PLSQL)
     if (cache) {
         return;
     }
+    // The dictionary holds the login name as Oracle stores it: a typed plain name upper-cased,
+    // a quoted one as written between the quotes.
+    QString owner = Session.Username();
+    if (owner.size() > 1 && owner.startsWith(u'"') && owner.endsWith(u'"')) {
+        owner = owner.mid(1, owner.size() - 2);
+    } else {
+        owner = owner.toUpper();
+    }
     TSQLLines sql;
     if (PLSQL) {
-        OracleQueryFactory().BuildQuery(Session.ConnID(), Session.Username(), QString(),
+        OracleQueryFactory().BuildQuery(Session.ConnID(), owner, QString(),
                                         TDDQueryPLSQLCatalog::Class(), sql);
     } else {
-        OracleQueryFactory().BuildQuery(Session.ConnID(), Session.Username(), QString(),
+        OracleQueryFactory().BuildQuery(Session.ConnID(), owner, QString(),
                                         TDDQueryCatalog::Class(), sql,
                                         QStringLiteral("'SEQUENCE', 'TABLE', 'VIEW', 'SYNONYM'"));
     }
@@ -1378,14 +1386,13 @@ void TOracleManager::LoadCatalog(TBrenvoSession &Session, bool PLSQL)
     try {
         TBrenvoSession *s = &Session;
         QStringList *target = names.get();
-        Session.Call([s, &sql, column, target] {
+        Session.Call([s, &sql, column, target, owner] {
             TBrenvoDataset dataset(nullptr, s->ConnID());
             dataset.SetSession(s);
             dataset.SetSQL(sql.Lines());
             dataset.Params().Clear();
             for (const TSQLLines::TBind &b : sql.Binds()) {
-                dataset.Params().CreateParam(ftString, b.Name.mid(1), pdInput)
-                    .SetAsString(s->Username());
+                dataset.Params().CreateParam(ftString, b.Name.mid(1), pdInput).SetAsString(owner);
             }
             dataset.Open();
             while (!dataset.Eof()) {

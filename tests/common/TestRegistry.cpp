@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include <QCoreApplication>
+
 #include <QStandardPaths>
 #include <QTest>
 
@@ -36,6 +38,9 @@ int RunTestClass(int argc, char **argv)
             }
             return 2;
         }
+        // Each class gets data and settings folders of its own: ctest runs the classes of one
+        // executable in parallel, and two of them must not share, say, the sandbox database.
+        QCoreApplication::setApplicationName(QString::fromLatin1(argv[1]));
         auto test = it->second();
         // QtTest takes argv[0] as the program name; drop the class argument.
         argv[1] = argv[0];

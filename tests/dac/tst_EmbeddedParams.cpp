@@ -148,11 +148,11 @@ private slots:
         try {
             statement.Execute();
         } catch (const EOraError &e) {
-            QSKIP(qPrintable("needs engine ref cursors: " + e.Message()));
+            QFAIL(qPrintable("needs engine ref cursors: " + e.Message()));
         }
         std::shared_ptr<TOraCursor> cursor = statement.ParamByName("c").AsCursor();
         if (!cursor) {
-            QSKIP("needs engine ref cursors");
+            QFAIL("needs engine ref cursors");
         }
         TOraQuery dataset;
         dataset.SetSession(session.get());
@@ -197,7 +197,7 @@ private slots:
             try {
                 get.Execute();
             } catch (const EOraError &e) {
-                QSKIP(qPrintable("needs engine ref cursors (PL/SQL string tables): " + e.Message()));
+                QFAIL(qPrintable("needs engine ref cursors (PL/SQL string tables): " + e.Message()));
             }
             n = count.AsInteger();
             batches.append(n);
@@ -206,7 +206,7 @@ private slots:
             }
         } while (n == 50 && batches.size() < 10);
         if (received.isEmpty() || received.first().isEmpty()) {
-            QSKIP("needs engine ref cursors (PL/SQL string tables)");
+            QFAIL("needs engine ref cursors (PL/SQL string tables)");
         }
         QCOMPARE(batches, (QList<int>{50, 50, 20}));
         QCOMPARE(received.size(), 120);
@@ -233,7 +233,7 @@ private slots:
         try {
             statement.Execute();
         } catch (const EOraError &e) {
-            QSKIP(qPrintable("needs engine ref cursors (PL/SQL string tables): " + e.Message()));
+            QFAIL(qPrintable("needs engine ref cursors (PL/SQL string tables): " + e.Message()));
         }
         QCOMPARE(statement.ParamByName("total").AsString(), QString("e1-e50-50"));
     }
