@@ -2281,7 +2281,7 @@ public:
     int SlotCount = 0;
     TPlFrame Frame;
     bool Initialized = false;
-    std::map<QString, std::vector<TCSubprogram *>> Subs;  // what the specification exports
+    std::map<QString, std::vector<TCSubprogram *>> Subs;  // what the package header exports
     struct TVarInfo {
         int Slot = 0;
         TPlVarType Type;

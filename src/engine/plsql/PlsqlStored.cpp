@@ -54,7 +54,7 @@ struct TStEntry {
     std::unique_ptr<TPlsqlUnit> Program;  // compiled with its body, with the session's state
     bool Broken = false;                 // does not compile
     quint64 CheckedAt = 0;               // generation when Stamp was last compared
-    bool SpecValid = false;              // the specification (or the unit) compiled
+    bool SpecValid = false;              // the package header (or the unit) compiled
 };
 
 }  // namespace
