@@ -722,7 +722,7 @@ struct TSetTransactionStmt : TStatementNode {
 struct TSessionParameter {
     QString Name;   // upper case
     QString Value;  // string literal unquoted, or the word/number as written (identifiers upper-cased)
-    bool ValueQuoted = false;  // the value was a string literal
+    bool ValueQuoted = false;  // the value was a string literal or a quoted name
     int Offset = -1;
     int Length = 0;
 };

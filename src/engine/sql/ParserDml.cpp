@@ -473,6 +473,8 @@ TStatementPtr TSqlParser::ParseAlterSession(int start)
         } else if (v.Kind == TTokenKind::tkIdentifier || v.Kind == TTokenKind::tkQuotedIdentifier ||
                    v.Kind == TTokenKind::tkNumber) {
             p.Value = v.Text;
+            // a quoted name keeps its letter case (CURRENT_SCHEMA = "MixedCase")
+            p.ValueQuoted = v.Kind == TTokenKind::tkQuotedIdentifier;
             Advance();
         } else if (v.IsOp("-") || v.IsOp("+")) {
             const int from = v.Offset;
