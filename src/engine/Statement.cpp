@@ -275,6 +275,20 @@ void TStatementImpl::RunControl()
         s.BeginWrite(l->Wait != TLockWait::lwNowait);
         return;
     }
+    case TNodeKind::nkSetRole: {
+        // Every role granted to the user stays enabled; the statement checks the names it is given.
+        TCatalog cat(s.Conn);
+        for (const TIdent &r : Ast->As<TSetRoleStmt>()->Roles) {
+            if (!cat.RoleExists(r.Name)) {
+                throw EEngineError(1919, QStringLiteral("role '%1' does not exist").arg(r.Name), r.Offset);
+            }
+            if (!s.HasRole(r.Name)) {
+                throw EEngineError(1924, QStringLiteral("role '%1' not granted or does not exist").arg(r.Name),
+                                   r.Offset);
+            }
+        }
+        return;
+    }
     case TNodeKind::nkAlterSession: {
         const auto *a = Ast->As<TAlterSessionStmt>();
         for (const TSessionParameter &p : a->Parameters) {

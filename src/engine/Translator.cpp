@@ -257,6 +257,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 46;
     case TNodeKind::nkSetTransaction:
         return 48;
+    case TNodeKind::nkSetRole:
+        return 55;
     case TNodeKind::nkAlterSession:
         return 42;
     case TNodeKind::nkExplainPlan:

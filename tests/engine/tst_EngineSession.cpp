@@ -121,6 +121,35 @@ private slots:
         QCOMPARE(QueryText(*scott, QStringLiteral("select privilege from session_privs")), QStringLiteral("CREATE SESSION"));
     }
 
+    void set_role_and_quoted_current_schema_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::newRow("all") << "set role all" << 0;
+        QTest::newRow("none") << "set role none" << 0;
+        QTest::newRow("granted") << "set role connect, resource" << 0;
+        QTest::newRow("all except reserved word") << "set role all except connect" << 0;
+        QTest::newRow("with a password") << "set role resource identified by x" << 0;
+        QTest::newRow("not granted") << "set role dba" << 1924;
+        QTest::newRow("unknown") << "set role no_such_role" << 1919;
+        QTest::newRow("quoted schema keeps its case") << "alter session set current_schema = \"MixedCase\"" << 0;
+        QTest::newRow("plain schema is upper-cased") << "alter session set current_schema = mixedcase" << 1435;
+    }
+
+    void set_role_and_quoted_current_schema()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(RunAll(*system, {QStringLiteral("create user \"MixedCase\" identified by pw")}), 0);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {sql}), code);
+        if (code == 0 && sql.contains(QLatin1String("current_schema"))) {
+            QCOMPARE(demo->CurrentSchema(), QStringLiteral("MixedCase"));
+        }
+    }
+
     void logon_errors_and_account_lock()
     {
         auto db = TDatabase::OpenMemory();

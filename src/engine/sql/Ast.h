@@ -64,6 +64,7 @@ enum class TNodeKind {
     nkSavepoint,
     nkSetTransaction,
     nkAlterSession,
+    nkSetRole,
     nkExplainPlan,
     nkCall,
     // DDL
@@ -732,6 +733,15 @@ struct TAlterSessionStmt : TStatementNode {
     TAlterSessionStmt() : TStatementNode(StaticKind) {}
     std::vector<TSessionParameter> Parameters;  // SET a = b c = d
     QString OtherClause;  // ALTER SESSION ENABLE/DISABLE/ADVISE/CLOSE ..: the text after SESSION
+};
+
+// SET ROLE ALL [EXCEPT r, ..] | NONE | r [IDENTIFIED BY pw], ..
+struct TSetRoleStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSetRole;
+    TSetRoleStmt() : TStatementNode(StaticKind) {}
+    bool All = false;
+    bool None = false;
+    std::vector<TIdent> Roles;   // the roles named, or those after ALL EXCEPT
 };
 
 struct TExplainPlanStmt : TStatementNode {

@@ -939,6 +939,21 @@ void TAstDumper::Statement(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkSetRole: {
+        const auto *n = node->As<TSetRoleStmt>();
+        Open("set-role");
+        if (n->All) {
+            Word("all");
+        }
+        if (n->None) {
+            Word("none");
+        }
+        for (const TIdent &r : n->Roles) {
+            Word(Id(r));
+        }
+        Close();
+        return;
+    }
     case TNodeKind::nkAlterSession: {
         const auto *n = node->As<TAlterSessionStmt>();
         Open("alter-session");

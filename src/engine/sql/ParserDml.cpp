@@ -404,6 +404,32 @@ TStatementPtr TSqlParser::ParseSavepoint()
 TStatementPtr TSqlParser::ParseSet()
 {
     Advance();  // SET
+    if (AcceptWord("ROLE")) {
+        auto role = std::make_unique<TSetRoleStmt>();
+        if (AcceptWord("NONE")) {
+            role->None = true;
+            return role;
+        }
+        const bool all = AcceptWord("ALL");
+        role->All = all;
+        if (all && !AcceptWord("EXCEPT")) {
+            return role;
+        }
+        do {
+            // role names may be reserved words (SET ROLE ALL EXCEPT CONNECT)
+            if (Current().IsIdent()) {
+                role->Roles.push_back(SqlIdentFromToken(Current()));
+                Advance();
+            } else {
+                role->Roles.push_back(ParseIdentifier());
+            }
+            if (!all && AcceptWord("IDENTIFIED")) {
+                ExpectWord("BY");
+                ParseIdentifier();  // the role's password: roles here have none to check
+            }
+        } while (AcceptOp(","));
+        return role;
+    }
     if (!AcceptWord("TRANSACTION")) {
         FailAt(ora::InvalidSqlStatement);
     }
