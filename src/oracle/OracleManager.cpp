@@ -1363,14 +1363,8 @@ void TOracleManager::LoadCatalog(TBrenvoSession &Session, bool PLSQL)
     if (cache) {
         return;
     }
-    // The dictionary holds the login name as Oracle stores it: a typed plain name upper-cased,
-    // a quoted one as written between the quotes.
-    QString owner = Session.Username();
-    if (owner.size() > 1 && owner.startsWith(u'"') && owner.endsWith(u'"')) {
-        owner = owner.mid(1, owner.size() - 2);
-    } else {
-        owner = owner.toUpper();
-    }
+    // The dictionary holds the login name as Oracle stores it, not as it was typed.
+    const QString owner = TypedOracleName(Session.Username());
     TSQLLines sql;
     if (PLSQL) {
         OracleQueryFactory().BuildQuery(Session.ConnID(), owner, QString(),
