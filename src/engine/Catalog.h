@@ -22,7 +22,7 @@ namespace engine {
 inline constexpr const char *kRowidColumn = "$rid";
 
 // The catalogue format this build writes (PRAGMA user_version).
-inline constexpr int kCatalogVersion = 2;
+inline constexpr int kCatalogVersion = 3;
 
 struct TCatColumn {
     QString Name;

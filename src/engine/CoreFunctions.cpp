@@ -73,6 +73,28 @@ void FnRowidDecode(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_int64(ctx, static_cast<long long>(row));
 }
 
+// brv_connect_loop(ok): the cycle test of a CONNECT BY without NOCYCLE; a row whose child is
+// one of its ancestors ends the query with ORA-01436.
+void FnConnectLoop(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_int(argv[0]) == 0) {
+        sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
+        return;
+    }
+    sqlite3_result_int(ctx, 1);
+}
+
+// brv_check_option(ok, value): a row written through a view WITH CHECK OPTION must be one the
+// view shows.
+void FnCheckOption(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_int(argv[0]) == 0) {
+        sqlite3_result_error(ctx, "ORA-01402: view WITH CHECK OPTION where-clause violation", -1);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
 } // namespace
 
 void RegisterCoreFunctions(sqlite3 *db)
@@ -80,6 +102,8 @@ void RegisterCoreFunctions(sqlite3 *db)
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "brv_rowid", 2, flags, nullptr, FnRowidEncode, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_rowid_row", 2, flags, nullptr, FnRowidDecode, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_check_option", 2, SQLITE_UTF8, nullptr, FnCheckOption, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_connect_loop", 1, SQLITE_UTF8, nullptr, FnConnectLoop, nullptr, nullptr, nullptr);
 }
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlDictionary.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,21 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
     }
     if (!hasCatalog || version == 0) {
         throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: not a Brenvo database").arg(path));
+    }
+    if (version == 2) {
+        // Format 2 lacks the catalogue of object types and its dictionary views.
+        SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            PlsqlCreateTypeCatalog(db);
+            TCatalog cat(db);
+            PlsqlBuildTypeDictionary(cat);
+            SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
+            SqlExec(db, QStringLiteral("COMMIT"));
+        } catch (...) {
+            SqlExec(db, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        return;
     }
     if (version > kCatalogVersion) {
         throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: catalogue format %2 "

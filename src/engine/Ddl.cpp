@@ -38,6 +38,7 @@ private:
     void Drop(const TDropStmt &stmt);
     void CreateIndex(const TCreateIndexStmt &stmt);
     void CreateView(const TCreateViewStmt &stmt);
+    void RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId);
     void CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
     void AlterSequence(const TAlterSequenceStmt &stmt);
     void CreateSynonym(const TCreateSynonymStmt &stmt);
@@ -454,7 +455,9 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
     }
     if (type == QLatin1String("VIEW")) {
         SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(obj->SqliteName)));
-        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1;").arg(obj->ObjectId));
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1; "
+                                       "DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V';")
+                            .arg(obj->ObjectId));
     } else if (type == QLatin1String("SEQUENCE")) {
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_sequences WHERE obj_id = %1").arg(obj->ObjectId));
         S.Db->ForgetSequence(obj->ObjectId);
@@ -588,6 +591,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         v.Bind(1, existing->ObjectId).Bind(2, stmt.QueryText).Bind(3, q.Sql).Bind(4, names.join(QLatin1Char(',')))
             .Bind(5, stmt.WithReadOnly ? "Y" : "N").Run();
         Cat.SetViewColumns(existing->ObjectId, columns);
+        RecordCheckOption(stmt, owner, existing->ObjectId);
         return;
     }
     const long long id = Cat.CreateView(owner, name, stmt.QueryText, q.Sql, names);
@@ -595,6 +599,26 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
     if (stmt.WithReadOnly) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_views SET read_only = 'Y' WHERE obj_id = %1").arg(id));
     }
+    RecordCheckOption(stmt, owner, id);
+}
+
+// WITH CHECK OPTION is a constraint of type V on the view, as Oracle's dictionary shows it; DML
+// through the view enforces it.
+void TDdlRunner::RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId)
+{
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'").arg(viewId));
+    if (!stmt.WithCheckOption) {
+        return;
+    }
+    const QString conName = stmt.ConstraintName.IsEmpty() ? Cat.NewConstraintName() : stmt.ConstraintName.Name;
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? AND constraint_name = ?"), {owner, conName})
+            .isValid()) {
+        DdlFail(2264, QStringLiteral("name already used by an existing constraint"), stmt.ConstraintName.Offset);
+    }
+    TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, generated, "
+                                        "last_change) VALUES(?, ?, 'V', ?, ?, ?)"));
+    con.Bind(1, owner).Bind(2, conName).Bind(3, viewId).Bind(4, stmt.ConstraintName.IsEmpty() ? "GENERATED NAME" : "USER NAME")
+        .Bind(5, TCatalog::Now()).Run();
 }
 
 void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner, const QString &name)

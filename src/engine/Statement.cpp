@@ -183,6 +183,7 @@ void TStatementImpl::RunDml()
     sqlite3 *db = Session->Conn;
     Session->BeginWrite(!Tr.NoWait);
     Dyn.Written(*Session, Tr.Aliases);
+    const TPlsqlUpdateScope updateScope(*Session, *Ast);
     PlsqlFireStatementTriggers(*Session, *Ast, true);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();

@@ -1023,6 +1023,26 @@ void TTranslator::BuildGrouping(const TSelectNode &select, TScope &scope, TGroup
     }
     info.SetCount = int(sets.size());
     info.IdSql = sets.size() > 1 ? QStringLiteral("brv_g.brv_gid") : QStringLiteral("0");
+    {
+        // GROUP_ID(): a set that repeats an earlier one counts 1, 2, ..
+        QStringList whens;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            TSet a = sets[i];
+            std::sort(a.begin(), a.end());
+            int before = 0;
+            for (size_t j = 0; j < i; ++j) {
+                TSet b = sets[j];
+                std::sort(b.begin(), b.end());
+                before += a == b ? 1 : 0;
+            }
+            if (before > 0) {
+                whens << QStringLiteral("WHEN %1 THEN %2").arg(i).arg(before);
+            }
+        }
+        if (!whens.isEmpty()) {
+            info.GroupIdSql = QStringLiteral("(CASE %1 %2 ELSE 0 END)").arg(info.IdSql, whens.join(QLatin1Char(' ')));
+        }
+    }
     info.InAll.assign(size_t(info.Exprs.size()), true);
     for (int e = 0; e < int(info.Exprs.size()); ++e) {
         QStringList ids;
@@ -1378,6 +1398,10 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
     QString cycle = hasPrior ? QStringLiteral("brv_p.brv_level < 100000") : QStringLiteral("1");
     if (hasRid && hasPrior) {
         cycle = QStringLiteral("instr(brv_p.brv_trail, '/' || %1 || '/') = 0").arg(stepRid);
+        if (!select.NoCycle) {
+            // Without NOCYCLE a loop is an error; it is tested only on rows that are children.
+            cycle = QStringLiteral("(CASE WHEN %1 THEN brv_connect_loop(%2) ELSE 0 END)").arg(connect, cycle);
+        }
     }
     QString siblings;
     if (select.OrderSiblings && !select.OrderBy.empty()) {
@@ -1734,6 +1758,19 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     }
     if ((name == QLatin1String("GROUPING") || name == QLatin1String("GROUPING_ID")) && !call.Over) {
         return GroupingCall(call, name, scope);
+    }
+    if (name == QLatin1String("GROUP_ID") && !call.Over) {
+        if (!call.Args.empty()) {
+            Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+        }
+        const TGroupingInfo *grouping = nullptr;
+        for (TScope *s = &scope; s != nullptr && grouping == nullptr; s = s->Parent) {
+            grouping = s->GroupingSets;
+        }
+        if (grouping == nullptr) {
+            Fail(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"), call.Offset);
+        }
+        return {grouping->GroupIdSql, TOraType::Number(), false};
     }
     QStringList operands;
     QList<TOraType> types;

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Ast.h"
+#include "engine/sql/Parser.h"
 #include "engine/types/OraType.h"
 
 #include <QString>
@@ -70,6 +71,7 @@ public:
         int SetCount = 1;
         bool Partial = false;     // some expression is missing from some set
         QString IdSql;            // the set id of the current row
+        QString GroupIdSql = QStringLiteral("0");  // GROUP_ID(): how many equal sets come before this one
     };
     struct TScope {
         std::vector<TItem> Items;
@@ -160,8 +162,16 @@ private:
         std::map<QString, QString> BaseColumns; // view column -> base column (plain columns)
         QStringList Virtual;                     // view columns computed by an expression
         QStringList Order;                       // view columns in order
+        // WITH CHECK OPTION: the view's condition, to be tested on the rows written
+        bool CheckOption = false;
+        std::shared_ptr<TParseResult> Parsed;
+        const TExprNode *WhereAst = nullptr;
+        TItem BaseItem;
     };
     TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset);
+    // The view's condition on a row whose base columns hold the given SQL (by column name; the
+    // others read as the base item has them), wrapped around value: brv_check_option(cond, value).
+    QString CheckOptionValue(const TViewTarget &view, const std::map<QString, QString> &columns, const QString &value);
     void Returning(const TReturningClause &clause, TItem table, QString &sql, TTranslation &out);
 
     [[noreturn]] void Fail(int code, const QString &text, int offset) const;

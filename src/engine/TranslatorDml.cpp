@@ -5,6 +5,7 @@
 #include "engine/Catalog.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 
 #include <optional>
@@ -115,7 +116,8 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
         Fail(42399, QStringLiteral("cannot perform a DML operation on a read-only view"), offset);
     }
     stmt.Reset();
-    const TParseResult parsed = ParseStatement(text);
+    auto parsedHolder = std::make_shared<TParseResult>(ParseStatement(text));
+    const TParseResult &parsed = *parsedHolder;
     const auto *selectStmt = parsed.Ok() ? parsed.Statement->As<TSelectStmt>() : nullptr;
     const TSelectNode *select = selectStmt != nullptr ? selectStmt->Query->As<TSelectNode>() : nullptr;
     const auto notLegal = [&]() { Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), offset); };
@@ -196,6 +198,14 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     if (select->Where) {
         out.Where = Expr(*select->Where, scope).Sql;
     }
+    out.CheckOption = SqlScalar(FSession.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'V'"),
+                                {view.ObjectId})
+                          .isValid();
+    if (out.CheckOption) {
+        out.Parsed = parsedHolder;
+        out.WhereAst = select->Where.get();
+        out.BaseItem = baseItem;
+    }
     out.Item.Name = alias.isEmpty() ? view.Name : alias;
     out.Item.Owner = view.Owner;
     out.Item.Object = view.Name;
@@ -204,6 +214,24 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     out.Item.SqlAlias = baseItem.SqlAlias;
     out.Item.Columns = columns;
     return out;
+}
+
+QString TTranslator::CheckOptionValue(const TViewTarget &view, const std::map<QString, QString> &columns, const QString &value)
+{
+    if (!view.CheckOption || view.WhereAst == nullptr) {
+        return value;
+    }
+    TScope scope;
+    TItem item = view.BaseItem;
+    for (TColumn &c : item.Columns) {
+        const auto it = columns.find(c.Name);
+        if (it != columns.end()) {
+            c.Sql = QLatin1Char('(') + it->second + QLatin1Char(')');
+        }
+    }
+    scope.Items.push_back(item);
+    const QString condition = Expr(*view.WhereAst, scope).Sql;
+    return QStringLiteral("brv_check_option(%1, %2)").arg(condition, value);
 }
 
 TTranslation TTranslator::Insert(const TInsertStmt &insert)
@@ -272,7 +300,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     };
 
     // Columns not named get their defaults and identity values.
-    QStringList extraNames, extraValues;
+    QStringList extraNames, extraValues, extraColumns;
     for (const TColumn &c : table.Columns) {
         if (std::find(columns.begin(), columns.end(), &c) != columns.end()) {
             continue;
@@ -281,11 +309,22 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         if (value != QLatin1String("NULL")) {
             extraNames << BareSql(table, c);
             extraValues << value;
+            extraColumns << c.Name;
+        }
+    }
+    // WITH CHECK OPTION: the new row, column by column, for the view's condition
+    const bool checked = view && view->CheckOption;
+    std::map<QString, QString> newRow;
+    if (checked) {
+        for (const TColumn &c : table.Columns) {
+            newRow[c.Name] = QStringLiteral("NULL");
         }
     }
     QStringList names;
     QString body;
     TScope empty;
+    QStringList rowValues;  // per name: the value stored
+    QString rowFrom;        // where the values come from (INSERT .. SELECT)
     if (!insert.Values.empty()) {
         QStringList values;
         const TExprList &row = insert.Values.front();
@@ -312,7 +351,20 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             values << stored;
         }
         values << extraValues;
+        rowValues = values;
         body = QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (checked) {
+            // each value is computed once: the row is a subquery the condition reads
+            QStringList aliased, picked;
+            for (int i = 0; i < values.size(); ++i) {
+                aliased << QStringLiteral("%1 AS brv_%2").arg(values[i]).arg(i + 1);
+                picked << QStringLiteral("brv_s.brv_%1").arg(i + 1);
+                newRow[i < int(columns.size()) ? columns[size_t(i)]->Name : extraColumns[i - int(columns.size())]] = picked.back();
+            }
+            body = QStringLiteral("SELECT %1 FROM (SELECT %2) AS brv_s WHERE %3")
+                       .arg(picked.join(QStringLiteral(", ")), aliased.join(QStringLiteral(", ")),
+                            CheckOptionValue(*view, newRow, QStringLiteral("1")));
+        }
     } else {
         const TQuery q = Query(*insert.Query, nullptr, true);
         if (q.Columns.size() != columns.size()) {
@@ -330,12 +382,48 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             selected << StoreValue(table, *columns[i], value, insert.Query->Offset);
         }
         selected << extraValues;
-        body = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + q.Sql
-               + QStringLiteral(") AS brv_s WHERE 1");
+        rowValues = selected;
+        rowFrom = QStringLiteral(" FROM (") + q.Sql + QStringLiteral(") AS brv_s WHERE 1");
+        body = QStringLiteral("SELECT ") + selected.join(QStringLiteral(", ")) + rowFrom;
+        if (checked) {
+            for (int i = 0; i < selected.size(); ++i) {
+                newRow[i < int(columns.size()) ? columns[size_t(i)]->Name : extraColumns[i - int(columns.size())]] = selected[i];
+            }
+            body += QStringLiteral(" AND ") + CheckOptionValue(*view, newRow, QStringLiteral("1"));
+        }
     }
     names << extraNames;
     QString sql = QStringLiteral("INSERT INTO ") + SqlIdent(object.SqliteName) + QLatin1Char('(')
                   + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + body;
+    if (!checked && PlsqlHasBeforeInsertRowTriggers(FSession, object.ObjectId)) {
+        // BEFORE INSERT row triggers run on each row before it is stored (brv_trg_before), so
+        // that the row's constraints see what they assigned to :NEW.
+        QStringList named;
+        for (const TColumn *c : columns) {
+            named << c->Name;
+        }
+        named << extraColumns;
+        QStringList aliased, full, allNames, picked;
+        for (int i = 0; i < rowValues.size(); ++i) {
+            aliased << QStringLiteral("%1 AS brv_%2").arg(rowValues[i]).arg(i + 1);
+        }
+        int index = 0;
+        for (const TColumn &c : table.Columns) {
+            const int at = int(named.indexOf(c.Name));
+            const QString value = at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_r.brv_%1").arg(at + 1);
+            full << value;
+            allNames << BareSql(table, c);
+            picked << QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
+                          .arg(index++)
+                          .arg(at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_p.brv_%1").arg(at + 1));
+        }
+        sql = QStringLiteral("WITH brv_r AS MATERIALIZED (SELECT %1%2), brv_p AS MATERIALIZED (SELECT brv_trg_before(%3, %4) AS brv_k, "
+                             "brv_r.* FROM brv_r) INSERT INTO %5(%6) SELECT %7 FROM brv_p WHERE 1")
+                  .arg(aliased.join(QStringLiteral(", ")), rowFrom)
+                  .arg(object.ObjectId)
+                  .arg(full.join(QStringLiteral(", ")), SqlIdent(object.SqliteName), allNames.join(QStringLiteral(", ")),
+                       picked.join(QStringLiteral(", ")));
+    }
     if (insert.Returning) {
         Returning(*insert.Returning, table, sql, out);
     }
@@ -433,12 +521,16 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
     TScope scope;
     QString viewWhere;
+    std::optional<TViewTarget> checkedView;
     if (object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
         object = view.Base;
         FVirtualColumns = view.Virtual;
         viewWhere = view.Where;
         scope.Items.push_back(view.Item);
+        if (view.CheckOption) {
+            checkedView = view;
+        }
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
     } else {
@@ -446,7 +538,11 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     }
     const TItem &table = scope.Items.front();
     QStringList sets;
+    std::map<QString, QString> newRow;  // WITH CHECK OPTION: base column -> its new value
     for (const TSetClause &set : update.Sets) {
+        if (set.RowForm && checkedView) {
+            Fail(1733, QStringLiteral("virtual column not allowed here"), set.Offset);
+        }
         if (set.RowForm) {
             QStringList names;
             for (const TQualifiedName &n : set.Columns) {
@@ -457,12 +553,23 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         }
         const TColumn &column = TargetColumn(table, set.Columns.front().Last());
         const QString name = BareSql(table, column);
+        QString stored;
         if (set.Value->Is(TNodeKind::nkDefault)) {
-            sets << name + QStringLiteral(" = ") + DefaultValue(table, column);
-            continue;
+            stored = DefaultValue(table, column);
+        } else {
+            const TExpr value = Expr(*set.Value, scope);
+            stored = StoreValue(table, column, value, set.Value->Offset);
         }
-        const TExpr value = Expr(*set.Value, scope);
-        sets << name + QStringLiteral(" = ") + StoreValue(table, column, value, set.Value->Offset);
+        sets << name + QStringLiteral(" = ") + stored;
+        if (checkedView) {
+            const auto base = checkedView->BaseColumns.find(column.Name);
+            newRow[base != checkedView->BaseColumns.end() ? base->second : column.Name] = stored;
+        }
+    }
+    if (checkedView && !sets.isEmpty()) {
+        // the first assignment carries the test of the new row against the view's condition
+        const int eq = int(sets[0].indexOf(QStringLiteral(" = ")));
+        sets[0] = sets[0].left(eq + 3) + CheckOptionValue(*checkedView, newRow, sets[0].mid(eq + 3));
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));

@@ -36,6 +36,13 @@ private slots:
                               << "select deptno, job, count(*) from emp where deptno = 10 group by cube(deptno, job) "
                                  "order by grouping_id(deptno, job), job"
                               << "10|CLERK|1\n10|PRESIDENT|1\n10||2\n|CLERK|1\n|PRESIDENT|1\n||2";
+        QTest::newRow("group_id counts repeated grouping sets")
+            << none << "select deptno, group_id(), count(*) from emp group by deptno, rollup(deptno) order by 2, 1"
+            << "10|0|2\n20|0|4\n30|0|4\n10|1|2\n20|1|4\n30|1|4";
+        QTest::newRow("group_id drops the repeats") << none
+                                                     << "select count(*) from emp group by grouping sets (deptno, deptno, ()) "
+                                                        "having group_id() = 0"
+                                                     << "2\n4\n4\n10";
         QTest::newRow("grouping sets with having") << none
                                                    << "select deptno, job, count(*) from emp group by grouping sets ((deptno), (job), ()) "
                                                       "having count(*) > 2 order by 1, 2"
@@ -159,6 +166,7 @@ private slots:
         QTest::newRow("hour out of range") << "select interval '1 25' day to hour from dual" << 1850;
         QTest::newRow("leading precision too small") << "select interval '123' day from dual" << 1873;
         QTest::newRow("malformed interval") << "select interval '1:2' day from dual" << 1867;
+        QTest::newRow("group_id without group by") << "select group_id() from emp" << 30481;
         QTest::newRow("distinct with ties") << "select distinct deptno from emp order by deptno fetch first 1 row with ties" << 3001;
     }
     void errors()
@@ -236,6 +244,20 @@ private slots:
         QTest::newRow("join view") << "update emp_dept_v set sal = 1" << 1779 << "" << "";
         QTest::newRow("distinct view") << "delete from vd" << 1732 << "" << "";
         QTest::newRow("read-only view") << "delete from vr" << 42399 << "" << "";
+        QTest::newRow("check option: insert a row of the view") << "insert into vck (empno, ename, deptno) values (7300, 'IN', 30)" << 0
+                                                                 << "select count(*) from emp where empno = 7300" << "1";
+        QTest::newRow("check option: insert another row")
+            << "insert into vck (empno, ename, deptno) values (7301, 'OUT', 10)" << 1402 << "select count(*) from emp where empno = 7301"
+            << "0";
+        QTest::newRow("check option: NULL is outside") << "insert into vck (empno, ename) values (7302, 'N')" << 1402 << "" << "";
+        QTest::newRow("check option: insert select") << "insert into vck select empno + 1000, ename, sal, deptno from emp" << 1402
+                                                     << "select count(*) from emp" << "10";
+        QTest::newRow("check option: update out of the view") << "update vck set deptno = 20 where ename = 'COSTA'" << 1402
+                                                              << "select deptno from emp where ename = 'COSTA'" << "30";
+        QTest::newRow("check option: update inside") << "update vck set sal = 1, deptno = 30 where ename = 'COSTA'" << 0
+                                                     << "select sal from emp where ename = 'COSTA'" << "1";
+        QTest::newRow("check option: recorded as a constraint")
+            << "select 1 from dual" << 0 << "select constraint_type from user_constraints where table_name = 'VCK'" << "V";
     }
     void view_dml()
     {
@@ -247,12 +269,36 @@ private slots:
         QCOMPARE(RunAll(*session, {QStringLiteral("create view v30 as select empno, ename, sal, sal * 12 annual from emp where deptno = 30"),
                                    QStringLiteral("create view vc (no, name) as select empno, ename from emp"),
                                    QStringLiteral("create view vd as select distinct deptno from emp"),
-                                   QStringLiteral("create view vr as select * from dept with read only")}),
+                                   QStringLiteral("create view vr as select * from dept with read only"),
+                                   QStringLiteral("create view vck as select empno, ename, sal, deptno from emp where deptno = 30 "
+                                                  "with check option")}),
                  0);
         QCOMPARE(RunAll(*session, {dml}), code);
         if (!check.isEmpty()) {
             QCOMPARE(QueryText(*session, check), expected);
         }
+    }
+
+    // A CONNECT BY loop without NOCYCLE fails with ORA-01436; rows that only look alike do not.
+    void connect_by_loop()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*session, {QStringLiteral("create table node(id number, parent number)"),
+                                   QStringLiteral("insert into node values (1, 3)"), QStringLiteral("insert into node values (2, 1)"),
+                                   QStringLiteral("insert into node values (3, 2)"), QStringLiteral("insert into node values (4, null)"),
+                                   QStringLiteral("insert into node values (5, 4)")}),
+                 0);
+        int code = 0;
+        try {
+            QueryText(*session, QStringLiteral("select id from node start with id = 1 connect by prior id = parent"));
+        } catch (const EEngineError &e) {
+            code = e.Code();
+        }
+        QCOMPARE(code, 1436);
+        QCOMPARE(QueryText(*session, QStringLiteral("select id from node start with id = 4 connect by prior id = parent")),
+                 QStringLiteral("4\n5"));
+        QCOMPARE(QueryText(*session, QStringLiteral("select count(*) from node start with id = 1 connect by nocycle prior id = parent")),
+                 QStringLiteral("3"));
     }
 
     void alter_sequence_seen_by_other_sessions()

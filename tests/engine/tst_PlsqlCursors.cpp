@@ -172,6 +172,34 @@ begin
   dbms_output.put_line(ids(1));
 end;)"
                                                    << "4 102|2|5";
+        QTest::newRow("forall save exceptions") << R"(
+declare
+  type t_ids is table of number;
+  ids t_ids := t_ids(20, 2, 21, 3, 22);
+  dml_errors exception;
+  pragma exception_init(dml_errors, -24381);
+begin
+  forall i in 1 .. ids.count save exceptions
+    insert into pc_item (id, name) values (ids(i), 'x');
+exception
+  when dml_errors then
+    dbms_output.put_line(sql%bulk_exceptions.count || ' ' || sql%rowcount);
+    for j in 1 .. sql%bulk_exceptions.count loop
+      dbms_output.put_line(sql%bulk_exceptions(j).error_index || ':' || sql%bulk_exceptions(j).error_code);
+    end loop;
+    for r in (select count(*) c from pc_item where id >= 20) loop dbms_output.put_line(r.c); end loop;
+end;)" << "2 3|2:1|4:1|3";
+        QTest::newRow("forall without save exceptions stops") << R"(
+declare
+  type t_ids is table of number;
+  ids t_ids := t_ids(30, 2, 31);
+begin
+  forall i in 1 .. ids.count
+    insert into pc_item (id, name) values (ids(i), 'x');
+exception
+  when dup_val_on_index then
+    for r in (select count(*) c from pc_item where id >= 30) loop dbms_output.put_line(r.c); end loop;
+end;)" << "1";
         QTest::newRow("forall values of") << R"(
 declare
   type ids_t is table of pls_integer index by pls_integer;

@@ -234,6 +234,40 @@ private slots:
                  QStringLiteral("VALID"));
     }
 
+    // Standalone units that call each other compile together and stay VALID; COMPILE_SCHEMA.
+    void mutualRecursion()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        // PING calls PONG, which does not exist yet
+        QCOMPARE(StoredCreate(*session, QStringLiteral("create or replace procedure ping(n number) is\n"
+                                                       "begin if n > 0 then pong(n - 1); else dbms_output.put_line('ping'); end if; end;")),
+                 24344);
+        QCOMPARE(StoredCreate(*session, QStringLiteral("create or replace procedure pong(n number) is\n"
+                                                       "begin if n > 0 then ping(n - 1); else dbms_output.put_line('pong'); end if; end;")),
+                 0);
+        const QString status = QStringLiteral("select object_name, status from user_objects where object_name like 'P_NG' order by 1");
+        QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("PING|VALID\nPONG|VALID"));
+        session->Execute(QStringLiteral("begin dbms_output.enable(null); ping(3); ping(2); end;"));
+        QCOMPARE(StoredOutput(*session), QStringLiteral("pong|ping"));
+        QCOMPARE(StoredCreate(*session, QStringLiteral("alter procedure pong compile")), 0);
+        QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("PING|VALID\nPONG|VALID"));
+        // a table they depend on changes: COMPILE_SCHEMA makes them valid again
+        session->Execute(QStringLiteral("create table ping_log (n number)"));
+        QCOMPARE(StoredCreate(*session, QStringLiteral("create or replace procedure log_ping(n number) is\n"
+                                                       "begin insert into ping_log (n) values (n); ping(n); end;")),
+                 0);
+        session->Execute(QStringLiteral("alter table ping_log add (note varchar2(10))"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select status from user_objects where object_name = 'LOG_PING'")),
+                 QStringLiteral("INVALID"));
+        session->Execute(QStringLiteral("begin dbms_utility.compile_schema('DEMO', false); end;"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")),
+                 QStringLiteral("0"));
+        session->Execute(QStringLiteral("begin dbms_utility.compile_schema('DEMO'); end;"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")),
+                 QStringLiteral("0"));
+        QCOMPARE(StoredCreate(*session, QStringLiteral("begin dbms_utility.compile_schema('NOBODY'); end;")), 20000);
+    }
+
     // CALL and binds of an OUT parameter from the client.
     void callStatementAndBinds()
     {

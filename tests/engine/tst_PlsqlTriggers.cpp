@@ -80,6 +80,40 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from items")), QStringLiteral("1"));
     }
 
+    // UPDATING('col') is true for the columns the UPDATE sets, whether or not their value changes.
+    void updatingColumn()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table upd_log (what varchar2(40))"));
+        session->Execute(QStringLiteral(
+            "create trigger emp_upd_cols before update on emp for each row\n"
+            "begin\n"
+            "  insert into upd_log values (case when updating('SAL') then 'sal ' end || case when updating('comm') "
+            "then 'comm ' end || case when updating('ENAME') then 'ename' end || case when inserting then 'ins' end);\n"
+            "end;"));
+        session->Execute(QStringLiteral("update emp set sal = sal where empno = 7150"));
+        session->Execute(QStringLiteral("update emp set comm = 1, ename = ename where empno = 7150"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select what from upd_log order by 1")),
+                 QStringLiteral("comm ename\nsal "));
+    }
+
+    // A BEFORE INSERT row trigger may fill a NOT NULL column the INSERT left out.
+    void beforeInsertFillsNotNull()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table tickets (id number not null primary key, title varchar2(20) not null)"));
+        session->Execute(QStringLiteral("create sequence tickets_seq"));
+        session->Execute(QStringLiteral("create trigger tickets_bi before insert on tickets for each row\n"
+                                        "begin\n  if :new.id is null then :new.id := tickets_seq.nextval; end if;\nend;"));
+        session->Execute(QStringLiteral("insert into tickets (title) values ('first')"));
+        session->Execute(QStringLiteral("insert into tickets (id, title) values (10, 'given')"));
+        session->Execute(QStringLiteral("insert into tickets (title) select dname from dept where deptno in (10, 20)"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, title from tickets order by id")),
+                 QStringLiteral("1|first\n2|FINANCE\n3|ENGINEERING\n10|given"));
+        // a NOT NULL column the trigger leaves NULL still fails
+        QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("insert into tickets (id) values (11)")}), 1400);
+    }
+
     // A trigger with an error is stored INVALID with its error.
     void invalidTrigger()
     {

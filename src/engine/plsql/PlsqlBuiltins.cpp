@@ -4,6 +4,7 @@
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlStored.h"
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>
@@ -266,6 +267,13 @@ void BiRegisterUtility()
     BiAdd(p, "FORMAT_CALL_STACK", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {
         return TPlValue::Str(QStringLiteral("----- PL/SQL Call Stack -----\n  object      line  object\n  handle    number  name\n"));
     }, 2);
+    BiAdd(p, "COMPILE_SCHEMA", false,
+          {BiP("SCHEMA", BiIn, false, 2), BiP("COMPILE_ALL", BiIn, true, 3), BiP("REUSE_SETTINGS", BiIn, true, 3)},
+          [](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &g) {
+              const bool all = !g[1] || a[1].IsNull() || (a[1].Kind == TPlValue::vkBool && a[1].B);
+              PlsqlCompileSchema(BiSession(ctx), BiText(a[0]), all);
+              return TPlValue();
+          });
     BiAdd(p, "GET_TIME", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {
         static QElapsedTimer clock;
         static std::once_flag once;

@@ -141,6 +141,10 @@ void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type)
     }
     switch (info->Kind) {
     case TPlTypeInfo::ckRecord:
+        if (info->IsObject) {
+            slot = TPlValue();  // atomically NULL until constructed
+            return;
+        }
         slot = TPlValue::Composite(PlNewRecord(x, type.Composite));
         return;
     case TPlTypeInfo::ckAssoc: {
@@ -164,7 +168,7 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
 {
     if (v.Kind == TPlValue::vkNull) {
         const TPlTypeInfo *info = PlDataInfoOf(type);
-        if (info && info->Kind == TPlTypeInfo::ckRecord && slot.Kind == TPlValue::vkComposite) {
+        if (info && info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && slot.Kind == TPlValue::vkComposite) {
             // a record assigned NULL keeps its fields, all NULL
             auto *r = static_cast<TPlRecord *>(slot.C.get());
             for (TPlValue &f : r->Values) {
@@ -306,6 +310,19 @@ TPlValue *TCLValue::Resolve(TPlExec &x, bool write, TPlVarType *type)
         if (!step.Index) {
             if (cur->Kind == TPlValue::vkNull) {
                 const TPlTypeInfo *info = PlDataInfoOf(curType);
+                if (info && info->IsObject) {
+                    // an attribute of a NULL object reads as NULL; writing it is an error
+                    if (write) {
+                        PlThrow(6530, PlDefaultMessage(6530));
+                    }
+                    static thread_local TPlValue nullAttribute;
+                    nullAttribute = TPlValue();
+                    const int f = info->FieldIndex(step.Field);
+                    if (type) {
+                        *type = f >= 0 ? info->FieldTypes[size_t(f)] : TPlVarType();
+                    }
+                    return &nullAttribute;
+                }
                 if (!info || info->Kind != TPlTypeInfo::ckRecord) {
                     PlThrow(6530, PlDefaultMessage(6530));
                 }
@@ -612,6 +629,24 @@ struct TCConstruct : TCExpr {
     }
 };
 
+// SQL%BULK_EXCEPTIONS: without Index its COUNT, else the j-th failure's iteration or code
+struct TCBulkException : TCExpr {
+    TCExprPtr Index;
+    bool Code = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!Index) {
+            return TPlValue::Int(qint64(x.BulkExceptions.size()));
+        }
+        const qint64 j = PlDataIntIndex(Index->Eval(x));
+        if (j < 1 || j > qint64(x.BulkExceptions.size())) {
+            PlThrow(1403, PlDefaultMessage(1403));
+        }
+        const auto &e = x.BulkExceptions[size_t(j - 1)];
+        return TPlValue::Int(Code ? e.second : e.first);
+    }
+};
+
 struct TCBulkRowCount : TCExpr {
     TCExprPtr Index;
     TPlValue Eval(TPlExec &x) override
@@ -623,6 +658,14 @@ struct TCBulkRowCount : TCExpr {
 };
 
 } // namespace
+
+TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args)
+{
+    auto c = std::make_unique<TCConstruct>();
+    c->Type = type;
+    c->Args = std::move(args);
+    return c;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
@@ -692,6 +735,18 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
             } else {
                 *out = s->Type; // SUBTYPE
             }
+            return true;
+        }
+    }
+    if (t.UserDefined && t.Attribute.isEmpty()) {
+        QStringList parts;
+        if (!t.Schema.IsEmpty()) {
+            parts << t.Schema.Name;
+        }
+        parts << t.Name;
+        if (TPlTypeInfoPtr schemaType = SchemaType(parts, t.Offset)) {
+            out->Kind = TPlTypeKind::tkComposite;
+            out->Composite = schemaType;
             return true;
         }
     }
@@ -794,6 +849,9 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
     auto base = [&](const TIdent &name) -> bool {
         int up = 0;
         const TPlSymbol *s = Find(name.Name, &up);
+        if (!s && SelfAttribute(name.Name, lv, type)) {
+            return true;
+        }
         if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst)) {
             return false;
         }
@@ -893,6 +951,23 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         !name->front().Name.startsWith(QLatin1String("SQL%"))) {
         return CompileCursorAttr(name->front());
     }
+    // SQL%BULK_EXCEPTIONS.COUNT, SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE
+    if (!call && name->size() == 2 && name->front().Name == QLatin1String("SQL%BULK_EXCEPTIONS") &&
+        name->back().Name == QLatin1String("COUNT")) {
+        auto r = std::make_unique<TCBulkException>();
+        return r;
+    }
+    if (call && call->Object && name->size() == 1 &&
+        (name->front().Name == QLatin1String("ERROR_INDEX") || name->front().Name == QLatin1String("ERROR_CODE"))) {
+        const auto *inner = call->Object->As<TFunctionCallExpr>();
+        if (inner && !inner->Object && inner->Name.size() == 1 &&
+            inner->Name.front().Name == QLatin1String("SQL%BULK_EXCEPTIONS") && inner->Args.size() == 1) {
+            auto r = std::make_unique<TCBulkException>();
+            r->Index = CompileExpr(inner->Args[0].Value.get());
+            r->Code = name->front().Name == QLatin1String("ERROR_CODE");
+            return r;
+        }
+    }
     if (call && !call->Object && name->size() == 1 &&
         name->front().Name == QLatin1String("SQL%BULK_ROWCOUNT") && call->Args.size() == 1) {
         auto r = std::make_unique<TCBulkRowCount>();
@@ -912,6 +987,18 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     int up = 0;
     const TPlSymbol *s = Find(name->front().Name, &up);
     if (!s) {
+        if (TCExprPtr o = CompileObjectRef(e, *name, call)) {
+            return o;
+        }
+        if (SelfType) {
+            // an attribute of SELF named alone: a, a.f, a(i)
+            auto r = std::make_unique<TCPathRead>();
+            r->Path = std::make_unique<TCLValue>();
+            TPlVarType t;
+            if (BuildPath(e, *r->Path, &t)) {
+                return r;
+            }
+        }
         return nullptr;
     }
     // collection constructor: t(1, 2, 3)
@@ -937,6 +1024,11 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     if (s->Type.Kind != TPlTypeKind::tkComposite && !(call && call->Object)) {
         return nullptr;
+    }
+    if (name->size() >= 2 && (!call || !call->Object)) {
+        if (TCExprPtr m = CompileObjectRef(e, *name, call)) {
+            return m;
+        }
     }
     // a collection method: last name part is a method and what precedes it is a collection
     TPlCollMethod method;
@@ -1050,9 +1142,20 @@ TCStmtPtr TPlCompiler::CompileCompositeAssign(const TPlAssignStmt &a)
 
 TCStmtPtr TPlCompiler::CompileCollectionCall(const TExprNode *e)
 {
-    TCExprPtr m = CompileCompositeRef(e);
+    WantProcedure = true;
+    TCExprPtr m;
+    try {
+        m = CompileCompositeRef(e);
+    } catch (...) {
+        WantProcedure = false;
+        throw;
+    }
+    WantProcedure = false;
     if (!m) {
         return nullptr;
+    }
+    if (TCStmtPtr call = PlMethodStatement(m)) {
+        return call;
     }
     auto *method = dynamic_cast<TCCollMethod *>(m.get());
     if (!method) {

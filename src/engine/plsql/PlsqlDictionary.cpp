@@ -213,6 +213,85 @@ void PlsqlBuildDictionary(TCatalog &cat)
         "r.owner = d.referenced_owner AND r.object_name = d.referenced_name AND r.object_type = d.referenced_type");
     DcCreate(cat, QStringLiteral("PUBLIC_DEPENDENCY"), publicDependency,
              {DcNumber("OBJECT_ID", false), DcNumber("REFERENCED_OBJECT_ID")}, true);
+    PlsqlBuildTypeDictionary(cat);
+}
+
+void PlsqlBuildTypeDictionary(TCatalog &cat)
+{
+    struct TTypeView {
+        const char *Name;
+        QString Select;  // "%1" is the filter on o
+        std::vector<TCatColumn> Columns;
+        bool CharUsedInAllOnly = false;  // DBA_ and USER_ leave out CHAR_USED
+    };
+    const QString typeOid = QStringLiteral("printf('%032X', o.obj_id)");
+    std::vector<TTypeView> views;
+    views.push_back(
+        {"TYPES",
+         QStringLiteral("SELECT t.owner AS \"OWNER\", t.type_name AS \"TYPE_NAME\", %2 AS \"TYPE_OID\", t.typecode AS \"TYPECODE\", "
+                        "t.attributes AS \"ATTRIBUTES\", t.methods AS \"METHODS\", 'NO' AS \"PREDEFINED\", t.incomplete AS "
+                        "\"INCOMPLETE\", t.final AS \"FINAL\", t.instantiable AS \"INSTANTIABLE\", 'YES' AS \"PERSISTABLE\", "
+                        "NULL AS \"SUPERTYPE_OWNER\", NULL AS \"SUPERTYPE_NAME\", NULL AS \"LOCAL_ATTRIBUTES\", NULL AS "
+                        "\"LOCAL_METHODS\", NULL AS \"TYPEID\" FROM brv_types t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1")
+             .arg(QStringLiteral("%1"), typeOid),
+         {DcText("OWNER", 128), DcText("TYPE_NAME", 128, false), DcColumn("TYPE_OID", TOraType::Raw(16), false),
+          DcText("TYPECODE", 128), DcNumber("ATTRIBUTES"), DcNumber("METHODS"), DcText("PREDEFINED", 3), DcText("INCOMPLETE", 3),
+          DcText("FINAL", 3), DcText("INSTANTIABLE", 3), DcText("PERSISTABLE", 3), DcText("SUPERTYPE_OWNER", 128),
+          DcText("SUPERTYPE_NAME", 128), DcNumber("LOCAL_ATTRIBUTES"), DcNumber("LOCAL_METHODS"),
+          DcColumn("TYPEID", TOraType::Raw(16))}});
+    views.push_back(
+        {"TYPE_ATTRS",
+         QStringLiteral("SELECT a.owner AS \"OWNER\", a.type_name AS \"TYPE_NAME\", a.attr_name AS \"ATTR_NAME\", NULL AS "
+                        "\"ATTR_TYPE_MOD\", a.attr_type_owner AS \"ATTR_TYPE_OWNER\", a.attr_type_name AS \"ATTR_TYPE_NAME\", "
+                        "a.length AS \"LENGTH\", a.precision AS \"PRECISION\", a.scale AS \"SCALE\", CASE WHEN a.attr_type_name IN "
+                        "('VARCHAR2', 'CHAR', 'CLOB') THEN 'CHAR_CS' WHEN a.attr_type_name IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN "
+                        "'NCHAR_CS' END AS \"CHARACTER_SET_NAME\", a.attr_no AS \"ATTR_NO\", 'NO' AS \"INHERITED\", a.char_used AS "
+                        "\"CHAR_USED\" FROM brv_type_attrs a JOIN brv_objects o ON o.obj_id = a.obj_id WHERE %1"),
+         {DcText("OWNER", 128), DcText("TYPE_NAME", 128), DcText("ATTR_NAME", 128), DcText("ATTR_TYPE_MOD", 7),
+          DcText("ATTR_TYPE_OWNER", 128), DcText("ATTR_TYPE_NAME", 128), DcNumber("LENGTH"), DcNumber("PRECISION"),
+          DcNumber("SCALE"), DcText("CHARACTER_SET_NAME", 44), DcNumber("ATTR_NO"), DcText("INHERITED", 3),
+          DcText("CHAR_USED", 1)},
+         true});
+    views.push_back(
+        {"TYPE_METHODS",
+         QStringLiteral("SELECT m.owner AS \"OWNER\", m.type_name AS \"TYPE_NAME\", m.method_name AS \"METHOD_NAME\", m.method_no AS "
+                        "\"METHOD_NO\", m.method_type AS \"METHOD_TYPE\", m.parameters AS \"PARAMETERS\", m.results AS \"RESULTS\", "
+                        "'NO' AS \"FINAL\", 'YES' AS \"INSTANTIABLE\", 'NO' AS \"OVERRIDING\", 'NO' AS \"INHERITED\" "
+                        "FROM brv_type_methods m JOIN brv_objects o ON o.obj_id = m.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("TYPE_NAME", 128, false), DcText("METHOD_NAME", 128, false),
+          DcNumber("METHOD_NO", false), DcText("METHOD_TYPE", 6), DcNumber("PARAMETERS", false), DcNumber("RESULTS", false),
+          DcText("FINAL", 3), DcText("INSTANTIABLE", 3), DcText("OVERRIDING", 3), DcText("INHERITED", 3)}});
+    views.push_back(
+        {"COLL_TYPES",
+         QStringLiteral("SELECT c.owner AS \"OWNER\", c.type_name AS \"TYPE_NAME\", c.coll_type AS \"COLL_TYPE\", c.upper_bound AS "
+                        "\"UPPER_BOUND\", NULL AS \"ELEM_TYPE_MOD\", c.elem_type_owner AS \"ELEM_TYPE_OWNER\", c.elem_type_name AS "
+                        "\"ELEM_TYPE_NAME\", c.length AS \"LENGTH\", c.precision AS \"PRECISION\", c.scale AS \"SCALE\", CASE WHEN "
+                        "c.elem_type_name IN ('VARCHAR2', 'CHAR', 'CLOB') THEN 'CHAR_CS' WHEN c.elem_type_name IN ('NVARCHAR2', 'NCHAR', "
+                        "'NCLOB') THEN 'NCHAR_CS' END AS \"CHARACTER_SET_NAME\", NULL AS \"ELEM_STORAGE\", NULL AS \"NULLS_STORED\", "
+                        "c.char_used AS \"CHAR_USED\" FROM brv_coll_types c JOIN brv_objects o ON o.obj_id = c.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("TYPE_NAME", 128, false), DcText("COLL_TYPE", 128, false),
+          DcNumber("UPPER_BOUND"), DcText("ELEM_TYPE_MOD", 7), DcText("ELEM_TYPE_OWNER", 128), DcText("ELEM_TYPE_NAME", 128),
+          DcNumber("LENGTH"), DcNumber("PRECISION"), DcNumber("SCALE"), DcText("CHARACTER_SET_NAME", 44),
+          DcText("ELEM_STORAGE", 7), DcText("NULLS_STORED", 3), DcText("CHAR_USED", 1)}});
+    for (const TTypeView &v : views) {
+        const QString name = QString::fromLatin1(v.Name);
+        DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);
+        const size_t end = v.Columns.size() - (v.CharUsedInAllOnly ? 1 : 0);
+        const std::vector<TCatColumn> dbaColumns(v.Columns.begin(), v.Columns.begin() + long(end));
+        const std::vector<TCatColumn> userColumns(v.Columns.begin() + 1, v.Columns.begin() + long(end));
+        QStringList dbaNames;
+        for (const TCatColumn &c : dbaColumns) {
+            dbaNames << SqlIdent(c.Name);
+        }
+        DcCreate(cat, QStringLiteral("DBA_") + name,
+                 QStringLiteral("SELECT %1 FROM (%2)").arg(dbaNames.join(QStringLiteral(", ")), v.Select.arg(QStringLiteral("1 = 1"))),
+                 dbaColumns, false);
+        dbaNames.removeFirst();
+        DcCreate(cat, QStringLiteral("USER_") + name,
+                 QStringLiteral("SELECT %1 FROM (%2)")
+                     .arg(dbaNames.join(QStringLiteral(", ")), v.Select.arg(QStringLiteral("o.owner = brv_user()"))),
+                 userColumns, true);
+    }
 }
 
 }  // namespace engine

@@ -11,4 +11,8 @@ class TCatalog;
 // PUBLIC_DEPENDENCY, owned by SYS with public synonyms.
 void PlsqlBuildDictionary(TCatalog &cat);
 
+// ALL_/DBA_/USER_ TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES (also added to a database of an
+// older catalogue format when it is opened).
+void PlsqlBuildTypeDictionary(TCatalog &cat);
+
 }  // namespace engine

@@ -130,6 +130,7 @@ struct TCForall : TCStmt {
     std::unique_ptr<TCLValue> Collection; // INDICES OF / VALUES OF
     bool ValuesOf = false;
     TCStmtPtr Body;
+    bool SaveExceptions = false;
 
     TPlFlow Exec(TPlExec &x) override
     {
@@ -152,16 +153,38 @@ struct TCForall : TCStmt {
             }
         }
         x.BulkRowCounts.clear();
+        if (SaveExceptions) {
+            x.BulkExceptions.clear();
+        }
         qint64 total = 0;
+        qint64 iteration = 0;
         TPlFrame *frame = x.Frame;
         for (qint64 i : indices) {
+            ++iteration;
             frame->Slots[size_t(IndexSlot)] = TPlValue::Int(i);
-            Body->Exec(x);
+            if (SaveExceptions) {
+                // a failing iteration is undone alone and recorded; the others go on
+                try {
+                    Body->Exec(x);
+                } catch (const EPlRaise &e) {
+                    if (e.Code == 1013) {
+                        throw;
+                    }
+                    x.BulkExceptions.emplace_back(iteration, e.Code);
+                    x.BulkRowCounts[i] += 0;
+                    continue;
+                }
+            } else {
+                Body->Exec(x);
+            }
             const qint64 rows = std::max<qint64>(x.SqlRowCount, 0);
             x.BulkRowCounts[i] += rows;
             total += rows;
         }
         x.SqlRowCount = total;
+        if (SaveExceptions && !x.BulkExceptions.empty()) {
+            PlThrow(24381, QStringLiteral("error(s) in array DML"));
+        }
         return TPlFlow::flNormal;
     }
 };
@@ -232,6 +255,7 @@ TCStmtPtr TPlCompiler::CompileForall(const TPlForallStmt &st)
     idx.Slot = NewSlot();
     idx.Type.Kind = TPlTypeKind::tkInt;
     c->IndexSlot = idx.Slot;
+    c->SaveExceptions = st.SaveExceptions;
     c->Body = CompileStmt(*st.Statement);
     Levels.back().Scopes.pop_back();
     return c;

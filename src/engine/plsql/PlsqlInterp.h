@@ -113,6 +113,8 @@ public:
     QString UnitName = QStringLiteral("ANONYMOUS BLOCK");
     qint64 SqlRowCount = -1;  // implicit cursor: -1 before the first SQL statement
     std::map<qint64, qint64> BulkRowCounts;  // SQL%BULK_ROWCOUNT of the last FORALL
+    // SQL%BULK_EXCEPTIONS of the last FORALL .. SAVE EXCEPTIONS: (iteration, ORA number)
+    std::vector<std::pair<qint64, int>> BulkExceptions;
     sqlite3 *Scratch = nullptr;
 
     TPlFrame *FrameAt(int up)
@@ -191,6 +193,16 @@ struct TPlTypeInfo {
     std::shared_ptr<TCCursorDef> Cursor;
     // a %ROWTYPE record type once its fields are known
     mutable TPlTypeInfoPtr Resolved;
+    // object types (records with IsObject): atomically NULL until constructed, with methods
+    bool IsObject = false;
+    QString Owner;
+    struct TMethod {
+        TPlExternalSubPtr Sub;  // member methods and constructors take SELF as their first parameter
+        TPlMethodKind Kind = TPlMethodKind::mkMember;
+    };
+    std::map<QString, std::vector<TMethod>> Methods;
+    // a type of the schema that does not compile: using it is PLS-00905
+    bool Invalid = false;
 
     bool IsCollection() const { return Kind == ckAssoc || Kind == ckNested || Kind == ckVarray; }
     bool IsCursor() const { return Kind == ckRefCursor || Kind == ckCursor; }
@@ -282,6 +294,11 @@ struct TCCursorDef {
     std::vector<TParam> Params;
 };
 
+// The constructor of a nested table or varray type.
+TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args);
+// A method call compiled as an expression, made a statement; null when e is no method call.
+TCStmtPtr PlMethodStatement(TCExprPtr &e);
+
 // Fills INTO targets from a row (several scalars, or one record).
 void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into, const TStatement &stmt,
                 const TPlTypeInfoPtr &rowType);
@@ -328,6 +345,12 @@ public:
     std::vector<ECompile> *Errors = nullptr;
     // Set while compiling a package's own declarations: "OWNER.PACKAGE."
     QString PackagePrefix;
+    // Set while compiling a method of an object type: SELF's type and the level of its frame,
+    // so that attributes and methods are found without "SELF.".
+    TPlTypeInfoPtr SelfType;
+    int SelfLevel = -1;
+    // A call compiled as a statement (object methods that are procedures).
+    bool WantProcedure = false;
 
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
@@ -525,6 +548,15 @@ public:
     std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast);
     TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
+    // Object types (PlsqlObjects.cpp): a type of the schema, constructors, static and member
+    // method calls; null when the expression is none of these.
+    TPlTypeInfoPtr SchemaType(const QStringList &parts, int offset);
+    TCExprPtr CompileObjectRef(const TExprNode *e, const std::vector<TIdent> &name, const TFunctionCallExpr *call);
+    TCExprPtr CompileMethodCall(std::unique_ptr<TCLValue> self, const TPlTypeInfo &type, const QString &method,
+                                const TFunctionCallExpr *call, int offset);
+    // SELF.attribute for an attribute named alone inside a method; false when name is none.
+    bool SelfAttribute(const QString &name, TCLValue &lv, TPlVarType *type);
+    void CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast, const TPlTypeInfoPtr &self, bool isStatic);
     // Builds the target path of an expression; false when it is no variable, bind or path.
     bool BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type);
 

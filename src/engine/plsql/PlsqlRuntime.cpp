@@ -591,6 +591,30 @@ struct TCSqlFunction : TCExpr {
     }
 };
 
+// seq.NEXTVAL / seq.CURRVAL in an expression: a query of the session, prepared once.
+struct TCSequenceValue : TCExpr {
+    QString Sql;
+    std::unique_ptr<TStatement> Stmt;
+    TSession *Owner = nullptr;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!x.Ctx->Session) {
+            PlThrow(1012, QStringLiteral("not logged on"));
+        }
+        try {
+            if (!Stmt || Owner != x.Ctx->Session) {
+                Stmt = x.Ctx->Session->Prepare(Sql);
+                Owner = x.Ctx->Session;
+            }
+            Stmt->Execute();
+            TPlValue v = Stmt->Next() ? TPlValue::FromVariant(Stmt->Value(0)) : TPlValue();
+            return v.Kind == TPlValue::vkDouble ? PlNormalizeDouble(v.D) : v;
+        } catch (const EEngineError &e) {
+            PlRaiseEngineError(e);
+        }
+    }
+};
+
 // ---- statements
 
 struct TCNull : TCStmt {
@@ -1167,6 +1191,11 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
     }
     case TNodeKind::nkColumnRef: {
         const auto *c = e->As<TColumnRefExpr>();
+        if (c->Pseudo == TPseudoColumn::pcNextval || c->Pseudo == TPseudoColumn::pcCurrval) {
+            auto q = std::make_unique<TCSequenceValue>();
+            q->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length) + QStringLiteral(" FROM DUAL");
+            return q;
+        }
         if (c->Pseudo != TPseudoColumn::pcNone) {
             auto f = std::make_unique<TCSqlFunction>();
             f->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length);
@@ -1631,6 +1660,47 @@ void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &
     Levels.pop_back();
 }
 
+void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast, const TPlTypeInfoPtr &self, bool isStatic)
+{
+    Levels.emplace_back();
+    Levels.back().Scopes.emplace_back();
+    const TPlTypeInfoPtr savedType = SelfType;
+    const int savedLevel = SelfLevel;
+    size_t first = 0;
+    if (!isStatic) {
+        TIdent selfName;
+        selfName.Name = QStringLiteral("SELF");
+        TPlSymbol &s = Declare(selfName);
+        s.Kind = sub.Params[0].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
+        s.Slot = NewSlot();
+        s.Type = sub.Params[0].Type;
+        first = 1;
+        SelfType = self;
+        SelfLevel = int(Levels.size()) - 1;
+    } else {
+        SelfType = nullptr;
+        SelfLevel = -1;
+    }
+    for (size_t i = 0; i < ast.Params.size(); ++i) {
+        TPlSymbol &s = Declare(ast.Params[i].Name);
+        s.Kind = ast.Params[i].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
+        s.Slot = NewSlot();
+        s.Type = sub.Params[first + i].Type;
+    }
+    try {
+        sub.Body = CompileBlock(*ast.Block, true);
+    } catch (...) {
+        SelfType = savedType;
+        SelfLevel = savedLevel;
+        Levels.pop_back();
+        throw;
+    }
+    SelfType = savedType;
+    SelfLevel = savedLevel;
+    sub.SlotCount = Levels.back().SlotCount;
+    Levels.pop_back();
+}
+
 void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 {
     for (const TPlDecl &d : decls) {
@@ -1929,8 +1999,11 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
                 break;
             }
         }
-        if (!(simpleBind && simpleBind->Fields.empty() && !simpleBind->Index) &&
-            !(simpleRef && simpleRef->Parts.size() == 1)) {
+        int upSelf = 0;
+        if ((!(simpleBind && simpleBind->Fields.empty() && !simpleBind->Index) &&
+             !(simpleRef && simpleRef->Parts.size() == 1)) ||
+            (simpleRef && SelfType && !Find(simpleRef->Parts[0].Name, &upSelf))) {
+            // paths, and attributes of SELF named alone inside a method
             out = CompileCompositeAssign(a);
             break;
         }
@@ -2433,6 +2506,141 @@ void PlAddErrors(std::vector<TPlsqlUnit::TError> &out, const std::vector<ECompil
 
 }  // namespace
 
+namespace {
+
+// An object type: its methods are the unit's members (SELF first for member methods and
+// constructors), compiled from the TYPE BODY.
+bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const TPlUnit &spec,
+                          const QString &specStatement, const TPlUnit *body, const QString &bodyStatement,
+                          TPlsqlResolver *resolver, std::vector<TPlsqlUnit::TError> &errors)
+{
+    u.IsPackage = true;
+    const QString owner = qualifiedName.section(QLatin1Char('.'), 0, 0);
+    const QString name = qualifiedName.section(QLatin1Char('.'), 1);
+    std::vector<TPlsqlUnit::TError> typeErrors;
+    TPlTypeInfoPtr self = PlsqlBuildTypeInfo(owner, name, spec, specStatement, resolver, nullptr, typeErrors);
+    errors.insert(errors.end(), typeErrors.begin(), typeErrors.end());
+    if (!self) {
+        return false;
+    }
+    if (resolver) {
+        if (TPlTypeInfoPtr shared = resolver->FindType({owner, name}); shared && !shared->Invalid) {
+            self = shared;  // objects made inside and outside the methods share one type
+        }
+    }
+    TPlVarType selfType;
+    selfType.Kind = TPlTypeKind::tkComposite;
+    selfType.Composite = self;
+    std::vector<ECompile> specErrors;
+    TPlCompiler sc(specStatement);
+    sc.Resolver = resolver;
+    sc.Errors = &specErrors;
+    sc.PackagePrefix = qualifiedName + QLatin1Char('.');
+    sc.Levels.emplace_back();
+    sc.Levels.back().Scopes.emplace_back();
+    struct TDeclared {
+        TCSubprogram *Sub;
+        const TPlSubprogram *Ast;
+    };
+    std::vector<TDeclared> declared;
+    if (spec.TypeDef && spec.TypeDef->Kind == TPlTypeDefKind::tdObject) {
+        for (const auto &m : spec.TypeDef->Methods) {
+            sc.Subprograms.push_back(std::make_unique<TCSubprogram>());
+            TCSubprogram *sub = sc.Subprograms.back().get();
+            const bool constructor = m->Method == TPlMethodKind::mkConstructor;
+            sub->Name = m->Name.Name;
+            sub->IsFunction = m->IsFunction && !constructor;
+            sub->Level = 1;
+            if (m->Method != TPlMethodKind::mkStatic) {
+                TCSubprogram::TParam p;
+                p.Name = QStringLiteral("SELF");
+                p.Mode = sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut;
+                p.Type = selfType;
+                sub->Params.push_back(std::move(p));
+            }
+            try {
+                for (const TPlParam &p : m->Params) {
+                    TCSubprogram::TParam cp;
+                    cp.Name = p.Name.Name;
+                    cp.Mode = p.Mode;
+                    cp.Type = sc.TypeOf(p.Type);
+                    cp.DefaultAst = p.Default.get();
+                    if (p.Default) {
+                        cp.Default = sc.CompileExpr(p.Default.get());
+                    }
+                    sub->Params.push_back(std::move(cp));
+                }
+                if (m->ReturnType) {
+                    sub->ReturnType = sc.TypeOf(*m->ReturnType);
+                }
+            } catch (const ECompile &e) {
+                specErrors.push_back(e);
+            }
+            u.Subs[sub->Name].push_back(sub);
+            declared.push_back({sub, m.get()});
+        }
+    }
+    PlAddErrors(errors, specErrors, specStatement, spec.UnitOffset, false);
+    if (!specErrors.empty()) {
+        return false;
+    }
+    if (!body) {
+        u.Subprograms = std::move(sc.Subprograms);
+        return true;
+    }
+    std::vector<ECompile> bodyErrors;
+    TPlCompiler bc(bodyStatement);
+    bc.Resolver = resolver;
+    bc.Errors = &bodyErrors;
+    bc.PackagePrefix = sc.PackagePrefix;
+    bc.Levels = std::move(sc.Levels);
+    bc.Subprograms = std::move(sc.Subprograms);
+    for (const TPlDecl &d : body->Decls) {
+        if (d.Kind != TPlDeclKind::dkSubprogram || !d.Subprogram) {
+            continue;
+        }
+        const TPlSubprogram &ast = *d.Subprogram;
+        TDeclared *match = nullptr;
+        for (TDeclared &x : declared) {
+            const bool isStatic = x.Ast->Method == TPlMethodKind::mkStatic;
+            if (!x.Sub->Defined && x.Ast->Name.Name == ast.Name.Name && x.Ast->Params.size() == ast.Params.size() &&
+                x.Ast->IsFunction == ast.IsFunction && (ast.Method == TPlMethodKind::mkStatic) == isStatic) {
+                match = &x;
+                break;
+            }
+        }
+        if (!match) {
+            bodyErrors.push_back(ECompile{ast.Name.Offset, 539,
+                                          QStringLiteral("subprogram '%1' is declared in an object type body and must be defined "
+                                                         "in the object type specification")
+                                              .arg(ast.Name.Name)});
+            continue;
+        }
+        match->Sub->Defined = true;
+        if (!ast.Block) {
+            continue;
+        }
+        try {
+            bc.CompileMethodBody(*match->Sub, ast, self, ast.Method == TPlMethodKind::mkStatic);
+        } catch (const ECompile &e) {
+            bodyErrors.push_back(e);
+        }
+    }
+    for (const TDeclared &x : declared) {
+        if (!x.Sub->Defined) {
+            bodyErrors.push_back(ECompile{body->UnitOffset, 538,
+                                          QStringLiteral("subprogram or cursor '%1' is declared in an object type specification and "
+                                                         "must be defined in the object type body")
+                                              .arg(x.Sub->Name)});
+        }
+    }
+    PlAddErrors(errors, bodyErrors, bodyStatement, body->UnitOffset, true);
+    u.Subprograms = std::move(bc.Subprograms);
+    return bodyErrors.empty();
+}
+
+}  // namespace
+
 std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, const TPlUnit &spec,
                                                 const QString &specStatement, const TPlUnit *body,
                                                 const QString &bodyStatement, TPlsqlResolver *resolver,
@@ -2441,6 +2649,20 @@ std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, co
     std::unique_ptr<TPlsqlUnit> unit(new TPlsqlUnit());
     TPlsqlUnitImpl &u = *unit->FImpl;
     u.Name = qualifiedName;
+    if (spec.Kind == TPlUnitKind::ukType) {
+        u.Name = qualifiedName;
+        bool ok = PlCompileTypeMethods(u, qualifiedName, spec, specStatement, body, bodyStatement, resolver, errors);
+        for (const TError &e : errors) {
+            ok = ok && e.Error.Warning;
+        }
+        if (!ok) {
+            return nullptr;
+        }
+        u.SlotCount = 1;
+        u.Init = std::make_unique<TCBlock>();
+        u.Init->Line = 1;
+        return unit;
+    }
     u.IsPackage = spec.Kind == TPlUnitKind::ukPackage;
     auto block = std::make_unique<TCBlock>();
     block->Line = 1;

@@ -144,10 +144,14 @@ struct TPlExternalVar {
 };
 using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
 
+struct TPlTypeInfo;
+
 // Names a unit uses that are not declared in it: stored code, built-in packages, tables.
 class TPlsqlResolver {
 public:
     virtual ~TPlsqlResolver() = default;
+    // An object or collection type of the schema (TYPE, SCHEMA.TYPE); null when there is none.
+    virtual std::shared_ptr<const TPlTypeInfo> FindType(const QStringList &) { return nullptr; }
     // The overloads of NAME, PKG.NAME or SCHEMA.PKG.NAME (parts upper case); empty when unknown.
     virtual std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) = 0;
     virtual TPlExternalVarPtr FindVariable(const QStringList &parts) = 0;
@@ -185,6 +189,17 @@ private:
     TPlsqlUnit();
     std::unique_ptr<TPlsqlUnitImpl> FImpl;
 };
+
+// The type a CREATE TYPE statement declares, for code that uses it: attributes, element type,
+// and methods whose calls go through invoker(member, overload index). Errors of the
+// specification (unknown attribute types) go to errors; returns null then.
+using TPlsqlMethodInvoker =
+    std::function<std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &)>(
+        const QString &member, size_t index)>;
+std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, const QString &name, const TPlUnit &spec,
+                                                      const QString &statement, TPlsqlResolver *resolver,
+                                                      const TPlsqlMethodInvoker &invoker,
+                                                      std::vector<TPlsqlUnit::TError> &errors);
 
 // The identity of an exception declared in a package specification ("OWNER.PKG.EXC").
 int PlsqlPackageExceptionId(const QString &qualified);

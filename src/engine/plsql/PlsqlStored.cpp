@@ -5,6 +5,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
@@ -55,6 +56,9 @@ struct TStEntry {
     bool Broken = false;                 // does not compile
     quint64 CheckedAt = 0;               // generation when Stamp was last compared
     bool SpecValid = false;              // the package header (or the unit) compiled
+    // object and collection types: what code using the type sees
+    std::shared_ptr<const TPlTypeInfo> TypeInfo;
+    bool TypeBuilding = false;
 };
 
 }  // namespace
@@ -114,7 +118,7 @@ std::optional<TStObject> StFind(sqlite3 *db, const QString &owner, const QString
 QString StCallableType(sqlite3 *db, const QString &owner, const QString &name)
 {
     return SqlScalar(db, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "
-                                        "object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE')"),
+                                        "object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'TYPE')"),
                      {owner, name})
         .toString();
 }
@@ -159,6 +163,16 @@ void StInvalidateDependents(sqlite3 *db, const QString &owner, const QString &na
     if (!list.empty()) {
         StBump();
     }
+}
+
+// Other types (or tables) built on the type OWNER.NAME: it cannot be dropped or replaced
+// without FORCE.
+bool StHasTypeDependents(sqlite3 *db, const QString &owner, const QString &name)
+{
+    return SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_dependencies WHERE referenced_owner = ? AND referenced_name = ? AND "
+                                        "referenced_type = 'TYPE' AND type IN ('TYPE', 'TABLE') AND NOT (owner = ? AND name = ?)"),
+                     {owner, name, owner, name})
+        .isValid();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -211,6 +225,7 @@ public:
 
     std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override;
     TPlExternalVarPtr FindVariable(const QStringList &parts) override;
+    std::shared_ptr<const TPlTypeInfo> FindType(const QStringList &parts) override;
     bool UseTable(const QStringList &parts) override;
 
     // OWNER, UNIT and member of a name, when it names stored code.
@@ -236,7 +251,7 @@ bool TStResolver::Locate(const QStringList &parts, QString &owner, QString &unit
 {
     auto tryUnit = [&](const QString &o, const QString &u, const QString &m, bool packageOnly) {
         const QString t = StCallableType(S.Conn, o, u);
-        if (t.isEmpty() || (packageOnly && t != QLatin1String("PACKAGE")) || (!packageOnly && t == QLatin1String("PACKAGE"))) {
+        if (t.isEmpty() || t == QLatin1String("TYPE") || (packageOnly && t != QLatin1String("PACKAGE")) || (!packageOnly && t == QLatin1String("PACKAGE"))) {
             return false;
         }
         owner = o;
@@ -310,7 +325,9 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
             entry = StLoad(S, owner, unit, true);
         }
     }
-    if (!entry || !entry->Spec || !entry->Spec->Parse.Ok() || !entry->SpecValid) {
+    // a unit being compiled further up (units that call each other) is called by its header
+    const bool inProgress = StCache(S).Compiling.count(key) > 0;
+    if (!entry || !entry->Spec || !entry->Spec->Parse.Ok() || (!entry->SpecValid && !inProgress)) {
         auto bad = std::make_shared<TPlExternalSub>();
         bad->Name = key;
         bad->Invalid = true;
@@ -422,6 +439,97 @@ TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
     v->Get = [program](TPlsqlRunContext &ctx) { return program(ctx)->Get(ctx); };
     v->Set = [program](TPlsqlRunContext &ctx, TPlValue &&value) { program(ctx)->Set(ctx, std::move(value)); };
     return v;
+}
+
+std::shared_ptr<const TPlTypeInfo> TStResolver::FindType(const QStringList &parts)
+{
+    if (parts.isEmpty() || parts.size() > 2) {
+        return nullptr;
+    }
+    auto typeOf = [&](const QString &o, const QString &n) {
+        return SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = 'TYPE'"),
+                         {o, n})
+            .isValid();
+    };
+    QString owner;
+    QString name = parts.back();
+    if (parts.size() == 2) {
+        owner = parts[0];
+        if (!typeOf(owner, name)) {
+            return nullptr;
+        }
+    } else if (typeOf(S.Schema, name)) {
+        owner = S.Schema;
+    } else {
+        // a synonym of a type
+        bool found = false;
+        for (const QString &o : {S.Schema, QStringLiteral("PUBLIC")}) {
+            TSqlStmt stmt(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms y JOIN brv_objects o ON "
+                                                 "o.obj_id = y.obj_id WHERE o.owner = ? AND o.object_name = ?"));
+            stmt.Bind(1, o).Bind(2, name);
+            if (stmt.Step() && typeOf(stmt.Text(0), stmt.Text(1))) {
+                owner = stmt.Text(0);
+                name = stmt.Text(1);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            return nullptr;
+        }
+    }
+    const QString key = owner + QLatin1Char('.') + name;
+    if (key != Self && !MayExecute(owner, name)) {
+        return nullptr;
+    }
+    if (Deps) {
+        Deps->insert({owner, name, QStringLiteral("TYPE")});
+    }
+    std::shared_ptr<TStEntry> entry = StLoad(S, owner, name, false);
+    if (!entry || !entry->Spec) {
+        return nullptr;
+    }
+    if (entry->TypeInfo) {
+        return entry->TypeInfo;
+    }
+    auto invalid = [&] {
+        auto bad = std::make_shared<TPlTypeInfo>();
+        bad->Name = name;
+        bad->Owner = owner;
+        bad->Invalid = true;
+        return bad;
+    };
+    if (entry->TypeBuilding || !entry->Spec->Parse.Ok() || (key != Self && !entry->SpecValid)) {
+        return invalid();
+    }
+    entry->TypeBuilding = true;
+    std::vector<TPlsqlUnit::TError> errors;
+    TPlsqlMethodInvoker invoker = [owner, name](const QString &member, size_t index) {
+        return [owner, name, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given) {
+            if (!ctx.Host) {
+                PlsqlRaise(1012, QStringLiteral("not logged on"));
+            }
+            std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, name, true);
+            if (!e || !e->Program) {
+                if (!StFind(ctx.Host->Conn, owner, name, QStringLiteral("TYPE BODY"))) {
+                    PlsqlRaise(4067, QStringLiteral("not executed, type body \"%1.%2\" does not exist").arg(owner, name));
+                }
+                PlsqlRaise(4063, QStringLiteral("type body \"%1.%2\" has errors").arg(owner, name));
+            }
+            const std::vector<TPlExternalSubPtr> members = e->Program->Members(member);
+            if (index >= members.size()) {
+                PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, name));
+            }
+            return members[index]->Invoke(ctx, args, given);
+        };
+    };
+    TStResolver inner(S);
+    inner.Self = Self;
+    std::shared_ptr<const TPlTypeInfo> info =
+        PlsqlBuildTypeInfo(owner, name, *entry->Spec->Parse.Unit, entry->Spec->Statement, &inner, invoker, errors);
+    entry->TypeBuilding = false;
+    entry->TypeInfo = info ? info : invalid();
+    return entry->TypeInfo;
 }
 
 bool TStResolver::UseTable(const QStringList &parts)
@@ -641,6 +749,86 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
     }
 }
 
+// USER_TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES rows of a type specification.
+void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, const TStParsed &parsed)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_types WHERE obj_id = %1; DELETE FROM brv_type_attrs WHERE obj_id = %1; "
+                               "DELETE FROM brv_type_methods WHERE obj_id = %1; DELETE FROM brv_coll_types WHERE obj_id = %1")
+                    .arg(obj.Id));
+    if (!parsed.Parse.Ok() || !parsed.Parse.Unit->TypeDef) {
+        return;
+    }
+    const TPlTypeDef &def = *parsed.Parse.Unit->TypeDef;
+    // a type as the dictionary names it: owner (user-defined types), name, length, precision, scale
+    auto typeColumns = [&](const TTypeSpec &t, QVariant &owner, QVariant &name, QVariant &length, QVariant &precision,
+                           QVariant &scale, QVariant &charUsed) {
+        if (t.UserDefined) {
+            owner = t.Schema.IsEmpty() ? schema : t.Schema.Name;
+            name = t.Name;
+            return;
+        }
+        QString n = t.Name;
+        if (n == QLatin1String("VARCHAR") || n == QLatin1String("STRING")) {
+            n = QStringLiteral("VARCHAR2");
+        }
+        name = n;
+        if (t.Length) {
+            length = *t.Length;
+            charUsed = t.Semantics == TCharSemantics::csChar ? QStringLiteral("C") : QStringLiteral("B");
+        }
+        if (t.Precision) {
+            precision = *t.Precision;
+        }
+        if (t.Scale) {
+            scale = *t.Scale;
+        } else if (t.Precision && n == QLatin1String("NUMBER")) {
+            scale = 0;
+        } else if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
+            scale = 0;
+        }
+    };
+    const bool object = def.Kind == TPlTypeDefKind::tdObject;
+    TSqlStmt type(db, QStringLiteral("INSERT INTO brv_types(obj_id, owner, type_name, typecode, attributes, methods) "
+                                     "VALUES(?, ?, ?, ?, ?, ?)"));
+    type.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, object ? "OBJECT" : "COLLECTION")
+        .Bind(5, object ? int(def.Fields.size()) : 0).Bind(6, object ? int(def.Methods.size()) : 0);
+    type.Run();
+    if (!object) {
+        QVariant owner, name, length, precision, scale, charUsed;
+        typeColumns(def.ElementType, owner, name, length, precision, scale, charUsed);
+        TSqlStmt coll(db, QStringLiteral("INSERT INTO brv_coll_types(obj_id, owner, type_name, coll_type, upper_bound, elem_type_owner, "
+                                         "elem_type_name, length, precision, scale, char_used) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const bool varray = def.Kind == TPlTypeDefKind::tdVarray;
+        coll.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, varray ? "VARYING ARRAY" : "TABLE")
+            .Bind(5, varray ? QVariant(def.Limit) : QVariant()).Bind(6, owner).Bind(7, name).Bind(8, length).Bind(9, precision)
+            .Bind(10, scale).Bind(11, charUsed);
+        coll.Run();
+        return;
+    }
+    TSqlStmt attr(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, attr_type_name, "
+                                     "length, precision, scale, attr_no, char_used) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    int no = 0;
+    for (const TPlField &f : def.Fields) {
+        QVariant owner, name, length, precision, scale, charUsed;
+        typeColumns(f.Type, owner, name, length, precision, scale, charUsed);
+        attr.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, f.Name.Name).Bind(5, owner).Bind(6, name)
+            .Bind(7, length).Bind(8, precision).Bind(9, scale).Bind(10, ++no).Bind(11, charUsed);
+        attr.Run();
+        attr.Reset();
+    }
+    TSqlStmt method(db, QStringLiteral("INSERT INTO brv_type_methods(obj_id, owner, type_name, method_name, method_no, method_type, "
+                                       "parameters, results) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    no = 0;
+    for (const auto &m : def.Methods) {
+        const bool isStatic = m->Method == TPlMethodKind::mkStatic;
+        const char *kind = m->Method == TPlMethodKind::mkMap ? "MAP" : m->Method == TPlMethodKind::mkOrder ? "ORDER" : "PUBLIC";
+        method.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, m->Name.Name).Bind(5, ++no).Bind(6, kind)
+            .Bind(7, int(m->Params.size()) + (isStatic ? 0 : 1)).Bind(8, m->IsFunction ? 1 : 0);
+        method.Run();
+        method.Reset();
+    }
+}
+
 // Whether the session's warning setting enables a category of PLW warnings.
 bool StWarningsEnabled(TSessionImpl &s, const QString &category)
 {
@@ -665,6 +853,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     const QString key = obj.Owner + QLatin1Char('.') + obj.Name;
     std::vector<TStError> errors;
     std::set<TStResolver::TDep> deps;
+    StBump();  // what the session keeps of this unit is read again
     auto parsed = StParse(s.Conn, obj.Id);
     TStResolver resolver(s);
     resolver.Deps = &deps;
@@ -687,12 +876,15 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
             deps.insert({t[0], t[1], t[2]});
         }
     } else if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") ||
-               obj.Type == QLatin1String("PACKAGE") || obj.Type == QLatin1String("PACKAGE BODY")) {
+               obj.Type == QLatin1String("PACKAGE") || obj.Type == QLatin1String("PACKAGE BODY") ||
+               obj.Type == QLatin1String("TYPE") || obj.Type == QLatin1String("TYPE BODY")) {
         std::shared_ptr<TStParsed> spec = parsed;
         std::shared_ptr<TStParsed> body;
-        if (obj.Type == QLatin1String("PACKAGE BODY")) {
+        const bool isBody = obj.Type.endsWith(QLatin1String(" BODY"));
+        const QString specType = isBody ? obj.Type.left(obj.Type.size() - 5) : obj.Type;
+        if (isBody) {
             body = parsed;
-            const std::optional<TStObject> specObj = StFind(s.Conn, obj.Owner, obj.Name, QStringLiteral("PACKAGE"));
+            const std::optional<TStObject> specObj = StFind(s.Conn, obj.Owner, obj.Name, specType);
             spec = specObj ? StParse(s.Conn, specObj->Id) : nullptr;
             if (!spec || !spec->Parse.Ok() || (specObj && specObj->Status != QLatin1String("VALID"))) {
                 TStError e;
@@ -702,7 +894,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
                 errors.push_back(e);
                 spec.reset();
             }
-            deps.insert({obj.Owner, obj.Name, QStringLiteral("PACKAGE")});
+            deps.insert({obj.Owner, obj.Name, specType});
         }
         if (spec) {
             std::vector<TPlsqlUnit::TError> unitErrors;
@@ -737,6 +929,9 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     StWriteDeps(s.Conn, obj, deps);
     if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") || obj.Type == QLatin1String("PACKAGE")) {
         StWriteSignatures(s.Conn, obj, *parsed);
+    }
+    if (obj.Type == QLatin1String("TYPE")) {
+        StWriteTypeRows(s.Conn, obj.Owner, obj, *parsed);
     }
     SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET status = '%1' WHERE obj_id = %2")
                         .arg(failed ? QStringLiteral("INVALID") : QStringLiteral("VALID"))
@@ -784,13 +979,14 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         return nullptr;
     }
     std::optional<TStObject> spec = StFind(s.Conn, owner, name, type);
-    const QString bodyType = QStringLiteral("PACKAGE BODY");
-    std::optional<TStObject> body = type == QLatin1String("PACKAGE") ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
+    const bool hasBody = type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE");
+    const QString bodyType = type + QStringLiteral(" BODY");
+    std::optional<TStObject> body = hasBody ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
     if (compile && !cache.Compiling.count(key)) {
         if (spec->Status != QLatin1String("VALID")) {
             StWithWrite(s, [&] { StCompile(s, *spec); });
             spec = StFind(s.Conn, owner, name, type);
-            body = type == QLatin1String("PACKAGE") ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
+            body = hasBody ? StFind(s.Conn, owner, name, bodyType) : std::nullopt;
         }
         if (body && spec->Status == QLatin1String("VALID") && body->Status != QLatin1String("VALID")) {
             StWithWrite(s, [&] { StCompile(s, *body); });
@@ -982,6 +1178,28 @@ CREATE TABLE brv_trigger_cols(obj_id INTEGER NOT NULL, column_name TEXT NOT NULL
 CREATE TABLE brv_plsql(
   obj_id INTEGER PRIMARY KEY, version INTEGER NOT NULL DEFAULT 1, plsql_debug TEXT NOT NULL DEFAULT 'FALSE');
 )SQL"));
+    PlsqlCreateTypeCatalog(db);
+}
+
+void PlsqlCreateTypeCatalog(sqlite3 *db)
+{
+    SqlExec(db, QString::fromLatin1(R"SQL(
+CREATE TABLE IF NOT EXISTS brv_types(
+  obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, typecode TEXT NOT NULL,
+  attributes INTEGER NOT NULL DEFAULT 0, methods INTEGER NOT NULL DEFAULT 0, incomplete TEXT NOT NULL DEFAULT 'NO',
+  final TEXT NOT NULL DEFAULT 'YES', instantiable TEXT NOT NULL DEFAULT 'YES');
+CREATE TABLE IF NOT EXISTS brv_type_attrs(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, attr_name TEXT NOT NULL,
+  attr_type_owner TEXT, attr_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
+  attr_no INTEGER NOT NULL, char_used TEXT);
+CREATE TABLE IF NOT EXISTS brv_type_methods(
+  obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, method_name TEXT NOT NULL,
+  method_no INTEGER NOT NULL, method_type TEXT NOT NULL, parameters INTEGER NOT NULL, results INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS brv_coll_types(
+  obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, coll_type TEXT NOT NULL,
+  upper_bound INTEGER, elem_type_owner TEXT, elem_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
+  char_used TEXT);
+)SQL"));
 }
 
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
@@ -1055,6 +1273,11 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
             if (!orReplace) {
                 throw EEngineError(955, QStringLiteral("name is already used by an existing object"), u->Name.Offset);
             }
+            static const QRegularExpression force(QStringLiteral("^\\s*TYPE\\s+\\S+\\s+FORCE\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+            if (type == QLatin1String("TYPE") && !force.match(source).hasMatch() && StHasTypeDependents(s.Conn, owner, name)) {
+                throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
+            }
             SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1, timestamp = %1 WHERE obj_id = %2")
                                 .arg(SqlText(now))
                                 .arg(obj->Id));
@@ -1078,15 +1301,17 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
             }
             from = end + 1;
         }
+        // What depends on the unit is invalid from now on; compiling it may compile some of them
+        // again (units that call each other), which then stay valid.
+        if (!type.endsWith(QLatin1String(" BODY"))) {
+            StInvalidateDependents(s.Conn, owner, name);
+        }
         ok = StCompile(s, *obj);
         if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
             // the body is compiled against the new specification
             if (std::optional<TStObject> body = StFind(s.Conn, owner, name, partner)) {
                 StCompile(s, *body);
             }
-        }
-        if (!type.endsWith(QLatin1String(" BODY"))) {
-            StInvalidateDependents(s.Conn, owner, name);
         }
         s.Commit();
     } catch (...) {
@@ -1130,10 +1355,15 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
         if (type == QLatin1String("TRIGGER")) {
             PlsqlDropTrigger(s, obj->Id);
         }
+        if (type == QLatin1String("TYPE") && !drop.Force && StHasTypeDependents(s.Conn, owner, name)) {
+            throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
+        }
         for (long long id : ids) {
             SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
                                            "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
                                            "DELETE FROM brv_procedures WHERE obj_id = %1; DELETE FROM brv_arguments WHERE obj_id = %1; "
+                                           "DELETE FROM brv_types WHERE obj_id = %1; DELETE FROM brv_type_attrs WHERE obj_id = %1; "
+                                           "DELETE FROM brv_type_methods WHERE obj_id = %1; DELETE FROM brv_coll_types WHERE obj_id = %1; "
                                            "DELETE FROM brv_tab_privs WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
                                 .arg(id));
         }
@@ -1208,6 +1438,9 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
                     throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name));
                 }
             }
+            if (!bodyOnly) {
+                StInvalidateDependents(s.Conn, owner, name);
+            }
             for (const TStObject &t : targets) {
                 ok = StCompile(s, t) && ok;
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
@@ -1216,9 +1449,6 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2")
                                     .arg(SqlText(TCatalog::Now()))
                                     .arg(t.Id));
-            }
-            if (!bodyOnly) {
-                StInvalidateDependents(s.Conn, owner, name);
             }
         }
         s.Commit();
@@ -1229,6 +1459,58 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
     if (!ok) {
         throw EEngineError(24344, QStringLiteral("success with compilation error"));
     }
+}
+
+quint64 PlsqlCodeGeneration()
+{
+    return StGeneration.load();
+}
+
+void PlsqlCodeChanged()
+{
+    StBump();
+}
+
+void PlsqlCompileSchema(TSessionImpl &s, const QString &schema, bool compileAll)
+{
+    if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {schema}).isValid() ||
+        (schema != s.User && s.User != QLatin1String("SYS") && !s.HasSystemPrivilege(QStringLiteral("ALTER ANY PROCEDURE")))) {
+        PlsqlRaise(20000, QStringLiteral("ORA-20000: Schema \"%1\" does not exist or insufficient privileges").arg(schema));
+    }
+    if (s.InTransaction) {
+        s.Commit();  // as DDL does
+    }
+    StWithWrite(s, [&] {
+        // specifications before bodies, types before the code that uses them
+        TSqlStmt list(s.Conn, QStringLiteral("SELECT obj_id, object_name, object_type, status FROM brv_objects WHERE owner = ? AND "
+                                             "object_type IN ('TYPE', 'PACKAGE', 'PROCEDURE', 'FUNCTION', 'TRIGGER', 'TYPE BODY', "
+                                             "'PACKAGE BODY') ORDER BY CASE object_type WHEN 'TYPE' THEN 1 WHEN 'PACKAGE' THEN 2 "
+                                             "WHEN 'PROCEDURE' THEN 3 WHEN 'FUNCTION' THEN 3 WHEN 'TYPE BODY' THEN 4 "
+                                             "WHEN 'PACKAGE BODY' THEN 5 ELSE 6 END, object_name"));
+        list.Bind(1, schema);
+        std::vector<std::pair<QString, QString>> units;  // name, type
+        while (list.Step()) {
+            if (compileAll || list.Text(3) != QLatin1String("VALID")) {
+                units.emplace_back(list.Text(1), list.Text(2));
+            }
+        }
+        list.Reset();
+        if (compileAll) {
+            for (const auto &[name, type] : units) {
+                if (std::optional<TStObject> obj = StFind(s.Conn, schema, name, type)) {
+                    SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(obj->Id));
+                }
+            }
+        }
+        // a unit that another one compiled on the way is not compiled again
+        for (const auto &[name, type] : units) {
+            std::optional<TStObject> obj = StFind(s.Conn, schema, name, type);
+            if (obj && obj->Status != QLatin1String("VALID")) {
+                StCompile(s, *obj);
+            }
+        }
+    });
+    StBump();
 }
 
 void PlsqlObjectChanged(TSessionImpl &s, const QString &owner, const QString &name)

@@ -19,6 +19,9 @@ struct TDropStmt;
 // The catalogue tables of stored code (brv_source, brv_errors, brv_dependencies, brv_plsql,
 // brv_triggers, brv_trigger_cols).
 void PlsqlCreateCatalog(sqlite3 *db);
+// The catalogue tables of object and collection types (brv_types, brv_type_attrs,
+// brv_type_methods, brv_coll_types); nothing happens where they exist.
+void PlsqlCreateTypeCatalog(sqlite3 *db);
 
 // The resolver of stored code and built-ins for code compiled on the session.
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session);
@@ -35,6 +38,15 @@ bool PlsqlDropUnit(TSessionImpl &session, const TDropStmt &drop);
 // triggers).
 bool PlsqlIsAlterUnit(const QString &sql);
 void PlsqlAlterUnit(TSessionImpl &session, const QString &sql);
+
+// A counter that changes whenever stored code or a trigger changes, for what sessions keep of
+// them; PlsqlCodeChanged moves it on.
+quint64 PlsqlCodeGeneration();
+void PlsqlCodeChanged();
+
+// DBMS_UTILITY.COMPILE_SCHEMA: compiles the stored code of a schema (all of it, or what is not
+// VALID), specifications before bodies; units that call each other compile together.
+void PlsqlCompileSchema(TSessionImpl &session, const QString &schema, bool compileAll);
 
 // After DDL changed or dropped OWNER.NAME: the units that depend on it become INVALID.
 void PlsqlObjectChanged(TSessionImpl &session, const QString &owner, const QString &name);

@@ -1,5 +1,7 @@
 #include "engine/plsql/PlsqlTriggers.h"
 
+#include <optional>
+
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
@@ -10,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -35,6 +38,18 @@ struct TTgCompiled {
 struct TTgSessionState {
     std::map<long long, std::shared_ptr<TTgCompiled>> Compiled;
     std::map<long long, std::vector<QVariant>> Pending;  // :NEW of the last BEFORE row run
+    // the columns each UPDATE running now sets (",A,B,"), innermost last, for UPDATING('col')
+    std::vector<QString> UpdateColumns;
+    // BEFORE INSERT row triggers run by brv_trg_before ahead of the INSERT: how many rows of
+    // each trigger its SQLite trigger is to let pass, and the rows they made (unchanged columns
+    // empty). Cleared when the outermost DML statement ends.
+    std::map<long long, qint64> PreFired;
+    std::map<qint64, std::vector<std::optional<QVariant>>> PreRows;
+    // statement triggers by OWNER.TABLE + B/A + event, valid for one code generation
+    std::map<QString, std::vector<long long>> StatementTriggers;
+    quint64 StatementTriggersAt = 0;
+    qint64 NextPreRow = 1;
+    int DmlDepth = 0;
 };
 
 TTgSessionState &TgState(TSessionImpl &s)
@@ -67,6 +82,18 @@ QString TgBlockText(const QString &statement, const TPlUnit &unit, const QString
                 out += text.mid(copied, t.Offset - copied) + QLatin1Char(':') + t.Text + QStringLiteral("__") + col.Text;
                 copied = col.Offset + col.Length;
                 i += 2;
+                continue;
+            }
+            if (t.Kind == TTokenKind::tkIdentifier && (i == 0 || !lex.Tokens[i - 1].IsOp(".")) &&
+                t.Text == QLatin1String("UPDATING") && i + 3 < lex.Tokens.size() && lex.Tokens[i + 1].IsOp("(") &&
+                lex.Tokens[i + 2].Kind == TTokenKind::tkString && lex.Tokens[i + 3].IsOp(")")) {
+                // UPDATING('col'): the column is in the SET list of the running UPDATE
+                const TToken &col = lex.Tokens[i + 2];
+                out += text.mid(copied, t.Offset - copied) +
+                       QStringLiteral("(:TRG__UPDATING AND INSTR(:TRG__UPDCOLS, ',' || UPPER(%1) || ',') > 0)")
+                           .arg(text.mid(col.Offset, col.Length));
+                copied = lex.Tokens[i + 3].Offset + lex.Tokens[i + 3].Length;
+                i += 3;
                 continue;
             }
             if (t.Kind == TTokenKind::tkIdentifier && (i == 0 || !lex.Tokens[i - 1].IsOp(".")) &&
@@ -254,8 +281,11 @@ void TgRun(TSessionImpl &s, TTgCompiled &t, std::map<QString, TPlValue> &values)
     }
 }
 
-void TgSetEvent(std::map<QString, TPlValue> &values, const QString &event)
+void TgSetEvent(TSessionImpl &s, std::map<QString, TPlValue> &values, const QString &event)
 {
+    const TTgSessionState &state = TgState(s);
+    values[QStringLiteral("TRG__UPDCOLS")] =
+        event == QLatin1String("U") && !state.UpdateColumns.empty() ? TPlValue::Str(state.UpdateColumns.back()) : TPlValue();
     values[QStringLiteral("TRG__INSERTING")] = TPlValue::Bool(event == QLatin1String("I"));
     values[QStringLiteral("TRG__UPDATING")] = TPlValue::Bool(event == QLatin1String("U"));
     values[QStringLiteral("TRG__DELETING")] = TPlValue::Bool(event == QLatin1String("D"));
@@ -268,6 +298,16 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     const long long id = sqlite3_value_int64(argv[0]);
     const QString event = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
     try {
+        if (event == QLatin1String("I")) {
+            TTgSessionState &pre = TgState(*s);
+            auto fired = pre.PreFired.find(id);
+            if (fired != pre.PreFired.end() && fired->second > 0) {
+                --fired->second;  // this row's trigger ran before the INSERT (brv_trg_before)
+                pre.Pending.erase(id);
+                sqlite3_result_null(sctx);
+                return;
+            }
+        }
         std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
         if (!t) {
             throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
@@ -277,7 +317,7 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
         }
         std::map<QString, TPlValue> values;
-        TgSetEvent(values, event);
+        TgSetEvent(*s, values, event);
         std::vector<TPlValue> before(n);
         for (size_t i = 0; i < n; ++i) {
             values[t->OldName + QStringLiteral("__") + t->Columns[i].Name] = TgFromSqlite(argv[2 + i]);
@@ -340,7 +380,115 @@ void TgNew(sqlite3_context *sctx, int, sqlite3_value **argv)
     }
 }
 
+// The ids of the enabled, valid BEFORE INSERT row triggers of a table, in firing order.
+std::vector<long long> TgBeforeInsertTriggers(sqlite3 *db, long long tableId)
+{
+    TSqlStmt stmt(db, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
+                                     "t.table_obj_id = ? AND t.timing = 'BEFORE' AND t.for_each_row = 'YES' AND "
+                                     "instr(t.triggering_event, 'INSERT') > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                     "ORDER BY o.created, o.obj_id"));
+    stmt.Bind(1, tableId);
+    std::vector<long long> ids;
+    while (stmt.Step()) {
+        ids.push_back(stmt.Int(0));
+    }
+    return ids;
+}
+
+void TgResultVariant(sqlite3_context *sctx, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_result_null(sctx);
+    } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        sqlite3_result_int64(sctx, v.toLongLong());
+    } else if (v.typeId() == QMetaType::Double) {
+        sqlite3_result_double(sctx, v.toDouble());
+    } else if (v.typeId() == QMetaType::Bool) {
+        sqlite3_result_int(sctx, v.toBool() ? 1 : 0);
+    } else {
+        const QByteArray text = v.toString().toUtf8();
+        sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// brv_trg_before(table id, the row's values in column order..): runs the table's BEFORE INSERT
+// row triggers on the row before it is stored, so that what they assign to :NEW is in the row
+// when its constraints are checked; returns the handle brv_trg_value reads the row by.
+void TgBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    try {
+        TTgSessionState &state = TgState(*s);
+        const long long tableId = sqlite3_value_int64(argv[0]);
+        const size_t n = size_t(argc - 1);
+        std::vector<TPlValue> row(n);
+        for (size_t i = 0; i < n; ++i) {
+            row[i] = TgFromSqlite(argv[1 + i]);
+        }
+        const std::vector<TPlValue> original = row;
+        std::vector<long long> fired;
+        for (long long id : TgBeforeInsertTriggers(s->Conn, tableId)) {
+            std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
+            if (!t) {
+                throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+            }
+            if (t->Columns.size() != n) {
+                throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
+            }
+            std::map<QString, TPlValue> values;
+            TgSetEvent(*s, values, QStringLiteral("I"));
+            for (size_t i = 0; i < n; ++i) {
+                values[t->OldName + QStringLiteral("__") + t->Columns[i].Name] = TPlValue();
+                values[t->NewName + QStringLiteral("__") + t->Columns[i].Name] = row[i];
+            }
+            TgRun(*s, *t, values);
+            for (size_t i = 0; i < n; ++i) {
+                row[i] = values[t->NewName + QStringLiteral("__") + t->Columns[i].Name];
+            }
+            fired.push_back(id);
+        }
+        std::vector<std::optional<QVariant>> made(n);
+        for (size_t i = 0; i < n; ++i) {
+            const TPlValue &v = row[i];
+            const TPlValue &b = original[i];
+            if (v.Kind != b.Kind || v.I != b.I || v.D != b.D || v.S != b.S || v.B != b.B) {
+                made[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
+            }
+        }
+        for (long long id : fired) {
+            ++state.PreFired[id];
+        }
+        const qint64 handle = state.NextPreRow++;
+        state.PreRows[handle] = std::move(made);
+        sqlite3_result_int64(sctx, handle);
+    } catch (const EEngineError &e) {
+        const QByteArray msg = e.Message().toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (...) {
+        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+    }
+}
+
+// brv_trg_value(handle, column index, value as inserted): the column as the triggers left it.
+void TgValue(sqlite3_context *sctx, int, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    const auto &rows = TgState(*s).PreRows;
+    auto it = rows.find(sqlite3_value_int64(argv[0]));
+    const int index = sqlite3_value_int(argv[1]);
+    if (it == rows.end() || index < 0 || size_t(index) >= it->second.size() || !it->second[size_t(index)]) {
+        sqlite3_result_value(sctx, argv[2]);
+        return;
+    }
+    TgResultVariant(sctx, *it->second[size_t(index)]);
+}
+
 }  // namespace
+
+bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
+{
+    return !TgBeforeInsertTriggers(s.Conn, tableId).empty();
+}
 
 void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name, const QString &statement,
                          const TPlUnit &unit, std::vector<TPlsqlError> &errors)
@@ -463,6 +611,7 @@ void PlsqlDropTrigger(TSessionImpl &s, long long objId)
 {
     TgRemoveSqlite(s.Conn, objId);
     SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
+    PlsqlCodeChanged();
 }
 
 void PlsqlEnableTrigger(TSessionImpl &s, long long objId, bool enable)
@@ -471,6 +620,7 @@ void PlsqlEnableTrigger(TSessionImpl &s, long long objId, bool enable)
                         .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"))
                         .arg(objId));
     TgInstallOne(s.Conn, objId);
+    PlsqlCodeChanged();
 }
 
 void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before)
@@ -488,23 +638,66 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
         return;
     }
     const QString owner = name->Name.Schema.IsEmpty() ? s.Schema : name->Name.Schema.Name;
-    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
-                                         "t.table_owner = ? AND t.table_name = ? AND t.for_each_row = 'NO' AND t.timing = ? AND "
-                                         "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
-                                         "ORDER BY o.created, o.obj_id"));
-    stmt.Bind(1, owner).Bind(2, name->Name.Name.Name).Bind(3, before ? "BEFORE" : "AFTER").Bind(4, event);
-    std::vector<long long> ids;
-    while (stmt.Step()) {
-        ids.push_back(stmt.Int(0));
+    // Most statements meet no statement trigger: what a table has is kept until stored code
+    // or a trigger changes (the code generation).
+    TTgSessionState &state = TgState(s);
+    const quint64 generation = PlsqlCodeGeneration();
+    if (state.StatementTriggersAt != generation) {
+        state.StatementTriggers.clear();
+        state.StatementTriggersAt = generation;
     }
+    const QString key = owner + QLatin1Char('.') + name->Name.Name.Name + QLatin1Char(before ? 'B' : 'A') + event;
+    auto cached = state.StatementTriggers.find(key);
+    if (cached == state.StatementTriggers.end()) {
+        TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
+                                             "t.table_owner = ? AND t.table_name = ? AND t.for_each_row = 'NO' AND t.timing = ? AND "
+                                             "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                             "ORDER BY o.created, o.obj_id"));
+        stmt.Bind(1, owner).Bind(2, name->Name.Name.Name).Bind(3, before ? "BEFORE" : "AFTER").Bind(4, event);
+        std::vector<long long> found;
+        while (stmt.Step()) {
+            found.push_back(stmt.Int(0));
+        }
+        cached = state.StatementTriggers.emplace(key, std::move(found)).first;
+    }
+    const std::vector<long long> ids = cached->second;
     for (long long id : ids) {
         std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
         if (!t) {
             throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
         }
         std::map<QString, TPlValue> values;
-        TgSetEvent(values, event.left(1));
+        TgSetEvent(s, values, event.left(1));
         TgRun(s, *t, values);
+    }
+}
+
+TPlsqlUpdateScope::TPlsqlUpdateScope(TSessionImpl &session, const TStatementNode &statement) : FSession(session)
+{
+    ++TgState(FSession).DmlDepth;
+    const auto *update = statement.As<TUpdateStmt>();
+    if (!update) {
+        return;
+    }
+    QString columns = QStringLiteral(",");
+    for (const TSetClause &set : update->Sets) {
+        for (const TQualifiedName &c : set.Columns) {
+            columns += c.Last().Name + QLatin1Char(',');
+        }
+    }
+    TgState(FSession).UpdateColumns.push_back(columns);
+    FPushed = true;
+}
+
+TPlsqlUpdateScope::~TPlsqlUpdateScope()
+{
+    TTgSessionState &state = TgState(FSession);
+    if (FPushed) {
+        state.UpdateColumns.pop_back();
+    }
+    if (--state.DmlDepth == 0) {
+        state.PreFired.clear();
+        state.PreRows.clear();
     }
 }
 
@@ -513,6 +706,8 @@ void PlsqlRegisterSessionFunctions(TSessionImpl &s)
     sqlite3_create_function_v2(s.Conn, "brv_fire", -1, SQLITE_UTF8, &s, TgFire, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_changed", 1, SQLITE_UTF8, &s, TgChanged, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_new", 3, SQLITE_UTF8, &s, TgNew, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_before", -1, SQLITE_UTF8, &s, TgBefore, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_value", 3, SQLITE_UTF8, &s, TgValue, nullptr, nullptr, nullptr);
     PlsqlRegisterSqlCall(s);
 }
 
@@ -523,6 +718,7 @@ void PlsqlInstallTrigger(TSessionImpl &s, long long objId)
 
 void PlsqlTableChanged(TSessionImpl &s, const QString &owner, const QString &table)
 {
+    PlsqlCodeChanged();
     // triggers whose table or view is gone go with it
     TSqlStmt gone(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t WHERE t.table_owner = ? AND t.table_name = ? AND "
                                          "NOT EXISTS (SELECT 1 FROM brv_objects o WHERE o.obj_id = t.table_obj_id AND o.object_name = "

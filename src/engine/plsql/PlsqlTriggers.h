@@ -31,6 +31,24 @@ void PlsqlDropTrigger(TSessionImpl &session, long long objId);
 void PlsqlEnableTrigger(TSessionImpl &session, long long objId, bool enable);
 // Statement triggers of a DML statement, before or after it runs.
 void PlsqlFireStatementTriggers(TSessionImpl &session, const TStatementNode &statement, bool before);
+// Whether INSERTs into the table run its BEFORE INSERT row triggers ahead of storing the row
+// (brv_trg_before / brv_trg_value), so that they can fill NOT NULL columns.
+bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &session, long long tableId);
+
+// While a DML statement runs (the columns an UPDATE sets, for UPDATING('col') in its row
+// triggers; rows whose BEFORE INSERT triggers ran ahead).: the columns it sets, for UPDATING('col') in its row triggers.
+class TPlsqlUpdateScope {
+public:
+    TPlsqlUpdateScope(TSessionImpl &session, const TStatementNode &statement);
+    ~TPlsqlUpdateScope();
+    TPlsqlUpdateScope(const TPlsqlUpdateScope &) = delete;
+    TPlsqlUpdateScope &operator=(const TPlsqlUpdateScope &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    bool FPushed = false;
+};
+
 // Registers brv_fire and brv_plcall on a new session's connection.
 void PlsqlRegisterSessionFunctions(TSessionImpl &session);
 // Puts one trigger's SQLite triggers in place (after it compiled).
