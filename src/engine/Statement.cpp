@@ -45,6 +45,7 @@ public:
     bool HasRow = false;
     TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
     bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
+    TPlsqlStatementTriggers StatementTriggers;  // none on the table: nothing to look up per run
 
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
@@ -184,7 +185,7 @@ void TStatementImpl::RunDml()
     Session->BeginWrite(!Tr.NoWait);
     Dyn.Written(*Session, Tr.Aliases);
     const TPlsqlUpdateScope updateScope(*Session, *Ast);
-    PlsqlFireStatementTriggers(*Session, *Ast, true);
+    PlsqlFireStatementTriggers(*Session, *Ast, true, &StatementTriggers);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
@@ -223,7 +224,7 @@ void TStatementImpl::RunDml()
     if (multi) {
         Session->Exec(QStringLiteral("RELEASE brv_statement"));
     }
-    PlsqlFireStatementTriggers(*Session, *Ast, false);
+    PlsqlFireStatementTriggers(*Session, *Ast, false, &StatementTriggers);
 }
 
 void TStatementImpl::RunControl()

@@ -25,7 +25,7 @@ struct TDictTableMods {
     long long Inserts = 0;
     long long Updates = 0;
     long long Deletes = 0;
-    QString Timestamp;
+    qint64 TimestampMs = 0;  // time of the last change (formatted when read: cheap per row)
 };
 
 struct TDictModStore {
@@ -78,7 +78,7 @@ void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3
     } else if (op == SQLITE_DELETE) {
         ++mods.Deletes;
     }
-    mods.Timestamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    mods.TimestampMs = QDateTime::currentMSecsSinceEpoch();
 }
 
 // brv_tab_mods(sqlite table, what): 0 all changes, 1 inserts, 2 updates, 3 deletes, 4 time.
@@ -107,7 +107,9 @@ void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_int64(ctx, mods.Deletes);
         break;
     case 4:
-        DictResultText(ctx, mods.Timestamp);
+        DictResultText(ctx, mods.TimestampMs == 0 ? QString()
+                                                  : QDateTime::fromMSecsSinceEpoch(mods.TimestampMs)
+                                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         break;
     default:
         sqlite3_result_int64(ctx, mods.Inserts + mods.Updates + mods.Deletes);

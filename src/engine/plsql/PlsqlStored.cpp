@@ -226,6 +226,10 @@ public:
     std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override;
     TPlExternalVarPtr FindVariable(const QStringList &parts) override;
     std::shared_ptr<const TPlTypeInfo> FindType(const QStringList &parts) override;
+    std::shared_ptr<const TPlTypeInfo> FindTypeUncached(const QStringList &parts);
+    std::set<QString> FTypeMisses;
+    quint64 FTypeMissesAt = 0;
+    bool FTypeDenied = false;
     bool UseTable(const QStringList &parts) override;
 
     // OWNER, UNIT and member of a name, when it names stored code.
@@ -446,6 +450,27 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindType(const QStringList &part
     if (parts.isEmpty() || parts.size() > 2) {
         return nullptr;
     }
+    // Code asks for every name it does not declare (SQL functions among them): names that are
+    // no type are remembered until stored code changes.
+    const quint64 generation = StGeneration.load();
+    if (FTypeMissesAt != generation) {
+        FTypeMisses.clear();
+        FTypeMissesAt = generation;
+    }
+    const QString missKey = S.Schema + QLatin1Char(':') + parts.join(QLatin1Char('.'));
+    if (FTypeMisses.count(missKey)) {
+        return nullptr;
+    }
+    FTypeDenied = false;
+    std::shared_ptr<const TPlTypeInfo> found = FindTypeUncached(parts);
+    if (!found && !FTypeDenied) {
+        FTypeMisses.insert(missKey);
+    }
+    return found;
+}
+
+std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringList &parts)
+{
     auto typeOf = [&](const QString &o, const QString &n) {
         return SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = 'TYPE'"),
                          {o, n})
@@ -480,6 +505,7 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindType(const QStringList &part
     }
     const QString key = owner + QLatin1Char('.') + name;
     if (key != Self && !MayExecute(owner, name)) {
+        FTypeDenied = true;  // a grant may come without a change of code
         return nullptr;
     }
     if (Deps) {

@@ -623,8 +623,13 @@ void PlsqlEnableTrigger(TSessionImpl &s, long long objId, bool enable)
     PlsqlCodeChanged();
 }
 
-void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before)
+void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement, bool before, TPlsqlStatementTriggers *cache)
 {
+    // A prepared statement that met no trigger for this code generation costs one comparison.
+    const quint64 now = PlsqlCodeGeneration();
+    if (cache && cache->At == now && (before ? cache->NoBefore : cache->NoAfter)) {
+        return;
+    }
     const TTableRef *ref = nullptr;
     QString event;
     switch (statement.Kind) {
@@ -661,6 +666,14 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
         cached = state.StatementTriggers.emplace(key, std::move(found)).first;
     }
     const std::vector<long long> ids = cached->second;
+    if (cache) {
+        if (cache->At != now) {
+            cache->At = now;
+            cache->NoBefore = false;
+            cache->NoAfter = false;
+        }
+        (before ? cache->NoBefore : cache->NoAfter) = ids.empty();
+    }
     for (long long id : ids) {
         std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
         if (!t) {

@@ -8,6 +8,7 @@
 #include "engine/plsql/PlsqlParser.h"
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -30,7 +31,15 @@ void PlsqlDropTrigger(TSessionImpl &session, long long objId);
 // ALTER TRIGGER .. ENABLE / DISABLE.
 void PlsqlEnableTrigger(TSessionImpl &session, long long objId, bool enable);
 // Statement triggers of a DML statement, before or after it runs.
-void PlsqlFireStatementTriggers(TSessionImpl &session, const TStatementNode &statement, bool before);
+// What a prepared statement knows of its table's statement triggers: none before / after,
+// for one code generation.
+struct TPlsqlStatementTriggers {
+    quint64 At = 0;
+    bool NoBefore = false;
+    bool NoAfter = false;
+};
+void PlsqlFireStatementTriggers(TSessionImpl &session, const TStatementNode &statement, bool before,
+                                TPlsqlStatementTriggers *cache = nullptr);
 // Whether INSERTs into the table run its BEFORE INSERT row triggers ahead of storing the row
 // (brv_trg_before / brv_trg_value), so that they can fill NOT NULL columns.
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &session, long long tableId);
