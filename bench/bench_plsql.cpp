@@ -1,7 +1,9 @@
 // PL/SQL interpreter speed: a 1,000,000-iteration loop with a PLS_INTEGER counter and a VARCHAR2
 // assignment per iteration, and the same loop with NUMBER arithmetic. Prints statements per
-// second (each iteration runs two simple statements plus the loop step).
+// second (each iteration runs two simple statements plus the loop step); and 100,000 calls of a
+// small stored function from SQL (calls per second).
 
+#include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include <QCoreApplication>
@@ -33,6 +35,21 @@ double BenchPlsqlRun(const char *title, const QString &block, int statementsPerI
     return rate;
 }
 
+// A stored function called once per row of a query of 100,000 rows.
+void BenchPlsqlSqlCalls(int calls)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    session->Execute(QStringLiteral("create or replace function bench_twice(p number) return number is begin return p * 2; end;"));
+    auto stmt = session->Prepare(QStringLiteral("select sum(bench_twice(level)) from dual connect by level <= %1").arg(calls));
+    QElapsedTimer timer;
+    timer.start();
+    stmt->Execute();
+    stmt->Next();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%-48s %8.1f ms  %6.2f k calls/s (sum %s)\n", "stored function called from SQL", seconds * 1000,
+                calls / seconds / 1e3, qPrintable(stmt->Value(0).toString()));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -54,5 +71,6 @@ int main(int argc, char **argv)
                                  "  while i < %1 loop\n    i := i + 1;\n  end loop;\nend;")
                       .arg(n),
                   1, n);
+    BenchPlsqlSqlCalls(100000);
     return 0;
 }

@@ -1418,12 +1418,15 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
         }
         siblings = QStringLiteral(", ") + keys.join(QStringLiteral(", "));
     }
+    // The trail of row ids serves the cycle test only: without one it is not built (a chain of
+    // CONNECT BY LEVEL <= n would copy a growing text on every level).
+    const QString stepTrail = hasRid && hasPrior ? QStringLiteral("brv_p.brv_trail || %1 || '/'").arg(stepRid) : QStringLiteral("''");
     const QString cte =
         QStringLiteral("%10brv_tree AS (SELECT %1, 1 AS brv_level, '/' || %2 || '/' AS brv_trail FROM %3 WHERE %4 "
-                       "UNION ALL SELECT %5, brv_p.brv_level + 1, brv_p.brv_trail || %6 || '/' FROM %7 JOIN brv_tree brv_p "
+                       "UNION ALL SELECT %5, brv_p.brv_level + 1, %6 FROM %7 JOIN brv_tree brv_p "
                        "ON %8 WHERE %9 ORDER BY brv_level DESC")
             .arg(anchorCols.join(QStringLiteral(", ")), anchorRid, anchorFrom, start, stepCols.join(QStringLiteral(", ")),
-                 stepRid, stepFrom, connect, cycle, sourceCte)
+                 stepTrail, stepFrom, connect, cycle, sourceCte)
         + siblings + QLatin1Char(')');
 
     // The outer query reads the tree.
