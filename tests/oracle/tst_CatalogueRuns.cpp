@@ -515,6 +515,7 @@ private:
     TConnID FDemo = -1;
     TTestParameterRegistry FRegistry;
     QHash<QString, QString> FValues;
+    bool FHasTypeViews = false;
 };
 
 void tst_CatalogueRuns::initTestCase()
@@ -592,6 +593,9 @@ void tst_CatalogueRuns::initTestCase()
         QStringLiteral("select min(file_name) from dba_data_files where tablespace_name = 'USERS'"));
     FValues[QStringLiteral("$RBNAME")] = Value(
         QStringLiteral("select min(object_name) from dba_recyclebin where original_name = 'CAT_BIN'"));
+    // The object-type views come with the engine's compiled object types.
+    FHasTypeViews = Value(QStringLiteral("select count(*) from dba_views where owner = 'SYS' and view_name = 'ALL_TYPES'"))
+                    != QLatin1String("0");
     SetQueryFactoryConnectionInfo(&FInfo);
     ParameterManager = &FRegistry;
 }
@@ -738,7 +742,7 @@ void tst_CatalogueRuns::query_runs_on_the_engine()
     } else if (error.isEmpty() && !column.isEmpty() && !found) {
         error = expect + QStringLiteral(" not found");
     }
-    if (q.EngineGap) {
+    if (q.EngineGap && !(q.EngineGap == CatNoTypeViews && FHasTypeViews)) {
         QEXPECT_FAIL("", q.EngineGap, Abort);
     }
     QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + sql.Text()));
