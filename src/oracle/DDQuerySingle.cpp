@@ -411,7 +411,9 @@ void TDDQueryRecycleBin::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
     const bool versions = CustomInfo().size() > 1;
-    QStringList items = SgItems({"owner", "type", "original_name"});
+    const bool dba = OraViewPrefix().compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0;
+    // The user's own recycle bin has no owner column: its owner is the login user.
+    QStringList items = SgItems({dba ? "owner" : "user owner", "type", "original_name"});
     if (versions) {
         items << SgS("object_name");
     }
@@ -419,7 +421,7 @@ void TDDQueryRecycleBin::GenerateSQL(TSQLLines &SQL)
     for (int i = 0; i < items.size(); ++i) {
         t.Line((i == 0 ? SgS("  ") : SgS(" ,")) + items[i]);
     }
-    if (OraViewPrefix().compare(QLatin1String("DBA"), Qt::CaseInsensitive) == 0) {
+    if (dba) {
         t.From({SgS("dba_recyclebin")});
         SgSchema(t, "owner");
         t.CondLiteral(SgS("type"), Custom(0));

@@ -19,6 +19,22 @@ QString SsS(const char *Text)
     return QString::fromLatin1(Text);
 }
 
+// Session ids, serial numbers and hash values stand bare in the text: they must be numbers.
+QString SsNumber(const QString &Value, const char *Caption)
+{
+    return CheckSQLNumber(Value, QString::fromLatin1(Caption));
+}
+
+// A list of line numbers separated by commas, each checked.
+QString SsNumberList(const QString &Value)
+{
+    QStringList numbers;
+    for (const QString &n : Value.split(QLatin1Char(','))) {
+        numbers << CheckSQLNumber(n, QStringLiteral("A line number"));
+    }
+    return numbers.join(QLatin1Char(','));
+}
+
 bool SsPresent(const TOracleFactoryQuery &Q, int Index)
 {
     return Index < Q.CustomInfo().size() && !Q.CustomInfo()[Index].isEmpty();
@@ -53,7 +69,7 @@ void TDDQueryObjectSource::GenerateSQL(TSQLLines &SQL)
     t.CondBind(SsS("owner"), SsS(":p_schemaname"), SchemaName());
     t.CondBind(SsS("name"), SsS(":p_name"), ObjectName());
     if (SsPresent(*this, 0)) {
-        t.Cond(SsS("type = '") + Custom(0) + SsS("'"));
+        t.CondLiteral(SsS("type"), Custom(0));
     }
     t.OrderBy({SsS("line")});
 }
@@ -66,8 +82,8 @@ void TDDQuerySearchSourceContext::GenerateSQL(TSQLLines &SQL)
     t.From({t.V(SsS("_source"))});
     t.CondBind(SsS("owner"), SsS(":p_schemaname"), SchemaName());
     t.CondBind(SsS("name"), SsS(":p_name"), ObjectName());
-    t.Cond(SsS("type = '") + Custom(0) + SsS("'"));
-    t.Cond(SsS("line in (") + Custom(1) + SsS(")"));
+    t.CondLiteral(SsS("type"), Custom(0));
+    t.Cond(SsS("line in (") + SsNumberList(Custom(1)) + SsS(")"));
     t.Line(SsS("order by line"));
 }
 ORACLE_REGISTER_QUERY(TDDQuerySearchSourceContext)
@@ -123,7 +139,7 @@ void TDDQueryAccessPerSession::GenerateSQL(TSQLLines &SQL)
     TDDQueryText t(SQL, *this);
     t.Select(SsItems({"owner", "object", "type"}));
     t.From({SsS("v$access")});
-    t.Cond(SsS("sid = ") + ObjectName());
+    t.Cond(SsS("sid = ") + SsNumber(ObjectName(), "The session id"));
     t.OrderBy(SsItems({"owner", "object", "type"}));
 }
 ORACLE_REGISTER_QUERY(TDDQueryAccessPerSession)
@@ -143,7 +159,7 @@ void TDDQueryAllLocks::GenerateSQL(TSQLLines &SQL)
         t.Cond(SsS("lk.block = 1"));
     }
     if (!ObjectName().isEmpty()) {
-        t.Cond(SsS("s.sid = '") + ObjectName() + SsS("'"));
+        t.CondLiteral(SsS("s.sid"), SsNumber(ObjectName(), "The session id"));
     }
     t.OrderBy({SsS("1")});
 }
@@ -155,7 +171,7 @@ void TDDQueryEventsPerSession::GenerateSQL(TSQLLines &SQL)
     t.Select(SsItems({"event", "total_waits", "total_timeouts", "time_waited", "average_wait",
                       "max_wait"}));
     t.From({SsS("v$session_event")});
-    t.Cond(SsS("sid = ") + ObjectName());
+    t.Cond(SsS("sid = ") + SsNumber(ObjectName(), "The session id"));
     t.OrderBy({SsS("event")});
 }
 ORACLE_REGISTER_QUERY(TDDQueryEventsPerSession)
@@ -166,7 +182,7 @@ void TDDQueryGetOpenCursors::GenerateSQL(TSQLLines &SQL)
     t.Select(SsItems({"sql_text", "address", "hash_value"}));
     t.From({SsS("v$open_cursor")});
     if (!CustomInfo().isEmpty()) {
-        t.Cond(SsS("sid = ") + Custom(0));
+        t.Cond(SsS("sid = ") + SsNumber(Custom(0), "The session id"));
     }
 }
 ORACLE_REGISTER_QUERY(TDDQueryGetOpenCursors)
@@ -180,7 +196,7 @@ void TDDQueryGetSQLText::GenerateSQL(TSQLLines &SQL)
     t.From(SsItems({"v$sqltext s1", "v$sqltext_with_newlines s2"}));
     t.Cond(SsS("s2.hash_value = s1.hash_value"));
     if (!CustomInfo().isEmpty()) {
-        t.Cond(SsS("s1.hash_value = ") + Custom(0));
+        t.Cond(SsS("s1.hash_value = ") + SsNumber(Custom(0), "The hash value"));
     }
     t.Cond(SsS("s1.piece = s2.piece"));
     t.OrderBy({SsS("s1.piece")});
@@ -195,8 +211,8 @@ void TDDQueryLongOpsPerSession::GenerateSQL(TSQLLines &SQL)
                       "context", "message", "username", "sql_address", "sql_hash_value",
                       "qcsid"}));
     t.From({SsS("v$session_longops")});
-    t.Cond(SsS("sid = ") + SchemaName());
-    t.Cond(SsS("serial# = ") + ObjectName());
+    t.Cond(SsS("sid = ") + SsNumber(SchemaName(), "The session id"));
+    t.Cond(SsS("serial# = ") + SsNumber(ObjectName(), "The serial number"));
 }
 ORACLE_REGISTER_QUERY(TDDQueryLongOpsPerSession)
 
@@ -206,7 +222,7 @@ void TDDQueryStatisticsPerSession::GenerateSQL(TSQLLines &SQL)
     t.Select(SsItems({"n.name", "s.value"}));
     t.From(SsItems({"v$sesstat s", "v$statname n"}));
     t.Cond(SsS("s.statistic# = n.statistic#"));
-    t.Cond(SsS("s.sid = ") + ObjectName());
+    t.Cond(SsS("s.sid = ") + SsNumber(ObjectName(), "The session id"));
     t.OrderBy({SsS("n.name")});
 }
 ORACLE_REGISTER_QUERY(TDDQueryStatisticsPerSession)

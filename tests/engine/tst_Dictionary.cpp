@@ -114,6 +114,8 @@ private slots:
             {"DBA_EXTENTS", "EXTENT_ID", "NUMBER", true},
             {"DBA_ROLLBACK_SEGS", "SEGMENT_NAME", "VARCHAR2(30)", false},
             {"DBA_TS_QUOTAS", "MAX_BYTES", "NUMBER", true},
+            {"ALL_IND_PARTITIONS", "AVG_DATA_BLOCKS_PER_KEY", "NUMBER", true},
+            {"DBA_IND_SUBPARTITIONS", "AVG_LEAF_BLOCKS_PER_KEY", "NUMBER", true},
         };
         for (const auto &r : rows) {
             QTest::newRow(qPrintable(QStringLiteral("%1.%2").arg(QLatin1String(r.View), QLatin1String(r.Column))))
@@ -232,6 +234,17 @@ private slots:
         auto demo = DemoSession(db);
         BuildFixture(*demo);
         QCOMPARE(QueryText(*demo, query), expected);
+    }
+
+    void drop_index_leaves_the_table()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = DemoSession(db);
+        BuildFixture(*demo);
+        QCOMPARE(RunAll(*demo, {"drop index dict_child_parent_ix"}), 0);
+        QCOMPARE(QueryText(*demo, "select count(*) from user_indexes where index_name = 'DICT_CHILD_PARENT_IX'"),
+                 QStringLiteral("0"));
+        QCOMPARE(QueryText(*demo, "select count(*) from dict_child"), QStringLiteral("0"));
     }
 
     void recyclebin_lists_dropped_tables()

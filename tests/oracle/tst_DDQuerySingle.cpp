@@ -35,7 +35,7 @@ void tst_DDQuerySingle::recycle_bin_by_prefix()
 {
     TFakeConnectionInfo info;
     QStringList lines = BuildLines(TDDQueryRecycleBin::Class(), "HR", {}, {"TABLE"});
-    QCOMPARE(lines, (QStringList{"select distinct ", "  owner", " ,type", " ,original_name", "from",
+    QCOMPARE(lines, (QStringList{"select distinct ", "  user owner", " ,type", " ,original_name", "from",
                                  "  recyclebin", "where type = 'TABLE'", "order by original_name"}));
     info.DBAViews = true;
     lines = BuildLines(TDDQueryRecycleBin::Class(), "HR", {}, {"TABLE", "EMP"});
