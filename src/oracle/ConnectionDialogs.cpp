@@ -410,7 +410,9 @@ TfrmChangeConnectionPassword::TfrmChangeConnectionPassword(QWidget *owner, TConn
     layout->addWidget(new QLabel(tr("Re-enter the new password"), pnlMain));
     layout->addWidget(edtValidateNewPassword);
     if (TOracleManager *manager = TOracleManager::Instance()) {
-        FUserName = manager->GetUserName(FConnID);
+        // The login name as typed; ALTER USER needs the name Oracle knows it by (scott is
+        // SCOTT).
+        FUserName = TypedOracleName(manager->GetUserName(FConnID));
         lblConnectionDescription->setText(manager->GetConnDescriptor(FConnID));
     }
     ConnDlgTakeOverOk(this, [this] { btnOkClick(); });

@@ -529,6 +529,8 @@ void TfrmLogin::BuildControls()
             [this] { edtFilterDatabaseName->clear(); ApplyFilter(); });
     connect(btnClearFilterUserName, &QToolButton::clicked, this,
             [this] { edtFilterUserName->clear(); ApplyFilter(); });
+    connect(vstConnections->header(), &QHeaderView::sectionClicked, this,
+            [this](int column) { HeaderClick(column); });
     connect(vstConnections->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ListCurrentChanged(); });
     connect(vstConnections->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -615,7 +617,9 @@ void TfrmLogin::FormShow()
     }
     if (FFilter->rowCount() > 0) {
         vstConnections->setFocus();
-        vstConnections->sortByColumn(TLoginHistoryModel::lcLastConnect, Qt::DescendingOrder);
+        FSortColumn = TLoginHistoryModel::lcLastConnect;
+        FSortOrder = Qt::DescendingOrder;
+        vstConnections->sortByColumn(FSortColumn, FSortOrder);
         const QModelIndex first = FFilter->index(0, 0);
         vstConnections->selectionModel()->setCurrentIndex(
             first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -664,6 +668,18 @@ void TfrmLogin::ListCurrentChanged()
     }
     ShowConnection(FModel->Entry(FFilter->mapToSource(current).row()));
     UpdateActions();
+}
+
+void TfrmLogin::HeaderClick(int Column)
+{
+    if (Column == FSortColumn) {
+        FSortOrder = FSortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else if (Column == TLoginHistoryModel::lcLastConnect) {
+        FSortOrder = Qt::DescendingOrder;
+    }
+    FSortColumn = Column;
+    // The header has flipped its indicator by its own rule already; ours wins.
+    vstConnections->sortByColumn(FSortColumn, FSortOrder);
 }
 
 void TfrmLogin::ApplyFilter()

@@ -186,6 +186,9 @@ private:
     void ShowConnection(THistoricConnection *Entry);
     void ConnectionChanged(bool DatabaseChanged);
     void ApplyFilter();
+    // A click on a column header: the sort column again turns the direction; another column
+    // keeps it, except "Last connect", which starts with the newest login.
+    void HeaderClick(int Column);
     void UpdateActions();
     void ListCurrentChanged();
     THistoricConnection *FirstSelected() const;
@@ -197,6 +200,8 @@ private:
     TLoginHistoryModel *FModel = nullptr;                // child
     TLoginHistoryFilter *FFilter = nullptr;              // child
     bool FMultiSelect = false;
+    int FSortColumn = TLoginHistoryModel::lcLastConnect;
+    Qt::SortOrder FSortOrder = Qt::DescendingOrder;
     bool FPasswordUnlocked = false;
     // The history file could not be read completely: it is saved only once the user changed
     // something, so a partial read never replaces it unasked.
