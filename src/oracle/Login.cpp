@@ -366,7 +366,7 @@ TfrmLogin::~TfrmLogin() = default;
 
 void TfrmLogin::BuildControls()
 {
-    resize(900, 480);
+    resize(1000, 480);
     auto *main = new QHBoxLayout(pnlMain);
 
     // Left: filters and the history list.
@@ -624,6 +624,9 @@ void TfrmLogin::FormShow()
         vstConnections->selectionModel()->setCurrentIndex(
             first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShowConnection(FModel->Entry(FFilter->mapToSource(first).row()));
+    }
+    if (FFilter->rowCount() == 0) {
+        cbbDatabase->setFocus();
     }
     const bool newMode = FConnectMode != cmeReplace;
     chkCreateDefaultPanels->setVisible(newMode);
