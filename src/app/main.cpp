@@ -5,6 +5,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "oracle/LoginActions.h"
 #include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     RegisterStandardModules(ModuleManager());
     RegisterStateJournal();
     RegisterOracleManager();
+    RegisterLoginActions();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

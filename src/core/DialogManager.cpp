@@ -121,14 +121,59 @@ TConfigStringList *DlgMgrSuppressed()
     return item->SuppressedMessages.get();
 }
 
+// A stored entry is the suppression key followed by the answer given, after a unit separator,
+// so that the answer survives a restart. An entry of an older version holds the key alone.
+constexpr QChar DlgMgrAnswerSeparator = QChar(0x1F);
+
+QString DlgMgrEntryKey(const QString &entry)
+{
+    const qsizetype sep = entry.lastIndexOf(DlgMgrAnswerSeparator);
+    return sep < 0 ? entry : entry.left(sep);
+}
+
+// The answer stored with an entry; 0 (no button) when it holds none.
+int DlgMgrEntryAnswer(const QString &entry)
+{
+    const qsizetype sep = entry.lastIndexOf(DlgMgrAnswerSeparator);
+    if (sep < 0) {
+        return 0;
+    }
+    bool ok = false;
+    const int answer = entry.mid(sep + 1).toInt(&ok);
+    return ok ? answer : 0;
+}
+
+QString DlgMgrMakeEntry(const QString &key, int answer)
+{
+    return key + DlgMgrAnswerSeparator + QString::number(answer);
+}
+
 int DlgMgrIndexOf(const QStringList &list, const QString &key)
 {
     for (int i = 0; i < list.size(); ++i) {
-        if (list.at(i).compare(key, Qt::CaseInsensitive) == 0) {
+        if (DlgMgrEntryKey(list.at(i)).compare(key, Qt::CaseInsensitive) == 0) {
             return i;
         }
     }
     return -1;
+}
+
+// The list is written at once: the configuration is not written as a whole at program end.
+void DlgMgrWriteSuppressed()
+{
+    if (!ConfigManager) {
+        return;
+    }
+    try {
+        TInterfaceConfig *item = ConfigManager->Interfac();
+        const QString key = item->Path() + QStringLiteral("\\SuppressedMessages");
+        ConfigManager->Store().DeleteKey(key);
+        item->SuppressedMessages->WriteConfiguration(ConfigManager->Store(), key);
+        ConfigManager->Store().Sync();
+    } catch (...) {
+        // The answer is still remembered for this run; a store that cannot be written must not
+        // turn a question into an error.
+    }
 }
 
 [[maybe_unused]] const bool DlgMgrRegistered = [] {
@@ -258,7 +303,7 @@ int TDialogManager::SuppressibleMessage(const QString &Key, const QString &Text,
     const QString answerKey = Key.toLower();
     int index = DlgMgrIndexOf(*suppressed, Key);
     if (index >= 0 && !ctrlDown) {
-        return FSuppressedAnswers.value(answerKey, 0);
+        return FSuppressedAnswers.value(answerKey, DlgMgrEntryAnswer(suppressed->at(index)));
     }
     auto box = DlgMgrMakeBox(owner, Text, DlgType, Buttons);
     auto *check = new QCheckBox(QStringLiteral("Don't show this message again"), box.get());
@@ -274,12 +319,16 @@ int TDialogManager::SuppressibleMessage(const QString &Key, const QString &Text,
     index = DlgMgrIndexOf(*suppressed, Key);
     if (check->isChecked()) {
         if (index < 0) {
-            suppressed->append(Key);
+            suppressed->append(DlgMgrMakeEntry(Key, answer));
+        } else {
+            (*suppressed)[index] = DlgMgrMakeEntry(DlgMgrEntryKey(suppressed->at(index)), answer);
         }
         FSuppressedAnswers.insert(answerKey, answer);
+        DlgMgrWriteSuppressed();
     } else if (index >= 0) {
         suppressed->removeAt(index);
         FSuppressedAnswers.remove(answerKey);
+        DlgMgrWriteSuppressed();
     }
     return answer;
 }

@@ -35,8 +35,9 @@ public:
     void ErrorFmt(const QString &Msg, const QStringList &Args);
     bool Confirm(const QString &Msg);
     bool ConfirmSQL(const QString &Msg, const QStringList &SQL);
-    // The answer as a QMessageBox::StandardButton value; 0 when a message suppressed in an
-    // earlier session answers (its answer was not kept).
+    // The answer as a QMessageBox::StandardButton value. A suppressed message answers what was
+    // answered when it was suppressed, also after a restart; 0 for an entry stored by an older
+    // version, which kept no answer.
     int MessageDlg(const QString &Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
                    bool AllowSuppress);
     // The suppression key is the unformatted pattern, so every text made from it goes together.

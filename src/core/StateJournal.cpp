@@ -14,7 +14,7 @@ TdtmBrenvoState::TdtmBrenvoState(QObject *AOwner) : TdtmXMLSettingsLoader(AOwner
 TdtmBrenvoState::~TdtmBrenvoState() = default;
 
 void TdtmBrenvoState::RememberConnection(TConnID ConnID, TOracleConnectAs ConnectAs, bool Direct,
-                                         const QString &Password)
+                                         const QString &Password, const QString &Database)
 {
     try {
         if (!OracleManager || !OracleManager->ConnectionExists(ConnID)) {
@@ -22,7 +22,8 @@ void TdtmBrenvoState::RememberConnection(TConnID ConnID, TOracleConnectAs Connec
         }
         auto entry = std::make_unique<TActiveConnection>();
         entry->FConnID = ConnID;
-        entry->FDatabase = OracleManager->ConnectionDescriptor(ConnID);
+        entry->FDatabase =
+            Database.isEmpty() ? OracleManager->ConnectionDescriptor(ConnID) : Database;
         entry->FUsername = OracleManager->UserName(ConnID);
         entry->FConnectAs = ConnectAs;
         entry->FDirect = Direct;

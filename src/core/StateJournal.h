@@ -50,11 +50,13 @@ public:
     explicit TdtmBrenvoState(QObject *AOwner = nullptr);
     ~TdtmBrenvoState() override;
 
-    // Takes user, connect string and colour from the Oracle manager; without a session there
-    // nothing happens. The login knows the connect-as mode, the direct option and the password,
-    // which the manager does not tell.
+    // Takes user and colour from the Oracle manager; without a session there nothing happens.
+    // The login knows the connect-as mode, the direct option, the password and the connect
+    // string (Database), which the manager does not tell; without Database the manager's
+    // descriptor stands in.
     void RememberConnection(TConnID ConnID, TOracleConnectAs ConnectAs = ocaNormal,
-                            bool Direct = false, const QString &Password = QString());
+                            bool Direct = false, const QString &Password = QString(),
+                            const QString &Database = QString());
     void ForgetConnection(TConnID ConnID) override;
     void RememberModulePanel(TfreBasicModulePanel *APanel);
     void ForgetModulePanel(TfreBasicModulePanel *APanel);

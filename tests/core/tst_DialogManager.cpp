@@ -126,7 +126,8 @@ private slots:
             int(QMessageBox::No));
         QCOMPARE(FAnswerer.Shown, 1);
         QCOMPARE(FAnswerer.BoxChecked, QList<bool>{false});
-        QCOMPARE(*InterfaceConfig()->SuppressedMessages, QStringList{pattern});
+        QCOMPARE(InterfaceConfig()->SuppressedMessages->size(), 1);
+        QVERIFY(InterfaceConfig()->SuppressedMessages->at(0).startsWith(pattern));
 
         // Another text from the same pattern, the key in another letter case: silent, same answer.
         QCOMPARE(
@@ -165,6 +166,37 @@ private slots:
         FAnswerer.CheckState = -1;
         QCOMPARE(Dialogs()->MessageDlg(msg, mtConfirmation, buttons, true), int(QMessageBox::Yes));
         QCOMPARE(FAnswerer.Shown, 4);
+    }
+
+    void a_suppressed_answer_survives_a_restart()
+    {
+        TTempSettings settings;
+        CreateConfigStore();
+        const QString question = QStringLiteral("Close the session = quit?");
+        FAnswerer.Button = QStringLiteral("btnNo");
+        FAnswerer.CheckState = 1;
+        const auto buttons = QMessageBox::Yes | QMessageBox::No;
+        QCOMPARE(Dialogs()->MessageDlg(question, mtConfirmation, buttons, true),
+                 int(QMessageBox::No));
+        // A new process: a fresh configuration store and a fresh dialog manager.
+        FreeConfigStore();
+        FreeDialogManager();
+        CreateConfigStore();
+        QCOMPARE(Dialogs()->MessageDlg(question, mtConfirmation, buttons, true),
+                 int(QMessageBox::No));
+        QCOMPARE(FAnswerer.Shown, 1);
+
+        // Unticking it with Ctrl held removes it for good.
+        FCtrl = true;
+        FAnswerer.Button = QStringLiteral("btnYes");
+        FAnswerer.CheckState = 0;
+        QCOMPARE(Dialogs()->MessageDlg(question, mtConfirmation, buttons, true),
+                 int(QMessageBox::Yes));
+        FreeConfigStore();
+        FreeDialogManager();
+        CreateConfigStore();
+        QVERIFY(InterfaceConfig()->SuppressedMessages->isEmpty());
+        FreeConfigStore();
     }
 
     void a_key_read_back_from_the_store_answers_no_button()

@@ -91,7 +91,8 @@ private slots:
         full->FUserName = QStringLiteral("scott");
         full->FDatabase = QStringLiteral("ORCL");
         full->FDescription = QStringLiteral("Prüfung");
-        full->FPassword = QStringLiteral(" tiger ");
+        // Characters outside any single-byte code page, and one outside the BMP.
+        full->FPassword = QStringLiteral(" tïger \u20ac\u4e2d\U0001F600 ");
         full->FConnectAs = ocaSysDBA;
         full->FDirect = true;
         full->FColor = clRed;
@@ -112,7 +113,7 @@ private slots:
         QCOMPARE(a->FUserName, full->FUserName);
         QCOMPARE(a->FDatabase, full->FDatabase);
         QCOMPARE(a->FDescription, full->FDescription);
-        QCOMPARE(a->FPassword, QStringLiteral(" tiger ")); // not trimmed
+        QCOMPARE(a->FPassword, full->FPassword); // every character, not trimmed
         QCOMPARE(a->FConnectAs, ocaSysDBA);
         QVERIFY(a->FDirect);
         QCOMPARE(a->FColor, clRed);
