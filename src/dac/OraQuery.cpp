@@ -242,18 +242,46 @@ int TOraQuery::FetchInto(TOraRowStore &rows)
     if (FFetchedAll || !FCursor) {
         return 0;
     }
-    int count = 0;
-    if (FSession) {
-        QMutexLocker lock(&FSession->Lock());
-        count = FCursor->Fetch(rows, FFetchRows);
-    } else {
-        count = FCursor->Fetch(rows, FFetchRows);
-    }
-    FRowsProcessed = FCursor->RowsProcessed();
+    const std::shared_ptr<TOraCursor> cursor = FCursor;
+    const int count = FetchFromCursor(*cursor, rows, FFetchRows);
+    FRowsProcessed = cursor->RowsProcessed();
     if (count < FFetchRows) {
         FFetchedAll = true;
     }
     return count;
+}
+
+int TOraQuery::FetchFromCursor(TOraCursor &cursor, TOraRowStore &rows, int count)
+{
+    if (FSession) {
+        QMutexLocker lock(&FSession->Lock());
+        return cursor.Fetch(rows, count);
+    }
+    return cursor.Fetch(rows, count);
+}
+
+std::shared_ptr<TOraCursor> TOraQuery::PendingCursor() const
+{
+    return FState == dsInactive || FFetchedAll ? nullptr : FCursor;
+}
+
+void TOraQuery::AddFetchedRows(const TOraRowStore &rows, bool atEnd, qint64 rowsProcessed)
+{
+    if (FState == dsInactive || FFetchedAll) {
+        return;
+    }
+    for (qsizetype i = 0; i < rows.RowCount(); ++i) {
+        FRows.AppendFrom(rows, i);
+    }
+    FRowsProcessed = rowsProcessed;
+    if (atEnd) {
+        FFetchedAll = true;
+    }
+    if (FCurrent < 0 && FRows.RowCount() > 0 && FState == dsBrowse) {
+        FCurrent = 0;
+        FBof = true;
+        FEof = false;
+    }
 }
 
 void TOraQuery::Close()

@@ -121,6 +121,11 @@ public:
     void GetErrorPos(int &line, int &column) const;
     // Bytes held by the fetched rows.
     qsizetype RowMemoryUsed() const { return FRows.MemoryUsed(); }
+    // The rows held, to read them by position without moving the current record: record n
+    // (from 1) is row n - 1 - RowOffset() of the store. The record being edited or inserted is
+    // not there until it is posted.
+    const TOraRowStore &Rows() const { return FRows; }
+    qint64 RowOffset() const { return FRowOffset; }
 
     void SessionDisconnecting() override;
 
@@ -133,6 +138,14 @@ signals:
 protected:
     virtual void DataEvent(TDataEvent event) { Q_UNUSED(event); }
     virtual qint64 GetRecordCount();
+    // The one place where rows come from the server: up to count rows of cursor into rows. A
+    // derived dataset may run it on the thread that owns its session.
+    virtual int FetchFromCursor(TOraCursor &cursor, TOraRowStore &rows, int count);
+    // The cursor while it still has rows to give, else null.
+    std::shared_ptr<TOraCursor> PendingCursor() const;
+    // Adds rows that FetchFromCursor brought into a store of their own (same columns) after
+    // the rows held; atEnd when the cursor gave fewer than asked for.
+    void AddFetchedRows(const TOraRowStore &rows, bool atEnd, qint64 rowsProcessed);
 
 private:
     friend class TOraField;

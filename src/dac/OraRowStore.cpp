@@ -59,6 +59,19 @@ const char *TOraRowStore::Store(const TOraRowBuilder &row)
     // Layout: kinds (n bytes), end offsets (n x uint32), values.
     const qsizetype header = FColumnCount + qsizetype(FColumnCount) * 4;
     const qsizetype size = header + qsizetype(row.FData.size());
+    char *target = Allocate(size);
+    if (FColumnCount > 0) {
+        std::memcpy(target, row.FKinds.data(), size_t(FColumnCount));
+        std::memcpy(target + FColumnCount, row.FEnds.data(), size_t(FColumnCount) * 4);
+    }
+    if (!row.FData.empty()) {
+        std::memcpy(target + header, row.FData.data(), row.FData.size());
+    }
+    return target;
+}
+
+char *TOraRowStore::Allocate(qsizetype size)
+{
     if (FChunks.empty() || FChunkUsed + size > FChunkSize) {
         const qsizetype chunk = std::max(RowStoreChunkSize, size);
         FChunks.emplace_back(new char[size_t(chunk)]);
@@ -68,14 +81,25 @@ const char *TOraRowStore::Store(const TOraRowBuilder &row)
     }
     char *target = FChunks.back().get() + FChunkUsed;
     FChunkUsed += size;
-    if (FColumnCount > 0) {
-        std::memcpy(target, row.FKinds.data(), size_t(FColumnCount));
-        std::memcpy(target + FColumnCount, row.FEnds.data(), size_t(FColumnCount) * 4);
-    }
-    if (!row.FData.empty()) {
-        std::memcpy(target + header, row.FData.data(), row.FData.size());
-    }
     return target;
+}
+
+qsizetype TOraRowStore::AppendFrom(const TOraRowStore &other, qsizetype row)
+{
+    if (other.FColumnCount != FColumnCount) {
+        throw std::logic_error("row does not match the column count");
+    }
+    const char *source = other.FRows.at(size_t(row));
+    const qsizetype header = FColumnCount + qsizetype(FColumnCount) * 4;
+    uint32_t valueBytes = 0;
+    if (FColumnCount > 0) {
+        std::memcpy(&valueBytes, source + FColumnCount + qsizetype(FColumnCount - 1) * 4, 4);
+    }
+    const qsizetype size = header + qsizetype(valueBytes);
+    char *target = Allocate(size);
+    std::memcpy(target, source, size_t(size));
+    FRows.push_back(target);
+    return RowCount() - 1;
 }
 
 qsizetype TOraRowStore::Append(const TOraRowBuilder &row)

@@ -56,6 +56,8 @@ public:
     void Insert(qsizetype index, const TOraRowBuilder &row);
     void Replace(qsizetype index, const TOraRowBuilder &row);
     void Remove(qsizetype index);
+    // Copies row `row` of another store with the same column count after the rows held.
+    qsizetype AppendFrom(const TOraRowStore &other, qsizetype row);
 
     TOraCellKind Kind(qsizetype row, int column) const;
     bool IsNull(qsizetype row, int column) const { return Kind(row, column) == ckNull; }
@@ -70,6 +72,7 @@ public:
 
 private:
     const char *Store(const TOraRowBuilder &row);
+    char *Allocate(qsizetype size);
     QByteArrayView Cell(qsizetype row, int column, TOraCellKind *kind) const;
 
     int FColumnCount = 0;

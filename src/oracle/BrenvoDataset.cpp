@@ -6,6 +6,10 @@
 #include "dac/OraField.h"
 #include "oracle/BrenvoSession.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+
 TBrenvoDataset::TBrenvoDataset(QObject *AOwner, TConnID AConnID)
     : TOraQuery(AOwner)
     , FConnID(AConnID)
@@ -17,9 +21,135 @@ TBrenvoDataset::TBrenvoDataset(QObject *AOwner, TConnID AConnID)
     Options().DefaultValues = loadDefaults;
 }
 
+namespace
+{
+
+// A fetch that the GUI thread waits for brings at least this many rows, so a caller stepping
+// through a result with one-row batches does not pay a worker round trip per row.
+constexpr int BrenvoSyncFetchAhead = 100;
+
+struct TBrenvoAsyncFetch {
+    std::shared_ptr<TOraCursor> Cursor;
+    std::unique_ptr<TOraRowStore> Rows;
+    int Wanted = 0;
+    int Got = 0;
+    qint64 RowsProcessed = 0;
+    std::exception_ptr Error;
+};
+
+} // namespace
+
+// A fetch still queued holds its own reference to the cursor and reads under the session's lock;
+// the close of the base waits for that lock and leaves the fetch nothing more to read, and its
+// result, addressed to this object, is dropped with it.
+TBrenvoDataset::~TBrenvoDataset() = default;
+
+TBrenvoSession *TBrenvoDataset::BrenvoSession() const
+{
+    return qobject_cast<TBrenvoSession *>(Session());
+}
+
+void TBrenvoDataset::AddRows(const TOraRowStore &Batch, bool AtEnd, qint64 RowsProcessed)
+{
+    const qint64 first = Rows().RowCount();
+    if (Batch.RowCount() > 0) {
+        emit RowsAboutToBeAdded(first, int(Batch.RowCount()));
+    }
+    AddFetchedRows(Batch, AtEnd, RowsProcessed);
+    if (Batch.RowCount() > 0) {
+        emit RowsAdded();
+    }
+}
+
+int TBrenvoDataset::FetchFromCursor(TOraCursor &Cursor, TOraRowStore &Rows, int Count)
+{
+    TBrenvoSession *session = BrenvoSession();
+    if (!session || session->InWorkerThread()) {
+        return TOraQuery::FetchFromCursor(Cursor, Rows, Count);
+    }
+    // The worker fills a store of its own; the rows join the dataset here, in this thread, after
+    // those of a FetchAsync that was queued before (its rows arrive while this call waits).
+    const int wanted = std::max(Count, BrenvoSyncFetchAhead);
+    TOraRowStore batch(Rows.ColumnCount());
+    int got = 0;
+    TOraCursor *cursor = &Cursor;
+    session->Call([this, cursor, &batch, &got, wanted] {
+        got = TOraQuery::FetchFromCursor(*cursor, batch, wanted);
+    });
+    const bool held = &Rows == &this->Rows();
+    if (held && got > 0) {
+        emit RowsAboutToBeAdded(Rows.RowCount(), got);
+    }
+    for (qsizetype i = 0; i < batch.RowCount(); ++i) {
+        Rows.AppendFrom(batch, i);
+    }
+    if (held && got > 0) {
+        emit RowsAdded();
+    }
+    // Fewer rows than the caller's count mark the end; when the read ahead ended the result with
+    // more than that, the next call finds nothing and marks it.
+    return got;
+}
+
+bool TBrenvoDataset::FetchAsync(int Count)
+{
+    TBrenvoSession *session = BrenvoSession();
+    std::shared_ptr<TOraCursor> cursor = PendingCursor();
+    if (!session || !cursor || FFetchPending || Count < 1) {
+        return false;
+    }
+    auto fetch = std::make_shared<TBrenvoAsyncFetch>();
+    fetch->Cursor = cursor;
+    fetch->Rows = std::make_unique<TOraRowStore>(Rows().ColumnCount());
+    fetch->Wanted = Count;
+    FFetchPending = true;
+    session->Post(
+        [fetch, session] {
+            try {
+                QMutexLocker lock(&session->Lock());
+                fetch->Got = fetch->Cursor->Fetch(*fetch->Rows, fetch->Wanted);
+                fetch->RowsProcessed = fetch->Cursor->RowsProcessed();
+            } catch (...) {
+                fetch->Error = std::current_exception();
+            }
+        },
+        [this, fetch] {
+            FFetchPending = false;
+            if (fetch->Error) {
+                FFetchError = BrenvoErrorText(fetch->Error);
+                emit FetchFinished(-1);
+                return;
+            }
+            FFetchError.clear();
+            if (PendingCursor() != fetch->Cursor) {
+                // Closed or opened again meanwhile: these rows belong to nobody.
+                emit FetchFinished(0);
+                return;
+            }
+            AddRows(*fetch->Rows, fetch->Got < fetch->Wanted, fetch->RowsProcessed);
+            emit FetchFinished(fetch->Got);
+        },
+        this);
+    return true;
+}
+
+void TBrenvoDataset::WaitForFetch()
+{
+    while (FFetchPending) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
 void TBrenvoDataset::DataEvent(TDataEvent Event)
 {
     TOraQuery::DataEvent(Event);
+    if (Event == deFieldListChange && UpdatingTable().trimmed().isEmpty() && HasFieldRowID()) {
+        // A query of one table that selects the ROWID itself edits that table by it.
+        const TOraSelectInfo info = SelectInfo();
+        if (info.SingleTable && info.HasRowId && !info.TableName.isEmpty()) {
+            SetUpdatingTable(info.TableName);
+        }
+    }
     if (FOnDataEvent && (Event == deDataSetScroll || Event == deCheckBrowseMode ||
                          Event == deFieldListChange)) {
         FOnDataEvent();

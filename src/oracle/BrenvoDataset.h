@@ -13,12 +13,29 @@ class TOraField;
 
 using TDataEventProc = std::function<void()>;
 
-// The query dataset the Oracle manager hands out.
+class TBrenvoSession;
+
+// The query dataset the Oracle manager hands out. Every fetch after the open runs on the
+// session's worker: Next, SetRecNo and the like wait for it in an event loop, FetchAsync does not
+// wait at all.
 class TBrenvoDataset : public TOraQuery
 {
     Q_OBJECT
 public:
     TBrenvoDataset(QObject *AOwner, TConnID AConnID);
+    ~TBrenvoDataset() override;
+
+    // Fetches up to Count more rows on the session's worker and returns at once; the rows are
+    // added in the GUI thread (RowsAboutToBeAdded, RowsAdded), then FetchFinished reports the
+    // outcome. False when nothing was started: closed, all fetched, a fetch already pending, or
+    // a dataset of no session.
+    bool FetchAsync(int Count);
+    bool FetchPending() const { return FFetchPending; }
+    // The text of the last failed FetchAsync, empty after a successful one.
+    QString FetchError() const { return FFetchError; }
+    // Waits (pumping events) until a pending FetchAsync has ended.
+    void WaitForFetch();
+    TBrenvoSession *BrenvoSession() const;
 
     TConnID ConnID() const { return FConnID; }
     QString ObjectName() const { return FObjectName; }
@@ -35,12 +52,26 @@ public:
     bool IsXMLType(const TOraField *AField) const;
     bool IsTimestamp(const TOraField *AField) const;
 
+signals:
+    // Rows First .. First + Count - 1 (from 0, among the rows held) are about to be added by a
+    // fetch after the open; RowsAdded follows once they are there.
+    void RowsAboutToBeAdded(qint64 First, int Count);
+    void RowsAdded();
+    // A FetchAsync has ended: Added rows (0 when the dataset was closed meanwhile), or -1 after
+    // an error (FetchError).
+    void FetchFinished(int Added);
+
 protected:
     void DataEvent(TDataEvent Event) override;
     // Counts with the session's running flag raised.
     qint64 GetRecordCount() override;
+    int FetchFromCursor(TOraCursor &Cursor, TOraRowStore &Rows, int Count) override;
 
 private:
+    void AddRows(const TOraRowStore &Batch, bool AtEnd, qint64 RowsProcessed);
+
+    bool FFetchPending = false;
+    QString FFetchError;
     TConnID FConnID = NoConnection;
     QString FObjectName;
     TDataEventProc FOnDataEvent;

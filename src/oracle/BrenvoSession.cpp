@@ -148,13 +148,15 @@ const char *BrenvoFeedbackText(int code)
     }
 }
 
-void BrenvoRunCall(const TSessionCallPtr &call)
+void BrenvoRunCall(const TSessionCallPtr &call, const std::function<void()> &Ended)
 {
     try {
         call->Work();
     } catch (...) {
         call->Error = std::current_exception();
     }
+    // The call no longer counts as pending once its result can be seen.
+    Ended();
     call->Done = true;
     if (call->Receiver) {
         QPointer<QObject> receiver = call->Receiver;
@@ -236,10 +238,7 @@ void TSessionWorker::Post(const TSessionCallPtr &Call)
     ++FPending;
     QMetaObject::invokeMethod(
         FContext,
-        [this, Call] {
-            BrenvoRunCall(Call);
-            --FPending;
-        },
+        [this, Call] { BrenvoRunCall(Call, [this] { --FPending; }); },
         Qt::QueuedConnection);
 }
 

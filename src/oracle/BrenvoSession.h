@@ -119,6 +119,8 @@ public:
     // Breaks the running call and waits until every queued call has run.
     void BreakAndJoin();
     int PendingCalls() const { return FWorker ? FWorker->Pending() : 0; }
+    // The calling thread is the session's worker.
+    bool InWorkerThread() const { return FWorker && FWorker->IsWorkerThread(); }
 
     // Module text announced through DBMS_APPLICATION_INFO; runs on the worker.
     void SetApplicationInfo(const QString &ModuleText);

@@ -1,0 +1,326 @@
+#include "results/GridNavigator.h"
+
+#include "core/DialogManager.h"
+#include "core/TextUtils.h"
+#include "dac/OraField.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/OracleManager.h"
+#include "results/GridSeams.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
+    : TfreBrowserGrid(AOwner)
+{
+    setObjectName(QStringLiteral("freBrowserGridNavigator"));
+    pnlNavigator = new QWidget(this);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    auto *bar = new QHBoxLayout(pnlNavigator);
+    bar->setContentsMargins(0, 0, 0, 0);
+    dnrData = new QToolBar(pnlNavigator);
+    dnrData->setObjectName(QStringLiteral("dnrData"));
+    AdvToolBar1 = new QToolBar(pnlNavigator);
+    AdvToolBar1->setObjectName(QStringLiteral("AdvToolBar1"));
+    bar->addWidget(dnrData);
+    bar->addWidget(AdvToolBar1);
+    bar->addStretch();
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, pnlNavigator);
+
+    // The record navigator: first, prior, next, last, insert, delete, edit, post, cancel.
+    auto nav = [this](const char *name, const QString &hint, std::function<void()> step) {
+        QAction *action = dnrData->addAction(hint);
+        action->setObjectName(QLatin1String(name));
+        action->setToolTip(hint);
+        connect(action, &QAction::triggered, this, [this, step] { Navigate(step); });
+        return action;
+    };
+    nav("nbFirst", QStringLiteral("First record"), [this] { ShowRecordOf(0); });
+    nav("nbPrior", QStringLiteral("Prior record"), [this] {
+        const int row = dgData->currentIndex().isValid() ? dgData->currentIndex().row() : 0;
+        ShowRecordOf(std::max(0, row - 1));
+    });
+    nav("nbNext", QStringLiteral("Next record"), [this] {
+        const int row = dgData->currentIndex().isValid() ? dgData->currentIndex().row() : -1;
+        if (row + 1 >= dsData->rowCount() && !Dataset()->FetchedAll()) {
+            // Past the rows held: the next batch comes now, on the session's worker.
+            Dataset()->WaitForFetch();
+            Dataset()->SetRecNo(Dataset()->RowOffset() + row + 2);
+        }
+        ShowRecordOf(std::min(row + 1, dsData->rowCount() - 1));
+    });
+    nav("nbLast", QStringLiteral("Last record"), [this] {
+        Dataset()->WaitForFetch();
+        Dataset()->Last();
+        ShowRecordOf(dsData->rowCount() - 1);
+    });
+    nav("nbInsert", QStringLiteral("Insert record"), [this] {
+        const int row = dgData->currentIndex().isValid() ? dgData->currentIndex().row() : 0;
+        TBrenvoDataset *ds = Dataset();
+        ds->WaitForFetch();
+        RunOnSession(ds, [ds] { ds->Insert(); });
+        dsData->SetInsertRow(std::clamp(row, 0, dsData->rowCount()));
+        ShowRecordOf(dsData->InsertRow());
+    });
+    nav("nbDelete", QStringLiteral("Delete record"), [this] {
+        if (BrowserGridConfig()->PromptForDelete && !Dialogs()->Confirm(QStringLiteral("Delete record?"))) {
+            return;
+        }
+        const int row = dgData->currentIndex().row();
+        TBrenvoDataset *ds = Dataset();
+        RunOnSession(ds, [ds] { ds->Delete(); });
+        dsData->RecordDeleted(row);
+        ShowRecordOf(std::min(row, dsData->rowCount() - 1));
+    });
+    nav("nbEdit", QStringLiteral("Edit record"), [this] {
+        TBrenvoDataset *ds = Dataset();
+        RunOnSession(ds, [ds] { ds->Edit(); });
+    });
+    nav("nbPost", QStringLiteral("Post edit"), [this] {
+        const int row = dgData->currentIndex().row();
+        PostOnSession(Dataset());
+        dsData->RecordDone();
+        ShowRecordOf(row);
+    });
+    nav("nbCancel", QStringLiteral("Cancel edit"), [this] {
+        const int row = dgData->currentIndex().row();
+        Dataset()->Cancel();
+        dsData->RecordDone();
+        ShowRecordOf(std::min(row, dsData->rowCount() - 1));
+    });
+
+    alGridToolbar = new TActionList(this);
+    alGridToolbar->setObjectName(QStringLiteral("alGridToolbar"));
+    auto make = [this](const char *name, const QString &caption, const QString &hint,
+                       void (TfreBrowserGridNavigator::*handler)()) {
+        auto *action = new QAction(caption, this);
+        action->setObjectName(QLatin1String(name));
+        if (!hint.isEmpty()) {
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        connect(action, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception &e) {
+                ShowError(e);
+            }
+            UpdateActions();
+        });
+        alGridToolbar->AddAction(action);
+        return action;
+    };
+    acRefresh = make("acRefresh", QStringLiteral("&Refresh"), QStringLiteral("Refresh the data set"),
+                     &TfreBrowserGridNavigator::acRefreshExecute);
+    acCommit = make("acCommit", QStringLiteral("Commit"), QStringLiteral("Commit database transaction"),
+                    &TfreBrowserGridNavigator::acCommitExecute);
+    acRollback = make("acRollback", QStringLiteral("Rollback"),
+                      QStringLiteral("Rollback database transaction"),
+                      &TfreBrowserGridNavigator::acRollbackExecute);
+    acViewRecord = make("acViewRecord", QStringLiteral("View record"), QStringLiteral("View the record data"),
+                        &TfreBrowserGridNavigator::acViewRecordExecute);
+    acShowRecordCount = make("acShowRecordCount", QStringLiteral("Record count"),
+                             QStringLiteral("Count number of records in dataset"),
+                             &TfreBrowserGridNavigator::acShowRecordCountExecute);
+    acCloseDataset = make("acCloseDataset", QStringLiteral("Close query results"), QString(),
+                          &TfreBrowserGridNavigator::acCloseDatasetExecute);
+    AdvToolBar1->addAction(acRefresh);
+    AdvToolBar1->addSeparator();
+    AdvToolBar1->addAction(acCommit);
+    AdvToolBar1->addAction(acRollback);
+    AdvToolBar1->addSeparator();
+    AdvToolBar1->addAction(acViewRecord);
+    AdvToolBar1->addAction(acShowRecordCount);
+    AdvToolBar1->addAction(acCloseDataset);
+
+    connect(dgData, &QAbstractItemView::doubleClicked, this, [this] {
+        if (acViewRecord->isEnabled()) {
+            acViewRecord->trigger();
+        }
+    });
+    connect(dsData, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { UpdateActions(); });
+    StyleComponents();
+    UpdateActions();
+}
+
+void TfreBrowserGridNavigator::SetDataset(TBrenvoDataset *Value)
+{
+    TfreBrowserGrid::SetDataset(Value);
+    UpdateActions();
+}
+
+void TfreBrowserGridNavigator::UpdateActions()
+{
+    TBrenvoDataset *ds = Dataset();
+    const bool attached = ds != nullptr;
+    const bool open = attached && ds->Active();
+    acRefresh->setEnabled(attached);
+    acCommit->setEnabled(attached);
+    acRollback->setEnabled(attached);
+    acCloseDataset->setEnabled(attached);
+    acShowRecordCount->setEnabled(open);
+    acViewRecord->setEnabled(open && !ds->IsEmpty());
+    const bool browsing = open && ds->State() == dsBrowse;
+    const bool editing = open && !browsing;
+    const bool modifiable = open && ds->CanModify();
+    for (QAction *action : dnrData->actions()) {
+        const QString name = action->objectName();
+        bool enabled = open;
+        if (name == u"nbInsert") {
+            enabled = modifiable && browsing;
+        } else if (name == u"nbDelete" || name == u"nbEdit") {
+            enabled = modifiable && browsing && !ds->IsEmpty();
+        } else if (name == u"nbPost" || name == u"nbCancel") {
+            enabled = editing;
+        }
+        action->setEnabled(enabled);
+    }
+}
+
+void TfreBrowserGridNavigator::ShowRecordOf(int Row)
+{
+    if (Row < 0 || Row >= dsData->rowCount()) {
+        return;
+    }
+    const QModelIndex current = dgData->currentIndex();
+    dgData->setCurrentIndex(dsData->index(Row, current.isValid() ? current.column() : 0));
+}
+
+void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step)
+{
+    if (!Dataset() || !Dataset()->Active()) {
+        return;
+    }
+    try {
+        Step();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    dgData->viewport()->update();
+    UpdateActions();
+}
+
+void TfreBrowserGridNavigator::acRefreshExecute()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds) {
+        return;
+    }
+    // The column layout (order, widths) the user made survives the new open.
+    const QByteArray layout = dgData->horizontalHeader()->saveState();
+    ds->WaitForFetch();
+    if (ds->Active()) {
+        ds->Close();
+    }
+    dsData->Reset();
+    OpenOnWorker(ds);
+    if (!layout.isEmpty() && !dgData->horizontalHeader()->restoreState(layout)) {
+        // A layout that no longer fits the columns leaves the fresh set-up in place.
+    }
+}
+
+void TfreBrowserGridNavigator::acCommitExecute()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds) {
+        return;
+    }
+    if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        PostOnSession(ds);
+        dsData->RecordDone();
+    }
+    TOracleManager *manager = TOracleManager::Instance();
+    const TConnID connID = manager ? manager->FindSession(ds) : NoConnection;
+    if (connID != NoConnection) {
+        manager->CommitTransaction(connID);
+    }
+}
+
+void TfreBrowserGridNavigator::acRollbackExecute()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds) {
+        return;
+    }
+    if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        ds->Cancel();
+        dsData->RecordDone();
+    }
+    TOracleManager *manager = TOracleManager::Instance();
+    const TConnID connID = manager ? manager->FindSession(ds) : NoConnection;
+    if (connID != NoConnection) {
+        manager->RollbackTransaction(connID);
+    }
+    // The grid shows the rows as they are after the rollback.
+    acRefreshExecute();
+}
+
+void TfreBrowserGridNavigator::acShowRecordCountExecute()
+{
+    TBrenvoDataset *ds = Dataset();
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!ds || !manager) {
+        return;
+    }
+    // The text ends on a line of its own, so a trailing line comment cannot swallow the ")".
+    const QString sql = QStringLiteral("select count(*) the_record_count from (") +
+                        ds->SQL().join(u'\n') + QStringLiteral("\n)");
+    std::unique_ptr<TBrenvoDataset> count(
+        manager->OpenQuery(ds->ConnID(), this, sql, nullptr, false));
+    if (count && !count->IsEmpty()) {
+        Dialogs()->MessageDlg(QStringLiteral("Total record count: ") +
+                                  FormatThousands(count->Fields(0).AsLargeInt(), false),
+                              mtInformation, QMessageBox::Ok, false);
+    }
+}
+
+void TfreBrowserGridNavigator::acViewRecordExecute()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds || !ds->Active() || ds->IsEmpty()) {
+        return;
+    }
+    std::unique_ptr<TRecordDialogsSeam> dialogs = TSeam<TRecordDialogsSeam>::Create();
+    dialogs->ViewRecord(this, ds, SelectedField());
+}
+
+void TfreBrowserGridNavigator::acCloseDatasetExecute()
+{
+    if (Dataset()) {
+        CloseDataset();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TfrmBrowserGrid
+
+TfrmBrowserGrid::TfrmBrowserGrid(QWidget *AOwner)
+    : TfrmBasicDialog(AOwner)
+{
+    setObjectName(QStringLiteral("frmBrowserGrid"));
+    setWindowTitle(QStringLiteral("Nested table browser"));
+    setSizeGripEnabled(true);
+    resize(600, 400);
+    auto *layout = new QVBoxLayout(pnlMain);
+    layout->setContentsMargins(0, 0, 0, 0);
+    dseData = new TBrowserGridModel(this);
+    dseData->setObjectName(QStringLiteral("dseData"));
+    dseData->SetReadOnly(true);
+    dgdData = new TBrowserGridView(pnlMain);
+    dgdData->setObjectName(QStringLiteral("dgdData"));
+    dgdData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgdData->setModel(dseData);
+    connect(dseData, &TBrowserGridModel::FetchPossible, dgdData, &TBrowserGridView::CheckFetchMore);
+    layout->addWidget(dgdData);
+    FormCreate();
+}
+
+void TfrmBrowserGrid::SetData(const QString &ColumnName, TBrenvoDataset *ADataSet)
+{
+    setWindowTitle(QStringLiteral("Nested table browser: ") + ColumnName);
+    dseData->SetDataset(ADataSet);
+}

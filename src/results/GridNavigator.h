@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/BasicForms.h"
+#include "results/ResultGrid.h"
+
+class QAction;
+class QToolBar;
+class TActionList;
+
+// The result grid with a record navigator and a toolbar: refresh, commit, rollback, view record,
+// total record count and close.
+class TfreBrowserGridNavigator : public TfreBrowserGrid
+{
+    Q_OBJECT
+public:
+    explicit TfreBrowserGridNavigator(QWidget *AOwner = nullptr);
+
+    void SetDataset(TBrenvoDataset *Value) override;
+    // The action list's update: enables what the attached dataset allows.
+    void UpdateActions();
+
+    QAction *acRefresh = nullptr;
+    QAction *acCommit = nullptr;
+    QAction *acRollback = nullptr;
+    QAction *acViewRecord = nullptr;
+    QAction *acShowRecordCount = nullptr;
+    QAction *acCloseDataset = nullptr;
+
+    void acRefreshExecute();
+    void acCommitExecute();
+    void acRollbackExecute();
+    void acShowRecordCountExecute();
+    void acViewRecordExecute();
+    void acCloseDatasetExecute();
+
+protected:
+    QWidget *pnlNavigator = nullptr;
+    QToolBar *dnrData = nullptr;
+    QToolBar *AdvToolBar1 = nullptr;
+    TActionList *alGridToolbar = nullptr;
+
+private:
+    // The navigator's buttons act on the dataset and then show its state again.
+    void Navigate(const std::function<void()> &Step);
+    void SelectRecord();
+    void ShowRecordOf(int Row);
+};
+
+// A modal window with one read-only grid: the rows of a nested-table column.
+class TfrmBrowserGrid : public TfrmBasicDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmBrowserGrid(QWidget *AOwner = nullptr);
+    void SetData(const QString &ColumnName, TBrenvoDataset *ADataSet);
+    TBrowserGridView *Grid() const { return dgdData; }
+    TBrowserGridModel *Model() const { return dseData; }
+
+private:
+    TBrowserGridView *dgdData = nullptr;
+    TBrowserGridModel *dseData = nullptr;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// A fresh embedded database per test with a table of every kind the grids show, an Oracle
+// manager logged in to it, and a hook that runs code against each modal dialog and closes it.
+
+#include "../oracle/OracleManagerTestUtil.h"
+
+#include "core/DialogManager.h"
+#include "core/FrameConfig.h"
+#include "dac/OraDriver.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class TResultsFixture
+{
+public:
+    TResultsFixture()
+    {
+        FDb = std::make_unique<TManagerTestDatabase>();
+        Manager = std::make_unique<TOracleManager>();
+        Manager->SetWaitWindowDelay(600000);
+        SetQueryFactoryConnectionInfo(Manager.get());
+        ParameterManager = &Registry;
+        ConnID = Login();
+    }
+    ~TResultsFixture()
+    {
+        TDialogManager::SetModalHook({});
+        SetQueryFactoryConnectionInfo(nullptr);
+        Manager.reset();
+        ParameterManager = nullptr;
+    }
+    TConnID Login()
+    {
+        return Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
+    }
+    void Exec(const QString &SQL, TConnID Conn = NoConnection)
+    {
+        Manager->ExecQuery(Conn == NoConnection ? ConnID : Conn, nullptr, SQL);
+    }
+    std::unique_ptr<TBrenvoDataset> Open(const QString &SQL, TConnID Conn = NoConnection)
+    {
+        return std::unique_ptr<TBrenvoDataset>(
+            Manager->OpenQuery(Conn == NoConnection ? ConnID : Conn, nullptr, SQL));
+    }
+    // The first value of a query, as text.
+    QString Value(const QString &SQL, TConnID Conn = NoConnection)
+    {
+        auto ds = Open(SQL, Conn);
+        return ds->IsEmpty() ? QStringLiteral("<no row>") : ds->Fields(0).AsString();
+    }
+    // Every modal dialog runs Handler once it shows; Handler ends it (or it is rejected).
+    static void OnModal(std::function<void(QDialog *)> Handler)
+    {
+        TDialogManager::SetModalHook([Handler](QDialog *dialog) {
+            QTimer::singleShot(0, dialog, [dialog, Handler] {
+                Handler(dialog);
+                if (dialog->isVisible()) {
+                    dialog->reject();
+                }
+            });
+        });
+    }
+
+    std::unique_ptr<TOracleManager> Manager;
+    TTestParameterRegistry Registry;
+    TConnID ConnID = NoConnection;
+
+private:
+    std::unique_ptr<TManagerTestDatabase> FDb;
+};

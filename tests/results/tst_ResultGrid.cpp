@@ -1,0 +1,316 @@
+#include "TestRegistry.h"
+
+#include "ResultsTestUtil.h"
+
+#include "core/ConfigManager.h"
+#include "dac/OraField.h"
+#include "results/FieldEditorDialogs.h"
+#include "results/ResultGrid.h"
+#include "results/ResultGridModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <atomic>
+
+namespace
+{
+
+void FetchEverything(TBrowserGridModel &Model)
+{
+    while (Model.canFetchMore(QModelIndex())) {
+        Model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!Model.Dataset()->FetchPending());
+    }
+}
+
+} // namespace
+
+class tst_ResultGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void rows_come_in_batches_through_the_worker();
+    void no_fetch_while_the_session_runs_something_else();
+    void cells_show_null_lob_raw_and_timestamp_data();
+    void cells_show_null_lob_raw_and_timestamp();
+    void null_text_follows_the_setting();
+    void empty_result_shows_no_text();
+    void grid_paints_and_measures_columns();
+    void wheel_notch_moves_one_row();
+    void ellipsis_opens_the_dialog_of_the_field_kind();
+
+private:
+    std::unique_ptr<TResultsFixture> F;
+};
+
+void tst_ResultGrid::init()
+{
+    if (!TOraDrivers::EmbeddedDriver()) {
+        QSKIP("no embedded driver is registered in the data access layer");
+    }
+    F = std::make_unique<TResultsFixture>();
+    F->Exec(QStringLiteral("create table grid_kinds (id number(10) primary key, name varchar2(30), "
+                           "amount number(10,2), notes clob, pic blob, bits raw(16), "
+                           "ts timestamp(6), d date)"));
+    F->Exec(QStringLiteral(
+        "insert into grid_kinds values (1, 'one', 12.5, 'long text', hextoraw('0A0B0C'), "
+        "hextoraw('007F'), timestamp '2024-01-02 03:04:05.123456', date '2024-05-06')"));
+    F->Exec(QStringLiteral("insert into grid_kinds (id) values (2)"));
+    F->Exec(QStringLiteral("commit"));
+}
+
+void tst_ResultGrid::cleanup()
+{
+    BrowserGridConfig()->ShowNullValues = true;
+    F.reset();
+}
+
+void tst_ResultGrid::rows_come_in_batches_through_the_worker()
+{
+    F->Exec(QStringLiteral("create table many (n number(10), label varchar2(20))"));
+    F->Exec(QStringLiteral("insert into many select level, 'row ' || level from dual connect by level <= 2500"));
+    auto ds = F->Open(QStringLiteral("select n, label from many order by n"));
+    TBrowserGridModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.SetFetchRows(1000);
+    // The tester asks for a batch as soon as the model is reset.
+    model.SetDataset(ds.get());
+    QTRY_VERIFY(!ds->FetchPending());
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("LABEL"));
+    const int first = model.rowCount();
+    QVERIFY(first >= 1);
+    QSignalSpy finished(ds.get(), &TBrenvoDataset::FetchFinished);
+    if (model.canFetchMore(QModelIndex())) {
+        QCOMPARE(model.RowCountState(), rcsPartial);
+        model.fetchMore(QModelIndex());
+        // The call returns before the rows are there; they arrive from the worker.
+        QVERIFY(ds->FetchPending());
+        QCOMPARE(model.rowCount(), first);
+        QVERIFY(!model.canFetchMore(QModelIndex()));
+        QVERIFY(finished.wait(5000));
+        QVERIFY(model.rowCount() > first);
+        QVERIFY(model.rowCount() <= first + 1000);
+    }
+    int guard = 0;
+    while (model.canFetchMore(QModelIndex()) && ++guard < 10) {
+        model.fetchMore(QModelIndex());
+        QTRY_VERIFY(!ds->FetchPending());
+    }
+    QCOMPARE(model.rowCount(), 2500);
+    QCOMPARE(model.RowCountState(), rcsComplete);
+    QVERIFY(!model.canFetchMore(QModelIndex()));
+    QCOMPARE(model.data(model.index(2499, 1)).toString(), QStringLiteral("row 2500"));
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+             int(Qt::AlignRight));
+
+    // Stepping through the dataset also fetches on the worker, in order with the batches.
+    auto again = F->Open(QStringLiteral("select n from many order by n"));
+    qint64 sum = 0;
+    while (!again->Eof()) {
+        sum += again->Fields(0).AsLargeInt();
+        again->Next();
+    }
+    QCOMPARE(sum, qint64(2500) * 2501 / 2);
+}
+
+void tst_ResultGrid::no_fetch_while_the_session_runs_something_else()
+{
+    F->Exec(QStringLiteral("create table many (n number(10))"));
+    F->Exec(QStringLiteral("insert into many select level from dual connect by level <= 50"));
+    F->Exec(QStringLiteral("commit"));
+    auto ds = F->Open(QStringLiteral("select n from many"));
+    TBrowserGridModel model;
+    model.SetFetchRows(10);
+    model.SetDataset(ds.get());
+    QVERIFY(model.canFetchMore(QModelIndex()));
+
+    // The session's worker runs another call until the gate opens.
+    std::atomic<bool> gate{false};
+    struct TGateOpen {
+        std::atomic<bool> &Gate;
+        ~TGateOpen() { Gate = true; }
+    } gateOpen{gate};
+    QObject receiver;
+    auto other = ds->BrenvoSession()->Post(
+        [&gate] {
+            while (!gate.load()) {
+                QThread::msleep(5);
+            }
+        },
+        {}, &receiver);
+    QVERIFY(ds->BrenvoSession()->PendingCalls() > 0);
+    QSignalSpy possible(&model, &TBrowserGridModel::FetchPossible);
+    QVERIFY(!model.canFetchMore(QModelIndex()));
+    const int rows = model.rowCount();
+    model.fetchMore(QModelIndex());
+    QVERIFY(!ds->FetchPending());
+    QCOMPARE(model.rowCount(), rows);
+    gate = true;
+    QTRY_VERIFY(other->Done.load());
+    // Once the session is free the view is told it may ask again.
+    QTRY_VERIFY(possible.count() > 0);
+    QVERIFY(model.canFetchMore(QModelIndex()));
+
+    // The running flag of a statement blocks fetching as well.
+    ds->BrenvoSession()->StartQueryRunning();
+    QVERIFY(!model.canFetchMore(QModelIndex()));
+    ds->BrenvoSession()->EndQueryRunning();
+    QVERIFY(model.canFetchMore(QModelIndex()));
+}
+
+void tst_ResultGrid::cells_show_null_lob_raw_and_timestamp_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("number") << 0 << 0 << QStringLiteral("1");
+    QTest::newRow("string") << 0 << 1 << QStringLiteral("one");
+    QTest::newRow("decimal") << 0 << 2 << QStringLiteral("12.5");
+    QTest::newRow("filled clob") << 0 << 3 << QStringLiteral("(ORACLOB)");
+    QTest::newRow("filled blob") << 0 << 4 << QStringLiteral("(ORABLOB)");
+    QTest::newRow("raw") << 0 << 5 << QStringLiteral("00-7F");
+    QTest::newRow("timestamp") << 0 << 6 << QStringLiteral("2024-01-02 03:04:05.123456");
+    QTest::newRow("date") << 0 << 7 << QStringLiteral("2024-05-06 00:00:00");
+    QTest::newRow("null string") << 1 << 1 << QStringLiteral("(null)");
+    QTest::newRow("null clob") << 1 << 3 << QStringLiteral("(Oraclob)");
+    QTest::newRow("null blob") << 1 << 4 << QStringLiteral("(Orablob)");
+    QTest::newRow("null raw") << 1 << 5 << QStringLiteral("(null)");
+    QTest::newRow("null timestamp") << 1 << 6 << QStringLiteral("(null)");
+}
+
+void tst_ResultGrid::cells_show_null_lob_raw_and_timestamp()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    auto ds = F->Open(QStringLiteral("select * from grid_kinds order by id"));
+    TBrowserGridModel model;
+    model.SetDataset(ds.get());
+    FetchEverything(model);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.CellText(row, column), text);
+    QCOMPARE(RawFieldText(QByteArray::fromHex("0AFF10")), QStringLiteral("0A-FF-10"));
+    QCOMPARE(RawFieldText(QByteArray()), QString());
+}
+
+void tst_ResultGrid::null_text_follows_the_setting()
+{
+    auto ds = F->Open(QStringLiteral("select id, name, notes from grid_kinds where id = 2"));
+    TBrowserGridModel model;
+    model.SetDataset(ds.get());
+    BrowserGridConfig()->ShowNullValues = false;
+    QCOMPARE(model.CellText(0, 1), QString());
+    // The LOB texts do not depend on it.
+    QCOMPARE(model.CellText(0, 2), QStringLiteral("(Oraclob)"));
+    BrowserGridConfig()->ShowNullValues = true;
+    QCOMPARE(model.CellText(0, 1), QStringLiteral("(null)"));
+}
+
+void tst_ResultGrid::empty_result_shows_no_text()
+{
+    auto ds = F->Open(QStringLiteral("select id, name from grid_kinds where id < 0"));
+    TBrowserGridModel model;
+    model.SetDataset(ds.get());
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.RowCountState(), rcsComplete);
+    QCOMPARE(model.CellText(0, 1), QString());
+}
+
+void tst_ResultGrid::grid_paints_and_measures_columns()
+{
+    F->Exec(QStringLiteral("insert into grid_kinds (id, name) values (3, 'a rather long name, column')"));
+    TfreBrowserGrid grid;
+    grid.resize(800, 300);
+    grid.show();
+    auto ds = F->Open(QStringLiteral("select rowid, id, name from grid_kinds order by id"));
+    grid.SetDataset(ds.get());
+    auto *view = grid.findChild<TBrowserGridView *>(QStringLiteral("dgData"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->model()->rowCount(), 3);
+    const int before = view->columnWidth(2);
+    view->grab();
+    grid.FitColumnsToData();
+    // The widest value painted widens the column, never beyond the maximum.
+    QVERIFY(view->columnWidth(2) > before);
+    QVERIFY(view->columnWidth(2) <= grid.ColumnMaxWidth);
+    // The ROWID column has its own colour and is a button column.
+    QCOMPARE(grid.GetCellColor(0, false), ConfigColor(BrowserGridConfig()->ColorRowIdColumn));
+    QVERIFY(view->HasButton(0));
+    QVERIFY(!view->HasButton(2));
+    grid.FreeDataset();
+    (void)ds.release();
+    QCOMPARE(grid.Dataset(), nullptr);
+}
+
+void tst_ResultGrid::wheel_notch_moves_one_row()
+{
+    TfreBrowserGrid grid;
+    grid.resize(600, 300);
+    grid.show();
+    auto ds = F->Open(QStringLiteral("select id, name from grid_kinds order by id"));
+    grid.SetDataset(ds.get());
+    auto *view = grid.findChild<TBrowserGridView *>(QStringLiteral("dgData"));
+    QTRY_COMPARE(view->model()->rowCount(), 2);
+    view->setCurrentIndex(view->model()->index(0, 1));
+    QWheelEvent down(QPointF(10, 10), view->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &down);
+    QCOMPARE(view->currentIndex().row(), 1);
+    // The dataset follows the grid's current row.
+    QCOMPARE(ds->RecNo(), 2);
+    QCOMPARE(ds->Fields(0).AsInteger(), 2);
+}
+
+void tst_ResultGrid::ellipsis_opens_the_dialog_of_the_field_kind()
+{
+    TfreBrowserGrid grid;
+    grid.show();
+    auto ds = F->Open(QStringLiteral("select rowid, t.* from grid_kinds t order by id"));
+    grid.SetDataset(ds.get());
+    auto *view = grid.findChild<TBrowserGridView *>(QStringLiteral("dgData"));
+    QTRY_COMPARE(view->model()->rowCount(), 2);
+    QString opened;
+    TResultsFixture::OnModal([&](QDialog *d) { opened = d->objectName(); });
+    // TIMESTAMP: shown without putting the dataset into edit.
+    view->setCurrentIndex(view->model()->index(0, 7));
+    grid.dgDataEditButtonClick();
+    QCOMPARE(opened, QStringLiteral("frmEditTimeStampField"));
+    QCOMPARE(ds->State(), dsBrowse);
+    // CLOB: the dataset is put into edit first.
+    view->setCurrentIndex(view->model()->index(0, 4));
+    grid.dgDataEditButtonClick();
+    QCOMPARE(opened, QStringLiteral("frmEditMemoField"));
+    QCOMPARE(ds->State(), dsEdit);
+    ds->Cancel();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    grid.dgDataEditButtonClick();
+    QCOMPARE(opened, QStringLiteral("frmEditRowIDField"));
+    opened.clear();
+    view->setCurrentIndex(view->model()->index(0, 2));
+    grid.dgDataEditButtonClick();
+    QCOMPARE(opened, QString());
+
+    // A BLOB of an empty modifiable result appends a record first.
+    auto empty = F->Open(QStringLiteral("select id, pic from grid_kinds where id < 0"));
+    grid.SetDataset(empty.get());
+    QCOMPARE(view->model()->rowCount(), 0);
+    bool blob = false;
+    TResultsFixture::OnModal([&](QDialog *d) { blob = qobject_cast<TfrmEditBlobField *>(d); });
+    grid.SetSelectedColumn(1);
+    grid.dgDataEditButtonClick();
+    QCOMPARE(empty->State(), dsInsert);
+    QVERIFY(blob);
+    empty->Cancel();
+}
+
+BRENVO_TEST(tst_ResultGrid)
+#include "tst_ResultGrid.moc"
