@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
-    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 2;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench_script.db"));
@@ -82,8 +83,8 @@ int main(int argc, char **argv)
     double bestManager = std::numeric_limits<double>::max();
     double bestSession = std::numeric_limits<double>::max();
     qint64 lines = 0;
-    for (int round = 0; round < rounds; ++round) {
-        // Through the executor, as a SQL editor runs a script.
+    // The three ways take turns being first, so the database's state favours none of them.
+    const auto runScript = [&] {
         BenchReset(manager, conn);
         TOracleScriptExecutor executor;
         lines = 0;
@@ -94,25 +95,27 @@ int main(int argc, char **argv)
         bestScript = std::min(bestScript, timer.nsecsElapsed() / 1e9);
         if (!ok) {
             std::fprintf(stderr, "the script failed\n");
-            return 1;
+            std::exit(1);
         }
         manager.CommitTransaction(conn);
         BenchCheck(manager, conn, count);
-
-        // The same statements through the Oracle manager, one ExecQuery each.
+    };
+    const auto runManager = [&] {
         BenchReset(manager, conn);
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         for (const QString &s : plain) {
             manager.ExecQuery(conn, nullptr, s, true);
         }
         bestManager = std::min(bestManager, timer.nsecsElapsed() / 1e9);
         manager.CommitTransaction(conn);
         BenchCheck(manager, conn, count);
-
-        // The same statements straight on the session's worker, one call each.
+    };
+    const auto runSession = [&] {
         BenchReset(manager, conn);
         TBrenvoSession *session = manager.FindSession(conn);
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         for (const QString &s : plain) {
             session->Call([session, &s] {
                 TOraSQL sql;
@@ -124,6 +127,32 @@ int main(int argc, char **argv)
         bestSession = std::min(bestSession, timer.nsecsElapsed() / 1e9);
         manager.CommitTransaction(conn);
         BenchCheck(manager, conn, count);
+    };
+    const std::function<void()> ways[] = {runScript, runManager, runSession};
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            ways[(round + k) % 3]();
+        }
+    }
+
+    // The executor's own work without the database: cutting the script into elements.
+    double bestRead = std::numeric_limits<double>::max();
+    for (int round = 0; round < rounds; ++round) {
+        TOracleScriptExecutor reader;
+        int lineNr = 0;
+        int skipped = 0;
+        QString previous;
+        int elements = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (reader.GetNextElement(script, lineNr, skipped, previous)) {
+            ++elements;
+        }
+        bestRead = std::min(bestRead, timer.nsecsElapsed() / 1e9);
+        if (elements != count) {
+            std::fprintf(stderr, "read %d elements\n", elements);
+            return 1;
+        }
     }
 
     std::printf("statements: %d, best of %d rounds, %lld output lines per script run\n", count,
@@ -134,6 +163,10 @@ int main(int argc, char **argv)
                 count / bestManager);
     std::printf("%-34s %9.3f s %10.0f statements/s\n", "session worker call", bestSession,
                 count / bestSession);
+    std::printf("%-34s %9.3f s %10.0f statements/s\n", "executor reading alone", bestRead,
+                count / bestRead);
+    std::printf("executor reading share: %.1f%% of the executor's time\n",
+                100.0 * bestRead / bestScript);
     std::printf("executor overhead over ExecQuery: %.1f%% of the executor's time (goal < 20%%)\n",
                 100.0 * (bestScript - bestManager) / bestScript);
     std::printf("executor overhead over the session call: %.1f%% of the executor's time\n",
