@@ -90,8 +90,8 @@ int main(int argc, char **argv)
         lines = 0;
         QElapsedTimer timer;
         timer.start();
-        const bool ok = executor.Execute(
-            conn, script, [&lines](const QString &, TScriptOutputType) { ++lines; });
+        const bool ok = executor.Execute(conn, script,
+                                         [&lines](const QString &, TScriptOutputType) { ++lines; });
         bestScript = std::min(bestScript, timer.nsecsElapsed() / 1e9);
         if (!ok) {
             std::fprintf(stderr, "the script failed\n");

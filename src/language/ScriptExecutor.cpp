@@ -36,11 +36,16 @@ bool ScxIsNameChar(QChar c)
 QChar ScxQuoteClose(QChar Open)
 {
     switch (Open.unicode()) {
-    case '[': return u']';
-    case '{': return u'}';
-    case '(': return u')';
-    case '<': return u'>';
-    default: return Open;
+    case '[':
+        return u']';
+    case '{':
+        return u'}';
+    case '(':
+        return u')';
+    case '<':
+        return u'>';
+    default:
+        return Open;
     }
 }
 
@@ -73,12 +78,18 @@ bool ScxSpoolKind(TScriptOutputType Kind)
         config = ConfigManager->StandardEditor()->SQLEditor.get();
     }
     switch (Kind) {
-    case sotSQL: return config ? config->ScriptOutputSQL : false;
-    case sotNonSQL: return config ? config->ScriptOutputNonSQL : true;
-    case sotData: return config ? config->ScriptOutputData : true;
-    case sotFeedback: return config ? config->ScriptOutputFeedback : true;
-    case sotError: return config ? config->ScriptOutputError : true;
-    case sotDBMSOutput: return config ? config->ScriptOutputDBMSOutput : true;
+    case sotSQL:
+        return config ? config->ScriptOutputSQL : false;
+    case sotNonSQL:
+        return config ? config->ScriptOutputNonSQL : true;
+    case sotData:
+        return config ? config->ScriptOutputData : true;
+    case sotFeedback:
+        return config ? config->ScriptOutputFeedback : true;
+    case sotError:
+        return config ? config->ScriptOutputError : true;
+    case sotDBMSOutput:
+        return config ? config->ScriptOutputDBMSOutput : true;
     }
     return true;
 }
@@ -148,8 +159,7 @@ struct TOracleScriptExecutor::TWordState {
     bool InBlockComment = false;
 };
 
-TOracleScriptExecutor::TOracleScriptExecutor()
-    : FCancelAction(std::make_unique<QAction>())
+TOracleScriptExecutor::TOracleScriptExecutor() : FCancelAction(std::make_unique<QAction>())
 {
     FCancelAction->setEnabled(false);
     FScriptSettings << QStringLiteral("DEFINE=&") << QStringLiteral("SERVEROUTPUT=OFF")
@@ -320,8 +330,8 @@ void TOracleScriptExecutor::ProcessDBMSOutput(TConnID ConnID, bool &bDBMSOutput,
     if (!manager) {
         return;
     }
-    const bool on = GetParameterWord(QStringLiteral("SERVEROUTPUT")).compare(
-                        QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    const bool on = GetParameterWord(QStringLiteral("SERVEROUTPUT"))
+                        .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
     if (!bDBMSOutput) {
         if (on) {
             manager->EnableDBMSOutput(ConnID);
@@ -356,8 +366,8 @@ bool TOracleScriptExecutor::GetDefineValue(const QString &Name, QString &Value)
 QString TOracleScriptExecutor::SubstituteVariables(const QString &Line, int LineNr,
                                                    const QString &FileName)
 {
-    if (GetParameterWord(QStringLiteral("SCAN")).compare(QLatin1String("ON"),
-                                                         Qt::CaseInsensitive) != 0) {
+    if (GetParameterWord(QStringLiteral("SCAN"))
+            .compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0) {
         return Line;
     }
     QString prefix = GetParameterWord(QStringLiteral("DEFINE"));
@@ -408,8 +418,9 @@ QString TOracleScriptExecutor::SubstituteVariables(const QString &Line, int Line
         }
         if (!found) {
             if (!FDefineValueProc) {
-                WriteError(FileName, LineNr,
-                           QStringLiteral("Substitution variable \"%1\" is not defined.").arg(name));
+                WriteError(
+                    FileName, LineNr,
+                    QStringLiteral("Substitution variable \"%1\" is not defined.").arg(name));
                 ++FErrorCount;
                 FContinue = false;
                 break;
@@ -732,12 +743,11 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
         } catch (...) {
             HandleElementError(ConnID, *element, AFileName, std::current_exception());
         }
-        if (echo == sotSQL &&
-            GetParameterWord(QStringLiteral("TIMING")).compare(QLatin1String("ON"),
-                                                               Qt::CaseInsensitive) == 0) {
-            DoOutput(QStringLiteral("Elapsed: ") +
-                         QTime(0, 0).addMSecs(int(timer.elapsed())).toString(
-                             QStringLiteral("hh:mm:ss.zzz")),
+        if (echo == sotSQL && GetParameterWord(QStringLiteral("TIMING"))
+                                      .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+            DoOutput(QStringLiteral("Elapsed: ") + QTime(0, 0)
+                                                       .addMSecs(int(timer.elapsed()))
+                                                       .toString(QStringLiteral("hh:mm:ss.zzz")),
                      sotFeedback);
         }
         if (element->UsesDatabase()) {

@@ -18,12 +18,12 @@ class TOracleScriptExecutor;
 
 // The kind of a line a script run writes.
 enum TScriptOutputType {
-    sotSQL,        // echo of a SQL element before it runs
-    sotNonSQL,     // echo of a DDL element, and the connect line of CONNECT
-    sotData,       // result lines of a query
-    sotFeedback,   // "Commit complete.", timing, prompts, comment lines, SHOW ERRORS listings
-    sotError,      // the lines of a reported error
-    sotDBMSOutput  // one line of server output
+    sotSQL,       // echo of a SQL element before it runs
+    sotNonSQL,    // echo of a DDL element, and the connect line of CONNECT
+    sotData,      // result lines of a query
+    sotFeedback,  // "Commit complete.", timing, prompts, comment lines, SHOW ERRORS listings
+    sotError,     // the lines of a reported error
+    sotDBMSOutput // one line of server output
 };
 
 // What a failing element does to the run.
@@ -45,8 +45,7 @@ class EScriptError : public std::runtime_error
 {
 public:
     explicit EScriptError(const QString &AMessage)
-        : std::runtime_error(AMessage.toStdString())
-        , FMessage(AMessage)
+        : std::runtime_error(AMessage.toStdString()), FMessage(AMessage)
     {
     }
     QString Message() const { return FMessage; }
@@ -207,8 +206,7 @@ public:
     // Reads the next element, or null at the end of the script or when the run stopped.
     // PreviousLine is the rest of the line left by the previous element (already substituted).
     std::unique_ptr<TOracleScriptElement> GetNextElement(const QStringList &Script, int &iLineNr,
-                                                         int &SkippedLines,
-                                                         QString &PreviousLine);
+                                                         int &SkippedLines, QString &PreviousLine);
 
     QStringList &Defines() { return FDefines; }
     int Level() const { return FLevel; }

@@ -346,7 +346,8 @@ void TElementShow::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QSt
     OutProc(QStringLiteral("Errors for %1 %2:").arg(type, name), sotFeedback);
     OutProc(QString(), sotFeedback);
     OutProc(QStringLiteral("LINE/COL ERROR"), sotFeedback);
-    OutProc(QStringLiteral("-------- -----------------------------------------------------------------"),
+    OutProc(QStringLiteral(
+                "-------- -----------------------------------------------------------------"),
             sotFeedback);
     while (!ds->Eof()) {
         const QString pos = ds->FieldByName(QStringLiteral("LINE")).AsString() + u'/' +
@@ -413,8 +414,7 @@ bool TElementUnDefine::AddWord(const QString &Word, QString &Rest)
     return true;
 }
 
-void TElementUnDefine::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
-                               QStringList &Defs)
+void TElementUnDefine::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(ConnID);
     Q_UNUSED(OutProc);
@@ -450,8 +450,7 @@ bool TElementVariable::AddWord(const QString &Word, QString &Rest)
     return true;
 }
 
-void TElementVariable::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
-                               QStringList &Defs)
+void TElementVariable::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(ConnID);
     Q_UNUSED(OutProc);
@@ -486,8 +485,7 @@ bool TElementWhenever::AddWord(const QString &Word, QString &Rest)
     return true;
 }
 
-void TElementWhenever::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
-                               QStringList &Defs)
+void TElementWhenever::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(ConnID);
     Q_UNUSED(OutProc);

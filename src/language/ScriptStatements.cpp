@@ -154,8 +154,8 @@ void TElementSelect::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, Q
     for (int i = 0; i < ds->FieldCount(); ++i) {
         widths << SstDisplayWidth(ds->Fields(i));
     }
-    if (executor.GetParameterWord(QStringLiteral("HEADING")).compare(QLatin1String("OFF"),
-                                                                     Qt::CaseInsensitive) != 0) {
+    if (executor.GetParameterWord(QStringLiteral("HEADING"))
+            .compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0) {
         QString heading;
         QString underline;
         for (int i = 0; i < ds->FieldCount(); ++i) {
@@ -177,8 +177,8 @@ void TElementSelect::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, Q
         ds->Next();
     }
     OutProc(QString(), sotData);
-    if (executor.GetParameterWord(QStringLiteral("FEEDBACK")).compare(QLatin1String("OFF"),
-                                                                      Qt::CaseInsensitive) != 0) {
+    if (executor.GetParameterWord(QStringLiteral("FEEDBACK"))
+            .compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0) {
         OutProc(QString::number(rows) + QStringLiteral(" rows selected."), sotFeedback);
         OutProc(QString(), sotFeedback);
     }
@@ -305,8 +305,7 @@ bool TElementRollback::AddWord(const QString &Word, QString &Rest)
     return false;
 }
 
-void TElementRollback::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
-                               QStringList &Defs)
+void TElementRollback::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(Defs);
     SstManager().RollbackTransaction(ConnID);
@@ -394,8 +393,8 @@ void TElementConnect::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, 
 
 bool TElementDDL::IsStart(const QString &Word)
 {
-    return IsOneOf(Word, {"ALTER", "CREATE", "DROP", "ANALYZE", "GRANT", "RENAME", "REVOKE",
-                          "TRUNCATE"});
+    return IsOneOf(Word,
+                   {"ALTER", "CREATE", "DROP", "ANALYZE", "GRANT", "RENAME", "REVOKE", "TRUNCATE"});
 }
 
 void TElementDDL::AddText(const QString &Text)
@@ -474,9 +473,9 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
                 FObjectType += Word.toUpper() + u' ';
             } else if (FNameState == 0 && FObjectType.isEmpty()) {
                 // Modifiers before the object kind are not the kind.
-                if (!IsOneOf(Word, {"OR", "REPLACE", "FORCE", "NO", "EDITIONABLE",
-                                    "NONEDITIONABLE", "EDITIONING", "UNIQUE", "BITMAP", "GLOBAL",
-                                    "PRIVATE", "TEMPORARY", "PUBLIC"})) {
+                if (!IsOneOf(Word, {"OR", "REPLACE", "FORCE", "NO", "EDITIONABLE", "NONEDITIONABLE",
+                                    "EDITIONING", "UNIQUE", "BITMAP", "GLOBAL", "PRIVATE",
+                                    "TEMPORARY", "PUBLIC"})) {
                     FObjectType = Word.toUpper() + u' ';
                 }
             } else if (!FObjectType.isEmpty()) {
@@ -564,8 +563,7 @@ void TElementDDL::CompileCheck(TConnID ConnID, const TScriptOutputProc &OutProc,
         if (ds->Eof()) {
             if (!Altered) {
                 Executor().SetLastObject(name, type, owner);
-                OutProc(CapitalizeFirst(type) + u' ' + name +
-                            QStringLiteral(" not created."),
+                OutProc(CapitalizeFirst(type) + u' ' + name + QStringLiteral(" not created."),
                         sotFeedback);
             }
         } else if (!hasErrors &&
@@ -603,8 +601,7 @@ void TElementDDL::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStr
     }
     const QString type = FObjectType.trimmed();
     try {
-        manager.ExecQuery(ConnID, nullptr, SstSQLText(statement), false,
-                          Executor().CancelAction());
+        manager.ExecQuery(ConnID, nullptr, SstSQLText(statement), false, Executor().CancelAction());
     } catch (const EBrenvoOracleError &e) {
         if (e.ErrorCode() != 24344) {
             throw;
@@ -613,16 +610,15 @@ void TElementDDL::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStr
     }
     const QString head = statement.left(9).toUpper();
     const QString typeText = FObjectType;
-    const QStringList compiled{QStringLiteral("FUNCTION"),  QStringLiteral("PACKAGE"),
+    const QStringList compiled{QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),
                                QStringLiteral("PACKAGE BODY"), QStringLiteral("PROCEDURE"),
-                               QStringLiteral("TYPE"),      QStringLiteral("TYPE BODY"),
-                               QStringLiteral("TRIGGER"),   QStringLiteral("VIEW")};
+                               QStringLiteral("TYPE"),         QStringLiteral("TYPE BODY"),
+                               QStringLiteral("TRIGGER"),      QStringLiteral("VIEW")};
     if (head.startsWith(QLatin1String("ALTER "))) {
         OutProc(CapitalizeFirst(typeText + QStringLiteral("altered.")), sotFeedback);
         // ALTER ... COMPILE reports errors the way CREATE does, so SHOW ERRORS lists them.
-        const QStringList words =
-            statement.toUpper().split(QRegularExpression(QStringLiteral("[\\s;]+")),
-                                      Qt::SkipEmptyParts);
+        const QStringList words = statement.toUpper().split(
+            QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts);
         const int at = int(words.indexOf(QStringLiteral("COMPILE")));
         if (at > 0 && compiled.contains(type)) {
             QString part = words.value(at + 1);
@@ -723,8 +719,9 @@ void TElementExecute::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, 
     if (!text.endsWith(u';')) {
         text += u';';
     }
-    SstManager().ExecQuery(ConnID, nullptr, QStringLiteral("begin ") + text + QStringLiteral(" end;"),
-                           true, Executor().CancelAction());
+    SstManager().ExecQuery(ConnID, nullptr,
+                           QStringLiteral("begin ") + text + QStringLiteral(" end;"), true,
+                           Executor().CancelAction());
     OutProc(QStringLiteral("PL/SQL procedure successfully completed."), sotFeedback);
 }
 

@@ -49,7 +49,8 @@ public:
         FManager = std::make_unique<TOracleManager>();
         FManager->SetWaitWindowDelay(600000);
         SetQueryFactoryConnectionInfo(FManager.get());
-        TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TScriptTestDialogs>(); });
+        TSeam<TDialogManagerSeam>::SetFactory(
+            [] { return std::make_unique<TScriptTestDialogs>(); });
         FreeDialogManager();
         TScriptTestDialogs::Asked = 0;
         TScriptTestDialogs::Answer = QMessageBox::Ok;

@@ -62,7 +62,8 @@ void tst_ScriptExecutor::install_script_runs_across_files()
     const QStringList feedback = S->NonEmpty(sotFeedback);
     QVERIFY2(feedback.contains(QStringLiteral("Installing INV into the current schema")),
              qPrintable(S->AllText()));
-    QVERIFY(feedback.contains(QStringLiteral("DOC> /* Every part is called relative to this file,")));
+    QVERIFY(
+        feedback.contains(QStringLiteral("DOC> /* Every part is called relative to this file,")));
     QVERIFY(feedback.contains(QStringLiteral("DOC> -- Tables of the inventory: it's safe to run "
                                              "twice? No, it isn't.")));
     QVERIFY(feedback.contains(QStringLiteral("Table created.")));
@@ -194,20 +195,30 @@ void tst_ScriptExecutor::substitution_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("inside a literal") << "define x = 'abc'\nprompt '&x'" << "'abc'";
-    QTest::newRow("period ends the name") << "define x = 'abc'\nprompt &x.y" << "abcy";
-    QTest::newRow("double prefix") << "define x = 'abc'\nprompt &&x" << "abc";
-    QTest::newRow("names ignore case") << "define Xy = 'abc'\nprompt &xY" << "abc";
-    QTest::newRow("lone ampersand stays") << "prompt Tom & Jerry &" << "Tom & Jerry &";
-    QTest::newRow("first definition wins")
-        << "define x = 'a'\ndefine x = 'b'\nprompt &x" << "a";
+    QTest::newRow("inside a literal") << "define x = 'abc'\nprompt '&x'"
+                                      << "'abc'";
+    QTest::newRow("period ends the name") << "define x = 'abc'\nprompt &x.y"
+                                          << "abcy";
+    QTest::newRow("double prefix") << "define x = 'abc'\nprompt &&x"
+                                   << "abc";
+    QTest::newRow("names ignore case") << "define Xy = 'abc'\nprompt &xY"
+                                       << "abc";
+    QTest::newRow("lone ampersand stays") << "prompt Tom & Jerry &"
+                                          << "Tom & Jerry &";
+    QTest::newRow("first definition wins") << "define x = 'a'\ndefine x = 'b'\nprompt &x"
+                                           << "a";
     QTest::newRow("undefine uncovers the next")
-        << "define x = 'a'\ndefine x = 'b'\nundefine x\nprompt &x" << "b";
-    QTest::newRow("other prefix") << "define x = 'abc'\nset define ~\nprompt ~x &x" << "abc &x";
-    QTest::newRow("scan off") << "set scan off\nprompt &x" << "&x";
-    QTest::newRow("define off") << "set define off\nprompt &x" << "&x";
+        << "define x = 'a'\ndefine x = 'b'\nundefine x\nprompt &x"
+        << "b";
+    QTest::newRow("other prefix") << "define x = 'abc'\nset define ~\nprompt ~x &x"
+                                  << "abc &x";
+    QTest::newRow("scan off") << "set scan off\nprompt &x"
+                              << "&x";
+    QTest::newRow("define off") << "set define off\nprompt &x"
+                                << "&x";
     QTest::newRow("trailing semicolons on commands")
-        << "define x = 'abc';\nundefine x;\ndefine x = 'def';\nprompt &x" << "def";
+        << "define x = 'abc';\nundefine x;\ndefine x = 'def';\nprompt &x"
+        << "def";
 }
 
 void tst_ScriptExecutor::substitution()
@@ -326,8 +337,7 @@ void tst_ScriptExecutor::nested_script_keeps_defines_and_spool()
                  "define who = 'parent'\nspool parent.lst\n@@child\nprompt back &from_child\n");
     const QString parent = QDir(S->Folder()).filePath(QStringLiteral("sub/parent.sql"));
     QVERIFY2(S->RunFile(parent), qPrintable(S->AllText()));
-    QCOMPARE(S->NonEmpty(sotFeedback),
-             (QStringList{"child sees parent", "back yes"}));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"child sees parent", "back yes"}));
     // SPOOL names resolve against the caller's folder, not the script's.
     QFile spool(QDir(S->Folder()).filePath(QStringLiteral("parent.lst")));
     QVERIFY(spool.open(QIODevice::ReadOnly));
@@ -410,13 +420,13 @@ void tst_ScriptExecutor::cancel_stops_a_long_run()
         script << QStringLiteral("prompt line %1").arg(i);
     }
     S->Output.clear();
-    bool ok = S->Executor.Execute(S->ConnID, script,
-                                  [this](const QString &Line, TScriptOutputType Type) {
-                                      S->Output.append({Type, Line});
-                                      if (Line == QLatin1String("line 3")) {
-                                          S->Executor.Cancel();
-                                      }
-                                  });
+    bool ok =
+        S->Executor.Execute(S->ConnID, script, [this](const QString &Line, TScriptOutputType Type) {
+            S->Output.append({Type, Line});
+            if (Line == QLatin1String("line 3")) {
+                S->Executor.Cancel();
+            }
+        });
     QVERIFY(!ok);
     QCOMPARE(S->NonEmpty(sotFeedback).size(), 3);
 

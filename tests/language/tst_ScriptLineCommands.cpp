@@ -48,11 +48,18 @@ void tst_ScriptLineCommands::set_takes_the_rest_of_its_line_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
 
-    QTest::newRow("number") << "SET LINESIZE 200" << "LINESIZE" << "200";
-    QTest::newRow("several words") << "SET SERVEROUTPUT ON SIZE UNLIMITED" << "SERVEROUTPUT"
+    QTest::newRow("number") << "SET LINESIZE 200"
+                            << "LINESIZE"
+                            << "200";
+    QTest::newRow("several words") << "SET SERVEROUTPUT ON SIZE UNLIMITED"
+                                   << "SERVEROUTPUT"
                                    << "ON SIZE UNLIMITED";
-    QTest::newRow("trailing semicolon") << "set timing on;" << "TIMING" << "ON";
-    QTest::newRow("lower case") << "set pagesize 0" << "PAGESIZE" << "0";
+    QTest::newRow("trailing semicolon") << "set timing on;"
+                                        << "TIMING"
+                                        << "ON";
+    QTest::newRow("lower case") << "set pagesize 0"
+                                << "PAGESIZE"
+                                << "0";
 }
 
 void tst_ScriptLineCommands::set_takes_the_rest_of_its_line()
@@ -84,15 +91,20 @@ void tst_ScriptLineCommands::syntax_errors_reach_the_caller_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("unquoted define value")
-        << "define x = abc" << "String value expected between ' and '!";
-    QTest::newRow("define name") << "define 1x = 'a'" << "Invalid identifier for DEFINE: 1";
-    QTest::newRow("define operator") << "define x 'a'" << "'=' expected!";
-    QTest::newRow("define extra word") << "define x = 'a' b" << "Invalid DEFINE statement";
-    QTest::newRow("undefine two names") << "undefine x y" << "Invalid syntax in UNDEFINE statement";
-    QTest::newRow("variable with a type")
-        << "variable x number" << "Invalid syntax in VARIABLE statement";
-    QTest::newRow("set without a name") << "set 1" << "Error in syntax of SET command.";
+    QTest::newRow("unquoted define value") << "define x = abc"
+                                           << "String value expected between ' and '!";
+    QTest::newRow("define name") << "define 1x = 'a'"
+                                 << "Invalid identifier for DEFINE: 1";
+    QTest::newRow("define operator") << "define x 'a'"
+                                     << "'=' expected!";
+    QTest::newRow("define extra word") << "define x = 'a' b"
+                                       << "Invalid DEFINE statement";
+    QTest::newRow("undefine two names") << "undefine x y"
+                                        << "Invalid syntax in UNDEFINE statement";
+    QTest::newRow("variable with a type") << "variable x number"
+                                          << "Invalid syntax in VARIABLE statement";
+    QTest::newRow("set without a name") << "set 1"
+                                        << "Error in syntax of SET command.";
     QTest::newRow("whenever oserror")
         << "whenever oserror exit"
         << "Unknown or unsupported syntax in script on line 1: \"exit\"";
@@ -116,9 +128,8 @@ void tst_ScriptLineCommands::show_spool_and_errors()
 {
     QVERIFY(!S->Run(QStringLiteral("sho spool\nspool out.lst\nshow spool\nspool off\nshow spo\n"
                                    "show err\nSHOW ERRORS;\nshow nonsense\nprompt goes on")));
-    QCOMPARE(S->NonEmpty(sotFeedback),
-             (QStringList{"spool OFF", "spool ON", "spool OFF", "No errors.", "No errors.",
-                          "goes on"}));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"spool OFF", "spool ON", "spool OFF",
+                                                    "No errors.", "No errors.", "goes on"}));
     QCOMPARE(S->Lines(sotError),
              (QStringList{"Error in script on line 8", "  unknown SHOW option \"nonsense\""}));
 }
@@ -137,8 +148,8 @@ void tst_ScriptLineCommands::spool_names_and_failures()
     QCOMPARE(f2.readAll(), QByteArray("two\r\n"));
 
     // A spool file that cannot be made is an error of the SPOOL line.
-    QVERIFY(!S->Run(QStringLiteral("spool %1/no/such/folder/x.lst\nprompt after")
-                        .arg(S->Folder())));
+    QVERIFY(
+        !S->Run(QStringLiteral("spool %1/no/such/folder/x.lst\nprompt after").arg(S->Folder())));
     QCOMPARE(S->Lines(sotError).value(1), QStringLiteral("  Cannot create spool file."));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
     QVERIFY(!S->Executor.IsSpooling());
@@ -164,18 +175,18 @@ void tst_ScriptLineCommands::pause_asks_and_cancel_stops()
 
     TScriptTestDialogs::Answer = QMessageBox::Cancel;
     QVERIFY(!S->Run(QStringLiteral("prompt before\npause\nprompt on")));
-    QCOMPARE(S->Lines(sotError), (QStringList{"Error in script on line 2",
-                                              "  Script execution aborted by user!"}));
+    QCOMPARE(S->Lines(sotError),
+             (QStringList{"Error in script on line 2", "  Script execution aborted by user!"}));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("before")});
 }
 
 void tst_ScriptLineCommands::variable_is_not_implemented()
 {
     QVERIFY(!S->Run(QStringLiteral("variable x\nvariable y;\nprompt on")));
-    QCOMPARE(S->Lines(sotError),
-             (QStringList{"Error in script on line 1", "  VARIABLE statement has not been implemented",
-                          "Error in script on line 2",
-                          "  VARIABLE statement has not been implemented"}));
+    QCOMPARE(S->Lines(sotError), (QStringList{"Error in script on line 1",
+                                              "  VARIABLE statement has not been implemented",
+                                              "Error in script on line 2",
+                                              "  VARIABLE statement has not been implemented"}));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("on")});
 }
 

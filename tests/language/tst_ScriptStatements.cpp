@@ -49,8 +49,8 @@ void tst_ScriptStatements::query_lists_rows_in_columns()
     QVERIFY2(S->Run(QStringLiteral("select description, name from t_list order by name;")),
              qPrintable(S->AllText()));
     // The heading is cut to the column's width, values padded to it.
-    QCOMPARE(S->Lines(sotData), (QStringList{"", "DESC NAME   ", "---- ------ ", "abcd x      ",
-                                             "     yz     ", ""}));
+    QCOMPARE(S->Lines(sotData),
+             (QStringList{"", "DESC NAME   ", "---- ------ ", "abcd x      ", "     yz     ", ""}));
     QCOMPARE(S->Lines(sotFeedback), (QStringList{"2 rows selected.", ""}));
 
     QVERIFY(S->Run(QStringLiteral("select name from t_list where 1 = 0;")));
@@ -88,14 +88,13 @@ void tst_ScriptStatements::ddl_feedback_data()
            "comment on table t_fb is 'it''s; here';\ngrant select on t_fb to public;\n"
            "revoke select on t_fb from public;\ntruncate table t_fb;\ndrop table t_fb;"
         << QStringList{"Table created.", "Table altered.", "Comment created.", "Granted.",
-                       "Revoked.", "Truncated.", "Table dropped."};
+                       "Revoked.",       "Truncated.",     "Table dropped."};
     QTest::newRow("modifiers are not the object kind")
         << "create global temporary table t_tmp (a number);\ncreate unique index i_tmp on t_tmp "
            "(a);\ncreate or replace force view v_tmp as select a from t_tmp;\ndrop view v_tmp;"
         << QStringList{"Table created.", "Index created.", "View created.", "View dropped."};
-    QTest::newRow("slash line ends DDL")
-        << "create table t_sl (a number)\n/\ndrop table t_sl\n/"
-        << QStringList{"Table created.", "Table dropped."};
+    QTest::newRow("slash line ends DDL") << "create table t_sl (a number)\n/\ndrop table t_sl\n/"
+                                         << QStringList{"Table created.", "Table dropped."};
 }
 
 void tst_ScriptStatements::ddl_feedback()
@@ -168,8 +167,8 @@ void tst_ScriptStatements::execute_wraps_the_call_in_a_block()
     QVERIFY(S->Run(QStringLiteral("EXEC dbms_output.put_line('x')\nexecute "
                                   "dbms_output.put_line('y');")));
     QCOMPARE(S->Lines(sotDBMSOutput), (QStringList{"x", "y"}));
-    QCOMPARE(S->Lines(sotFeedback).count(QStringLiteral("PL/SQL procedure successfully completed.")),
-             2);
+    QCOMPARE(
+        S->Lines(sotFeedback).count(QStringLiteral("PL/SQL procedure successfully completed.")), 2);
 
     QVERIFY(!S->Run(QStringLiteral("exec")));
     QCOMPARE(S->Lines(sotError).value(1),
