@@ -1,0 +1,829 @@
+#include "language/ScriptExecutor.h"
+
+#include "core/ConfigManager.h"
+#include "core/TextUtils.h"
+#include "language/ScriptLineCommands.h"
+#include "language/ScriptStatements.h"
+#include "oracle/OracleManager.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTime>
+
+namespace
+{
+
+bool ScxIsBlankLine(const QString &Line)
+{
+    for (QChar c : Line) {
+        if (c.unicode() > ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScxIsNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$';
+}
+
+// The closing delimiter of a q-quoted literal opened with Open.
+QChar ScxQuoteClose(QChar Open)
+{
+    switch (Open.unicode()) {
+    case '[':
+        return u']';
+    case '{':
+        return u'}';
+    case '(':
+        return u')';
+    case '<':
+        return u'>';
+    default:
+        return Open;
+    }
+}
+
+// Index just past the end of a literal whose body starts at From, or -1 when the line ends first.
+// Close is the q-quote delimiter, or null for an ordinary literal (where '' stays inside).
+int ScxLiteralEnd(const QString &Line, int From, QChar Close)
+{
+    const int n = int(Line.size());
+    for (int i = From; i < n; ++i) {
+        if (Close.isNull()) {
+            if (Line[i] == u'\'') {
+                if (i + 1 < n && Line[i + 1] == u'\'') {
+                    ++i;
+                    continue;
+                }
+                return i + 1;
+            }
+        } else if (Line[i] == Close && i + 1 < n && Line[i + 1] == u'\'') {
+            return i + 2;
+        }
+    }
+    return -1;
+}
+
+// Default of a script-output setting when there is no configuration store.
+bool ScxSpoolKind(TScriptOutputType Kind)
+{
+    const TSQLEditorConfig *config = nullptr;
+    if (ConfigManager && ConfigManager->StandardEditor()) {
+        config = ConfigManager->StandardEditor()->SQLEditor.get();
+    }
+    switch (Kind) {
+    case sotSQL:
+        return config ? config->ScriptOutputSQL : false;
+    case sotNonSQL:
+        return config ? config->ScriptOutputNonSQL : true;
+    case sotData:
+        return config ? config->ScriptOutputData : true;
+    case sotFeedback:
+        return config ? config->ScriptOutputFeedback : true;
+    case sotError:
+        return config ? config->ScriptOutputError : true;
+    case sotDBMSOutput:
+        return config ? config->ScriptOutputDBMSOutput : true;
+    }
+    return true;
+}
+
+QString ScxErrorText(const std::exception_ptr &Error, int &Code, bool &IsOracle, bool &IsAbort)
+{
+    Code = 0;
+    IsOracle = false;
+    IsAbort = false;
+    try {
+        std::rethrow_exception(Error);
+    } catch (const EBrenvoOracleError &e) {
+        IsOracle = true;
+        Code = e.ErrorCode();
+        return e.Message();
+    } catch (const EScriptAbort &e) {
+        IsAbort = true;
+        return e.Message();
+    } catch (const EScriptError &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+bool TOracleScriptElement::AddWord(const QString &Word, QString &Rest)
+{
+    Q_UNUSED(Word);
+    Q_UNUSED(Rest);
+    return false;
+}
+
+void TOracleScriptElement::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
+                                   QStringList &Defs)
+{
+    Q_UNUSED(ConnID);
+    Q_UNUSED(OutProc);
+    Q_UNUSED(Defs);
+}
+
+const std::vector<TOracleScriptElementClass> &StandardScriptElements()
+{
+    static const std::vector<TOracleScriptElementClass> list{
+        TElementSelect::Class(),   TElementCallScript::Class(), TElementComment::Class(),
+        TElementCommit::Class(),   TElementConnect::Class(),    TElementDDL::Class(),
+        TElementDefine::Class(),   TElementDML::Class(),        TElementDoc::Class(),
+        TElementExecute::Class(),  TElementPause::Class(),      TElementPLSQL::Class(),
+        TElementPrompt::Class(),   TElementRem::Class(),        TElementRollback::Class(),
+        TElementSet::Class(),      TElementShow::Class(),       TElementSpool::Class(),
+        TElementUnDefine::Class(), TElementVariable::Class(),   TElementWhenever::Class()};
+    return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Executor
+
+struct TOracleScriptExecutor::TWordState {
+    bool InLiteral = false;
+    QChar QuoteClose; // null for an ordinary literal
+    bool InBlockComment = false;
+};
+
+TOracleScriptExecutor::TOracleScriptExecutor() : FCancelAction(std::make_unique<QAction>())
+{
+    FCancelAction->setEnabled(false);
+    FScriptSettings << QStringLiteral("DEFINE=&") << QStringLiteral("SERVEROUTPUT=OFF")
+                    << QStringLiteral("TIMING=OFF") << QStringLiteral("SCAN=ON");
+    for (TOracleScriptElementClass c : StandardScriptElements()) {
+        RegisterElement(c);
+    }
+}
+
+TOracleScriptExecutor::~TOracleScriptExecutor() = default;
+
+void TOracleScriptExecutor::RegisterElement(TOracleScriptElementClass AType)
+{
+    FElementTypes.push_back(AType);
+}
+
+TOracleScriptElementClass TOracleScriptExecutor::FindElementClass(const QString &Word) const
+{
+    for (TOracleScriptElementClass c : FElementTypes) {
+        if (c->IsStart(Word)) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void TOracleScriptExecutor::SetParameter(const QString &Name, const QString &Value)
+{
+    const QString name = Name.toUpper();
+    const QString value = Value.toUpper();
+    for (int i = 0; i < FScriptSettings.size(); ++i) {
+        const QString &line = FScriptSettings[i];
+        const int eq = int(line.indexOf(u'='));
+        if (line.left(eq).compare(name, Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty()) {
+                FScriptSettings.removeAt(i);
+            } else {
+                FScriptSettings[i] = name + u'=' + value;
+            }
+            return;
+        }
+    }
+    FScriptSettings << name + u'=' + value;
+}
+
+QString TOracleScriptExecutor::GetParameter(const QString &Name) const
+{
+    for (const QString &line : FScriptSettings) {
+        const int eq = int(line.indexOf(u'='));
+        if (line.left(eq).compare(Name, Qt::CaseInsensitive) == 0) {
+            return line.mid(eq + 1);
+        }
+    }
+    return QString();
+}
+
+QString TOracleScriptExecutor::GetParameterWord(const QString &Name) const
+{
+    const QString value = GetParameter(Name).trimmed();
+    for (int i = 0; i < value.size(); ++i) {
+        if (value[i].isSpace()) {
+            return value.left(i);
+        }
+    }
+    return value;
+}
+
+void TOracleScriptExecutor::SetLastObject(const QString &Name, const QString &Type,
+                                          const QString &Owner)
+{
+    // Names come as the dictionary spells them (a quoted name keeps its case).
+    FLastObjectName = Name.trimmed();
+    FLastObjectType = Type.trimmed().toUpper();
+    FLastObjectOwner = Owner.trimmed();
+}
+
+QString TOracleScriptExecutor::BaseFolder() const
+{
+    if (!FBaseFolder.trimmed().isEmpty()) {
+        return FBaseFolder;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString TOracleScriptExecutor::ResolvePath(const QString &Name, const QString &Folder) const
+{
+    const QString name = Name.trimmed();
+    if (name.isEmpty()) {
+        return QString();
+    }
+    if (QDir::isAbsolutePath(name)) {
+        return QDir::cleanPath(name);
+    }
+    const QString folder = Folder.trimmed().isEmpty() ? BaseFolder() : Folder;
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(name));
+}
+
+void TOracleScriptExecutor::SetSpoolFile(const QString &FileName)
+{
+    const QString name = FileName.trimmed();
+    if (name == FSpoolFile) {
+        return;
+    }
+    FSpoolFile = ResolvePath(name);
+    if (FSpoolFile.isEmpty()) {
+        return;
+    }
+    QFile file(FSpoolFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        FSpoolFile.clear();
+        throw EScriptError(QStringLiteral("Cannot create spool file."));
+    }
+}
+
+void TOracleScriptExecutor::WriteToSpool(const QString &Line)
+{
+    // Opened and closed per line, so the file is complete whatever happens to the run.
+    QFile file(FSpoolFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        file.write(Line.toUtf8());
+        file.write("\r\n", 2);
+    }
+}
+
+void TOracleScriptExecutor::DoOutput(const QString &Line, TScriptOutputType OutputType)
+{
+    if (IsSpooling() && ScxSpoolKind(OutputType)) {
+        WriteToSpool(Line);
+    }
+    if (FOutProc) {
+        FOutProc(Line, OutputType);
+    }
+}
+
+void TOracleScriptExecutor::WriteError(const QString &FileName, int LineNr, const QString &Message)
+{
+    if (FileName.isEmpty()) {
+        DoOutput(QStringLiteral("Error in script on line %1").arg(LineNr), sotError);
+    } else {
+        DoOutput(QStringLiteral("Error in script \"%1\" on line %2").arg(FileName).arg(LineNr),
+                 sotError);
+    }
+    QStringList lines;
+    SplitLines(Message.trimmed(), lines);
+    if (lines.isEmpty()) {
+        lines << QString();
+    }
+    for (const QString &l : lines) {
+        DoOutput(QStringLiteral("  ") + l, sotError);
+    }
+}
+
+void TOracleScriptExecutor::Cancel()
+{
+    if (FLevel == 0) {
+        return;
+    }
+    FCancelled = true;
+    FContinue = false;
+    // Breaks the statement that runs now; the action is enabled only while one does.
+    FCancelAction->trigger();
+}
+
+void TOracleScriptExecutor::ProcessDBMSOutput(TConnID ConnID, bool &bDBMSOutput,
+                                              const TScriptOutputProc &OutProc)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        return;
+    }
+    const bool on = GetParameterWord(QStringLiteral("SERVEROUTPUT"))
+                        .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0;
+    if (!bDBMSOutput) {
+        if (on) {
+            manager->EnableDBMSOutput(ConnID);
+            bDBMSOutput = true;
+        }
+        return;
+    }
+    if (!on) {
+        manager->DisableDBMSOutput(ConnID);
+        bDBMSOutput = false;
+        return;
+    }
+    QStringList lines;
+    manager->GetDBMSOutput(ConnID, lines);
+    for (const QString &l : lines) {
+        if (OutProc) {
+            OutProc(l, sotDBMSOutput);
+        }
+    }
+}
+
+bool TOracleScriptExecutor::GetDefineValue(const QString &Name, QString &Value)
+{
+    if (!FDefineValueProc) {
+        return false;
+    }
+    bool goOn = false;
+    FDefineValueProc(Name, Value, goOn);
+    return goOn;
+}
+
+QString TOracleScriptExecutor::SubstituteVariables(const QString &Line, int LineNr,
+                                                   const QString &FileName)
+{
+    if (GetParameterWord(QStringLiteral("SCAN"))
+            .compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0) {
+        return Line;
+    }
+    QString prefix = GetParameterWord(QStringLiteral("DEFINE"));
+    if (prefix.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+        prefix = QStringLiteral("&");
+    }
+    if (prefix.isEmpty() || prefix.compare(QLatin1String("OFF"), Qt::CaseInsensitive) == 0) {
+        return Line;
+    }
+    QString result;
+    result.reserve(Line.size());
+    const int n = int(Line.size());
+    const int plen = int(prefix.size());
+    int pos = 0;
+    while (pos < n && FContinue) {
+        const int at = int(Line.indexOf(prefix, pos, Qt::CaseInsensitive));
+        if (at < 0) {
+            result += QStringView(Line).mid(pos);
+            break;
+        }
+        result += QStringView(Line).mid(pos, at - pos);
+        int end = at + plen;
+        while (end < n && ScxIsNameChar(Line[end])) {
+            ++end;
+        }
+        const QString name = Line.mid(at + plen, end - at - plen);
+        if (name.isEmpty()) {
+            // A doubled prefix before a name is read as one; a prefix before anything else is
+            // ordinary text ('Tom & Jerry').
+            if (Line.mid(at + plen, plen).compare(prefix, Qt::CaseInsensitive) != 0) {
+                result += QStringView(Line).mid(at, plen);
+            }
+            pos = at + plen;
+            continue;
+        }
+        if (end < n && Line[end] == u'.') {
+            ++end;
+        }
+        QString value;
+        bool found = false;
+        for (const QString &d : std::as_const(FDefines)) {
+            const int eq = int(d.indexOf(u'='));
+            if (QStringView(d).left(eq).compare(name, Qt::CaseInsensitive) == 0) {
+                value = d.mid(eq + 1);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            if (!FDefineValueProc) {
+                WriteError(
+                    FileName, LineNr,
+                    QStringLiteral("Substitution variable \"%1\" is not defined.").arg(name));
+                ++FErrorCount;
+                FContinue = false;
+                break;
+            }
+            if (!GetDefineValue(name, value)) {
+                WriteError(FileName, LineNr,
+                           QStringLiteral("No value was given for substitution variable \"%1\".")
+                               .arg(name));
+                ++FErrorCount;
+                FContinue = false;
+                break;
+            }
+            FDefines << name + u'=' + value;
+        }
+        result += value;
+        pos = end;
+    }
+    return result;
+}
+
+QString TOracleScriptExecutor::GetNextWord(const QString &Line, int &Pos, TWordState &State)
+{
+    const int n = int(Line.size());
+    if (Pos >= n) {
+        return QString();
+    }
+    const int start = Pos;
+    if (State.InBlockComment) {
+        if (Line.mid(Pos, 2) == QLatin1String("*/")) {
+            State.InBlockComment = false;
+            Pos += 2;
+            return QStringLiteral("*/");
+        }
+        // The comment's text is one word, so nothing inside it opens a literal or ends a
+        // statement.
+        const int close = int(Line.indexOf(QLatin1String("*/"), Pos));
+        Pos = close < 0 ? n : close;
+        return Line.mid(start, Pos - start);
+    }
+    if (State.InLiteral) {
+        const int end = ScxLiteralEnd(Line, Pos, State.QuoteClose);
+        if (end < 0) {
+            Pos = n;
+        } else {
+            Pos = end;
+            State.InLiteral = false;
+            State.QuoteClose = QChar();
+        }
+        return Line.mid(start, Pos - start);
+    }
+    const QChar c = Line[Pos];
+    if (c.isLetter() || c == u'_') {
+        int end = Pos + 1;
+        while (end < n && ScxIsNameChar(Line[end])) {
+            ++end;
+        }
+        const QString ident = Line.mid(Pos, end - Pos);
+        // q'[...]' and nq'{...}' literals are one string whatever they hold.
+        if ((ident.compare(QLatin1String("q"), Qt::CaseInsensitive) == 0 ||
+             ident.compare(QLatin1String("nq"), Qt::CaseInsensitive) == 0) &&
+            end + 1 < n && Line[end] == u'\'' && Line[end + 1].unicode() > ' ') {
+            const QChar close = ScxQuoteClose(Line[end + 1]);
+            const int stop = ScxLiteralEnd(Line, end + 2, close);
+            if (stop < 0) {
+                State.InLiteral = true;
+                State.QuoteClose = close;
+                Pos = n;
+            } else {
+                Pos = stop;
+            }
+            return Line.mid(start, Pos - start);
+        }
+        Pos = end;
+        return ident;
+    }
+    if (c == u'\'') {
+        const int stop = ScxLiteralEnd(Line, Pos + 1, QChar());
+        if (stop < 0) {
+            State.InLiteral = true;
+            State.QuoteClose = QChar();
+            Pos = n;
+        } else {
+            Pos = stop;
+        }
+        return Line.mid(start, Pos - start);
+    }
+    if (c == u'/' && Pos + 1 < n && Line[Pos + 1] == u'*') {
+        State.InBlockComment = true;
+        Pos += 2;
+        return QStringLiteral("/*");
+    }
+    if (c == u'*' && Pos + 1 < n && Line[Pos + 1] == u'/') {
+        Pos += 2;
+        return QStringLiteral("*/");
+    }
+    if (c == u'-' && Pos + 1 < n && Line[Pos + 1] == u'-') {
+        // A line comment is one word up to the end of the line.
+        Pos = n;
+        return Line.mid(start);
+    }
+    ++Pos;
+    return QString(c);
+}
+
+std::unique_ptr<TOracleScriptElement>
+TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, int &SkippedLines,
+                                      QString &PreviousLine)
+{
+    SkippedLines = 0;
+    TWordState state;
+    QString text;
+    bool haveText = false;
+    int pos = 0;
+    if (!PreviousLine.isEmpty()) {
+        text = PreviousLine;
+        haveText = true;
+    }
+    PreviousLine.clear();
+    QString word;
+    // The first word: blanks, tabs and "/" before it are passed over, and so are lines that hold
+    // nothing else.
+    while (true) {
+        if (!FContinue) {
+            return nullptr;
+        }
+        if (!haveText) {
+            if (iLineNr >= Script.size()) {
+                return nullptr;
+            }
+            const QString &raw = Script[iLineNr];
+            if (ScxIsBlankLine(raw)) {
+                ++iLineNr;
+                ++SkippedLines;
+                continue;
+            }
+            text = SubstituteVariables(raw, iLineNr + 1, FReadingFile);
+            if (!FContinue) {
+                return nullptr;
+            }
+            haveText = true;
+            pos = 0;
+        }
+        word = GetNextWord(text, pos, state);
+        if (word.isEmpty()) {
+            ++iLineNr;
+            ++SkippedLines;
+            haveText = false;
+            state = TWordState();
+            continue;
+        }
+        if (word == QLatin1String(" ") || word == QLatin1String("\t") ||
+            word == QLatin1String("/")) {
+            continue;
+        }
+        break;
+    }
+
+    const TOracleScriptElementClass cls = FindElementClass(word);
+    if (!cls) {
+        throw EScriptError(
+            QStringLiteral("Unknown or unsupported syntax in script on line %1: \"%2\"")
+                .arg(iLineNr + 1)
+                .arg(word));
+    }
+    std::unique_ptr<TOracleScriptElement> element = cls->Create();
+    element->FExecutor = this;
+    element->FLineNr = iLineNr + 1;
+    element->AddText(word);
+
+    while (true) {
+        const QString next = GetNextWord(text, pos, state);
+        if (!next.isEmpty()) {
+            QString rest;
+            if (!element->AddWord(next, rest)) {
+                break;
+            }
+            if (rest == QLatin1String("\n")) {
+                element->AddText(text.mid(pos));
+                pos = int(text.size());
+            } else if (!rest.isEmpty()) {
+                for (QString w = GetNextWord(text, pos, state); !w.isEmpty();
+                     w = GetNextWord(text, pos, state)) {
+                    element->AddText(w);
+                }
+            }
+            continue;
+        }
+        if (element->IsMultiLine() && iLineNr + 1 < Script.size()) {
+            ++iLineNr;
+            text = SubstituteVariables(Script[iLineNr], iLineNr + 1, FReadingFile);
+            if (!FContinue) {
+                return nullptr;
+            }
+            pos = 0;
+            element->AddText(QStringLiteral("\r\n"));
+            element->NewLine();
+            continue;
+        }
+        break;
+    }
+    PreviousLine = text.mid(pos).trimmed();
+    if (PreviousLine.isEmpty()) {
+        ++iLineNr;
+    }
+    return element;
+}
+
+void TOracleScriptExecutor::HandleElementError(TConnID ConnID, const TOracleScriptElement &Element,
+                                               const QString &FileName,
+                                               const std::exception_ptr &Error)
+{
+    int code = 0;
+    bool isOracle = false;
+    bool isAbort = false;
+    const QString message = ScxErrorText(Error, code, isOracle, isAbort);
+    if (isOracle && code == 24344 && FSqlErrorAction == seaContinue &&
+        message == message.trimmed()) {
+        return;
+    }
+    // The error is written also when it ends the run, so the reason is never lost.
+    WriteError(FileName, Element.LineNr(), message);
+    ++FErrorCount;
+    if (isOracle && OnOracleError && FSqlErrorAction == seaContinue) {
+        int row = 0;
+        int col = 0;
+        if (TOracleManager *manager = TOracleManager::Instance()) {
+            manager->GetLastErrorPosition(ConnID, row, col);
+        }
+        bool goOn = FContinue;
+        OnOracleError(code, message, FileName, Element.LineNr(), col, row, goOn);
+        if (!goOn) {
+            FContinue = false;
+        }
+    }
+    if (isAbort || FSqlErrorAction == seaExit) {
+        FContinue = false;
+    }
+}
+
+bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
+                                    const TScriptOutputProc &AOutProc, const QString &AFileName,
+                                    const TDefineValueProc &DefineProc)
+{
+    if (FLevel > MaxScriptNesting) {
+        throw EScriptError(QStringLiteral("Scripts called with @ nest more than %1 levels deep: "
+                                          "\"%2\" was not run.")
+                               .arg(MaxScriptNesting)
+                               .arg(AFileName));
+    }
+    const bool topLevel = FLevel == 0;
+    const TScriptOutputProc previousOut = FOutProc;
+    if (AOutProc) {
+        FOutProc = AOutProc;
+    }
+    if (topLevel) {
+        FSpoolFile.clear();
+        FLastObjectName.clear();
+        FLastObjectType.clear();
+        FLastObjectOwner.clear();
+        FSqlErrorAction = seaContinue;
+        FDefines.clear();
+        FDefineValueProc = DefineProc;
+        FCancelled = false;
+        FErrorCount = 0;
+    } else if (DefineProc) {
+        FDefineValueProc = DefineProc;
+    }
+    const QString previousFile = FReadingFile;
+    FReadingFile = AFileName;
+    ++FLevel;
+    FContinue = true;
+    const int errorsBefore = FErrorCount;
+    bool dbmsOutput = false;
+    const TScriptOutputProc out = [this](const QString &Line, TScriptOutputType Type) {
+        DoOutput(Line, Type);
+    };
+
+    struct TRunEnd {
+        TOracleScriptExecutor &E;
+        const TScriptOutputProc &Previous;
+        const QString &PreviousFile;
+        bool Given;
+        ~TRunEnd()
+        {
+            --E.FLevel;
+            E.FReadingFile = PreviousFile;
+            if (Given) {
+                E.FOutProc = Previous;
+            }
+            if (E.FLevel == 0) {
+                E.FDefineValueProc = nullptr;
+            }
+        }
+    } runEnd{*this, previousOut, previousFile, bool(AOutProc)};
+
+    ProcessDBMSOutput(ConnID, dbmsOutput, out);
+
+    int lineNr = 0;
+    int skipped = 0;
+    QString previousLine;
+    std::unique_ptr<TOracleScriptElement> element =
+        GetNextElement(Script, lineNr, skipped, previousLine);
+    while (element && FContinue) {
+        element->SetScriptFileName(AFileName);
+        if (BeforeExecute) {
+            bool goOn = FContinue;
+            BeforeExecute(*element, AFileName, element->LineNr(), goOn);
+            if (!goOn) {
+                FContinue = false;
+            }
+        }
+        const std::optional<TScriptOutputType> echo = element->EchoType();
+        if (echo) {
+            DoOutput(element->Statement(), *echo);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            element->Execute(ConnID, out, FDefines);
+        } catch (...) {
+            HandleElementError(ConnID, *element, AFileName, std::current_exception());
+        }
+        if (echo == sotSQL && GetParameterWord(QStringLiteral("TIMING"))
+                                      .compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+            DoOutput(QStringLiteral("Elapsed: ") + QTime(0, 0)
+                                                       .addMSecs(int(timer.elapsed()))
+                                                       .toString(QStringLiteral("hh:mm:ss.zzz")),
+                     sotFeedback);
+        }
+        if (element->UsesDatabase()) {
+            try {
+                ProcessDBMSOutput(ConnID, dbmsOutput, out);
+            } catch (...) {
+                HandleElementError(ConnID, *element, AFileName, std::current_exception());
+            }
+        }
+        if (AfterExecute) {
+            bool goOn = FContinue;
+            AfterExecute(*element, AFileName, lineNr + 1, goOn);
+            if (!goOn) {
+                FContinue = false;
+            }
+        }
+        element.reset();
+        if (FContinue) {
+            element = GetNextElement(Script, lineNr, skipped, previousLine);
+        }
+    }
+    return FContinue && FErrorCount == errorsBefore;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+QString ReadScriptFileText(const QByteArray &Bytes)
+{
+    const int n = int(Bytes.size());
+    int i = 0;
+    if (n >= 3 && uchar(Bytes[0]) == 0xEF && uchar(Bytes[1]) == 0xBB && uchar(Bytes[2]) == 0xBF) {
+        i = 3;
+    }
+    QString result;
+    result.reserve(n - i);
+    while (i < n) {
+        const uchar b = uchar(Bytes[i]);
+        if (b < 0x80) {
+            result += QChar(b);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4;
+            cp = b & 0x07;
+            min = 0x10000;
+        }
+        bool valid = len > 0 && i + len <= n;
+        for (int k = 1; valid && k < len; ++k) {
+            const uchar c = uchar(Bytes[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                valid = false;
+            } else {
+                cp = (cp << 6) | (c & 0x3F);
+            }
+        }
+        valid = valid && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!valid) {
+            // Not UTF-8: the byte is read as Latin-1.
+            result += QChar(b);
+            ++i;
+            continue;
+        }
+        result += QString::fromUcs4(&cp, 1);
+        i += len;
+    }
+    return result;
+}

@@ -1,0 +1,466 @@
+#include "TestRegistry.h"
+
+#include "ScriptTestUtil.h"
+
+#include "language/ScriptStatements.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+class tst_ScriptExecutor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void install_script_runs_across_files();
+    void elements_are_cut_where_the_script_ends_them_data();
+    void elements_are_cut_where_the_script_ends_them();
+    void line_numbers_count_from_the_script_start();
+    void unknown_first_word_stops_the_run_for_the_caller();
+    void substitution_data();
+    void substitution();
+    void undefined_variable_without_callback_is_reported();
+    void define_callback_supplies_and_refuses_values();
+    void whenever_sqlerror_continue_and_exit();
+    void settings_stay_with_their_caller();
+    void failing_plsql_block_reports_its_oracle_error();
+    void nested_script_keeps_defines_and_spool();
+    void nested_failure_names_the_called_file();
+    void recursion_stops_at_the_nesting_limit();
+    void script_files_are_utf8_or_latin1();
+    void timing_follows_sql_elements_only();
+    void server_output_set_by_the_caller();
+    void cancel_stops_a_long_run();
+    void events_follow_the_run();
+
+private:
+    std::unique_ptr<TScriptTestSession> S;
+};
+
+void tst_ScriptExecutor::init()
+{
+    if (!TScriptTestSession::Available()) {
+        QSKIP("no embedded driver is registered in the data access layer");
+    }
+    S = std::make_unique<TScriptTestSession>();
+}
+
+void tst_ScriptExecutor::cleanup()
+{
+    S.reset();
+}
+
+void tst_ScriptExecutor::install_script_runs_across_files()
+{
+    const QString install = ScriptDataDir() + QStringLiteral("/install/install.sql");
+    const bool ok = S->RunFile(install);
+    QVERIFY2(ok, qPrintable(S->AllText()));
+
+    const QStringList feedback = S->NonEmpty(sotFeedback);
+    QVERIFY2(feedback.contains(QStringLiteral("Installing INV into the current schema")),
+             qPrintable(S->AllText()));
+    QVERIFY(
+        feedback.contains(QStringLiteral("DOC> /* Every part is called relative to this file,")));
+    QVERIFY(feedback.contains(QStringLiteral("DOC> -- Tables of the inventory: it's safe to run "
+                                             "twice? No, it isn't.")));
+    QVERIFY(feedback.contains(QStringLiteral("Table created.")));
+    QCOMPARE(feedback.count(QStringLiteral("1 row inserted.")), 2);
+    QVERIFY(feedback.contains(QStringLiteral("Commit complete.")));
+    QCOMPARE(feedback.count(QStringLiteral("Procedure created.")), 2);
+    QVERIFY(feedback.contains(QStringLiteral("Procedure INV_BROKEN has errors.")));
+    QVERIFY(!feedback.contains(QStringLiteral("Procedure INV_REPORT has errors.")));
+    QVERIFY(feedback.contains(QStringLiteral("Errors for PROCEDURE INV_BROKEN:")));
+    QVERIFY(feedback.contains(QStringLiteral("LINE/COL ERROR")));
+    QVERIFY(feedback.contains(QStringLiteral("PL/SQL procedure successfully completed.")));
+    QVERIFY(feedback.contains(QStringLiteral("2 rows selected.")));
+    QCOMPARE(feedback.last(), QStringLiteral("Done with INV"));
+    QVERIFY(S->Lines(sotError).isEmpty());
+
+    // The error listing names the line and column of the unknown call.
+    const int at = int(feedback.indexOf(QStringLiteral("LINE/COL ERROR")));
+    QVERIFY(feedback.value(at + 2).startsWith(QStringLiteral("3/3")));
+
+    QCOMPARE(S->Lines(sotDBMSOutput), QStringList{QStringLiteral("half is 5")});
+    const QStringList data = S->Lines(sotData);
+    const auto cell = [](const char *text) {
+        return QString::fromUtf8(text).leftJustified(30) + u' ';
+    };
+    QVERIFY2(data.contains(cell("ITEM_NAME")), qPrintable(data.join(u'|')));
+    QVERIFY(data.contains(cell("Tom & Jerry")));
+    QVERIFY(data.contains(cell("it's; here")));
+
+    QCOMPARE(S->Value(QStringLiteral("select count(*) from inv_items")), QStringLiteral("2"));
+    QCOMPARE(S->Value(QStringLiteral("select status from user_objects where object_name = "
+                                     "'INV_BROKEN'")),
+             QStringLiteral("INVALID"));
+
+    // The spool file lies in the caller's folder and holds what the run wrote while it was on,
+    // each line ended by CR LF, without the SQL echo (off by default).
+    QFile spool(QDir(S->Folder()).filePath(QStringLiteral("install.lst")));
+    QVERIFY(spool.open(QIODevice::ReadOnly));
+    const QByteArray bytes = spool.readAll();
+    QVERIFY(bytes.startsWith("Installing INV into the current schema\r\n"));
+    QVERIFY(bytes.contains("Table created.\r\n"));
+    QVERIFY(bytes.contains("Procedure INV_BROKEN has errors.\r\n"));
+    QVERIFY(bytes.contains("half is 5\r\n"));
+    QVERIFY(bytes.contains("Tom & Jerry"));
+    QVERIFY(!bytes.contains("INSERT INTO"));
+    QVERIFY(!bytes.contains("Done with"));
+    QVERIFY(!bytes.contains("\n\n"));
+    QVERIFY(!QFileInfo::exists(ScriptDataDir() + QStringLiteral("/install/install.lst")));
+}
+
+void tst_ScriptExecutor::elements_are_cut_where_the_script_ends_them_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("echoes");
+
+    QTest::newRow("slash line after a terminated query is passed over")
+        << "select 1 from dual;\n/\nselect 2 from dual;"
+        << QStringList{"select 1 from dual", "select 2 from dual"};
+    QTest::newRow("apostrophe in a line comment opens no literal")
+        << "select 1 -- it's one\nfrom dual;\nselect 2 from dual;"
+        << QStringList{"select 1 -- it's one\r\nfrom dual", "select 2 from dual"};
+    QTest::newRow("apostrophe in a block comment opens no literal")
+        << "select /* it's */ 1 from dual;\nselect 2 from dual;"
+        << QStringList{"select /* it's */ 1 from dual", "select 2 from dual"};
+    QTest::newRow("semicolon in a comment does not end the statement")
+        << "select 1 /* not here; */\n-- nor here;\nfrom dual;"
+        << QStringList{"select 1 /* not here; */\r\n-- nor here;\r\nfrom dual"};
+    QTest::newRow("q-quoted literal is one string")
+        << "select q'[a;b'c]' from dual;\nselect 2 from dual;"
+        << QStringList{"select q'[a;b'c]' from dual", "select 2 from dual"};
+    QTest::newRow("literal over two lines")
+        << "select 'a;\nb' from dual;\nselect 2 from dual;"
+        << QStringList{"select 'a;\r\nb' from dual", "select 2 from dual"};
+    QTest::newRow("division inside a block does not end it")
+        << "declare\n  x number := 10/2;\nbegin\n  x := x / 5;\nend;\n/\nselect 2 from dual;"
+        << QStringList{"declare\r\n  x number := 10/2;\r\nbegin\r\n  x := x / 5;\r\nend;\r\n",
+                       "select 2 from dual"};
+    QTest::newRow("division in DML")
+        << "update dept set deptno = deptno / 1;\nupdate dept set deptno = (deptno / 1)\n/"
+        << QStringList{"update dept set deptno = deptno / 1",
+                       "update dept set deptno = (deptno / 1)\r\n"};
+    QTest::newRow("query without terminator at the end runs")
+        << "select 1 from dual" << QStringList{"select 1 from dual"};
+    QTest::newRow("stored code keeps its semicolons up to the slash line")
+        << "create or replace procedure p_cut is\n  x number := 10/2;\nbegin\n  null;\nend;\n"
+           "  /\nselect 2 from dual;"
+        << QStringList{"create or replace procedure p_cut is\r\n  x number := 10/2;\r\nbegin\r\n"
+                       "  null;\r\nend;\r\n  ",
+                       "select 2 from dual"};
+}
+
+void tst_ScriptExecutor::elements_are_cut_where_the_script_ends_them()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, echoes);
+    const bool ok = S->Run(script);
+    QVERIFY2(ok, qPrintable(S->AllText()));
+    QStringList got = S->Lines(sotSQL);
+    got << S->Lines(sotNonSQL);
+    if (got.size() == 2 && got[0].startsWith(QLatin1String("select 2"))) {
+        got.swapItemsAt(0, 1);
+    }
+    QCOMPARE(got, echoes);
+}
+
+void tst_ScriptExecutor::line_numbers_count_from_the_script_start()
+{
+    QList<int> lines;
+    S->Executor.BeforeExecute = [&lines](const TOracleScriptElement &, const QString &, int LineNr,
+                                         bool &) { lines << LineNr; };
+    QVERIFY(S->Run(QStringLiteral("\n\n\nselect 1 from dual;\n/\nselect 2\nfrom dual;")));
+    QCOMPARE(lines, (QList<int>{4, 6}));
+}
+
+void tst_ScriptExecutor::unknown_first_word_stops_the_run_for_the_caller()
+{
+    try {
+        S->Run(QStringLiteral("prompt one\nexit\nprompt two"));
+        QFAIL("no error raised");
+    } catch (const EScriptError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Unknown or unsupported syntax in script on line 2: "
+                                             "\"exit\""));
+    }
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("one")});
+    QVERIFY(!S->Executor.IsRunning());
+}
+
+void tst_ScriptExecutor::substitution_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("inside a literal") << "define x = 'abc'\nprompt '&x'"
+                                      << "'abc'";
+    QTest::newRow("period ends the name") << "define x = 'abc'\nprompt &x.y"
+                                          << "abcy";
+    QTest::newRow("double prefix") << "define x = 'abc'\nprompt &&x"
+                                   << "abc";
+    QTest::newRow("names ignore case") << "define Xy = 'abc'\nprompt &xY"
+                                       << "abc";
+    QTest::newRow("lone ampersand stays") << "prompt Tom & Jerry &"
+                                          << "Tom & Jerry &";
+    QTest::newRow("first definition wins") << "define x = 'a'\ndefine x = 'b'\nprompt &x"
+                                           << "a";
+    QTest::newRow("undefine uncovers the next")
+        << "define x = 'a'\ndefine x = 'b'\nundefine x\nprompt &x"
+        << "b";
+    QTest::newRow("other prefix") << "define x = 'abc'\nset define ~\nprompt ~x &x"
+                                  << "abc &x";
+    QTest::newRow("scan off") << "set scan off\nprompt &x"
+                              << "&x";
+    QTest::newRow("define off") << "set define off\nprompt &x"
+                                << "&x";
+    QTest::newRow("trailing semicolons on commands")
+        << "define x = 'abc';\nundefine x;\ndefine x = 'def';\nprompt &x"
+        << "def";
+}
+
+void tst_ScriptExecutor::substitution()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    QVERIFY2(S->Run(script), qPrintable(S->AllText()));
+    QCOMPARE(S->NonEmpty(sotFeedback).value(0), expected);
+}
+
+void tst_ScriptExecutor::undefined_variable_without_callback_is_reported()
+{
+    QVERIFY(!S->Run(QStringLiteral("prompt before\nprompt &missing here\nprompt after")));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("before")});
+    QCOMPARE(S->Lines(sotError),
+             (QStringList{QStringLiteral("Error in script on line 2"),
+                          QStringLiteral("  Substitution variable \"missing\" is not defined.")}));
+}
+
+void tst_ScriptExecutor::define_callback_supplies_and_refuses_values()
+{
+    QStringList asked;
+    const TDefineValueProc give = [&asked](const QString &Name, QString &Value, bool &Continue) {
+        asked << Name;
+        QVERIFY(!Continue);
+        Value = QStringLiteral("v_") + Name;
+        Continue = true;
+    };
+    QVERIFY(S->Run(QStringLiteral("prompt &a &b\nprompt &a"), give));
+    QCOMPARE(asked, (QStringList{"a", "b"}));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"v_a v_b", "v_a"}));
+    QCOMPARE(S->Executor.Defines(), (QStringList{"a=v_a", "b=v_b"}));
+
+    const TDefineValueProc refuse = [](const QString &, QString &, bool &) {};
+    QVERIFY(!S->Run(QStringLiteral("prompt &a\nprompt after"), refuse));
+    QVERIFY(S->NonEmpty(sotFeedback).isEmpty());
+    QCOMPARE(S->Lines(sotError).value(1),
+             QStringLiteral("  No value was given for substitution variable \"a\"."));
+}
+
+void tst_ScriptExecutor::whenever_sqlerror_continue_and_exit()
+{
+    // CONTINUE: the error is written and the run goes on, with a failed result.
+    QVERIFY(!S->Run(QStringLiteral("insert into no_such_table values (1);\nprompt after")));
+    QCOMPARE(S->Lines(sotError).value(0), QStringLiteral("Error in script on line 1"));
+    QVERIFY(S->Lines(sotError).value(1).startsWith(QStringLiteral("  ORA-00942")));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+
+    // EXIT: the failing element's error is still written, then the run stops.
+    QVERIFY(!S->Run(QStringLiteral("whenever sqlerror exit failure rollback\nselect 1 from "
+                                   "dual;\ninsert into no_such_table values "
+                                   "(1);\nprompt after")));
+    QCOMPARE(S->Lines(sotSQL).size(), 2);
+    QCOMPARE(S->Lines(sotError).value(0), QStringLiteral("Error in script on line 3"));
+    QVERIFY(S->Lines(sotError).value(1).startsWith(QStringLiteral("  ORA-00942")));
+    QVERIFY(!S->NonEmpty(sotFeedback).contains(QStringLiteral("after")));
+    QCOMPARE(S->Executor.SqlErrorAction(), seaExit);
+
+    // A new run starts with CONTINUE again.
+    QVERIFY(!S->Run(QStringLiteral("insert into no_such_table values (1);\nprompt after")));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+}
+
+void tst_ScriptExecutor::settings_stay_with_their_caller()
+{
+    QVERIFY(S->Run(QStringLiteral("set timing on")));
+    QCOMPARE(S->Executor.GetParameter(QStringLiteral("TIMING")), QStringLiteral("ON"));
+
+    // The same caller's next run is timed ...
+    QVERIFY(S->Run(QStringLiteral("select 1 from dual;")));
+    QCOMPARE(S->Lines(sotFeedback).filter(QStringLiteral("Elapsed: ")).size(), 1);
+
+    // ... another caller's is not.
+    TOracleScriptExecutor other;
+    QVERIFY(S->Run(other, QStringLiteral("select 1 from dual;")));
+    QVERIFY(S->Lines(sotFeedback).filter(QStringLiteral("Elapsed: ")).isEmpty());
+    QCOMPARE(other.GetParameter(QStringLiteral("TIMING")), QStringLiteral("OFF"));
+    QCOMPARE(other.ScriptSettings(),
+             (QStringList{"DEFINE=&", "SERVEROUTPUT=OFF", "TIMING=OFF", "SCAN=ON"}));
+}
+
+void tst_ScriptExecutor::failing_plsql_block_reports_its_oracle_error()
+{
+    const QString block = QStringLiteral("begin\n  no_such_thing;\nend;\n/\nprompt after");
+    QVERIFY(!S->Run(block));
+    const QStringList errors = S->Lines(sotError);
+    QCOMPARE(errors.value(0), QStringLiteral("Error in script on line 1"));
+    QVERIFY2(errors.value(1).startsWith(QStringLiteral("  ORA-06550: line 2, column 3")),
+             qPrintable(errors.join(u'\n')));
+    QVERIFY2(errors.join(u'\n').contains(QStringLiteral("PLS-00201")),
+             qPrintable(errors.join(u'\n')));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+
+    int code = 0;
+    int lineNr = 0;
+    S->Executor.OnOracleError = [&](int ErrorCode, const QString &, const QString &, int LineNr,
+                                    int, int, bool &) {
+        code = ErrorCode;
+        lineNr = LineNr;
+    };
+    QVERIFY(!S->Run(QStringLiteral("prompt x\n") + block));
+    QCOMPARE(code, 6550);
+    QCOMPARE(lineNr, 2);
+    S->Executor.OnOracleError = nullptr;
+
+    QVERIFY(!S->Run(QStringLiteral("whenever sqlerror exit\n") + block));
+    QVERIFY(S->Lines(sotError).value(1).startsWith(QStringLiteral("  ORA-06550")));
+    QVERIFY(S->NonEmpty(sotFeedback).isEmpty());
+}
+
+void tst_ScriptExecutor::nested_script_keeps_defines_and_spool()
+{
+    S->WriteFile(QStringLiteral("sub/child.sql"),
+                 "prompt child sees &who\ndefine from_child = 'yes'\nspool off\n");
+    S->WriteFile(QStringLiteral("sub/parent.sql"),
+                 "define who = 'parent'\nspool parent.lst\n@@child\nprompt back &from_child\n");
+    const QString parent = QDir(S->Folder()).filePath(QStringLiteral("sub/parent.sql"));
+    QVERIFY2(S->RunFile(parent), qPrintable(S->AllText()));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"child sees parent", "back yes"}));
+    // SPOOL names resolve against the caller's folder, not the script's.
+    QFile spool(QDir(S->Folder()).filePath(QStringLiteral("parent.lst")));
+    QVERIFY(spool.open(QIODevice::ReadOnly));
+    QCOMPARE(spool.readAll(), QByteArray("child sees parent\r\n"));
+    QVERIFY(!S->Executor.IsSpooling());
+}
+
+void tst_ScriptExecutor::nested_failure_names_the_called_file()
+{
+    S->WriteFile(QStringLiteral("lib/bad.sql"), "prompt in bad\n\ninsert into no_such_table "
+                                                "values (1);\n");
+    S->WriteFile(QStringLiteral("lib/main.sql"), "@@bad\nprompt main goes on\n");
+    const QString main = QDir(S->Folder()).filePath(QStringLiteral("lib/main.sql"));
+    QVERIFY(!S->RunFile(main));
+    const QString bad = QDir(S->Folder()).filePath(QStringLiteral("lib/bad.sql"));
+    QCOMPARE(S->Lines(sotError).value(0),
+             QStringLiteral("Error in script \"%1\" on line 3").arg(bad));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"in bad", "main goes on"}));
+
+    // "@" names resolve against the caller's folder; a missing file is an error of the call.
+    QVERIFY(!S->Run(QStringLiteral("@lib/bad\n@nowhere\nprompt end")));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"in bad", "end"}));
+    QCOMPARE(S->Lines(sotError).value(2), QStringLiteral("Error in script on line 2"));
+    QCOMPARE(S->Lines(sotError).value(3),
+             QStringLiteral("  unable to open file \"%1\"")
+                 .arg(QDir(S->Folder()).filePath(QStringLiteral("nowhere.sql"))));
+}
+
+void tst_ScriptExecutor::recursion_stops_at_the_nesting_limit()
+{
+    S->WriteFile(QStringLiteral("loop.sql"), "prompt again\n@@loop\n");
+    QVERIFY(!S->RunFile(QDir(S->Folder()).filePath(QStringLiteral("loop.sql"))));
+    QCOMPARE(S->NonEmpty(sotFeedback).size(), TOracleScriptExecutor::MaxScriptNesting + 1);
+    const QStringList errors = S->Lines(sotError);
+    QVERIFY(errors.join(u'\n').contains(QStringLiteral("nest more than 20 levels")));
+    QVERIFY(!S->Executor.IsRunning());
+}
+
+void tst_ScriptExecutor::script_files_are_utf8_or_latin1()
+{
+    QCOMPARE(ReadScriptFileText(QByteArray("\xEF\xBB\xBFprompt gr\xC3\xBC\xC3\x9F")),
+             QStringLiteral("prompt gr\u00FC\u00DF"));
+    QCOMPARE(ReadScriptFileText(QByteArray("prompt gr\xC3\xBC\xC3\x9F")),
+             QStringLiteral("prompt gr\u00FC\u00DF"));
+    QCOMPARE(ReadScriptFileText(QByteArray("prompt gr\xFC\xDF \xE2\x82\xAC")),
+             QStringLiteral("prompt gr\u00FC\u00DF \u20AC"));
+
+    S->WriteFile(QStringLiteral("latin.sql"), "prompt caf\xE9\n");
+    S->WriteFile(QStringLiteral("bom.sql"), "\xEF\xBB\xBFprompt caf\xC3\xA9\n");
+    QVERIFY(S->Run(QStringLiteral("@latin\n@bom")));
+    QCOMPARE(S->NonEmpty(sotFeedback),
+             (QStringList{QStringLiteral("caf\u00E9"), QStringLiteral("caf\u00E9")}));
+}
+
+void tst_ScriptExecutor::timing_follows_sql_elements_only()
+{
+    QVERIFY(S->Run(QStringLiteral("set timing on\nselect 1 from dual;\ncreate table t_tm (a "
+                                  "number);\nbegin null; end;\n/\nprompt x\ndrop table t_tm;")));
+    const QStringList elapsed = S->Lines(sotFeedback).filter(QStringLiteral("Elapsed: "));
+    QCOMPARE(elapsed.size(), 2);
+    QVERIFY(QRegularExpression(QStringLiteral("^Elapsed: \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
+                .match(elapsed[0])
+                .hasMatch());
+}
+
+void tst_ScriptExecutor::server_output_set_by_the_caller()
+{
+    S->Executor.SetParameter(QStringLiteral("serveroutput"), QStringLiteral("on"));
+    QVERIFY(S->Run(QStringLiteral("begin\n  dbms_output.put_line('one');\n  "
+                                  "dbms_output.put_line('two');\nend;\n/\nset serveroutput "
+                                  "off\nexec dbms_output.put_line('three')\nexec null")));
+    QCOMPARE(S->Lines(sotDBMSOutput), (QStringList{"one", "two"}));
+}
+
+void tst_ScriptExecutor::cancel_stops_a_long_run()
+{
+    // Cancel from the output of the run: nothing after the current element runs.
+    QStringList script;
+    for (int i = 1; i <= 20; ++i) {
+        script << QStringLiteral("prompt line %1").arg(i);
+    }
+    S->Output.clear();
+    bool ok =
+        S->Executor.Execute(S->ConnID, script, [this](const QString &Line, TScriptOutputType Type) {
+            S->Output.append({Type, Line});
+            if (Line == QLatin1String("line 3")) {
+                S->Executor.Cancel();
+            }
+        });
+    QVERIFY(!ok);
+    QCOMPARE(S->NonEmpty(sotFeedback).size(), 3);
+
+    // Cancel while a statement runs: the statement is broken and the run ends.
+    QTimer::singleShot(300, [this] { S->Executor.Cancel(); });
+    QElapsedTimer timer;
+    timer.start();
+    ok = S->Run(QStringLiteral("exec dbms_lock.sleep(30)\nprompt after"));
+    QVERIFY(!ok);
+    QVERIFY(timer.elapsed() < 20000);
+    QVERIFY(S->Executor.Cancelled());
+    QVERIFY(S->Lines(sotError).join(u'\n').contains(QStringLiteral("ORA-01013")));
+    QVERIFY(S->NonEmpty(sotFeedback).isEmpty());
+
+    // The next run starts afresh.
+    QVERIFY(S->Run(QStringLiteral("prompt fresh")));
+    QVERIFY(!S->Executor.Cancelled());
+}
+
+void tst_ScriptExecutor::events_follow_the_run()
+{
+    QStringList seen;
+    S->Executor.BeforeExecute = [&seen](const TOracleScriptElement &E, const QString &, int LineNr,
+                                        bool &) {
+        seen << QStringLiteral("before %1 %2").arg(LineNr).arg(E.Statement());
+    };
+    S->Executor.AfterExecute = [&seen](const TOracleScriptElement &, const QString &, int LineNr,
+                                       bool &GoOn) {
+        seen << QStringLiteral("after %1").arg(LineNr);
+        GoOn = seen.size() < 4;
+    };
+    QVERIFY(!S->Run(QStringLiteral("prompt a\n\nprompt b\nprompt c")));
+    QCOMPARE(seen, (QStringList{"before 1 prompt a", "after 2", "before 3 prompt b", "after 4"}));
+}
+
+BRENVO_TEST(tst_ScriptExecutor)
+#include "tst_ScriptExecutor.moc"

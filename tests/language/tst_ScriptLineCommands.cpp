@@ -1,0 +1,203 @@
+#include "TestRegistry.h"
+
+#include "ScriptTestUtil.h"
+
+#include "language/ScriptLineCommands.h"
+
+#include <QFileInfo>
+
+class tst_ScriptLineCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void set_takes_the_rest_of_its_line_data();
+    void set_takes_the_rest_of_its_line();
+    void set_role_and_transaction_go_to_the_server();
+    void syntax_errors_reach_the_caller_data();
+    void syntax_errors_reach_the_caller();
+    void show_spool_and_errors();
+    void spool_names_and_failures();
+    void prompt_rem_and_comments();
+    void pause_asks_and_cancel_stops();
+    void variable_is_not_implemented();
+    void whenever_other_than_sqlerror_changes_nothing();
+
+private:
+    std::unique_ptr<TScriptTestSession> S;
+};
+
+void tst_ScriptLineCommands::init()
+{
+    if (!TScriptTestSession::Available()) {
+        QSKIP("no embedded driver is registered in the data access layer");
+    }
+    S = std::make_unique<TScriptTestSession>();
+}
+
+void tst_ScriptLineCommands::cleanup()
+{
+    S.reset();
+}
+
+void tst_ScriptLineCommands::set_takes_the_rest_of_its_line_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("number") << "SET LINESIZE 200"
+                            << "LINESIZE"
+                            << "200";
+    QTest::newRow("several words") << "SET SERVEROUTPUT ON SIZE UNLIMITED"
+                                   << "SERVEROUTPUT"
+                                   << "ON SIZE UNLIMITED";
+    QTest::newRow("trailing semicolon") << "set timing on;"
+                                        << "TIMING"
+                                        << "ON";
+    QTest::newRow("lower case") << "set pagesize 0"
+                                << "PAGESIZE"
+                                << "0";
+}
+
+void tst_ScriptLineCommands::set_takes_the_rest_of_its_line()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QVERIFY2(S->Run(script + QStringLiteral("\nprompt next")), qPrintable(S->AllText()));
+    QCOMPARE(S->Executor.GetParameter(name), value);
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("next")});
+}
+
+void tst_ScriptLineCommands::set_role_and_transaction_go_to_the_server()
+{
+    QVERIFY(!S->Run(QStringLiteral("set role no_such_role;\nprompt next")));
+    QCOMPARE(S->Lines(sotSQL), QStringList{QStringLiteral("set role no_such_role")});
+    QVERIFY2(S->Lines(sotError).value(1).startsWith(QStringLiteral("  ORA-01919")),
+             qPrintable(S->AllText()));
+    QCOMPARE(S->Executor.GetParameter(QStringLiteral("ROLE")), QString());
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("next")});
+
+    S->Run(QStringLiteral("set transaction\n  read only;\nrollback;"));
+    QCOMPARE(S->Lines(sotSQL), QStringList{QStringLiteral("set transaction\r\n  read only")});
+    QCOMPARE(S->Executor.GetParameter(QStringLiteral("TRANSACTION")), QString());
+}
+
+void tst_ScriptLineCommands::syntax_errors_reach_the_caller_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unquoted define value") << "define x = abc"
+                                           << "String value expected between ' and '!";
+    QTest::newRow("define name") << "define 1x = 'a'"
+                                 << "Invalid identifier for DEFINE: 1";
+    QTest::newRow("define operator") << "define x 'a'"
+                                     << "'=' expected!";
+    QTest::newRow("define extra word") << "define x = 'a' b"
+                                       << "Invalid DEFINE statement";
+    QTest::newRow("undefine two names") << "undefine x y"
+                                        << "Invalid syntax in UNDEFINE statement";
+    QTest::newRow("variable with a type") << "variable x number"
+                                          << "Invalid syntax in VARIABLE statement";
+    QTest::newRow("set without a name") << "set 1"
+                                        << "Error in syntax of SET command.";
+    QTest::newRow("whenever oserror")
+        << "whenever oserror exit"
+        << "Unknown or unsupported syntax in script on line 1: \"exit\"";
+}
+
+void tst_ScriptLineCommands::syntax_errors_reach_the_caller()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, message);
+    try {
+        S->Run(script + QStringLiteral("\nprompt never"));
+        QFAIL("no error raised");
+    } catch (const EScriptError &e) {
+        QCOMPARE(e.Message(), message);
+    }
+    QVERIFY(S->NonEmpty(sotFeedback).isEmpty());
+    QVERIFY(S->Lines(sotError).isEmpty());
+}
+
+void tst_ScriptLineCommands::show_spool_and_errors()
+{
+    QVERIFY(!S->Run(QStringLiteral("sho spool\nspool out.lst\nshow spool\nspool off\nshow spo\n"
+                                   "show err\nSHOW ERRORS;\nshow nonsense\nprompt goes on")));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"spool OFF", "spool ON", "spool OFF",
+                                                    "No errors.", "No errors.", "goes on"}));
+    QCOMPARE(S->Lines(sotError),
+             (QStringList{"Error in script on line 8", "  unknown SHOW option \"nonsense\""}));
+}
+
+void tst_ScriptLineCommands::spool_names_and_failures()
+{
+    QVERIFY(S->Run(QStringLiteral("spool my file.lst\nprompt one\nspool second.lst;\nprompt "
+                                  "two\nspool off\nprompt three")));
+    const QString first = QDir(S->Folder()).filePath(QStringLiteral("my file.lst"));
+    const QString second = QDir(S->Folder()).filePath(QStringLiteral("second.lst"));
+    QFile f1(first);
+    QVERIFY(f1.open(QIODevice::ReadOnly));
+    QCOMPARE(f1.readAll(), QByteArray("one\r\n"));
+    QFile f2(second);
+    QVERIFY(f2.open(QIODevice::ReadOnly));
+    QCOMPARE(f2.readAll(), QByteArray("two\r\n"));
+
+    // A spool file that cannot be made is an error of the SPOOL line.
+    QVERIFY(
+        !S->Run(QStringLiteral("spool %1/no/such/folder/x.lst\nprompt after").arg(S->Folder())));
+    QCOMPARE(S->Lines(sotError).value(1), QStringLiteral("  Cannot create spool file."));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+    QVERIFY(!S->Executor.IsSpooling());
+}
+
+void tst_ScriptLineCommands::prompt_rem_and_comments()
+{
+    QVERIFY(S->Run(QStringLiteral("PROMPT   Hello 'world -- not a comment\nprompt\nrem it's a "
+                                  "remark; with & in it\n/* one\n two it's\n three */ prompt "
+                                  "after\n-- note")));
+    QCOMPARE(S->Lines(sotFeedback),
+             (QStringList{"Hello 'world -- not a comment", "", "DOC> /* one", "DOC>  two it's",
+                          "DOC>  three */", "after", "DOC> -- note"}));
+}
+
+void tst_ScriptLineCommands::pause_asks_and_cancel_stops()
+{
+    TScriptTestDialogs::Answer = QMessageBox::Ok;
+    QVERIFY(S->Run(QStringLiteral("pause\nprompt on")));
+    QCOMPARE(TScriptTestDialogs::Asked, 1);
+    QVERIFY(TScriptTestDialogs::LastText.startsWith(QStringLiteral("Script execution paused.")));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("on")});
+
+    TScriptTestDialogs::Answer = QMessageBox::Cancel;
+    QVERIFY(!S->Run(QStringLiteral("prompt before\npause\nprompt on")));
+    QCOMPARE(S->Lines(sotError),
+             (QStringList{"Error in script on line 2", "  Script execution aborted by user!"}));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("before")});
+}
+
+void tst_ScriptLineCommands::variable_is_not_implemented()
+{
+    QVERIFY(!S->Run(QStringLiteral("variable x\nvariable y;\nprompt on")));
+    QCOMPARE(S->Lines(sotError), (QStringList{"Error in script on line 1",
+                                              "  VARIABLE statement has not been implemented",
+                                              "Error in script on line 2",
+                                              "  VARIABLE statement has not been implemented"}));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("on")});
+}
+
+void tst_ScriptLineCommands::whenever_other_than_sqlerror_changes_nothing()
+{
+    QVERIFY(S->Run(QStringLiteral("whenever sqlerror exit;")));
+    QCOMPARE(S->Executor.SqlErrorAction(), seaExit);
+    S->Executor.SetSqlErrorAction(seaContinue);
+    QVERIFY(S->Run(QStringLiteral("whenever sqlerror continue none\nwhenever sqlerror bogus")));
+    QCOMPARE(S->Executor.SqlErrorAction(), seaContinue);
+}
+
+BRENVO_TEST(tst_ScriptLineCommands)
+#include "tst_ScriptLineCommands.moc"
