@@ -5,6 +5,8 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "editors/ParameterManager.h"
+#include "editors/TableAliases.h"
 #include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
@@ -18,6 +20,7 @@ int main(int argc, char **argv)
     RegisterStandardModules(ModuleManager());
     RegisterStateJournal();
     RegisterOracleManager();
+    RegisterParameterManager();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
@@ -57,6 +60,7 @@ int main(int argc, char **argv)
         result = app.exec();
     }
     // The Oracle manager lives until the process ends; then the unit-level instances go.
+    FreeShortcutManager();
     FreeOracleManager();
     FreeModuleManager();
     FreeDialogManager();
