@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "editors/EditorFrame.h"
+#include "editors/EditorServices.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -39,6 +40,30 @@ void WriteAll(const QString &path, const QByteArray &data)
     f.write(data);
 }
 
+// Knows the table EMP of SCOTT and records what the describe window was asked to show.
+class TTestDescriber : public TEditorDescribeSeam
+{
+public:
+    TOraObjectType ResolveObjectType(TConnID, QString &Name, QString &Prefix, QString &Schema) override
+    {
+        Resolved.append(Schema + "|" + Prefix + "|" + Name);
+        if (Name.compare("emp", Qt::CaseInsensitive) == 0 && (Prefix.isEmpty() || Prefix == "SCOTT")) {
+            Schema = "SCOTT";
+            Prefix.clear();
+            Name = "EMP";
+            return ootTable;
+        }
+        return ootUnknown;
+    }
+    void Describe(QWidget *, TConnID, const QString &SchemaName, const QString &ObjectName,
+                  const QString &Member, TOraObjectType) override
+    {
+        Shown.append(SchemaName + "." + ObjectName + (Member.isEmpty() ? QString() : "." + Member));
+    }
+    static inline QStringList Resolved;
+    static inline QStringList Shown;
+};
+
 } // namespace
 
 class tst_EditorFrame : public QObject
@@ -56,6 +81,7 @@ private slots:
     void new_text_is_saved_as_utf8_with_lf();
     void failed_save_keeps_the_old_file();
     void source_names_titles_and_captions();
+    void describe_splits_the_word_at_the_caret();
 };
 
 void tst_EditorFrame::statement_at_caret_data()
@@ -299,6 +325,26 @@ void tst_EditorFrame::source_names_titles_and_captions()
     QCOMPARE(frame.GetEditorTitle(), QStringLiteral("(untitled)"));
     QVERIFY(frame.CanBeReUsed());
     QVERIFY(frame.findChild<QStatusBar *>("sbrMain"));
+}
+
+void tst_EditorFrame::describe_splits_the_word_at_the_caret()
+{
+    TSeam<TEditorDescribeSeam>::SetFactory([] { return std::make_unique<TTestDescriber>(); });
+    FreeEditorServices();
+    TfreStandardEdit frame;
+    QsciScintilla *editor = EditorOf(frame);
+    editor->setText("select * from scott.emp;\nselect emp.ename from x;\nselect nothing");
+    editor->setCursorPosition(0, 16);
+    frame.Describe();
+    editor->setCursorPosition(1, 11);
+    frame.Describe(); // table.column describes the table
+    editor->setCursorPosition(2, 9);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, frame.Describe());
+    QCOMPARE(TTestDescriber::Shown, (QStringList{"SCOTT.EMP", "SCOTT.EMP"}));
+    QCOMPARE(TTestDescriber::Resolved.first(), QStringLiteral("|SCOTT|emp"));
+    QCOMPARE(TTestDescriber::Resolved.at(1), QStringLiteral("|EMP|ename"));
+    TSeam<TEditorDescribeSeam>::SetFactory({});
+    FreeEditorServices();
 }
 
 BRENVO_TEST(tst_EditorFrame)
