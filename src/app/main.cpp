@@ -6,6 +6,8 @@
 #include "core/Seams.h"
 #include "core/StateJournal.h"
 #include "oracle/LoginActions.h"
+#include "editors/ParameterManager.h"
+#include "editors/TableAliases.h"
 #include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
@@ -20,6 +22,7 @@ int main(int argc, char **argv)
     RegisterStateJournal();
     RegisterOracleManager();
     RegisterLoginActions();
+    RegisterParameterManager();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
@@ -59,6 +62,7 @@ int main(int argc, char **argv)
         result = app.exec();
     }
     // The Oracle manager lives until the process ends; then the unit-level instances go.
+    FreeShortcutManager();
     FreeOracleManager();
     FreeModuleManager();
     FreeDialogManager();

@@ -231,6 +231,10 @@ public:
     QString Name;
     TParamType Datatype = ptUndefined;
     QVariant Value;
+    // The value as text and a text as the value, by the registry's rules of the type
+    // (editors/ParameterManager.h).
+    QString ValueAsString() const;
+    void SetValueAsString(const QString &text);
     const TParameterDataset *Dataset() const { return FDataset.get(); }
     // Replaces (and frees) the rows held before.
     void SetDataset(std::unique_ptr<TParameterDataset> dataset) { FDataset = std::move(dataset); }

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <limits>
 
 namespace
 {
@@ -818,14 +819,19 @@ void TOracleManager::BindParameters(TOraParams &Params, const QString &SQLText, 
         const bool isNull = !value.isValid() || value.isNull();
         switch (entry->Datatype) {
         case ptInteger: {
+            // Integer variables keep 64 bits; a value beyond 32 bits goes in as a large integer.
+            bool ok = true;
+            const qint64 l = isNull ? 0 : value.toLongLong(&ok);
+            if (!ok) {
+                conversionError();
+            }
+            if (l < std::numeric_limits<int>::min() || l > std::numeric_limits<int>::max()) {
+                Params.CreateParam(ftLargeint, entry->Name, pdInputOutput).SetAsLargeInt(l);
+                break;
+            }
             TOraParam &p = Params.CreateParam(ftInteger, entry->Name, pdInputOutput);
             if (!isNull) {
-                bool ok = false;
-                const int i = value.toInt(&ok);
-                if (!ok) {
-                    conversionError();
-                }
-                p.SetAsInteger(i);
+                p.SetAsInteger(int(l));
             }
             break;
         }
