@@ -5,7 +5,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
-#include "oracle/LoginActions.h"
+#include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char **argv)
     RegisterStandardModules(ModuleManager());
     RegisterStateJournal();
     RegisterOracleManager();
-    RegisterLoginActions();
+    RegisterConnectionActions();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
