@@ -135,22 +135,35 @@ void TdtmConnections::ConnectionManager()
     acnConnectionManager->trigger();
 }
 
+QAction *TdtmConnections::ActionOf(TConnectionAction action) const
+{
+    switch (action) {
+    case caNewConnection:
+        return acnNewConnection;
+    case caConnectionManager:
+        return acnConnectionManager;
+    case caReplaceConnection:
+        return acnReplaceConnection;
+    case caChangeModuleConnection:
+        return acnChangeModuleConnection;
+    case caEndThisConnection:
+        return acnEndThisConnection;
+    case caEndConnection:
+        return acnEndConnection;
+    case caEndAllConnections:
+        return acnEndAllConnections;
+    case caReconnectAll:
+        return acnReconnectAll;
+    case caTestConnections:
+        return acnTestConnections;
+    }
+    return nullptr;
+}
+
 void TdtmConnections::ExecuteAction(TConnectionAction action)
 {
     UpdateActions();
-    QAction *target = nullptr;
-    switch (action) {
-    case caNewConnection: target = acnNewConnection; break;
-    case caConnectionManager: target = acnConnectionManager; break;
-    case caReplaceConnection: target = acnReplaceConnection; break;
-    case caChangeModuleConnection: target = acnChangeModuleConnection; break;
-    case caEndThisConnection: target = acnEndThisConnection; break;
-    case caEndConnection: target = acnEndConnection; break;
-    case caEndAllConnections: target = acnEndAllConnections; break;
-    case caReconnectAll: target = acnReconnectAll; break;
-    case caTestConnections: target = acnTestConnections; break;
-    }
-    if (target) {
+    if (QAction *target = ActionOf(action)) {
         target->trigger();
     }
 }
@@ -158,18 +171,8 @@ void TdtmConnections::ExecuteAction(TConnectionAction action)
 bool TdtmConnections::ActionEnabled(TConnectionAction action) const
 {
     const_cast<TdtmConnections *>(this)->UpdateActions();
-    switch (action) {
-    case caNewConnection: return acnNewConnection->isEnabled();
-    case caConnectionManager: return acnConnectionManager->isEnabled();
-    case caReplaceConnection: return acnReplaceConnection->isEnabled();
-    case caChangeModuleConnection: return acnChangeModuleConnection->isEnabled();
-    case caEndThisConnection: return acnEndThisConnection->isEnabled();
-    case caEndConnection: return acnEndConnection->isEnabled();
-    case caEndAllConnections: return acnEndAllConnections->isEnabled();
-    case caReconnectAll: return acnReconnectAll->isEnabled();
-    case caTestConnections: return acnTestConnections->isEnabled();
-    }
-    return false;
+    const QAction *target = ActionOf(action);
+    return target && target->isEnabled();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,8 +399,10 @@ void TdtmConnections::acnChangeModuleConnectionExecute()
 
 void RegisterConnectionActions()
 {
-    TSeam<TConnectionActionsSeam>::SetFactory(
-        []() -> std::unique_ptr<TConnectionActionsSeam> { return std::make_unique<TdtmConnections>(); });
-    SetConnectionManagerDialogHandler([](QWidget *parent) { return ShowConnectionManager(parent); });
+    TSeam<TConnectionActionsSeam>::SetFactory([]() -> std::unique_ptr<TConnectionActionsSeam> {
+        return std::make_unique<TdtmConnections>();
+    });
+    SetConnectionManagerDialogHandler(
+        [](QWidget *parent) { return ShowConnectionManager(parent); });
     RegisterManagementPasswordDialog();
 }

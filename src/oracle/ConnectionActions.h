@@ -44,6 +44,8 @@ public:
     void ExecuteAction(TConnectionAction action) override;
     bool ActionEnabled(TConnectionAction action) const override;
 
+    // The action the Connection menu's entry runs.
+    QAction *ActionOf(TConnectionAction action) const;
     // The connection in an action's tag.
     static TConnID ActionConnID(const QAction *Action);
     // Sets the enabled state of every action.

@@ -162,8 +162,8 @@ TfrmConnectionManager::TfrmConnectionManager(QWidget *AOwner) : TfrmBasicDialog(
     FillTree();
     UpdateActions();
     if (!FLoadError.isEmpty()) {
-        DialogManager()->ShowError(
-            this, tr("Error when loading connection definitions:") + QLatin1Char('\n') + FLoadError);
+        DialogManager()->ShowError(this, tr("Error when loading connection definitions:") +
+                                             QLatin1Char('\n') + FLoadError);
     }
 }
 
@@ -237,7 +237,8 @@ void TfrmConnectionManager::BuildControls()
     pmnConnections->addSeparator();
     pmnConnections->addAction(acnRename);
 
-    connect(acnConnect, &QAction::triggered, this, [this] { Guarded([this] { acnConnectExecute(); }); });
+    connect(acnConnect, &QAction::triggered, this,
+            [this] { Guarded([this] { acnConnectExecute(); }); });
     connect(acnNewConnection, &QAction::triggered, this,
             [this] { Guarded([this] { acnNewConnectionExecute(); }); });
     connect(acnNewFolder, &QAction::triggered, this,
@@ -357,7 +358,8 @@ void TfrmConnectionManager::FillTree()
     vstConnections->clear();
     auto *root = new QTreeWidgetItem(vstConnections);
     root->setData(0, KindRole, int(nkFolder));
-    root->setData(0, ObjectRole, QVariant::fromValue(reinterpret_cast<quintptr>(FData->RootFolder())));
+    root->setData(0, ObjectRole,
+                  QVariant::fromValue(reinterpret_cast<quintptr>(FData->RootFolder())));
     // The root can be neither dragged nor renamed.
     root->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled);
     AddFolderNodes(root, FData->RootFolder());
@@ -480,8 +482,8 @@ void TfrmConnectionManager::acnConnectExecute()
     SaveData();
     QString password = definition->Password;
     if (!definition->RememberPassword) {
-        TfrmEnterPassword prompt(this, tr("Username: ") + definition->UserName +
-                                           QLatin1Char('\n') + definition->DatabaseName);
+        TfrmEnterPassword prompt(this, tr("Username: ") + definition->UserName + QLatin1Char('\n') +
+                                           definition->DatabaseName);
         if (TDialogManager::ExecModal(&prompt) != QDialog::Accepted) {
             return;
         }
@@ -495,10 +497,9 @@ void TfrmConnectionManager::acnConnectExecute()
     setEnabled(false);
     TConnID connID = NoConnection;
     try {
-        connID = manager->CreateConnection(userName, password, definition->DatabaseName,
-                                           definition->ConnectAs, definition->DirectMode,
-                                           definition->Description,
-                                           TColorToQColor(definition->Color));
+        connID = manager->CreateConnection(
+            userName, password, definition->DatabaseName, definition->ConnectAs,
+            definition->DirectMode, definition->Description, TColorToQColor(definition->Color));
     } catch (...) {
         setEnabled(true);
         throw;
@@ -506,8 +507,8 @@ void TfrmConnectionManager::acnConnectExecute()
     setEnabled(true);
     FConnID = connID;
     if (auto *journal = dynamic_cast<TdtmBrenvoState *>(dtmBrenvoState)) {
-        journal->RememberConnection(connID, definition->ConnectAs, definition->DirectMode,
-                                    password, definition->DatabaseName);
+        journal->RememberConnection(connID, definition->ConnectAs, definition->DirectMode, password,
+                                    definition->DatabaseName);
     }
     definition->LastConnected = TdtmConnectionHistory::DateTimeToDays(QDateTime::currentDateTime());
     FChanged = true;

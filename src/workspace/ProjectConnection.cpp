@@ -213,8 +213,8 @@ void TfrmProjectConnection::btnTestConnectionClick()
                                            ConnectAs(), DirectMode(), edtDescription->text(),
                                            TColorToQColor(ConnectionColor()));
     } catch (const std::exception &e) {
-        DialogManager()->ShowError(
-            this, tr("Connection failed:\n\n%1").arg(QString::fromUtf8(e.what())));
+        DialogManager()->ShowError(this,
+                                   tr("Connection failed:\n\n%1").arg(QString::fromUtf8(e.what())));
         return;
     }
     // The test connection goes again whatever happens to the message.

@@ -124,8 +124,9 @@ private slots:
         GeneralConfig()->CreateNewWindows = cnwUnlimited;
         FScript = TConnectionModalScript();
         FScript.Install();
-        TSeam<TOracleManagerSeam>::SetFactory(
-            []() -> std::unique_ptr<TOracleManagerSeam> { return std::make_unique<TOracleManager>(); });
+        TSeam<TOracleManagerSeam>::SetFactory([]() -> std::unique_ptr<TOracleManagerSeam> {
+            return std::make_unique<TOracleManager>();
+        });
         RegisterConnectionActions();
         FMain = std::make_unique<TfrmMain>();
         FManager = dynamic_cast<TOracleManager *>(OracleManager);
@@ -157,8 +158,10 @@ private slots:
     void actions_are_enabled_by_the_open_connections()
     {
         FActions->UpdateActions();
-        for (QAction *a : FActions->altConnections->Actions() + FActions->altConnection->Actions()) {
-            const bool always = a == FActions->acnNewConnection || a == FActions->acnConnectionManager;
+        for (QAction *a :
+             FActions->altConnections->Actions() + FActions->altConnection->Actions()) {
+            const bool always =
+                a == FActions->acnNewConnection || a == FActions->acnConnectionManager;
             QCOMPARE(a->isEnabled(), always);
         }
         QVERIFY(!FActions->ActionEnabled(caEndAllConnections));
@@ -270,7 +273,8 @@ private slots:
         reconnected.clear();
         Run(FActions->acnReconnect, ids.at(1));
         QCOMPARE(reconnected, QList<TConnID>{ids.at(1)});
-        QVERIFY(FScript.Shown.last().startsWith("Caution: This will close and reopen the selected"));
+        QVERIFY(
+            FScript.Shown.last().startsWith("Caution: This will close and reopen the selected"));
     }
 
     void test_connections_restore_broken_sessions()
@@ -313,7 +317,8 @@ private slots:
             login->btnOk->click();
         };
         Run(FActions->acnReplaceConnection, old);
-        QVERIFY(FScript.Shown.at(0).startsWith("Do you want to replace this connection with a new one?"));
+        QVERIFY(FScript.Shown.at(0).startsWith(
+            "Do you want to replace this connection with a new one?"));
         QVERIFY(FScript.Shown.at(0).contains(QStringLiteral("DEMO@"), Qt::CaseInsensitive));
         QVERIFY(!FManager->FindSession(old));
         QCOMPARE(FManager->ConnectionCount(), 1);

@@ -208,7 +208,8 @@ private slots:
         QCOMPARE(Stored()->RootFolder()->ChildFolders.size(), size_t(1));
 
         // The definition goes after Yes, not after No.
-        form.SelectNode(form.NodeOf(form.Data()->RootFolder()->ChildFolders.at(0)->Connections.at(0).get()));
+        form.SelectNode(
+            form.NodeOf(form.Data()->RootFolder()->ChildFolders.at(0)->Connections.at(0).get()));
         FScript.Answers << QMessageBox::No << QMessageBox::Yes;
         Click(form, "btnDelete");
         QCOMPARE(Stored()->RootFolder()->ChildFolders.at(0)->Connections.size(), size_t(1));
@@ -230,7 +231,8 @@ private slots:
         TfrmConnectionManager form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TConnectionDefinition *d = form.Data()->RootFolder()->ChildFolders.at(0)->Connections.at(0).get();
+        TConnectionDefinition *d =
+            form.Data()->RootFolder()->ChildFolders.at(0)->Connections.at(0).get();
         const auto rename = [&](const void *object, const QString &text) {
             form.SelectNode(form.NodeOf(object));
             form.UpdateActions();
@@ -251,7 +253,8 @@ private slots:
                  QStringLiteral("Renamed"));
         TConnectionFolder *team = form.Data()->RootFolder()->ChildFolders.at(0).get();
         rename(team, "Crew");
-        QTRY_COMPARE(Stored()->RootFolder()->ChildFolders.at(0)->Description, QStringLiteral("Crew"));
+        QTRY_COMPARE(Stored()->RootFolder()->ChildFolders.at(0)->Description,
+                     QStringLiteral("Crew"));
         // The root cannot be renamed.
         form.SelectNode(form.RootNode());
         form.UpdateActions();
