@@ -5,9 +5,9 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
-#include "oracle/LoginActions.h"
 #include "editors/ParameterManager.h"
 #include "editors/TableAliases.h"
+#include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 #include "platform/SingleInstance.h"
 
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
     RegisterStandardModules(ModuleManager());
     RegisterStateJournal();
     RegisterOracleManager();
-    RegisterLoginActions();
+    RegisterConnectionActions();
     RegisterParameterManager();
 
     TBrenvoApplication app(argc, argv);

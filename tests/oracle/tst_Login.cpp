@@ -12,7 +12,7 @@
 #include "oracle/ConnectionDefinitions.h"
 #include "oracle/ConnectionHistory.h"
 #include "oracle/Login.h"
-#include "oracle/LoginActions.h"
+#include "oracle/ConnectionActions.h"
 #include "platform/TypedSettings.h"
 
 #include <QCheckBox>
@@ -539,7 +539,7 @@ private slots:
 
     void new_connection_action_opens_the_login_and_the_default_windows()
     {
-        TLoginConnectionActions actions;
+        TdtmConnections actions;
         QTimer::singleShot(0, this, [this] {
             auto *login = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget());
             QVERIFY(login);
