@@ -49,8 +49,42 @@ void ApplyLayoutSettings(TFormatSQLManager &m, const QString &settings)
             m.SpaceParenOuter = on;
         } else if (name == "UnindentBooleanOperator") {
             m.UnindentBooleanOperator = on;
+        } else if (name == "OutLineFieldPLSQL") {
+            m.OutLineFieldPLSQL = on;
+        } else if (name == "PackageSpaceFirstMethod") {
+            m.PackageSpaceFirstMethod = on;
+        } else if (name == "PackageSpaceLastMethod") {
+            m.PackageSpaceLastMethod = on;
+        } else if (name == "PackageBodyExtraLineSpace") {
+            m.PackageBodyExtraLineSpace = on;
+        } else if (name == "PackageBodyLineSpace") {
+            m.PackageBodyLineSpace = value;
+        } else if (name == "TypeBodyExtraLineSpace") {
+            m.TypeBodyExtraLineSpace = on;
+        } else if (name == "IndentComment") {
+            m.IndentComment = on;
+        } else if (name == "ReformatComment") {
+            m.ReformatComment = on;
+        } else if (name == "SpaceCommaPLSQLParamList") {
+            m.SpaceCommaPLSQLParamList = on;
+        } else if (name == "IndentMethodInPackageBody") {
+            m.IndentMethodInPackageBody = on;
         } else if (name == "KeywordLower") {
             m.Case_Key = ccLower;
+        } else if (name == "KeywordInitCap") {
+            m.Case_Key = ccInitCap;
+        } else if (name == "OtherUpper") {
+            m.Case_Other = ccUpper;
+        } else if (name == "OtherInitCapCap") {
+            m.Case_Other = ccInitCapCap;
+        } else if (name == "VariableLower") {
+            m.Case_Variable = ccLower;
+        } else if (name == "TypeLower") {
+            m.Case_Type = ccLower;
+        } else if (name == "ParamPLSQLAsWritten") {
+            m.Case_ParamPLSQL = ccNone;
+        } else if (name == "ExceptionUpper") {
+            m.Case_Exception = ccUpper;
         } else {
             QFAIL(qPrintable("unknown setting " + name));
         }
@@ -114,7 +148,11 @@ void tst_FormatSQLLayout::dump()
             c = c.section(u'\n', 1);
         }
         const QString result = FormatWith(settings, c);
-        out.write(("----- " + settings + "\n" + c + "\n----- OUT\n" + result + "\n=====END\n").toUtf8());
+        const QString twice = FormatWith(settings, result);
+        out.write(("----- " + settings + "\n" + c + "\n----- OUT\n" + result + "\n=====END" +
+                   (twice == result ? QString() : "\n----- SECOND RUN DIFFERS\n" + twice) +
+                   (result == c ? "\n(unchanged)" : QString()) + "\n")
+                      .toUtf8());
     }
 }
 
