@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -630,14 +634,54 @@ void TFormatList::RemoveNodes(const std::vector<TFormatNode *> &Nodes)
 
 TFormatNode *TFormatList::AddNew()
 {
-    if (FBlockUsed == BlockSize) {
-        FBlocks.push_back(std::make_unique<TFormatNode[]>(BlockSize));
-        FBlockUsed = 0;
+    if (FBlocks.empty() || FBlocks.back().Used == FBlocks.back().Capacity) {
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        TNodeBlock block;
+        block.Capacity = FBlocks.empty() ? 256 : std::min(FBlocks.back().Capacity * 2, 1 << 16);
+        std::size_t bytes = sizeof(TFormatNode) * std::size_t(block.Capacity);
+        if (bytes >= hugePage) {
+            bytes = (bytes + hugePage - 1) / hugePage * hugePage;
+            block.Capacity = int(bytes / sizeof(TFormatNode));
+            void *memory = std::aligned_alloc(hugePage, bytes);
+            if (memory == nullptr) {
+                throw std::bad_alloc();
+            }
+#ifdef MADV_HUGEPAGE
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+            block.Nodes = static_cast<TFormatNode *>(memory);
+            block.Aligned = true;
+        } else {
+            block.Nodes = static_cast<TFormatNode *>(::operator new(bytes));
+        }
+        FBlocks.push_back(block);
     }
-    TFormatNode *node = &FBlocks.back()[size_t(FBlockUsed++)];
+    TNodeBlock &block = FBlocks.back();
+    TFormatNode *node = new (&block.Nodes[block.Used]) TFormatNode();
+    ++block.Used;
     node->Index = int(FNodes.size());
     FNodes.push_back(node);
     return node;
+}
+
+void TFormatList::FreeBlock(TNodeBlock &Block)
+{
+    for (int i = 0; i < Block.Used; ++i) {
+        Block.Nodes[i].~TFormatNode();
+    }
+    if (Block.Aligned) {
+        std::free(Block.Nodes);
+    } else {
+        ::operator delete(Block.Nodes);
+    }
+    Block = TNodeBlock();
+}
+
+TFormatList::~TFormatList()
+{
+    for (TNodeBlock &block : FBlocks) {
+        FreeBlock(block);
+    }
 }
 
 void TFormatList::Reserve(int Count)
@@ -657,8 +701,10 @@ TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
 void TFormatList::Clear()
 {
     FNodes.clear();
+    for (TNodeBlock &block : FBlocks) {
+        FreeBlock(block);
+    }
     FBlocks.clear();
-    FBlockUsed = BlockSize;
     Parameters.Clear();
     StructureIDs.Clear();
     UserTypes.Clear();

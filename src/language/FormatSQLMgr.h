@@ -158,11 +158,21 @@ public:
 
 private:
     // Nodes live in blocks so that a long text does not cost one allocation per token; a
-    // removed node stays in its block until the list is cleared.
-    static constexpr int BlockSize = 512;
-    std::vector<std::unique_ptr<TFormatNode[]>> FBlocks;
-    int FBlockUsed = BlockSize;
+    // removed node stays in its block until the list is cleared. Blocks double in size; the
+    // large ones ask for huge memory pages, as touching fresh memory page by page costs more
+    // than the formatting itself.
+    struct TNodeBlock {
+        TFormatNode *Nodes = nullptr;
+        int Capacity = 0;
+        int Used = 0;
+        bool Aligned = false;
+    };
+    static void FreeBlock(TNodeBlock &Block);
+    std::vector<TNodeBlock> FBlocks;
     std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
+
+public:
+    ~TFormatList();
 };
 
 // The SQL formatter: formats, merges into one line or strips comments of the text last
