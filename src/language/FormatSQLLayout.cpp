@@ -673,6 +673,12 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
     case ttComment:
         throw std::runtime_error("Found \"unspecified\" comment...");
     case ttAt:
+        // a database link is written against its object name: "t @link" would be read as
+        // a script call at a line start
+        if (prev != nullptr) {
+            prev->Postfix.clear();
+        }
+        return;
     case ttPercent:
         return;
     case ttMerge:

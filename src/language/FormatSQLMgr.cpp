@@ -473,9 +473,12 @@ void FmtKeepClientCommands(TFormatList &list)
         const bool statementStart =
             lastSignificant == nullptr || lastSignificant->TokenType == ttSemiColon ||
             lastSignificant->TokenType == ttSlash || FmtIsCommentKind(lastSignificant->TokenType);
+        // a script call (@file, @@file) is a command of its own line as well
+        const bool scriptCall = node->Token.startsWith(u'@');
         if (lineStart && statementStart && node->Level == 0 && node->PLSQLState == plNone &&
-            (FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
-            FmtIsClientCommand(node->Token.toUpper())) {
+            (scriptCall ||
+             ((FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
+              FmtIsClientCommand(node->Token.toUpper())))) {
             for (int j = i - 1; j >= 0 && FmtIsBlankKind(list.Node(j)->TokenType); --j) {
                 list.Node(j)->NoFormat = true;
             }
@@ -916,7 +919,7 @@ QString TFormatSQLManager::FormatText(const QString &Text)
         FLastList = std::move(list);
         return QString();
     }
-    list->Reserve(int(Text.size() / 3));
+    list->Reserve(int(Text.size() / 2));
     BuildNodes(*list);
     if (!FmtLooksComplete(*list)) {
         throw std::runtime_error("incomplete text");
@@ -1303,6 +1306,7 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
 QString TFormatSQLManager::WriteResult(TFormatList &List)
 {
     QString result;
+    result.reserve(qsizetype(List.Count()) * 6);
     QString line;
     bool lineCommentOpen = false;
     const auto append = [&](const QString &text) {

@@ -3,6 +3,9 @@
 #include "language/FormatSQLMgr.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace
@@ -117,7 +120,16 @@ void tst_FormatSQLLayout::layout_follows_the_rules_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-#include "data/formatter/golden.inc"
+    // Cases as a JSON array of {name, settings, in, out}: exact texts, trailing blanks included.
+    QFile file(QStringLiteral(BRENVO_TEST_DATA_DIR "/formatter/golden.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray cases = QJsonDocument::fromJson(file.readAll()).array();
+    QVERIFY(!cases.isEmpty());
+    for (const QJsonValue &value : cases) {
+        const QJsonObject c = value.toObject();
+        QTest::newRow(qPrintable(c["name"].toString()))
+            << c["settings"].toString() << c["in"].toString() << c["out"].toString();
+    }
 }
 
 void tst_FormatSQLLayout::layout_follows_the_rules()
@@ -129,7 +141,8 @@ void tst_FormatSQLLayout::layout_follows_the_rules()
 }
 
 // Developer aid: FMT_DUMP=<folder> formats <folder>/in.txt (cases split by "\n====\n", an
-// optional first line "@settings") into <folder>/out.txt.
+// optional first line "@@settings") into <folder>/out.txt, and as golden cases into
+// <folder>/out.json.
 void tst_FormatSQLLayout::dump()
 {
     const QByteArray dir = qgetenv("FMT_DUMP");
@@ -141,10 +154,11 @@ void tst_FormatSQLLayout::dump()
     const QStringList cases = QString::fromUtf8(in.readAll()).split("\n====\n");
     QFile out(QString::fromLocal8Bit(dir) + "/out.txt");
     QVERIFY(out.open(QIODevice::WriteOnly));
+    QJsonArray golden;
     for (QString c : cases) {
         QString settings;
-        if (c.startsWith(u'@')) {
-            settings = c.section(u'\n', 0, 0).mid(1);
+        if (c.startsWith(QLatin1String("@@"))) {
+            settings = c.section(u'\n', 0, 0).mid(2);
             c = c.section(u'\n', 1);
         }
         const QString result = FormatWith(settings, c);
@@ -153,7 +167,12 @@ void tst_FormatSQLLayout::dump()
                    (twice == result ? QString() : "\n----- SECOND RUN DIFFERS\n" + twice) +
                    (result == c ? "\n(unchanged)" : QString()) + "\n")
                       .toUtf8());
+        golden.append(QJsonObject{{"name", QString()}, {"settings", settings}, {"in", c},
+                                  {"out", result}});
     }
+    QFile json(QString::fromLocal8Bit(dir) + "/out.json");
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(golden).toJson());
 }
 
 BRENVO_TEST(tst_FormatSQLLayout)
