@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <ctime>
 
 namespace
 {
@@ -59,18 +60,22 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TFormatSQLManager manager;
     manager.UseOwnSettings = true;
-    std::printf("%-10s %12s %12s %14s\n", "lines", "ms", "ms/1k lines", "output chars");
+    // CPU time beside wall time: on a shared machine the wall time also counts other processes.
+    std::printf("%-10s %12s %12s %12s %14s\n", "lines", "ms", "ms/1k lines", "cpu ms",
+                "output chars");
     // The last size runs twice: the first run of a size also pays for fresh memory pages.
     for (const int lines : {1000, 15000, 100000, 100000}) {
         const QString text = BenchFormatterText(lines);
         QElapsedTimer timer;
+        const std::clock_t cpuStart = std::clock();
         timer.start();
         manager.SetSQL(text);
         manager.FormatSQL();
         const qint64 ms = timer.elapsed();
+        const double cpuMs = double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
         const QString result = manager.SQL();
-        std::printf("%-10d %12lld %12.2f %14lld%s\n", lines, static_cast<long long>(ms),
-                    double(ms) * 1000.0 / lines, static_cast<long long>(result.size()),
+        std::printf("%-10d %12lld %12.2f %12.0f %14lld%s\n", lines, static_cast<long long>(ms),
+                    double(ms) * 1000.0 / lines, cpuMs, static_cast<long long>(result.size()),
                     result == text ? "  (unchanged!)" : "");
     }
     return 0;

@@ -3,7 +3,15 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -11,24 +19,39 @@ namespace
 const QString LayNL = QStringLiteral("\n");
 const QString LayBlank = QStringLiteral(" ");
 
-QSet<QString> LayWordSet(const char *words)
+// The formatter's word lists. Every word (and every half of a keyword pair) gets an id once;
+// a node looks its token up once and the list tests are bit tests, so the layout never
+// upper-cases a token.
+enum LayWordFlag : std::uint32_t {
+    lwLogical = 1u << 0,
+    lwLineBreak = 1u << 1,
+    lwPLSQLReserved = 1u << 2,
+    lwMethodStart = 1u << 3,
+    lwEnd = 1u << 4,
+    lwBlockOpen = 1u << 5,
+    lwPackage = 1u << 6,
+    lwBlockBranch = 1u << 7,
+    lwDeleteClause = 1u << 8,
+    lwInsertClause = 1u << 9,
+    lwMergeClause = 1u << 10,
+    lwSelectClause = 1u << 11,
+    lwUpdateClause = 1u << 12,
+    lwAlignedOperator = 1u << 13,
+};
+
+struct LayStrHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+class LayWordTable
 {
-    QSet<QString> set;
-    for (const QString &w : QString::fromLatin1(words).split(u',')) {
-        set.insert(w.trimmed());
-    }
-    return set;
-}
-
-#define LAY_LIST(name, words)                                                                  \
-    bool name(const QString &upper)                                                            \
-    {                                                                                          \
-        static const QSet<QString> set = LayWordSet(words);                                    \
-        return set.contains(upper);                                                            \
-    }
-
-LAY_LIST(LayIsLogicalWord, "AND,OR,XOR")
-LAY_LIST(LayIsLineBreakWord,
+public:
+    LayWordTable()
+    {
+        AddList(lwLogical,
+         "AND,OR,XOR");
+        AddList(lwLineBreak,
          "ADD,ALTER,AND,BULK,BY,CLOSE,COMMENT,COMMIT,COMPILE,CONNECT,CONNECT_TIME,CREATE,DATAFILE,"
          "DELETE,DROP,ELSE,ENABLE,EXCEPTIONS,FOR,FROM,GLOBAL_NAMES,GRANT,GROUP,GROUP BY,HAVING,"
          "IDENTIFIED,INSERT,INTO,INTERSECT,JOIN,KILL,LIST,LOCK,LOGICAL_READS_PER_CALL,"
@@ -44,24 +67,44 @@ LAY_LIST(LayIsLineBreakWord,
          "DESCRIB,DESCRI,DESCR,DESC,DISCONNECT,DISCONNEC,DISCONNE,DISCONN,DISCON,DISCO,DISC,EXEC,"
          "EXECUTE,FAILURE,HELP,HO,HOST,OFF,OSERROR,PAU,PAUSE,PASSW,PPRINT,PRI,REPFOOTER,REPF,"
          "REPHEADER,REPH,RUN,SHOW,SHO,SHUTDOWN,SPOOL,STA,STARTUP,SUCCESS,TIMING,TIMI,TTITLE,TTI,"
-         "UNDEFINE,UNDEF,VARIABLE,VAR,WHENEVER")
-LAY_LIST(LayIsPLSQLReservedWord,
+         "UNDEFINE,UNDEF,VARIABLE,VAR,WHENEVER");
+        AddList(lwPLSQLReserved,
          "ABORT,ACCEPT,AFTER,AND,ARRAY,ARRAYLEN,ASSERT,ASSIGN,AT,AUTHID,AUTHORIZATION,BASE_TABLE,"
          "BEFORE,BEGIN,BULK,BULK_ROWCOUNT,CALL,CALLING,CASE,CHAR_BASE,CHARSETFORM,CHARSETID,CLOSE,"
          "CLUSTERS,COLAUTH,COLLECT,COMMIT,CRASH,DATA_BASE,DATABASE,DBA,DBMS_OUTPUT,DEBUGOFF,"
          "DEBUGON,DECLARE,DEFINITION,DELAY,DELTA,DETERMINISTIC,DIGITS,DISPOSE,DO,ELSE,ELSIF,ENTRY,"
-         "EXCEPTION,EXCEPTION_INIT,EXIT,EXTERNAL,FETCH,FIXED,FOR,FORALL,FORM,FOUND,GENERIC,GOTO,IF,"
-         "INDEXES,INDICATOR,INSTEAD,INTERFACE,ISOPEN,LANGUAGE,LIMITED,LOOP,MAXLEN,NAME,NEW,"
+         "EXCEPTION,EXCEPTION_INIT,EXIT,EXTERNAL,FETCH,FIXED,FOR,FORALL,FORM,FOUND,GENERIC,GOTO,"
+         "IF,INDEXES,INDICATOR,INSTEAD,INTERFACE,ISOPEN,LANGUAGE,LIMITED,LOOP,MAXLEN,NAME,NEW,"
          "NOTFOUND,NUMBER_BASE,OF,OLD,ON,PARALLEL_ENABLE,PARENT,PARTITION,PASCAL,PRAGMA,PRIVATE,"
          "RAISE,RANGE,RECORD,REFERENCING,RELEASE,REMR,RESTRICT_REFERENCES,REVERSE,ROLLBACK,"
          "ROWCOUNT,ROWTYPE,SAVEPOINT,SCHEMA,SELF,SEPARATE,SERIALLY_REUSABLE,SPACE,SQL,SQLERROR,"
          "STATEMENT,STRUCT,SUBTYPE,TABAUTH,TABLES,TASK,TDO,TERMINATE,USE,USING,VARYING,VIEWS,WHEN,"
-         "WHERE,WHILE,WORK,XOR")
-LAY_LIST(LayIsMethodStartWord, "CREATE,CURSOR,MAP,MEMBER,FUNCTION,ORDER,PROCEDURE,STATIC")
-LAY_LIST(LayIsEndWord, "END,END IF,END LOOP")
-LAY_LIST(LayIsBlockOpenWord, "AS,BEGIN,DECLARE,ELSE,EXCEPTION,IS,LOOP,ROW,THEN")
-LAY_LIST(LayIsPackageWord, "PACKAGE,PACKAGE BODY,TYPE BODY")
-LAY_LIST(LayIsKeywordPairText,
+         "WHERE,WHILE,WORK,XOR");
+        AddList(lwMethodStart,
+         "CREATE,CURSOR,MAP,MEMBER,FUNCTION,ORDER,PROCEDURE,STATIC");
+        AddList(lwEnd,
+         "END,END IF,END LOOP");
+        AddList(lwBlockOpen,
+         "AS,BEGIN,DECLARE,ELSE,EXCEPTION,IS,LOOP,ROW,THEN");
+        AddList(lwPackage,
+         "PACKAGE,PACKAGE BODY,TYPE BODY");
+        AddList(lwBlockBranch,
+         "ELSE,ELSIF,EXCEPTION,LOOP");
+        AddList(lwDeleteClause,
+         "FROM,INTO,RETURNING,TABLE,WHERE,WITH");
+        AddList(lwInsertClause,
+         "INTO,TABLE,RETURNING,VALUES,WITH");
+        AddList(lwMergeClause,
+         "DELETE,INTO,INSERT,ON,SET,UPDATE,USING,WHERE,VALUES");
+        AddList(lwSelectClause,
+         "BLOCK,BULK,BY,CONNECT BY,CONNECT,FOR UPDATE,FOR,FROM,GROUP,GROUP BY,HAVING,INTERSECT,"
+         "INTO,MINUS,ON,ORDER,ORDER BY,SAMPLE,START WITH,START,UNION,WHEN,WHERE,WITH");
+        AddList(lwUpdateClause,
+         "INTO,RETURNING,SET,TABLE,WHERE,WITH");
+        AddList(lwAlignedOperator,
+         "AND,ELSE,END,OR,THEN,WHEN");
+        // a pair is found whichever blank splits its text into the two tokens
+        for (const std::string &pair : Split(
          "( CURSOR,( FUNCTION,( PACKAGE,( ORDER,( ORDER BY,( PROCEDURE,( SELECT,( TYPE,"
          "AUTHID CURRENT_USER,AUTHID DEFINER,BULK COLLECT,BY PRIOR,BY NOCYCLE,CASE WHEN,"
          "COLLECT INTO,CONNECT BY,CREATE OR,DELETE FROM,DELETE ON,END IF,END LOOP,"
@@ -72,18 +115,121 @@ LAY_LIST(LayIsKeywordPairText,
          "NOT MATCHED,ORDER MEMBER,ORDER SIBLINGS,ORDER STATIC,OUTER JOIN,PACKAGE BODY,"
          "PRAGMA AUTONOMOUS_TRANSACTION,PRAGMA EXCEPTION_INIT,PRAGMA RESTRICT_REFERENCES,"
          "PRAGMA SERIALLY_REUSABLE,RIGHT JOIN,RIGHT OUTER,SELECT DISTINCT,SIBLINGS BY,START WITH,"
-         "STATIC FUNCTION,STATIC PROCEDURE,TABLE OF,UPDATE ON,WHEN MATCHED,WHEN NOT")
-LAY_LIST(LayIsBlockBranchWord, "ELSE,ELSIF,EXCEPTION,LOOP")
-LAY_LIST(LayIsDeleteClauseWord, "FROM,INTO,RETURNING,TABLE,WHERE,WITH")
-LAY_LIST(LayIsInsertClauseWord, "INTO,TABLE,RETURNING,VALUES,WITH")
-LAY_LIST(LayIsMergeClauseWord, "DELETE,INTO,INSERT,ON,SET,UPDATE,USING,WHERE,VALUES")
-LAY_LIST(LayIsSelectClauseWord,
-         "BLOCK,BULK,BY,CONNECT BY,CONNECT,FOR UPDATE,FOR,FROM,GROUP,GROUP BY,HAVING,INTERSECT,"
-         "INTO,MINUS,ON,ORDER,ORDER BY,SAMPLE,START WITH,START,UNION,WHEN,WHERE,WITH")
-LAY_LIST(LayIsUpdateClauseWord, "INTO,RETURNING,SET,TABLE,WHERE,WITH")
-LAY_LIST(LayIsAlignedOperatorWord, "AND,ELSE,END,OR,THEN,WHEN")
+         "STATIC FUNCTION,STATIC PROCEDURE,TABLE OF,UPDATE ON,WHEN MATCHED,WHEN NOT")) {
+            for (std::size_t b = pair.find(' '); b != std::string::npos; b = pair.find(' ', b + 1)) {
+                FPairs.insert(PairKey(Id(pair.substr(0, b)), Id(pair.substr(b + 1))));
+            }
+        }
+        // two nodes that read as one line-break keyword ("GROUP BY" written as two tokens)
+        for (const auto &[text, id] : FIds) {
+            const std::size_t b = text.find(' ');
+            if ((FFlags[std::size_t(id)] & lwLineBreak) != 0 && b != std::string::npos) {
+                FLineBreakPairs.insert(PairKey(Id(text.substr(0, b)), Id(text.substr(b + 1))));
+            }
+        }
+        for (const auto &[text, id] : FIds) {
+            FLongest = std::max(FLongest, int(text.size()));
+        }
+    }
 
-#undef LAY_LIST
+    // The id of a token's text, -1 when it is in no list. ASCII letters only compare without
+    // case, as the lists are held in upper case.
+    int Lookup(const QString &token) const
+    {
+        const qsizetype len = token.size();
+        if (len == 0 || len > FLongest) {
+            return -1;
+        }
+        char buffer[ParserWordMax + 1];
+        for (qsizetype i = 0; i < len; ++i) {
+            const char16_t c = token[i].unicode();
+            if (c > 127) {
+                return -1;
+            }
+            buffer[i] = c >= u'a' && c <= u'z' ? char(c - 32) : char(c);
+        }
+        const auto it = FIds.find(std::string_view(buffer, std::size_t(len)));
+        return it == FIds.end() ? -1 : it->second;
+    }
+    std::uint32_t Flags(int id) const { return id < 0 ? 0 : FFlags[std::size_t(id)]; }
+    bool IsPair(int first, int second) const
+    {
+        return first >= 0 && second >= 0 && FPairs.count(PairKey(first, second)) != 0;
+    }
+    bool IsLineBreakPair(int first, int second) const
+    {
+        return first >= 0 && second >= 0 && FLineBreakPairs.count(PairKey(first, second)) != 0;
+    }
+
+private:
+    static std::vector<std::string> Split(const char *words)
+    {
+        std::vector<std::string> out;
+        std::string_view rest(words);
+        while (!rest.empty()) {
+            const std::size_t comma = rest.find(',');
+            out.emplace_back(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        return out;
+    }
+    static std::uint64_t PairKey(int first, int second)
+    {
+        return (std::uint64_t(std::uint32_t(first)) << 32) | std::uint32_t(second);
+    }
+    int Id(const std::string &word)
+    {
+        const auto it = FIds.find(word);
+        if (it != FIds.end()) {
+            return it->second;
+        }
+        const int id = int(FFlags.size());
+        FIds.emplace(word, id);
+        FFlags.push_back(0);
+        return id;
+    }
+    void AddList(std::uint32_t flag, const char *words)
+    {
+        for (const std::string &w : Split(words)) {
+            FFlags[std::size_t(Id(w))] |= flag;
+        }
+    }
+
+    std::unordered_map<std::string, int, LayStrHash, std::equal_to<>> FIds;
+    std::vector<std::uint32_t> FFlags;
+    std::unordered_set<std::uint64_t> FPairs;
+    std::unordered_set<std::uint64_t> FLineBreakPairs;
+    int FLongest = 0;
+};
+
+const LayWordTable &LayWords()
+{
+    static const LayWordTable table;
+    return table;
+}
+
+// The node's word id, looked up once (the layout resets it when it changes the token).
+int LayWordId(const TFormatNode *n)
+{
+    if (n == nullptr) {
+        return -1;
+    }
+    if (n->WordId == TFormatNode::WordUnknown) {
+        n->WordId = LayWords().Lookup(n->Token);
+    }
+    return n->WordId;
+}
+
+bool LayHas(const TFormatNode *n, std::uint32_t flag)
+{
+    return (LayWords().Flags(LayWordId(n)) & flag) != 0;
+}
+
+// The token is this upper-case word, letter case ignored.
+bool LayWordIs(const TFormatNode *n, const char *word)
+{
+    return n != nullptr && n->Token.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
 
 bool LayIsKeyword(const TFormatNode *n)
 {
@@ -105,11 +251,6 @@ bool LayBreaks(const QString &s)
     return s.contains(u'\n');
 }
 
-QString LayUpper(const TFormatNode *n)
-{
-    return n == nullptr ? QString() : n->Token.toUpper();
-}
-
 bool LayIsBetweenAnd(const TFormatNode *n)
 {
     return n->SQLElementSubType == sqsWhere_BetweenAnd &&
@@ -118,12 +259,12 @@ bool LayIsBetweenAnd(const TFormatNode *n)
 
 bool LayIsLogicalOperator(const TFormatNode *n)
 {
-    return LayIsKeyword(n) && LayIsLogicalWord(LayUpper(n)) && !LayIsBetweenAnd(n);
+    return LayIsKeyword(n) && LayHas(n, lwLogical) && !LayIsBetweenAnd(n);
 }
 
 bool LayIsLineBreakKeyword(const TFormatNode *n)
 {
-    return LayIsKeyword(n) && LayIsLineBreakWord(LayUpper(n)) && !LayIsBetweenAnd(n);
+    return LayIsKeyword(n) && LayHas(n, lwLineBreak) && !LayIsBetweenAnd(n);
 }
 
 bool LayIsKeywordPair(const TFormatNode *first, const TFormatNode *second)
@@ -131,7 +272,7 @@ bool LayIsKeywordPair(const TFormatNode *first, const TFormatNode *second)
     if (first == nullptr || second == nullptr) {
         return false;
     }
-    return LayIsKeywordPairText(LayUpper(first) + u' ' + LayUpper(second));
+    return LayWords().IsPair(LayWordId(first), LayWordId(second));
 }
 
 bool LayIsHeader(TPLSQLStatementSubType s)
@@ -176,9 +317,40 @@ bool LayIsIdentLike(const TFormatNode *n)
                             n->TokenType == ttParamPLSQL || n->TokenType == ttVariable);
 }
 
+// Indentations repeat on every line: the common ones are made once and shared.
+constexpr int LayCachedBlanks = 256;
+
+const std::vector<QString> &LayBlankCache(bool lineBreak)
+{
+    static const std::array<std::vector<QString>, 2> cache = [] {
+        std::vector<QString> plain;
+        std::vector<QString> broken;
+        for (int i = 0; i < LayCachedBlanks; ++i) {
+            plain.push_back(QString(i, u' '));
+            broken.push_back(u'\n' + QString(i, u' '));
+        }
+        return std::array<std::vector<QString>, 2>{plain, broken};
+    }();
+    return cache[lineBreak ? 1U : 0U];
+}
+
 QString LayBlanks(int count)
 {
-    return count > 0 ? QString(count, u' ') : QString();
+    if (count <= 0) {
+        return QString();
+    }
+    return count < LayCachedBlanks ? LayBlankCache(false)[std::size_t(count)]
+                                   : QString(count, u' ');
+}
+
+// A line break in front of P.
+QString LayNLPlus(const QString &P)
+{
+    if (P.size() < LayCachedBlanks &&
+        std::all_of(P.cbegin(), P.cend(), [](QChar c) { return c == u' '; })) {
+        return LayBlankCache(true)[std::size_t(P.size())];
+    }
+    return u'\n' + P;
 }
 
 } // namespace
@@ -219,32 +391,31 @@ int TFormatSQLManager::ParenColumn(TFormatNode *Node) const
 bool TFormatSQLManager::IsStatementStart(TFormatNode *Node, TFormatNode *N, bool ClauseWords) const
 {
     const bool keyword = LayIsKeyword(N);
-    const QString w = keyword ? LayUpper(N) : QString();
     const bool whereParen = N->TokenType == ttLParen && LayIsLogicalOperator(Node);
     if (Node->DeleteState != dlNone && N->DeleteState != dlNone) {
-        if ((keyword && (w == u"DELETE" || (ClauseWords && LayIsDeleteClauseWord(w)))) ||
+        if ((keyword && (LayWordIs(N, "DELETE") || (ClauseWords && LayHas(N, lwDeleteClause)))) ||
             (whereParen && Node->DeleteState == dlWhereClause &&
              N->DeleteState == dlWhereClause)) {
             return true;
         }
     }
     if (Node->InsertState != inNone && N->InsertState != inNone && keyword &&
-        (w == u"INSERT" || (ClauseWords && LayIsInsertClauseWord(w)))) {
+        (LayWordIs(N, "INSERT") || (ClauseWords && LayHas(N, lwInsertClause)))) {
         return true;
     }
     if (Node->MergeState != mgNone && N->MergeState != mgNone && keyword &&
-        (w == u"MERGE" || (ClauseWords && LayIsMergeClauseWord(w)))) {
+        (LayWordIs(N, "MERGE") || (ClauseWords && LayHas(N, lwMergeClause)))) {
         return true;
     }
     if (Node->SelectState != slNone && N->SelectState != slNone) {
-        if ((keyword && (w == u"SELECT" || (ClauseWords && LayIsSelectClauseWord(w)))) ||
+        if ((keyword && (LayWordIs(N, "SELECT") || (ClauseWords && LayHas(N, lwSelectClause)))) ||
             (whereParen && Node->SelectState == slWhereClause &&
              N->SelectState == slWhereClause)) {
             return true;
         }
     }
     if (Node->UpdateState != upNone && N->UpdateState != upNone) {
-        if ((keyword && (w == u"UPDATE" || (ClauseWords && LayIsUpdateClauseWord(w)))) ||
+        if ((keyword && (LayWordIs(N, "UPDATE") || (ClauseWords && LayHas(N, lwUpdateClause)))) ||
             (whereParen && Node->UpdateState == upWhereClause &&
              N->UpdateState == upWhereClause)) {
             return true;
@@ -320,7 +491,7 @@ int TFormatSQLManager::AlignColumn(TFormatNode *Node) const
         ((Node->InSQLFieldList() && SpaceCommaSQL) ||
          (LayIsHeader(Node->PLSQLSubState) && SpaceCommaPLSQLParamList))) {
         int result = r > 1 ? r - 1 : r;
-        if (RightAlignKeywords && n != nullptr && LayUpper(n) == u"BY") {
+        if (RightAlignKeywords && n != nullptr && LayWordIs(n, "BY")) {
             result -= 2;
         }
         return result;
@@ -387,7 +558,7 @@ QString TFormatSQLManager::AlignedLineBreak(TFormatNode *Node)
     if (a > 0) {
         Node->Indent = a;
     }
-    return LayNL + Indentation(Node, -1, 0);
+    return LayNLPlus(Indentation(Node, -1, 0));
 }
 
 void TFormatSQLManager::AfterComma(TFormatNode *Node, QString &P)
@@ -410,7 +581,7 @@ void TFormatSQLManager::AfterComma(TFormatNode *Node, QString &P)
 void TFormatSQLManager::AfterLineComment(TFormatNode *Node, QString &P)
 {
     if (!LayBreaks(Node->PrevNode->Postfix) && !LayBreaks(P)) {
-        P = LayNL + P;
+        P = LayNLPlus(P);
     }
     // a keyword that starts a line has its column already
     if (!LayIsLineBreakKeyword(Node)) {
@@ -433,6 +604,7 @@ void TFormatSQLManager::CommentText(TFormatNode *Node, const QString &P)
     if (!multiLine || !ReformatComment) {
         // the comment itself stays as written; a block comment gets one blank behind it
         Node->Token = lead + Node->Token + (lineComment || multiLine ? QString() : LayBlank);
+        Node->WordId = TFormatNode::WordUnknown;
         return;
     }
     const QStringList lines = Node->Token.split(u'\n');
@@ -462,6 +634,7 @@ void TFormatSQLManager::CommentText(TFormatNode *Node, const QString &P)
         out << lead + adjusted;
     }
     Node->Token = out.join(LayNL);
+    Node->WordId = TFormatNode::WordUnknown;
 }
 
 void TFormatSQLManager::FinalSteps(TFormatNode *Node, QString &P, QString &S)
@@ -496,11 +669,16 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
 {
     TFormatNode *prev = Node->PrevNode;
     TFormatNode *next = Node->NextNode;
-    const QString upper = LayUpper(Node);
     switch (Node->TokenType) {
     case ttComment:
         throw std::runtime_error("Found \"unspecified\" comment...");
     case ttAt:
+        // a database link is written against its object name: "t @link" would be read as
+        // a script call at a line start
+        if (prev != nullptr) {
+            prev->Postfix.clear();
+        }
+        return;
     case ttPercent:
         return;
     case ttMerge:
@@ -532,7 +710,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                 }
                 S = LayBlank;
             } else {
-                P = LayNL + Indentation(Node, -1, -1);
+                P = LayNLPlus(Indentation(Node, -1, -1));
             }
             goStep4 = true;
         }
@@ -623,8 +801,8 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                                       !prev->Token.contains(u'\n');
             const bool twoWords = prev->PrevNode != nullptr && LayIsKeyword(prev) &&
                                   LayIsKeyword(prev->PrevNode) &&
-                                  LayIsLineBreakWord(LayUpper(prev->PrevNode) + u' ' +
-                                                     LayUpper(prev));
+                                  LayWords().IsLineBreakPair(LayWordId(prev->PrevNode),
+                                                              LayWordId(prev));
             const bool begins = (afterBreakWord || afterComment || twoWords) &&
                                 (AlignFieldList ? afterComment : !LayIsLogicalOperator(prev));
             if (begins) {
@@ -634,7 +812,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                 }
                 P = Indentation(Node, 0, 0);
                 if (!LayBreaks(prev->Postfix)) {
-                    P = LayNL + P;
+                    P = LayNLPlus(P);
                 }
             }
         }
@@ -658,7 +836,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
     case ttKeyword:
     case ttKeywordPLSQL: {
         if (!LayIsLineBreakKeyword(Node) || LayInTriggerHeader(Node) || prev == nullptr ||
-            LayIsPackageWord(upper) || LayIsKeywordPair(prev, Node)) {
+            LayHas(Node, lwPackage) || LayIsKeywordPair(prev, Node)) {
             if (prev != nullptr && prev->Postfix.isEmpty() && prev->TokenType != ttLParen) {
                 P = LayBlank;
             }
@@ -678,13 +856,13 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                 prev->Postfix.clear();
             } else {
                 const bool fieldList = Node->InSQLFieldList();
-                const bool f = fieldList && LayIsAlignedOperatorWord(upper);
+                const bool f = fieldList && LayHas(Node, lwAlignedOperator);
                 // outside SQL (script commands, PL/SQL statements) the level rule applies
                 if (Node->LevelSQL > 1 || LayInUnion(Node)) {
                     column = KeywordColumn(Node, f);
                     P = LayBlanks(column);
                     if (!LayBreaks(prev->Postfix)) {
-                        P = LayNL + P;
+                        P = LayNLPlus(P);
                     }
                 } else if ((RightAlignKeywords || Node->Level > 1) &&
                            prev->LevelSQL == Node->LevelSQL) {
@@ -695,7 +873,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
             if (P.isEmpty()) {
                 P = column >= 0 ? LayBlanks(column) : Indentation(Node, -1, 0);
                 if (!LayBreaks(prev->Postfix)) {
-                    P = LayNL + P;
+                    P = LayNLPlus(P);
                 }
             }
         }
@@ -712,13 +890,16 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                                 prev->InsertState != inColumnList;
         const bool whereStart = !AlignFieldList && BreakAfterWhere && LayInSelectWhere(Node) &&
                                 prev != nullptr &&
-                                (LayUpper(prev) == u"WHERE" || LayUpper(prev) == u"ON");
-        // No break before a call that follows a keyword of a select list: not settled yet.
+                                (LayWordIs(prev, "WHERE") || LayWordIs(prev, "ON"));
+        // a parenthesis that opens the first item after a keyword of a select list (SELECT,
+        // DISTINCT) starts its line like any other item would
+        const bool callAfterKeyword = !AlignFieldList && Node->SelectState == slFunctionCall &&
+                                      LayIsKeyword(prev) && prev->SelectState == slFieldList;
         const bool valuesList =
             !AlignFieldList && prev != nullptr &&
-            ((Node->InsertState == inInsertValues && LayUpper(prev) == u"VALUES") ||
-             (Node->MergeState == mgInsertValuesClause && LayUpper(prev) == u"VALUES"));
-        if (afterTable || whereStart || LayInUnion(Node) || valuesList) {
+            ((Node->InsertState == inInsertValues && LayWordIs(prev, "VALUES")) ||
+             (Node->MergeState == mgInsertValuesClause && LayWordIs(prev, "VALUES")));
+        if (afterTable || whereStart || LayInUnion(Node) || valuesList || callAfterKeyword) {
             P = AlignedLineBreak(Node);
             if (!AlignFieldList) {
                 P += LayBlanks(Indent - 1 - (SpaceParenInner ? 1 : 0));
@@ -730,10 +911,8 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
         }
         if (!SpaceParenOuter) {
             const bool clauseWord = prev != nullptr && LayIsKeyword(prev) &&
-                                    (LayIsDeleteClauseWord(LayUpper(prev)) ||
-                                     LayIsInsertClauseWord(LayUpper(prev)) ||
-                                     LayIsSelectClauseWord(LayUpper(prev)) ||
-                                     LayIsUpdateClauseWord(LayUpper(prev)));
+                                    LayHas(prev, lwDeleteClause | lwInsertClause | lwSelectClause |
+                                                      lwUpdateClause);
             if (prev != nullptr && !clauseWord) {
                 if ((prev->TokenType == ttCompare || LayIsKeyword(prev)) &&
                     prev->Postfix.isEmpty()) {
@@ -743,7 +922,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                 } else if (prev->TokenType != ttLParen && prev->Postfix == LayBlank) {
                     prev->Postfix.clear();
                 }
-            } else if (clauseWord && LayUpper(prev) == u"WHEN" && prev->Postfix.isEmpty()) {
+            } else if (clauseWord && LayWordIs(prev, "WHEN") && prev->Postfix.isEmpty()) {
                 P = LayBlank;
             }
         } else if (P.isEmpty() && (prev == nullptr || prev->Postfix.isEmpty())) {
@@ -775,7 +954,7 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
                 FunctionReturnOnNewLine && Node->PLSQLSubState == plsFunctionHeader;
             if (subquery || functionReturn || prev->TokenType == ttCommentEOL ||
                 prev->TokenType == ttCommentL) {
-                P = LayNL + LayBlanks(ParenColumn(Node) - (SpaceParenInner ? 1 : 0));
+                P = LayNLPlus(LayBlanks(ParenColumn(Node) - (SpaceParenInner ? 1 : 0)));
             }
         }
         if (P.isEmpty() && SpaceParenInner) {
@@ -795,9 +974,9 @@ void TFormatSQLManager::LayoutSQLKinds(TFormatNode *Node, QString &P, QString &S
         }
         // the semicolon that closes a PL/SQL unit ends the text with a line break
         if (next == nullptr && prev != nullptr &&
-            (prev->PLSQLState != plNone || LayUpper(prev).startsWith(QLatin1String("END")) ||
+            (prev->PLSQLState != plNone || prev->Token.startsWith(QLatin1String("END"), Qt::CaseInsensitive) ||
              (prev->PrevNode != nullptr &&
-              LayUpper(prev->PrevNode).startsWith(QLatin1String("END"))))) {
+              prev->PrevNode->Token.startsWith(QLatin1String("END"), Qt::CaseInsensitive)))) {
             S = LayNL;
         }
         return;
@@ -810,7 +989,6 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
 {
     TFormatNode *prev = Node->PrevNode;
     TFormatNode *next = Node->NextNode;
-    const QString upper = LayUpper(Node);
     const TPLSQLStatementType state = Node->PLSQLState;
     const TPLSQLStatementSubType sub = Node->PLSQLSubState;
     const bool prevBreak = prev != nullptr && LayBreaks(prev->Postfix);
@@ -873,7 +1051,7 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                 (state == plTypeBody && Node->Level == (IndentMethodInTypeBody ? 1 : 0) &&
                  TypeBodyExtraLineSpace);
             if (methodLevel && LayIs(prev, ttSemiColon)) {
-                P = LayNL + P;
+                P = LayNLPlus(P);
             }
         }
         break;
@@ -908,6 +1086,7 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                    Node->MethodNode != nullptr) {
             Node->Token += LayBlanks(Node->MethodNode->MaxParamLength - int(Node->Token.size()));
         }
+        Node->WordId = TFormatNode::WordUnknown; // the padding is part of the token now
         if (!(next != nullptr &&
               (next->TokenType == ttColon || next->TokenType == ttLParen ||
                next->TokenType == ttPeriod || next->TokenType == ttRParen ||
@@ -923,7 +1102,7 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
     case ttKeywordPLSQL: {
         const bool inSQL = !Node->PLSQLNode();
         const bool inParen = Node->LevelParen > 0;
-        if (LayIsBlockOpenWord(upper) && !inSQL && !inParen) {
+        if (LayHas(Node, lwBlockOpen) && !inSQL && !inParen) {
             if (prevEmpty && prev != nullptr) {
                 P = LayBlank;
             }
@@ -941,20 +1120,19 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                 prev->TokenType == ttIdentifier || LayIsKeyword(prev) ||
                 prev->TokenType == ttVariable;
             const bool step3 =
-                lineStarter && ((!inSQL && LayIsPLSQLReservedWord(upper)) ||
+                lineStarter && ((!inSQL && LayHas(Node, lwPLSQLReserved)) ||
                                 (inSQL && LayIsLineBreakKeyword(Node) && !LayInTriggerHeader(Node)) ||
-                                (LayIsMethodStartWord(upper) && state != plObject));
+                                (LayHas(Node, lwMethodStart) && state != plObject));
             bool doStep4 = !step3;
-            if (step3 && !LayIsPackageWord(upper)) {
+            if (step3 && !LayHas(Node, lwPackage)) {
                 if (LayIsKeywordPair(prev, Node)) {
                     doStep4 = true;
                 } else {
                     if (!inSQL) {
-                        const QString prevUpper = LayUpper(prev);
                         const bool out =
                             (prev == nullptr ? Node->Level > 0 : prev->Level < Node->Level) ||
-                            upper == u"DECLARE" ||
-                            (upper == u"BEGIN" && prev != nullptr &&
+                            LayWordIs(Node, "DECLARE") ||
+                            (LayWordIs(Node, "BEGIN") && prev != nullptr &&
                              (prev->PLSQLSubState == plsBlockDeclare ||
                               prev->PLSQLSubState == plsCursorEnd ||
                               prev->PLSQLSubState == plsFunctionDeclare ||
@@ -962,23 +1140,22 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                               prev->PLSQLSubState == plsProcedureDeclare)) ||
                             ((state == plFunction || state == plProcedure) &&
                              (sub == plsFunctionHeader || sub == plsProcedureHeader)) ||
-                            LayIsBlockBranchWord(upper);
+                            LayHas(Node, lwBlockBranch);
                         P = Indentation(Node, out ? -1 : 0, 0);
                         if (LayIsLogicalOperator(Node)) {
                             P += LayBlank;
                         }
-                        Q_UNUSED(prevUpper);
                     } else {
                         LayoutSQLKinds(Node, P, S);
                     }
-                    const bool methodStart = LayIsMethodStartWord(upper);
+                    const bool methodStart = LayHas(Node, lwMethodStart);
                     if (methodStart &&
                         (state == plPackage || state == plPackageBody || state == plTypeBody) &&
                         !prevBreak) {
-                        P = LayNL + P;
+                        P = LayNLPlus(P);
                     }
-                    if (!inSQL && LayIsPLSQLReservedWord(upper) && !prevBreak && !LayBreaks(P)) {
-                        P = LayNL + P;
+                    if (!inSQL && LayHas(Node, lwPLSQLReserved) && !prevBreak && !LayBreaks(P)) {
+                        P = LayNLPlus(P);
                     }
                     // empty lines between methods
                     if (!inSQL && ((!prevBreak && !LayBreaks(P)) || (methodStart && !inParen))) {
@@ -1024,26 +1201,27 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                                        LayIsHeaderState(sub)) {
                                 P = QString(std::max(0, PackageBodyLineSpace), u'\n') + P;
                             } else {
-                                P = LayNL + P;
+                                P = LayNLPlus(P);
                             }
                         }
                     }
-                    if (upper == u"BEGIN" &&
+                    if (LayWordIs(Node, "BEGIN") &&
                         (state == plEndOfBlock || state == plPackageBody) &&
                         LayIs(prev, ttSemiColon) &&
                         (prev->PLSQLSubState == plsFunctionEnd ||
                          prev->PLSQLSubState == plsProcedureEnd) &&
                         !LayBreaks(P)) {
-                        P = LayNL + P;
+                        P = LayNLPlus(P);
                     }
                 }
             }
             if (doStep4) {
-                const bool endWord = LayIsEndWord(upper) || upper.startsWith(QLatin1String("END "));
+                const bool endWord = LayHas(Node, lwEnd) ||
+                                     Node->Token.startsWith(QLatin1String("END "), Qt::CaseInsensitive);
                 if (endWord && !inSQL) {
                     P = Indentation(Node, 0, 0);
                     if (!prevBreak) {
-                        P = LayNL + P;
+                        P = LayNLPlus(P);
                     }
                     if (Node->Level == 0 && prev != nullptr && LayIsMethodEnd(prev->PLSQLSubState)) {
                         if (((prev->PLSQLState == plPackage || prev->PLSQLState == plType) &&
@@ -1051,29 +1229,29 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
                             ((prev->PLSQLState == plPackageBody ||
                               prev->PLSQLState == plTypeBody) &&
                              PackageBodyExtraLineSpace)) {
-                            P = LayNL + P;
+                            P = LayNLPlus(P);
                         }
                     }
-                } else if (!inSQL && upper.contains(u' ') && !LayIsKeywordPair(prev, Node) &&
-                           !LayIsPackageWord(upper)) {
+                } else if (!inSQL && Node->Token.contains(u' ') && !LayIsKeywordPair(prev, Node) &&
+                           !LayHas(Node, lwPackage)) {
                     if (!(LayIs(prev, ttSemiColon) && state != plPackage &&
                           state != plPackageBody)) {
-                        P = LayNL + Indentation(Node, 0, 0);
+                        P = LayNLPlus(Indentation(Node, 0, 0));
                     }
-                } else if (!inSQL && upper == u"THEN") {
+                } else if (!inSQL && LayWordIs(Node, "THEN")) {
                     // one blank between the condition and THEN, not two
                     P = LayIsComment(prev) ? Indentation(Node, -1, 0)
                                            : (prevEmpty ? LayBlank : QString());
                     S = LayNL;
                 } else {
-                    if (!LayIsBlockOpenWord(upper) || inSQL || inParen) {
+                    if (!LayHas(Node, lwBlockOpen) || inSQL || inParen) {
                         LayoutSQLKinds(Node, P, S);
                     }
                     if ((LayBreaks(P) || prevBreak) &&
                         (!LayIsLineBreakKeyword(Node) || Node->LevelSQL == 0)) {
                         P = Indentation(Node, 0, 0);
                         if (!prevBreak) {
-                            P = LayNL + P;
+                            P = LayNLPlus(P);
                         }
                     }
                 }
@@ -1085,7 +1263,7 @@ void TFormatSQLManager::LayoutPLSQL(TFormatNode *Node)
         } else if (S.isEmpty()) {
             S = LayBlank;
         }
-        if (upper.startsWith(u'%')) {
+        if (Node->Token.startsWith(u'%')) {
             P.clear();
             if (prev != nullptr) {
                 prev->Postfix.clear();

@@ -6,7 +6,13 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <new>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace
 {
@@ -30,13 +36,19 @@ TCharCaseSettingReader &FormatSQLCharCaseReader()
 
 QString FormatSQLAsciiCase(const QString &s, bool upper)
 {
+    const char16_t from = upper ? u'a' : u'A';
+    const char16_t to = upper ? u'z' : u'Z';
+    const auto changes = [from, to](QChar c) { return c.unicode() >= from && c.unicode() <= to; };
+    // most words already stand in the case asked for: they are shared, not copied
+    const auto first = std::find_if(s.cbegin(), s.cend(), changes);
+    if (first == s.cend()) {
+        return s;
+    }
     QString result = s;
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        if (upper && u >= u'a' && u <= u'z') {
-            c = QChar(u - 32);
-        } else if (!upper && u >= u'A' && u <= u'Z') {
-            c = QChar(u + 32);
+    QChar *data = result.data();
+    for (qsizetype i = first - s.cbegin(); i < result.size(); ++i) {
+        if (changes(data[i])) {
+            data[i] = QChar(char16_t(upper ? data[i].unicode() - 32 : data[i].unicode() + 32));
         }
     }
     return result;
@@ -186,35 +198,192 @@ bool FmtIsEndWord(const QString &upper)
     return upper == u"END" || upper == u"END IF" || upper == u"END LOOP";
 }
 
-// The words of one token for the meaning check: literals, quoted names and comments exactly,
-// everything else upper case, multi-word keywords one word at a time.
-void FmtAddSignature(TTokenType kind, const QString &text, bool looseComments, QStringList &out)
+bool FmtSameWord(const QString &token, const char *word)
 {
-    if (FmtIsBlankKind(kind)) {
-        return;
+    return token.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+// END, END IF or END LOOP, letter case ignored.
+bool FmtIsEndWordText(const QString &token)
+{
+    return FmtSameWord(token, "END") || FmtSameWord(token, "END IF") ||
+           FmtSameWord(token, "END LOOP");
+}
+
+// The words of a text for the meaning check, read straight from the tokenizer without copying:
+// literals, quoted names and comments exactly (loose comments by their words), everything else
+// without ASCII letter case, multi-word keywords one word at a time.
+class FmtMeaningReader
+{
+public:
+    enum TWordClass { wcExact, wcComment, wcWord };
+    struct TWord {
+        QStringView Text;
+        TWordClass Class = wcWord;
+    };
+
+    // Reads a text through the tokenizer.
+    explicit FmtMeaningReader(const QString &text) { FParser.StartParser(text); }
+    // Reads the tokens a formatter run has already read from Source.
+    FmtMeaningReader(const QString &source, const std::vector<TFormatSourceToken> &tokens)
+        : FSource(&source), FTokens(&tokens)
+    {
     }
-    if (kind == ttString) {
-        out << text;
-    } else if (FmtIsCommentKind(kind)) {
-        if (looseComments) {
-            out << text.simplified();
-        } else {
-            QString t = text;
-            while (!t.isEmpty() && (t.back() == u'\n' || t.back() == u'\r')) {
-                t.chop(1);
+
+    // False at the end of the text.
+    bool Next(TWord &word)
+    {
+        while (true) {
+            if (NextKeywordWord(word)) {
+                return true;
             }
-            out << t;
-        }
-    } else {
-        if (kind != ttKeyword && kind != ttKeywordPLSQL) {
-            out << FormatSQLAsciiCase(text, true);
-            return;
-        }
-        const QStringList words = text.simplified().split(u' ', Qt::SkipEmptyParts);
-        for (const QString &w : words) {
-            out << FormatSQLAsciiCase(w, true);
+            TTokenType kind = ttNull;
+            QStringView text;
+            if (FTokens != nullptr) {
+                if (FIndex == FTokens->size()) {
+                    return false;
+                }
+                const TFormatSourceToken &token = (*FTokens)[FIndex++];
+                kind = token.Kind;
+                text = QStringView(*FSource).mid(token.Start, token.Length);
+            } else {
+                kind = FParser.Next();
+                if (kind == ttNull) {
+                    return false;
+                }
+                const TParserEntry &entry = FParser.LastTokens()[kind];
+                text = FParser.SourceView(entry.Start, entry.Length);
+            }
+            if (FmtIsBlankKind(kind)) {
+                continue;
+            }
+            if (kind == ttString) {
+                word = {text, wcExact};
+                return true;
+            }
+            if (FmtIsCommentKind(kind)) {
+                while (!text.isEmpty() && (text.back() == u'\n' || text.back() == u'\r')) {
+                    text.chop(1);
+                }
+                word = {text, wcComment};
+                return true;
+            }
+            if (kind != ttKeyword && kind != ttKeywordPLSQL) {
+                word = {text, wcWord};
+                return true;
+            }
+            FKeyword = text;
         }
     }
+
+    static bool Same(const TWord &a, const TWord &b, bool looseComments)
+    {
+        if (a.Class == wcComment && b.Class == wcComment && looseComments) {
+            return SameWords(a.Text, b.Text);
+        }
+        if (a.Class == wcWord && b.Class == wcWord) {
+            return SameAscii(a.Text, b.Text);
+        }
+        return a.Text == b.Text;
+    }
+
+private:
+    static bool IsSpace(QChar c) { return c.isSpace(); }
+
+    bool NextKeywordWord(TWord &word)
+    {
+        while (!FKeyword.isEmpty() && IsSpace(FKeyword.front())) {
+            FKeyword = FKeyword.mid(1);
+        }
+        if (FKeyword.isEmpty()) {
+            return false;
+        }
+        qsizetype end = 0;
+        while (end < FKeyword.size() && !IsSpace(FKeyword[end])) {
+            ++end;
+        }
+        word = {FKeyword.left(end), wcWord};
+        FKeyword = FKeyword.mid(end);
+        return true;
+    }
+
+    static bool SameAscii(QStringView a, QStringView b)
+    {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            char16_t x = a[i].unicode();
+            char16_t y = b[i].unicode();
+            x = x >= u'a' && x <= u'z' ? char16_t(x - 32) : x;
+            y = y >= u'a' && y <= u'z' ? char16_t(y - 32) : y;
+            if (x != y) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The same words in the same order, however they are spaced.
+    static bool SameWords(QStringView a, QStringView b)
+    {
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while (true) {
+            while (i < a.size() && IsSpace(a[i])) {
+                ++i;
+            }
+            while (j < b.size() && IsSpace(b[j])) {
+                ++j;
+            }
+            if (i == a.size() || j == b.size()) {
+                return i == a.size() && j == b.size();
+            }
+            while (i < a.size() && j < b.size() && !IsSpace(a[i]) && !IsSpace(b[j])) {
+                if (a[i] != b[j]) {
+                    return false;
+                }
+                ++i;
+                ++j;
+            }
+            const bool endA = i == a.size() || IsSpace(a[i]);
+            const bool endB = j == b.size() || IsSpace(b[j]);
+            if (endA != endB) {
+                return false;
+            }
+        }
+    }
+
+    TSQLContextParser FParser;
+    const QString *FSource = nullptr;                       // not owned
+    const std::vector<TFormatSourceToken> *FTokens = nullptr; // not owned
+    std::size_t FIndex = 0;
+    QStringView FKeyword; // the words of a keyword token not read yet
+};
+
+// Blank runs and line breaks repeat all over a text: the common ones share one string.
+QString FmtBlankToken(QStringView text)
+{
+    static const std::array<QString, 4> breaks = {QStringLiteral("\n"), QStringLiteral("\r\n"),
+                                                  QStringLiteral("\r"), QStringLiteral("\t")};
+    for (const QString &b : breaks) {
+        if (text == b) {
+            return b;
+        }
+    }
+    constexpr int cached = 128;
+    static const std::vector<QString> blanks = [] {
+        std::vector<QString> list;
+        for (int i = 0; i < cached; ++i) {
+            list.push_back(QString(i, u' '));
+        }
+        return list;
+    }();
+    if (text.size() < cached &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; })) {
+        return blanks[std::size_t(text.size())];
+    }
+    return text.toString();
 }
 
 bool FmtIsGlueChar(QChar c)
@@ -304,9 +473,12 @@ void FmtKeepClientCommands(TFormatList &list)
         const bool statementStart =
             lastSignificant == nullptr || lastSignificant->TokenType == ttSemiColon ||
             lastSignificant->TokenType == ttSlash || FmtIsCommentKind(lastSignificant->TokenType);
+        // a script call (@file, @@file) is a command of its own line as well
+        const bool scriptCall = node->Token.startsWith(u'@');
         if (lineStart && statementStart && node->Level == 0 && node->PLSQLState == plNone &&
-            (FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
-            FmtIsClientCommand(node->Token.toUpper())) {
+            (scriptCall ||
+             ((FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
+              FmtIsClientCommand(node->Token.toUpper())))) {
             for (int j = i - 1; j >= 0 && FmtIsBlankKind(list.Node(j)->TokenType); --j) {
                 list.Node(j)->NoFormat = true;
             }
@@ -426,7 +598,12 @@ void TFormatList::TNameList::Add(const QString &Name)
 
 bool TFormatList::TNameList::Find(const QString &Name, QString &Declared) const
 {
-    const auto it = FIndex.constFind(Name.toUpper());
+    return !FNames.isEmpty() && FindUpper(Name.toUpper(), Declared);
+}
+
+bool TFormatList::TNameList::FindUpper(const QString &Upper, QString &Declared) const
+{
+    const auto it = FIndex.constFind(Upper);
     if (it == FIndex.constEnd()) {
         return false;
     }
@@ -460,14 +637,54 @@ void TFormatList::RemoveNodes(const std::vector<TFormatNode *> &Nodes)
 
 TFormatNode *TFormatList::AddNew()
 {
-    if (FBlockUsed == BlockSize) {
-        FBlocks.push_back(std::make_unique<TFormatNode[]>(BlockSize));
-        FBlockUsed = 0;
+    if (FBlocks.empty() || FBlocks.back().Used == FBlocks.back().Capacity) {
+        constexpr std::size_t hugePage = std::size_t(2) << 20;
+        TNodeBlock block;
+        block.Capacity = FBlocks.empty() ? 256 : std::min(FBlocks.back().Capacity * 2, 1 << 16);
+        std::size_t bytes = sizeof(TFormatNode) * std::size_t(block.Capacity);
+        if (bytes >= hugePage) {
+            bytes = (bytes + hugePage - 1) / hugePage * hugePage;
+            block.Capacity = int(bytes / sizeof(TFormatNode));
+            void *memory = std::aligned_alloc(hugePage, bytes);
+            if (memory == nullptr) {
+                throw std::bad_alloc();
+            }
+#ifdef MADV_HUGEPAGE
+            madvise(memory, bytes, MADV_HUGEPAGE);
+#endif
+            block.Nodes = static_cast<TFormatNode *>(memory);
+            block.Aligned = true;
+        } else {
+            block.Nodes = static_cast<TFormatNode *>(::operator new(bytes));
+        }
+        FBlocks.push_back(block);
     }
-    TFormatNode *node = &FBlocks.back()[size_t(FBlockUsed++)];
+    TNodeBlock &block = FBlocks.back();
+    TFormatNode *node = new (&block.Nodes[block.Used]) TFormatNode();
+    ++block.Used;
     node->Index = int(FNodes.size());
     FNodes.push_back(node);
     return node;
+}
+
+void TFormatList::FreeBlock(TNodeBlock &Block)
+{
+    for (int i = 0; i < Block.Used; ++i) {
+        Block.Nodes[i].~TFormatNode();
+    }
+    if (Block.Aligned) {
+        std::free(Block.Nodes);
+    } else {
+        ::operator delete(Block.Nodes);
+    }
+    Block = TNodeBlock();
+}
+
+TFormatList::~TFormatList()
+{
+    for (TNodeBlock &block : FBlocks) {
+        FreeBlock(block);
+    }
 }
 
 void TFormatList::Reserve(int Count)
@@ -487,8 +704,10 @@ TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
 void TFormatList::Clear()
 {
     FNodes.clear();
+    for (TNodeBlock &block : FBlocks) {
+        FreeBlock(block);
+    }
     FBlocks.clear();
-    FBlockUsed = BlockSize;
     Parameters.Clear();
     StructureIDs.Clear();
     UserTypes.Clear();
@@ -610,6 +829,7 @@ void TFormatSQLManager::FormatSQL()
     } catch (const std::exception &) {
         result = text;
     }
+    std::vector<TFormatSourceToken>().swap(FSourceTokens);
     Return = result;
 }
 
@@ -617,9 +837,16 @@ void TFormatSQLManager::BuildNodes(TFormatList &List)
 {
     TTokenType keywordKind = ttNull;
     bool noFormat = false;
+    FSourceTokens.clear();
     for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
         TokenType = kind;
-        Token = QueryParser.TokenText(kind);
+        const TParserEntry &entry = QueryParser.LastTokens()[kind];
+        if (FmtIsBlankKind(kind)) {
+            Token = FmtBlankToken(QueryParser.SourceView(entry.Start, entry.Length));
+        } else {
+            Token = QueryParser.TokenText(kind);
+            FSourceTokens.push_back({entry.Start, entry.Length, kind});
+        }
         if (QueryParser.KeywordType() != ttNull) {
             keywordKind = QueryParser.KeywordType();
         }
@@ -692,7 +919,7 @@ QString TFormatSQLManager::FormatText(const QString &Text)
         FLastList = std::move(list);
         return QString();
     }
-    list->Reserve(int(Text.size() / 3));
+    list->Reserve(int(Text.size() / 2));
     BuildNodes(*list);
     if (!FmtLooksComplete(*list)) {
         throw std::runtime_error("incomplete text");
@@ -763,9 +990,9 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
             if (node->NoFormat || !FmtIsKeywordKind(node->TokenType)) {
                 continue;
             }
-            const QString upper = node->Token.toUpper();
             TFormatNode *by = node->NextNode;
-            if ((upper == u"ORDER" || upper == u"GROUP") && by != nullptr && !by->NoFormat &&
+            if ((FmtSameWord(node->Token, "ORDER") || FmtSameWord(node->Token, "GROUP")) &&
+                by != nullptr && !by->NoFormat &&
                 by->Token.compare(QLatin1String("BY"), Qt::CaseInsensitive) == 0) {
                 node->Token += u' ' + by->Token;
                 TFormatNode *after = by->NextNode;
@@ -848,8 +1075,11 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
         }
         // 5. declaration alignment
         const TPLSQLStatementSubType sub = node->PLSQLSubState;
-        const QString upper = FmtIsKeywordKind(node->TokenType) ? node->Token.toUpper() : QString();
-        if ((upper == u"AS" || upper == u"IS") &&
+        const bool keyword = FmtIsKeywordKind(node->TokenType);
+        const auto is = [keyword, node](const char *word) {
+            return keyword && FmtSameWord(node->Token, word);
+        };
+        if ((is("AS") || is("IS")) &&
             (sub == plsFunctionDeclare || sub == plsProcedureDeclare)) {
             declNode = nullptr;
         }
@@ -860,9 +1090,8 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
                 declNode = nullptr;
             }
         } else if (FmtIsHeaderSubState(sub)) {
-            if ((OutLineFieldPLSQL && (upper == u"OBJECT" || upper == u"RECORD")) ||
-                (OutLineParamPLSQL &&
-                 (upper == u"CURSOR" || upper == u"FUNCTION" || upper == u"PROCEDURE"))) {
+            if ((OutLineFieldPLSQL && (is("OBJECT") || is("RECORD"))) ||
+                (OutLineParamPLSQL && (is("CURSOR") || is("FUNCTION") || is("PROCEDURE")))) {
                 declNode = node;
             }
         } else {
@@ -987,8 +1216,7 @@ void TFormatSQLManager::ApplyNodeCase(TFormatNode *Node, TCharCase First, TCharC
     if (First == ccNone && Rest == ccNone) {
         return;
     }
-    const QString upper = Node->Token.toUpper();
-    if (Rest != ccNone && Node->Token.contains(u' ') && !FmtIsEndWord(upper)) {
+    if (Rest != ccNone && Node->Token.contains(u' ') && !FmtIsEndWordText(Node->Token)) {
         int blank = int(Node->Token.indexOf(u' '));
         QString head = Node->Token.left(blank);
         QString tail = Node->Token.mid(blank + 1);
@@ -1018,13 +1246,20 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
         return;
     case ttIdentifier: {
         QString declared;
+        QString upper; // made once, for the first list that has names
         const std::pair<const TFormatList::TNameList *, TCharCase> lists[] = {
             {&List.Parameters, Case_ParamPLSQL},
             {&List.StructureIDs, Case_StructureID},
             {&List.UserTypes, Case_UserType},
             {&List.Variables, Case_Variable}};
         for (const auto &[names, charCase] : lists) {
-            if (charCase != ccNone && names->Find(Node->Token, declared)) {
+            if (charCase == ccNone || names->Count() == 0) {
+                continue;
+            }
+            if (upper.isNull()) {
+                upper = Node->Token.toUpper();
+            }
+            if (names->FindUpper(upper, declared)) {
                 if (charCase == ccAsDeclared) {
                     Node->Token = declared;
                 } else {
@@ -1038,9 +1273,9 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
     }
     case ttKeyword:
     case ttKeywordPLSQL: {
-        const QString upper = Node->Token.toUpper();
-        const bool endWord = upper.startsWith(QLatin1String("END ")) &&
-                             (upper.size() > 3) && !FmtIsEndWord(upper);
+        const bool endWord =
+            Node->Token.startsWith(QLatin1String("END "), Qt::CaseInsensitive) &&
+            !FmtIsEndWordText(Node->Token);
         ApplyNodeCase(Node, Case_Key, endWord ? Case_Other : ccNone);
         return;
     }
@@ -1071,6 +1306,7 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
 QString TFormatSQLManager::WriteResult(TFormatList &List)
 {
     QString result;
+    result.reserve(qsizetype(List.Count()) * 6);
     QString line;
     bool lineCommentOpen = false;
     const auto append = [&](const QString &text) {
@@ -1148,45 +1384,18 @@ QString TFormatSQLManager::WriteResult(TFormatList &List)
 
 bool TFormatSQLManager::SameMeaning(const QString &Before, const QString &After)
 {
-    // Both texts are read side by side, a statement's worth of words at a time.
-    TSQLContextParser left;
-    TSQLContextParser right;
-    left.StartParser(Before);
-    right.StartParser(After);
-    QStringList a;
-    QStringList b;
-    bool leftDone = false;
-    bool rightDone = false;
+    // Both texts are read side by side, word by word.
+    FmtMeaningReader left(Before, FSourceTokens);
+    FmtMeaningReader right(After);
+    FmtMeaningReader::TWord a;
+    FmtMeaningReader::TWord b;
     while (true) {
-        while (!leftDone && a.size() < 64) {
-            const TTokenType kind = left.Next();
-            if (kind == ttNull) {
-                leftDone = true;
-            } else if (!FmtIsBlankKind(kind)) {
-                FmtAddSignature(kind, left.TokenText(kind), ReformatComment, a);
-            }
+        const bool moreLeft = left.Next(a);
+        const bool moreRight = right.Next(b);
+        if (!moreLeft || !moreRight) {
+            return moreLeft == moreRight;
         }
-        while (!rightDone && b.size() < 64) {
-            const TTokenType kind = right.Next();
-            if (kind == ttNull) {
-                rightDone = true;
-            } else if (!FmtIsBlankKind(kind)) {
-                FmtAddSignature(kind, right.TokenText(kind), ReformatComment, b);
-            }
-        }
-        const qsizetype common = std::min(a.size(), b.size());
-        for (qsizetype i = 0; i < common; ++i) {
-            if (a[i] != b[i]) {
-                return false;
-            }
-        }
-        a.remove(0, common);
-        b.remove(0, common);
-        if (leftDone && rightDone) {
-            return a.isEmpty() && b.isEmpty();
-        }
-        if ((leftDone && a.isEmpty() && !b.isEmpty()) ||
-            (rightDone && b.isEmpty() && !a.isEmpty())) {
+        if (!FmtMeaningReader::Same(a, b, ReformatComment)) {
             return false;
         }
     }

@@ -46,19 +46,31 @@ QString ApplyKeywordCase(const QString &S);
 
 class TdtmSQLFormatLoader;
 
+// Where a token of the input stands, for the check that formatting kept the text's meaning.
+struct TFormatSourceToken {
+    int Start = 0;
+    int Length = 0;
+    TTokenType Kind = ttNull;
+};
+
 // One token of a formatter run with the parser's statement state at that token; the layout
 // fills Prefix and Postfix, and the output is every node's Prefix + Token + Postfix.
 class TFormatNode
 {
 public:
-    TDBAStatementState DbaState = daNone;
-    TDeleteStatementState DeleteState = dlNone;
-    TExceptStatementState ExceptState = exNone;
-    TExecuteStatementState ExecuteState = xtNone;
-    TFetchStatementState FetchState = ftNone;
+    // Members are grouped by size so that the many nodes of a long text stay small.
+    QString Postfix;
+    QString Prefix;
+    QString Token;
+    TFormatNode *MethodCallNode = nullptr; // not owned
+    TFormatNode *MethodNode = nullptr;     // not owned
+    TFormatNode *NextNode = nullptr;       // not owned
+    TFormatNode *PrevNode = nullptr;       // not owned
+    // Lookups the layout makes often, filled when the list completes itself.
+    TFormatNode *OpenParenSame = nullptr; // not owned; last "(" at this node's LevelParen
+    TFormatNode *OpenParenNext = nullptr; // not owned; last "(" at LevelParen + 1
+    TFormatNode *LastIntoNode = nullptr;  // not owned
     int Indent = 0;
-    TInsertStatementState InsertState = inNone;
-    TTokenType KeywordType = ttNull;
     int LenAlign = 0;
     int Level = 0;
     int LevelComma = 0;
@@ -67,29 +79,27 @@ public:
     int LevelStatement = 0;
     int MaxLevelComma = 0;
     int MaxParamLength = 0;
+    int Index = 0;
+    // The layout's word-list id of Token, looked up on first use.
+    static constexpr int WordUnknown = -2;
+    mutable int WordId = WordUnknown;
+    TDBAStatementState DbaState = daNone;
+    TDeleteStatementState DeleteState = dlNone;
+    TExceptStatementState ExceptState = exNone;
+    TExecuteStatementState ExecuteState = xtNone;
+    TFetchStatementState FetchState = ftNone;
+    TInsertStatementState InsertState = inNone;
+    TTokenType KeywordType = ttNull;
     TMergeStatementState MergeState = mgNone;
-    TFormatNode *MethodCallNode = nullptr; // not owned
-    TFormatNode *MethodNode = nullptr;     // not owned
-    TFormatNode *NextNode = nullptr;       // not owned
-    TFormatNode *PrevNode = nullptr;       // not owned
     bool NoFormat = false;
     TPLSQLStatementType PLSQLState = plNone;
     TPLSQLStatementSubType PLSQLSubState = plsNone;
-    QString Postfix;
-    QString Prefix;
     TScriptStatementState ScriptState = scNone;
     TSelectStatementState SelectState = slNone;
     TSQLStatementType SQLElementType = sqlNone;
     TSQLStatementSubType SQLElementSubType = sqsNone;
-    QString Token;
     TTokenType TokenType = ttNull;
     TUpdateStatementState UpdateState = upNone;
-
-    // Lookups the layout makes often, filled when the list completes itself.
-    TFormatNode *OpenParenSame = nullptr; // not owned; last "(" at this node's LevelParen
-    TFormatNode *OpenParenNext = nullptr; // not owned; last "(" at LevelParen + 1
-    TFormatNode *LastIntoNode = nullptr;  // not owned
-    int Index = 0;
 
     bool PLSQLNode() const;
     bool InParenthesis() const;
@@ -120,6 +130,8 @@ public:
     public:
         void Add(const QString &Name);
         bool Find(const QString &Name, QString &Declared) const;
+        // Name already in upper case.
+        bool FindUpper(const QString &Upper, QString &Declared) const;
         int Count() const { return int(FNames.size()); }
         const QStringList &Names() const { return FNames; }
         void Clear();
@@ -146,11 +158,21 @@ public:
 
 private:
     // Nodes live in blocks so that a long text does not cost one allocation per token; a
-    // removed node stays in its block until the list is cleared.
-    static constexpr int BlockSize = 512;
-    std::vector<std::unique_ptr<TFormatNode[]>> FBlocks;
-    int FBlockUsed = BlockSize;
+    // removed node stays in its block until the list is cleared. Blocks double in size; the
+    // large ones ask for huge memory pages, as touching fresh memory page by page costs more
+    // than the formatting itself.
+    struct TNodeBlock {
+        TFormatNode *Nodes = nullptr;
+        int Capacity = 0;
+        int Used = 0;
+        bool Aligned = false;
+    };
+    static void FreeBlock(TNodeBlock &Block);
+    std::vector<TNodeBlock> FBlocks;
     std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
+
+public:
+    ~TFormatList();
 };
 
 // The SQL formatter: formats, merges into one line or strips comments of the text last
@@ -256,6 +278,7 @@ private:
 
     QStringList FSQL;
     bool FHasSQL = false;
+    std::vector<TFormatSourceToken> FSourceTokens; // of the run in progress
     TFormatNode *FFirstNode = nullptr; // not owned
     std::unique_ptr<TFormatList> FLastList;
     std::unique_ptr<TdtmSQLFormatLoader> FLoader;
