@@ -132,9 +132,11 @@ public:
             Ctx->Cancel->store(false);
             PlThrow(1013, PlDefaultMessage(1013));
         }
+#ifndef BRENVO_NO_PLSQL_LINE_HOOK
         if (Ctx->LineHook) {
             Ctx->LineHook(TPlLineEvent{UnitName, line, Depth});
         }
+#endif
     }
 };
 
