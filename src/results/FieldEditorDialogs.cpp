@@ -228,6 +228,7 @@ TfrmEditMemoField::TfrmEditMemoField(QWidget *AOwner)
 {
     setObjectName(QStringLiteral("frmEditMemoField"));
     setWindowTitle(QStringLiteral("Edit memo field"));
+    FStoredValueType = ftOraClob;
     setSizeGripEnabled(true);
     resize(640, 480);
     mmoMain = FieldDlgMakeEditor(pnlMain, QStringLiteral("mmoMain"));
@@ -397,7 +398,7 @@ void TfrmEditMemoField::SaveFieldValue()
                   QStringLiteral("set ") + QuoteOracleName(FField->FieldName()) +
                       QStringLiteral(" = :brenvo__value"),
                   QStringLiteral("where rowid = :brenvo__rowid")},
-                 text.isEmpty() ? QVariant() : QVariant(text), ftOraClob);
+                 text.isEmpty() ? QVariant() : QVariant(text), FStoredValueType);
         return;
     }
     if (text != FInitialText) {
@@ -422,48 +423,8 @@ TfrmEditXMLField::TfrmEditXMLField(QWidget *AOwner)
     seXML->setLexer(lexer);
     // Paste needs only text on the clipboard here; a read-only editor ignores it.
     FPasteWhenReadOnly = true;
+    FStoredValueType = ftOraXML;
     UpdateActions();
-}
-
-void TfrmEditXMLField::SetField(TOraField *AField)
-{
-    TfrmStandardEditFieldDialog::SetField(AField);
-    FStoredValueShown = false;
-    if (RefetchApplies()) {
-        std::unique_ptr<TBrenvoDataset> refetch =
-            OpenRefetch(QStringLiteral("rowid, ") + QuoteOracleName(AField->FieldName()));
-        if (refetch && !refetch->IsEmpty()) {
-            SetText(refetch->Fields(1).AsString());
-            FStoredValueShown = true;
-        } else {
-            SetText(AField->AsString());
-            SetReadOnly();
-        }
-    } else {
-        SetText(AField->AsString());
-    }
-    FInitialText = Text();
-}
-
-void TfrmEditXMLField::SetReadOnly()
-{
-    TfrmEditMemoField::SetReadOnly();
-}
-
-void TfrmEditXMLField::SaveFieldValue()
-{
-    const QString text = Text();
-    if (FStoredValueShown) {
-        WriteRow({QStringLiteral("update ") + FieldRowSource(FieldDataset()),
-                  QStringLiteral("set ") + QuoteOracleName(FField->FieldName()) +
-                      QStringLiteral(" = :brenvo__value"),
-                  QStringLiteral("where rowid = :brenvo__rowid")},
-                 text.isEmpty() ? QVariant() : QVariant(text), ftOraXML);
-        return;
-    }
-    if (text != FInitialText) {
-        FField->SetAsString(text);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

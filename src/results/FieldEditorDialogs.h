@@ -100,6 +100,8 @@ protected:
     // The text shown when the dialog opened, so an unchanged text is never written back.
     QString FInitialText;
     bool FStoredValueShown = false;
+    // The type the stored value is written back as (CLOB here, XMLTYPE in the XML dialog).
+    int FStoredValueType = 0;
 };
 
 // XMLTYPE: the same actions over a code editor.
@@ -108,11 +110,6 @@ class TfrmEditXMLField : public TfrmEditMemoField
     Q_OBJECT
 public:
     explicit TfrmEditXMLField(QWidget *AOwner = nullptr);
-    void SetField(TOraField *AField) override;
-    void SetReadOnly() override;
-
-protected:
-    void SaveFieldValue() override;
 
 private:
     QsciScintilla *seXML = nullptr; // the base's editor

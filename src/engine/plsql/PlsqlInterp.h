@@ -140,6 +140,20 @@ public:
     }
 };
 
+// Calls a stored subprogram one call level below the running code; the level is restored even
+// when the call raises.
+inline TPlValue PlInvokeNested(TPlExec &x, TPlExternalSub &Sub, std::vector<TPlValue> &Args,
+                               const std::vector<bool> &Given)
+{
+    struct TRestoreDepth {
+        TPlsqlRunContext *C;
+        int D;
+        ~TRestoreDepth() { C->Depth = D; }
+    } restore{x.Ctx, x.Ctx->Depth};
+    x.Ctx->Depth = x.Depth + 1;
+    return Sub.Invoke(*x.Ctx, Args, Given);
+}
+
 inline TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
 {
     for (const TCStmtPtr &s : list) {

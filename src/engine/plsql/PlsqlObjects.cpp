@@ -80,14 +80,7 @@ struct TCMethodCall : TCExpr {
                 args[i] = Args[i]->Eval(x);
             }
         }
-        const int depth = x.Ctx->Depth;
-        x.Ctx->Depth = x.Depth + 1;
-        struct TRestore {
-            TPlsqlRunContext *C;
-            int D;
-            ~TRestore() { C->Depth = D; }
-        } restore{x.Ctx, depth};
-        TPlValue result = Sub->Invoke(*x.Ctx, args, Given);
+        TPlValue result = PlInvokeNested(x, *Sub, args, Given);
         if (Construct) {
             return std::move(args[0]);
         }

@@ -1102,14 +1102,7 @@ struct TCExternalCall : TCExpr {
                 args[i] = Args[i]->Eval(x);
             }
         }
-        const int depth = x.Ctx->Depth;
-        x.Ctx->Depth = x.Depth + 1;
-        struct TRestore {
-            TPlsqlRunContext *C;
-            int D;
-            ~TRestore() { C->Depth = D; }
-        } restore{x.Ctx, depth};
-        TPlValue result = Sub->Invoke(*x.Ctx, args, Given);
+        TPlValue result = PlInvokeNested(x, *Sub, args, Given);
         for (const TPlOutTarget &o : Outs) {
             PlStoreOut(x, o, std::move(args[size_t(o.Param)]));
         }
