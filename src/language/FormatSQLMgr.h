@@ -92,6 +92,10 @@ public:
     TTokenType KeywordType = ttNull;
     TMergeStatementState MergeState = mgNone;
     bool NoFormat = false;
+    // Whether blanks, and line breaks among them, stand in the text between the node before
+    // and this one (blank runs and line breaks get no node of their own).
+    bool BlankBefore = false;
+    bool BreakBefore = false;
     TPLSQLStatementType PLSQLState = plNone;
     TPLSQLStatementSubType PLSQLSubState = plsNone;
     TScriptStatementState ScriptState = scNone;
@@ -155,6 +159,8 @@ public:
     void RemoveNode(TFormatNode *Node);
     // Frees nodes already unlinked from their neighbours, in one pass.
     void RemoveNodes(const std::vector<TFormatNode *> &Nodes);
+    // The text the nodes were read from: tokens share its characters, so the list holds it.
+    void KeepSource(const QString &Source) { FSource = Source; }
 
 private:
     // Nodes live in blocks so that a long text does not cost one allocation per token; a
@@ -170,6 +176,7 @@ private:
     static void FreeBlock(TNodeBlock &Block);
     std::vector<TNodeBlock> FBlocks;
     std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
+    QString FSource;
 
 public:
     ~TFormatList();
@@ -250,6 +257,7 @@ public:
 private:
     QString FormatText(const QString &Text);
     void BuildNodes(TFormatList &List);
+    void FillNodeState(TFormatNode *Node, TTokenType KeywordKind, bool NoFormat);
     void UpdateNodes(TFormatList &List);
     void SetIdentifierType(TFormatList &List, TFormatNode *Node);
     void SetCommentType(TFormatNode *Node);
