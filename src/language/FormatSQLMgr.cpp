@@ -171,15 +171,45 @@ bool FmtIsDeclareSubState(TPLSQLStatementSubType s)
            s == plsProcedureDeclare || s == plsTriggerDeclare;
 }
 
+// The same few keywords and names come back all over a text: their upper and lower case are
+// made once and shared. The key is a copy of its own, as a token may point into the text.
+QString FmtSharedAsciiCase(const QString &s, bool upper)
+{
+    const char16_t from = upper ? u'a' : u'A';
+    const char16_t to = upper ? u'z' : u'Z';
+    const bool changes = std::any_of(s.cbegin(), s.cend(), [from, to](QChar c) {
+        return c.unicode() >= from && c.unicode() <= to;
+    });
+    if (!changes) {
+        return s;
+    }
+    constexpr qsizetype longest = 32;
+    constexpr qsizetype entries = 4096;
+    if (s.size() > longest) {
+        return FormatSQLAsciiCase(s, upper);
+    }
+    thread_local std::array<QHash<QString, QString>, 2> cache;
+    QHash<QString, QString> &known = cache[upper ? 1U : 0U];
+    const auto it = known.constFind(s);
+    if (it != known.constEnd()) {
+        return *it;
+    }
+    QString result = FormatSQLAsciiCase(s, upper);
+    if (known.size() < entries) {
+        known.insert(QString(s.constData(), s.size()), result);
+    }
+    return result;
+}
+
 QString FmtCaseText(const QString &s, TCharCase c)
 {
     switch (c) {
     case ccInitCap:
         return InitCap(s);
     case ccLower:
-        return FormatSQLAsciiCase(s, false);
+        return FmtSharedAsciiCase(s, false);
     case ccUpper:
-        return FormatSQLAsciiCase(s, true);
+        return FmtSharedAsciiCase(s, true);
     case ccInitCapCap:
         return InitCapCap(s);
     case ccInitLowCap:
@@ -393,7 +423,50 @@ bool FmtIsGlueChar(QChar c)
 
 bool FmtIsOperatorChar(QChar c)
 {
-    return QStringView(u"-/*<>=!:|+^~").contains(c);
+    switch (c.unicode()) {
+    case u'-':
+    case u'/':
+    case u'*':
+    case u'<':
+    case u'>':
+    case u'=':
+    case u'!':
+    case u':':
+    case u'|':
+    case u'+':
+    case u'^':
+    case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The upper case of a name for the name lists. Names are ASCII but for labels, so the upper
+// case is written into a buffer kept from name to name instead of a new string each.
+const QString &FmtUpperName(const QString &name, QString &buffer)
+{
+    const qsizetype n = name.size();
+    const QChar *s = name.constData();
+    bool changes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 127) {
+            buffer = name.toUpper();
+            return buffer;
+        }
+        changes = changes || (c >= u'a' && c <= u'z');
+    }
+    if (!changes) {
+        return name;
+    }
+    buffer.resize(n);
+    QChar *d = buffer.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        d[i] = QChar(char16_t(c >= u'a' && c <= u'z' ? c - 32 : c));
+    }
+    return buffer;
 }
 
 // Text the user is still typing (an open literal, comment or parenthesis) or that is no SQL at
@@ -1295,7 +1368,8 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
         return;
     case ttIdentifier: {
         QString declared;
-        QString upper; // made once, for the first list that has names
+        thread_local QString buffer;
+        const QString *upper = nullptr; // made once, for the first list that has names
         const std::pair<const TFormatList::TNameList *, TCharCase> lists[] = {
             {&List.Parameters, Case_ParamPLSQL},
             {&List.StructureIDs, Case_StructureID},
@@ -1305,10 +1379,10 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
             if (charCase == ccNone || names->Count() == 0) {
                 continue;
             }
-            if (upper.isNull()) {
-                upper = Node->Token.toUpper();
+            if (upper == nullptr) {
+                upper = &FmtUpperName(Node->Token, buffer);
             }
-            if (names->FindUpper(upper, declared)) {
+            if (names->FindUpper(*upper, declared)) {
                 if (charCase == ccAsDeclared) {
                     Node->Token = declared;
                 } else {
