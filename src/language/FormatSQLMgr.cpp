@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -16,6 +17,24 @@
 
 namespace
 {
+
+// Fresh memory costs more by the page than by the byte: the large buffers of a run ask for huge
+// pages for the part of them that covers whole huge pages. Only advice; it changes no content.
+void FormatSQLAdviseHugePages(const void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
 
 TCharCase FormatSQLDefaultCharCase(TCharCaseSetting setting)
 {
@@ -703,6 +722,7 @@ TFormatList::~TFormatList()
 void TFormatList::Reserve(int Count)
 {
     FNodes.reserve(size_t(std::max(0, Count)));
+    FormatSQLAdviseHugePages(FNodes.data(), FNodes.capacity() * sizeof(TFormatNode *));
 }
 
 TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
@@ -903,6 +923,8 @@ void TFormatSQLManager::BuildNodes(TFormatList &List)
     List.KeepSource(source);
     FSourceTokens.clear();
     FSourceTokens.reserve(std::size_t(source.size() / 2 + 1));
+    FormatSQLAdviseHugePages(FSourceTokens.data(),
+                             FSourceTokens.capacity() * sizeof(TFormatSourceToken));
     QString token;
     const auto addBlank = [&](int start, int length, TTokenType kind, bool lineFeed,
                               TSQLStatementType elementType) {
@@ -1431,6 +1453,7 @@ QString TFormatSQLManager::WriteResult(TFormatList &List)
     QString result;
     // Layout mostly adds white space; memory reserved and not written costs nothing.
     result.reserve(std::max(qsizetype(List.Count()) * 6, qsizetype(QueryParser.Size()) * 2));
+    FormatSQLAdviseHugePages(result.constData(), std::size_t(result.capacity()) * sizeof(QChar));
     QString line;
     bool lineCommentOpen = false;
     const auto append = [&](const QString &text) {
