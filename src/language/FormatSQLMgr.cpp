@@ -864,6 +864,10 @@ void TFormatSQLManager::FormatSQL()
         result = text;
     }
     std::vector<TFormatSourceToken>().swap(FSourceTokens);
+    for (std::vector<TFormatNode *> &opens : FOpenParens) {
+        std::vector<TFormatNode *>().swap(opens);
+    }
+    std::vector<TFormatNode *>().swap(FIntoNodes);
     Return = result;
 }
 
@@ -1160,8 +1164,10 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
     // 3-8
     std::array<TFormatNode *, 100> openParens{};
     std::array<TFormatNode *, 100> calledNames{};
-    std::array<TFormatNode *, 101> lastOpen{};
-    TFormatNode *lastInto = nullptr;
+    for (std::vector<TFormatNode *> &opens : FOpenParens) {
+        opens.clear();
+    }
+    FIntoNodes.clear();
     TFormatNode *declNode = nullptr;
     for (int i = 0; i < List.Count(); ++i) {
         TFormatNode *node = List.Node(i);
@@ -1174,8 +1180,8 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
             if (level >= 0 && level < 100) {
                 openParens[size_t(level)] = node;
             }
-            if (lp >= 0 && lp <= 100) {
-                lastOpen[size_t(lp)] = node;
+            if (lp >= 0 && lp < int(FOpenParens.size())) {
+                FOpenParens[size_t(lp)].push_back(node);
             }
         } else if (node->TokenType == ttRParen) {
             if (level >= 0 && level < 100 && openParens[size_t(level)] != nullptr) {
@@ -1193,11 +1199,8 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
         }
         if (FmtIsKeywordKind(node->TokenType) &&
             node->Token.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0) {
-            lastInto = node;
+            FIntoNodes.push_back(node);
         }
-        node->LastIntoNode = lastInto;
-        node->OpenParenSame = lp >= 0 && lp <= 100 ? lastOpen[size_t(lp)] : nullptr;
-        node->OpenParenNext = lp + 1 >= 0 && lp + 1 <= 100 ? lastOpen[size_t(lp + 1)] : nullptr;
         // 4. named notation
         if (node->TokenType == ttCompare && node->Token == u"=>" && level > 0 && lp - 1 >= 0 &&
             lp - 1 < 100 && calledNames[size_t(lp - 1)] != nullptr) {
