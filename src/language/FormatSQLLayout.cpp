@@ -376,9 +376,23 @@ int TFormatSQLManager::LineColumn(const TFormatNode *Node) const
     return total;
 }
 
+TFormatNode *TFormatSQLManager::LastNodeUpTo(const std::vector<TFormatNode *> &Nodes,
+                                             const TFormatNode *Node)
+{
+    // the nodes are in text order, so their indexes ascend
+    const auto after = std::upper_bound(
+        Nodes.begin(), Nodes.end(), Node->Index,
+        [](int index, const TFormatNode *n) { return index < n->Index; });
+    return after == Nodes.begin() ? nullptr : *(after - 1);
+}
+
 TFormatNode *TFormatSQLManager::MatchingOpenParen(TFormatNode *Node) const
 {
-    TFormatNode *open = Node->TokenType == ttRParen ? Node->OpenParenNext : Node->OpenParenSame;
+    // the last "(" at the node's parenthesis depth, one deeper for a ")"
+    const int depth = Node->TokenType == ttRParen ? Node->LevelParen + 1 : Node->LevelParen;
+    TFormatNode *open = depth >= 0 && depth < int(FOpenParens.size())
+                            ? LastNodeUpTo(FOpenParens[size_t(depth)], Node)
+                            : nullptr;
     return open != nullptr ? open : FFirstNode;
 }
 
@@ -467,7 +481,10 @@ int TFormatSQLManager::AlignColumn(TFormatNode *Node) const
         a = n != nullptr ? LineColumn(n) - int(n->Postfix.size()) : 0;
     } else if (Node->TokenType == ttComma &&
                (Node->FetchState == ftFetchInto || Node->FetchState == ftFetch || usingPart)) {
-        n = Node->LastIntoNode != nullptr ? Node->LastIntoNode : FFirstNode;
+        n = LastNodeUpTo(FIntoNodes, Node);
+        if (n == nullptr) {
+            n = FFirstNode;
+        }
         a = LineColumn(n) - int(n->Postfix.size()) - (usingPart ? 1 : 0);
     } else if (viewList) {
         a = Indent - 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -16,6 +17,24 @@
 
 namespace
 {
+
+// Fresh memory costs more by the page than by the byte: the large buffers of a run ask for huge
+// pages for the part of them that covers whole huge pages. Only advice; it changes no content.
+void FormatSQLAdviseHugePages(const void *data, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (start + bytes) & ~(hugePage - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
 
 TCharCase FormatSQLDefaultCharCase(TCharCaseSetting setting)
 {
@@ -171,15 +190,45 @@ bool FmtIsDeclareSubState(TPLSQLStatementSubType s)
            s == plsProcedureDeclare || s == plsTriggerDeclare;
 }
 
+// The same few keywords and names come back all over a text: their upper and lower case are
+// made once and shared. The key is a copy of its own, as a token may point into the text.
+QString FmtSharedAsciiCase(const QString &s, bool upper)
+{
+    const char16_t from = upper ? u'a' : u'A';
+    const char16_t to = upper ? u'z' : u'Z';
+    const bool changes = std::any_of(s.cbegin(), s.cend(), [from, to](QChar c) {
+        return c.unicode() >= from && c.unicode() <= to;
+    });
+    if (!changes) {
+        return s;
+    }
+    constexpr qsizetype longest = 32;
+    constexpr qsizetype entries = 4096;
+    if (s.size() > longest) {
+        return FormatSQLAsciiCase(s, upper);
+    }
+    thread_local std::array<QHash<QString, QString>, 2> cache;
+    QHash<QString, QString> &known = cache[upper ? 1U : 0U];
+    const auto it = known.constFind(s);
+    if (it != known.constEnd()) {
+        return *it;
+    }
+    QString result = FormatSQLAsciiCase(s, upper);
+    if (known.size() < entries) {
+        known.insert(QString(s.constData(), s.size()), result);
+    }
+    return result;
+}
+
 QString FmtCaseText(const QString &s, TCharCase c)
 {
     switch (c) {
     case ccInitCap:
         return InitCap(s);
     case ccLower:
-        return FormatSQLAsciiCase(s, false);
+        return FmtSharedAsciiCase(s, false);
     case ccUpper:
-        return FormatSQLAsciiCase(s, true);
+        return FmtSharedAsciiCase(s, true);
     case ccInitCapCap:
         return InitCapCap(s);
     case ccInitLowCap:
@@ -393,7 +442,50 @@ bool FmtIsGlueChar(QChar c)
 
 bool FmtIsOperatorChar(QChar c)
 {
-    return QStringView(u"-/*<>=!:|+^~").contains(c);
+    switch (c.unicode()) {
+    case u'-':
+    case u'/':
+    case u'*':
+    case u'<':
+    case u'>':
+    case u'=':
+    case u'!':
+    case u':':
+    case u'|':
+    case u'+':
+    case u'^':
+    case u'~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The upper case of a name for the name lists. Names are ASCII but for labels, so the upper
+// case is written into a buffer kept from name to name instead of a new string each.
+const QString &FmtUpperName(const QString &name, QString &buffer)
+{
+    const qsizetype n = name.size();
+    const QChar *s = name.constData();
+    bool changes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c > 127) {
+            buffer = name.toUpper();
+            return buffer;
+        }
+        changes = changes || (c >= u'a' && c <= u'z');
+    }
+    if (!changes) {
+        return name;
+    }
+    buffer.resize(n);
+    QChar *d = buffer.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        d[i] = QChar(char16_t(c >= u'a' && c <= u'z' ? c - 32 : c));
+    }
+    return buffer;
 }
 
 // Text the user is still typing (an open literal, comment or parenthesis) or that is no SQL at
@@ -452,66 +544,6 @@ bool FmtIsClientCommand(const QString &upper)
         return set;
     }();
     return commands.contains(upper);
-}
-
-// Commands of the script client end with their line: laid out like SQL they would swallow the
-// next line or lose their own, so they are written as they stand, with the line break before
-// and after them.
-void FmtKeepClientCommands(TFormatList &list)
-{
-    const TFormatNode *lastSignificant = nullptr;
-    bool lineStart = true;
-    for (int i = 0; i < list.Count(); ++i) {
-        TFormatNode *node = list.Node(i);
-        if (node->TokenType == ttNewLine) {
-            lineStart = true;
-            continue;
-        }
-        if (node->TokenType == ttSpace) {
-            continue;
-        }
-        const bool statementStart =
-            lastSignificant == nullptr || lastSignificant->TokenType == ttSemiColon ||
-            lastSignificant->TokenType == ttSlash || FmtIsCommentKind(lastSignificant->TokenType);
-        // a script call (@file, @@file) is a command of its own line as well
-        const bool scriptCall = node->Token.startsWith(u'@');
-        if (lineStart && statementStart && node->Level == 0 && node->PLSQLState == plNone &&
-            (scriptCall ||
-             ((FmtIsKeywordKind(node->TokenType) || node->TokenType == ttIdentifier) &&
-              FmtIsClientCommand(node->Token.toUpper())))) {
-            for (int j = i - 1; j >= 0 && FmtIsBlankKind(list.Node(j)->TokenType); --j) {
-                list.Node(j)->NoFormat = true;
-            }
-            int j = i;
-            for (; j < list.Count() && list.Node(j)->TokenType != ttNewLine; ++j) {
-                list.Node(j)->NoFormat = true;
-            }
-            if (j < list.Count()) {
-                list.Node(j)->NoFormat = true;
-                list.Node(j)->Token = QStringLiteral("\n");
-            }
-            for (int k = i - 1; k >= 0 && list.Node(k)->TokenType == ttNewLine; --k) {
-                list.Node(k)->Token = QStringLiteral("\n");
-            }
-            lastSignificant = list.Node(j - 1);
-            // the command counts as a finished statement for the next line
-            static TFormatNode commandEnd = [] {
-                TFormatNode n;
-                n.TokenType = ttSemiColon;
-                return n;
-            }();
-            lastSignificant = &commandEnd;
-            i = j;
-            lineStart = true;
-            continue;
-        }
-        lineStart = false;
-        if (!FmtIsCommentKind(node->TokenType)) {
-            lastSignificant = node;
-        } else if (lastSignificant == nullptr || lastSignificant->TokenType != ttSemiColon) {
-            lastSignificant = node;
-        }
-    }
 }
 
 } // namespace
@@ -690,6 +722,7 @@ TFormatList::~TFormatList()
 void TFormatList::Reserve(int Count)
 {
     FNodes.reserve(size_t(std::max(0, Count)));
+    FormatSQLAdviseHugePages(FNodes.data(), FNodes.capacity() * sizeof(TFormatNode *));
 }
 
 TFormatNode *TFormatList::Add(std::unique_ptr<TFormatNode> Node)
@@ -708,6 +741,7 @@ void TFormatList::Clear()
         FreeBlock(block);
     }
     FBlocks.clear();
+    FSource.clear();
     Parameters.Clear();
     StructureIDs.Clear();
     UserTypes.Clear();
@@ -830,82 +864,212 @@ void TFormatSQLManager::FormatSQL()
         result = text;
     }
     std::vector<TFormatSourceToken>().swap(FSourceTokens);
+    for (std::vector<TFormatNode *> &opens : FOpenParens) {
+        std::vector<TFormatNode *>().swap(opens);
+    }
+    std::vector<TFormatNode *>().swap(FIntoNodes);
     Return = result;
+}
+
+void TFormatSQLManager::FillNodeState(TFormatNode *Node, TTokenType KeywordKind, bool NoFormat)
+{
+    Node->KeywordType = KeywordKind;
+    Node->DbaState = QueryParser.DbaState();
+    Node->DeleteState = QueryParser.DeleteState();
+    Node->ExceptState = QueryParser.ExceptState();
+    Node->ExecuteState = QueryParser.ExecuteState();
+    Node->FetchState = QueryParser.FetchState();
+    Node->InsertState = QueryParser.InsertState();
+    Node->MergeState = QueryParser.MergeState();
+    Node->SelectState = QueryParser.SelectState();
+    Node->UpdateState = QueryParser.UpdateState();
+    Node->PLSQLState = QueryParser.PLSQLState();
+    Node->PLSQLSubState = QueryParser.PLSQLSubState();
+    Node->ScriptState = QueryParser.ScriptState();
+    Node->SQLElementType = QueryParser.SQLStatementType();
+    Node->SQLElementSubType = QueryParser.SQLStatementSubType();
+    Node->LenAlign = QueryParser.LevelKeywordLen();
+    Node->Level = QueryParser.Level() + QueryParser.LevelSQL();
+    Node->LevelSQL = QueryParser.LevelSQL();
+    Node->LevelComma = QueryParser.LevelComma();
+    Node->LevelParen = QueryParser.LevelParen();
+    Node->LevelStatement = QueryParser.LevelStatement();
+    Node->NoFormat = NoFormat;
 }
 
 void TFormatSQLManager::BuildNodes(TFormatList &List)
 {
+    // Blank runs and line breaks that the layout replaces get no node: they are remembered until
+    // the next token, and only those written as read (in an unformatted region, around a command
+    // of the script client) become nodes. A long text has about as many of them as tokens.
+    struct TPendingBlank {
+        int Start = 0;
+        int Length = 0;
+        TTokenType Kind = ttNull;
+        TSQLStatementType ElementType = sqlNone;
+        bool LineFeed = false;
+    };
+    std::vector<TPendingBlank> pending;
+    pending.reserve(16);
     TTokenType keywordKind = ttNull;
     bool noFormat = false;
+    // the blank run since the last token: whether it has any text and any line break
+    bool runBlank = false;
+    bool runBreak = false;
+    // Commands of the script client end with their line: laid out like SQL they would swallow
+    // the next line or lose their own, so they are written as they stand, with the line break
+    // before and after them.
+    bool lineStart = true;
+    bool commandLine = false;
+    bool haveSignificant = false;
+    TTokenType significantKind = ttNull;
+    const QString &source = QueryParser.Source();
+    List.KeepSource(source);
     FSourceTokens.clear();
+    FSourceTokens.reserve(std::size_t(source.size() / 2 + 1));
+    FormatSQLAdviseHugePages(FSourceTokens.data(),
+                             FSourceTokens.capacity() * sizeof(TFormatSourceToken));
+    QString token;
+    const auto addBlank = [&](int start, int length, TTokenType kind, bool lineFeed,
+                              TSQLStatementType elementType) {
+        TFormatNode *node = List.AddNew();
+        node->Token =
+            lineFeed ? QStringLiteral("\n") : FmtBlankToken(QueryParser.SourceView(start, length));
+        node->TokenType = kind;
+        FillNodeState(node, keywordKind, true);
+        node->SQLElementType = elementType;
+        return node;
+    };
+    TTokenType lastKind = ttNull;
     for (TTokenType kind = QueryParser.Next(); kind != ttNull; kind = QueryParser.Next()) {
-        TokenType = kind;
+        lastKind = kind;
         const TParserEntry &entry = QueryParser.LastTokens()[kind];
-        if (FmtIsBlankKind(kind)) {
-            Token = FmtBlankToken(QueryParser.SourceView(entry.Start, entry.Length));
-        } else {
-            Token = QueryParser.TokenText(kind);
-            FSourceTokens.push_back({entry.Start, entry.Length, kind});
-        }
         if (QueryParser.KeywordType() != ttNull) {
             keywordKind = QueryParser.KeywordType();
         }
+        if (FmtIsBlankKind(kind)) {
+            token = FmtBlankToken(QueryParser.SourceView(entry.Start, entry.Length));
+            runBlank = true;
+            if (kind == ttNewLine) {
+                runBreak = true;
+                lineStart = true;
+            }
+            if (commandLine && kind == ttNewLine) {
+                addBlank(entry.Start, entry.Length, kind, true, QueryParser.SQLStatementType());
+                commandLine = false;
+            } else if (commandLine || noFormat) {
+                addBlank(entry.Start, entry.Length, kind, false, QueryParser.SQLStatementType());
+            } else {
+                pending.push_back(
+                    {entry.Start, entry.Length, kind, QueryParser.SQLStatementType(), false});
+            }
+            continue;
+        }
+        FSourceTokens.push_back({entry.Start, entry.Length, kind});
+        // The token shares the text's characters (the list keeps the text alive); a keyword
+        // read together with the name behind it can carry the blank after it.
+        int length = entry.Length;
+        const QChar *chars = source.constData() + entry.Start;
+        const bool keyword = FmtIsKeywordKind(kind);
+        if (kind == ttKeyword && QStringView(chars, length).contains(QLatin1String("  "))) {
+            token = QueryParser.TokenText(kind);
+        } else {
+            if (keyword && !noFormat) {
+                while (length > 0 && (chars[length - 1] == u' ' || chars[length - 1] == u'\t')) {
+                    --length;
+                }
+            }
+            token = length > 0 ? QString::fromRawData(chars, length) : QString();
+        }
         const bool isComment = FmtIsCommentKind(kind);
-        if (isComment && Token.compare(QLatin1String("/*F-*/"), Qt::CaseInsensitive) == 0) {
+        bool markLast = false;
+        if (isComment && token.compare(QLatin1String("/*F-*/"), Qt::CaseInsensitive) == 0) {
             noFormat = true;
-            if (List.Count() > 0) {
+            markLast = true;
+        }
+        if (keyword && !noFormat) {
+            while (token.endsWith(u' ') || token.endsWith(u'\t')) {
+                token.chop(1);
+            }
+        }
+        const int level = QueryParser.Level() + QueryParser.LevelSQL();
+        const bool statementStart = !haveSignificant || significantKind == ttSemiColon ||
+                                    significantKind == ttSlash || FmtIsCommentKind(significantKind);
+        // a script call (@file, @@file) is a command of its own line as well
+        const bool command =
+            lineStart && statementStart && level == 0 && QueryParser.PLSQLState() == plNone &&
+            (token.startsWith(u'@') ||
+             ((keyword || kind == ttIdentifier) && FmtIsClientCommand(token.toUpper())));
+        if (command) {
+            // the blanks before it stay as they are, the line breaks right before it as LF
+            bool lineFeeds = true;
+            for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+                lineFeeds = lineFeeds && it->Kind == ttNewLine;
+                it->LineFeed = lineFeeds;
+            }
+            for (const TPendingBlank &blank : pending) {
+                addBlank(blank.Start, blank.Length, blank.Kind, blank.LineFeed, blank.ElementType);
+            }
+            if (lineFeeds) {
+                for (int k = List.Count() - int(pending.size()) - 1;
+                     k >= 0 && List.Node(k)->TokenType == ttNewLine; --k) {
+                    List.Node(k)->Token = QStringLiteral("\n");
+                }
+            }
+            commandLine = true;
+        } else if (markLast) {
+            // the blank run or line break just before the region is kept too
+            if (!pending.empty()) {
+                const TPendingBlank &blank = pending.back();
+                addBlank(blank.Start, blank.Length, blank.Kind, false, blank.ElementType);
+            } else if (List.Count() > 0) {
                 List.Node(List.Count() - 1)->NoFormat = true;
             }
         }
-        if (FmtIsKeywordKind(kind) && !noFormat) {
-            // a keyword read together with the name behind it can carry the blank after it
-            while (Token.endsWith(u' ') || Token.endsWith(u'\t')) {
-                Token.chop(1);
-            }
-        }
+        pending.clear();
         TFormatNode *node = List.AddNew();
-        node->Token = Token;
+        node->Token = token;
         node->TokenType = kind;
-        node->KeywordType = keywordKind;
-        node->DbaState = QueryParser.DbaState();
-        node->DeleteState = QueryParser.DeleteState();
-        node->ExceptState = QueryParser.ExceptState();
-        node->ExecuteState = QueryParser.ExecuteState();
-        node->FetchState = QueryParser.FetchState();
-        node->InsertState = QueryParser.InsertState();
-        node->MergeState = QueryParser.MergeState();
-        node->SelectState = QueryParser.SelectState();
-        node->UpdateState = QueryParser.UpdateState();
-        node->PLSQLState = QueryParser.PLSQLState();
-        node->PLSQLSubState = QueryParser.PLSQLSubState();
-        node->ScriptState = QueryParser.ScriptState();
-        node->SQLElementType = QueryParser.SQLStatementType();
-        node->SQLElementSubType = QueryParser.SQLStatementSubType();
-        node->LenAlign = QueryParser.LevelKeywordLen();
-        node->Level = QueryParser.Level() + QueryParser.LevelSQL();
-        node->LevelSQL = QueryParser.LevelSQL();
-        node->LevelComma = QueryParser.LevelComma();
-        node->LevelParen = QueryParser.LevelParen();
-        node->LevelStatement = QueryParser.LevelStatement();
-        node->NoFormat = noFormat;
-        TFormatNode *added = node;
-        if (BreakOrderGroupBy && FmtIsKeywordKind(kind) &&
-            (added->SelectState == slGroupBy || added->SelectState == slOrderBy)) {
-            const QString upper = Token.toUpper();
+        FillNodeState(node, keywordKind, noFormat || commandLine);
+        node->BlankBefore = runBlank;
+        node->BreakBefore = runBreak;
+        runBlank = false;
+        runBreak = false;
+        if (command) {
+            // the command counts as a finished statement for the next line
+            haveSignificant = true;
+            significantKind = ttSemiColon;
+        } else if (commandLine) {
+            // the rest of a command's line belongs to the command
+        } else if (!isComment || !haveSignificant || significantKind != ttSemiColon) {
+            haveSignificant = true;
+            significantKind = kind;
+        }
+        lineStart = false;
+        if (BreakOrderGroupBy && keyword &&
+            (node->SelectState == slGroupBy || node->SelectState == slOrderBy)) {
+            const QString upper = token.toUpper();
             if (upper == u"ORDER BY" || upper == u"GROUP BY") {
-                const int blank = Token.indexOf(u' ');
+                const int blank = int(token.indexOf(u' '));
                 TFormatNode *second = List.AddNew();
                 const int index = second->Index;
-                *second = *added;
+                *second = *node;
                 second->Index = index;
-                second->Token = Token.mid(blank + 1);
-                added->Token = Token.left(blank);
+                second->BlankBefore = false;
+                second->BreakBefore = false;
+                second->Token = token.mid(blank + 1);
+                node->Token = token.left(blank);
             }
         }
-        if (isComment && Token.compare(QLatin1String("/*F+*/"), Qt::CaseInsensitive) == 0) {
+        if (isComment && token.compare(QLatin1String("/*F+*/"), Qt::CaseInsensitive) == 0) {
             noFormat = false;
         }
     }
+    // the blanks behind the last token are written only inside an unformatted region, and those
+    // have their nodes already
+    TokenType = lastKind;
+    Token = token;
+    Token.detach(); // the text it points into goes with the list
 }
 
 QString TFormatSQLManager::FormatText(const QString &Text)
@@ -924,7 +1088,6 @@ QString TFormatSQLManager::FormatText(const QString &Text)
     if (!FmtLooksComplete(*list)) {
         throw std::runtime_error("incomplete text");
     }
-    FmtKeepClientCommands(*list);
     UpdateNodes(*list);
     FFirstNode = nullptr;
     for (int i = 0; i < list->Count(); ++i) {
@@ -954,33 +1117,22 @@ QString TFormatSQLManager::FormatText(const QString &Text)
 void TFormatSQLManager::UpdateNodes(TFormatList &List)
 {
     // 1. links
+    // (the blanks and line breaks between two nodes are known by BlankBefore and BreakBefore)
     TFormatNode *last = nullptr;
-    QString skipped;
     for (int i = 0; i < List.Count(); ++i) {
         TFormatNode *node = List.Node(i);
         if (FmtIsBlankKind(node->TokenType)) {
-            skipped += node->Token;
             continue;
         }
         node->PrevNode = last;
         if (last != nullptr) {
             last->NextNode = node;
-            if (last->Postfix.isEmpty()) {
-                last->Postfix = skipped;
-            }
         }
-        if (node->Prefix.isEmpty()) {
-            node->Prefix = skipped;
-        }
-        skipped.clear();
         if (node->Token.compare(QLatin1String("%TYPE"), Qt::CaseInsensitive) == 0 &&
             last != nullptr && FmtIsKeywordKind(last->TokenType)) {
             last->TokenType = ttIdentifier;
         }
         last = node;
-    }
-    if (last != nullptr && last->Postfix.isEmpty()) {
-        last->Postfix = skipped;
     }
     // 2. ORDER BY / GROUP BY written as two words become one node
     if (!BreakOrderGroupBy) {
@@ -1012,8 +1164,10 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
     // 3-8
     std::array<TFormatNode *, 100> openParens{};
     std::array<TFormatNode *, 100> calledNames{};
-    std::array<TFormatNode *, 101> lastOpen{};
-    TFormatNode *lastInto = nullptr;
+    for (std::vector<TFormatNode *> &opens : FOpenParens) {
+        opens.clear();
+    }
+    FIntoNodes.clear();
     TFormatNode *declNode = nullptr;
     for (int i = 0; i < List.Count(); ++i) {
         TFormatNode *node = List.Node(i);
@@ -1026,8 +1180,8 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
             if (level >= 0 && level < 100) {
                 openParens[size_t(level)] = node;
             }
-            if (lp >= 0 && lp <= 100) {
-                lastOpen[size_t(lp)] = node;
+            if (lp >= 0 && lp < int(FOpenParens.size())) {
+                FOpenParens[size_t(lp)].push_back(node);
             }
         } else if (node->TokenType == ttRParen) {
             if (level >= 0 && level < 100 && openParens[size_t(level)] != nullptr) {
@@ -1045,11 +1199,8 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
         }
         if (FmtIsKeywordKind(node->TokenType) &&
             node->Token.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0) {
-            lastInto = node;
+            FIntoNodes.push_back(node);
         }
-        node->LastIntoNode = lastInto;
-        node->OpenParenSame = lp >= 0 && lp <= 100 ? lastOpen[size_t(lp)] : nullptr;
-        node->OpenParenNext = lp + 1 >= 0 && lp + 1 <= 100 ? lastOpen[size_t(lp + 1)] : nullptr;
         // 4. named notation
         if (node->TokenType == ttCompare && node->Token == u"=>" && level > 0 && lp - 1 >= 0 &&
             lp - 1 < 100 && calledNames[size_t(lp - 1)] != nullptr) {
@@ -1129,16 +1280,12 @@ void TFormatSQLManager::UpdateNodes(TFormatList &List)
             break;
         }
     }
-    // 7 and 8 after every link is final
+    // 7 after every link is final
     for (int i = 0; i < List.Count(); ++i) {
         TFormatNode *node = List.Node(i);
         if (node->TokenType == ttComment) {
             SetCommentType(node);
         }
-    }
-    for (int i = 0; i < List.Count(); ++i) {
-        List.Node(i)->Prefix.clear();
-        List.Node(i)->Postfix.clear();
     }
 }
 
@@ -1194,11 +1341,11 @@ void TFormatSQLManager::SetCommentType(TFormatNode *Node)
         Node->TokenType = ttCommentL;
         return;
     }
-    const bool breakBefore = FmtHasBreak(Node->Prefix);
+    const bool breakBefore = Node->BreakBefore;
     // A line comment holds no line end of its own, so what follows it is on the next line.
-    const bool breakAfter = FmtHasBreak(Node->Postfix) || Node->NextNode == nullptr ||
-                            FmtHasBreak(Node->Token);
-    if (Node->Prefix.isEmpty() || breakBefore) {
+    const bool breakAfter =
+        Node->NextNode == nullptr || Node->NextNode->BreakBefore || FmtHasBreak(Node->Token);
+    if (!Node->BlankBefore || breakBefore) {
         if (breakBefore && breakAfter) {
             Node->TokenType = ttCommentL;
             return;
@@ -1246,7 +1393,8 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
         return;
     case ttIdentifier: {
         QString declared;
-        QString upper; // made once, for the first list that has names
+        thread_local QString buffer;
+        const QString *upper = nullptr; // made once, for the first list that has names
         const std::pair<const TFormatList::TNameList *, TCharCase> lists[] = {
             {&List.Parameters, Case_ParamPLSQL},
             {&List.StructureIDs, Case_StructureID},
@@ -1256,10 +1404,10 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
             if (charCase == ccNone || names->Count() == 0) {
                 continue;
             }
-            if (upper.isNull()) {
-                upper = Node->Token.toUpper();
+            if (upper == nullptr) {
+                upper = &FmtUpperName(Node->Token, buffer);
             }
-            if (names->FindUpper(upper, declared)) {
+            if (names->FindUpper(*upper, declared)) {
                 if (charCase == ccAsDeclared) {
                     Node->Token = declared;
                 } else {
@@ -1306,7 +1454,9 @@ void TFormatSQLManager::SetNodeCase(TFormatList &List, TFormatNode *Node)
 QString TFormatSQLManager::WriteResult(TFormatList &List)
 {
     QString result;
-    result.reserve(qsizetype(List.Count()) * 6);
+    // Layout mostly adds white space; memory reserved and not written costs nothing.
+    result.reserve(std::max(qsizetype(List.Count()) * 6, qsizetype(QueryParser.Size()) * 2));
+    FormatSQLAdviseHugePages(result.constData(), std::size_t(result.capacity()) * sizeof(QChar));
     QString line;
     bool lineCommentOpen = false;
     const auto append = [&](const QString &text) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -66,10 +67,6 @@ public:
     TFormatNode *MethodNode = nullptr;     // not owned
     TFormatNode *NextNode = nullptr;       // not owned
     TFormatNode *PrevNode = nullptr;       // not owned
-    // Lookups the layout makes often, filled when the list completes itself.
-    TFormatNode *OpenParenSame = nullptr; // not owned; last "(" at this node's LevelParen
-    TFormatNode *OpenParenNext = nullptr; // not owned; last "(" at LevelParen + 1
-    TFormatNode *LastIntoNode = nullptr;  // not owned
     int Indent = 0;
     int LenAlign = 0;
     int Level = 0;
@@ -92,6 +89,10 @@ public:
     TTokenType KeywordType = ttNull;
     TMergeStatementState MergeState = mgNone;
     bool NoFormat = false;
+    // Whether blanks, and line breaks among them, stand in the text between the node before
+    // and this one (blank runs and line breaks get no node of their own).
+    bool BlankBefore = false;
+    bool BreakBefore = false;
     TPLSQLStatementType PLSQLState = plNone;
     TPLSQLStatementSubType PLSQLSubState = plsNone;
     TScriptStatementState ScriptState = scNone;
@@ -155,6 +156,8 @@ public:
     void RemoveNode(TFormatNode *Node);
     // Frees nodes already unlinked from their neighbours, in one pass.
     void RemoveNodes(const std::vector<TFormatNode *> &Nodes);
+    // The text the nodes were read from: tokens share its characters, so the list holds it.
+    void KeepSource(const QString &Source) { FSource = Source; }
 
 private:
     // Nodes live in blocks so that a long text does not cost one allocation per token; a
@@ -170,6 +173,7 @@ private:
     static void FreeBlock(TNodeBlock &Block);
     std::vector<TNodeBlock> FBlocks;
     std::vector<TFormatNode *> FNodes; // not owned: in FBlocks
+    QString FSource;
 
 public:
     ~TFormatList();
@@ -250,6 +254,7 @@ public:
 private:
     QString FormatText(const QString &Text);
     void BuildNodes(TFormatList &List);
+    void FillNodeState(TFormatNode *Node, TTokenType KeywordKind, bool NoFormat);
     void UpdateNodes(TFormatList &List);
     void SetIdentifierType(TFormatList &List, TFormatNode *Node);
     void SetCommentType(TFormatNode *Node);
@@ -266,6 +271,9 @@ private:
     QString Indentation(const TFormatNode *Node, int D, int A) const;
     int LineColumn(const TFormatNode *Node) const;
     TFormatNode *MatchingOpenParen(TFormatNode *Node) const;
+    // The last of Nodes (in text order) that is Node or stands before it.
+    static TFormatNode *LastNodeUpTo(const std::vector<TFormatNode *> &Nodes,
+                                     const TFormatNode *Node);
     int ParenColumn(TFormatNode *Node) const;
     TFormatNode *ClauseStart(TFormatNode *Node, int Level, bool ClauseWords) const;
     int AlignColumn(TFormatNode *Node) const;
@@ -280,6 +288,11 @@ private:
     bool FHasSQL = false;
     std::vector<TFormatSourceToken> FSourceTokens; // of the run in progress
     TFormatNode *FFirstNode = nullptr; // not owned
+    // Where the layout looks back to, filled when the list completes itself: the opening
+    // parentheses of each depth and the INTO keywords, in text order (not owned). Searched by
+    // node index instead of a link on every node, which a long text has a million of.
+    std::array<std::vector<TFormatNode *>, 101> FOpenParens;
+    std::vector<TFormatNode *> FIntoNodes;
     std::unique_ptr<TFormatList> FLastList;
     std::unique_ptr<TdtmSQLFormatLoader> FLoader;
 };

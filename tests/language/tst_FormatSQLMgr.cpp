@@ -91,6 +91,8 @@ private slots:
     void strip_removes_a_comment_line_with_its_line_break();
     void empty_text_gives_empty_results();
     void unformatted_region_is_left_as_written();
+    void client_commands_and_regions_keep_their_blanks_data();
+    void client_commands_and_regions_keep_their_blanks();
     void text_being_typed_comes_back_unchanged_data();
     void text_being_typed_comes_back_unchanged();
     void letter_case_follows_the_settings();
@@ -272,6 +274,41 @@ void tst_FormatSQLMgr::unformatted_region_is_left_as_written()
     QVERIFY2(result.contains("\n" + region), qPrintable(result));
     QVERIFY(result.startsWith("SELECT"));
     QVERIFY(result.endsWith("w"));
+}
+
+void tst_FormatSQLMgr::client_commands_and_regions_keep_their_blanks_data()
+{
+    // Blank runs and line breaks written as read: those of the lines of script client commands
+    // and of unformatted regions, and the one right before a region; every other one is replaced.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("line breaks before a command become line feeds")
+        << "select a from t;\r\n\r\nset serveroutput on\r\nselect b from u"
+        << "SELECT \n a \nFROM \n t;\n\nset serveroutput on\n\nSELECT \n b \nFROM \n u";
+    QTest::newRow("a line command comment keeps its line")
+        << "select a from t;\r\n  prompt hello   there\r\nselect b from u"
+        << "SELECT \n a \nFROM \n t;\nprompt hello   there\nSELECT \n b \nFROM \n u";
+    QTest::newRow("script call and a command at the end")
+        << "select a from t;\n@script.sql arg\n\n  select b from u;\nexec p(1)"
+        << "SELECT \n a \nFROM \n t;\n@script.sql arg\n\nSELECT \n b \nFROM \n u;\nexec p(1)";
+    QTest::newRow("only the blank run right before a region is kept")
+        << "select a from t \n  \t/*F-*/  select   B\r\n from T\r\n/*F+*/  where c=1"
+        << "SELECT \n a \nFROM \n t   \t/*F-*/  select   B\r\n from T\r\n/*F+*/\n"
+           "         WHERE \n          c = 1";
+    QTest::newRow("a command inside a region ends its line with a line feed")
+        << "select a from t;/*F-*/\n\tselect   B from T;\r\n  set   echo on\r\n  /*F+*/\n"
+           "select c from v"
+        << "SELECT \n a \nFROM \n t ;/*F-*/\n\tselect   B from T;\r\n  set   echo on\n  /*F+*/\n"
+           "SELECT \n c \nFROM \n v";
+}
+
+void tst_FormatSQLMgr::client_commands_and_regions_keep_their_blanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    TFormatSQLManager m;
+    m.UseOwnSettings = true;
+    QCOMPARE(Format(m, text), result);
 }
 
 void tst_FormatSQLMgr::text_being_typed_comes_back_unchanged_data()
