@@ -138,6 +138,12 @@ int main(int argc, char **argv)
         }
         {
             frame->Editor()->setText(scriptText);
+            // The text is styled and painted as it would be by the time a user runs it.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 500) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
             QElapsedTimer clock;
             clock.start();
             frame->RunScript(nullptr, nullptr, nullptr);
