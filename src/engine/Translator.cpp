@@ -1652,6 +1652,15 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
             return {found->Sql, found->Type, found->Nullable};
         }
     }
+    // Not a column: a stored function without arguments may be called without parentheses
+    // (select f from dual), as Oracle allows.
+    QStringList parts;
+    for (const TIdent &p : ref.Parts) {
+        parts << p.Name;
+    }
+    if (std::optional<TExpr> stored = StoredFunctionCall(parts, {})) {
+        return *stored;
+    }
     QStringList shown;
     for (const TIdent &p : ref.Parts) {
         shown << QuoteOra(p.Name);
@@ -1745,6 +1754,22 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope)
                                    : QStringLiteral("%1 %2").arg(unit, bound(spec.FrameStart)));
     }
     return QStringLiteral(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// A call of a stored function or of a function in a built-in package, or nothing when the name
+// names none.
+std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringList &parts, QStringList operands)
+{
+    QString key;
+    int returns = 0;
+    if (!PlsqlSqlFunction(FSession, parts, &key, &returns)) {
+        return std::nullopt;
+    }
+    operands.prepend(SqlText(key));
+    const TOraType type = returns == 1   ? TOraType::Number()
+                          : returns == 4 ? TOraType::Simple(TOraTypeCode::otDate)
+                                         : TOraType::Varchar2(4000);
+    return TExpr{QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
 }
 
 TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
@@ -1843,14 +1868,10 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         for (const TIdent &part : call.Name) {
             parts << part.Name;
         }
-        QString key;
-        int returns = 0;
-        if (!call.Star && !call.Over && PlsqlSqlFunction(FSession, parts, &key, &returns)) {
-            operands.prepend(SqlText(key));
-            const TOraType type = returns == 1   ? TOraType::Number()
-                                  : returns == 4 ? TOraType::Simple(TOraTypeCode::otDate)
-                                                 : TOraType::Varchar2(4000);
-            return {QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
+        if (!call.Star && !call.Over) {
+            if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
+                return *stored;
+            }
         }
         Fail(904, QStringLiteral("%1: invalid identifier").arg(QuoteOra(name)), call.Offset);
     }

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -138,6 +139,7 @@ private:
     TExpr GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope);
     TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
     TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
+    std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);

@@ -113,6 +113,15 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"ONE", "1", "ORA-00942: table or view does not exist"}));
     }
 
+    // A unit after a comment still ends only with "/": its inner semicolons do not end it.
+    void unit_after_a_comment_ends_with_slash()
+    {
+        const TShellRun run = RunShell({QStringLiteral("--memory")},
+                                       "-- the answer\ncreate or replace function answer return number is\n"
+                                       "begin\n  return 42;\nend;\n/\nselect answer from dual;\n");
+        QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42"}));
+    }
+
     void wrong_password_reports_logon_error()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo"),

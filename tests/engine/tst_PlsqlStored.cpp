@@ -200,6 +200,32 @@ private slots:
                  QStringLiteral("4"));
     }
 
+    // Comments before CREATE and between its words are not part of the stored source, and a
+    // function without arguments is called from SQL with or without parentheses.
+    void commentsBeforeCreateAndCallsWithoutParentheses()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(StoredCreate(*session, QStringLiteral("-- the answer\n/* twice */ create /* a */ or replace -- b\n"
+                                                       "function answer return number is\nbegin\n  return 42;\nend;")),
+                 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select status from user_objects where object_name = 'ANSWER'")),
+                 QStringLiteral("VALID"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select text from user_source where name = 'ANSWER' and line = 1")),
+                 QStringLiteral("function answer return number is\n"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select answer, answer(), demo.answer + 1 from dual")),
+                 QStringLiteral("42|42|43"));
+        // a column of the same name wins over the function, as in Oracle
+        session->Execute(QStringLiteral("create table answers (answer number)"));
+        session->Execute(QStringLiteral("insert into answers values (7)"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select answer from answers")), QStringLiteral("7"));
+        try {
+            session->Execute(QStringLiteral("select no_such_name from dual"));
+            QFAIL("an unknown name was accepted");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), 904);
+        }
+    }
+
     // Dropping or changing a table makes the units using it INVALID; they compile again on use,
     // or with ALTER .. COMPILE.
     void invalidationAndRecompile()

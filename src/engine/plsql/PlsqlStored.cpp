@@ -1239,13 +1239,6 @@ TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
 
 void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
 {
-    static const QRegularExpression head(
-        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:(?:NON)?EDITIONABLE\\s+)?"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = head.match(sql);
-    const int unitOffset = m.hasMatch() ? int(m.capturedEnd()) : 0;
-    const bool orReplace = sql.left(unitOffset).contains(QRegularExpression(QStringLiteral("\\bREPLACE\\b"),
-                                                                              QRegularExpression::CaseInsensitiveOption));
     // The unit's kind and name come from the SQL parser's recognition of the statement.
     TParseResult parsed = ParseStatement(sql);
     if (!parsed.Ok()) {
@@ -1256,6 +1249,16 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
     if (!u) {
         throw EEngineError(900, QStringLiteral("invalid SQL statement"));
     }
+    // The stored source starts at the unit's kind (FUNCTION, PACKAGE BODY, ...): comments before
+    // CREATE and the words CREATE [OR REPLACE] [[NON]EDITIONABLE] are not part of it.
+    static const QRegularExpression head(
+        QStringLiteral("CREATE(?&gap)(?:OR(?&gap)REPLACE(?&gap))?(?:(?:NON)?EDITIONABLE(?&gap))?"
+                       "(?(DEFINE)(?<gap>(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)+))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = head.match(sql, u->Offset, QRegularExpression::NormalMatch,
+                                                 QRegularExpression::AnchorAtOffsetMatchOption);
+    const int unitOffset = m.hasMatch() ? int(m.capturedEnd()) : u->Offset;
+    const bool orReplace = u->OrReplace;
     const QString type = u->UnitType;
     if (!StIsCodeType(type)) {
         throw EEngineError(3001, QStringLiteral("unimplemented feature"), u->Offset);

@@ -170,11 +170,18 @@ bool EndsOutsideLiteral(const QString &text)
     return state == sNormal || state == sLine;
 }
 
+// White space and comments, before a statement and between its first words.
+#define SHELL_GAP "(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)"
+
+constexpr QRegularExpression::PatternOptions kShellWordOptions =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+
 bool IsPlsqlStart(const QString &text)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*(DECLARE|BEGIN|CREATE\\s+(OR\\s+REPLACE\\s+)?((NON)?EDITIONABLE\\s+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY))\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^" SHELL_GAP "*(DECLARE|BEGIN|CREATE" SHELL_GAP "+(OR" SHELL_GAP "+REPLACE" SHELL_GAP
+                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
+        kShellWordOptions);
     return re.match(text).hasMatch();
 }
 
@@ -275,14 +282,14 @@ void TShell::PrintServerOutput()
 QString UnitFeedback(const QString &text, bool withErrors)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*CREATE\\s+(?:OR\\s+REPLACE\\s+)?(?:(?:NON)?EDITIONABLE\\s+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|"
-                       "PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("^" SHELL_GAP "*CREATE" SHELL_GAP "+(?:OR" SHELL_GAP "+REPLACE" SHELL_GAP "+)?(?:(?:NON)?EDITIONABLE"
+                       SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)\\b"),
+        kShellWordOptions);
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch()) {
-        static const QRegularExpression call(QStringLiteral("^\\s*CALL\\b"), QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression call(QStringLiteral("^" SHELL_GAP "*CALL\\b"), kShellWordOptions);
+        static const QRegularExpression alter(
+            QStringLiteral("^" SHELL_GAP "*ALTER" SHELL_GAP "+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\b"), kShellWordOptions);
         if (call.match(text).hasMatch()) {
             return withErrors ? QString() : QStringLiteral("Call completed.");
         }
