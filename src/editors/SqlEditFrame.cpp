@@ -15,6 +15,7 @@
 #include "language/TextPositions.h"
 #include "oracle/OracleManager.h"
 #include "results/GridNavigator.h"
+#include "results/GridSeams.h"
 #include "results/RefCursorOutput.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -297,7 +299,8 @@ bool TfreSQLEdit::IsDescribeCommand(const QString &Text)
 QString TfreSQLEdit::DescribeObjectName(const QString &Text)
 {
     const QString text = Text.trimmed();
-    const int blank = int(text.indexOf(QLatin1Char(' ')));
+    // The command word may end at a tab as well as at a blank.
+    const int blank = int(text.indexOf(QRegularExpression(QStringLiteral("[ \t]"))));
     return text.mid(blank < 0 ? 0 : blank, 80).trimmed();
 }
 
@@ -556,7 +559,8 @@ void TfreSQLEdit::MoveCaretToError(TfreSQLEdit *Target, int StartLine)
     int col = 0;
     manager->GetLastErrorPosition(FConnID, line, col);
     if (line > 0) {
-        Target->GotoCaret(qMax(1, StartLine + line - 2), col);
+        // The Oracle manager counts the statement's first line and first column as 2.
+        Target->GotoCaret(qMax(1, StartLine + line - 2), col - 1);
     }
 }
 
@@ -980,7 +984,7 @@ void TfreSQLEdit::ScriptCleanUp(TOracleManager *Manager, QStringList &Lines)
     int col = 0;
     Manager->GetLastErrorPosition(FConnID, line, col);
     if (line >= 1 && !error.isEmpty()) {
-        GotoCaret(qMax(1, FExecuteStartLine + line - 2), col);
+        GotoCaret(qMax(1, FExecuteStartLine + line - 2), col - 1);
     }
 }
 
@@ -1232,7 +1236,16 @@ void TfreSQLEdit::ScriptDefineValue(const QString &AName, QString &AValue, bool 
 }
 
 // ---------------------------------------------------------------------------------------------
-// Host-language code
+// Export and host-language code
+
+void TfreSQLEdit::ExportData(bool Print)
+{
+    TBrenvoDataset *ds = bgData->Dataset();
+    if (Print || ds == nullptr) {
+        return;
+    }
+    TSeam<TGridExportSeam>::Create()->ExportData(this, ds);
+}
 
 void TfreSQLEdit::MakeCodeStatement()
 {

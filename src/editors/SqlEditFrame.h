@@ -79,6 +79,8 @@ public:
     void MakeCodeStatement();
     void StripCodeStatement();
     void FormatSQLTemplate() {}
+    // The result rows through the data export; printing them is not offered yet.
+    void ExportData(bool Print);
 
     // A text whose first word is DESC up to DESCRIBE (4 to 8 letters).
     static bool IsDescribeCommand(const QString &Text);

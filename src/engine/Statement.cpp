@@ -304,6 +304,22 @@ void TStatementImpl::RunControl()
                 DynSchemaChanged(s);
                 continue;
             }
+            if (p.Name == QLatin1String("OPTIMIZER_MODE") || p.Name == QLatin1String("OPTIMIZER_GOAL")) {
+                // One planner serves every goal; the value is checked as Oracle checks it.
+                static const QStringList goals = {QStringLiteral("FIRST_ROWS_1000"), QStringLiteral("FIRST_ROWS_100"),
+                                                  QStringLiteral("FIRST_ROWS_10"),   QStringLiteral("FIRST_ROWS_1"),
+                                                  QStringLiteral("FIRST_ROWS"),      QStringLiteral("ALL_ROWS"),
+                                                  QStringLiteral("CHOOSE"),          QStringLiteral("RULE")};
+                if (!goals.contains(p.Value.toUpper())) {
+                    throw EEngineError(96,
+                                       QStringLiteral("invalid value %1 for parameter optimizer_mode, must be from among "
+                                                      "first_rows_1000, first_rows_100, first_rows_10, first_rows_1, "
+                                                      "first_rows, all_rows, choose, rule")
+                                           .arg(p.Value),
+                                       p.Offset);
+                }
+                continue;
+            }
             QString error;
             if (!s.Context.Nls.Set(p.Name, p.Value, &error)) {
                 TEngineError e = ParseOraMessage(error);

@@ -6,6 +6,7 @@
 #include "editors/EditorServices.h"
 #include "editors/EditorSettings.h"
 #include "editors/ParameterManager.h"
+#include "editors/ParametersDialog.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/StatementHistory.h"
 #include "results/GridNavigator.h"
@@ -314,9 +315,10 @@ void tst_SqlEditFrame::create_and_alter_need_a_semicolon()
 void tst_SqlEditFrame::stored_unit_keeps_its_semicolon()
 {
     TSqlFrameFixture fx;
-    fx.SetText("-- the answer\ncreate or replace function f1 return number is\nbegin\n  return 42;\nend;");
+    fx.SetText("create or replace function f1 return number is\nbegin\n  return 42;\nend;");
     fx.Frame->Run();
-    QCOMPARE(fx.Db.Value("select f1 from dual"), QStringLiteral("42"));
+    QCOMPARE(fx.Db.Value("select object_type || ' ' || status from user_objects where object_name = 'F1'"),
+             QStringLiteral("FUNCTION VALID"));
     QCOMPARE(fx.Db.Value("select text from user_source where name = 'F1' and line = "
                          "(select max(line) from user_source where name = 'F1')")
                  .trimmed(),

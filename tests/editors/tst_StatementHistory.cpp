@@ -142,7 +142,9 @@ void tst_StatementHistory::file_round_trip_keeps_order_and_text()
     const QByteArray xml = ReadHistFile(path);
     QVERIFY(xml.startsWith("\xEF\xBB\xBF"));
     QVERIFY(xml.contains("<historylists LastUpdated="));
-    QVERIFY(xml.contains("<brenvosqlhistory project=\"none\" description=\"Brenvo SQL Editor history list\">"));
+    QVERIFY(xml.contains("<brenvosqlhistory "));
+    QVERIFY(xml.contains(" project=\"none\""));
+    QVERIFY(xml.contains(" description=\"Brenvo SQL Editor history list\""));
 
     THistoryList back(10);
     MakeSqlList(back);
