@@ -91,6 +91,8 @@ TfrePanelStandardFileEditor::TfrePanelStandardFileEditor(QWidget *owner, TBrenvo
 
 TfrePanelStandardFileEditor::~TfrePanelStandardFileEditor()
 {
+    SetDestroying();
+    disconnect(pclMain, nullptr, this, nullptr);
     setAcceptDrops(false);
     if (ModulePanelManager) {
         ModulePanelManager->PanelCaptionChanged(this);
