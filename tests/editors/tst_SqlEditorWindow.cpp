@@ -7,6 +7,7 @@
 #include "core/FrameConfig.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
 #include "dac/OraDriver.h"
 #include "core/LRUManager.h"
 #include "editors/EditorServices.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -119,6 +121,7 @@ class tst_SqlEditorWindow : public QObject
 private slots:
     void init();
     void the_tool_offers_the_window_once_registered();
+    void a_login_opens_the_editor_and_it_runs_a_query();
     void a_query_fills_the_grid_and_a_statement_opens_a_transaction();
     void run_as_script_writes_the_output_page();
     void desc_opens_the_picker_on_the_table();
@@ -149,6 +152,33 @@ void tst_SqlEditorWindow::the_tool_offers_the_window_once_registered()
     QCOMPARE(module.GetPanelClass()->ClassName(), QStringLiteral("TfrePanelSQLEditor"));
     QVERIFY(module.GetPanelClass()->IsConnected());
     TSeam<TColumnPickerSeam>::SetFactory(nullptr);
+}
+
+void tst_SqlEditorWindow::a_login_opens_the_editor_and_it_runs_a_query()
+{
+    TWindowFixture f;
+    f.Panel.reset();
+    QWidget workArea;
+    QLabel title;
+    TModulePanelManager panels(&workArea, &title);
+    ModulePanelManager = &panels;
+    struct TRestore {
+        ~TRestore() { ModulePanelManager = nullptr; }
+    } restore;
+    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"))) {
+        RegisterStandardModules(ModuleManager());
+    }
+    RegisterSQLEditorPanel();
+    // What the login does once connected: the default windows, by default one SQL editor.
+    panels.CreateDefaultPanels(f.ConnID);
+    QCOMPARE(panels.PanelCount(), 1);
+    auto *window = qobject_cast<TfrePanelSQLEditor *>(panels.ActivePanel());
+    QVERIFY(window);
+    QCOMPARE(window->ConnID(), f.ConnID);
+    window->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select ename from wemp order by empno"));
+    window->findChild<QAction *>(QStringLiteral("acRun"))->trigger();
+    QTRY_COMPARE(window->CurrentSQLEdit()->bgData->Model()->rowCount(), 2);
+    panels.CloseAllPanels();
 }
 
 void tst_SqlEditorWindow::a_query_fills_the_grid_and_a_statement_opens_a_transaction()
