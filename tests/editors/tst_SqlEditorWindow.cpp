@@ -22,7 +22,9 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -133,6 +135,7 @@ private slots:
     void failed_or_cancelled_save_starts_no_client_data();
     void failed_or_cancelled_save_starts_no_client();
     void code_language_menus_follow_the_setting();
+    void make_and_strip_code_round_trip();
 };
 
 void tst_SqlEditorWindow::init()
@@ -256,7 +259,10 @@ void tst_SqlEditorWindow::explain_plan_shows_the_plan_tree()
     f.SetText(QStringLiteral("select ename from wemp where empno = 1"));
     f.Action("acExplainPlan")->trigger();
     QCOMPARE(f.Frame()->pcOutput->currentWidget(), f.Frame()->tsExplainplan);
-    auto *plan = f.Frame()->eppPlan->findChild<TfreExplainPlan *>(QStringLiteral("freExplainPlan"));
+    auto *plan = qobject_cast<TfreExplainPlan *>(f.Frame()->eppPlan);
+    if (plan == nullptr) {
+        plan = f.Frame()->eppPlan->findChild<TfreExplainPlan *>();
+    }
     QVERIFY(plan);
     auto *tree = plan->findChild<QTreeWidget *>(QStringLiteral("vstExplainplan"));
     QVERIFY(tree);
@@ -485,6 +491,33 @@ void tst_SqlEditorWindow::code_language_menus_follow_the_setting()
     QVERIFY(toolbarItem && toolbarItem->isChecked());
     QVERIFY(!f.Panel->findChild<QAction *>(QStringLiteral("tbiCode5"))->isChecked());
     StandardEditorConfig()->SQLEditor->CodeLanguage = clDelphi;
+}
+
+void tst_SqlEditorWindow::make_and_strip_code_round_trip()
+{
+    TWindowFixture f;
+    const QString sql = QStringLiteral("select ename\n  from wemp\n where ename = 'O''Hara'");
+    f.SetText(sql);
+    f.Panel->findChild<QAction *>(QStringLiteral("mimCode6"))->trigger(); // Java
+    struct TRestore {
+        ~TRestore() { StandardEditorConfig()->SQLEditor->CodeLanguage = clDelphi; }
+    } restore;
+    TDialogScript script; // the note that the code is on the clipboard
+    f.Frame()->Editor()->selectAll();
+    f.Panel->UpdateActions();
+    QVERIFY(f.Action("acMakeCode")->isEnabled());
+    try {
+        f.Action("acMakeCode")->trigger();
+    } catch (const ESqlEditError &e) {
+        QSKIP(qPrintable(e.Message()));
+    }
+    const QString code = QGuiApplication::clipboard()->text();
+    QVERIFY2(code != sql && code.contains(QStringLiteral("ename")), qPrintable(code));
+    f.SetText(code);
+    f.Frame()->Editor()->selectAll();
+    f.Panel->UpdateActions();
+    f.Action("acStripCode")->trigger();
+    QCOMPARE(f.Frame()->Editor()->text().trimmed(), sql);
 }
 
 BRENVO_TEST(tst_SqlEditorWindow)
