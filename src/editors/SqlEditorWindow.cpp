@@ -88,6 +88,31 @@ TfrePanelSQLEditor::TSQLPlusChoice SqlWinAskSQLPlusChoice(QWidget *owner)
     return TfrePanelSQLEditor::spcCancel;
 }
 
+// Gives the tab its plan page: a plan frame placed in the page the tab reserves for it. A tab
+// that makes its own plan frame offers no such hook and needs nothing.
+template <class TFrame> void SqlWinHookExplainPlan(TFrame *frame)
+{
+    if constexpr (requires { frame->OnExplainPlan; }) {
+        frame->OnExplainPlan = [](QWidget *Page, TConnID PlanConnID, const QStringList &SQL) {
+            auto *plan = Page->template findChild<TfreExplainPlan *>(QString(), Qt::FindDirectChildrenOnly);
+            if (plan == nullptr) {
+                plan = new TfreExplainPlan(Page);
+                plan->setObjectName(QStringLiteral("freExplainPlan"));
+                if (Page->layout() == nullptr) {
+                    auto *layout = new QVBoxLayout(Page);
+                    layout->setContentsMargins(0, 0, 0, 0);
+                }
+                Page->layout()->addWidget(plan);
+            }
+            if (SQL.join(QLatin1Char('\n')).trimmed().isEmpty()) {
+                plan->Reset();
+            } else {
+                plan->ExplainPlan(PlanConnID, SQL);
+            }
+        };
+    }
+}
+
 } // namespace
 
 void RegisterSQLEditorPanel()
@@ -160,23 +185,7 @@ TfreStandardEdit *TfrePanelSQLEditor::CreateEditorFrame()
     frame->OpenFile = [this](const QString &FileName, TfreSQLEdit *&Editor, bool PreserveCurrent) {
         CheckAndOpenFile(FileName, Editor, PreserveCurrent);
     };
-    frame->OnExplainPlan = [](QWidget *Page, TConnID PlanConnID, const QStringList &SQL) {
-        auto *plan = Page->findChild<TfreExplainPlan *>(QString(), Qt::FindDirectChildrenOnly);
-        if (plan == nullptr) {
-            plan = new TfreExplainPlan(Page);
-            plan->setObjectName(QStringLiteral("freExplainPlan"));
-            if (Page->layout() == nullptr) {
-                auto *layout = new QVBoxLayout(Page);
-                layout->setContentsMargins(0, 0, 0, 0);
-            }
-            Page->layout()->addWidget(plan);
-        }
-        if (SQL.join(QLatin1Char('\n')).trimmed().isEmpty()) {
-            plan->Reset();
-        } else {
-            plan->ExplainPlan(PlanConnID, SQL);
-        }
-    };
+    SqlWinHookExplainPlan(frame);
     if (frame->pcOutput) {
         frame->pcOutput->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(frame->pcOutput, &QWidget::customContextMenuRequested, this,
