@@ -425,16 +425,23 @@ void TfrePanelSQLEditor::BuildToolbars()
 {
     auto *bars = new QWidget(this);
     bars->setObjectName(QStringLiteral("pnlToolbars"));
-    auto *barsLayout = new QHBoxLayout(bars);
+    auto *barsLayout = new QVBoxLayout(bars);
     barsLayout->setContentsMargins(0, 0, 0, 0);
     barsLayout->setSpacing(0);
-    auto makeBar = [this, bars, barsLayout](const char *name) {
+    // Two rows: running and files above, editing and the text tools below.
+    QHBoxLayout *rows[2] = {new QHBoxLayout, new QHBoxLayout};
+    for (QHBoxLayout *row : rows) {
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        barsLayout->addLayout(row);
+    }
+    int barCount = 0;
+    auto makeBar = [bars, &rows, &barCount](const char *name) {
         auto *bar = new QToolBar(bars);
         bar->setObjectName(QString::fromLatin1(name));
         bar->setIconSize(QSize(16, 16));
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        barsLayout->addWidget(bar);
-        (void)this;
+        rows[barCount++ / 2]->addWidget(bar);
         return bar;
     };
     tbrRun = makeBar("tbrRun");
@@ -469,7 +476,9 @@ void TfrePanelSQLEditor::BuildToolbars()
     tbrTools->addSeparator();
     acMakeCode->setMenu(pmuMakeCode);
     tbrTools->addActions({acStripCode, acMakeCode});
-    barsLayout->addStretch(1);
+    for (QHBoxLayout *row : rows) {
+        row->addStretch(1);
+    }
     if (auto *dockLayout = dplMain->layout()) {
         dockLayout->addWidget(bars);
     }
