@@ -65,7 +65,8 @@ QString TfrmOracleWindow::GetConnectionCaption() const
     if (FConnID <= 0) {
         return FOriginalCaption;
     }
-    const QString descriptor = OracleManager ? OracleManager->ConnectionDescriptor(FConnID) : QString();
+    const QString descriptor =
+        OracleManager ? OracleManager->ConnectionDescriptor(FConnID) : QString();
     return FOriginalCaption + QStringLiteral(" [") + descriptor + QStringLiteral("]");
 }
 

@@ -103,22 +103,28 @@ void TfrePanelStandardFileEditor::BuildFileActions()
 {
     auto *alt = new TActionList(this);
     alt->setObjectName(QStringLiteral("altStandardFile"));
-    acNewFile = FileEditorMakeAction(this, alt, "acNewFile", tr("&New ..."), tr("Create a new file "),
-                                     {QKeySequence(Qt::CTRL | Qt::Key_N)});
-    acOpenFile = FileEditorMakeAction(this, alt, "acOpenFile", tr("&Open ..."),
-                                      tr("Load a file from disk"), {QKeySequence(Qt::CTRL | Qt::Key_O)});
-    acSaveFile = FileEditorMakeAction(this, alt, "acSaveFile", tr("&Save"), tr("Save the file to disk"),
-                                      {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    acNewFile =
+        FileEditorMakeAction(this, alt, "acNewFile", tr("&New ..."), tr("Create a new file "),
+                             {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    acOpenFile =
+        FileEditorMakeAction(this, alt, "acOpenFile", tr("&Open ..."), tr("Load a file from disk"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    acSaveFile =
+        FileEditorMakeAction(this, alt, "acSaveFile", tr("&Save"), tr("Save the file to disk"),
+                             {QKeySequence(Qt::CTRL | Qt::Key_S)});
     acSaveFileAs = FileEditorMakeAction(this, alt, "acSaveFileAs", tr("Save &as ..."),
                                         tr("Save the file to disk with another file name"));
-    acCloseFile = FileEditorMakeAction(this, alt, "acCloseFile", tr("&Close file"), tr("Close this file"));
-    acCloseCurrentFile = FileEditorMakeAction(this, alt, "acCloseCurrentFile", tr("&Close file"),
-                                              tr("Close this file"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)});
+    acCloseFile =
+        FileEditorMakeAction(this, alt, "acCloseFile", tr("&Close file"), tr("Close this file"));
+    acCloseCurrentFile =
+        FileEditorMakeAction(this, alt, "acCloseCurrentFile", tr("&Close file"),
+                             tr("Close this file"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)});
     acSaveAllFiles = FileEditorMakeAction(this, alt, "acSaveAllFiles", tr("Save a&ll"),
                                           tr("Save all modified files"),
                                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    acCloseOtherFiles = FileEditorMakeAction(this, alt, "acCloseOtherFiles", tr("Close other files"),
-                                             tr("Close all files except the current file"));
+    acCloseOtherFiles =
+        FileEditorMakeAction(this, alt, "acCloseOtherFiles", tr("Close other files"),
+                             tr("Close all files except the current file"));
     acFind = FileEditorMakeAction(this, alt, "acFind", tr("&Find ..."), tr("Find text"),
                                   {QKeySequence(Qt::CTRL | Qt::Key_F)});
     acFindNext = FileEditorMakeAction(this, alt, "acFindNext", tr("Find &next"),
@@ -129,22 +135,27 @@ void TfrePanelStandardFileEditor::BuildFileActions()
     acGotoLine = FileEditorMakeAction(this, alt, "acGotoLine", tr("&Goto line number ..."),
                                       tr("Jump to a specific line number"),
                                       {QKeySequence(Qt::CTRL | Qt::Key_G)});
-    acUndo = FileEditorMakeAction(this, alt, "acUndo", tr("&Undo"), tr("Undo the last editor action"),
-                                  {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
+    acUndo = FileEditorMakeAction(
+        this, alt, "acUndo", tr("&Undo"), tr("Undo the last editor action"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
     acRedo = FileEditorMakeAction(this, alt, "acRedo", tr("&Redo"), tr("Redo the last undo action"),
                                   {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
                                    QKeySequence(Qt::SHIFT | Qt::ALT | Qt::Key_Backspace)});
-    acCut = FileEditorMakeAction(this, alt, "acCut", tr("Cu&t"), tr("Cut the selected text to the clipboard"),
-                                 {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    acCopy = FileEditorMakeAction(this, alt, "acCopy", tr("&Copy"), tr("Copy the selected text to the clipboard"),
-                                  {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    acPaste = FileEditorMakeAction(this, alt, "acPaste", tr("&Paste"), tr("Paste text from clipboard"),
-                                   {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    acCut = FileEditorMakeAction(
+        this, alt, "acCut", tr("Cu&t"), tr("Cut the selected text to the clipboard"),
+        {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
+    acCopy = FileEditorMakeAction(
+        this, alt, "acCopy", tr("&Copy"), tr("Copy the selected text to the clipboard"),
+        {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    acPaste = FileEditorMakeAction(
+        this, alt, "acPaste", tr("&Paste"), tr("Paste text from clipboard"),
+        {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     acSelectAll = FileEditorMakeAction(this, alt, "acSelectAll", tr("Select &All"), QString(),
                                        {QKeySequence(Qt::CTRL | Qt::Key_A)});
-    acCopyFilename = FileEditorMakeAction(this, alt, "acCopyFilename", tr("Copy filename to clipboard"), QString());
-    acCommentSelectedText = FileEditorMakeAction(this, altStandard, "acCommentSelectedText", tr("Commect text"),
-                                                 tr("Comment selected text"),
+    acCopyFilename = FileEditorMakeAction(this, alt, "acCopyFilename",
+                                          tr("Copy filename to clipboard"), QString());
+    acCommentSelectedText = FileEditorMakeAction(this, altStandard, "acCommentSelectedText",
+                                                 tr("Commect text"), tr("Comment selected text"),
                                                  {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)});
 
     pmuEdit = new QMenu(this);
@@ -180,11 +191,11 @@ void TfrePanelStandardFileEditor::BuildFileActions()
     });
     connect(acOpenFile, &QAction::triggered, this, [this] { acOpenFileExecute(); });
     connect(acSaveFile, &QAction::triggered, this, [this] { SaveFile(pclMain->currentIndex()); });
-    connect(acSaveFileAs, &QAction::triggered, this, [this] { SaveFileAs(pclMain->currentIndex()); });
+    connect(acSaveFileAs, &QAction::triggered, this,
+            [this] { SaveFileAs(pclMain->currentIndex()); });
     connect(acSaveAllFiles, &QAction::triggered, this, [this] { SaveAllFiles(); });
-    connect(acCloseCurrentFile, &QAction::triggered, this, [this] {
-        CloseFileIndex(pclMain->currentIndex());
-    });
+    connect(acCloseCurrentFile, &QAction::triggered, this,
+            [this] { CloseFileIndex(pclMain->currentIndex()); });
     connect(acCloseFile, &QAction::triggered, this, [this] {
         const int index = TabAtStoredMousePos();
         if (index >= 0) {
@@ -429,7 +440,8 @@ bool TfrePanelStandardFileEditor::SaveFileAs(int Index)
     } else {
         sdgMain->selectFile(QString());
     }
-    if (TDialogManager::ExecModal(sdgMain) != QDialog::Accepted || sdgMain->selectedFiles().isEmpty()) {
+    if (TDialogManager::ExecModal(sdgMain) != QDialog::Accepted ||
+        sdgMain->selectedFiles().isEmpty()) {
         return false;
     }
     const QString fileName = sdgMain->selectedFiles().constFirst();
@@ -519,7 +531,8 @@ bool TfrePanelStandardFileEditor::CanCloseFile(int Index)
         const QString name = frame->FileName().isEmpty()
                                  ? QStringLiteral("'%1'").arg(frame->GetEditorTitle())
                                  : frame->FileName();
-        QString text = QStringLiteral("The text in the file %1 has changed.\r\rDo you want to save the changes?");
+        QString text = QStringLiteral(
+            "The text in the file %1 has changed.\r\rDo you want to save the changes?");
         TMsgDlgType type = mtConfirmation;
         if (!frame->FileName().isEmpty() && QFileInfo::exists(frame->FileName()) &&
             FileAgeDiffers(frame->FileAge(), QFileInfo(frame->FileName()).lastModified())) {
@@ -609,7 +622,8 @@ void TfrePanelStandardFileEditor::CheckFileAge()
     try {
         for (int i = 0; i < FileCount(); ++i) {
             TfreStandardEdit *frame = GetFiles(i);
-            if (frame == nullptr || frame->FileName().isEmpty() || !QFileInfo::exists(frame->FileName())) {
+            if (frame == nullptr || frame->FileName().isEmpty() ||
+                !QFileInfo::exists(frame->FileName())) {
                 continue;
             }
             const QDateTime onDisk = QFileInfo(frame->FileName()).lastModified();
@@ -620,8 +634,8 @@ void TfrePanelStandardFileEditor::CheckFileAge()
             if (frame->Editor()->isModified()) {
                 text += QStringLiteral("\rWARNING: Document has been modified.");
             }
-            const int answer = Dialogs()->MessageDlgFmt(text, mtWarning, QMessageBox::Yes | QMessageBox::No,
-                                                        {frame->FileName()}, true);
+            const int answer = Dialogs()->MessageDlgFmt(
+                text, mtWarning, QMessageBox::Yes | QMessageBox::No, {frame->FileName()}, true);
             if (answer == QMessageBox::Yes) {
                 frame->OpenThisFile(frame->FileName());
             } else {
@@ -654,8 +668,9 @@ void TfrePanelStandardFileEditor::acGotoLineExecute()
     bool ok = false;
     const int line = dialog.textValue().trimmed().toInt(&ok);
     if (!ok) {
-        throw std::runtime_error(
-            QStringLiteral("'%1' is not a valid integer value").arg(dialog.textValue()).toStdString());
+        throw std::runtime_error(QStringLiteral("'%1' is not a valid integer value")
+                                     .arg(dialog.textValue())
+                                     .toStdString());
     }
     frame->GotoLine(line);
 }
@@ -750,7 +765,8 @@ bool TfrePanelStandardFileEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == pclMain->tabBar() && event->type() == QEvent::MouseButtonDblClick) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && pclMain->tabBar()->tabAt(mouse->position().toPoint()) >= 0) {
+        if (mouse->button() == Qt::LeftButton &&
+            pclMain->tabBar()->tabAt(mouse->position().toPoint()) >= 0) {
             acCopyFilename->trigger();
             return true;
         }

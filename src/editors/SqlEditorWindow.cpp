@@ -78,8 +78,10 @@ TfrePanelSQLEditor::TSQLPlusChoice SqlWinAskSQLPlusChoice(QWidget *owner)
     layout->addWidget(run);
     layout->addWidget(start);
     layout->addWidget(buttons);
-    QObject::connect(run, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(TfrePanelSQLEditor::spcRunScript); });
-    QObject::connect(start, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(TfrePanelSQLEditor::spcStart); });
+    QObject::connect(run, &QPushButton::clicked, &dialog,
+                     [&dialog] { dialog.done(TfrePanelSQLEditor::spcRunScript); });
+    QObject::connect(start, &QPushButton::clicked, &dialog,
+                     [&dialog] { dialog.done(TfrePanelSQLEditor::spcStart); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     const int result = TDialogManager::ExecModal(&dialog);
     if (result == TfrePanelSQLEditor::spcRunScript || result == TfrePanelSQLEditor::spcStart) {
@@ -94,7 +96,8 @@ template <class TFrame> void SqlWinHookExplainPlan(TFrame *frame)
 {
     if constexpr (requires { frame->OnExplainPlan; }) {
         frame->OnExplainPlan = [](QWidget *Page, TConnID PlanConnID, const QStringList &SQL) {
-            auto *plan = Page->template findChild<TfreExplainPlan *>(QString(), Qt::FindDirectChildrenOnly);
+            auto *plan =
+                Page->template findChild<TfreExplainPlan *>(QString(), Qt::FindDirectChildrenOnly);
             if (plan == nullptr) {
                 plan = new TfreExplainPlan(Page);
                 plan->setObjectName(QStringLiteral("freExplainPlan"));
@@ -123,11 +126,16 @@ void RegisterSQLEditorPanel()
 
 QStringList TfrePanelSQLEditor::CodeLanguageNames()
 {
-    return {QStringLiteral("C++"),          QStringLiteral("C++ Builder"),
-            QStringLiteral("C#"),           QStringLiteral("C# (StringBuilder)"),
-            QStringLiteral("C# (multi string)"), QStringLiteral("Delphi"),
-            QStringLiteral("Java"),         QStringLiteral("Java (StringBuffer)"),
-            QStringLiteral("Oracle Dynamic SQL"), QStringLiteral("PHP"),
+    return {QStringLiteral("C++"),
+            QStringLiteral("C++ Builder"),
+            QStringLiteral("C#"),
+            QStringLiteral("C# (StringBuilder)"),
+            QStringLiteral("C# (multi string)"),
+            QStringLiteral("Delphi"),
+            QStringLiteral("Java"),
+            QStringLiteral("Java (StringBuffer)"),
+            QStringLiteral("Oracle Dynamic SQL"),
+            QStringLiteral("PHP"),
             QStringLiteral("Visual Basic")};
 }
 
@@ -189,11 +197,14 @@ TfreStandardEdit *TfrePanelSQLEditor::CreateEditorFrame()
     if (frame->pcOutput) {
         frame->pcOutput->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(frame->pcOutput, &QWidget::customContextMenuRequested, this,
-                [this, frame](const QPoint &pos) { pmuData->popup(frame->pcOutput->mapToGlobal(pos)); });
+                [this, frame](const QPoint &pos) {
+                    pmuData->popup(frame->pcOutput->mapToGlobal(pos));
+                });
     }
     frame->Editor()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(frame->Editor(), &QWidget::customContextMenuRequested, this,
-            [this, frame](const QPoint &pos) { pmuEditor->popup(frame->Editor()->mapToGlobal(pos)); });
+    connect(
+        frame->Editor(), &QWidget::customContextMenuRequested, this,
+        [this, frame](const QPoint &pos) { pmuEditor->popup(frame->Editor()->mapToGlobal(pos)); });
     connect(frame->Editor(), &QsciScintilla::selectionChanged, this, [this] { UpdateActions(); });
     return frame;
 }
@@ -202,55 +213,88 @@ void TfrePanelSQLEditor::BuildActions()
 {
     auto *alt = new TActionList(this);
     alt->setObjectName(QStringLiteral("altSQLEditor"));
-    acRun = SqlWinAction(this, alt, "acRun", tr("&Run"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    acRun = SqlWinAction(
+        this, alt, "acRun", tr("&Run"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     acCancel = SqlWinAction(this, alt, "acCancel", tr("&Cancel"), {QKeySequence(Qt::Key_Escape)});
-    acRunScript = SqlWinAction(this, alt, "acRunScript", tr("Run as &script"), {QKeySequence(Qt::Key_F9)});
-    actRunScriptInSQLplus = SqlWinAction(this, alt, "actRunScriptInSQLplus", tr("Run script in SQL plus ..."),
-                                         {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9)});
-    acRefresh = SqlWinAction(this, alt, "acRefresh", tr("Refresh dataset (execute again)"), {QKeySequence(Qt::Key_F5)});
+    acRunScript =
+        SqlWinAction(this, alt, "acRunScript", tr("Run as &script"), {QKeySequence(Qt::Key_F9)});
+    actRunScriptInSQLplus =
+        SqlWinAction(this, alt, "actRunScriptInSQLplus", tr("Run script in SQL plus ..."),
+                     {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F9)});
+    acRefresh = SqlWinAction(this, alt, "acRefresh", tr("Refresh dataset (execute again)"),
+                             {QKeySequence(Qt::Key_F5)});
     acShowRecordCount = SqlWinAction(this, alt, "acShowRecordCount", tr("Record count"));
     acCommit = SqlWinAction(this, alt, "acCommit", tr("C&ommit"));
     acRollback = SqlWinAction(this, alt, "acRollback", tr("Roll&back"));
-    acRunHistory = SqlWinAction(this, alt, "acRunHistory", tr("Run &history ..."), {QKeySequence(Qt::CTRL | Qt::Key_H)});
-    acExplainPlan = SqlWinAction(this, alt, "acExplainPlan", tr("&Explain plan"), {QKeySequence(Qt::CTRL | Qt::Key_E)});
-    acDataExport = SqlWinAction(this, alt, "acDataExport", tr("&Export"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)});
-    acPrint = SqlWinAction(this, alt, "acPrint", tr("&Print ..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    acAddToProject = SqlWinAction(this, alt, "acAddToProject", tr("&Add to project"), {QKeySequence(Qt::SHIFT | Qt::Key_F11)});
-    acShowColumns = SqlWinAction(this, alt, "acShowColumns", tr("&Columns ..."), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_T)});
+    acRunHistory = SqlWinAction(this, alt, "acRunHistory", tr("Run &history ..."),
+                                {QKeySequence(Qt::CTRL | Qt::Key_H)});
+    acExplainPlan = SqlWinAction(this, alt, "acExplainPlan", tr("&Explain plan"),
+                                 {QKeySequence(Qt::CTRL | Qt::Key_E)});
+    acDataExport = SqlWinAction(this, alt, "acDataExport", tr("&Export"),
+                                {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E)});
+    acPrint =
+        SqlWinAction(this, alt, "acPrint", tr("&Print ..."), {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    acAddToProject = SqlWinAction(this, alt, "acAddToProject", tr("&Add to project"),
+                                  {QKeySequence(Qt::SHIFT | Qt::Key_F11)});
+    acShowColumns = SqlWinAction(this, alt, "acShowColumns", tr("&Columns ..."),
+                                 {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_T)});
     // The same key belongs to the columns window, which comes first.
     acConvertTabs = SqlWinAction(this, alt, "acConvertTabs", tr("&Convert tabs"));
-    acMakeCode = SqlWinAction(this, alt, "acMakeCode", tr("&Make code statement"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M)});
-    acStripCode = SqlWinAction(this, alt, "acStripCode", tr("&Strip code statement"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
-    acUpperCase = SqlWinAction(this, alt, "acUpperCase", tr("&Upper case"), {QKeySequence(Qt::CTRL | Qt::Key_U)});
-    acLowerCase = SqlWinAction(this, alt, "acLowerCase", tr("&Lower case"), {QKeySequence(Qt::CTRL | Qt::Key_L)});
-    acInitCaps = SqlWinAction(this, alt, "acInitCaps", tr("&Init caps"), {QKeySequence(Qt::CTRL | Qt::Key_I)});
-    acIndent = SqlWinAction(this, alt, "acIndent", tr("Indent block"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I)});
-    acUnindent = SqlWinAction(this, alt, "acUnindent", tr("Unindent block"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_U)});
-    acSplit = SqlWinAction(this, alt, "acSplit", tr("&Split"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_B)});
-    acMerge = SqlWinAction(this, alt, "acMerge", tr("&Merge"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_M)});
-    acFormatText = SqlWinAction(this, alt, "acFormatText", tr("&Format text"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F)});
-    acStripComment = SqlWinAction(this, alt, "acStripComment", tr("Strip &comment"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)});
-    acFormatSQL = SqlWinAction(this, alt, "acFormatSQL", tr("&Format SQL"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R)});
+    acMakeCode = SqlWinAction(this, alt, "acMakeCode", tr("&Make code statement"),
+                              {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M)});
+    acStripCode = SqlWinAction(this, alt, "acStripCode", tr("&Strip code statement"),
+                               {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)});
+    acUpperCase = SqlWinAction(this, alt, "acUpperCase", tr("&Upper case"),
+                               {QKeySequence(Qt::CTRL | Qt::Key_U)});
+    acLowerCase = SqlWinAction(this, alt, "acLowerCase", tr("&Lower case"),
+                               {QKeySequence(Qt::CTRL | Qt::Key_L)});
+    acInitCaps = SqlWinAction(this, alt, "acInitCaps", tr("&Init caps"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_I)});
+    acIndent = SqlWinAction(this, alt, "acIndent", tr("Indent block"),
+                            {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_I)});
+    acUnindent = SqlWinAction(this, alt, "acUnindent", tr("Unindent block"),
+                              {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_U)});
+    acSplit = SqlWinAction(this, alt, "acSplit", tr("&Split"),
+                           {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_B)});
+    acMerge = SqlWinAction(this, alt, "acMerge", tr("&Merge"),
+                           {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_M)});
+    acFormatText = SqlWinAction(this, alt, "acFormatText", tr("&Format text"),
+                                {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F)});
+    acStripComment = SqlWinAction(this, alt, "acStripComment", tr("Strip &comment"),
+                                  {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_E)});
+    acFormatSQL = SqlWinAction(this, alt, "acFormatSQL", tr("&Format SQL"),
+                               {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R)});
     acFormatSQLTemplate = SqlWinAction(this, alt, "acFormatSQLTemplate", tr("Format &template"));
     acFormatSQLTemplate->setVisible(false);
-    acAutoComplete = SqlWinAction(this, alt, "acAutoComplete", tr("&Auto complete ..."), {QKeySequence(Qt::CTRL | Qt::Key_J)});
-    acColumnBlocks = SqlWinAction(this, alt, "acColumnBlocks", tr("Use column-wise &blocks"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B)});
-    acFillBlock = SqlWinAction(this, alt, "acFillBlock", tr("&Fill block"), {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)});
-    acShowSpecialChar = SqlWinAction(this, alt, "acShowSpecialChar", tr("&Show special chars"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A)});
-    acWrapText = SqlWinAction(this, alt, "acWrapText", tr("&Word wrap"), {QKeySequence(Qt::CTRL | Qt::Key_W)});
-    acOpenLRU = SqlWinAction(this, alt, "acOpenLRU", tr("&Reopen"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O)});
-    acNext = SqlWinAction(this, alt, "acNext", tr("Next file"), {QKeySequence(Qt::ALT | Qt::Key_Right)});
-    acPrev = SqlWinAction(this, alt, "acPrev", tr("Previous file"), {QKeySequence(Qt::ALT | Qt::Key_Left)});
-    acOracleHelp = SqlWinAction(this, alt, "acOracleHelp", tr("&Oracle Help"), {QKeySequence(Qt::CTRL | Qt::Key_F1)});
+    acAutoComplete = SqlWinAction(this, alt, "acAutoComplete", tr("&Auto complete ..."),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_J)});
+    acColumnBlocks = SqlWinAction(this, alt, "acColumnBlocks", tr("Use column-wise &blocks"),
+                                  {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_B)});
+    acFillBlock = SqlWinAction(this, alt, "acFillBlock", tr("&Fill block"),
+                               {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F)});
+    acShowSpecialChar = SqlWinAction(this, alt, "acShowSpecialChar", tr("&Show special chars"),
+                                     {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_A)});
+    acWrapText = SqlWinAction(this, alt, "acWrapText", tr("&Word wrap"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_W)});
+    acOpenLRU = SqlWinAction(this, alt, "acOpenLRU", tr("&Reopen"),
+                             {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_O)});
+    acNext =
+        SqlWinAction(this, alt, "acNext", tr("Next file"), {QKeySequence(Qt::ALT | Qt::Key_Right)});
+    acPrev = SqlWinAction(this, alt, "acPrev", tr("Previous file"),
+                          {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    acOracleHelp = SqlWinAction(this, alt, "acOracleHelp", tr("&Oracle Help"),
+                                {QKeySequence(Qt::CTRL | Qt::Key_F1)});
     acCodeLanguage = SqlWinAction(this, alt, "acCodeLanguage", tr("Code language"));
-    acPasteNew = SqlWinAction(this, alt, "acPasteNew", tr("Paste as new file"), {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)});
+    acPasteNew = SqlWinAction(this, alt, "acPasteNew", tr("Paste as new file"),
+                              {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)});
     acSaveFileAs->setShortcut(QKeySequence(Qt::Key_F12));
     for (QAction *a : {acColumnBlocks, acShowSpecialChar, acWrapText}) {
         a->setCheckable(true);
     }
-    FSelectionActions = {acMakeCode, acStripCode, acUpperCase, acLowerCase, acInitCaps, acIndent,
-                         acUnindent, acSplit, acMerge, acFormatText, acStripComment};
+    FSelectionActions = {acMakeCode, acStripCode,  acUpperCase,   acLowerCase,
+                         acInitCaps, acIndent,     acUnindent,    acSplit,
+                         acMerge,    acFormatText, acStripComment};
     acCancel->setEnabled(false);
     // The run actions are offered exactly while nothing can be cancelled.
     connect(acCancel, &QAction::changed, this, [this] {
@@ -258,7 +302,8 @@ void TfrePanelSQLEditor::BuildActions()
         acRunScript->setEnabled(!acCancel->isEnabled());
     });
 
-    connect(acRun, &QAction::triggered, this, [this] { WithSQLEdit([this](TfreSQLEdit *f) { f->Run(acCancel); }); });
+    connect(acRun, &QAction::triggered, this,
+            [this] { WithSQLEdit([this](TfreSQLEdit *f) { f->Run(acCancel); }); });
     connect(acRunScript, &QAction::triggered, this, [this] {
         TfreSQLEdit *frame = CurrentSQLEdit();
         if (frame == nullptr) {
@@ -275,7 +320,8 @@ void TfrePanelSQLEditor::BuildActions()
         } restore{this};
         frame->RunScript(acCancel, nullptr, &FScriptDefines);
     });
-    connect(actRunScriptInSQLplus, &QAction::triggered, this, [this] { actRunScriptInSQLplusExecute(); });
+    connect(actRunScriptInSQLplus, &QAction::triggered, this,
+            [this] { actRunScriptInSQLplusExecute(); });
     connect(acRefresh, &QAction::triggered, this, [this] {
         WithSQLEdit([](TfreSQLEdit *f) {
             if (f->bgData && f->bgData->Dataset()) {
@@ -302,8 +348,10 @@ void TfrePanelSQLEditor::BuildActions()
         }
         UpdateActions();
     });
-    connect(acRunHistory, &QAction::triggered, this, [this] { WithSQLEdit([](TfreSQLEdit *f) { f->RunHistory(); }); });
-    connect(acExplainPlan, &QAction::triggered, this, [this] { WithSQLEdit([](TfreSQLEdit *f) { f->ExplainPlan(); }); });
+    connect(acRunHistory, &QAction::triggered, this,
+            [this] { WithSQLEdit([](TfreSQLEdit *f) { f->RunHistory(); }); });
+    connect(acExplainPlan, &QAction::triggered, this,
+            [this] { WithSQLEdit([](TfreSQLEdit *f) { f->ExplainPlan(); }); });
     connect(acDataExport, &QAction::triggered, this, [this] {
         if (TfreSQLEdit *f = CurrentSQLEdit(); f && f->bgData && f->bgData->Dataset()) {
             TSeam<TGridExportSeam>::Create()->ExportData(this, f->bgData->Dataset());
@@ -314,17 +362,28 @@ void TfrePanelSQLEditor::BuildActions()
             f->Print();
         }
     });
-    connect(acShowColumns, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ShowColumnDialog(); }); });
-    connect(acConvertTabs, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ConvertTabs(); }); });
-    connect(acMakeCode, &QAction::triggered, this, [this] { WithSQLEdit([](TfreSQLEdit *f) { f->MakeCodeStatement(); }); });
-    connect(acStripCode, &QAction::triggered, this, [this] { WithSQLEdit([](TfreSQLEdit *f) { f->StripCodeStatement(); }); });
-    connect(acUpperCase, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeUpperCase(); }); });
-    connect(acLowerCase, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeLowerCase(); }); });
-    connect(acInitCaps, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeInitCaps(); }); });
-    connect(acIndent, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->Indent(); }); });
-    connect(acUnindent, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->Unindent(); }); });
-    connect(acSplit, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->SplitSQL(); }); });
-    connect(acMerge, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MergeSQL(); }); });
+    connect(acShowColumns, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ShowColumnDialog(); }); });
+    connect(acConvertTabs, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ConvertTabs(); }); });
+    connect(acMakeCode, &QAction::triggered, this,
+            [this] { WithSQLEdit([](TfreSQLEdit *f) { f->MakeCodeStatement(); }); });
+    connect(acStripCode, &QAction::triggered, this,
+            [this] { WithSQLEdit([](TfreSQLEdit *f) { f->StripCodeStatement(); }); });
+    connect(acUpperCase, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeUpperCase(); }); });
+    connect(acLowerCase, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeLowerCase(); }); });
+    connect(acInitCaps, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MakeInitCaps(); }); });
+    connect(acIndent, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->Indent(); }); });
+    connect(acUnindent, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->Unindent(); }); });
+    connect(acSplit, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->SplitSQL(); }); });
+    connect(acMerge, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->MergeSQL(); }); });
     connect(acFormatText, &QAction::triggered, this, [this] {
         TfreStandardEdit *f = GetCurrentFile();
         if (f == nullptr) {
@@ -346,15 +405,22 @@ void TfrePanelSQLEditor::BuildActions()
             f->FormatText(fmDefault);
         }
     });
-    connect(acFormatSQLTemplate, &QAction::triggered, this, [this] { WithSQLEdit([](TfreSQLEdit *f) { f->FormatSQLTemplate(); }); });
-    connect(acAutoComplete, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->AutoComplete(); }); });
-    connect(acColumnBlocks, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleColumnBlock(); }); });
-    connect(acFillBlock, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->FillBlock(); }); });
-    connect(acShowSpecialChar, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleSpecialChar(); }); });
-    connect(acWrapText, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleWordWrap(); }); });
+    connect(acFormatSQLTemplate, &QAction::triggered, this,
+            [this] { WithSQLEdit([](TfreSQLEdit *f) { f->FormatSQLTemplate(); }); });
+    connect(acAutoComplete, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->AutoComplete(); }); });
+    connect(acColumnBlocks, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleColumnBlock(); }); });
+    connect(acFillBlock, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->FillBlock(); }); });
+    connect(acShowSpecialChar, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleSpecialChar(); }); });
+    connect(acWrapText, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ToggleWordWrap(); }); });
     connect(acNext, &QAction::triggered, this, [this] { ActivateNextFile(); });
     connect(acPrev, &QAction::triggered, this, [this] { ActivatePreviousFile(); });
-    connect(acOracleHelp, &QAction::triggered, this, [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ShowOracleHelp(); }); });
+    connect(acOracleHelp, &QAction::triggered, this,
+            [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ShowOracleHelp(); }); });
     connect(acPasteNew, &QAction::triggered, this, [this] { acPasteNewExecute(); });
     connect(pclMain, &QTabWidget::currentChanged, this, [this](int) { UpdateActions(); });
 }
@@ -414,11 +480,12 @@ void TfrePanelSQLEditor::BuildMenus()
     pmuTCMain->addActions({acCloseFile, acCloseOtherFiles, acNewFile, acOpenFile, acOpenLRU,
                            acSaveFile, acSaveFileAs, acSaveAllFiles, acAddToProject});
     pclMain->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pclMain->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        FStoredMousePos = pclMain->tabBar()->mapToGlobal(pos);
-        pmuTCMain->exec(FStoredMousePos);
-        FStoredMousePos = QPoint(-1, -1);
-    });
+    connect(pclMain->tabBar(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) {
+                FStoredMousePos = pclMain->tabBar()->mapToGlobal(pos);
+                pmuTCMain->exec(FStoredMousePos);
+                FStoredMousePos = QPoint(-1, -1);
+            });
 }
 
 void TfrePanelSQLEditor::BuildToolbars()
@@ -544,8 +611,8 @@ void TfrePanelSQLEditor::UpdateActions()
     if (editor) {
         acWrapText->setChecked(editor->wrapMode() != QsciScintilla::WrapNone);
         acShowSpecialChar->setChecked(editor->whitespaceVisibility() != QsciScintilla::WsInvisible);
-        acColumnBlocks->setChecked(
-            editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE) == QsciScintillaBase::SC_SEL_RECTANGLE);
+        acColumnBlocks->setChecked(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE) ==
+                                   QsciScintillaBase::SC_SEL_RECTANGLE);
     }
     const int language = int(SqlWinConfig()->CodeLanguage);
     for (QAction *item : pmuMakeCode->actions()) {
@@ -699,7 +766,8 @@ bool TfrePanelSQLEditor::PrepareSQLPlusStart(TSQLPlusStart &Start)
     if (choice == spcRunScript) {
         if (modified) {
             const int answer = Dialogs()->MessageDlg(
-                QStringLiteral("Since the current file has been modified, it will be saved first. Do you want to continue?"),
+                QStringLiteral("Since the current file has been modified, it will be saved first. "
+                               "Do you want to continue?"),
                 mtConfirmation, QMessageBox::Yes | QMessageBox::No, false);
             if (answer != QMessageBox::Yes) {
                 return false;
@@ -712,14 +780,17 @@ bool TfrePanelSQLEditor::PrepareSQLPlusStart(TSQLPlusStart &Start)
         }
         Start.ScriptFile = frame->FileName();
     }
-    Start.ClientPath = TSQLPlusStart::ResolveClient(OracleConfig()->Tools->SQLPlusPath, DetectedSQLPlusClient());
+    Start.ClientPath =
+        TSQLPlusStart::ResolveClient(OracleConfig()->Tools->SQLPlusPath, DetectedSQLPlusClient());
     TBrenvoSession *session = manager->FindSession(ConnID());
     Start.UserName = manager->GetUserName(ConnID());
     Start.Password = manager->GetPassword(ConnID());
     Start.Server = manager->GetDatabase(ConnID());
     const TOracleConnectAs connectAs = ConnectAsOf(session->ConnectMode());
-    Start.ConnectMode = connectAs == ocaNormal ? QString() : OracleConnectAsName(connectAs).toUpper();
-    if (Start.IsEngineShell() && session->HomeName() == QLatin1String(TOraHomes::EmbeddedHomeName)) {
+    Start.ConnectMode =
+        connectAs == ocaNormal ? QString() : OracleConnectAsName(connectAs).toUpper();
+    if (Start.IsEngineShell() &&
+        session->HomeName() == QLatin1String(TOraHomes::EmbeddedHomeName)) {
         Start.DatabaseFile = TEmbeddedDatabases::Resolve(Start.Server).Path;
     }
     Start.WorkingFolder = frame->FileName().isEmpty() ? GetMyDocumentsFolder()
@@ -735,12 +806,14 @@ void TfrePanelSQLEditor::actRunScriptInSQLplusExecute()
     if (!PrepareSQLPlusStart(start)) {
         return;
     }
-    const auto find = OnFindExecutable ? OnFindExecutable
-                                       : [](const QString &Name) { return QStandardPaths::findExecutable(Name); };
+    const auto find = OnFindExecutable ? OnFindExecutable : [](const QString &Name) {
+        return QStandardPaths::findExecutable(Name);
+    };
     const QString terminal = TSQLPlusStart::FindTerminal(find);
     const QString credentials = TSQLPlusStart::WriteCredentialFile(start.Password);
     const QStringList command = start.TerminalCommand(terminal, credentials);
-    const QProcessEnvironment environment = start.ChildEnvironment(QProcessEnvironment::systemEnvironment());
+    const QProcessEnvironment environment =
+        start.ChildEnvironment(QProcessEnvironment::systemEnvironment());
     bool started = false;
     if (OnStartProcess) {
         started = OnStartProcess(command, start.WorkingFolder, environment);
@@ -773,11 +846,13 @@ void TfrePanelSQLEditor::acShowRecordCountExecute()
         return;
     }
     const QString sql = QStringLiteral("select count(*) iRecordCount from (") +
-                        frame->bgData->Dataset()->SQL().join(QLatin1Char('\n')) + QStringLiteral(")");
+                        frame->bgData->Dataset()->SQL().join(QLatin1Char('\n')) +
+                        QStringLiteral(")");
     std::unique_ptr<TBrenvoDataset> count(manager->OpenQuery(ConnID(), nullptr, sql, acCancel));
     if (count && !count->IsEmpty()) {
         const qint64 n = count->Fields(0).AsString().toLongLong();
-        Dialogs()->ShowMessage(QStringLiteral(" Total record count: ") + QLocale().toString(n) + QStringLiteral(" "));
+        Dialogs()->ShowMessage(QStringLiteral(" Total record count: ") + QLocale().toString(n) +
+                               QStringLiteral(" "));
     }
 }
 

@@ -8,7 +8,8 @@
 namespace
 {
 
-const char *const kSqlPlusTerminals[] = {"x-terminal-emulator", "gnome-terminal", "konsole", "xterm"};
+const char *const kSqlPlusTerminals[] = {"x-terminal-emulator", "gnome-terminal", "konsole",
+                                         "xterm"};
 
 } // namespace
 
@@ -69,19 +70,25 @@ QString TSQLPlusStart::LauncherScript()
         "printf '\\n%s' 'Press Enter to close this window.'; read -r _ </dev/tty");
 }
 
-QStringList TSQLPlusStart::TerminalCommand(const QString &Terminal, const QString &CredentialFile) const
+QStringList TSQLPlusStart::TerminalCommand(const QString &Terminal,
+                                           const QString &CredentialFile) const
 {
-    QStringList shell{QStringLiteral("/bin/sh"), QStringLiteral("-c"), LauncherScript(),
+    QStringList shell{QStringLiteral("/bin/sh"),
+                      QStringLiteral("-c"),
+                      LauncherScript(),
                       QStringLiteral("sh"),
-                      ScriptFile.isEmpty() ? QStringLiteral("interactive") : QStringLiteral("script"),
-                      CredentialFile, ClientPath};
+                      ScriptFile.isEmpty() ? QStringLiteral("interactive")
+                                           : QStringLiteral("script"),
+                      CredentialFile,
+                      ClientPath};
     shell += ClientArguments();
     const QString name = QFileInfo(Terminal).fileName();
     QStringList command{Terminal};
     if (name == QLatin1String("gnome-terminal")) {
         command << QStringLiteral("--title") << Title << QStringLiteral("--");
     } else if (name == QLatin1String("konsole")) {
-        command << QStringLiteral("-p") << QStringLiteral("tabtitle=") + Title << QStringLiteral("-e");
+        command << QStringLiteral("-p") << QStringLiteral("tabtitle=") + Title
+                << QStringLiteral("-e");
     } else {
         // xterm and the Debian terminal alternative take -T for the title and run the rest.
         command << QStringLiteral("-T") << Title << QStringLiteral("-e");
@@ -94,7 +101,8 @@ QString TSQLPlusStart::WriteCredentialFile(const QString &Password)
     QTemporaryFile file(QDir(QDir::tempPath()).filePath(QStringLiteral("brenvo-login-XXXXXX")));
     file.setAutoRemove(false);
     if (!file.open()) {
-        throw ESQLPlusStartError(QStringLiteral("Cannot write the login file: %1").arg(file.errorString()));
+        throw ESQLPlusStartError(
+            QStringLiteral("Cannot write the login file: %1").arg(file.errorString()));
     }
     // Created for the owner only; set again in case the umask or the platform differs.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -116,8 +124,9 @@ QString TSQLPlusStart::FindTerminal(const std::function<QString(const QString &)
             return path;
         }
     }
-    throw ESQLPlusStartError(QStringLiteral(
-        "No terminal window program was found (x-terminal-emulator, gnome-terminal, konsole or xterm)!"));
+    throw ESQLPlusStartError(
+        QStringLiteral("No terminal window program was found (x-terminal-emulator, gnome-terminal, "
+                       "konsole or xterm)!"));
 }
 
 QString TSQLPlusStart::ResolveClient(const QString &ConfiguredPath, const QString &DetectedDefault)
@@ -126,12 +135,14 @@ QString TSQLPlusStart::ResolveClient(const QString &ConfiguredPath, const QStrin
     if (!configured.isEmpty()) {
         const QFileInfo info(configured);
         if (!info.isFile()) {
-            throw ESQLPlusStartError(QStringLiteral("SQL*Plus not found on specified path: ") + configured);
+            throw ESQLPlusStartError(QStringLiteral("SQL*Plus not found on specified path: ") +
+                                     configured);
         }
         return info.absoluteFilePath();
     }
     if (!DetectedDefault.isEmpty() && QFileInfo(DetectedDefault).isFile()) {
         return DetectedDefault;
     }
-    throw ESQLPlusStartError(QStringLiteral("No path to SQL*Plus has been specified under Oracle settings!"));
+    throw ESQLPlusStartError(
+        QStringLiteral("No path to SQL*Plus has been specified under Oracle settings!"));
 }

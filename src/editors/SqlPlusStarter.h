@@ -11,7 +11,9 @@
 class ESQLPlusStartError : public std::runtime_error
 {
 public:
-    explicit ESQLPlusStartError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
+    explicit ESQLPlusStartError(const QString &Message) : std::runtime_error(Message.toStdString())
+    {
+    }
     QString Message() const { return QString::fromUtf8(what()); }
 };
 
@@ -21,15 +23,15 @@ public:
 // and removes before the client starts, and reaches the client on its standard input.
 struct TSQLPlusStart {
     // What the user asked for.
-    QString ClientPath;    // the client program
+    QString ClientPath; // the client program
     QString UserName;
     QString Password;
-    QString Server;        // net service name
-    QString ConnectMode;   // empty for a normal login, else SYSDBA, SYSOPER, ...
-    QString DatabaseFile;  // the engine's database file, for brenvo-sql
-    QString ScriptFile;    // empty to start the client without a script
+    QString Server;       // net service name
+    QString ConnectMode;  // empty for a normal login, else SYSDBA, SYSOPER, ...
+    QString DatabaseFile; // the engine's database file, for brenvo-sql
+    QString ScriptFile;   // empty to start the client without a script
     QString WorkingFolder;
-    QString NLSLanguage;   // empty leaves NLS_LANG as it is
+    QString NLSLanguage; // empty leaves NLS_LANG as it is
     QString Title;
 
     // The client is the engine's own shell rather than Oracle's client.

@@ -109,7 +109,8 @@ int PickerIndexOfName(const QStringList &List, const QString &Name)
 class TColumnPicker final : public TColumnPickerSeam
 {
 public:
-    void ShowColumnDialog(TfreStandardFileEdit *Editor, TConnID ConnID, const QString &Word) override
+    void ShowColumnDialog(TfreStandardFileEdit *Editor, TConnID ConnID,
+                          const QString &Word) override
     {
         TfrmColumnDialog::ShowForEditor(Editor, ConnID, Word);
     }
@@ -142,7 +143,8 @@ TfrePickerTableBrowser::TfrePickerTableBrowser(QWidget *parent) : QWidget(parent
     lvColumns->setObjectName(QStringLiteral("lvColumns"));
     lvColumns->setRootIsDecorated(false);
     lvColumns->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvColumns->setHeaderLabels({tr("Name"), tr("Type"), tr("Nullable"), tr("Default"), tr("Comments")});
+    lvColumns->setHeaderLabels(
+        {tr("Name"), tr("Type"), tr("Nullable"), tr("Default"), tr("Comments")});
     pclBrowser->addTab(lvColumns, tr("Columns"));
     SourceViewer = new TfreBasicSqlViewer(pclBrowser);
     SourceViewer->setObjectName(QStringLiteral("SourceViewer"));
@@ -162,7 +164,8 @@ void TfrePickerTableBrowser::ShowObject(const QString &Schema, const QString &Ta
     if (!ds) {
         return;
     }
-    QStringList source{QStringLiteral("create table %1.%2").arg(Schema, Table), QStringLiteral("(")};
+    QStringList source{QStringLiteral("create table %1.%2").arg(Schema, Table),
+                       QStringLiteral("(")};
     QStringList definitions;
     for (ds->First(); !ds->Eof(); ds->Next()) {
         const QString name = PickerField(*ds, QStringLiteral("NAME"));
@@ -174,21 +177,25 @@ void TfrePickerTableBrowser::ShowObject(const QString &Schema, const QString &Ta
             type += scale.isEmpty() || scale == QLatin1String("0")
                         ? QStringLiteral("(%1)").arg(precision)
                         : QStringLiteral("(%1,%2)").arg(precision, scale);
-        } else if (type.contains(QLatin1String("CHAR")) && !length.isEmpty() && length != QLatin1String("0")) {
+        } else if (type.contains(QLatin1String("CHAR")) && !length.isEmpty() &&
+                   length != QLatin1String("0")) {
             type += QStringLiteral("(%1)").arg(length);
         }
         const QString nullable = PickerField(*ds, QStringLiteral("NULLABLE"));
-        auto *item = new QTreeWidgetItem(lvColumns, {name, type, nullable,
-                                                     PickerField(*ds, QStringLiteral("DATA_DEFAULT")).trimmed(),
-                                                     PickerField(*ds, QStringLiteral("COMMENTS"))});
+        auto *item = new QTreeWidgetItem(
+            lvColumns,
+            {name, type, nullable, PickerField(*ds, QStringLiteral("DATA_DEFAULT")).trimmed(),
+             PickerField(*ds, QStringLiteral("COMMENTS"))});
         (void)item;
-        definitions.append(QStringLiteral("  %1 %2%3").arg(name, type,
-                                                           nullable == QLatin1String("NOT NULL")
-                                                               ? QStringLiteral(" not null")
-                                                               : QString()));
+        definitions.append(QStringLiteral("  %1 %2%3")
+                               .arg(name, type,
+                                    nullable == QLatin1String("NOT NULL")
+                                        ? QStringLiteral(" not null")
+                                        : QString()));
     }
     for (int i = 0; i < definitions.size(); ++i) {
-        source.append(definitions.at(i) + (i + 1 < definitions.size() ? QStringLiteral(",") : QString()));
+        source.append(definitions.at(i) +
+                      (i + 1 < definitions.size() ? QStringLiteral(",") : QString()));
     }
     source.append(QStringLiteral(");"));
     SourceViewer->CodeEditor()->setText(source.join(QLatin1Char('\n')));
@@ -279,9 +286,12 @@ TfrmColumnDialog::TfrmColumnDialog(QWidget *AOwner) : TfrmOracleWindow(AOwner)
         addAction(action);
         return action;
     };
-    acSelectAll = makeAction("acSelectAll", tr("Select all"), tr("Select all columns"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    acCopy = makeAction("acCopy", tr("Copy"), tr("Copy to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_C));
-    acPasteNow = makeAction("acPasteNow", tr("Paste"), tr("Paste to Editor"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    acSelectAll = makeAction("acSelectAll", tr("Select all"), tr("Select all columns"),
+                             QKeySequence(Qt::CTRL | Qt::Key_A));
+    acCopy = makeAction("acCopy", tr("Copy"), tr("Copy to clipboard"),
+                        QKeySequence(Qt::CTRL | Qt::Key_C));
+    acPasteNow = makeAction("acPasteNow", tr("Paste"), tr("Paste to Editor"),
+                            QKeySequence(Qt::CTRL | Qt::Key_V));
     acHide = makeAction("acHide", tr("Hide"), QString(), QKeySequence(Qt::CTRL | Qt::Key_T));
     acClose = makeAction("acClose", tr("Close"), QString(), QKeySequence(Qt::Key_Escape));
     tbrSelection->addAction(acSelectAll);
@@ -310,10 +320,12 @@ TfrmColumnDialog::TfrmColumnDialog(QWidget *AOwner) : TfrmOracleWindow(AOwner)
         }
     });
     connect(acClose, &QAction::triggered, this, [this] { close(); });
-    connect(cbbSchemaList, &QComboBox::currentIndexChanged, this, [this](int) { cbbSchemaListChange(); });
+    connect(cbbSchemaList, &QComboBox::currentIndexChanged, this,
+            [this](int) { cbbSchemaListChange(); });
     connect(vstMain, &QTreeWidget::itemSelectionChanged, this, [this] { vstMainClick(); });
     connect(vstMain, &QTreeWidget::itemDoubleClicked, this, [this] { PasteSelected(); });
-    connect(CurrentBrowser->lvColumns, &QTreeWidget::itemDoubleClicked, this, [this] { PasteSelected(); });
+    connect(CurrentBrowser->lvColumns, &QTreeWidget::itemDoubleClicked, this,
+            [this] { PasteSelected(); });
     connect(edtTableAlias, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int cursor = edtTableAlias->cursorPosition();
         edtTableAlias->setText(text.toUpper());
@@ -397,7 +409,8 @@ void TfrmColumnDialog::SetEditor(TfreStandardEdit *Value)
 {
     FEditor = Value;
     if (ShortcutManager()) {
-        TShortcutManager::UpdateShortcutList(ShortcutManager()->GloShortcutList(), TableShortcutList());
+        TShortcutManager::UpdateShortcutList(ShortcutManager()->GloShortcutList(),
+                                             TableShortcutList());
     }
 }
 
@@ -485,7 +498,8 @@ void TfrmColumnDialog::vstMainClick()
 {
     const QStringList selected = SelectedTables();
     const QString name = selected.value(0);
-    if (name != CurrentBrowser->SelectedObject() || CurrentSchema() != CurrentBrowser->SelectedSchema()) {
+    if (name != CurrentBrowser->SelectedObject() ||
+        CurrentSchema() != CurrentBrowser->SelectedSchema()) {
         CurrentBrowser->ShowObject(CurrentSchema(), name);
     }
     if (chkAlias->isChecked()) {
@@ -664,7 +678,8 @@ QString TfrmColumnDialog::FindJoinTarget(const QString &Table, const QString &Co
             candidate += CurrentSchema() + QLatin1Char('.');
         }
         if (FInsertTablePrefix) {
-            candidate += (FInsertTableAlias ? TableAlias(otherTable) : otherTable) + QLatin1Char('.');
+            candidate +=
+                (FInsertTableAlias ? TableAlias(otherTable) : otherTable) + QLatin1Char('.');
         }
         candidates.append(candidate + otherColumn);
     }
@@ -703,8 +718,9 @@ QString TfrmColumnDialog::BuildSelectionText()
         for (const QString &table : tables) {
             QString item = table;
             if (FInsertTableAlias) {
-                item += QLatin1Char(' ') + (tables.size() == 1 ? edtTableAlias->text().trimmed()
-                                                               : PickerValueOf(TableShortcutList(), table));
+                item += QLatin1Char(' ') + (tables.size() == 1
+                                                ? edtTableAlias->text().trimmed()
+                                                : PickerValueOf(TableShortcutList(), table));
             }
             if (FInsertSchemaName) {
                 item = CurrentSchema() + QLatin1Char('.') + item;
@@ -733,14 +749,15 @@ QString TfrmColumnDialog::BuildSelectionText()
         QString separator;
         QString suffix;
         if (FSmartInsert) {
-            separator = (FInSelect || FInInsert || FInUpdate || FInOrderBy) && !FFirstColumn && !FInJoin
-                            ? QStringLiteral(",")
-                            : QStringLiteral(" ");
+            separator =
+                (FInSelect || FInInsert || FInUpdate || FInOrderBy) && !FFirstColumn && !FInJoin
+                    ? QStringLiteral(",")
+                    : QStringLiteral(" ");
             if (FInWhere && !FInJoin) {
                 separator = FFirstColumn ? QStringLiteral("(") : QStringLiteral("and (");
                 int index = -1;
-                suffix = QStringLiteral(" = ") + FindJoinTarget(firstTable, column, QString(), index) +
-                         QStringLiteral(")");
+                suffix = QStringLiteral(" = ") +
+                         FindJoinTarget(firstTable, column, QString(), index) + QStringLiteral(")");
             }
             if (FInUpdate) {
                 suffix = QStringLiteral(" = ");
@@ -834,7 +851,8 @@ void TfrmColumnDialog::PasteSelected()
             selectPos = int(text.indexOf(QStringLiteral("SELECT"))) + 1;
         }
         const bool selectBeforeCaret = selectPos > 0 && selectPos - 1 < caret;
-        if (trimmed.startsWith(QStringLiteral("SELECT")) || ((FInUpdate || FInInsert) && selectBeforeCaret)) {
+        if (trimmed.startsWith(QStringLiteral("SELECT")) ||
+            ((FInUpdate || FInInsert) && selectBeforeCaret)) {
             FInSelect = true;
             CopyOptions();
             const int selectEnd = selectPos > 0 ? selectPos - 1 + 6 : 0;
@@ -868,7 +886,8 @@ void TfrmColumnDialog::PasteSelected()
                 const int whereEnd = wherePos - 1 + 5;
                 FFirstColumn = PickerBlank(between(whereEnd, caret));
                 int i = caret - 1;
-                while (i >= whereEnd && text.at(i) != QLatin1Char('=') && text.at(i) != QLatin1Char(')')) {
+                while (i >= whereEnd && text.at(i) != QLatin1Char('=') &&
+                       text.at(i) != QLatin1Char(')')) {
                     --i;
                 }
                 bool join = false;
@@ -926,8 +945,9 @@ void TfrmColumnDialog::PasteSelected()
 
     if (FSmartInsert && analysed && !FInWhere && !FInJoin && !FInOrderBy && wherePos > fromPos &&
         fromPos > 0 && selectPos > 0 && FActiveCtrl == vstMain && FFromTables.size() >= 2) {
-        const int answer = Dialogs()->MessageDlg(QStringLiteral("Add table join statement(s) after \"where\"..."),
-                                                 mtConfirmation, QMessageBox::Yes | QMessageBox::No, false);
+        const int answer =
+            Dialogs()->MessageDlg(QStringLiteral("Add table join statement(s) after \"where\"..."),
+                                  mtConfirmation, QMessageBox::Yes | QMessageBox::No, false);
         if (answer == QMessageBox::Yes) {
             const QString join = ApplyIdentifierCase(BuildJoinConditions());
             sci->replaceSelectedText(join);
@@ -953,7 +973,8 @@ QString TfrmColumnDialog::BuildJoinConditions()
     int target = offset + wherePos - 1 + 5;
     int line = 0;
     while (line < sci->lines()) {
-        const int length = int(sci->text(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).size());
+        const int length =
+            int(sci->text(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).size());
         if (target <= length) {
             break;
         }
@@ -991,11 +1012,13 @@ QString TfrmColumnDialog::BuildJoinConditions()
                         joinTarget = joinTarget.left(dot + 1) + PickerCommaField(joinTarget, index);
                     }
                     result += (result.isEmpty() ? QString() : QStringLiteral("\n   and ")) +
-                              QStringLiteral("(") + left + QStringLiteral(" = ") + joinTarget + QStringLiteral(")");
+                              QStringLiteral("(") + left + QStringLiteral(" = ") + joinTarget +
+                              QStringLiteral(")");
                 }
                 if (key.FRefTable == A && key.FTable == B) {
                     int index = -1;
-                    const QString joinTarget = FindJoinTarget(key.FRefTable, key.FRefColumn, result, index);
+                    const QString joinTarget =
+                        FindJoinTarget(key.FRefTable, key.FRefColumn, result, index);
                     if (key.FRefColumn == remembered && key.FRefColumn == rememberedParent) {
                         const int n = int(key.FRefColumn.split(QLatin1Char(',')).size());
                         index = parentCounter <= n - 1 ? parentCounter : parentCounter % n;
@@ -1009,8 +1032,8 @@ QString TfrmColumnDialog::BuildJoinConditions()
                         left = key.FRefColumn;
                     }
                     result += (result.isEmpty() ? QString() : QStringLiteral("\n  and ")) +
-                              QStringLiteral("(") + TablePrefix(key.FRefTable) + left + QStringLiteral(" = ") +
-                              joinTarget + QStringLiteral(")");
+                              QStringLiteral("(") + TablePrefix(key.FRefTable) + left +
+                              QStringLiteral(" = ") + joinTarget + QStringLiteral(")");
                 }
             }
         }
@@ -1080,7 +1103,8 @@ void TfrmColumnDialog::closeEvent(QCloseEvent *event)
     config->SmartInsert = chkSmart->isChecked();
     WriteEditorConfigItem(config);
     if (FShortcutUpdated && ShortcutManager()) {
-        TShortcutManager::UpdateShortcutList(TableShortcutList(), ShortcutManager()->GloShortcutList());
+        TShortcutManager::UpdateShortcutList(TableShortcutList(),
+                                             ShortcutManager()->GloShortcutList());
     }
     if (PickerInstance() == this) {
         PickerInstance() = nullptr;

@@ -45,8 +45,8 @@ public:
     void ShowSourcePage();
     int CurrentPage() const;
 
-    QTabWidget *pclBrowser = nullptr;      // child
-    QTreeWidget *lvColumns = nullptr;      // child
+    QTabWidget *pclBrowser = nullptr;           // child
+    QTreeWidget *lvColumns = nullptr;           // child
     TfreBasicSqlViewer *SourceViewer = nullptr; // child
 
 private:

@@ -130,7 +130,8 @@ void tst_FileEditorPanel::open_save_and_reopen_through_the_actions()
     entry->trigger();
     QCOMPARE(panel.FileCount(), 2);
     QCOMPARE(panel.GetCurrentFile()->FileName(), saved);
-    QCOMPARE(panel.GetCurrentFile()->Editor()->text(), QStringLiteral("select 2 from dual\nwhere 1 = 1"));
+    QCOMPARE(panel.GetCurrentFile()->Editor()->text(),
+             QStringLiteral("select 2 from dual\nwhere 1 = 1"));
 }
 
 void tst_FileEditorPanel::a_file_open_already_is_shown_not_opened_again()

@@ -50,8 +50,11 @@ public:
         FSavedManager = OracleManager;
         OracleManager = &Manager;
         ParameterManager = &Registry;
-        ConnID = Manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
-        Manager.ExecQuery(ConnID, nullptr, QStringLiteral("create table wemp (empno number(4) primary key, ename varchar2(10))"));
+        ConnID =
+            Manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
+        Manager.ExecQuery(
+            ConnID, nullptr,
+            QStringLiteral("create table wemp (empno number(4) primary key, ename varchar2(10))"));
         Manager.ExecQuery(ConnID, nullptr, QStringLiteral("insert into wemp values (1, 'KING')"));
         Manager.ExecQuery(ConnID, nullptr, QStringLiteral("insert into wemp values (2, 'SCOTT')"));
         Manager.CommitTransaction(ConnID);
@@ -178,7 +181,8 @@ void tst_SqlEditorWindow::a_login_opens_the_editor_and_it_runs_a_query()
     auto *window = qobject_cast<TfrePanelSQLEditor *>(panels.ActivePanel());
     QVERIFY(window);
     QCOMPARE(window->ConnID(), f.ConnID);
-    window->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select ename from wemp order by empno"));
+    window->CurrentSQLEdit()->Editor()->setText(
+        QStringLiteral("select ename from wemp order by empno"));
     window->findChild<QAction *>(QStringLiteral("acRun"))->trigger();
     QTRY_COMPARE(window->CurrentSQLEdit()->bgData->Model()->rowCount(), 2);
     panels.CloseAllPanels();
@@ -213,21 +217,23 @@ void tst_SqlEditorWindow::a_query_fills_the_grid_and_a_statement_opens_a_transac
     QVERIFY(!f.Action("acRefresh")->isEnabled()); // no refresh inside an open transaction
     f.Action("acRollback")->trigger();
     QVERIFY(!f.Manager.HasRunningTransactions(f.ConnID));
-    std::unique_ptr<TBrenvoDataset> check(
-        f.Manager.OpenQuery(f.ConnID, nullptr, QStringLiteral("select ename from wemp where empno = 1")));
+    std::unique_ptr<TBrenvoDataset> check(f.Manager.OpenQuery(
+        f.ConnID, nullptr, QStringLiteral("select ename from wemp where empno = 1")));
     QCOMPARE(check->Fields(0).AsString(), QStringLiteral("KING"));
 
     f.Action("acRun")->trigger();
     f.Action("acCommit")->trigger();
     QVERIFY(!f.Manager.HasRunningTransactions(f.ConnID));
-    check.reset(f.Manager.OpenQuery(f.ConnID, nullptr, QStringLiteral("select ename from wemp where empno = 1")));
+    check.reset(f.Manager.OpenQuery(f.ConnID, nullptr,
+                                    QStringLiteral("select ename from wemp where empno = 1")));
     QCOMPARE(check->Fields(0).AsString(), QStringLiteral("QUEEN"));
 }
 
 void tst_SqlEditorWindow::run_as_script_writes_the_output_page()
 {
     TWindowFixture f;
-    f.SetText(QStringLiteral("insert into wemp values (3, 'ADAMS');\nselect count(*) from wemp;\n"));
+    f.SetText(
+        QStringLiteral("insert into wemp values (3, 'ADAMS');\nselect count(*) from wemp;\n"));
     TDialogScript script; // the closing message of the run
     f.Action("acRunScript")->trigger();
     QVERIFY(!f.Action("acCancel")->isEnabled());
@@ -267,7 +273,8 @@ void tst_SqlEditorWindow::explain_plan_shows_the_plan_tree()
     auto *tree = plan->findChild<QTreeWidget *>(QStringLiteral("vstExplainplan"));
     QVERIFY(tree);
     QVERIFY(tree->topLevelItemCount() > 0);
-    QVERIFY2(tree->topLevelItem(0)->text(0).contains(QStringLiteral("SELECT STATEMENT"), Qt::CaseInsensitive),
+    QVERIFY2(tree->topLevelItem(0)->text(0).contains(QStringLiteral("SELECT STATEMENT"),
+                                                     Qt::CaseInsensitive),
              qPrintable(tree->topLevelItem(0)->text(0)));
     // A new text resets the page.
     f.Action("acNewFile")->trigger();
@@ -307,7 +314,8 @@ void tst_SqlEditorWindow::files_save_reopen_and_outside_changes()
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("select 1 from dual");
         QVERIFY(out.flush());
-        QVERIFY(out.setFileTime(QFileInfo(path).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+        QVERIFY(out.setFileTime(QFileInfo(path).lastModified().addSecs(5),
+                                QFileDevice::FileModificationTime));
     }
     {
         TDialogScript script;
@@ -344,7 +352,8 @@ void tst_SqlEditorWindow::client_start_never_carries_the_password()
     f.Panel->OnFindExecutable = [](const QString &name) {
         return name == QLatin1String("xterm") ? QStringLiteral("/usr/bin/xterm") : QString();
     };
-    f.Panel->OnStartProcess = [&](const QStringList &c, const QString &w, const QProcessEnvironment &e) {
+    f.Panel->OnStartProcess = [&](const QStringList &c, const QString &w,
+                                  const QProcessEnvironment &e) {
         command = c;
         folder = w;
         environment = e;
@@ -352,19 +361,23 @@ void tst_SqlEditorWindow::client_start_never_carries_the_password()
     };
     f.Action("actRunScriptInSQLplus")->trigger();
     QCOMPARE(command.value(0), QStringLiteral("/usr/bin/xterm"));
-    QVERIFY(command.contains(QStringLiteral("SQL*Plus - ") + f.Manager.GetConnDescriptor(f.ConnID)));
+    QVERIFY(
+        command.contains(QStringLiteral("SQL*Plus - ") + f.Manager.GetConnDescriptor(f.ConnID)));
     QCOMPARE(folder, dir.path());
     QVERIFY(!command.join(' ').contains(password));
     QVERIFY(!environment.toStringList().join(' ').contains(password));
-    QCOMPARE(environment.value(QStringLiteral("NLS_LANG")), OracleConfig()->Tools->NLSLanguage.trimmed());
-    QCOMPARE(QString::fromLocal8Bit(qgetenv("NLS_LANG")), nlsBefore); // the program's own is untouched
+    QCOMPARE(environment.value(QStringLiteral("NLS_LANG")),
+             OracleConfig()->Tools->NLSLanguage.trimmed());
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("NLS_LANG")),
+             nlsBefore); // the program's own is untouched
 
     // The credential file is the owner's alone and holds the password.
     const int shellAt = int(command.indexOf(QStringLiteral("/bin/sh")));
     QVERIFY(shellAt > 0);
     const QString credentials = command.value(shellAt + 5);
     QVERIFY(QFileInfo(credentials).isFile());
-    QCOMPARE(QFileInfo(credentials).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+    QCOMPARE(QFileInfo(credentials).permissions() &
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther),
              QFileDevice::Permissions());
     QCOMPARE(ReadFile(credentials), password.toUtf8() + "\n");
 
@@ -391,7 +404,8 @@ void tst_SqlEditorWindow::client_start_refuses_without_client_or_terminal_data()
     QTest::addColumn<bool>("terminal");
     QTest::addColumn<QString>("message");
     QTest::newRow("configured path names nothing")
-        << "/nonexistent/sqlplus" << true << "SQL*Plus not found on specified path: /nonexistent/sqlplus";
+        << "/nonexistent/sqlplus" << true
+        << "SQL*Plus not found on specified path: /nonexistent/sqlplus";
     QTest::newRow("no terminal") << "FAKE" << false << "No terminal window program was found";
 }
 
@@ -402,12 +416,14 @@ void tst_SqlEditorWindow::client_start_refuses_without_client_or_terminal()
     QFETCH(QString, message);
     TWindowFixture f;
     QTemporaryDir dir;
-    OracleConfig()->Tools->SQLPlusPath = configured == QLatin1String("FAKE") ? WriteFakeClient(dir) : configured;
+    OracleConfig()->Tools->SQLPlusPath =
+        configured == QLatin1String("FAKE") ? WriteFakeClient(dir) : configured;
     bool started = false;
     f.Panel->OnFindExecutable = [terminal](const QString &) {
         return terminal ? QStringLiteral("/usr/bin/xterm") : QString();
     };
-    f.Panel->OnStartProcess = [&](const QStringList &, const QString &, const QProcessEnvironment &) {
+    f.Panel->OnStartProcess = [&](const QStringList &, const QString &,
+                                  const QProcessEnvironment &) {
         started = true;
         return true;
     };
@@ -422,7 +438,8 @@ void tst_SqlEditorWindow::client_start_refuses_without_client_or_terminal()
         TSQLPlusStart::ResolveClient(QString(), QString());
         QFAIL("a client without a path");
     } catch (const ESQLPlusStartError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("No path to SQL*Plus has been specified under Oracle settings!"));
+        QCOMPARE(e.Message(),
+                 QStringLiteral("No path to SQL*Plus has been specified under Oracle settings!"));
     }
 }
 
@@ -460,7 +477,8 @@ void tst_SqlEditorWindow::failed_or_cancelled_save_starts_no_client()
     bool started = false;
     f.Panel->OnAskSQLPlusChoice = [] { return TfrePanelSQLEditor::spcRunScript; };
     f.Panel->OnFindExecutable = [](const QString &) { return QStringLiteral("/usr/bin/xterm"); };
-    f.Panel->OnStartProcess = [&](const QStringList &, const QString &, const QProcessEnvironment &) {
+    f.Panel->OnStartProcess = [&](const QStringList &, const QString &,
+                                  const QProcessEnvironment &) {
         started = true;
         return true;
     };
@@ -474,7 +492,8 @@ void tst_SqlEditorWindow::failed_or_cancelled_save_starts_no_client()
     }
     QVERIFY(!started);
     QCOMPARE(raised, saveFails);
-    QVERIFY(script.Seen().value(0).startsWith(QStringLiteral("Since the current file has been modified")));
+    QVERIFY(script.Seen().value(0).startsWith(
+        QStringLiteral("Since the current file has been modified")));
     QVERIFY(f.Frame()->Editor()->isModified());
 }
 

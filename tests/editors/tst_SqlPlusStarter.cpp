@@ -28,11 +28,16 @@ void tst_SqlPlusStarter::client_arguments_hold_no_password_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("SQL*Plus with a script")
-        << "/opt/oracle/bin/sqlplus" << "" << "/w/a b.sql" << QStringList{"SCOTT@ORCL", "@/w/a b.sql"};
-    QTest::newRow("SQL*Plus as SYSDBA, no script")
-        << "/opt/oracle/bin/sqlplus" << "SYSDBA" << "" << QStringList{"SCOTT@ORCL AS SYSDBA"};
+        << "/opt/oracle/bin/sqlplus"
+        << ""
+        << "/w/a b.sql" << QStringList{"SCOTT@ORCL", "@/w/a b.sql"};
+    QTest::newRow("SQL*Plus as SYSDBA, no script") << "/opt/oracle/bin/sqlplus"
+                                                   << "SYSDBA"
+                                                   << "" << QStringList{"SCOTT@ORCL AS SYSDBA"};
     QTest::newRow("the engine's shell")
-        << "/usr/lib/brenvo/brenvo-sql" << "" << "/w/x.sql"
+        << "/usr/lib/brenvo/brenvo-sql"
+        << ""
+        << "/w/x.sql"
         << QStringList{"--db", "/data/s.db", "--login", "SCOTT", "--password-stdin", "/w/x.sql"};
 }
 
@@ -51,19 +56,25 @@ void tst_SqlPlusStarter::client_arguments_hold_no_password()
     start.DatabaseFile = QStringLiteral("/data/s.db");
     start.ScriptFile = script;
     QCOMPARE(start.ClientArguments(), arguments);
-    QVERIFY(!start.TerminalCommand(QStringLiteral("xterm"), QStringLiteral("/tmp/f")).join(' ').contains("tiger"));
+    QVERIFY(!start.TerminalCommand(QStringLiteral("xterm"), QStringLiteral("/tmp/f"))
+                 .join(' ')
+                 .contains("tiger"));
 }
 
 void tst_SqlPlusStarter::each_terminal_gets_its_own_form_data()
 {
     QTest::addColumn<QString>("terminal");
     QTest::addColumn<QStringList>("head"); // what comes before the shell
-    QTest::newRow("xterm") << "/usr/bin/xterm" << QStringList{"/usr/bin/xterm", "-T", "SQL*Plus - S@O", "-e"};
+    QTest::newRow("xterm") << "/usr/bin/xterm"
+                           << QStringList{"/usr/bin/xterm", "-T", "SQL*Plus - S@O", "-e"};
     QTest::newRow("Debian alternative")
-        << "/usr/bin/x-terminal-emulator" << QStringList{"/usr/bin/x-terminal-emulator", "-T", "SQL*Plus - S@O", "-e"};
+        << "/usr/bin/x-terminal-emulator"
+        << QStringList{"/usr/bin/x-terminal-emulator", "-T", "SQL*Plus - S@O", "-e"};
     QTest::newRow("GNOME") << "/usr/bin/gnome-terminal"
-                           << QStringList{"/usr/bin/gnome-terminal", "--title", "SQL*Plus - S@O", "--"};
-    QTest::newRow("KDE") << "/usr/bin/konsole" << QStringList{"/usr/bin/konsole", "-p", "tabtitle=SQL*Plus - S@O", "-e"};
+                           << QStringList{"/usr/bin/gnome-terminal", "--title", "SQL*Plus - S@O",
+                                          "--"};
+    QTest::newRow("KDE") << "/usr/bin/konsole"
+                         << QStringList{"/usr/bin/konsole", "-p", "tabtitle=SQL*Plus - S@O", "-e"};
 }
 
 void tst_SqlPlusStarter::each_terminal_gets_its_own_form()
@@ -79,8 +90,8 @@ void tst_SqlPlusStarter::each_terminal_gets_its_own_form()
     QCOMPARE(command.mid(0, head.size()), head);
     // The shell script is constant; everything else is an argument of its own.
     QCOMPARE(command.mid(head.size()),
-             (QStringList{"/bin/sh", "-c", TSQLPlusStart::LauncherScript(), "sh", "interactive", "/tmp/cred",
-                          "/bin/sqlplus", "S@O"}));
+             (QStringList{"/bin/sh", "-c", TSQLPlusStart::LauncherScript(), "sh", "interactive",
+                          "/tmp/cred", "/bin/sqlplus", "S@O"}));
 }
 
 void tst_SqlPlusStarter::the_first_terminal_found_is_used()
@@ -88,11 +99,13 @@ void tst_SqlPlusStarter::the_first_terminal_found_is_used()
     QStringList asked;
     const QString found = TSQLPlusStart::FindTerminal([&asked](const QString &name) {
         asked.append(name);
-        return name == QLatin1String("konsole") || name == QLatin1String("xterm") ? "/bin/" + name : QString();
+        return name == QLatin1String("konsole") || name == QLatin1String("xterm") ? "/bin/" + name
+                                                                                  : QString();
     });
     QCOMPARE(found, QStringLiteral("/bin/konsole"));
     QCOMPARE(asked, (QStringList{"x-terminal-emulator", "gnome-terminal", "konsole"}));
-    QVERIFY_THROWS_EXCEPTION(ESQLPlusStartError, TSQLPlusStart::FindTerminal([](const QString &) { return QString(); }));
+    QVERIFY_THROWS_EXCEPTION(
+        ESQLPlusStartError, TSQLPlusStart::FindTerminal([](const QString &) { return QString(); }));
 }
 
 void tst_SqlPlusStarter::nls_lang_goes_to_the_child_only()
@@ -124,16 +137,19 @@ void tst_SqlPlusStarter::interactive_start_feeds_password_then_the_user()
     }
     const QString credentials = TSQLPlusStart::WriteCredentialFile(QStringLiteral("s3cret"));
     QCOMPARE(QFileInfo(credentials).permissions() &
-                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                  QFileDevice::WriteOther),
              QFileDevice::Permissions());
     QProcess shell;
-    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), TSQLPlusStart::LauncherScript(), QStringLiteral("sh"),
-                                           QStringLiteral("interactive"), credentials, client, QStringLiteral("S@O")});
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), TSQLPlusStart::LauncherScript(), QStringLiteral("sh"),
+                 QStringLiteral("interactive"), credentials, client, QStringLiteral("S@O")});
     QVERIFY(shell.waitForStarted());
     shell.write("select 1 from dual;\n");
     shell.closeWriteChannel();
     QVERIFY(shell.waitForFinished(10000));
-    QVERIFY(QString::fromUtf8(shell.readAllStandardOutput()).startsWith("s3cret|select 1 from dual;|S@O"));
+    QVERIFY(QString::fromUtf8(shell.readAllStandardOutput())
+                .startsWith("s3cret|select 1 from dual;|S@O"));
     QVERIFY(!QFileInfo::exists(credentials));
 }
 

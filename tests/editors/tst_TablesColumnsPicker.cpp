@@ -35,7 +35,8 @@ public:
         SetQueryFactoryConnectionInfo(&Manager);
         FSavedManager = OracleManager;
         OracleManager = &Manager;
-        ConnID = Manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
+        ConnID =
+            Manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
         for (const char *sql :
              {"create table pdept (deptno number(2) primary key, dname varchar2(14))",
               "create table pemp (empno number(4) primary key, ename varchar2(10) not null, "
@@ -47,8 +48,9 @@ public:
         FreeEditorServices();
         StandardEditorConfig()->Formatter->FormatSQLCharcaseOther = ccLower;
         StandardEditorConfig()->Formatter->FormatSQLIndent = 1;
-        for (bool *option : {&Sql()->InsertTableAlias, &Sql()->InsertTablePrefix, &Sql()->InsertAutoAlias,
-                             &Sql()->InsertSchemaName, &Sql()->SmartInsert}) {
+        for (bool *option :
+             {&Sql()->InsertTableAlias, &Sql()->InsertTablePrefix, &Sql()->InsertAutoAlias,
+              &Sql()->InsertSchemaName, &Sql()->SmartInsert}) {
             *option = false;
         }
     }
@@ -137,7 +139,8 @@ void tst_TablesColumnsPicker::opens_on_the_word_at_the_caret_and_lists_columns()
     f.Editor.ShowColumnDialog();
     TfrmColumnDialog *picker = TfrmColumnDialog::Instance();
     QVERIFY(picker);
-    QCOMPARE(picker->windowTitle(), QStringLiteral("Tables [") + f.Manager.GetConnDescriptor(f.ConnID) + "]");
+    QCOMPARE(picker->windowTitle(),
+             QStringLiteral("Tables [") + f.Manager.GetConnDescriptor(f.ConnID) + "]");
     auto *schemas = picker->findChild<QComboBox *>("cbbSchemaList");
     QCOMPARE(schemas->currentText(), QStringLiteral("DEMO"));
     QVERIFY(schemas->findText("PUBLIC") >= 0);
@@ -172,11 +175,14 @@ void tst_TablesColumnsPicker::describe_shows_the_table_source()
     auto *tables = picker->findChild<QTreeWidget *>("vstMain");
     QCOMPARE(tables->selectedItems().size(), 1);
     QCOMPARE(tables->selectedItems().value(0)->text(0), QStringLiteral("PDEPT"));
-    QCOMPARE(Texts(picker->findChild<QTreeWidget *>("lvColumns")), (QStringList{"DEPTNO", "DNAME"}));
+    QCOMPARE(Texts(picker->findChild<QTreeWidget *>("lvColumns")),
+             (QStringList{"DEPTNO", "DNAME"}));
     auto *pages = picker->findChild<QTabWidget *>("pclBrowser");
     QCOMPARE(pages->tabText(pages->currentIndex()), QStringLiteral("Source"));
-    const QString source = picker->findChild<TfreBasicSqlViewer *>("SourceViewer")->CodeEditor()->text();
-    QVERIFY2(source.contains("create table DEMO.PDEPT") && source.contains("DNAME VARCHAR2(14)"), qPrintable(source));
+    const QString source =
+        picker->findChild<TfreBasicSqlViewer *>("SourceViewer")->CodeEditor()->text();
+    QVERIFY2(source.contains("create table DEMO.PDEPT") && source.contains("DNAME VARCHAR2(14)"),
+             qPrintable(source));
     // An unknown name changes nothing.
     picker->DescribeTable(QStringLiteral("nosuch"));
     QCOMPARE(tables->selectedItems().value(0)->text(0), QStringLiteral("PDEPT"));
@@ -197,7 +203,8 @@ void tst_TablesColumnsPicker::identifier_case()
 {
     QFETCH(int, charCase);
     QFETCH(QString, expected);
-    QCOMPARE(TfrmColumnDialog::ApplyIdentifierCase(QStringLiteral("eMP_no E.dept-ID"), TCharCase(charCase)),
+    QCOMPARE(TfrmColumnDialog::ApplyIdentifierCase(QStringLiteral("eMP_no E.dept-ID"),
+                                                   TCharCase(charCase)),
              expected);
 }
 
@@ -210,27 +217,33 @@ void tst_TablesColumnsPicker::paste_writes_names_for_the_statement_at_the_caret_
     QTest::addColumn<QString>("written");
 
     QTest::newRow("three tables into an empty FROM")
-        << "select *\n  from " << "" << QStringList{} << QStringList{"PBONUS", "PDEPT", "PEMP"}
+        << "select *\n  from "
+        << "" << QStringList{} << QStringList{"PBONUS", "PDEPT", "PEMP"}
         << " pbonus b\n,pdept d\n,pemp e";
     QTest::newRow("a table after one already there")
-        << "select *\n  from pdept d" << "" << QStringList{} << QStringList{"PEMP"} << ",pemp e";
+        << "select *\n  from pdept d"
+        << "" << QStringList{} << QStringList{"PEMP"} << ",pemp e";
     QTest::newRow("first columns of a select list")
-        << "select" << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " e.empno\n,e.ename";
+        << "select"
+        << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " e.empno\n,e.ename";
     QTest::newRow("a column after others")
-        << "select e.empno" << "PEMP" << QStringList{"ENAME"} << QStringList{}  << ",e.ename";
+        << "select e.empno"
+        << "PEMP" << QStringList{"ENAME"} << QStringList{} << ",e.ename";
     QTest::newRow("a column in WHERE becomes a join condition")
-        << "select *\n  from pemp e, pdept d\n where " << "PEMP" << QStringList{"DEPTNO"} << QStringList{}
-        << "(e.deptno = d.deptno)";
+        << "select *\n  from pemp e, pdept d\n where "
+        << "PEMP" << QStringList{"DEPTNO"} << QStringList{} << "(e.deptno = d.deptno)";
     QTest::newRow("a second condition starts with and")
-        << "select *\n  from pemp e, pdept d\n where (e.deptno = d.deptno) " << "PEMP" << QStringList{"DEPTNO"}
-        << QStringList{} << "and (e.deptno = d.deptno)";
+        << "select *\n  from pemp e, pdept d\n where (e.deptno = d.deptno) "
+        << "PEMP" << QStringList{"DEPTNO"} << QStringList{} << "and (e.deptno = d.deptno)";
     QTest::newRow("right after = only the name")
-        << "select *\n  from pemp e, pdept d\n where d.deptno = " << "PEMP" << QStringList{"DEPTNO"} << QStringList{}
-        << "e.deptno";
+        << "select *\n  from pemp e, pdept d\n where d.deptno = "
+        << "PEMP" << QStringList{"DEPTNO"} << QStringList{} << "e.deptno";
     QTest::newRow("INSERT columns carry no prefix")
-        << "insert into pemp (" << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " empno\n,ename";
+        << "insert into pemp ("
+        << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " empno\n,ename";
     QTest::newRow("not analysed: a select list's separators")
-        << "delete pemp where" << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " e.empno\n,e.ename";
+        << "delete pemp where"
+        << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " e.empno\n,e.ename";
 }
 
 void tst_TablesColumnsPicker::paste_writes_names_for_the_statement_at_the_caret()
@@ -288,8 +301,9 @@ void tst_TablesColumnsPicker::join_conditions_from_foreign_keys()
     script.Answer(QMessageBox::Yes);
     picker->findChild<QAction *>("acPasteNow")->trigger();
     QCOMPARE(script.Seen(), QStringList{"Add table join statement(s) after \"where\"..."});
-    QCOMPARE(f.Editor.Editor()->text(),
-             QStringLiteral("select *\n  from  pdept d\n,pemp e\n where\n (d.deptno = e.deptno) 1 = 1"));
+    QCOMPARE(
+        f.Editor.Editor()->text(),
+        QStringLiteral("select *\n  from  pdept d\n,pemp e\n where\n (d.deptno = e.deptno) 1 = 1"));
 
     // Two tables without a key between them give no conditions.
     f.SetText("select *\n  from \n where 1 = 1");
@@ -298,13 +312,15 @@ void tst_TablesColumnsPicker::join_conditions_from_foreign_keys()
     TDialogScript again;
     again.Answer(QMessageBox::Yes);
     picker->findChild<QAction *>("acPasteNow")->trigger();
-    QCOMPARE(f.Editor.Editor()->text(), QStringLiteral("select *\n  from  pbonus b\n,pdept d\n where 1 = 1"));
+    QCOMPARE(f.Editor.Editor()->text(),
+             QStringLiteral("select *\n  from  pbonus b\n,pdept d\n where 1 = 1"));
 }
 
 void tst_TablesColumnsPicker::alias_edits_reach_the_alias_memory_on_close()
 {
     TPickerFixture f;
-    TfrmColumnDialog *picker = TfrmColumnDialog::ShowForEditor(&f.Editor, f.ConnID, QStringLiteral("pdept"));
+    TfrmColumnDialog *picker =
+        TfrmColumnDialog::ShowForEditor(&f.Editor, f.ConnID, QStringLiteral("pdept"));
     picker->TableShortcutList().clear();
     auto *alias = picker->findChild<QCheckBox *>("chkAlias");
     alias->click();
