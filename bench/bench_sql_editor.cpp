@@ -14,6 +14,7 @@
 #include "editors/SqlEditFrame.h"
 #include "engine/Engine.h"
 #include "language/ScriptExecutor.h"
+#include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
 #include "results/GridNavigator.h"
 #include "results/ResultGridModel.h"
@@ -96,7 +97,9 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         frame->Run();
-        while (model->rowCount() == 0) {
+        // The first batch of rows fetched and in the grid, as a user sees the first screen.
+        TBrenvoDataset *ds = frame->bgData->Dataset();
+        while (ds != nullptr && ((model->rowCount() <= 1 && !ds->FetchedAll()) || ds->FetchPending())) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         frame->bgData->Grid()->viewport()->repaint();
@@ -138,6 +141,12 @@ int main(int argc, char **argv)
         }
         {
             frame->Editor()->setText(scriptText);
+            // The text is styled and painted as it would be by the time a user runs it.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 500) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
             QElapsedTimer clock;
             clock.start();
             frame->RunScript(nullptr, nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include "core/XMLSettingsLoader.h"
 #include "editors/EditorServices.h"
 #include "editors/EditorSettings.h"
+#include "editors/ExplainPlan.h"
 #include "editors/ParameterManager.h"
 #include "editors/ParametersDialog.h"
 #include "editors/StatementHistory.h"
@@ -35,6 +36,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -112,21 +114,6 @@ QStringList SqlEditLeadingWords(const QString &Text, int Count)
     return words;
 }
 
-// The statement as code of the chosen host language, and such code back as SQL.
-QStringList SqlEditMakeHostCode(TEditorCodeLanguage Language, const QStringList &SQL)
-{
-    (void)Language;
-    (void)SQL;
-    throw ESqlEditError(QStringLiteral("Conversion to host-language code is not available."));
-}
-
-QStringList SqlEditStripHostCode(TEditorCodeLanguage Language, const QStringList &Code)
-{
-    (void)Language;
-    (void)Code;
-    throw ESqlEditError(QStringLiteral("Conversion from host-language code is not available."));
-}
-
 } // namespace
 
 TfreSQLEdit::TfreSQLEdit(QWidget *owner)
@@ -176,7 +163,7 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
     mmoScriptOutput = SqlEditMakeMemo(tsScriptOutput, QStringLiteral("mmoScriptOutput"));
     auto *planLayout = new QVBoxLayout(tsExplainplan);
     planLayout->setContentsMargins(0, 0, 0, 0);
-    eppPlan = new QWidget(tsExplainplan);
+    eppPlan = new TfreExplainPlan(tsExplainplan);
     eppPlan->setObjectName(QStringLiteral("eppPlan"));
     planLayout->addWidget(eppPlan);
     strBottom->setSizes({300, 200});
@@ -226,6 +213,11 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
         addAction(a);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
+
+    FOutputTimer = new QTimer(this);
+    FOutputTimer->setSingleShot(true);
+    FOutputTimer->setInterval(200);
+    connect(FOutputTimer, &QTimer::timeout, this, &TfreSQLEdit::FlushScriptOutput);
 
     FExecuteMarker = seEditor->markerDefine(QsciScintilla::RightArrow, SqlEditMarkerNumber);
     seEditor->setMarkerBackgroundColor(QColor(0x00, 0x80, 0x00), FExecuteMarker);
@@ -371,9 +363,7 @@ void TfreSQLEdit::Reset()
     bgData->FreeDataset();
     mmoDBMSOutput->clear();
     mmoScriptOutput->clear();
-    if (OnExplainPlan) {
-        OnExplainPlan(eppPlan, FConnID, QStringList());
-    }
+    eppPlan->Reset();
     TfreStandardFileEdit::Reset();
 }
 
@@ -750,9 +740,7 @@ void TfreSQLEdit::ExplainPlan()
     if (!lines.join(QLatin1Char('\n')).trimmed().isEmpty()) {
         MarkExecuteLine(iStart);
     }
-    if (OnExplainPlan) {
-        OnExplainPlan(eppPlan, FConnID, lines);
-    }
+    eppPlan->ExplainPlan(FConnID, lines);
 }
 
 void TfreSQLEdit::RunHistory()
@@ -867,6 +855,9 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
     FLastScriptFileName.clear();
     FLastScriptOutLineCount = 0;
     FScriptDefines = slDefines != nullptr ? *slDefines : QStringList();
+    FPendingOutput.clear();
+    FOutputClock.invalidate();
+    FPumpClock.invalidate();
 
     const QString editorText = seEditor->text();
     if (slScript == nullptr && editorText.isEmpty()) {
@@ -966,6 +957,7 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
 
 void TfreSQLEdit::ScriptCleanUp(TOracleManager *Manager, QStringList &Lines)
 {
+    FlushScriptOutput();
     if (Manager == nullptr || Manager->FindSession(FConnID) == nullptr) {
         return;
     }
@@ -1041,7 +1033,12 @@ void TfreSQLEdit::ScriptBeforeExecute(const QString &FileName, int LineNr, bool 
         if (cfg->ScriptUpdateExecutePosition) {
             ShowExecutePosition();
         }
-        QCoreApplication::processEvents();
+        // Every statement's call pumps messages while it waits; pumping here as well keeps the
+        // window responsive between short elements, which needs no more than a few turns a second.
+        if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            FPumpClock.start();
+        }
     }
     if (GoOn) {
         GoOn = !FCancelScript;
@@ -1074,6 +1071,7 @@ void TfreSQLEdit::ScriptOracleError(const QString &Msg, const QString &FileName,
     if (FScriptIgnoreErrors) {
         GoOn = true;
     } else {
+        FlushScriptOutput();
         const int answer = Dialogs()->MessageDlgFmt(
             QStringLiteral("%1\n\nContinue script...\n"), mtError,
             QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, {Msg}, false);
@@ -1147,6 +1145,7 @@ void TfreSQLEdit::JumpToErrorPosition(const QString &Msg, int StartLine)
 
 void TfreSQLEdit::CopyOutputToScriptEditor()
 {
+    FlushScriptOutput();
     TfreSQLEdit *target = FScriptEditor ? FScriptEditor.data() : this;
     if (target == this) {
         return;
@@ -1199,18 +1198,53 @@ void TfreSQLEdit::ScriptOutput(const QString &Line, TScriptOutputType OutputType
                                                                        : nullptr;
     if (acScriptOutput->isChecked() && kindOn) {
         FLastScriptOutLineCount = int(lines.size());
-        AppendToMemo(mmoScriptOutput, lines);
+        QueueOutput(mmoScriptOutput, lines);
         if (other != nullptr) {
-            AppendToMemo(other->mmoScriptOutput, lines);
+            QueueOutput(other->mmoScriptOutput, lines);
         }
     }
     if (acDBMSOutput->isChecked() && OutputType == sotDBMSOutput) {
         FLastDBMSOutLineCount += int(lines.size());
-        AppendToMemo(mmoDBMSOutput, lines);
+        QueueOutput(mmoDBMSOutput, lines);
         if (other != nullptr) {
-            AppendToMemo(other->mmoDBMSOutput, lines);
+            QueueOutput(other->mmoDBMSOutput, lines);
         }
     }
+}
+
+void TfreSQLEdit::QueueOutput(QPlainTextEdit *Memo, const QStringList &Lines)
+{
+    // A memo repaints after every change, and one repaint costs more than a short statement:
+    // the lines of a run reach the pages in batches, five times a second (the timer shows what
+    // came before a long statement while it runs).
+    bool found = false;
+    for (TPendingOutput &pending : FPendingOutput) {
+        if (pending.Memo == Memo) {
+            pending.Lines += Lines;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        FPendingOutput.append(TPendingOutput{Memo, Lines});
+    }
+    if (!FOutputClock.isValid() || FOutputClock.elapsed() >= 200) {
+        FlushScriptOutput();
+    } else if (!FOutputTimer->isActive()) {
+        FOutputTimer->start();
+    }
+}
+
+void TfreSQLEdit::FlushScriptOutput()
+{
+    FOutputTimer->stop();
+    const QList<TPendingOutput> pending = std::exchange(FPendingOutput, {});
+    for (const TPendingOutput &p : pending) {
+        if (p.Memo) {
+            AppendToMemo(p.Memo, p.Lines);
+        }
+    }
+    FOutputClock.start();
 }
 
 void TfreSQLEdit::ScriptDefineValue(const QString &AName, QString &AValue, bool &Continue)
@@ -1222,6 +1256,7 @@ void TfreSQLEdit::ScriptDefineValue(const QString &AName, QString &AValue, bool 
             break;
         }
     }
+    FlushScriptOutput();
     QInputDialog dialog(this);
     dialog.setObjectName(QStringLiteral("dlgDefineValue"));
     dialog.setWindowTitle(QStringLiteral("Enter value..."));
@@ -1250,9 +1285,9 @@ void TfreSQLEdit::ExportData(bool Print)
 void TfreSQLEdit::MakeCodeStatement()
 {
     int iStart = 1;
-    const QStringList lines = GetExecuteText(iStart, true);
-    QApplication::clipboard()->setText(
-        SqlEditMakeHostCode(SqlEditConfig()->CodeLanguage, lines).join(QLatin1Char('\n')));
+    QStringList lines = GetExecuteText(iStart, true);
+    FSourceCodeManager.MakeCode(lines, SqlEditConfig()->CodeLanguage);
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     Dialogs()->MessageDlg(QStringLiteral("Code statement is available on the clipboard."),
                           mtInformation, QMessageBox::Ok, true);
 }
@@ -1263,12 +1298,19 @@ void TfreSQLEdit::StripCodeStatement()
     int index = 0;
     seEditor->getCursorPosition(&line, &index);
     int iStart = 1;
-    const QStringList lines = GetExecuteText(iStart, true);
-    const QStringList sql = SqlEditStripHostCode(SqlEditConfig()->CodeLanguage, lines);
+    // The code keeps its own final semicolon; the stripper knows the language's syntax.
+    QStringList sql = GetExecuteText(iStart, false);
+    FSourceCodeManager.StripCode(sql, SqlEditConfig()->CodeLanguage);
     const int from = TwoCharBreakToEditorPos(seEditor, FExecuteStart);
     const int to = TwoCharBreakToEditorPos(seEditor, FExecuteEnd);
     seEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(from), long(to));
-    seEditor->replaceSelectedText(sql.join(LineBreak()));
+    // The executed range of a block runs to the start of the next line: its break stays.
+    QString replacement = sql.join(LineBreak());
+    const QString replaced = seEditor->selectedText();
+    if (replaced.endsWith(QLatin1Char('\n')) || replaced.endsWith(QLatin1Char('\r'))) {
+        replacement += LineBreak();
+    }
+    seEditor->replaceSelectedText(replacement);
     seEditor->setCursorPosition(qMin(line, seEditor->lines() - 1), index);
     if (bgData->Dataset() != nullptr) {
         MarkExecuteLine(FLastExecuteStartLine);

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "editors/FileEditorFrame.h"
+#include "editors/SourceCodeManager.h"
 #include "language/ScriptExecutor.h"
 
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringList>
 
@@ -13,10 +16,12 @@
 class QAction;
 class QPlainTextEdit;
 class QTabWidget;
+class QTimer;
 class QWidget;
 class TBrenvoDataset;
 class TfreBrowserGridNavigator;
 class TOracleManager;
+class TfreExplainPlan;
 
 // A run the SQL editor refuses before anything reaches the server.
 class ESqlEditError : public std::runtime_error
@@ -45,9 +50,6 @@ public:
     // sets Editor to that tab's frame. Set by the SQL editor window.
     using TOpenFileHook =
         std::function<void(const QString &FileName, TfreSQLEdit *&Editor, bool PreserveCurrent)>;
-    // Fills the Explain plan page for the statement; set by the window that provides it.
-    using TExplainPlanHook =
-        std::function<void(QWidget *Page, TConnID ConnID, const QStringList &SQL)>;
 
     explicit TfreSQLEdit(QWidget *owner = nullptr);
     ~TfreSQLEdit() override;
@@ -95,7 +97,6 @@ public:
     static bool ErrorPositionOfMessage(const QString &Msg, int &Line, int &Col);
 
     TOpenFileHook OpenFile;
-    TExplainPlanHook OnExplainPlan;
 
     // Components, named as the window and the tests find them.
     QTabWidget *pcOutput = nullptr;               // child
@@ -106,7 +107,7 @@ public:
     TfreBrowserGridNavigator *bgData = nullptr;   // child
     QPlainTextEdit *mmoDBMSOutput = nullptr;      // child
     QPlainTextEdit *mmoScriptOutput = nullptr;    // child
-    QWidget *eppPlan = nullptr;                   // child
+    TfreExplainPlan *eppPlan = nullptr;           // child
     QAction *acDBMSOutput = nullptr;              // child
     QAction *acScriptOutput = nullptr;            // child
     QAction *acCopyDBMSOutput = nullptr;          // child
@@ -163,6 +164,9 @@ private:
     void CopyOutputToScriptEditor();
     void CallOpenFile(const QString &FileName);
     static void AppendToMemo(QPlainTextEdit *Memo, const QStringList &Lines);
+    // Script output waits here until it is shown in its page.
+    void QueueOutput(QPlainTextEdit *Memo, const QStringList &Lines);
+    void FlushScriptOutput();
     static void AppendTextToMemo(QPlainTextEdit *Memo, const QString &Text);
 
     bool FQueryRunning = false;
@@ -182,4 +186,13 @@ private:
     int FExecuteMarker = -1;
     bool FShownDBMSLines = false;
     TOracleScriptExecutor FExecutor;
+    TSourceCodeManager FSourceCodeManager;
+    struct TPendingOutput {
+        QPointer<QPlainTextEdit> Memo;
+        QStringList Lines;
+    };
+    QList<TPendingOutput> FPendingOutput;
+    QElapsedTimer FOutputClock;
+    QElapsedTimer FPumpClock;
+    QTimer *FOutputTimer = nullptr; // child
 };

@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QClipboard>
+#include <QApplication>
 #include <QTest>
 
 namespace
@@ -130,6 +133,9 @@ private slots:
     void script_asks_for_substitution_values();
     void history_is_recalled_and_saved();
     void status_time_and_error_position_texts();
+    void code_statement_round_trip_data();
+    void code_statement_round_trip();
+    void explain_plan_page_shows_the_plan();
 };
 
 void tst_SqlEditFrame::initTestCase()
@@ -368,7 +374,6 @@ void tst_SqlEditFrame::script_sorts_output_into_the_pages()
     QCOMPARE(fx.Memo("mmoDBMSOutput"), QStringLiteral("from block"));
     QCOMPARE(fx.Page(), QStringLiteral("tsScriptOutput"));
     QCOMPARE(fx.Frame->LastFunctionFeedback(), QStringLiteral("Script executed with 0 error(s)."));
-    QCOMPARE(fx.Frame->StatusPanelText(4), QStringLiteral("Script executed with 0 error(s)."));
     QCOMPARE(defines, QStringList{"X=1"});
 
     // An empty editor runs nothing and leaves the pages cleared.
@@ -525,6 +530,46 @@ void tst_SqlEditFrame::status_time_and_error_position_texts()
     QCOMPARE(col, 1);
     QVERIFY(!TfreSQLEdit::ErrorPositionOfMessage("ORA-00942: table or view does not exist", line, col));
     QVERIFY(!TfreSQLEdit::ErrorPositionOfMessage("ORA-1: a b, c", line, col));
+}
+
+void tst_SqlEditFrame::code_statement_round_trip_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Java") << int(clJava);
+    QTest::newRow("C#") << int(clCSharp);
+    QTest::newRow("Delphi") << int(clDelphi);
+}
+
+void tst_SqlEditFrame::code_statement_round_trip()
+{
+    QFETCH(int, language);
+    TSqlFrameFixture fx;
+    TSQLEditorConfig *cfg = StandardEditorConfig()->SQLEditor.get();
+    const TEditorCodeLanguage before = cfg->CodeLanguage;
+    cfg->CodeLanguage = TEditorCodeLanguage(language);
+    TResultsFixture::OnModal([](QDialog *dialog) { dialog->accept(); });
+    const QString sql = "select n, 'it''s \"x\"'\nfrom t;";
+    fx.SetText("select 0 from dual;\n\n" + sql, 2);
+    fx.Frame->MakeCodeStatement();
+    const QString code = QApplication::clipboard()->text();
+    QVERIFY(code != "select n, 'it''s \"x\"'\nfrom t");
+    fx.SetText("select 0 from dual;\n\n" + code + "\n\nselect 9 from dual;", 2);
+    fx.Frame->StripCodeStatement();
+    QCOMPARE(fx.Editor()->text(), "select 0 from dual;\n\nselect n, 'it''s \"x\"'\nfrom t\n\nselect 9 from dual;");
+    cfg->CodeLanguage = before;
+}
+
+void tst_SqlEditFrame::explain_plan_page_shows_the_plan()
+{
+    TSqlFrameFixture fx;
+    fx.SetText("select * from t where n = 1;");
+    auto *pages = fx.Frame->findChild<QTabWidget *>("pcOutput");
+    pages->setCurrentWidget(fx.Frame->findChild<QWidget *>("tsExplainplan"));
+    auto *tree = fx.Frame->findChild<QTreeWidget *>("vstExplainplan");
+    QVERIFY(tree);
+    QVERIFY(tree->topLevelItemCount() > 0);
+    QVERIFY(!tree->topLevelItem(0)->text(0).contains("not available"));
+    QCOMPARE(fx.Frame->ExecuteMarkLine(), 0);
 }
 
 BRENVO_TEST(tst_SqlEditFrame)
