@@ -15,6 +15,7 @@ namespace
 // The goal set on a session lives with the session object, so every window of the connection
 // sees the same one and it goes when the session ends.
 constexpr const char *ExplainSessionGoalProperty = "BrenvoOptimizerMode";
+constexpr const char *ExplainSessionHookProperty = "BrenvoOptimizerModeHooked";
 
 constexpr int ExplainPlanTextLimit = 255;
 constexpr int ExplainStatementIdWidth = 30;
@@ -171,6 +172,15 @@ void TExplainplanManager::SetOptimization(TOptimizerMode Value)
     ExplainOracleManager().ExecQuery(FConnID, nullptr,
                                      QStringLiteral("alter session set optimizer_mode = ") + word);
     session->setProperty(ExplainSessionGoalProperty, int(Value));
+    // A new server session starts with the default goal again (reconnect); the signal comes
+    // from the session's worker, the property is reset in the session's own thread.
+    if (!session->property(ExplainSessionHookProperty).toBool()) {
+        session->setProperty(ExplainSessionHookProperty, true);
+        QObject::connect(
+            session, &TOraSession::AfterDisconnect, session,
+            [session] { session->setProperty(ExplainSessionGoalProperty, QVariant()); },
+            Qt::QueuedConnection);
+    }
 }
 
 QList<TPlanTreeRow> TExplainplanManager::Explain(const QStringList &SQL, QObject *Owner)

@@ -335,6 +335,13 @@ void tst_ExplainPlan::optimizer_goal_is_set_on_the_session_only_by_the_actions()
     QCOMPARE(other.Optimization(), omDefault);
     QVERIFY(Action(frame, "acOptimizeRule")->isEnabled());
 
+    // A reconnect starts a new server session with Oracle's default goal.
+    other.SetOptimization(omFirstRows);
+    QCOMPARE(other.Optimization(), omFirstRows);
+    F->Exec("commit");
+    F->Manager->ReConnect(F->ConnID);
+    QTRY_COMPARE(other.Optimization(), omDefault);
+
     // Without a session the actions do nothing.
     TfreExplainPlan alone;
     alone.ExplainPlan(F->ConnID + 100, QStringList());
