@@ -9,7 +9,6 @@
 #include "dac/EmbeddedDriver.h"
 #include "dac/OraHomes.h"
 #include "editors/EditorSettings.h"
-#include "editors/ExplainPlan.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/TablesColumnsPicker.h"
 #include "language/FormatDialog.h"
@@ -90,32 +89,6 @@ TfrePanelSQLEditor::TSQLPlusChoice SqlWinAskSQLPlusChoice(QWidget *owner)
     return TfrePanelSQLEditor::spcCancel;
 }
 
-// Gives the tab its plan page: a plan frame placed in the page the tab reserves for it. A tab
-// that makes its own plan frame offers no such hook and needs nothing.
-template <class TFrame> void SqlWinHookExplainPlan(TFrame *frame)
-{
-    if constexpr (requires { frame->OnExplainPlan; }) {
-        frame->OnExplainPlan = [](QWidget *Page, TConnID PlanConnID, const QStringList &SQL) {
-            auto *plan =
-                Page->template findChild<TfreExplainPlan *>(QString(), Qt::FindDirectChildrenOnly);
-            if (plan == nullptr) {
-                plan = new TfreExplainPlan(Page);
-                plan->setObjectName(QStringLiteral("freExplainPlan"));
-                if (Page->layout() == nullptr) {
-                    auto *layout = new QVBoxLayout(Page);
-                    layout->setContentsMargins(0, 0, 0, 0);
-                }
-                Page->layout()->addWidget(plan);
-            }
-            if (SQL.join(QLatin1Char('\n')).trimmed().isEmpty()) {
-                plan->Reset();
-            } else {
-                plan->ExplainPlan(PlanConnID, SQL);
-            }
-        };
-    }
-}
-
 } // namespace
 
 void RegisterSQLEditorPanel()
@@ -193,7 +166,6 @@ TfreStandardEdit *TfrePanelSQLEditor::CreateEditorFrame()
     frame->OpenFile = [this](const QString &FileName, TfreSQLEdit *&Editor, bool PreserveCurrent) {
         CheckAndOpenFile(FileName, Editor, PreserveCurrent);
     };
-    SqlWinHookExplainPlan(frame);
     if (frame->pcOutput) {
         frame->pcOutput->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(frame->pcOutput, &QWidget::customContextMenuRequested, this,
