@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "core/StateJournal.h"
 #include "editors/ParameterManager.h"
+#include "editors/SqlEditorWindow.h"
 #include "editors/TableAliases.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
     RegisterOracleManager();
     RegisterConnectionActions();
     RegisterParameterManager();
+    RegisterSQLEditorPanel();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

@@ -34,6 +34,8 @@ public:
     int ExecuteEnd() const { return FExecuteEnd; }
     int LastExecuteStart() const { return FLastExecuteStart; }
     QDateTime FileAge() const { return FFileAge; }
+    // Takes a time stamp read from the file as the known one (after an outside change was seen).
+    void SetFileAge(const QDateTime &Value) { FFileAge = Value; }
     QString FileName() const { return FFileName; }
     QString ProposedName() const { return FProposedName; }
     void SetProposedName(const QString &Value) { FProposedName = Value; }

@@ -49,7 +49,8 @@ public:
     }
 };
 
-// The single tables-and-columns picker window.
+// The single tables-and-columns picker window (TfrmColumnDialog, installed with
+// RegisterColumnPicker(); without it nothing shows).
 class TColumnPickerSeam
 {
 public:
@@ -61,6 +62,13 @@ public:
         (void)Editor;
         (void)ConnID;
         (void)Word;
+    }
+    // Shows the picker for the editor on the table's source (DESC of the SQL editor).
+    virtual void DescribeTable(TfreStandardFileEdit *Editor, TConnID ConnID, const QString &Table)
+    {
+        (void)Editor;
+        (void)ConnID;
+        (void)Table;
     }
     static std::unique_ptr<TColumnPickerSeam> CreateNull()
     {
