@@ -169,7 +169,7 @@ void TStatementImpl::Fail(int rc)
 
 void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 {
-    sqlite3_clear_bindings(stmt);
+    // Every parameter is bound again below, so the previous values need no clearing first.
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         if (i - 1 >= int(Binds.size()) || !BindSet[size_t(i - 1)]) {
