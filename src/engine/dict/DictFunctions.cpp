@@ -2,6 +2,7 @@
 
 #include "engine/dict/Dictionary.h"
 
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 
@@ -72,7 +73,13 @@ QString DictArgText(sqlite3_value *value)
 void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3_int64)
 {
     auto *conn = static_cast<TDictConnection *>(data);
-    if (table == nullptr || qstrncmp(table, "brv_", 4) == 0 || qstrncmp(table, "sqlite_", 7) == 0) {
+    if (table == nullptr || qstrncmp(table, "sqlite_", 7) == 0) {
+        return;
+    }
+    if (qstrncmp(table, "brv_", 4) == 0) {
+        // A change to the shadow catalogue: prepared queries of every session are stale.
+        conn->Session->CatalogWritten = true;
+        CatalogChanged();
         return;
     }
     TDictModStore &store = DictModStore();
