@@ -2,8 +2,10 @@
 // Times, fetching every row, the table list of the schema, the columns of one table, the
 // constraints of one table and the object list filtered by type: through the engine (the whole
 // statement path), the dictionary view read by SQLite alone, and the same data read straight
-// from the shadow catalogue. Goals: each engine query < 50 ms, each view within 3x of the
-// direct read.
+// from the shadow catalogue. Goals: each engine query < 50 ms and within 3x of the direct read.
+// The engine keeps a query it has prepared for the next run of the same text (until the
+// catalogue changes), so its first run is shown apart from the best of the runs; the view
+// column is SQLite compiling and running the view alone.
 
 #include "engine/Catalog.h"
 #include "engine/Engine.h"
@@ -62,14 +64,18 @@ long long FetchRaw(sqlite3 *db, const char *sql, const QStringList &binds)
 }
 
 template <typename F>
-double BestMs(F &&f, long long *rows)
+double BestMs(F &&f, long long *rows, double *first = nullptr)
 {
     double best = 1e9;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer t;
         t.start();
         *rows = f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (i == 0 && first != nullptr) {
+            *first = ms;
+        }
+        best = std::min(best, ms);
     }
     return best;
 }
@@ -145,7 +151,8 @@ int main(int argc, char **argv)
          "SELECT object_name, object_type FROM brv_objects WHERE owner = ?1 AND object_type = 'TABLE' ORDER BY object_name",
          {owner}},
     };
-    std::printf("%-26s %6s %10s %10s %10s %7s\n", "query", "rows", "engine ms", "view ms", "direct ms", "ratio");
+    std::printf("%-26s %6s %10s %10s %10s %10s %7s %7s\n", "query", "rows", "first ms", "engine ms", "view ms", "direct ms",
+                "engine", "view");
     bool ok = true;
     for (const TCase &c : cases) {
         QVariantList binds;
@@ -155,14 +162,17 @@ int main(int argc, char **argv)
         long long engineRows = 0;
         long long viewRows = 0;
         long long directRows = 0;
-        const double engineMs = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &engineRows);
+        double firstMs = 0;
+        const double engineMs = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &engineRows, &firstMs);
         const double view = BestMs([&] { return FetchRaw(conn, c.Raw, c.Binds); }, &viewRows);
         const double direct = BestMs([&] { return FetchRaw(conn, c.Direct, c.Binds); }, &directRows);
-        const double ratio = view / std::max(direct, 0.001);
-        std::printf("%-26s %6lld %10.2f %10.2f %10.2f %7.2f%s\n", c.Name, engineRows, engineMs, view, direct, ratio,
+        const double engineRatio = engineMs / std::max(direct, 0.001);
+        const double viewRatio = view / std::max(direct, 0.001);
+        std::printf("%-26s %6lld %10.2f %10.2f %10.2f %10.2f %6.2fx %6.2fx%s\n", c.Name, engineRows, firstMs, engineMs, view,
+                    direct, engineRatio, viewRatio,
                     engineRows != directRows || viewRows != directRows ? "  (row counts differ)" : "");
-        ok = ok && engineMs < 50.0 && ratio <= 3.0;
+        ok = ok && firstMs < 50.0 && engineMs < 50.0 && engineRatio <= 3.0;
     }
-    std::printf("goals (< 50 ms, within 3x): %s\n", ok ? "met" : "NOT met");
+    std::printf("goals (engine < 50 ms, engine within 3x of the direct read): %s\n", ok ? "met" : "NOT met");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/SqliteUtil.h"
@@ -153,6 +154,9 @@ const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FR
 TSessionImpl::~TSessionImpl()
 {
     DynSessionEnded(*this);
+    if (QueryCache) {
+        QueryCache->Close();
+    }
     if (Conn != nullptr) {
         if (InTransaction) {
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
@@ -218,6 +222,11 @@ void TSessionImpl::Commit()
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
     DynTransactionEnded(*this, true);
+    if (CatalogWritten) {
+        // What other sessions prepared before the commit read the catalogue as it was.
+        CatalogWritten = false;
+        CatalogChanged();
+    }
 }
 
 void TSessionImpl::Rollback()
@@ -228,6 +237,11 @@ void TSessionImpl::Rollback()
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
     DynTransactionEnded(*this, false);
+    if (CatalogWritten) {
+        // What this session prepared after its catalogue change is gone with it.
+        CatalogWritten = false;
+        CatalogChanged();
+    }
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
@@ -308,6 +322,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     }
     s.Mode = mode;
     s.Schema = s.User;
+    s.QueryCache = std::make_shared<TQueryCache>();
     s.Sid = s.Db->NewSessionId();
 
     TSqlFunctionContext &ctx = s.Context;

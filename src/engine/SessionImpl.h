@@ -15,6 +15,7 @@ struct sqlite3;
 namespace engine {
 
 class TDatabaseImpl;
+class TQueryCache;
 
 class TSessionImpl {
 public:
@@ -33,6 +34,7 @@ public:
     std::atomic<bool> Cancel{false};  // set by Break
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
+    bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
@@ -44,6 +46,10 @@ public:
     QString ClientInfo;
     // Live figures of the session for the dynamic performance views.
     std::shared_ptr<TDynSession> Dyn = std::make_shared<TDynSession>();
+    // Prepared queries for the next Prepare of the same text (statements hold a weak pointer:
+    // they give their SQLite statements back when they are destroyed).
+    // Made at logon.
+    std::shared_ptr<TQueryCache> QueryCache;
 
     // Takes the write lock for a new transaction when none is open. With wait false it fails at
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder

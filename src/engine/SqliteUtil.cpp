@@ -219,11 +219,22 @@ int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
         return sqlite3_bind_null(stmt, index);
     }
     switch (value.typeId()) {
+    // The common bind types are read in place: QVariant's conversions cost more than the bind.
+    case QMetaType::Int:
+        return sqlite3_bind_int64(stmt, index, *static_cast<const int *>(value.constData()));
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::QString: {
+        const QString &s = *static_cast<const QString *>(value.constData());
+        if (s.isEmpty()) {
+            return sqlite3_bind_null(stmt, index); // '' is NULL
+        }
+        const QByteArray text = s.toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
     case QMetaType::Bool:
         return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
-    case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -238,7 +249,8 @@ int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
+        const double d = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData())
+                                                             : value.toDouble();
         // Integral numbers are stored as INTEGER so that equal numbers compare equal.
         if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
             return sqlite3_bind_int64(stmt, index, qint64(d));

@@ -4,6 +4,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
 #include "engine/Explain.h"
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
@@ -24,6 +25,10 @@ class TStatementImpl {
 public:
     ~TStatementImpl()
     {
+        if (const auto cache = Cache.lock()) {
+            cache->Give(CacheKey, Tr, CommandCode, Stmts);
+            return;
+        }
         for (sqlite3_stmt *s : Stmts) {
             sqlite3_finalize(s);
         }
@@ -46,6 +51,9 @@ public:
     TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
     bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
     TPlsqlStatementTriggers StatementTriggers;  // none on the table: nothing to look up per run
+    // A query whose translation and statements go back to the session's cache when done.
+    std::weak_ptr<TQueryCache> Cache;
+    TQueryCache::TKey CacheKey;
 
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
@@ -169,7 +177,7 @@ void TStatementImpl::Fail(int rc)
 
 void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 {
-    sqlite3_clear_bindings(stmt);
+    // Every parameter is bound again below, so the previous values need no clearing first.
     const int count = sqlite3_bind_parameter_count(stmt);
     for (int i = 1; i <= count; ++i) {
         if (i - 1 >= int(Binds.size()) || !BindSet[size_t(i - 1)]) {
@@ -214,6 +222,7 @@ void TStatementImpl::RunDml()
     } catch (...) {
         if (multi) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
+            CatalogChanged(); // what was prepared after a catalogue change it undid is stale
         }
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
@@ -252,6 +261,7 @@ void TStatementImpl::RunControl()
         }
         const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
                                     nullptr, nullptr, nullptr);
+        CatalogChanged(); // what was prepared after a catalogue change it undid is stale
         if (rc != SQLITE_OK) {
             throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
                                          .arg(r->Savepoint.Name), r->Savepoint.Offset);
@@ -516,12 +526,46 @@ void TStatement::Close()
     d.HasRow = false;
 }
 
+namespace {
+
+void PrepareTranslated(TStatementImpl &d, sqlite3 *conn)
+{
+    for (const QString &text : d.Tr.Sql) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v3(conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            ThrowSqlite(conn, text);
+        }
+        d.Stmts.push_back(stmt);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
 {
     std::unique_ptr<TStatement> statement(new TStatement());
     TStatementImpl &d = *statement->FImpl;
     d.Session = FImpl.get();
     d.Sql = sql;
+    // A query prepared before against the same catalogue: no parsing, no translation, and
+    // usually SQLite's statement itself.
+    const TQueryCache::TKey cacheKey = TQueryCache::KeyOf(sql, FImpl->Schema);
+    if (FImpl->QueryCache && FImpl->QueryCache->Take(cacheKey, d.Tr, d.CommandCode, d.Stmts)) {
+        d.Translated = true;
+        d.Query = true;
+        if (d.Stmts.empty()) {
+            PrepareTranslated(d, FImpl->Conn);
+        }
+        d.Cache = FImpl->QueryCache;
+        d.CacheKey = cacheKey;
+        d.BindNames = d.Tr.BindNames;
+        d.Binds.resize(size_t(d.BindNames.size()));
+        d.BindSet.assign(size_t(d.BindNames.size()), false);
+        d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+        return statement;
+    }
     if (PlsqlIsAlterUnit(sql)) {
         d.PlsqlAlter = true;
         return statement;
@@ -544,16 +588,14 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.Tr = translator.Translate(*d.Ast);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;
-        for (const QString &text : d.Tr.Sql) {
-            sqlite3_stmt *stmt = nullptr;
-            const QByteArray utf8 = text.toUtf8();
-            if (sqlite3_prepare_v3(FImpl->Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                   nullptr) != SQLITE_OK) {
-                ThrowSqlite(FImpl->Conn, text);
-            }
-            d.Stmts.push_back(stmt);
-        }
+        PrepareTranslated(d, FImpl->Conn);
         d.BindNames = d.Tr.BindNames;
+        // Plain queries are kept for the next Prepare of the same text; statements that write
+        // or lock (FOR UPDATE) are not.
+        if (d.Ast->Kind == TNodeKind::nkSelectStmt && d.Tr.IsQuery && !d.Tr.IsWrite && FImpl->QueryCache) {
+            d.Cache = FImpl->QueryCache;
+            d.CacheKey = cacheKey;
+        }
         break;
     }
     case TNodeKind::nkPlsqlUnit:

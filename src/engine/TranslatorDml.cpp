@@ -19,6 +19,43 @@ QString ColumnDisplayName(const TTranslator::TItem &table, const QString &column
     return QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.Owner, table.Object, column);
 }
 
+// A bare bind (?N): reading it twice costs nothing and changes nothing.
+bool DmlIsBareBind(const QString &sql)
+{
+    if (sql.size() < 2 || sql.front() != QLatin1Char('?')) {
+        return false;
+    }
+    for (qsizetype i = 1; i < sql.size(); ++i) {
+        if (!sql.at(i).isDigit()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The test under which ora_store hands a bound value back as it is, for the column types rows
+// are mostly written to (empty when ora_store always decides). SQLite checks it inline, so the
+// common row is stored without a call into the engine; the result is the same either way.
+QString DmlStoredAsIs(const TOraType &t, const QString &v)
+{
+    if (t.Code == TOraTypeCode::otVarchar2 && !t.CharSemantics) {
+        return QStringLiteral("typeof(%1) = 'text' AND length(CAST(%1 AS BLOB)) BETWEEN 1 AND %2").arg(v).arg(t.EffectiveLength());
+    }
+    if (t.Code == TOraTypeCode::otNumber && t.Precision > 0 && t.Precision <= 15) {
+        const int scale = t.Scale == -1 ? 0 : t.Scale;
+        if (scale < 0 || scale > t.Precision) {
+            return {};
+        }
+        // An integer fits NUMBER(p, s) when it has at most p - s digits.
+        qint64 limit = 1;
+        for (int i = 0; i < t.Precision - scale; ++i) {
+            limit *= 10;
+        }
+        return QStringLiteral("typeof(%1) = 'integer' AND %1 > -%2 AND %1 < %2").arg(v).arg(limit);
+    }
+    return {};
+}
+
 QString BareSql(const TTranslator::TItem &table, const TTranslator::TColumn &column)
 {
     // t1."COL" -> "COL"
@@ -43,7 +80,14 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
 QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
 {
     const TSqlCall call = ResolveStore(column.Type, ColumnDisplayName(table, column.Name), value.Type);
-    return Call(call, {value.Sql}, offset);
+    const QString stored = Call(call, {value.Sql}, offset);
+    if (DmlIsBareBind(value.Sql) && stored.startsWith(QLatin1String("ora_store("))) {
+        const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
+        if (!asIs.isEmpty()) {
+            return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, stored);
+        }
+    }
+    return stored;
 }
 
 QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)

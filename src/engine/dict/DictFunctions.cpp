@@ -2,6 +2,7 @@
 
 #include "engine/dict/Dictionary.h"
 
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace engine {
 
@@ -30,7 +32,9 @@ struct TDictTableMods {
 
 struct TDictModStore {
     std::mutex Lock;
-    QHash<QString, QHash<QString, TDictTableMods>> Files; // database file -> SQLite table -> counts
+    // database file -> SQLite table -> counts; node-based, so a connection may keep a pointer to
+    // the counts of the table it wrote last (entries are never removed)
+    std::unordered_map<QString, std::unordered_map<QString, TDictTableMods>> Files;
 };
 
 TDictModStore &DictModStore()
@@ -44,6 +48,10 @@ struct TDictConnection {
     TSessionImpl *Session = nullptr; // not owned
     QString File;                    // database file, the key of the modification counts
     QByteArray User;                 // the session user in UTF-8, fixed at logon
+    // The table the update hook counted last and its counts (in the store, under its lock):
+    // a statement writes one table row after row, so the hook looks the table up once.
+    QByteArray LastTable;
+    TDictTableMods *LastMods = nullptr;
 };
 
 void DictResultText(sqlite3_context *ctx, const QString &text)
@@ -64,13 +72,23 @@ QString DictArgText(sqlite3_value *value)
 
 void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3_int64)
 {
-    const auto *conn = static_cast<TDictConnection *>(data);
-    if (table == nullptr || qstrncmp(table, "brv_", 4) == 0 || qstrncmp(table, "sqlite_", 7) == 0) {
+    auto *conn = static_cast<TDictConnection *>(data);
+    if (table == nullptr || qstrncmp(table, "sqlite_", 7) == 0) {
+        return;
+    }
+    if (qstrncmp(table, "brv_", 4) == 0) {
+        // A change to the shadow catalogue: prepared queries of every session are stale.
+        conn->Session->CatalogWritten = true;
+        CatalogChanged();
         return;
     }
     TDictModStore &store = DictModStore();
     std::lock_guard<std::mutex> guard(store.Lock);
-    TDictTableMods &mods = store.Files[conn->File][QString::fromUtf8(table)];
+    if (conn->LastMods == nullptr || conn->LastTable != table) {
+        conn->LastMods = &store.Files[conn->File][QString::fromUtf8(table)];
+        conn->LastTable = table;
+    }
+    TDictTableMods &mods = *conn->LastMods;
     if (op == SQLITE_INSERT) {
         ++mods.Inserts;
     } else if (op == SQLITE_UPDATE) {
@@ -91,9 +109,12 @@ void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
     {
         TDictModStore &store = DictModStore();
         std::lock_guard<std::mutex> guard(store.Lock);
-        const auto file = store.Files.constFind(conn->File);
-        if (file != store.Files.constEnd()) {
-            mods = file->value(table);
+        const auto file = store.Files.find(conn->File);
+        if (file != store.Files.end()) {
+            const auto counts = file->second.find(table);
+            if (counts != file->second.end()) {
+                mods = counts->second;
+            }
         }
     }
     switch (what) {

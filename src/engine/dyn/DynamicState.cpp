@@ -163,6 +163,7 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         }
         if (victim != FSqlArea.end()) {
             FSqlArea.erase(victim);
+            ++FSqlRemovals;
         }
     }
     TDynSqlEntry entry = parsed;
@@ -172,14 +173,23 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
     FSqlArea.emplace(entry.SqlId, std::move(entry));
 }
 
-void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing)
+void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing,
+                            TSqlAreaRef *ref)
 {
     std::lock_guard lock(FSqlMutex);
-    auto it = FSqlArea.find(sqlId);
-    if (it == FSqlArea.end()) {
-        return;
+    TDynSqlEntry *entry = ref != nullptr && ref->Removals == FSqlRemovals ? ref->Entry : nullptr;
+    if (entry == nullptr) {
+        auto it = FSqlArea.find(sqlId);
+        if (it == FSqlArea.end()) {
+            return;
+        }
+        entry = &it->second;
+        if (ref != nullptr) {
+            ref->Entry = entry;
+            ref->Removals = FSqlRemovals;
+        }
     }
-    TDynSqlEntry &e = it->second;
+    TDynSqlEntry &e = *entry;
     e.LastActiveMs = QDateTime::currentMSecsSinceEpoch();
     if (f.Execution) {
         ++e.Executions;
@@ -220,6 +230,17 @@ void TDynRegistry::AddEvent(const QString &event, long long micro, bool timeout)
 {
     std::lock_guard lock(FEventMutex);
     FEvents[event].Add(micro, timeout);
+}
+
+void TDynRegistry::AddClientCall(long long idleMicro)
+{
+    std::lock_guard lock(FEventMutex);
+    if (FFromClientEvent == nullptr) {
+        FFromClientEvent = &FEvents[QStringLiteral("SQL*Net message from client")];
+        FToClientEvent = &FEvents[QStringLiteral("SQL*Net message to client")];
+    }
+    FFromClientEvent->Add(idleMicro);
+    FToClientEvent->Add(1);
 }
 
 std::map<QString, TDynEventCounter> TDynRegistry::Events() const
@@ -363,7 +384,7 @@ TDynStatement::~TDynStatement()
     if (auto db = FDatabase.lock()) {
         TDynRegistry::TCallFigures f;
         f.Closed = true;
-        db->Impl()->Dyn.NoteCall(FSqlId, f, false);
+        db->Impl()->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
     }
 }
 
@@ -420,7 +441,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
     s.Db->Dyn.NoteParse(entry);
     TDynRegistry::TCallFigures f;
     f.Opened = true;
-    s.Db->Dyn.NoteCall(FSqlId, f, false);
+    s.Db->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
 }
 
 void TDynStatement::ExecuteStarted(TSessionImpl &s)
@@ -441,8 +462,12 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         TDynSession &d = *FSession;
         if (!d.Active) {
             idle = (nowMs - d.LastCallMs) * 1000;
-            d.Events[QStringLiteral("SQL*Net message from client")].Add(idle);
-            d.Events[QStringLiteral("SQL*Net message to client")].Add(1);
+            if (d.FromClientEvent == nullptr) {
+                d.FromClientEvent = &d.Events[QStringLiteral("SQL*Net message from client")];
+                d.ToClientEvent = &d.Events[QStringLiteral("SQL*Net message to client")];
+            }
+            d.FromClientEvent->Add(idle);
+            d.ToClientEvent->Add(1);
         }
         if (!d.SqlId.isEmpty()) {
             d.PrevSqlId = d.SqlId;
@@ -464,12 +489,11 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         }
     }
     if (idle >= 0) {
-        s.Db->Dyn.AddEvent(QStringLiteral("SQL*Net message from client"), idle);
-        s.Db->Dyn.AddEvent(QStringLiteral("SQL*Net message to client"), 1);
+        s.Db->Dyn.AddClientCall(idle);
     }
     TDynRegistry::TCallFigures f;
     f.Execution = true;
-    s.Db->Dyn.NoteCall(FSqlId, f, true);
+    s.Db->Dyn.NoteCall(FSqlId, f, true, &FSqlArea);
 }
 
 void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
@@ -570,7 +594,7 @@ void TDynStatement::Flush(bool endOfFetch)
         d.LastCallMs = QDateTime::currentMSecsSinceEpoch();
     }
     if (auto db = FDatabase.lock()) {
-        db->Impl()->Dyn.NoteCall(FSqlId, f, false);
+        db->Impl()->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
     }
     FFetching = false;
     FRows = 0;

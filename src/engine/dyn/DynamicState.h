@@ -122,6 +122,9 @@ struct TDynSession {
     QDateTime WaitStart;
 
     std::map<QString, TDynEventCounter> Events;
+    // The two events every call adds to, found once (map entries stay put and are never removed).
+    TDynEventCounter *FromClientEvent = nullptr;
+    TDynEventCounter *ToClientEvent = nullptr;
     long long Stats[dsStatisticCount] = {};
     std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
 };
@@ -190,11 +193,21 @@ public:
         long long DiskReads = 0;
         long long WaitMicro = 0;
     };
-    void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing);
+    // Where a statement found its entry last; it stays good while no entry has been removed
+    // since (entries of the map do not move), which spares the lookup on every call.
+    struct TSqlAreaRef {
+        TDynSqlEntry *Entry = nullptr;
+        long long Removals = -1;
+    };
+    void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing,
+                  TSqlAreaRef *ref = nullptr);
     std::vector<TDynSqlEntry> SqlArea() const;
 
     // Instance-wide wait events.
     void AddEvent(const QString &event, long long micro, bool timeout = false);
+    // The round trip of one call: "SQL*Net message from client" (the idle time before it) and
+    // "SQL*Net message to client", under one lock.
+    void AddClientCall(long long idleMicro);
     std::map<QString, TDynEventCounter> Events() const;
 
 private:
@@ -207,9 +220,12 @@ private:
 
     mutable std::mutex FSqlMutex;
     std::unordered_map<QString, TDynSqlEntry> FSqlArea;
+    long long FSqlRemovals = 0; // entries removed from FSqlArea so far
 
     mutable std::mutex FEventMutex;
     std::map<QString, TDynEventCounter> FEvents;
+    TDynEventCounter *FFromClientEvent = nullptr; // entries of FEvents, found once
+    TDynEventCounter *FToClientEvent = nullptr;
 };
 
 } // namespace engine

@@ -78,6 +78,7 @@ private:
     long long FTarget =
         -1; // object id of the table a DML statement writes (0: none, -1: not looked up)
     quint32 FHash = 0;
+    TDynRegistry::TSqlAreaRef FSqlArea; // this statement's shared-pool entry, found once
     bool FFetching = false;
     long long FRows = 0;
     long long FFetches = 0;

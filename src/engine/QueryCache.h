@@ -1,0 +1,66 @@
+#pragma once
+
+// Prepared queries kept per session, so that a query the program runs again and again (the
+// dictionary reads of the browser and the property pages) skips parsing, translation and
+// SQLite's compile of the views it reads. An entry is good for one catalogue generation: any
+// change to the shadow catalogue, and any change to stored code, starts a new one.
+
+#include "engine/Translator.h"
+
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace engine {
+
+// The catalogue generation of this process. It moves on whenever a connection writes a brv_
+// table (the session's update hook), and again when a session that wrote the catalogue ends its
+// transaction, so that what other sessions prepared while the change was not yet committed is
+// not kept past the commit.
+quint64 CatalogGeneration();
+void CatalogChanged();
+
+class TQueryCache {
+public:
+    // What a cached query was translated against.
+    struct TKey {
+        QString Sql;
+        QString Schema;
+        quint64 Catalog = 0;
+        quint64 Code = 0;
+        bool operator==(const TKey &other) const = default;
+    };
+    // The key of sql for the session's current state.
+    static TKey KeyOf(const QString &sql, const QString &schema);
+
+    // A translation found for key, with its SQLite statements when no other statement uses them
+    // (else Stmts is empty and the caller prepares its own from Tr.Sql). False when none.
+    bool Take(const TKey &key, TTranslation &tr, int &commandCode, std::vector<sqlite3_stmt *> &stmts);
+    // Keeps a translation and its statements after use. Takes ownership of stmts in any case:
+    // what is not kept (a stale key, a closed cache) is finalized.
+    void Give(const TKey &key, const TTranslation &tr, int commandCode, std::vector<sqlite3_stmt *> &stmts);
+    // Finalizes every kept statement; afterwards Give keeps nothing. Before the connection closes.
+    void Close();
+    ~TQueryCache();
+
+private:
+    struct TEntry {
+        TKey Key;
+        TTranslation Tr;
+        int CommandCode = 0;
+        std::vector<sqlite3_stmt *> Stmts; // idle statements, empty while in use
+    };
+    static void Finalize(std::vector<sqlite3_stmt *> &stmts);
+    void DropStale(); // under FMutex
+
+    std::mutex FMutex;
+    std::deque<TEntry> FEntries; // most recently given last
+    bool FClosed = false;
+};
+
+} // namespace engine
