@@ -652,7 +652,7 @@ void TfreSQLEdit::FetchDBMSOutput()
 
 void TfreSQLEdit::DescribeObject(const QString &Text)
 {
-    ColumnPicker()->ShowColumnDialog(this, FConnID, DescribeObjectName(Text));
+    ColumnPicker()->DescribeTable(this, FConnID, DescribeObjectName(Text));
 }
 
 void TfreSQLEdit::acDBMSOutputExecute()

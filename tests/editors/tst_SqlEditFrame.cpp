@@ -36,9 +36,9 @@ namespace
 class TTestPicker : public TColumnPickerSeam
 {
 public:
-    void ShowColumnDialog(TfreStandardFileEdit *, TConnID ConnID, const QString &Word) override
+    void DescribeTable(TfreStandardFileEdit *, TConnID ConnID, const QString &Table) override
     {
-        Shown.append(QString::number(ConnID) + ":" + Word);
+        Shown.append(QString::number(ConnID) + ":" + Table);
     }
     static inline QStringList Shown;
 };

@@ -55,6 +55,8 @@ public:
         Manager.ExecQuery(
             ConnID, nullptr,
             QStringLiteral("create table wemp (empno number(4) primary key, ename varchar2(10))"));
+        Manager.ExecQuery(ConnID, nullptr,
+                          QStringLiteral("create table wdept (deptno number(2), dname varchar2(14))"));
         Manager.ExecQuery(ConnID, nullptr, QStringLiteral("insert into wemp values (1, 'KING')"));
         Manager.ExecQuery(ConnID, nullptr, QStringLiteral("insert into wemp values (2, 'SCOTT')"));
         Manager.CommitTransaction(ConnID);
@@ -257,6 +259,12 @@ void tst_SqlEditorWindow::desc_opens_the_picker_on_the_table()
     auto *columns = picker->findChild<QTreeWidget *>(QStringLiteral("lvColumns"));
     QCOMPARE(columns->topLevelItemCount(), 2);
     QCOMPARE(columns->topLevelItem(1)->text(0), QStringLiteral("ENAME"));
+    // A second DESC while the picker is open switches it to the other table.
+    f.SetText(QStringLiteral("describe wdept"));
+    f.Action("acRun")->trigger();
+    QCOMPARE(TfrmColumnDialog::Instance(), picker);
+    QCOMPARE(tables->selectedItems().value(0)->text(0), QStringLiteral("WDEPT"));
+    QCOMPARE(columns->topLevelItem(0)->text(0), QStringLiteral("DEPTNO"));
 }
 
 void tst_SqlEditorWindow::explain_plan_shows_the_plan_tree()
