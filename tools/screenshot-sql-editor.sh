@@ -1,0 +1,34 @@
+#!/bin/sh
+# Logs in to SANDBOX as DEMO under a bare X server and runs a query in the SQL editor, then
+# takes screenshots. Run as: xvfb-run -a -s "-screen 0 1280x800x24" tools/screenshot-sql-editor.sh
+# (needs xdotool and ImageMagick's import; without a window manager the main window must be
+# focused by hand before the login dialog shows).
+OUT=${OUT:-/tmp/brenvo-shot}
+mkdir -p "$OUT/cfg"
+export HOME="$OUT" XDG_CONFIG_HOME="$OUT/cfg"
+"${BRENVO:-build/debug/src/app/brenvo}" > "$OUT"/app.log 2>&1 &
+APP=$!
+sleep 8
+W=$(xdotool search --onlyvisible --name "BRENVO" | head -1)
+xdotool windowfocus --sync $W
+sleep 4
+D=$(xdotool search --onlyvisible --name "Brenvo connect" | head -1)
+xdotool windowfocus --sync $D 2>/dev/null
+xdotool type --delay 50 "SANDBOX"
+xdotool key Tab
+xdotool type --delay 50 "DEMO"
+xdotool key Tab
+xdotool type --delay 50 "demo"
+sleep 1
+import -window root "$OUT"/login.png
+xdotool key Return
+sleep 8
+W=$(xdotool search --onlyvisible --name "BRENVO" | head -1)
+xdotool windowfocus --sync $W 2>/dev/null
+sleep 1
+xdotool type --delay 30 "select username, user_id, created from all_users order by user_id"
+sleep 1
+xdotool key ctrl+Return
+sleep 6
+import -window root "$OUT"/sql-editor-query.png
+kill $APP
