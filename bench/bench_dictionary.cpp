@@ -52,10 +52,33 @@ long long FetchRaw(sqlite3 *db, const char *sql, const QStringList &binds)
         const QByteArray utf8 = binds[i].toUtf8();
         sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
+    // Every value is handed over as the engine hands it to its callers (a QVariant per cell), so
+    // both sides fetch the same rows into the same form.
     long long rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    QVariantList row;
+    row.reserve(columns);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            sqlite3_column_value(stmt, c);
+        row.clear();
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                row << QVariant(qlonglong(sqlite3_column_int64(stmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                row << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                                  sqlite3_column_bytes(stmt, c)));
+                break;
+            case SQLITE_BLOB:
+                row << QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                           sqlite3_column_bytes(stmt, c)));
+                break;
+            default:
+                row << QVariant();
+            }
         }
         ++rows;
     }
