@@ -39,16 +39,22 @@ struct TTimes {
     double Insert = 0, Join = 0, Lookup = 0, Decimal = 0;
 };
 
-TTimes RunRaw(const QString &path)
+// keyType "INTEGER" makes each key the row id (one B-tree per table, SQLite's cheapest layout);
+// "INT" keeps a row id and a separate key index, the layout of a heap table with a primary-key
+// index that Oracle and the engine have.
+TTimes RunRaw(const QString &path, const char *keyType)
 {
     TTimes t;
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
-             "CREATE TABLE t3 (id INTEGER PRIMARY KEY, region TEXT);"
-             "CREATE TABLE t2 (grp INTEGER PRIMARY KEY, label TEXT, region_id INTEGER);"
-             "CREATE TABLE t1 (id INTEGER PRIMARY KEY, name TEXT, grp INTEGER);"
-             "CREATE TABLE d (id INTEGER PRIMARY KEY, amount REAL, rate REAL)");
+    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    Exec(db, QStringLiteral("CREATE TABLE t3 (id %1 PRIMARY KEY, region TEXT);"
+                            "CREATE TABLE t2 (grp %1 PRIMARY KEY, label TEXT, region_id INTEGER);"
+                            "CREATE TABLE t1 (id %1 PRIMARY KEY, name TEXT, grp INTEGER);"
+                            "CREATE TABLE d (id %1 PRIMARY KEY, amount REAL, rate REAL)")
+                 .arg(QLatin1String(keyType))
+                 .toUtf8()
+                 .constData());
     Exec(db, "BEGIN");
     for (int i = 0; i < kRegions; ++i) {
         Exec(db, QStringLiteral("INSERT INTO t3 VALUES (%1, 'region %1')").arg(i).toUtf8().constData());
@@ -183,9 +189,10 @@ TTimes RunEngine(const QString &path)
     return t;
 }
 
-void Report(const char *name, double raw, double eng)
+void Report(const char *name, double raw, double eng, double heap)
 {
-    std::printf("%-36s raw %9.1f ms   engine %9.1f ms   ratio %.2fx\n", name, raw, eng, eng / raw);
+    std::printf("%-36s raw %9.1f ms   engine %9.1f ms   ratio %.2fx   (raw with a key index %9.1f ms, ratio %.2fx)\n",
+                name, raw, eng, eng / raw, heap, eng / heap);
 }
 
 } // namespace
@@ -194,11 +201,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const TTimes raw = RunRaw(dir.filePath(QStringLiteral("raw.db")));
+    const TTimes raw = RunRaw(dir.filePath(QStringLiteral("raw.db")), "INTEGER");
+    const TTimes heap = RunRaw(dir.filePath(QStringLiteral("heap.db")), "INT");
     const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
-    Report("100,000 inserts with binds", raw.Insert, eng.Insert);
-    Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join);
-    Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup);
-    Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal);
+    Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
+    Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
+    Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
+    Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
     return 0;
 }
