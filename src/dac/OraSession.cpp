@@ -86,7 +86,8 @@ void TSessionWorker::Post(const TSessionCallPtr &call, bool exclusive)
             call->Work = nullptr;
             // No longer pending once its result can be seen.
             Ended(waiter);
-            call->MarkDone();
+            // Posted before the call counts as done: a waiter frees the receiver only after
+            // that, and a receiver's destruction drops the events posted to it.
             if (QObject *receiver = call->Receiver.data()) {
                 QMetaObject::invokeMethod(
                     receiver,
@@ -97,6 +98,7 @@ void TSessionWorker::Post(const TSessionCallPtr &call, bool exclusive)
                     },
                     Qt::QueuedConnection);
             }
+            call->MarkDone();
         },
         Qt::QueuedConnection);
 }
