@@ -597,7 +597,8 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
                 case engine::TRawCell::rcText:
                     if (kinds[size_t(i)] == ekPlain) {
                         row.AddUtf8(cell.Data ? cell.Data : "", cell.Size);
-                    } else if (kinds[size_t(i)] == ekDate && EmbeddedIsDateText(cell.Data, cell.Size)) {
+                    } else if (kinds[size_t(i)] == ekDate &&
+                               EmbeddedIsDateText(cell.Data, cell.Size)) {
                         row.AddUtf8(cell.Data, 19);
                     } else {
                         EmbeddedAppendValue(row, stmt.Value(i));

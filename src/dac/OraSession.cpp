@@ -136,7 +136,8 @@ void TSessionWorker::Join(const std::function<void()> &breakCall)
 
 // ---------------------------------------------------------------- TOraSession
 
-TOraSession::TOraSession(QObject *parent) : QObject(parent), FWorker(std::make_unique<TSessionWorker>())
+TOraSession::TOraSession(QObject *parent)
+    : QObject(parent), FWorker(std::make_unique<TSessionWorker>())
 {
 }
 

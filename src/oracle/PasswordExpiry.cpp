@@ -16,8 +16,7 @@
 
 #include <cmath>
 
-TPasswordExpiryDialog::TPasswordExpiryDialog(QWidget *owner)
-    : QDialog(owner)
+TPasswordExpiryDialog::TPasswordExpiryDialog(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("tdgPasswordExpiry"));
     const QString title = tr("You should change your password");

@@ -138,13 +138,13 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password_data()
     QTest::newRow("changed now") << true << true << 14.0 << "btnChangePassword"
                                  << QStringList{warning, change}
                                  << QStringList{"Your password has been changed"};
-    QTest::newRow("remind me later") << true << true << 14.0 << "btnRemindLater"
-                                     << QStringList{warning} << QStringList{};
-    QTest::newRow("not within the days") << true << true << -1.0 << "" << QStringList{}
-                                         << QStringList{};
+    QTest::newRow("remind me later")
+        << true << true << 14.0 << "btnRemindLater" << QStringList{warning} << QStringList{};
+    QTest::newRow("not within the days")
+        << true << true << -1.0 << "" << QStringList{} << QStringList{};
     QTest::newRow("warning off") << false << true << 14.0 << "" << QStringList{} << QStringList{};
-    QTest::newRow("no expiry date") << true << false << 14.0 << "" << QStringList{}
-                                    << QStringList{};
+    QTest::newRow("no expiry date")
+        << true << false << 14.0 << "" << QStringList{} << QStringList{};
 }
 
 void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
@@ -179,9 +179,8 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
         shown.append(d->objectName());
         if (auto *warning = qobject_cast<TPasswordExpiryDialog *>(d)) {
             expandedText = warning->ExpandedText();
-            QTimer::singleShot(0, d, [d, answer] {
-                d->findChild<QAbstractButton *>(answer)->click();
-            });
+            QTimer::singleShot(0, d,
+                               [d, answer] { d->findChild<QAbstractButton *>(answer)->click(); });
             return;
         }
         QTimer::singleShot(0, d, [d] {

@@ -72,8 +72,8 @@ void tst_WaitForOracle::open_query_wait_window_comes_after_the_delay_and_cancels
 {
     QFETCH(int, delay);
     QFETCH(bool, windowShown);
-    const TConnID conn = FManager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
-                                                    FDb->Path());
+    const TConnID conn =
+        FManager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
     FManager->SetWaitWindowDelay(600000);
     FManager->ExecQuery(conn, nullptr,
                         QStringLiteral("create or replace function wait_slowly(s number) return "
