@@ -4,7 +4,8 @@
 //
 //   bench_dac_fetch [rows] [fetch rows] [repetitions]
 //
-// Times are CPU seconds of the process, the best of the repetitions (3 by default): on a shared
+// Times are CPU seconds of the process (the dataset's calls run on its session's worker thread,
+// which the process time includes), the best of the repetitions (3 by default): on a shared
 // machine the wall clock measures the other processes more than this one.
 //
 // Goals: the dataset within 1.3x of the engine's fetch, and under 200 bytes of overhead per row
@@ -134,15 +135,32 @@ int main(int argc, char **argv)
         }
         return seen > 0 ? seconds : -1.0;
     };
+    // The same fetch through the raw cells that the dataset's cursor reads (no QVariant).
+    auto engineRawFetch = [&](const QString &sql) {
+        const double start = BenchCpuSeconds();
+        auto statement = setup->Prepare(sql);
+        statement->Execute();
+        qint64 seen = 0;
+        const int columns = int(statement->Columns().size());
+        while (statement->Next()) {
+            for (int i = 0; i < columns; ++i) {
+                seen += statement->RawValue(i).Kind == engine::TRawCell::rcNull ? 0 : 1;
+            }
+        }
+        const double seconds = BenchCpuSeconds() - start;
+        return seen > 0 ? seconds : -1.0;
+    };
     qint64 valueBytes = 0;
     const QString plainSql = QString::fromLatin1(BenchQuery);
     // What the dataset runs for a single-table SELECT: the text with the table's ROWID added.
     const QString rowIdSql = TOraSQLParser::AddHiddenRowId(plainSql, TOraSQLParser::AnalyseSelect(plainSql));
     double engineSeconds = engineFetch(plainSql, &valueBytes);
     double engineRowIdSeconds = engineFetch(rowIdSql, nullptr);
+    double engineRawSeconds = engineRawFetch(plainSql);
     for (int i = 1; i < repetitions; ++i) {
         engineSeconds = std::min(engineSeconds, engineFetch(plainSql, nullptr));
         engineRowIdSeconds = std::min(engineRowIdSeconds, engineFetch(rowIdSql, nullptr));
+        engineRawSeconds = std::min(engineRawSeconds, engineRawFetch(plainSql));
     }
     if (engineSeconds < 0 || rowIdSql.isEmpty()) {
         out << "no rows\n";
@@ -166,6 +184,9 @@ int main(int argc, char **argv)
     out << QStringLiteral("engine TStatement fetch, text as is:   %1 s, %2 rows/s\n")
                .arg(engineSeconds, 0, 'f', 3)
                .arg(rows / engineSeconds, 0, 'f', 0);
+    out << QStringLiteral("engine TStatement fetch, raw cells:    %1 s, %2 rows/s\n")
+               .arg(engineRawSeconds, 0, 'f', 3)
+               .arg(rows / engineRawSeconds, 0, 'f', 0);
     out << QStringLiteral("engine TStatement fetch, with ROWID:  %1 s, %2 rows/s\n")
                .arg(engineRowIdSeconds, 0, 'f', 3)
                .arg(rows / engineRowIdSeconds, 0, 'f', 0);

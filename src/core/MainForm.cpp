@@ -9,6 +9,7 @@
 #include "core/Seams.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
+#include "oracle/PasswordExpiry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -633,9 +634,7 @@ void TfrmMain::aeMainIdle()
 
 void TfrmMain::ConnectionCreated(TConnID connID)
 {
-    // The password-expiry warning needs the Oracle manager's dictionary query; until that
-    // exists a new connection is not checked.
-    (void)connID;
+    WarnOfPasswordExpiry(this, connID);
 }
 
 void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)

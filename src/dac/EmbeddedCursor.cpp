@@ -222,6 +222,74 @@ void EmbeddedAppendDate(TOraRowBuilder &row, const QDateTime &value)
     row.AddUtf8(text, sizeof text);
 }
 
+// A value as the engine converts it: numbers, text, bytes, and DATE as its stored text.
+void EmbeddedAppendValue(TOraRowBuilder &row, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        row.AddInt(*static_cast<const qlonglong *>(value.constData()));
+        break;
+    case QMetaType::Double:
+        row.AddDouble(*static_cast<const double *>(value.constData()));
+        break;
+    case QMetaType::QString:
+        row.AddText(*static_cast<const QString *>(value.constData()));
+        break;
+    case QMetaType::QByteArray: {
+        const auto &bytes = *static_cast<const QByteArray *>(value.constData());
+        row.AddBytes(bytes.constData(), bytes.size());
+        break;
+    }
+    case QMetaType::QDateTime:
+        EmbeddedAppendDate(row, *static_cast<const QDateTime *>(value.constData()));
+        break;
+    case QMetaType::Bool:
+        row.AddInt(value.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+        row.AddInt(value.toInt());
+        break;
+    default:
+        if (value.isNull() || !value.isValid()) {
+            row.AddNull();
+        } else {
+            row.AddText(value.toString());
+        }
+        break;
+    }
+}
+
+enum EmbeddedColumnKind { ekPlain, ekDate, ekNumber };
+
+// Whether a stored DATE text starts with a valid "YYYY-MM-DD HH24:MI:SS", the text the engine's
+// conversion would give back for it.
+bool EmbeddedIsDateText(const char *text, int size)
+{
+    if (!text || size < 19) {
+        return false;
+    }
+    auto number = [text](int at, int digits, int &value) {
+        value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+            value = value * 10 + (text[i] - '0');
+        }
+        return true;
+    };
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    return number(0, 4, year) && text[4] == '-' && number(5, 2, month) && text[7] == '-' &&
+           number(8, 2, day) && text[10] == ' ' && number(11, 2, hour) && text[13] == ':' &&
+           number(14, 2, minute) && text[16] == ':' && number(17, 2, second) &&
+           QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second);
+}
+
 QDateTime EmbeddedWallClock(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime) {
@@ -486,6 +554,19 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
     TEmbeddedCall call(*FState);
     const int columnCount = int(FColumns.size());
     engine::TStatement &stmt = *FStmt;
+    // Which columns the engine converts beyond what SQLite holds (see TStatement::RawValue).
+    std::vector<EmbeddedColumnKind> kinds(size_t(columnCount), ekPlain);
+    {
+        const std::vector<engine::TColumnInfo> &columns = stmt.Columns();
+        for (int i = 0; i < columnCount && i < int(columns.size()); ++i) {
+            const engine::TOraType &type = columns[size_t(i)].Type;
+            if (type.Code == engine::TOraTypeCode::otDate) {
+                kinds[size_t(i)] = ekDate;
+            } else if (type.IsNumeric()) {
+                kinds[size_t(i)] = ekNumber;
+            }
+        }
+    }
     TOraRowBuilder row;
     int count = 0;
     EmbeddedGuard([&] {
@@ -496,38 +577,31 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
             }
             row.Clear();
             for (int i = 0; i < columnCount; ++i) {
-                // The engine hands out values in its storage encodings, which the row store
-                // shares: only DATE comes as a date-time and goes back to its text.
-                const QVariant value = stmt.Value(i);
-                switch (value.typeId()) {
-                case QMetaType::LongLong:
-                    row.AddInt(*static_cast<const qlonglong *>(value.constData()));
+                // The row store shares the engine's storage encodings, so most cells are copied
+                // as SQLite holds them; only text in a DATE or a numeric column takes the
+                // engine's conversion, and a DATE text in its usual form is checked and copied.
+                const engine::TRawCell cell = stmt.RawValue(i);
+                switch (cell.Kind) {
+                case engine::TRawCell::rcNull:
+                    row.AddNull();
                     break;
-                case QMetaType::Double:
-                    row.AddDouble(*static_cast<const double *>(value.constData()));
+                case engine::TRawCell::rcInteger:
+                    row.AddInt(cell.Integer);
                     break;
-                case QMetaType::QString:
-                    row.AddText(*static_cast<const QString *>(value.constData()));
+                case engine::TRawCell::rcFloat:
+                    row.AddDouble(cell.Float);
                     break;
-                case QMetaType::QByteArray: {
-                    const auto &bytes = *static_cast<const QByteArray *>(value.constData());
-                    row.AddBytes(bytes.constData(), bytes.size());
+                case engine::TRawCell::rcBlob:
+                    row.AddBytes(cell.Data ? cell.Data : "", cell.Size);
                     break;
-                }
-                case QMetaType::QDateTime:
-                    EmbeddedAppendDate(row, *static_cast<const QDateTime *>(value.constData()));
-                    break;
-                case QMetaType::Bool:
-                    row.AddInt(value.toBool() ? 1 : 0);
-                    break;
-                case QMetaType::Int:
-                    row.AddInt(value.toInt());
-                    break;
-                default:
-                    if (value.isNull() || !value.isValid()) {
-                        row.AddNull();
+                case engine::TRawCell::rcText:
+                    if (kinds[size_t(i)] == ekPlain) {
+                        row.AddUtf8(cell.Data ? cell.Data : "", cell.Size);
+                    } else if (kinds[size_t(i)] == ekDate &&
+                               EmbeddedIsDateText(cell.Data, cell.Size)) {
+                        row.AddUtf8(cell.Data, 19);
                     } else {
-                        row.AddText(value.toString());
+                        EmbeddedAppendValue(row, stmt.Value(i));
                     }
                     break;
                 }

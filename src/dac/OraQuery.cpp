@@ -35,6 +35,10 @@ TOraQuery::TOraQuery(QObject *parent) : QObject(parent) {}
 
 TOraQuery::~TOraQuery()
 {
+    // First, so that a logoff running on the worker no longer reaches this dataset.
+    if (FSession) {
+        FSession->UnregisterClient(this);
+    }
     try {
         Close();
     } catch (...) {
@@ -50,13 +54,54 @@ void TOraQuery::SetSession(TOraSession *session)
     }
     if (FSession) {
         Close();
-        FCursor.reset();
-        FPrepared = false;
         FSession->UnregisterClient(this);
+        ReleaseOnWorker(std::move(FCursor));
+        FPrepared = false;
     }
     FSession = session;
     if (FSession) {
         FSession->RegisterClient(this);
+    }
+}
+
+void TOraQuery::CloseOnWorker(const std::shared_ptr<TOraCursor> &cursor)
+{
+    // Queued without waiting: a close has nothing to report, and it must not fail because the
+    // session is busy (a dataset closes on its way out, too). Later calls queue behind it.
+    TOraSession *session = FSession.data();
+    if (!session) {
+        return;
+    }
+    auto close = [cursor] {
+        try {
+            cursor->Close();
+        } catch (const EOraError &) {
+            // A cursor whose session has logged off is closed already.
+        }
+    };
+    if (session->InWorkerThread()) {
+        close();
+        return;
+    }
+    try {
+        session->Post(close, {}, nullptr);
+    } catch (const EOraError &) {
+        // The session is closing: its logoff ends the cursor.
+    }
+}
+
+void TOraQuery::ReleaseOnWorker(std::shared_ptr<TOraCursor> cursor)
+{
+    // Cursors belong to the session's worker: they are freed there, after the calls queued
+    // before, without waiting for them.
+    TOraSession *session = FSession.data();
+    if (!cursor || !session || session->InWorkerThread()) {
+        return;
+    }
+    try {
+        session->Post([cursor]() mutable { cursor.reset(); }, {}, nullptr);
+    } catch (const EOraError &) {
+        // The session is closing: its worker has ended, so nothing runs on the cursor.
     }
 }
 
@@ -72,7 +117,7 @@ void TOraQuery::SessionDisconnecting()
 void TOraQuery::SetSQL(const QStringList &lines)
 {
     Close();
-    FCursor.reset();
+    ReleaseOnWorker(std::move(FCursor));
     FPrepared = false;
     FSQL = lines;
     if (FParamCheck) {
@@ -104,26 +149,27 @@ void TOraQuery::CheckActive() const
 void TOraQuery::Prepare()
 {
     TOraSession &session = CheckSession();
-    QMutexLocker lock(&session.Lock());
-    if (FPrepared) {
-        return;
-    }
-    FErrorOffset = -1;
-    FCursor = session.Connection().CreateCursor();
-    try {
-        FCursor->Prepare(FinalSQL());
-    } catch (const EOraError &e) {
-        FErrorOffset = e.ErrorOffset();
-        FCursor.reset();
-        throw;
-    }
-    FPrepared = true;
+    session.Call([this, &session] {
+        if (FPrepared) {
+            return;
+        }
+        FErrorOffset = -1;
+        FCursor = session.Connection().CreateCursor();
+        try {
+            FCursor->Prepare(FinalSQL());
+        } catch (const EOraError &e) {
+            FErrorOffset = e.ErrorOffset();
+            FCursor.reset();
+            throw;
+        }
+        FPrepared = true;
+    });
 }
 
+// Runs inside a call on the session's worker.
 void TOraQuery::Execute(const QString &sql)
 {
     TOraSession &session = CheckSession();
-    QMutexLocker lock(&session.Lock());
     if (!FPrepared || sql != FinalSQL()) {
         FCursor = session.Connection().CreateCursor();
         try {
@@ -170,35 +216,36 @@ void TOraQuery::Open()
         cursor = FExternalCursor;
     } else {
         TOraSession &session = CheckSession();
-        QMutexLocker lock(&session.Lock());
         FSelectInfo = TOraSQLParser::AnalyseSelect(FinalSQL());
         const QString withRowId = FUpdatingTable.trimmed().isEmpty()
                                       ? TOraSQLParser::AddHiddenRowId(FinalSQL(), FSelectInfo)
                                       : QString();
-        bool done = false;
-        if (!withRowId.isEmpty()) {
-            // Views without a key-preserved table refuse a ROWID; the text as written then runs
-            // read-only, and its errors point into the text the caller wrote.
-            try {
-                Execute(withRowId);
-                FHiddenRowId = FCursor->HasResultSet();
-                done = true;
-            } catch (const EOraError &e) {
-                if (e.ErrorCode() == OraErrUserCancel) {
-                    throw;
+        session.Call([this, &withRowId] {
+            bool done = false;
+            if (!withRowId.isEmpty()) {
+                // Views without a key-preserved table refuse a ROWID; the text as written then
+                // runs read-only, and its errors point into the text the caller wrote.
+                try {
+                    Execute(withRowId);
+                    FHiddenRowId = FCursor->HasResultSet();
+                    done = true;
+                } catch (const EOraError &e) {
+                    if (e.ErrorCode() == OraErrUserCancel) {
+                        throw;
+                    }
+                    FCursor.reset();
+                    FPrepared = false;
                 }
-                FCursor.reset();
-                FPrepared = false;
             }
-        }
-        if (!done) {
-            Execute(FinalSQL());
-        }
+            if (!done) {
+                Execute(FinalSQL());
+            }
+            if (!FCursor->HasResultSet()) {
+                FRowsProcessed = FCursor->RowsProcessed();
+                throw EOraError(0, QStringLiteral("The statement returns no result set"));
+            }
+        });
         cursor = FCursor;
-        if (!cursor->HasResultSet()) {
-            FRowsProcessed = cursor->RowsProcessed();
-            throw EOraError(0, QStringLiteral("The statement returns no result set"));
-        }
     }
     FColumns = cursor->Columns();
     FFields.clear();
@@ -254,8 +301,10 @@ int TOraQuery::FetchInto(TOraRowStore &rows)
 int TOraQuery::FetchFromCursor(TOraCursor &cursor, TOraRowStore &rows, int count)
 {
     if (FSession) {
-        QMutexLocker lock(&FSession->Lock());
-        return cursor.Fetch(rows, count);
+        // The caller waits without handling events, so the rows can go straight into the store.
+        int fetched = 0;
+        FSession->Call([&] { fetched = cursor.Fetch(rows, count); });
+        return fetched;
     }
     return cursor.Fetch(rows, count);
 }
@@ -299,10 +348,7 @@ void TOraQuery::Close()
     FEditValues.clear();
     FEditChanged.clear();
     if (FCursor) {
-        if (FSession) {
-            QMutexLocker lock(&FSession->Lock());
-            FCursor->Close();
-        }
+        CloseOnWorker(FCursor);
         if (FCursor == FExternalCursor) {
             // A REF CURSOR is read once; reopening it has nothing more to give.
             FExternalCursor.reset();
@@ -310,7 +356,7 @@ void TOraQuery::Close()
         }
     }
     FPrepared = false;
-    FCursor.reset();
+    ReleaseOnWorker(std::move(FCursor));
 }
 
 void TOraQuery::Refresh()
@@ -539,17 +585,19 @@ qint64 TOraQuery::GetRecordCount()
     }
     if (FRecordCount < 0) {
         TOraSession &session = CheckSession();
-        QMutexLocker lock(&session.Lock());
-        std::unique_ptr<TOraCursor> counter = session.Connection().CreateCursor();
-        counter->Prepare(QStringLiteral("select count(*) from (\n") + FinalSQL() + QStringLiteral("\n)"));
-        counter->Execute(FParams);
         TOraRowStore rows(1);
-        counter->Fetch(rows, 1);
+        session.Call([this, &session, &rows] {
+            std::unique_ptr<TOraCursor> counter = session.Connection().CreateCursor();
+            counter->Prepare(QStringLiteral("select count(*) from (\n") + FinalSQL() +
+                             QStringLiteral("\n)"));
+            counter->Execute(FParams);
+            counter->Fetch(rows, 1);
+            counter->Close();
+        });
         FRecordCount = rows.RowCount() > 0 ? rows.Int(0, 0) : 0;
         if (rows.RowCount() > 0 && rows.Kind(0, 0) == ckText) {
             FRecordCount = rows.Text(0, 0).toLongLong();
         }
-        counter->Close();
     }
     return FRecordCount;
 }
@@ -684,16 +732,19 @@ void TOraQuery::Edit()
     if (FLockMode == lmPessimistic) {
         // Lock the row now, failing at once (ORA-00054) when someone else holds it.
         TOraSession &session = CheckSession();
-        QMutexLocker lock(&session.Lock());
         TOraParams params;
         params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
-        std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();
-        cursor->Prepare(QStringLiteral("select 1 from ") + CheckedUpdatingTable() +
-                        QStringLiteral(" where rowid = :brenvo__rowid for update nowait"));
-        cursor->Execute(params);
-        TOraRowStore rows(1);
-        const int found = cursor->Fetch(rows, 1);
-        cursor->Close();
+        const QString sql = QStringLiteral("select 1 from ") + CheckedUpdatingTable() +
+                            QStringLiteral(" where rowid = :brenvo__rowid for update nowait");
+        int found = 0;
+        session.Call([&] {
+            std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();
+            cursor->Prepare(sql);
+            cursor->Execute(params);
+            TOraRowStore rows(1);
+            found = cursor->Fetch(rows, 1);
+            cursor->Close();
+        });
         if (found == 0) {
             throw EOraError(0, QStringLiteral("The record has been changed or deleted by another user"));
         }
@@ -841,19 +892,22 @@ void TOraQuery::WriteBack(TDataSetState state)
         sql = QStringLiteral("delete from ") + table + QStringLiteral(" where rowid = :brenvo__rowid");
         params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
     }
-    QMutexLocker lock(&session.Lock());
-    std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();
-    cursor->Prepare(sql);
-    cursor->Execute(params);
-    if (state != dsInsert && cursor->RowsProcessed() == 0) {
-        throw EOraError(0, QStringLiteral("The record has been changed or deleted by another user"));
-    }
-    cursor->Close();
+    const bool commit = FAutoCommit && session.AutoCommit();
+    session.Call([&] {
+        std::unique_ptr<TOraCursor> cursor = session.Connection().CreateCursor();
+        cursor->Prepare(sql);
+        cursor->Execute(params);
+        if (state != dsInsert && cursor->RowsProcessed() == 0) {
+            throw EOraError(0,
+                            QStringLiteral("The record has been changed or deleted by another user"));
+        }
+        cursor->Close();
+        if (commit) {
+            session.Connection().Commit();
+        }
+    });
     if (state == dsInsert) {
         FEditValues[rowIdIndex] = params.ParamByName(QStringLiteral("brenvo__rowid")).Value();
-    }
-    if (FAutoCommit && session.AutoCommit()) {
-        session.Connection().Commit();
     }
 }
 

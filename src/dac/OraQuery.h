@@ -28,7 +28,9 @@ struct TOraQueryOptions {
 };
 
 // A query dataset: opened on a SELECT (or on a REF CURSOR that a statement returned), fetched on
-// demand in batches of FetchRows rows into a packed row store, editable by ROWID.
+// demand in batches of FetchRows rows into a packed row store, editable by ROWID. Every server
+// call (execute, fetch, close, the writes of an edit) runs as a call on the session's worker
+// (see TOraSession); the dataset's own state lives in the calling thread.
 class TOraQuery : public QObject, public TOraSessionClient {
     Q_OBJECT
 public:
@@ -155,6 +157,8 @@ private:
     void MovePrior();
     void MoveLast();
     TOraSession &CheckSession();
+    void CloseOnWorker(const std::shared_ptr<TOraCursor> &cursor);
+    void ReleaseOnWorker(std::shared_ptr<TOraCursor> cursor);
     void CheckActive() const;
     bool FetchBatch();
     int FetchInto(TOraRowStore &rows);

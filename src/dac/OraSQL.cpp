@@ -6,6 +6,8 @@ TOraSQL::TOraSQL(QObject *parent) : QObject(parent) {}
 
 TOraSQL::~TOraSQL()
 {
+    // SetSession unregisters first, so that a logoff running on the worker no longer reaches
+    // this statement.
     SetSession(nullptr);
 }
 
@@ -15,15 +17,34 @@ void TOraSQL::SetSession(TOraSession *session)
         return;
     }
     if (FSession) {
-        QMutexLocker lock(&FSession->Lock());
-        FCursor.reset();
-        FPrepared = false;
         FSession->UnregisterClient(this);
+        ReleaseCursor();
+        FPrepared = false;
     }
     FSession = session;
     if (FSession) {
         FSession->RegisterClient(this);
     }
+}
+
+void TOraSQL::ReleaseCursor()
+{
+    if (!FCursor) {
+        return;
+    }
+    // The cursor belongs to the session's worker: it is freed there, after the calls queued
+    // before, without waiting for them.
+    std::shared_ptr<TOraCursor> cursor(std::move(FCursor));
+    TOraSession *session = FSession.data();
+    if (session && !session->InWorkerThread()) {
+        try {
+            session->Post([cursor]() mutable { cursor.reset(); }, {}, nullptr);
+            return;
+        } catch (const EOraError &) {
+            // The session is closing: its worker has ended, so nothing runs on the cursor.
+        }
+    }
+    cursor.reset();
 }
 
 void TOraSQL::SessionDisconnecting()
@@ -52,22 +73,23 @@ TOraSession &TOraSQL::CheckSession()
 void TOraSQL::Prepare()
 {
     TOraSession &session = CheckSession();
-    QMutexLocker lock(&session.Lock());
-    if (FPrepared) {
-        return;
-    }
-    FErrorOffset = -1;
-    if (!FCursor) {
-        FCursor = session.Connection().CreateCursor();
-    }
-    try {
-        FCursor->Prepare(FinalSQL());
-    } catch (EOraError &e) {
-        FErrorOffset = e.ErrorOffset();
-        e.SetComponent(this);
-        throw;
-    }
-    FPrepared = true;
+    session.Call([this, &session] {
+        if (FPrepared) {
+            return;
+        }
+        FErrorOffset = -1;
+        if (!FCursor) {
+            FCursor = session.Connection().CreateCursor();
+        }
+        try {
+            FCursor->Prepare(FinalSQL());
+        } catch (EOraError &e) {
+            FErrorOffset = e.ErrorOffset();
+            e.SetComponent(this);
+            throw;
+        }
+        FPrepared = true;
+    });
 }
 
 void TOraSQL::UnPrepare()
@@ -75,10 +97,25 @@ void TOraSQL::UnPrepare()
     if (!FPrepared) {
         return;
     }
-    if (FSession) {
-        QMutexLocker lock(&FSession->Lock());
-        if (FCursor) {
-            FCursor->Close();
+    if (TOraSession *session = FSession.data(); session && FCursor) {
+        // Queued without waiting: a close has nothing to report and must not fail because the
+        // session is busy. The cursor is freed (ReleaseCursor) only after it, on the worker.
+        TOraCursor *cursor = FCursor.get();
+        auto close = [cursor] {
+            try {
+                cursor->Close();
+            } catch (const EOraError &) {
+                // A cursor whose session has logged off is closed already.
+            }
+        };
+        if (session->InWorkerThread()) {
+            close();
+        } else {
+            try {
+                session->Post(close, {}, nullptr);
+            } catch (const EOraError &) {
+                // The session is closing: its logoff ends the cursor.
+            }
         }
     }
     FPrepared = false;
@@ -87,24 +124,25 @@ void TOraSQL::UnPrepare()
 void TOraSQL::Execute()
 {
     TOraSession &session = CheckSession();
-    QMutexLocker lock(&session.Lock());
-    FRowsProcessed = 0;
-    FSQLType = 0;
-    FErrorOffset = -1;
-    Prepare();
-    try {
-        FCursor->Execute(FParams);
-    } catch (EOraError &e) {
-        FErrorOffset = e.ErrorOffset();
+    session.Call([this, &session] {
+        FRowsProcessed = 0;
+        FSQLType = 0;
+        FErrorOffset = -1;
+        Prepare();
+        try {
+            FCursor->Execute(FParams);
+        } catch (EOraError &e) {
+            FErrorOffset = e.ErrorOffset();
+            FSQLType = FCursor->SQLCommandCode();
+            e.SetComponent(this);
+            throw;
+        }
+        FRowsProcessed = FCursor->RowsProcessed();
         FSQLType = FCursor->SQLCommandCode();
-        e.SetComponent(this);
-        throw;
-    }
-    FRowsProcessed = FCursor->RowsProcessed();
-    FSQLType = FCursor->SQLCommandCode();
-    if (FAutoCommit && session.AutoCommit()) {
-        session.Connection().Commit();
-    }
+        if (FAutoCommit && session.AutoCommit()) {
+            session.Connection().Commit();
+        }
+    });
 }
 
 void TOraSQL::BreakExec()

@@ -9,8 +9,9 @@
 
 #include <memory>
 
-// A statement with named, typed parameters: DML, DDL or a PL/SQL block. Execute runs it in the
-// calling thread; BreakExec may cancel it from another thread.
+// A statement with named, typed parameters: DML, DDL or a PL/SQL block. Prepare and Execute run
+// as calls on the session's worker (see TOraSession); BreakExec may cancel them from another
+// thread.
 class TOraSQL : public QObject, public TOraSessionClient {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ public:
 
 private:
     TOraSession &CheckSession();
+    void ReleaseCursor();
     QPointer<TOraSession> FSession;
     QStringList FSQL;
     bool FParamCheck = true;

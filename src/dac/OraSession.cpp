@@ -4,11 +4,154 @@
 #include "dac/OraError.h"
 #include "dac/OraHomes.h"
 
-TOraSession::TOraSession(QObject *parent) : QObject(parent) {}
+#include <QCoreApplication>
+
+// ---------------------------------------------------------------- TSessionCall
+
+void TSessionCall::Wait()
+{
+    QMutexLocker lock(&FMutex);
+    while (!Done) {
+        FDoneCondition.wait(&FMutex);
+    }
+}
+
+bool TSessionCall::QuitWhenDone(QEventLoop *loop)
+{
+    QMutexLocker lock(&FMutex);
+    FLoop = Done ? nullptr : loop;
+    return !Done;
+}
+
+void TSessionCall::MarkDone()
+{
+    QMutexLocker lock(&FMutex);
+    Done = true;
+    FDoneCondition.wakeAll();
+    if (QEventLoop *loop = FLoop) {
+        // Quit through the loop's own thread: it may be about to start, or running nested.
+        QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+}
+
+// ---------------------------------------------------------------- TSessionWorker
+
+TSessionWorker::TSessionWorker()
+{
+    FThread = new QThread();
+    FThread->setObjectName(QStringLiteral("OracleSession"));
+    FContext = new QObject();
+    FContext->moveToThread(FThread);
+    FThread->start();
+}
+
+TSessionWorker::~TSessionWorker()
+{
+    Join({});
+    delete FThread;
+}
+
+void TSessionWorker::Post(const TSessionCallPtr &call, bool exclusive)
+{
+    QThread *caller = QThread::currentThread();
+    {
+        QMutexLocker lock(&FCallersGuard);
+        if (FJoined) {
+            throw EOraError(0, QStringLiteral("The session is being closed"));
+        }
+        if (exclusive) {
+            for (auto it = FCallers.cbegin(); it != FCallers.cend(); ++it) {
+                if (it.key() != caller && it.value() > 0) {
+                    throw EOraError(0, QStringLiteral("The session is busy with a call of "
+                                                      "another thread"));
+                }
+            }
+            ++FCallers[caller];
+        }
+        ++FPending;
+    }
+    // Only the calls a thread waits for make the session busy for other threads; posted work
+    // (a fetch ahead, a cursor to close) just queues.
+    QThread *waiter = exclusive ? caller : nullptr;
+    QMetaObject::invokeMethod(
+        FContext,
+        [this, call, waiter] {
+            try {
+                call->Work();
+            } catch (...) {
+                call->Error = std::current_exception();
+            }
+            // The work's captures may hold components of the caller: let them go here, while
+            // the caller still waits, not later in whichever thread drops the last reference.
+            call->Work = nullptr;
+            // No longer pending once its result can be seen.
+            Ended(waiter);
+            // Posted before the call counts as done: a waiter frees the receiver only after
+            // that, and a receiver's destruction drops the events posted to it.
+            if (QObject *receiver = call->Receiver.data()) {
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [call] {
+                        if (call->Finished) {
+                            call->Finished();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+            call->MarkDone();
+        },
+        Qt::QueuedConnection);
+}
+
+void TSessionWorker::Ended(QThread *waiter)
+{
+    QMutexLocker lock(&FCallersGuard);
+    if (waiter && --FCallers[waiter] <= 0) {
+        FCallers.remove(waiter);
+    }
+    --FPending;
+}
+
+void TSessionWorker::Join(const std::function<void()> &breakCall)
+{
+    {
+        QMutexLocker lock(&FCallersGuard);
+        if (FJoined) {
+            return;
+        }
+        FJoined = true;
+    }
+    // Queued last, so the calls before it still run; then the thread's event loop ends.
+    QMetaObject::invokeMethod(
+        FContext, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+    while (!FThread->wait(50)) {
+        if (breakCall) {
+            breakCall();
+        }
+    }
+    // The thread has ended: nothing else can touch its context any more.
+    delete FContext;
+    FContext = nullptr;
+}
+
+// ---------------------------------------------------------------- TOraSession
+
+TOraSession::TOraSession(QObject *parent)
+    : QObject(parent), FWorker(std::make_unique<TSessionWorker>())
+{
+}
 
 TOraSession::~TOraSession()
 {
-    Disconnect();
+    // Whatever is still queued runs first (a running call is broken), then the logoff.
+    auto logoff = std::make_shared<TSessionCall>();
+    logoff->Work = [this] { DoDisconnect(); };
+    try {
+        FWorker->Post(logoff);
+    } catch (...) {
+        // Already joined: nothing more can run.
+    }
+    FWorker->Join([this] { BreakExec(); });
 }
 
 QString TOraSession::DirectModeMessage()
@@ -54,7 +197,11 @@ std::shared_ptr<TOraDriver> TOraSession::ChooseDriver() const
 
 void TOraSession::Connect()
 {
-    QMutexLocker lock(&FLock);
+    Call([this] { DoConnect(); });
+}
+
+void TOraSession::DoConnect()
+{
     if (Connected()) {
         return;
     }
@@ -78,13 +225,20 @@ void TOraSession::Connect()
 
 void TOraSession::Disconnect()
 {
-    QMutexLocker lock(&FLock);
+    Call([this] { DoDisconnect(); });
+}
+
+void TOraSession::DoDisconnect()
+{
     if (!Connected()) {
         return;
     }
-    const QList<TOraSessionClient *> clients = FClients;
-    for (TOraSessionClient *client : clients) {
-        client->SessionDisconnecting();
+    {
+        QMutexLocker lock(&FClientsGuard);
+        const QList<TOraSessionClient *> clients = FClients;
+        for (TOraSessionClient *client : clients) {
+            client->SessionDisconnecting();
+        }
     }
     std::unique_ptr<TOraConnection> connection;
     {
@@ -113,53 +267,88 @@ TOraConnection &TOraSession::Connection()
 
 void TOraSession::Commit()
 {
-    QMutexLocker lock(&FLock);
-    Connection().Commit();
+    Call([this] { Connection().Commit(); });
 }
 
 void TOraSession::Rollback()
 {
-    QMutexLocker lock(&FLock);
-    Connection().Rollback();
+    Call([this] { Connection().Rollback(); });
 }
 
 bool TOraSession::InTransaction()
 {
-    QMutexLocker lock(&FLock);
-    return Connected() && Connection().InTransaction();
+    if (!Connected()) {
+        return false;
+    }
+    bool result = false;
+    Call([this, &result] { result = Connected() && Connection().InTransaction(); });
+    return result;
 }
 
 QString TOraSession::ServerVersion()
 {
-    QMutexLocker lock(&FLock);
-    return Connection().ServerVersion();
+    QString result;
+    Call([this, &result] { result = Connection().ServerVersion(); });
+    return result;
 }
 
 void TOraSession::ExecSQL(const QString &sql)
 {
-    QMutexLocker lock(&FLock);
-    std::unique_ptr<TOraCursor> cursor = Connection().CreateCursor();
-    TOraParams params;
-    cursor->Prepare(sql);
-    cursor->Execute(params);
-    cursor->Close();
-    if (FAutoCommit) {
-        Connection().Commit();
-    }
+    Call([this, &sql] {
+        std::unique_ptr<TOraCursor> cursor = Connection().CreateCursor();
+        TOraParams params;
+        cursor->Prepare(sql);
+        cursor->Execute(params);
+        cursor->Close();
+        if (FAutoCommit) {
+            Connection().Commit();
+        }
+    });
 }
 
 void TOraSession::BreakExec()
 {
-    // Deliberately not behind FLock: the running call holds it.
+    // Not a call of its own: it reaches the connection while another call runs.
     QMutexLocker guard(&FConnectionGuard);
     if (FConnection) {
         FConnection->Break();
     }
 }
 
+void TOraSession::Call(const std::function<void()> &work)
+{
+    if (FWorker->IsWorkerThread()) {
+        work();
+        return;
+    }
+    auto call = std::make_shared<TSessionCall>();
+    call->Work = work;
+    FWorker->Post(call, true);
+    WaitForCall(*call);
+    if (call->Error) {
+        std::rethrow_exception(call->Error);
+    }
+}
+
+TSessionCallPtr TOraSession::Post(const std::function<void()> &work,
+                                  const std::function<void()> &finished, QObject *receiver)
+{
+    auto call = std::make_shared<TSessionCall>();
+    call->Work = work;
+    call->Finished = finished;
+    call->Receiver = receiver;
+    FWorker->Post(call);
+    return call;
+}
+
+void TOraSession::WaitForCall(TSessionCall &call)
+{
+    call.Wait();
+}
+
 void TOraSession::RegisterClient(TOraSessionClient *client)
 {
-    QMutexLocker lock(&FLock);
+    QMutexLocker lock(&FClientsGuard);
     if (!FClients.contains(client)) {
         FClients.append(client);
     }
@@ -167,6 +356,6 @@ void TOraSession::RegisterClient(TOraSessionClient *client)
 
 void TOraSession::UnregisterClient(TOraSessionClient *client)
 {
-    QMutexLocker lock(&FLock);
+    QMutexLocker lock(&FClientsGuard);
     FClients.removeAll(client);
 }

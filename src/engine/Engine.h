@@ -178,6 +178,18 @@ private:
     std::unique_ptr<TSessionImpl> FImpl;
 };
 
+// One cell of the current row as SQLite holds it, before any conversion: for readers that copy
+// many values and need no QVariant. Data points into the statement (UTF-8 for rcText) and stays
+// valid until the next Next, Execute or Close.
+struct TRawCell {
+    enum TKind { rcNull, rcInteger, rcFloat, rcText, rcBlob };
+    TKind Kind = rcNull;
+    long long Integer = 0;
+    double Float = 0;
+    const char *Data = nullptr;
+    int Size = 0;
+};
+
 // A prepared statement with its binds, and for a query the cursor over its rows.
 class TStatement {
 public:
@@ -204,6 +216,9 @@ public:
     bool Next();
     const std::vector<TColumnInfo> &Columns() const;
     QVariant Value(int column) const;
+    // The cell as stored. Value converts two cases further: a DATE held as text becomes a
+    // QDateTime, and a number held as text a double.
+    TRawCell RawValue(int column) const;
     QVariantList Row() const;
     long long RowsProcessed() const;
     void Close(); // ends the cursor early

@@ -501,6 +501,39 @@ QVariant TStatement::Value(int column) const
     return FetchValue(d.Stmts.front(), column, d.Tr.Columns[size_t(column)].Type);
 }
 
+TRawCell TStatement::RawValue(int column) const
+{
+    const TStatementImpl &d = *FImpl;
+    TRawCell cell;
+    if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
+        return cell;
+    }
+    sqlite3_stmt *stmt = d.Stmts.front();
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        cell.Kind = TRawCell::rcInteger;
+        cell.Integer = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.Kind = TRawCell::rcFloat;
+        cell.Float = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+        cell.Kind = TRawCell::rcText;
+        cell.Data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        cell.Size = sqlite3_column_bytes(stmt, column);
+        break;
+    case SQLITE_BLOB:
+        cell.Kind = TRawCell::rcBlob;
+        cell.Data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        cell.Size = sqlite3_column_bytes(stmt, column);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
 QVariantList TStatement::Row() const
 {
     QVariantList row;

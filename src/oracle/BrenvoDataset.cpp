@@ -39,9 +39,9 @@ struct TBrenvoAsyncFetch {
 
 } // namespace
 
-// A fetch still queued holds its own reference to the cursor and reads under the session's lock;
-// the close of the base waits for that lock and leaves the fetch nothing more to read, and its
-// result, addressed to this object, is dropped with it.
+// A fetch still queued holds its own reference to the cursor; the close of the base is queued
+// behind it on the session's worker, and the fetch's result, addressed to this object, is dropped
+// with it.
 TBrenvoDataset::~TBrenvoDataset() = default;
 
 TBrenvoSession *TBrenvoDataset::BrenvoSession() const
@@ -104,9 +104,8 @@ bool TBrenvoDataset::FetchAsync(int Count)
     fetch->Wanted = Count;
     FFetchPending = true;
     session->Post(
-        [fetch, session] {
+        [fetch] {
             try {
-                QMutexLocker lock(&session->Lock());
                 fetch->Got = fetch->Cursor->Fetch(*fetch->Rows, fetch->Wanted);
                 fetch->RowsProcessed = fetch->Cursor->RowsProcessed();
             } catch (...) {

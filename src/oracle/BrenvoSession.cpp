@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 namespace
@@ -148,29 +149,6 @@ const char *BrenvoFeedbackText(int code)
     }
 }
 
-void BrenvoRunCall(const TSessionCallPtr &call, const std::function<void()> &Ended)
-{
-    try {
-        call->Work();
-    } catch (...) {
-        call->Error = std::current_exception();
-    }
-    // The call no longer counts as pending once its result can be seen.
-    Ended();
-    call->Done = true;
-    if (call->Receiver) {
-        QPointer<QObject> receiver = call->Receiver;
-        QMetaObject::invokeMethod(
-            receiver.data(),
-            [call] {
-                if (call->Finished) {
-                    call->Finished();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -216,53 +194,10 @@ QString BrenvoModuleText(const QString &ModuleText)
 }
 
 // ---------------------------------------------------------------------------------------------
-// TSessionWorker
-
-TSessionWorker::TSessionWorker()
-{
-    FThread = new QThread();
-    FThread->setObjectName(QStringLiteral("OracleSession"));
-    FContext = new QObject();
-    FContext->moveToThread(FThread);
-    FThread->start();
-}
-
-TSessionWorker::~TSessionWorker()
-{
-    Join();
-    delete FThread;
-}
-
-void TSessionWorker::Post(const TSessionCallPtr &Call)
-{
-    ++FPending;
-    QMetaObject::invokeMethod(
-        FContext,
-        [this, Call] { BrenvoRunCall(Call, [this] { --FPending; }); },
-        Qt::QueuedConnection);
-}
-
-void TSessionWorker::Join()
-{
-    if (FJoined) {
-        return;
-    }
-    FJoined = true;
-    // Queued last, so the calls before it still run; then the thread's event loop ends.
-    QMetaObject::invokeMethod(
-        FContext, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    FThread->wait();
-    // The thread has ended: nothing else can touch its context any more.
-    delete FContext;
-    FContext = nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TBrenvoSession
 
 TBrenvoSession::TBrenvoSession(QObject *AOwner)
     : TOraSession(AOwner)
-    , FWorker(std::make_unique<TSessionWorker>())
 {
     ResetLastError();
     SetAutoCommit(false);
@@ -274,19 +209,9 @@ TBrenvoSession::TBrenvoSession(QObject *AOwner)
 
 TBrenvoSession::~TBrenvoSession()
 {
-    if (FWorker) {
-        // A running call is broken and its worker joined before the session goes.
-        BreakAndJoin();
-        auto disconnect = std::make_shared<TSessionCall>();
-        disconnect->Work = [this] {
-            if (Connected()) {
-                Disconnect();
-            }
-        };
-        FWorker->Post(disconnect);
-        FWorker->Join();
-        FWorker.reset();
-    }
+    // A running call is broken and the queue emptied while this object is whole: queued work
+    // may use its caches. The layer's destructor then logs off and joins the worker.
+    BreakAndJoin();
 }
 
 bool TBrenvoSession::UseDBAViews() const
@@ -309,41 +234,37 @@ void TBrenvoSession::ClearCatalogs()
     FPLSQL.reset();
 }
 
-TSessionCallPtr TBrenvoSession::Post(const std::function<void()> &Work,
-                                     const std::function<void()> &Finished, QObject *Receiver)
-{
-    auto call = std::make_shared<TSessionCall>();
-    call->Work = Work;
-    call->Finished = Finished;
-    call->Receiver = Receiver;
-    FWorker->Post(call);
-    return call;
-}
-
 void TBrenvoSession::Call(const std::function<void()> &Work)
 {
-    if (FWorker->IsWorkerThread()) {
+    if (InWorkerThread()) {
+        // A call made from inside another: its error goes to the outer call as it is.
         Work();
         return;
     }
+    try {
+        TOraSession::Call(Work);
+    } catch (const EOraError &e) {
+        throw EBrenvoOracleError(this, BrenvoErrorText(std::current_exception()), e.ErrorCode(),
+                                 e.Component());
+    }
+}
+
+void TBrenvoSession::WaitForCall(TSessionCall &call)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        TOraSession::WaitForCall(call);
+        return;
+    }
+    // The window stays painted and timers run while the call runs; user input waits. The worker
+    // quits the loop when the call has ended.
     QEventLoop loop;
-    QObject receiver;
-    auto call = Post(Work, [&loop] { loop.quit(); }, &receiver);
-    if (!call->Done) {
+    if (call.QuitWhenDone(&loop)) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        call.QuitWhenDone(nullptr);
     }
-    // The quit may still be queued when the work ended before the loop started.
-    while (!call->Done) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (call->Error) {
-        try {
-            std::rethrow_exception(call->Error);
-        } catch (const EOraError &e) {
-            throw EBrenvoOracleError(this, BrenvoErrorText(call->Error), e.ErrorCode(),
-                                     e.Component());
-        }
-    }
+    // The loop also ends when the application quits; the call's result is still needed.
+    call.Wait();
 }
 
 void TBrenvoSession::BreakAndJoin()

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -40,43 +39,9 @@ private:
 // The text of a failure; an error without a message still reads as one.
 QString BrenvoErrorText(const std::exception_ptr &Error);
 
-// One call queued to a session's worker: its work, and what came of it.
-class TSessionCall
-{
-public:
-    std::function<void()> Work;
-    std::exception_ptr Error;
-    std::atomic<bool> Done{false};
-    // Runs in the GUI thread once the work has ended (queued to Receiver).
-    std::function<void()> Finished;
-    QPointer<QObject> Receiver;
-};
-using TSessionCallPtr = std::shared_ptr<TSessionCall>;
-
-// The session's own thread: every call on the session runs there, one after the other.
-class TSessionWorker : public QObject
-{
-    Q_OBJECT
-public:
-    TSessionWorker();
-    ~TSessionWorker() override;
-    // Queues the call; Finished is posted to Receiver's thread when it has run.
-    void Post(const TSessionCallPtr &Call);
-    // Calls queued or running.
-    int Pending() const { return FPending.load(); }
-    // Waits (pumping events) until every queued call has run, then ends the thread.
-    void Join();
-    bool IsWorkerThread() const { return QThread::currentThread() == FThread; }
-
-private:
-    QThread *FThread = nullptr;  // owned; deleted in the destructor after it has ended
-    QObject *FContext = nullptr; // lives in FThread
-    std::atomic<int> FPending{0};
-    bool FJoined = false;
-};
-
 // An Oracle session of the program: the layer's session plus its connection id, caches and the
-// outcome of its last statement, and a worker thread that runs every call on it.
+// outcome of its last statement. Every call on it runs on the layer session's worker; the GUI
+// thread waits for its calls in a nested event loop (no user input), woken by the worker.
 class TBrenvoSession : public TOraSession
 {
     Q_OBJECT
@@ -110,17 +75,12 @@ public:
     void StartQueryRunning() { FIsQueryRunning = true; }
     void EndQueryRunning() { FIsQueryRunning = false; }
 
-    // Runs Work on the session's worker and waits for it, pumping events but no user input; the
-    // worker's error is raised again here.
+    // Runs Work on the session's worker and waits for it, pumping events but no user input; an
+    // Oracle error of the worker is raised again here as EBrenvoOracleError, anything else as it
+    // was. Queues behind this thread's calls; fails at once while another thread's call runs.
     void Call(const std::function<void()> &Work);
-    // Queues Work without waiting; Finished runs in the GUI thread afterwards.
-    TSessionCallPtr Post(const std::function<void()> &Work, const std::function<void()> &Finished,
-                         QObject *Receiver);
     // Breaks the running call and waits until every queued call has run.
     void BreakAndJoin();
-    int PendingCalls() const { return FWorker ? FWorker->Pending() : 0; }
-    // The calling thread is the session's worker.
-    bool InWorkerThread() const { return FWorker && FWorker->IsWorkerThread(); }
 
     // Module text announced through DBMS_APPLICATION_INFO; runs on the worker.
     void SetApplicationInfo(const QString &ModuleText);
@@ -131,6 +91,9 @@ public:
     // privileges).
     void ConnectAndPrepare();
     void DisconnectOnWorker();
+
+protected:
+    void WaitForCall(TSessionCall &call) override;
 
 private:
     friend class TOracleManager;
@@ -151,7 +114,6 @@ private:
     TOracleVersion FOracleVersion = OracleVersionUnknown;
     std::unique_ptr<QStringList> FPLSQL;
     QStringList FPrivileges;
-    std::unique_ptr<TSessionWorker> FWorker;
 };
 
 // The module text announced for the program's sessions: "Brenvo [<main thread id>]", and
