@@ -261,35 +261,6 @@ void EmbeddedAppendValue(TOraRowBuilder &row, const QVariant &value)
 
 enum EmbeddedColumnKind { ekPlain, ekDate, ekNumber };
 
-// Whether a stored DATE text starts with a valid "YYYY-MM-DD HH24:MI:SS", the text the engine's
-// conversion would give back for it.
-bool EmbeddedIsDateText(const char *text, int size)
-{
-    if (!text || size < 19) {
-        return false;
-    }
-    auto number = [text](int at, int digits, int &value) {
-        value = 0;
-        for (int i = at; i < at + digits; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                return false;
-            }
-            value = value * 10 + (text[i] - '0');
-        }
-        return true;
-    };
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    return number(0, 4, year) && text[4] == '-' && number(5, 2, month) && text[7] == '-' &&
-           number(8, 2, day) && text[10] == ' ' && number(11, 2, hour) && text[13] == ':' &&
-           number(14, 2, minute) && text[16] == ':' && number(17, 2, second) &&
-           QDate::isValid(year, month, day) && QTime::isValid(hour, minute, second);
-}
-
 QDateTime EmbeddedWallClock(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime) {
@@ -598,7 +569,7 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
                     if (kinds[size_t(i)] == ekPlain) {
                         row.AddUtf8(cell.Data ? cell.Data : "", cell.Size);
                     } else if (kinds[size_t(i)] == ekDate &&
-                               EmbeddedIsDateText(cell.Data, cell.Size)) {
+                               engine::StoredDateFields(cell.Data, cell.Size)) {
                         row.AddUtf8(cell.Data, 19);
                     } else {
                         EmbeddedAppendValue(row, stmt.Value(i));

@@ -190,6 +190,11 @@ struct TRawCell {
     int Size = 0;
 };
 
+// The date and time of a stored DATE text, "YYYY-MM-DD HH24:MI:SS" (possibly followed by more),
+// read straight from its bytes; false when the text has another form or names no real date or
+// time. Readers of raw cells use it to tell a DATE text they can take as it is.
+bool StoredDateFields(const char *text, int size, QDate *date = nullptr, QTime *time = nullptr);
+
 // A prepared statement with its binds, and for a query the cursor over its rows.
 class TStatement {
 public:

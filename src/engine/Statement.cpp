@@ -134,40 +134,16 @@ TEngineError MapConstraintError(sqlite3 *db, const QString &message, bool update
     return error;
 }
 
-// A stored DATE text "YYYY-MM-DD HH24:MI:SS..." as a date-time, read straight from its bytes: this
-// runs for every DATE cell of a fetch, and a parse through a format string costs many times more.
-// Invalid when the text has another form or names no real date or time.
-QDateTime StmtDateFromText(const unsigned char *text, int size)
-{
-    if (text == nullptr || size < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-        text[16] != ':') {
-        return {};
-    }
-    int parts[6] = {};
-    static constexpr int kStarts[6] = {0, 5, 8, 11, 14, 17};
-    static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
-    for (int p = 0; p < 6; ++p) {
-        for (int i = kStarts[p]; i < kStarts[p] + kWidths[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                return {};
-            }
-            parts[p] = parts[p] * 10 + (text[i] - '0');
-        }
-    }
-    const QDate date(parts[0], parts[1], parts[2]);
-    const QTime time(parts[3], parts[4], parts[5]);
-    if (!date.isValid() || !time.isValid()) {
-        return {};
-    }
-    return QDateTime(date, time);
-}
-
 QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
 {
     if (type.Code == TOraTypeCode::otDate && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
-        const QDateTime dt = StmtDateFromText(sqlite3_column_text(stmt, column), sqlite3_column_bytes(stmt, column));
-        if (dt.isValid()) {
-            return dt;
+        // Read straight from the stored bytes: this runs for every DATE cell of a fetch, and a
+        // parse through a format string costs many times more.
+        QDate date;
+        QTime time;
+        if (StoredDateFields(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column), &date, &time)) {
+            return QDateTime(date, time);
         }
     }
     QVariant v = SqliteColumnValue(stmt, column);
@@ -524,6 +500,35 @@ bool TStatement::Next()
 const std::vector<TColumnInfo> &TStatement::Columns() const
 {
     return FImpl->Tr.Columns;
+}
+
+bool StoredDateFields(const char *text, int size, QDate *date, QTime *time)
+{
+    if (text == nullptr || size < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':') {
+        return false;
+    }
+    int parts[6] = {};
+    static constexpr int kStarts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
+    for (int p = 0; p < 6; ++p) {
+        for (int i = kStarts[p]; i < kStarts[p] + kWidths[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    if (!QDate::isValid(parts[0], parts[1], parts[2]) || !QTime::isValid(parts[3], parts[4], parts[5])) {
+        return false;
+    }
+    if (date != nullptr) {
+        *date = QDate(parts[0], parts[1], parts[2]);
+    }
+    if (time != nullptr) {
+        *time = QTime(parts[3], parts[4], parts[5]);
+    }
+    return true;
 }
 
 QVariant TStatement::Value(int column) const
