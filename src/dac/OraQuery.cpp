@@ -66,27 +66,8 @@ void TOraQuery::SetSession(TOraSession *session)
 
 void TOraQuery::CloseOnWorker(const std::shared_ptr<TOraCursor> &cursor)
 {
-    // Queued without waiting: a close has nothing to report, and it must not fail because the
-    // session is busy (a dataset closes on its way out, too). Later calls queue behind it.
-    TOraSession *session = FSession.data();
-    if (!session) {
-        return;
-    }
-    auto close = [cursor] {
-        try {
-            cursor->Close();
-        } catch (const EOraError &) {
-            // A cursor whose session has logged off is closed already.
-        }
-    };
-    if (session->InWorkerThread()) {
-        close();
-        return;
-    }
-    try {
-        session->Post(close, {}, nullptr);
-    } catch (const EOraError &) {
-        // The session is closing: its logoff ends the cursor.
+    if (TOraSession *session = FSession.data()) {
+        session->CloseCursorLater(cursor.get(), cursor);
     }
 }
 

@@ -98,25 +98,8 @@ void TOraSQL::UnPrepare()
         return;
     }
     if (TOraSession *session = FSession.data(); session && FCursor) {
-        // Queued without waiting: a close has nothing to report and must not fail because the
-        // session is busy. The cursor is freed (ReleaseCursor) only after it, on the worker.
-        TOraCursor *cursor = FCursor.get();
-        auto close = [cursor] {
-            try {
-                cursor->Close();
-            } catch (const EOraError &) {
-                // A cursor whose session has logged off is closed already.
-            }
-        };
-        if (session->InWorkerThread()) {
-            close();
-        } else {
-            try {
-                session->Post(close, {}, nullptr);
-            } catch (const EOraError &) {
-                // The session is closing: its logoff ends the cursor.
-            }
-        }
+        // The cursor is freed (ReleaseCursor) only after the close, on the worker.
+        session->CloseCursorLater(FCursor.get());
     }
     FPrepared = false;
 }

@@ -315,6 +315,26 @@ void TOraSession::BreakExec()
     }
 }
 
+void TOraSession::CloseCursorLater(TOraCursor *cursor, std::shared_ptr<TOraCursor> keepAlive)
+{
+    auto close = [cursor, keepAlive = std::move(keepAlive)] {
+        try {
+            cursor->Close();
+        } catch (const EOraError &) {
+            // A cursor whose session has logged off is closed already.
+        }
+    };
+    if (InWorkerThread()) {
+        close();
+        return;
+    }
+    try {
+        Post(close, {}, nullptr);
+    } catch (const EOraError &) {
+        // The session is closing: its logoff ends the cursor.
+    }
+}
+
 void TOraSession::Call(const std::function<void()> &work)
 {
     if (FWorker->IsWorkerThread()) {

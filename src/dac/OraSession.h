@@ -160,6 +160,11 @@ public:
     // Queues work without waiting; Finished runs in Receiver's thread afterwards.
     TSessionCallPtr Post(const std::function<void()> &work, const std::function<void()> &finished,
                          QObject *receiver);
+    // Closes a cursor on the worker without waiting: a close has nothing to report and must not
+    // fail because the session is busy (a dataset closes on its way out, too). On the worker it
+    // runs at once, otherwise it queues behind what is queued; a session that is closing ends the
+    // cursor with its logoff. KeepAlive holds a shared cursor until the close has run.
+    void CloseCursorLater(TOraCursor *cursor, std::shared_ptr<TOraCursor> keepAlive = {});
     // Calls queued or running.
     int PendingCalls() const { return FWorker->Pending(); }
     // The calling thread is the session's worker.

@@ -77,23 +77,11 @@ QStringList ExplainSplitTypedName(const QString &Name)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Query classes
+// Query classes (not in the registry: they run only as steps of an explain, never on their own)
 
-#define EXPLAINPLAN_QUERY_CLASS_INFO(Name)                                                         \
-    TOracleFactoryQueryClass Name::Class()                                                         \
-    {                                                                                              \
-        static const TOracleFactoryQueryClassInfo info{                                            \
-            #Name, Name::Family,                                                                   \
-            [](const QString &s, const QString &o,                                                 \
-               const QStringList &c) -> std::unique_ptr<TOracleFactoryQuery> {                     \
-                return std::make_unique<Name>(s, o, c);                                            \
-            }};                                                                                    \
-        return &info;                                                                              \
-    }
-
-EXPLAINPLAN_QUERY_CLASS_INFO(TSQLQueryExplainplan)
-EXPLAINPLAN_QUERY_CLASS_INFO(TSQLQueryExplainplanOutput)
-EXPLAINPLAN_QUERY_CLASS_INFO(TSQLQueryExplainplanClear)
+ORACLE_QUERY_CLASS_INFO(TSQLQueryExplainplan)
+ORACLE_QUERY_CLASS_INFO(TSQLQueryExplainplanOutput)
+ORACLE_QUERY_CLASS_INFO(TSQLQueryExplainplanClear)
 
 void TSQLQueryExplainplan::GenerateSQL(TSQLLines &SQL)
 {

@@ -214,7 +214,9 @@ namespace QueryFactoryDetail {
 bool RegisterQueryClass(TOracleFactoryQueryClass QueryClass);
 }
 
-#define ORACLE_REGISTER_QUERY(Name)                                                                \
+// The class information of a query class, without entering it in the registry: for classes that
+// only their own unit builds.
+#define ORACLE_QUERY_CLASS_INFO(Name)                                                              \
     TOracleFactoryQueryClass Name::Class()                                                         \
     {                                                                                              \
         static const TOracleFactoryQueryClassInfo info{                                            \
@@ -224,6 +226,9 @@ bool RegisterQueryClass(TOracleFactoryQueryClass QueryClass);
                 return std::make_unique<Name>(s, o, c);                                            \
             }};                                                                                    \
         return &info;                                                                              \
-    }                                                                                              \
+    }
+
+#define ORACLE_REGISTER_QUERY(Name)                                                                \
+    ORACLE_QUERY_CLASS_INFO(Name)                                                                  \
     [[maybe_unused]] static const bool Registered_##Name =                                          \
         QueryFactoryDetail::RegisterQueryClass(Name::Class());
