@@ -17,6 +17,7 @@
 #include "dac/OraSession.h"
 
 #include "engine/Engine.h"
+#include "BenchRows.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -91,24 +92,7 @@ int main(int argc, char **argv)
     const QString path = dir->filePath(QStringLiteral("fetch.db"));
     auto database = engine::TDatabase::OpenFile(path);
     auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
-    setup->Execute(QStringLiteral(
-        "create table fetch_bench (id number(9), qty number(10,2), price number, name varchar2(30), "
-        "code char(8), descr varchar2(100), created date, stamp timestamp(6), flag number(1), "
-        "note varchar2(20))"));
-    // Rows from a cross join of two number tables: the engine's CONNECT BY slows down with depth.
-    const int side = int(std::ceil(std::sqrt(double(rows))));
-    setup->Execute(QStringLiteral("create table bench_seed (n number(9))"));
-    setup->Execute(QStringLiteral("insert into bench_seed select level from dual connect by level <= %1")
-                       .arg(side));
-    setup->Execute(QStringLiteral(
-        "insert into fetch_bench select id, mod(id, 1000) + 0.25, id * 1.5, 'name ' || id, "
-        "'C' || mod(id, 9999), 'a description of row ' || id || ' with some words in it', "
-        "to_date('2020-01-01', 'YYYY-MM-DD') + mod(id, 3650), "
-        "to_timestamp('2021-06-01 12:00:00.5', 'YYYY-MM-DD HH24:MI:SS.FF') + mod(id, 1000), "
-        "mod(id, 2), case when mod(id, 3) = 0 then null else 'note' end "
-        "from (select (a.n - 1) * %1 + b.n id from bench_seed a, bench_seed b) where id <= %2")
-                       .arg(side)
-                       .arg(rows));
+    BenchCreateMixedRows(*setup, QStringLiteral("fetch_bench"), rows);
     setup->Commit();
 
     // The engine's own fetch: every value of every row read once.

@@ -13,6 +13,7 @@
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditFrame.h"
 #include "engine/Engine.h"
+#include "BenchRows.h"
 #include "language/ScriptExecutor.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
@@ -61,17 +62,11 @@ int main(int argc, char **argv)
         auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
         setup->Execute(QStringLiteral("create table big (id number(9), name varchar2(30), "
                                       "qty number(10,2), created date, code char(8), note varchar2(40))"));
-        const int side = int(std::ceil(std::sqrt(double(rows))));
-        setup->Execute(QStringLiteral("create table seed (n number(9))"));
-        setup->Execute(
-            QStringLiteral("insert into seed select level from dual connect by level <= %1").arg(side));
-        setup->Execute(QStringLiteral(
-                           "insert into big select id, 'name ' || id, mod(id, 1000) + 0.5, "
-                           "to_date('2020-01-01', 'YYYY-MM-DD') + mod(id, 3650), 'C' || mod(id, 999), "
-                           "'a note on row ' || id from (select (a.n - 1) * %1 + b.n id from seed a, seed b) "
-                           "where id <= %2")
-                           .arg(side)
-                           .arg(rows));
+        BenchFillRows(*setup, QStringLiteral("big"),
+                      QStringLiteral("id, 'name ' || id, mod(id, 1000) + 0.5, "
+                                     "to_date('2020-01-01', 'YYYY-MM-DD') + mod(id, 3650), 'C' || mod(id, 999), "
+                                     "'a note on row ' || id"),
+                      rows);
         setup->Execute(QStringLiteral("create table sink (n number(9), s varchar2(30))"));
         setup->Commit();
     }
