@@ -1,6 +1,8 @@
 #include "TestRegistry.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <QStandardPaths>
 #include <QTest>
@@ -39,8 +41,13 @@ int RunTestClass(int argc, char **argv)
             return 2;
         }
         // Each class gets data and settings folders of its own: ctest runs the classes of one
-        // executable in parallel, and two of them must not share, say, the sandbox database.
+        // executable in parallel, and two of them must not share, say, the sandbox database or a
+        // settings file. The application name separates the data folder; the settings files
+        // lie in the generic data folder under the home folder, so each class gets a home too.
         QCoreApplication::setApplicationName(QString::fromLatin1(argv[1]));
+        const QString home = QDir::homePath() + QStringLiteral("/.qttest/classes/") + QString::fromLatin1(argv[1]);
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
         auto test = it->second();
         // QtTest takes argv[0] as the program name; drop the class argument.
         argv[1] = argv[0];
