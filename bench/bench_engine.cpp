@@ -201,6 +201,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // --engine-only runs just the engine's side, for a profiler.
+    if (app.arguments().contains(QStringLiteral("--engine-only"))) {
+        const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
+        std::printf("engine: inserts %.1f ms, join %.1f ms, lookups %.1f ms, decimal %.1f ms\n", eng.Insert, eng.Join,
+                    eng.Lookup, eng.Decimal);
+        return 0;
+    }
     const TTimes raw = RunRaw(dir.filePath(QStringLiteral("raw.db")), "INTEGER");
     const TTimes heap = RunRaw(dir.filePath(QStringLiteral("heap.db")), "INT");
     const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
