@@ -121,13 +121,17 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
     if (!hasCatalog || version == 0) {
         throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: not a Brenvo database").arg(path));
     }
-    if (version == 2) {
-        // Format 2 lacks the catalogue of object types and its dictionary views.
+    if (version == 2 || version == 3) {
+        // Format 2 lacks the catalogue of object types and its dictionary views. Format 3 has
+        // every table on a hidden row id column, which format 4 still reads; format 4 files may
+        // key a table's rows on its primary key, which older programs must not open.
         SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            PlsqlCreateTypeCatalog(db);
-            TCatalog cat(db);
-            PlsqlBuildTypeDictionary(cat);
+            if (version == 2) {
+                PlsqlCreateTypeCatalog(db);
+                TCatalog cat(db);
+                PlsqlBuildTypeDictionary(cat);
+            }
             SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
             SqlExec(db, QStringLiteral("COMMIT"));
         } catch (...) {

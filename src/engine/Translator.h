@@ -60,6 +60,9 @@ public:
         QString SqlAlias;   // the SQLite alias ("" in RETURNING)
         long long ObjectId = 0;
         bool HasRowid = false;
+        // The row id is the "$rid" column of a derived relation rather than the table's own.
+        bool DerivedRid = false;
+        QString RowidKey; // the primary-key column that is the table's row id, if any
         std::vector<TColumn> Columns;
         QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
     };
@@ -154,6 +157,11 @@ private:
     TTranslation Merge(const TMergeStmt &merge);
     QString StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset);
     QString DefaultValue(const TItem &table, const TColumn &column);
+    // A value stored into the key that is the table's row id: NULL raises ORA-01400 (ORA-01407
+    // in an UPDATE) where SQLite would pick a new row id.
+    QString KeyGuard(const TItem &table, const TColumn &column, const QString &sql) const;
+    // How SQLite refers to an item's row id.
+    static QString RowidSql(const TItem &item);
     const TColumn &TargetColumn(const TItem &table, const TIdent &name);
     // A simple view named as the target of INSERT / UPDATE / DELETE: its base table, an item
     // naming the view's columns over the base table's alias, and the view's WHERE condition.
@@ -183,6 +191,7 @@ private:
     QString FSqlText;
     QStringList FBindNames;
     int FAliasCounter = 0;
+    int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;

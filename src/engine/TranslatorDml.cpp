@@ -77,6 +77,17 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
     Fail(904, QStringLiteral("\"%1\": invalid identifier").arg(name.Name), name.Offset);
 }
 
+QString TTranslator::KeyGuard(const TItem &table, const TColumn &column, const QString &sql) const
+{
+    if (table.RowidKey.isEmpty() || column.Name != table.RowidKey) {
+        return sql;
+    }
+    return QStringLiteral("brv_key_value(%1, %2, %3)")
+        .arg(sql)
+        .arg(FKeyNullError)
+        .arg(SqlText(QStringLiteral("(%1)").arg(ColumnDisplayName(table, column.Name))));
+}
+
 QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
 {
     const TSqlCall call = ResolveStore(column.Type, ColumnDisplayName(table, column.Name), value.Type);
@@ -84,10 +95,11 @@ QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const
     if (DmlIsBareBind(value.Sql) && stored.startsWith(QLatin1String("ora_store("))) {
         const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
         if (!asIs.isEmpty()) {
-            return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, stored);
+            // the value that passes the test is no NULL: only the other branch needs the guard
+            return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, KeyGuard(table, column, stored));
         }
     }
-    return stored;
+    return KeyGuard(table, column, stored);
 }
 
 QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
@@ -95,8 +107,9 @@ QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
     TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT data_default, identity_seq FROM brv_columns WHERE obj_id = ? "
                                                 "AND column_name = ?"));
     stmt.Bind(1, table.ObjectId).Bind(2, column.Name);
+    const QString none = KeyGuard(table, column, QStringLiteral("NULL"));
     if (!stmt.Step()) {
-        return QStringLiteral("NULL");
+        return none;
     }
     if (!stmt.IsNull(1)) {
         const auto seq = TCatalog(FSession.Conn).FindObject(stmt.Int(1));
@@ -106,11 +119,11 @@ QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
     }
     const QString text = stmt.Text(0).trimmed();
     if (text.isEmpty()) {
-        return QStringLiteral("NULL");
+        return none;
     }
     const TExprParseResult parsed = ParseExpression(text);
     if (!parsed.Expr) {
-        return QStringLiteral("NULL");
+        return none;
     }
     // The default's text is its own statement for the translator: keep the bind list apart.
     TTranslator inner(FSession, text);
@@ -397,6 +410,20 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         values << extraValues;
         rowValues = values;
         body = QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (!table.RowidKey.isEmpty()) {
+            // With BEFORE triggers SQLite works out the row id of a VALUES row twice: a key
+            // that is no bind or literal (a sequence, a function) comes from a one-row SELECT,
+            // which computes it once.
+            bool plainKey = false;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i]->Name == table.RowidKey) {
+                    plainKey = row[i]->Is(TNodeKind::nkBind) || row[i]->Is(TNodeKind::nkLiteral);
+                }
+            }
+            if (!plainKey) {
+                body = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+            }
+        }
         if (checked) {
             // each value is computed once: the row is a subquery the condition reads
             QStringList aliased, picked;
@@ -457,9 +484,9 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             const QString value = at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_r.brv_%1").arg(at + 1);
             full << value;
             allNames << BareSql(table, c);
-            picked << QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
-                          .arg(index++)
-                          .arg(at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_p.brv_%1").arg(at + 1));
+            picked << KeyGuard(table, c, QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
+                                             .arg(index++)
+                                             .arg(at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_p.brv_%1").arg(at + 1)));
         }
         sql = QStringLiteral("WITH brv_r AS MATERIALIZED (SELECT %1%2), brv_p AS MATERIALIZED (SELECT brv_trg_before(%3, %4) AS brv_k, "
                              "brv_r.* FROM brv_r) INSERT INTO %5(%6) SELECT %7 FROM brv_p WHERE 1")
@@ -558,6 +585,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     TTranslation out;
     out.IsWrite = true;
     out.IsUpdate = true;
+    FKeyNullError = 1407;
     const auto *target = update.Table->As<TTableNameRef>();
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
@@ -689,6 +717,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
     const QString on = Expr(*merge.On, scope).Sql;
 
     if (merge.WhenMatched) {
+        FKeyNullError = 1407;
         QStringList sets;
         for (const TSetClause &set : merge.WhenMatched->Sets) {
             const TColumn &column = TargetColumn(table, set.Columns.front().Last());
@@ -711,6 +740,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
                                 Expr(*merge.WhenMatched->DeleteWhere, scope).Sql);
         }
     }
+    FKeyNullError = 1400;
     if (merge.WhenNotMatched) {
         CheckObjectPrivilege(FSession, object.ObjectId, object.Owner, QStringLiteral("INSERT"), merge.Offset);
         // The values may only use the source: the target alias is not in scope.
