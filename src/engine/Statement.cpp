@@ -182,6 +182,13 @@ void TStatementImpl::Fail(int rc)
             throw EEngineError(mapped);
         }
     }
+    if (primary == SQLITE_MISMATCH) {
+        // Only a primary key that is the row id refuses a value's type: a NULL (a foreign key's
+        // SET NULL, a trigger's :NEW) that no translated value guard saw.
+        const bool insert = CommandCode == 2;
+        throw EEngineError(insert ? 1400 : 1407, insert ? QStringLiteral("cannot insert NULL into the primary key")
+                                                        : QStringLiteral("cannot update the primary key to NULL"));
+    }
     Session->ThrowError(rc, Sql);
 }
 

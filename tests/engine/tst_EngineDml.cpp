@@ -135,6 +135,10 @@ private slots:
             << QStringList{"create table k (id number(4) primary key, n number)",
                            "merge into k using dual on (1 = 0) when not matched then insert (n) values (1)"}
             << 1400 << "(\"DEMO\".\"K\".\"ID\")";
+        QTest::newRow("keyed: set null on a child key")
+            << QStringList{"create table p (id number(4) primary key)", "create table c (id number(4) primary key references p on delete set null)",
+                           "insert into p values (1)", "insert into c values (1)", "delete from p"}
+            << 1407 << "";
         QTest::newRow("keyed: duplicate key")
             << QStringList{"create table k (id number(4) constraint k_pk primary key)", "insert into k values (1)", "insert into k values (1)"}
             << 1 << "unique constraint (DEMO.K_PK) violated";
