@@ -147,7 +147,7 @@ TTimes RunEngine(const QString &path)
     auto ins = s->Prepare(QStringLiteral("insert into t1 (id, name, grp) values (:id, :name, :grp)"));
     for (int i = 0; i < kRows; ++i) {
         ins->Bind(1, QVariant(i));
-        ins->Bind(2, QVariant(QStringLiteral("name %1").arg(i)));
+        ins->Bind(2, QVariant(QStringLiteral("name ") + QString::number(i)));
         ins->Bind(3, QVariant(i % kGroups));
         ins->Execute();
     }
