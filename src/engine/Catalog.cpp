@@ -477,6 +477,16 @@ QString TCatalog::KeyRowidColumn(const QString &sqliteTable) const
     return stmt.Text(0);
 }
 
+bool TCatalog::KeyRowidOutdated(long long objectId) const
+{
+    const auto table = FindObject(objectId);
+    if (!table) {
+        return false;
+    }
+    const QString key = KeyRowidColumn(table->SqliteName);
+    return !key.isEmpty() && QualifyingKeyColumn(objectId) != key;
+}
+
 QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName, const QString &keyRowid)
 {
     QString key;

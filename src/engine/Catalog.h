@@ -108,6 +108,8 @@ public:
     // instead of a table and a key index; its ROWID then follows the key, as the ROWID of an
     // index-organized table does. Empty for a table with the hidden row id column.
     QString KeyRowidColumn(const QString &sqliteTable) const;
+    // True when a table keyed on its primary key no longer has a key that qualifies.
+    bool KeyRowidOutdated(long long objectId) const;
 
     long long CreateSequence(const QString &owner, const QString &name, long long start,
                              long long increment = 1, long long minValue = 1,
