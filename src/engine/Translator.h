@@ -191,7 +191,7 @@ private:
     QString FSqlText;
     QStringList FBindNames;
     int FAliasCounter = 0;
-    int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating
+    int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;

@@ -79,7 +79,7 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
 
 QString TTranslator::KeyGuard(const TItem &table, const TColumn &column, const QString &sql) const
 {
-    if (table.RowidKey.isEmpty() || column.Name != table.RowidKey) {
+    if (FKeyNullError == 0 || table.RowidKey.isEmpty() || column.Name != table.RowidKey) {
         return sql;
     }
     return QStringLiteral("brv_key_value(%1, %2, %3)")
@@ -356,6 +356,11 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         return QString();
     };
 
+    // BEFORE INSERT row triggers may still set the key: it is checked on the row they leave.
+    const bool beforeTriggers = !(view && view->CheckOption) && PlsqlHasBeforeInsertRowTriggers(FSession, object.ObjectId);
+    if (beforeTriggers) {
+        FKeyNullError = 0;
+    }
     // Columns not named get their defaults and identity values.
     QStringList extraNames, extraValues, extraColumns;
     for (const TColumn &c : table.Columns) {
@@ -466,7 +471,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     names << extraNames;
     QString sql = QStringLiteral("INSERT INTO ") + SqlIdent(object.SqliteName) + QLatin1Char('(')
                   + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + body;
-    if (!checked && PlsqlHasBeforeInsertRowTriggers(FSession, object.ObjectId)) {
+    FKeyNullError = 1400;
+    if (beforeTriggers) {
         // BEFORE INSERT row triggers run on each row before it is stored (brv_trg_before), so
         // that the row's constraints see what they assigned to :NEW.
         QStringList named;
