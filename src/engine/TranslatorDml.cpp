@@ -406,9 +406,17 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), row[i]->Offset);
             }
             const TExpr value = Expr(*row[i], empty);
+            const bool onNull = identity.contains(QLatin1String("ON NULL"));
+            // ON NULL: a NULL becomes the next identity value, so only the result is a key to check
+            const int keyCheck = FKeyNullError;
+            if (onNull) {
+                FKeyNullError = 0;
+            }
             QString stored = StoreValue(table, *columns[i], value, row[i]->Offset);
-            if (identity.contains(QLatin1String("ON NULL"))) {
+            if (onNull) {
                 stored = QStringLiteral("coalesce(") + stored + QStringLiteral(", ") + DefaultValue(table, *columns[i]) + QLatin1Char(')');
+                FKeyNullError = keyCheck;
+                stored = KeyGuard(table, *columns[i], stored);
             }
             values << stored;
         }
