@@ -212,7 +212,7 @@ public:
     void Bind(const QString &name, const TBindValue &value); // name with or without ':'
     void Bind(int position, const TBindValue &value);        // 1-based, by order of appearance
     void Bind(const QString &name, const QVariant &value) { Bind(name, MakeBind(value)); }
-    void Bind(int position, const QVariant &value) { Bind(position, MakeBind(value)); }
+    void Bind(int position, const QVariant &value);
     TBindValue BindValue(const QString &name) const;
 
     // Runs the statement. For a query this opens the cursor; fetch with Next.

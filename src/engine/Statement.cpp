@@ -45,6 +45,9 @@ public:
     QStringList BindNames;
     std::vector<TBindValue> Binds;
     std::vector<bool> BindSet;
+    // The bind holds a plain value: no type, size, direction or array was given with it, so
+    // binding the next value needs no new TBindValue.
+    std::vector<bool> BindPlain;
     long long Rows = 0;
     bool Active = false;
     bool HasRow = false;
@@ -444,6 +447,7 @@ void TStatement::Bind(const QString &name, const TBindValue &value)
     }
     FImpl->Binds[size_t(index)] = value;
     FImpl->BindSet[size_t(index)] = true;
+    FImpl->BindPlain[size_t(index)] = false;
 }
 
 void TStatement::Bind(int position, const TBindValue &value)
@@ -453,6 +457,33 @@ void TStatement::Bind(int position, const TBindValue &value)
     }
     FImpl->Binds[size_t(position - 1)] = value;
     FImpl->BindSet[size_t(position - 1)] = true;
+    FImpl->BindPlain[size_t(position - 1)] = false;
+}
+
+void TStatement::Bind(int position, const QVariant &value)
+{
+    if (position < 1 || position > FImpl->BindNames.size()) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    const size_t index = size_t(position - 1);
+    TBindValue &bind = FImpl->Binds[index];
+    if (!FImpl->BindPlain[index]) {
+        bind = MakeBind(value);
+        FImpl->BindPlain[index] = true;
+    } else {
+        // Statements only fill these in; the next value starts without them.
+        bind.Value = value;
+        if (!bind.Returned.isEmpty()) {
+            bind.Returned.clear();
+        }
+        if (bind.Cursor) {
+            bind.Cursor.reset();
+        }
+        if (!bind.Elements.isEmpty()) {
+            bind.Elements.clear();
+        }
+    }
+    FImpl->BindSet[index] = true;
 }
 
 TBindValue TStatement::BindValue(const QString &name) const
@@ -642,6 +673,7 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.BindNames = d.Tr.BindNames;
         d.Binds.resize(size_t(d.BindNames.size()));
         d.BindSet.assign(size_t(d.BindNames.size()), false);
+        d.BindPlain.assign(size_t(d.BindNames.size()), false);
         d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
         return statement;
     }
@@ -690,6 +722,7 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     }
     d.Binds.resize(size_t(d.BindNames.size()));
     d.BindSet.assign(size_t(d.BindNames.size()), false);
+    d.BindPlain.assign(size_t(d.BindNames.size()), false);
     d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
     return statement;
 }
