@@ -213,39 +213,66 @@ QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col)
     }
 }
 
-int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
 {
+    TSqlCell cell;
     if (!value.isValid() || value.isNull()) {
-        return sqlite3_bind_null(stmt, index);
+        return cell;
     }
+    const auto integer = [&cell](qint64 v) {
+        cell.Kind = TSqlCell::ckInteger;
+        cell.Integer = v;
+        return cell;
+    };
+    const auto bytes = [&cell, &storage](TSqlCell::TKind kind) {
+        cell.Kind = kind;
+        cell.Data = storage.constData();
+        cell.Size = int(storage.size());
+        return cell;
+    };
+    const auto text = [&](const QString &s) {
+        if (s.isEmpty()) {
+            return cell; // '' is NULL
+        }
+        // ASCII, the common bind, is copied into the storage as it is: a storage kept from run
+        // to run then needs no allocation.
+        const qsizetype n = s.size();
+        const char16_t *in = reinterpret_cast<const char16_t *>(s.constData());
+        storage.resize(n);
+        char *out = storage.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (in[i] >= 0x80) {
+                storage = s.toUtf8();
+                return bytes(TSqlCell::ckText);
+            }
+            out[i] = char(in[i]);
+        }
+        return bytes(TSqlCell::ckText);
+    };
     switch (value.typeId()) {
     // The common bind types are read in place: QVariant's conversions cost more than the bind.
     case QMetaType::Int:
-        return sqlite3_bind_int64(stmt, index, *static_cast<const int *>(value.constData()));
+        return integer(*static_cast<const int *>(value.constData()));
     case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong *>(value.constData()));
-    case QMetaType::QString: {
-        const QString &s = *static_cast<const QString *>(value.constData());
-        if (s.isEmpty()) {
-            return sqlite3_bind_null(stmt, index); // '' is NULL
-        }
-        const QByteArray text = s.toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+        return integer(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::QString:
+        return text(*static_cast<const QString *>(value.constData()));
     case QMetaType::Bool:
-        return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+        return integer(value.toBool() ? 1 : 0);
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return integer(value.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
         if (v <= qulonglong(999999999999999999LL)) {
-            return sqlite3_bind_int64(stmt, index, qint64(v));
+            return integer(qint64(v));
         }
-        return sqlite3_bind_double(stmt, index, double(v));
+        cell.Kind = TSqlCell::ckFloat;
+        cell.Float = double(v);
+        return cell;
     }
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -253,33 +280,49 @@ int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
                                                              : value.toDouble();
         // Integral numbers are stored as INTEGER so that equal numbers compare equal.
         if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
-            return sqlite3_bind_int64(stmt, index, qint64(d));
+            return integer(qint64(d));
         }
-        return sqlite3_bind_double(stmt, index, d);
+        cell.Kind = TSqlCell::ckFloat;
+        cell.Float = d;
+        return cell;
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    case QMetaType::QByteArray:
+        storage = value.toByteArray();
+        return bytes(TSqlCell::ckBlob);
+    case QMetaType::QDateTime:
+        storage = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        return bytes(TSqlCell::ckText);
+    case QMetaType::QDate:
+        storage = value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+        return bytes(TSqlCell::ckText);
+    default:
+        return text(value.toString());
     }
-    case QMetaType::QDateTime: {
-        const QByteArray text =
-            value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+int SqliteBindCell(sqlite3_stmt *stmt, int index, const TSqlCell &cell, bool copy)
+{
+    switch (cell.Kind) {
+    case TSqlCell::ckInteger:
+        return sqlite3_bind_int64(stmt, index, cell.Integer);
+    case TSqlCell::ckFloat:
+        return sqlite3_bind_double(stmt, index, cell.Float);
+    case TSqlCell::ckText:
+        return sqlite3_bind_text(stmt, index, cell.Data, cell.Size, copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    case TSqlCell::ckBlob:
+        // never a null pointer: an empty blob stays a blob
+        return sqlite3_bind_blob(stmt, index, cell.Data != nullptr ? cell.Data : "", cell.Size,
+                                 copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    case TSqlCell::ckNull:
+        break;
     }
-    case QMetaType::QDate: {
-        const QByteArray text =
-            value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString s = value.toString();
-        if (s.isEmpty()) {
-            return sqlite3_bind_null(stmt, index); // '' is NULL
-        }
-        const QByteArray text = s.toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    }
+    return sqlite3_bind_null(stmt, index);
+}
+
+int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    QByteArray storage;
+    return SqliteBindCell(stmt, index, SqliteCellOf(value, storage));
 }
 
 } // namespace engine
