@@ -169,12 +169,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EEngineError, insert->Execute());
     }
 
+    void number_text_follows_nls_numeric_characters()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        session->Execute(QStringLiteral("create table t (a number(5,1), c varchar2(10))"));
+        session->Execute(QStringLiteral("alter session set nls_numeric_characters = ',.'"));
+        session->Execute(QStringLiteral("insert into t values (:a, :c)"), {QStringLiteral("12,46"), 0.5});
+        QCOMPARE(QueryText(*session, QStringLiteral("select a, c from t")), QStringLiteral("12.5|,5"));
+    }
+
     // One bind in two columns: each column converts it its own way.
     void same_bind_twice_converts_per_column()
     {
         auto session = DemoSession(TDatabase::OpenMemory());
         session->Execute(QStringLiteral("create table t (a number(5,1), b varchar2(10))"));
         session->Execute(QStringLiteral("insert into t (a, b) values (:v, :v)"), {2.25});
+        QCOMPARE(QueryText(*session, QStringLiteral("select a, b from t")), QStringLiteral("2.3|2.25"));
+        // also in the condition
+        QCOMPARE(session->Execute(QStringLiteral("update t set b = :v where b = :v"), {QStringLiteral("2.25")}), 1LL);
+        QCOMPARE(session->Execute(QStringLiteral("update t set a = :v where b = :v"), {QStringLiteral("2.25")}), 1LL);
         QCOMPARE(QueryText(*session, QStringLiteral("select a, b from t")), QStringLiteral("2.3|2.25"));
     }
 
