@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace engine;
@@ -147,7 +148,7 @@ TTimes RunEngine(const QString &path)
     auto ins = s->Prepare(QStringLiteral("insert into t1 (id, name, grp) values (:id, :name, :grp)"));
     for (int i = 0; i < kRows; ++i) {
         ins->Bind(1, QVariant(i));
-        ins->Bind(2, QVariant(QStringLiteral("name %1").arg(i)));
+        ins->Bind(2, QVariant(QStringLiteral("name ") + QString::number(i)));
         ins->Bind(3, QVariant(i % kGroups));
         ins->Execute();
     }
@@ -189,6 +190,18 @@ TTimes RunEngine(const QString &path)
     return t;
 }
 
+void Best(TTimes &best, const TTimes &t, bool first)
+{
+    if (first) {
+        best = t;
+        return;
+    }
+    best.Insert = std::min(best.Insert, t.Insert);
+    best.Join = std::min(best.Join, t.Join);
+    best.Lookup = std::min(best.Lookup, t.Lookup);
+    best.Decimal = std::min(best.Decimal, t.Decimal);
+}
+
 void Report(const char *name, double raw, double eng, double heap)
 {
     std::printf("%-36s raw %9.1f ms   engine %9.1f ms   ratio %.2fx   (raw with a key index %9.1f ms, ratio %.2fx)\n",
@@ -208,9 +221,20 @@ int main(int argc, char **argv)
                     eng.Lookup, eng.Decimal);
         return 0;
     }
-    const TTimes raw = RunRaw(dir.filePath(QStringLiteral("raw.db")), "INTEGER");
-    const TTimes heap = RunRaw(dir.filePath(QStringLiteral("heap.db")), "INT");
-    const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
+    // The sides take turns, and each figure is the best of the rounds (--rounds N, default 3),
+    // so a busy moment of the machine does not count against one side only.
+    int rounds = 3;
+    const int roundsAt = int(app.arguments().indexOf(QStringLiteral("--rounds")));
+    if (roundsAt > 0 && roundsAt + 1 < app.arguments().size()) {
+        rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
+    }
+    TTimes raw, heap, eng;
+    for (int round = 0; round < rounds; ++round) {
+        const QString suffix = QString::number(round) + QStringLiteral(".db");
+        Best(raw, RunRaw(dir.filePath(QStringLiteral("raw") + suffix), "INTEGER"), round == 0);
+        Best(heap, RunRaw(dir.filePath(QStringLiteral("heap") + suffix), "INT"), round == 0);
+        Best(eng, RunEngine(dir.filePath(QStringLiteral("engine") + suffix)), round == 0);
+    }
     Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
     Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
     Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);

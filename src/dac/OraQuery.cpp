@@ -839,9 +839,13 @@ void TOraQuery::WriteBack(TDataSetState state)
         if (sets.isEmpty()) {
             return;
         }
+        // A row whose ROWID follows its key (an index-organized table) has a new one when the
+        // key changed: the record keeps the ROWID the update returns.
         sql = QStringLiteral("update ") + table + QStringLiteral(" set ") +
-              sets.join(QStringLiteral(", ")) + QStringLiteral(" where rowid = :brenvo__rowid");
+              sets.join(QStringLiteral(", ")) +
+              QStringLiteral(" where rowid = :brenvo__rowid returning rowid into :brenvo__newrowid");
         params.CreateParam(ftString, QStringLiteral("brenvo__rowid")).SetAsString(CurrentRowId());
+        params.CreateParam(ftString, QStringLiteral("brenvo__newrowid"), pdOutput).SetSize(4000);
     } else if (state == dsInsert) {
         QStringList columns;
         QStringList values;
@@ -889,6 +893,11 @@ void TOraQuery::WriteBack(TDataSetState state)
     });
     if (state == dsInsert) {
         FEditValues[rowIdIndex] = params.ParamByName(QStringLiteral("brenvo__rowid")).Value();
+    } else if (state == dsEdit) {
+        const QVariant moved = params.ParamByName(QStringLiteral("brenvo__newrowid")).Value();
+        if (!moved.toString().isEmpty()) {
+            FEditValues[rowIdIndex] = moved;
+        }
     }
 }
 

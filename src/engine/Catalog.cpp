@@ -349,7 +349,7 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
         AddConstraint(id, c);
     }
 
-    CreatePhysicalTable(id, sqliteName);
+    CreatePhysicalTable(id, sqliteName, QStringLiteral("*"));
     CreateConstraintObjects(id);
     return id;
 }
@@ -449,12 +449,60 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
     return result;
 }
 
-void TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName)
+QString TCatalog::QualifyingKeyColumn(long long objectId) const
 {
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT c.sqlite_name, c.ora_type FROM brv_constraints k JOIN brv_cons_columns kc "
+                                      "USING(con_id) JOIN brv_columns c ON c.obj_id = k.obj_id AND "
+                                      "c.column_name = kc.column_name WHERE k.obj_id = ? AND k.constraint_type = 'P' AND "
+                                      "k.status = 'ENABLED' AND k.\"deferrable\" = 'NOT DEFERRABLE' AND c.unused = 'NO' AND "
+                                      "(SELECT count(*) FROM brv_cons_columns x WHERE x.con_id = k.con_id) = 1"));
+    stmt.Bind(1, objectId);
+    if (!stmt.Step()) {
+        return {};
+    }
+    // Whole numbers of at most 18 digits are exactly SQLite's 64-bit integers.
+    const TOraType type = DeserializeOraType(stmt.Text(1));
+    const bool whole = type.Code == TOraTypeCode::otNumber && type.Precision >= 1 && type.Precision <= 18 &&
+                       (type.Scale == 0 || type.Scale == -1);
+    return whole ? stmt.Text(0) : QString();
+}
+
+QString TCatalog::KeyRowidColumn(const QString &sqliteTable) const
+{
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk = 1"));
+    stmt.Bind(1, sqliteTable);
+    if (!stmt.Step() || stmt.Text(0) == QLatin1String(kRowidColumn)) {
+        return {};
+    }
+    return stmt.Text(0);
+}
+
+bool TCatalog::KeyRowidOutdated(long long objectId) const
+{
+    const auto table = FindObject(objectId);
+    if (!table) {
+        return false;
+    }
+    const QString key = KeyRowidColumn(table->SqliteName);
+    return !key.isEmpty() && QualifyingKeyColumn(objectId) != key;
+}
+
+QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName, const QString &keyRowid)
+{
+    QString key;
+    if (!keyRowid.isEmpty()) {
+        key = QualifyingKeyColumn(objectId);
+        if (keyRowid != QLatin1String("*") && key != keyRowid) {
+            key.clear();
+        }
+    }
     QStringList parts;
-    parts << SqlIdent(QLatin1String(kRowidColumn)) + QStringLiteral(" INTEGER PRIMARY KEY");
+    if (key.isEmpty()) {
+        parts << SqlIdent(QLatin1String(kRowidColumn)) + QStringLiteral(" INTEGER PRIMARY KEY");
+    }
     {
         // Columns carry no declared type: values are stored exactly as the engine encodes them.
+        // The key that is the row id is declared INTEGER PRIMARY KEY, SQLite's alias of it.
         TSqlStmt stmt(FDb, QStringLiteral("SELECT c.sqlite_name, EXISTS(SELECT 1 FROM brv_constraints k WHERE "
                                           "k.obj_id = c.obj_id AND k.not_null_column = c.column_name AND "
                                           "k.status = 'ENABLED') OR EXISTS(SELECT 1 FROM brv_constraints k JOIN "
@@ -464,7 +512,9 @@ void TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName
                                           "WHERE c.obj_id = ? ORDER BY c.column_id"));
         stmt.Bind(1, objectId);
         while (stmt.Step()) {
-            parts << SqlIdent(stmt.Text(0)) + (stmt.Int(1) ? QStringLiteral(" NOT NULL") : QString());
+            const QString column = stmt.Text(0);
+            parts << SqlIdent(column) + (column == key ? QStringLiteral(" INTEGER PRIMARY KEY") : QString())
+                         + (stmt.Int(1) ? QStringLiteral(" NOT NULL") : QString());
         }
     }
     {
@@ -477,6 +527,7 @@ void TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteName
         }
     }
     SqlExec(FDb, QStringLiteral("CREATE TABLE %1(%2)").arg(SqlIdent(sqliteName), parts.join(QStringLiteral(", "))));
+    return key;
 }
 
 namespace {
@@ -508,7 +559,9 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     const auto table = FindObject(tableId);
-    // Unique and primary keys: a unique index named after the table and constraint.
+    const QString keyRowid = KeyRowidColumn(table->SqliteName);
+    // Unique and primary keys: a unique index named after the table and constraint; the key that
+    // is the row id needs none.
     TSqlStmt keys(FDb, QStringLiteral("SELECT con_id, owner, constraint_name FROM brv_constraints WHERE obj_id = ? "
                                       "AND constraint_type IN ('P', 'U') AND status = 'ENABLED' ORDER BY con_id"));
     keys.Bind(1, tableId);
@@ -516,6 +569,9 @@ void TCatalog::CreateConstraintObjects(long long tableId)
         const long long conId = keys.Int(0);
         const QString indexName = QStringLiteral("brv_key_%1").arg(conId);
         const QStringList cols = ConstraintSqliteColumns(FDb, conId);
+        if (!keyRowid.isEmpty() && cols == QStringList{keyRowid}) {
+            continue;
+        }
         try {
             SqlExec(FDb, QStringLiteral("CREATE UNIQUE INDEX %1 ON %2(%3)")
                              .arg(SqlIdent(indexName), SqlIdent(table->SqliteName), JoinIdents(cols)));
@@ -655,7 +711,10 @@ void TCatalog::RebuildTable(long long objectId)
             }
         }
     }
-    carried.prepend(QLatin1String(kRowidColumn));
+    // The rows keep their row ids: a table keyed on its primary key stays so while that key still
+    // qualifies; otherwise the row ids go to the hidden column, and a table with the hidden
+    // column keeps it.
+    const QString oldKey = KeyRowidColumn(table->SqliteName);
     DropConstraintObjects(objectId);
     // Secondary indexes are made again from the catalogue after the copy.
     QStringList indexSql;
@@ -668,10 +727,17 @@ void TCatalog::RebuildTable(long long objectId)
     }
     const QString temp = table->SqliteName + QStringLiteral("$rebuild");
     SqlExec(FDb, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlIdent(table->SqliteName), SqlIdent(temp)));
-    CreatePhysicalTable(objectId, table->SqliteName);
+    const QString newKey = CreatePhysicalTable(objectId, table->SqliteName, oldKey);
+    QString targets = JoinIdents(carried);
+    QString sources = targets;
+    if (newKey.isEmpty()) {
+        const QString rid = SqlIdent(QLatin1String(kRowidColumn));
+        targets = carried.isEmpty() ? rid : rid + QStringLiteral(", ") + targets;
+        sources = carried.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("rowid, ") + sources;
+    }
     try {
-        SqlExec(FDb, QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3")
-                         .arg(SqlIdent(table->SqliteName), JoinIdents(carried), SqlIdent(temp)));
+        SqlExec(FDb, QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4")
+                         .arg(SqlIdent(table->SqliteName), targets, sources, SqlIdent(temp)));
     } catch (const EEngineError &e) {
         if (e.Message().contains(QLatin1String("NOT NULL constraint failed"))) {
             throw EEngineError(2296, QStringLiteral("cannot enable (%1.) - null values found").arg(table->Owner));

@@ -18,11 +18,13 @@ struct sqlite3;
 
 namespace engine {
 
-// Name of the hidden INTEGER PRIMARY KEY column each table has, so ROWIDs survive rebuilds.
+// Name of the hidden INTEGER PRIMARY KEY column a table has, so ROWIDs survive rebuilds. A table
+// whose primary key is one whole-number column has none: its key is SQLite's row id (see
+// TCatalog::KeyRowidColumn).
 inline constexpr const char *kRowidColumn = "$rid";
 
 // The catalogue format this build writes (PRAGMA user_version).
-inline constexpr int kCatalogVersion = 3;
+inline constexpr int kCatalogVersion = 4;
 
 struct TCatColumn {
     QString Name;
@@ -101,6 +103,13 @@ public:
     void DropConstraintObjectsOf(long long tableId);
     // Recreates the SQLite table of a table from its catalogue entry, keeping rows and ROWIDs.
     void RebuildTable(long long objectId);
+    // The physical column that is a table's row id: a table created with a primary key of one
+    // whole-number column (NUMBER(p) with p <= 18) keeps its rows keyed on it, one B-tree
+    // instead of a table and a key index; its ROWID then follows the key, as the ROWID of an
+    // index-organized table does. Empty for a table with the hidden row id column.
+    QString KeyRowidColumn(const QString &sqliteTable) const;
+    // True when a table keyed on its primary key no longer has a key that qualifies.
+    bool KeyRowidOutdated(long long objectId) const;
 
     long long CreateSequence(const QString &owner, const QString &name, long long start,
                              long long increment = 1, long long minValue = 1,
@@ -117,7 +126,10 @@ public:
     sqlite3 *Db() const { return FDb; }
 
 private:
-    void CreatePhysicalTable(long long objectId, const QString &sqliteName);
+    // keyRowid: "" never keys the rows on the primary key, "*" does when the key qualifies, a
+    // column name only when that column is the qualifying key. Returns the key column used.
+    QString CreatePhysicalTable(long long objectId, const QString &sqliteName, const QString &keyRowid);
+    QString QualifyingKeyColumn(long long objectId) const;
     void CreateConstraintObjects(long long tableId);
     void DropConstraintObjects(long long tableId);
 

@@ -95,6 +95,21 @@ void FnCheckOption(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_value(ctx, argv[1]);
 }
 
+// brv_key_value(value, error, column): a value stored into the primary key that is the table's row
+// id; SQLite would take NULL there as "pick a new row id", Oracle refuses it.
+void FnKeyValue(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_NULL) {
+        sqlite3_result_value(ctx, argv[0]);
+        return;
+    }
+    const char *column = reinterpret_cast<const char *>(sqlite3_value_text(argv[2]));
+    const QByteArray message = sqlite3_value_int(argv[1]) == 1407
+                                   ? QByteArray("ORA-01407: cannot update ") + column + " to NULL"
+                                   : QByteArray("ORA-01400: cannot insert NULL into ") + column;
+    sqlite3_result_error(ctx, message.constData(), int(message.size()));
+}
+
 } // namespace
 
 void RegisterCoreFunctions(sqlite3 *db)
@@ -103,6 +118,7 @@ void RegisterCoreFunctions(sqlite3 *db)
     sqlite3_create_function_v2(db, "brv_rowid", 2, flags, nullptr, FnRowidEncode, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_rowid_row", 2, flags, nullptr, FnRowidDecode, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_check_option", 2, SQLITE_UTF8, nullptr, FnCheckOption, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_key_value", 3, flags, nullptr, FnKeyValue, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_connect_loop", 1, SQLITE_UTF8, nullptr, FnConnectLoop, nullptr, nullptr, nullptr);
 }
 

@@ -1127,6 +1127,23 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                               {table.ObjectId, n.Name}).isValid() && !a.CascadeConstraints) {
                     DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
                 }
+                // Indexes on the column go with it, as in Oracle (otherwise SQLite would make the
+                // index again on the column's name as a constant).
+                std::vector<std::pair<long long, QString>> indexes;
+                {
+                    TSqlStmt find(S.Conn, QStringLiteral("SELECT DISTINCT o.obj_id, o.sqlite_name FROM brv_indexes i JOIN brv_objects o "
+                                                         "USING(obj_id) JOIN brv_ind_columns ic USING(obj_id) WHERE "
+                                                         "i.table_obj_id = ? AND ic.column_name = ?"));
+                    find.Bind(1, table.ObjectId).Bind(2, n.Name);
+                    while (find.Step()) {
+                        indexes.emplace_back(find.Int(0), find.Text(1));
+                    }
+                }
+                for (const auto &[indexId, indexSqlite] : indexes) {
+                    SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(indexSqlite)));
+                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE "
+                                                   "obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1").arg(indexId));
+                }
                 SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
                                                "brv_cons_columns cc USING(con_id) WHERE k.obj_id = %1 AND cc.column_name = %2);"
                                                "DELETE FROM brv_constraints WHERE obj_id = %1 AND con_id NOT IN (SELECT con_id FROM brv_cons_columns);"
@@ -1230,7 +1247,9 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         default:
             DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
         }
-        if (rebuild) {
+        // A key that stopped qualifying as the row id (retyped, renamed away) moves the rows to
+        // a table with the hidden row id column.
+        if (rebuild || Cat.KeyRowidOutdated(table.ObjectId)) {
             Cat.RebuildTable(table.ObjectId);
         }
     }

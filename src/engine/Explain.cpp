@@ -21,6 +21,40 @@ struct TPlanRow {
     QString Operation, Options, Owner, Object, Alias, ObjectType, Access;
 };
 
+// A search on the row id of a table keyed on its primary key is a search of that key, unless the
+// statement looks the row up by its ROWID.
+bool KeyScanOf(const TTranslation &tr, const QString &alias, const QString &access, sqlite3 *db, TPlanRow &row)
+{
+    const auto it = tr.Aliases.find(alias);
+    if (it == tr.Aliases.end() || it->second.value(2) != QLatin1String("TABLE")) {
+        return false;
+    }
+    const QString byRowid = QStringLiteral("%1.rowid = brv_rowid_row(").arg(alias);
+    for (const QString &sql : tr.Sql) {
+        if (sql.contains(byRowid)) {
+            return false;
+        }
+    }
+    TCatalog cat(db);
+    const auto table = cat.FindObject(it->second.value(0), it->second.value(1));
+    if (!table || cat.KeyRowidColumn(table->SqliteName).isEmpty()) {
+        return false;
+    }
+    const QVariant key = SqlScalar(db, QStringLiteral("SELECT constraint_name FROM brv_constraints WHERE obj_id = ? AND "
+                                                      "constraint_type = 'P'"),
+                                   {table->ObjectId});
+    if (!key.isValid()) {
+        return false;
+    }
+    row.Operation = QStringLiteral("INDEX");
+    const bool unique = access.contains(QLatin1Char('=')) && !access.contains(QLatin1Char('>')) &&
+                        !access.contains(QLatin1Char('<'));
+    row.Options = unique ? QStringLiteral("UNIQUE SCAN") : QStringLiteral("RANGE SCAN");
+    row.Object = key.toString();
+    row.ObjectType = QStringLiteral("INDEX");
+    return true;
+}
+
 // Oracle's words for one line of SQLite's EXPLAIN QUERY PLAN.
 void DescribePlanStep(const QString &detail, const TTranslation &tr, sqlite3 *db, TPlanRow &row)
 {
@@ -43,10 +77,10 @@ void DescribePlanStep(const QString &detail, const TTranslation &tr, sqlite3 *db
         if (how.isEmpty()) {
             row.Operation = QStringLiteral("TABLE ACCESS");
             row.Options = QStringLiteral("FULL");
-        } else if (how == QLatin1String("INTEGER PRIMARY KEY")) {
+        } else if (how == QLatin1String("INTEGER PRIMARY KEY") && !KeyScanOf(tr, alias, index + row.Access, db, row)) {
             row.Operation = QStringLiteral("TABLE ACCESS");
             row.Options = QStringLiteral("BY USER ROWID");
-        } else {
+        } else if (how != QLatin1String("INTEGER PRIMARY KEY")) {
             row.Operation = QStringLiteral("INDEX");
             const bool unique = row.Access.contains(QLatin1Char('=')) && !row.Access.contains(QLatin1Char('>'))
                                 && !row.Access.contains(QLatin1Char('<'));

@@ -308,7 +308,8 @@ int SqliteBindCell(sqlite3_stmt *stmt, int index, const TSqlCell &cell, bool cop
     case TSqlCell::ckFloat:
         return sqlite3_bind_double(stmt, index, cell.Float);
     case TSqlCell::ckText:
-        return sqlite3_bind_text(stmt, index, cell.Data, cell.Size, copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+        return sqlite3_bind_text(stmt, index, cell.Data, cell.Size,
+                                 copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
     case TSqlCell::ckBlob:
         // never a null pointer: an empty blob stays a blob
         return sqlite3_bind_blob(stmt, index, cell.Data != nullptr ? cell.Data : "", cell.Size,

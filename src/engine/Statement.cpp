@@ -200,6 +200,13 @@ void TStatementImpl::Fail(int rc)
             throw EEngineError(mapped);
         }
     }
+    if (primary == SQLITE_MISMATCH) {
+        // Only a primary key that is the row id refuses a value's type: a NULL (a foreign key's
+        // SET NULL, a trigger's :NEW) that no translated value guard saw.
+        const bool insert = CommandCode == 2;
+        throw EEngineError(insert ? 1400 : 1407, insert ? QStringLiteral("cannot insert NULL into the primary key")
+                                                        : QStringLiteral("cannot update the primary key to NULL"));
+    }
     Session->ThrowError(rc, Sql);
 }
 
@@ -207,8 +214,8 @@ bool TStatementImpl::ConvertStoreBind(size_t index)
 {
     const TTranslation::TStoreTarget &target = Tr.StoreTargets[index];
     TStoreSlot &slot = StoreSlots[index];
-    slot.Converted = StoreBindValue(Binds[index].Value, target.Type, target.ColumnName, target.NullError,
-                                    Session->Context.Nls, slot.Cell, slot.Bytes);
+    slot.Converted = StoreBindValue(Binds[index].Value, target.Type, target.ColumnName,
+                                    target.NullError, Session->Context.Nls, slot.Cell, slot.Bytes);
     return slot.Converted;
 }
 
@@ -238,7 +245,8 @@ const std::vector<sqlite3_stmt *> &TStatementImpl::StatementsToRun()
         for (const QString &text : Tr.StoreFallbackSql) {
             sqlite3_stmt *stmt = nullptr;
             const QByteArray utf8 = text.toUtf8();
-            if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), 0, &stmt, nullptr) != SQLITE_OK) {
+            if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), 0, &stmt,
+                                   nullptr) != SQLITE_OK) {
                 ThrowSqlite(Session->Conn, text);
             }
             FallbackStmts.push_back(stmt);

@@ -447,6 +447,12 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
     return {found->ObjectId, found->Owner, found->Name, found->Type, found->SqliteName};
 }
 
+QString TTranslator::RowidSql(const TItem &item)
+{
+    const QString column = item.DerivedRid ? QStringLiteral("\"$rid\"") : QStringLiteral("rowid");
+    return item.SqlAlias.isEmpty() ? column : item.SqlAlias + QLatin1Char('.') + column;
+}
+
 TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString &alias)
 {
     TItem item;
@@ -458,8 +464,12 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     TCatalog cat(FSession.Conn);
+    const QString keyRowid = item.HasRowid ? cat.KeyRowidColumn(object.SqliteName) : QString();
     for (const TCatColumn &c : cat.TableColumns(object.ObjectId)) {
         item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable});
+        if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
+            item.RowidKey = c.Name;
+        }
     }
     return item;
 }
@@ -1124,8 +1134,9 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
                 c.Sql = QStringLiteral("brv_r.") + name;
             }
             if (item.HasRowid && !rowidTaken) {
-                columns << item.SqlAlias + QStringLiteral(".\"$rid\" AS \"$rid\"");
+                columns << RowidSql(item) + QStringLiteral(" AS \"$rid\"");
                 item.SqlAlias = QStringLiteral("brv_r");
+                item.DerivedRid = true;
                 rowidTaken = true;
             } else {
                 item.HasRowid = false;
@@ -1275,8 +1286,8 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
         const TItem &a = anchorScope.Items[0];
         const TItem &s = stepScope.Items[0];
         hasRid = a.HasRowid;
-        anchorRid = hasRid ? a.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
-        stepRid = hasRid ? s.SqlAlias + QStringLiteral(".\"$rid\"") : QStringLiteral("0");
+        anchorRid = hasRid ? RowidSql(a) : QStringLiteral("0");
+        stepRid = hasRid ? RowidSql(s) : QStringLiteral("0");
         post = conjuncts;
     } else {
         TScope joinScope;
@@ -1304,7 +1315,7 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
                 columns << c.Sql + QStringLiteral(" AS brv_j%1").arg(++k);
             }
             if (item.HasRowid) {
-                rids << item.SqlAlias + QStringLiteral(".\"$rid\"");
+                rids << RowidSql(item);
             }
         }
         hasRid = !rids.isEmpty();
@@ -1330,7 +1341,9 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
     int k = 0;
     for (size_t it = 0; it < anchorScope.Items.size(); ++it) {
         prior[it].SqlAlias = QStringLiteral("brv_p");
+        prior[it].DerivedRid = true;
         outerItems[it].SqlAlias = QStringLiteral("brv_h");
+        outerItems[it].DerivedRid = true;
         for (size_t i = 0; i < anchorScope.Items[it].Columns.size(); ++i) {
             const QString name = QStringLiteral("brv_c%1").arg(++k);
             anchorCols << anchorScope.Items[it].Columns[i].Sql + QStringLiteral(" AS ") + name;
@@ -1470,7 +1483,7 @@ TTranslator::TQuery TTranslator::HierarchicalSelect(const TSelectNode &select, T
         QString childFrom, childRid;
         if (single) {
             childFrom = FromItem(*select.From[0], childScope);
-            childRid = hasRid ? childScope.Items[0].SqlAlias + QStringLiteral(".\"$rid\"") : QString();
+            childRid = hasRid ? RowidSql(childScope.Items[0]) : QString();
         } else {
             const QString c = QStringLiteral("t%1").arg(++FAliasCounter);
             childScope.Items = sourceItems(c);
@@ -1563,9 +1576,7 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
         for (TScope *s = &scope; s; s = s->Parent) {
             for (const TItem &item : s->Items) {
                 if (item.HasRowid && (qualifier.isEmpty() || item.Name == qualifier)) {
-                    const QString rid = item.SqlAlias.isEmpty() ? QStringLiteral("\"$rid\"")
-                                                                : item.SqlAlias + QStringLiteral(".\"$rid\"");
-                    return {QStringLiteral("brv_rowid(%1, %2)").arg(item.ObjectId).arg(rid),
+                    return {QStringLiteral("brv_rowid(%1, %2)").arg(item.ObjectId).arg(RowidSql(item)),
                             TOraType::Simple(TOraTypeCode::otRowid), false};
                 }
             }
@@ -1693,8 +1704,7 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
             value = &left;
         }
         if (item != nullptr && rowidItem(*value) == nullptr) {
-            const QString rid = item->SqlAlias.isEmpty() ? QStringLiteral("\"$rid\"") : item->SqlAlias + QStringLiteral(".\"$rid\"");
-            return {QStringLiteral("(%1 = brv_rowid_row(%2, %3))").arg(rid, Expr(*value, scope).Sql, QString::number(item->ObjectId)),
+            return {QStringLiteral("(%1 = brv_rowid_row(%2, %3))").arg(RowidSql(*item), Expr(*value, scope).Sql, QString::number(item->ObjectId)),
                     TOraType::Simple(TOraTypeCode::otBoolean), true};
         }
     }

@@ -40,11 +40,11 @@ struct TTranslation {
     // A bind stored straight into a column and used nowhere else: the SQL holds just ?N, and the
     // value is converted for the column when it is bound.
     struct TStoreTarget {
-        TOraType Type;       // unknown: the bind is not stored this way
-        QString ColumnName;  // "OWNER"."TABLE"."COLUMN", as errors name it
-        int NullError = 0;   // 0: NULL is stored; 1400 / 1407: NULL raises that error
+        TOraType Type;      // unknown: the bind is not stored this way
+        QString ColumnName; // "OWNER"."TABLE"."COLUMN", as errors name it
+        int NullError = 0;  // 1400 / 1407: a NULL runs StoreFallbackSql, whose guard raises it
     };
-    std::vector<TStoreTarget> StoreTargets;  // per bind index; empty when no bind is one
+    std::vector<TStoreTarget> StoreTargets; // per bind index; empty when no bind is one
     // Sql with every store target converted in SQL: run instead when a value does not convert,
     // so that the error comes as and when the statement meets it (not for an UPDATE of no rows).
     QStringList StoreFallbackSql;
@@ -72,6 +72,9 @@ public:
         QString SqlAlias;   // the SQLite alias ("" in RETURNING)
         long long ObjectId = 0;
         bool HasRowid = false;
+        // The row id is the "$rid" column of a derived relation rather than the table's own.
+        bool DerivedRid = false;
+        QString RowidKey; // the primary-key column that is the table's row id, if any
         std::vector<TColumn> Columns;
         QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
     };
@@ -169,6 +172,11 @@ private:
     // become store targets.
     void ChooseStoreTargets(TTranslation &out);
     QString DefaultValue(const TItem &table, const TColumn &column);
+    // A value stored into the key that is the table's row id: NULL raises ORA-01400 (ORA-01407
+    // in an UPDATE) where SQLite would pick a new row id.
+    QString KeyGuard(const TItem &table, const TColumn &column, const QString &sql) const;
+    // How SQLite refers to an item's row id.
+    static QString RowidSql(const TItem &item);
     const TColumn &TargetColumn(const TItem &table, const TIdent &name);
     // A simple view named as the target of INSERT / UPDATE / DELETE: its base table, an item
     // naming the view's columns over the base table's alias, and the view's WHERE condition.
@@ -198,13 +206,14 @@ private:
     QString FSqlText;
     QStringList FBindNames;
     int FAliasCounter = 0;
+    int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;
     QStringList FVirtualColumns; // view columns DML may not write (ORA-01733)
     struct TStoreCandidate {
-        int Bind = 0;      // 0-based bind index
-        QString Sql;       // the conversion in SQL, as StoreValue returned it
+        int Bind = 0; // 0-based bind index
+        QString Sql;  // the conversion in SQL, as StoreValue returned it
         TTranslation::TStoreTarget Target;
     };
     std::vector<TStoreCandidate> FStoreCandidates;

@@ -78,25 +78,41 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
     Fail(904, QStringLiteral("\"%1\": invalid identifier").arg(name.Name), name.Offset);
 }
 
+QString TTranslator::KeyGuard(const TItem &table, const TColumn &column, const QString &sql) const
+{
+    if (FKeyNullError == 0 || table.RowidKey.isEmpty() || column.Name != table.RowidKey) {
+        return sql;
+    }
+    return QStringLiteral("brv_key_value(%1, %2, %3)")
+        .arg(sql)
+        .arg(FKeyNullError)
+        .arg(SqlText(QStringLiteral("(%1)").arg(ColumnDisplayName(table, column.Name))));
+}
+
 QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
 {
     const QString name = ColumnDisplayName(table, column.Name);
     const TSqlCall call = ResolveStore(column.Type, name, value.Type);
-    QString stored = Call(call, {value.Sql}, offset);
-    if (DmlIsBareBind(value.Sql) && stored.startsWith(QLatin1String("ora_store("))) {
-        const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
-        if (!asIs.isEmpty()) {
-            stored = QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, stored);
-        }
-        // When the bind is used nowhere else, the conversion moves to the bind itself.
-        TStoreCandidate candidate;
-        candidate.Bind = QStringView(value.Sql).mid(1).toInt() - 1;
-        candidate.Sql = stored;
-        candidate.Target.Type = column.Type;
-        candidate.Target.ColumnName = name;
-        FStoreCandidates.push_back(std::move(candidate));
+    const QString stored = Call(call, {value.Sql}, offset);
+    const QString guarded = KeyGuard(table, column, stored);
+    if (!DmlIsBareBind(value.Sql) || !stored.startsWith(QLatin1String("ora_store("))) {
+        return guarded;
     }
-    return stored;
+    const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
+    // the value that passes the test is no NULL: only the other branch needs the guard
+    const QString sql =
+        asIs.isEmpty()
+            ? guarded
+            : QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, guarded);
+    // When the bind is used nowhere else, the conversion moves to the bind itself.
+    TStoreCandidate candidate;
+    candidate.Bind = QStringView(value.Sql).mid(1).toInt() - 1;
+    candidate.Sql = sql;
+    candidate.Target.Type = column.Type;
+    candidate.Target.ColumnName = name;
+    candidate.Target.NullError = guarded != stored ? FKeyNullError : 0;
+    FStoreCandidates.push_back(std::move(candidate));
+    return sql;
 }
 
 void TTranslator::ChooseStoreTargets(TTranslation &out)
@@ -116,7 +132,8 @@ void TTranslator::ChooseStoreTargets(TTranslation &out)
             }
             qsizetype j = i + 1;
             qint64 n = 0;
-            while (j < text.size() && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9') && n <= bindCount) {
+            while (j < text.size() && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9') &&
+                   n <= bindCount) {
                 n = n * 10 + (text[j].unicode() - '0');
                 ++j;
             }
@@ -140,8 +157,9 @@ void TTranslator::ChooseStoreTargets(TTranslation &out)
     };
     std::vector<std::vector<TCut>> cuts(size_t(out.Sql.size()));
     for (const TStoreCandidate &c : FStoreCandidates) {
-        if (c.Bind < 0 || c.Bind >= bindCount || std::find(out.ReturningBinds.begin(), out.ReturningBinds.end(), c.Bind) !=
-                                                       out.ReturningBinds.end()) {
+        if (c.Bind < 0 || c.Bind >= bindCount ||
+            std::find(out.ReturningBinds.begin(), out.ReturningBinds.end(), c.Bind) !=
+                out.ReturningBinds.end()) {
             continue;
         }
         int own = 0;
@@ -176,7 +194,8 @@ void TTranslator::ChooseStoreTargets(TTranslation &out)
         if (list.empty()) {
             continue;
         }
-        std::sort(list.begin(), list.end(), [](const TCut &a, const TCut &b) { return a.At < b.At; });
+        std::sort(list.begin(), list.end(),
+                  [](const TCut &a, const TCut &b) { return a.At < b.At; });
         const QString &text = out.StoreFallbackSql[int(t)];
         QString sql;
         sql.reserve(text.size());
@@ -196,8 +215,9 @@ QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
     TSqlStmt stmt(FSession.Conn, QStringLiteral("SELECT data_default, identity_seq FROM brv_columns WHERE obj_id = ? "
                                                 "AND column_name = ?"));
     stmt.Bind(1, table.ObjectId).Bind(2, column.Name);
+    const QString none = KeyGuard(table, column, QStringLiteral("NULL"));
     if (!stmt.Step()) {
-        return QStringLiteral("NULL");
+        return none;
     }
     if (!stmt.IsNull(1)) {
         const auto seq = TCatalog(FSession.Conn).FindObject(stmt.Int(1));
@@ -207,11 +227,11 @@ QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
     }
     const QString text = stmt.Text(0).trimmed();
     if (text.isEmpty()) {
-        return QStringLiteral("NULL");
+        return none;
     }
     const TExprParseResult parsed = ParseExpression(text);
     if (!parsed.Expr) {
-        return QStringLiteral("NULL");
+        return none;
     }
     // The default's text is its own statement for the translator: keep the bind list apart.
     TTranslator inner(FSession, text);
@@ -444,6 +464,11 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         return QString();
     };
 
+    // BEFORE INSERT row triggers may still set the key: it is checked on the row they leave.
+    const bool beforeTriggers = !(view && view->CheckOption) && PlsqlHasBeforeInsertRowTriggers(FSession, object.ObjectId);
+    if (beforeTriggers) {
+        FKeyNullError = 0;
+    }
     // Columns not named get their defaults and identity values.
     QStringList extraNames, extraValues, extraColumns;
     for (const TColumn &c : table.Columns) {
@@ -489,15 +514,37 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), row[i]->Offset);
             }
             const TExpr value = Expr(*row[i], empty);
+            const bool onNull = identity.contains(QLatin1String("ON NULL"));
+            // ON NULL: a NULL becomes the next identity value, so only the result is a key to check
+            const int keyCheck = FKeyNullError;
+            if (onNull) {
+                FKeyNullError = 0;
+            }
             QString stored = StoreValue(table, *columns[i], value, row[i]->Offset);
-            if (identity.contains(QLatin1String("ON NULL"))) {
+            if (onNull) {
                 stored = QStringLiteral("coalesce(") + stored + QStringLiteral(", ") + DefaultValue(table, *columns[i]) + QLatin1Char(')');
+                FKeyNullError = keyCheck;
+                stored = KeyGuard(table, *columns[i], stored);
             }
             values << stored;
         }
         values << extraValues;
         rowValues = values;
         body = QStringLiteral("VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+        if (!table.RowidKey.isEmpty()) {
+            // With BEFORE triggers SQLite works out the row id of a VALUES row twice: a key
+            // that is no bind or literal (a sequence, a function) comes from a one-row SELECT,
+            // which computes it once.
+            bool plainKey = false;
+            for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i]->Name == table.RowidKey) {
+                    plainKey = row[i]->Is(TNodeKind::nkBind) || row[i]->Is(TNodeKind::nkLiteral);
+                }
+            }
+            if (!plainKey) {
+                body = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+            }
+        }
         if (checked) {
             // each value is computed once: the row is a subquery the condition reads
             QStringList aliased, picked;
@@ -540,7 +587,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     names << extraNames;
     QString sql = QStringLiteral("INSERT INTO ") + SqlIdent(object.SqliteName) + QLatin1Char('(')
                   + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + body;
-    if (!checked && PlsqlHasBeforeInsertRowTriggers(FSession, object.ObjectId)) {
+    FKeyNullError = 1400;
+    if (beforeTriggers) {
         // BEFORE INSERT row triggers run on each row before it is stored (brv_trg_before), so
         // that the row's constraints see what they assigned to :NEW.
         QStringList named;
@@ -558,9 +606,9 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             const QString value = at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_r.brv_%1").arg(at + 1);
             full << value;
             allNames << BareSql(table, c);
-            picked << QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
-                          .arg(index++)
-                          .arg(at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_p.brv_%1").arg(at + 1));
+            picked << KeyGuard(table, c, QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
+                                             .arg(index++)
+                                             .arg(at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_p.brv_%1").arg(at + 1)));
         }
         sql = QStringLiteral("WITH brv_r AS MATERIALIZED (SELECT %1%2), brv_p AS MATERIALIZED (SELECT brv_trg_before(%3, %4) AS brv_k, "
                              "brv_r.* FROM brv_r) INSERT INTO %5(%6) SELECT %7 FROM brv_p WHERE 1")
@@ -661,6 +709,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     TTranslation out;
     out.IsWrite = true;
     out.IsUpdate = true;
+    FKeyNullError = 1407;
     const auto *target = update.Table->As<TTableNameRef>();
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
@@ -793,6 +842,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
     const QString on = Expr(*merge.On, scope).Sql;
 
     if (merge.WhenMatched) {
+        FKeyNullError = 1407;
         QStringList sets;
         for (const TSetClause &set : merge.WhenMatched->Sets) {
             const TColumn &column = TargetColumn(table, set.Columns.front().Last());
@@ -815,6 +865,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
                                 Expr(*merge.WhenMatched->DeleteWhere, scope).Sql);
         }
     }
+    FKeyNullError = 1400;
     if (merge.WhenNotMatched) {
         CheckObjectPrivilege(FSession, object.ObjectId, object.Owner, QStringLiteral("INSERT"), merge.Offset);
         // The values may only use the source: the target alias is not in scope.

@@ -168,6 +168,16 @@ private slots:
         query.Edit();
         query.FieldByName("NOTE").SetAsString("edited after insert");
         query.Post();
+        // The table is keyed on ID, so its ROWID follows the key: a record whose key changed is
+        // still found by the ROWID the update returned.
+        query.Edit();
+        query.FieldByName("ID").SetAsInteger(3);
+        query.Post();
+        query.Edit();
+        query.FieldByName("NOTE").SetAsString("edited after the key");
+        query.Post();
+        QCOMPARE(EmbeddedColumnTexts(*session, "select id || '|' || note from docs where id > 1"),
+                 QStringList{"3|edited after the key"});
         query.Delete();  // the inserted row, found again by the ROWID it got back
         session->Commit();
         QCOMPARE(EmbeddedColumnTexts(*other, "select count(*) from docs"), QStringList{"1"});

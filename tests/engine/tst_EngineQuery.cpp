@@ -112,6 +112,11 @@ private slots:
                                                                 "from brenvo_plan_table where statement_id = 'q1' order by id"));
         QVERIFY2(plan.startsWith(QLatin1String("SELECT STATEMENT")), qPrintable(plan));
         QVERIFY2(plan.contains(QLatin1String("INDEX UNIQUE SCAN EMP_PK")), qPrintable(plan));
+        // The same table looked up by its ROWID.
+        session->Execute(QStringLiteral("explain plan set statement_id = 'q3' for select ename from emp where rowid = :r"));
+        const QString byRowid = QueryText(*session, QStringLiteral("select operation || ' ' || options from plan_table "
+                                                                   "where statement_id = 'q3' and id = 1"));
+        QCOMPARE(byRowid, QStringLiteral("TABLE ACCESS BY USER ROWID"));
         // Other users write to the same SYS table through the public synonym.
         session->Commit();
         auto system = TSession::Logon(session->Database(), QStringLiteral("system"), QStringLiteral("manager"));

@@ -97,11 +97,19 @@ private slots:
                  QStringLiteral("comm ename\nsal "));
     }
 
-    // A BEFORE INSERT row trigger may fill a NOT NULL column the INSERT left out.
+    // A BEFORE INSERT row trigger may fill a NOT NULL column or the key the INSERT left out
+    // (a whole-number key is the table's row id).
+    void beforeInsertFillsNotNull_data()
+    {
+        QTest::addColumn<QString>("keyType");
+        QTest::newRow("number key") << QStringLiteral("number");
+        QTest::newRow("row id key") << QStringLiteral("number(8)");
+    }
     void beforeInsertFillsNotNull()
     {
+        QFETCH(QString, keyType);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        session->Execute(QStringLiteral("create table tickets (id number not null primary key, title varchar2(20) not null)"));
+        session->Execute(QStringLiteral("create table tickets (id %1 not null primary key, title varchar2(20) not null)").arg(keyType));
         session->Execute(QStringLiteral("create sequence tickets_seq"));
         session->Execute(QStringLiteral("create trigger tickets_bi before insert on tickets for each row\n"
                                         "begin\n  if :new.id is null then :new.id := tickets_seq.nextval; end if;\nend;"));
@@ -112,6 +120,9 @@ private slots:
                  QStringLiteral("1|first\n2|FINANCE\n3|ENGINEERING\n10|given"));
         // a NOT NULL column the trigger leaves NULL still fails
         QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("insert into tickets (id) values (11)")}), 1400);
+        // and so does a key it leaves NULL
+        session->Execute(QStringLiteral("create or replace trigger tickets_bi before insert on tickets for each row begin null; end;"));
+        QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("insert into tickets (title) values ('no key')")}), 1400);
     }
 
     // A trigger with an error is stored INVALID with its error.

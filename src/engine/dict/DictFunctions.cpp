@@ -12,7 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,12 +25,21 @@ namespace {
 // Rows inserted, updated and deleted per table since the process opened the database, as the
 // table monitoring of TAB_MODIFICATIONS reports them. Kept per database file in memory: the
 // counts are a monitoring aid, not data, and start again with the process.
+// The update hook counts every row written: the counts are atomic, so it takes no lock once it
+// holds the counts of its table, and the time comes from the coarse clock.
 struct TDictTableMods {
-    long long Inserts = 0;
-    long long Updates = 0;
-    long long Deletes = 0;
-    qint64 TimestampMs = 0;  // time of the last change (formatted when read: cheap per row)
+    std::atomic<long long> Inserts{0};
+    std::atomic<long long> Updates{0};
+    std::atomic<long long> Deletes{0};
+    std::atomic<qint64> TimestampMs{0};  // time of the last change (formatted when read)
 };
+
+qint64 DictCoarseNowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 struct TDictModStore {
     std::mutex Lock;
@@ -48,7 +59,7 @@ struct TDictConnection {
     TSessionImpl *Session = nullptr; // not owned
     QString File;                    // database file, the key of the modification counts
     QByteArray User;                 // the session user in UTF-8, fixed at logon
-    // The table the update hook counted last and its counts (in the store, under its lock):
+    // The table the update hook counted last and its counts (in the store; looked up under its lock):
     // a statement writes one table row after row, so the hook looks the table up once.
     QByteArray LastTable;
     TDictTableMods *LastMods = nullptr;
@@ -82,21 +93,21 @@ void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3
         CatalogChanged();
         return;
     }
-    TDictModStore &store = DictModStore();
-    std::lock_guard<std::mutex> guard(store.Lock);
     if (conn->LastMods == nullptr || conn->LastTable != table) {
+        TDictModStore &store = DictModStore();
+        std::lock_guard<std::mutex> guard(store.Lock);
         conn->LastMods = &store.Files[conn->File][QString::fromUtf8(table)];
         conn->LastTable = table;
     }
     TDictTableMods &mods = *conn->LastMods;
     if (op == SQLITE_INSERT) {
-        ++mods.Inserts;
+        mods.Inserts.fetch_add(1, std::memory_order_relaxed);
     } else if (op == SQLITE_UPDATE) {
-        ++mods.Updates;
+        mods.Updates.fetch_add(1, std::memory_order_relaxed);
     } else if (op == SQLITE_DELETE) {
-        ++mods.Deletes;
+        mods.Deletes.fetch_add(1, std::memory_order_relaxed);
     }
-    mods.TimestampMs = QDateTime::currentMSecsSinceEpoch();
+    mods.TimestampMs.store(DictCoarseNowMs(), std::memory_order_relaxed);
 }
 
 // brv_tab_mods(sqlite table, what): 0 all changes, 1 inserts, 2 updates, 3 deletes, 4 time.
@@ -105,7 +116,8 @@ void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
     const auto *conn = static_cast<TDictConnection *>(sqlite3_user_data(ctx));
     const QString table = DictArgText(argv[0]);
     const int what = sqlite3_value_int(argv[1]);
-    TDictTableMods mods;
+    long long inserts = 0, updates = 0, deletes = 0;
+    qint64 timestampMs = 0;
     {
         TDictModStore &store = DictModStore();
         std::lock_guard<std::mutex> guard(store.Lock);
@@ -113,27 +125,30 @@ void DictFnTabMods(sqlite3_context *ctx, int, sqlite3_value **argv)
         if (file != store.Files.end()) {
             const auto counts = file->second.find(table);
             if (counts != file->second.end()) {
-                mods = counts->second;
+                inserts = counts->second.Inserts.load(std::memory_order_relaxed);
+                updates = counts->second.Updates.load(std::memory_order_relaxed);
+                deletes = counts->second.Deletes.load(std::memory_order_relaxed);
+                timestampMs = counts->second.TimestampMs.load(std::memory_order_relaxed);
             }
         }
     }
     switch (what) {
     case 1:
-        sqlite3_result_int64(ctx, mods.Inserts);
+        sqlite3_result_int64(ctx, inserts);
         break;
     case 2:
-        sqlite3_result_int64(ctx, mods.Updates);
+        sqlite3_result_int64(ctx, updates);
         break;
     case 3:
-        sqlite3_result_int64(ctx, mods.Deletes);
+        sqlite3_result_int64(ctx, deletes);
         break;
     case 4:
-        DictResultText(ctx, mods.TimestampMs == 0 ? QString()
-                                                  : QDateTime::fromMSecsSinceEpoch(mods.TimestampMs)
-                                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        DictResultText(ctx, timestampMs == 0 ? QString()
+                                             : QDateTime::fromMSecsSinceEpoch(timestampMs)
+                                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         break;
     default:
-        sqlite3_result_int64(ctx, mods.Inserts + mods.Updates + mods.Deletes);
+        sqlite3_result_int64(ctx, inserts + updates + deletes);
         break;
     }
 }

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <optional>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 using C = TOraTypeCode;
 
@@ -33,8 +35,9 @@ bool ScIsDateEncoding(const char *text, int n)
     const int year = two(0) * 100 + two(2);
     const int month = two(5);
     const int day = two(8);
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= TOraDateTime::DaysInMonth(year, month) &&
-           two(11) < 24 && two(14) < 60 && two(17) < 60;
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 &&
+           day <= TOraDateTime::DaysInMonth(year, month) && two(11) < 24 && two(14) < 60 &&
+           two(17) < 60;
 }
 
 // Whether x rounds away from zero at `scale` decimals when it lies near a tie: the value's 15
@@ -44,7 +47,8 @@ std::optional<bool> ScTieRoundsUp(double x, int scale)
 {
     // The digits printf("%.14e") gives, as the general path reads them: d.dddddddddddddde[+-]XX.
     char buf[40];
-    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14);
+    const std::to_chars_result r =
+        std::to_chars(buf, buf + sizeof buf - 1, std::fabs(x), std::chars_format::scientific, 14);
     if (r.ec != std::errc() || r.ptr - buf < 20 || buf[16] != 'e') {
         return std::nullopt;
     }
@@ -65,8 +69,9 @@ TStoreFast ScNumberFast(const TSqlCell &value, const TOraType &t, TOraNumber *nu
             (value.Integer > TOraNumber::MaxExactInt || value.Integer < -TOraNumber::MaxExactInt)) {
             return TStoreFast::sfGeneral; // kept as REAL beyond 18 digits
         }
-        return value.Kind == TSqlCell::ckInteger || value.Kind == TSqlCell::ckFloat ? TStoreFast::sfAsIs
-                                                                                     : TStoreFast::sfGeneral;
+        return value.Kind == TSqlCell::ckInteger || value.Kind == TSqlCell::ckFloat
+                   ? TStoreFast::sfAsIs
+                   : TStoreFast::sfGeneral;
     }
     const int scale = t.Scale == -1 ? 0 : t.Scale;
     if (t.Precision > 18 || scale < 0 || scale > 15) {
@@ -154,11 +159,13 @@ TStoreFast StoreFast(const TSqlCell &value, const TOraType &column, TOraNumber *
     case C::otNChar:
         return ScTextFast(value, column);
     case C::otDate:
-        return value.Kind == TSqlCell::ckText && ScIsDateEncoding(value.Data, value.Size) ? TStoreFast::sfAsIs
-                                                                                          : TStoreFast::sfGeneral;
+        return value.Kind == TSqlCell::ckText && ScIsDateEncoding(value.Data, value.Size)
+                   ? TStoreFast::sfAsIs
+                   : TStoreFast::sfGeneral;
     case C::otClob:
     case C::otLong:
-        return value.Kind == TSqlCell::ckText && value.Size > 0 ? TStoreFast::sfAsIs : TStoreFast::sfGeneral;
+        return value.Kind == TSqlCell::ckText && value.Size > 0 ? TStoreFast::sfAsIs
+                                                                : TStoreFast::sfGeneral;
     default:
         return TStoreFast::sfGeneral;
     }
@@ -221,8 +228,8 @@ TSqlCell StoredCell(const QVariant &value, QByteArray &storage)
     return cell;
 }
 
-bool StoreBindValue(const QVariant &value, const TOraType &column, const QString &columnName, int nullError,
-                    const TNlsSettings &nls, TSqlCell &cell, QByteArray &storage)
+bool StoreBindValue(const QVariant &value, const TOraType &column, const QString &columnName,
+                    int nullError, const TNlsSettings &nls, TSqlCell &cell, QByteArray &storage)
 {
     const TSqlCell bound = SqliteCellOf(value, storage);
     cell = TSqlCell();
@@ -251,12 +258,8 @@ bool StoreBindValue(const QVariant &value, const TOraType &column, const QString
             break;
         }
     }
-    if (cell.Kind == TSqlCell::ckNull && nullError != 0) {
-        const QString name = QLatin1Char('(') + columnName + QLatin1Char(')');
-        throw EEngineError(nullError, nullError == 1407 ? QStringLiteral("cannot update %1 to NULL").arg(name)
-                                                        : QStringLiteral("cannot insert NULL into %1").arg(name));
-    }
-    return true;
+    // NULL into a checked column: the SQL form raises the error, for the rows it meets
+    return cell.Kind != TSqlCell::ckNull || nullError == 0;
 }
 
 } // namespace engine

@@ -10,7 +10,8 @@
 #include <QString>
 #include <QVariant>
 
-namespace engine {
+namespace engine
+{
 
 struct TNlsSettings;
 
@@ -32,11 +33,11 @@ QVariant StoreGeneral(const TSqlCell &value, const TOraType &column, const QStri
 
 // What a bind stored straight into a column is bound as: the value as SqliteBindValue binds it,
 // converted as ora_store converts it, its text or blob kept in storage. False when the value does
-// not convert: the caller runs the statement's SQL form instead, which raises the error as and
-// when the statement meets it. A NULL with nullError 1400 / 1407 throws EEngineError ORA-01400
-// "cannot insert NULL into (...)" / ORA-01407 "cannot update (...) to NULL".
-bool StoreBindValue(const QVariant &value, const TOraType &column, const QString &columnName, int nullError,
-                    const TNlsSettings &nls, TSqlCell &cell, QByteArray &storage);
+// not convert, or is NULL and nullError (1400 / 1407) says the column refuses NULL: the caller
+// then runs the statement's SQL form, which raises the error (ORA-01438, ORA-12899, ...,
+// ORA-01400 / ORA-01407) as and when the statement meets a row, as Oracle does.
+bool StoreBindValue(const QVariant &value, const TOraType &column, const QString &columnName,
+                    int nullError, const TNlsSettings &nls, TSqlCell &cell, QByteArray &storage);
 
 // The value of a cell as the engine's value functions take it: qlonglong, double, QString or
 // QByteArray.

@@ -192,7 +192,7 @@ void TgInstallOne(sqlite3 *db, long long objId)
                 sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
             }
             SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
-                                       "BEGIN UPDATE %4 SET %5 WHERE \"$rid\" = NEW.\"$rid\"; END")
+                                       "BEGIN UPDATE %4 SET %5 WHERE rowid = NEW.rowid; END")
                             .arg(objId)
                             .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", "))));
         }
