@@ -533,6 +533,90 @@ private slots:
                 .contains(QStringLiteral("SYS.V_$ACCESS")));
     }
 
+    void prepared_dml_keeps_its_figures()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const long long dept = TCatalog(system->Impl()->Conn)
+                                   .FindObject(QStringLiteral("DEMO"), QStringLiteral("DEPT"))
+                                   ->ObjectId;
+        const QString stat = QStringLiteral(
+            "select s.value from v$sesstat s, v$statname n where s.statistic# = n.statistic# and "
+            "s.sid = :1 and n.name = :2");
+        const long long rowsBefore =
+            Number(*system, stat, {demo->SessionId(), QStringLiteral("rows processed")});
+        const long long executesBefore =
+            Number(*system, stat, {demo->SessionId(), QStringLiteral("execute count")});
+        const QString tm = QStringLiteral(
+            "select count(*) from v$lock where sid = :1 and type = 'TM' and id1 = :2");
+        const QString sql = QStringLiteral("insert into dept (deptno, dname) values (:1, :2)");
+        auto insert = demo->Prepare(sql);
+        for (int deptno = 50; deptno < 90; ++deptno) {
+            insert->Bind(1, QVariant(deptno));
+            insert->Bind(2, QVariant(QStringLiteral("LAB %1").arg(deptno)));
+            insert->Execute();
+        }
+        QCOMPARE(QueryText(*system, tm, {demo->SessionId(), dept}), QStringLiteral("1"));
+        demo->Commit();
+        QCOMPARE(QueryText(*system, tm, {demo->SessionId(), dept}), QStringLiteral("0"));
+        // The same statement in the next transaction locks its table again.
+        for (int deptno = 90; deptno < 100; ++deptno) {
+            insert->Bind(1, QVariant(deptno));
+            insert->Bind(2, QVariant(QStringLiteral("LAB %1").arg(deptno)));
+            insert->Execute();
+        }
+        QCOMPARE(QueryText(*system, tm, {demo->SessionId(), dept}), QStringLiteral("1"));
+        demo->Rollback();
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select executions, rows_processed, users_executing, "
+                                          "users_opening from v$sqlarea where sql_text = :1"),
+                           {sql}),
+                 QStringLiteral("50|50|0|1"));
+        QCOMPARE(Number(*system, stat, {demo->SessionId(), QStringLiteral("rows processed")}) -
+                     rowsBefore,
+                 50LL);
+        QCOMPARE(Number(*system, stat, {demo->SessionId(), QStringLiteral("execute count")}) -
+                     executesBefore,
+                 50LL);
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select s.status, nvl(s.sql_id, '-'), a.sql_text from "
+                                          "v$session s, v$sqlarea a where s.sid = :1 and "
+                                          "a.sql_id = s.prev_sql_id"),
+                           {demo->SessionId()}),
+                 QStringLiteral("INACTIVE|-|") + sql);
+
+        // While it waits for another session's lock, the statement shows as executing.
+        auto holder = DemoSession(db);
+        holder->Execute(QStringLiteral("update dept set loc = 'KIEL' where deptno = 10"));
+        const QString update = QStringLiteral("update dept set loc = :1 where deptno = 20");
+        auto waiting = demo->Prepare(update);
+        waiting->Bind(1, QVariant(QStringLiteral("GENT")));
+        auto blocked = std::async(std::launch::async, [&] {
+            try {
+                waiting->Execute();
+                return 0;
+            } catch (const EEngineError &e) {
+                return e.Code();
+            }
+        });
+        const QString running = QStringLiteral(
+            "select s.status, a.users_executing, a.executions from v$session s, v$sqlarea a "
+            "where s.sid = :1 and a.sql_id = s.sql_id and a.sql_text = :2");
+        QCOMPARE(WaitForQuery(*system, running, QStringLiteral("ACTIVE|1|1"),
+                              {demo->SessionId(), update}),
+                 QStringLiteral("ACTIVE|1|1"));
+        holder->Commit();
+        QCOMPARE(blocked.wait_for(10s), std::future_status::ready);
+        QCOMPARE(blocked.get(), 0);
+        demo->Rollback();
+        QCOMPARE(QueryText(*system,
+                           QStringLiteral("select users_executing, executions, rows_processed "
+                                          "from v$sqlarea where sql_text = :1"),
+                           {update}),
+                 QStringLiteral("0|1|1"));
+    }
+
     void design_queries_run_data()
     {
         QTest::addColumn<QString>("sql");

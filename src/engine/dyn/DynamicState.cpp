@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 namespace engine
 {
@@ -69,15 +70,31 @@ long long DynDbStatus(sqlite3 *db, int op)
     return current;
 }
 
-// The connection's page-cache counters as the session's I/O statistics (owner thread only).
-void DynRefreshIo(TSessionImpl &s)
+// The connection's page-cache counters, read on the owner thread.
+struct TDynIoCounters {
+    long long Hits = 0;
+    long long Misses = 0;
+    long long Writes = 0;
+    long long Memory = 0;
+};
+
+TDynIoCounters DynReadIo(sqlite3 *conn)
 {
-    const long long hits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
-    const long long misses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
-    const long long writes = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_WRITE);
-    const long long memory = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
-    std::lock_guard lock(s.Dyn->Mutex);
-    long long *st = s.Dyn->Stats;
+    TDynIoCounters io;
+    io.Hits = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_HIT);
+    io.Misses = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_MISS);
+    io.Writes = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_WRITE);
+    io.Memory = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
+    return io;
+}
+
+// The counters as the session's I/O statistics (under the session's mutex).
+void DynStoreIo(TDynSession &d, const TDynIoCounters &io)
+{
+    const long long hits = io.Hits;
+    const long long misses = io.Misses;
+    const long long writes = io.Writes;
+    long long *st = d.Stats;
     st[dsConsistentGets] = hits + misses;
     st[dsSessionLogicalReads] = hits + misses + writes;
     st[dsPhysicalReads] = misses;
@@ -85,8 +102,8 @@ void DynRefreshIo(TSessionImpl &s)
     st[dsDbBlockChanges] = writes;
     st[dsPhysicalWrites] = writes;
     st[dsRedoSize] = writes * 4096;
-    st[dsSessionPgaMemory] = memory;
-    st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], memory);
+    st[dsSessionPgaMemory] = io.Memory;
+    st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], io.Memory);
 }
 
 void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
@@ -108,6 +125,17 @@ QString DynCut(const QString &text, int bytes)
 }
 
 } // namespace
+
+long long DynNowMs()
+{
+#ifdef CLOCK_REALTIME_COARSE
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0) {
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+#endif
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 const TDynStatName &DynStatName(int statistic)
 {
@@ -144,7 +172,7 @@ int TDynRegistry::SessionHighwater() const
 
 void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
 {
-    const long long nowMs = QDateTime::currentMSecsSinceEpoch();
+    const long long nowMs = DynNowMs();
     std::lock_guard lock(FSqlMutex);
     auto it = FSqlArea.find(parsed.SqlId);
     if (it != FSqlArea.end()) {
@@ -176,7 +204,12 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
 void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing,
                             TSqlAreaRef *ref)
 {
+    const long long nowMs = f.NowMs != 0 ? f.NowMs : DynNowMs();
     std::lock_guard lock(FSqlMutex);
+    if (f.ClientIdleMicro >= 0) {
+        FFromClient.Add(f.ClientIdleMicro);
+        FToClient.Add(1);
+    }
     TDynSqlEntry *entry = ref != nullptr && ref->Removals == FSqlRemovals ? ref->Entry : nullptr;
     if (entry == nullptr) {
         auto it = FSqlArea.find(sqlId);
@@ -190,7 +223,7 @@ void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool ex
         }
     }
     TDynSqlEntry &e = *entry;
-    e.LastActiveMs = QDateTime::currentMSecsSinceEpoch();
+    e.LastActiveMs = nowMs;
     if (f.Execution) {
         ++e.Executions;
     }
@@ -232,21 +265,19 @@ void TDynRegistry::AddEvent(const QString &event, long long micro, bool timeout)
     FEvents[event].Add(micro, timeout);
 }
 
-void TDynRegistry::AddClientCall(long long idleMicro)
-{
-    std::lock_guard lock(FEventMutex);
-    if (FFromClientEvent == nullptr) {
-        FFromClientEvent = &FEvents[QStringLiteral("SQL*Net message from client")];
-        FToClientEvent = &FEvents[QStringLiteral("SQL*Net message to client")];
-    }
-    FFromClientEvent->Add(idleMicro);
-    FToClientEvent->Add(1);
-}
-
 std::map<QString, TDynEventCounter> TDynRegistry::Events() const
 {
-    std::lock_guard lock(FEventMutex);
-    return FEvents;
+    std::map<QString, TDynEventCounter> events;
+    {
+        std::lock_guard lock(FEventMutex);
+        events = FEvents;
+    }
+    std::lock_guard lock(FSqlMutex);
+    if (FFromClient.Waits > 0) {
+        events[QStringLiteral("SQL*Net message from client")] = FFromClient;
+        events[QStringLiteral("SQL*Net message to client")] = FToClient;
+    }
+    return events;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -264,7 +295,7 @@ void DynSessionStarted(TSessionImpl &s)
         d.Schema = s.Schema;
         d.Stats[dsLogonsCumulative] = 1;
         d.Stats[dsLogonsCurrent] = 1;
-        d.LastCallMs = QDateTime::currentMSecsSinceEpoch();
+        d.LastCallMs = DynNowMs();
     }
     RegisterDynamicTables(s.Conn, &s);
     s.Db->Dyn.AddSession(&s);
@@ -373,18 +404,20 @@ TDynStatement::~TDynStatement()
     if (!FSession) {
         return;
     }
+    const auto db = FDatabase.lock();
+    TDynRegistry *registry = db ? &db->Impl()->Dyn : nullptr;
     if (FFetching) {
-        Flush(false);
+        Flush(registry, nullptr, false);
     }
     {
         std::lock_guard lock(FSession->Mutex);
         FSession->Cursors.erase(FCursor);
         FSession->Stats[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
     }
-    if (auto db = FDatabase.lock()) {
+    if (registry != nullptr) {
         TDynRegistry::TCallFigures f;
         f.Closed = true;
-        db->Impl()->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
+        registry->NoteCall(FSqlId, f, false, &FSqlArea);
     }
 }
 
@@ -411,7 +444,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
     cursor.SqlId = FSqlId;
     cursor.HashValue = FHash;
     cursor.Text = masked.left(60);
-    cursor.LastActiveMs = QDateTime::currentMSecsSinceEpoch();
+    cursor.LastActiveMs = DynNowMs();
     if (objects != nullptr) {
         for (const auto &[alias, object] : *objects) {
             if (object.size() < 3) {
@@ -432,7 +465,8 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
         entry.ParsingSchema = FSession->Schema;
         entry.Module = s.Module;
         entry.Action = s.Action;
-        FSession->Cursors[FCursor] = std::move(cursor);
+        // Map nodes stay put: the entry is ours until the destructor erases it.
+        FCursorEntry = &(FSession->Cursors[FCursor] = std::move(cursor));
         long long *st = FSession->Stats;
         ++st[dsOpenedCursorsCumulative];
         st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
@@ -450,49 +484,48 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         return;
     }
     if (FFetching) {
-        Flush(false);
+        Flush(&s.Db->Dyn, nullptr, false);
     }
     FCallStart = DynSteadyMicro();
     FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
     FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
-    const long long nowMs = QDateTime::currentMSecsSinceEpoch();
-    long long idle = -1;
+    TDynRegistry::TCallFigures f;
+    f.Execution = true;
+    f.NowMs = DynNowMs();
     {
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
-        if (!d.Active) {
-            idle = (nowMs - d.LastCallMs) * 1000;
+        if (!d.Active.load(std::memory_order_relaxed)) {
+            f.ClientIdleMicro =
+                std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
             if (d.FromClientEvent == nullptr) {
                 d.FromClientEvent = &d.Events[QStringLiteral("SQL*Net message from client")];
                 d.ToClientEvent = &d.Events[QStringLiteral("SQL*Net message to client")];
             }
-            d.FromClientEvent->Add(idle);
+            d.FromClientEvent->Add(f.ClientIdleMicro);
             d.ToClientEvent->Add(1);
         }
         if (!d.SqlId.isEmpty()) {
-            d.PrevSqlId = d.SqlId;
+            // A swap moves the running statement to the previous one without touching the
+            // texts' reference counts; the old previous one is dropped by the assignment below.
+            d.PrevSqlId.swap(d.SqlId);
             d.PrevSqlHash = d.SqlHash;
             d.PrevExecStartMs = d.SqlExecStartMs;
         }
         d.SqlId = FSqlId;
         d.SqlHash = FHash;
         d.CommandCode = FCommand;
-        d.SqlExecStartMs = nowMs;
-        d.Active = true;
-        d.LastCallMs = nowMs;
+        d.SqlExecStartMs = f.NowMs;
+        // Other sessions read these under the mutex, which the unlock below publishes.
+        d.Active.store(true, std::memory_order_relaxed);
+        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
         d.CallWaitMicro = 0;
         ++d.Stats[dsUserCalls];
         ++d.Stats[dsExecuteCount];
-        auto cursor = d.Cursors.find(FCursor);
-        if (cursor != d.Cursors.end()) {
-            cursor->second.LastActiveMs = nowMs;
+        if (FCursorEntry != nullptr) {
+            FCursorEntry->LastActiveMs = f.NowMs;
         }
     }
-    if (idle >= 0) {
-        s.Db->Dyn.AddClientCall(idle);
-    }
-    TDynRegistry::TCallFigures f;
-    f.Execution = true;
     s.Db->Dyn.NoteCall(FSqlId, f, true, &FSqlArea);
 }
 
@@ -508,8 +541,7 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
         return;
     }
     FRows = rows;
-    DynRefreshIo(s);
-    Flush(true);
+    Flush(&s.Db->Dyn, s.Conn, true);
 }
 
 void TDynStatement::FetchStarted(TSessionImpl &)
@@ -533,16 +565,14 @@ void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
         return;
     }
     if (FFetching) {
-        DynRefreshIo(s);
-        Flush(true);
+        Flush(&s.Db->Dyn, s.Conn, true);
     }
 }
 
 void TDynStatement::FetchClosed(TSessionImpl &s)
 {
     if (FSession && FFetching) {
-        DynRefreshIo(s);
-        Flush(false);
+        Flush(&s.Db->Dyn, s.Conn, false);
     }
 }
 
@@ -558,21 +588,37 @@ void TDynStatement::Written(TSessionImpl &s, const std::map<QString, QStringList
             }
         }
     }
-    if (FTarget > 0) {
-        DynTableWritten(s, FTarget);
+    if (FTarget <= 0) {
+        return;
     }
+    // Once listed, the table stays among the transaction's TM locks until it ends; the
+    // transaction figures are the owner thread's own, read here without the lock.
+    const TDynSession &d = *s.Dyn;
+    if (d.TxOpen && d.TxSequence == FWrittenTx) {
+        return;
+    }
+    DynTableWritten(s, FTarget);
+    FWrittenTx = d.TxOpen ? d.TxSequence : 0;
 }
 
-void TDynStatement::Flush(bool endOfFetch)
+void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch)
 {
+    TDynIoCounters io;
+    if (conn != nullptr) {
+        io = DynReadIo(conn);
+    }
     TDynRegistry::TCallFigures f;
     f.EndOfFetch = endOfFetch;
     f.Rows = FRows;
     f.Fetches = FFetches;
     f.ElapsedMicro = FMicro;
+    f.NowMs = DynNowMs();
     {
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
+        if (conn != nullptr) {
+            DynStoreIo(d, io);
+        }
         f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
         f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
         // The engine works in this process without I/O waits: a call's CPU time is its elapsed
@@ -584,17 +630,18 @@ void TDynStatement::Flush(bool endOfFetch)
         d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
         d.Stats[dsDbTime] += FMicro / 10000;
         if (d.SqlId == FSqlId) {
-            d.PrevSqlId = d.SqlId;
+            // The swap spares the texts' reference counts; clear() drops the old previous one.
+            d.PrevSqlId.swap(d.SqlId);
+            d.SqlId.clear();
             d.PrevSqlHash = d.SqlHash;
             d.PrevExecStartMs = d.SqlExecStartMs;
-            d.SqlId.clear();
             d.SqlHash = 0;
         }
-        d.Active = false;
-        d.LastCallMs = QDateTime::currentMSecsSinceEpoch();
+        d.Active.store(false, std::memory_order_relaxed);
+        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
     }
-    if (auto db = FDatabase.lock()) {
-        db->Impl()->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
+    if (registry != nullptr) {
+        registry->NoteCall(FSqlId, f, false, &FSqlArea);
     }
     FFetching = false;
     FRows = 0;

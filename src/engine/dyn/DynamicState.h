@@ -112,7 +112,8 @@ struct TDynSession {
     quint32 SqlHash = 0, PrevSqlHash = 0;
     long long SqlExecStartMs = 0, PrevExecStartMs = 0; // epoch msecs
 
-    // Transaction and lock wait.
+    // Transaction and lock wait. TxOpen and TxSequence change on the session's own thread only,
+    // which may therefore read them without the lock.
     bool TxOpen = false;
     long long TxSequence = 0;
     QDateTime TxStart;
@@ -192,6 +193,8 @@ public:
         long long BufferGets = 0;
         long long DiskReads = 0;
         long long WaitMicro = 0;
+        long long NowMs = 0;            // epoch msecs of the call (DynNowMs); 0: read the clock
+        long long ClientIdleMicro = -1; // a new call of the client after this idle time
     };
     // Where a statement found its entry last; it stays good while no entry has been removed
     // since (entries of the map do not move), which spares the lookup on every call.
@@ -205,9 +208,6 @@ public:
 
     // Instance-wide wait events.
     void AddEvent(const QString &event, long long micro, bool timeout = false);
-    // The round trip of one call: "SQL*Net message from client" (the idle time before it) and
-    // "SQL*Net message to client", under one lock.
-    void AddClientCall(long long idleMicro);
     std::map<QString, TDynEventCounter> Events() const;
 
 private:
@@ -221,11 +221,18 @@ private:
     mutable std::mutex FSqlMutex;
     std::unordered_map<QString, TDynSqlEntry> FSqlArea;
     long long FSqlRemovals = 0; // entries removed from FSqlArea so far
+    // The round trips of the clients ("SQL*Net message from client": the idle time before a
+    // call; "SQL*Net message to client"), counted by NoteCall under FSqlMutex so that an execute
+    // takes one registry lock for both.
+    TDynEventCounter FFromClient;
+    TDynEventCounter FToClient;
 
     mutable std::mutex FEventMutex;
     std::map<QString, TDynEventCounter> FEvents;
-    TDynEventCounter *FFromClientEvent = nullptr; // entries of FEvents, found once
-    TDynEventCounter *FToClientEvent = nullptr;
 };
+
+// Epoch milliseconds for the views' time stamps (last call, last active, execution start): the
+// kernel's coarse clock, far cheaper than a precise reading and a few milliseconds behind at most.
+long long DynNowMs();
 
 } // namespace engine

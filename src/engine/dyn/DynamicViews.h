@@ -67,18 +67,22 @@ public:
     void Written(TSessionImpl &session, const std::map<QString, QStringList> &objects);
 
 private:
-    void Flush(bool endOfFetch);
+    // Hands the figures of the finished call to the session and to registry (may be null when
+    // the database is gone). conn: the connection whose cache counters to read first, or null.
+    void Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch);
 
     std::shared_ptr<TDynSession> FSession;
     std::weak_ptr<TDatabase> FDatabase;
     sqlite3 *FConn = nullptr; // not owned
     long long FCursor = 0;
+    TDynCursor *FCursorEntry = nullptr; // not owned: FSession->Cursors[FCursor], erased by us only
     QString FSqlId;
     int FCommand = 0;
     long long FTarget =
         -1; // object id of the table a DML statement writes (0: none, -1: not looked up)
     quint32 FHash = 0;
     TDynRegistry::TSqlAreaRef FSqlArea; // this statement's shared-pool entry, found once
+    long long FWrittenTx = 0;           // the transaction whose TM locks already list FTarget
     bool FFetching = false;
     long long FRows = 0;
     long long FFetches = 0;
