@@ -77,14 +77,11 @@ TStoreFast ScNumberFast(const TSqlCell &value, const TOraType &t, TOraNumber *nu
     if (t.Precision > 18 || scale < 0 || scale > 15) {
         return TStoreFast::sfGeneral;
     }
-    double limit = 1;
-    for (int i = 0; i < t.Precision; ++i) {
-        limit *= 10;
-    }
-    double factor = 1;
-    for (int i = 0; i < scale; ++i) {
-        factor *= 10;
-    }
+    // exact powers of ten (up to 1e22 a double holds them exactly)
+    static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    const double limit = kPow10[t.Precision < 0 ? 0 : t.Precision];
+    const double factor = kPow10[scale];
     if (value.Kind == TSqlCell::ckInteger) {
         const qint64 v = value.Integer;
         return double(v < 0 ? -v : v) * factor < limit ? TStoreFast::sfAsIs : TStoreFast::sfGeneral;
