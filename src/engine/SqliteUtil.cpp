@@ -213,66 +213,73 @@ QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col)
     }
 }
 
+namespace
+{
+
+// The cells are built in place: a cell written field by field and then copied costs a stall.
+TSqlCell SqIntegerCell(qint64 v)
+{
+    return TSqlCell{TSqlCell::ckInteger, v, 0.0, nullptr, 0};
+}
+
+TSqlCell SqFloatCell(double v)
+{
+    return TSqlCell{TSqlCell::ckFloat, 0, v, nullptr, 0};
+}
+
+TSqlCell SqBytesCell(TSqlCell::TKind kind, const QByteArray &storage)
+{
+    return TSqlCell{kind, 0, 0.0, storage.constData(), int(storage.size())};
+}
+
+TSqlCell SqTextCell(const QString &s, QByteArray &storage)
+{
+    if (s.isEmpty()) {
+        return TSqlCell(); // '' is NULL
+    }
+    // ASCII, the common bind, is copied into the storage as it is: a storage kept from run to
+    // run then needs no allocation.
+    const qsizetype n = s.size();
+    const auto *in = reinterpret_cast<const char16_t *>(s.constData());
+    storage.resize(n);
+    char *out = storage.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] >= 0x80) {
+            storage = s.toUtf8();
+            break;
+        }
+        out[i] = char(in[i]);
+    }
+    return SqBytesCell(TSqlCell::ckText, storage);
+}
+
+} // namespace
+
 TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
 {
-    TSqlCell cell;
     if (!value.isValid() || value.isNull()) {
-        return cell;
+        return TSqlCell();
     }
-    const auto integer = [&cell](qint64 v) {
-        cell.Kind = TSqlCell::ckInteger;
-        cell.Integer = v;
-        return cell;
-    };
-    const auto bytes = [&cell, &storage](TSqlCell::TKind kind) {
-        cell.Kind = kind;
-        cell.Data = storage.constData();
-        cell.Size = int(storage.size());
-        return cell;
-    };
-    const auto text = [&](const QString &s) {
-        if (s.isEmpty()) {
-            return cell; // '' is NULL
-        }
-        // ASCII, the common bind, is copied into the storage as it is: a storage kept from run
-        // to run then needs no allocation.
-        const qsizetype n = s.size();
-        const char16_t *in = reinterpret_cast<const char16_t *>(s.constData());
-        storage.resize(n);
-        char *out = storage.data();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (in[i] >= 0x80) {
-                storage = s.toUtf8();
-                return bytes(TSqlCell::ckText);
-            }
-            out[i] = char(in[i]);
-        }
-        return bytes(TSqlCell::ckText);
-    };
     switch (value.typeId()) {
     // The common bind types are read in place: QVariant's conversions cost more than the bind.
     case QMetaType::Int:
-        return integer(*static_cast<const int *>(value.constData()));
+        return SqIntegerCell(*static_cast<const int *>(value.constData()));
     case QMetaType::LongLong:
-        return integer(*static_cast<const qlonglong *>(value.constData()));
+        return SqIntegerCell(*static_cast<const qlonglong *>(value.constData()));
     case QMetaType::QString:
-        return text(*static_cast<const QString *>(value.constData()));
+        return SqTextCell(*static_cast<const QString *>(value.constData()), storage);
     case QMetaType::Bool:
-        return integer(value.toBool() ? 1 : 0);
+        return SqIntegerCell(value.toBool() ? 1 : 0);
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return integer(value.toLongLong());
+        return SqIntegerCell(value.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
-        if (v <= qulonglong(999999999999999999LL)) {
-            return integer(qint64(v));
-        }
-        cell.Kind = TSqlCell::ckFloat;
-        cell.Float = double(v);
-        return cell;
+        return v <= qulonglong(999999999999999999LL) ? SqIntegerCell(qint64(v))
+                                                     : SqFloatCell(double(v));
     }
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -280,23 +287,21 @@ TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
                                                              : value.toDouble();
         // Integral numbers are stored as INTEGER so that equal numbers compare equal.
         if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
-            return integer(qint64(d));
+            return SqIntegerCell(qint64(d));
         }
-        cell.Kind = TSqlCell::ckFloat;
-        cell.Float = d;
-        return cell;
+        return SqFloatCell(d);
     }
     case QMetaType::QByteArray:
         storage = value.toByteArray();
-        return bytes(TSqlCell::ckBlob);
+        return SqBytesCell(TSqlCell::ckBlob, storage);
     case QMetaType::QDateTime:
         storage = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        return bytes(TSqlCell::ckText);
+        return SqBytesCell(TSqlCell::ckText, storage);
     case QMetaType::QDate:
         storage = value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-        return bytes(TSqlCell::ckText);
+        return SqBytesCell(TSqlCell::ckText, storage);
     default:
-        return text(value.toString());
+        return SqTextCell(value.toString(), storage);
     }
 }
 

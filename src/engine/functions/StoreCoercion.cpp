@@ -78,7 +78,7 @@ TStoreFast ScNumberFast(const TSqlCell &value, const TOraType &t, TOraNumber *nu
         return TStoreFast::sfGeneral;
     }
     // exact powers of ten (up to 1e22 a double holds them exactly)
-    static constexpr double kPow10[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
     const double limit = kPow10[t.Precision < 0 ? 0 : t.Precision];
     const double factor = kPow10[scale];
