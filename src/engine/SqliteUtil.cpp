@@ -253,6 +253,29 @@ TSqlCell SqTextCell(const QString &s, QByteArray &storage)
     return SqBytesCell(TSqlCell::ckText, storage);
 }
 
+// "YYYY-MM-DD HH24:MI:SS" written straight into the storage (what toString("yyyy-MM-dd HH:mm:ss")
+// gives for years 1 to 9999, without parsing the format on every bind).
+TSqlCell SqDateCell(const QDate &date, const QTime &time, QByteArray &storage)
+{
+    const int fields[6] = {date.year(), date.month(),  date.day(),
+                           time.hour(), time.minute(), time.second()};
+    storage.resize(19);
+    char *out = storage.data();
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        out += digits;
+    };
+    put(fields[0], 4);
+    for (int i = 1; i < 6; ++i) {
+        *out++ = i == 3 ? ' ' : i < 3 ? '-' : ':';
+        put(fields[i], 2);
+    }
+    return SqBytesCell(TSqlCell::ckText, storage);
+}
+
 } // namespace
 
 TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
@@ -294,12 +317,23 @@ TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
     case QMetaType::QByteArray:
         storage = value.toByteArray();
         return SqBytesCell(TSqlCell::ckBlob, storage);
-    case QMetaType::QDateTime:
-        storage = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    case QMetaType::QDateTime: {
+        const QDateTime &dt = *static_cast<const QDateTime *>(value.constData());
+        const QDate date = dt.date();
+        if (dt.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            return SqDateCell(date, dt.time(), storage);
+        }
+        storage = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
         return SqBytesCell(TSqlCell::ckText, storage);
-    case QMetaType::QDate:
-        storage = value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+    }
+    case QMetaType::QDate: {
+        const QDate &date = *static_cast<const QDate *>(value.constData());
+        if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            return SqDateCell(date, QTime(0, 0), storage);
+        }
+        storage = date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
         return SqBytesCell(TSqlCell::ckText, storage);
+    }
     default:
         return SqTextCell(value.toString(), storage);
     }

@@ -386,6 +386,32 @@ private slots:
                  bound);
     }
 
+    // Dates are bound as the stored DATE text without formatting through a pattern.
+    void date_binds_are_written_as_stored_text_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("datetime") << QVariant(
+                                         QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 999)))
+                                  << "2024-12-31 23:59:58";
+        QTest::newRow("early year")
+            << QVariant(QDateTime(QDate(5, 1, 2), QTime(3, 4, 5))) << "0005-01-02 03:04:05";
+        QTest::newRow("last year")
+            << QVariant(QDateTime(QDate(9999, 12, 31), QTime(0, 0))) << "9999-12-31 00:00:00";
+        QTest::newRow("utc") << QVariant(QDateTime(QDate(2020, 6, 1), QTime(12, 0), Qt::UTC))
+                             << "2020-06-01 12:00:00";
+        QTest::newRow("date") << QVariant(QDate(1999, 7, 4)) << "1999-07-04 00:00:00";
+    }
+    void date_binds_are_written_as_stored_text()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        QByteArray storage;
+        const TSqlCell cell = SqliteCellOf(value, storage);
+        QCOMPARE(cell.Kind, TSqlCell::ckText);
+        QCOMPARE(QString::fromUtf8(cell.Data, cell.Size), expected);
+    }
+
     // The fast rounding of doubles (ties decided by the value's decimal digits without leaving
     // double arithmetic) gives exactly what the general path gives, ties included.
     void fast_rounding_matches_the_general_path()
