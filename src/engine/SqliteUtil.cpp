@@ -213,39 +213,96 @@ QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col)
     }
 }
 
-int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+namespace
+{
+
+// The cells are built in place: a cell written field by field and then copied costs a stall.
+TSqlCell SqIntegerCell(qint64 v)
+{
+    return TSqlCell{TSqlCell::ckInteger, v, 0.0, nullptr, 0};
+}
+
+TSqlCell SqFloatCell(double v)
+{
+    return TSqlCell{TSqlCell::ckFloat, 0, v, nullptr, 0};
+}
+
+TSqlCell SqBytesCell(TSqlCell::TKind kind, const QByteArray &storage)
+{
+    return TSqlCell{kind, 0, 0.0, storage.constData(), int(storage.size())};
+}
+
+TSqlCell SqTextCell(const QString &s, QByteArray &storage)
+{
+    if (s.isEmpty()) {
+        return TSqlCell(); // '' is NULL
+    }
+    // ASCII, the common bind, is copied into the storage as it is: a storage kept from run to
+    // run then needs no allocation.
+    const qsizetype n = s.size();
+    const auto *in = reinterpret_cast<const char16_t *>(s.constData());
+    storage.resize(n);
+    char *out = storage.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] >= 0x80) {
+            storage = s.toUtf8();
+            break;
+        }
+        out[i] = char(in[i]);
+    }
+    return SqBytesCell(TSqlCell::ckText, storage);
+}
+
+// "YYYY-MM-DD HH24:MI:SS" written straight into the storage (what toString("yyyy-MM-dd HH:mm:ss")
+// gives for years 1 to 9999, without parsing the format on every bind).
+TSqlCell SqDateCell(const QDate &date, const QTime &time, QByteArray &storage)
+{
+    const int fields[6] = {date.year(), date.month(),  date.day(),
+                           time.hour(), time.minute(), time.second()};
+    storage.resize(19);
+    char *out = storage.data();
+    const auto put = [&out](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[i] = char('0' + value % 10);
+            value /= 10;
+        }
+        out += digits;
+    };
+    put(fields[0], 4);
+    for (int i = 1; i < 6; ++i) {
+        *out++ = i == 3 ? ' ' : i < 3 ? '-' : ':';
+        put(fields[i], 2);
+    }
+    return SqBytesCell(TSqlCell::ckText, storage);
+}
+
+} // namespace
+
+TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
 {
     if (!value.isValid() || value.isNull()) {
-        return sqlite3_bind_null(stmt, index);
+        return TSqlCell();
     }
     switch (value.typeId()) {
     // The common bind types are read in place: QVariant's conversions cost more than the bind.
     case QMetaType::Int:
-        return sqlite3_bind_int64(stmt, index, *static_cast<const int *>(value.constData()));
+        return SqIntegerCell(*static_cast<const int *>(value.constData()));
     case QMetaType::LongLong:
-        return sqlite3_bind_int64(stmt, index, *static_cast<const qlonglong *>(value.constData()));
-    case QMetaType::QString: {
-        const QString &s = *static_cast<const QString *>(value.constData());
-        if (s.isEmpty()) {
-            return sqlite3_bind_null(stmt, index); // '' is NULL
-        }
-        const QByteArray text = s.toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
+        return SqIntegerCell(*static_cast<const qlonglong *>(value.constData()));
+    case QMetaType::QString:
+        return SqTextCell(*static_cast<const QString *>(value.constData()), storage);
     case QMetaType::Bool:
-        return sqlite3_bind_int64(stmt, index, value.toBool() ? 1 : 0);
+        return SqIntegerCell(value.toBool() ? 1 : 0);
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return sqlite3_bind_int64(stmt, index, value.toLongLong());
+        return SqIntegerCell(value.toLongLong());
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
-        if (v <= qulonglong(999999999999999999LL)) {
-            return sqlite3_bind_int64(stmt, index, qint64(v));
-        }
-        return sqlite3_bind_double(stmt, index, double(v));
+        return v <= qulonglong(999999999999999999LL) ? SqIntegerCell(qint64(v))
+                                                     : SqFloatCell(double(v));
     }
     case QMetaType::Double:
     case QMetaType::Float: {
@@ -253,33 +310,59 @@ int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
                                                              : value.toDouble();
         // Integral numbers are stored as INTEGER so that equal numbers compare equal.
         if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
-            return sqlite3_bind_int64(stmt, index, qint64(d));
+            return SqIntegerCell(qint64(d));
         }
-        return sqlite3_bind_double(stmt, index, d);
+        return SqFloatCell(d);
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-    }
+    case QMetaType::QByteArray:
+        storage = value.toByteArray();
+        return SqBytesCell(TSqlCell::ckBlob, storage);
     case QMetaType::QDateTime: {
-        const QByteArray text =
-            value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        const QDateTime &dt = *static_cast<const QDateTime *>(value.constData());
+        const QDate date = dt.date();
+        if (dt.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            return SqDateCell(date, dt.time(), storage);
+        }
+        storage = dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+        return SqBytesCell(TSqlCell::ckText, storage);
     }
     case QMetaType::QDate: {
-        const QByteArray text =
-            value.toDate().toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString s = value.toString();
-        if (s.isEmpty()) {
-            return sqlite3_bind_null(stmt, index); // '' is NULL
+        const QDate &date = *static_cast<const QDate *>(value.constData());
+        if (date.isValid() && date.year() >= 1 && date.year() <= 9999) {
+            return SqDateCell(date, QTime(0, 0), storage);
         }
-        const QByteArray text = s.toUtf8();
-        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        storage = date.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+        return SqBytesCell(TSqlCell::ckText, storage);
     }
+    default:
+        return SqTextCell(value.toString(), storage);
     }
+}
+
+int SqliteBindCell(sqlite3_stmt *stmt, int index, const TSqlCell &cell, bool copy)
+{
+    switch (cell.Kind) {
+    case TSqlCell::ckInteger:
+        return sqlite3_bind_int64(stmt, index, cell.Integer);
+    case TSqlCell::ckFloat:
+        return sqlite3_bind_double(stmt, index, cell.Float);
+    case TSqlCell::ckText:
+        return sqlite3_bind_text(stmt, index, cell.Data, cell.Size,
+                                 copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    case TSqlCell::ckBlob:
+        // never a null pointer: an empty blob stays a blob
+        return sqlite3_bind_blob(stmt, index, cell.Data != nullptr ? cell.Data : "", cell.Size,
+                                 copy ? SQLITE_TRANSIENT : SQLITE_STATIC);
+    case TSqlCell::ckNull:
+        break;
+    }
+    return sqlite3_bind_null(stmt, index);
+}
+
+int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
+{
+    QByteArray storage;
+    return SqliteBindCell(stmt, index, SqliteCellOf(value, storage));
 }
 
 } // namespace engine

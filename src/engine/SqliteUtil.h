@@ -70,4 +70,22 @@ QVariant SqliteColumnValue(sqlite3_stmt *stmt, int col);
 // Binds a QVariant to a SQLite parameter using the engine's value encodings.
 int SqliteBindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
 
+// A value in one of SQLite's storage classes, seen in place: a function argument or a value about
+// to be bound. Data points at UTF-8 text or blob bytes the cell does not own.
+struct TSqlCell {
+    enum TKind { ckNull, ckInteger, ckFloat, ckText, ckBlob };
+    TKind Kind = ckNull;
+    qint64 Integer = 0;
+    double Float = 0.0;
+    const char *Data = nullptr;
+    int Size = 0;
+};
+
+// The cell SqliteBindValue binds for a QVariant; text is encoded into storage, which must live as
+// long as the cell is used.
+TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage);
+// Binds a cell. With copy false SQLite reads the cell's bytes where they are, so they must stay
+// unchanged until the parameter is bound again or the statement is finalized.
+int SqliteBindCell(sqlite3_stmt *stmt, int index, const TSqlCell &cell, bool copy = true);
+
 } // namespace engine

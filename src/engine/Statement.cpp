@@ -8,6 +8,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
+#include "engine/functions/StoreCoercion.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/plsql/PlsqlTriggers.h"
@@ -25,6 +26,9 @@ class TStatementImpl {
 public:
     ~TStatementImpl()
     {
+        for (sqlite3_stmt *s : FallbackStmts) {
+            sqlite3_finalize(s);
+        }
         if (const auto cache = Cache.lock()) {
             cache->Give(CacheKey, Tr, CommandCode, Stmts);
             return;
@@ -58,6 +62,20 @@ public:
     std::weak_ptr<TQueryCache> Cache;
     TQueryCache::TKey CacheKey;
 
+    // Binds stored straight into a column (Tr.StoreTargets), converted once per run.
+    struct TStoreSlot {
+        TSqlCell Cell;
+        QByteArray Bytes; // the cell's text or blob
+        bool Converted = false;
+    };
+    std::vector<TStoreSlot> StoreSlots;
+    std::vector<sqlite3_stmt *> FallbackStmts; // Tr.StoreFallbackSql, prepared when first needed
+    bool UseFallback = false;
+
+    // The statements to run, with the store binds converted: Stmts, or the fallback statements
+    // when a value does not convert.
+    const std::vector<sqlite3_stmt *> &StatementsToRun();
+    bool ConvertStoreBind(size_t index);
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
     void RunControl();
@@ -195,15 +213,69 @@ void TStatementImpl::Fail(int rc)
     Session->ThrowError(rc, Sql);
 }
 
+bool TStatementImpl::ConvertStoreBind(size_t index)
+{
+    const TTranslation::TStoreTarget &target = Tr.StoreTargets[index];
+    TStoreSlot &slot = StoreSlots[index];
+    slot.Converted = StoreBindValue(Binds[index].Value, target.Type, target.ColumnName,
+                                    target.NullError, Session->Context.Nls, slot.Cell, slot.Bytes);
+    return slot.Converted;
+}
+
+const std::vector<sqlite3_stmt *> &TStatementImpl::StatementsToRun()
+{
+    UseFallback = false;
+    if (Tr.StoreTargets.empty()) {
+        return Stmts;
+    }
+    StoreSlots.resize(Tr.StoreTargets.size());
+    for (size_t i = 0; i < Tr.StoreTargets.size(); ++i) {
+        StoreSlots[i].Converted = false;
+    }
+    for (size_t i = 0; i < Tr.StoreTargets.size() && i < Binds.size(); ++i) {
+        if (Tr.StoreTargets[i].Type.IsNull() || !BindSet[i]) {
+            continue; // an unset bind fails in BindAll
+        }
+        if (!ConvertStoreBind(i)) {
+            UseFallback = true;
+            break;
+        }
+    }
+    if (!UseFallback) {
+        return Stmts;
+    }
+    if (FallbackStmts.empty()) {
+        for (const QString &text : Tr.StoreFallbackSql) {
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray utf8 = text.toUtf8();
+            if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), 0, &stmt,
+                                   nullptr) != SQLITE_OK) {
+                ThrowSqlite(Session->Conn, text);
+            }
+            FallbackStmts.push_back(stmt);
+        }
+    }
+    return FallbackStmts;
+}
+
 void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 {
     // Every parameter is bound again below, so the previous values need no clearing first.
     const int count = sqlite3_bind_parameter_count(stmt);
+    const bool stored = !UseFallback && !StoreSlots.empty();
     for (int i = 1; i <= count; ++i) {
-        if (i - 1 >= int(Binds.size()) || !BindSet[size_t(i - 1)]) {
+        const size_t index = size_t(i - 1);
+        if (index >= Binds.size() || !BindSet[index]) {
             throw EEngineError(1008, QStringLiteral("not all variables bound"));
         }
-        SqliteBindValue(stmt, i, Binds[size_t(i - 1)].Value);
+        if (stored && index < StoreSlots.size() && StoreSlots[index].Converted) {
+            // The slot's bytes change only in the next run's StatementsToRun, before this binds
+            // again; the statement is never stepped in between. (Statements with store binds
+            // write, so they never go to the query cache either.)
+            SqliteBindCell(stmt, i, StoreSlots[index].Cell, false);
+            continue;
+        }
+        SqliteBindValue(stmt, i, Binds[index].Value);
     }
 }
 
@@ -222,7 +294,7 @@ void TStatementImpl::RunDml()
         Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
     }
     try {
-        for (sqlite3_stmt *stmt : Stmts) {
+        for (sqlite3_stmt *stmt : StatementsToRun()) {
             BindAll(stmt);
             int rc;
             while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

@@ -36,6 +36,18 @@ struct TTranslation {
     std::vector<TOraType> ReturningTypes;
     // SQLite alias -> Oracle owner, name and type of each table or view the statement reads.
     std::map<QString, QStringList> Aliases;
+
+    // A bind stored straight into a column and used nowhere else: the SQL holds just ?N, and the
+    // value is converted for the column when it is bound.
+    struct TStoreTarget {
+        TOraType Type;      // unknown: the bind is not stored this way
+        QString ColumnName; // "OWNER"."TABLE"."COLUMN", as errors name it
+        int NullError = 0;  // 1400 / 1407: a NULL runs StoreFallbackSql, whose guard raises it
+    };
+    std::vector<TStoreTarget> StoreTargets; // per bind index; empty when no bind is one
+    // Sql with every store target converted in SQL: run instead when a value does not convert,
+    // so that the error comes as and when the statement meets it (not for an UPDATE of no rows).
+    QStringList StoreFallbackSql;
 };
 
 class TTranslator {
@@ -156,6 +168,9 @@ private:
     TTranslation Delete(const TDeleteStmt &del);
     TTranslation Merge(const TMergeStmt &merge);
     QString StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset);
+    // Once the statement is translated: the store candidates whose bind appears nowhere else
+    // become store targets.
+    void ChooseStoreTargets(TTranslation &out);
     QString DefaultValue(const TItem &table, const TColumn &column);
     // A value stored into the key that is the table's row id: NULL raises ORA-01400 (ORA-01407
     // in an UPDATE) where SQLite would pick a new row id.
@@ -196,6 +211,12 @@ private:
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;
     QStringList FVirtualColumns; // view columns DML may not write (ORA-01733)
+    struct TStoreCandidate {
+        int Bind = 0; // 0-based bind index
+        QString Sql;  // the conversion in SQL, as StoreValue returned it
+        TTranslation::TStoreTarget Target;
+    };
+    std::vector<TStoreCandidate> FStoreCandidates;
 };
 
 } // namespace engine

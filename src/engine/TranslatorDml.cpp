@@ -8,6 +8,7 @@
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace engine {
@@ -90,16 +91,123 @@ QString TTranslator::KeyGuard(const TItem &table, const TColumn &column, const Q
 
 QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
 {
-    const TSqlCall call = ResolveStore(column.Type, ColumnDisplayName(table, column.Name), value.Type);
+    const QString name = ColumnDisplayName(table, column.Name);
+    const TSqlCall call = ResolveStore(column.Type, name, value.Type);
     const QString stored = Call(call, {value.Sql}, offset);
-    if (DmlIsBareBind(value.Sql) && stored.startsWith(QLatin1String("ora_store("))) {
-        const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
-        if (!asIs.isEmpty()) {
-            // the value that passes the test is no NULL: only the other branch needs the guard
-            return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, KeyGuard(table, column, stored));
-        }
+    const QString guarded = KeyGuard(table, column, stored);
+    if (!DmlIsBareBind(value.Sql) || !stored.startsWith(QLatin1String("ora_store("))) {
+        return guarded;
     }
-    return KeyGuard(table, column, stored);
+    const QString asIs = DmlStoredAsIs(column.Type, value.Sql);
+    // the value that passes the test is no NULL: only the other branch needs the guard
+    const QString sql =
+        asIs.isEmpty()
+            ? guarded
+            : QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END").arg(asIs, value.Sql, guarded);
+    // When the bind is used nowhere else, the conversion moves to the bind itself.
+    TStoreCandidate candidate;
+    candidate.Bind = QStringView(value.Sql).mid(1).toInt() - 1;
+    candidate.Sql = sql;
+    candidate.Target.Type = column.Type;
+    candidate.Target.ColumnName = name;
+    candidate.Target.NullError = guarded != stored ? FKeyNullError : 0;
+    FStoreCandidates.push_back(std::move(candidate));
+    return sql;
+}
+
+void TTranslator::ChooseStoreTargets(TTranslation &out)
+{
+    if (FStoreCandidates.empty()) {
+        return;
+    }
+    const int bindCount = int(FBindNames.size());
+    // Every ?N of the statement, found in one pass: how often each bind is used and where first.
+    // A ?N inside a string literal counts too, which only keeps the SQL form.
+    std::vector<int> uses(size_t(bindCount), 0);
+    std::vector<std::pair<int, qsizetype>> first(size_t(bindCount), {-1, -1});
+    const auto scan = [bindCount](QStringView text, const auto &found) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != QLatin1Char('?')) {
+                continue;
+            }
+            qsizetype j = i + 1;
+            qint64 n = 0;
+            while (j < text.size() && text[j] >= QLatin1Char('0') && text[j] <= QLatin1Char('9') &&
+                   n <= bindCount) {
+                n = n * 10 + (text[j].unicode() - '0');
+                ++j;
+            }
+            if (j > i + 1 && n >= 1 && n <= bindCount) {
+                found(int(n) - 1, i);
+            }
+            i = j - 1;
+        }
+    };
+    for (int t = 0; t < int(out.Sql.size()); ++t) {
+        scan(out.Sql[t], [&](int bind, qsizetype at) {
+            if (uses[size_t(bind)]++ == 0) {
+                first[size_t(bind)] = {t, at};
+            }
+        });
+    }
+    struct TCut {
+        qsizetype At;
+        qsizetype Length;
+        QString Bind;
+    };
+    std::vector<std::vector<TCut>> cuts(size_t(out.Sql.size()));
+    for (const TStoreCandidate &c : FStoreCandidates) {
+        if (c.Bind < 0 || c.Bind >= bindCount ||
+            std::find(out.ReturningBinds.begin(), out.ReturningBinds.end(), c.Bind) !=
+                out.ReturningBinds.end()) {
+            continue;
+        }
+        int own = 0;
+        qsizetype ownFirst = -1;
+        scan(c.Sql, [&](int bind, qsizetype at) {
+            if (bind == c.Bind && own++ == 0) {
+                ownFirst = at;
+            }
+        });
+        // All uses of the bind lie in this one conversion: it is there once and nowhere else.
+        if (own == 0 || uses[size_t(c.Bind)] != own) {
+            continue;
+        }
+        const auto [text, at] = first[size_t(c.Bind)];
+        const qsizetype start = at - ownFirst;
+        if (start < 0 || QStringView(out.Sql[text]).mid(start, c.Sql.size()) != c.Sql) {
+            continue;
+        }
+        if (out.StoreTargets.empty()) {
+            out.StoreTargets.resize(size_t(bindCount));
+        }
+        out.StoreTargets[size_t(c.Bind)] = c.Target;
+        cuts[size_t(text)].push_back({start, c.Sql.size(), QStringLiteral("?%1").arg(c.Bind + 1)});
+    }
+    FStoreCandidates.clear();
+    if (out.StoreTargets.empty()) {
+        return;
+    }
+    out.StoreFallbackSql = out.Sql;
+    for (size_t t = 0; t < cuts.size(); ++t) {
+        std::vector<TCut> &list = cuts[t];
+        if (list.empty()) {
+            continue;
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const TCut &a, const TCut &b) { return a.At < b.At; });
+        const QString &text = out.StoreFallbackSql[int(t)];
+        QString sql;
+        sql.reserve(text.size());
+        qsizetype from = 0;
+        for (const TCut &cut : list) {
+            sql += QStringView(text).mid(from, cut.At - from);
+            sql += cut.Bind;
+            from = cut.At + cut.Length;
+        }
+        sql += QStringView(text).mid(from);
+        out.Sql[int(t)] = sql;
+    }
 }
 
 QString TTranslator::DefaultValue(const TItem &table, const TColumn &column)
@@ -513,6 +621,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         Returning(*insert.Returning, table, sql, out);
     }
     out.Sql << sql;
+    ChooseStoreTargets(out);
     return out;
 }
 
@@ -591,6 +700,7 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                                 values.join(QStringLiteral(", ")), q.Sql, condition);
         }
     }
+    ChooseStoreTargets(out);
     return out;
 }
 
@@ -673,6 +783,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         Returning(*update.Returning, table, sql, out);
     }
     out.Sql << sql;
+    ChooseStoreTargets(out);
     return out;
 }
 
@@ -800,6 +911,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
                        .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
                             sourceSql, where);
     }
+    ChooseStoreTargets(out);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // coercion of values stored into columns.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/functions/StoreCoercion.h"
 #include "engine/types/FormatModel.h"
 #include "engine/types/Nls.h"
 #include "engine/types/OraValue.h"
@@ -349,22 +350,6 @@ void CvBinToNum(sqlite3_context *c, int argc, sqlite3_value **argv)
     sqlite3_result_int64(c, v);
 }
 
-QVariant CvVariant(sqlite3_value *v)
-{
-    switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER:
-        return QVariant(qlonglong(sqlite3_value_int64(v)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(v));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)));
-    case SQLITE_NULL:
-        return QVariant();
-    default:
-        return QVariant(QString::fromUtf8(Utf8(v)));
-    }
-}
-
 void CvResultVariant(sqlite3_context *c, const QVariant &v)
 {
     switch (v.typeId()) {
@@ -400,134 +385,33 @@ TOraType CvTypeFromArgs(sqlite3_value **argv, int first)
     return t;
 }
 
-// True when text is a valid DATE encoding "YYYY-MM-DD HH24:MI:SS" (checked on the bytes, so a
-// stored DATE passes through without conversions).
-bool CvIsDateEncoding(const unsigned char *p, int n)
+// An argument in place, as the store conversion takes it.
+TSqlCell CvCell(sqlite3_value *v)
 {
-    if (n != 19 || p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':') {
-        return false;
-    }
-    static const int digitPos[] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
-    for (const int i : digitPos) {
-        if (p[i] < '0' || p[i] > '9') {
-            return false;
-        }
-    }
-    auto two = [&](int i) { return (p[i] - '0') * 10 + (p[i + 1] - '0'); };
-    const int year = two(0) * 100 + two(2);
-    const int month = two(5);
-    const int day = two(8);
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= TOraDateTime::DaysInMonth(year, month) &&
-           two(11) < 24 && two(14) < 60 && two(17) < 60;
-}
-
-// The common cases of ora_store without leaving SQLite's value types; false when the general path
-// must decide.
-bool CvStoreFast(sqlite3_context *c, sqlite3_value **argv)
-{
-    const TOraTypeCode code = TypeCodeArg(argv[1]);
-    const int type = sqlite3_value_type(argv[0]);
-    switch (code) {
-    case C::otNumber: {
-        const int precision = sqlite3_value_int(argv[4]);
-        const int scaleArg = sqlite3_value_int(argv[5]);
-        if (precision < 0 && scaleArg < 0) {
-            if (type == SQLITE_INTEGER && std::llabs(sqlite3_value_int64(argv[0])) > TOraNumber::MaxExactInt) {
-                return false; // kept as REAL beyond 18 digits
-            }
-            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-                sqlite3_result_value(c, argv[0]);
-                return true;
-            }
-            return false;
-        }
-        const int scale = scaleArg == -1 ? 0 : scaleArg;
-        if (precision > 18 || scale < 0 || scale > 15) {
-            return false;
-        }
-        double limit = 1;
-        for (int i = 0; i < precision; ++i) {
-            limit *= 10;
-        }
-        double factor = 1;
-        for (int i = 0; i < scale; ++i) {
-            factor *= 10;
-        }
-        if (type == SQLITE_INTEGER) {
-            const qint64 v = sqlite3_value_int64(argv[0]);
-            if (double(v < 0 ? -v : v) * factor < limit) {
-                sqlite3_result_int64(c, v);
-                return true;
-            }
-            return false;
-        }
-        if (type != SQLITE_FLOAT) {
-            return false;
-        }
-        const double x = sqlite3_value_double(argv[0]);
-        const double scaled = x * factor;
-        if (!(std::fabs(scaled) < 4e15)) {
-            return false;
-        }
-        const double frac = std::fabs(scaled - std::trunc(scaled));
-        // Near a tie the decimal digits decide (2.675 is 2.67499.. in binary): leave it to the
-        // exact path.
-        if (std::fabs(frac - 0.5) < 1e-6) {
-            return false;
-        }
-        const double rounded = std::round(scaled);
-        if (std::fabs(rounded) >= limit) {
-            return false; // the general path raises ORA-01438
-        }
-        // Both are exact integers, so the quotient is the double nearest to the decimal value.
-        ResultNumber(c, TOraNumber::FromDouble(rounded / factor));
-        return true;
-    }
-    case C::otVarchar2:
-    case C::otNVarchar2:
-    case C::otChar:
-    case C::otNChar: {
-        if (type != SQLITE_TEXT) {
-            return false;
-        }
-        const int bytes = sqlite3_value_bytes(argv[0]);
-        const auto *p = sqlite3_value_text(argv[0]);
-        const int max = sqlite3_value_int(argv[2]) < 0 ? TOraType::Simple(code).EffectiveLength() : sqlite3_value_int(argv[2]);
-        const bool chars = sqlite3_value_int(argv[3]) != 0 || code == C::otNVarchar2 || code == C::otNChar;
-        int length = bytes;
-        if (chars) {
-            length = 0;
-            for (int i = 0; i < bytes; ++i) {
-                if ((p[i] & 0xC0) != 0x80) {
-                    ++length;
-                }
-            }
-        }
-        if (bytes == 0 || length > max) {
-            return false;
-        }
-        if ((code == C::otChar || code == C::otNChar) && length < max) {
-            return false;
-        }
-        sqlite3_result_value(c, argv[0]);
-        return true;
-    }
-    case C::otDate:
-        if (type == SQLITE_TEXT && CvIsDateEncoding(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]))) {
-            sqlite3_result_value(c, argv[0]);
-            return true;
-        }
-        return false;
-    case C::otClob:
-    case C::otLong:
-        if (type == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) > 0) {
-            sqlite3_result_value(c, argv[0]);
-            return true;
-        }
-        return false;
+    TSqlCell cell;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        cell.Kind = TSqlCell::ckInteger;
+        cell.Integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        cell.Kind = TSqlCell::ckFloat;
+        cell.Float = sqlite3_value_double(v);
+        break;
+    case SQLITE_TEXT:
+        cell.Kind = TSqlCell::ckText;
+        cell.Data = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        cell.Size = sqlite3_value_bytes(v);
+        break;
+    case SQLITE_BLOB:
+        cell.Kind = TSqlCell::ckBlob;
+        cell.Data = static_cast<const char *>(sqlite3_value_blob(v));
+        cell.Size = sqlite3_value_bytes(v);
+        break;
     default:
-        return false;
+        break;
     }
+    return cell;
 }
 
 // ora_store(value, code, length, charsem, precision, scale, fractional, leading, column_name)
@@ -537,11 +421,20 @@ void CvStore(sqlite3_context *c, int, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    if (CvStoreFast(c, argv)) {
-        return;
-    }
+    const TSqlCell cell = CvCell(argv[0]);
     const TOraType t = CvTypeFromArgs(argv, 1);
-    CvResultVariant(c, CoerceForStore(CvVariant(argv[0]), t, Text(c, argv[8]), Ctx(c).Nls));
+    TOraNumber number;
+    switch (StoreFast(cell, t, &number)) {
+    case TStoreFast::sfAsIs:
+        sqlite3_result_value(c, argv[0]);
+        return;
+    case TStoreFast::sfNumber:
+        ResultNumber(c, number);
+        return;
+    case TStoreFast::sfGeneral:
+        break;
+    }
+    CvResultVariant(c, StoreGeneral(cell, t, Text(c, argv[8]), Ctx(c).Nls));
 }
 
 // ora_cast(value, source_code, code, length, charsem, precision, scale, fractional, leading)
@@ -554,7 +447,7 @@ void CvCast(sqlite3_context *c, int, sqlite3_value **argv)
     TOraType source;
     source.Code = TypeCodeArg(argv[1]);
     const TOraType target = CvTypeFromArgs(argv, 2);
-    QVariant value = CvVariant(argv[0]);
+    QVariant value = CellVariant(CvCell(argv[0]));
     const TNlsSettings &nls = Ctx(c).Nls;
     if (target.IsCharacter() || target.Code == C::otRowid || target.Code == C::otUrowid) {
         // Datetimes and intervals become text by NLS; CAST cuts nothing silently: too long a value
