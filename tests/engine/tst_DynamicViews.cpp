@@ -558,8 +558,12 @@ private slots:
             insert->Execute();
         }
         QCOMPARE(QueryText(*system, tm, {demo->SessionId(), dept}), QStringLiteral("1"));
+        const long long changesBefore =
+            Number(*system, stat, {demo->SessionId(), QStringLiteral("db block changes")});
         demo->Commit();
         QCOMPARE(QueryText(*system, tm, {demo->SessionId(), dept}), QStringLiteral("0"));
+        // The session's write figures are exact once the transaction ends.
+        QVERIFY(Number(*system, stat, {demo->SessionId(), QStringLiteral("db block changes")}) > changesBefore);
         // The same statement in the next transaction locks its table again.
         for (int deptno = 90; deptno < 100; ++deptno) {
             insert->Bind(1, QVariant(deptno));

@@ -78,33 +78,41 @@ struct TDynIoCounters {
     long long Memory = 0;
 };
 
-TDynIoCounters DynReadIo(sqlite3 *conn)
+// Reads take a call into SQLite each: the reads (which every statement's figures need) always,
+// the writes and the cache memory (session totals only) when full.
+TDynIoCounters DynReadIo(sqlite3 *conn, bool full)
 {
     TDynIoCounters io;
     io.Hits = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_HIT);
     io.Misses = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_MISS);
-    io.Writes = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_WRITE);
-    io.Memory = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
+    if (full) {
+        io.Writes = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_WRITE);
+        io.Memory = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
+    }
     return io;
 }
 
 // The counters as the session's I/O statistics (under the session's mutex).
-void DynStoreIo(TDynSession &d, const TDynIoCounters &io)
+void DynStoreIo(TDynSession &d, const TDynIoCounters &io, bool full)
 {
-    const long long hits = io.Hits;
-    const long long misses = io.Misses;
-    const long long writes = io.Writes;
     long long *st = d.Stats;
-    st[dsConsistentGets] = hits + misses;
-    st[dsSessionLogicalReads] = hits + misses + writes;
-    st[dsPhysicalReads] = misses;
-    st[dsDbBlockGets] = writes;
-    st[dsDbBlockChanges] = writes;
-    st[dsPhysicalWrites] = writes;
-    st[dsRedoSize] = writes * 4096;
-    st[dsSessionPgaMemory] = io.Memory;
-    st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], io.Memory);
+    const long long writes = full ? io.Writes : st[dsDbBlockGets];
+    st[dsConsistentGets] = io.Hits + io.Misses;
+    st[dsSessionLogicalReads] = io.Hits + io.Misses + writes;
+    st[dsPhysicalReads] = io.Misses;
+    if (full) {
+        st[dsDbBlockGets] = writes;
+        st[dsDbBlockChanges] = writes;
+        st[dsPhysicalWrites] = writes;
+        st[dsRedoSize] = writes * 4096;
+        st[dsSessionPgaMemory] = io.Memory;
+        st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], io.Memory);
+    }
 }
+
+// How often a statement run over and over reads the session's write and memory counters; they
+// are read at the first end of call of every statement and at every commit or rollback too.
+constexpr long long kDynFullIoEvery = 32;
 
 void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
 {
@@ -359,8 +367,13 @@ void DynTableWritten(TSessionImpl &s, long long objectId)
 
 void DynTransactionEnded(TSessionImpl &s, bool committed)
 {
+    const TDynIoCounters io = s.Conn != nullptr ? DynReadIo(s.Conn, true) : TDynIoCounters();
     {
         std::lock_guard lock(s.Dyn->Mutex);
+        if (s.Conn != nullptr) {
+            DynStoreIo(*s.Dyn, io, true);
+        }
+        s.Dyn->IoOwner = nullptr;
         if (!s.Dyn->TxOpen) {
             return;
         }
@@ -411,6 +424,9 @@ TDynStatement::~TDynStatement()
     }
     {
         std::lock_guard lock(FSession->Mutex);
+        if (FSession->IoOwner == this) {
+            FSession->IoOwner = nullptr;
+        }
         FSession->Cursors.erase(FCursor);
         FSession->Stats[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
     }
@@ -465,6 +481,7 @@ void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
         entry.ParsingSchema = FSession->Schema;
         entry.Module = s.Module;
         entry.Action = s.Action;
+        FSession->IoOwner = nullptr; // the parse read the catalogue
         // Map nodes stay put: the entry is ours until the destructor erases it.
         FCursorEntry = &(FSession->Cursors[FCursor] = std::move(cursor));
         long long *st = FSession->Stats;
@@ -487,14 +504,19 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         Flush(&s.Db->Dyn, nullptr, false);
     }
     FCallStart = DynSteadyMicro();
-    FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
-    FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
     TDynRegistry::TCallFigures f;
     f.Execution = true;
     f.NowMs = DynNowMs();
+    bool readCache = true;
     {
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
+        if (d.IoOwner == this) {
+            // This statement's last end of call read the counters and nothing ran since.
+            FCacheMisses = d.Stats[dsPhysicalReads];
+            FCacheHits = d.Stats[dsConsistentGets] - FCacheMisses;
+            readCache = false;
+        }
         if (!d.Active.load(std::memory_order_relaxed)) {
             f.ClientIdleMicro =
                 std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
@@ -525,6 +547,10 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         if (FCursorEntry != nullptr) {
             FCursorEntry->LastActiveMs = f.NowMs;
         }
+    }
+    if (readCache) {
+        FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
+        FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
     }
     s.Db->Dyn.NoteCall(FSqlId, f, true, &FSqlArea);
 }
@@ -604,8 +630,9 @@ void TDynStatement::Written(TSessionImpl &s, const std::map<QString, QStringList
 void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch)
 {
     TDynIoCounters io;
+    const bool full = FFlushes++ % kDynFullIoEvery == 0;
     if (conn != nullptr) {
-        io = DynReadIo(conn);
+        io = DynReadIo(conn, full);
     }
     TDynRegistry::TCallFigures f;
     f.EndOfFetch = endOfFetch;
@@ -617,8 +644,9 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
         std::lock_guard lock(FSession->Mutex);
         TDynSession &d = *FSession;
         if (conn != nullptr) {
-            DynStoreIo(d, io);
+            DynStoreIo(d, io, full);
         }
+        d.IoOwner = conn != nullptr ? this : nullptr;
         f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
         f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
         // The engine works in this process without I/O waits: a call's CPU time is its elapsed

@@ -127,6 +127,9 @@ struct TDynSession {
     TDynEventCounter *FromClientEvent = nullptr;
     TDynEventCounter *ToClientEvent = nullptr;
     long long Stats[dsStatisticCount] = {};
+    // The statement whose end of call stored the page-cache counters in Stats last, while the
+    // connection has done nothing since: its next execution starts from them unread.
+    const void *IoOwner = nullptr;
     std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
 };
 

@@ -90,6 +90,7 @@ private:
     long long FCallStart = 0; // steady clock of the running call, in microseconds
     long long FCacheHits = 0; // connection cache counters when the execution started
     long long FCacheMisses = 0;
+    long long FFlushes = 0;   // ends of call so far (the write and memory counters are read on some)
 };
 
 } // namespace engine
