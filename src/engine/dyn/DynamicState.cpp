@@ -14,6 +14,12 @@
 #include <chrono>
 #include <ctime>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <x86intrin.h>
+#define BRENVO_DYN_TSC 1
+#endif
+
 namespace engine
 {
 
@@ -55,11 +61,49 @@ const TDynStatName kDynStatNames[dsStatisticCount] = {
     {"rows processed", 64},
 };
 
-long long DynSteadyMicro()
+long long DynClockMicro()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+#ifdef BRENVO_DYN_TSC
+// Call timings read the processor's time-stamp counter where it runs at a constant rate (an
+// invariant TSC): a few nanoseconds, against tens for clock_gettime in a virtual machine, and
+// every execution and fetch takes two readings. Its rate is measured once against the steady
+// clock; 0 when there is no such counter.
+double DynTscTicksPerMicro()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0x80000000, &a, &b, &c, &d) == 0 || a < 0x80000007) {
+        return 0;
+    }
+    __get_cpuid(0x80000007, &a, &b, &c, &d);
+    if ((d & (1u << 8)) == 0) {
+        return 0;
+    }
+    const long long t0 = DynClockMicro();
+    const unsigned long long c0 = __rdtsc();
+    long long t1 = t0;
+    while (t1 - t0 < 1000) {
+        t1 = DynClockMicro();
+    }
+    const double rate = double(__rdtsc() - c0) / double(t1 - t0);
+    return rate >= 1.0 ? rate : 0;
+}
+#endif
+
+// A steady clock in microseconds, for the length of calls (only differences count).
+long long DynSteadyMicro()
+{
+#ifdef BRENVO_DYN_TSC
+    static const double rate = DynTscTicksPerMicro();
+    if (rate > 0) {
+        return static_cast<long long>(double(__rdtsc()) / rate);
+    }
+#endif
+    return DynClockMicro();
 }
 
 long long DynDbStatus(sqlite3 *db, int op)
@@ -560,7 +604,8 @@ void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
     if (!FSession) {
         return;
     }
-    FMicro += DynSteadyMicro() - FCallStart;
+    // a thread moved to another processor may read a counter a little behind
+    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
     FFetching = true;
     if (query) {
         FSession->Active = false;
@@ -583,7 +628,7 @@ void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
     if (!FSession) {
         return;
     }
-    FMicro += DynSteadyMicro() - FCallStart;
+    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
     FSession->Active = false;
     if (row) {
         ++FRows;

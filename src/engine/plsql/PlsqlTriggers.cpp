@@ -58,7 +58,9 @@ TTgSessionState &TgState(TSessionImpl &s)
     if (!state.Triggers) {
         state.Triggers = std::make_shared<TTgSessionState>();
     }
-    return *std::static_pointer_cast<TTgSessionState>(state.Triggers);
+    // get(), not a shared_ptr cast: every DML statement comes here, and a cast copies the
+    // pointer (two atomic reference-count changes).
+    return *static_cast<TTgSessionState *>(state.Triggers.get());
 }
 
 // The trigger body as a block: :NEW.col / :OLD.col become binds NEW__COL / OLD__COL (by the
