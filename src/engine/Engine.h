@@ -213,6 +213,7 @@ public:
     void Bind(int position, const TBindValue &value);        // 1-based, by order of appearance
     void Bind(const QString &name, const QVariant &value) { Bind(name, MakeBind(value)); }
     void Bind(int position, const QVariant &value);
+    void Bind(int position, QVariant &&value); // takes the value over
     TBindValue BindValue(const QString &name) const;
 
     // Runs the statement. For a query this opens the cursor; fetch with Next.

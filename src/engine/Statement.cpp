@@ -76,6 +76,8 @@ public:
     // when a value does not convert.
     const std::vector<sqlite3_stmt *> &StatementsToRun();
     bool ConvertStoreBind(size_t index);
+    // The bind at a 1-based position, ready for a plain value.
+    TBindValue &PlainBind(int position);
     void BindAll(sqlite3_stmt *stmt);
     void RunDml();
     void RunControl();
@@ -532,19 +534,18 @@ void TStatement::Bind(int position, const TBindValue &value)
     FImpl->BindPlain[size_t(position - 1)] = false;
 }
 
-void TStatement::Bind(int position, const QVariant &value)
+TBindValue &TStatementImpl::PlainBind(int position)
 {
-    if (position < 1 || position > FImpl->BindNames.size()) {
+    if (position < 1 || position > BindNames.size()) {
         throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
     }
     const size_t index = size_t(position - 1);
-    TBindValue &bind = FImpl->Binds[index];
-    if (!FImpl->BindPlain[index]) {
-        bind = MakeBind(value);
-        FImpl->BindPlain[index] = true;
+    TBindValue &bind = Binds[index];
+    if (!BindPlain[index]) {
+        bind = TBindValue();
+        BindPlain[index] = true;
     } else {
         // Statements only fill these in; the next value starts without them.
-        bind.Value = value;
         if (!bind.Returned.isEmpty()) {
             bind.Returned.clear();
         }
@@ -555,7 +556,18 @@ void TStatement::Bind(int position, const QVariant &value)
             bind.Elements.clear();
         }
     }
-    FImpl->BindSet[index] = true;
+    BindSet[index] = true;
+    return bind;
+}
+
+void TStatement::Bind(int position, const QVariant &value)
+{
+    FImpl->PlainBind(position).Value = value;
+}
+
+void TStatement::Bind(int position, QVariant &&value)
+{
+    FImpl->PlainBind(position).Value = std::move(value);
 }
 
 TBindValue TStatement::BindValue(const QString &name) const

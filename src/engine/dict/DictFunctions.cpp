@@ -62,6 +62,7 @@ struct TDictConnection {
     // The table the update hook counted last and its counts (in the store; looked up under its lock):
     // a statement writes one table row after row, so the hook looks the table up once.
     QByteArray LastTable;
+    const char *LastTablePtr = nullptr; // where SQLite passed that name last
     TDictTableMods *LastMods = nullptr;
 };
 
@@ -81,9 +82,28 @@ QString DictArgText(sqlite3_value *value)
     return text == nullptr ? QString() : QString::fromUtf8(reinterpret_cast<const char *>(text));
 }
 
+void DictCountChange(TDictTableMods &mods, int op)
+{
+    if (op == SQLITE_INSERT) {
+        mods.Inserts.fetch_add(1, std::memory_order_relaxed);
+    } else if (op == SQLITE_UPDATE) {
+        mods.Updates.fetch_add(1, std::memory_order_relaxed);
+    } else if (op == SQLITE_DELETE) {
+        mods.Deletes.fetch_add(1, std::memory_order_relaxed);
+    }
+    mods.TimestampMs.store(DictCoarseNowMs(), std::memory_order_relaxed);
+}
+
 void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3_int64)
 {
     auto *conn = static_cast<TDictConnection *>(data);
+    // Row after row of one statement names the same table (by the same pointer): its counts
+    // are known, and the name is checked with one comparison.
+    if (conn->LastMods != nullptr && table == conn->LastTablePtr &&
+        std::memcmp(table, conn->LastTable.constData(), size_t(conn->LastTable.size()) + 1) == 0) {
+        DictCountChange(*conn->LastMods, op);
+        return;
+    }
     if (table == nullptr || qstrncmp(table, "sqlite_", 7) == 0) {
         return;
     }
@@ -99,15 +119,8 @@ void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3
         conn->LastMods = &store.Files[conn->File][QString::fromUtf8(table)];
         conn->LastTable = table;
     }
-    TDictTableMods &mods = *conn->LastMods;
-    if (op == SQLITE_INSERT) {
-        mods.Inserts.fetch_add(1, std::memory_order_relaxed);
-    } else if (op == SQLITE_UPDATE) {
-        mods.Updates.fetch_add(1, std::memory_order_relaxed);
-    } else if (op == SQLITE_DELETE) {
-        mods.Deletes.fetch_add(1, std::memory_order_relaxed);
-    }
-    mods.TimestampMs.store(DictCoarseNowMs(), std::memory_order_relaxed);
+    conn->LastTablePtr = table;
+    DictCountChange(*conn->LastMods, op);
 }
 
 // brv_tab_mods(sqlite table, what): 0 all changes, 1 inserts, 2 updates, 3 deletes, 4 time.

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -96,9 +97,29 @@ struct TDynCursor {
     std::vector<TDynObject> Objects;
 };
 
+// A lock for figures that every call updates and other sessions' views read, held for a few
+// assignments at a time: one atomic exchange when, as nearly always, nobody else holds it
+// (a mutex costs two and a call into the C library each way).
+class TDynLock {
+public:
+    void lock() noexcept
+    {
+        while (FFlag.test_and_set(std::memory_order_acquire)) {
+            while (FFlag.test(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    bool try_lock() noexcept { return !FFlag.test_and_set(std::memory_order_acquire); }
+    void unlock() noexcept { FFlag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag FFlag = ATOMIC_FLAG_INIT;
+};
+
 // The figures of one session. Fields without a comment are guarded by Mutex.
 struct TDynSession {
-    mutable std::mutex Mutex; // also guards TSessionImpl::Module, Action and ClientInfo
+    mutable TDynLock Mutex; // also guards TSessionImpl::Module, Action and ClientInfo
 
     int Serial = 1;
     QDateTime LogonTime;
@@ -221,7 +242,7 @@ private:
     std::atomic<long long> FCursors{0};
     QDateTime FStartup = QDateTime::currentDateTime();
 
-    mutable std::mutex FSqlMutex;
+    mutable TDynLock FSqlMutex;
     std::unordered_map<QString, TDynSqlEntry> FSqlArea;
     long long FSqlRemovals = 0; // entries removed from FSqlArea so far
     // The round trips of the clients ("SQL*Net message from client": the idle time before a
