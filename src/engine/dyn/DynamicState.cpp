@@ -229,7 +229,7 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
     auto it = FSqlArea.find(parsed.SqlId);
     if (it != FSqlArea.end()) {
         ++it->second.ParseCalls;
-        it->second.LastActiveMs = nowMs;
+        it->second.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
         return;
     }
     if (FSqlArea.size() >= kDynSqlAreaLimit) {
@@ -237,7 +237,8 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         for (auto i = FSqlArea.begin(); i != FSqlArea.end(); ++i) {
             if (i->second.UsersOpening <= 0 &&
                 (victim == FSqlArea.end() ||
-                 i->second.LastActiveMs < victim->second.LastActiveMs)) {
+                 i->second.Live->LastActiveMs.load(std::memory_order_relaxed) <
+                     victim->second.Live->LastActiveMs.load(std::memory_order_relaxed))) {
                 victim = i;
             }
         }
@@ -248,9 +249,18 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
     }
     TDynSqlEntry entry = parsed;
     entry.FirstLoad = entry.LastLoad = QDateTime::currentDateTime();
-    entry.LastActiveMs = nowMs;
+    entry.Live = std::make_shared<TDynSqlLive>();
+    entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
     entry.ParseCalls = 1;
     FSqlArea.emplace(entry.SqlId, std::move(entry));
+}
+
+// A call of the entry's statement ended: one user fewer executing it (never below 0).
+static void DynCallEnded(TDynSqlLive &live)
+{
+    long long users = live.UsersExecuting.load(std::memory_order_relaxed);
+    while (users > 0 && !live.UsersExecuting.compare_exchange_weak(users, users - 1, std::memory_order_relaxed)) {
+    }
 }
 
 void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing,
@@ -272,12 +282,14 @@ void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool ex
         if (ref != nullptr) {
             ref->Entry = entry;
             ref->Removals = FSqlRemovals;
+            ref->Live = entry->Live;
         }
     }
     TDynSqlEntry &e = *entry;
-    e.LastActiveMs = nowMs;
+    TDynSqlLive &live = *e.Live;
+    live.LastActiveMs.store(nowMs, std::memory_order_relaxed);
     if (f.Execution) {
-        ++e.Executions;
+        live.Executions.fetch_add(1, std::memory_order_relaxed);
     }
     if (f.Opened) {
         ++e.UsersOpening;
@@ -286,9 +298,9 @@ void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool ex
         e.UsersOpening = std::max(0LL, e.UsersOpening - 1);
     }
     if (executing) {
-        ++e.UsersExecuting;
+        live.UsersExecuting.fetch_add(1, std::memory_order_relaxed);
     } else if (!f.Execution && !f.Opened && !f.Closed) {
-        e.UsersExecuting = std::max(0LL, e.UsersExecuting - 1);
+        DynCallEnded(live);
     }
     e.EndOfFetch += f.EndOfFetch ? 1 : 0;
     e.RowsProcessed += f.Rows;
@@ -307,6 +319,11 @@ std::vector<TDynSqlEntry> TDynRegistry::SqlArea() const
     out.reserve(FSqlArea.size());
     for (const auto &[id, entry] : FSqlArea) {
         out.push_back(entry);
+        TDynSqlEntry &copy = out.back();
+        copy.Executions = entry.Live->Executions.load(std::memory_order_relaxed);
+        copy.UsersExecuting = entry.Live->UsersExecuting.load(std::memory_order_relaxed);
+        copy.LastActiveMs = entry.Live->LastActiveMs.load(std::memory_order_relaxed);
+        copy.Live.reset();
     }
     return out;
 }
@@ -596,6 +613,16 @@ void TDynStatement::ExecuteStarted(TSessionImpl &s)
         FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
         FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
     }
+    if (FSqlArea.Live) {
+        // The start of the call without the pool's lock; the client's round trip goes with the
+        // figures of its end.
+        TDynSqlLive &live = *FSqlArea.Live;
+        live.Executions.fetch_add(1, std::memory_order_relaxed);
+        live.UsersExecuting.fetch_add(1, std::memory_order_relaxed);
+        live.LastActiveMs.store(f.NowMs, std::memory_order_relaxed);
+        FClientIdleMicro = f.ClientIdleMicro;
+        return;
+    }
     s.Db->Dyn.NoteCall(FSqlId, f, true, &FSqlArea);
 }
 
@@ -680,6 +707,8 @@ void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch
         io = DynReadIo(conn, full);
     }
     TDynRegistry::TCallFigures f;
+    f.ClientIdleMicro = FClientIdleMicro;
+    FClientIdleMicro = -1;
     f.EndOfFetch = endOfFetch;
     f.Rows = FRows;
     f.Fetches = FFetches;

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -155,6 +156,14 @@ struct TDynSession {
 };
 
 // A statement of the shared pool (V$SQLAREA).
+// What the start of a call changes in a shared-pool entry, counted without the pool's lock: an
+// open statement holds its entry's counters, so they stay good however the pool changes.
+struct TDynSqlLive {
+    std::atomic<long long> Executions{0};
+    std::atomic<long long> UsersExecuting{0};
+    std::atomic<long long> LastActiveMs{0}; // epoch msecs
+};
+
 struct TDynSqlEntry {
     QString Text; // masked
     QString SqlId;
@@ -179,6 +188,9 @@ struct TDynSqlEntry {
     long long UsersExecuting = 0;
     long long ApplicationWaitMicro = 0;
     long long PlsqlMicro = 0;
+    // In the pool, Executions, UsersExecuting and LastActiveMs are kept here; SqlArea() copies
+    // them into the fields above.
+    std::shared_ptr<TDynSqlLive> Live;
 };
 
 class TDynRegistry
@@ -225,6 +237,7 @@ public:
     struct TSqlAreaRef {
         TDynSqlEntry *Entry = nullptr;
         long long Removals = -1;
+        std::shared_ptr<TDynSqlLive> Live; // the entry's live counters, once found
     };
     void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing,
                   TSqlAreaRef *ref = nullptr);

@@ -90,7 +90,8 @@ private:
     long long FCallStart = 0; // steady clock of the running call, in microseconds
     long long FCacheHits = 0; // connection cache counters when the execution started
     long long FCacheMisses = 0;
-    long long FFlushes = 0;   // ends of call so far (the write and memory counters are read on some)
+    long long FFlushes = 0;
+    long long FClientIdleMicro = -1; // the client's idle time before the running call, counted at its end   // ends of call so far (the write and memory counters are read on some)
 };
 
 } // namespace engine
