@@ -48,10 +48,10 @@ public:
     std::vector<sqlite3_stmt *> Stmts;
     QStringList BindNames;
     std::vector<TBindValue> Binds;
-    std::vector<bool> BindSet;
+    std::vector<unsigned char> BindSet; // bytes, not bits: read and written on every execute
     // The bind holds a plain value: no type, size, direction or array was given with it, so
     // binding the next value needs no new TBindValue.
-    std::vector<bool> BindPlain;
+    std::vector<unsigned char> BindPlain;
     long long Rows = 0;
     bool Active = false;
     bool HasRow = false;
