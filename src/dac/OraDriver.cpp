@@ -1,6 +1,7 @@
 #include "dac/OraDriver.h"
 
 #include "dac/EmbeddedDriver.h"
+#include "dac/OraError.h"
 
 #include <QMutex>
 
@@ -79,3 +80,16 @@ bool IsEmbeddedServiceName(const QString &name)
 }
 
 } // namespace TOraDrivers
+
+void OraExecuteCursor(TOraCursor &cursor, TOraParams &params, QObject *component, int &sqlType, int &errorOffset)
+{
+    try {
+        cursor.Execute(params);
+    } catch (EOraError &e) {
+        errorOffset = e.ErrorOffset();
+        sqlType = cursor.SQLCommandCode();
+        e.SetComponent(component);
+        throw;
+    }
+    sqlType = cursor.SQLCommandCode();
+}

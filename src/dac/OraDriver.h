@@ -61,6 +61,12 @@ public:
     virtual void Close() = 0;
 };
 
+class QObject;
+
+// Runs a prepared cursor for a component: sqlType gets the statement's command code; an Oracle
+// error is raised again with the component named and its offset kept in errorOffset.
+void OraExecuteCursor(TOraCursor &cursor, TOraParams &params, QObject *component, int &sqlType, int &errorOffset);
+
 class TOraConnection {
 public:
     virtual ~TOraConnection() = default;

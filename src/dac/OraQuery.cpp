@@ -165,15 +165,7 @@ void TOraQuery::Execute(const QString &sql)
         }
         FPrepared = sql == FinalSQL();
     }
-    try {
-        FCursor->Execute(FParams);
-    } catch (EOraError &e) {
-        FErrorOffset = e.ErrorOffset();
-        FSQLType = FCursor->SQLCommandCode();
-        e.SetComponent(this);
-        throw;
-    }
-    FSQLType = FCursor->SQLCommandCode();
+    OraExecuteCursor(*FCursor, FParams, this, FSQLType, FErrorOffset);
 }
 
 void TOraQuery::GetErrorPos(int &line, int &column) const

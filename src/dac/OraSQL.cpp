@@ -112,16 +112,8 @@ void TOraSQL::Execute()
         FSQLType = 0;
         FErrorOffset = -1;
         Prepare();
-        try {
-            FCursor->Execute(FParams);
-        } catch (EOraError &e) {
-            FErrorOffset = e.ErrorOffset();
-            FSQLType = FCursor->SQLCommandCode();
-            e.SetComponent(this);
-            throw;
-        }
+        OraExecuteCursor(*FCursor, FParams, this, FSQLType, FErrorOffset);
         FRowsProcessed = FCursor->RowsProcessed();
-        FSQLType = FCursor->SQLCommandCode();
         if (FAutoCommit && session.AutoCommit()) {
             session.Connection().Commit();
         }

@@ -6,6 +6,7 @@
 #include "core/Seams.h"
 #include "engine/Engine.h"
 #include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +28,16 @@ private:
     QString FPath;
     std::shared_ptr<engine::TDatabase> FDatabase;
 };
+
+// An Oracle manager for a test: the wait window never shows, and the query factory asks it about
+// its connections.
+inline std::unique_ptr<TOracleManager> NewTestOracleManager()
+{
+    auto manager = std::make_unique<TOracleManager>();
+    manager->SetWaitWindowDelay(600000);
+    SetQueryFactoryConnectionInfo(manager.get());
+    return manager;
+}
 
 // A registry of bind variables for the tests.
 class TTestParameterRegistry : public TParameterRegistrySeam

@@ -524,9 +524,7 @@ void tst_CatalogueRuns::initTestCase()
         QSKIP("no embedded driver is registered in the data access layer");
     }
     FDb = std::make_unique<TManagerTestDatabase>();
-    FManager = std::make_unique<TOracleManager>();
-    FManager->SetWaitWindowDelay(600000);
-    SetQueryFactoryConnectionInfo(FManager.get());
+    FManager = NewTestOracleManager();
     FSystem = FManager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), FDb->Path());
     FDemo = FManager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), FDb->Path());
 

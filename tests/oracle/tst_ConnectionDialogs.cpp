@@ -301,9 +301,7 @@ private:
             QSKIP("no embedded driver is registered in the data access layer");
         }
         FDb = std::make_unique<TManagerTestDatabase>();
-        FManager = std::make_unique<TOracleManager>();
-        FManager->SetWaitWindowDelay(600000);
-        SetQueryFactoryConnectionInfo(FManager.get());
+        FManager = NewTestOracleManager();
     }
     TConnID Demo()
     {

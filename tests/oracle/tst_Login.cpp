@@ -144,9 +144,7 @@ private slots:
             QString::fromLatin1(TdtmConnectionManager::FileName), true));
 
         FDb = std::make_unique<TManagerTestDatabase>();
-        FManager = std::make_unique<TOracleManager>();
-        FManager->SetWaitWindowDelay(600000);
-        SetQueryFactoryConnectionInfo(FManager.get());
+        FManager = NewTestOracleManager();
         OracleManager = FManager.get();
         TLoginTestDialogs::Reset();
         TSeam<TDialogManagerSeam>::SetFactory([] { return std::make_unique<TLoginTestDialogs>(); });

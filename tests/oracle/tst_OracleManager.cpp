@@ -113,9 +113,7 @@ void tst_OracleManager::init()
         QSKIP("no embedded driver is registered in the data access layer");
     }
     FDb = std::make_unique<TManagerTestDatabase>();
-    FManager = std::make_unique<TOracleManager>();
-    FManager->SetWaitWindowDelay(600000);
-    SetQueryFactoryConnectionInfo(FManager.get());
+    FManager = NewTestOracleManager();
     FRegistryHolder = std::make_unique<TTestParameterRegistry>();
     FRegistry = FRegistryHolder.get();
     ParameterManager = FRegistry;

@@ -159,9 +159,7 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
         QSKIP("no embedded driver is registered in the data access layer");
     }
     FDb = std::make_unique<TManagerTestDatabase>();
-    FManager = std::make_unique<TOracleManager>();
-    FManager->SetWaitWindowDelay(600000);
-    SetQueryFactoryConnectionInfo(FManager.get());
+    FManager = NewTestOracleManager();
     if (expire) {
         const TConnID system = FManager->CreateConnection(QStringLiteral("system"),
                                                           QStringLiteral("manager"), FDb->Path());
