@@ -2,7 +2,7 @@
 # Installs the Debian packages Brenvo needs, only when some are missing.
 set -euo pipefail
 PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-  libqscintilla2-qt6-dev qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
+  libqscintilla2-qt6-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqt6sql6-sqlite libsqlite3-dev sqlite3
   libsodium-dev qtkeychain-qt6-dev xvfb xauth fonts-dejavu-core mold ccache)
 missing=()
 for p in "${PACKAGES[@]}"; do
