@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CharCase.h"
 #include "core/ConfigStore.h"
 
 #include <QDateTime>
@@ -36,8 +37,6 @@ enum TEditorCodeLanguage {
     clPHP,
     clVBasic
 };
-// The letter case belongs to the SQL formatter.
-#include "language/FormatSQLMgr.h"
 enum TBrowserNavigatorType { bntTabs, bntCombobox };
 enum TDuplicateRowIncludePK { ipYes, ipNo, ipPrompt };
 enum TExportFormat { efSQLInsert, efSQLUpdate, efSQLDelete, efTXT, efCSV, efHTML };

@@ -9,7 +9,6 @@
 #include "core/Seams.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
-#include "oracle/PasswordExpiry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -634,7 +633,9 @@ void TfrmMain::aeMainIdle()
 
 void TfrmMain::ConnectionCreated(TConnID connID)
 {
-    WarnOfPasswordExpiry(this, connID);
+    if (OracleManager) {
+        OracleManager->WarnOfPasswordExpiry(this, connID);
+    }
 }
 
 void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)

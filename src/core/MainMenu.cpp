@@ -9,7 +9,7 @@
 #include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include <QAction>
 #include <QApplication>

@@ -145,6 +145,13 @@ public:
         (void)connID;
         return std::nullopt;
     }
+    // Asks about the login user's password when it expires soon; the main window calls it for
+    // each new connection. The null manager has no connection to warn of.
+    virtual void WarnOfPasswordExpiry(QWidget *owner, TConnID connID)
+    {
+        (void)owner;
+        (void)connID;
+    }
     // The ids of the open connections in list order.
     virtual QList<TConnID> Connections() const { return {}; }
     // Runs Proc as soon as no call is running any more (at once when none is).

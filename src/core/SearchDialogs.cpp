@@ -2,7 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -1,6 +1,6 @@
 #include "core/TextUtils.h"
 
-#include "language/FormatSQLMgr.h"
+#include "core/CharCase.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -8,7 +8,7 @@
 #include "editors/EditorFrame.h"
 #include "editors/EditorSettings.h"
 #include "editors/TablesColumnsPicker.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include <Qsci/qsciscintilla.h>
 

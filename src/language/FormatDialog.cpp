@@ -1,7 +1,7 @@
 #include "language/FormatDialog.h"
 
 #include "core/ConfigManager.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -36,103 +36,7 @@ void FormatSQLAdviseHugePages(const void *data, std::size_t bytes)
 #endif
 }
 
-TCharCase FormatSQLDefaultCharCase(TCharCaseSetting setting)
-{
-    switch (setting) {
-    case ccsKeyWord:
-        return ccUpper;
-    case ccsOther:
-        return ccLower;
-    }
-    return ccNone;
-}
-
-TCharCaseSettingReader &FormatSQLCharCaseReader()
-{
-    static TCharCaseSettingReader reader;
-    return reader;
-}
-
-QString FormatSQLAsciiCase(const QString &s, bool upper)
-{
-    const char16_t from = upper ? u'a' : u'A';
-    const char16_t to = upper ? u'z' : u'Z';
-    const auto changes = [from, to](QChar c) { return c.unicode() >= from && c.unicode() <= to; };
-    // most words already stand in the case asked for: they are shared, not copied
-    const auto first = std::find_if(s.cbegin(), s.cend(), changes);
-    if (first == s.cend()) {
-        return s;
-    }
-    QString result = s;
-    QChar *data = result.data();
-    for (qsizetype i = first - s.cbegin(); i < result.size(); ++i) {
-        if (changes(data[i])) {
-            data[i] = QChar(char16_t(upper ? data[i].unicode() - 32 : data[i].unicode() + 32));
-        }
-    }
-    return result;
-}
-
 } // namespace
-
-void SetCharCaseSettingReader(TCharCaseSettingReader Reader)
-{
-    FormatSQLCharCaseReader() = std::move(Reader);
-}
-
-TCharCase ReadCharCaseSetting(TCharCaseSetting Setting)
-{
-    const TCharCaseSettingReader &reader = FormatSQLCharCaseReader();
-    if (reader) {
-        return reader(Setting);
-    }
-    // Generated SQL follows the letter case the user chose for the formatter.
-    if (ConfigManager != nullptr && ConfigManager->StandardEditor() != nullptr &&
-        ConfigManager->StandardEditor()->Formatter) {
-        const TFormatterConfig &config = *ConfigManager->StandardEditor()->Formatter;
-        return Setting == ccsKeyWord ? config.FormatSQLCharcaseKeyWord
-                                     : config.FormatSQLCharcaseOther;
-    }
-    return FormatSQLDefaultCharCase(Setting);
-}
-
-QString ApplyCharCase(const QString &S, TCharCase ACase)
-{
-    switch (ACase) {
-    case ccInitCap:
-        return InitCap(S);
-    case ccLower:
-        return FormatSQLAsciiCase(S, false);
-    case ccUpper:
-        return FormatSQLAsciiCase(S, true);
-    case ccNone:
-    case ccAsDeclared:
-    case ccInitCapCap:
-    case ccInitLowCap:
-    case ccUpperInitLow:
-        break;
-    }
-    return S;
-}
-
-QString ApplyKeywordCase(const QString &S)
-{
-    const TCharCase keywordCase = ReadCharCaseSetting(ccsKeyWord);
-    QString result;
-    result.reserve(S.size());
-    QString word;
-    for (QChar c : S) {
-        if (c.unicode() > 32) {
-            word += c;
-        } else {
-            result += ApplyCharCase(word, keywordCase);
-            result += c;
-            word.clear();
-        }
-    }
-    result += ApplyCharCase(word, keywordCase);
-    return result;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Formatter model
@@ -205,7 +109,7 @@ QString FmtSharedAsciiCase(const QString &s, bool upper)
     constexpr qsizetype longest = 32;
     constexpr qsizetype entries = 4096;
     if (s.size() > longest) {
-        return FormatSQLAsciiCase(s, upper);
+        return ApplyCharCase(s, upper ? ccUpper : ccLower);
     }
     thread_local std::array<QHash<QString, QString>, 2> cache;
     QHash<QString, QString> &known = cache[upper ? 1U : 0U];
@@ -213,7 +117,7 @@ QString FmtSharedAsciiCase(const QString &s, bool upper)
     if (it != known.constEnd()) {
         return *it;
     }
-    QString result = FormatSQLAsciiCase(s, upper);
+    QString result = ApplyCharCase(s, upper ? ccUpper : ccLower);
     if (known.size() < entries) {
         known.insert(QString(s.constData(), s.size()), result);
     }

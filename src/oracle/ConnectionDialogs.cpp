@@ -2,7 +2,7 @@
 
 #include "core/ConfigStore.h"
 #include "core/DialogManager.h"
-#include "core/SettingsOracleConnection.h"
+#include "oracle/SettingsOracleConnection.h"
 #include "core/SystemUtils.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"

@@ -10,7 +10,7 @@
 #include "oracle/ConnectionDialogs.h"
 #include "oracle/ConnectionHistory.h"
 #include "oracle/OracleManager.h"
-#include "workspace/ProjectConnection.h"
+#include "oracle/ProjectConnection.h"
 
 #include <QAction>
 #include <QDateTime>

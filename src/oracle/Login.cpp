@@ -6,7 +6,7 @@
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "core/ModulePanelManager.h"
-#include "core/SettingsOracleConnection.h"
+#include "oracle/SettingsOracleConnection.h"
 #include "core/StateJournal.h"
 #include "core/SystemUtils.h"
 #include "oracle/ConnectionDefinitions.h"

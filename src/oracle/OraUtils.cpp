@@ -1,6 +1,6 @@
 #include "oracle/OraUtils.h"
 
-#include "language/FormatSQLMgr.h"
+#include "core/CharCase.h"
 
 #include <QLocale>
 

@@ -10,6 +10,7 @@
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/DDQuerySessionCatalog.h"
 #include "oracle/DDQuerySingle.h"
+#include "oracle/PasswordExpiry.h"
 #include "oracle/WaitForOracle.h"
 
 #include <QApplication>
@@ -1539,6 +1540,11 @@ std::optional<double> TOracleManager::PasswordExpiresInDays(TConnID ConnID)
     // Wall-clock values come back as UTC; compare them with the local wall clock.
     const QDateTime localNow(now.toLocalTime().date(), now.toLocalTime().time(), Qt::UTC);
     return double(localNow.msecsTo(expiry)) / 86400000.0;
+}
+
+void TOracleManager::WarnOfPasswordExpiry(QWidget *Owner, TConnID ConnID)
+{
+    ::WarnOfPasswordExpiry(Owner, ConnID);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -211,6 +211,8 @@ public:
     // Days until the login user's password expires, when the warning setting is on, the server
     // is 11.0 or later and the password has an expiry date; nothing otherwise.
     std::optional<double> PasswordExpiresInDays(TConnID ConnID) override;
+    // The password-expiry warning of a new connection (WarnOfPasswordExpiry, PasswordExpiry.h).
+    void WarnOfPasswordExpiry(QWidget *Owner, TConnID ConnID) override;
 
     // The commit question of a session with an open transaction: false when the user cancels.
     bool AskCommit(TConnID ConnID, QWidget *Owner);

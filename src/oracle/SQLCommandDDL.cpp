@@ -1,6 +1,6 @@
 #include "oracle/SQLCommandDDL.h"
 
-#include "language/FormatSQLMgr.h"
+#include "core/CharCase.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "oracle/SQLCommandPackageCalls.h"
 
-#include "language/FormatSQLMgr.h"
+#include "core/CharCase.h"
 
 // Names and values reach these blocks inside string literals: every literal doubles its quotes,
 // and numbers and flags are checked, so no input can change what the block does.

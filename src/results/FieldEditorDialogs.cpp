@@ -5,7 +5,7 @@
 #include "core/SearchDialogs.h"
 #include "core/TextUtils.h"
 #include "dac/OraField.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/BrenvoSession.h"
 #include "oracle/DDQueryObjectInfo.h"

@@ -4,7 +4,7 @@
 #include "core/DialogManager.h"
 #include "core/SearchDialogs.h"
 #include "language/BasicCodeEditor.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include <Qsci/qsciscintilla.h>
 

@@ -2,7 +2,7 @@
 #include "TestRegistry.h"
 
 #include "core/DialogManager.h"
-#include "core/SettingsOracleConnection.h"
+#include "oracle/SettingsOracleConnection.h"
 #include "dac/OraDriver.h"
 #include "oracle/ConnectionDialogs.h"
 

@@ -10,7 +10,7 @@
 #include "oracle/ConnectionDialogs.h"
 #include "oracle/ConnectionManager.h"
 #include "platform/PasswordCrypt.h"
-#include "workspace/ProjectConnection.h"
+#include "oracle/ProjectConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "core/FrameConfig.h"
 #include "dac/OraDriver.h"
-#include "workspace/ProjectConnection.h"
+#include "oracle/ProjectConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

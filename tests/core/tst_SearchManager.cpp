@@ -3,7 +3,7 @@
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "language/BasicCodeEditor.h"
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 #include "language/TextPositions.h"
 
 #include <Qsci/qsciscintilla.h>

@@ -1,4 +1,4 @@
-#include "language/SearchManager.h"
+#include "core/SearchManager.h"
 
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"

@@ -1,4 +1,4 @@
-#include "workspace/ProjectConnection.h"
+#include "oracle/ProjectConnection.h"
 
 #include "core/Application.h"
 #include "core/ColorSelect.h"

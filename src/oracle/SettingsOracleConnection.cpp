@@ -1,4 +1,4 @@
-#include "core/SettingsOracleConnection.h"
+#include "oracle/SettingsOracleConnection.h"
 
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"

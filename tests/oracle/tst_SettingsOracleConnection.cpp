@@ -3,7 +3,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
-#include "core/SettingsOracleConnection.h"
+#include "oracle/SettingsOracleConnection.h"
 #include "core/XMLSettingsLoader.h"
 #include "oracle/ConnectionHistory.h"
 
