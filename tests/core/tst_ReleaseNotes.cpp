@@ -1,0 +1,124 @@
+#include "FrameTestSupport.h"
+#include "TestRegistry.h"
+
+#include "core/MainForm.h"
+#include "core/MainMenu.h"
+#include "core/SystemUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace
+{
+
+QByteArray ReadAll(const QString &fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Puts a release notes file into the folder of the running program, or takes it away, for the
+// life of the object; what stood there before is put back.
+class TProgramFolderNotes
+{
+public:
+    explicit TProgramFolderNotes(const QByteArray *content)
+        : FFileName(QApplication::applicationDirPath() + QStringLiteral("/releasenotes.txt"))
+    {
+        if (QFile::exists(FFileName)) {
+            FOld = ReadAll(FFileName);
+            QFile::remove(FFileName);
+        }
+        if (content != nullptr) {
+            QFile f(FFileName);
+            FWritten = f.open(QIODevice::WriteOnly) && f.write(*content) == content->size();
+        }
+    }
+    ~TProgramFolderNotes()
+    {
+        QFile::remove(FFileName);
+        if (FOld) {
+            QFile f(FFileName);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(*FOld);
+            }
+        }
+    }
+    const QString &FileName() const { return FFileName; }
+    bool Written() const { return FWritten; }
+
+private:
+    QString FFileName;
+    std::optional<QByteArray> FOld;
+    bool FWritten = false;
+};
+
+} // namespace
+
+class tst_ReleaseNotes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FSettings = std::make_unique<TTempSettings>();
+        FOpened.clear();
+        SetShellOpenHandler([this](const QString &fileName, const QString &verb) {
+            FOpened << verb + QLatin1Char(' ') + fileName;
+            return seSuccess;
+        });
+        RegisterMainMenu();
+        FForm = std::make_unique<TfrmMain>();
+    }
+    void cleanup()
+    {
+        FForm.reset();
+        FreeOracleManager();
+        FreeDialogManager();
+        SetShellOpenHandler(nullptr);
+        FSettings.reset();
+    }
+
+    // The build copies the project's release notes beside the program it builds.
+    void release_notes_stand_beside_the_built_program()
+    {
+        const QByteArray shipped = ReadAll(QStringLiteral(BRENVO_APP_DIR "/releasenotes.txt"));
+        QVERIFY2(!shipped.isEmpty(), BRENVO_APP_DIR "/releasenotes.txt is missing or empty");
+        QCOMPARE(shipped, ReadAll(QStringLiteral(BRENVO_SOURCE_DIR "/releasenotes.txt")));
+    }
+
+    // Help > Release notes hands releasenotes.txt of the program's folder to the shell, and does
+    // nothing when the folder has none.
+    void release_notes_open_with_the_shell_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::newRow("shipped") << true;
+        QTest::newRow("missing") << false;
+    }
+    void release_notes_open_with_the_shell()
+    {
+        QFETCH(bool, present);
+        const QByteArray shipped = ReadAll(QStringLiteral(BRENVO_APP_DIR "/releasenotes.txt"));
+        TProgramFolderNotes notes(present ? &shipped : nullptr);
+        QCOMPARE(notes.Written(), present);
+
+        QVERIFY(FForm->acReleaseNotes->isEnabled());
+        FForm->acReleaseNotes->trigger();
+        const QStringList expected =
+            present ? QStringList{QStringLiteral("open ") + notes.FileName()} : QStringList{};
+        QCOMPARE(FOpened, expected);
+    }
+
+private:
+    std::unique_ptr<TTempSettings> FSettings;
+    std::unique_ptr<TfrmMain> FForm;
+    QStringList FOpened;
+};
+
+BRENVO_TEST(tst_ReleaseNotes)
+#include "tst_ReleaseNotes.moc"
