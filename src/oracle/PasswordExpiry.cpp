@@ -2,6 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
+#include "core/FrameConfig.h"
 #include "core/Seams.h"
 #include "oracle/ConnectionDialogs.h"
 #include "oracle/OracleManager.h"

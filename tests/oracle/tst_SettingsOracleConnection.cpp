@@ -1,11 +1,11 @@
-#include "FrameTestSupport.h"
+#include "../core/FrameTestSupport.h"
 #include "TestRegistry.h"
 
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
-#include "oracle/SettingsOracleConnection.h"
 #include "core/XMLSettingsLoader.h"
 #include "oracle/ConnectionHistory.h"
+#include "oracle/SettingsOracleConnection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
