@@ -6,6 +6,7 @@
 #include "app/StartUp.h"
 
 #include "core/ConfigManager.h"
+#include "core/FrameConfig.h"
 #include "core/MainForm.h"
 
 #include <QApplication>
