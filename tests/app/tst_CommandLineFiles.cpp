@@ -61,6 +61,10 @@ private:
         CreateDDEServer();
         ExecuteFileRequests(CommandLineFileRequests(files));
         FMain = std::make_unique<TfrmMain>();
+        // No wait window comes between the test and its dialogs.
+        if (auto *manager = dynamic_cast<TOracleManager *>(OracleManager)) {
+            manager->SetWaitWindowDelay(600000);
+        }
         FMain->show();
         FMain->activateWindow();
         QTRY_VERIFY(FLogins > 0);
