@@ -31,16 +31,17 @@ QStringList CommandLineFileRequests(const QStringList &FileNames)
 
 QString HandOverFailureMessage(const TSingleInstanceGuard &Guard, THandOverResult Result)
 {
-    const QString process = Guard.RunningPid() > 0
-                                ? QStringLiteral("Brenvo is already running as process %1")
-                                      .arg(Guard.RunningPid())
-                                : QStringLiteral("Brenvo is already running");
+    const QString process =
+        Guard.RunningPid() > 0
+            ? QStringLiteral("Brenvo is already running as process %1").arg(Guard.RunningPid())
+            : QStringLiteral("Brenvo is already running");
     if (Result == hoHidden) {
         return QStringLiteral("%1 on another display (%2), so its window cannot be shown "
                               "here. Close it there, or end that process, and start Brenvo again.")
             .arg(process, Guard.RunningDisplay());
     }
-    return QStringLiteral("%1, but it does not answer: %2").arg(process, Guard.ErrorString());
+    return QStringLiteral("%1, but the hand-over to it failed. %2")
+        .arg(process, Guard.ErrorString());
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)

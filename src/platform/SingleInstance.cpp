@@ -81,7 +81,8 @@ QString SingleInstancePrivateFolder(const QString &path, QString *errorText)
         }
         return {};
     }
-    struct stat info{};
+    struct stat info {
+    };
     if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::getuid()) {
         if (errorText != nullptr) {
@@ -208,7 +209,8 @@ TInstanceRole TSingleInstanceGuard::Start()
         // Nobody listens: a socket left behind by a crashed instance may be in the way.
         break;
     case QLocalSocket::SocketAccessError:
-        FErrorString = tr("The socket %1 cannot be reached: %2").arg(FServerName, probe.errorString());
+        FErrorString =
+            tr("The socket %1 cannot be reached: %2").arg(FServerName, probe.errorString());
         return FRole;
     default:
         // A listener that exists but does not accept in time (busy, stopped, its queue full)
@@ -258,7 +260,7 @@ THandOverResult TSingleInstanceGuard::HandOver(const QStringList &FileNames, int
     QLocalSocket socket;
     socket.connectToServer(FServerName);
     if (!socket.waitForConnected(remaining())) {
-        FErrorString = tr("The running instance does not answer: %1").arg(socket.errorString());
+        FErrorString = tr("Cannot connect to it: %1").arg(socket.errorString());
         return hoFailed;
     }
     // The listener's process, known from the socket even when it then does not answer.
@@ -270,8 +272,7 @@ THandOverResult TSingleInstanceGuard::HandOver(const QStringList &FileNames, int
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remaining()) || clock.hasExpired(TimeoutMs)) {
-            FErrorString = tr("The running instance does not take the request: %1")
-                               .arg(socket.errorString());
+            FErrorString = tr("It does not take the request: %1").arg(socket.errorString());
             return hoFailed;
         }
     }
@@ -279,7 +280,7 @@ THandOverResult TSingleInstanceGuard::HandOver(const QStringList &FileNames, int
     while (!answer.contains('\n')) {
         if (clock.hasExpired(TimeoutMs) ||
             (!socket.waitForReadyRead(remaining()) && socket.bytesAvailable() == 0)) {
-            FErrorString = tr("The running instance does not answer.");
+            FErrorString = tr("No answer came within %1 seconds.").arg(TimeoutMs / 1000.0);
             return hoFailed;
         }
         answer += socket.readAll();
@@ -292,13 +293,12 @@ THandOverResult TSingleInstanceGuard::HandOver(const QStringList &FileNames, int
     const QString line = eol < 0 ? QString() : QString::fromUtf8(answer.left(eol));
     const bool shown = answer.startsWith(SingleInstanceShown);
     const bool hidden = answer.startsWith(SingleInstanceHidden);
-    const QString rest =
-        line.mid(shown ? SingleInstanceShown.size() : SingleInstanceHidden.size());
+    const QString rest = line.mid(shown ? SingleInstanceShown.size() : SingleInstanceHidden.size());
     const QString pidText = rest.section(u' ', 0, 0);
     bool pidOk = false;
     const qint64 pid = pidText.toLongLong(&pidOk);
     if ((!shown && !hidden) || !pidOk || pid <= 0) {
-        FErrorString = tr("The running instance gave an answer that is not understood.");
+        FErrorString = tr("Its answer is not understood.");
         return hoFailed;
     }
     FRunningPid = pid;

@@ -242,8 +242,9 @@ void tst_CommandLineFiles::cancelled_login_gives_the_message_and_keeps_the_main_
     FAcceptLogin = false;
     StartMainWindow({"x.sql"});
     QTRY_COMPARE(FShown.size(), 1);
-    QCOMPARE(FShown.first(),
-             QStringLiteral("Cannot open file \"%1\" without an active Oracle connection!").arg(path));
+    QCOMPARE(
+        FShown.first(),
+        QStringLiteral("Cannot open file \"%1\" without an active Oracle connection!").arg(path));
     QCOMPARE(OracleManager->ConnectionCount(), 0);
     QVERIFY(SqlEditors().isEmpty());
     QTest::qWait(50);
@@ -255,11 +256,15 @@ void tst_CommandLineFiles::handed_over_files_open_in_the_current_connection_data
     QTest::addColumn<bool>("login");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("message"); // %1 is the file's path; empty when it opens
-    QTest::newRow("sql") << true << "later.SQL" << "";
-    QTest::newRow("text") << true << "later.txt" << "Unknown file extension: \".txt\"";
-    QTest::newRow("no extension") << true << "later" << "Unknown file extension: \"\"";
+    QTest::newRow("sql") << true << "later.SQL"
+                         << "";
+    QTest::newRow("text") << true << "later.txt"
+                          << "Unknown file extension: \".txt\"";
+    QTest::newRow("no extension") << true << "later"
+                                  << "Unknown file extension: \"\"";
     QTest::newRow("sql without a connection")
-        << false << "later.sql" << "Cannot open file \"%1\" without an active Oracle connection!";
+        << false << "later.sql"
+        << "Cannot open file \"%1\" without an active Oracle connection!";
 }
 
 void tst_CommandLineFiles::handed_over_files_open_in_the_current_connection()

@@ -48,7 +48,8 @@ public:
         QDirIterator it(Path(folder), QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            struct stat info{};
+            struct stat info {
+            };
             if (::lstat(QFile::encodeName(path).constData(), &info) == 0 &&
                 S_ISSOCK(info.st_mode)) {
                 found.append(path);
@@ -136,7 +137,8 @@ private:
 
 ino_t StartUpInode(const QString &path)
 {
-    struct stat info{};
+    struct stat info {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -166,7 +168,8 @@ void tst_StartUp::second_start_brings_the_running_window_forward_and_ends_with_0
     TStartUpProcess second(env.Environment());
     QCOMPARE(second.Run(), 0);
     QVERIFY(second.Lines().isEmpty());
-    QCOMPARE(first.WaitForLine("activated "), QStringLiteral("activated minimized=0 active=frmMain"));
+    QCOMPARE(first.WaitForLine("activated "),
+             QStringLiteral("activated minimized=0 active=frmMain"));
 }
 
 void tst_StartUp::instance_on_another_display_gives_the_message_and_status_1()
@@ -229,7 +232,9 @@ void tst_StartUp::live_listener_socket_is_never_removed()
     ::kill(pid_t(first.Pid()), SIGCONT);
     QCOMPARE(status, 1);
     const QString message = second.WaitForLine("message ");
-    QVERIFY2(message.contains(QStringLiteral("process %1, but it does not answer").arg(first.Pid())),
+    QVERIFY2(message.contains(
+                 QStringLiteral("process %1, but the hand-over to it failed. No answer came")
+                     .arg(first.Pid())),
              qPrintable(message));
     QCOMPARE(StartUpInode(sockets.first()), inode);
 
@@ -261,7 +266,8 @@ void tst_StartUp::without_a_runtime_folder_the_socket_goes_to_a_private_folder()
     QCOMPARE(sockets.size(), 1);
     const QString folder = QFileInfo(sockets.first()).absolutePath();
     QVERIFY2(QFileInfo(folder).fileName().startsWith("brenvo-"), qPrintable(folder));
-    struct stat info{};
+    struct stat info {
+    };
     QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
     QVERIFY(S_ISDIR(info.st_mode));
     QCOMPARE(info.st_mode & 0777, mode_t(0700));

@@ -294,19 +294,21 @@ void tst_SingleInstance::socket_of_a_listener_that_does_not_accept_is_kept()
     QList<int> waiting;
     for (int i = 0; i < 64; ++i) {
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        const int rc = ::connect(client, reinterpret_cast<const sockaddr *>(&address),
-                                 sizeof(address));
+        const int rc =
+            ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
         waiting.append(client);
         if (rc != 0) {
             break; // the queue is full
         }
     }
-    struct stat before{};
+    struct stat before {
+    };
     QCOMPARE(::lstat(path.constData(), &before), 0);
 
     TSingleInstanceGuard guard(name);
     QCOMPARE(guard.Start(), irSecondary);
-    struct stat after{};
+    struct stat after {
+    };
     QCOMPARE(::lstat(path.constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QVERIFY(S_ISSOCK(after.st_mode));
@@ -350,13 +352,15 @@ void tst_SingleInstance::without_a_runtime_folder_a_private_one_is_made()
     QString error;
     const QString name = TSingleInstanceGuard::DefaultServerName(&error);
     const QString folder = QFileInfo(name).absolutePath();
-    struct stat info{};
+    struct stat info {
+    };
     const bool made = ::lstat(QFile::encodeName(folder).constData(), &info) == 0;
 
     // A folder of ours whose rights were widened is made private again; a link is not followed.
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     const QString again = TSingleInstanceGuard::DefaultServerName();
-    struct stat repaired{};
+    struct stat repaired {
+    };
     ::lstat(QFile::encodeName(folder).constData(), &repaired);
     QDir(folder).removeRecursively();
     QDir(root.path()).mkdir("elsewhere");
