@@ -251,7 +251,8 @@ private slots:
         QFETCH(QStringList, events);
         FRecord.LoginConnects = connects;
         CreateDDEServer();
-        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/a.sql"))});
+        ExecuteFileRequests(
+            {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/a.sql"))});
         SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID connID) {
             FRecord.Events << QStringLiteral("open %1 in %2").arg(file).arg(connID);
         });
@@ -305,12 +306,16 @@ private slots:
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("result");
-        QTest::newRow("sql") << true << "/p/a.sql" << "open /p/a.sql in 1";
-        QTest::newRow("any letter case") << true << "/p/A.SqL" << "open /p/A.SqL in 1";
-        QTest::newRow("text") << true << "/p/a.txt" << "Unknown file extension: \".txt\"";
-        QTest::newRow("no extension") << true << "/p/sql" << "Unknown file extension: \"\"";
-        QTest::newRow("diagram not built yet")
-            << true << "/p/a.bdx" << "Unknown file extension: \".bdx\"";
+        QTest::newRow("sql") << true << "/p/a.sql"
+                             << "open /p/a.sql in 1";
+        QTest::newRow("any letter case") << true << "/p/A.SqL"
+                                         << "open /p/A.SqL in 1";
+        QTest::newRow("text") << true << "/p/a.txt"
+                              << "Unknown file extension: \".txt\"";
+        QTest::newRow("no extension") << true << "/p/sql"
+                                      << "Unknown file extension: \"\"";
+        QTest::newRow("diagram not built yet") << true << "/p/a.bdx"
+                                               << "Unknown file extension: \".bdx\"";
         QTest::newRow("sql without connection")
             << false << "/p/a.sql"
             << "Cannot open file \"/p/a.sql\" without an active Oracle connection!";
@@ -318,8 +323,8 @@ private slots:
             << false << "/p/a.txt"
             << "Cannot open file \"/p/a.txt\" without an active Oracle connection!";
         // A project needs no connection.
-        QTest::newRow("project without connection")
-            << false << "/p/a.bpx" << "Unknown file extension: \".bpx\"";
+        QTest::newRow("project without connection") << false << "/p/a.bpx"
+                                                    << "Unknown file extension: \".bpx\"";
     }
     void requested_files_go_by_their_extension()
     {
