@@ -143,10 +143,16 @@ QString TSingleInstanceGuard::DefaultServerName(QString *ErrorText)
 
 QString TSingleInstanceGuard::CurrentDisplay()
 {
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("xcb")) {
+    return DisplayName(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                       qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+QString TSingleInstanceGuard::DisplayName(const QString &Platform, const QString &X11Display,
+                                          const QString &WaylandDisplay)
+{
+    if (Platform == QLatin1String("xcb")) {
         // ":0", ":0.0" and "unix:0" name the same display.
-        QString display = qEnvironmentVariable("DISPLAY");
+        QString display = X11Display;
         if (display.startsWith(QLatin1String("unix:"))) {
             display.remove(0, 4);
         }
@@ -155,14 +161,13 @@ QString TSingleInstanceGuard::CurrentDisplay()
         if (colon >= 0 && dot > colon) {
             display.truncate(dot);
         }
-        return platform + u' ' + display;
+        return Platform + u' ' + display;
     }
-    if (platform.startsWith(QLatin1String("wayland"))) {
-        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (Platform.startsWith(QLatin1String("wayland"))) {
         return QStringLiteral("wayland ") +
-               (display.isEmpty() ? QStringLiteral("wayland-0") : display);
+               (WaylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : WaylandDisplay);
     }
-    return platform.isEmpty() ? QStringLiteral("none") : platform;
+    return Platform.isEmpty() ? QStringLiteral("none") : Platform;
 }
 
 QString TSingleInstanceGuard::Display() const

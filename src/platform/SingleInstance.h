@@ -50,6 +50,10 @@ public:
     // The display this process shows its windows on: the GUI platform and, for X11 and Wayland,
     // the display's name ("xcb :0", "wayland wayland-0", "offscreen").
     static QString CurrentDisplay();
+    // CurrentDisplay() made of its parts: the platform name and the DISPLAY and WAYLAND_DISPLAY
+    // the process sees.
+    static QString DisplayName(const QString &Platform, const QString &X11Display,
+                               const QString &WaylandDisplay);
     // Replaces CurrentDisplay() for this guard (tests).
     void SetDisplay(const QString &Display) { FDisplay = Display; }
     QString Display() const;

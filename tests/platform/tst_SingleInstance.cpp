@@ -35,7 +35,8 @@ private slots:
     void oversized_request_is_cut_off_without_taking_anything();
     void stale_socket_is_removed_when_nobody_answers();
     void socket_of_a_listener_that_does_not_accept_is_kept();
-    void current_display_names_the_platform_and_display();
+    void display_names_the_platform_and_display_data();
+    void display_names_the_platform_and_display();
     void without_a_runtime_folder_a_private_one_is_made();
 
 private:
@@ -322,14 +323,53 @@ void tst_SingleInstance::socket_of_a_listener_that_does_not_accept_is_kept()
     ::close(listener);
 }
 
-void tst_SingleInstance::current_display_names_the_platform_and_display()
+void tst_SingleInstance::display_names_the_platform_and_display_data()
 {
-    // The tests run offscreen, where there is no display name.
-    QCOMPARE(TSingleInstanceGuard::CurrentDisplay(), QStringLiteral("offscreen"));
-    TSingleInstanceGuard guard(FDir.filePath("display.sock"));
-    QCOMPARE(guard.Display(), QStringLiteral("offscreen"));
-    guard.SetDisplay("xcb :1");
-    QCOMPARE(guard.Display(), QStringLiteral("xcb :1"));
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("x11");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<QString>("display");
+    QTest::newRow("x11") << "xcb"
+                         << ":0"
+                         << ""
+                         << "xcb :0";
+    QTest::newRow("x11 screen") << "xcb"
+                                << ":0.0"
+                                << ""
+                                << "xcb :0";
+    QTest::newRow("x11 unix") << "xcb"
+                              << "unix:1.0"
+                              << ""
+                              << "xcb :1";
+    QTest::newRow("x11 remote") << "xcb"
+                                << "host.example:10.0"
+                                << ""
+                                << "xcb host.example:10";
+    QTest::newRow("wayland") << "wayland"
+                             << ":0"
+                             << "wayland-1"
+                             << "wayland wayland-1";
+    QTest::newRow("wayland default") << "wayland-egl"
+                                     << ""
+                                     << ""
+                                     << "wayland wayland-0";
+    QTest::newRow("offscreen") << "offscreen"
+                               << ":0"
+                               << ""
+                               << "offscreen";
+    QTest::newRow("no GUI") << ""
+                            << ":0"
+                            << ""
+                            << "none";
+}
+
+void tst_SingleInstance::display_names_the_platform_and_display()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, x11);
+    QFETCH(QString, wayland);
+    QFETCH(QString, display);
+    QCOMPARE(TSingleInstanceGuard::DisplayName(platform, x11, wayland), display);
 }
 
 void tst_SingleInstance::without_a_runtime_folder_a_private_one_is_made()
