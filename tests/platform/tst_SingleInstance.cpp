@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -293,15 +294,18 @@ void tst_SingleInstance::socket_of_a_listener_that_does_not_accept_is_kept()
     QCOMPARE(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
     QCOMPARE(::listen(listener, 0), 0);
     QList<int> waiting;
+    bool full = false;
     for (int i = 0; i < 64; ++i) {
         const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
         const int rc =
             ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
         waiting.append(client);
         if (rc != 0) {
-            break; // the queue is full
+            full = errno == EAGAIN;
+            break;
         }
     }
+    QVERIFY(full);
     struct stat before {
     };
     QCOMPARE(::lstat(path.constData(), &before), 0);
