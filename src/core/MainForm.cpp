@@ -1,5 +1,6 @@
 #include "core/MainForm.h"
 
+#include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/FrameConfig.h"
 #include "core/ImageManager.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,10 +44,32 @@ std::unique_ptr<TdtmDDEServer> &MainFormDDEServerHolder()
     return instance;
 }
 
-std::function<void(const QString &)> &MainFormFileOpenHandler()
+std::map<QString, TFileOpenHandler> &MainFormFileOpenHandlers()
 {
-    static std::function<void(const QString &)> handler;
-    return handler;
+    static std::map<QString, TFileOpenHandler> handlers;
+    return handlers;
+}
+
+// The extension as the user wrote it, with its dot; empty for a name without one.
+QString MainFormFileExtension(const QString &fileName)
+{
+    const QString suffix = QFileInfo(fileName).suffix();
+    return suffix.isEmpty() ? QString() : u'.' + suffix;
+}
+
+// Runs what is queued; a failing request is shown, and the requests behind it still run.
+void MainFormRunFileRequests(QWidget *owner, const QStringList &macros)
+{
+    QStringList pending = macros;
+    for (;;) {
+        try {
+            dtmDDEServer->BrenvoDDEExecuteMacro(pending);
+            return;
+        } catch (const std::exception &e) {
+            DisplayErrorMessage(owner, e);
+        }
+        pending.clear();
+    }
 }
 
 std::unique_ptr<TOracleManagerSeam> &MainFormOracleManagerHolder()
@@ -115,9 +139,49 @@ void CreateDDEServer()
 
 TdtmDDEServer *dtmDDEServer = nullptr;
 
-void SetFileOpenHandler(std::function<void(const QString &fileName)> handler)
+void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler)
 {
-    MainFormFileOpenHandler() = std::move(handler);
+    if (handler) {
+        MainFormFileOpenHandlers()[extension.toLower()] = std::move(handler);
+    } else {
+        MainFormFileOpenHandlers().erase(extension.toLower());
+    }
+}
+
+void OpenRequestedFile(const QString &fileName)
+{
+    const QString extension = MainFormFileExtension(fileName);
+    const TConnID connID =
+        ModulePanelManager ? ModulePanelManager->GetCurrentConnection() : NoConnection;
+    // A project opens without a connection; every other kind opens in a connection's windows.
+    if (extension.compare(QLatin1String(".bpx"), Qt::CaseInsensitive) != 0 && connID < 1) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\" without an active Oracle connection!")
+                .arg(fileName)
+                .toStdString());
+    }
+    const auto found = MainFormFileOpenHandlers().find(extension.toLower());
+    if (extension.isEmpty() || found == MainFormFileOpenHandlers().end()) {
+        throw std::runtime_error(
+            QStringLiteral("Unknown file extension: \"%1\"").arg(extension).toStdString());
+    }
+    // A copy: the handler may run a nested event loop in which handlers change.
+    const TFileOpenHandler handler = found->second;
+    handler(fileName, connID);
+}
+
+void ExecuteFileRequests(const QStringList &macros)
+{
+    if (!dtmDDEServer) {
+        return;
+    }
+    QWidget *owner = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TfrmMain *>(w)) {
+            owner = w;
+        }
+    }
+    MainFormRunFileRequests(owner, macros);
 }
 
 void FreeOracleManager()
@@ -581,26 +645,7 @@ void TfrmMain::WMStartup()
 {
     setWindowTitle(windowTitle() + QStringLiteral(" - ") + ProgramFileVersion());
     OracleManager->OnConnectionCreated = [this](TConnID connID) { ConnectionCreated(connID); };
-    try {
-        if (dtmDDEServer) {
-            dtmDDEServer->SetErrorReporter(
-                [this](const QString &message) { DialogManager()->ShowMessage(this, message); });
-            dtmDDEServer->RegisterMainWindow(this, [](const QString &fileName) {
-                if (!MainFormFileOpenHandler()) {
-                    throw std::runtime_error(
-                        QStringLiteral("Cannot open \"%1\": no tool for this kind of file is "
-                                       "available.")
-                            .arg(fileName)
-                            .toStdString());
-                }
-                MainFormFileOpenHandler()(fileName);
-            });
-        }
-    } catch (const std::exception &e) {
-        // A failing queued open-file request ends the start-up here: no login is offered.
-        DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
-        return;
-    }
+    // The login comes first: the files named at start-up open in the windows of its connection.
     switch (GeneralConfig()->ConnectionStartType) {
     case cstLoginHistory:
         acFileNewConn->trigger();
@@ -612,6 +657,32 @@ void TfrmMain::WMStartup()
         break;
     case cstNone:
         break;
+    }
+    if (dtmDDEServer) {
+        dtmDDEServer->SetErrorReporter(
+            [this](const QString &message) { DialogManager()->ShowMessage(this, message); });
+        // A request that fails is shown; it neither ends the start-up nor holds up the others.
+        try {
+            dtmDDEServer->RegisterMainWindow(this, &OpenRequestedFile);
+        } catch (const std::exception &e) {
+            DisplayErrorMessage(this, e);
+            MainFormRunFileRequests(this, {});
+        }
+    }
+}
+
+void TfrmMain::BringToFront()
+{
+    if (isMinimized() || !isVisible()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
+    }
+    raise();
+    activateWindow();
+    // A modal dialog (the login, a message) stays above the window it belongs to.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
     }
 }
 

@@ -38,9 +38,18 @@ void ReportLifecycle(const QString &event);
 // The open-file server is made by the program entry and freed by the main window.
 void CreateDDEServer();
 extern TdtmDDEServer *dtmDDEServer; // not owned
-// Opens a file handed over by a later start, by its kind; the tools that own the file kinds
-// install it. Without one a request fails with a message and the rest stays queued.
-void SetFileOpenHandler(std::function<void(const QString &fileName)> handler);
+// Opens one kind of file named on the command line or handed over by a later start, in the
+// windows of connID (the current connection). The tool that owns the kind installs it for its
+// extension (".sql", with the dot, any letter case); an empty handler takes it away again.
+using TFileOpenHandler = std::function<void(const QString &fileName, TConnID connID)>;
+void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler);
+// Opens one requested file by its extension: every kind but a project needs a current
+// connection ("Cannot open file ... without an active Oracle connection!"), and a kind that no
+// tool opens is an "Unknown file extension". Throws std::runtime_error with that message.
+void OpenRequestedFile(const QString &fileName);
+// Runs open-file requests ([FileOpen("path")] lines) through the open-file server: they wait
+// until the main window has started, then each opens, or its failure is shown and the next runs.
+void ExecuteFileRequests(const QStringList &macros);
 // The Oracle manager outlives the main window; the program frees it at the very end.
 void FreeOracleManager();
 
@@ -59,6 +68,10 @@ public:
     // Commit, roll back or keep the window open when connections hold open transactions.
     bool AskOpenTransactions();
     QString HelpFile() const { return FHelpFile; }
+    // Brings the window forward for a later start of the program: restored when minimized,
+    // raised and activated (on X11 the window manager is asked to activate it), and an open
+    // modal dialog above it.
+    void BringToFront();
     QWidget *WorkArea() const { return pnlModule; }
 
     // Controls, named as in the design.

@@ -4,7 +4,10 @@
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "core/LRUManager.h"
+#include "core/MainForm.h"
+#include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
 #include "dac/EmbeddedDriver.h"
 #include "dac/OraHomes.h"
@@ -40,6 +43,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace
 {
@@ -95,6 +100,23 @@ void RegisterSQLEditorPanel()
 {
     RegisterModulePanelClass(PanelClassOf<TfrePanelSQLEditor>());
     RegisterColumnPicker();
+    SetFileOpenHandler(QStringLiteral(".sql"), &OpenSQLFileInEditor);
+}
+
+void OpenSQLFileInEditor(const QString &FileName, TConnID ConnID)
+{
+    TBrenvoModule *module = ModuleManager()->FindModule<TModuleSQLEditor>();
+    const TBasicModulePanelClass *panelClass =
+        module ? static_cast<TModuleSQLEditor *>(module)->GetPanelClass() : nullptr;
+    if (!panelClass || !ModulePanelManager) {
+        throw std::runtime_error("The SQL editor is not available.");
+    }
+    auto *editor = qobject_cast<TfrePanelSQLEditor *>(
+        ModulePanelManager->CreateConnectedModulePanel(panelClass, module, ConnID));
+    if (!editor) {
+        throw std::runtime_error("The SQL editor is not available.");
+    }
+    editor->OpenFile(FileName, false);
 }
 
 QStringList TfrePanelSQLEditor::CodeLanguageNames()

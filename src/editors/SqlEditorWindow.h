@@ -129,5 +129,8 @@ private:
 };
 
 // Makes the SQL editor window available to its tool (and the tables-and-columns picker to the
-// editors); the program calls it at start-up.
+// editors), and lets ".sql" files named at start-up open in it; the program calls it at start-up.
 void RegisterSQLEditorPanel();
+// Opens FileName in a new tab of the SQL editor of ConnID, the window reused or made by the
+// new-window policy. Throws std::runtime_error when the SQL editor is not available.
+void OpenSQLFileInEditor(const QString &FileName, TConnID ConnID);

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -10,8 +12,12 @@
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -19,6 +25,10 @@ namespace
 {
 
 constexpr QLatin1StringView SingleInstanceCommand("FileOpen");
+constexpr QByteArrayView SingleInstanceStart("Start ");
+constexpr QByteArrayView SingleInstanceShown("Shown ");
+constexpr QByteArrayView SingleInstanceHidden("Hidden ");
+constexpr qsizetype SingleInstanceMaxAnswerBytes = 1024;
 constexpr int SingleInstanceProbeMs = 1000;
 // One line in UTF-8 takes at most three bytes per UTF-16 unit, plus CR LF.
 constexpr qsizetype SingleInstanceMaxLineBytes = TSingleInstanceGuard::MaxMacroLength * 3 + 2;
@@ -41,7 +51,7 @@ QString SingleInstanceUserName()
 
 // The other end of a connected local socket must run as this user; the socket file's access
 // rights already say so, this also covers a socket planted under our name by someone else.
-bool SingleInstancePeerIsSameUser(const QLocalSocket &socket)
+bool SingleInstancePeerIsSameUser(const QLocalSocket &socket, qint64 *pid = nullptr)
 {
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0) {
@@ -52,7 +62,42 @@ bool SingleInstancePeerIsSameUser(const QLocalSocket &socket)
     if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) {
         return false;
     }
+    if (pid != nullptr) {
+        *pid = cred.pid;
+    }
     return cred.uid == ::getuid();
+}
+
+// The folder for the socket when the desktop gives no runtime folder: made with 0700 in the
+// temporary folder, and used only while it is a real folder of this user that nobody else may
+// enter, so nobody else can put a socket in our name before us.
+QString SingleInstancePrivateFolder(const QString &path, QString *errorText)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        if (errorText != nullptr) {
+            *errorText = QStringLiteral("Cannot create the folder %1: %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return {};
+    }
+    struct stat info {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid()) {
+        if (errorText != nullptr) {
+            *errorText = QStringLiteral("%1 is not a folder of this user.").arg(path);
+        }
+        return {};
+    }
+    if ((info.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        if (errorText != nullptr) {
+            *errorText = QStringLiteral("Cannot make the folder %1 private: %2")
+                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        return {};
+    }
+    return path;
 }
 
 QString SingleInstanceLockPath(const QString &serverName)
@@ -82,15 +127,52 @@ TSingleInstanceGuard::~TSingleInstanceGuard()
     }
 }
 
-QString TSingleInstanceGuard::DefaultServerName()
+QString TSingleInstanceGuard::DefaultServerName(QString *ErrorText)
 {
     const QString name = QStringLiteral("brenvo-") + SingleInstanceUserName();
     // The runtime folder is private to the user (0700), so nobody else can take the name first.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        return QDir(runtime).filePath(name + QStringLiteral(".sock"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = SingleInstancePrivateFolder(QDir(QDir::tempPath()).filePath(name), ErrorText);
+        if (folder.isEmpty()) {
+            return {};
+        }
     }
-    return name;
+    return QDir(folder).filePath(name + QStringLiteral(".sock"));
+}
+
+QString TSingleInstanceGuard::CurrentDisplay()
+{
+    return DisplayName(QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY"),
+                       qEnvironmentVariable("WAYLAND_DISPLAY"));
+}
+
+QString TSingleInstanceGuard::DisplayName(const QString &Platform, const QString &X11Display,
+                                          const QString &WaylandDisplay)
+{
+    if (Platform == QLatin1String("xcb")) {
+        // ":0", ":0.0" and "unix:0" name the same display.
+        QString display = X11Display;
+        if (display.startsWith(QLatin1String("unix:"))) {
+            display.remove(0, 4);
+        }
+        const qsizetype colon = display.lastIndexOf(u':');
+        const qsizetype dot = display.indexOf(u'.', colon < 0 ? 0 : colon);
+        if (colon >= 0 && dot > colon) {
+            display.truncate(dot);
+        }
+        return Platform + u' ' + display;
+    }
+    if (Platform.startsWith(QLatin1String("wayland"))) {
+        return QStringLiteral("wayland ") +
+               (WaylandDisplay.isEmpty() ? QStringLiteral("wayland-0") : WaylandDisplay);
+    }
+    return Platform.isEmpty() ? QStringLiteral("none") : Platform;
+}
+
+QString TSingleInstanceGuard::Display() const
+{
+    return FDisplay.isEmpty() ? CurrentDisplay() : FDisplay;
 }
 
 TInstanceRole TSingleInstanceGuard::Start()
@@ -99,6 +181,10 @@ TInstanceRole TSingleInstanceGuard::Start()
         return FRole;
     }
     FErrorString.clear();
+    if (FServerName.isEmpty()) {
+        FErrorString = tr("There is no private folder for the socket of the running instance.");
+        return FRole;
+    }
     // Two starts at the same moment must not both remove and recreate the socket.
     QLockFile lock(SingleInstanceLockPath(FServerName));
     lock.setStaleLockTime(10000);
@@ -122,8 +208,21 @@ TInstanceRole TSingleInstanceGuard::Start()
         FRole = irSecondary;
         return FRole;
     }
-
-    // Nobody answers: a socket left behind by a crashed instance may be in the way.
+    switch (probe.error()) {
+    case QLocalSocket::ServerNotFoundError:
+    case QLocalSocket::ConnectionRefusedError:
+        // Nobody listens: a socket left behind by a crashed instance may be in the way.
+        break;
+    case QLocalSocket::SocketAccessError:
+        FErrorString =
+            tr("The socket %1 cannot be reached: %2").arg(FServerName, probe.errorString());
+        return FRole;
+    default:
+        // A listener that exists but does not accept in time (busy, stopped, its queue full)
+        // still owns the socket; the hand-over tells the user that it does not answer.
+        FRole = irSecondary;
+        return FRole;
+    }
     QLocalServer::removeServer(FServerName);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
@@ -139,26 +238,23 @@ TInstanceRole TSingleInstanceGuard::Start()
     return FRole;
 }
 
-bool TSingleInstanceGuard::SendFiles(const QStringList &FileNames, int TimeoutMs)
+THandOverResult TSingleInstanceGuard::HandOver(const QStringList &FileNames, int TimeoutMs)
 {
     FErrorString.clear();
-    QByteArray request;
-    int lines = 0;
-    bool allSent = true;
+    FRunningPid = 0;
+    FRunningDisplay.clear();
+    QByteArray request = SingleInstanceStart.toByteArray() + Display().toUtf8() + '\n';
     for (const QString &name : FileNames) {
         const QString macro = MakeFileOpenMacro(QFileInfo(name).absoluteFilePath());
         if (!ParseFileOpenMacro(macro, nullptr)) {
             FErrorString = tr("Cannot hand over the file name \"%1\".").arg(name);
-            allSent = false;
-            continue;
-        }
-        if (lines == MaxLinesPerRequest) {
-            FErrorString = tr("Too many files at once; the rest were not handed over.");
-            allSent = false;
-            break;
+            return hoFailed;
         }
         request += macro.toUtf8() + '\n';
-        ++lines;
+    }
+    if (FileNames.size() > MaxLinesPerRequest) {
+        FErrorString = tr("Too many files at once (at most %1).").arg(MaxLinesPerRequest);
+        return hoFailed;
     }
     request += '\n';
 
@@ -169,37 +265,53 @@ bool TSingleInstanceGuard::SendFiles(const QStringList &FileNames, int TimeoutMs
     QLocalSocket socket;
     socket.connectToServer(FServerName);
     if (!socket.waitForConnected(remaining())) {
-        FErrorString = tr("The running instance does not answer: %1").arg(socket.errorString());
-        return false;
+        FErrorString = tr("Cannot connect to it: %1").arg(socket.errorString());
+        return hoFailed;
     }
-    if (!SingleInstancePeerIsSameUser(socket)) {
+    // The listener's process, known from the socket even when it then does not answer.
+    if (!SingleInstancePeerIsSameUser(socket, &FRunningPid)) {
+        FRunningPid = 0;
         FErrorString = tr("The socket %1 belongs to another user.").arg(FServerName);
-        return false;
+        return hoFailed;
     }
     socket.write(request);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remaining()) || clock.hasExpired(TimeoutMs)) {
-            FErrorString = tr("Sending the files failed: %1").arg(socket.errorString());
-            return false;
+            FErrorString = tr("It does not take the request: %1").arg(socket.errorString());
+            return hoFailed;
         }
     }
-    QByteArray reply;
-    while (!reply.contains('\n')) {
-        if (!socket.waitForReadyRead(remaining()) && socket.bytesAvailable() == 0) {
-            FErrorString = tr("The running instance did not confirm the files.");
-            return false;
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (clock.hasExpired(TimeoutMs) ||
+            (!socket.waitForReadyRead(remaining()) && socket.bytesAvailable() == 0)) {
+            FErrorString = tr("No answer came within %1 seconds.").arg(TimeoutMs / 1000.0);
+            return hoFailed;
         }
-        reply += socket.readAll();
-        if (reply.size() > 64 || clock.hasExpired(TimeoutMs)) {
+        answer += socket.readAll();
+        if (answer.size() > SingleInstanceMaxAnswerBytes) {
             break;
         }
     }
-    if (!reply.startsWith("OK\n")) {
-        FErrorString = tr("The running instance did not confirm the files.");
-        return false;
-    }
     socket.disconnectFromServer();
-    return allSent;
+    const qsizetype eol = answer.indexOf('\n');
+    const QString line = eol < 0 ? QString() : QString::fromUtf8(answer.left(eol));
+    const bool shown = answer.startsWith(SingleInstanceShown);
+    const bool hidden = answer.startsWith(SingleInstanceHidden);
+    const QString rest = line.mid(shown ? SingleInstanceShown.size() : SingleInstanceHidden.size());
+    const QString pidText = rest.section(u' ', 0, 0);
+    bool pidOk = false;
+    const qint64 pid = pidText.toLongLong(&pidOk);
+    if ((!shown && !hidden) || !pidOk || pid <= 0) {
+        FErrorString = tr("Its answer is not understood.");
+        return hoFailed;
+    }
+    FRunningPid = pid;
+    if (shown) {
+        return hoShown;
+    }
+    FRunningDisplay = rest.section(u' ', 1);
+    return hoHidden;
 }
 
 QString TSingleInstanceGuard::MakeFileOpenMacro(const QString &FileName)
@@ -293,16 +405,40 @@ void TSingleInstanceGuard::HandleReadyRead(QLocalSocket *Socket)
             DropPeer(Socket);
             return;
         }
+        if (!it->Started) {
+            // The request names the display of the start that sends it.
+            if (!raw.startsWith(SingleInstanceStart)) {
+                DropPeer(Socket);
+                return;
+            }
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            it->Display = decoder(raw.mid(SingleInstanceStart.size()));
+            if (decoder.hasError() || it->Display.isEmpty()) {
+                DropPeer(Socket);
+                return;
+            }
+            it->Started = true;
+            continue;
+        }
         if (raw.isEmpty()) {
-            // End of the request: confirm, close, then hand the lines on. The peer leaves the
+            // End of the request: answer, close, then hand the lines on. The peer leaves the
             // table first, so a handler that runs a nested event loop cannot see it again.
             const QStringList lines = it->Lines;
+            const QString display = Display();
+            const bool visible = it->Display == display;
             FPeers.erase(it);
-            Socket->write("OK\n");
+            const QByteArray pid = QByteArray::number(qint64(::getpid()));
+            if (visible) {
+                emit ActivationRequested();
+                Socket->write(SingleInstanceShown.toByteArray() + pid + '\n');
+            } else {
+                Socket->write(SingleInstanceHidden.toByteArray() + pid + ' ' + display.toUtf8() +
+                              '\n');
+            }
             Socket->flush();
             Socket->disconnectFromServer();
             Socket->deleteLater();
-            if (!lines.isEmpty()) {
+            if (visible && !lines.isEmpty()) {
                 emit MacroReceived(lines);
             }
             return;

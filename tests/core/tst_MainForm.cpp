@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace
 {
 
@@ -26,6 +28,7 @@ struct TMainFormRecord {
     bool ProjectMayClose = true;
     QMessageBox::StandardButton Answer = QMessageBox::No;
     int Questions = 0;
+    bool LoginConnects = true;
 };
 
 TMainFormRecord *MainFormRecord = nullptr;
@@ -37,6 +40,7 @@ public:
     void ForgetConnection(TConnID connID) override { MainFormRecord->Forgotten << connID; }
 };
 
+// The login and the connection manager each make connection 1 when LoginConnects is set.
 class TRecConnections : public TConnectionActionsSeam
 {
 public:
@@ -44,8 +48,23 @@ public:
     {
         ++MainFormRecord->NewConnections;
         MainFormRecord->Events << QStringLiteral("login");
+        Connect();
     }
-    void ConnectionManager() override { ++MainFormRecord->ConnectionManagers; }
+    void ConnectionManager() override
+    {
+        ++MainFormRecord->ConnectionManagers;
+        MainFormRecord->Events << QStringLiteral("manager");
+        Connect();
+    }
+
+private:
+    static void Connect()
+    {
+        if (MainFormRecord->LoginConnects) {
+            static_cast<TFakeOracleManager *>(OracleManager)->Connections[1] =
+                QStringLiteral("DEMO@SANDBOX");
+        }
+    }
 };
 
 class TRecProject : public TProjectManagerSeam
@@ -113,7 +132,7 @@ private slots:
     {
         FreeOracleManager();
         SetLifecycleHook({});
-        SetFileOpenHandler({});
+        SetFileOpenHandler(QStringLiteral(".sql"), {});
         TTypedSettings::SetWriteHook({});
         TSeam<TStateJournalSeam>::SetFactory({});
         TSeam<TConnectionActionsSeam>::SetFactory({});
@@ -210,58 +229,122 @@ private slots:
         QCOMPARE(ModulePanelManager->PanelCount(), 0);
     }
 
-    void first_activation_runs_queued_files_then_offers_the_login_data()
+    void first_activation_offers_the_login_then_opens_queued_files_data()
     {
         QTest::addColumn<int>("startType");
-        QTest::addColumn<int>("logins");
-        QTest::addColumn<int>("managers");
-        QTest::newRow("login history") << int(cstLoginHistory) << 1 << 0;
-        QTest::newRow("connection manager") << int(cstConnectionManager) << 0 << 1;
-        QTest::newRow("none") << int(cstNone) << 0 << 0;
+        QTest::addColumn<bool>("connects");
+        QTest::addColumn<QStringList>("events");
+        const QString noConnection = QStringLiteral(
+            "error Cannot open file \"/tmp/a.sql\" without an active Oracle connection!");
+        QTest::newRow("login history")
+            << int(cstLoginHistory) << true << QStringList{"login", "open /tmp/a.sql in 1"};
+        QTest::newRow("login cancelled")
+            << int(cstLoginHistory) << false << QStringList{"login", noConnection};
+        QTest::newRow("connection manager")
+            << int(cstConnectionManager) << true << QStringList{"manager", "open /tmp/a.sql in 1"};
+        QTest::newRow("none") << int(cstNone) << true << QStringList{noConnection};
     }
-    void first_activation_runs_queued_files_then_offers_the_login()
+    void first_activation_offers_the_login_then_opens_queued_files()
     {
         QFETCH(int, startType);
-        QFETCH(int, logins);
-        QFETCH(int, managers);
+        QFETCH(bool, connects);
+        QFETCH(QStringList, events);
+        FRecord.LoginConnects = connects;
         CreateDDEServer();
-        dtmDDEServer->BrenvoDDEExecuteMacro(
+        ExecuteFileRequests(
             {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/a.sql"))});
-        SetFileOpenHandler([this](const QString &file) { FRecord.Events << "open " + file; });
+        SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID connID) {
+            FRecord.Events << QStringLiteral("open %1 in %2").arg(file).arg(connID);
+        });
         TfrmMain form;
         GeneralConfig()->ConnectionStartType = TConnectionStartType(startType);
         FRecord.Events.clear();
         form.show();
         form.activateWindow();
         QVERIFY(QTest::qWaitFor([&] { return form.windowTitle().endsWith(ProgramFileVersion()); }));
-        QCOMPARE(FRecord.NewConnections, logins);
-        QCOMPARE(FRecord.ConnectionManagers, managers);
-        QCOMPARE(FRecord.Events.value(0), QStringLiteral("open /tmp/a.sql"));
-        if (logins > 0) {
-            QCOMPARE(FRecord.Events.value(1), QStringLiteral("login"));
-        }
+        QTRY_COMPARE(FRecord.Events, events);
         // Only the first activation continues the start-up.
         form.activateWindow();
         QTest::qWait(20);
-        QCOMPARE(FRecord.NewConnections, logins);
+        QCOMPARE(FRecord.Events, events);
         QCOMPARE(form.windowTitle().count(ProgramFileVersion()), 1);
+        QVERIFY(form.isVisible());
         form.close();
     }
 
-    void a_failing_queued_file_stops_before_the_login()
+    void a_failing_file_shows_its_error_and_the_next_still_opens()
     {
         CreateDDEServer();
-        dtmDDEServer->BrenvoDDEExecuteMacro(
-            {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/b.sql"))});
-        TfrmMain form; // no tool opens files yet
+        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro("/tmp/a.txt"),
+                             TSingleInstanceGuard::MakeFileOpenMacro("/tmp/b.sql")});
+        SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID) {
+            FRecord.Events << "open " + file;
+        });
+        TfrmMain form;
         FRecord.Events.clear();
         form.show();
         form.activateWindow();
-        QVERIFY(QTest::qWaitFor([&] { return !FRecord.Events.isEmpty(); }));
-        QTest::qWait(20);
-        QCOMPARE(FRecord.NewConnections, 0);
-        QVERIFY(FRecord.Events.value(0).startsWith(QStringLiteral("error ")));
+        QTRY_COMPARE(FRecord.Events, QStringList({"login", "error Unknown file extension: \".txt\"",
+                                                  "open /tmp/b.sql"}));
+        // Later requests go the same way, and a failure in the opener does not stop the rest.
+        SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID) {
+            if (file.contains("broken")) {
+                throw std::runtime_error("Cannot open file \"/tmp/broken.sql\"");
+            }
+            FRecord.Events << "open " + file;
+        });
+        FRecord.Events.clear();
+        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro("/tmp/broken.sql"),
+                             TSingleInstanceGuard::MakeFileOpenMacro("/tmp/c.sql")});
+        QCOMPARE(FRecord.Events,
+                 QStringList({"error Cannot open file \"/tmp/broken.sql\"", "open /tmp/c.sql"}));
         form.close();
+    }
+
+    void requested_files_go_by_their_extension_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("sql") << true << "/p/a.sql"
+                             << "open /p/a.sql in 1";
+        QTest::newRow("any letter case") << true << "/p/A.SqL"
+                                         << "open /p/A.SqL in 1";
+        QTest::newRow("text") << true << "/p/a.txt"
+                              << "Unknown file extension: \".txt\"";
+        QTest::newRow("no extension") << true << "/p/sql"
+                                      << "Unknown file extension: \"\"";
+        QTest::newRow("diagram not built yet") << true << "/p/a.bdx"
+                                               << "Unknown file extension: \".bdx\"";
+        QTest::newRow("sql without connection")
+            << false << "/p/a.sql"
+            << "Cannot open file \"/p/a.sql\" without an active Oracle connection!";
+        QTest::newRow("text without connection")
+            << false << "/p/a.txt"
+            << "Cannot open file \"/p/a.txt\" without an active Oracle connection!";
+        // A project needs no connection.
+        QTest::newRow("project without connection") << false << "/p/a.bpx"
+                                                    << "Unknown file extension: \".bpx\"";
+    }
+    void requested_files_go_by_their_extension()
+    {
+        QFETCH(bool, connected);
+        QFETCH(QString, file);
+        QFETCH(QString, result);
+        TfrmMain form;
+        if (connected) {
+            FOracle->Connections[1] = QStringLiteral("DEMO@SANDBOX");
+        }
+        QString got;
+        SetFileOpenHandler(QStringLiteral(".SQL"), [&got](const QString &name, TConnID connID) {
+            got = QStringLiteral("open %1 in %2").arg(name).arg(connID);
+        });
+        try {
+            OpenRequestedFile(file);
+        } catch (const std::runtime_error &e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(got, result);
     }
 
     void quitting_saves_position_and_navigator_size_only()
