@@ -365,7 +365,7 @@ void TfrmMain::BuildActions()
     connect(acCloseWindow, &QAction::triggered, this, [] {
         TfreBasicModulePanel *panel =
             ModulePanelManager ? ModulePanelManager->ActivePanel() : nullptr;
-        if (panel && panel->CloseQuery()) {
+        if (panel && !panel->RefuseCloseWhileRunning() && panel->CloseQuery()) {
             delete panel;
         }
     });
@@ -751,8 +751,21 @@ void TfrmMain::SelectionChanged()
 
 void TfrmMain::FileListChanged() {}
 
+bool TfrmMain::RefuseCloseWhileRunning()
+{
+    const QString text = ProgramRunningCallMessage();
+    if (text.isEmpty()) {
+        return false;
+    }
+    DialogManager()->ShowMessage(this, text);
+    return true;
+}
+
 bool TfrmMain::FormCloseQuery()
 {
+    if (RefuseCloseWhileRunning()) {
+        return false;
+    }
     if (ModulePanelManager) {
         for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
             if (!ModulePanelManager->Panels(i)->CloseQuery()) {
@@ -810,11 +823,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // A statement still waits in a nested event loop: the window closes once every call has
-    // returned.
-    if (OracleManager && OracleManager->CallsRunning()) {
+    // A running statement or script still refers to its window, its session and the nested
+    // event loop it waits in: the user stops it first. Asked before the commit question, which
+    // would otherwise end the running script's transaction under it.
+    if (RefuseCloseWhileRunning()) {
         event->ignore();
-        OracleManager->RunWhenIdle([this] { close(); });
         return;
     }
     if (!AskOpenTransactions() || !FormCloseQuery()) {

@@ -63,8 +63,12 @@ public:
     ~TfrmMain() override;
 
     void NotifySettingsChanged() override;
-    // The close query: module windows in list order, then the project.
+    // The close query: refused while a call runs, then module windows in list order, then the
+    // project.
     bool FormCloseQuery();
+    // Tells why the program cannot close while a statement or script runs; true when it must
+    // stay open.
+    bool RefuseCloseWhileRunning();
     // Commit, roll back or keep the window open when connections hold open transactions.
     bool AskOpenTransactions();
     QString HelpFile() const { return FHelpFile; }

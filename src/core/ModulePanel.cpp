@@ -19,6 +19,28 @@ TfreBasicModulePanel::TfreBasicModulePanel(QWidget *owner, TBrenvoModule *module
     }
 }
 
+QString RunningStatementCloseMessage()
+{
+    return QObject::tr("A statement is still running. It must be stopped with Cancel first.");
+}
+
+QString RunningScriptCloseMessage()
+{
+    return QObject::tr("A script is still running. It must be stopped with Cancel first.");
+}
+
+bool TfreBasicModulePanel::RefuseCloseWhileRunning()
+{
+    // The running call's worker, its nested event loop and its Cancel action still refer to this
+    // window: it must outlive the call.
+    const QString text = RunningCallMessage();
+    if (text.isEmpty()) {
+        return false;
+    }
+    DialogManager()->ShowMessage(this, text);
+    return true;
+}
+
 TfreBasicModulePanel::~TfreBasicModulePanel()
 {
     SetDestroying();

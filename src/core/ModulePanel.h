@@ -31,6 +31,11 @@ public:
     virtual void AfterActivate() {}
     virtual void ApplicationActivate() {}
     virtual bool CloseQuery() { return true; }
+    // Why the window cannot close now: a statement or script of it is still running and must be
+    // stopped with Cancel first. Empty when nothing runs.
+    virtual QString RunningCallMessage() const { return {}; }
+    // Shows RunningCallMessage when there is one; true when the window must stay open.
+    bool RefuseCloseWhileRunning();
     virtual void Deactivate();
     virtual void RegisterMenus(const TRegisterMenuProc &registerProc) { (void)registerProc; }
 
@@ -43,6 +48,10 @@ private:
     QPointer<QWidget> FActiveHandle;
     TBrenvoModule *FModule = nullptr; // not owned
 };
+
+// The refusals of a window, tab, connection or the program while a call still runs.
+QString RunningStatementCloseMessage();
+QString RunningScriptCloseMessage();
 
 // A module window bound to one Oracle connection.
 class TfreBasicConnectedModulePanel : public TfreBasicModulePanel

@@ -225,6 +225,13 @@ void TModulePanelManager::ReplaceConnections(TConnID oldConnID, TConnID newConnI
 
 bool TModulePanelManager::CloseAllConnectedPanels(TConnID connID)
 {
+    // A window whose call still runs keeps its connection, before any window is moved or asked.
+    for (TfreBasicConnectedModulePanel *p : ConnectedPanels(connID)) {
+        if (p->RefuseCloseWhileRunning()) {
+            emit OnFileListChange();
+            return false;
+        }
+    }
     if (GeneralConfig()->CreateNewWindows == cnwOnlyOne && OracleManager) {
         for (TfreBasicConnectedModulePanel *p : ConnectedPanels(connID)) {
             const TConnID other = OracleManager->OtherConnectionFor(p->Module(), connID);
@@ -380,4 +387,20 @@ void TModulePanelManager::UpdateWindowChecks()
     for (QAction *a : FWindowActions) {
         a->setChecked(a->data().value<QObject *>() == FActivePanel);
     }
+}
+
+QString ProgramRunningCallMessage()
+{
+    if (ModulePanelManager) {
+        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+            const QString text = ModulePanelManager->Panels(i)->RunningCallMessage();
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+    }
+    if (OracleManager && OracleManager->CallsRunning()) {
+        return RunningStatementCloseMessage();
+    }
+    return QString();
 }

@@ -78,3 +78,7 @@ private:
 
 // The program-wide module panel manager, made by the main window.
 extern TModulePanelManager *ModulePanelManager;
+
+// Why the program cannot close now: the refusal of the first window with a running statement or
+// script, else the statement refusal while any Oracle call waits. Empty when nothing runs.
+QString ProgramRunningCallMessage();

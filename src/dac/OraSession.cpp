@@ -81,6 +81,9 @@ void TSessionWorker::Post(const TSessionCallPtr &call, bool exclusive)
             } catch (...) {
                 call->Error = std::current_exception();
             }
+            if (FAfterCall) {
+                FAfterCall();
+            }
             // The work's captures may hold components of the caller: let them go here, while
             // the caller still waits, not later in whichever thread drops the last reference.
             call->Work = nullptr;
@@ -139,6 +142,21 @@ void TSessionWorker::Join(const std::function<void()> &breakCall)
 TOraSession::TOraSession(QObject *parent)
     : QObject(parent), FWorker(std::make_unique<TSessionWorker>())
 {
+    FWorker->SetAfterCall([this] { NoteTransactionState(); });
+}
+
+void TOraSession::NoteTransactionState()
+{
+    // Only the worker sets or clears the connection, so it reads it here without the guard.
+    if (!FConnection) {
+        FInTransactionSeen = false;
+        return;
+    }
+    try {
+        FInTransactionSeen = FConnection->InTransaction();
+    } catch (...) {
+        // A connection that cannot tell keeps what its last call left.
+    }
 }
 
 TOraSession::~TOraSession()

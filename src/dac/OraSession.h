@@ -86,6 +86,9 @@ public:
     // Calls queued or running.
     int Pending() const { return FPending.load(); }
     bool IsWorkerThread() const { return QThread::currentThread() == FThread; }
+    // Runs on the worker after the work of every call, whether it failed or not; set before
+    // the first call is queued.
+    void SetAfterCall(std::function<void()> afterCall) { FAfterCall = std::move(afterCall); }
     // Lets every queued call run, then ends the thread. Break is called every 50 ms while it
     // waits, so that a call stuck on the server does not hold the end up.
     void Join(const std::function<void()> &breakCall);
@@ -100,6 +103,7 @@ private:
     QMutex FCallersGuard;
     QHash<QThread *, int> FCallers;
     bool FJoined = false;
+    std::function<void()> FAfterCall;
 };
 
 // One Oracle session: login, connect mode, home (or direct), transaction control.
@@ -148,6 +152,9 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction();
+    // Whether a transaction was open when the last call on the worker ended. Any thread reads it
+    // at once, without queueing behind a running call.
+    bool InTransactionSeen() const { return FInTransactionSeen.load(); }
     QString ServerVersion();
     // Runs one statement without parameters directly on the session.
     void ExecSQL(const QString &sql);
@@ -191,6 +198,8 @@ protected:
 private:
     void DoConnect();
     void DoDisconnect();
+    // On the worker: records whether the connection has an open transaction now.
+    void NoteTransactionState();
 
     std::shared_ptr<TOraDriver> ChooseDriver() const;
     const TOraHome *ChosenHome() const;
@@ -210,6 +219,7 @@ private:
     // Held while the clients are told of a logoff, so that none unregisters meanwhile.
     QMutex FClientsGuard;
     QList<TOraSessionClient *> FClients;  // not owned
+    std::atomic<bool> FInTransactionSeen{false};
     // Declared last: destroyed first, after the destructor has joined it.
     std::unique_ptr<TSessionWorker> FWorker;
 };

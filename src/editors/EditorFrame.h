@@ -48,6 +48,8 @@ public:
     void NotifySettingsChanged() override;
 
     virtual bool SourceIsModified() { return true; }
+    // Why the tab cannot close now (a statement or script of it runs); empty when nothing runs.
+    virtual QString RunningCallMessage() const { return {}; }
     virtual void AfterLoad() {}
     virtual void Activate();
     virtual bool CanBeReUsed();

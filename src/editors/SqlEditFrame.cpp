@@ -556,12 +556,25 @@ void TfreSQLEdit::MoveCaretToError(TfreSQLEdit *Target, int StartLine)
 
 void TfreSQLEdit::GotoCaret(int Line1, int Col1)
 {
-    // Line and column count from 1; the column is a character of the line.
+    // Line and column count from 1; the column counts UTF-16 units of the line.
     const int line = qBound(0, Line1 - 1, qMax(0, seEditor->lines() - 1));
     const QString text = LineText(line);
     const int col = qBound(0, Col1 - 1, int(text.size()));
-    seEditor->setCursorPosition(line, int(text.left(col).toUtf8().size()));
+    const int lineStart = int(seEditor->positionFromLineIndex(line, 0));
+    seEditor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                            long(lineStart + TextToUtf8Pos(text, col)));
     seEditor->ensureLineVisible(line);
+}
+
+QString TfreSQLEdit::RunningCallMessage() const
+{
+    if (FScriptRunning) {
+        return RunningScriptCloseMessage();
+    }
+    if (FQueryRunning) {
+        return RunningStatementCloseMessage();
+    }
+    return QString();
 }
 
 bool TfreSQLEdit::AskParameterValues(const QStringList &Lines)
@@ -818,6 +831,7 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
     }
     FStatusPanels[4]->setText(QStringLiteral("Executing ..."));
     FQueryRunning = true;
+    FScriptRunning = true;
     FCancelScript = false;
     FExecuteTime = 0;
     QMetaObject::Connection cancelConnection;
@@ -842,6 +856,7 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
             }
             Frame->FStatusPanels[4]->clear();
             Frame->FQueryRunning = false;
+            Frame->FScriptRunning = false;
         }
     } scriptEnd{this, CancelAction, cancelConnection};
 

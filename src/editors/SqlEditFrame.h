@@ -116,6 +116,7 @@ public:
     QAction *acClearScriptOutput = nullptr;       // child
 
     bool QueryRunning() const { return FQueryRunning; }
+    QString RunningCallMessage() const override;
     QString LastStatement() const { return FLastStatement; }
     QString LastFunctionFeedback() const { return FLastFunctionFeedback; }
     int OracleErrorCount() const { return FOracleErrorCount; }
@@ -170,6 +171,7 @@ private:
     static void AppendTextToMemo(QPlainTextEdit *Memo, const QString &Text);
 
     bool FQueryRunning = false;
+    bool FScriptRunning = false;
     bool FCancelScript = false;
     double FExecuteTime = -1; // in days, as the Oracle manager reports it; -1: none
     int FLastDBMSOutLineCount = 0;

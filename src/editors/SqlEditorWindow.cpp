@@ -639,6 +639,24 @@ void TfrePanelSQLEditor::WriteSettings()
     WriteEditorConfigItem(SqlWinConfig());
 }
 
+QString TfrePanelSQLEditor::RunningCallMessage() const
+{
+    for (int i = 0; i < FileCount(); ++i) {
+        if (TfreStandardEdit *frame = GetFiles(i)) {
+            const QString text = frame->RunningCallMessage();
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+    }
+    // Record count, explain plan and a grid refresh wait on the window's session as well.
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager && ConnID() > 0 && manager->CallRunningOn(ConnID())) {
+        return RunningStatementCloseMessage();
+    }
+    return QString();
+}
+
 bool TfrePanelSQLEditor::CloseQuery()
 {
     const bool result = TfrePanelStandardFileEditor::CloseQuery();

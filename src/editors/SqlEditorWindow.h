@@ -24,6 +24,7 @@ public:
 
     QString GetPanelModuleName() const override { return QStringLiteral("SQL editor"); }
     bool CloseQuery() override;
+    QString RunningCallMessage() const override;
     void RegisterMenus(const TRegisterMenuProc &registerProc) override;
     TfreStandardEdit *CreateEditorFrame() override;
 

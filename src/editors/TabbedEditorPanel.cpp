@@ -19,6 +19,22 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace
+{
+
+// A tab whose statement or script still runs stays: its frame owns what the run refers to.
+bool TabRefusesCloseWhileRunning(TfreStandardEdit *Frame)
+{
+    const QString text = Frame != nullptr ? Frame->RunningCallMessage() : QString();
+    if (text.isEmpty()) {
+        return false;
+    }
+    DialogManager()->ShowMessage(Frame, text);
+    return true;
+}
+
+} // namespace
+
 TEditorTabSheet::~TEditorTabSheet()
 {
     if (QApplication::overrideCursor() != nullptr) {
@@ -300,7 +316,7 @@ void TfrePanelStandardEditor::ActivatePreviousFile()
 bool TfrePanelStandardEditor::CloseFileIndex(int Index)
 {
     TfreStandardEdit *frame = GetFiles(Index);
-    if (frame == nullptr) {
+    if (frame == nullptr || TabRefusesCloseWhileRunning(frame)) {
         return false;
     }
     if (!frame->Editor()->isModified() || CanCloseFile(Index)) {
@@ -349,6 +365,9 @@ bool TfrePanelStandardEditor::TabCanClose(int Index, bool ShiftHeld)
 {
     const qint64 sinceChange = FTabChange.msecsTo(QDateTime::currentDateTime());
     if (sinceChange < QGuiApplication::styleHints()->mouseDoubleClickInterval() / 2) {
+        return false;
+    }
+    if (TabRefusesCloseWhileRunning(GetFiles(Index))) {
         return false;
     }
     const bool close = ShiftHeld || CanCloseFile(Index);

@@ -65,8 +65,9 @@ public:
     bool CloseFileIndex(int Index);
     void ActivateNextFile();
     void ActivatePreviousFile();
-    // The tab's own close button: refused right after a tab change, without questions while
-    // Shift is held, else as CanCloseFile answers.
+    // The tab's own close button: refused right after a tab change and while the tab's
+    // statement or script runs, without questions while Shift is held, else as CanCloseFile
+    // answers.
     bool TabCanClose(int Index, bool ShiftHeld);
     void pclMainChange();
 

@@ -9,6 +9,7 @@
 #include "editors/FileEditorFrame.h"
 #include "editors/TableAliases.h"
 #include "language/BasicSqlViewer.h"
+#include "language/TextPositions.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/DDQueryPerObject.h"
 #include "oracle/OracleManager.h"
@@ -70,6 +71,20 @@ std::unique_ptr<TBrenvoDataset> PickerOpen(TConnID ConnID, TOracleFactoryQueryCl
 QString PickerField(TBrenvoDataset &Dataset, const QString &Name)
 {
     return Dataset.FieldByName(Name).AsString();
+}
+
+// Upper case that keeps every position of the text: a character whose capital takes more
+// units (the German sharp s) stays as it is.
+QString PickerUpperKeepingPositions(const QString &Text)
+{
+    QString result = Text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QString upper = QString(result.at(i)).toUpper();
+        if (upper.size() == 1) {
+            result[i] = upper.at(0);
+        }
+    }
+    return result;
 }
 
 bool PickerBlank(const QString &Text)
@@ -784,10 +799,9 @@ bool TfrmColumnDialog::StatementAtCaret(QString &Text, int &Caret, int &Offset) 
     QsciScintilla *sci = editor->Editor();
     int iStart = 1;
     const QStringList lines = editor->GetExecuteText(iStart, false);
-    Offset = 0;
-    for (int i = 0; i < iStart - 1; ++i) {
-        Offset += int(sci->text(i).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).size()) + 2;
-    }
+    // The statement's text joins its lines with CR LF, so positions in it count a line break as
+    // two characters, as the editor positions below do.
+    Offset = EditorToTwoCharBreakPos(sci, int(sci->positionFromLineIndex(iStart - 1, 0)));
     int line = 0;
     int index = 0;
     int lineTo = 0;
@@ -796,16 +810,10 @@ bool TfrmColumnDialog::StatementAtCaret(QString &Text, int &Caret, int &Offset) 
     if (line < 0) {
         sci->getCursorPosition(&line, &index);
     }
-    const QString lineText = sci->text(line);
-    const int column = int(QString::fromUtf8(lineText.toUtf8().left(index)).size());
-    int start = column;
-    for (int i = 0; i < line; ++i) {
-        start += int(sci->text(i).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).size()) + 2;
-    }
-    Caret = start - Offset;
+    Caret = EditorToTwoCharBreakPos(sci, int(sci->positionFromLineIndex(line, index))) - Offset;
     QStringList upper;
     for (const QString &l : lines) {
-        upper.append(l.toUpper());
+        upper.append(PickerUpperKeepingPositions(l));
     }
     Text = upper.join(QStringLiteral("\r\n"));
     return true;
@@ -933,8 +941,10 @@ void TfrmColumnDialog::PasteSelected()
     } else {
         // The names end their line; at the end of a line its own break does that already, and
         // a second one would leave an empty line that splits the statement.
+        const int lineStart = int(sci->positionFromLineIndex(lineTo, 0));
+        const int selectionEnd = int(sci->positionFromLineIndex(lineTo, indexTo));
         const QString rest = sci->text(lineTo).mid(
-            QString::fromUtf8(sci->text(lineTo).toUtf8().left(indexTo)).size());
+            EditorToTextPos(sci, selectionEnd) - EditorToTextPos(sci, lineStart));
         if (!rest.trimmed().isEmpty()) {
             selection += QLatin1Char('\n');
         }
@@ -970,19 +980,8 @@ QString TfrmColumnDialog::BuildJoinConditions()
     }
     // The conditions go one character past the keyword.
     QsciScintilla *sci = FEditor->Editor();
-    int target = offset + wherePos - 1 + 5;
-    int line = 0;
-    while (line < sci->lines()) {
-        const int length =
-            int(sci->text(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')).size());
-        if (target <= length) {
-            break;
-        }
-        target -= length + 2;
-        ++line;
-    }
-    const QString lineText = sci->text(line);
-    sci->setCursorPosition(line, int(lineText.left(qMax(0, target)).toUtf8().size()));
+    sci->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                       long(TwoCharBreakToEditorPos(sci, offset + wherePos - 1 + 5)));
 
     QString result;
     QString remembered;

@@ -3,8 +3,6 @@
 #include "core/ConfigManager.h"
 #include "core/SearchManager.h"
 
-#include <Qsci/qsciscintilla.h>
-
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -59,51 +57,3 @@ void TfrmFormatDialog::done(int result)
     TfrmBasicOkCancelDialog::done(result);
 }
 
-QString AddPrePostfixToLine(const QString &Line, const QString &Prefix, const QString &Postfix,
-                            bool bPreserveIndentation)
-{
-    if (bPreserveIndentation && !Line.trimmed().isEmpty()) {
-        qsizetype indent = 0;
-        while (indent < Line.size() && (Line.at(indent) == u' ' || Line.at(indent) == u'\t')) {
-            ++indent;
-        }
-        return Line.left(indent) + Prefix + Line.mid(indent) + Postfix;
-    }
-    return Prefix + Line + Postfix;
-}
-
-void AddPrePostfixToSelectedText(QsciScintilla *Editor, const QString &Prefix,
-                                 const QString &Postfix, bool bPreserveIndentation)
-{
-    if (!Editor || !Editor->hasSelectedText()) {
-        return;
-    }
-    int lineFrom = 0;
-    int indexFrom = 0;
-    int lineTo = 0;
-    int indexTo = 0;
-    Editor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
-    // A selection that ends at the start of a line does not take that line.
-    if (indexTo == 0 && lineTo > lineFrom) {
-        --lineTo;
-    }
-    int caretLine = 0;
-    int caretIndex = 0;
-    Editor->getCursorPosition(&caretLine, &caretIndex);
-    const int topLine = Editor->firstVisibleLine();
-    Editor->beginUndoAction();
-    for (int line = lineFrom; line <= lineTo; ++line) {
-        QString text = Editor->text(line);
-        QString ending;
-        while (text.endsWith(u'\n') || text.endsWith(u'\r')) {
-            ending.prepend(text.back());
-            text.chop(1);
-        }
-        const QString rewritten = AddPrePostfixToLine(text, Prefix, Postfix, bPreserveIndentation);
-        Editor->setSelection(line, 0, line, Editor->lineLength(line) - int(ending.toUtf8().size()));
-        Editor->replaceSelectedText(rewritten);
-    }
-    Editor->endUndoAction();
-    Editor->setCursorPosition(caretLine, caretIndex);
-    Editor->setFirstVisibleLine(topLine);
-}

@@ -5,7 +5,6 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QsciScintilla;
 
 // "Format text": asks for a text to put before and after every selected line and whether the
 // lines keep their indentation; the answers are remembered in the formatter settings, also when
@@ -24,12 +23,3 @@ public:
     QLineEdit *edtPostfix = nullptr;
     QCheckBox *cbPreserve = nullptr;
 };
-
-// Rewrites every line of the editor's selection: with bPreserveIndentation and a line that is not
-// blank, its leading blanks, Prefix, the rest of the line and Postfix; otherwise Prefix + line +
-// Postfix. One undo step; the caret and the top line stay where they were.
-void AddPrePostfixToSelectedText(QsciScintilla *Editor, const QString &Prefix,
-                                 const QString &Postfix, bool bPreserveIndentation);
-// The same rewrite of one line.
-QString AddPrePostfixToLine(const QString &Line, const QString &Prefix, const QString &Postfix,
-                            bool bPreserveIndentation);

@@ -3,6 +3,7 @@
 #include "core/FrameConfig.h"
 #include "core/TextUtils.h"
 #include "core/ModuleManager.h"
+#include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
 #include "dac/OraError.h"
 #include "dac/OraHomes.h"
@@ -54,7 +55,11 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == FWindow && event->type() == QEvent::Close) {
+            // The call's nested event loop, its wait window and its owner live in this window.
             event->ignore();
+            const QString text = ProgramRunningCallMessage();
+            DialogManager()->ShowMessage(FWindow, text.isEmpty() ? RunningStatementCloseMessage()
+                                                                 : text);
             return true;
         }
         return false;
@@ -404,6 +409,10 @@ void TOracleManager::EndConnection(TConnID ConnID)
     // the transaction as they were.
     TBrenvoSession *session = FindSession(ConnID);
     CheckSessionIdle(session);
+    // A statement that waits in a nested event loop still uses the session when it returns.
+    if (CallRunningOn(ConnID)) {
+        throw std::runtime_error(OraMgrQueryRunning);
+    }
     bool allowClose = true;
     if (BeforeEndConnection) {
         BeforeEndConnection(ConnID, allowClose);
@@ -744,6 +753,18 @@ void TOracleManager::WaitForCall(TBrenvoSession &Session, QObject *AOwner,
                                  const TWaitTarget &Target, const std::function<void()> &Work)
 {
     ++FRunningCalls;
+    const TConnID connID = Session.ConnID();
+    ++FRunningCallsOn[connID];
+    struct TCallsOnBack {
+        QHash<TConnID, int> &Calls;
+        TConnID ConnID;
+        ~TCallsOnBack()
+        {
+            if (--Calls[ConnID] <= 0) {
+                Calls.remove(ConnID);
+            }
+        }
+    } callsOnBack{FRunningCallsOn, connID};
     QWidget *ownerWidget = OraMgrOwnerWidget(AOwner);
     TOraMgrCloseGuard guard(ownerWidget);
     QEventLoop loop;
@@ -1445,13 +1466,9 @@ bool TOracleManager::HasRunningTransactions(TConnID ConnID) const
     if (!s) {
         return false;
     }
-    bool result = false;
-    try {
-        s->Call([s, &result] { result = s->Connected() && s->InTransaction(); });
-    } catch (...) {
-        return false;
-    }
-    return result;
+    // What the session's last call left: a call still running on the session must not hold up
+    // the caller (menus and actions ask this while a statement runs).
+    return s->Connected() && s->InTransactionSeen();
 }
 
 bool TOracleManager::TestConnection(TConnID ConnID)

@@ -9,6 +9,7 @@
 #include "oracle/QueryFactory.h"
 
 #include <QAction>
+#include <QHash>
 #include <QList>
 #include <QMenu>
 #include <QObject>
@@ -205,6 +206,8 @@ public:
     void Rollback(TConnID connID) override { RollbackTransaction(connID); }
     void CloseAllConnections() override { EndAllConnections(); }
     bool CallsRunning() const override { return FRunningCalls > 0; }
+    // A call on the session waits in a nested event loop now.
+    bool CallRunningOn(TConnID ConnID) const { return FRunningCallsOn.value(ConnID) > 0; }
     QList<TConnID> Connections() const override;
     void RunWhenIdle(std::function<void()> proc) override;
 
@@ -247,6 +250,7 @@ private:
     std::vector<std::unique_ptr<TSQLMonitor>> FMonitors;
     int FWaitDelayOverride = -1;
     int FRunningCalls = 0;
+    QHash<TConnID, int> FRunningCallsOn;
     QList<std::function<void()>> FIdleProcs;
     TConnID FIdCounter = 0;
 };

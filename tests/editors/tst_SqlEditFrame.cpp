@@ -9,6 +9,7 @@
 #include "editors/ParametersDialog.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/StatementHistory.h"
+#include "language/TextPositions.h"
 #include "results/GridNavigator.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -120,6 +121,8 @@ private slots:
     void binds_are_asked_for_and_shown();
     void cancelled_binds_send_nothing();
     void oracle_error_moves_the_caret();
+    void error_caret_after_non_ascii_text_data();
+    void error_caret_after_non_ascii_text();
     void describe_opens_the_picker_data();
     void describe_opens_the_picker();
     void create_and_alter_need_a_semicolon();
@@ -257,6 +260,31 @@ void tst_SqlEditFrame::oracle_error_moves_the_caret()
     QCOMPARE(fx.Page(), QStringLiteral("tsDBMSOutput"));
     QVERIFY(!fx.Grid()->Dataset());
     QCOMPARE(fx.TopOfHistory(), QStringLiteral("select n,\n       nosuch\nfrom t"));
+}
+
+void tst_SqlEditFrame::error_caret_after_non_ascii_text_data()
+{
+    // The caret must land on the first letter of bad_col.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << "select 'Mueller Strasse', bad_col from dual";
+    QTest::newRow("accents") << "select 'Müller Straße', bad_col from dual";
+    QTest::newRow("a character of two units")
+        << QString::fromUtf8("select '\U0001D11E clef', bad_col from dual");
+    QTest::newRow("second line, accents on both")
+        << "select 'Ärger',\n       'é', bad_col from dual";
+    QTest::newRow("after a statement above")
+        << QString::fromUtf8("select 'Ä' from dual;\n\nselect '\U0001D11E',\n  'ü', bad_col\n from dual");
+}
+
+void tst_SqlEditFrame::error_caret_after_non_ascii_text()
+{
+    QFETCH(QString, text);
+    TSqlFrameFixture fx;
+    fx.SetText(text, text.count(QLatin1Char('\n')));
+    QVERIFY_THROWS_EXCEPTION(EBrenvoOracleError, fx.Frame->Run());
+    const int caret =
+        EditorToTextPos(fx.Editor(), int(fx.Editor()->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    QCOMPARE(caret, int(text.indexOf(QLatin1String("bad_col"))));
 }
 
 void tst_SqlEditFrame::describe_opens_the_picker_data()

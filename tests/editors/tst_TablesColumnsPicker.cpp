@@ -68,8 +68,7 @@ public:
     void SetText(const QString &Text)
     {
         Editor.Editor()->setText(Text);
-        const int last = Editor.Editor()->lines() - 1;
-        Editor.Editor()->setCursorPosition(last, int(Editor.Editor()->text(last).toUtf8().size()));
+        Editor.Editor()->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     }
 
     TManagerTestDatabase Db;
@@ -121,6 +120,8 @@ private slots:
     void paste_writes_names_for_the_statement_at_the_caret_data();
     void paste_writes_names_for_the_statement_at_the_caret();
     void join_conditions_from_foreign_keys();
+    void join_conditions_land_after_where_data();
+    void join_conditions_land_after_where();
     void alias_edits_reach_the_alias_memory_on_close();
 };
 
@@ -241,6 +242,21 @@ void tst_TablesColumnsPicker::paste_writes_names_for_the_statement_at_the_caret_
     QTest::newRow("INSERT columns carry no prefix")
         << "insert into pemp ("
         << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " empno\n,ename";
+    // The caret and the rest of its line after text whose characters take more than one byte,
+    // or two UTF-16 units.
+    QTest::newRow("a column after accents")
+        << "select 'Ärger über'"
+        << "PEMP" << QStringList{"ENAME"} << QStringList{} << ",e.ename";
+    QTest::newRow("a column after a character of two units")
+        << QString::fromUtf8("select '\U0001D11E\U0001D11E'")
+        << "PEMP" << QStringList{"ENAME"} << QStringList{} << ",e.ename";
+    QTest::newRow("right after = behind accents on the line")
+        << "select *\n  from pemp e, pdept d\n where d.dname = 'Ärger über' and d.deptno = "
+        << "PEMP" << QStringList{"DEPTNO"} << QStringList{} << "e.deptno";
+    QTest::newRow("right after = behind characters of two units")
+        << QString::fromUtf8("select *\n  from pemp e, pdept d\n where d.dname = "
+                             "'\U0001D11E\U0001D11E' and d.deptno = ")
+        << "PEMP" << QStringList{"DEPTNO"} << QStringList{} << "e.deptno";
     QTest::newRow("not analysed: a select list's separators")
         << "delete pemp where"
         << "PEMP" << QStringList{"EMPNO", "ENAME"} << QStringList{} << " e.empno\n,e.ename";
@@ -314,6 +330,38 @@ void tst_TablesColumnsPicker::join_conditions_from_foreign_keys()
     picker->findChild<QAction *>("acPasteNow")->trigger();
     QCOMPARE(f.Editor.Editor()->text(),
              QStringLiteral("select *\n  from  pbonus b\n,pdept d\n where 1 = 1"));
+}
+
+void tst_TablesColumnsPicker::join_conditions_land_after_where_data()
+{
+    QTest::addColumn<QString>("beforeWhere");
+    QTest::newRow("plain") << " ";
+    QTest::newRow("accents") << " /* Größe */ ";
+    QTest::newRow("a character of two units") << QString::fromUtf8(" /* \U0001D11E */ ");
+    QTest::newRow("CR LF line ends") << " /* Straße */ ";
+}
+
+void tst_TablesColumnsPicker::join_conditions_land_after_where()
+{
+    QFETCH(QString, beforeWhere);
+    const QString eol =
+        QLatin1String(QTest::currentDataTag()) == QLatin1String("CR LF line ends") ? "\r\n" : "\n";
+    TPickerFixture f;
+    f.Sql()->InsertTableAlias = true;
+    f.Sql()->InsertTablePrefix = true;
+    f.Sql()->SmartInsert = true;
+    f.SetText("select *" + eol + "  from " + eol + beforeWhere + "where 1 = 1");
+    f.Editor.Editor()->setCursorPosition(1, 7);
+    TfrmColumnDialog *picker = TfrmColumnDialog::ShowForEditor(&f.Editor, f.ConnID, QString());
+    picker->TableShortcutList() = QStringList{"PEMP=E", "PDEPT=D", "PBONUS=B"};
+    auto *list = picker->findChild<QTreeWidget *>("vstMain");
+    Select(list, {"PDEPT", "PEMP"});
+    Focus(picker, list);
+    TDialogScript script;
+    script.Answer(QMessageBox::Yes);
+    picker->findChild<QAction *>("acPasteNow")->trigger();
+    QCOMPARE(f.Editor.Editor()->text(), "select *" + eol + "  from  pdept d\n,pemp e" + eol +
+                                            beforeWhere + "where\n (d.deptno = e.deptno) 1 = 1");
 }
 
 void tst_TablesColumnsPicker::alias_edits_reach_the_alias_memory_on_close()
