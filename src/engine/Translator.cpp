@@ -1911,7 +1911,15 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             text.insert(paren + 1, QStringLiteral("DISTINCT "));
         }
     }
+    if (call.Over && resolved.EmbedsOver) {
+        // the template places the analytic clause itself (RATIO_TO_REPORT)
+        return {resolved.Render(operands, WindowSpec(*call.Over, scope)), resolved.ResultType, true};
+    }
     if (call.Over) {
+        // MIN and MAX of numbers that may be stored as text keep a moving frame's values.
+        // (the analytic forms also serve as plain aggregates nested in the argument)
+        text.replace(QLatin1String("ora_nmin("), QLatin1String("ora_nmin_w("));
+        text.replace(QLatin1String("ora_nmax("), QLatin1String("ora_nmax_w("));
         text += WindowSpec(*call.Over, scope);
     }
     return {text, resolved.ResultType, true};

@@ -239,7 +239,8 @@ private slots:
         QTest::newRow("grouped") << "select g, to_char(sum(v)) from agg group by g order by g" << "1|1.0000000000000000000000000001\n2|.25";
         QTest::newRow("running sum") << "select to_char(sum(v) over (order by id rows between 1 preceding and current row)) from agg order by id"
                                      << ".1\n.2\n-12345678901234567890.4\n0\n12345678901234567890.5\n.8000000000000000000000000001\n.9500000000000000000000000001\n.25";
-        QTest::newRow("analytic avg and max") << "select to_char(avg(v) over ()), to_char(max(v) over (partition by g)) from agg where id = 1"
+        QTest::newRow("analytic avg and max") << "select a, m from (select id, to_char(avg(v) over ()) a, "
+                                                 "to_char(max(v) over (partition by g)) m from agg) where id = 1"
                                              << ".1785714285714285714285714285857142857143|12345678901234567890.5";
         QTest::newRow("ratio") << "select to_char(r) from (select id, ratio_to_report(v) over () r from agg) where id = 1"
                                << ".0799999999999999999999999999936";
@@ -275,7 +276,10 @@ private slots:
                  0);
         QCOMPARE(QueryText(*FSession, QStringLiteral("select tag from wk order by id")),
                  QStringLiteral("neg\nsmall\nfive\nfivehalf\ntwenty\nbig-1\nbig"));
-        QCOMPARE(QueryText(*FSession, QStringLiteral("select tag from wk order by 1 desc")), QStringLiteral("big\nbig-1\ntwenty\nfivehalf\nfive\nsmall\nneg"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select id, tag from wk order by 1 desc")),
+                 QStringLiteral("12345678901234567890123456789012345678|big\n12345678901234567890123456789012345677|big-1\n"
+                                "99999999999999999999|twenty\n5.5|fivehalf\n5|five\n0.1234567890123456789|small\n"
+                                "-12345678901234567890123456789012345678|neg"));
         QCOMPARE(QueryText(*FSession, QStringLiteral("select tag from wk where id = 12345678901234567890123456789012345677")),
                  QStringLiteral("big-1"));
         QCOMPARE(QueryText(*FSession, QStringLiteral("select tag from wk where id > 6 and id < 1e38 order by id")),

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <new>
+#include <iterator>
+#include <set>
 
 namespace engine::fn {
 
@@ -117,12 +119,21 @@ void DecLiteral(sqlite3_context *c, int, sqlite3_value **argv)
 // ---- SUM and AVG: an exact running sum in a 128-bit integer at a common scale, in a decimal when
 // that overflows.
 
+// SQLite's aggregate memory is aligned for 8 bytes only: the 128-bit sum is kept as bytes.
 struct TSumState {
     qint64 Count;
     bool Big;
     int Scale;
-    i128 Acc;
+    unsigned char AccBytes[16];
     TDecimal Dec;
+
+    i128 Acc() const
+    {
+        i128 v;
+        std::memcpy(&v, AccBytes, sizeof v);
+        return v;
+    }
+    void SetAcc(i128 v) { std::memcpy(AccBytes, &v, sizeof v); }
 };
 
 constexpr int kMaxScale = 36;
@@ -142,8 +153,9 @@ bool SumPow10(int k, i128 *out)
 
 TDecimal SumAccDecimal(const TSumState &st)
 {
-    const bool neg = st.Acc < 0;
-    const u128 a = neg ? u128(0) - u128(st.Acc) : u128(st.Acc);
+    const i128 acc = st.Acc();
+    const bool neg = acc < 0;
+    const u128 a = neg ? u128(0) - u128(acc) : u128(acc);
     return TDecimal::FromParts(neg, TBigDigits::FromU128(a), -st.Scale);
 }
 
@@ -151,7 +163,7 @@ TDecimal SumAccDecimal(const TSumState &st)
 bool SumAddFast(TSumState &st, qint64 coef, int exponent)
 {
     i128 v = coef;
-    i128 acc = st.Acc;
+    i128 acc = st.Acc();
     int scale = st.Scale;
     if (exponent >= -scale) {
         i128 p = 0;
@@ -171,7 +183,7 @@ bool SumAddFast(TSumState &st, qint64 coef, int exponent)
     if (__builtin_add_overflow(acc, v, &acc)) {
         return false;
     }
-    st.Acc = acc;
+    st.SetAcc(acc);
     st.Scale = scale;
     return true;
 }
@@ -254,8 +266,9 @@ void SumValue(sqlite3_context *c)
         return;
     }
     try {
-        if (!st->Big && st->Scale == 0 && st->Acc <= INT64_MAX && st->Acc >= INT64_MIN) {
-            sqlite3_result_int64(c, qint64(st->Acc));
+        const i128 acc = st->Acc();
+        if (!st->Big && st->Scale == 0 && acc <= INT64_MAX && acc >= INT64_MIN) {
+            sqlite3_result_int64(c, qint64(acc));
             return;
         }
         ResultNumber(c, TOraNumber::FromDecimal(SumOf(*st)));
@@ -323,6 +336,75 @@ void MinMaxFinal(sqlite3_context *c)
     ResultNumber(c, st->Best);
 }
 
+// The analytic form: the frame's values in order (SQLite takes rows out of a moving frame).
+struct TNumberLess {
+    bool operator()(const TOraNumber &a, const TOraNumber &b) const { return CompareOraNumbers(a, b) < 0; }
+};
+using TFrameValues = std::multiset<TOraNumber, TNumberLess>;
+
+TFrameValues *FrameValues(sqlite3_context *c, bool create)
+{
+    auto **slot = static_cast<TFrameValues **>(sqlite3_aggregate_context(c, create ? int(sizeof(TFrameValues *)) : 0));
+    if (!slot) {
+        return nullptr;
+    }
+    if (!*slot && create) {
+        *slot = new (std::nothrow) TFrameValues();
+    }
+    return *slot;
+}
+
+void FrameStep(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        return;
+    }
+    TFrameValues *values = FrameValues(c, true);
+    if (!values) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    try {
+        values->insert(Number(c, argv[0]));
+    } catch (const EOraError &e) {
+        ResultError(c, e);
+    }
+}
+
+void FrameInverse(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    TFrameValues *values = FrameValues(c, false);
+    if (!values || IsNull(argv[0])) {
+        return;
+    }
+    try {
+        const auto it = values->find(Number(c, argv[0]));
+        if (it != values->end()) {
+            values->erase(it);
+        }
+    } catch (const EOraError &e) {
+        ResultError(c, e);
+    }
+}
+
+template <bool Max>
+void FrameValue(sqlite3_context *c)
+{
+    TFrameValues *values = FrameValues(c, false);
+    if (!values || values->empty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultNumber(c, Max ? *values->rbegin() : *values->begin());
+}
+
+template <bool Max>
+void FrameFinal(sqlite3_context *c)
+{
+    FrameValue<Max>(c);
+    delete FrameValues(c, false);
+}
+
 const TFnDef kDecimalFunctions[] = {
     {"ora_add", 2, true, Guarded<DecAdd>},         {"ora_sub", 2, true, Guarded<DecSub>},
     {"ora_mul", 2, true, Guarded<DecMul>},         {"ora_ncmp", 2, true, Guarded<DecCompare>},
@@ -348,6 +430,8 @@ bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString
         {"ora_avg", SumStep, AvgValue, AvgValue, SumInverse},
         {"ora_nmin", MinMaxStep<false>, MinMaxFinal, nullptr, nullptr},
         {"ora_nmax", MinMaxStep<true>, MinMaxFinal, nullptr, nullptr},
+        {"ora_nmin_w", FrameStep, FrameFinal<false>, FrameValue<false>, FrameInverse},
+        {"ora_nmax_w", FrameStep, FrameFinal<true>, FrameValue<true>, FrameInverse},
     };
     for (const TAgg &a : aggregates) {
         const int rc = sqlite3_create_window_function(db, a.Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context, a.Step,

@@ -16,7 +16,8 @@ TOraNumber TOraNumber::FromInt(qint64 value)
 
 TOraNumber TOraNumber::FromDouble(double value)
 {
-    if (!std::isfinite(value)) {
+    if (!std::isfinite(value) || std::fabs(value) >= 1e126) {
+        // beyond NUMBER's range: only a binary value holds it
         return FromBinary(value);
     }
     if (value == std::trunc(value) && std::fabs(value) < 9.2e18) {
@@ -153,7 +154,7 @@ bool TryParseOraNumber(const QString &textIn, TOraNumber &value, QChar decimalCh
     // The common case: a plain integer of up to 18 digits.
     const QStringView text = QStringView(textIn).trimmed();
     const qsizetype n = text.size();
-    if (n > 0 && n <= 19) {
+    if (n > 0 && n <= 18) {
         qsizetype i = 0;
         bool negative = false;
         if (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+')) {

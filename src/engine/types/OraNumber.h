@@ -22,7 +22,8 @@ struct TOraNumber {
 
     static TOraNumber FromInt(qint64 value);
     // A double as a NUMBER: integral values within 64 bits stay exact, others are read to 15
-    // significant digits (the digits a double carries for sure); NaN and infinities stay binary.
+    // significant digits (the digits a double carries for sure); NaN, infinities and magnitudes
+    // beyond NUMBER's range stay binary.
     static TOraNumber FromDouble(double value);
     // A BINARY_DOUBLE value, kept as it is.
     static TOraNumber FromBinary(double value);
