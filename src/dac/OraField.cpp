@@ -189,6 +189,9 @@ QString TOraField::AsString() const
         if (!(ds.FState == dsEdit || ds.FState == dsInsert) &&
             ds.FRows.Kind(ds.CurrentRow(), FIndex) == ckText) {
             text = ds.FRows.Text(ds.CurrentRow(), FIndex);  // exact decimal text
+        } else if (!(ds.FState == dsEdit || ds.FState == dsInsert) &&
+                   ds.FRows.Kind(ds.CurrentRow(), FIndex) == ckInt) {
+            text = QString::number(ds.FRows.Int(ds.CurrentRow(), FIndex));  // every digit of a 64-bit integer
         } else {
             text = DacFloatText(value.toDouble());
         }
@@ -231,6 +234,9 @@ qint64 TOraField::AsLargeInt() const
         if (row >= 0 && row < ds.FRows.RowCount() && ds.FRows.Kind(row, FIndex) == ckText) {
             // A number held as text (more digits than a double keeps): read from its digits.
             return DacWholePart(ds.FRows.Text(row, FIndex));
+        }
+        if (row >= 0 && row < ds.FRows.RowCount() && ds.FRows.Kind(row, FIndex) == ckInt) {
+            return ds.FRows.Int(row, FIndex);
         }
     }
     const QVariant value = AsVariant();
