@@ -1,6 +1,7 @@
 // The embedded engine against raw SQLite on the same work: single-row INSERTs with binds in one
-// transaction, a 3-table join with GROUP BY, primary-key lookups, and a decimal-heavy variant.
-// Both sides prepare each statement once and bind per row.
+// transaction, a 3-table join with GROUP BY, primary-key lookups, a decimal-heavy variant whose
+// sums are checked against the exact value, and SUM and AVG over 1,000,000 NUMBER(12,2) values
+// beside SQLite summing REALs. Both sides prepare each statement once and bind per row.
 
 #include "engine/Engine.h"
 
@@ -22,6 +23,39 @@ constexpr int kGroups = 100;
 constexpr int kRegions = 10;
 constexpr int kLookups = 10000;
 constexpr int kJoinRuns = 5;
+constexpr int kSumRows = 1000000;
+
+// The exact sum of amount * rate over the decimal rows: amount = round(i * 1.0137, 2) and
+// rate = round(0.5 + i * 0.00001, 4), in units of 10^-6.
+QString ExactDecimalSum()
+{
+    __int128 sum = 0;
+    for (qint64 i = 0; i < kRows; ++i) {
+        const qint64 cents = (i * 10137 + 50) / 100;
+        const qint64 rate = (50000 + i + 5) / 10;
+        sum += __int128(cents) * rate;
+    }
+    QString digits;
+    for (__int128 v = sum; v > 0; v /= 10) {
+        digits.prepend(QChar(u'0' + int(v % 10)));
+    }
+    digits = digits.rightJustified(7, u'0');
+    QString text = digits.left(digits.size() - 6) + u'.' + digits.right(6);
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
+    }
+    return text;
+}
+
+// The NUMBER(12,2) values of the sum row: cents spread over the whole range, some negative.
+double SumValue(int i)
+{
+    const qint64 cents = (qint64(i) * 7919 * 104729) % 100000000000LL - 50000000000LL;
+    return double(cents) / 100.0;
+}
 
 void Check(int rc, sqlite3 *db)
 {
@@ -37,7 +71,9 @@ void Exec(sqlite3 *db, const char *sql)
 }
 
 struct TTimes {
-    double Insert = 0, Join = 0, Lookup = 0, Decimal = 0;
+    double Insert = 0, Join = 0, Lookup = 0, Decimal = 0, Sum = 0;
+    QString DecimalSum; // the sum of the decimal variant as the side computes it
+    QString SumAvg;     // SUM and AVG of the sum row
 };
 
 // keyType "INTEGER" makes each key the row id (one B-tree per table, SQLite's cheapest layout);
@@ -120,8 +156,32 @@ TTimes RunRaw(const QString &path, const char *keyType)
     }
     Exec(db, "COMMIT");
     sqlite3_finalize(dec);
-    Exec(db, "SELECT sum(amount * rate) FROM d");
+    sqlite3_stmt *total = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(amount * rate) FROM d", -1, &total, nullptr);
+    Check(sqlite3_step(total), db);
+    t.DecimalSum = QString::number(sqlite3_column_double(total, 0), 'f', 6);
+    sqlite3_finalize(total);
     t.Decimal = timer.nsecsElapsed() / 1e6;
+
+    Exec(db, "CREATE TABLE m (v REAL)");
+    sqlite3_stmt *fill = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO m VALUES (?1)", -1, &fill, nullptr);
+    Exec(db, "BEGIN");
+    for (int i = 0; i < kSumRows; ++i) {
+        sqlite3_bind_double(fill, 1, SumValue(i));
+        Check(sqlite3_step(fill), db);
+        sqlite3_reset(fill);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(fill);
+    timer.restart();
+    sqlite3_stmt *sum = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(v), avg(v) FROM m", -1, &sum, nullptr);
+    Check(sqlite3_step(sum), db);
+    t.SumAvg = QString::number(sqlite3_column_double(sum, 0), 'g', 17) + QStringLiteral(" / ") +
+               QString::number(sqlite3_column_double(sum, 1), 'g', 17);
+    sqlite3_finalize(sum);
+    t.Sum = timer.nsecsElapsed() / 1e6;
     sqlite3_close(db);
     return t;
 }
@@ -185,8 +245,27 @@ TTimes RunEngine(const QString &path)
         dec->Execute();
     }
     s->Commit();
-    s->Execute(QStringLiteral("select sum(amount * rate) from d"));
+    auto total = s->Prepare(QStringLiteral("select to_char(sum(amount * rate)) from d"));
+    total->Execute();
+    if (total->Next()) {
+        t.DecimalSum = total->Value(0).toString();
+    }
     t.Decimal = timer.nsecsElapsed() / 1e6;
+
+    s->Execute(QStringLiteral("create table m (v number(12,2))"));
+    auto fill = s->Prepare(QStringLiteral("insert into m values (:1)"));
+    for (int i = 0; i < kSumRows; ++i) {
+        fill->Bind(1, QVariant(SumValue(i)));
+        fill->Execute();
+    }
+    s->Commit();
+    timer.restart();
+    auto sum = s->Prepare(QStringLiteral("select to_char(sum(v)), to_char(avg(v)) from m"));
+    sum->Execute();
+    if (sum->Next()) {
+        t.SumAvg = sum->Value(0).toString() + QStringLiteral(" / ") + sum->Value(1).toString();
+    }
+    t.Sum = timer.nsecsElapsed() / 1e6;
     return t;
 }
 
@@ -200,6 +279,7 @@ void Best(TTimes &best, const TTimes &t, bool first)
     best.Join = std::min(best.Join, t.Join);
     best.Lookup = std::min(best.Lookup, t.Lookup);
     best.Decimal = std::min(best.Decimal, t.Decimal);
+    best.Sum = std::min(best.Sum, t.Sum);
 }
 
 void Report(const char *name, double raw, double eng, double heap)
@@ -217,8 +297,8 @@ int main(int argc, char **argv)
     // --engine-only runs just the engine's side, for a profiler.
     if (app.arguments().contains(QStringLiteral("--engine-only"))) {
         const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
-        std::printf("engine: inserts %.1f ms, join %.1f ms, lookups %.1f ms, decimal %.1f ms\n", eng.Insert, eng.Join,
-                    eng.Lookup, eng.Decimal);
+        std::printf("engine: inserts %.1f ms, join %.1f ms, lookups %.1f ms, decimal %.1f ms, sum and avg %.1f ms\n",
+                    eng.Insert, eng.Join, eng.Lookup, eng.Decimal, eng.Sum);
         return 0;
     }
     // The sides take turns, and each figure is the best of the rounds (--rounds N, default 3),
@@ -239,5 +319,11 @@ int main(int argc, char **argv)
     Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
     Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
     Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
-    return 0;
+    Report("sum + avg of 1,000,000 NUMBER(12,2)", raw.Sum, eng.Sum, heap.Sum);
+    const QString exact = ExactDecimalSum();
+    std::printf("decimal sum: exact %s, engine %s (%s), raw SQLite %s (%s)\n", qPrintable(exact), qPrintable(eng.DecimalSum),
+                eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
+                raw.DecimalSum == exact ? "exact" : "off");
+    std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
+    return eng.DecimalSum == exact ? 0 : 1;
 }

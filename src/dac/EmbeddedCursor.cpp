@@ -310,7 +310,8 @@ engine::TBindValue EmbeddedBindOf(const TOraParam &param)
     case ftFloat:
         bind.Type = TOraType::Number();
         if (!isNull) {
-            bind.Value = value.toDouble();
+            // Text keeps every digit; the engine reads it as an exact NUMBER.
+            bind.Value = value.typeId() == QMetaType::QString ? QVariant(value.toString().trimmed()) : QVariant(value.toDouble());
         }
         break;
     case ftBoolean:

@@ -41,6 +41,59 @@ QString DacTimestampDisplay(const QString &stored, int scale)
     return stored.left(keep == 0 ? 19 : 20 + keep) + stored.mid(end);
 }
 
+// The whole part of a number's text (sign, digits, fraction, exponent), read digit by digit so
+// that every digit counts; saturated at the 64-bit limits. 0 for text that is no number.
+qint64 DacWholePart(const QString &textIn)
+{
+    const QString text = textIn.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+')) {
+        negative = text.at(i) == u'-';
+        ++i;
+    }
+    QString digits;
+    int pointAt = -1;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isDigit()) {
+            digits += c;
+        } else if ((c == u'.' || c == u',') && pointAt < 0) {
+            pointAt = int(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (pointAt < 0) {
+        pointAt = int(digits.size());
+    }
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        bool ok = false;
+        const int exponent = text.mid(i + 1).toInt(&ok);
+        if (!ok) {
+            return 0;
+        }
+        pointAt = int(qBound(qint64(-100000), qint64(pointAt) + exponent, qint64(100000)));
+    } else if (i < n) {
+        return 0;
+    }
+    if (pointAt > digits.size()) {
+        digits += QString(pointAt - int(digits.size()), u'0');
+    }
+    const QString whole = pointAt <= 0 ? QString() : digits.left(pointAt);
+    quint64 value = 0;
+    const quint64 limit = negative ? quint64(1) << 63 : quint64(INT64_MAX);
+    for (const QChar c : whole) {
+        const quint64 d = quint64(c.unicode() - u'0');
+        if (value > (limit - d) / 10) {
+            return negative ? INT64_MIN : INT64_MAX;
+        }
+        value = value * 10 + d;
+    }
+    return negative ? qint64(quint64(0) - value) : qint64(value);
+}
+
 } // namespace
 
 TOraField::TOraField(TOraQuery *dataSet, int index, const TOraColumnDesc &column,
@@ -136,6 +189,9 @@ QString TOraField::AsString() const
         if (!(ds.FState == dsEdit || ds.FState == dsInsert) &&
             ds.FRows.Kind(ds.CurrentRow(), FIndex) == ckText) {
             text = ds.FRows.Text(ds.CurrentRow(), FIndex);  // exact decimal text
+        } else if (!(ds.FState == dsEdit || ds.FState == dsInsert) &&
+                   ds.FRows.Kind(ds.CurrentRow(), FIndex) == ckInt) {
+            text = QString::number(ds.FRows.Int(ds.CurrentRow(), FIndex));  // every digit of a 64-bit integer
         } else {
             text = DacFloatText(value.toDouble());
         }
@@ -172,9 +228,20 @@ int TOraField::AsInteger() const
 
 qint64 TOraField::AsLargeInt() const
 {
+    const TOraQuery &ds = *FDataSet;
+    if (!(ds.FState == dsEdit || ds.FState == dsInsert)) {
+        const qsizetype row = ds.CurrentRow();
+        if (row >= 0 && row < ds.FRows.RowCount() && ds.FRows.Kind(row, FIndex) == ckText) {
+            // A number held as text (more digits than a double keeps): read from its digits.
+            return DacWholePart(ds.FRows.Text(row, FIndex));
+        }
+        if (row >= 0 && row < ds.FRows.RowCount() && ds.FRows.Kind(row, FIndex) == ckInt) {
+            return ds.FRows.Int(row, FIndex);
+        }
+    }
     const QVariant value = AsVariant();
     if (value.typeId() == QMetaType::QString) {
-        return value.toString().trimmed().toLongLong();
+        return DacWholePart(value.toString());
     }
     if (value.typeId() == QMetaType::Double) {
         return qint64(value.toDouble());
@@ -270,9 +337,21 @@ void TOraField::SetValue(const QVariant &value)
         case ftLargeint:
             stored = text.toLongLong(&ok);
             break;
-        case ftFloat:
+        case ftFloat: {
             stored = text.toDouble(&ok);
+            // More digits than a double keeps: the text itself, which the server reads exactly.
+            int digits = 0;
+            for (const QChar c : text) {
+                if (c == u'e' || c == u'E') {
+                    break;
+                }
+                digits += c.isDigit() ? 1 : 0;
+            }
+            if (ok && digits > 15) {
+                stored = text;
+            }
             break;
+        }
         case ftDateTime:
             if (!IsTimestampOraType(FColumn.OraType)) {
                 stored = OraParseDateTimeText(text);

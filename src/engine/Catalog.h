@@ -24,7 +24,7 @@ namespace engine {
 inline constexpr const char *kRowidColumn = "$rid";
 
 // The catalogue format this build writes (PRAGMA user_version).
-inline constexpr int kCatalogVersion = 4;
+inline constexpr int kCatalogVersion = 5;
 
 struct TCatColumn {
     QString Name;

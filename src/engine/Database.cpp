@@ -5,6 +5,8 @@
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/types/OraError.h"
+#include "engine/types/OraNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,9 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 namespace engine {
 
@@ -113,6 +117,75 @@ void CreateDatabaseFile(const QString &path, const TEngineSettings &settings)
     }
 }
 
+// Format 4 and older stored a NUMBER that was not a whole number within 18 digits as a double.
+// Each such value becomes the shortest decimal that reads back as that double (at most 17
+// digits), which is exactly what it held, in the stored form of today (a whole number within 64
+// bits as an integer, up to 15 significant digits as a double, more as text). Distinct doubles
+// give distinct decimals, so unique keys stay unique. Triggers and checks do not run: the values
+// do not change.
+void ConvertStoredNumbers(sqlite3 *db)
+{
+    std::vector<std::pair<QString, QString>> columns;
+    {
+        TSqlStmt list(db, QStringLiteral("SELECT o.sqlite_name, c.sqlite_name FROM brv_columns c JOIN brv_objects o "
+                                         "ON o.obj_id = c.obj_id WHERE o.object_type = 'TABLE' AND o.sqlite_name IS NOT NULL "
+                                         "AND c.data_type IN ('NUMBER', 'FLOAT') AND EXISTS (SELECT 1 FROM sqlite_schema s "
+                                         "WHERE s.type = 'table' AND s.name = o.sqlite_name) ORDER BY 1, 2"));
+        while (list.Step()) {
+            columns.emplace_back(list.Text(0), list.Text(1));
+        }
+    }
+    int triggers = 1;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    SqlExec(db, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+    const auto restore = [&] {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, triggers, nullptr);
+        SqlExec(db, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+    };
+    const auto quote = [](const QString &name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    try {
+        for (const auto &[table, column] : columns) {
+            std::vector<std::pair<qint64, double>> values;
+            {
+                TSqlStmt read(db, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE typeof(%1) = 'real'").arg(quote(column), quote(table)));
+                while (read.Step()) {
+                    values.emplace_back(read.Int(0), read.Real(1));
+                }
+            }
+            if (values.empty()) {
+                continue;
+            }
+            TSqlStmt write(db, QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE rowid = ?2").arg(quote(table), quote(column)));
+            for (const auto &[rowid, d] : values) {
+                if (!std::isfinite(d)) {
+                    continue;
+                }
+                TOraNumber n;
+                try {
+                    n = TOraNumber::FromDecimal(TDecimal::FromDoubleShortest(d));
+                } catch (const EOraError &) {
+                    continue; // beyond NUMBER's range: left as it was
+                }
+                write.Reset();
+                if (n.IsInt) {
+                    write.Bind(1, static_cast<long long>(n.Int));
+                } else if (n.StoresAsText()) {
+                    write.Bind(1, n.StorageText());
+                } else {
+                    sqlite3_bind_double(write.Handle(), 1, n.Dbl);
+                }
+                write.Bind(2, static_cast<long long>(rowid));
+                write.Run();
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void CheckCatalogVersion(sqlite3 *db, const QString &path)
 {
     const int version = SqlScalar(db, QStringLiteral("PRAGMA user_version")).toInt();
@@ -124,10 +197,11 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
     if (!hasCatalog || version == 0) {
         throw EEngineError(1122, QStringLiteral("database file %1 failed verification check: not a Brenvo database").arg(path));
     }
-    if (version == 2 || version == 3) {
+    if (version >= 2 && version <= 4) {
         // Format 2 lacks the catalogue of object types and its dictionary views. Format 3 has
         // every table on a hidden row id column, which format 4 still reads; format 4 files may
-        // key a table's rows on its primary key, which older programs must not open.
+        // key a table's rows on its primary key, which older programs must not open. Format 5
+        // stores numbers as exact decimals (ConvertStoredNumbers).
         SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             if (version == 2) {
@@ -135,6 +209,7 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
                 TCatalog cat(db);
                 PlsqlBuildTypeDictionary(cat);
             }
+            ConvertStoredNumbers(db);
             SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
             SqlExec(db, QStringLiteral("COMMIT"));
         } catch (...) {

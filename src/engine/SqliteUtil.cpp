@@ -301,15 +301,14 @@ TSqlCell SqliteCellOf(const QVariant &value, QByteArray &storage)
     case QMetaType::ULongLong:
     case QMetaType::ULong: {
         const qulonglong v = value.toULongLong();
-        return v <= qulonglong(999999999999999999LL) ? SqIntegerCell(qint64(v))
-                                                     : SqFloatCell(double(v));
+        return v <= qulonglong(INT64_MAX) ? SqIntegerCell(qint64(v)) : SqFloatCell(double(v));
     }
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.typeId() == QMetaType::Double ? *static_cast<const double *>(value.constData())
                                                              : value.toDouble();
         // Integral numbers are stored as INTEGER so that equal numbers compare equal.
-        if (d == double(qint64(d)) && d >= -999999999999999999.0 && d <= 999999999999999999.0) {
+        if (d > -9.2e18 && d < 9.2e18 && d == double(qint64(d))) {
             return SqIntegerCell(qint64(d));
         }
         return SqFloatCell(d);

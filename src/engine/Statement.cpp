@@ -4,6 +4,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
 #include "engine/Explain.h"
+#include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
@@ -180,10 +181,14 @@ QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
         }
     }
     if (type.IsNumeric() && v.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toString().toDouble(&ok);
-        if (ok) {
-            return d;
+        // A number of more than 15 significant digits is stored as its text: handed out as the
+        // exact text, never through a double.
+        TOraNumber n;
+        if (TryParseOraNumber(v.toString(), n)) {
+            if (n.IsInt) {
+                return qlonglong(n.Int);
+            }
+            return n.StoresAsText() ? QVariant(FormatNumberForDisplay(n)) : QVariant(n.Dbl);
         }
     }
     return v;
@@ -277,7 +282,27 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
             SqliteBindCell(stmt, i, StoreSlots[index].Cell, false);
             continue;
         }
-        SqliteBindValue(stmt, i, Binds[index].Value);
+        const TBindValue &bind = Binds[index];
+        if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
+            bind.Type.Code != TOraTypeCode::otBinaryFloat) {
+            // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
+            const double d = bind.Value.toDouble();
+            TOraNumber n = TOraNumber::FromBinary(d);
+            try {
+                n = TOraNumber::FromDouble(d);
+            } catch (const EOraError &) {
+                // beyond NUMBER's range: bound as it is, stores fail as they do for such values
+            }
+            if (n.IsInt) {
+                sqlite3_bind_int64(stmt, i, n.Int);
+                continue;
+            }
+            if (n.IsDecimal()) {
+                sqlite3_bind_double(stmt, i, n.Dbl);
+                continue;
+            }
+        }
+        SqliteBindValue(stmt, i, bind.Value);
     }
 }
 

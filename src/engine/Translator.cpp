@@ -6,6 +6,8 @@
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/functions/TypeRules.h"
+#include "engine/functions/TypeRulesHelpers.h"
+#include "engine/types/OraNumber.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/OraDateTime.h"
 
@@ -754,7 +756,7 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
 }
 
 QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
-                             bool compound, const QStringList *itemExprs)
+                             bool compound, const QStringList *itemExprs, const QStringList *itemAliases)
 {
     if (order.empty()) {
         return {};
@@ -788,7 +790,19 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
             if (compound) {
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
             }
-            key = Expr(*item.Expr, scope).Sql;
+            const TExpr e = Expr(*item.Expr, scope);
+            key = e.Sql;
+            // Numbers stored as text sort among the others by their digits.
+            if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
+                key = QStringLiteral("ora_nkey(%1)").arg(key);
+            }
+        } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.IsNumeric() &&
+                   tr::TrMayBeWideNumber(columns[size_t(position - 1)].Type)) {
+            if (itemExprs != nullptr) {
+                key = QStringLiteral("ora_nkey(%1)").arg(key);
+            } else if (itemAliases != nullptr && position <= int(itemAliases->size()) && !itemAliases->at(position - 1).isEmpty()) {
+                key = QStringLiteral("ora_nkey(%1)").arg(itemAliases->at(position - 1));
+            }
         }
         key += item.Desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
         // Oracle sorts NULLs as the highest value.
@@ -1224,7 +1238,12 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
                          .arg(outer.join(QStringLiteral(", ")), sql, keep);
         return result;
     }
-    const QString order = OrderBy(select.OrderBy, scope, result.Columns, false);
+    QStringList aliases;
+    for (const QString &item : items) {
+        const int as = int(item.lastIndexOf(QStringLiteral(" AS ")));
+        aliases << (as >= 0 ? item.mid(as + 4) : QString());
+    }
+    const QString order = OrderBy(select.OrderBy, scope, result.Columns, false, nullptr, &aliases);
     sql += order.isEmpty() ? defaultOrder : order;
     scope.Grouping = nullptr;
     sql += LimitClause(select, scope, rownumLimit);
@@ -1892,7 +1911,15 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             text.insert(paren + 1, QStringLiteral("DISTINCT "));
         }
     }
+    if (call.Over && resolved.EmbedsOver) {
+        // the template places the analytic clause itself (RATIO_TO_REPORT)
+        return {resolved.Render(operands, WindowSpec(*call.Over, scope)), resolved.ResultType, true};
+    }
     if (call.Over) {
+        // MIN and MAX of numbers that may be stored as text keep a moving frame's values.
+        // (the analytic forms also serve as plain aggregates nested in the argument)
+        text.replace(QLatin1String("ora_nmin("), QLatin1String("ora_nmin_w("));
+        text.replace(QLatin1String("ora_nmax("), QLatin1String("ora_nmax_w("));
         text += WindowSpec(*call.Over, scope);
     }
     return {text, resolved.ResultType, true};
@@ -2058,14 +2085,16 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         case TLiteralKind::lkNumber: {
             bool ok = false;
             const qlonglong v = lit.Value.toLongLong(&ok);
-            if (ok && qAbs(v) <= 999999999999999999LL) {
+            if (ok) {
                 return {QString::number(v), TOraType::Number(), false};
             }
-            const double d = lit.Value.toDouble(&ok);
-            if (ok && d == double(qint64(d)) && qAbs(d) <= 999999999999999999.0) {
-                return {QString::number(qint64(d)), TOraType::Number(), false};
+            // Other literals are exact decimals: the stored form comes from the digits as written
+            // (SQLite would read them as a double).
+            TOraNumber n;
+            if (TryParseOraNumber(lit.Value, n) && n.IsInt) {
+                return {QString::number(n.Int), TOraType::Number(), false};
             }
-            return {QString::number(d, 'g', 17), TOraType::Number(), false};
+            return {QStringLiteral("ora_num(%1)").arg(SqlText(lit.Value)), TOraType::Number(), false};
         }
         case TLiteralKind::lkDate:
             return {SqlText(lit.Value.trimmed().left(10) + QStringLiteral(" 00:00:00")),

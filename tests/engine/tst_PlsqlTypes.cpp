@@ -243,7 +243,7 @@ private slots:
                  SQLITE_OK);
         sqlite3_close(raw);
         auto session = enginetest::DemoSession(TDatabase::OpenFile(path));
-        QCOMPARE(TDatabase::CatalogVersion(), 4);
+        QCOMPARE(TDatabase::CatalogVersion(), 5);
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_types")), QStringLiteral("0"));
         session->Execute(QStringLiteral("alter type addr compile"));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select type_name, attributes from user_types")),

@@ -456,7 +456,7 @@ private slots:
         QVERIFY(ratio.EmbedsOver);
         QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(x, '|') FROM (SELECT %1 AS x FROM t WHERE g = 'a' ORDER BY v)")
                               .arg(ratio.Render({QStringLiteral("v")}, QStringLiteral("OVER (PARTITION BY g)")))),
-                 QStringLiteral("0.166666666666667|0.333333333333333|0.5"));
+                 QStringLiteral("0.1666666666666666666666666666666666666667|0.3333333333333333333333333333333333333333|0.5"));
         // As analytic functions over a sliding frame.
         QCOMPARE(db.Query(QStringLiteral("SELECT group_concat(x, '|') FROM (SELECT ora_listagg(v, ',', v, 'ASC') OVER "
                                          "(ORDER BY v ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) AS x FROM t WHERE v IS NOT NULL ORDER BY v)")),

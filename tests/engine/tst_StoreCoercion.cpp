@@ -98,7 +98,7 @@ private slots:
             << "number(6,2)" << QVariant(QStringLiteral("12a")) << "ORA-01722";
         QTest::newRow("double into number") << "number" << QVariant(0.1) << "0.1";
         QTest::newRow("19 digits into number")
-            << "number" << QVariant(qlonglong(1234567890123456789LL)) << "1.23456789012346e+18";
+            << "number" << QVariant(qlonglong(1234567890123456789LL)) << "1234567890123456789";
         QTest::newRow("integer into float") << "float" << QVariant(3) << "3";
         QTest::newRow("bool into number") << "number(1)" << QVariant(true) << "1";
         QTest::newRow("null") << "number(5)" << QVariant() << "";

@@ -74,8 +74,8 @@ OWN o.owner
 OBJ o.obj_id
 SEQUENCE_OWNER VARCHAR2(128) NN = o.owner
 SEQUENCE_NAME VARCHAR2(128) NN = o.object_name
-MIN_VALUE NUMBER = CAST(s.min_value AS NUMERIC)
-MAX_VALUE NUMBER = CAST(s.max_value AS NUMERIC)
+MIN_VALUE NUMBER = ora_num(s.min_value)
+MAX_VALUE NUMBER = ora_num(s.max_value)
 INCREMENT_BY NUMBER NN = s.increment_by
 CYCLE_FLAG VARCHAR2(1) = s.cycle_flag
 ORDER_FLAG VARCHAR2(1) = s.order_flag

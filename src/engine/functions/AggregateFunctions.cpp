@@ -533,27 +533,23 @@ void KeepValue(sqlite3_context *c)
         }
         return;
     }
-    bool allInt = true;
-    qint64 isum = 0;
-    double dsum = 0;
-    for (const TAggValue &v : values) {
-        if (v.Type == SQLITE_INTEGER && allInt && !__builtin_add_overflow(isum, v.I, &isum)) {
-            dsum += double(v.I);
-            continue;
+    TOraNumber sum = TOraNumber::FromInt(0);
+    try {
+        for (const TAggValue &v : values) {
+            const TOraNumber x = v.Type == SQLITE_INTEGER ? TOraNumber::FromInt(v.I)
+                                 : v.Type == SQLITE_FLOAT ? TOraNumber::FromDouble(v.D)
+                                                          : ParseOraNumber(QString::fromUtf8(v.B));
+            sum = AddOraNumbers(sum, x);
         }
-        allInt = false;
-        dsum += v.IsNumber() ? v.AsDouble() : QString::fromUtf8(v.B).toDouble();
-    }
-    if (agg == QLatin1String("SUM")) {
-        ResultNumber(c, allInt ? TOraNumber::FromInt(isum) : TOraNumber::FromDouble(dsum));
-    } else if (agg == QLatin1String("AVG")) {
-        if (allInt && isum % qint64(values.size()) == 0) {
-            sqlite3_result_int64(c, isum / qint64(values.size()));
+        if (agg == QLatin1String("SUM")) {
+            ResultNumber(c, sum);
+        } else if (agg == QLatin1String("AVG")) {
+            ResultNumber(c, DivOraNumbers(sum, TOraNumber::FromInt(qint64(values.size()))));
         } else {
-            ResultNumber(c, TOraNumber::FromDouble(dsum / double(values.size())));
+            ResultError(c, EOraError(904, OraMessage(904, {agg})));
         }
-    } else {
-        ResultError(c, EOraError(904, OraMessage(904, {agg})));
+    } catch (const EOraError &e) {
+        ResultError(c, e);
     }
 }
 

@@ -72,12 +72,12 @@ qint64 Integer(sqlite3_context *c, sqlite3_value *v)
     if (sqlite3_value_type(v) == SQLITE_INTEGER) {
         return sqlite3_value_int64(v);
     }
-    const TOraNumber n = Number(c, v);
+    const TOraNumber n = TruncOraNumber(Number(c, v), 0);
     if (n.IsInt) {
         return n.Int;
     }
-    const double d = std::trunc(n.Dbl);
-    if (d > 9.2e18 || d < -9.2e18) {
+    const double d = n.ToDouble();
+    if (!(d < 9.2e18 && d > -9.2e18)) {
         ThrowOra(1426);
     }
     return qint64(d);
@@ -109,8 +109,11 @@ void ResultNumber(sqlite3_context *c, const TOraNumber &n)
 {
     if (n.IsInt) {
         sqlite3_result_int64(c, n.Int);
-    } else if (std::isnan(n.Dbl)) {
+    } else if (n.IsBinary && std::isnan(n.Dbl)) {
         sqlite3_result_null(c);
+    } else if (n.StoresAsText()) {
+        const QByteArray text = n.StorageText().toLatin1();
+        sqlite3_result_text(c, text.constData(), int(text.size()), SQLITE_TRANSIENT);
     } else {
         sqlite3_result_double(c, n.Dbl);
     }
@@ -226,7 +229,7 @@ bool RegisterOraFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *er
     return fn::RegisterStringFunctions(db, context, error) && fn::RegisterRegexpFunctions(db, context, error) &&
            fn::RegisterNumericFunctions(db, context, error) && fn::RegisterDateFunctions(db, context, error) &&
            fn::RegisterConversionFunctions(db, context, error) && fn::RegisterMiscFunctions(db, context, error) &&
-           fn::RegisterAggregateFunctions(db, context, error);
+           fn::RegisterAggregateFunctions(db, context, error) && fn::RegisterDecimalFunctions(db, context, error);
 }
 
 } // namespace engine

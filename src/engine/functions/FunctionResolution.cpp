@@ -554,7 +554,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         if (a0.IsInterval()) {
             return TrInconsistent(number, a0);
         }
-        return TrOk(QStringLiteral("%1(%2)").arg(name.toLower(), TrConvert(1, a0, number)), number);
+        if (TrIsBinaryNumber(a0)) {
+            return TrOk(QStringLiteral("%1(%2)").arg(name.toLower(), TrConvert(1, a0, number)), a0);
+        }
+        // Exact sums of NUMBER (SQLite's sum adds doubles).
+        return TrOk(QStringLiteral("ora_%1(%2)").arg(name.toLower(), TrConvert(1, a0, number)), number);
     }
     if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) {
         if (!count(1, 1)) {
@@ -562,6 +566,9 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         }
         if (a0.IsInterval()) {
             return TrInconsistent(number, a0);
+        }
+        if (a0.IsNumeric() && TrMayBeWideNumber(a0)) {
+            return TrOk(QStringLiteral("ora_n%1(%2)").arg(name.toLower(), QStringLiteral("%1")), a0);
         }
         return TrOk(QStringLiteral("%1(%2)").arg(name.toLower(), QStringLiteral("%1")), a0);
     }
@@ -608,7 +615,7 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
             return TrInconsistent(number, a0);
         }
         const QString x = TrConvert(1, a0, number);
-        TSqlCall call = TrOk(QStringLiteral("ora_div(%1, sum(%1) %O)").arg(x), number);
+        TSqlCall call = TrOk(QStringLiteral("ora_div(%1, ora_sum(%1) %O)").arg(x), number);
         call.EmbedsOver = true;
         return call;
     }

@@ -251,8 +251,8 @@ void MiscGreatestLeast(sqlite3_context *c, int argc, sqlite3_value **argv, bool 
         TOraNumber best = Number(c, argv[1]);
         for (int i = 2; i < argc; ++i) {
             const TOraNumber n = Number(c, argv[i]);
-            const bool better = (n.IsInt && best.IsInt) ? (greatest ? n.Int > best.Int : n.Int < best.Int)
-                                                        : (greatest ? n.ToDouble() > best.ToDouble() : n.ToDouble() < best.ToDouble());
+            const int r = CompareOraNumbers(n, best);
+            const bool better = greatest ? r > 0 : r < 0;
             if (better) {
                 best = n;
             }

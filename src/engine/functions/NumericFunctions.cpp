@@ -40,16 +40,7 @@ void NumDiv(sqlite3_context *c, int, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    const TOraNumber a = Number(c, argv[0]);
-    const TOraNumber b = Number(c, argv[1]);
-    if (b.IsZero()) {
-        ThrowOra(1476);
-    }
-    if (a.IsInt && b.IsInt && a.Int % b.Int == 0) {
-        ResultNumber(c, TOraNumber::FromInt(a.Int / b.Int));
-        return;
-    }
-    ResultDouble(c, a.ToDouble() / b.ToDouble());
+    ResultNumber(c, DivOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
 }
 
 void NumMod(sqlite3_context *c, int, sqlite3_value **argv)
@@ -65,20 +56,10 @@ void NumMod(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     if (a.IsInt && b.IsInt) {
-        ResultNumber(c, TOraNumber::FromInt(a.Int % b.Int));
+        ResultNumber(c, TOraNumber::FromInt(b.Int == -1 ? 0 : a.Int % b.Int));
         return;
     }
-    // Decimal operands: the remainder keeps only the digits the operands carry, so MOD(1.1, 0.1)
-    // is 0 as in Oracle and not binary noise.
-    const double x = a.ToDouble();
-    const double y = b.ToDouble();
-    const double r = x - y * std::trunc(x / y);
-    const int scale = 15 - qMax(DecimalDigitsOf(a).Exponent, DecimalDigitsOf(b).Exponent);
-    TOraNumber result = RoundOraNumber(TOraNumber::FromDouble(r), scale);
-    if (std::fabs(result.ToDouble()) >= std::fabs(y)) {
-        result = TOraNumber::FromInt(0);
-    }
-    ResultNumber(c, result);
+    ResultNumber(c, TOraNumber::FromDecimal(TDecimal::Mod(a.ToDecimal(), b.ToDecimal())));
 }
 
 void NumRemainder(sqlite3_context *c, int, sqlite3_value **argv)
@@ -117,12 +98,7 @@ void NumCeil(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     const TOraNumber n = Number(c, argv[0]);
-    if (n.IsInt) {
-        ResultNumber(c, n);
-        return;
-    }
-    const TOraNumber t = TruncOraNumber(n, 0);
-    ResultNumber(c, t.ToDouble() < n.ToDouble() ? TOraNumber::FromDouble(t.ToDouble() + 1) : t);
+    ResultNumber(c, n.IsInt ? n : TOraNumber::FromDecimal(n.ToDecimal().Ceil()));
 }
 
 void NumFloor(sqlite3_context *c, int, sqlite3_value **argv)
@@ -132,12 +108,7 @@ void NumFloor(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     const TOraNumber n = Number(c, argv[0]);
-    if (n.IsInt) {
-        ResultNumber(c, n);
-        return;
-    }
-    const TOraNumber t = TruncOraNumber(n, 0);
-    ResultNumber(c, t.ToDouble() > n.ToDouble() ? TOraNumber::FromDouble(t.ToDouble() - 1) : t);
+    ResultNumber(c, n.IsInt ? n : TOraNumber::FromDecimal(n.ToDecimal().Floor()));
 }
 
 void NumAbs(sqlite3_context *c, int, sqlite3_value **argv)
@@ -147,7 +118,7 @@ void NumAbs(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     const TOraNumber n = Number(c, argv[0]);
-    ResultNumber(c, n.IsInt ? TOraNumber::FromInt(n.Int < 0 ? -n.Int : n.Int) : TOraNumber::FromDouble(std::fabs(n.Dbl)));
+    ResultNumber(c, n.IsNegative() ? NegOraNumber(n) : n);
 }
 
 void NumSign(sqlite3_context *c, int, sqlite3_value **argv)
@@ -171,18 +142,25 @@ void NumPower(sqlite3_context *c, int, sqlite3_value **argv)
     if (a.IsNegative() && !b.IsInt) {
         NumOutOfRange(a);
     }
-    if (a.IsInt && b.IsInt && b.Int >= 0 && b.Int < 64) {
-        qint64 r = 1;
-        bool exact = true;
-        for (qint64 i = 0; i < b.Int && exact; ++i) {
-            if (__builtin_mul_overflow(r, a.Int, &r) || r > TOraNumber::MaxExactInt || r < -TOraNumber::MaxExactInt) {
-                exact = false;
+    if (b.IsInt && b.Int >= -1000 && b.Int <= 1000) {
+        // Whole exponents are exact, by repeated squaring (each step rounded to NUMBER's digits).
+        if (a.IsZero() && b.Int < 0) {
+            ThrowOra(1428, {QStringLiteral("0")});
+        }
+        TOraNumber result = TOraNumber::FromInt(1);
+        TOraNumber base = a;
+        qint64 e = b.Int < 0 ? -b.Int : b.Int;
+        while (e > 0) {
+            if (e & 1) {
+                result = MulOraNumbers(result, base);
+            }
+            e >>= 1;
+            if (e > 0) {
+                base = MulOraNumbers(base, base);
             }
         }
-        if (exact) {
-            ResultNumber(c, TOraNumber::FromInt(r));
-            return;
-        }
+        ResultNumber(c, b.Int < 0 ? DivOraNumbers(TOraNumber::FromInt(1), result) : result);
+        return;
     }
     if (a.IsZero() && b.IsNegative()) {
         ThrowOra(1428, {QStringLiteral("0")});
@@ -376,8 +354,7 @@ void NumNeg(sqlite3_context *c, int, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
-    const TOraNumber n = Number(c, argv[0]);
-    ResultNumber(c, n.IsInt ? TOraNumber::FromInt(-n.Int) : TOraNumber::FromDouble(-n.Dbl));
+    ResultNumber(c, NegOraNumber(Number(c, argv[0])));
 }
 
 const TFnDef kNumericFunctions[] = {

@@ -80,6 +80,7 @@ bool RegisterDateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *e
 bool RegisterConversionFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterMiscFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterAggregateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

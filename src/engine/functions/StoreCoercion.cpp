@@ -65,13 +65,18 @@ std::optional<bool> ScTieRoundsUp(double x, int scale)
 TStoreFast ScNumberFast(const TSqlCell &value, const TOraType &t, TOraNumber *number)
 {
     if (t.Precision < 0 && t.Scale < 0) {
-        if (value.Kind == TSqlCell::ckInteger &&
-            (value.Integer > TOraNumber::MaxExactInt || value.Integer < -TOraNumber::MaxExactInt)) {
-            return TStoreFast::sfGeneral; // kept as REAL beyond 18 digits
+        if (value.Kind == TSqlCell::ckInteger) {
+            return TStoreFast::sfAsIs;
         }
-        return value.Kind == TSqlCell::ckInteger || value.Kind == TSqlCell::ckFloat
-                   ? TStoreFast::sfAsIs
-                   : TStoreFast::sfGeneral;
+        if (value.Kind != TSqlCell::ckFloat) {
+            return TStoreFast::sfGeneral;
+        }
+        // A double means its 15 significant digits: stored as the double nearest to them.
+        *number = TOraNumber::FromDouble(value.Float);
+        if (!number->IsInt && !number->IsDecimal()) {
+            return TStoreFast::sfGeneral;
+        }
+        return number->IsInt || number->Dbl != value.Float ? TStoreFast::sfNumber : TStoreFast::sfAsIs;
     }
     const int scale = t.Scale == -1 ? 0 : t.Scale;
     if (t.Precision > 18 || scale < 0 || scale > 15) {
@@ -91,7 +96,7 @@ TStoreFast ScNumberFast(const TSqlCell &value, const TOraType &t, TOraNumber *nu
     }
     const double x = value.Float;
     const double scaled = x * factor;
-    if (!(std::fabs(scaled) < 4e15)) {
+    if (!(std::fabs(scaled) < 1e15)) {
         return TStoreFast::sfGeneral;
     }
     double rounded = std::round(scaled);
@@ -240,6 +245,11 @@ bool StoreBindValue(const QVariant &value, const TOraType &column, const QString
             if (number.IsInt) {
                 cell.Kind = TSqlCell::ckInteger;
                 cell.Integer = number.Int;
+            } else if (number.StoresAsText()) {
+                storage = number.StorageText().toLatin1();
+                cell.Kind = TSqlCell::ckText;
+                cell.Data = storage.constData();
+                cell.Size = int(storage.size());
             } else if (!std::isnan(number.Dbl)) {
                 cell.Kind = TSqlCell::ckFloat;
                 cell.Float = number.Dbl;

@@ -176,6 +176,22 @@ QString TrConvert(int n, const TOraType &from, const TOraType &to)
     return op;
 }
 
+bool TrIsBinaryNumber(const TOraType &t)
+{
+    return t.Code == C::otBinaryDouble || t.Code == C::otBinaryFloat;
+}
+
+bool TrMayBeWideNumber(const TOraType &t)
+{
+    if (TrIsBinaryNumber(t) || t.Code == C::otBoolean) {
+        return false;
+    }
+    if (t.Code == C::otNumber && t.Precision > 0) {
+        return !(t.Precision <= 15 || (t.Precision <= 18 && t.Scale == 0));
+    }
+    return true;
+}
+
 QString TrOperatorOf(const QString &opIn)
 {
     const QString op = opIn.trimmed();
@@ -323,6 +339,14 @@ TSqlCall ResolveComparison(const QString &opIn, const TOraType &l, const TOraTyp
         if (b.isEmpty()) {
             return TrInconsistent(TOraType::Number(), r);
         }
+        // Equal numbers are stored alike, so SQLite's equality holds; its order puts text after
+        // every number, so an order test on a number that may be stored as text compares digits.
+        const bool ordered = op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=");
+        const bool wide = (l.IsNumeric() || TrIsText(l) || l.IsNull()) && (r.IsNumeric() || TrIsText(r) || r.IsNull()) &&
+                          (TrMayBeWideNumber(l) || TrMayBeWideNumber(r)) && !TrIsBinaryNumber(l) && !TrIsBinaryNumber(r);
+        if (ordered && wide) {
+            return TrOk(QStringLiteral("ora_ncmp(%1, %2) %3 0").arg(a, b, op), boolean);
+        }
         return plain(a, b);
     }
     if (l.IsDatetime() || r.IsDatetime()) {
@@ -420,7 +444,11 @@ TSqlCall ResolveBinaryOperator(const QString &opIn, const TOraType &l, const TOr
                         l.Code == C::otIntervalDS ? TOraType::IntervalDS(9, 9) : TOraType::IntervalYM(9));
         }
         if (lNum && rNum) {
-            return TrOk(QStringLiteral("(%1 %2 %3)").arg(num(1, l), op, num(2, r)), number);
+            if (TrIsBinaryNumber(l) || TrIsBinaryNumber(r)) {
+                return TrOk(QStringLiteral("(%1 %2 %3)").arg(num(1, l), op, num(2, r)), number);
+            }
+            return TrOk(QStringLiteral("%1(%2, %3)").arg(minus ? QStringLiteral("ora_sub") : QStringLiteral("ora_add"), num(1, l), num(2, r)),
+                        number);
         }
         return TrInconsistent(l.IsNumeric() || TrIsText(l) ? number : l, lNum ? r : l);
     }
@@ -438,7 +466,10 @@ TSqlCall ResolveBinaryOperator(const QString &opIn, const TOraType &l, const TOr
             if (divide) {
                 return TrOk(QStringLiteral("ora_div(%1, %2)").arg(num(1, l), num(2, r)), number);
             }
-            return TrOk(QStringLiteral("(%1 * %2)").arg(num(1, l), num(2, r)), number);
+            if (TrIsBinaryNumber(l) || TrIsBinaryNumber(r)) {
+                return TrOk(QStringLiteral("(%1 * %2)").arg(num(1, l), num(2, r)), number);
+            }
+            return TrOk(QStringLiteral("ora_mul(%1, %2)").arg(num(1, l), num(2, r)), number);
         }
         return TrInconsistent(number, lNum ? r : l);
     }
@@ -457,8 +488,11 @@ TSqlCall ResolveUnaryOperator(const QString &opIn, const TOraType &t)
     if (t.Code == C::otIntervalYM) {
         return TrOk(QStringLiteral("ora_ym_neg(%1)"), t);
     }
-    if (t.IsNumeric()) {
+    if (TrIsBinaryNumber(t)) {
         return TrOk(QStringLiteral("(- %1)"), t);
+    }
+    if (t.IsNumeric()) {
+        return TrOk(QStringLiteral("ora_neg(%1)"), t);
     }
     if (TrIsText(t) || t.IsNull()) {
         return TrOk(QStringLiteral("ora_neg(%1)"), TOraType::Number());

@@ -11,6 +11,11 @@ using C = TOraTypeCode;
 // The type code as the ora_ functions take it (a TOraTypeCode value).
 QString TrCode(const TOraType &t);
 bool TrIsText(const TOraType &t);
+// BINARY_FLOAT / BINARY_DOUBLE: binary values that SQLite's own operators compute.
+bool TrIsBinaryNumber(const TOraType &t);
+// A NUMBER that may hold more than 15 significant digits and so be stored as text, which SQLite
+// does not order among numbers (NULL type: unknown, so possibly).
+bool TrMayBeWideNumber(const TOraType &t);
 bool TrIsBlankPadded(const TOraType &t);
 TSqlCall TrOk(const QString &tmpl, const TOraType &result);
 TSqlCall TrError(int code, const QStringList &args = {});

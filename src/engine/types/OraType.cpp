@@ -157,7 +157,9 @@ bool TOraType::FromName(const QString &nameIn, int p1, int p2, bool charSemantic
         if (name != QLatin1String("NUMBER") && p1 < 0) {
             type = Number(38, 0);
         } else {
-            type = Number(p1, p1 >= 0 && p2 < 0 ? 0 : p2);
+            // -1: no scale given (so NUMBER(p, -1) reads as NUMBER(p)); other negative scales
+            // round to tens, hundreds, ...
+            type = Number(p1, p1 >= 0 && p2 == -1 ? 0 : p2);
         }
     } else if (name == QLatin1String("INTEGER") || name == QLatin1String("INT") ||
                name == QLatin1String("SMALLINT")) {

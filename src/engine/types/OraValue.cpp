@@ -34,7 +34,13 @@ TOraNumber OvNumberOf(const QVariant &v)
 
 QVariant OvNumberVariant(const TOraNumber &n)
 {
-    return n.IsInt ? QVariant(qlonglong(n.Int)) : QVariant(n.Dbl);
+    if (n.IsInt) {
+        return QVariant(qlonglong(n.Int));
+    }
+    if (n.StoresAsText()) {
+        return QVariant(n.StorageText());
+    }
+    return QVariant(n.Dbl);
 }
 
 int OvCharCount(const QString &s)
@@ -154,7 +160,9 @@ QVariant CoerceForStore(const QVariant &value, const TOraType &column, const QSt
                 n = RoundOraNumber(n, digits - d.Exponent);
             }
         } else if (column.Code == C::otBinaryFloat) {
-            n = TOraNumber::FromDouble(double(float(n.ToDouble())));
+            n = TOraNumber::FromBinary(double(float(n.ToDouble())));
+        } else {
+            n = TOraNumber::FromBinary(n.ToDouble());
         }
         return OvNumberVariant(n);
     }
