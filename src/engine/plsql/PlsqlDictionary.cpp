@@ -214,6 +214,7 @@ void PlsqlBuildDictionary(TCatalog &cat)
     DcCreate(cat, QStringLiteral("PUBLIC_DEPENDENCY"), publicDependency,
              {DcNumber("OBJECT_ID", false), DcNumber("REFERENCED_OBJECT_ID")}, true);
     PlsqlBuildTypeDictionary(cat);
+    PlsqlBuildStandardPackage(cat);
 }
 
 void PlsqlBuildTypeDictionary(TCatalog &cat)

@@ -15,4 +15,8 @@ void PlsqlBuildDictionary(TCatalog &cat);
 // older catalogue format when it is opened).
 void PlsqlBuildTypeDictionary(TCatalog &cat);
 
+// Package SYS.STANDARD: the signatures of the SQL built-ins PL/SQL calls, for ALL_PROCEDURES and
+// ALL_ARGUMENTS (PlsqlStandard.cpp).
+void PlsqlBuildStandardPackage(TCatalog &cat);
+
 }  // namespace engine
