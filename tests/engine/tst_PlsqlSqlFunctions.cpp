@@ -18,7 +18,15 @@ namespace {
 QString RunQuery(TSession &s, const QString &sql)
 {
     try {
-        return enginetest::QueryText(s, sql);
+        auto stmt = s.Prepare(sql);
+        stmt->Execute();
+        if (!stmt->Next()) {
+            return QString();
+        }
+        // A RAW value as a client shows it: its hexadecimal digits.
+        const QVariant v = stmt->Value(0);
+        return v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex().toUpper())
+                                                   : enginetest::ValueText(v);
     } catch (const EEngineError &e) {
         return QStringLiteral("error: ") + e.Message();
     }
@@ -342,8 +350,9 @@ private slots:
         QCOMPARE(RunBlock(*Session, QStringLiteral("begin :r := soundex('Robert'); end;")), QStringLiteral("R163"));
         const QStringList other = traced;
         sqlite3_trace_v2(conn, 0, nullptr, nullptr);
-        QVERIFY2(cheap.isEmpty(), qPrintable(cheap.join(QLatin1Char('\n'))));
-        QCOMPARE(other, QStringList{QStringLiteral("SELECT ora_soundex(?1)")});
+        // (Compiling the blocks looks names up in the catalogue; no built-in runs through SQL.)
+        QVERIFY2(!cheap.join(QLatin1Char('\n')).contains(QLatin1String("ora_")), qPrintable(cheap.join(QLatin1Char('\n'))));
+        QVERIFY2(other.contains(QStringLiteral("SELECT ora_soundex(?1)")), qPrintable(other.join(QLatin1Char('\n'))));
     }
 
     void beforeInsertTriggerSetsSysdate()
@@ -435,6 +444,16 @@ private slots:
 
     // SYS.STANDARD lists the built-ins with Oracle's argument names, per overload.
     void standardInDictionary()
+    {
+        try {
+            StandardRows();
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+private:
+    void StandardRows()
     {
         QCOMPARE(enginetest::QueryText(*Session, QStringLiteral(
                      "select overload, position, argument_name, data_type, defaulted from all_arguments "

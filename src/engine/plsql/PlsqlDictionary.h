@@ -7,7 +7,7 @@ namespace engine {
 class TCatalog;
 
 // ALL_/DBA_/USER_ OBJECTS, SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, TRIGGERS, TRIGGER_COLS,
-// ALL_ARGUMENTS and
+// ARGUMENTS and
 // PUBLIC_DEPENDENCY, owned by SYS with public synonyms.
 void PlsqlBuildDictionary(TCatalog &cat);
 

@@ -1362,7 +1362,7 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         default: return 0;
         }
     }
-    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1) {
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
         const QString &n = r->Parts[0].Name;
         if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
             return 3;
@@ -1377,7 +1377,15 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         switch (b->Op) {
         case TBinaryOp::boConcat: return 2;
         case TBinaryOp::boAdd:
-        case TBinaryOp::boSub:
+        case TBinaryOp::boSub: {
+            // date + n, date - n are dates; date - date is a number
+            const int l = ClassOf(b->Left.get());
+            const int r = ClassOf(b->Right.get());
+            if (l == 4 && r == 4) {
+                return b->Op == TBinaryOp::boSub ? 1 : 4;
+            }
+            return l == 4 || r == 4 ? 4 : 1;
+        }
         case TBinaryOp::boMul:
         case TBinaryOp::boDiv: return 1;
         case TBinaryOp::boEq:
@@ -1393,6 +1401,11 @@ int TPlCompiler::ClassOf(const TExprNode *e)
     }
     if (e->As<TIsNullExpr>() || e->As<TBetweenExpr>() || e->As<TInExpr>()) {
         return 3;
+    }
+    // SQL built-ins and the other forms whose type the compiler knows
+    TOraType type;
+    if (StaticSqlType(e, type)) {
+        return type.IsNumeric() ? 1 : type.IsCharacter() ? 2 : type.Code == TOraTypeCode::otBoolean ? 3 : type.IsDatetime() ? 4 : 0;
     }
     return 0;
 }
