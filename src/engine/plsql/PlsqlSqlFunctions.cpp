@@ -94,7 +94,14 @@ const TNlsSettings &PlNls(TPlExec &x)
 // ---- native implementations. Each returns false when the values are not of the kinds it
 // handles; the call then runs the SQL implementation.
 
-using TPlNative = bool (*)(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlValue &out);
+// What a call site keeps between calls: the parsed format model of its last format text.
+struct TPlNativeCache {
+    QString Format;
+    std::shared_ptr<const TDateFormatModel> DateModel;
+    std::shared_ptr<const TNumberFormatModel> NumberModel;
+};
+
+using TPlNative = bool (*)(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNativeCache &cache, TPlValue &out);
 
 bool PlAnyNull(const TPlValue *a, int n)
 {
@@ -136,7 +143,7 @@ bool PlTextOf(const TPlValue &v, QString &out)
     }
 }
 
-bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
+bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (a[0].IsNull()) {
         out = TPlValue();
@@ -150,7 +157,7 @@ bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
     return true;
 }
 
-bool NtLower(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
+bool NtLower(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (a[0].IsNull()) {
         out = TPlValue();
@@ -164,7 +171,7 @@ bool NtLower(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
     return true;
 }
 
-bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
+bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (a[0].IsNull()) {
         out = TPlValue();
@@ -184,7 +191,7 @@ bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlValue &out)
     return true;
 }
 
-bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
+bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (PlAnyNull(a, n)) {
         out = TPlValue();
@@ -221,7 +228,7 @@ bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
     return true;
 }
 
-bool NtInstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
+bool NtInstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (PlAnyNull(a, n)) {
         out = TPlValue();
@@ -309,17 +316,17 @@ bool NtPad(const TPlValue *a, int n, TPlValue &out, bool left)
     return true;
 }
 
-bool NtLpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
+bool NtLpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     return NtPad(a, n, out, true);
 }
 
-bool NtRpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
+bool NtRpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     return NtPad(a, n, out, false);
 }
 
-bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlValue &out)
+bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &cache, TPlValue &out)
 {
     if (PlAnyNull(a, n)) {
         out = TPlValue();
@@ -339,14 +346,18 @@ bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlValue
     }
     try {
         const TOraNumber v = a[0].Kind == TPlValue::vkInt ? TOraNumber::FromInt(a[0].I) : TOraNumber::FromDouble(a[0].D);
-        out = TPlValue::Str(TNumberFormatModel::Get(a[1].S)->Format(v, nls));
+        if (!cache.NumberModel || cache.Format != a[1].S) {
+            cache.NumberModel = TNumberFormatModel::Get(a[1].S);
+            cache.Format = a[1].S;
+        }
+        out = TPlValue::Str(cache.NumberModel->Format(v, nls));
     } catch (const EOraError &e) {
         PlRaiseOra(e);
     }
     return true;
 }
 
-bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlValue &out)
+bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNativeCache &cache, TPlValue &out)
 {
     if (a[0].IsNull()) {
         out = TPlValue();
@@ -367,7 +378,11 @@ bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlVa
         if (n < 2 || a[1].IsNull()) {
             out = TPlValue::Str(DateToChar(d, QString(), nls, kind));
         } else {
-            out = TPlValue::Str(TDateFormatModel::Get(a[1].S)->Format(d, nls, kind));
+            if (!cache.DateModel || cache.Format != a[1].S) {
+                cache.DateModel = TDateFormatModel::Get(a[1].S);
+                cache.Format = a[1].S;
+            }
+            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind));
         }
     } catch (const EOraError &e) {
         PlRaiseOra(e);
@@ -502,6 +517,7 @@ struct TCSqlBuiltin : TCExpr {
     TSqlCall Call;
     TPlNative Native = nullptr;
     TOraTypeCode NativeKind = TOraTypeCode::otUnknown;
+    TPlNativeCache Cache;
     sqlite3_stmt *Stmt = nullptr;
     sqlite3 *Db = nullptr;
 
@@ -547,7 +563,7 @@ struct TCSqlBuiltin : TCExpr {
             }
         }
         TPlValue result;
-        if (Native && Native(x, vals, n, NativeKind, result)) {
+        if (Native && Native(x, vals, n, NativeKind, Cache, result)) {
             return result;
         }
         return RunSql(x, vals, n);
