@@ -1,7 +1,9 @@
 // PL/SQL interpreter speed: a 1,000,000-iteration loop with a PLS_INTEGER counter and a VARCHAR2
 // assignment per iteration, and the same loop with NUMBER arithmetic. Prints statements per
 // second (each iteration runs two simple statements plus the loop step); and 100,000 calls of a
-// small stored function from SQL (calls per second).
+// small stored function from SQL (calls per second); and SQL built-ins (TO_CHAR of a number,
+// SUBSTR, INSTR, LPAD, TO_CHAR of a date) called in a PL/SQL loop beside the same calls in one
+// SQL statement over a 1,000,000-row generator (calls per second).
 
 #include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace engine;
 
@@ -50,6 +53,46 @@ void BenchPlsqlSqlCalls(int calls)
                 calls / seconds / 1e3, qPrintable(stmt->Value(0).toString()));
 }
 
+// CPU time of the calling thread in seconds (on a busy machine it says more than the wall clock).
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Five SQL built-ins per iteration on PLS_INTEGER, VARCHAR2 and DATE variables, beside the same
+// five functions per row of one query over a generator of as many rows.
+void BenchBuiltins(int n)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    const QString block = QStringLiteral(
+        "declare s varchar2(100) := 'The quick brown fox'; d date := date '2024-03-05'; r varchar2(100); k pls_integer;\n"
+        "begin\n  for i in 1 .. %1 loop\n    r := to_char(i);\n    r := substr(s, 5, 5);\n    k := instr(s, 'fox');\n"
+        "    r := lpad(r, 10, '*');\n    r := to_char(d, 'YYYY-MM-DD');\n  end loop;\nend;").arg(n);
+    QElapsedTimer timer;
+    timer.start();
+    double cpu = ThreadCpuSeconds();
+    session->Execute(block);
+    const double plsql = double(timer.nsecsElapsed()) / 1e9;
+    const double plsqlCpu = ThreadCpuSeconds() - cpu;
+    std::printf("%-48s %8.1f ms  %6.2f M calls/s (CPU %.1f ms: %.2f M calls/s)\n", "built-ins in a PL/SQL loop", plsql * 1000,
+                5.0 * n / plsql / 1e6, plsqlCpu * 1000, 5.0 * n / plsqlCpu / 1e6);
+    auto stmt = session->Prepare(QStringLiteral(
+        "select max(to_char(n)), max(substr(s, 5, 5)), max(instr(s, 'fox')), max(lpad(s, 10, '*')), max(to_char(d, 'YYYY-MM-DD')) "
+        "from (select level n, 'The quick brown fox ' || level s, date '2024-03-05' + mod(level, 1000) d "
+        "from dual connect by level <= %1)").arg(n));
+    timer.restart();
+    cpu = ThreadCpuSeconds();
+    stmt->Execute();
+    stmt->Next();
+    const double sql = double(timer.nsecsElapsed()) / 1e9;
+    const double sqlCpu = ThreadCpuSeconds() - cpu;
+    std::printf("%-48s %8.1f ms  %6.2f M calls/s (CPU %.1f ms: %.2f M calls/s)\n", "the same built-ins in one SQL statement",
+                sql * 1000, 5.0 * n / sql / 1e6, sqlCpu * 1000, 5.0 * n / sqlCpu / 1e6);
+    std::printf("%-48s %8.2f (CPU %.2f; goal <= 1)\n", "PL/SQL time / SQL time", plsql / sql, plsqlCpu / sqlCpu);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -72,5 +115,6 @@ int main(int argc, char **argv)
                       .arg(n),
                   1, n);
     BenchPlsqlSqlCalls(100000);
+    BenchBuiltins(n);
     return 0;
 }

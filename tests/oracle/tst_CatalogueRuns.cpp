@@ -47,7 +47,7 @@ struct TCatRunQuery {
     const char *Object;
     const char *Custom;  // elements separated by "|"; "" means no CustomInfo
     int MinRows;
-    const char *Expect;  // "COLUMN=value" that some row must hold, or empty
+    const char *Expect;  // "COLUMN=value[ & COLUMN=value]" that some row must hold, or empty
     const char *EngineGap = nullptr; // why the engine cannot run it yet
 };
 
@@ -104,7 +104,9 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQuerySequenceList", "", "", "", 1, "SEQUENCE_NAME=EMP_SEQ"},
     {"TDDQuerySessionList", "", "", "", 2, "THIS_SESSION=Y"},
     {"TDDQuerySessionList", "", "", "ALL", 2, "DBUSER=DEMO"},
-    {"TDDQueryStandardFunctionList", "", "", "", 0, ""},
+    {"TDDQueryStandardFunctionList", "", "", "", 200, "OBJECT_NAME=UPPER & POSITION=1 & ARGUMENT_NAME=CH"},
+    {"TDDQueryStandardFunctionList", "", "", "", 200, "OBJECT_NAME=SUBSTR & OVERLOAD=001 & POSITION=2 & DATA_TYPE=PL/SQL PLS_INTEGER"},
+    {"TDDQueryStandardFunctionList", "", "", "", 200, "OBJECT_NAME=SUBSTR & OVERLOAD=002 & POSITION=1 & DATA_TYPE=CLOB"},
     {"TDDQuerySynonymList", "", "", "", 1, "SYNONYM_NAME=EMP_SYN"},
     {"TDDQueryTablespaceList", "", "", "", 2, "TABLESPACE_NAME=USERS"},
     {"TDDQueryTriggerList", "", "", "", 1, "TRIGGER_NAME=EMP_TRG"},
@@ -716,20 +718,22 @@ void tst_CatalogueRuns::query_runs_on_the_engine()
     int rows = 0;
     bool found = false;
     const QString expect = QString::fromUtf8(q.Expect);
-    const QString column = expect.section(QLatin1Char('='), 0, 0);
-    const QString value = expect.section(QLatin1Char('='), 1);
+    const QStringList pairs = expect.isEmpty() ? QStringList() : expect.split(QStringLiteral(" & "));
     try {
         std::unique_ptr<TBrenvoDataset> ds(FManager->OpenQuery(FSystem, nullptr, sql));
-        while (!ds->Eof()) {
+        while (!ds->Eof() && error.isEmpty()) {
             ++rows;
-            if (!column.isEmpty()) {
+            bool all = !pairs.isEmpty();
+            for (const QString &pair : pairs) {
+                const QString column = pair.section(QLatin1Char('='), 0, 0);
                 TOraField *f = ds->FindField(column);
                 if (!f) {
                     error = QStringLiteral("no column ") + column;
                     break;
                 }
-                found = found || f->AsString() == value;
+                all = all && f->AsString() == pair.section(QLatin1Char('='), 1);
             }
+            found = found || all;
             ds->Next();
         }
     } catch (const EBrenvoOracleError &e) {
@@ -737,7 +741,7 @@ void tst_CatalogueRuns::query_runs_on_the_engine()
     }
     if (error.isEmpty() && rows < q.MinRows) {
         error = QStringLiteral("%1 rows, %2 expected").arg(rows).arg(q.MinRows);
-    } else if (error.isEmpty() && !column.isEmpty() && !found) {
+    } else if (error.isEmpty() && !pairs.isEmpty() && !found) {
         error = expect + QStringLiteral(" not found");
     }
     if (q.EngineGap && !(q.EngineGap == CatNoTypeViews && FHasTypeViews)) {

@@ -163,7 +163,7 @@ void PlsqlBuildDictionary(TCatalog &cat)
           DcText("CHARACTER_SET_NAME", 44), DcText("TYPE_OWNER", 128), DcText("TYPE_NAME", 128), DcText("TYPE_SUBNAME", 128),
           DcText("TYPE_LINK", 128), DcText("TYPE_OBJECT_TYPE", 7), DcText("PLS_TYPE", 128), DcNumber("CHAR_LENGTH"),
           DcText("CHAR_USED", 1), DcNumber("ORIGIN_CON_ID")},
-         true, true});
+         true, false});
 
     views.push_back(
         {"TRIGGERS",
@@ -214,6 +214,7 @@ void PlsqlBuildDictionary(TCatalog &cat)
     DcCreate(cat, QStringLiteral("PUBLIC_DEPENDENCY"), publicDependency,
              {DcNumber("OBJECT_ID", false), DcNumber("REFERENCED_OBJECT_ID")}, true);
     PlsqlBuildTypeDictionary(cat);
+    PlsqlBuildStandardPackage(cat);
 }
 
 void PlsqlBuildTypeDictionary(TCatalog &cat)

@@ -7,12 +7,16 @@ namespace engine {
 class TCatalog;
 
 // ALL_/DBA_/USER_ OBJECTS, SOURCE, ERRORS, DEPENDENCIES, PROCEDURES, TRIGGERS, TRIGGER_COLS,
-// ALL_ARGUMENTS and
+// ARGUMENTS and
 // PUBLIC_DEPENDENCY, owned by SYS with public synonyms.
 void PlsqlBuildDictionary(TCatalog &cat);
 
 // ALL_/DBA_/USER_ TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES (also added to a database of an
 // older catalogue format when it is opened).
 void PlsqlBuildTypeDictionary(TCatalog &cat);
+
+// Package SYS.STANDARD: the signatures of the SQL built-ins PL/SQL calls, for ALL_PROCEDURES and
+// ALL_ARGUMENTS (PlsqlStandard.cpp).
+void PlsqlBuildStandardPackage(TCatalog &cat);
 
 }  // namespace engine

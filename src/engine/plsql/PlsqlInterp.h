@@ -6,10 +6,12 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/Engine.h"
+#include "engine/functions/TypeRules.h"
 
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -46,6 +48,8 @@ struct TPlVarType {
     int Scale = -1000;
     int Precision = 0;
     bool NotNull = false;
+    // tkDate: which datetime or interval type (otUnknown where it is not known)
+    TOraTypeCode Code = TOraTypeCode::otUnknown;
     // records, collections and cursors: what the value is made of
     std::shared_ptr<const TPlTypeInfo> Composite;
 };
@@ -58,6 +62,8 @@ inline double PlAsDouble(const TPlValue &v) { return v.Kind == TPlValue::vkInt ?
 // Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
 void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
 int PlCompare(const TPlValue &a, const TPlValue &b);
+// Whether a SQL function may be called only inside a SQL statement (PLS-00204).
+bool PlsqlIsSqlOnlyFunction(const QString &name);
 // Stores a record, collection or cursor (PlsqlData.cpp).
 void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
 // A record, collection or cursor used where a scalar is needed.
@@ -491,6 +497,12 @@ public:
         } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||
                    n.startsWith(QLatin1String("INTERVAL"))) {
             v.Kind = TPlTypeKind::tkDate;
+            v.Code = n == QLatin1String("DATE")                             ? TOraTypeCode::otDate
+                     : n.endsWith(QLatin1String("LOCAL TIME ZONE"))         ? TOraTypeCode::otTimestampLTZ
+                     : n.endsWith(QLatin1String("TIME ZONE"))               ? TOraTypeCode::otTimestampTZ
+                     : n.startsWith(QLatin1String("TIMESTAMP"))             ? TOraTypeCode::otTimestamp
+                     : n.contains(QLatin1String("DAY"))                     ? TOraTypeCode::otIntervalDS
+                                                                            : TOraTypeCode::otIntervalYM;
         } else if (t.UserDefined) {
             Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(t.Text.toUpper()));
         }
@@ -501,6 +513,14 @@ public:
     TCExprPtr CompileExpr(const TExprNode *e);
     TCExprPtr CompileCall(const TFunctionCallExpr *call, const std::vector<TIdent> &name, bool asStatement,
                           int offset);
+    // SQL built-ins (PlsqlSqlFunctions.cpp): a call resolved from its arguments' types (by
+    // ResolveFunction unless resolve is given), a pseudo-column, and LIKE, TRIM, CAST and EXTRACT
+    // (null for other nodes). StaticSqlType gives an expression's type when the compiler knows it.
+    TCExprPtr CompileSqlBuiltin(const QString &name, std::vector<const TExprNode *> args, int offset,
+                                std::function<TSqlCall(const QList<TOraType> &)> resolve = {});
+    TCExprPtr CompilePseudoColumn(const TColumnRefExpr &c, int offset);
+    TCExprPtr CompileSqlForm(const TExprNode *e);
+    bool StaticSqlType(const TExprNode *e, TOraType &type);
     std::unique_ptr<TCCall> CompileUserCall(const TPlSymbol &sym, int up, const std::vector<TFunctionArg> *args,
                                             int offset, bool asStatement);
 

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/functions/FunctionLibrary.h"
 #include "engine/sql/Lexer.h"
+#include "engine/types/OraDateTime.h"
 #include "engine/types/OraNumber.h"
 
 #include <sqlite3.h>
@@ -171,13 +172,20 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
     switch (type.Kind) {
     case TPlTypeKind::tkAny: slot = std::move(v); return;
     case TPlTypeKind::tkDate:
-        if (v.Kind == TPlValue::vkString) {
-            const QDateTime d = QDateTime::fromString(v.S.left(19), PlDateFormat);
-            if (!d.isValid()) {
+        if (type.Code == TOraTypeCode::otIntervalDS || type.Code == TOraTypeCode::otIntervalYM) {
+            slot = TPlValue::Str(PlToText(v));
+            return;
+        }
+        // A DATE keeps no fraction or zone; a TIMESTAMP has nine fraction digits and, WITH TIME
+        // ZONE, an offset. Text converts from any of the stored encodings.
+        if (v.Kind == TPlValue::vkString || (v.Kind == TPlValue::vkDate && type.Code != TOraTypeCode::otUnknown &&
+                                             !(type.Code == TOraTypeCode::otDate && v.S.size() == 19))) {
+            TOraDateTime d;
+            if (!TOraDateTime::Decode(v.S.trimmed(), d) || !d.IsValid()) {
                 PlThrow(1861, QStringLiteral("literal does not match format string"));
             }
-            slot = TPlValue::Date(d.toString(PlDateFormat));
-            return;
+            const TOraTypeCode code = type.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : type.Code;
+            v = TPlValue::Date(code == TOraTypeCode::otDate ? d.EncodeDate() : d.Encode(code));
         }
         if (v.Kind != TPlValue::vkDate) {
             PlValueError(QStringLiteral("character to number conversion error"));
@@ -522,72 +530,6 @@ struct TCCoalesce : TCExpr {
             }
         }
         return TPlValue();
-    }
-};
-
-// A SQL function evaluated on the scratch connection: "SELECT NAME(?1, ?2, ..)".
-struct TCSqlFunction : TCExpr {
-    QString Sql;
-    std::vector<TCExprPtr> Args;
-    sqlite3_stmt *Stmt = nullptr;
-    sqlite3 *Db = nullptr;
-    ~TCSqlFunction() override { sqlite3_finalize(Stmt); }
-    TPlValue Eval(TPlExec &x) override
-    {
-        if (!Stmt || Db != x.Scratch) {
-            sqlite3_finalize(Stmt);
-            Stmt = nullptr;
-            Db = x.Scratch;
-            const QByteArray utf8 = Sql.toUtf8();
-            if (sqlite3_prepare_v2(Db, utf8.constData(), int(utf8.size()), &Stmt, nullptr) != SQLITE_OK) {
-                const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
-                Stmt = nullptr;
-                PlThrow(904, QStringLiteral("invalid identifier: %1").arg(msg));
-            }
-        }
-        for (size_t i = 0; i < Args.size(); ++i) {
-            const TPlValue v = Args[i]->Eval(x);
-            const int n = int(i) + 1;
-            switch (v.Kind) {
-            case TPlValue::vkNull: sqlite3_bind_null(Stmt, n); break;
-            case TPlValue::vkInt: sqlite3_bind_int64(Stmt, n, v.I); break;
-            case TPlValue::vkDouble: sqlite3_bind_double(Stmt, n, v.D); break;
-            case TPlValue::vkBool: sqlite3_bind_int(Stmt, n, v.B ? 1 : 0); break;
-            case TPlValue::vkDate:
-            case TPlValue::vkString: {
-                const QByteArray u = v.S.toUtf8();
-                sqlite3_bind_text(Stmt, n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case TPlValue::vkComposite: PlCompositeMisuse();
-            }
-        }
-        const int rc = sqlite3_step(Stmt);
-        TPlValue result;
-        if (rc == SQLITE_ROW) {
-            switch (sqlite3_column_type(Stmt, 0)) {
-            case SQLITE_INTEGER: result = TPlValue::Int(sqlite3_column_int64(Stmt, 0)); break;
-            case SQLITE_FLOAT: result = PlNormalizeDouble(sqlite3_column_double(Stmt, 0)); break;
-            case SQLITE_NULL: break;
-            case SQLITE_BLOB:
-                result = TPlValue::Str(QString::fromLatin1(
-                    QByteArray(static_cast<const char *>(sqlite3_column_blob(Stmt, 0)),
-                               sqlite3_column_bytes(Stmt, 0)).toHex().toUpper()));
-                break;
-            default:
-                result = TPlValue::Str(QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(Stmt, 0)),
-                    sqlite3_column_bytes(Stmt, 0)));
-            }
-            sqlite3_reset(Stmt);
-            return result;
-        }
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
-        sqlite3_reset(Stmt);
-        if (msg.startsWith(QLatin1String("ORA-")) && msg.size() > 10) {
-            throw EPlRaise{msg.mid(4, 5).toInt(), msg, 0, {}};
-        }
-        PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(msg));
     }
 };
 
@@ -1190,9 +1132,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             return q;
         }
         if (c->Pseudo != TPseudoColumn::pcNone) {
-            auto f = std::make_unique<TCSqlFunction>();
-            f->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length);
-            return f;
+            return CompilePseudoColumn(*c, e->Offset);
         }
         if (c->Star || c->Parts.empty()) {
             Fail(e->Offset, 103, QStringLiteral("Encountered the symbol \"*\""));
@@ -1312,7 +1252,11 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         }
         break;
     }
-    default: break;
+    default:
+        if (TCExprPtr c = CompileSqlForm(e)) {
+            return c;
+        }
+        break;
     }
     Fail(e->Offset, 999, QStringLiteral("implementation restriction (may be temporary) this expression needs SQL"));
 }
@@ -1418,7 +1362,7 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         default: return 0;
         }
     }
-    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1) {
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
         const QString &n = r->Parts[0].Name;
         if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
             return 3;
@@ -1433,7 +1377,15 @@ int TPlCompiler::ClassOf(const TExprNode *e)
         switch (b->Op) {
         case TBinaryOp::boConcat: return 2;
         case TBinaryOp::boAdd:
-        case TBinaryOp::boSub:
+        case TBinaryOp::boSub: {
+            // date + n, date - n are dates; date - date is a number
+            const int l = ClassOf(b->Left.get());
+            const int r = ClassOf(b->Right.get());
+            if (l == 4 && r == 4) {
+                return b->Op == TBinaryOp::boSub ? 1 : 4;
+            }
+            return l == 4 || r == 4 ? 4 : 1;
+        }
         case TBinaryOp::boMul:
         case TBinaryOp::boDiv: return 1;
         case TBinaryOp::boEq:
@@ -1449,6 +1401,11 @@ int TPlCompiler::ClassOf(const TExprNode *e)
     }
     if (e->As<TIsNullExpr>() || e->As<TBetweenExpr>() || e->As<TInExpr>()) {
         return 3;
+    }
+    // SQL built-ins and the other forms whose type the compiler knows
+    TOraType type;
+    if (StaticSqlType(e, type)) {
+        return type.IsNumeric() ? 1 : type.IsCharacter() ? 2 : type.Code == TOraTypeCode::otBoolean ? 3 : type.IsDatetime() ? 4 : 0;
     }
     return 0;
 }
@@ -1589,7 +1546,9 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
             }
         }
         const bool sqlOnly = call && (call->Star || call->Distinct || call->Over || call->HasWithinGroup);
-        if (!sqlOnly) {
+        const bool standardName = name.size() >= 2 && name.size() <= 3 && name[name.size() - 2].Name == QLatin1String("STANDARD") &&
+                                  (name.size() == 2 || name[0].Name == QLatin1String("SYS"));
+        if (!sqlOnly && !standardName) {
             const std::vector<TPlExternalSubPtr> subs = Names().FindSubprograms(parts);
             if (!subs.empty()) {
                 return CompileExternal(subs, call ? &call->Args : nullptr, offset, asStatement);
@@ -1603,39 +1562,40 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         }
         Fail(offset, 201, QStringLiteral("identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
     }
-    if (!call || name.size() != 1) {
+    // STANDARD.F and SYS.STANDARD.F name the built-in F.
+    const size_t nameParts = name.size();
+    const bool standard = nameParts >= 2 && nameParts <= 3 && name[nameParts - 2].Name == QLatin1String("STANDARD") &&
+                          (nameParts == 2 || name[0].Name == QLatin1String("SYS"));
+    const QString fn = standard || nameParts == 1 ? name.back().Name : QString();
+    if (!call && !fn.isEmpty() && IsNiladicFunction(fn)) {
+        return CompileSqlBuiltin(fn, {}, offset);
+    }
+    if (!call || fn.isEmpty()) {
         QStringList parts;
         for (const TIdent &i : name) {
             parts << i.Name;
         }
         Fail(offset, 201, QStringLiteral("identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
     }
-    const QString &fn = name[0].Name;
-    if ((fn == QLatin1String("NVL") && call->Args.size() == 2) ||
-        (fn == QLatin1String("COALESCE") && !call->Args.empty()) ||
-        (fn == QLatin1String("NVL2") && call->Args.size() == 3)) {
+    if (call->Star || call->Distinct || call->Over || call->HasWithinGroup) {
+        Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(fn));
+    }
+    if ((fn == QLatin1String("NVL") && call->Args.size() == 2) || (fn == QLatin1String("COALESCE") && !call->Args.empty())) {
         auto c = std::make_unique<TCCoalesce>();
-        c->Nvl2 = fn == QLatin1String("NVL2");
         for (const TFunctionArg &a : call->Args) {
             c->Args.push_back(CompileExpr(a.Value.get()));
         }
         return c;
     }
-    auto f = std::make_unique<TCSqlFunction>();
-    QStringList markers;
-    for (size_t i = 0; i < call->Args.size(); ++i) {
-        if (!call->Args[i].Name.IsEmpty()) {
-            Fail(call->Args[i].Name.Offset, 999,
+    std::vector<const TExprNode *> args;
+    for (const TFunctionArg &a : call->Args) {
+        if (!a.Name.IsEmpty()) {
+            Fail(a.Name.Offset, 999,
                  QStringLiteral("implementation restriction (may be temporary) named arguments of SQL functions"));
         }
-        f->Args.push_back(CompileExpr(call->Args[i].Value.get()));
-        markers << QStringLiteral("?%1").arg(i + 1);
+        args.push_back(a.Value.get());
     }
-    if (call->Star || call->Distinct || call->Over || call->HasWithinGroup) {
-        Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(name[0].Name));
-    }
-    f->Sql = QStringLiteral("SELECT %1(%2)").arg(name[0].Name, markers.join(QLatin1Char(',')));
-    return f;
+    return CompileSqlBuiltin(fn, std::move(args), offset);
 }
 
 void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast)
@@ -2230,6 +2190,8 @@ TPlValue TPlValue::FromVariant(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float: return PlNormalizeDouble(v.toDouble());
     case QMetaType::QDateTime: return Date(v.toDateTime().toString(PlDateFormat));
+    // RAW values convert to their hexadecimal text, as Oracle converts RAW to VARCHAR2.
+    case QMetaType::QByteArray: return Str(QString::fromLatin1(v.toByteArray().toHex().toUpper()));
     default: return Str(v.toString());
     }
 }

@@ -1,0 +1,887 @@
+// SQL built-in functions and pseudo-columns called from PL/SQL expressions, and the SQL forms
+// LIKE, TRIM, CAST and EXTRACT.
+//
+// A call resolves through the SQL translator's resolution (ResolveFunction / ResolveCast) from the
+// argument types: at compile time where the compiler knows every argument's type, otherwise when
+// it first runs, from the values' kinds (and again when those change). The cheap functions run
+// natively here with the same semantics as their SQL implementations; the others run the SQL the
+// translator writes for them, prepared once per call site on the session's connection. Names the
+// resolution does not know are PLS-00201, whatever SQLite itself would accept.
+
+#include "engine/plsql/PlsqlInterp.h"
+
+#include "engine/functions/FunctionLibrary.h"
+#include "engine/functions/TypeRules.h"
+#include "engine/types/FormatModel.h"
+#include "engine/types/OraDateTime.h"
+#include "engine/types/OraError.h"
+#include "engine/types/OraNumber.h"
+
+#include <sqlite3.h>
+
+#include <QSet>
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+using C = TOraTypeCode;
+
+// Functions PL/SQL refuses outside SQL statements (PLS-00204): aggregates, analytic functions,
+// encoding and decoding functions and a few others.
+bool PlIsSqlOnlyFunction(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"), QStringLiteral("MIN"), QStringLiteral("MAX"),
+        QStringLiteral("LISTAGG"), QStringLiteral("MEDIAN"), QStringLiteral("STDDEV"), QStringLiteral("STDDEV_POP"),
+        QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"), QStringLiteral("VAR_SAMP"),
+        QStringLiteral("COLLECT"), QStringLiteral("CORR"), QStringLiteral("COVAR_POP"), QStringLiteral("COVAR_SAMP"),
+        QStringLiteral("GROUPING"), QStringLiteral("GROUPING_ID"), QStringLiteral("GROUP_ID"), QStringLiteral("XMLAGG"),
+        QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG"), QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),
+        QStringLiteral("DENSE_RANK"), QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST"), QStringLiteral("NTILE"),
+        QStringLiteral("LAG"), QStringLiteral("LEAD"), QStringLiteral("FIRST_VALUE"), QStringLiteral("LAST_VALUE"),
+        QStringLiteral("NTH_VALUE"), QStringLiteral("RATIO_TO_REPORT"), QStringLiteral("BIN_TO_NUM"), QStringLiteral("DECODE"),
+        QStringLiteral("DUMP"), QStringLiteral("VSIZE"), QStringLiteral("ORA_HASH"), QStringLiteral("STANDARD_HASH"),
+        QStringLiteral("LNNVL"), QStringLiteral("NVL2"), QStringLiteral("SYS_CONNECT_BY_PATH"), QStringLiteral("WIDTH_BUCKET"),
+        QStringLiteral("CUBE_TABLE"), QStringLiteral("DATAOBJ_TO_PARTITION"), QStringLiteral("SYS_TYPEID"),
+        QStringLiteral("COLLATION"), QStringLiteral("NLS_COLLATION_ID"), QStringLiteral("NLS_COLLATION_NAME")};
+    return names.contains(name);
+}
+
+[[noreturn]] void PlRaiseOra(const EOraError &e)
+{
+    throw EPlRaise{e.Code(), e.Text(), 0, {}};
+}
+
+// The Oracle type of a value as PL/SQL holds it.
+TOraType PlValueSqlType(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkInt:
+    case TPlValue::vkDouble: return TOraType::Number();
+    case TPlValue::vkString: return TOraType::Varchar2(4000);
+    case TPlValue::vkBool: return TOraType::Simple(C::otBoolean);
+    case TPlValue::vkDate:
+        if (v.S.size() <= 19) {
+            return TOraType::Simple(C::otDate);
+        }
+        return v.S.size() > 30 ? TOraType::TimestampTZ(9) : TOraType::Timestamp(9);
+    default: return TOraType();
+    }
+}
+
+bool PlSameTypes(const QList<TOraType> &a, const QList<TOraType> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].Code != b[i].Code) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const TNlsSettings &PlNls(TPlExec &x)
+{
+    static const TNlsSettings defaults;
+    return x.Ctx && x.Ctx->Functions ? x.Ctx->Functions->Nls : defaults;
+}
+
+// ---- native implementations. Each returns false when the values are not of the kinds it
+// handles; the call then runs the SQL implementation.
+
+// What a call site keeps between calls: the parsed format model of its last format text.
+struct TPlNativeCache {
+    QString Format;
+    std::shared_ptr<const TDateFormatModel> DateModel;
+    std::shared_ptr<const TNumberFormatModel> NumberModel;
+};
+
+using TPlNative = bool (*)(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNativeCache &cache, TPlValue &out);
+
+bool PlAnyNull(const TPlValue *a, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        if (a[i].IsNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlIntArg(const TPlValue &v, qint64 &out)
+{
+    if (v.Kind == TPlValue::vkInt) {
+        out = v.I;
+        return true;
+    }
+    if (v.Kind == TPlValue::vkDouble && std::fabs(v.D) < 9e18) {
+        out = qint64(std::trunc(v.D));
+        return true;
+    }
+    return false;
+}
+
+bool PlTextArg(const TPlValue &v)
+{
+    return v.Kind == TPlValue::vkString;
+}
+
+// Text of a character or numeric argument as the SQL implementations convert it (numbers as
+// TO_CHAR gives them); false for other kinds.
+bool PlTextOf(const TPlValue &v, QString &out)
+{
+    switch (v.Kind) {
+    case TPlValue::vkString: out = v.S; return true;
+    case TPlValue::vkInt: out = QString::number(v.I); return true;
+    case TPlValue::vkDouble: out = PlToText(v); return true;
+    default: return false;
+    }
+}
+
+bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    if (a[0].IsNull()) {
+        out = TPlValue();
+        return true;
+    }
+    QString t;
+    if (!PlTextOf(a[0], t)) {
+        return false;
+    }
+    out = TPlValue::Str(t.toUpper());
+    return true;
+}
+
+bool NtLower(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    if (a[0].IsNull()) {
+        out = TPlValue();
+        return true;
+    }
+    QString t;
+    if (!PlTextOf(a[0], t)) {
+        return false;
+    }
+    out = TPlValue::Str(t.toLower());
+    return true;
+}
+
+bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    if (a[0].IsNull()) {
+        out = TPlValue();
+        return true;
+    }
+    QString t;
+    if (!PlTextOf(a[0], t)) {
+        return false;
+    }
+    qint64 n = 0;
+    for (const QChar ch : t) {
+        if (!ch.isLowSurrogate()) {
+            ++n;
+        }
+    }
+    out = TPlValue::Int(n);
+    return true;
+}
+
+bool NtSubstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    if (PlAnyNull(a, n)) {
+        out = TPlValue();
+        return true;
+    }
+    qint64 pos = 0;
+    qint64 want = 0;
+    QString s;
+    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], pos) || (n > 2 && !PlIntArg(a[2], want))) {
+        return false;
+    }
+    const qint64 size = s.size();
+    out = TPlValue();
+    if (pos == 0) {
+        pos = 1;
+    }
+    if (pos < 0) {
+        pos = size + pos + 1;
+        if (pos < 1) {
+            return true;
+        }
+    }
+    if (pos > size) {
+        return true;
+    }
+    qint64 len = size - pos + 1;
+    if (n > 2) {
+        if (want < 1) {
+            return true;
+        }
+        len = qMin(len, want);
+    }
+    out = TPlValue::Str(s.mid(int(pos - 1), int(len)));
+    return true;
+}
+
+bool NtInstr(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    if (PlAnyNull(a, n)) {
+        out = TPlValue();
+        return true;
+    }
+    qint64 pos = 1;
+    qint64 occ = 1;
+    QString s;
+    QString sub;
+    if (!PlTextOf(a[0], s) || !PlTextOf(a[1], sub) || (n > 2 && !PlIntArg(a[2], pos)) || (n > 3 && !PlIntArg(a[3], occ))) {
+        return false;
+    }
+    if (occ < 1) {
+        PlThrow(1428, QStringLiteral("argument '%1' is out of range").arg(occ));
+    }
+    const qint64 size = s.size();
+    qint64 result = 0;
+    if (pos > 0) {
+        qint64 from = pos - 1;
+        for (qint64 k = 0; k < occ; ++k) {
+            const qint64 at = s.indexOf(sub, from);
+            if (at < 0) {
+                break;
+            }
+            if (k == occ - 1) {
+                result = at + 1;
+            }
+            from = at + 1;
+        }
+    } else if (pos < 0) {
+        qint64 from = size + pos;
+        for (qint64 k = 0; k < occ && from >= 0; ++k) {
+            const qint64 at = s.lastIndexOf(sub, from);
+            if (at < 0) {
+                break;
+            }
+            if (k == occ - 1) {
+                result = at + 1;
+            }
+            from = at - 1;
+        }
+    }
+    out = TPlValue::Int(result);
+    return true;
+}
+
+bool NtPad(const TPlValue *a, int n, TPlValue &out, bool left)
+{
+    if (PlAnyNull(a, n)) {
+        out = TPlValue();
+        return true;
+    }
+    qint64 width = 0;
+    QString s;
+    QString pad = QStringLiteral(" ");
+    if (!PlTextOf(a[0], s) || !PlIntArg(a[1], width) || (n > 2 && !PlTextOf(a[2], pad))) {
+        return false;
+    }
+    if (width < 1) {
+        out = TPlValue();
+        return true;
+    }
+    if (width > 32767) {
+        PlThrow(1489, QStringLiteral("result of string concatenation is too long"));
+    }
+    if (s.size() >= width) {
+        out = TPlValue::Str(s.left(int(width)));
+        return true;
+    }
+    const int need = int(width) - int(s.size());
+    QString result;
+    result.reserve(int(width));
+    if (!left) {
+        result += s;
+    }
+    for (int done = 0; done < need;) {
+        const int take = qMin(int(pad.size()), need - done);
+        result += QStringView(pad).left(take);
+        done += take;
+    }
+    if (left) {
+        result += s;
+    }
+    out = TPlValue::Str(result);
+    return true;
+}
+
+bool NtLpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    return NtPad(a, n, out, true);
+}
+
+bool NtRpad(TPlExec &, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+{
+    return NtPad(a, n, out, false);
+}
+
+bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlNativeCache &cache, TPlValue &out)
+{
+    if (PlAnyNull(a, n)) {
+        out = TPlValue();
+        return true;
+    }
+    if ((a[0].Kind != TPlValue::vkInt && a[0].Kind != TPlValue::vkDouble) || (n > 1 && !PlTextArg(a[1]))) {
+        return false;
+    }
+    const TNlsSettings &nls = PlNls(x);
+    if (n == 1) {
+        if (a[0].Kind == TPlValue::vkInt) {
+            out = TPlValue::Str(QString::number(a[0].I));
+        } else {
+            out = TPlValue::Str(FormatOraNumber(TOraNumber::FromDouble(a[0].D), nls.DecimalChar()));
+        }
+        return true;
+    }
+    try {
+        const TOraNumber v = a[0].Kind == TPlValue::vkInt ? TOraNumber::FromInt(a[0].I) : TOraNumber::FromDouble(a[0].D);
+        if (!cache.NumberModel || cache.Format != a[1].S) {
+            cache.NumberModel = TNumberFormatModel::Get(a[1].S);
+            cache.Format = a[1].S;
+        }
+        out = TPlValue::Str(cache.NumberModel->Format(v, nls));
+    } catch (const EOraError &e) {
+        PlRaiseOra(e);
+    }
+    return true;
+}
+
+bool NtToCharDate(TPlExec &x, const TPlValue *a, int n, TOraTypeCode kind, TPlNativeCache &cache, TPlValue &out)
+{
+    if (a[0].IsNull()) {
+        out = TPlValue();
+        return true;
+    }
+    if (a[0].Kind != TPlValue::vkDate || (n > 1 && !a[1].IsNull() && !PlTextArg(a[1]))) {
+        return false;
+    }
+    if (kind == C::otTimestampLTZ) {
+        return false;
+    }
+    TOraDateTime d;
+    if (!TOraDateTime::Decode(a[0].S, d)) {
+        return false;
+    }
+    const TNlsSettings &nls = PlNls(x);
+    try {
+        if (n < 2 || a[1].IsNull()) {
+            out = TPlValue::Str(DateToChar(d, QString(), nls, kind));
+        } else {
+            if (!cache.DateModel || cache.Format != a[1].S) {
+                cache.DateModel = TDateFormatModel::Get(a[1].S);
+                cache.Format = a[1].S;
+            }
+            out = TPlValue::Str(cache.DateModel->Format(d, nls, kind));
+        }
+    } catch (const EOraError &e) {
+        PlRaiseOra(e);
+    }
+    return true;
+}
+
+// The native implementation of a resolved call, or null.
+TPlNative PlNativeFor(const QString &name, const QList<TOraType> &types, TOraTypeCode *kind)
+{
+    const int n = int(types.size());
+    *kind = C::otUnknown;
+    for (const TOraType &t : types) {
+        if (t.IsLob() || t.IsBinary()) {
+            return nullptr;
+        }
+    }
+    if ((name == QLatin1String("UPPER") || name == QLatin1String("NLS_UPPER")) && n == 1) {
+        return NtUpper;
+    }
+    if ((name == QLatin1String("LOWER") || name == QLatin1String("NLS_LOWER")) && n == 1) {
+        return NtLower;
+    }
+    if (name == QLatin1String("LENGTH") || name == QLatin1String("LENGTHC")) {
+        return NtLength;
+    }
+    if (name == QLatin1String("SUBSTR") || name == QLatin1String("SUBSTRC")) {
+        return NtSubstr;
+    }
+    if (name == QLatin1String("INSTR") || name == QLatin1String("INSTRC")) {
+        return NtInstr;
+    }
+    if (name == QLatin1String("LPAD")) {
+        return NtLpad;
+    }
+    if (name == QLatin1String("RPAD")) {
+        return NtRpad;
+    }
+    if (name == QLatin1String("TO_CHAR") && n >= 1 && n <= 2) {
+        if (types[0].IsNumeric()) {
+            return NtToCharNumber;
+        }
+        if (types[0].IsDatetime()) {
+            *kind = types[0].Code;
+            return NtToCharDate;
+        }
+    }
+    return nullptr;
+}
+
+// Oracle's LIKE on text: % any run of characters, _ one character, an optional escape character.
+bool PlLikeMatch(QStringView s, QStringView p, QChar esc, bool hasEsc)
+{
+    qsizetype si = 0;
+    qsizetype pi = 0;
+    qsizetype starP = -1;
+    qsizetype starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size()) {
+            const QChar c = p[pi];
+            if (hasEsc && c == esc) {
+                if (pi + 1 >= p.size()) {
+                    PlThrow(1424, QStringLiteral("missing or illegal character following the escape character"));
+                }
+                const QChar lit = p[pi + 1];
+                if (lit != QLatin1Char('%') && lit != QLatin1Char('_') && lit != esc) {
+                    PlThrow(1424, QStringLiteral("missing or illegal character following the escape character"));
+                }
+                if (s[si] == lit) {
+                    ++si;
+                    pi += 2;
+                    continue;
+                }
+            } else if (c == QLatin1Char('%')) {
+                starP = pi++;
+                starS = si;
+                continue;
+            } else if (c == QLatin1Char('_') || c == s[si]) {
+                ++si;
+                ++pi;
+                continue;
+            }
+        }
+        if (starP < 0) {
+            return false;
+        }
+        pi = starP + 1;
+        si = ++starS;
+    }
+    while (pi < p.size() && p[pi] == QLatin1Char('%')) {
+        ++pi;
+    }
+    return pi == p.size();
+}
+
+struct TCLike : TCExpr {
+    TCExprPtr Operand;
+    TCExprPtr Pattern;
+    TCExprPtr Escape;
+    bool Not = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = Operand->Eval(x);
+        const TPlValue p = Pattern->Eval(x);
+        TPlValue e;
+        if (Escape) {
+            e = Escape->Eval(x);
+            if (e.IsNull()) {
+                return TPlValue();
+            }
+        }
+        if (v.IsNull() || p.IsNull()) {
+            return TPlValue();
+        }
+        const QString es = Escape ? PlToText(e) : QString();
+        if (Escape && es.size() != 1) {
+            PlThrow(1425, QStringLiteral("escape character must be character string of length 1"));
+        }
+        const bool hit = PlLikeMatch(PlToText(v), PlToText(p), Escape ? es[0] : QChar(), bool(Escape));
+        return TPlValue::Bool(hit != Not);
+    }
+};
+
+// A call of a SQL built-in (or CAST): resolved from the argument types, run natively or through
+// the SQL its resolution writes.
+struct TCSqlBuiltin : TCExpr {
+    QString Name;  // upper case, for the native choice and messages
+    std::function<TSqlCall(const QList<TOraType> &)> Resolve;
+    std::vector<TCExprPtr> Args;
+    bool Static = false;  // resolved at compile time
+    QList<TOraType> For;  // the argument types the resolution is for
+    TSqlCall Call;
+    TPlNative Native = nullptr;
+    TOraTypeCode NativeKind = TOraTypeCode::otUnknown;
+    TPlNativeCache Cache;
+    sqlite3_stmt *Stmt = nullptr;
+    sqlite3 *Db = nullptr;
+
+    ~TCSqlBuiltin() override { sqlite3_finalize(Stmt); }
+
+    void Use(const QList<TOraType> &types, const TSqlCall &call)
+    {
+        For = types;
+        Call = call;
+        Native = PlNativeFor(Name, types, &NativeKind);
+        sqlite3_finalize(Stmt);
+        Stmt = nullptr;
+    }
+
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue local[4];
+        std::vector<TPlValue> more;
+        TPlValue *vals = local;
+        const int n = int(Args.size());
+        if (n > 4) {
+            more.resize(size_t(n));
+            vals = more.data();
+        }
+        for (int i = 0; i < n; ++i) {
+            vals[i] = Args[size_t(i)]->Eval(x);
+            if (vals[i].Kind == TPlValue::vkComposite) {
+                PlCompositeMisuse();
+            }
+        }
+        if (!Static) {
+            QList<TOraType> types;
+            types.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                types << PlValueSqlType(vals[i]);
+            }
+            if (!Call.Ok() || Call.Template.isEmpty() || !PlSameTypes(types, For)) {
+                const TSqlCall call = Resolve(types);
+                if (!call.Ok()) {
+                    PlThrow(call.ErrorCode, call.ErrorMessage);
+                }
+                Use(types, call);
+            }
+        }
+        TPlValue result;
+        if (Native && Native(x, vals, n, NativeKind, Cache, result)) {
+            return result;
+        }
+        return RunSql(x, vals, n);
+    }
+
+    TPlValue RunSql(TPlExec &x, const TPlValue *vals, int n)
+    {
+        if (!Stmt || Db != x.Scratch) {
+            sqlite3_finalize(Stmt);
+            Stmt = nullptr;
+            Db = x.Scratch;
+            QStringList operands;
+            for (int i = 0; i < n; ++i) {
+                operands << QStringLiteral("?%1").arg(i + 1);
+            }
+            const QByteArray utf8 = (QStringLiteral("SELECT ") + Call.Render(operands)).toUtf8();
+            if (sqlite3_prepare_v2(Db, utf8.constData(), int(utf8.size()), &Stmt, nullptr) != SQLITE_OK) {
+                const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
+                Stmt = nullptr;
+                PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(msg));
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            const TPlValue &v = vals[i];
+            const int k = i + 1;
+            switch (v.Kind) {
+            case TPlValue::vkNull: sqlite3_bind_null(Stmt, k); break;
+            case TPlValue::vkInt: sqlite3_bind_int64(Stmt, k, v.I); break;
+            case TPlValue::vkDouble: sqlite3_bind_double(Stmt, k, v.D); break;
+            case TPlValue::vkBool: sqlite3_bind_int(Stmt, k, v.B ? 1 : 0); break;
+            case TPlValue::vkDate:
+            case TPlValue::vkString: {
+                const QByteArray u = v.S.toUtf8();
+                sqlite3_bind_text(Stmt, k, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case TPlValue::vkComposite: PlCompositeMisuse();
+            }
+        }
+        const int rc = sqlite3_step(Stmt);
+        if (rc != SQLITE_ROW) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(Db));
+            sqlite3_reset(Stmt);
+            if (msg.startsWith(QLatin1String("ORA-")) && msg.size() > 10) {
+                throw EPlRaise{msg.mid(4, 5).toInt(), msg, 0, {}};
+            }
+            PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(msg));
+        }
+        TPlValue result;
+        const TOraType &type = Call.ResultType;
+        switch (sqlite3_column_type(Stmt, 0)) {
+        case SQLITE_NULL: break;
+        case SQLITE_INTEGER:
+            result = type.Code == C::otBoolean ? TPlValue::Bool(sqlite3_column_int64(Stmt, 0) != 0)
+                                               : TPlValue::Int(sqlite3_column_int64(Stmt, 0));
+            break;
+        case SQLITE_FLOAT: result = PlNormalizeDouble(sqlite3_column_double(Stmt, 0)); break;
+        case SQLITE_BLOB:
+            result = TPlValue::Str(QString::fromLatin1(
+                QByteArray(static_cast<const char *>(sqlite3_column_blob(Stmt, 0)), sqlite3_column_bytes(Stmt, 0)).toHex().toUpper()));
+            break;
+        default: {
+            const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(Stmt, 0)), sqlite3_column_bytes(Stmt, 0));
+            if (type.IsDatetime() && !s.isEmpty()) {
+                result = TPlValue::Date(s);
+            } else if (type.IsNumeric()) {
+                result = PlToNumber(TPlValue::Str(s));
+            } else {
+                result = TPlValue::Str(s);
+            }
+        }
+        }
+        sqlite3_reset(Stmt);
+        return result;
+    }
+};
+
+QString PlPseudoName(const TColumnRefExpr &c)
+{
+    return c.Parts.empty() ? QString() : c.Parts.back().Name.toUpper();
+}
+
+TOraType PlTypeOfVar(const TPlVarType &t, bool *known)
+{
+    *known = true;
+    switch (t.Kind) {
+    case TPlTypeKind::tkInt:
+    case TPlTypeKind::tkNumber: return TOraType::Number();
+    case TPlTypeKind::tkString: return TOraType::Varchar2(t.Length > 0 ? t.Length : 32767);
+    case TPlTypeKind::tkBool: return TOraType::Simple(C::otBoolean);
+    case TPlTypeKind::tkDate:
+        switch (t.Code) {
+        case C::otDate: return TOraType::Simple(C::otDate);
+        case C::otTimestamp: return TOraType::Timestamp(9);
+        case C::otTimestampTZ: return TOraType::TimestampTZ(9);
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    *known = false;
+    return TOraType();
+}
+
+} // namespace
+
+bool PlsqlIsSqlOnlyFunction(const QString &name)
+{
+    return PlIsSqlOnlyFunction(name);
+}
+
+bool TPlCompiler::StaticSqlType(const TExprNode *e, TOraType &type)
+{
+    type = TOraType();
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        switch (l->LitKind) {
+        case TLiteralKind::lkNull: return true;
+        case TLiteralKind::lkString: type = TOraType::Varchar2(qMax(1, int(l->Value.size()))); return true;
+        case TLiteralKind::lkNString: type = TOraType::NVarchar2(qMax(1, int(l->Value.size()))); return true;
+        case TLiteralKind::lkNumber: type = TOraType::Number(); return true;
+        case TLiteralKind::lkDate: type = TOraType::Simple(C::otDate); return true;
+        default: return false;
+        }
+    }
+    if (const auto *c = e->As<TColumnRefExpr>()) {
+        if (c->Pseudo != TPseudoColumn::pcNone && c->Pseudo != TPseudoColumn::pcNextval && c->Pseudo != TPseudoColumn::pcCurrval) {
+            const TSqlCall call = ResolveFunction(PlPseudoName(*c), {});
+            type = call.ResultType;
+            return call.Ok();
+        }
+        if (c->Parts.size() != 1) {
+            return false;
+        }
+        const QString &n = c->Parts[0].Name;
+        if (n == QLatin1String("TRUE") || n == QLatin1String("FALSE")) {
+            type = TOraType::Simple(C::otBoolean);
+            return true;
+        }
+        int up = 0;
+        if (const TPlSymbol *s = Find(n, &up); s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            bool known = false;
+            type = PlTypeOfVar(s->Type, &known);
+            return known;
+        }
+        return false;
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>()) {
+        if (f->Name.size() != 1 || f->Object || f->Star || f->Over) {
+            return false;
+        }
+        int up = 0;
+        if (Find(f->Name[0].Name, &up)) {
+            return false;
+        }
+        QList<TOraType> args;
+        for (const TFunctionArg &a : f->Args) {
+            TOraType t;
+            if (!a.Name.IsEmpty() || !StaticSqlType(a.Value.get(), t)) {
+                return false;
+            }
+            args << t;
+        }
+        const TSqlCall call = ResolveFunction(f->Name[0].Name, args);
+        type = call.ResultType;
+        return call.Ok() && !call.ResultType.IsNull();
+    }
+    if (const auto *b = e->As<TBinaryExpr>()) {
+        switch (b->Op) {
+        case TBinaryOp::boConcat: type = TOraType::Varchar2(32767); return true;
+        case TBinaryOp::boAdd:
+        case TBinaryOp::boSub:
+        case TBinaryOp::boMul:
+        case TBinaryOp::boDiv: {
+            TOraType l;
+            TOraType r;
+            if (StaticSqlType(b->Left.get(), l) && StaticSqlType(b->Right.get(), r) && l.IsNumeric() && r.IsNumeric()) {
+                type = TOraType::Number();
+                return true;
+            }
+            return false;
+        }
+        default: return false;
+        }
+    }
+    if (const auto *c = e->As<TCastExpr>()) {
+        return TOraType::FromName(c->Type.Name, c->Type.Length.value_or(c->Type.Precision.value_or(-1)),
+                                  c->Type.Length ? -1 : c->Type.Scale.value_or(-1), c->Type.Semantics == TCharSemantics::csChar, type);
+    }
+    if (e->As<TExtractExpr>()) {
+        type = TOraType::Number();
+        return true;
+    }
+    if (e->As<TTrimExpr>()) {
+        type = TOraType::Varchar2(32767);
+        return true;
+    }
+    if (const auto *r = e->As<TRowExpr>(); r && r->Items.size() == 1) {
+        return StaticSqlType(r->Items[0].get(), type);
+    }
+    return false;
+}
+
+TCExprPtr TPlCompiler::CompileSqlBuiltin(const QString &nameIn, std::vector<const TExprNode *> args, int offset,
+                                         std::function<TSqlCall(const QList<TOraType> &)> resolve)
+{
+    const QString name = nameIn.toUpper();
+    if (!resolve) {
+        if (PlIsSqlOnlyFunction(name)) {
+            Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(name));
+        }
+        resolve = [name](const QList<TOraType> &types) { return ResolveFunction(name, types); };
+    }
+    auto node = std::make_unique<TCSqlBuiltin>();
+    node->Name = name;
+    node->Resolve = resolve;
+    QList<TOraType> types;
+    bool known = true;
+    for (const TExprNode *a : args) {
+        TOraType t;
+        if (!StaticSqlType(a, t)) {
+            known = false;
+        }
+        types << t;
+        node->Args.push_back(CompileExpr(a));
+    }
+    // Unknown names and wrong argument counts fail here even when the types wait for run time.
+    const TSqlCall call = resolve(types);
+    if (!call.Ok()) {
+        if (call.ErrorCode == 904) {
+            Fail(offset, 201, QStringLiteral("identifier '%1' must be declared").arg(name));
+        }
+        if (known || call.ErrorCode == 909) {
+            Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(name));
+        }
+    }
+    if (known) {
+        node->Static = true;
+        node->Use(types, call);
+    }
+    return node;
+}
+
+TCExprPtr TPlCompiler::CompilePseudoColumn(const TColumnRefExpr &c, int offset)
+{
+    const QString name = PlPseudoName(c);
+    switch (c.Pseudo) {
+    case TPseudoColumn::pcRownum:
+    case TPseudoColumn::pcRowid:
+    case TPseudoColumn::pcLevel:
+    case TPseudoColumn::pcConnectByIsLeaf:
+    case TPseudoColumn::pcConnectByIsCycle:
+    case TPseudoColumn::pcOraRowscn:
+        Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(name));
+    default: break;
+    }
+    return CompileSqlBuiltin(name, {}, offset);
+}
+
+TCExprPtr TPlCompiler::CompileSqlForm(const TExprNode *e)
+{
+    switch (e->Kind) {
+    case TNodeKind::nkLike: {
+        const auto *l = e->As<TLikeExpr>();
+        if (l->Variant != TLikeKind::lkLike && l->Variant != TLikeKind::lkLikeC) {
+            break;
+        }
+        auto c = std::make_unique<TCLike>();
+        c->Operand = CompileExpr(l->Operand.get());
+        c->Pattern = CompileExpr(l->Pattern.get());
+        if (l->Escape) {
+            c->Escape = CompileExpr(l->Escape.get());
+        }
+        c->Not = l->Not;
+        return c;
+    }
+    case TNodeKind::nkTrim: {
+        const auto *t = e->As<TTrimExpr>();
+        const QString fn = t->Where == TTrimWhere::twLeading ? QStringLiteral("LTRIM")
+                           : t->Where == TTrimWhere::twTrailing ? QStringLiteral("RTRIM")
+                                                                : QStringLiteral("TRIM");
+        std::vector<const TExprNode *> args{t->Operand.get()};
+        if (t->TrimChar) {
+            args.push_back(t->TrimChar.get());
+        }
+        return CompileSqlBuiltin(fn, args, e->Offset);
+    }
+    case TNodeKind::nkExtract: {
+        const auto *x = e->As<TExtractExpr>();
+        const QString field = x->Field;
+        return CompileSqlBuiltin(QStringLiteral("EXTRACT"), {x->Operand.get()}, e->Offset,
+                                 [field](const QList<TOraType> &types) {
+                                     TSqlCall call = ResolveFunction(QStringLiteral("EXTRACT"), {TOraType::Varchar2(32), types.value(0)});
+                                     if (call.Ok()) {
+                                         // The field is a constant of the call: %1 becomes it, the value moves to %1.
+                                         QString t = call.Template;
+                                         t.replace(QStringLiteral("%1"), QStringLiteral("'%1'").arg(field));
+                                         t.replace(QStringLiteral("%2"), QStringLiteral("%1"));
+                                         call.Template = t;
+                                     }
+                                     return call;
+                                 });
+    }
+    case TNodeKind::nkCast: {
+        const auto *c = e->As<TCastExpr>();
+        TOraType to;
+        if (!TOraType::FromName(c->Type.Name, c->Type.Length.value_or(c->Type.Precision.value_or(-1)),
+                                c->Type.Length ? -1 : c->Type.Scale.value_or(-1), c->Type.Semantics == TCharSemantics::csChar, to)) {
+            Fail(c->Type.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(c->Type.Name));
+        }
+        if (c->Type.FractionalPrecision) {
+            to.FractionalPrecision = *c->Type.FractionalPrecision;
+        }
+        return CompileSqlBuiltin(QStringLiteral("CAST"), {c->Operand.get()}, e->Offset,
+                                 [to](const QList<TOraType> &types) { return ResolveCast(types.value(0), to); });
+    }
+    default: break;
+    }
+    return nullptr;
+}
+
+} // namespace engine
