@@ -914,6 +914,15 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
         FExecutor.SetBaseFolder(folder);
     }
 
+    // The error shown when the run ends is one of this run: a run that makes no database call
+    // does not show the previous run's error again, nor move the caret to it.
+    if (manager != nullptr) {
+        if (TBrenvoSession *session = manager->FindSession(FConnID);
+            session != nullptr && !session->IsQueryRunning()) {
+            session->ResetLastError();
+        }
+    }
+
     QElapsedTimer clock;
     clock.start();
     FExecutor.Execute(
