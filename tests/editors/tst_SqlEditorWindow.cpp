@@ -16,6 +16,7 @@
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
+#include "editors/StatementHistory.h"
 #include "editors/TablesColumnsPicker.h"
 #include "oracle/BrenvoDataset.h"
 #include "results/GridNavigator.h"
@@ -133,6 +134,7 @@ private slots:
     void run_as_script_writes_the_output_page();
     void record_count_of_a_statement_ending_in_a_line_comment();
     void a_script_run_shows_only_its_own_errors();
+    void a_password_stays_out_of_the_history_and_the_caption();
     void desc_opens_the_picker_on_the_table();
     void explain_plan_shows_the_plan_tree();
     void files_save_reopen_and_outside_changes();
@@ -293,6 +295,23 @@ void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()
     QVERIFY2(!output.contains(QStringLiteral("ORA-")), qPrintable(output));
     QVERIFY2(!f.Frame()->mmoDBMSOutput->toPlainText().contains(QStringLiteral("ORA-")),
              qPrintable(f.Frame()->mmoDBMSOutput->toPlainText()));
+}
+
+void tst_SqlEditorWindow::a_password_stays_out_of_the_history_and_the_caption()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("alter user demo identified by \"Sec ret9\" account unlock"));
+    {
+        TDialogScript script; // whatever the engine answers
+        f.Action("acRun")->trigger();
+    }
+    const QStringList items =
+        HistoryManager().GetHistoryList(TfreSQLEdit::HistoryListName())->Items();
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items.first(),
+             QStringLiteral("alter user demo identified by ******** account unlock"));
+    QVERIFY2(!f.Frame()->GetDescriptiveCaption().contains(QStringLiteral("Sec")),
+             qPrintable(f.Frame()->GetDescriptiveCaption()));
 }
 
 void tst_SqlEditorWindow::desc_opens_the_picker_on_the_table()

@@ -203,35 +203,41 @@ void tst_ScriptStatements::commit_and_rollback()
 
 void tst_ScriptStatements::sql_statements_go_to_the_server_data()
 {
-    // The statement, and the server's error when the engine does not run it (empty: it runs).
+    // The script, the first word its statement is echoed with, and the server's error when the
+    // engine does not run the statement (empty: it runs).
     QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("echoed");
     QTest::addColumn<QString>("serverError");
-    QTest::newRow("savepoint") << "savepoint before_change;" << QString();
-    QTest::newRow("lock table") << "lock table t_kinds in exclusive mode;" << QString();
+    QTest::newRow("savepoint") << "savepoint before_change;" << "savepoint" << QString();
+    QTest::newRow("lock table") << "lock table t_kinds in exclusive mode;" << "lock" << QString();
     QTest::newRow("lock table over lines") << "LOCK TABLE t_kinds\n  IN SHARE MODE NOWAIT\n/"
-                                           << QString();
+                                           << "LOCK" << QString();
     QTest::newRow("explain plan") << "explain plan set statement_id = 'k' for\n"
                                      "  select * from t_kinds where a = 1;"
-                                  << QString();
-    QTest::newRow("flashback table") << "drop table t_kinds;\nflashback table t_kinds to before drop;"
-                                     << QString();
-    QTest::newRow("audit") << "audit select on t_kinds;" << QString();
-    QTest::newRow("noaudit") << "noaudit select on t_kinds;" << QString();
+                                  << "explain" << QString();
+    QTest::newRow("flashback table")
+        << "drop table t_kinds;\nflashback table t_kinds to before drop;" << "flashback"
+        << QString();
+    QTest::newRow("audit") << "audit select on t_kinds;" << "audit" << "ORA-00900";
+    QTest::newRow("noaudit") << "noaudit select on t_kinds;" << "noaudit" << "ORA-00900";
     QTest::newRow("associate statistics")
-        << "associate statistics with packages stats_pkg default cost (100, 5, 0);" << QString();
+        << "associate statistics with packages stats_pkg default cost (100, 5, 0);"
+        << "associate" << "ORA-00900";
     QTest::newRow("disassociate statistics")
-        << "disassociate statistics from packages stats_pkg;" << QString();
+        << "disassociate statistics from packages stats_pkg;" << "disassociate" << "ORA-00900";
     QTest::newRow("administer key management")
-        << "administer key management set keystore open identified by \"ks pw\";" << QString();
-    QTest::newRow("commit work") << "commit work;" << QString();
-    QTest::newRow("commit comment") << "commit comment 'nightly load';" << QString();
-    QTest::newRow("commit force") << "commit force '1.2.3';" << QString();
-    QTest::newRow("rollback work") << "rollback work;" << QString();
+        << "administer key management set keystore open identified by \"ks pw\";"
+        << "administer" << "ORA-00900";
+    QTest::newRow("commit work") << "commit work;" << "commit" << QString();
+    QTest::newRow("commit comment") << "commit comment 'nightly load';" << "commit" << QString();
+    QTest::newRow("commit force") << "commit force '1.2.3';" << "commit" << QString();
+    QTest::newRow("rollback work") << "rollback work;" << "rollback" << QString();
 }
 
 void tst_ScriptStatements::sql_statements_go_to_the_server()
 {
     QFETCH(QString, statement);
+    QFETCH(QString, echoed);
     QFETCH(QString, serverError);
     QVERIFY(S->Run(QStringLiteral("create table t_kinds (a number);")));
     bool ok = false;
@@ -241,8 +247,8 @@ void tst_ScriptStatements::sql_statements_go_to_the_server()
         QFAIL(qPrintable(QStringLiteral("the run refused the statement: ") + e.Message()));
     }
     // The statement was echoed as SQL and the run went on after it.
-    QVERIFY2(S->Lines(sotSQL).join(u'\n').contains(statement.section(u' ', 0, 0),
-                                                   Qt::CaseInsensitive),
+    QVERIFY2(S->Lines(sotSQL).join(u'\n').startsWith(echoed) ||
+                 S->Lines(sotSQL).join(u'\n').contains(u'\n' + echoed),
              qPrintable(S->AllText()));
     QCOMPARE(S->NonEmpty(sotFeedback).value(S->NonEmpty(sotFeedback).size() - 1),
              QStringLiteral("after"));
