@@ -136,13 +136,8 @@ void tst_ScriptStatements::created_units_with_errors_are_reported()
     QCOMPARE(S->Executor.LastObjectOwner(), QStringLiteral("DEMO"));
 
     // And a failing unit after the clean one is the one listed again.
-    QVERIFY2(S->Run(QStringLiteral("create or replace procedure p_late is
-begin
-  gone_too;
-"
-                                   "end;
-/
-show errors")),
+    QVERIFY2(S->Run(QStringLiteral("create or replace procedure p_late is\nbegin\n  gone_too;\n"
+                                   "end;\n/\nshow errors")),
              qPrintable(S->AllText()));
     QVERIFY2(S->NonEmpty(sotFeedback).contains(QStringLiteral("Errors for PROCEDURE P_LATE:")),
              qPrintable(S->AllText()));

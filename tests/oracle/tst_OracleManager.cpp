@@ -741,11 +741,12 @@ void tst_OracleManager::monitors_see_every_statement_masked()
     FManager->RegisterSQLMonitor(two, [&](TConnID c, const QStringList &s) { onlyTwo.append({c, s}); });
     delete FManager->OpenQuery(one, nullptr, QStringLiteral("select 1 from dual"));
     FManager->ExecQuery(two, nullptr, QStringLiteral("update emp set sal = sal where empno = 7130"));
-    FManager->ExecQuery(two, nullptr, QStringLiteral("alter user demo identified by demo"));
+    // A user changing its own password names the old one.
+    FManager->ExecQuery(two, nullptr, QStringLiteral("alter user demo identified by demo replace demo"));
     QCOMPARE(all.size(), 3);
     QCOMPARE(all[0].first, one);
     QCOMPARE(all[1].second, QStringList{QStringLiteral("update emp set sal = sal where empno = 7130")});
-    QCOMPARE(all[2].second, QStringList{QStringLiteral("alter user demo identified by ********")});
+    QCOMPARE(all[2].second, QStringList{QStringLiteral("alter user demo identified by ******** replace ********")});
     QCOMPARE(onlyTwo.size(), 2);
     // Internal statements (privileges, schema, server output) are not shown.
     FManager->GetCurrentSchema(one);
