@@ -300,7 +300,7 @@ void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()
 void tst_SqlEditorWindow::a_password_stays_out_of_the_history_and_the_caption()
 {
     TWindowFixture f;
-    f.SetText(QStringLiteral("alter user demo identified by \"Sec ret9\" account unlock"));
+    f.SetText(QStringLiteral("alter user demo identified by \"Sec ret9\" replace demo;"));
     {
         TDialogScript script; // whatever the engine answers
         f.Action("acRun")->trigger();
@@ -309,7 +309,7 @@ void tst_SqlEditorWindow::a_password_stays_out_of_the_history_and_the_caption()
         HistoryManager().GetHistoryList(TfreSQLEdit::HistoryListName())->Items();
     QVERIFY(!items.isEmpty());
     QCOMPARE(items.first(),
-             QStringLiteral("alter user demo identified by ******** account unlock"));
+             QStringLiteral("alter user demo identified by ******** replace ********"));
     QVERIFY2(!f.Frame()->GetDescriptiveCaption().contains(QStringLiteral("Sec")),
              qPrintable(f.Frame()->GetDescriptiveCaption()));
 }
