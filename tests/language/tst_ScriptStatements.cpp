@@ -130,7 +130,8 @@ void tst_ScriptStatements::created_units_with_errors_are_reported()
     QVERIFY2(fb.value(5).startsWith(QStringLiteral("3/3      ")), qPrintable(fb.join(u'\n')));
     QVERIFY(fb.value(5).contains(QStringLiteral("NOTHING_HERE")));
     // After a unit that compiled, SHOW ERRORS speaks of that one, not of the earlier failure.
-    QCOMPARE(fb.mid(6), (QStringList{"Procedure created.", "No errors."}));
+    QCOMPARE(fb.mid(fb.size() - 2), (QStringList{"Procedure created.", "No errors."}));
+    QCOMPARE(fb.count(QStringLiteral("Errors for PROCEDURE Bad_Case:")), 1);
     QCOMPARE(S->Executor.LastObjectName(), QStringLiteral("P_GOOD"));
     QCOMPARE(S->Executor.LastObjectType(), QStringLiteral("PROCEDURE"));
     QCOMPARE(S->Executor.LastObjectOwner(), QStringLiteral("DEMO"));
