@@ -14,6 +14,7 @@
 #include "editors/StatementHistory.h"
 #include "language/SQLParser.h"
 #include "language/TextPositions.h"
+#include "oracle/BindVariables.h"
 #include "oracle/OracleManager.h"
 #include "results/GridNavigator.h"
 #include "results/GridSeams.h"
@@ -454,7 +455,8 @@ void TfreSQLEdit::Run(QAction *CancelAction)
         StripTrailingSemicolon(lines);
     }
     const QString text = lines.join(QLatin1Char('\n'));
-    FLastStatement = RemoveLineBreaks(text.left(80)).trimmed();
+    // The tab caption shows the statement: never a password in it.
+    FLastStatement = RemoveLineBreaks(MaskSQLPasswords(text).left(80)).trimmed();
     const bool plsqlBlock = IsPLSQLBlock(lines);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -884,7 +886,8 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
         ~TScriptEditorBack() { Frame->FScriptEditor = Frame; }
     } scriptEditorBack{this};
 
-    FLastStatement = RemoveLineBreaks(script.join(QStringLiteral("\r\n")).left(80));
+    FLastStatement =
+        RemoveLineBreaks(MaskSQLPasswords(script.join(QStringLiteral("\r\n"))).left(80));
     bgData->CloseDataset();
     FScriptIgnoreErrors = false;
     FOracleErrorCount = 0;
@@ -927,6 +930,15 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
     const QString folder = FFileName.isEmpty() ? QString() : QFileInfo(FFileName).absolutePath();
     if (!folder.isEmpty()) {
         FExecutor.SetBaseFolder(folder);
+    }
+
+    // The error shown when the run ends is one of this run: a run that makes no database call
+    // does not show the previous run's error again, nor move the caret to it.
+    if (manager != nullptr) {
+        if (TBrenvoSession *session = manager->FindSession(FConnID);
+            session != nullptr && !session->IsQueryRunning()) {
+            session->ResetLastError();
+        }
     }
 
     QElapsedTimer clock;

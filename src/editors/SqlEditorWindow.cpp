@@ -853,17 +853,13 @@ void TfrePanelSQLEditor::actRunScriptInSQLplusExecute()
 void TfrePanelSQLEditor::acShowRecordCountExecute()
 {
     TfreSQLEdit *frame = CurrentSQLEdit();
-    TOracleManager *manager = TOracleManager::Instance();
-    if (frame == nullptr || manager == nullptr || !frame->bgData || !frame->bgData->Dataset()) {
+    if (frame == nullptr || !frame->bgData || !frame->bgData->Dataset()) {
         return;
     }
-    const QString sql = QStringLiteral("select count(*) iRecordCount from (") +
-                        frame->bgData->Dataset()->SQL().join(QLatin1Char('\n')) +
-                        QStringLiteral(")");
-    std::unique_ptr<TBrenvoDataset> count(manager->OpenQuery(ConnID(), nullptr, sql, acCancel));
-    if (count && !count->IsEmpty()) {
-        const qint64 n = count->Fields(0).AsString().toLongLong();
-        Dialogs()->ShowMessage(QStringLiteral(" Total record count: ") + QLocale().toString(n) +
+    // The grid's count, cancelled by the window's Cancel.
+    if (const std::optional<qint64> n =
+            TfreBrowserGridNavigator::CountRecords(*frame->bgData->Dataset(), nullptr, acCancel)) {
+        Dialogs()->ShowMessage(QStringLiteral(" Total record count: ") + QLocale().toString(*n) +
                                QStringLiteral(" "));
     }
 }

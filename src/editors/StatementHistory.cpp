@@ -1,6 +1,7 @@
 #include "editors/StatementHistory.h"
 
 #include "language/AdvOracleSQLMemoStyler.h"
+#include "oracle/BindVariables.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -91,7 +92,8 @@ int THistoryList::Add(const QString &Text)
     if (Count() == FMaxCount) {
         return -1;
     }
-    const QString text = HistTrim(Text);
+    // Passwords never reach the list, its file or its dialog.
+    const QString text = HistTrim(MaskSQLPasswords(Text));
     RemoveEquals(text);
     MakeRoom();
     FItems.append(text);
@@ -100,7 +102,7 @@ int THistoryList::Add(const QString &Text)
 
 void THistoryList::Insert(int Index, const QString &S)
 {
-    const QString text = HistTrim(S);
+    const QString text = HistTrim(MaskSQLPasswords(S));
     RemoveEquals(text);
     MakeRoom();
     FItems.insert(qBound(0, Index, Count()), text);

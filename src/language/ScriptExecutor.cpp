@@ -146,7 +146,8 @@ const std::vector<TOracleScriptElementClass> &StandardScriptElements()
         TElementExecute::Class(),  TElementPause::Class(),      TElementPLSQL::Class(),
         TElementPrompt::Class(),   TElementRem::Class(),        TElementRollback::Class(),
         TElementSet::Class(),      TElementShow::Class(),       TElementSpool::Class(),
-        TElementUnDefine::Class(), TElementVariable::Class(),   TElementWhenever::Class()};
+        TElementUnDefine::Class(), TElementVariable::Class(),   TElementWhenever::Class(),
+        TElementStatement::Class()};
     return list;
 }
 
@@ -278,9 +279,20 @@ void TOracleScriptExecutor::WriteToSpool(const QString &Line)
 {
     // Opened and closed per line, so the file is complete whatever happens to the run.
     QFile file(FSpoolFile);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        file.write(Line.toUtf8());
-        file.write("\r\n", 2);
+    const QByteArray data = Line.toUtf8() + "\r\n";
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered) &&
+        file.write(data) == data.size()) {
+        return;
+    }
+    // A removed folder or a full disk: the run says so once and spools no more, rather than
+    // losing the output without a word.
+    const QString reason = file.errorString();
+    const QString name = FSpoolFile;
+    FSpoolFile.clear();
+    ++FErrorCount;
+    if (FOutProc) {
+        FOutProc(QStringLiteral("Cannot write to spool file \"%1\": %2").arg(name, reason),
+                 sotError);
     }
 }
 

@@ -273,24 +273,64 @@ void TElementComment::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, 
 // ---------------------------------------------------------------------------------------------
 // COMMIT and ROLLBACK
 
+bool TElementTransactionEnd::AddWord(const QString &Word, QString &Rest)
+{
+    Q_UNUSED(Rest);
+    if (!FAsWritten) {
+        if (IsBlank(Word)) {
+            return true;
+        }
+        // ";", "/" or a comment after the word alone: the plain form.
+        if (Word == QLatin1String(";") || Word == QLatin1String("/") ||
+            Word.startsWith(QLatin1String("--")) || Word == QLatin1String("/*")) {
+            return false;
+        }
+        // WORK, TO [SAVEPOINT] name, FORCE 'id', COMMENT 'text': only the server knows them all,
+        // and rolling back the whole transaction in place of a savepoint would lose work.
+        FAsWritten = true;
+        AddText(QStringLiteral(" "));
+        AddText(Word);
+        return true;
+    }
+    if (Word == QLatin1String(";") ||
+        (Word == QLatin1String("/") && EndsWithLineBreak(FStatement, true))) {
+        return false;
+    }
+    AddText(Word);
+    return true;
+}
+
+std::optional<TScriptOutputType> TElementTransactionEnd::EchoType() const
+{
+    if (FAsWritten) {
+        return sotSQL;
+    }
+    return std::nullopt;
+}
+
+void TElementTransactionEnd::Run(TConnID ConnID, const TScriptOutputProc &OutProc,
+                                 const std::function<void()> &Plain, const QString &Feedback)
+{
+    if (FAsWritten) {
+        SstManager().ExecQuery(ConnID, nullptr, SstSQLText(FStatement.trimmed()), false,
+                               Executor().CancelAction());
+    } else {
+        Plain();
+    }
+    OutProc(Feedback, sotFeedback);
+    OutProc(QString(), sotFeedback);
+}
+
 bool TElementCommit::IsStart(const QString &Word)
 {
     return Word.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0;
 }
 
-bool TElementCommit::AddWord(const QString &Word, QString &Rest)
-{
-    Q_UNUSED(Word);
-    Q_UNUSED(Rest);
-    return false;
-}
-
 void TElementCommit::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(Defs);
-    SstManager().CommitTransaction(ConnID);
-    OutProc(QStringLiteral("Commit complete."), sotFeedback);
-    OutProc(QString(), sotFeedback);
+    Run(ConnID, OutProc, [ConnID] { SstManager().CommitTransaction(ConnID); },
+        QStringLiteral("Commit complete."));
 }
 
 bool TElementRollback::IsStart(const QString &Word)
@@ -298,18 +338,49 @@ bool TElementRollback::IsStart(const QString &Word)
     return Word.compare(QLatin1String("ROLLBACK"), Qt::CaseInsensitive) == 0;
 }
 
-bool TElementRollback::AddWord(const QString &Word, QString &Rest)
-{
-    Q_UNUSED(Word);
-    Q_UNUSED(Rest);
-    return false;
-}
-
 void TElementRollback::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(Defs);
-    SstManager().RollbackTransaction(ConnID);
-    OutProc(QStringLiteral("Rollback complete."), sotFeedback);
+    Run(ConnID, OutProc, [ConnID] { SstManager().RollbackTransaction(ConnID); },
+        QStringLiteral("Rollback complete."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other SQL statements
+
+bool TElementStatement::IsStart(const QString &Word)
+{
+    return IsOneOf(Word, {"ADMINISTER", "ASSOCIATE", "AUDIT", "DISASSOCIATE", "EXPLAIN",
+                          "FLASHBACK", "LOCK", "NOAUDIT", "SAVEPOINT"});
+}
+
+bool TElementStatement::AddWord(const QString &Word, QString &Rest)
+{
+    Q_UNUSED(Rest);
+    if (Word == QLatin1String("(")) {
+        ++FLevelParen;
+    } else if (Word == QLatin1String(")")) {
+        --FLevelParen;
+    } else if (Word == QLatin1String(";")) {
+        return false;
+    } else if (Word == QLatin1String("/") && FLevelParen < 1 &&
+               EndsWithLineBreak(FStatement, true)) {
+        return false;
+    }
+    AddText(Word);
+    return true;
+}
+
+void TElementStatement::Execute(TConnID ConnID, const TScriptOutputProc &OutProc,
+                                QStringList &Defs)
+{
+    Q_UNUSED(Defs);
+    TOracleManager &manager = SstManager();
+    manager.ExecQuery(ConnID, nullptr, SstSQLText(FStatement.trimmed()), false,
+                      Executor().CancelAction());
+    const TBrenvoSession *session = manager.FindSession(ConnID);
+    OutProc((session ? session->LastFunctionFeedback() : QStringLiteral("Done")) + u'.',
+            sotFeedback);
     OutProc(QString(), sotFeedback);
 }
 
@@ -633,11 +704,15 @@ void TElementDDL::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStr
                     types << type + QStringLiteral(" BODY");
                 }
             }
+            // SHOW ERRORS now speaks of this unit, clean or not.
+            Executor().SetLastObject(FObjectName, types.last(), owner);
             CompileCheck(ConnID, OutProc, owner, types, true);
         }
     } else if (head.startsWith(QLatin1String("CREATE "))) {
         OutProc(CapitalizeFirst(typeText + QStringLiteral("created.")), sotFeedback);
         if (compiled.contains(type)) {
+            // SHOW ERRORS now speaks of this unit, clean or not.
+            Executor().SetLastObject(FObjectName, type, owner);
             CompileCheck(ConnID, OutProc, owner, QStringList{type}, false);
         }
     } else if (head.startsWith(QLatin1String("DROP "))) {

@@ -43,13 +43,31 @@ private:
     bool FInString = false;
 };
 
-class TElementCommit : public TOracleScriptElement
+// COMMIT and ROLLBACK: alone they end the transaction through the Oracle manager; with more
+// words (WORK, TO SAVEPOINT, FORCE, COMMENT) the statement goes to the server as written, up to
+// ";" or a "/" line.
+class TElementTransactionEnd : public TOracleScriptElement
+{
+public:
+    bool AddWord(const QString &Word, QString &Rest) override;
+    bool IsMultiLine() const override { return FAsWritten; }
+    std::optional<TScriptOutputType> EchoType() const override;
+    bool AsWritten() const { return FAsWritten; }
+
+protected:
+    // Runs the statement as written when it has more words, else calls Plain; then the feedback.
+    void Run(TConnID ConnID, const TScriptOutputProc &OutProc, const std::function<void()> &Plain,
+             const QString &Feedback);
+
+private:
+    bool FAsWritten = false;
+};
+
+class TElementCommit : public TElementTransactionEnd
 {
 public:
     static bool IsStart(const QString &Word);
     SCRIPT_ELEMENT_CLASS(TElementCommit)
-    bool AddWord(const QString &Word, QString &Rest) override;
-    bool IsMultiLine() const override { return false; }
     void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
 };
 
@@ -154,14 +172,27 @@ private:
     bool FInMultiLineComment = false;
 };
 
-class TElementRollback : public TOracleScriptElement
+class TElementRollback : public TElementTransactionEnd
 {
 public:
     static bool IsStart(const QString &Word);
     SCRIPT_ELEMENT_CLASS(TElementRollback)
-    bool AddWord(const QString &Word, QString &Rest) override;
-    bool IsMultiLine() const override { return false; }
     void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
+};
+
+// The other SQL statements the server runs, sent as written: SAVEPOINT, LOCK TABLE, EXPLAIN
+// PLAN, AUDIT, NOAUDIT, FLASHBACK, ASSOCIATE and DISASSOCIATE STATISTICS, ADMINISTER KEY
+// MANAGEMENT. Ended by ";" or a "/" line.
+class TElementStatement : public TScriptSQLElement
+{
+public:
+    static bool IsStart(const QString &Word);
+    SCRIPT_ELEMENT_CLASS(TElementStatement)
+    bool AddWord(const QString &Word, QString &Rest) override;
+    void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
+
+private:
+    int FLevelParen = 0;
 };
 
 // Helpers the elements share.

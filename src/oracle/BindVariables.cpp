@@ -163,13 +163,14 @@ bool IsTriggerDDL(const QString &SQL)
 
 QString MaskSQLPasswords(const QString &SQL)
 {
-    // A password is a double-quoted text or a run of characters up to a blank, a line end, a
-    // semicolon or a closing parenthesis.
+    // A password is a double-quoted text (a doubled quote stays inside), the quoted hash of
+    // IDENTIFIED BY VALUES, or a run of characters up to a blank, a line end, a semicolon or a
+    // closing parenthesis. CONNECT may be shortened to CONN.
     static const QRegularExpression identified(
-        QStringLiteral(R"((\bidentified\s+by\s+)("[^"]*"?|[^\s;)]+)(\s+replace\s+)?("[^"]*"?|[^\s;)]+)?)"),
+        QStringLiteral(R"((\bidentified\s+by\s+)(values\s+'[^']*'?|"(?:[^"]|"")*"?|[^\s;)]+)(\s+replace\s+)?("(?:[^"]|"")*"?|[^\s;)]+)?)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression connect(
-        QStringLiteral(R"((\bconn(?:ect)?\s+(?:"[^"]*"|[^\s/@"]+)\s*/\s*)("[^"]*"?|[^\s@;]+))"),
+        QStringLiteral(R"((\bconn(?:e(?:ct?)?)?\s+(?:"[^"]*"|[^\s/@"]+)\s*/\s*)("(?:[^"]|"")*"?|[^\s@;]+))"),
         QRegularExpression::CaseInsensitiveOption);
     QString result;
     qsizetype last = 0;

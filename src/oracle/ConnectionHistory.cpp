@@ -2,6 +2,7 @@
 
 #include "platform/PasswordCrypt.h"
 #include "platform/PasswordEncoding.h"
+#include "platform/TypedSettings.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -30,6 +31,48 @@ bool HistoryReadInt(const QDomElement &node, const QString &name, int &value)
     return ok;
 }
 
+// The attributes as they are written, each as text, for the comparison with what was read.
+QString HistoryWrittenForm(const THistoricConnection &entry, const QString &name)
+{
+    if (name == QLatin1String("ConnectAs")) {
+        return QString::number(int(entry.FConnectAs));
+    }
+    if (name == QLatin1String("Direct")) {
+        return entry.FDirect ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    if (name == QLatin1String("Color")) {
+        return QString::number(entry.FColor);
+    }
+    if (name == QLatin1String("When")) {
+        return QString::number(TdtmConnectionHistory::DateTimeToDays(entry.FWhen), 'g', 15);
+    }
+    if (name == QLatin1String("EncodedPassword")) {
+        // Only whether there is one: the value is never kept beside the entry.
+        return entry.FPassword.isEmpty() ? QString() : QStringLiteral("*");
+    }
+    return QString();
+}
+
+bool HistoryKnownAttribute(const QString &name)
+{
+    static const QStringList known{
+        QStringLiteral("Database"),       QStringLiteral("UserName"),
+        QStringLiteral("Description"),    QStringLiteral("EncodedPassword"),
+        QStringLiteral("Password"),       QStringLiteral("ConnectAs"),
+        QStringLiteral("Direct"),         QStringLiteral("Color"),
+        QStringLiteral("ProjectFile"),    QStringLiteral("When"),
+        QStringLiteral("LastConnection")};
+    return known.contains(name);
+}
+
+bool HistoryIsBooleanText(const QString &text)
+{
+    bool isNumber = false;
+    text.trimmed().toDouble(&isNumber);
+    return isNumber || text.trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+           text.trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 void THistoricConnection::Clear()
@@ -44,6 +87,7 @@ void THistoricConnection::Clear()
     FProjectFile.clear();
     FUserName.clear();
     FWhen = QDateTime::currentDateTime();
+    FKeptAttributes.clear();
 }
 
 TdtmConnectionHistory::TdtmConnectionHistory(QObject *AOwner) : TdtmXMLSettingsLoader(AOwner) {}
@@ -184,11 +228,12 @@ void TdtmConnectionHistory::LoadFromFile(const QString &AFileName)
     if (root.tagName() != QLatin1String("connections")) {
         throw EConnectionHistoryError("Invalid root node name, \"connections\" expected!");
     }
-    ReadConnections(root);
+    ReadConnections(root, AFileName);
 }
 
-void TdtmConnectionHistory::ReadConnections(const QDomElement &Root)
+void TdtmConnectionHistory::ReadConnections(const QDomElement &Root, const QString &AFileName)
 {
+    int unreadable = 0;
     for (QDomElement node = Root.firstChildElement(); !node.isNull();
          node = node.nextSiblingElement()) {
         if (node.tagName() != QLatin1String("connection")) {
@@ -199,10 +244,27 @@ void TdtmConnectionHistory::ReadConnections(const QDomElement &Root)
         try {
             ReadConnection(node, entry);
         } catch (...) {
+            // The entry is not offered, but it stays in the file as it was.
             Delete(entry);
+            QDomDocument kept;
+            kept.appendChild(kept.importNode(node, true));
+            FUnreadEntries.push_back(kept);
+            ++unreadable;
             continue;
         }
+        if (std::any_of(entry->FKeptAttributes.cbegin(), entry->FKeptAttributes.cend(),
+                        [](const auto &kept) { return kept.Unreadable; })) {
+            ++unreadable;
+        }
         RemoveDuplicates(entry);
+    }
+    if (unreadable > 0) {
+        ReportUnreadableContent(
+            AFileName,
+            QStringLiteral("%1 login history entries of \"%2\" hold values that could not be "
+                           "read; they are kept unchanged in the file.")
+                .arg(unreadable)
+                .arg(AFileName));
     }
 }
 
@@ -227,23 +289,54 @@ void TdtmConnectionHistory::ReadConnection(const QDomElement &Node, THistoricCon
         Item->FPassword = password;
     }
     Item->FDirect = ReadBoolAttribute(Node, QStringLiteral("Direct"), false);
+    bool whenRead = true;
     if (Node.hasAttribute(QStringLiteral("When"))) {
-        bool ok = false;
-        const double days = Node.attribute(QStringLiteral("When")).trimmed().toDouble(&ok);
-        if (ok) {
+        const double days = Node.attribute(QStringLiteral("When")).trimmed().toDouble(&whenRead);
+        if (whenRead) {
             Item->FWhen = DaysToDateTime(days);
         }
     }
     int number = 0;
-    if (HistoryReadInt(Node, QStringLiteral("Color"), number)) {
+    const bool colorRead = HistoryReadInt(Node, QStringLiteral("Color"), number);
+    if (colorRead) {
         Item->FColor = number;
     }
-    if (HistoryReadInt(Node, QStringLiteral("ConnectAs"), number)) {
+    bool connectAsRead = HistoryReadInt(Node, QStringLiteral("ConnectAs"), number);
+    if (connectAsRead) {
         // The login dialog names the mode by this value: one it does not know reads as Normal.
-        Item->FConnectAs =
-            number >= ocaNormal && number <= ocaSysKM ? TOracleConnectAs(number) : ocaNormal;
+        connectAsRead = number >= ocaNormal && number <= ocaSysKM;
+        Item->FConnectAs = connectAsRead ? TOracleConnectAs(number) : ocaNormal;
     }
     Item->FProjectFile = ReadAttribute(Node, QStringLiteral("ProjectFile"), QString());
+
+    // What this version does not take stays with the entry for the next save.
+    const QDomNamedNodeMap attributes = Node.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        const QString name = attribute.name();
+        bool unreadable = false;
+        if (name == QLatin1String("When")) {
+            unreadable = !whenRead;
+        } else if (name == QLatin1String("Color")) {
+            unreadable = !colorRead;
+        } else if (name == QLatin1String("ConnectAs")) {
+            unreadable = !connectAsRead;
+        } else if (name == QLatin1String("Direct")) {
+            unreadable = !HistoryIsBooleanText(attribute.value());
+        } else if (name == QLatin1String("EncodedPassword")) {
+            // A password this user cannot decrypt (another key, a damaged text) is not lost by
+            // the next save; without remembered passwords none is kept.
+            unreadable = RememberPasswords() && Item->FPassword.isEmpty() &&
+                         !attribute.value().isEmpty();
+        } else if (!HistoryKnownAttribute(name)) {
+            Item->FKeptAttributes.append({name, attribute.value(), QString(), false});
+            continue;
+        }
+        if (unreadable) {
+            Item->FKeptAttributes.append(
+                {name, attribute.value(), HistoryWrittenForm(*Item, name), true});
+        }
+    }
 }
 
 void TdtmConnectionHistory::Save()
@@ -299,7 +392,16 @@ void TdtmConnectionHistory::WriteConnections(QDomElement &Root)
         node.setAttribute(QStringLiteral("When"),
                           QString::number(DateTimeToDays(entry->FWhen), 'g', 15));
         node.setAttribute(QStringLiteral("LastConnection"), HistoryDateTimeText(entry->FWhen));
+        for (const auto &kept : std::as_const(entry->FKeptAttributes)) {
+            // A value changed since reading is written as it is now.
+            if (!kept.Unreadable || HistoryWrittenForm(*entry, kept.Name) == kept.ReadAs) {
+                node.setAttribute(kept.Name, kept.Text);
+            }
+        }
         Root.appendChild(node);
         entry->FChanged = false;
+    }
+    for (const QDomDocument &kept : FUnreadEntries) {
+        Root.appendChild(XMLDocument.importNode(kept.documentElement(), true));
     }
 }

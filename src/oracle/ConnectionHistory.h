@@ -4,6 +4,7 @@
 #include "core/XMLSettingsLoader.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,17 @@ public:
     QString FProjectFile;
     QString FUserName;
     QDateTime FWhen;
+
+    // Attributes of the file entry this version did not take: unknown ones (of a newer
+    // version) and values that did not read (the entry holds the default instead). Written back
+    // as they were while the entry's value is still the one reading gave.
+    struct TKeptAttribute {
+        QString Name;
+        QString Text;
+        QString ReadAs; // the value's written form after reading; empty for unknown attributes
+        bool Unreadable = false;
+    };
+    QList<TKeptAttribute> FKeptAttributes;
 };
 
 // The login history, kept in "brenvo_connections.xml". Entries keep insertion order.
@@ -76,10 +88,12 @@ public:
 
 private:
     void ImportLegacyHistory();
-    void ReadConnections(const QDomElement &Root);
+    void ReadConnections(const QDomElement &Root, const QString &AFileName);
     void ReadConnection(const QDomElement &Node, THistoricConnection *Item) const;
     void WriteConnections(QDomElement &Root);
     static bool RememberPasswords();
 
     std::vector<std::unique_ptr<THistoricConnection>> FList;
+    // Entries whose reading failed, each as a document of its own, written back after the others.
+    std::vector<QDomDocument> FUnreadEntries;
 };

@@ -1,5 +1,6 @@
 #include "platform/TypedSettings.h"
 
+#include <QByteArrayList>
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
@@ -8,8 +9,10 @@
 // File form of the settings: a first line "# Brenvo settings 1", then one line per value:
 //   <kind> <key path>=<payload>
 // kind: s string (payload percent-encoded UTF-8), d 32-bit number, q 64-bit number (decimal),
-// b binary (hexadecimal), k a key without values. The key path is percent-encoded too. Lines that
-// do not parse are skipped, so one damaged line costs one setting, not the file.
+// b binary (hexadecimal), k a key without values. The key path is percent-encoded too. A line that
+// does not parse (an unknown kind, a number or hexadecimal text that does not read, a comment) is
+// kept as it was and written back unchanged at the end of the file, so a damaged line or one that
+// a newer version wrote costs nothing; the first store that reads such a file reports it once.
 
 namespace
 {
@@ -17,6 +20,22 @@ namespace
 const char *const TypedSettingsHeader = "# Brenvo settings 1";
 // A key that was created is marked by this entry, so it exists even without values.
 const QString TypedSettingsKeyMarker = QStringLiteral(".");
+// The lines of the file that did not parse, as a byte-array list under a name no key path or
+// value name can take (those never hold control characters).
+const QString TypedSettingsUnreadKey = QStringLiteral("\x01unread");
+
+bool TypedSettingsIsHex(const QByteArray &Text)
+{
+    if (Text.size() % 2 != 0) {
+        return false;
+    }
+    for (const char c : Text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QByteArray TypedSettingsEncode(const QString &Text)
 {
@@ -28,54 +47,72 @@ QString TypedSettingsDecode(const QByteArray &Text)
     return QUrl::fromPercentEncoding(Text);
 }
 
+// One line of the file into the map; false when the line does not parse.
+bool TypedSettingsReadLine(const QByteArray &Line, QSettings::SettingsMap &Map)
+{
+    if (Line.size() < 3 || Line.at(1) != ' ') {
+        return false;
+    }
+    const char kind = Line.at(0);
+    const qsizetype eq = Line.indexOf('=', 2);
+    if (eq < 0) {
+        return false;
+    }
+    const QString key = TypedSettingsDecode(Line.mid(2, eq - 2));
+    const QByteArray payload = Line.mid(eq + 1);
+    if (key.isEmpty() || key == TypedSettingsUnreadKey) {
+        return false;
+    }
+    bool ok = true;
+    switch (kind) {
+    case 's':
+        Map.insert(key, TypedSettingsDecode(payload));
+        return true;
+    case 'd': {
+        const quint32 v = payload.toUInt(&ok);
+        if (ok) {
+            Map.insert(key, QVariant::fromValue(v));
+        }
+        return ok;
+    }
+    case 'q': {
+        const qint64 v = payload.toLongLong(&ok);
+        if (ok) {
+            Map.insert(key, QVariant::fromValue(v));
+        }
+        return ok;
+    }
+    case 'b':
+        if (!TypedSettingsIsHex(payload)) {
+            return false;
+        }
+        Map.insert(key, QByteArray::fromHex(payload));
+        return true;
+    case 'k':
+        Map.insert(key, QVariant(true));
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TypedSettingsRead(QIODevice &Device, QSettings::SettingsMap &Map)
 {
+    QByteArrayList unread;
     while (!Device.atEnd()) {
         QByteArray line = Device.readLine();
         while (line.endsWith('\n') || line.endsWith('\r')) {
             line.chop(1);
         }
-        if (line.size() < 3 || line.startsWith('#') || line.at(1) != ' ') {
+        if (line.trimmed().isEmpty() || line == TypedSettingsHeader) {
             continue;
         }
-        const char kind = line.at(0);
-        const qsizetype eq = line.indexOf('=', 2);
-        if (eq < 0) {
-            continue;
+        if (!TypedSettingsReadLine(line, Map)) {
+            unread << line;
         }
-        const QString key = TypedSettingsDecode(line.mid(2, eq - 2));
-        const QByteArray payload = line.mid(eq + 1);
-        if (key.isEmpty()) {
-            continue;
-        }
-        bool ok = true;
-        switch (kind) {
-        case 's':
-            Map.insert(key, TypedSettingsDecode(payload));
-            break;
-        case 'd': {
-            const quint32 v = payload.toUInt(&ok);
-            if (ok) {
-                Map.insert(key, QVariant::fromValue(v));
-            }
-            break;
-        }
-        case 'q': {
-            const qint64 v = payload.toLongLong(&ok);
-            if (ok) {
-                Map.insert(key, QVariant::fromValue(v));
-            }
-            break;
-        }
-        case 'b':
-            Map.insert(key, QByteArray::fromHex(payload));
-            break;
-        case 'k':
-            Map.insert(key, QVariant(true));
-            break;
-        default:
-            break;
-        }
+    }
+    if (!unread.isEmpty()) {
+        Map.insert(TypedSettingsUnreadKey, QVariant::fromValue(unread));
     }
     return true;
 }
@@ -85,6 +122,9 @@ bool TypedSettingsWrite(QIODevice &Device, const QSettings::SettingsMap &Map)
     QByteArray out = TypedSettingsHeader;
     out += '\n';
     for (auto it = Map.cbegin(); it != Map.cend(); ++it) {
+        if (it.key() == TypedSettingsUnreadKey) {
+            continue;
+        }
         const QVariant &v = it.value();
         char kind = 's';
         QByteArray payload;
@@ -117,7 +157,18 @@ bool TypedSettingsWrite(QIODevice &Device, const QSettings::SettingsMap &Map)
         out += payload;
         out += '\n';
     }
+    for (const QByteArray &line : Map.value(TypedSettingsUnreadKey).value<QByteArrayList>()) {
+        out += line;
+        out += '\n';
+    }
     return Device.write(out) == out.size();
+}
+
+// Every key of Keys but the kept unreadable lines.
+QStringList TypedSettingsOwnKeys(QStringList Keys)
+{
+    Keys.removeAll(TypedSettingsUnreadKey);
+    return Keys;
 }
 
 // Value names may hold characters that QSettings reads as key separators.
@@ -154,6 +205,19 @@ TTypedSettings::TWriteHook &TypedSettingsHook()
     return hook;
 }
 
+TUnreadableReportHook &TypedSettingsReport()
+{
+    static TUnreadableReportHook hook;
+    return hook;
+}
+
+// Files whose unreadable lines were reported in this process.
+QSet<QString> &TypedSettingsReported()
+{
+    static QSet<QString> files;
+    return files;
+}
+
 } // namespace
 
 QSettings::Format BrenvoSettingsFormat()
@@ -169,6 +233,51 @@ TTypedSettings::TTypedSettings(const QString &Organization, const QString &Appli
                                             Organization, Application))
 {
     FSettings->setFallbacksEnabled(false);
+    ReportUnreadLines();
+}
+
+int TTypedSettings::UnreadLineCount() const
+{
+    return int(FSettings->value(TypedSettingsUnreadKey).value<QByteArrayList>().size());
+}
+
+void TTypedSettings::ReportUnreadLines()
+{
+    const int count = UnreadLineCount();
+    if (count == 0) {
+        return;
+    }
+    const QString file = FSettings->fileName();
+    ReportUnreadableContent(
+        file, QStringLiteral("%1 line(s) of the settings file \"%2\" could not be read; they are "
+                             "kept unchanged in the file.")
+                  .arg(count)
+                  .arg(file));
+}
+
+void ReportUnreadableContent(const QString &FileName, const QString &Message)
+{
+    TUnreadableReportHook hook;
+    {
+        QMutexLocker lock(&TypedSettingsHookMutex);
+        if (TypedSettingsReported().contains(FileName)) {
+            return;
+        }
+        TypedSettingsReported().insert(FileName);
+        hook = TypedSettingsReport();
+    }
+    if (hook) {
+        hook(Message);
+    } else {
+        qWarning("%s", qPrintable(Message));
+    }
+}
+
+void SetUnreadableReportHook(TUnreadableReportHook Hook)
+{
+    QMutexLocker lock(&TypedSettingsHookMutex);
+    TypedSettingsReport() = std::move(Hook);
+    TypedSettingsReported().clear();
 }
 
 TTypedSettings::~TTypedSettings()
@@ -198,14 +307,14 @@ bool TTypedSettings::KeyExists(const QString &Key) const
 {
     const QString key = NormalizedKey(Key);
     FSettings->beginGroup(key);
-    const bool exists = !FSettings->allKeys().isEmpty();
+    const bool exists = !TypedSettingsOwnKeys(FSettings->allKeys()).isEmpty();
     FSettings->endGroup();
     return exists;
 }
 
 bool TTypedSettings::IsEmpty() const
 {
-    return FSettings->allKeys().isEmpty();
+    return TypedSettingsOwnKeys(FSettings->allKeys()).isEmpty();
 }
 
 QStringList TTypedSettings::SubKeys(const QString &Key) const
@@ -223,7 +332,7 @@ QStringList TTypedSettings::ValueNames(const QString &Key) const
     FSettings->endGroup();
     QStringList names;
     for (const QString &k : keys) {
-        if (k != TypedSettingsKeyMarker) {
+        if (k != TypedSettingsKeyMarker && k != TypedSettingsUnreadKey) {
             names << TypedSettingsUnescapeName(k);
         }
     }
@@ -385,7 +494,9 @@ void TTypedSettings::BeginReplace(const QString &Key, bool KeepSubKeys)
 void TTypedSettings::RemoveUntouched(const QString &Key)
 {
     FSettings->beginGroup(Key);
-    const QStringList all = FKeepSubKeys ? FSettings->childKeys() : FSettings->allKeys();
+    // The kept unreadable lines belong to no key and are never replaced.
+    const QStringList all =
+        TypedSettingsOwnKeys(FKeepSubKeys ? FSettings->childKeys() : FSettings->allKeys());
     FSettings->endGroup();
     for (const QString &k : all) {
         const QString full = Key.isEmpty() ? k : Key + u'/' + k;
@@ -415,7 +526,13 @@ void TTypedSettings::CopyAll(const TTypedSettings &Source)
 {
     const QStringList all = Source.FSettings->allKeys();
     for (const QString &k : all) {
-        FSettings->setValue(k, Source.FSettings->value(k));
+        if (k == TypedSettingsUnreadKey) {
+            QByteArrayList lines = FSettings->value(k).value<QByteArrayList>();
+            lines += Source.FSettings->value(k).value<QByteArrayList>();
+            FSettings->setValue(k, QVariant::fromValue(lines));
+        } else {
+            FSettings->setValue(k, Source.FSettings->value(k));
+        }
     }
 }
 

@@ -18,6 +18,13 @@ enum TSettingsValueKind { svkNone, svkString, svkDWord, svkQWord, svkBinary };
 // Tests point it at a temporary folder with QSettings::setPath(BrenvoSettingsFormat(), ...).
 QSettings::Format BrenvoSettingsFormat();
 
+// A settings file with content this version cannot read keeps it and says so once per file and
+// process: through the hook when one is set, else as a warning on the log.
+using TUnreadableReportHook = std::function<void(const QString &Message)>;
+void ReportUnreadableContent(const QString &FileName, const QString &Message);
+// Test seam; setting it also forgets which files were reported.
+void SetUnreadableReportHook(TUnreadableReportHook Hook);
+
 class ESettingsError : public std::exception
 {
 public:
@@ -91,12 +98,16 @@ public:
     using TWriteHook = std::function<void(const QString &Key, const QString &Name)>;
     static void SetWriteHook(TWriteHook Hook);
 
+    // Lines of the file that did not parse; they are kept and written back unchanged.
+    int UnreadLineCount() const;
+
 private:
     static QString NormalizedKey(const QString &Key);
     static QString FullName(const QString &Key, const QString &Name);
     void BeforeWrite(const QString &Key, const QString &Name);
     void Touch(const QString &Key, const QString &Name);
     void RemoveUntouched(const QString &Key);
+    void ReportUnreadLines();
 
     QString FOrganization;
     QString FApplication;

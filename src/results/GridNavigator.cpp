@@ -259,21 +259,33 @@ void TfreBrowserGridNavigator::acRollbackExecute()
     acRefreshExecute();
 }
 
+std::optional<qint64> TfreBrowserGridNavigator::CountRecords(TBrenvoDataset &Dataset,
+                                                             QObject *Owner,
+                                                             QAction *CancelAction)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        return std::nullopt;
+    }
+    // The text ends on a line of its own, so a trailing line comment cannot swallow the ")".
+    const QString sql = QStringLiteral("select count(*) the_record_count from (\n") +
+                        Dataset.SQL().join(u'\n') + QStringLiteral("\n)");
+    std::unique_ptr<TBrenvoDataset> count(
+        manager->OpenQuery(Dataset.ConnID(), Owner, sql, CancelAction, false));
+    if (!count || count->IsEmpty()) {
+        return std::nullopt;
+    }
+    return count->Fields(0).AsLargeInt();
+}
+
 void TfreBrowserGridNavigator::acShowRecordCountExecute()
 {
     TBrenvoDataset *ds = Dataset();
-    TOracleManager *manager = TOracleManager::Instance();
-    if (!ds || !manager) {
+    if (!ds) {
         return;
     }
-    // The text ends on a line of its own, so a trailing line comment cannot swallow the ")".
-    const QString sql = QStringLiteral("select count(*) the_record_count from (") +
-                        ds->SQL().join(u'\n') + QStringLiteral("\n)");
-    std::unique_ptr<TBrenvoDataset> count(
-        manager->OpenQuery(ds->ConnID(), this, sql, nullptr, false));
-    if (count && !count->IsEmpty()) {
-        Dialogs()->MessageDlg(QStringLiteral("Total record count: ") +
-                                  FormatThousands(count->Fields(0).AsLargeInt(), false),
+    if (const std::optional<qint64> n = CountRecords(*ds, this, nullptr)) {
+        Dialogs()->MessageDlg(QStringLiteral("Total record count: ") + FormatThousands(*n, false),
                               mtInformation, QMessageBox::Ok, false);
     }
 }

@@ -3,6 +3,8 @@
 #include "core/BasicForms.h"
 #include "results/ResultGrid.h"
 
+#include <optional>
+
 class QAction;
 class QToolBar;
 class TActionList;
@@ -32,6 +34,11 @@ public:
     void acShowRecordCountExecute();
     void acViewRecordExecute();
     void acCloseDatasetExecute();
+
+    // The number of rows of the dataset's statement, counted by the server on the dataset's
+    // connection; nothing when the count gives no row. Every "Record count" goes through it.
+    static std::optional<qint64> CountRecords(TBrenvoDataset &Dataset, QObject *Owner,
+                                              QAction *CancelAction);
 
 protected:
     QWidget *pnlNavigator = nullptr;

@@ -47,9 +47,6 @@ void tst_SourceViewerWindow::without_a_connection_only_the_source_shows()
 
 void tst_SourceViewerWindow::plan_page_explains_each_time_it_shows()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     TResultsFixture f;
     f.Exec(QStringLiteral("create table viewer_t (id number)"));
     TfrmSourceViewer viewer;

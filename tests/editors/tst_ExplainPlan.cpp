@@ -56,9 +56,6 @@ private:
 
 void tst_ExplainPlan::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     F = std::make_unique<TResultsFixture>();
 }
 

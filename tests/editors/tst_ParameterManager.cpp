@@ -147,9 +147,6 @@ void tst_ParameterManager::registry_finds_ignoring_case_and_clears()
 
 void tst_ParameterManager::typed_values_reach_the_engine()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     TManagerTestDatabase db;
     TOracleManager manager;
     manager.SetWaitWindowDelay(600000);

@@ -16,6 +16,7 @@
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
+#include "editors/StatementHistory.h"
 #include "editors/TablesColumnsPicker.h"
 #include "oracle/BrenvoDataset.h"
 #include "results/GridNavigator.h"
@@ -131,6 +132,9 @@ private slots:
     void a_login_opens_the_editor_and_it_runs_a_query();
     void a_query_fills_the_grid_and_a_statement_opens_a_transaction();
     void run_as_script_writes_the_output_page();
+    void record_count_of_a_statement_ending_in_a_line_comment();
+    void a_script_run_shows_only_its_own_errors();
+    void a_password_stays_out_of_the_history_and_the_caption();
     void desc_opens_the_picker_on_the_table();
     void explain_plan_shows_the_plan_tree();
     void files_save_reopen_and_outside_changes();
@@ -145,9 +149,6 @@ private slots:
 
 void tst_SqlEditorWindow::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
 }
 
 void tst_SqlEditorWindow::the_tool_offers_the_window_once_registered()
@@ -245,6 +246,72 @@ void tst_SqlEditorWindow::run_as_script_writes_the_output_page()
     QVERIFY2(output.contains(QStringLiteral("3")), qPrintable(output));
     QVERIFY(f.Manager.HasRunningTransactions(f.ConnID));
     f.Action("acRollback")->trigger();
+}
+
+void tst_SqlEditorWindow::record_count_of_a_statement_ending_in_a_line_comment()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("select empno, ename\nfrom wemp -- every employee"));
+    f.Action("acRun")->trigger();
+    QTRY_COMPARE(f.Frame()->bgData->Model()->rowCount(), 2);
+    f.Panel->UpdateActions();
+    {
+        TDialogScript script;
+        script.Answer(QMessageBox::Ok);
+        f.Action("acShowRecordCount")->trigger();
+        QCOMPARE(script.Seen(), QStringList{QStringLiteral(" Total record count: 2 ")});
+    }
+    // The grid's own Record count gives the same number.
+    {
+        TDialogScript script;
+        script.Answer(QMessageBox::Ok);
+        f.Frame()->bgData->UpdateActions();
+        f.Frame()->bgData->acShowRecordCount->trigger();
+        QCOMPARE(script.Seen(), QStringList{QStringLiteral("Total record count: 2")});
+    }
+}
+
+void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()
+{
+    TWindowFixture f;
+    f.Frame()->acDBMSOutput->setChecked(true);
+    f.SetText(QStringLiteral("select no_such_column from wemp;\n"));
+    {
+        TDialogScript script;
+        script.Answer(QMessageBox::No); // do not go on after the error
+        f.Action("acRunScript")->trigger();
+    }
+    QVERIFY2(f.Frame()->mmoScriptOutput->toPlainText().contains(QStringLiteral("ORA-")),
+             qPrintable(f.Frame()->mmoScriptOutput->toPlainText()));
+
+    // A run that makes no database call has no error to show.
+    f.SetText(QStringLiteral("prompt all is well\n"));
+    {
+        TDialogScript script;
+        f.Action("acRunScript")->trigger();
+    }
+    const QString output = f.Frame()->mmoScriptOutput->toPlainText();
+    QVERIFY2(output.contains(QStringLiteral("all is well")), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("ORA-")), qPrintable(output));
+    QVERIFY2(!f.Frame()->mmoDBMSOutput->toPlainText().contains(QStringLiteral("ORA-")),
+             qPrintable(f.Frame()->mmoDBMSOutput->toPlainText()));
+}
+
+void tst_SqlEditorWindow::a_password_stays_out_of_the_history_and_the_caption()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("alter user demo identified by \"Sec ret9\" replace demo;"));
+    {
+        TDialogScript script; // whatever the engine answers
+        f.Action("acRun")->trigger();
+    }
+    const QStringList items =
+        HistoryManager().GetHistoryList(TfreSQLEdit::HistoryListName())->Items();
+    QVERIFY(!items.isEmpty());
+    QCOMPARE(items.first(),
+             QStringLiteral("alter user demo identified by ******** replace ********"));
+    QVERIFY2(!f.Frame()->GetDescriptiveCaption().contains(QStringLiteral("Sec")),
+             qPrintable(f.Frame()->GetDescriptiveCaption()));
 }
 
 void tst_SqlEditorWindow::desc_opens_the_picker_on_the_table()
@@ -533,11 +600,7 @@ void tst_SqlEditorWindow::make_and_strip_code_round_trip()
     f.Frame()->Editor()->selectAll();
     f.Panel->UpdateActions();
     QVERIFY(f.Action("acMakeCode")->isEnabled());
-    try {
-        f.Action("acMakeCode")->trigger();
-    } catch (const ESqlEditError &e) {
-        QSKIP(qPrintable(e.Message()));
-    }
+    f.Action("acMakeCode")->trigger();
     const QString code = QGuiApplication::clipboard()->text();
     QVERIFY2(code != sql && code.contains(QStringLiteral("ename")), qPrintable(code));
     f.SetText(code);

@@ -64,6 +64,8 @@ private slots:
     void failed_load_keeps_what_was_read_and_the_file();
     void dialog_filters_deletes_and_pastes_once();
     void item_caption_joins_lines();
+    void passwords_never_reach_the_history_data();
+    void passwords_never_reach_the_history();
 };
 
 void tst_StatementHistory::newest_first_within_the_maximum_data()
@@ -282,6 +284,72 @@ void tst_StatementHistory::item_caption_joins_lines()
 {
     QCOMPARE(TfrmHistoryDialog::ItemCaption("select a,\r\n   b\n\nfrom t"), QStringLiteral("select a, b from t"));
     QCOMPARE(TfrmHistoryDialog::ItemCaption(QString(300, 'x')).size(), 200);
+}
+
+void tst_StatementHistory::passwords_never_reach_the_history_data()
+{
+    // The statement and the secret parts that must appear nowhere.
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::newRow("create user") << "create user clerk identified by Tiger77 quota 1M on users"
+                                 << QStringList{"Tiger77"};
+    QTest::newRow("alter user with replace")
+        << "ALTER USER clerk IDENTIFIED BY NewPw9 REPLACE OldPw8;" << QStringList{"NewPw9", "OldPw8"};
+    QTest::newRow("alter user, password on the next line")
+        << "alter user clerk identified by\n   Lined5\naccount unlock" << QStringList{"Lined5"};
+    QTest::newRow("database link")
+        << "create database link sales connect to clerk identified by LinkPw3 using 'SALES'"
+        << QStringList{"LinkPw3"};
+    QTest::newRow("connect in a script")
+        << "prompt loading\nconnect clerk/Script4@SANDBOX\nselect * from emp;\nconn system/Other5"
+        << QStringList{"Script4", "Other5"};
+    QTest::newRow("quoted with blanks and quotes")
+        << "create user \"Mixed Case\" identified by \"it's my \"\"pass\"\" word\""
+        << QStringList{"it's", "pass", "word"};
+    QTest::newRow("quoted in connect") << "CONNEC clerk/\"sp ace's\"@db" << QStringList{"sp ace"};
+    QTest::newRow("password hash") << "alter user clerk identified by values 'S:9F0A1B2C3D'"
+                                   << QStringList{"9F0A1B2C3D"};
+}
+
+void tst_StatementHistory::passwords_never_reach_the_history()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, secrets);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("brenvo_sqlhistory.xml");
+    THistoryManager manager;
+    QVERIFY(manager.AddHistoryList("SQL", 10));
+    MakeSqlList(*manager.GetHistoryList("SQL"));
+    manager.AddToHistory("SQL", statement);
+    manager.SaveHistory("SQL", path);
+    const QString stored = manager.GetHistoryList("SQL")->Strings(0);
+    const QString file = QString::fromUtf8(ReadHistFile(path));
+    QVERIFY(stored.contains(QStringLiteral("********")));
+
+    // A file of an older version that holds the password in clear is masked as it is read.
+    WriteHistFile(path, "<?xml version=\"1.0\"?>\n<historylists><brenvosqlhistory project=\"none\" "
+                        "description=\"Brenvo SQL Editor history list\"><command><sql>" +
+                            statement.toHtmlEscaped().toUtf8() +
+                            "</sql></command></brenvosqlhistory></historylists>");
+    THistoryList read(10);
+    MakeSqlList(read);
+    TdtmHistoryLoader().LoadFromFile(path, read);
+    QCOMPARE(read.Count(), 1);
+
+    // What the dialog shows comes from the list.
+    TfrmHistoryDialog dialog;
+    dialog.HistoryList = &read;
+    dialog.show();
+    auto *items = dialog.findChild<QListWidget *>("lbxHistory");
+    QVERIFY(items);
+    QCOMPARE(items->count(), 1);
+    for (const QString &secret : secrets) {
+        QVERIFY2(!stored.contains(secret), qPrintable(stored));
+        QVERIFY2(!file.contains(secret), qPrintable(file));
+        QVERIFY2(!read.Strings(0).contains(secret), qPrintable(read.Strings(0)));
+        QVERIFY2(!items->item(0)->text().contains(secret), qPrintable(items->item(0)->text()));
+        QVERIFY2(!dialog.SelectedStatement().contains(secret), qPrintable(dialog.SelectedStatement()));
+    }
 }
 
 BRENVO_TEST(tst_StatementHistory)

@@ -127,9 +127,6 @@ private slots:
 
 void tst_TablesColumnsPicker::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
 }
 
 void tst_TablesColumnsPicker::opens_on_the_word_at_the_caret_and_lists_columns()

@@ -107,10 +107,18 @@ private slots:
     {
         auto db = TDatabase::OpenMemory();
         auto session = DemoSession(db);
-        auto stmt = session->Prepare(QStringLiteral("select 1 from dual"));
+        auto stmt = session->Prepare(QStringLiteral("select 1 one from dual"));
+        stmt->Execute();
+        QVERIFY(stmt->Next());
+        QCOMPARE(stmt->Value(0).toInt(), 1);
         session.reset();
+        // What it knows of itself stays readable without the session.
+        QCOMPARE(stmt->Sql(), QStringLiteral("select 1 one from dual"));
+        QVERIFY(stmt->IsQuery());
+        QCOMPARE(stmt->CommandCode(), 3);
+        QCOMPARE(int(stmt->Columns().size()), 1);
+        QCOMPARE(stmt->Columns()[0].Name, QStringLiteral("ONE"));
         stmt.reset(); // finalizes its statements itself: the session's cache is gone
-        QVERIFY(true);
     }
 };
 

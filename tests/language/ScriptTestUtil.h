@@ -65,7 +65,6 @@ public:
         FreeDialogManager();
     }
 
-    static bool Available() { return bool(TOraDrivers::EmbeddedDriver()); }
 
     TOracleManager &Manager() { return *FManager; }
     QString DatabasePath() const { return FPath; }

@@ -42,9 +42,6 @@ private:
 
 void tst_ScriptExecutor::init()
 {
-    if (!TScriptTestSession::Available()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     S = std::make_unique<TScriptTestSession>();
 }
 

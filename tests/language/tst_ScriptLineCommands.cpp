@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class tst_ScriptLineCommands : public QObject
 {
     Q_OBJECT
@@ -20,6 +23,8 @@ private slots:
     void syntax_errors_reach_the_caller();
     void show_spool_and_errors();
     void spool_names_and_failures();
+    void spool_write_failures_are_errors_of_the_run_data();
+    void spool_write_failures_are_errors_of_the_run();
     void prompt_rem_and_comments();
     void pause_asks_and_cancel_stops();
     void variable_is_not_implemented();
@@ -31,9 +36,6 @@ private:
 
 void tst_ScriptLineCommands::init()
 {
-    if (!TScriptTestSession::Available()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     S = std::make_unique<TScriptTestSession>();
 }
 
@@ -152,6 +154,56 @@ void tst_ScriptLineCommands::spool_names_and_failures()
         !S->Run(QStringLiteral("spool %1/no/such/folder/x.lst\nprompt after").arg(S->Folder())));
     QCOMPARE(S->Lines(sotError).value(1), QStringLiteral("  Cannot create spool file."));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+    QVERIFY(!S->Executor.IsSpooling());
+}
+
+void tst_ScriptLineCommands::spool_write_failures_are_errors_of_the_run_data()
+{
+    QTest::addColumn<bool>("sizeLimit");
+    QTest::newRow("folder removed while spooling") << false;
+    QTest::newRow("file-size limit reached") << true;
+}
+
+void tst_ScriptLineCommands::spool_write_failures_are_errors_of_the_run()
+{
+    QFETCH(bool, sizeLimit);
+    const QString folder = QDir(S->Folder()).filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString longText(200, u'x');
+    const QString script = QStringLiteral("spool out/run.lst\nprompt one\nprompt %1\nprompt "
+                                          "three\nprompt four")
+                               .arg(longText);
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    S->Executor.BeforeExecute = [&](const TOracleScriptElement &, const QString &, int LineNr,
+                                    bool &) {
+        if (LineNr != 3) {
+            return;
+        }
+        if (sizeLimit) {
+            // The long line no longer fits: a short write, then writes that fail.
+            rlimit small = before;
+            small.rlim_cur = 64;
+            setrlimit(RLIMIT_FSIZE, &small);
+        } else {
+            QDir(folder).removeRecursively();
+        }
+    };
+    const bool ok = S->Run(script);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldSignal);
+    S->Executor.BeforeExecute = nullptr;
+
+    QVERIFY(!ok);
+    const QStringList errors = S->NonEmpty(sotError);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().startsWith(QStringLiteral("Cannot write to spool file \"")) &&
+                 errors.first().contains(QStringLiteral("run.lst")),
+             qPrintable(errors.first()));
+    // The run goes on and shows everything; it no longer spools.
+    QCOMPARE(S->NonEmpty(sotFeedback),
+             (QStringList{"one", longText, QStringLiteral("three"), QStringLiteral("four")}));
     QVERIFY(!S->Executor.IsSpooling());
 }
 

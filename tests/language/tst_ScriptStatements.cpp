@@ -21,6 +21,10 @@ private slots:
     void alter_compile_reports_errors_like_create();
     void execute_wraps_the_call_in_a_block();
     void commit_and_rollback();
+    void sql_statements_go_to_the_server_data();
+    void sql_statements_go_to_the_server();
+    void rollback_to_savepoint_keeps_earlier_work_data();
+    void rollback_to_savepoint_keeps_earlier_work();
     void connect_keeps_the_password_case();
     void connect_syntax_errors_reach_the_caller();
 
@@ -30,9 +34,6 @@ private:
 
 void tst_ScriptStatements::init()
 {
-    if (!TScriptTestSession::Available()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     S = std::make_unique<TScriptTestSession>();
 }
 
@@ -128,11 +129,19 @@ void tst_ScriptStatements::created_units_with_errors_are_reported()
     QCOMPARE(fb.value(3), QStringLiteral("LINE/COL ERROR"));
     QVERIFY2(fb.value(5).startsWith(QStringLiteral("3/3      ")), qPrintable(fb.join(u'\n')));
     QVERIFY(fb.value(5).contains(QStringLiteral("NOTHING_HERE")));
-    // The last object with errors is still the one SHOW ERRORS reports.
-    QCOMPARE(S->Executor.LastObjectName(), QStringLiteral("Bad_Case"));
+    // After a unit that compiled, SHOW ERRORS speaks of that one, not of the earlier failure.
+    QCOMPARE(fb.mid(fb.size() - 2), (QStringList{"Procedure created.", "No errors."}));
+    QCOMPARE(fb.count(QStringLiteral("Errors for PROCEDURE Bad_Case:")), 1);
+    QCOMPARE(S->Executor.LastObjectName(), QStringLiteral("P_GOOD"));
     QCOMPARE(S->Executor.LastObjectType(), QStringLiteral("PROCEDURE"));
     QCOMPARE(S->Executor.LastObjectOwner(), QStringLiteral("DEMO"));
-    QCOMPARE(fb.count(QStringLiteral("Errors for PROCEDURE Bad_Case:")), 2);
+
+    // And a failing unit after the clean one is the one listed again.
+    QVERIFY2(S->Run(QStringLiteral("create or replace procedure p_late is\nbegin\n  gone_too;\n"
+                                   "end;\n/\nshow errors")),
+             qPrintable(S->AllText()));
+    QVERIFY2(S->NonEmpty(sotFeedback).contains(QStringLiteral("Errors for PROCEDURE P_LATE:")),
+             qPrintable(S->AllText()));
 }
 
 void tst_ScriptStatements::alter_compile_reports_errors_like_create()
@@ -143,7 +152,8 @@ void tst_ScriptStatements::alter_compile_reports_errors_like_create()
                  "create or replace package body pk is\n  procedure p is\n  begin\n    q_dep;\n"
                  "  end;\nend;\n/\n")),
              qPrintable(S->AllText()));
-    QCOMPARE(S->Executor.LastObjectName(), QString());
+    QCOMPARE(S->Executor.LastObjectName(), QStringLiteral("PK"));
+    QCOMPARE(S->Executor.LastObjectType(), QStringLiteral("PACKAGE BODY"));
 
     // The body calls a procedure that is gone; once it is back, the body compiles again.
     QVERIFY2(S->Run(QStringLiteral("drop procedure q_dep;\nalter package pk compile;\nshow errors\n"
@@ -183,7 +193,100 @@ void tst_ScriptStatements::commit_and_rollback()
     QVERIFY(S->NonEmpty(sotFeedback).contains(QStringLiteral("Commit complete.")));
     QVERIFY(S->NonEmpty(sotFeedback).contains(QStringLiteral("Rollback complete.")));
 
-    QVERIFY_THROWS_EXCEPTION(EScriptError, S->Run(QStringLiteral("commit work;")));
+    QVERIFY2(S->Run(QStringLiteral("commit work;")), qPrintable(S->AllText()));
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("Commit complete.")});
+}
+
+void tst_ScriptStatements::sql_statements_go_to_the_server_data()
+{
+    // The script, the first word its statement is echoed with, and the server's error when the
+    // engine does not run the statement (empty: it runs).
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("echoed");
+    QTest::addColumn<QString>("serverError");
+    QTest::newRow("savepoint") << "savepoint before_change;" << "savepoint" << QString();
+    QTest::newRow("lock table") << "lock table t_kinds in exclusive mode;" << "lock" << QString();
+    QTest::newRow("lock table over lines") << "LOCK TABLE t_kinds\n  IN SHARE MODE NOWAIT\n/"
+                                           << "LOCK" << QString();
+    QTest::newRow("explain plan") << "explain plan set statement_id = 'k' for\n"
+                                     "  select * from t_kinds where a = 1;"
+                                  << "explain" << QString();
+    QTest::newRow("flashback table")
+        << "drop table t_kinds;\nflashback table t_kinds to before drop;" << "flashback"
+        << QString();
+    QTest::newRow("audit") << "audit select on t_kinds;" << "audit" << "ORA-00900";
+    QTest::newRow("noaudit") << "noaudit select on t_kinds;" << "noaudit" << "ORA-00900";
+    QTest::newRow("associate statistics")
+        << "associate statistics with packages stats_pkg default cost (100, 5, 0);"
+        << "associate" << "ORA-00900";
+    QTest::newRow("disassociate statistics")
+        << "disassociate statistics from packages stats_pkg;" << "disassociate" << "ORA-00900";
+    QTest::newRow("administer key management")
+        << "administer key management set keystore open identified by \"ks pw\";"
+        << "administer" << "ORA-00900";
+    QTest::newRow("commit work") << "commit work;" << "commit" << QString();
+    QTest::newRow("commit comment") << "commit comment 'nightly load';" << "commit" << QString();
+    QTest::newRow("commit force") << "commit force '1.2.3';" << "commit" << QString();
+    QTest::newRow("rollback work") << "rollback work;" << "rollback" << QString();
+}
+
+void tst_ScriptStatements::sql_statements_go_to_the_server()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, echoed);
+    QFETCH(QString, serverError);
+    QVERIFY(S->Run(QStringLiteral("create table t_kinds (a number);")));
+    bool ok = false;
+    try {
+        ok = S->Run(statement + QStringLiteral("\nprompt after"));
+    } catch (const EScriptError &e) {
+        QFAIL(qPrintable(QStringLiteral("the run refused the statement: ") + e.Message()));
+    }
+    // The statement was echoed as SQL and the run went on after it.
+    QVERIFY2(S->Lines(sotSQL).join(u'\n').startsWith(echoed) ||
+                 S->Lines(sotSQL).join(u'\n').contains(u'\n' + echoed),
+             qPrintable(S->AllText()));
+    QCOMPARE(S->NonEmpty(sotFeedback).value(S->NonEmpty(sotFeedback).size() - 1),
+             QStringLiteral("after"));
+    if (serverError.isEmpty()) {
+        QVERIFY2(ok, qPrintable(S->AllText()));
+        QVERIFY(S->Lines(sotError).isEmpty());
+    } else {
+        QVERIFY(!ok);
+        QVERIFY2(S->Lines(sotError).join(u'\n').contains(serverError), qPrintable(S->AllText()));
+    }
+}
+
+void tst_ScriptStatements::rollback_to_savepoint_keeps_earlier_work_data()
+{
+    QTest::addColumn<QString>("rollback");
+    QTest::newRow("to savepoint") << "rollback to savepoint s1;";
+    QTest::newRow("to") << "ROLLBACK TO s1;";
+    QTest::newRow("work to savepoint, over lines") << "rollback work\n  to savepoint s1\n/";
+}
+
+void tst_ScriptStatements::rollback_to_savepoint_keeps_earlier_work()
+{
+    QFETCH(QString, rollback);
+    QVERIFY(S->Run(QStringLiteral("create table t_sp (a number);")));
+    QVERIFY2(S->Run(QStringLiteral("insert into t_sp values (1);\nsavepoint s1;\n"
+                                   "insert into t_sp values (2);\n") +
+                    rollback + QStringLiteral("\nselect count(*) n from t_sp;")),
+             qPrintable(S->AllText()));
+    QStringList counted;
+    for (const QString &line : S->Lines(sotData)) {
+        counted << line.trimmed();
+    }
+    QVERIFY2(counted.contains(QStringLiteral("1")), qPrintable(S->AllText()));
+    QVERIFY(S->NonEmpty(sotFeedback).contains(QStringLiteral("Rollback complete.")));
+
+    // The first row is still part of the open transaction: a later COMMIT makes it last.
+    QVERIFY2(S->Run(QStringLiteral("commit;")), qPrintable(S->AllText()));
+    const TConnID second = S->Manager().CreateConnection(QStringLiteral("demo"),
+                                                         QStringLiteral("demo"), S->DatabasePath());
+    std::unique_ptr<TBrenvoDataset> ds(
+        S->Manager().OpenQuery(second, nullptr, QStringLiteral("select count(*) from t_sp")));
+    QCOMPARE(ds->Fields(0).AsString(), QStringLiteral("1"));
 }
 
 void tst_ScriptStatements::connect_keeps_the_password_case()

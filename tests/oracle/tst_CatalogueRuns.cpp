@@ -522,9 +522,6 @@ private:
 
 void tst_CatalogueRuns::initTestCase()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     FDb = std::make_unique<TManagerTestDatabase>();
     FManager = NewTestOracleManager();
     FSystem = FManager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), FDb->Path());

@@ -110,9 +110,6 @@ private:
 private slots:
     void init()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         FDir = std::make_unique<QTemporaryDir>();
         QVERIFY(FDir->isValid());
         FHome = qgetenv("HOME");

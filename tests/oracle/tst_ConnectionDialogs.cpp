@@ -297,9 +297,6 @@ private slots:
 private:
     void StartManager()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         FDb = std::make_unique<TManagerTestDatabase>();
         FManager = NewTestOracleManager();
     }

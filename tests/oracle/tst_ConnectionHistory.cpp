@@ -77,6 +77,7 @@ private slots:
 
     void cleanup()
     {
+        SetUnreadableReportHook({});
         ConfigManager = nullptr;
         TPasswordKeyStore::Instance().SetKeyFolder(QString());
         qputenv("HOME", FHome);
@@ -319,6 +320,56 @@ private slots:
         QCOMPARE(next.Count(), 1);
         QCOMPARE(next.GetItem(0)->FUserName, QStringLiteral("scott"));
         QCOMPARE(next.GetItem(0)->FPassword, QStringLiteral("tiger"));
+    }
+
+    void damaged_values_survive_a_load_and_a_save_with_one_report()
+    {
+        QStringList reports;
+        SetUnreadableReportHook([&reports](const QString &Message) { reports << Message; });
+        const QString name = Path("damaged.xml");
+        const QByteArray undecryptable =
+            EncryptPassword(QStringLiteral("x")).left(8).toUtf8() + "garbage";
+        HistoryTestWrite(name, HistoryFile("<connection UserName=\"scott\" Database=\"orcl\" "
+                                           "Color=\"12abc\" When=\"soon\" ConnectAs=\"9\" "
+                                           "Direct=\"maybe\" EncodedPassword=\"" +
+                                           undecryptable +
+                                           "\" Future=\"from a newer version\"/>"
+                                           "<connection UserName=\"hr\" Database=\"xe\" "
+                                           "Color=\"255\"/>"));
+        TdtmConnectionHistory store;
+        store.LoadFromFile(name);
+        store.LoadFromFile(name); // read again: its entries replace the first ones, no report
+        QCOMPARE(store.Count(), 2);
+        THistoricConnection *damaged = store.GetItem(0);
+        QCOMPARE(damaged->FUserName, QStringLiteral("scott"));
+        QCOMPARE(damaged->FColor, clNone);
+        QCOMPARE(damaged->FConnectAs, ocaNormal);
+        QVERIFY(damaged->FPassword.isEmpty());
+
+        const QString saved = Path("saved.xml");
+        store.SaveToFile(saved);
+        QDomElement entry = HistoryTestFirstEntry(saved);
+        QCOMPARE(entry.attribute("UserName"), QStringLiteral("scott"));
+        QCOMPARE(entry.attribute("Color"), QStringLiteral("12abc"));
+        QCOMPARE(entry.attribute("When"), QStringLiteral("soon"));
+        QCOMPARE(entry.attribute("ConnectAs"), QStringLiteral("9"));
+        QCOMPARE(entry.attribute("Direct"), QStringLiteral("maybe"));
+        QCOMPARE(entry.attribute("EncodedPassword"), QString::fromUtf8(undecryptable));
+        QCOMPARE(entry.attribute("Future"), QStringLiteral("from a newer version"));
+        QCOMPARE(entry.nextSiblingElement().attribute("Color"), QStringLiteral("255"));
+
+        // A value the user sets afterwards is written as it is now; the rest stays kept.
+        damaged->FColor = clRed;
+        damaged->FPassword = QStringLiteral("new pw");
+        store.SaveToFile(saved);
+        entry = HistoryTestFirstEntry(saved);
+        QCOMPARE(entry.attribute("Color"), QString::number(clRed));
+        QVERIFY(IsEncryptedPasswordText(entry.attribute("EncodedPassword")));
+        QVERIFY(entry.attribute("EncodedPassword") != QString::fromUtf8(undecryptable));
+        QCOMPARE(entry.attribute("When"), QStringLiteral("soon"));
+
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(name), qPrintable(reports.first()));
     }
 
     void missing_file_loads_nothing()

@@ -319,9 +319,6 @@ private slots:
 
     void connect_asks_for_a_missing_password_and_records_the_moment()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         WriteDefinitions(false);
         {
             TfrmConnectionManager form;
@@ -374,9 +371,6 @@ private slots:
 
     void connect_with_a_stored_password_and_direct_mode_message()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         WriteDefinitions(true, true);
         TfrmConnectionManager form;
         form.show();

@@ -131,9 +131,6 @@ private slots:
     }
     void init()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         QSettings::setPath(BrenvoSettingsFormat(), QSettings::UserScope, FSettingsDir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettingsDir.path());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettingsDir.path());

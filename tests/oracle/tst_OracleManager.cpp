@@ -109,9 +109,6 @@ private:
 
 void tst_OracleManager::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     FDb = std::make_unique<TManagerTestDatabase>();
     FManager = NewTestOracleManager();
     FRegistryHolder = std::make_unique<TTestParameterRegistry>();
@@ -270,14 +267,7 @@ void tst_OracleManager::catalog_is_cached_until_reconnect()
 {
     const TConnID id = Demo();
     QStringList catalog;
-    try {
-        FManager->GetCatalogList(id, catalog);
-    } catch (const EBrenvoOracleError &e) {
-        // The failed load is dropped, so the next call tries again.
-        QVERIFY_THROWS_EXCEPTION(EBrenvoOracleError, FManager->GetCatalogList(id, catalog));
-        QVERIFY(!FManager->FindSession(id)->IsQueryRunning());
-        QSKIP(qPrintable(QStringLiteral("the engine has no catalogue view yet: ") + e.Message()));
-    }
+    FManager->GetCatalogList(id, catalog);
     QVERIFY(catalog.contains(QStringLiteral("EMP")));
     FManager->ExecQuery(id, nullptr, QStringLiteral("create table demo.after_load (a number)"));
     QStringList again;
@@ -404,11 +394,7 @@ void tst_OracleManager::privileges_and_dba_views()
     // SET ROLE reloads the privileges after it ran.
     FManager->ExecQuery(system, nullptr, QStringLiteral("grant select any table to demo"));
     QVERIFY(!FManager->HasPrivilege(demo, {opeSelectAnyTable}));
-    try {
-        FManager->ExecQuery(demo, nullptr, QStringLiteral("SET ROLE all"));
-    } catch (const std::exception &) {
-        QSKIP("the engine does not run SET ROLE");
-    }
+    FManager->ExecQuery(demo, nullptr, QStringLiteral("SET ROLE all"));
     QVERIFY(FManager->HasPrivilege(demo, {opeSelectAnyTable}));
 }
 
@@ -468,11 +454,7 @@ void tst_OracleManager::current_schema_names_are_quoted()
                              FManager->SetCurrentSchema(id, QStringLiteral("DEMO; drop table emp")));
     QVERIFY(!FirstValue(*FManager, id, QStringLiteral("select count(*) from demo.emp")).isEmpty());
     // A dictionary name keeps its letter case.
-    try {
-        FManager->SetCurrentSchema(id, QStringLiteral("MixedCase"));
-    } catch (const EBrenvoOracleError &e) {
-        QSKIP(qPrintable(QStringLiteral("the engine does not switch to a quoted schema: ") + e.Message()));
-    }
+    FManager->SetCurrentSchema(id, QStringLiteral("MixedCase"));
     QCOMPARE(FManager->GetCurrentSchema(id), QStringLiteral("MixedCase"));
 }
 
@@ -712,13 +694,9 @@ void tst_OracleManager::ref_cursor_returns_a_dataset()
 {
     const TConnID id = Demo();
     TParameter &c = FRegistry->Add(QStringLiteral("C"), ptRefCursor);
-    try {
-        FManager->ExecQuery(id, nullptr,
-                            QStringLiteral("begin open :c for select deptno, dname from dept order by deptno; end;"),
-                            true);
-    } catch (const EBrenvoOracleError &e) {
-        QSKIP(qPrintable(QStringLiteral("the engine does not return ref cursors yet: ") + e.Message()));
-    }
+    FManager->ExecQuery(id, nullptr,
+                        QStringLiteral("begin open :c for select deptno, dname from dept order by deptno; end;"),
+                        true);
     QVERIFY(c.Dataset());
     QCOMPARE(c.Dataset()->FieldNames, (QStringList{QStringLiteral("DEPTNO"), QStringLiteral("DNAME")}));
     QCOMPARE(c.Dataset()->Rows.size(), 4);
@@ -737,21 +715,12 @@ void tst_OracleManager::server_output_in_batches_of_50()
 {
     QFETCH(int, lines);
     const TConnID id = Demo();
-    try {
-        FManager->EnableDBMSOutput(id);
-    } catch (const EBrenvoOracleError &) {
-        // The engine runs no CALL statement yet; switch the output on through a block instead.
-        FManager->ExecQuery(id, nullptr, QStringLiteral("begin dbms_output.enable(20000); end;"));
-    }
+    FManager->EnableDBMSOutput(id);
     FManager->ExecQuery(id, nullptr,
                         QStringLiteral("begin for i in 1 .. %1 loop dbms_output.put_line('line ' || i); end loop; end;")
                             .arg(lines));
     QStringList output;
-    try {
-        FManager->GetDBMSOutput(id, output);
-    } catch (const std::exception &e) {
-        QSKIP(qPrintable(QStringLiteral("the engine lacks DBMS_OUTPUT.GET_LINES: ") + QString::fromUtf8(e.what())));
-    }
+    FManager->GetDBMSOutput(id, output);
     QCOMPARE(output.size(), lines);
     if (lines > 0) {
         QCOMPARE(output.first(), QStringLiteral("line 1"));
@@ -772,15 +741,12 @@ void tst_OracleManager::monitors_see_every_statement_masked()
     FManager->RegisterSQLMonitor(two, [&](TConnID c, const QStringList &s) { onlyTwo.append({c, s}); });
     delete FManager->OpenQuery(one, nullptr, QStringLiteral("select 1 from dual"));
     FManager->ExecQuery(two, nullptr, QStringLiteral("update emp set sal = sal where empno = 7130"));
-    try {
-        FManager->ExecQuery(two, nullptr, QStringLiteral("alter user demo identified by demo"));
-    } catch (const std::exception &) {
-        // Whether the engine allows it does not matter: the monitor saw it before it ran.
-    }
+    // A user changing its own password names the old one.
+    FManager->ExecQuery(two, nullptr, QStringLiteral("alter user demo identified by demo replace demo"));
     QCOMPARE(all.size(), 3);
     QCOMPARE(all[0].first, one);
     QCOMPARE(all[1].second, QStringList{QStringLiteral("update emp set sal = sal where empno = 7130")});
-    QCOMPARE(all[2].second, QStringList{QStringLiteral("alter user demo identified by ********")});
+    QCOMPARE(all[2].second, QStringList{QStringLiteral("alter user demo identified by ******** replace ********")});
     QCOMPARE(onlyTwo.size(), 2);
     // Internal statements (privileges, schema, server output) are not shown.
     FManager->GetCurrentSchema(one);

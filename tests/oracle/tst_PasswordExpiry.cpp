@@ -155,9 +155,6 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
     QFETCH(QString, answer);
     QFETCH(QStringList, dialogs);
     QFETCH(QStringList, messages);
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     FDb = std::make_unique<TManagerTestDatabase>();
     FManager = NewTestOracleManager();
     if (expire) {

@@ -88,9 +88,6 @@ private slots:
 
     void test_connection_reports_and_ends_its_connection()
     {
-        if (!TOraDrivers::EmbeddedDriver()) {
-            QSKIP("no embedded driver is registered in the data access layer");
-        }
         TManagerTestDatabase db;
         TOracleManager manager;
         manager.SetWaitWindowDelay(600000);

@@ -45,9 +45,6 @@ private:
 
 void tst_WaitForOracle::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     FDb = std::make_unique<TManagerTestDatabase>();
     FManager = std::make_unique<TOracleManager>();
     SetQueryFactoryConnectionInfo(FManager.get());

@@ -35,6 +35,7 @@ private slots:
     void cleanup()
     {
         TTypedSettings::SetWriteHook({});
+        SetUnreadableReportHook({});
         FDir.reset();
     }
 
@@ -174,6 +175,62 @@ private slots:
         TTypedSettings s(QStringLiteral("Torv2"), QStringLiteral("Brenvo"));
         QVERIFY(!s.ValueExists(QStringLiteral("K"), QStringLiteral("A")));
         QCOMPARE(s.ReadDWord(QStringLiteral("K"), QStringLiteral("B")).value(), 2u);
+    }
+
+    void unreadable_lines_survive_a_load_and_a_save_with_one_report()
+    {
+        QStringList reports;
+        SetUnreadableReportHook([&reports](const QString &Message) { reports << Message; });
+        const QString folder = FDir->path() + QStringLiteral("/Kept");
+        QVERIFY(QDir().mkpath(folder));
+        const QString fileName = folder + QStringLiteral("/Brenvo.settings");
+        const QList<QByteArray> damaged{
+            "x Editor/Future=written by a newer version", // unknown kind letter
+            "d Editor/TabWidth=4x",                        // malformed number
+            "q Editor/Big=",                               // empty number
+            "b Editor/Bytes=0g",                           // not hexadecimal
+            "line without any form",
+            "# a note of the user"};
+        QByteArray text = "# Brenvo settings 1\ns Editor/Font=Mono\nd Editor/Size=10\n";
+        for (const QByteArray &line : damaged) {
+            text += line + '\n';
+        }
+        {
+            QFile file(fileName);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+        }
+        {
+            TTypedSettings s(QStringLiteral("Kept"), QStringLiteral("Brenvo"));
+            QCOMPARE(s.UnreadLineCount(), int(damaged.size()));
+            QCOMPARE(s.ReadString(QStringLiteral("Editor"), QStringLiteral("Font")).value(),
+                     QStringLiteral("Mono"));
+            QVERIFY(!s.ValueExists(QStringLiteral("Editor"), QStringLiteral("TabWidth")));
+            QCOMPARE(s.ValueNames(QString()), QStringList());
+            QCOMPARE(s.SubKeys(QString()), QStringList{QStringLiteral("Editor")});
+            // The configuration's way of saving a key: its values are replaced as a whole.
+            s.BeginReplace(QStringLiteral("Editor"));
+            s.WriteString(QStringLiteral("Editor"), QStringLiteral("Font"), QStringLiteral("Sans"));
+            s.CommitReplace();
+            s.BeginReplace(QString());
+            s.WriteString(QStringLiteral("Editor"), QStringLiteral("Font"), QStringLiteral("Sans"));
+            s.CommitReplace();
+            s.Sync();
+        }
+        TTypedSettings again(QStringLiteral("Kept"), QStringLiteral("Brenvo"));
+        QCOMPARE(again.ReadString(QStringLiteral("Editor"), QStringLiteral("Font")).value(),
+                 QStringLiteral("Sans"));
+        QVERIFY(!again.ValueExists(QStringLiteral("Editor"), QStringLiteral("Size")));
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> written = file.readAll().split('\n');
+        for (const QByteArray &line : damaged) {
+            QVERIFY2(written.contains(line), line.constData());
+        }
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(QStringLiteral("6 line(s)")) &&
+                     reports.first().contains(fileName),
+                 qPrintable(reports.first()));
     }
 };
 

@@ -57,9 +57,6 @@ void tst_FieldEditorDialogs::init()
             }
         }
     });
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     F = std::make_unique<TResultsFixture>();
     F->Exec(QStringLiteral("create table fld_t (id number(10) primary key, name varchar2(30), "
                            "notes clob, doc xmltype, pic blob, bits raw(16), d date, "

@@ -32,9 +32,6 @@ private:
 
 void tst_GridNavigator::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     F = std::make_unique<TResultsFixture>();
     F->Exec(QStringLiteral("create table nav_t (id number(10) primary key, name varchar2(30))"));
     F->Exec(QStringLiteral("insert into nav_t select level, 'name ' || level from dual connect by level <= 3"));

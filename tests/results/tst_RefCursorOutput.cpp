@@ -26,9 +26,6 @@ private:
 
 void tst_RefCursorOutput::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     F = std::make_unique<TResultsFixture>();
     F->Exec(QStringLiteral("create table rc_t (id number(10), name varchar2(20), bits raw(4))"));
     F->Exec(QStringLiteral("insert into rc_t select level, 'n' || level, hextoraw('00FF') from dual connect by level <= 5"));

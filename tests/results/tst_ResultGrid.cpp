@@ -52,9 +52,6 @@ private:
 
 void tst_ResultGrid::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
     F = std::make_unique<TResultsFixture>();
     F->Exec(QStringLiteral("create table grid_kinds (id number(10) primary key, name varchar2(30), "
                            "amount number(10,2), notes clob, pic blob, bits raw(16), "
