@@ -81,8 +81,12 @@ void DisableUnbuiltActions(QWidget *Owner)
         }
         const QString name = QString::fromLatin1(entry.Name);
         const QString hint = UnbuiltActionHint(QString::fromLatin1(entry.Feature));
-        // Actions belong to their owner directly; a frame inside it may use the same names.
-        if (auto *action = Owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly)) {
+        // An owner's own action comes before one of a frame inside it that has the same name.
+        auto *action = Owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
+        if (action == nullptr) {
+            action = Owner->findChild<QAction *>(name);
+        }
+        if (action) {
             if (group == nullptr) {
                 group = new QActionGroup(Owner);
                 group->setObjectName(QStringLiteral("agUnbuilt"));

@@ -9,12 +9,16 @@
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
+#include "core/SystemUtils.h"
+#include "core/TabStyling.h"
 #include "core/UnbuiltActions.h"
 #include "dac/OraDriver.h"
 #include "editors/EditorServices.h"
+#include "editors/EditorSettings.h"
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
+#include "editors/TablesColumnsPicker.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
@@ -30,6 +34,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -80,7 +86,7 @@ private:
 
 // The program as a user meets it after a login: the main window, a SQL editor window on the
 // embedded engine with three lines of text, a selection and a query's rows in its grid, and a
-// second SQL editor window on the same connection.
+// second SQL editor window on the same connection, behind the first.
 class TActionsFixture
 {
 public:
@@ -100,6 +106,8 @@ public:
         Manager->SetWaitWindowDelay(600000);
         Main->show();
         QApplication::setActiveWindow(Main.get());
+        // The start-up runs from the event loop once the window is active.
+        QTest::qWait(20);
         ConnID = Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
                                            Db.Path());
         for (const char *sql :
@@ -111,33 +119,61 @@ public:
         Manager->CommitTransaction(ConnID);
         ModulePanelManager->CreateDefaultPanels(ConnID);
         Editor = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
-        TBrenvoModule *module = ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"));
-        module->OpenModule(ConnID);
+        ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"))->OpenModule(ConnID);
         Second = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
         ModulePanelManager->ActivatePanel(Editor);
-        Text()->setText(QStringLiteral("select empno, eName\n  from wemp\n order by empno"));
-        Text()->setFocus();
+        Frame = Editor->CurrentSQLEdit();
+        Text = Frame->Editor();
+        Text->setText(QStringLiteral("select empno, eName\n  from wemp\n order by empno"));
+        Text->setCursorPosition(0, 0);
         Editor->acRun->trigger();
-        QTRY_COMPARE(Frame()->bgData->Model()->rowCount(), 3);
-        Text()->setSelection(0, 14, 0, 19);
-        Text()->setFocus();
+        QTRY_COMPARE(Frame->bgData->Model()->rowCount(), 3);
+        QObject::connect(Frame->bgData->Model(), &QAbstractItemModel::modelReset, Main.get(),
+                         [this] { ++GridResets; });
+        Frame->bgData->Grid()->setCurrentIndex(Frame->bgData->Model()->index(1, 1));
+        Text->setSelection(0, 14, 0, 19);
+        Text->setFocus();
         Editor->UpdateActions();
         QApplication::clipboard()->setText(QStringLiteral("-- pasted"));
+        Editor->OnAskSQLPlusChoice = [] { return TfrePanelSQLEditor::spcStart; };
+        Editor->OnStartProcess = [this](const QStringList &, const QString &,
+                                        const QProcessEnvironment &) {
+            ++ClientStarts;
+            return true;
+        };
+        SetShellOpenHandler([this](const QString &FileName, const QString &) {
+            ShellOpened.append(FileName);
+            return 42;
+        });
     }
     ~TActionsFixture()
     {
+        SetShellOpenHandler({});
         Answerer.Custom = nullptr;
-        if (Main && Main->isVisible()) {
-            for (TConnID id : Manager->Connections()) {
-                (void)id;
+        if (Main) {
+            // Whatever an action left open goes without questions.
+            if (ModulePanelManager) {
+                for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+                    if (auto *panel = qobject_cast<TfrePanelStandardEditor *>(
+                            ModulePanelManager->Panels(i))) {
+                        for (int t = 0; t < panel->FileCount(); ++t) {
+                            panel->GetFiles(t)->Editor()->setModified(false);
+                        }
+                    }
+                }
+            }
+            Main->close();
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w != Main.get() && w->isVisible()) {
+                w->close();
             }
         }
+        delete TfrmColumnDialog::Instance();
         Main.reset();
         FreeOracleManager();
         FreeEditorServices();
     }
-    TfreSQLEdit *Frame() const { return Editor ? Editor->CurrentSQLEdit() : nullptr; }
-    QsciScintilla *Text() const { return Frame()->Editor(); }
 
     TManagerTestDatabase Db;
     TDialogAnswerer Answerer;
@@ -146,48 +182,212 @@ public:
     TConnID ConnID = NoConnection;
     QPointer<TfrePanelSQLEditor> Editor;
     QPointer<TfrePanelSQLEditor> Second;
+    QPointer<TfreSQLEdit> Frame;
+    QPointer<QsciScintilla> Text;
+    int GridResets = 0;
+    int ClientStarts = 0;
+    QStringList ShellOpened;
 };
+
+// What a user can see change after an action, read before and after it runs.
+struct TActionState {
+    int Dialogs = 0;
+    QSet<QWidget *> Windows;      // visible top-level windows
+    QList<QObject *> Panels;      // module windows, active one first
+    int Tabs = -1;                // tabs of the fixture's editor window and the current one
+    bool Layout[3] = {};          // header, navigator, main window visible
+    QString Text;
+    QList<int> Selection;         // selection and caret of the fixture's editor
+    QString Clipboard;
+    QMap<QString, QVariant> Settings;
+    QList<QVariant> Results;      // grid, output pages, transaction, started programs
+};
+
+TActionState ReadActionState(TActionsFixture &f)
+{
+    TActionState s;
+    s.Dialogs = int(f.Answerer.Seen.size());
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->isWindow() && !qobject_cast<QMenu *>(w)) {
+            s.Windows.insert(w);
+        }
+    }
+    if (ModulePanelManager) {
+        s.Panels.append(ModulePanelManager->ActivePanel());
+        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+            s.Panels.append(ModulePanelManager->Panels(i));
+        }
+    }
+    if (f.Editor) {
+        s.Tabs = f.Editor->FileCount() * 100 + f.Editor->pclMain->currentIndex();
+    }
+    if (f.Main) {
+        s.Layout[0] = f.Main->pnlHeader->isVisible();
+        s.Layout[1] = f.Main->nvrMain->isVisible() && f.Main->nvrMain->width() > 0;
+        s.Layout[2] = f.Main->isVisible();
+    }
+    if (f.Text) {
+        s.Text = f.Text->text();
+        int a = 0, b = 0, c = 0, d = 0, line = 0, index = 0;
+        f.Text->getSelection(&a, &b, &c, &d);
+        f.Text->getCursorPosition(&line, &index);
+        s.Selection = {a, b, c, d, line, index,
+                       int(f.Text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE)),
+                       int(f.Text->wrapMode()), int(f.Text->whitespaceVisibility())};
+    }
+    s.Clipboard = QApplication::clipboard()->text();
+    if (f.Main && InterfaceConfig()) {
+        const TInterfaceConfig &ui = *InterfaceConfig();
+        s.Settings[QStringLiteral("NoBorder")] = ui.NoBorder;
+        s.Settings[QStringLiteral("QuickLaunchVisible")] = ui.QuickLaunchVisible;
+        s.Settings[QStringLiteral("TaskbarVisible")] = ui.TaskbarVisible;
+        s.Settings[QStringLiteral("NavigatorVisible")] = ui.Navigator->NavigatorVisible;
+        s.Settings[QStringLiteral("CodeLanguage")] =
+            int(StandardEditorConfig()->SQLEditor->CodeLanguage);
+    }
+    if (f.Frame) {
+        TBrenvoDataset *ds = f.Frame->bgData->Dataset();
+        const QModelIndex current = f.Frame->bgData->Grid()->currentIndex();
+        s.Results = {f.GridResets,
+                     f.Frame->bgData->Model()->rowCount(),
+                     ds && ds->Active(),
+                     ds ? int(ds->State()) : -1,
+                     current.row(),
+                     f.Frame->mmoScriptOutput->toPlainText(),
+                     f.Frame->mmoDBMSOutput->toPlainText(),
+                     f.Frame->pcOutput->currentIndex(),
+                     f.Frame->acDBMSOutput->isChecked(),
+                     f.Frame->acScriptOutput->isChecked()};
+    }
+    if (f.Manager && f.Manager->FindSession(f.ConnID)) {
+        s.Results.append(f.Manager->HasRunningTransactions(f.ConnID));
+    }
+    s.Results.append(f.ClientStarts);
+    s.Results.append(f.ShellOpened.size());
+    return s;
+}
+
+enum TActionEffect : unsigned {
+    aeNone = 0,
+    aeDialog = 1,     // a dialog was shown (and answered)
+    aeWindow = 2,     // a window was opened, closed or activated, or the layout changed
+    aeText = 4,       // the editor's text changed
+    aeSelection = 8,  // the editor's selection, caret or view mode changed
+    aeClipboard = 16, // the clipboard changed
+    aeSetting = 32,   // a setting changed
+    aeRun = 64,       // a statement ran, or the grid, the output pages or a transaction changed
+};
+
+unsigned ActionEffects(const TActionState &a, const TActionState &b)
+{
+    unsigned e = aeNone;
+    if (a.Dialogs != b.Dialogs) {
+        e |= aeDialog;
+    }
+    if (a.Windows != b.Windows || a.Panels != b.Panels || a.Tabs != b.Tabs ||
+        a.Layout[0] != b.Layout[0] || a.Layout[1] != b.Layout[1] || a.Layout[2] != b.Layout[2]) {
+        e |= aeWindow;
+    }
+    if (a.Text != b.Text) {
+        e |= aeText;
+    }
+    if (a.Selection != b.Selection) {
+        e |= aeSelection;
+    }
+    if (a.Clipboard != b.Clipboard) {
+        e |= aeClipboard;
+    }
+    if (a.Settings != b.Settings) {
+        e |= aeSetting;
+    }
+    if (a.Results != b.Results) {
+        e |= aeRun;
+    }
+    return e;
+}
+
+QString ActionEffectNames(unsigned e)
+{
+    static const char *names[] = {"dialog", "window", "text", "selection",
+                                  "clipboard", "setting", "run"};
+    QStringList list;
+    for (int i = 0; i < 7; ++i) {
+        if (e & (1u << i)) {
+            list.append(QString::fromLatin1(names[i]));
+        }
+    }
+    return list.isEmpty() ? QStringLiteral("none") : list.join(u'|');
+}
 
 bool WindowActionsSkipped(const QAction *action)
 {
-    return action->isSeparator() || action->objectName().startsWith(QLatin1String("_q_"));
+    return action->isSeparator() || action->menu() != nullptr;
 }
 
-// The actions a user can reach in Owner: its own and those of its frames, menus and tool bars.
-// Module windows inside the main window are left to their own list.
-QList<QAction *> WindowActions(QWidget *Owner, bool SkipModuleWindows)
+void WindowActionsOfMenu(QMenu *menu, QList<QAction *> &result)
 {
-    QList<QAction *> result;
-    for (QAction *action : Owner->findChildren<QAction *>()) {
-        if (WindowActionsSkipped(action)) {
+    for (QAction *action : menu->actions()) {
+        // Entries merged in from the active module window are that window's actions.
+        if (ComponentTag(action) != 0 || action->isSeparator()) {
             continue;
         }
-        if (SkipModuleWindows) {
-            bool inModule = false;
-            for (QObject *o = action->parent(); o && o != Owner; o = o->parent()) {
-                inModule = inModule || qobject_cast<TfreBasicModulePanel *>(o) != nullptr;
-            }
-            if (inModule) {
-                continue;
+        if (action->menu()) {
+            WindowActionsOfMenu(action->menu(), result);
+        } else if (!result.contains(action)) {
+            result.append(action);
+        }
+    }
+}
+
+// The actions a user can reach in the main window (its menus, keys and header buttons, without
+// what module windows merge in) or in a module window (its keys, menus, tool bars and frames).
+QList<QAction *> WindowActions(QWidget *Owner)
+{
+    QList<QAction *> result;
+    if (auto *main = qobject_cast<TfrmMain *>(Owner)) {
+        for (QAction *top : main->ammMain->actions()) {
+            if (top->menu() && ComponentTag(top) == 0) {
+                WindowActionsOfMenu(top->menu(), result);
             }
         }
-        result.append(action);
+        for (QAction *action : main->actions()) {
+            if (!WindowActionsSkipped(action) && !result.contains(action)) {
+                result.append(action);
+            }
+        }
+        return result;
+    }
+    for (QAction *action : Owner->findChildren<QAction *>()) {
+        if (!WindowActionsSkipped(action) && !result.contains(action)) {
+            result.append(action);
+        }
     }
     return result;
 }
 
+// An action's name in the tables: the nearest named owner and the action's name (or caption).
 QString WindowActionKey(const QAction *action)
 {
-    QString path;
+    QString owner;
     for (QObject *o = action->parent(); o; o = o->parent()) {
         if (!o->objectName().isEmpty()) {
-            path = o->objectName();
+            owner = o->objectName();
             break;
         }
     }
-    return path + QStringLiteral("/") +
-           (action->objectName().isEmpty() ? QStringLiteral("'") + action->text() + QStringLiteral("'")
-                                           : action->objectName());
+    QString name = action->objectName();
+    if (name.isEmpty()) {
+        const QString category = action->property("Category").toString();
+        name = category.isEmpty() ? QStringLiteral("'") + QString(action->text()).remove(u'&') +
+                                        QStringLiteral("'")
+                                  : category + QStringLiteral(" entry");
+    }
+    return owner.isEmpty() ? name : owner + QStringLiteral("/") + name;
+}
+
+QList<QAction *> FixtureActions(TActionsFixture &f)
+{
+    return WindowActions(f.Main.get()) + WindowActions(f.Editor);
 }
 
 } // namespace
@@ -197,7 +397,14 @@ class tst_WindowActions : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void dump();
+    void probe_data();
+    void probe();
+    void unbuilt_actions_are_off_and_say_so();
+    void window_keys_reach_their_actions_from_the_editor_data();
+    void window_keys_reach_their_actions_from_the_editor();
+    void every_window_key_is_in_the_key_table();
+    void unbuilt_keys_do_nothing_in_the_editor_data();
+    void unbuilt_keys_do_nothing_in_the_editor();
 };
 
 void tst_WindowActions::init()
@@ -207,17 +414,192 @@ void tst_WindowActions::init()
     }
 }
 
-void tst_WindowActions::dump()
+void tst_WindowActions::probe_data()
+{
+    QTest::addColumn<QString>("key");
+    TActionsFixture f;
+    QStringList keys;
+    for (QAction *a : FixtureActions(f)) {
+        const QString key = WindowActionKey(a);
+        qInfo() << "ACTION" << key << a->text() << a->isEnabled() << a->isVisible()
+                << a->shortcuts();
+        if (a->isEnabled() && !keys.contains(key)) {
+            keys.append(key);
+            QTest::newRow(qPrintable(key)) << key;
+        }
+    }
+}
+
+void tst_WindowActions::probe()
+{
+    QFETCH(QString, key);
+    TActionsFixture f;
+    QAction *action = nullptr;
+    for (QAction *a : FixtureActions(f)) {
+        if (WindowActionKey(a) == key) {
+            action = a;
+        }
+    }
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    const TActionState before = ReadActionState(f);
+    action->trigger();
+    QTest::qWait(150);
+    const TActionState after = ReadActionState(f);
+    qInfo() << "EFFECT" << key << ActionEffectNames(ActionEffects(before, after))
+            << f.Answerer.Seen;
+}
+
+QObject *UnbuiltOwner(TActionsFixture &f, const QString &owner)
+{
+    if (owner == QLatin1String("frmMain")) {
+        return f.Main.get();
+    }
+    if (owner == QLatin1String("frePanelSQLEditor")) {
+        return f.Editor;
+    }
+    if (owner == QLatin1String("freBrowserGridNavigator")) {
+        return f.Frame->bgData;
+    }
+    return nullptr;
+}
+
+void tst_WindowActions::unbuilt_actions_are_off_and_say_so()
 {
     TActionsFixture f;
-    for (QAction *a : WindowActions(f.Main.get(), true)) {
-        qInfo() << "MAIN" << WindowActionKey(a) << a->text() << a->isEnabled() << a->isVisible()
-                << a->shortcuts() << a->metaObject()->className();
+    for (const TUnbuiltAction &entry : UnbuiltActions()) {
+        QObject *owner = UnbuiltOwner(f, QString::fromLatin1(entry.Owner));
+        if (owner == nullptr) {
+            continue; // the login and error dialogs have tests of their own
+        }
+        const QString name = QString::fromLatin1(entry.Name);
+        const QString hint = UnbuiltActionHint(QString::fromLatin1(entry.Feature));
+        const TActionState before = ReadActionState(f);
+        if (auto *action = owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(!action->isEnabled(), entry.Name);
+            QCOMPARE(action->toolTip(), hint);
+            // Nothing that updates the window's actions brings it back, and a trigger is inert.
+            action->setEnabled(true);
+            QVERIFY2(!action->isEnabled(), entry.Name);
+            action->trigger();
+        } else if (auto *menu = owner->findChild<QMenu *>(name)) {
+            QVERIFY2(!menu->menuAction()->isVisible(), entry.Name);
+            QVERIFY2(menu->actions().isEmpty(), entry.Name);
+        } else if (auto *button = owner->findChild<QAbstractButton *>(name)) {
+            QVERIFY2(!button->isEnabled(), entry.Name);
+            QCOMPARE(button->toolTip(), hint);
+            button->click();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no component %1 in %2").arg(name, entry.Owner)));
+        }
+        QTest::qWait(20);
+        QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))),
+                 QStringLiteral("none"));
     }
-    for (QAction *a : WindowActions(f.Editor, false)) {
-        qInfo() << "SQL" << WindowActionKey(a) << a->text() << a->isEnabled() << a->isVisible()
-                << a->shortcuts() << a->metaObject()->className();
+    // A double-click on a row would view the record: it does nothing either.
+    const TActionState before = ReadActionState(f);
+    QTest::mouseDClick(f.Frame->bgData->Grid()->viewport(), Qt::LeftButton, {},
+                       f.Frame->bgData->Grid()->visualRect(f.Frame->bgData->Model()->index(0, 0))
+                           .center());
+    QTest::qWait(20);
+    QCOMPARE(f.Answerer.Seen, QStringList());
+    QCOMPARE(ReadActionState(f).Windows, before.Windows);
+}
+
+// The window's keys, pressed while the SQL editor's text has the focus. Each runs its action,
+// also where the editor's own key map holds the key (Ctrl+Shift+T copies the line there, Ctrl+U
+// lowers the case, Ctrl+L cuts the line, Ctrl+W, Ctrl+E ...).
+struct TWindowKey {
+    const char *Keys;
+    const char *Action; // as WindowActionKey names it
+};
+
+const QList<TWindowKey> &WindowKeys()
+{
+    static const QList<TWindowKey> keys{
+        {"Ctrl+Shift+T", "frePanelSQLEditor/acShowColumns"},
+    };
+    return keys;
+}
+
+QAction *FixtureAction(TActionsFixture &f, const QString &key)
+{
+    for (QAction *a : FixtureActions(f)) {
+        if (WindowActionKey(a) == key) {
+            return a;
+        }
     }
+    return nullptr;
+}
+
+void tst_WindowActions::window_keys_reach_their_actions_from_the_editor_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("action");
+    for (const TWindowKey &k : WindowKeys()) {
+        QTest::newRow(k.Keys) << QKeySequence(QString::fromLatin1(k.Keys))
+                              << QString::fromLatin1(k.Action);
+    }
+}
+
+void tst_WindowActions::window_keys_reach_their_actions_from_the_editor()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, action);
+    TActionsFixture f;
+    QAction *target = FixtureAction(f, action);
+    QVERIFY(target);
+    QVERIFY(target->isEnabled());
+    int runs = 0;
+    QObject::connect(target, &QAction::triggered, [&runs] { ++runs; });
+    f.Text->setFocus();
+    QVERIFY(f.Text->hasFocus());
+    QTest::keySequence(f.Text, keys);
+    QTRY_COMPARE(runs, 1);
+}
+
+void tst_WindowActions::every_window_key_is_in_the_key_table()
+{
+    TActionsFixture f;
+    QStringList missing;
+    for (QAction *a : FixtureActions(f)) {
+        if (!a->isEnabled() || a->shortcuts().isEmpty() ||
+            a->shortcutContext() == Qt::WidgetShortcut) {
+            continue;
+        }
+        for (const QKeySequence &seq : a->shortcuts()) {
+            bool listed = false;
+            for (const TWindowKey &k : WindowKeys()) {
+                listed = listed || (QKeySequence(QString::fromLatin1(k.Keys)) == seq &&
+                                    WindowActionKey(a) == QLatin1String(k.Action));
+            }
+            if (!listed) {
+                missing.append(seq.toString() + QStringLiteral(" ") + WindowActionKey(a));
+            }
+        }
+    }
+    QCOMPARE(missing, QStringList());
+}
+
+void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    for (const char *keys : {"Ctrl+Space", "Ctrl+J", "F4", "Alt+Return", "Ctrl+Alt+E", "Ctrl+F1",
+                             "F1", "Shift+F1", "Shift+F11"}) {
+        QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
+    }
+}
+
+void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor()
+{
+    QFETCH(QKeySequence, keys);
+    TActionsFixture f;
+    f.Text->setFocus();
+    const TActionState before = ReadActionState(f);
+    QTest::keySequence(f.Text, keys);
+    QTest::qWait(50);
+    QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))), QStringLiteral("none"));
+    QCOMPARE(f.Answerer.Seen, QStringList());
 }
 
 BRENVO_TEST(tst_WindowActions)
