@@ -2,6 +2,7 @@
 
 #include "../oracle/OracleManagerTestUtil.h"
 
+#include "core/Application.h"
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
@@ -15,6 +16,7 @@
 #include "dac/OraDriver.h"
 #include "editors/EditorServices.h"
 #include "editors/EditorSettings.h"
+#include "editors/ExplainPlan.h"
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
@@ -39,7 +41,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace
 {
@@ -63,6 +67,8 @@ public:
 private:
     void Answer()
     {
+        // A dialog that is shown again (the windows keep some) is answered again.
+        FAnswered.removeIf([](const QPointer<QDialog> &d) { return !d || !d->isVisible(); });
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible() || FAnswered.contains(dialog)) {
             return;
@@ -119,8 +125,13 @@ public:
         Manager->CommitTransaction(ConnID);
         ModulePanelManager->CreateDefaultPanels(ConnID);
         Editor = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
+        // One window per connection is the default; the second one is asked for.
+        const TCreateNewWindows policy = GeneralConfig()->CreateNewWindows;
+        GeneralConfig()->CreateNewWindows = cnwUnlimited;
         ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"))->OpenModule(ConnID);
+        GeneralConfig()->CreateNewWindows = policy;
         Second = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
+        QVERIFY(Second && Second != Editor);
         ModulePanelManager->ActivatePanel(Editor);
         Frame = Editor->CurrentSQLEdit();
         Text = Frame->Editor();
@@ -136,6 +147,9 @@ public:
         Editor->UpdateActions();
         QApplication::clipboard()->setText(QStringLiteral("-- pasted"));
         Editor->OnAskSQLPlusChoice = [] { return TfrePanelSQLEditor::spcStart; };
+        // The command-line client and the terminal are stand-ins; the start is recorded.
+        OracleConfig()->Tools->SQLPlusPath = QStringLiteral("/bin/true");
+        Editor->OnFindExecutable = [](const QString &) { return QStringLiteral("/bin/true"); };
         Editor->OnStartProcess = [this](const QStringList &, const QString &,
                                         const QProcessEnvironment &) {
             ++ClientStarts;
@@ -149,6 +163,9 @@ public:
     ~TActionsFixture()
     {
         SetShellOpenHandler({});
+        if (Main) {
+            OracleConfig()->Tools->SQLPlusPath.clear();
+        }
         Answerer.Custom = nullptr;
         if (Main) {
             // Whatever an action left open goes without questions.
@@ -219,7 +236,7 @@ TActionState ReadActionState(TActionsFixture &f)
         }
     }
     if (f.Editor) {
-        s.Tabs = f.Editor->FileCount() * 100 + f.Editor->pclMain->currentIndex();
+        s.Tabs = f.Editor->FileCount() * 100 + f.Editor->IndexOfFile(f.Editor->GetCurrentFile());
     }
     if (f.Main) {
         s.Layout[0] = f.Main->pnlHeader->isVisible();
@@ -235,6 +252,10 @@ TActionState ReadActionState(TActionsFixture &f)
                        int(f.Text->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE)),
                        int(f.Text->wrapMode()), int(f.Text->whitespaceVisibility())};
     }
+    if (f.Frame) {
+        const QModelIndex current = f.Frame->bgData->Grid()->currentIndex();
+        s.Selection << current.row() << current.column();
+    }
     s.Clipboard = QApplication::clipboard()->text();
     if (f.Main && InterfaceConfig()) {
         const TInterfaceConfig &ui = *InterfaceConfig();
@@ -247,17 +268,18 @@ TActionState ReadActionState(TActionsFixture &f)
     }
     if (f.Frame) {
         TBrenvoDataset *ds = f.Frame->bgData->Dataset();
-        const QModelIndex current = f.Frame->bgData->Grid()->currentIndex();
         s.Results = {f.GridResets,
                      f.Frame->bgData->Model()->rowCount(),
                      ds && ds->Active(),
                      ds ? int(ds->State()) : -1,
-                     current.row(),
                      f.Frame->mmoScriptOutput->toPlainText(),
                      f.Frame->mmoDBMSOutput->toPlainText(),
                      f.Frame->pcOutput->currentIndex(),
                      f.Frame->acDBMSOutput->isChecked(),
-                     f.Frame->acScriptOutput->isChecked()};
+                     f.Frame->acScriptOutput->isChecked(),
+                     f.Frame->eppPlan->findChild<QTreeWidget *>(QStringLiteral("vstExplainplan"))
+                         ->topLevelItemCount(),
+                     int(f.Frame->eppPlan->ExplainPlanManager().Optimization())};
     }
     if (f.Manager && f.Manager->FindSession(f.ConnID)) {
         s.Results.append(f.Manager->HasRunningTransactions(f.ConnID));
@@ -272,10 +294,11 @@ enum TActionEffect : unsigned {
     aeDialog = 1,     // a dialog was shown (and answered)
     aeWindow = 2,     // a window was opened, closed or activated, or the layout changed
     aeText = 4,       // the editor's text changed
-    aeSelection = 8,  // the editor's selection, caret or view mode changed
+    aeSelection = 8,  // the selection, caret or view mode of the editor or the grid changed
     aeClipboard = 16, // the clipboard changed
     aeSetting = 32,   // a setting changed
-    aeRun = 64,       // a statement ran, or the grid, the output pages or a transaction changed
+    aeRun = 64,       // a statement ran: the grid's data, the output pages, a transaction or a
+                      // started program changed
 };
 
 unsigned ActionEffects(const TActionState &a, const TActionState &b)
@@ -319,46 +342,75 @@ QString ActionEffectNames(unsigned e)
     return list.isEmpty() ? QStringLiteral("none") : list.join(u'|');
 }
 
-bool WindowActionsSkipped(const QAction *action)
+// Whether a user can reach Action: an entry of a menu or tool bar, or a key.
+bool WindowActionReachable(const QAction *action)
 {
-    return action->isSeparator() || action->menu() != nullptr;
+    // A submenu's own entry only opens it; an action that carries a drop-down menu still runs.
+    const bool holder = action->menu() && action->parent() == action->menu();
+    if (action->isSeparator() || holder || !action->isVisible()) {
+        return false;
+    }
+    if (!action->shortcuts().isEmpty()) {
+        return true;
+    }
+    for (QObject *o : action->associatedObjects()) {
+        if (qobject_cast<QMenu *>(o) || qobject_cast<QToolBar *>(o) ||
+            qobject_cast<QToolButton *>(o)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WindowActionsOfMenu(QMenu *menu, QList<QAction *> &result)
 {
+    // The entries are brought up to date as the menu opens.
+    emit menu->aboutToShow();
     for (QAction *action : menu->actions()) {
-        // Entries merged in from the active module window are that window's actions.
-        if (ComponentTag(action) != 0 || action->isSeparator()) {
+        // Entries merged in from the active module window are that window's actions; the entries
+        // of the open windows and connections are the main window's own.
+        const bool listed = !action->property("Category").toString().isEmpty();
+        if ((ComponentTag(action) != 0 && !listed) || !action->isVisible()) {
             continue;
         }
-        if (action->menu()) {
+        if (action->menu() && action->parent() == action->menu()) {
             WindowActionsOfMenu(action->menu(), result);
-        } else if (!result.contains(action)) {
+        } else if (WindowActionReachable(action) && !result.contains(action)) {
             result.append(action);
         }
     }
 }
 
-// The actions a user can reach in the main window (its menus, keys and header buttons, without
-// what module windows merge in) or in a module window (its keys, menus, tool bars and frames).
+// The actions a user can reach in the main window (its menus and keys, without what module
+// windows merge in) or in a module window (its keys, menus, tool bars and frames).
 QList<QAction *> WindowActions(QWidget *Owner)
 {
     QList<QAction *> result;
     if (auto *main = qobject_cast<TfrmMain *>(Owner)) {
         for (QAction *top : main->ammMain->actions()) {
-            if (top->menu() && ComponentTag(top) == 0) {
+            if (top->menu() && top->isVisible() && ComponentTag(top) == 0) {
                 WindowActionsOfMenu(top->menu(), result);
             }
         }
         for (QAction *action : main->actions()) {
-            if (!WindowActionsSkipped(action) && !result.contains(action)) {
+            if (WindowActionReachable(action) && !result.contains(action)) {
                 result.append(action);
             }
         }
         return result;
     }
+    QList<QAction *> toolBarSwitches;
+    for (QToolBar *bar : Owner->findChildren<QToolBar *>()) {
+        toolBarSwitches.append(bar->toggleViewAction());
+    }
     for (QAction *action : Owner->findChildren<QAction *>()) {
-        if (!WindowActionsSkipped(action) && !result.contains(action)) {
+        // The file dialogs the window keeps bring their own actions; they are Qt's.
+        bool inDialog = false;
+        for (QObject *o = action->parent(); o && o != Owner; o = o->parent()) {
+            inDialog = inDialog || qobject_cast<QDialog *>(o) != nullptr;
+        }
+        if (!inDialog && WindowActionReachable(action) && !toolBarSwitches.contains(action) &&
+            !result.contains(action)) {
             result.append(action);
         }
     }
@@ -370,6 +422,10 @@ QString WindowActionKey(const QAction *action)
 {
     QString owner;
     for (QObject *o = action->parent(); o; o = o->parent()) {
+        if (auto *panel = qobject_cast<TfreBasicModulePanel *>(o)) {
+            owner = panel->GetPanelModuleName();
+            break;
+        }
         if (!o->objectName().isEmpty()) {
             owner = o->objectName();
             break;
@@ -390,6 +446,17 @@ QList<QAction *> FixtureActions(TActionsFixture &f)
     return WindowActions(f.Main.get()) + WindowActions(f.Editor);
 }
 
+// Runs Action as a click or key does: an error it raises is shown, as the application shows
+// every error that reaches its event loop.
+void TriggerAsUser(QAction *Action)
+{
+    try {
+        Action->trigger();
+    } catch (const std::exception &e) {
+        DisplayErrorMessage(QApplication::activeWindow(), e);
+    }
+}
+
 } // namespace
 
 class tst_WindowActions : public QObject
@@ -397,8 +464,8 @@ class tst_WindowActions : public QObject
     Q_OBJECT
 private slots:
     void init();
-    void probe_data();
-    void probe();
+    void every_enabled_action_has_its_effect_data();
+    void every_enabled_action_has_its_effect();
     void unbuilt_actions_are_off_and_say_so();
     void window_keys_reach_their_actions_from_the_editor_data();
     void window_keys_reach_their_actions_from_the_editor();
@@ -414,15 +481,198 @@ void tst_WindowActions::init()
     }
 }
 
-void tst_WindowActions::probe_data()
+
+QAction *FixtureAction(TActionsFixture &f, const QString &key)
 {
-    QTest::addColumn<QString>("key");
+    for (QAction *a : FixtureActions(f)) {
+        if (WindowActionKey(a) == key) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// What each action of the two windows does in the fixture. An action that changes nothing here
+// names the behaviour that makes it so. Setup prepares what the action works on.
+struct TActionCase {
+    const char *Action; // as WindowActionKey names it
+    unsigned Effects;   // every one of them must show
+    const char *NoEffectBecause = nullptr;
+    std::function<void(TActionsFixture &)> Setup = {};
+};
+
+void OpenTransaction(TActionsFixture &f)
+{
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("update wemp set ename = 'KING' where empno = 1"));
+    QVERIFY(f.Manager->HasRunningTransactions(f.ConnID));
+}
+
+void ExplainFirst(TActionsFixture &f)
+{
+    f.Editor->acExplainPlan->trigger();
+}
+
+// The statement explained with another goal than the session's own.
+void ExplainByRule(TActionsFixture &f)
+{
+    f.Editor->acExplainPlan->trigger();
+    f.Frame->eppPlan->findChild<QAction *>(QStringLiteral("acOptimizeRule"))->trigger();
+}
+
+void SecondTab(TActionsFixture &f)
+{
+    f.Editor->acNewFile->trigger();
+    QCOMPARE(f.Editor->FileCount(), 2);
+}
+
+const QList<TActionCase> &ActionCases()
+{
+    static const QList<TActionCase> cases = [] {
+        QList<TActionCase> list{
+        // Main window
+        {"frmMain/acFileNewConn", aeDialog},
+        {"frmMain/acFileExit", aeWindow},
+        {"frmMain/acFullScreen", aeSetting},
+        {"frmMain/acToggleNavigator", aeSetting | aeWindow},
+        {"frmMain/acToggleQuickLaunch", aeSetting | aeWindow},
+        {"frmMain/acToggleTaskbar", aeSetting},
+        {"frmMain/acConnectionManager", aeDialog},
+        {"frmMain/acReplaceConnection", aeDialog},
+        {"frmMain/acEndThisConnection", aeWindow},
+        {"frmMain/acEndConnection", aeDialog},
+        {"frmMain/acEndAllConnections", aeWindow},
+        {"frmMain/acReconnectAll", aeDialog},
+        {"frmMain/acTestConnections", aeDialog},
+        {"acConnection1", aeNone,
+         "Choosing a connection switches the active window to it only when that window is bound "
+         "to another connection; otherwise nothing happens."},
+        // With one window per connection, the tool shows the connection's window.
+        {"TModuleSQLEditor", aeWindow, nullptr,
+         [](TActionsFixture &f) { ModulePanelManager->ActivatePanel(f.Second); }},
+        {"Window entry", aeWindow, nullptr,
+         [](TActionsFixture &f) { ModulePanelManager->ActivatePanel(f.Second); }},
+        {"frmMain/acNextWindow", aeWindow},
+        {"frmMain/acPriorWindow", aeWindow},
+        {"frmMain/acCloseWindow", aeWindow},
+        {"frmMain/acReleaseNotes", aeNone,
+         "Without releasenotes.txt in the program's folder, Release notes does nothing."},
+        {"frmMain/acHelpAbout", aeDialog},
+        // The explain plan page: the optimizer goals explain the statement again.
+        {"eppPlan/acOptimizeChoose", aeRun, nullptr, ExplainByRule},
+        {"eppPlan/acOptimizeCostFirst", aeRun, nullptr, ExplainFirst},
+        {"eppPlan/acOptimizeCostAll", aeRun, nullptr, ExplainByRule},
+        {"eppPlan/acOptimizeRule", aeRun, nullptr, ExplainFirst},
+        {"eppPlan/acnOptimizePrint", aeRun},
+        // The result grid
+        {"dnrData/nbFirst", aeSelection},
+        {"dnrData/nbPrior", aeSelection},
+        {"dnrData/nbNext", aeSelection},
+        {"dnrData/nbLast", aeSelection},
+        {"dnrData/nbInsert", aeRun},
+        {"dnrData/nbDelete", aeDialog},
+        {"dnrData/nbEdit", aeRun},
+        {"bgData/acRefresh", aeRun},
+        {"bgData/acCommit", aeRun, nullptr, OpenTransaction},
+        {"bgData/acRollback", aeRun, nullptr, OpenTransaction},
+        {"bgData/acShowRecordCount", aeDialog},
+        {"bgData/acCloseDataset", aeRun},
+        // The SQL editor window: files and editing
+        {"SQL editor/acNewFile", aeWindow},
+        {"SQL editor/acOpenFile", aeDialog},
+        {"SQL editor/acSaveFile", aeDialog},
+        {"SQL editor/acSaveFileAs", aeDialog},
+        {"SQL editor/acCloseFile", aeDialog | aeText},
+        {"SQL editor/acCloseCurrentFile", aeDialog | aeText},
+        {"SQL editor/acSaveAllFiles", aeDialog},
+        {"SQL editor/acOpenLRU", aeNone,
+         "Reopen only holds the menu of the recent files; it runs nothing itself."},
+        {"SQL editor/acFind", aeDialog},
+        {"SQL editor/acReplace", aeDialog},
+        {"SQL editor/acGotoLine", aeDialog},
+        {"SQL editor/acCut", aeText | aeClipboard},
+        {"SQL editor/acCopy", aeClipboard},
+        {"SQL editor/acPaste", aeText},
+        {"SQL editor/acSelectAll", aeSelection},
+        {"SQL editor/acCommentSelectedText", aeText},
+        {"SQL editor/acPasteNew", aeWindow},
+        {"SQL editor/acNext", aeWindow, nullptr, SecondTab},
+        {"SQL editor/acPrev", aeWindow, nullptr, SecondTab},
+        {"SQL editor/acPrint", aeDialog},
+        // Running
+        {"SQL editor/acRun", aeRun},
+        {"SQL editor/acRunScript", aeRun},
+        {"SQL editor/actRunScriptInSQLplus", aeRun},
+        {"SQL editor/acRefresh", aeRun},
+        {"SQL editor/acShowRecordCount", aeDialog},
+        {"SQL editor/acCommit", aeRun, nullptr, OpenTransaction},
+        {"SQL editor/acRollback", aeRun, nullptr, OpenTransaction},
+        {"SQL editor/acRunHistory", aeDialog},
+        {"SQL editor/acExplainPlan", aeRun},
+        // Tools
+        {"SQL editor/acShowColumns", aeWindow},
+        {"SQL editor/acConvertTabs", aeDialog},
+        {"SQL editor/acMakeCode", aeClipboard | aeDialog},
+        {"SQL editor/acStripCode", aeSelection},
+        {"SQL editor/acUpperCase", aeText},
+        {"SQL editor/acLowerCase", aeText},
+        {"SQL editor/acInitCaps", aeText},
+        {"SQL editor/acIndent", aeText},
+        {"SQL editor/acUnindent", aeText, nullptr,
+         [](TActionsFixture &f) { f.Editor->acIndent->trigger(); }},
+        {"SQL editor/acSplit", aeText, nullptr,
+         [](TActionsFixture &f) {
+             f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
+             f.Text->selectAll();
+         }},
+        {"SQL editor/acMerge", aeText},
+        {"SQL editor/acFormatText", aeDialog},
+        {"SQL editor/acStripComment", aeText, nullptr,
+         [](TActionsFixture &f) {
+             f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
+             f.Text->selectAll();
+         }},
+        {"SQL editor/acFormatSQL", aeText},
+        {"SQL editor/acColumnBlocks", aeSelection},
+        {"SQL editor/acFillBlock", aeDialog},
+        {"SQL editor/acShowSpecialChar", aeSelection},
+        {"SQL editor/acWrapText", aeSelection},
+        };
+        // The code language entries of the Code menu and of the Make code drop-down.
+        static QList<QByteArray> names;
+        for (int i = 0; i < TfrePanelSQLEditor::CodeLanguageNames().size(); ++i) {
+            names.append("pmuMakeCode/tbiCode" + QByteArray::number(i));
+            names.append("SQL editor/mimCode" + QByteArray::number(i));
+        }
+        for (const QByteArray &name : names) {
+            const int language = name.mid(name.lastIndexOf('e') + 1).toInt();
+            list.append({name.constData(), aeSetting, nullptr, [language](TActionsFixture &) {
+                             StandardEditorConfig()->SQLEditor->CodeLanguage =
+                                 TEditorCodeLanguage(language == 0 ? 1 : 0);
+                         }});
+        }
+        return list;
+    }();
+    return cases;
+}
+
+const TActionCase *FindActionCase(const QString &key)
+{
+    for (const TActionCase &c : ActionCases()) {
+        if (key == QLatin1String(c.Action)) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+void tst_WindowActions::every_enabled_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
     TActionsFixture f;
     QStringList keys;
     for (QAction *a : FixtureActions(f)) {
         const QString key = WindowActionKey(a);
-        qInfo() << "ACTION" << key << a->text() << a->isEnabled() << a->isVisible()
-                << a->shortcuts();
         if (a->isEnabled() && !keys.contains(key)) {
             keys.append(key);
             QTest::newRow(qPrintable(key)) << key;
@@ -430,24 +680,33 @@ void tst_WindowActions::probe_data()
     }
 }
 
-void tst_WindowActions::probe()
+void tst_WindowActions::every_enabled_action_has_its_effect()
 {
-    QFETCH(QString, key);
-    TActionsFixture f;
-    QAction *action = nullptr;
-    for (QAction *a : FixtureActions(f)) {
-        if (WindowActionKey(a) == key) {
-            action = a;
-        }
+    QFETCH(QString, action);
+    const TActionCase *expected = FindActionCase(action);
+    if (expected == nullptr) {
+        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
+                             .arg(action)));
     }
-    QVERIFY(action);
-    QVERIFY(action->isEnabled());
+    TActionsFixture f;
+    if (expected->Setup) {
+        expected->Setup(f);
+        QTest::qWait(20);
+    }
+    QAction *target = FixtureAction(f, action);
+    QVERIFY(target);
+    QVERIFY(target->isEnabled());
     const TActionState before = ReadActionState(f);
-    action->trigger();
-    QTest::qWait(150);
-    const TActionState after = ReadActionState(f);
-    qInfo() << "EFFECT" << key << ActionEffectNames(ActionEffects(before, after))
-            << f.Answerer.Seen;
+    TriggerAsUser(target);
+    if (expected->Effects == aeNone) {
+        QVERIFY(expected->NoEffectBecause);
+        QTest::qWait(100);
+        QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))),
+                 QStringLiteral("none"));
+        return;
+    }
+    QTRY_COMPARE(ActionEffects(before, ReadActionState(f)) & expected->Effects,
+                 expected->Effects);
 }
 
 QObject *UnbuiltOwner(TActionsFixture &f, const QString &owner)
@@ -517,19 +776,62 @@ struct TWindowKey {
 const QList<TWindowKey> &WindowKeys()
 {
     static const QList<TWindowKey> keys{
-        {"Ctrl+Shift+T", "frePanelSQLEditor/acShowColumns"},
+        // The main window's
+        {"F11", "frmMain/acFullScreen"},
+        {"Ctrl+F11", "frmMain/acToggleNavigator"},
+        {"Alt+F11", "frmMain/acToggleQuickLaunch"},
+        {"Ctrl+Tab", "frmMain/acNextWindow"},
+        {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},
+        {"Ctrl+F4", "frmMain/acCloseWindow"},
+        // The SQL editor window's
+        {"Ctrl+N", "SQL editor/acNewFile"},
+        {"Ctrl+O", "SQL editor/acOpenFile"},
+        {"Ctrl+Shift+O", "SQL editor/acOpenLRU"},
+        {"Ctrl+S", "SQL editor/acSaveFile"},
+        {"F12", "SQL editor/acSaveFileAs"},
+        {"Shift+F4", "SQL editor/acCloseCurrentFile"},
+        {"Ctrl+Shift+S", "SQL editor/acSaveAllFiles"},
+        {"Ctrl+F", "SQL editor/acFind"},
+        {"Ctrl+R", "SQL editor/acReplace"},
+        {"Ctrl+G", "SQL editor/acGotoLine"},
+        {"Ctrl+X", "SQL editor/acCut"},
+        {"Shift+Del", "SQL editor/acCut"},
+        {"Ctrl+C", "SQL editor/acCopy"},
+        {"Ctrl+Ins", "SQL editor/acCopy"},
+        {"Ctrl+V", "SQL editor/acPaste"},
+        {"Shift+Ins", "SQL editor/acPaste"},
+        {"Ctrl+A", "SQL editor/acSelectAll"},
+        {"Ctrl+Shift+C", "SQL editor/acCommentSelectedText"},
+        {"Ctrl+Return", "SQL editor/acRun"},
+        {"Ctrl+Enter", "SQL editor/acRun"},
+        {"F9", "SQL editor/acRunScript"},
+        {"Ctrl+Shift+F9", "SQL editor/actRunScriptInSQLplus"},
+        {"F5", "SQL editor/acRefresh"},
+        {"Ctrl+H", "SQL editor/acRunHistory"},
+        {"Ctrl+E", "SQL editor/acExplainPlan"},
+        {"Ctrl+P", "SQL editor/acPrint"},
+        {"Ctrl+Shift+T", "SQL editor/acShowColumns"},
+        {"Ctrl+Alt+M", "SQL editor/acMakeCode"},
+        {"Ctrl+Alt+S", "SQL editor/acStripCode"},
+        {"Ctrl+U", "SQL editor/acUpperCase"},
+        {"Ctrl+L", "SQL editor/acLowerCase"},
+        {"Ctrl+I", "SQL editor/acInitCaps"},
+        {"Ctrl+Shift+I", "SQL editor/acIndent"},
+        {"Ctrl+Shift+U", "SQL editor/acUnindent"},
+        {"Ctrl+Shift+B", "SQL editor/acSplit"},
+        {"Ctrl+Shift+M", "SQL editor/acMerge"},
+        {"Ctrl+Shift+F", "SQL editor/acFormatText"},
+        {"Ctrl+Shift+E", "SQL editor/acStripComment"},
+        {"Ctrl+Shift+R", "SQL editor/acFormatSQL"},
+        {"Ctrl+Alt+B", "SQL editor/acColumnBlocks"},
+        {"Ctrl+Alt+F", "SQL editor/acFillBlock"},
+        {"Ctrl+Shift+A", "SQL editor/acShowSpecialChar"},
+        {"Ctrl+W", "SQL editor/acWrapText"},
+        {"Alt+Right", "SQL editor/acNext"},
+        {"Alt+Left", "SQL editor/acPrev"},
+        {"Ctrl+Shift+V", "SQL editor/acPasteNew"},
     };
     return keys;
-}
-
-QAction *FixtureAction(TActionsFixture &f, const QString &key)
-{
-    for (QAction *a : FixtureActions(f)) {
-        if (WindowActionKey(a) == key) {
-            return a;
-        }
-    }
-    return nullptr;
 }
 
 void tst_WindowActions::window_keys_reach_their_actions_from_the_editor_data()
