@@ -619,7 +619,7 @@ const QList<TActionCase> &ActionCases()
         {"SQL editor/acInitCaps", aeText},
         {"SQL editor/acIndent", aeText},
         {"SQL editor/acUnindent", aeText, nullptr,
-         [](TActionsFixture &f) { f.Editor->acIndent->trigger(); }},
+         [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
         {"SQL editor/acSplit", aeText, nullptr,
          [](TActionsFixture &f) {
              f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
