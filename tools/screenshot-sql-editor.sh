@@ -1,6 +1,7 @@
 #!/bin/sh
 # Logs in to SANDBOX as DEMO under a bare X server and runs a query in the SQL editor, then
-# takes screenshots. Run as: xvfb-run -a -s "-screen 0 1280x800x24" tools/screenshot-sql-editor.sh
+# takes screenshots: the login, the query's rows and the open Tools menu. Run as:
+# xvfb-run -a -s "-screen 0 1280x800x24" tools/screenshot-sql-editor.sh
 # (needs xdotool and ImageMagick's import; without a window manager the main window must be
 # focused by hand before the login dialog shows).
 OUT=${OUT:-/tmp/brenvo-shot}
@@ -31,4 +32,9 @@ sleep 1
 xdotool key ctrl+Return
 sleep 6
 import -window root "$OUT"/sql-editor-query.png
+# The Tools menu, with the entries whose feature is not built greyed out.
+xdotool key alt+t
+sleep 1
+import -window root "$OUT"/sql-editor-tools-menu.png
+xdotool key Escape
 kill $APP

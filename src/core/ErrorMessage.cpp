@@ -3,6 +3,7 @@
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "core/Seams.h"
+#include "core/UnbuiltActions.h"
 #include "dac/OraError.h"
 
 #include <QAction>
@@ -116,6 +117,7 @@ TfrmErrorMessage::TfrmErrorMessage(QWidget *AOwner)
     connect(btnHelp, &QPushButton::clicked, this, &TfrmErrorMessage::btnHelpClick);
     connect(acClose, &QAction::triggered, this, &TfrmErrorMessage::acCloseExecute);
 
+    DisableUnbuiltActions(this);
     FormCreate();
     // The size is the dialog's own, whatever was saved before.
     resize(440, ErrMsgSmallHeight);

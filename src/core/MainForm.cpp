@@ -10,6 +10,7 @@
 #include "core/Seams.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
+#include "core/UnbuiltActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -414,7 +415,7 @@ void TfrmMain::BuildMenus()
     view->addAction(acToggleQuickLaunch);
     view->addAction(acToggleTaskbar);
     ammMain->addMenu(tr("&Connection"));
-    ammMain->addMenu(tr("&Project"));
+    ammMain->addMenu(tr("&Project"))->setObjectName(QStringLiteral("mnuProject"));
     ammMain->addMenu(tr("&Modules"));
     QMenu *window = ammMain->addMenu(tr("&Window"));
     window->addSeparator();
@@ -429,6 +430,7 @@ void TfrmMain::BuildMenus()
     help->addAction(acCheckForUpdates);
     help->addSeparator();
     help->addAction(acHelpAbout);
+    DisableUnbuiltActions(this);
 }
 
 QMenu *TfrmMain::FindTopMenu(const QString &caption) const

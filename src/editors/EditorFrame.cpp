@@ -2,6 +2,7 @@
 
 #include "core/FrameConfig.h"
 #include "core/TextUtils.h"
+#include "core/WindowShortcuts.h"
 #include "editors/EditorServices.h"
 #include "editors/EditorSettings.h"
 #include "language/AdvOracleSQLMemoStyler.h"
@@ -70,6 +71,8 @@ TfreStandardEdit::TfreStandardEdit(QWidget *owner) : TfreBasic(owner)
     editorLayout->setContentsMargins(1, 1, 1, 1);
     seEditor = new QsciScintilla(pnlEditor);
     seEditor->setObjectName(QStringLiteral("seEditor"));
+    // The window's keys go to its actions, not to the editor's own key map.
+    RouteWindowShortcuts(seEditor);
     seEditor->setUtf8(true);
     seEditor->setEolMode(QsciScintilla::EolUnix);
     seEditor->setFolding(QsciScintilla::NoFoldStyle);

@@ -9,6 +9,7 @@
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
+#include "core/UnbuiltActions.h"
 #include "dac/EmbeddedDriver.h"
 #include "dac/OraHomes.h"
 #include "editors/EditorSettings.h"
@@ -153,6 +154,7 @@ TfrePanelSQLEditor::TfrePanelSQLEditor(QWidget *owner, TBrenvoModule *module)
     BuildCodeLanguageMenus();
     BuildTemplateMenu(module);
     CreateNewEditor();
+    DisableUnbuiltActions(this);
     UpdateActions();
 }
 
@@ -280,6 +282,9 @@ void TfrePanelSQLEditor::BuildActions()
     acOracleHelp = SqlWinAction(this, alt, "acOracleHelp", tr("&Oracle Help"),
                                 {QKeySequence(Qt::CTRL | Qt::Key_F1)});
     acCodeLanguage = SqlWinAction(this, alt, "acCodeLanguage", tr("Code language"));
+    acCompletionProposal =
+        SqlWinAction(this, alt, "acCompletionProposal", tr("&Completion proposal"),
+                     {QKeySequence(Qt::CTRL | Qt::Key_Space)});
     acPasteNew = SqlWinAction(this, alt, "acPasteNew", tr("Paste as new file"),
                               {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)});
     acSaveFileAs->setShortcut(QKeySequence(Qt::Key_F12));
@@ -598,8 +603,6 @@ void TfrePanelSQLEditor::UpdateActions()
     acRefresh->setEnabled(hasDataset && !inTransaction);
     acShowRecordCount->setEnabled(hasDataset && !inTransaction);
     acDataExport->setEnabled(hasDataset);
-    // Projects keep no file list yet, so there is nothing to add a file to.
-    acAddToProject->setEnabled(false);
     acRun->setEnabled(!acCancel->isEnabled());
     acRunScript->setEnabled(!acCancel->isEnabled());
     if (editor) {

@@ -93,6 +93,7 @@ public:
     QAction *acOracleHelp = nullptr;
     QAction *acCodeLanguage = nullptr;
     QAction *acPasteNew = nullptr;
+    QAction *acCompletionProposal = nullptr;
 
     QMenu *pmuRun = nullptr;
     QMenu *pmuSearch = nullptr;

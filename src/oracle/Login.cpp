@@ -9,6 +9,7 @@
 #include "oracle/SettingsOracleConnection.h"
 #include "core/StateJournal.h"
 #include "core/SystemUtils.h"
+#include "core/UnbuiltActions.h"
 #include "oracle/ConnectionDefinitions.h"
 #include "oracle/ConnectionDialogs.h"
 #include "oracle/ConnectionHistory.h"
@@ -519,6 +520,7 @@ void TfrmLogin::BuildControls()
         addAction(tr("Add to project ..."), "acAddToProject", &TfrmLogin::AddToProject);
     acRemoveConnection = addAction(tr("Remove connection ..."), "acRemoveConnection",
                                    &TfrmLogin::RemoveConnection);
+    DisableUnbuiltActions(this);
 
     // Handlers.
     QObject::disconnect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -746,9 +748,6 @@ void TfrmLogin::UpdateActions()
     acChangeConnectionColor->setEnabled(selected);
     acClearConnectionColor->setEnabled(selected);
     acAddToConnectionManager->setEnabled(selected);
-    // Connections go into a project folder of the open project; there is no project to take
-    // them yet.
-    acAddToProject->setEnabled(false);
     acRemoveConnection->setEnabled(selected);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DialogManager.h"
 #include "core/TextUtils.h"
+#include "core/UnbuiltActions.h"
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
@@ -143,6 +144,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
     });
     connect(dsData, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
     connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { UpdateActions(); });
+    DisableUnbuiltActions(this);
     StyleComponents();
     UpdateActions();
 }

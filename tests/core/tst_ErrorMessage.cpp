@@ -57,8 +57,12 @@ private slots:
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
         QCOMPARE(form.Exception(), &error);
 
-        form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->click();
-        QCOMPARE(TRecHelpLookup::Codes, QStringList{QStringLiteral("ORA-00942")});
+        // The documentation viewer is not built: the button is shown but off, and says so.
+        auto *help = form.findChild<QPushButton *>(QStringLiteral("btnHelp"));
+        QVERIFY(!help->isEnabled());
+        QVERIFY(help->toolTip().startsWith(QStringLiteral("Not available yet")));
+        help->click();
+        QVERIFY(TRecHelpLookup::Codes.isEmpty());
     }
 
     void another_exception_has_no_help_and_no_details()

@@ -463,9 +463,10 @@ private slots:
         menu->UpdateActions();
         QVERIFY(!holder->isEnabled());
 
+        // No update check is built: the entry is off rather than answering without checking.
+        QVERIFY(!FForm->acCheckForUpdates->isEnabled());
         FForm->acCheckForUpdates->trigger();
-        QCOMPARE(FRecord.Messages, QStringList({QStringLiteral("There are no updates currently "
-                                                               "available.")}));
+        QVERIFY(FRecord.Messages.isEmpty());
         FForm->acHelpAbout->trigger();
         QCOMPARE(FRecord.AboutBoxes, 1);
     }
