@@ -309,6 +309,16 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 void TStatementImpl::RunDml()
 {
     sqlite3 *db = Session->Conn;
+    // A statement that starts the transaction and changes no row leaves none behind, as in Oracle,
+    // where a transaction only exists once something was written (an explain plan's clean-up that
+    // finds nothing to delete must not make the exit ask about running transactions).
+    const bool starts = !Session->InTransaction;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(db);
+    const auto endIfUnchanged = [&] {
+        if (starts && Session->InTransaction && !Session->CatalogWritten && sqlite3_total_changes64(db) == changesBefore) {
+            Session->Rollback();
+        }
+    };
     Session->BeginWrite(!Tr.NoWait);
     Dyn.Written(*Session, Tr.Aliases);
     const TPlsqlUpdateScope updateScope(*Session, *Ast);
@@ -346,6 +356,8 @@ void TStatementImpl::RunDml()
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
             DynTransactionEnded(*Session, false);
+        } else {
+            endIfUnchanged();
         }
         throw;
     }
@@ -353,6 +365,7 @@ void TStatementImpl::RunDml()
         Session->Exec(QStringLiteral("RELEASE brv_statement"));
     }
     PlsqlFireStatementTriggers(*Session, *Ast, false, &StatementTriggers);
+    endIfUnchanged();
 }
 
 void TStatementImpl::RunControl()

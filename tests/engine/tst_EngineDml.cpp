@@ -224,6 +224,35 @@ private slots:
         }
     }
 
+    void dml_leaves_a_transaction_only_when_it_wrote_data()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, inTransaction);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        session->Execute(sql);
+        QCOMPARE(session->InTransaction(), inTransaction);
+        // A transaction that was already open stays open whatever the statement changed.
+        session->Execute(QStringLiteral("insert into dept values (56, 'OPEN', 'X')"));
+        session->Execute(sql);
+        QVERIFY(session->InTransaction());
+        session->Rollback();
+    }
+
+    void dml_leaves_a_transaction_only_when_it_wrote_data_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("delete of no row") << QStringLiteral("delete from dept where deptno = -1") << false;
+        QTest::newRow("update of no row") << QStringLiteral("update dept set loc = 'Y' where 1 = 0") << false;
+        QTest::newRow("insert of no row") << QStringLiteral("insert into dept select * from dept where 1 = 0") << false;
+        QTest::newRow("merge of no row")
+            << QStringLiteral("merge into dept d using (select 10 deptno from dual where 1 = 0) s on (d.deptno = s.deptno) "
+                              "when matched then update set d.loc = 'Y'")
+            << false;
+        QTest::newRow("update of a row") << QStringLiteral("update dept set loc = 'Y' where deptno = 10") << true;
+        QTest::newRow("insert of a row") << QStringLiteral("insert into dept values (57, 'NEW', 'X')") << true;
+    }
+
     void statement_failure_keeps_transaction()
     {
         auto session = DemoSession(TDatabase::OpenMemory());
