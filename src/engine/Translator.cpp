@@ -756,7 +756,8 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
 }
 
 QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
-                             bool compound, const QStringList *itemExprs, const QStringList *itemAliases)
+                             bool compound, const QStringList *itemExprs, const QStringList *itemAliases,
+                             const QStringList *aliasedExprs)
 {
     if (order.empty()) {
         return {};
@@ -801,7 +802,25 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
             if (itemExprs != nullptr) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
             } else if (itemAliases != nullptr && position <= int(itemAliases->size()) && !itemAliases->at(position - 1).isEmpty()) {
-                key = QStringLiteral("ora_nkey(%1)").arg(itemAliases->at(position - 1));
+                // Inside an expression SQLite reads a name as a column of the FROM list before an
+                // alias: an alias that is also a column's name there (two joined tables' SERIAL#)
+                // would be ambiguous or another value, so such an item is sorted by its expression.
+                const QString &alias = itemAliases->at(position - 1);
+                QString bare = alias;
+                if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"'))) {
+                    bare = bare.mid(1, bare.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+                }
+                bool shadowed = false;
+                for (const TItem &fromItem : scope.Items) {
+                    for (const TColumn &c : fromItem.Columns) {
+                        shadowed = shadowed || c.Name.compare(bare, Qt::CaseInsensitive) == 0;
+                    }
+                }
+                if (!shadowed) {
+                    key = QStringLiteral("ora_nkey(%1)").arg(alias);
+                } else if (aliasedExprs != nullptr && position <= int(aliasedExprs->size())) {
+                    key = QStringLiteral("ora_nkey(%1)").arg(aliasedExprs->at(position - 1));
+                }
             }
         }
         key += item.Desc ? QStringLiteral(" DESC") : QStringLiteral(" ASC");
@@ -1239,11 +1258,13 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         return result;
     }
     QStringList aliases;
+    QStringList aliasedExprs;
     for (const QString &item : items) {
         const int as = int(item.lastIndexOf(QStringLiteral(" AS ")));
         aliases << (as >= 0 ? item.mid(as + 4) : QString());
+        aliasedExprs << (as >= 0 ? item.left(as) : item);
     }
-    const QString order = OrderBy(select.OrderBy, scope, result.Columns, false, nullptr, &aliases);
+    const QString order = OrderBy(select.OrderBy, scope, result.Columns, false, nullptr, &aliases, &aliasedExprs);
     sql += order.isEmpty() ? defaultOrder : order;
     scope.Grouping = nullptr;
     sql += LimitClause(select, scope, rownumLimit);

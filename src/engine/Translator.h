@@ -138,7 +138,8 @@ private:
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
-                    bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr);
+                    bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
+                    const QStringList *aliasedExprs = nullptr);
     QString JoinedFrom(const std::vector<TTableRefPtr> &from, const std::vector<const TExprNode *> &conjuncts,
                        TScope &scope, std::vector<const TExprNode *> &rest);
     bool RownumLimit(const TExprNode &condition, TScope &scope, QString &limit);
