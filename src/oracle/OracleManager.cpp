@@ -600,7 +600,9 @@ TConnID TOracleManager::GetOtherConnection(TConnID ConnID, const TBrenvoModule *
 QString TOracleManager::GetConnServerVersion(TConnID ConnID)
 {
     TBrenvoSession *s = FindSession(ConnID);
-    if (!s) {
+    // A session being ended is still listed until its worker has gone: an action update that asks
+    // for its version then must get none rather than an error out of its event handler.
+    if (!s || !s->Connected()) {
         return {};
     }
     QString text;
