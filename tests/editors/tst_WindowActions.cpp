@@ -145,6 +145,8 @@ public:
         Text->setSelection(0, 14, 0, 19);
         Text->setFocus();
         Editor->UpdateActions();
+        // What the main window's idle turn does: on a busy machine it may not have come yet.
+        ModuleManager()->UpdateActions();
         QApplication::clipboard()->setText(QStringLiteral("-- pasted"));
         Editor->OnAskSQLPlusChoice = [] { return TfrePanelSQLEditor::spcStart; };
         // The command-line client and the terminal are stand-ins; the start is recorded.
@@ -695,7 +697,7 @@ void tst_WindowActions::every_enabled_action_has_its_effect()
     }
     QAction *target = FixtureAction(f, action);
     QVERIFY(target);
-    QVERIFY(target->isEnabled());
+    QTRY_VERIFY(target->isEnabled());
     const TActionState before = ReadActionState(f);
     TriggerAsUser(target);
     if (expected->Effects == aeNone) {
@@ -851,7 +853,8 @@ void tst_WindowActions::window_keys_reach_their_actions_from_the_editor()
     TActionsFixture f;
     QAction *target = FixtureAction(f, action);
     QVERIFY(target);
-    QVERIFY(target->isEnabled());
+    // The main window enables its window actions on its idle turn once a window is active.
+    QTRY_VERIFY(target->isEnabled());
     int runs = 0;
     QObject::connect(target, &QAction::triggered, [&runs] { ++runs; });
     f.Text->setFocus();
