@@ -16,7 +16,10 @@ namespace {
 using i128 = __int128;
 using u128 = unsigned __int128;
 
-void DecAdd(sqlite3_context *c, int, sqlite3_value **argv)
+// NULL when either side is NULL; two integers whose result fits stay integers, all else is exact
+// decimal arithmetic.
+template <typename TIntOp, typename TNumOp>
+void DecArithmetic(sqlite3_context *c, sqlite3_value **argv, TIntOp intOp, TNumOp numOp)
 {
     const int ta = sqlite3_value_type(argv[0]);
     const int tb = sqlite3_value_type(argv[1]);
@@ -26,48 +29,33 @@ void DecAdd(sqlite3_context *c, int, sqlite3_value **argv)
     }
     if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
         qint64 r = 0;
-        if (!__builtin_add_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
+        if (!intOp(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
             sqlite3_result_int64(c, r);
             return;
         }
     }
-    ResultNumber(c, AddOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
+    ResultNumber(c, numOp(Number(c, argv[0]), Number(c, argv[1])));
+}
+
+void DecAdd(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    DecArithmetic(
+        c, argv, [](qint64 a, qint64 b, qint64 *r) { return __builtin_add_overflow(a, b, r); },
+        [](const auto &a, const auto &b) { return AddOraNumbers(a, b); });
 }
 
 void DecSub(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    const int ta = sqlite3_value_type(argv[0]);
-    const int tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
-        sqlite3_result_null(c);
-        return;
-    }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        qint64 r = 0;
-        if (!__builtin_sub_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
-            sqlite3_result_int64(c, r);
-            return;
-        }
-    }
-    ResultNumber(c, SubOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
+    DecArithmetic(
+        c, argv, [](qint64 a, qint64 b, qint64 *r) { return __builtin_sub_overflow(a, b, r); },
+        [](const auto &a, const auto &b) { return SubOraNumbers(a, b); });
 }
 
 void DecMul(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    const int ta = sqlite3_value_type(argv[0]);
-    const int tb = sqlite3_value_type(argv[1]);
-    if (ta == SQLITE_NULL || tb == SQLITE_NULL) {
-        sqlite3_result_null(c);
-        return;
-    }
-    if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
-        qint64 r = 0;
-        if (!__builtin_mul_overflow(sqlite3_value_int64(argv[0]), sqlite3_value_int64(argv[1]), &r)) {
-            sqlite3_result_int64(c, r);
-            return;
-        }
-    }
-    ResultNumber(c, MulOraNumbers(Number(c, argv[0]), Number(c, argv[1])));
+    DecArithmetic(
+        c, argv, [](qint64 a, qint64 b, qint64 *r) { return __builtin_mul_overflow(a, b, r); },
+        [](const auto &a, const auto &b) { return MulOraNumbers(a, b); });
 }
 
 // -1, 0 or 1 as a compares to b; NULL when either is NULL.
