@@ -4,6 +4,12 @@
 # xvfb-run -a -s "-screen 0 1280x800x24" tools/screenshot-sql-editor.sh
 # (needs xdotool and ImageMagick's import; without a window manager the main window must be
 # focused by hand before the login dialog shows).
+for p in xdotool imagemagick; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+    $SUDO apt-get install -y -qq --no-install-recommends "$p" || exit 1
+  fi
+done
 OUT=${OUT:-/tmp/brenvo-shot}
 mkdir -p "$OUT/cfg"
 export HOME="$OUT" XDG_CONFIG_HOME="$OUT/cfg"
