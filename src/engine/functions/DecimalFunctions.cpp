@@ -205,7 +205,8 @@ void SumAdd(sqlite3_context *c, TSumState &st, sqlite3_value *v, bool subtract)
     st.Dec = subtract ? TDecimal::Sub(st.Dec, x) : TDecimal::Add(st.Dec, x);
 }
 
-void SumStep(sqlite3_context *c, int, sqlite3_value **argv)
+// A row entering (or, in a moving window frame, leaving) a SUM or AVG.
+void SumStepBy(sqlite3_context *c, sqlite3_value **argv, bool leaving)
 {
     if (IsNull(argv[0])) {
         return;
@@ -216,29 +217,21 @@ void SumStep(sqlite3_context *c, int, sqlite3_value **argv)
         return;
     }
     try {
-        SumAdd(c, *st, argv[0], false);
-        ++st->Count;
+        SumAdd(c, *st, argv[0], leaving);
+        st->Count += leaving ? -1 : 1;
     } catch (const EOraError &e) {
         ResultError(c, e);
     }
 }
 
+void SumStep(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    SumStepBy(c, argv, false);
+}
+
 void SumInverse(sqlite3_context *c, int, sqlite3_value **argv)
 {
-    if (IsNull(argv[0])) {
-        return;
-    }
-    auto *st = static_cast<TSumState *>(sqlite3_aggregate_context(c, int(sizeof(TSumState))));
-    if (!st) {
-        sqlite3_result_error_nomem(c);
-        return;
-    }
-    try {
-        SumAdd(c, *st, argv[0], true);
-        --st->Count;
-    } catch (const EOraError &e) {
-        ResultError(c, e);
-    }
+    SumStepBy(c, argv, true);
 }
 
 TDecimal SumOf(const TSumState &st)

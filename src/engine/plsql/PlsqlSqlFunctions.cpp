@@ -143,7 +143,9 @@ bool PlTextOf(const TPlValue &v, QString &out)
     }
 }
 
-bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+// UPPER and LOWER: NULL stays NULL; a value that is not text goes the SQL way.
+template <bool Upper>
+bool NtCase(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
 {
     if (a[0].IsNull()) {
         out = TPlValue();
@@ -153,22 +155,18 @@ bool NtUpper(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, 
     if (!PlTextOf(a[0], t)) {
         return false;
     }
-    out = TPlValue::Str(t.toUpper());
+    out = TPlValue::Str(Upper ? t.toUpper() : t.toLower());
     return true;
 }
 
-bool NtLower(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
+bool NtUpper(TPlExec &e, const TPlValue *a, int n, TOraTypeCode type, TPlNativeCache &cache, TPlValue &out)
 {
-    if (a[0].IsNull()) {
-        out = TPlValue();
-        return true;
-    }
-    QString t;
-    if (!PlTextOf(a[0], t)) {
-        return false;
-    }
-    out = TPlValue::Str(t.toLower());
-    return true;
+    return NtCase<true>(e, a, n, type, cache, out);
+}
+
+bool NtLower(TPlExec &e, const TPlValue *a, int n, TOraTypeCode type, TPlNativeCache &cache, TPlValue &out)
+{
+    return NtCase<false>(e, a, n, type, cache, out);
 }
 
 bool NtLength(TPlExec &, const TPlValue *a, int, TOraTypeCode, TPlNativeCache &, TPlValue &out)
