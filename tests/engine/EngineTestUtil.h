@@ -3,6 +3,8 @@
 // Helpers shared by the engine tests: run statements and render query results as text.
 
 #include "engine/Engine.h"
+#include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlHost.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -66,6 +68,31 @@ inline int RunAll(engine::TSession &session, const QStringList &statements, int 
 inline std::unique_ptr<engine::TSession> DemoSession(const std::shared_ptr<engine::TDatabase> &db)
 {
     return engine::TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+}
+
+// Runs a block with server output on; returns its lines joined with '|', or "ORA-nnnnn" when it
+// fails.
+inline QString BlockOutput(engine::TSession &session, const QString &block)
+{
+    engine::TPlsqlOutput &out = engine::PlsqlServerOutput(*session.Impl());
+    out.Disable();
+    out.Enable(0);
+    try {
+        session.Execute(block);
+    } catch (const engine::EEngineError &e) {
+        return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+    }
+    return out.Lines.join(QLatin1Char('|'));
+}
+
+// The lines the session's server output holds, joined with '|'; the buffer is emptied.
+inline QString TakeOutput(engine::TSession &session)
+{
+    engine::TPlsqlOutput &out = engine::PlsqlServerOutput(*session.Impl());
+    const QString text = out.Lines.join(QLatin1Char('|'));
+    out.Lines.clear();
+    out.Used = 0;
+    return text;
 }
 
 } // namespace enginetest

@@ -342,6 +342,108 @@ private slots:
     }
 
     // Binds in and values out of the engine keep every digit.
+    // PL/SQL NUMBER variables compute exactly; NUMBER(p,s) rounds to its scale and raises
+    // ORA-06502 for digits its precision has no room for; BINARY_DOUBLE stays binary.
+    void plsql_numbers_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ten tenths are one")
+            << "declare n number := 0; begin for k in 1 .. 10 loop n := n + 0.1; end loop;\n"
+               "  dbms_output.put_line(case when n = 1 then 'true' else 'false' end || ' ' || n); end;"
+            << "true 1";
+        QTest::newRow("29-digit constant")
+            << "declare n number := 12345678901234567890123456789; begin dbms_output.put_line(n);\n"
+               "  dbms_output.put_line(n + 1); dbms_output.put_line(-n); end;"
+            << "12345678901234567890123456789|12345678901234567890123456790|-12345678901234567890123456789";
+        QTest::newRow("wide plus one") << "begin dbms_output.put_line(12345678901234567890.5 + 1); end;"
+                                       << "12345678901234567891.5";
+        QTest::newRow("division rounds as Oracle")
+            << "declare a number := 1; b number := 3; begin dbms_output.put_line(a / b); dbms_output.put_line(10 / b);\n"
+               "  dbms_output.put_line(a / 8); end;"
+            << ".3333333333333333333333333333333333333333|3.33333333333333333333333333333333333333|.125";
+        QTest::newRow("operators on decimals")
+            << "declare m number := 1.5; begin dbms_output.put_line(m * 2 - 0.25); dbms_output.put_line(-m);\n"
+               "  dbms_output.put_line(m * m * m * m * m * m * m * m * m * m * m * m * m * m * m * m * m * m * m * m);\n"
+               "  dbms_output.put_line(4294967296 * 4294967296); dbms_output.put_line(0.000001 * 0.000001); end;"
+            << "2.75|-1.5|3325.25673007965087890625|18446744073709551616|.000000000001";
+        QTest::newRow("comparisons across forms")
+            << "declare a number := 0.1 + 0.2; b number := 12345678901234567890.5; begin\n"
+               "  if a = 0.3 then dbms_output.put_line('eq'); end if;\n"
+               "  if b > 12345678901234567890 and b < 12345678901234567891 then dbms_output.put_line('between'); end if;\n"
+               "  if 2.50 = 2.5 and 3 = 3.0 then dbms_output.put_line('scales'); end if;\n"
+               "  if b between 1 and 1e30 then dbms_output.put_line('range'); end if; end;"
+            << "eq|between|scales|range";
+        QTest::newRow("NUMBER(p,s) rounds to its scale")
+            << "declare p number(5,2); q number(6,-2); i integer; k pls_integer; begin p := 123.456; q := 12345.6;\n"
+               "  i := 2.5; k := -2.5; dbms_output.put_line(p || ' ' || q || ' ' || i || ' ' || k); end;"
+            << "123.46 12300 3 -3";
+        QTest::newRow("NUMBER(p,s) too large")
+            << "declare p number(5,2); begin p := 999.995; end;" << "ORA-06502";
+        QTest::newRow("NUMBER(p) too large")
+            << "declare p number(3); begin p := 1000; end;" << "ORA-06502";
+        QTest::newRow("negative scale too large")
+            << "declare q number(2,-2); begin q := 10000; end;" << "ORA-06502";
+        QTest::newRow("precision below scale")
+            << "declare p number(2,4); begin p := 0.0099; dbms_output.put_line(p); p := 0.01; end;" << "ORA-06502";
+        QTest::newRow("loop over NUMBER(12,2)")
+            << "declare s number(12,2) := 0; begin for k in 1 .. 1000 loop s := s + 0.01 * k; end loop;\n"
+               "  dbms_output.put_line(s); end;"
+            << "5005";
+        QTest::newRow("text converts exactly")
+            << "declare n number; begin n := '12345678901234567890.25'; dbms_output.put_line(n * 2); end;"
+            << "24691357802469135780.5";
+        QTest::newRow("binary stays binary")
+            << "declare b binary_double := 0.1; n number; begin n := b; dbms_output.put_line(n);\n"
+               "  if b + 0.2 = 0.3 then dbms_output.put_line('equal'); else dbms_output.put_line('binary'); end if; end;"
+            << ".1|binary";
+        QTest::newRow("divide by zero") << "declare n number := 0.5; begin n := n / 0; end;" << "ORA-01476";
+        QTest::newRow("date difference")
+            << "declare d number; begin d := to_date('2024-01-01 01:00', 'YYYY-MM-DD HH24:MI') - date '2024-01-01';\n"
+               "  dbms_output.put_line(d); end;"
+            << ".0416666666666666666666666666666666666667";
+    }
+    void plsql_numbers()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+
+    // Values keep every digit between PL/SQL and SQL: into and out of columns, through a
+    // function called from SQL, and through dynamic SQL binds.
+    void plsql_values_cross_to_sql()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table wide (id number(38) primary key, v number(20,2), w number)"),
+                                    QStringLiteral("create or replace function plus_cent(p number) return number is begin return p + 0.01; end;"),
+                                    QStringLiteral("create or replace function third return number is begin return 1 / 3; end;")}),
+                 0);
+        QCOMPARE(BlockOutput(*FSession,
+                             QStringLiteral(
+                                 "declare k number := 12345678901234567890123456789; amount number(20,2) := 123456789012345678.91;\n"
+                                 "  r wide%rowtype; n number;\n"
+                                 "begin\n"
+                                 "  insert into wide values (k, amount, 1 / 3);\n"
+                                 "  insert into wide values (k + 1, 0.1, 0.5);\n"
+                                 "  select * into r from wide where id = k;\n"
+                                 "  dbms_output.put_line(r.id || ' ' || r.v || ' ' || r.w);\n"
+                                 "  select count(*) into n from wide where id = k - 1;\n"
+                                 "  dbms_output.put_line(n);\n"
+                                 "  select sum(v) into n from wide;\n"
+                                 "  dbms_output.put_line(n);\n"
+                                 "  execute immediate 'select :a + :b from dual' into n using k, 0.5;\n"
+                                 "  dbms_output.put_line(n);\n"
+                                 "  for c in (select id from wide order by id desc) loop dbms_output.put_line(c.id); end loop;\n"
+                                 "  begin r.v := 1e19; exception when value_error then dbms_output.put_line('field checked'); end;\n"
+                                 "end;")),
+                 QStringLiteral("12345678901234567890123456789 123456789012345678.91 .3333333333333333333333333333333333333333|0|"
+                                "123456789012345679.01|12345678901234567890123456789.5|12345678901234567890123456790|"
+                                "12345678901234567890123456789|field checked"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select plus_cent(12345678901234567890.5), to_char(third()), plus_cent(0.1) from dual")),
+                 QStringLiteral("12345678901234567890.51|.3333333333333333333333333333333333333333|0.11"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from wide where w = third()")), QStringLiteral("1"));
+    }
+
     void binds_keep_every_digit()
     {
         QCOMPARE(RunAll(*FSession, {QStringLiteral("create table bk (id number, v number)")}), 0);

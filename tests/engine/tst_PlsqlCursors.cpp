@@ -12,20 +12,6 @@ using namespace engine;
 namespace
 {
 
-// Runs a block with server output on; returns its lines joined with '|', or "ORA-nnnnn" when it
-// fails.
-QString PlsqlCursorsRun(TSession &session, const QString &block)
-{
-    TPlsqlOutput &out = PlsqlServerOutput(*session.Impl());
-    out.Disable();
-    out.Enable(0);
-    try {
-        session.Execute(block);
-    } catch (const EEngineError &e) {
-        return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
-    }
-    return out.Lines.join(QLatin1Char('|'));
-}
 
 } // namespace
 
@@ -287,7 +273,7 @@ end;)"
     {
         QFETCH(QString, block);
         QFETCH(QString, output);
-        QCOMPARE(PlsqlCursorsRun(*FSession, block), output);
+        QCOMPARE(enginetest::BlockOutput(*FSession, block), output);
     }
 };
 

@@ -12,20 +12,6 @@ using namespace engine;
 namespace
 {
 
-// Runs a block with server output on; returns its lines joined with '|', or "ORA-nnnnn" when it
-// fails.
-QString PlsqlDataRun(TSession &session, const QString &block)
-{
-    TPlsqlOutput &out = PlsqlServerOutput(*session.Impl());
-    out.Disable();
-    out.Enable(0);
-    try {
-        session.Execute(block);
-    } catch (const EEngineError &e) {
-        return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
-    }
-    return out.Lines.join(QLatin1Char('|'));
-}
 
 } // namespace
 
@@ -108,7 +94,7 @@ end;)"
     {
         QFETCH(QString, block);
         QFETCH(QString, output);
-        QCOMPARE(PlsqlDataRun(*FSession, block), output);
+        QCOMPARE(enginetest::BlockOutput(*FSession, block), output);
     }
 
     void collectionMethods_data()
@@ -194,13 +180,13 @@ end;)"
     {
         QFETCH(QString, block);
         QFETCH(QString, output);
-        QCOMPARE(PlsqlDataRun(*FSession, block), output);
+        QCOMPARE(enginetest::BlockOutput(*FSession, block), output);
     }
 
     // Collections of records, records holding collections, and copies that do not share.
     void compositesNest()
     {
-        const QString out = PlsqlDataRun(
+        const QString out = enginetest::BlockOutput(
             *FSession,
             QStringLiteral(R"(
 declare

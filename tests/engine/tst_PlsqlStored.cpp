@@ -22,15 +22,6 @@ int StoredCreate(TSession &session, const QString &sql)
     return 0;
 }
 
-QString StoredOutput(TSession &session)
-{
-    TPlsqlOutput &out = PlsqlServerOutput(*session.Impl());
-    const QString text = out.Lines.join(QLatin1Char('|'));
-    out.Lines.clear();
-    out.Used = 0;
-    return text;
-}
-
 }  // namespace
 
 // Stored procedures, functions and packages: creation, errors, calls, state, invalidation.
@@ -53,7 +44,7 @@ private slots:
         // a second CREATE without OR REPLACE is refused
         QCOMPARE(StoredCreate(*session, QStringLiteral("create procedure hello is begin null; end;")), 955);
         session->Execute(QStringLiteral("begin dbms_output.enable(null); hello; hello('you'); hello(p_name => 'named'); end;"));
-        QCOMPARE(StoredOutput(*session), QStringLiteral("hello world|hello you|hello named"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("hello world|hello you|hello named"));
         session->Execute(QStringLiteral("drop procedure hello"));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_source where name = 'HELLO'")),
                  QStringLiteral("0"));
@@ -145,14 +136,14 @@ private slots:
             "  counter.total := 1;\n"
             "  begin counter.bump(1000); exception when counter.too_big then dbms_output.put_line('too big'); end;\n"
             "end;"));
-        QCOMPARE(StoredOutput(*session), QStringLiteral("60 1 10|number 5, text five|3 101|too big"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("60 1 10|number 5, text five|3 101|too big"));
         // state persists in the session; the initialisation ran once
         session->Execute(QStringLiteral("begin counter.bump; dbms_output.put_line(counter.total || ' ' || counter.inits); end;"));
-        QCOMPARE(StoredOutput(*session), QStringLiteral("11 1"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("11 1"));
         // another session has its own state
         auto other = enginetest::DemoSession(db);
         other->Execute(QStringLiteral("begin dbms_output.enable(null); counter.bump; dbms_output.put_line(counter.total); end;"));
-        QCOMPARE(StoredOutput(*other), QStringLiteral("10"));
+        QCOMPARE(enginetest::TakeOutput(*other), QStringLiteral("10"));
         // an unhandled package exception carries the backtrace into the package
         QString message;
         QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("begin\n  counter.bump(500);\nend;")}, nullptr, &message), 6510);
@@ -274,7 +265,7 @@ private slots:
         const QString status = QStringLiteral("select object_name, status from user_objects where object_name like 'P_NG' order by 1");
         QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("PING|VALID\nPONG|VALID"));
         session->Execute(QStringLiteral("begin dbms_output.enable(null); ping(3); ping(2); end;"));
-        QCOMPARE(StoredOutput(*session), QStringLiteral("pong|ping"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("pong|ping"));
         QCOMPARE(StoredCreate(*session, QStringLiteral("alter procedure pong compile")), 0);
         QCOMPARE(enginetest::QueryText(*session, status), QStringLiteral("PING|VALID\nPONG|VALID"));
         // a table they depend on changes: COMPILE_SCHEMA makes them valid again

@@ -27,15 +27,6 @@ int TypesRun(TSession &session, const QString &sql, QString *message = nullptr)
     return 0;
 }
 
-QString TypesOutput(TSession &session)
-{
-    TPlsqlOutput &out = PlsqlServerOutput(*session.Impl());
-    const QString text = out.Lines.join(QLatin1Char('|'));
-    out.Lines.clear();
-    out.Used = 0;
-    return text;
-}
-
 const char *const kTypesRect =
     "create or replace type rect as object (\n"
     "  width number,\n"
@@ -107,7 +98,7 @@ private slots:
                                         "  dbms_output.put_line(nvl(n.width, -1));\n"
                                         "end;")),
                  0);
-        QCOMPARE(TypesOutput(*session), QStringLiteral("2x3=6|20x30=600|16|5x10|1x7|9|null|-1"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("2x3=6|20x30=600|16|5x10|1x7|9|null|-1"));
         // an uninitialised object: writing an attribute and calling a method fail
         QCOMPARE(TypesRun(*session, QStringLiteral("declare r rect; begin r.width := 1; end;")), 6530);
         QCOMPARE(TypesRun(*session, QStringLiteral("declare r rect; n number; begin n := r.area(); end;")), 30625);
@@ -151,7 +142,7 @@ private slots:
                                         "  a.extend;\n"
                                         "end;")),
                  6532);
-        QCOMPARE(TypesOutput(*session), QStringLiteral("16 4 3|3c|5"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("16 4 3|3c|5"));
         QString message;
         QCOMPARE(TypesRun(*session, QStringLiteral("create type bad_list as table of no_such_type"), &message), 24344);
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select line, text from user_errors where name = 'BAD_LIST'")),
@@ -183,7 +174,7 @@ private slots:
         QCOMPARE(TypesRun(*session, QStringLiteral("declare p point := point(6, 8); begin dbms_output.enable(null); "
                                                    "dbms_output.put_line(p.len()); end;")),
                  0);
-        QCOMPARE(TypesOutput(*session), QStringLiteral("10"));
+        QCOMPARE(enginetest::TakeOutput(*session), QStringLiteral("10"));
         QCOMPARE(TypesRun(*session, QStringLiteral("drop type point")), 2303);
         QCOMPARE(TypesRun(*session, QStringLiteral("create or replace type point as object (x number)")), 2303);
         QCOMPARE(TypesRun(*session, QStringLiteral("drop type point force")), 0);

@@ -39,7 +39,8 @@ QString BiText(const TPlValue &v)
     switch (v.Kind) {
     case TPlValue::vkNull: return QString();
     case TPlValue::vkInt: return QString::number(v.I);
-    case TPlValue::vkDouble: return FormatOraNumber(TOraNumber::FromDouble(v.D));
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: return PlNumberText(v);
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     default: return v.S;
     }
@@ -51,7 +52,8 @@ std::optional<double> BiNumber(const TPlValue &v)
     switch (v.Kind) {
     case TPlValue::vkNull: return std::nullopt;
     case TPlValue::vkInt: return double(v.I);
-    case TPlValue::vkDouble: return v.D;
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: return PlAsDouble(v);
     case TPlValue::vkBool: return v.B ? 1.0 : 0.0;
     default: break;
     }

@@ -336,7 +336,7 @@ struct TCFetchStmt : TCStmt {
                 qint64 limit = -1;
                 if (Limit) {
                     const TPlValue l = PlToNumber(Limit->Eval(x));
-                    limit = l.IsNull() ? -1 : (l.Kind == TPlValue::vkInt ? l.I : qint64(l.D));
+                    limit = l.IsNull() ? -1 : PlRoundedInt(l);
                     if (l.IsNull() || limit < 1) {
                         PlValueError(QStringLiteral("invalid LIMIT value"));
                     }

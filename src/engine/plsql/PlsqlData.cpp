@@ -70,6 +70,12 @@ TPlVarType PlDataTypeOfColumn(const TColumnInfo &c)
     TPlVarType t;
     if (c.Type.IsNumeric()) {
         t.Kind = TPlTypeKind::tkNumber;
+        if (c.Type.Code == TOraTypeCode::otBinaryDouble || c.Type.Code == TOraTypeCode::otBinaryFloat) {
+            t.Code = c.Type.Code;
+        } else if (c.Type.Code == TOraTypeCode::otNumber && c.Type.Precision > 0) {
+            t.Precision = c.Type.Precision;
+            t.Scale = c.Type.Scale < 0 && c.Type.Scale != -1 ? c.Type.Scale : std::max(c.Type.Scale, 0);
+        }
     } else if (c.Type.Code == TOraTypeCode::otDate) {
         t.Kind = TPlTypeKind::tkDate;
     } else if (c.Type.Code == TOraTypeCode::otVarchar2 ||
@@ -257,7 +263,7 @@ qint64 PlDataIntIndex(const TPlValue &v)
         PlValueError(QStringLiteral("NULL index table key value"));
     }
     const TPlValue n = PlToNumber(v);
-    return n.Kind == TPlValue::vkInt ? n.I : qint64(std::llround(n.D));
+    return PlRoundedInt(n);
 }
 
 TPlCollection *PlDataCollection(TPlValue *v, const TPlVarType &type, TPlExec &x, bool write)

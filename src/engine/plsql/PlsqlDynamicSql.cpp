@@ -121,7 +121,7 @@ qint64 PlForallIndex(const TPlValue &v)
     if (n.IsNull()) {
         PlValueError(QStringLiteral("NULL value in FORALL bound"));
     }
-    return n.Kind == TPlValue::vkInt ? n.I : qint64(std::llround(n.D));
+    return PlRoundedInt(n);
 }
 
 struct TCForall : TCStmt {

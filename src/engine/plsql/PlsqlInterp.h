@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/functions/TypeRules.h"
+#include "engine/types/OraNumber.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -16,6 +17,9 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
+struct sqlite3_context;
 
 namespace engine {
 
@@ -56,9 +60,33 @@ struct TPlVarType {
 
 extern const QString PlDateFormat;
 QString PlToText(const TPlValue &v);
+// A double as a NUMBER: its 15 significant digits (ORA-01426 for NaN and the infinities).
 TPlValue PlNormalizeDouble(double d);
 TPlValue PlToNumber(const TPlValue &v);
-inline double PlAsDouble(const TPlValue &v) { return v.Kind == TPlValue::vkInt ? double(v.I) : v.D; }
+// A REAL coming from SQL: a NUMBER of its 15 digits, or a binary value when NUMBER cannot hold it.
+TPlValue PlValueOfReal(double d);
+
+// Exact NUMBER values (PlsqlNumbers.cpp).
+TPlValue PlSmallDecimal(qint64 coefficient, int scale); // coefficient / 10^scale
+TPlValue PlDecimalValue(const TDecimal &d);
+TPlValue PlNumberValue(const TOraNumber &n);
+TOraNumber PlOraNumberOf(const TPlValue &v);
+double PlAsDouble(const TPlValue &v);
+// Rounded half away from zero, as PL/SQL converts a NUMBER to an integer (ORA-01426 beyond 64 bits).
+qint64 PlRoundedInt(const TPlValue &v);
+// Oracle's text of a number (".5", "-1.25").
+QString PlNumberText(const TPlValue &v);
+int PlCompareNumbers(const TPlValue &a, const TPlValue &b);
+// + - * / of two numbers (ORA-01476, ORA-01426).
+TPlValue PlArithmetic(TBinaryOp op, const TPlValue &a, const TPlValue &b);
+TPlValue PlNegate(const TPlValue &v);
+// Stores a value into a NUMBER, NUMBER(p,s), INTEGER or binary variable: rounded to the scale,
+// ORA-06502 when more digits remain than the precision allows.
+void PlCoerceNumber(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+// A number handed to SQLite as the engine stores numbers: INTEGER, REAL up to 15 digits, text beyond.
+void PlBindNumber(sqlite3_stmt *stmt, int index, const TPlValue &v);
+void PlResultNumber(sqlite3_context *context, const TPlValue &v);
+QVariant PlNumberVariant(const TPlValue &v);
 // Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
 void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
 int PlCompare(const TPlValue &a, const TPlValue &b);
@@ -483,9 +511,15 @@ public:
             if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
                 v.Scale = 0;
             }
-            if (t.Precision && n == QLatin1String("NUMBER")) {
+            if (t.Precision && (n == QLatin1String("NUMBER") || n == QLatin1String("DECIMAL") ||
+                                n == QLatin1String("NUMERIC"))) {
                 v.Precision = *t.Precision;
                 v.Scale = t.Scale.value_or(0);
+            }
+            if (n == QLatin1String("BINARY_DOUBLE")) {
+                v.Code = TOraTypeCode::otBinaryDouble;
+            } else if (n == QLatin1String("BINARY_FLOAT")) {
+                v.Code = TOraTypeCode::otBinaryFloat;
             }
         } else if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") || n == QLatin1String("CHAR") ||
                    n == QLatin1String("NVARCHAR2") || n == QLatin1String("NCHAR") || n == QLatin1String("STRING") ||

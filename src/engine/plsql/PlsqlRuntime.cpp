@@ -4,6 +4,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 
 #include "engine/Engine.h"
+#include "engine/types/OraError.h"
 #include "engine/functions/FunctionLibrary.h"
 #include "engine/sql/Lexer.h"
 #include "engine/types/OraDateTime.h"
@@ -81,17 +82,13 @@ QString PlDefaultMessage(int code)
 // Values
 
 
-QString PlNumberText(double d)
-{
-    return FormatOraNumber(TOraNumber::FromDouble(d));
-}
-
 QString PlToText(const TPlValue &v)
 {
     switch (v.Kind) {
     case TPlValue::vkNull: return QString();
     case TPlValue::vkInt: return QString::number(v.I);
-    case TPlValue::vkDouble: return PlNumberText(v.D);
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: return PlNumberText(v);
     case TPlValue::vkString: return v.S;
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case TPlValue::vkDate: return v.S;
@@ -117,22 +114,12 @@ TPlValue PlDateValue(const QDateTime &d)
     return TPlValue::Date(d.toString(PlDateFormat));
 }
 
-TPlValue PlNormalizeDouble(double d)
-{
-    if (std::isnan(d) || std::isinf(d)) {
-        PlThrow(1426, QStringLiteral("numeric overflow"));
-    }
-    if (d == std::floor(d) && std::fabs(d) <= 999999999999999999.0) {
-        return TPlValue::Int(qint64(d));
-    }
-    return TPlValue::Double(d);
-}
-
 TPlValue PlToNumber(const TPlValue &v)
 {
     switch (v.Kind) {
     case TPlValue::vkNull:
     case TPlValue::vkInt:
+    case TPlValue::vkDecimal:
     case TPlValue::vkDouble: return v;
     case TPlValue::vkString: {
         const QString t = v.S.trimmed();
@@ -141,11 +128,16 @@ TPlValue PlToNumber(const TPlValue &v)
         if (ok) {
             return TPlValue::Int(i);
         }
-        const double d = t.toDouble(&ok);
+        TOraNumber n;
+        try {
+            ok = TryParseOraNumber(t, n);
+        } catch (const EOraError &e) {
+            PlThrow(e.Code(), e.Message());
+        }
         if (!ok) {
             PlValueError(QStringLiteral("character to number conversion error"));
         }
-        return PlNormalizeDouble(d);
+        return PlNumberValue(n);
     }
     case TPlValue::vkComposite: PlCompositeMisuse();
     case TPlValue::vkBool:
@@ -201,29 +193,25 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
             slot.I = v.I;
             return;
         }
-        TPlValue n = PlToNumber(v);
-        const double d = std::round(PlAsDouble(n));
-        if (d < -2147483648.0 || d > 2147483647.0) {
+        const TPlValue n = PlToNumber(v);
+        if (n.Kind == TPlValue::vkDouble && !(std::fabs(n.D) < 2147483648.0)) {
             PlThrow(1426, QStringLiteral("numeric overflow"));
         }
-        slot = TPlValue::Int(qint64(d));
+        const qint64 i = PlRoundedInt(n);
+        if (i < -2147483648LL || i > 2147483647LL) {
+            PlThrow(1426, QStringLiteral("numeric overflow"));
+        }
+        slot = TPlValue::Int(i);
         return;
     }
-    case TPlTypeKind::tkNumber: {
-        TPlValue n = v.Kind == TPlValue::vkInt ? std::move(v) : PlToNumber(v);
-        if (type.Scale != -1000 && n.Kind == TPlValue::vkDouble) {
-            const double f = std::pow(10.0, type.Scale);
-            n = PlNormalizeDouble(std::round(n.D * f) / f);
+    case TPlTypeKind::tkNumber:
+        if (v.Kind == TPlValue::vkInt && type.Precision <= 0 && type.Scale == -1000 && type.Code == TOraTypeCode::otUnknown) {
+            slot.Kind = TPlValue::vkInt;
+            slot.I = v.I;
+            return;
         }
-        if (type.Precision > 0) {
-            const double limit = std::pow(10.0, type.Precision - std::max(type.Scale, 0));
-            if (std::fabs(PlAsDouble(n)) >= limit) {
-                PlValueError(QStringLiteral("number precision too large"));
-            }
-        }
-        slot = std::move(n);
+        PlCoerceNumber(slot, type, std::move(v));
         return;
-    }
     case TPlTypeKind::tkString: {
         if (v.Kind == TPlValue::vkString) {
             if (type.Length > 0 && v.S.size() > type.Length) {
@@ -267,14 +255,7 @@ int PlCompare(const TPlValue &a, const TPlValue &b)
     if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
         return a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
     }
-    const TPlValue na = PlToNumber(a);
-    const TPlValue nb = PlToNumber(b);
-    if (na.Kind == TPlValue::vkInt && nb.Kind == TPlValue::vkInt) {
-        return na.I < nb.I ? -1 : (na.I > nb.I ? 1 : 0);
-    }
-    const double da = PlAsDouble(na);
-    const double db = PlAsDouble(nb);
-    return da < db ? -1 : (da > db ? 1 : 0);
+    return PlCompareNumbers(a.IsNumber() ? a : PlToNumber(a), b.IsNumber() ? b : PlToNumber(b));
 }
 
 // ---- expressions
@@ -365,7 +346,7 @@ struct TCBinary : TCExpr {
         }
         if (a.Kind == TPlValue::vkDate || b.Kind == TPlValue::vkDate) {
             if (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate) {
-                return PlNormalizeDouble(double(PlDateOf(b).secsTo(PlDateOf(a))) / 86400.0);
+                return PlArithmetic(TBinaryOp::boDiv, TPlValue::Int(PlDateOf(b).secsTo(PlDateOf(a))), TPlValue::Int(86400));
             }
             if (Op == TBinaryOp::boAdd || (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate)) {
                 const TPlValue &date = a.Kind == TPlValue::vkDate ? a : b;
@@ -375,54 +356,22 @@ struct TCBinary : TCExpr {
             }
             PlThrow(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
         }
-        if (a.Kind != TPlValue::vkInt) {
+        if (!a.IsNumber()) {
             a = PlToNumber(a);
         }
-        if (b.Kind != TPlValue::vkInt) {
+        if (!b.IsNumber()) {
             b = PlToNumber(b);
         }
         if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
             qint64 r = 0;
-            switch (Op) {
-            case TBinaryOp::boAdd:
-                if (!__builtin_add_overflow(a.I, b.I, &r)) {
-                    return TPlValue::Int(r);
-                }
-                break;
-            case TBinaryOp::boSub:
-                if (!__builtin_sub_overflow(a.I, b.I, &r)) {
-                    return TPlValue::Int(r);
-                }
-                break;
-            case TBinaryOp::boMul:
-                if (!__builtin_mul_overflow(a.I, b.I, &r)) {
-                    return TPlValue::Int(r);
-                }
-                break;
-            case TBinaryOp::boDiv:
-                if (b.I == 0) {
-                    PlThrow(1476, PlDefaultMessage(1476));
-                }
-                if (a.I % b.I == 0) {
-                    return TPlValue::Int(a.I / b.I);
-                }
-                break;
-            default: break;
+            if (Op == TBinaryOp::boAdd && !__builtin_add_overflow(a.I, b.I, &r)) {
+                return TPlValue::Int(r);
+            }
+            if (Op == TBinaryOp::boSub && !__builtin_sub_overflow(a.I, b.I, &r)) {
+                return TPlValue::Int(r);
             }
         }
-        const double da = PlAsDouble(a);
-        const double db = PlAsDouble(b);
-        switch (Op) {
-        case TBinaryOp::boAdd: return PlNormalizeDouble(da + db);
-        case TBinaryOp::boSub: return PlNormalizeDouble(da - db);
-        case TBinaryOp::boMul: return PlNormalizeDouble(da * db);
-        case TBinaryOp::boDiv:
-            if (db == 0) {
-                PlThrow(1476, PlDefaultMessage(1476));
-            }
-            return PlNormalizeDouble(da / db);
-        default: break;
-        }
+        return PlArithmetic(Op, a, b);
         return TPlValue();
     }
 };
@@ -442,8 +391,7 @@ struct TCUnary : TCExpr {
         if (Op == TUnaryOp::uoPlus) {
             return v;
         }
-        v = PlToNumber(v);
-        return v.Kind == TPlValue::vkInt ? TPlValue::Int(-v.I) : TPlValue::Double(-v.D);
+        return PlNegate(v);
     }
 };
 
@@ -550,7 +498,7 @@ struct TCSequenceValue : TCExpr {
             }
             Stmt->Execute();
             TPlValue v = Stmt->Next() ? TPlValue::FromVariant(Stmt->Value(0)) : TPlValue();
-            return v.Kind == TPlValue::vkDouble ? PlNormalizeDouble(v.D) : v;
+            return v;
         } catch (const EEngineError &e) {
             PlRaiseEngineError(e);
         }
@@ -673,8 +621,8 @@ struct TCLoop : TCStmt {
             if (lo.IsNull() || hi.IsNull()) {
                 PlValueError(QStringLiteral("NULL value in FOR loop bound"));
             }
-            const qint64 a = lo.Kind == TPlValue::vkInt ? lo.I : qint64(std::llround(lo.D));
-            const qint64 b = hi.Kind == TPlValue::vkInt ? hi.I : qint64(std::llround(hi.D));
+            const qint64 a = PlRoundedInt(lo);
+            const qint64 b = PlRoundedInt(hi);
             TPlValue &idx = x.Frame->Slots[size_t(IndexSlot)];
             if (!Reverse) {
                 for (qint64 i = a; i <= b; ++i) {
@@ -743,7 +691,7 @@ struct TCRaiseAppError : TCStmt {
     TPlFlow Exec(TPlExec &x) override
     {
         const TPlValue c = PlToNumber(Code->Eval(x));
-        const qint64 code = c.IsNull() ? 0 : (c.Kind == TPlValue::vkInt ? c.I : qint64(c.D));
+        const qint64 code = c.IsNull() ? 0 : PlRoundedInt(c);
         if (code < -20999 || code > -20000) {
             PlThrow(21000, QStringLiteral("error number argument to raise_application_error of %1 "
                                           "is out of range")
@@ -1107,7 +1055,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         case TLiteralKind::lkNumber: {
             bool ok = false;
             const qint64 i = l->Value.toLongLong(&ok);
-            lit->Value = ok ? TPlValue::Int(i) : PlNormalizeDouble(l->Value.toDouble());
+            lit->Value = ok ? TPlValue::Int(i) : PlToNumber(TPlValue::Str(l->Value));
             break;
         }
         case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
@@ -2168,7 +2116,8 @@ QVariant TPlValue::ToVariant() const
     switch (Kind) {
     case vkNull: return QVariant();
     case vkInt: return QVariant(qlonglong(I));
-    case vkDouble: return QVariant(D);
+    case vkDouble:
+    case vkDecimal: return PlNumberVariant(*this);
     case vkString: return QVariant(S);
     case vkBool: return QVariant(B);
     case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));

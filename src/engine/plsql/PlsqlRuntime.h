@@ -35,17 +35,25 @@ struct TPlComposite {
     virtual std::shared_ptr<TPlComposite> Clone() const = 0;
 };
 
-// A PL/SQL value. Dates keep the engine's DATE text. Numbers are integers while they are integral and fit, doubles otherwise.
+class TDecimal;
+
+// A PL/SQL value. Dates keep the engine's DATE text. A NUMBER is vkInt while it is integral
+// within 64 bits and an exact vkDecimal otherwise: I / 10^Scale in its small form (a coefficient
+// of at most 18 digits without trailing zeros, Scale 1 to 18), Big beyond it. vkDouble holds
+// BINARY_DOUBLE and BINARY_FLOAT values only.
 struct TPlValue {
-    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool, vkDate, vkComposite };
+    enum TKind : unsigned char { vkNull, vkInt, vkDouble, vkString, vkBool, vkDate, vkComposite, vkDecimal };
     TKind Kind = vkNull;
     bool B = false;
+    unsigned char Scale = 0;  // vkDecimal without Big
     qint64 I = 0;
     double D = 0;
     QString S;
     std::shared_ptr<TPlComposite> C;  // vkComposite
+    std::shared_ptr<const TDecimal> Big;  // vkDecimal beyond the small form
 
     bool IsNull() const { return Kind == vkNull; }
+    bool IsNumber() const { return Kind == vkInt || Kind == vkDecimal || Kind == vkDouble; }
     static TPlValue Int(qint64 v) { TPlValue x; x.Kind = vkInt; x.I = v; return x; }
     static TPlValue Double(double v) { TPlValue x; x.Kind = vkDouble; x.D = v; return x; }
     static TPlValue Str(const QString &v)

@@ -60,7 +60,8 @@ TOraType PlValueSqlType(const TPlValue &v)
 {
     switch (v.Kind) {
     case TPlValue::vkInt:
-    case TPlValue::vkDouble: return TOraType::Number();
+    case TPlValue::vkDecimal: return TOraType::Number();
+    case TPlValue::vkDouble: return TOraType::Simple(C::otBinaryDouble);
     case TPlValue::vkString: return TOraType::Varchar2(4000);
     case TPlValue::vkBool: return TOraType::Simple(C::otBoolean);
     case TPlValue::vkDate:
@@ -123,6 +124,13 @@ bool PlIntArg(const TPlValue &v, qint64 &out)
         out = qint64(std::trunc(v.D));
         return true;
     }
+    if (v.Kind == TPlValue::vkDecimal) {
+        int64_t i = 0;
+        if (PlOraNumberOf(v).ToDecimal().Trunc(0).ToInt64(&i)) {
+            out = i;
+            return true;
+        }
+    }
     return false;
 }
 
@@ -138,7 +146,8 @@ bool PlTextOf(const TPlValue &v, QString &out)
     switch (v.Kind) {
     case TPlValue::vkString: out = v.S; return true;
     case TPlValue::vkInt: out = QString::number(v.I); return true;
-    case TPlValue::vkDouble: out = PlToText(v); return true;
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: out = PlToText(v); return true;
     default: return false;
     }
 }
@@ -330,7 +339,7 @@ bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlNativ
         out = TPlValue();
         return true;
     }
-    if ((a[0].Kind != TPlValue::vkInt && a[0].Kind != TPlValue::vkDouble) || (n > 1 && !PlTextArg(a[1]))) {
+    if (!a[0].IsNumber() || (n > 1 && !PlTextArg(a[1]))) {
         return false;
     }
     const TNlsSettings &nls = PlNls(x);
@@ -338,12 +347,12 @@ bool NtToCharNumber(TPlExec &x, const TPlValue *a, int n, TOraTypeCode, TPlNativ
         if (a[0].Kind == TPlValue::vkInt) {
             out = TPlValue::Str(QString::number(a[0].I));
         } else {
-            out = TPlValue::Str(FormatOraNumber(TOraNumber::FromDouble(a[0].D), nls.DecimalChar()));
+            out = TPlValue::Str(FormatOraNumber(PlOraNumberOf(a[0]), nls.DecimalChar()));
         }
         return true;
     }
     try {
-        const TOraNumber v = a[0].Kind == TPlValue::vkInt ? TOraNumber::FromInt(a[0].I) : TOraNumber::FromDouble(a[0].D);
+        const TOraNumber v = PlOraNumberOf(a[0]);
         if (!cache.NumberModel || cache.Format != a[1].S) {
             cache.NumberModel = TNumberFormatModel::Get(a[1].S);
             cache.Format = a[1].S;
@@ -590,7 +599,8 @@ struct TCSqlBuiltin : TCExpr {
             switch (v.Kind) {
             case TPlValue::vkNull: sqlite3_bind_null(Stmt, k); break;
             case TPlValue::vkInt: sqlite3_bind_int64(Stmt, k, v.I); break;
-            case TPlValue::vkDouble: sqlite3_bind_double(Stmt, k, v.D); break;
+            case TPlValue::vkDouble:
+            case TPlValue::vkDecimal: PlBindNumber(Stmt, k, v); break;
             case TPlValue::vkBool: sqlite3_bind_int(Stmt, k, v.B ? 1 : 0); break;
             case TPlValue::vkDate:
             case TPlValue::vkString: {
@@ -618,7 +628,11 @@ struct TCSqlBuiltin : TCExpr {
             result = type.Code == C::otBoolean ? TPlValue::Bool(sqlite3_column_int64(Stmt, 0) != 0)
                                                : TPlValue::Int(sqlite3_column_int64(Stmt, 0));
             break;
-        case SQLITE_FLOAT: result = PlNormalizeDouble(sqlite3_column_double(Stmt, 0)); break;
+        case SQLITE_FLOAT:
+            result = type.Code == C::otBinaryDouble || type.Code == C::otBinaryFloat
+                         ? TPlValue::Double(sqlite3_column_double(Stmt, 0))
+                         : PlNormalizeDouble(sqlite3_column_double(Stmt, 0));
+            break;
         case SQLITE_BLOB:
             result = TPlValue::Str(QString::fromLatin1(
                 QByteArray(static_cast<const char *>(sqlite3_column_blob(Stmt, 0)), sqlite3_column_bytes(Stmt, 0)).toHex().toUpper()));

@@ -1065,7 +1065,7 @@ TPlValue StFromSqlite(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return TPlValue::Int(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return TPlValue::Double(sqlite3_value_double(v));
+    case SQLITE_FLOAT: return PlValueOfReal(sqlite3_value_double(v));
     case SQLITE_NULL: return TPlValue();
     case SQLITE_BLOB:
         return TPlValue::Str(QString::fromLatin1(
@@ -1107,9 +1107,8 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             for (size_t p = 0; p < sub->Params.size(); ++p) {
                 ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
                 if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
-                    bool isNumber = false;
-                    args[p].S.toDouble(&isNumber);
-                    ok = isNumber || slot.second.size() == 1;
+                    TOraNumber number;
+                    ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
                 }
             }
             if (ok) {
@@ -1148,7 +1147,8 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         switch (result.Kind) {
         case TPlValue::vkNull: sqlite3_result_null(sctx); break;
         case TPlValue::vkInt: sqlite3_result_int64(sctx, result.I); break;
-        case TPlValue::vkDouble: sqlite3_result_double(sctx, result.D); break;
+        case TPlValue::vkDouble:
+        case TPlValue::vkDecimal: PlResultNumber(sctx, result); break;
         case TPlValue::vkBool:
             sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
             break;

@@ -5,6 +5,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
@@ -205,7 +206,7 @@ TPlValue TgFromSqlite(sqlite3_value *v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return TPlValue::Int(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return TPlValue::Double(sqlite3_value_double(v));
+    case SQLITE_FLOAT: return PlValueOfReal(sqlite3_value_double(v));
     case SQLITE_NULL: return TPlValue();
     default: {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
