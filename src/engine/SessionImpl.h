@@ -27,6 +27,7 @@ public:
     QString User;
     long long UserId = 0;
     QString Schema;
+    QString PlsqlCcFlags; // ALTER SESSION SET PLSQL_CCFLAGS
     int Sid = 0;
     TConnectMode Mode = TConnectMode::cmNormal;
     TSqlFunctionContext Context;

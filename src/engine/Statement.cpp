@@ -11,6 +11,7 @@
 #include "engine/dyn/DynamicViews.h"
 #include "engine/functions/StoreCoercion.h"
 #include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/Translator.h"
@@ -445,6 +446,21 @@ void TStatementImpl::RunControl()
                 s.Context.CurrentSchema = schema;
                 DynSchemaChanged(s);
                 continue;
+            }
+            if (p.Name == QLatin1String("PLSQL_CCFLAGS")) {
+                QMap<QString, QVariant> flags;
+                QString error;
+                if (!PlsqlParseCcFlags(p.Value, &flags, &error)) {
+                    throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"),
+                                       p.Offset);
+                }
+                s.PlsqlCcFlags = p.Value;
+                continue;
+            }
+            if (p.Name == QLatin1String("PLSQL_WARNINGS") || p.Name == QLatin1String("PLSQL_OPTIMIZE_LEVEL") ||
+                p.Name == QLatin1String("PLSQL_CODE_TYPE") || p.Name == QLatin1String("PLSCOPE_SETTINGS") ||
+                p.Name == QLatin1String("PLSQL_DEBUG")) {
+                continue; // compiler settings without an effect on the interpreter
             }
             if (p.Name == QLatin1String("OPTIMIZER_MODE") || p.Name == QLatin1String("OPTIMIZER_GOAL")) {
                 // One planner serves every goal; the value is checked as Oracle checks it.

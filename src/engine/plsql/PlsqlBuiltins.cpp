@@ -4,7 +4,9 @@
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/SqliteUtil.h"
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>
@@ -29,6 +31,7 @@ constexpr TPlParamMode BiInOut = TPlParamMode::pmInOut;
 struct TBiRegistry {
     std::mutex Lock;
     std::map<QString, std::vector<TPlExternalSubPtr>> Members;  // PACKAGE.MEMBER
+    std::map<QString, TPlExternalVarPtr> Variables;              // PACKAGE.CONSTANT
     QStringList Packages;
 };
 
@@ -430,6 +433,140 @@ TBiRegistry &BiRegistry()
     return registry;
 }
 
+// A package constant (registered with the registry's lock held).
+void BiConst(const char *package, const char *name, TPlValue value)
+{
+    auto v = std::make_shared<TPlExternalVar>();
+    v->Constant = true;
+    v->Get = [value](TPlsqlRunContext &) { return value; };
+    v->Set = [](TPlsqlRunContext &, TPlValue &&) {};
+    TBiRegistry &r = BiRegistry();
+    r.Variables[QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name)] = v;
+    if (!r.Packages.contains(QLatin1String(package))) {
+        r.Packages << QString::fromLatin1(package);
+    }
+}
+
+// ---- DBMS_DB_VERSION and DBMS_PREPROCESSOR
+
+// The stored source of a unit after conditional compilation, line for line.
+QStringList BiPostProcessedLines(TPlsqlRunContext &ctx, const TPlValue *objectType, const TPlValue *schema,
+                                 const TPlValue *name, const QString &text)
+{
+    QString source = text;
+    TPlsqlCcContext context;
+    if (objectType) {
+        TSessionImpl &s = BiSession(ctx);
+        const QString type = BiText(*objectType).trimmed().toUpper().simplified();
+        const QString owner = BiText(*schema).trimmed().isEmpty() ? s.Schema : BiText(*schema).trimmed().toUpper();
+        const QString unit = BiText(*name).trimmed().toUpper();
+        static const QStringList types = {QStringLiteral("PACKAGE"), QStringLiteral("PACKAGE BODY"), QStringLiteral("PROCEDURE"),
+                                          QStringLiteral("FUNCTION"), QStringLiteral("TRIGGER"), QStringLiteral("TYPE"),
+                                          QStringLiteral("TYPE BODY")};
+        if (!types.contains(type)) {
+            PlsqlRaise(24235, QStringLiteral("bad value for object type: %1").arg(type));
+        }
+        const bool allowed = owner == s.User || s.User == QLatin1String("SYS") ||
+                             s.HasSystemPrivilege(QStringLiteral("EXECUTE ANY PROCEDURE"));
+        const QVariant id = allowed ? SqlScalar(s.Conn, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND "
+                                                                      "object_name = ? AND object_type = ?"),
+                                                {owner, unit, type})
+                                    : QVariant();
+        if (!id.isValid()) {
+            PlsqlRaise(24234, QStringLiteral("unable to get source of %1 \"%2\".\"%3\", insufficient privileges or does not exist")
+                                  .arg(type, owner, unit));
+        }
+        TSqlStmt stmt(s.Conn, QStringLiteral("SELECT text FROM brv_source WHERE obj_id = ? ORDER BY line"));
+        stmt.Bind(1, id.toLongLong());
+        source.clear();
+        while (stmt.Step()) {
+            source += stmt.Text(0);
+        }
+        source = QStringLiteral("CREATE ") + source;
+        context.Owner = owner;
+        context.CcFlags = PlsqlUnitCcFlags(s.Conn, id.toLongLong());
+    } else if (ctx.Host) {
+        context.CcFlags = ctx.Host->PlsqlCcFlags;
+    }
+    TPlsqlPreprocessed pp = PlsqlPreprocess(source, context);
+    if (pp.Error) {
+        PlsqlRaise(24241, QStringLiteral("source text is in the wrong format: %1").arg(pp.Error->Message()));
+    }
+    QString out = pp.Text;
+    if (objectType) {
+        out = out.mid(7); // the CREATE put in front above
+    }
+    QStringList lines;
+    qsizetype from = 0;
+    while (from < out.size()) {
+        const qsizetype end = out.indexOf(QLatin1Char('\n'), from);
+        lines << (end < 0 ? out.mid(from) : out.mid(from, end - from + 1));
+        if (end < 0) {
+            break;
+        }
+        from = end + 1;
+    }
+    return lines;
+}
+
+void BiRegisterPreprocessor()
+{
+    BiConst("DBMS_DB_VERSION", "VERSION", TPlValue::Int(19));
+    BiConst("DBMS_DB_VERSION", "RELEASE", TPlValue::Int(0));
+    for (const char *name : {"VER_LE_9_1", "VER_LE_9_2", "VER_LE_9", "VER_LE_10_1", "VER_LE_10_2", "VER_LE_10", "VER_LE_11_1",
+                             "VER_LE_11_2", "VER_LE_11", "VER_LE_12_1", "VER_LE_12_2", "VER_LE_12", "VER_LE_18"}) {
+        BiConst("DBMS_DB_VERSION", name, TPlValue::Bool(false));
+    }
+    BiConst("DBMS_DB_VERSION", "VER_LE_19", TPlValue::Bool(true));
+    static const TPlTypeInfoPtr linesType = [] {
+        auto info = std::make_shared<TPlTypeInfo>();
+        info->Kind = TPlTypeInfo::ckAssoc;
+        info->Name = QStringLiteral("SOURCE_LINES_T");
+        info->Element.Kind = TPlTypeKind::tkString;
+        return TPlTypeInfoPtr(info);
+    }();
+    const auto table = [](const QStringList &lines) {
+        auto t = std::make_shared<TPlCollection>();
+        t->Type = linesType;
+        for (int i = 0; i < lines.size(); ++i) {
+            t->Items[i + 1] = TPlValue::Str(lines[i]);
+        }
+        t->Size = lines.size();
+        return TPlValue::Composite(std::move(t));
+    };
+    // PRINT_POST_PROCESSED_SOURCE leaves out the lines that hold nothing but blanks.
+    const auto print = [](TPlsqlRunContext &ctx, const QStringList &lines) {
+        for (QString line : lines) {
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+            }
+            if (!line.trimmed().isEmpty()) {
+                BiOutputWrite(ctx, line, true);
+            }
+        }
+        return TPlValue();
+    };
+    const char *p = "DBMS_PREPROCESSOR";
+    BiAdd(p, "GET_POST_PROCESSED_SOURCE", true, {BiP("OBJECT_TYPE", BiIn, false, 2), BiP("SCHEMA_NAME", BiIn, false, 2),
+                                                 BiP("OBJECT_NAME", BiIn, false, 2)},
+          [table](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return table(BiPostProcessedLines(ctx, &a[0], &a[1], &a[2], QString()));
+          });
+    BiAdd(p, "GET_POST_PROCESSED_SOURCE", true, {BiP("SOURCE", BiIn, false, 2)},
+          [table](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return table(BiPostProcessedLines(ctx, nullptr, nullptr, nullptr, BiText(a[0])));
+          });
+    BiAdd(p, "PRINT_POST_PROCESSED_SOURCE", false, {BiP("OBJECT_TYPE", BiIn, false, 2), BiP("SCHEMA_NAME", BiIn, false, 2),
+                                                    BiP("OBJECT_NAME", BiIn, false, 2)},
+          [print](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return print(ctx, BiPostProcessedLines(ctx, &a[0], &a[1], &a[2], QString()));
+          });
+    BiAdd(p, "PRINT_POST_PROCESSED_SOURCE", false, {BiP("SOURCE", BiIn, false, 2)},
+          [print](TPlsqlRunContext &ctx, TBiArgs &a, const TBiGiven &) {
+              return print(ctx, BiPostProcessedLines(ctx, nullptr, nullptr, nullptr, BiText(a[0])));
+          });
+}
+
 void BiEnsureRegistered()
 {
     static std::once_flag once;
@@ -440,13 +577,14 @@ void BiEnsureRegistered()
         BiRegisterUtility();
         BiRegisterRowid();
         BiRegisterWarningAndDiutil();
+        BiRegisterPreprocessor();
     });
 }
 
 class TBiResolver : public TPlsqlResolver {
 public:
     std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override { return PlsqlFindBuiltin(parts); }
-    TPlExternalVarPtr FindVariable(const QStringList &) override { return nullptr; }
+    TPlExternalVarPtr FindVariable(const QStringList &parts) override { return PlsqlFindBuiltinVariable(parts); }
     bool UseTable(const QStringList &) override { return true; }
 };
 
@@ -466,6 +604,22 @@ std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts)
     std::lock_guard<std::mutex> lock(r.Lock);
     auto it = r.Members.find(p.join(QLatin1Char('.')));
     return it == r.Members.end() ? std::vector<TPlExternalSubPtr>{} : it->second;
+}
+
+TPlExternalVarPtr PlsqlFindBuiltinVariable(const QStringList &parts)
+{
+    BiEnsureRegistered();
+    QStringList p = parts;
+    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
+        p.removeFirst();
+    }
+    if (p.size() != 2) {
+        return nullptr;
+    }
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    auto it = r.Variables.find(p.join(QLatin1Char('.')));
+    return it == r.Variables.end() ? nullptr : it->second;
 }
 
 bool PlsqlIsBuiltinPackage(const QString &name)

@@ -14,6 +14,8 @@ namespace engine {
 
 // The overloads of a built-in member: ["DBMS_OUTPUT", "PUT_LINE"], optionally led by "SYS".
 std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts);
+// A constant of a built-in package (DBMS_DB_VERSION.VERSION); null when there is none.
+TPlExternalVarPtr PlsqlFindBuiltinVariable(const QStringList &parts);
 // Whether NAME is a built-in package (its members are not looked up as stored code).
 bool PlsqlIsBuiltinPackage(const QString &name);
 // Every built-in package name.

@@ -1,5 +1,7 @@
 #include "engine/plsql/PlsqlParser.h"
 
+#include "engine/plsql/PlsqlPreprocessor.h"
+
 #include "engine/sql/Lexer.h"
 #include "engine/sql/Parser.h"
 
@@ -1275,9 +1277,19 @@ QString TPlUnit::UnitTypeName() const
     return {};
 }
 
-TPlsqlParseResult ParsePlsql(const QString &text)
+TPlsqlParseResult ParsePlsql(const QString &source, const TPlsqlCcContext *context)
 {
     TPlsqlParseResult result;
+    QString processed;
+    if (PlsqlHasDirectives(source)) {
+        TPlsqlPreprocessed pp = PlsqlPreprocess(source, context ? *context : TPlsqlCcContext{});
+        if (pp.Error) {
+            result.Error = pp.Error;
+            return result;
+        }
+        processed = std::move(pp.Text);
+    }
+    const QString &text = processed.isNull() ? source : processed;
     TLexResult lex = LexSql(text);
     if (lex.Error) {
         TPlsqlError e;

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct TPlsqlCcContext;
+
 // A compile error or warning as Oracle reports it: "PLS-00103: Encountered ...".
 struct TPlsqlError {
     QString Facility = QStringLiteral("PLS");  // "PLS", "ORA" or "PLW"
@@ -35,8 +37,10 @@ struct TPlsqlParseResult {
 };
 
 // Parses a block ("DECLARE .."/"BEGIN ..") or a CREATE statement of a PL/SQL unit. A trailing
-// ';' after END and a final '/' line are allowed. Never throws.
-TPlsqlParseResult ParsePlsql(const QString &text);
+// ';' after END and a final '/' line are allowed. Conditional compilation directives are
+// processed first with the context given (no flags and no owner without one); the unit's Text
+// is then the post-processed source, line for line. Never throws.
+TPlsqlParseResult ParsePlsql(const QString &text, const TPlsqlCcContext *context = nullptr);
 
 // 1-based line and column of an offset; lines end at LF, CR LF or a lone CR.
 void PlsqlLineColumn(const QString &text, int offset, int &line, int &column);

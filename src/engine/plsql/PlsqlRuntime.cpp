@@ -2,6 +2,7 @@
 
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
 
 #include "engine/Engine.h"
 #include "engine/types/OraError.h"
@@ -2168,7 +2169,11 @@ TPlsqlProgram::~TPlsqlProgram() = default;
 
 std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QString *error, TPlsqlResolver *resolver)
 {
-    TPlsqlParseResult parsed = ParsePlsql(text);
+    TPlsqlCcContext context;
+    if (resolver) {
+        context.CcFlags = resolver->CcFlags();
+    }
+    TPlsqlParseResult parsed = ParsePlsql(text, &context);
     if (!parsed.Ok()) {
         if (error) {
             *error = parsed.Error->BlockMessage();

@@ -166,6 +166,8 @@ public:
     // A table, view or sequence named by a SQL statement of the code: false when there is none
     // (the statement is reported with ORA-00942).
     virtual bool UseTable(const QStringList &parts) = 0;
+    // PLSQL_CCFLAGS in force for code compiled now (conditional compilation).
+    virtual QString CcFlags() { return {}; }
 };
 
 // A stored unit compiled with the state it keeps in one session (package variables).

@@ -7,6 +7,7 @@
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"
@@ -123,11 +124,37 @@ QString StCallableType(sqlite3 *db, const QString &owner, const QString &name)
         .toString();
 }
 
-std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId)
+// The PLSQL_CCFLAGS a unit was compiled with. The table exists once a unit was compiled with
+// flags, so files without any open in older programs as they are.
+QString StCcFlags(sqlite3 *db, long long objId)
+{
+    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_plsql_settings'")).isValid()) {
+        return {};
+    }
+    return SqlScalar(db, QStringLiteral("SELECT ccflags FROM brv_plsql_settings WHERE obj_id = ?"), {objId}).toString();
+}
+
+void StSetCcFlags(sqlite3 *db, long long objId, const QString &flags)
+{
+    if (flags.isEmpty() && StCcFlags(db, objId).isEmpty()) {
+        return;
+    }
+    SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_plsql_settings(obj_id INTEGER PRIMARY KEY, ccflags TEXT)"));
+    TSqlStmt stmt(db, QStringLiteral("INSERT OR REPLACE INTO brv_plsql_settings(obj_id, ccflags) VALUES(?, ?)"));
+    stmt.Bind(1, objId).Bind(2, flags);
+    stmt.Run();
+}
+
+std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &owner)
 {
     auto p = std::make_shared<TStParsed>();
     p->Statement = QStringLiteral("CREATE ") + StSource(db, objId);
-    p->Parse = ParsePlsql(p->Statement);
+    TPlsqlCcContext context;
+    context.Owner = owner;
+    if (PlsqlHasDirectives(p->Statement)) {
+        context.CcFlags = StCcFlags(db, objId);
+    }
+    p->Parse = ParsePlsql(p->Statement, &context);
     return p;
 }
 
@@ -212,6 +239,7 @@ class TStResolver : public TPlsqlResolver {
 public:
     explicit TStResolver(TSessionImpl &s) : S(s) {}
     TSessionImpl &S;
+    QString CcFlags() override { return S.PlsqlCcFlags; }
     // Set while compiling a stored unit: what it uses.
     struct TDep {
         QString Owner, Name, Type;
@@ -386,8 +414,11 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
 
 TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
 {
-    if (parts.size() < 2 || PlsqlIsBuiltinPackage(parts[parts.size() - 2])) {
+    if (parts.size() < 2) {
         return nullptr;
+    }
+    if (PlsqlIsBuiltinPackage(parts[parts.size() - 2])) {
+        return PlsqlFindBuiltinVariable(parts);
     }
     QString owner, unit, member, type;
     if (!Locate(parts, owner, unit, member, type) || type != QLatin1String("PACKAGE") || !MayExecute(owner, unit)) {
@@ -880,7 +911,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     std::vector<TStError> errors;
     std::set<TStResolver::TDep> deps;
     StBump();  // what the session keeps of this unit is read again
-    auto parsed = StParse(s.Conn, obj.Id);
+    auto parsed = StParse(s.Conn, obj.Id, obj.Owner);
     TStResolver resolver(s);
     resolver.Deps = &deps;
     resolver.Self = key;
@@ -911,7 +942,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
         if (isBody) {
             body = parsed;
             const std::optional<TStObject> specObj = StFind(s.Conn, obj.Owner, obj.Name, specType);
-            spec = specObj ? StParse(s.Conn, specObj->Id) : nullptr;
+            spec = specObj ? StParse(s.Conn, specObj->Id, specObj->Owner) : nullptr;
             if (!spec || !spec->Parse.Ok() || (specObj && specObj->Status != QLatin1String("VALID"))) {
                 TStError e;
                 e.Number = spec ? 905 : 304;
@@ -1034,7 +1065,7 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         entry->Name = name;
         entry->Type = type;
         entry->Stamp = stamp;
-        entry->Spec = StParse(s.Conn, spec->Id);
+        entry->Spec = StParse(s.Conn, spec->Id, spec->Owner);
         cache.Units[key] = entry;
     }
     entry->CheckedAt = generation;
@@ -1044,7 +1075,7 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         if (spec->Status == QLatin1String("VALID") && entry->Spec->Parse.Ok() &&
             (!body || body->Status == QLatin1String("VALID"))) {
             if (body && !entry->Body) {
-                entry->Body = StParse(s.Conn, body->Id);
+                entry->Body = StParse(s.Conn, body->Id, body->Owner);
             }
             std::vector<TPlsqlUnit::TError> errors;
             TStResolver resolver(s);
@@ -1168,6 +1199,11 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 }
 
 }  // namespace
+
+QString PlsqlUnitCcFlags(sqlite3 *db, long long objId)
+{
+    return StCcFlags(db, objId);
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -1335,6 +1371,7 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
         if (!type.endsWith(QLatin1String(" BODY"))) {
             StInvalidateDependents(s.Conn, owner, name);
         }
+        StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
         ok = StCompile(s, *obj);
         if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
             // the body is compiled against the new specification
@@ -1430,6 +1467,21 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
     const QString owner = m.captured(2).isEmpty() ? s.Schema : ident(m.captured(2));
     const QString name = ident(m.captured(3));
     const QStringList words = m.captured(4).toUpper().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // Compiler settings of COMPILE: PLSQL_CCFLAGS given, REUSE SETTINGS keeps the unit's own,
+    // otherwise the session's apply (other settings are accepted and have no effect here).
+    static const QRegularExpression ccflags(QStringLiteral("\\bPLSQL_CCFLAGS\\s*=\\s*'((?:[^']|'')*)'"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch flagsMatch = ccflags.match(m.captured(4));
+    const bool reuseSettings = words.contains(QStringLiteral("REUSE")) && words.contains(QStringLiteral("SETTINGS"));
+    const QString compileFlags = flagsMatch.hasMatch() ? flagsMatch.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))
+                                                       : s.PlsqlCcFlags;
+    if (flagsMatch.hasMatch()) {
+        QMap<QString, QVariant> parsedFlags;
+        QString flagError;
+        if (!PlsqlParseCcFlags(compileFlags, &parsedFlags, &flagError)) {
+            throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"));
+        }
+    }
     if (words.isEmpty() || (words[0] != QLatin1String("COMPILE") && words[0] != QLatin1String("ENABLE") &&
                             words[0] != QLatin1String("DISABLE") && words[0] != QLatin1String("EDITIONABLE") &&
                             words[0] != QLatin1String("NONEDITIONABLE"))) {
@@ -1471,6 +1523,9 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
                 StInvalidateDependents(s.Conn, owner, name);
             }
             for (const TStObject &t : targets) {
+                if (!reuseSettings || flagsMatch.hasMatch()) {
+                    StSetCcFlags(s.Conn, t.Id, compileFlags);
+                }
                 ok = StCompile(s, t) && ok;
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
                                     .arg(debug ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))

@@ -13,6 +13,9 @@ struct sqlite3;
 
 namespace engine {
 
+// The PLSQL_CCFLAGS a stored unit was compiled with ("" for none).
+QString PlsqlUnitCcFlags(sqlite3 *db, long long objId);
+
 class TSessionImpl;
 struct TDropStmt;
 

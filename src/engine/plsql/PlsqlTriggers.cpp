@@ -6,6 +6,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
@@ -248,7 +249,17 @@ std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
     while (src.Step()) {
         source += src.Text(0);
     }
-    const QString statement = QStringLiteral("CREATE ") + source;
+    QString statement = QStringLiteral("CREATE ") + source;
+    if (PlsqlHasDirectives(statement)) {
+        TPlsqlCcContext context;
+        context.Owner = c->Owner;
+        context.CcFlags = PlsqlUnitCcFlags(s.Conn, objId);
+        TPlsqlPreprocessed pp = PlsqlPreprocess(statement, context);
+        if (pp.Error) {
+            return nullptr;
+        }
+        statement = pp.Text;
+    }
     TPlsqlParseResult parsed = ParsePlsql(statement);
     if (!parsed.Ok() || !parsed.Unit->Trigger) {
         return nullptr;
