@@ -2194,6 +2194,13 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
     case TNodeKind::nkIsNull: {
         const auto &n = *node.As<TIsNullExpr>();
         const TExpr e = Expr(*n.Operand, scope);
+        if (n.Test != TIsNullExpr::itNull) {
+            // SQLite keeps no NaN (it stores NULL instead); infinities are REALs beyond every double.
+            const QString test = n.Test == TIsNullExpr::itNan ? QStringLiteral("0")
+                                                                : QStringLiteral("coalesce(abs(%1) = 9e999, 0)").arg(e.Sql);
+            return {QStringLiteral("(%1(%2))").arg(n.Not ? QStringLiteral("NOT ") : QString(), test),
+                    TOraType::Simple(TOraTypeCode::otBoolean), false};
+        }
         return {QStringLiteral("(%1 IS %2NULL)").arg(e.Sql, n.Not ? QStringLiteral("NOT ") : QString()),
                 TOraType::Simple(TOraTypeCode::otBoolean), false};
     }

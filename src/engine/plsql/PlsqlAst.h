@@ -58,6 +58,10 @@ struct TPlTypeDef {
     TTypeSpec ElementType;         // collections, subtype base, ref cursor RETURN type
     bool HasElementType = false;
     bool ElementNotNull = false;
+    // SUBTYPE s IS t RANGE low .. high
+    bool HasRange = false;
+    qint64 RangeLow = 0;
+    qint64 RangeHigh = 0;
     TTypeSpec IndexType;           // INDEX BY
     int Limit = 0;                 // VARRAY(n)
     // Object types: methods declared in the type.
@@ -205,6 +209,7 @@ enum class TPlStmtKind {
     skExecImmediate,
     skForall,
     skPipeRow,
+    skGoto,
 };
 
 struct TPlStmt {
@@ -272,6 +277,10 @@ struct TPlLoopStmt : TPlStmtOf<TPlStmtKind::skLoop> {
 struct TPlExitStmt : TPlStmtOf<TPlStmtKind::skExit> {
     TIdent Label;
     TExprPtr When;
+};
+
+struct TPlGotoStmt : TPlStmtOf<TPlStmtKind::skGoto> {
+    TIdent Label;
 };
 
 struct TPlContinueStmt : TPlStmtOf<TPlStmtKind::skContinue> {

@@ -439,7 +439,7 @@ struct TCCursorLoop : TCStmt {
         if (f == TPlFlow::flNormal) {
             return false;
         }
-        if (f == TPlFlow::flReturn) {
+        if (f == TPlFlow::flReturn || f == TPlFlow::flGoto) {
             *out = f;
             return true;
         }
@@ -743,7 +743,7 @@ TCExprPtr TPlCompiler::CompileCursorAttr(const TIdent &name)
     }
     int up = 0;
     const TPlSymbol *s = Find(base, &up);
-    if (!s || s->Kind != TPlSymbol::syVar || s->Type.Kind != TPlTypeKind::tkComposite ||
+    if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst) || s->Type.Kind != TPlTypeKind::tkComposite ||
         !s->Type.Composite->IsCursor()) {
         Fail(name.Offset, s ? 324 : 201,
              s ? QStringLiteral("cursor attribute may not be applied to non-cursor '%1'").arg(base)
@@ -827,14 +827,14 @@ TCStmtPtr TPlCompiler::CompileOpen(const TPlOpenStmt &st)
 TCStmtPtr TPlCompiler::CompileClose(const TPlCloseStmt &st)
 {
     auto c = std::make_unique<TCCloseStmt>();
-    c->Cursor = CompileTarget(st.Cursor.get());
+    c->Cursor = CompileTarget(st.Cursor.get(), true);
     return c;
 }
 
 TCStmtPtr TPlCompiler::CompileFetch(const TPlFetchStmt &st)
 {
     auto c = std::make_unique<TCFetchStmt>();
-    c->Cursor = CompileTarget(st.Cursor.get());
+    c->Cursor = CompileTarget(st.Cursor.get(), true);
     for (const auto &target : st.Into) {
         c->Into.push_back(CompileTarget(target.get()));
     }

@@ -808,6 +808,17 @@ void TPlCompiler::CompileTypeDecl(const TPlDecl &d)
         break;
     case TPlTypeDefKind::tdSubtype:
         subtype = TypeOf(def.ElementType);
+        if (def.HasRange) {
+            if (subtype.Kind != TPlTypeKind::tkInt && subtype.Kind != TPlTypeKind::tkNumber) {
+                Fail(def.ElementType.Offset, 572, QStringLiteral("improper constraint form used"));
+            }
+            subtype.HasRange = true;
+            subtype.RangeLow = def.RangeLow;
+            subtype.RangeHigh = def.RangeHigh;
+        }
+        if (def.ElementNotNull) {
+            subtype.NotNull = true;
+        }
         break;
     case TPlTypeDefKind::tdObject:
         Fail(
@@ -1107,7 +1118,7 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     return r;
 }
 
-std::unique_ptr<TCLValue> TPlCompiler::CompileTarget(const TExprNode *e)
+std::unique_ptr<TCLValue> TPlCompiler::CompileTarget(const TExprNode *e, bool readOnly)
 {
     auto lv = std::make_unique<TCLValue>();
     TPlVarType t;
@@ -1129,7 +1140,7 @@ std::unique_ptr<TCLValue> TPlCompiler::CompileTarget(const TExprNode *e)
             ref ? &ref->Parts[0]
                 : (call && !call->Name.empty() && !call->Object ? &call->Name[0] : nullptr);
         const TPlSymbol *s = first ? Find(first->Name, &up) : nullptr;
-        if (s && s->Kind == TPlSymbol::syConst) {
+        if (s && s->Kind == TPlSymbol::syConst && !readOnly) {
             Fail(e->Offset, 363,
                  QStringLiteral("expression '%1' cannot be used as an assignment target")
                      .arg(FText.mid(e->Offset, e->Length).toUpper()));

@@ -52,6 +52,10 @@ struct TPlVarType {
     int Scale = -1000;
     int Precision = 0;
     bool NotNull = false;
+    // Ranged integer subtypes (NATURAL, POSITIVE, SIGNTYPE, SUBTYPE .. RANGE): the values allowed.
+    bool HasRange = false;
+    qint64 RangeLow = 0;
+    qint64 RangeHigh = 0;
     // tkDate: which datetime or interval type (otUnknown where it is not known)
     TOraTypeCode Code = TOraTypeCode::otUnknown;
     // records, collections and cursors: what the value is made of
@@ -123,7 +127,7 @@ struct TCExpr {
 };
 using TCExprPtr = std::unique_ptr<TCExpr>;
 
-enum class TPlFlow { flNormal, flExit, flContinue, flReturn };
+enum class TPlFlow { flNormal, flExit, flContinue, flReturn, flGoto };
 
 struct TCStmt {
     virtual ~TCStmt() = default;
@@ -141,6 +145,7 @@ public:
     TPlFrame *Frame = nullptr;
     int Depth = 0;
     int FlowLabel = 0;  // loop label id an EXIT/CONTINUE targets (0: innermost)
+    const TCStmt *GotoTarget = nullptr;  // the labelled statement a GOTO goes to (flGoto)
     TPlValue ReturnValue;
     // the exception being handled, for SQLCODE/SQLERRM and RAISE;
     std::vector<const EPlRaise *> Handling;
@@ -188,12 +193,16 @@ inline TPlValue PlInvokeNested(TPlExec &x, TPlExternalSub &Sub, std::vector<TPlV
     return Sub.Invoke(*x.Ctx, Args, Given);
 }
 
+// A GOTO passes flGoto up until the list holding its labelled statement goes on from there.
+TPlFlow PlGotoInList(TPlExec &x, const TCStmtList &list, size_t &next);
+
 inline TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
 {
-    for (const TCStmtPtr &s : list) {
+    for (size_t i = 0; i < list.size();) {
+        const TCStmtPtr &s = list[i++];
         x.BeforeStatement(s->Line);
         const TPlFlow f = s->Exec(x);
-        if (f != TPlFlow::flNormal) {
+        if (f != TPlFlow::flNormal && PlGotoInList(x, list, i) != TPlFlow::flNormal) {
             return f;
         }
     }
@@ -502,6 +511,14 @@ public:
             n == QLatin1String("SIMPLE_INTEGER") || n == QLatin1String("NATURALN") ||
             n == QLatin1String("POSITIVEN") || n == QLatin1String("SIGNTYPE")) {
             v.Kind = TPlTypeKind::tkInt;
+            if (n.startsWith(QLatin1String("NATURAL")) || n.startsWith(QLatin1String("POSITIVE")) || n == QLatin1String("SIGNTYPE")) {
+                v.HasRange = true;
+                v.RangeLow = n.startsWith(QLatin1String("NATURAL")) ? 0 : n == QLatin1String("SIGNTYPE") ? -1 : 1;
+                v.RangeHigh = n == QLatin1String("SIGNTYPE") ? 1 : 2147483647;
+            }
+            if (n.endsWith(QLatin1String("N")) && n != QLatin1String("SIGNTYPE")) {
+                v.NotNull = true;
+            }
         } else if (n == QLatin1String("NUMBER") || n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
                    n == QLatin1String("SMALLINT") || n == QLatin1String("FLOAT") || n == QLatin1String("DECIMAL") ||
                    n == QLatin1String("NUMERIC") || n == QLatin1String("REAL") ||
@@ -510,10 +527,11 @@ public:
             v.Kind = TPlTypeKind::tkNumber;
             if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") || n == QLatin1String("SMALLINT")) {
                 v.Scale = 0;
+                v.Precision = t.Precision.value_or(0);
             }
-            if (t.Precision && (n == QLatin1String("NUMBER") || n == QLatin1String("DECIMAL") ||
-                                n == QLatin1String("NUMERIC"))) {
-                v.Precision = *t.Precision;
+            if ((t.Precision || t.PrecisionStar) && (n == QLatin1String("NUMBER") || n == QLatin1String("DECIMAL") ||
+                                                     n == QLatin1String("NUMERIC"))) {
+                v.Precision = t.Precision.value_or(38);
                 v.Scale = t.Scale.value_or(0);
             }
             if (n == QLatin1String("BINARY_DOUBLE")) {
@@ -563,7 +581,33 @@ public:
     static TCStmtPtr NullStatement();
     // Stored code: every table a SQL statement names must exist (ORA-00942 otherwise).
     void CheckTables(const TPlSqlStmt &s);
+    // The labels of the statement lists being compiled, innermost last: where a GOTO may go.
+    struct TGotoScope {
+        std::map<QString, size_t> Labels;
+        std::vector<const TCStmt *> Stmts;  // filled once the list is compiled
+    };
+    std::vector<std::shared_ptr<TGotoScope>> GotoScopes;
+    QStringList AllLabels;  // every label of the unit, for telling an unreachable label from an unknown one
     TCStmtList CompileList(const TPlStmtList &list)
+    {
+        auto scope = std::make_shared<TGotoScope>();
+        for (size_t i = 0; i < list.size(); ++i) {
+            for (const TIdent &label : list[i]->Labels) {
+                scope->Labels[label.Name] = i;
+            }
+        }
+        GotoScopes.push_back(scope);
+        struct TPop {
+            std::vector<std::shared_ptr<TGotoScope>> &S;
+            ~TPop() { S.pop_back(); }
+        } pop{GotoScopes};
+        TCStmtList out = CompileListItems(list);
+        for (const TCStmtPtr &s : out) {
+            scope->Stmts.push_back(s.get());
+        }
+        return out;
+    }
+    TCStmtList CompileListItems(const TPlStmtList &list)
     {
         TCStmtList out;
         out.reserve(list.size());
@@ -603,7 +647,8 @@ public:
     TCExprPtr CompileCompositeRef(const TExprNode *e);
     TCExprPtr CompileCursorAttr(const TIdent &name);
     // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)
-    std::unique_ptr<TCLValue> CompileTarget(const TExprNode *e);
+    // readOnly: the value itself is not changed (FETCH and CLOSE use an IN cursor parameter).
+    std::unique_ptr<TCLValue> CompileTarget(const TExprNode *e, bool readOnly = false);
     // Statements: collection methods called as procedures (a.DELETE, a.EXTEND(2), a.TRIM)
     TCStmtPtr CompileCollectionCall(const TExprNode *e);
     TCStmtPtr CompileCursorLoop(const TPlLoopStmt &l, int labelId);

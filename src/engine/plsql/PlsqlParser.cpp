@@ -145,7 +145,19 @@ private:
         if (!Cur().IsIdent()) {
             Unexpected(PlExpectType);
         }
-        return P.ParseTypeSpec();
+        TTypeSpec t = P.ParseTypeSpec();
+        // INTEGER(p) is a constrained NUMBER(p) in PL/SQL
+        if (!t.UserDefined && !t.Precision &&
+            (t.Name == QLatin1String("INTEGER") || t.Name == QLatin1String("INT") || t.Name == QLatin1String("SMALLINT")) &&
+            AcceptOp("(")) {
+            if (Cur().Kind != TTokenKind::tkNumber) {
+                Unexpected("a number");
+            }
+            t.Precision = Cur().Text.toInt();
+            P.Advance();
+            ExpectOp(")");
+        }
+        return t;
     }
     TExprList TargetList()
     {
@@ -249,6 +261,25 @@ TPlDecl TPlsqlParserImpl::ParseDecl(bool specOnly)
         d.TypeDef->Kind = TPlTypeDefKind::tdSubtype;
         d.TypeDef->ElementType = Type();
         d.TypeDef->HasElementType = true;
+        if (Accept("RANGE")) {
+            const auto bound = [&]() -> qint64 {
+                const bool negative = AcceptOp("-");
+                if (Cur().Kind != TTokenKind::tkNumber) {
+                    Unexpected("a number");
+                }
+                bool ok = false;
+                const qint64 v = Cur().Text.toLongLong(&ok);
+                if (!ok) {
+                    Unexpected("a number");
+                }
+                P.Advance();
+                return negative ? -v : v;
+            };
+            d.TypeDef->HasRange = true;
+            d.TypeDef->RangeLow = bound();
+            ExpectOp("..");
+            d.TypeDef->RangeHigh = bound();
+        }
         if (Accept("NOT")) {
             Expect("NULL");
             d.TypeDef->ElementNotNull = true;
@@ -633,6 +664,12 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
         stmt = ParseLoop(TPlLoopKind::lkWhile);
     } else if (Is("FOR")) {
         stmt = ParseLoop(TPlLoopKind::lkForRange);
+    } else if (Is("GOTO") && P.Peek(1).IsIdent()) {
+        P.Advance();
+        auto g = std::make_unique<TPlGotoStmt>();
+        g->Label = Ident();
+        ExpectSemicolon();
+        stmt = std::move(g);
     } else if (Is("EXIT")) {
         stmt = ParseExitOrContinue(true);
     } else if (Is("CONTINUE")) {

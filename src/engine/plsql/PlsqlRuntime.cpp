@@ -16,6 +16,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace engine {
@@ -190,6 +191,9 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
             if (v.I < -2147483648LL || v.I > 2147483647LL) {
                 PlThrow(1426, QStringLiteral("numeric overflow"));
             }
+            if (type.HasRange && (v.I < type.RangeLow || v.I > type.RangeHigh)) {
+                PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error"));
+            }
             slot.Kind = TPlValue::vkInt;
             slot.I = v.I;
             return;
@@ -202,16 +206,24 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         if (i < -2147483648LL || i > 2147483647LL) {
             PlThrow(1426, QStringLiteral("numeric overflow"));
         }
+        if (type.HasRange && (i < type.RangeLow || i > type.RangeHigh)) {
+            PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error"));
+        }
         slot = TPlValue::Int(i);
         return;
     }
     case TPlTypeKind::tkNumber:
-        if (v.Kind == TPlValue::vkInt && type.Precision <= 0 && type.Scale == -1000 && type.Code == TOraTypeCode::otUnknown) {
+        if (v.Kind == TPlValue::vkInt && type.Precision <= 0 && type.Scale == -1000 && type.Code == TOraTypeCode::otUnknown &&
+            !type.HasRange) {
             slot.Kind = TPlValue::vkInt;
             slot.I = v.I;
             return;
         }
         PlCoerceNumber(slot, type, std::move(v));
+        if (type.HasRange && (PlCompareNumbers(slot, TPlValue::Int(type.RangeLow)) < 0 ||
+                              PlCompareNumbers(slot, TPlValue::Int(type.RangeHigh)) > 0)) {
+            PlThrow(6502, QStringLiteral("PL/SQL: numeric or value error"));
+        }
         return;
     case TPlTypeKind::tkString: {
         if (v.Kind == TPlValue::vkString) {
@@ -399,7 +411,17 @@ struct TCUnary : TCExpr {
 struct TCIsNull : TCExpr {
     TCExprPtr E;
     bool Not = false;
-    TPlValue Eval(TPlExec &x) override { return TPlValue::Bool(E->Eval(x).IsNull() != Not); }
+    TIsNullExpr::TTest Test = TIsNullExpr::itNull;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = E->Eval(x);
+        switch (Test) {
+        case TIsNullExpr::itNull: return TPlValue::Bool(v.IsNull() != Not);
+        case TIsNullExpr::itNan: return TPlValue::Bool((v.Kind == TPlValue::vkDouble && std::isnan(v.D)) != Not);
+        case TIsNullExpr::itInfinite: return TPlValue::Bool((v.Kind == TPlValue::vkDouble && std::isinf(v.D)) != Not);
+        }
+        return TPlValue();
+    }
 };
 
 struct TCBetween : TCExpr {
@@ -587,7 +609,7 @@ struct TCLoop : TCStmt {
         if (f == TPlFlow::flNormal) {
             return false;
         }
-        if (f == TPlFlow::flReturn) {
+        if (f == TPlFlow::flReturn || f == TPlFlow::flGoto) {
             *out = f;
             return true;
         }
@@ -647,6 +669,30 @@ struct TCLoop : TCStmt {
         return TPlFlow::flNormal;
     }
 };
+
+struct TCGoto : TCStmt {
+    std::shared_ptr<TPlCompiler::TGotoScope> Scope;
+    size_t Index = 0;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        x.GotoTarget = Scope->Stmts[Index];
+        return TPlFlow::flGoto;
+    }
+};
+
+TPlFlow PlGotoInList(TPlExec &x, const TCStmtList &list, size_t &next)
+{
+    if (x.GotoTarget) {
+        for (size_t j = 0; j < list.size(); ++j) {
+            if (list[j].get() == x.GotoTarget) {
+                x.GotoTarget = nullptr;
+                next = j;
+                return TPlFlow::flNormal;
+            }
+        }
+    }
+    return TPlFlow::flGoto;
+}
 
 struct TCExit : TCStmt {
     bool IsExit = true;
@@ -1035,7 +1081,15 @@ int PlClassOfType(const TPlVarType &t);
 // Compiler
 
 
-TPlCompiler::TPlCompiler(const QString &text) : FText(text) {}
+TPlCompiler::TPlCompiler(const QString &text) : FText(text)
+{
+    if (text.contains(QLatin1String("<<"))) {
+        static const QRegularExpression label(QStringLiteral("<<\\s*([A-Za-z][\\w$#]*)\\s*>>"));
+        for (auto it = label.globalMatch(text); it.hasNext();) {
+            AllLabels << it.next().captured(1).toUpper();
+        }
+    }
+}
 TPlCompiler::~TPlCompiler() = default;
 
 TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
@@ -1156,6 +1210,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         auto c = std::make_unique<TCIsNull>();
         c->E = CompileExpr(n->Operand.get());
         c->Not = n->Not;
+        c->Test = n->Test;
         return c;
     }
     case TNodeKind::nkBetween: {
@@ -1516,6 +1571,27 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
     const bool standard = nameParts >= 2 && nameParts <= 3 && name[nameParts - 2].Name == QLatin1String("STANDARD") &&
                           (nameParts == 2 || name[0].Name == QLatin1String("SYS"));
     const QString fn = standard || nameParts == 1 ? name.back().Name : QString();
+    if (!call && !fn.isEmpty()) {
+        // the binary floating-point constants of STANDARD
+        static const std::map<QString, double> binary = {
+            {QStringLiteral("BINARY_DOUBLE_NAN"), std::numeric_limits<double>::quiet_NaN()},
+            {QStringLiteral("BINARY_DOUBLE_INFINITY"), std::numeric_limits<double>::infinity()},
+            {QStringLiteral("BINARY_DOUBLE_MAX_NORMAL"), std::numeric_limits<double>::max()},
+            {QStringLiteral("BINARY_DOUBLE_MIN_NORMAL"), std::numeric_limits<double>::min()},
+            {QStringLiteral("BINARY_DOUBLE_MAX_SUBNORMAL"), std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min()},
+            {QStringLiteral("BINARY_DOUBLE_MIN_SUBNORMAL"), std::numeric_limits<double>::denorm_min()},
+            {QStringLiteral("BINARY_FLOAT_NAN"), double(std::numeric_limits<float>::quiet_NaN())},
+            {QStringLiteral("BINARY_FLOAT_INFINITY"), double(std::numeric_limits<float>::infinity())},
+            {QStringLiteral("BINARY_FLOAT_MAX_NORMAL"), double(std::numeric_limits<float>::max())},
+            {QStringLiteral("BINARY_FLOAT_MIN_NORMAL"), double(std::numeric_limits<float>::min())},
+            {QStringLiteral("BINARY_FLOAT_MAX_SUBNORMAL"), double(std::numeric_limits<float>::min() - std::numeric_limits<float>::denorm_min())},
+            {QStringLiteral("BINARY_FLOAT_MIN_SUBNORMAL"), double(std::numeric_limits<float>::denorm_min())}};
+        if (auto it = binary.find(fn); it != binary.end()) {
+            auto lit = std::make_unique<TCLiteral>();
+            lit->Value = TPlValue::Double(it->second);
+            return lit;
+        }
+    }
     if (!call && !fn.isEmpty() && IsNiladicFunction(fn)) {
         return CompileSqlBuiltin(fn, {}, offset);
     }
@@ -1879,6 +1955,27 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
     TCStmtPtr out;
     switch (s.Kind) {
     case TPlStmtKind::skNull: out = std::make_unique<TCNull>(); break;
+    case TPlStmtKind::skGoto: {
+        const TIdent &label = s.As<TPlGotoStmt>()->Label;
+        for (auto it = GotoScopes.rbegin(); it != GotoScopes.rend(); ++it) {
+            auto found = (*it)->Labels.find(label.Name);
+            if (found != (*it)->Labels.end()) {
+                auto g = std::make_unique<TCGoto>();
+                g->Scope = *it;
+                g->Index = found->second;
+                out = std::move(g);
+                break;
+            }
+        }
+        if (!out) {
+            if (AllLabels.contains(label.Name)) {
+                Fail(s.Offset, 375,
+                     QStringLiteral("illegal GOTO statement; this GOTO cannot transfer control to label '%1'").arg(label.Name));
+            }
+            Fail(label.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(label.Name));
+        }
+        break;
+    }
     case TPlStmtKind::skAssign: {
         const auto &a = *s.As<TPlAssignStmt>();
         const auto *simpleBind = a.Target->As<TBindExpr>();

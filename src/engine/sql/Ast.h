@@ -268,6 +268,7 @@ struct TIsNullExpr : TExprNode {
     TIsNullExpr() : TExprNode(StaticKind) {}
     TExprPtr Operand;
     bool Not = false;
+    enum TTest { itNull, itNan, itInfinite } Test = itNull; // IS [NOT] NULL | NAN | INFINITE
 };
 
 struct TBetweenExpr : TExprNode {

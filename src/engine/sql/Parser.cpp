@@ -5,6 +5,8 @@
 
 #include "engine/sql/ParserUtil.h"
 
+#include <QSet>
+
 #include <functional>
 
 namespace engine {
@@ -482,7 +484,13 @@ TExprPtr TSqlParser::ParseComparison()
         Advance();
         auto node = std::make_unique<TIsNullExpr>();
         node->Not = AcceptWord("NOT");
-        ExpectWord("NULL");
+        if (AcceptWord("NAN")) {
+            node->Test = TIsNullExpr::itNan;
+        } else if (AcceptWord("INFINITE")) {
+            node->Test = TIsNullExpr::itInfinite;
+        } else {
+            ExpectWord("NULL");
+        }
         node->Operand = std::move(left);
         return Finish(std::move(node), start);
     }
@@ -836,8 +844,19 @@ TExprPtr TSqlParser::ParseNameOrCall()
         }
         // PL/SQL collection methods are reserved words: t.DELETE(i), t.PRIOR(k)
         const bool method = FAllowSelectInto && (n.IsWord("DELETE") || n.IsWord("PRIOR") || n.IsWord("EXISTS"));
+        // PL/SQL reserves fewer words than SQL: a record field may be called UID or SIZE
+        static const QSet<QString> plsqlReserved = {
+            "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AT", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK", "CLUSTER",
+            "CLUSTERS", "COLAUTH", "COLUMNS", "COMPRESS", "CONNECT", "CRASH", "CREATE", "CURSOR", "DECLARE", "DEFAULT",
+            "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPTION", "EXCLUSIVE", "FETCH", "FOR", "FROM", "FUNCTION",
+            "GOTO", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IF", "IN", "INDEX", "INDEXES", "INSERT", "INTERSECT",
+            "INTO", "IS", "LIKE", "LOCK", "MINUS", "MODE", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "OF", "ON",
+            "OPTION", "OR", "ORDER", "OVERLAPS", "PROCEDURE", "PUBLIC", "RESOURCE", "REVOKE", "SELECT", "SHARE",
+            "SQL", "START", "SUBTYPE", "TABAUTH", "TABLE", "TYPE", "UNION", "UNIQUE", "UPDATE", "VALUES", "VIEW",
+            "VIEWS", "WHEN", "WHERE", "WITH"};
         if (n.Kind == TTokenKind::tkIdentifier && IsReservedWord(n.Text) && !method &&
-            SqlPseudoColumnOf(n.Text, false) == TPseudoColumn::pcNone) {
+            SqlPseudoColumnOf(n.Text, false) == TPseudoColumn::pcNone &&
+            !(FAllowSelectInto && !plsqlReserved.contains(n.Text))) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }
         if (parts.size() >= 3) {

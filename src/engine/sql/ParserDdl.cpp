@@ -4,6 +4,9 @@
 #include "engine/sql/Parser.h"
 
 #include "engine/sql/ParserUtil.h"
+#include "engine/types/OraNumber.h"
+
+#include <QRegularExpression>
 
 namespace engine {
 
@@ -56,6 +59,14 @@ QString TSqlParser::ParseSignedNumberText()
     text.remove(QLatin1Char(' '));
     if (text.startsWith(QLatin1Char('+'))) {
         text.remove(0, 1);
+    }
+    // 1.9e+09 and 100.0 are whole numbers written another way: handed on as their digits
+    TOraNumber value;
+    if (text.contains(QRegularExpression(QStringLiteral("[.eE]"))) && TryParseOraNumber(text, value)) {
+        const TDecimal d = value.ToDecimal();
+        if (d.IsIntegral()) {
+            text = d.ToText();
+        }
     }
     return text;
 }

@@ -1,0 +1,126 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// Forms of real PL/SQL: ranged and constrained subtypes, GOTO with Oracle's rules on where it
+// may go, the NAN and INFINITE tests, and a sequence written with an exponent.
+class tst_PlsqlGrammar : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TSession> FSession;
+
+private slots:
+    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
+    void cleanup() { FSession.reset(); }
+
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ranged subtype in range")
+            << "declare subtype t_small is binary_integer range 0 .. 3; s t_small := 0; begin s := 3; dbms_output.put_line(s); end;"
+            << "3";
+        QTest::newRow("ranged subtype out of range")
+            << "declare subtype t_small is binary_integer range 0 .. 3; s t_small; begin s := 4; end;" << "ORA-06502";
+        QTest::newRow("ranged NUMBER subtype")
+            << "declare subtype t_temp is number range -50 .. 50; t t_temp; begin t := 49.5; dbms_output.put_line(t);\n"
+               "  t := -51; end;"
+            << "ORA-06502";
+        QTest::newRow("ranged subtype of a package type in a loop")
+            << "declare subtype t_digit is pls_integer range 0 .. 9; d t_digit; s pls_integer := 0;\n"
+               "begin for i in 0 .. 9 loop d := i; s := s + d; end loop; dbms_output.put_line(s); end;"
+            << "45";
+        QTest::newRow("POSITIVE rejects zero") << "declare p positive; begin p := 0; end;" << "ORA-06502";
+        QTest::newRow("NATURAL takes zero") << "declare n natural; begin n := 0; dbms_output.put_line(n); end;" << "0";
+        QTest::newRow("SIGNTYPE") << "declare s signtype; begin s := -1; s := 2; end;" << "ORA-06502";
+        QTest::newRow("INTEGER(p)")
+            << "declare i integer(1); begin i := 9; dbms_output.put_line(i); i := 2.6; dbms_output.put_line(i); i := 10; end;"
+            << "ORA-06502";
+        QTest::newRow("NUMBER(*,0) rounds") << "declare n number(*,0); begin n := 1.6; dbms_output.put_line(n); end;" << "2";
+        QTest::newRow("NUMBER(*,2)") << "declare n number(*,2); begin n := 1.005; dbms_output.put_line(n); end;" << "1.01";
+        QTest::newRow("GOTO backwards")
+            << "declare i pls_integer := 0; begin\n  <<again>>\n  i := i + 1;\n  if i < 3 then goto again; end if;\n"
+               "  dbms_output.put_line(i);\nend;"
+            << "3";
+        QTest::newRow("GOTO out of a loop")
+            << "begin\n  for k in 1 .. 10 loop\n    if k = 2 then goto done; end if;\n    dbms_output.put_line(k);\n  end loop;\n"
+               "  dbms_output.put_line('skipped');\n  <<done>>\n  dbms_output.put_line('done');\nend;"
+            << "1|done";
+        QTest::newRow("GOTO out of a cursor loop")
+            << "begin\n  for r in (select level n from dual connect by level <= 5) loop\n    if r.n = 3 then goto out; end if;\n"
+               "  end loop;\n  <<out>>\n  dbms_output.put_line('out');\nend;"
+            << "out";
+        QTest::newRow("GOTO from a handler to the enclosing block")
+            << "begin\n  begin\n    raise no_data_found;\n  exception when no_data_found then\n    goto finish;\n  end;\n"
+               "  dbms_output.put_line('skipped');\n  <<finish>>\n  dbms_output.put_line('finished');\nend;"
+            << "finished";
+        QTest::newRow("GOTO into an IF branch")
+            << "begin\n  goto inside;\n  if true then\n    <<inside>> null;\n  end if;\nend;" << "ORA-06550";
+        QTest::newRow("GOTO into a loop")
+            << "begin\n  goto inside;\n  loop\n    <<inside>> exit;\n  end loop;\nend;" << "ORA-06550";
+        QTest::newRow("GOTO into a sub-block")
+            << "begin\n  goto inside;\n  begin\n    <<inside>> null;\n  end;\nend;" << "ORA-06550";
+        QTest::newRow("GOTO to no label") << "begin goto nowhere; end;" << "ORA-06550";
+        QTest::newRow("NAN and INFINITE")
+            << "declare b binary_double := binary_double_nan; c binary_double := binary_double_infinity; d binary_double := 1;\n"
+               "begin\n  if b is nan then dbms_output.put_line('nan'); end if;\n"
+               "  if c is infinite and d is not infinite and d is not nan then dbms_output.put_line('inf'); end if;\nend;"
+            << "nan|inf";
+        QTest::newRow("record field named like a pseudo-column")
+            << "declare type t is record (id number, uid number); r t; begin r.uid := 5; dbms_output.put_line(r.uid); end;"
+            << "5";
+    }
+    void blocks()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+
+    // A stored unit using GOTO and a ranged subtype compiles VALID; a misspelled function makes
+    // it INVALID with PLS-00201, and it becomes VALID on its first call once the function exists.
+    void stored_units()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace function clamp(p number) return number is\n"
+                                                   "  subtype t_pct is pls_integer range 0 .. 100;\n  r t_pct;\nbegin\n"
+                                                   "  if p < 0 then r := 0; goto done; end if;\n  r := least(p, 100);\n"
+                                                   "  <<done>>\n  return r;\nend;")}),
+                 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select clamp(-5), clamp(42), clamp(1000) from dual")), QStringLiteral("0|42|100"));
+        try {
+            FSession->Execute(QStringLiteral("create or replace function f1 return number as begin return f2(); end;"));
+        } catch (const EEngineError &) {
+        }
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select status from user_objects where object_name = 'F1'")), QStringLiteral("INVALID"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select text from user_errors where name = 'F1' and sequence = 1")),
+                 QStringLiteral("PLS-00201: identifier 'F2' must be declared"));
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace function f2 return number as begin return 42; end;")}), 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select f1() from dual")), QStringLiteral("42"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select status from user_objects where object_name = 'F1'")), QStringLiteral("VALID"));
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("alter function f1 compile debug reuse settings")}), 0);
+        // FETCH from and CLOSE of a cursor variable passed IN
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace procedure print_all(p_rc in sys_refcursor) is\n"
+                                                   "  v varchar2(100);\nbegin\n  loop\n    fetch p_rc into v;\n"
+                                                   "    exit when p_rc%notfound;\n    dbms_output.put_line(v);\n  end loop;\n"
+                                                   "  close p_rc;\nend;")}),
+                 0);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("declare c sys_refcursor; begin open c for select 'row ' || level from dual "
+                                                       "connect by level <= 2; print_all(c); end;")),
+                 QStringLiteral("row 1|row 2"));
+    }
+
+    void sequence_with_an_exponent()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create sequence big_sq start with 1.9e+09 increment by 1e1")}), 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select big_sq.nextval from dual")), QStringLiteral("1900000000"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select big_sq.nextval from dual")), QStringLiteral("1900000010"));
+    }
+};
+
+BRENVO_TEST(tst_PlsqlGrammar)
+#include "tst_PlsqlGrammar.moc"
