@@ -80,8 +80,13 @@ double BestMs(int Runs, const std::function<void()> &Work)
     return best;
 }
 
+// A goal of 0 is none.
 void Report(const char *What, double Ms, double Goal)
 {
+    if (Goal <= 0) {
+        std::printf("%-48s %9.2f ms\n", What, Ms);
+        return;
+    }
     std::printf("%-48s %9.2f ms  (goal < %.0f ms)%s\n", What, Ms, Goal, Ms < Goal ? "" : "  MISSED");
 }
 
@@ -104,7 +109,7 @@ int main(int argc, char **argv)
         for (int t = 0; t < kTables; ++t) {
             engine::TCatColumn id;
             id.Name = QStringLiteral("ID");
-            id.Type = TOraType::Number(10, 0);
+            id.Type = engine::TOraType::Number(10, 0);
             cat.CreateTable(QStringLiteral("DEMO"),
                             QStringLiteral("BENCH_T%1").arg(t, 5, 10, QLatin1Char('0')), {id}, {});
         }
@@ -134,7 +139,7 @@ int main(int argc, char **argv)
         list.vstMain->repaint();
     };
     std::printf("object list of %d tables, best of %d runs\n", int(list.Nodes().size()), runs);
-    Report("fill with the dictionary query", BestMs(runs, fill), 1e9);
+    Report("fill with the dictionary query", BestMs(runs, fill), 0);
     for (const auto &node : list.Nodes()) {
         frame.Names << node->Data().Caption;
     }

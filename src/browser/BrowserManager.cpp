@@ -1,8 +1,14 @@
 #include "browser/BrowserManager.h"
 
+#include <QBuffer>
+#include <QDateTime>
 #include <QDebug>
-#include <QDomElement>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 
@@ -36,11 +42,6 @@ bool BrowserListHas(const QStringList &List, const QString &Name)
 {
     return std::any_of(List.begin(), List.end(),
                        [&Name](const QString &s) { return BrowserSameText(s, Name); });
-}
-
-QString BrowserAttribute(const QDomElement &Node, const QString &Name)
-{
-    return Node.attribute(Name);
 }
 
 // A field name in double quotes is a name the filter dialog quoted because it needs the quotes:
@@ -394,113 +395,157 @@ void TdtmBrowserManager::LoadSettings()
     }
 }
 
+// The file is read and written as a stream: a document tree of a store with thousands of
+// objects takes several times as long to build and to walk.
 void TdtmBrowserManager::LoadFromFile(const QString &AFileName)
 {
-    if (!LoadXMLDocument(AFileName)) {
-        throw EBrowserSettingsError(
-            QStringLiteral("The file \"%1\" is not a readable XML file.").arg(AFileName).toStdString());
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw EBrowserSettingsError(QStringLiteral("Cannot open file \"%1\". %2")
+                                        .arg(QDir::toNativeSeparators(AFileName), file.errorString())
+                                        .toStdString());
     }
-    const QDomElement root = XMLDocument.documentElement();
-    if (root.tagName() != QLatin1String("schemabrowser")) {
+    QXmlStreamReader reader(&file);
+    const auto checkReader = [&reader, &AFileName] {
+        if (reader.hasError()) {
+            throw EBrowserSettingsError(
+                QStringLiteral("The file \"%1\" is not a readable XML file: %2 (line %3).")
+                    .arg(QDir::toNativeSeparators(AFileName), reader.errorString())
+                    .arg(reader.lineNumber())
+                    .toStdString());
+        }
+    };
+    if (!reader.readNextStartElement()) {
+        checkReader();
         throw EBrowserSettingsError("Invalid root node name, \"schemabrowser\" expected!");
     }
-    for (QDomElement node = root.firstChildElement(); !node.isNull();
-         node = node.nextSiblingElement()) {
-        if (node.tagName() == QLatin1String("connection")) {
+    if (reader.name() != QLatin1String("schemabrowser")) {
+        throw EBrowserSettingsError("Invalid root node name, \"schemabrowser\" expected!");
+    }
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("connection")) {
             // A connection is kept only when all of it was read.
+            const QXmlStreamAttributes attributes = reader.attributes();
             auto connection = std::make_unique<TConnection>();
-            connection->FID = BrowserAttribute(node, QStringLiteral("id"));
-            ReadConnection(node, *connection);
-            if (node.hasAttribute(QStringLiteral("id"))) {
+            connection->FID = attributes.value(QLatin1String("id")).toString();
+            ReadConnection(reader, *connection);
+            checkReader();
+            if (attributes.hasAttribute(QLatin1String("id"))) {
                 FConnections.push_back(std::move(connection));
             }
-        } else if (node.tagName() == QLatin1String("inactivetabs")) {
-            for (QDomElement tab = node.firstChildElement(); !tab.isNull();
-                 tab = tab.nextSiblingElement()) {
-                if (tab.tagName() != QLatin1String("inactivetab")) {
+        } else if (reader.name() == QLatin1String("inactivetabs")) {
+            while (reader.readNextStartElement()) {
+                if (reader.name() != QLatin1String("inactivetab")) {
                     throw EBrowserSettingsError("Invalid node name, \"inactivetab\" expected!");
                 }
-                FInActiveTabs.append(tab.text());
+                FInActiveTabs.append(reader.readElementText(QXmlStreamReader::IncludeChildElements));
             }
         } else {
             throw EBrowserSettingsError(
                 "Invalid node name, \"connection\" or \"inactivetabs\" expected!");
         }
     }
+    checkReader();
 }
 
-void TdtmBrowserManager::ReadConnection(const QDomElement &Node, TConnection &Connection)
+void TdtmBrowserManager::ReadConnection(QXmlStreamReader &Reader, TConnection &Connection)
 {
-    for (QDomElement schemaNode = Node.firstChildElement(); !schemaNode.isNull();
-         schemaNode = schemaNode.nextSiblingElement()) {
-        if (schemaNode.tagName() != QLatin1String("schemaname")) {
+    while (Reader.readNextStartElement()) {
+        if (Reader.name() != QLatin1String("schemaname")) {
             throw EBrowserSettingsError("Invalid node name, \"schemaname\" expected!");
         }
+        const QXmlStreamAttributes schemaAttributes = Reader.attributes();
         auto schema = std::make_unique<TSchemaName>();
-        schema->FID = BrowserAttribute(schemaNode, QStringLiteral("id"));
-        for (QDomElement child = schemaNode.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            if (child.tagName() == QLatin1String("recompile")) {
-                schema->FRecompileSchemas.append(BrowserAttribute(child, QStringLiteral("schema")));
-            } else if (child.tagName() == QLatin1String("objectname")) {
+        schema->FID = schemaAttributes.value(QLatin1String("id")).toString();
+        while (Reader.readNextStartElement()) {
+            if (Reader.name() == QLatin1String("recompile")) {
+                schema->FRecompileSchemas.append(
+                    Reader.attributes().value(QLatin1String("schema")).toString());
+                Reader.skipCurrentElement();
+            } else if (Reader.name() == QLatin1String("objectname")) {
+                const QXmlStreamAttributes attributes = Reader.attributes();
                 auto object = std::make_unique<TObjectName>();
-                object->FID = BrowserAttribute(child, QStringLiteral("id"));
-                ReadObject(child, *object);
-                if (child.hasAttribute(QStringLiteral("id"))) {
+                object->FID = attributes.value(QLatin1String("id")).toString();
+                ReadObject(Reader, *object);
+                if (attributes.hasAttribute(QLatin1String("id"))) {
                     schema->FTables.push_back(std::move(object));
                 }
             } else {
                 throw EBrowserSettingsError("Invalid node name, \"objectname\" expected!");
             }
         }
-        if (schemaNode.hasAttribute(QStringLiteral("id"))) {
+        if (schemaAttributes.hasAttribute(QLatin1String("id"))) {
             Connection.FSchemas.push_back(std::move(schema));
         }
     }
 }
 
-void TdtmBrowserManager::ReadObject(const QDomElement &Node, TObjectName &Object)
+void TdtmBrowserManager::ReadObject(QXmlStreamReader &Reader, TObjectName &Object)
 {
-    const QDomElement orderBy = Node.firstChildElement(QStringLiteral("orderby"));
-    if (!orderBy.isNull()) {
-        Object.FOrderBy = orderBy.text();
-    }
-    const QDomElement filter = Node.firstChildElement(QStringLiteral("filter"));
-    if (!filter.isNull()) {
-        if (filter.hasAttribute(QStringLiteral("advanced"))) {
-            Object.FAdvancedFilter = true;
-            QString text = filter.text();
-            // Every line is written with its line break; the last one ends no further line.
-            if (text.endsWith(u'\n')) {
-                text.chop(1);
+    // The first orderby and the first filter count; other elements are passed over.
+    bool haveOrderBy = false;
+    bool haveFilter = false;
+    while (Reader.readNextStartElement()) {
+        const QStringView name = Reader.name();
+        if (name == QLatin1String("orderby")) {
+            const QString text = Reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (!haveOrderBy) {
+                Object.FOrderBy = text;
+                haveOrderBy = true;
             }
-            Object.FFilterSQL = text.split(u'\n');
+        } else if (name == QLatin1String("filter") && !haveFilter) {
+            haveFilter = true;
+            if (Reader.attributes().hasAttribute(QLatin1String("advanced"))) {
+                Object.FAdvancedFilter = true;
+                QString text = Reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                // Every line is written with its line break; the last one ends no further line.
+                if (text.endsWith(u'\n')) {
+                    text.chop(1);
+                }
+                Object.FFilterSQL = text.split(u'\n');
+            } else {
+                while (Reader.readNextStartElement()) {
+                    if (Reader.name() == QLatin1String("line")) {
+                        const QXmlStreamAttributes attributes = Reader.attributes();
+                        TFilterLine line;
+                        line.FLogicOperator =
+                            attributes.value(QLatin1String("logic"))
+                                        .compare(QLatin1String("or"), Qt::CaseInsensitive)
+                                    == 0
+                                ? foOr
+                                : foAnd;
+                        line.FFieldName = attributes.value(QLatin1String("field")).toString();
+                        line.FOperator = attributes.value(QLatin1String("operator")).toString();
+                        line.FData = attributes.value(QLatin1String("data")).toString();
+                        Object.FFilter.push_back(std::move(line));
+                    }
+                    Reader.skipCurrentElement();
+                }
+            }
+        } else if (name == QLatin1String("selectdistinct")) {
+            Object.FSelectDistinct = true;
+            Reader.skipCurrentElement();
+        } else if (name == QLatin1String("fieldname")) {
+            const QXmlStreamAttributes attributes = Reader.attributes();
+            QString sequence;
+            bool haveSequence = false;
+            while (Reader.readNextStartElement()) {
+                if (Reader.name() == QLatin1String("sequence") && !haveSequence) {
+                    sequence = Reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                    haveSequence = true;
+                } else {
+                    Reader.skipCurrentElement();
+                }
+            }
+            if (attributes.hasAttribute(QLatin1String("id")) && haveSequence) {
+                TFieldName field;
+                field.FID = attributes.value(QLatin1String("id")).toString();
+                field.FSequence = sequence;
+                Object.FFields.push_back(std::move(field));
+            }
         } else {
-            for (QDomElement line = filter.firstChildElement(QStringLiteral("line")); !line.isNull();
-                 line = line.nextSiblingElement(QStringLiteral("line"))) {
-                TFilterLine entry;
-                entry.FLogicOperator =
-                    BrowserAttribute(line, QStringLiteral("logic")).compare(QLatin1String("or"), Qt::CaseInsensitive) == 0
-                        ? foOr
-                        : foAnd;
-                entry.FFieldName = BrowserAttribute(line, QStringLiteral("field"));
-                entry.FOperator = BrowserAttribute(line, QStringLiteral("operator"));
-                entry.FData = BrowserAttribute(line, QStringLiteral("data"));
-                Object.FFilter.push_back(std::move(entry));
-            }
+            Reader.skipCurrentElement();
         }
-    }
-    Object.FSelectDistinct = !Node.firstChildElement(QStringLiteral("selectdistinct")).isNull();
-    for (QDomElement field = Node.firstChildElement(QStringLiteral("fieldname")); !field.isNull();
-         field = field.nextSiblingElement(QStringLiteral("fieldname"))) {
-        const QDomElement sequence = field.firstChildElement(QStringLiteral("sequence"));
-        if (!field.hasAttribute(QStringLiteral("id")) || sequence.isNull()) {
-            continue;
-        }
-        TFieldName entry;
-        entry.FID = BrowserAttribute(field, QStringLiteral("id"));
-        entry.FSequence = sequence.text();
-        Object.FFields.push_back(std::move(entry));
     }
 }
 
@@ -514,65 +559,94 @@ void TdtmBrowserManager::SaveSettings()
 
 void TdtmBrowserManager::SaveToFile(const QString &AFileName)
 {
-    QDomElement root = ResetXMLDocument(QStringLiteral("schemabrowser"));
-    QDomDocument &doc = XMLDocument;
-    const auto element = [&doc](QDomElement &Parent, const QString &Name) {
-        QDomElement e = doc.createElement(Name);
-        Parent.appendChild(e);
-        return e;
-    };
-    for (const auto &connection : FConnections) {
-        QDomElement c = element(root, QStringLiteral("connection"));
-        c.setAttribute(QStringLiteral("id"), connection->FID);
-        for (const auto &schema : connection->FSchemas) {
-            QDomElement s = element(c, QStringLiteral("schemaname"));
-            s.setAttribute(QStringLiteral("id"), schema->FID);
-            for (const auto &object : schema->FTables) {
-                QDomElement o = element(s, QStringLiteral("objectname"));
-                o.setAttribute(QStringLiteral("id"), object->FID);
-                if (!object->FOrderBy.isEmpty()) {
-                    element(o, QStringLiteral("orderby"))
-                        .appendChild(doc.createTextNode(object->FOrderBy));
-                }
-                if (object->FSelectDistinct) {
-                    element(o, QStringLiteral("selectdistinct"));
-                }
-                for (const TFieldName &field : object->FFields) {
-                    QDomElement f = element(o, QStringLiteral("fieldname"));
-                    f.setAttribute(QStringLiteral("id"), field.FID);
-                    element(f, QStringLiteral("sequence"))
-                        .appendChild(doc.createTextNode(field.FSequence));
-                }
-                const bool advanced = object->FAdvancedFilter && !object->FFilterSQL.isEmpty();
-                if (advanced) {
-                    QDomElement filter = element(o, QStringLiteral("filter"));
-                    filter.setAttribute(QStringLiteral("advanced"), QStringLiteral("true"));
-                    QString text;
-                    for (const QString &line : object->FFilterSQL) {
-                        text += line + u'\n';
+    QByteArray body;
+    {
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter w(&buffer);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(-1); // one tab per level, as the other settings files
+        w.writeStartElement(QStringLiteral("schemabrowser"));
+        w.writeAttribute(QStringLiteral("LastUpdated"),
+                         QDateTime::currentDateTime().toString(Qt::ISODate));
+        for (const auto &connection : FConnections) {
+            w.writeStartElement(QStringLiteral("connection"));
+            w.writeAttribute(QStringLiteral("id"), connection->FID);
+            for (const auto &schema : connection->FSchemas) {
+                w.writeStartElement(QStringLiteral("schemaname"));
+                w.writeAttribute(QStringLiteral("id"), schema->FID);
+                for (const auto &object : schema->FTables) {
+                    w.writeStartElement(QStringLiteral("objectname"));
+                    w.writeAttribute(QStringLiteral("id"), object->FID);
+                    if (!object->FOrderBy.isEmpty()) {
+                        w.writeTextElement(QStringLiteral("orderby"), object->FOrderBy);
                     }
-                    filter.appendChild(doc.createTextNode(text));
-                } else if (!object->FFilter.empty()) {
-                    QDomElement filter = element(o, QStringLiteral("filter"));
-                    for (const TFilterLine &line : object->FFilter) {
-                        QDomElement l = element(filter, QStringLiteral("line"));
-                        l.setAttribute(QStringLiteral("logic"), FilterOperatorText(line.FLogicOperator));
-                        l.setAttribute(QStringLiteral("field"), line.FFieldName);
-                        l.setAttribute(QStringLiteral("operator"), line.FOperator);
-                        l.setAttribute(QStringLiteral("data"), line.FData);
+                    if (object->FSelectDistinct) {
+                        w.writeEmptyElement(QStringLiteral("selectdistinct"));
                     }
+                    for (const TFieldName &field : object->FFields) {
+                        w.writeStartElement(QStringLiteral("fieldname"));
+                        w.writeAttribute(QStringLiteral("id"), field.FID);
+                        w.writeTextElement(QStringLiteral("sequence"), field.FSequence);
+                        w.writeEndElement();
+                    }
+                    if (object->FAdvancedFilter && !object->FFilterSQL.isEmpty()) {
+                        QString text;
+                        for (const QString &line : object->FFilterSQL) {
+                            text += line + u'\n';
+                        }
+                        w.writeStartElement(QStringLiteral("filter"));
+                        w.writeAttribute(QStringLiteral("advanced"), QStringLiteral("true"));
+                        w.writeCharacters(text);
+                        w.writeEndElement();
+                    } else if (!object->FFilter.empty()) {
+                        w.writeStartElement(QStringLiteral("filter"));
+                        for (const TFilterLine &line : object->FFilter) {
+                            w.writeEmptyElement(QStringLiteral("line"));
+                            w.writeAttribute(QStringLiteral("logic"),
+                                             FilterOperatorText(line.FLogicOperator));
+                            w.writeAttribute(QStringLiteral("field"), line.FFieldName);
+                            w.writeAttribute(QStringLiteral("operator"), line.FOperator);
+                            w.writeAttribute(QStringLiteral("data"), line.FData);
+                        }
+                        w.writeEndElement();
+                    }
+                    w.writeEndElement();
                 }
+                for (const QString &name : schema->FRecompileSchemas) {
+                    w.writeEmptyElement(QStringLiteral("recompile"));
+                    w.writeAttribute(QStringLiteral("schema"), name);
+                }
+                w.writeEndElement();
             }
-            for (const QString &name : schema->FRecompileSchemas) {
-                element(s, QStringLiteral("recompile")).setAttribute(QStringLiteral("schema"), name);
-            }
+            w.writeEndElement();
         }
+        w.writeStartElement(QStringLiteral("inactivetabs"));
+        for (const QString &tab : FInActiveTabs) {
+            w.writeTextElement(QStringLiteral("inactivetab"), tab);
+        }
+        w.writeEndElement();
+        w.writeEndElement();
     }
-    QDomElement tabs = element(root, QStringLiteral("inactivetabs"));
-    for (const QString &tab : FInActiveTabs) {
-        element(tabs, QStringLiteral("inactivetab")).appendChild(doc.createTextNode(tab));
+    while (body.startsWith('\n')) {
+        body.remove(0, 1);
     }
-    SaveXMLDocument(AFileName);
+    const QByteArray text = QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n")
+                            + body + (body.endsWith('\n') ? "" : "\n");
+    // Ten backups, and the new text goes to a temporary file renamed over the old one, so a
+    // failed write leaves the previous file whole.
+    RotateBackups(AFileName);
+    QSaveFile file(AFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw ESettingsFileError(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(AFileName), file.errorString())
+                                     .toStdString());
+    }
+    if (file.write(text) != text.size() || !file.commit()) {
+        throw ESettingsFileError(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(AFileName), file.errorString())
+                                     .toStdString());
+    }
 }
 
 TdtmBrowserManager *BrowserManager()

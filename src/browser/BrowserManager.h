@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QXmlStreamReader;
+
 // A browser settings file that cannot be read: wrong root or a foreign element.
 class EBrowserSettingsError : public std::runtime_error
 {
@@ -185,8 +187,8 @@ private:
                                     const QString &ObjectName);
     TSchemaName *FindOrCreateSchema(TConnID ConnID, const QString &SchemaName);
     void RemoveEmptyEntries();
-    void ReadConnection(const QDomElement &Node, TConnection &Connection);
-    void ReadObject(const QDomElement &Node, TObjectName &Object);
+    void ReadConnection(QXmlStreamReader &Reader, TConnection &Connection);
+    void ReadObject(QXmlStreamReader &Reader, TObjectName &Object);
     void Changed() { FChanged = true; }
 
     std::vector<std::unique_ptr<TConnection>> FConnections;

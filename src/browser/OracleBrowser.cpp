@@ -1,6 +1,7 @@
 #include "browser/OracleBrowser.h"
 
 #include "browser/BrowserPageControl.h"
+#include "browser/InfoBrowser.h"
 #include "core/ConfigManager.h"
 #include "core/ListViewSorter.h"
 #include "language/BasicCodeEditor.h"
@@ -144,6 +145,8 @@ TfreOracleBrowser::TfreOracleBrowser(QWidget *AOwner) : TfreBasic(AOwner)
     pcMain->setObjectName(QStringLiteral("pcMain"));
     layout->addWidget(pcMain, 1);
     connect(pcMain, &TBrowserPageControl::currentChanged, this, [this] { pcMainChange(); });
+    const TSchemaBrowserConfig *config = BrowserConfig();
+    pcMain->SetMultiLine(config && config->RightTabSetMultiLine);
 
     pumList = new QMenu(this);
     pumList->setObjectName(QStringLiteral("pumList"));
@@ -453,6 +456,28 @@ void TfreOracleBrowser::GotoPriorPage()
     const QSignalBlocker blocker(pcMain);
     pcMain->setCurrentIndex(index <= 0 ? count - 1 : index - 1);
     pcMainChange();
+}
+
+TfreInfoBrowser *TfreOracleBrowser::AddInfoBrowser(
+    QWidget *Sheet, const std::function<TfreInfoBrowser *(QWidget *Owner)> &Create)
+{
+    TfreInfoBrowser *info = Create(Sheet);
+    if (!Sheet->layout()) {
+        auto *layout = new QVBoxLayout(Sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    Sheet->layout()->addWidget(info);
+    info->move(0, 0);
+    info->show();
+    info->LoadData(FConnID, FSelected, FSchemaName, SelectedObject);
+    return info;
+}
+
+void TfreOracleBrowser::FreeInfoBrowsers(QWidget *Sheet)
+{
+    for (TfreInfoBrowser *info : Sheet->findChildren<TfreInfoBrowser *>(Qt::FindDirectChildrenOnly)) {
+        delete info;
+    }
 }
 
 void TfreOracleBrowser::HighlightSourceLine(int LineNr)

@@ -17,6 +17,7 @@ class QMenu;
 class QToolBar;
 class TBrenvoDataset;
 class TBrowserPageControl;
+class TfreInfoBrowser;
 
 // How a browser frame and the object list talk to each other.
 using TAddNodeProc =
@@ -100,6 +101,17 @@ public:
     void SetActivePageByCaption(const QString &ACaption);
     void GotoNextPage();
     void GotoPriorPage();
+    // Puts an information frame made by Create (with the frame as owner) on Sheet, filling it,
+    // and has it load the selection.
+    TfreInfoBrowser *AddInfoBrowser(QWidget *Sheet,
+                                    const std::function<TfreInfoBrowser *(QWidget *Owner)> &Create);
+    template <class TInfoBrowser> TInfoBrowser *AddInfoBrowser(QWidget *Sheet)
+    {
+        return static_cast<TInfoBrowser *>(
+            AddInfoBrowser(Sheet, [](QWidget *Owner) { return new TInfoBrowser(Owner); }));
+    }
+    // Frees every information frame on Sheet.
+    void FreeInfoBrowsers(QWidget *Sheet);
     // Shows line LineNr (counted from 1) of the first source page, as the sixth visible line.
     void HighlightSourceLine(int LineNr);
     void DisableActionLists();

@@ -330,6 +330,9 @@ TfreOracleList::TfreOracleList(QWidget *AOwner) : TfreBasic(AOwner)
     connect(vstMain, &QTreeView::expanded, this, [this](const QModelIndex &index) {
         if (TNodeItem *node = FModel->Node(FFilterModel->mapToSource(index))) {
             node->SetExpanded(true);
+            if (node->Data().ImageIndexExpanded >= 0) {
+                FModel->NodeChanged(node);
+            }
         }
         // The children of a node load when it is first expanded, not at the view's next layout.
         if (FFilterModel->canFetchMore(index)) {
@@ -339,6 +342,9 @@ TfreOracleList::TfreOracleList(QWidget *AOwner) : TfreBasic(AOwner)
     connect(vstMain, &QTreeView::collapsed, this, [this](const QModelIndex &index) {
         if (TNodeItem *node = FModel->Node(FFilterModel->mapToSource(index))) {
             node->SetExpanded(false);
+            if (node->Data().ImageIndexExpanded >= 0) {
+                FModel->NodeChanged(node);
+            }
         }
     });
     connect(vstMain, &QTreeView::doubleClicked, this, [this] { DoubleClick(); });

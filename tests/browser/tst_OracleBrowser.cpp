@@ -3,6 +3,7 @@
 #include "BrowserTestFrames.h"
 
 #include "browser/BrowserPageControl.h"
+#include "browser/InfoBrowser.h"
 #include "engine/Engine.h"
 
 #include <QApplication>
@@ -33,6 +34,20 @@ template <class TSteps> QStringList LogOf(TTestTableBrowser &Frame, TSteps &&Ste
     return Frame.Log;
 }
 
+// An information frame that records what it loaded.
+class TTestInfoFrame : public TfreInfoBrowser
+{
+public:
+    explicit TTestInfoFrame(QWidget *owner) : TfreInfoBrowser(owner) {}
+    QString Loaded;
+
+protected:
+    void LoadInfo() override
+    {
+        Loaded = QStringLiteral("%1|%2|%3").arg(FConnID).arg(FSchemaName, FObjectName);
+    }
+};
+
 } // namespace
 
 class tst_OracleBrowser : public QObject
@@ -50,6 +65,7 @@ private slots:
     void refresh_list_keeps_the_focus();
     void multi_line_tabs_wrap();
     void sub_browser_keeps_what_it_shows();
+    void info_browsers_load_the_selection();
 };
 
 void tst_OracleBrowser::pages_load_once_per_selection()
@@ -350,6 +366,24 @@ void tst_OracleBrowser::sub_browser_keeps_what_it_shows()
     QCOMPARE(sub.List->topLevelItemCount(), 0);
     QVERIFY(sub.Label->text().isEmpty());
     QCOMPARE(sub.Kept->text(), QStringLiteral("kept"));
+}
+
+void tst_OracleBrowser::info_browsers_load_the_selection()
+{
+    TBrowserFixture db;
+    TTestTableBrowser frame;
+    frame.SetConnID(db.ConnID);
+    frame.SetSelection("DEMO", "EMP", TTestTableBrowser::dcTable, QString());
+    QWidget *sheet = frame.pcMain->widget(1);
+    auto *info = frame.AddInfoBrowser<TTestInfoFrame>(sheet);
+    QCOMPARE(info->parentWidget(), sheet);
+    QCOMPARE(info->Loaded, QStringLiteral("%1|DEMO|EMP").arg(db.ConnID));
+    frame.AddInfoBrowser<TTestInfoFrame>(sheet);
+    QCOMPARE(sheet->findChildren<TfreInfoBrowser *>().size(), 2);
+    frame.FreeInfoBrowsers(sheet);
+    QVERIFY(sheet->findChildren<TfreInfoBrowser *>().isEmpty());
+    QCOMPARE(frame.PageFrames.size(), 3); // the page's own frame stays
+    QVERIFY(sheet->findChild<TTestPageFrame *>());
 }
 
 BRENVO_TEST(tst_OracleBrowser)
