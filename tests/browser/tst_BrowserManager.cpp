@@ -137,6 +137,7 @@ private slots:
     void reading_rules_data();
     void reading_rules();
     void failed_load_leaves_the_file_until_a_change();
+    void a_truncated_file_keeps_what_was_read();
     void filters_run_on_the_engine_with_mixed_case_columns();
 
 private:
@@ -537,6 +538,21 @@ void tst_BrowserManager::failed_load_leaves_the_file_until_a_change()
     QVERIFY(reread.LoadError().isEmpty());
     QCOMPARE(DumpStore(reread), QStringLiteral("DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP order=ENAME\n"
                                                "DEMO@SANDBOX|HR|DEPT distinct"));
+}
+
+void tst_BrowserManager::a_truncated_file_keeps_what_was_read()
+{
+    const QByteArray truncated = "<schemabrowser><connection id=\"A\"><schemaname id=\"S\"/></connection>"
+                                 "<connection id=\"B\"><schemaname id=\"T\"><objectname id=\"X";
+    WriteFile(SettingsFile(), truncated);
+    {
+        TdtmBrowserManager store;
+        QVERIFY2(store.LoadError().startsWith(QStringLiteral("The file \""))
+                     && store.LoadError().contains(QStringLiteral("is not a readable XML file")),
+                 qPrintable(store.LoadError()));
+        QCOMPARE(DumpStore(store), QStringLiteral("A|S"));
+    }
+    QCOMPARE(ReadFile(SettingsFile()), truncated);
 }
 
 void tst_BrowserManager::filters_run_on_the_engine_with_mixed_case_columns()
