@@ -87,7 +87,8 @@ void Report(const char *What, double Ms, double Goal)
         std::printf("%-48s %9.2f ms\n", What, Ms);
         return;
     }
-    std::printf("%-48s %9.2f ms  (goal < %.0f ms)%s\n", What, Ms, Goal, Ms < Goal ? "" : "  MISSED");
+    std::printf("%-48s %9.2f ms  (goal < %.0f ms)%s\n", What, Ms, Goal,
+                Ms < Goal ? "" : "  MISSED");
 }
 
 } // namespace
@@ -102,7 +103,8 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("browser.db"));
     {
         auto database = engine::TDatabase::OpenFile(path);
-        auto demo = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        auto demo =
+            engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
         sqlite3 *conn = demo->Impl()->Conn;
         sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         engine::TCatalog cat(conn);
@@ -120,7 +122,8 @@ int main(int argc, char **argv)
     manager.SetWaitWindowDelay(600000);
     OracleManager = &manager;
     SetQueryFactoryConnectionInfo(&manager);
-    const TConnID connID = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    const TConnID connID =
+        manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
 
     TBenchTableBrowser frame;
     frame.SetConnID(connID);
@@ -150,26 +153,39 @@ int main(int argc, char **argv)
         list.ApplyFilter();
         list.vstMain->repaint();
     };
-    Report("filter *T0123*", BestMs(runs, [&] {
-               applyFilter(QStringLiteral("*T0123*"));
-               applyFilter(QString());
-           }) / 2, 20);
+    Report("filter *T0123*",
+           BestMs(runs,
+                  [&] {
+                      applyFilter(QStringLiteral("*T0123*"));
+                      applyFilter(QString());
+                  }) /
+               2,
+           20);
     applyFilter(QStringLiteral("*T0123*"));
     std::printf("  (%d rows shown)\n", list.FilterModel()->rowCount());
-    Report("filter ! (invalid only)", BestMs(runs, [&] {
-               applyFilter(QStringLiteral("!"));
-               applyFilter(QString());
-           }) / 2, 20);
+    Report("filter ! (invalid only)",
+           BestMs(runs,
+                  [&] {
+                      applyFilter(QStringLiteral("!"));
+                      applyFilter(QString());
+                  }) /
+               2,
+           20);
 
     list.vstMain->setFocus();
     const QString target = QStringLiteral("BENCH_T0999");
     QTest::keyClicks(list.vstMain, target);
-    Report("quick-search key, hit near the end", BestMs(runs, [&] {
-               QTest::keyClick(list.vstMain, Qt::Key_Backspace);
-               QTest::keyClicks(list.vstMain, target);
-               QTest::keyClick(list.vstMain, Qt::Key_8);
-           }) / double(target.size() + 1), 5);
-    Report("quick-search key, miss", BestMs(runs, [&] { QTest::keyClick(list.vstMain, Qt::Key_X); }), 5);
+    Report("quick-search key, hit near the end",
+           BestMs(runs,
+                  [&] {
+                      QTest::keyClick(list.vstMain, Qt::Key_Backspace);
+                      QTest::keyClicks(list.vstMain, target);
+                      QTest::keyClick(list.vstMain, Qt::Key_8);
+                  }) /
+               double(target.size() + 1),
+           5);
+    Report("quick-search key, miss",
+           BestMs(runs, [&] { QTest::keyClick(list.vstMain, Qt::Key_X); }), 5);
     std::printf("  (found %s, %d beeps)\n",
                 qPrintable(list.vstMain->currentIndex().data().toString()), beeps);
 
@@ -181,19 +197,26 @@ int main(int argc, char **argv)
             const QString object = QStringLiteral("BENCH_T%1").arg(i, 5, 10, QLatin1Char('0'));
             const QString schema = QStringLiteral("SCHEMA%1").arg(i % 20);
             store.SetSortOrder(connID, schema, object, QStringLiteral("ID desc, NAME"));
-            store.AddFilterSetting(connID, schema, object, foAnd, QStringLiteral("ID"), QStringLiteral(">"), QString::number(i));
-            store.AddFilterSetting(connID, schema, object, foOr, QStringLiteral("NAME"), QStringLiteral("like"), QStringLiteral("'A%'"));
-            store.SetSequence(connID, schema, object, QStringLiteral("ID"), QStringLiteral("SEQ_%1").arg(i));
+            store.AddFilterSetting(connID, schema, object, foAnd, QStringLiteral("ID"),
+                                   QStringLiteral(">"), QString::number(i));
+            store.AddFilterSetting(connID, schema, object, foOr, QStringLiteral("NAME"),
+                                   QStringLiteral("like"), QStringLiteral("'A%'"));
+            store.SetSequence(connID, schema, object, QStringLiteral("ID"),
+                              QStringLiteral("SEQ_%1").arg(i));
             if (i % 10 == 0) {
                 store.SetSelectDistinct(connID, schema, object, true);
             }
         }
-        Report("settings save, 5,000 objects", BestMs(runs, [&] { store.SaveToFile(settingsFile); }), 100);
+        Report("settings save, 5,000 objects",
+               BestMs(runs, [&] { store.SaveToFile(settingsFile); }), 100);
     }
-    Report("settings load, 5,000 objects", BestMs(runs, [&] {
-               TdtmBrowserManager store(nullptr, false);
-               store.LoadFromFile(settingsFile);
-           }), 100);
+    Report("settings load, 5,000 objects",
+           BestMs(runs,
+                  [&] {
+                      TdtmBrowserManager store(nullptr, false);
+                      store.LoadFromFile(settingsFile);
+                  }),
+           100);
     std::printf("  (file %lld bytes)\n", QFileInfo(settingsFile).size());
     OracleManager = nullptr;
     SetQueryFactoryConnectionInfo(nullptr);

@@ -76,8 +76,8 @@ TFieldName *TObjectName::FindField(const QString &FieldID)
 
 bool TObjectName::IsEmpty() const
 {
-    return FOrderBy.isEmpty() && !FSelectDistinct && FFilter.empty() && FFilterSQL.isEmpty()
-           && FFields.empty();
+    return FOrderBy.isEmpty() && !FSelectDistinct && FFilter.empty() && FFilterSQL.isEmpty() &&
+           FFields.empty();
 }
 
 TObjectName *TSchemaName::FindTable(const QString &TableID)
@@ -315,8 +315,9 @@ void TdtmBrowserManager::RemoveSequence(TConnID ConnID, const QString &SchemaNam
                                         const QString &ObjectName, const QString &FieldName)
 {
     if (TObjectName *object = FindObject(ConnID, SchemaName, ObjectName)) {
-        auto it = std::find_if(object->FFields.begin(), object->FFields.end(),
-                               [&](const TFieldName &f) { return BrowserSameText(f.ID(), FieldName); });
+        auto it =
+            std::find_if(object->FFields.begin(), object->FFields.end(),
+                         [&](const TFieldName &f) { return BrowserSameText(f.ID(), FieldName); });
         if (it != object->FFields.end()) {
             object->FFields.erase(it);
             Changed();
@@ -401,9 +402,10 @@ void TdtmBrowserManager::LoadFromFile(const QString &AFileName)
 {
     QFile file(AFileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw EBrowserSettingsError(QStringLiteral("Cannot open file \"%1\". %2")
-                                        .arg(QDir::toNativeSeparators(AFileName), file.errorString())
-                                        .toStdString());
+        throw EBrowserSettingsError(
+            QStringLiteral("Cannot open file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(AFileName), file.errorString())
+                .toStdString());
     }
     QXmlStreamReader reader(&file);
     const auto checkReader = [&reader, &AFileName] {
@@ -438,7 +440,8 @@ void TdtmBrowserManager::LoadFromFile(const QString &AFileName)
                 if (reader.name() != QLatin1String("inactivetab")) {
                     throw EBrowserSettingsError("Invalid node name, \"inactivetab\" expected!");
                 }
-                FInActiveTabs.append(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+                FInActiveTabs.append(
+                    reader.readElementText(QXmlStreamReader::IncludeChildElements));
             }
         } else {
             throw EBrowserSettingsError(
@@ -510,8 +513,7 @@ void TdtmBrowserManager::ReadObject(QXmlStreamReader &Reader, TObjectName &Objec
                         TFilterLine line;
                         line.FLogicOperator =
                             attributes.value(QLatin1String("logic"))
-                                        .compare(QLatin1String("or"), Qt::CaseInsensitive)
-                                    == 0
+                                        .compare(QLatin1String("or"), Qt::CaseInsensitive) == 0
                                 ? foOr
                                 : foAnd;
                         line.FFieldName = attributes.value(QLatin1String("field")).toString();
@@ -631,8 +633,8 @@ void TdtmBrowserManager::SaveToFile(const QString &AFileName)
     while (body.startsWith('\n')) {
         body.remove(0, 1);
     }
-    const QByteArray text = QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n")
-                            + body + (body.endsWith('\n') ? "" : "\n");
+    const QByteArray text = QByteArray("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") +
+                            body + (body.endsWith('\n') ? "" : "\n");
     // Ten backups, and the new text goes to a temporary file renamed over the old one, so a
     // failed write leaves the previous file whole.
     RotateBackups(AFileName);

@@ -25,9 +25,8 @@ int TWrapTabBar::AddTab(const QString &Text)
     button->setFocusPolicy(Qt::NoFocus);
     const int index = int(FTabs.size());
     FTabs.append(button);
-    connect(button, &QToolButton::clicked, this, [this, button] {
-        SetCurrentIndex(int(FTabs.indexOf(button)));
-    });
+    connect(button, &QToolButton::clicked, this,
+            [this, button] { SetCurrentIndex(int(FTabs.indexOf(button))); });
     button->show();
     if (FCurrent < 0) {
         SetCurrentIndex(index);

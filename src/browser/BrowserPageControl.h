@@ -71,8 +71,8 @@ signals:
 
 private:
     void Select(int Index);
-    QTabBar *FTabBar = nullptr;    // child
-    TWrapTabBar *FWrapBar = nullptr; // child
+    QTabBar *FTabBar = nullptr;       // child
+    TWrapTabBar *FWrapBar = nullptr;  // child
     QStackedWidget *FPages = nullptr; // child
     bool FMultiLine = false;
     bool FSelecting = false;

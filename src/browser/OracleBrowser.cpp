@@ -357,9 +357,10 @@ void TfreOracleBrowser::RequireVersion(TConnID AConnID, const TOracleVersion &Mi
 {
     const TOracleVersion version = QueryFactoryConnectionInfo().GetOracleVersion(AConnID);
     if (!OracleVersionAtLeast(version, MinVersion)) {
-        throw EOracleVersionError((QStringLiteral("This function requires at least Oracle version ")
-                                   + OracleVersionToStr(MinVersion) + u'!')
-                                      .toStdString());
+        throw EOracleVersionError(
+            (QStringLiteral("This function requires at least Oracle version ") +
+             OracleVersionToStr(MinVersion) + u'!')
+                .toStdString());
     }
 }
 
@@ -458,8 +459,9 @@ void TfreOracleBrowser::GotoPriorPage()
     pcMainChange();
 }
 
-TfreInfoBrowser *TfreOracleBrowser::AddInfoBrowser(
-    QWidget *Sheet, const std::function<TfreInfoBrowser *(QWidget *Owner)> &Create)
+TfreInfoBrowser *
+TfreOracleBrowser::AddInfoBrowser(QWidget *Sheet,
+                                  const std::function<TfreInfoBrowser *(QWidget *Owner)> &Create)
 {
     TfreInfoBrowser *info = Create(Sheet);
     if (!Sheet->layout()) {
@@ -475,7 +477,8 @@ TfreInfoBrowser *TfreOracleBrowser::AddInfoBrowser(
 
 void TfreOracleBrowser::FreeInfoBrowsers(QWidget *Sheet)
 {
-    for (TfreInfoBrowser *info : Sheet->findChildren<TfreInfoBrowser *>(Qt::FindDirectChildrenOnly)) {
+    for (TfreInfoBrowser *info :
+         Sheet->findChildren<TfreInfoBrowser *>(Qt::FindDirectChildrenOnly)) {
         delete info;
     }
 }

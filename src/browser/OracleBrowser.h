@@ -20,10 +20,9 @@ class TBrowserPageControl;
 class TfreInfoBrowser;
 
 // How a browser frame and the object list talk to each other.
-using TAddNodeProc =
-    std::function<TNodeItem *(TfreBasic *Sender, TNodeItem *Parent, const QString &Caption,
-                              int ImageIndex, int ImageIndexExpanded, quintptr Data,
-                              bool HasChilds)>;
+using TAddNodeProc = std::function<TNodeItem *(
+    TfreBasic *Sender, TNodeItem *Parent, const QString &Caption, int ImageIndex,
+    int ImageIndexExpanded, quintptr Data, bool HasChilds)>;
 using TOnRefreshListEvent = std::function<void(QObject *Sender, bool KeepSelection)>;
 using TOnGetNodeDataEvent = std::function<void(TNodeItem *Node, TSchemaData &Data)>;
 using TOnSetNodeDataEvent = std::function<void(TNodeItem *Node, const TSchemaData &Data)>;

@@ -204,14 +204,14 @@ void TOracleListModel::FetchChildren(TNodeItem *Node)
     bool hasImages = FList->FHasImages;
     browser->DisableActionLists();
     try {
-        browser->FillBrowseList(Node, FList->FSchemaName,
-                                [this](TfreBasic *Sender, TNodeItem *Parent, const QString &Caption,
-                                       int ImageIndex, int ImageIndexExpanded, quintptr Data,
-                                       bool HasChilds) {
-                                    return FList->AddItem(Sender, Parent, Caption, ImageIndex,
-                                                          ImageIndexExpanded, Data, HasChilds);
-                                },
-                                hasImages);
+        browser->FillBrowseList(
+            Node, FList->FSchemaName,
+            [this](TfreBasic *Sender, TNodeItem *Parent, const QString &Caption, int ImageIndex,
+                   int ImageIndexExpanded, quintptr Data, bool HasChilds) {
+                return FList->AddItem(Sender, Parent, Caption, ImageIndex, ImageIndexExpanded, Data,
+                                      HasChilds);
+            },
+            hasImages);
     } catch (...) {
         publish();
         if (FList->FBrowser) {
@@ -234,7 +234,8 @@ bool TOracleListModel::IsPending(const TNodeItem *Node) const
     if (FFillingRoot) {
         return true;
     }
-    for (const TNodeItem *parent = Node ? Node->Parent() : nullptr; parent; parent = parent->Parent()) {
+    for (const TNodeItem *parent = Node ? Node->Parent() : nullptr; parent;
+         parent = parent->Parent()) {
         if (parent == FFilling) {
             return true;
         }
@@ -482,14 +483,14 @@ void TfreOracleList::RefreshList(bool KeepSelection)
     };
     FModel->FFillingRoot = true;
     try {
-        browser->FillBrowseList(nullptr, FSchemaName,
-                                [this](TfreBasic *Sender, TNodeItem *Parent, const QString &Caption,
-                                       int ImageIndex, int ImageIndexExpanded, quintptr Data,
-                                       bool HasChilds) {
-                                    return AddItem(Sender, Parent, Caption, ImageIndex,
-                                                   ImageIndexExpanded, Data, HasChilds);
-                                },
-                                hasImages);
+        browser->FillBrowseList(
+            nullptr, FSchemaName,
+            [this](TfreBasic *Sender, TNodeItem *Parent, const QString &Caption, int ImageIndex,
+                   int ImageIndexExpanded, quintptr Data, bool HasChilds) {
+                return AddItem(Sender, Parent, Caption, ImageIndex, ImageIndexExpanded, Data,
+                               HasChilds);
+            },
+            hasImages);
     } catch (...) {
         publish();
         throw;
@@ -547,8 +548,8 @@ void TfreOracleList::SelectNode(const QModelIndex &Index)
     if (Index.parent().isValid()) {
         vstMain->expand(Index.parent());
     }
-    vstMain->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect
-                                                          | QItemSelectionModel::Rows);
+    vstMain->selectionModel()->setCurrentIndex(Index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
     vstMain->scrollTo(Index, QAbstractItemView::PositionAtCenter);
 }
 
@@ -558,8 +559,8 @@ void TfreOracleList::RestoreExpansion(const QModelIndex &Parent)
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = FFilterModel->index(row, 0, Parent);
         const TNodeItem *node = FModel->Node(FFilterModel->mapToSource(index));
-        if (node && node->Expanded() && node->ChildCount() > 0
-            && FFilterModel->rowCount(index) > 0) {
+        if (node && node->Expanded() && node->ChildCount() > 0 &&
+            FFilterModel->rowCount(index) > 0) {
             vstMain->setExpanded(index, true);
             RestoreExpansion(index);
         }
@@ -667,9 +668,8 @@ QList<TSchemaData> TfreOracleList::SelectedItems() const
         }
         return rows;
     };
-    std::sort(rows.begin(), rows.end(), [&chain](const QModelIndex &a, const QModelIndex &b) {
-        return chain(a) < chain(b);
-    });
+    std::sort(rows.begin(), rows.end(),
+              [&chain](const QModelIndex &a, const QModelIndex &b) { return chain(a) < chain(b); });
     for (const QModelIndex &index : rows) {
         if (const TNodeItem *node = FModel->Node(FFilterModel->mapToSource(index))) {
             result.append(node->Data());
@@ -780,20 +780,21 @@ void TfreOracleList::ShowPopup(const QPoint &Pos)
 
 bool TfreOracleList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != vstMain
-        || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
+    if (watched != vstMain ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
         return TfreBasic::eventFilter(watched, event);
     }
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers modifiers =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        key->modifiers() &
+        (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool refresh = key->key() == Qt::Key_F5 && modifiers == Qt::NoModifier;
     const bool copy = key->matches(QKeySequence::Copy) && FBrowser;
-    const bool reset = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape
-                       || key->key() == Qt::Key_Delete;
+    const bool reset = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+                       key->key() == Qt::Key_Delete;
     QChar typed;
-    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        && key->text().size() == 1 && key->text()[0].isPrint()) {
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        key->text().size() == 1 && key->text()[0].isPrint()) {
         typed = key->text()[0];
     }
     if (event->type() == QEvent::ShortcutOverride) {
@@ -822,8 +823,8 @@ bool TfreOracleList::eventFilter(QObject *watched, QEvent *event)
         if (c >= u'a' && c <= u'z') {
             c = char16_t(c - 32);
         }
-        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'$'
-            || c == u'_') {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#' || c == u'$' ||
+            c == u'_') {
             FindQuickSearchKey(QChar(c));
         }
         return true;

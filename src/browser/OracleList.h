@@ -103,8 +103,8 @@ public:
     void RefreshList(bool KeepSelection);
 
     // The callbacks handed to the browser frame.
-    TNodeItem *AddItem(TfreBasic *Sender, TNodeItem *Parent, const QString &Caption,
-                       int ImageIndex, int ImageIndexExpanded, quintptr Data, bool HasChilds);
+    TNodeItem *AddItem(TfreBasic *Sender, TNodeItem *Parent, const QString &Caption, int ImageIndex,
+                       int ImageIndexExpanded, quintptr Data, bool HasChilds);
     void GetNodeData(TNodeItem *Node, TSchemaData &Data) const;
     void SetNodeData(TNodeItem *Node, const TSchemaData &Data);
 
@@ -117,7 +117,7 @@ public:
     // The sound of a quick search that finds nothing (the system beep; tests listen here).
     std::function<void()> Beep;
 
-    QTreeView *vstMain = nullptr;      // child
+    QTreeView *vstMain = nullptr;     // child
     QTimer *tmrQuickSearch = nullptr; // child
 
 protected:
@@ -149,7 +149,7 @@ private:
     QString FSchemaName;
     bool FHasImages = false;
     bool FRefilling = false;
-    QPointer<QMenu> FPopup; // the bound frame's list menu when it has items; not owned
-    TOracleListModel *FModel = nullptr;        // child
+    QPointer<QMenu> FPopup;             // the bound frame's list menu when it has items; not owned
+    TOracleListModel *FModel = nullptr; // child
     TOracleListFilter *FFilterModel = nullptr; // child
 };

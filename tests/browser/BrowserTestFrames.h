@@ -72,10 +72,10 @@ public:
 
     QStringList Log;
     QList<TTestPageFrame *> PageFrames;
-    QSet<QString> Invalid;      // tables shown with the invalid image
-    bool Grouped = false;        // tables below an always visible group node
-    QString ExtraCaption;        // one more root node with this caption
-    bool Leaves = false;         // tables without children
+    QSet<QString> Invalid; // tables shown with the invalid image
+    bool Grouped = false;  // tables below an always visible group node
+    QString ExtraCaption;  // one more root node with this caption
+    bool Leaves = false;   // tables without children
     int Fills = 0;
 
     void FillBrowseList(TNodeItem *Parent, const QString &ASchemaName, const TAddNodeProc &AddProc,
@@ -86,7 +86,8 @@ public:
         if (!Parent) {
             ++Fills;
             if (Grouped) {
-                if (TNodeItem *group = AddProc(this, nullptr, QStringLiteral("Tables"), 5, 6, dcGroup, true)) {
+                if (TNodeItem *group =
+                        AddProc(this, nullptr, QStringLiteral("Tables"), 5, 6, dcGroup, true)) {
                     group->SetAlwaysVisible(true);
                 }
                 return;
@@ -122,6 +123,7 @@ public:
         TfreOracleBrowser::ReactivatePage(PageIndex);
         Log << QStringLiteral("Reactivate %1 %2").arg(PageIndex).arg(Selected().Caption);
     }
+
 private:
     void AddTables(TNodeItem *Parent, const TAddNodeProc &AddProc)
     {
@@ -139,12 +141,14 @@ private:
 class TBrowserFixture
 {
 public:
-    explicit TBrowserFixture(const QStringList &Tables = {"EMP", "DEPT_EMP", "EMPLOYEES", "DEPT", "BONUS"})
+    explicit TBrowserFixture(const QStringList &Tables = {"EMP", "DEPT_EMP", "EMPLOYEES", "DEPT",
+                                                          "BONUS"})
     {
         Manager = NewTestOracleManager();
         FSavedManager = OracleManager;
         OracleManager = Manager.get();
-        ConnID = Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
+        ConnID =
+            Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
         // The account starts with the sample tables; the tests bring their own.
         for (const char *table : {"project", "emp", "dept"}) {
             Exec(QStringLiteral("drop table ") + QLatin1String(table));

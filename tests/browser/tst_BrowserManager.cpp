@@ -212,14 +212,12 @@ void tst_BrowserManager::operations_keep_and_prune_entries_data()
                s.SetSortOrder(1, HR, "DEPT", "DNAME");
            })
         << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP\nDEMO@SANDBOX|HR|DEPT order=DNAME";
-    QTest::newRow("the pass removes it")
-        << TStoreScript([](TdtmBrowserManager &s) {
-               s.SetSelectDistinct(1, HR, "EMP", true);
-               s.SetSelectDistinct(1, HR, "EMP", false);
-               s.SetSortOrder(1, HR, "DEPT", "DNAME");
-               s.RemoveSortOrder(1, HR, "DEPT");
-           })
-        << "";
+    QTest::newRow("the pass removes it") << TStoreScript([](TdtmBrowserManager &s) {
+        s.SetSelectDistinct(1, HR, "EMP", true);
+        s.SetSelectDistinct(1, HR, "EMP", false);
+        s.SetSortOrder(1, HR, "DEPT", "DNAME");
+        s.RemoveSortOrder(1, HR, "DEPT");
+    }) << "";
     QTest::newRow("select distinct survives clearing another object's filter")
         << TStoreScript([](TdtmBrowserManager &s) {
                s.SetSelectDistinct(1, HR, "EMP", true);
@@ -239,11 +237,9 @@ void tst_BrowserManager::operations_keep_and_prune_entries_data()
                s.AddFilterSetting(1, HR, "EMP", foOr, "ID", "LIKE", "'Ab%'");
            })
         << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP line=or:id:like:'Ab%'";
-    QTest::newRow("a quoted field name is kept whole")
-        << TStoreScript([](TdtmBrowserManager &s) {
-               s.AddFilterSetting(1, HR, "EMP", foAnd, "\"MyCol\"", "IS NOT", "null");
-           })
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP line=and:\"MyCol\":is not:null";
+    QTest::newRow("a quoted field name is kept whole") << TStoreScript([](TdtmBrowserManager &s) {
+        s.AddFilterSetting(1, HR, "EMP", foAnd, "\"MyCol\"", "IS NOT", "null");
+    }) << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP line=and:\"MyCol\":is not:null";
     QTest::newRow("an advanced filter replaces the lines")
         << TStoreScript([](TdtmBrowserManager &s) {
                s.AddFilterSetting(1, HR, "EMP", foAnd, "ID", "=", "1");
@@ -264,12 +260,10 @@ void tst_BrowserManager::operations_keep_and_prune_entries_data()
                s.SetSequence(1, HR, "emp", "id", "EMP_SEQ2");
            })
         << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP seq=ID:EMP_SEQ2 seq=CODE:CODE_SEQ";
-    QTest::newRow("removing the last sequence prunes")
-        << TStoreScript([](TdtmBrowserManager &s) {
-               s.SetSequence(1, HR, "EMP", "ID", "EMP_SEQ");
-               s.RemoveSequence(1, HR, "EMP", "Id");
-           })
-        << "";
+    QTest::newRow("removing the last sequence prunes") << TStoreScript([](TdtmBrowserManager &s) {
+        s.SetSequence(1, HR, "EMP", "ID", "EMP_SEQ");
+        s.RemoveSequence(1, HR, "EMP", "Id");
+    }) << "";
     QTest::newRow("recompile list keeps repeats; clearing keeps the schema")
         << TStoreScript([](TdtmBrowserManager &s) {
                s.AddRecompileSchemas(1, HR, "SCOTT");
@@ -323,23 +317,19 @@ void tst_BrowserManager::filter_sql_joins_lines_or_gives_the_advanced_text_data(
                s.AddFilterSetting(1, HR, "EMP", foOr, "ID", "=", "5");
            })
         << "(id = 5)";
-    QTest::newRow("lines joined by their own operator")
-        << TStoreScript([](TdtmBrowserManager &s) {
-               s.AddFilterSetting(1, HR, "EMP", foAnd, "ID", "=", "5");
-               s.AddFilterSetting(1, HR, "EMP", foOr, "NAME", "LIKE", "'A%'");
-               s.AddFilterSetting(1, HR, "EMP", foAnd, "\"MyCol\"", ">", "0");
-           })
-        << "(id = 5) or (name like 'A%') and (\"MyCol\" > 0)";
+    QTest::newRow("lines joined by their own operator") << TStoreScript([](TdtmBrowserManager &s) {
+        s.AddFilterSetting(1, HR, "EMP", foAnd, "ID", "=", "5");
+        s.AddFilterSetting(1, HR, "EMP", foOr, "NAME", "LIKE", "'A%'");
+        s.AddFilterSetting(1, HR, "EMP", foAnd, "\"MyCol\"", ">", "0");
+    }) << "(id = 5) or (name like 'A%') and (\"MyCol\" > 0)";
     QTest::newRow("advanced lines each end with a line break")
         << TStoreScript([](TdtmBrowserManager &s) {
                s.AddAdvancedFilter(1, HR, "EMP", {"id in (1, 2)", "and name is not null"});
            })
         << "id in (1, 2)\nand name is not null\n";
-    QTest::newRow("another account sees nothing")
-        << TStoreScript([](TdtmBrowserManager &s) {
-               s.AddFilterSetting(2, HR, "EMP", foAnd, "ID", "=", "5");
-           })
-        << "";
+    QTest::newRow("another account sees nothing") << TStoreScript([](TdtmBrowserManager &s) {
+        s.AddFilterSetting(2, HR, "EMP", foAnd, "ID", "=", "5");
+    }) << "";
 }
 
 void tst_BrowserManager::filter_sql_joins_lines_or_gives_the_advanced_text()
@@ -384,7 +374,8 @@ void tst_BrowserManager::getters_find_entries_by_name_and_descriptor()
 
 void tst_BrowserManager::file_round_trip_keeps_every_setting()
 {
-    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("tst_browser_roundtrip.xml"));
+    const QString file =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("tst_browser_roundtrip.xml"));
     QFile::remove(file);
     QString before;
     {
@@ -395,7 +386,8 @@ void tst_BrowserManager::file_round_trip_keeps_every_setting()
                           QStringLiteral("SEQ_Ω"));
         store.AddFilterSetting(1, HR, "EMP", foAnd, "ID", ">", "10");
         store.AddFilterSetting(1, HR, "EMP", foOr, "NAME", "like", "'O''Neil & <Co>'");
-        store.AddAdvancedFilter(1, HR, "DEPT", {"deptno in (10,", "  20)", "", "and loc = 'Zürich'"});
+        store.AddAdvancedFilter(1, HR, "DEPT",
+                                {"deptno in (10,", "  20)", "", "and loc = 'Zürich'"});
         store.AddRecompileSchemas(1, HR, "SCOTT");
         store.AddRecompileSchemas(1, HR, "SCOTT");
         store.SetSortOrder(3, QStringLiteral("ÖKO"), "T", "A");
@@ -417,15 +409,18 @@ void tst_BrowserManager::file_round_trip_keeps_every_setting()
     for (QDomElement e = schema.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         order << e.tagName();
     }
-    QCOMPARE(order, (QStringList{"objectname", "objectname", "objectname", "recompile", "recompile"}));
+    QCOMPARE(order,
+             (QStringList{"objectname", "objectname", "objectname", "recompile", "recompile"}));
     order.clear();
     for (QDomElement e = schema.firstChildElement().firstChildElement(); !e.isNull();
          e = e.nextSiblingElement()) {
         order << e.tagName();
     }
     QCOMPARE(order, (QStringList{"orderby", "selectdistinct", "fieldname"}));
-    const QDomElement line = schema.firstChildElement().nextSiblingElement().firstChildElement(
-        "filter").firstChildElement("line");
+    const QDomElement line = schema.firstChildElement()
+                                 .nextSiblingElement()
+                                 .firstChildElement("filter")
+                                 .firstChildElement("line");
     QCOMPARE(line.attribute("logic"), QStringLiteral("and"));
     QCOMPARE(line.attribute("field"), QStringLiteral("id"));
 
@@ -450,42 +445,59 @@ void tst_BrowserManager::reading_rules_data()
             .arg(QString::fromUtf8(body));
     };
     QTest::newRow("advanced=\"false\" is still advanced")
-        << wrap("<objectname id=\"EMP\"><filter advanced=\"false\">a = 1\nor b = 2\n</filter></objectname>")
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP advanced=[a = 1/or b = 2]" << "";
+        << wrap("<objectname id=\"EMP\"><filter advanced=\"false\">a = 1\nor b = "
+                "2\n</filter></objectname>")
+        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP advanced=[a = 1/or b = 2]"
+        << "";
     QTest::newRow("logic OR reads as or, anything else as and")
-        << wrap("<objectname id=\"EMP\"><filter><line logic=\"OR\" field=\"a\" operator=\"=\" data=\"1\"/>"
-                "<other/><line logic=\"xor\" field=\"b\" operator=\"=\" data=\"2\"/></filter></objectname>")
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP line=or:a:=:1 line=and:b:=:2" << "";
+        << wrap("<objectname id=\"EMP\"><filter><line logic=\"OR\" field=\"a\" operator=\"=\" "
+                "data=\"1\"/>"
+                "<other/><line logic=\"xor\" field=\"b\" operator=\"=\" "
+                "data=\"2\"/></filter></objectname>")
+        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP line=or:a:=:1 line=and:b:=:2"
+        << "";
     QTest::newRow("missing attributes read as empty text")
-        << wrap("<objectname id=\"EMP\"><filter><line field=\"a\"/></filter></objectname><recompile/>")
-        << "DEMO@SANDBOX|HR recompile=\nDEMO@SANDBOX|HR|EMP line=and:a::" << "";
+        << wrap("<objectname id=\"EMP\"><filter><line "
+                "field=\"a\"/></filter></objectname><recompile/>")
+        << "DEMO@SANDBOX|HR recompile=\nDEMO@SANDBOX|HR|EMP line=and:a::"
+        << "";
     QTest::newRow("an element without its id makes no entry")
         << wrap("<objectname><orderby>X</orderby></objectname><objectname id=\"\"><selectdistinct/>"
                 "</objectname><objectname id=\"EMP\"><fieldname><sequence>S</sequence></fieldname>"
                 "<fieldname id=\"ID\"><sequence>S1</sequence></fieldname></objectname>")
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR| distinct\nDEMO@SANDBOX|HR|EMP seq=ID:S1" << "";
+        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR| distinct\nDEMO@SANDBOX|HR|EMP seq=ID:S1"
+        << "";
     QTest::newRow("a fieldname without a sequence makes no column entry")
-        << wrap("<objectname id=\"EMP\"><fieldname id=\"ID\"/><fieldname id=\"X\"><sequence/></fieldname>"
+        << wrap("<objectname id=\"EMP\"><fieldname id=\"ID\"/><fieldname "
+                "id=\"X\"><sequence/></fieldname>"
                 "</objectname>")
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP seq=X:" << "";
+        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP seq=X:"
+        << "";
     QTest::newRow("the first orderby and filter count")
-        << wrap("<objectname id=\"EMP\"><orderby>A</orderby><orderby>B</orderby><filter advanced=\"true\">x\n"
+        << wrap("<objectname id=\"EMP\"><orderby>A</orderby><orderby>B</orderby><filter "
+                "advanced=\"true\">x\n"
                 "</filter><filter advanced=\"true\">y\n</filter></objectname>")
-        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP order=A advanced=[x]" << "";
-    QTest::newRow("wrong root")
-        << "<browser/>" << "" << "Invalid root node name, \"schemabrowser\" expected!";
+        << "DEMO@SANDBOX|HR\nDEMO@SANDBOX|HR|EMP order=A advanced=[x]"
+        << "";
+    QTest::newRow("wrong root") << "<browser/>"
+                                << ""
+                                << "Invalid root node name, \"schemabrowser\" expected!";
     QTest::newRow("foreign element below the root keeps the connections before it")
         << "<schemabrowser><connection id=\"A\"><schemaname id=\"S\"/></connection><tabs/>"
            "<connection id=\"B\"><schemaname id=\"S\"/></connection></schemabrowser>"
-        << "A|S" << "Invalid node name, \"connection\" or \"inactivetabs\" expected!";
+        << "A|S"
+        << "Invalid node name, \"connection\" or \"inactivetabs\" expected!";
     QTest::newRow("foreign element in inactivetabs keeps the tabs before it")
         << "<schemabrowser><inactivetabs><inactivetab>Tables</inactivetab><tab>Views</tab>"
            "</inactivetabs></schemabrowser>"
-        << "tabs=Tables" << "Invalid node name, \"inactivetab\" expected!";
+        << "tabs=Tables"
+        << "Invalid node name, \"inactivetab\" expected!";
     QTest::newRow("foreign element in a connection drops that connection")
         << "<schemabrowser><connection id=\"A\"><schemaname id=\"S\"/></connection>"
-           "<connection id=\"B\"><schemaname id=\"S\"/><schema id=\"T\"/></connection></schemabrowser>"
-        << "A|S" << "Invalid node name, \"schemaname\" expected!";
+           "<connection id=\"B\"><schemaname id=\"S\"/><schema "
+           "id=\"T\"/></connection></schemabrowser>"
+        << "A|S"
+        << "Invalid node name, \"schemaname\" expected!";
     QTest::newRow("foreign element in a schema")
         << wrap("<objectname id=\"EMP\"/><table id=\"X\"/>") << ""
         << "Invalid node name, \"objectname\" expected!";
@@ -505,7 +517,8 @@ void tst_BrowserManager::reading_rules()
 void tst_BrowserManager::failed_load_leaves_the_file_until_a_change()
 {
     const QByteArray broken =
-        "<?xml version=\"1.0\"?>\n<schemabrowser><connection id=\"DEMO@SANDBOX\"><schemaname id=\"HR\">"
+        "<?xml version=\"1.0\"?>\n<schemabrowser><connection id=\"DEMO@SANDBOX\"><schemaname "
+        "id=\"HR\">"
         "<objectname id=\"EMP\"><orderby>ENAME</orderby></objectname></schemaname></connection>"
         "<connection id=\"X\"><bad/></connection><inactivetabs/></schemabrowser>\n";
     const QString file = SettingsFile();
@@ -519,8 +532,7 @@ void tst_BrowserManager::failed_load_leaves_the_file_until_a_change()
         const std::unique_ptr<TBrowserManagerSeam> seam = TSeam<TBrowserManagerSeam>::Create();
         QCOMPARE(BrowserManager(), dynamic_cast<TdtmBrowserManager *>(seam.get()));
         QCOMPARE(BrowserManager()->GetSortOrder(1, HR, "EMP"), QStringLiteral("ENAME"));
-        QCOMPARE(TErrorDialogs::Errors,
-                 QStringList{"Invalid node name, \"schemaname\" expected!"});
+        QCOMPARE(TErrorDialogs::Errors, QStringList{"Invalid node name, \"schemaname\" expected!"});
     }
     QCOMPARE(ReadFile(file), broken);
     QVERIFY(!QFileInfo::exists(file + QStringLiteral(".~0")));
@@ -542,13 +554,14 @@ void tst_BrowserManager::failed_load_leaves_the_file_until_a_change()
 
 void tst_BrowserManager::a_truncated_file_keeps_what_was_read()
 {
-    const QByteArray truncated = "<schemabrowser><connection id=\"A\"><schemaname id=\"S\"/></connection>"
-                                 "<connection id=\"B\"><schemaname id=\"T\"><objectname id=\"X";
+    const QByteArray truncated =
+        "<schemabrowser><connection id=\"A\"><schemaname id=\"S\"/></connection>"
+        "<connection id=\"B\"><schemaname id=\"T\"><objectname id=\"X";
     WriteFile(SettingsFile(), truncated);
     {
         TdtmBrowserManager store;
-        QVERIFY2(store.LoadError().startsWith(QStringLiteral("The file \""))
-                     && store.LoadError().contains(QStringLiteral("is not a readable XML file")),
+        QVERIFY2(store.LoadError().startsWith(QStringLiteral("The file \"")) &&
+                     store.LoadError().contains(QStringLiteral("is not a readable XML file")),
                  qPrintable(store.LoadError()));
         QCOMPARE(DumpStore(store), QStringLiteral("A|S"));
     }
@@ -561,7 +574,8 @@ void tst_BrowserManager::filters_run_on_the_engine_with_mixed_case_columns()
     auto manager = NewTestOracleManager();
     OracleManager = manager.get();
     const TConnID id = manager->CreateConnection("demo", "demo", db.Path());
-    manager->ExecQuery(id, nullptr, QStringLiteral("create table flt (id number, \"MyCol\" varchar2(10))"));
+    manager->ExecQuery(id, nullptr,
+                       QStringLiteral("create table flt (id number, \"MyCol\" varchar2(10))"));
     manager->ExecQuery(id, nullptr, QStringLiteral("insert into flt values (1, 'a')"));
     manager->ExecQuery(id, nullptr, QStringLiteral("insert into flt values (2, 'B')"));
     manager->ExecQuery(id, nullptr, QStringLiteral("insert into flt values (3, 'b')"));
@@ -570,7 +584,8 @@ void tst_BrowserManager::filters_run_on_the_engine_with_mixed_case_columns()
     store.AddFilterSetting(id, "DEMO", "FLT", foOr, "ID", "=", "1");
     const QString where = store.GetFilterSQL(id, "DEMO", "FLT");
     std::unique_ptr<TBrenvoDataset> rows(manager->OpenQuery(
-        id, nullptr, QStringLiteral("select id from flt where ") + where + QStringLiteral(" order by id")));
+        id, nullptr,
+        QStringLiteral("select id from flt where ") + where + QStringLiteral(" order by id")));
     QStringList ids;
     for (; !rows->Eof(); rows->Next()) {
         ids << rows->FieldByName("ID").AsString();

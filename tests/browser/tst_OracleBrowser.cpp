@@ -76,10 +76,12 @@ void tst_OracleBrowser::pages_load_once_per_selection()
     QVERIFY(frame.HasConnectionChanged());
     QCOMPARE(frame.tbrOracleBrowser->windowTitle(), QStringLiteral("Tables browser"));
     bool images = false;
-    frame.FillBrowseList(nullptr, "DEMO", [](auto...) { return nullptr; }, images);
+    frame.FillBrowseList(
+        nullptr, "DEMO", [](auto...) { return nullptr; }, images);
     QCOMPARE(frame.SchemaName(), QStringLiteral("DEMO"));
 
-    QCOMPARE(LogOf(frame, [&] { frame.SetSelectedItem(Record("EMP")); }), QStringList{"Load 0 EMP"});
+    QCOMPARE(LogOf(frame, [&] { frame.SetSelectedItem(Record("EMP")); }),
+             QStringList{"Load 0 EMP"});
     QVERIFY(!frame.HasConnectionChanged());
     QVERIFY(frame.PageLoaded(0));
     QCOMPARE(LogOf(frame, [&] { frame.pcMain->setCurrentIndex(1); }), QStringList{"Load 1 EMP"});
@@ -89,15 +91,17 @@ void tst_OracleBrowser::pages_load_once_per_selection()
              QStringList{"Reactivate 1 EMP"});
     // The same record again: every mark is cleared and the active page loads, but the page shown
     // last is kept, so showing it again changes nothing.
-    QCOMPARE(LogOf(frame, [&] { frame.SetSelectedItem(Record("EMP")); }), QStringList{"Load 1 EMP"});
+    QCOMPARE(LogOf(frame, [&] { frame.SetSelectedItem(Record("EMP")); }),
+             QStringList{"Load 1 EMP"});
     QVERIFY(!frame.PageLoaded(0));
     QCOMPARE(LogOf(frame, [&] { frame.pcMain->setCurrentIndex(0); }), QStringList{"Load 0 EMP"});
     // A different record forgets the page shown last.
-    QCOMPARE(LogOf(frame, [&] {
-                 frame.SetSelectedItem(Record("DEPT"));
-                 frame.pcMain->setCurrentIndex(1);
-                 frame.pcMain->setCurrentIndex(0);
-             }),
+    QCOMPARE(LogOf(frame,
+                   [&] {
+                       frame.SetSelectedItem(Record("DEPT"));
+                       frame.pcMain->setCurrentIndex(1);
+                       frame.pcMain->setCurrentIndex(0);
+                   }),
              (QStringList{"Load 0 DEPT", "Load 1 DEPT", "Reactivate 0 DEPT"}));
     // Refresh: marks cleared, the list asked to refill keeping the selection.
     QList<bool> keeps;
@@ -117,17 +121,19 @@ void tst_OracleBrowser::without_schema_or_caption_pages_load_every_time()
     frame.SetConnID(db.ConnID);
     frame.SetSelectedItem(Record("EMP"));
     QVERIFY(!frame.PageLoaded(0));
-    QCOMPARE(LogOf(frame, [&] {
-                 frame.pcMain->setCurrentIndex(1);
-                 frame.pcMain->setCurrentIndex(0);
-                 frame.pcMain->setCurrentIndex(1);
-             }),
+    QCOMPARE(LogOf(frame,
+                   [&] {
+                       frame.pcMain->setCurrentIndex(1);
+                       frame.pcMain->setCurrentIndex(0);
+                       frame.pcMain->setCurrentIndex(1);
+                   }),
              (QStringList{"Load 1 EMP", "Load 0 EMP", "Load 1 EMP"}));
     frame.SetSelection("DEMO", QString(), 0, QString());
-    QCOMPARE(LogOf(frame, [&] {
-                 frame.pcMain->setCurrentIndex(0);
-                 frame.pcMain->setCurrentIndex(1);
-             }),
+    QCOMPARE(LogOf(frame,
+                   [&] {
+                       frame.pcMain->setCurrentIndex(0);
+                       frame.pcMain->setCurrentIndex(1);
+                   }),
              (QStringList{"Load 0 ", "Load 1 "}));
 }
 
@@ -184,11 +190,12 @@ void tst_OracleBrowser::active_page_by_caption()
     frame.SetConnID(db.ConnID);
     frame.SetSelection("DEMO", "EMP", TTestTableBrowser::dcTable, QString());
     // Unknown captions (letter case counts) and the active page change nothing; no page loads.
-    QCOMPARE(LogOf(frame, [&] {
-                 frame.SetActivePageByCaption("grants");
-                 frame.SetActivePageByCaption("Columns");
-                 frame.SetActivePageByCaption("Grants");
-             }),
+    QCOMPARE(LogOf(frame,
+                   [&] {
+                       frame.SetActivePageByCaption("grants");
+                       frame.SetActivePageByCaption("Columns");
+                       frame.SetActivePageByCaption("Grants");
+                   }),
              QStringList());
     QCOMPARE(frame.pcMain->currentIndex(), 2);
     QCOMPARE(frame.GetActivePageCaption(), QStringLiteral("Grants"));
@@ -251,7 +258,8 @@ void tst_OracleBrowser::only_the_active_page_answers_its_shortcuts()
     const auto states = [&frame] {
         QList<bool> active;
         for (TTestPageFrame *page : frame.PageFrames) {
-            active << (page->List->State() == TActionList::asNormal && !page->Act->shortcut().isEmpty());
+            active << (page->List->State() == TActionList::asNormal &&
+                       !page->Act->shortcut().isEmpty());
         }
         return active;
     };

@@ -39,9 +39,8 @@ public:
     // without children, or after the fill, when attaching them loads every level.
     void AttachTesters()
     {
-        for (QAbstractItemModel *model :
-             {static_cast<QAbstractItemModel *>(List.Model()),
-              static_cast<QAbstractItemModel *>(List.FilterModel())}) {
+        for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(List.Model()),
+                                          static_cast<QAbstractItemModel *>(List.FilterModel())}) {
             Testers.push_back(std::make_unique<QAbstractItemModelTester>(
                 model, QAbstractItemModelTester::FailureReportingMode::QtTest));
         }
@@ -202,7 +201,8 @@ void tst_OracleList::children_load_once_on_first_expansion()
     f.Frame.Log.clear();
     f.Tree()->expand(emp);
     QCOMPARE(f.Frame.Log, QStringList{"Children EMP"});
-    QCOMPARE(f.Visible(), (QStringList{"BONUS", "DEPT", "DEPT_EMP", "EMP", " ID", " ENAME", "EMPLOYEES"}));
+    QCOMPARE(f.Visible(),
+             (QStringList{"BONUS", "DEPT", "DEPT_EMP", "EMP", " ID", " ENAME", "EMPLOYEES"}));
     f.Tree()->collapse(emp);
     f.Tree()->expand(emp);
     QCOMPARE(f.Frame.Log, QStringList{"Children EMP"});
@@ -365,7 +365,8 @@ void tst_OracleList::next_and_prior_item_walk_the_whole_tree()
         f.List.GotoNextItem();
         forward << f.Current();
     }
-    QCOMPARE(forward, (QStringList{"BONUS", "DEPT", "DEPT_EMP", "EMP", "EMPLOYEES", "ID", "ENAME", "BONUS"}));
+    QCOMPARE(forward, (QStringList{"BONUS", "DEPT", "DEPT_EMP", "EMP", "EMPLOYEES", "ID", "ENAME",
+                                   "BONUS"}));
     QCOMPARE(f.Frame.Selected().Caption, QStringLiteral("BONUS"));
     QStringList backward;
     for (int i = 0; i < 4; ++i) {

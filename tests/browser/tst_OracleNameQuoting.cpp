@@ -20,20 +20,33 @@ void tst_OracleNameQuoting::names_are_quoted_only_when_needed_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("written");
-    QTest::newRow("plain") << "EMP" << "EMP";
-    QTest::newRow("dollar and digit") << "EMP$1" << "EMP$1";
-    QTest::newRow("hash and underscore") << "NR#_2" << "NR#_2";
-    QTest::newRow("mixed case") << "Emp" << "\"Emp\"";
-    QTest::newRow("lower case") << "emp" << "\"emp\"";
-    QTest::newRow("blank") << "MY TABLE" << "\"MY TABLE\"";
-    QTest::newRow("digit first") << "1ABC" << "\"1ABC\"";
-    QTest::newRow("underscore first") << "_ABC" << "\"_ABC\"";
-    QTest::newRow("reserved SELECT") << "SELECT" << "\"SELECT\"";
-    QTest::newRow("reserved DATE") << "DATE" << "\"DATE\"";
-    QTest::newRow("reserved LEVEL") << "LEVEL" << "\"LEVEL\"";
-    QTest::newRow("keyword that is not reserved") << "NAME" << "NAME";
+    QTest::newRow("plain") << "EMP"
+                           << "EMP";
+    QTest::newRow("dollar and digit") << "EMP$1"
+                                      << "EMP$1";
+    QTest::newRow("hash and underscore") << "NR#_2"
+                                         << "NR#_2";
+    QTest::newRow("mixed case") << "Emp"
+                                << "\"Emp\"";
+    QTest::newRow("lower case") << "emp"
+                                << "\"emp\"";
+    QTest::newRow("blank") << "MY TABLE"
+                           << "\"MY TABLE\"";
+    QTest::newRow("digit first") << "1ABC"
+                                 << "\"1ABC\"";
+    QTest::newRow("underscore first") << "_ABC"
+                                      << "\"_ABC\"";
+    QTest::newRow("reserved SELECT") << "SELECT"
+                                     << "\"SELECT\"";
+    QTest::newRow("reserved DATE") << "DATE"
+                                   << "\"DATE\"";
+    QTest::newRow("reserved LEVEL") << "LEVEL"
+                                    << "\"LEVEL\"";
+    QTest::newRow("keyword that is not reserved") << "NAME"
+                                                  << "NAME";
     QTest::newRow("non-ASCII letter") << QStringLiteral("ÄRGER") << QStringLiteral("\"ÄRGER\"");
-    QTest::newRow("point") << "A.B" << "\"A.B\"";
+    QTest::newRow("point") << "A.B"
+                           << "\"A.B\"";
 }
 
 void tst_OracleNameQuoting::names_are_quoted_only_when_needed()
@@ -52,10 +65,9 @@ void tst_OracleNameQuoting::names_are_quoted_only_when_needed()
     }
     manager->ExecQuery(id, nullptr,
                        QStringLiteral("create table %1 (%1 number)").arg(QuoteOracleName(name)));
-    manager->ExecQuery(id, nullptr,
-                       QStringLiteral("insert into %1 (%1) values (42)").arg(written));
-    std::unique_ptr<TBrenvoDataset> rows(manager->OpenQuery(
-        id, nullptr, QStringLiteral("select t.%1 from demo.%1 t").arg(written)));
+    manager->ExecQuery(id, nullptr, QStringLiteral("insert into %1 (%1) values (42)").arg(written));
+    std::unique_ptr<TBrenvoDataset> rows(
+        manager->OpenQuery(id, nullptr, QStringLiteral("select t.%1 from demo.%1 t").arg(written)));
     QVERIFY(!rows->Eof());
     QCOMPARE(rows->FieldByName(name).AsString(), QStringLiteral("42"));
     rows.reset();
