@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "browser/BrowserManager.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -52,6 +53,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterOracleManager();
     RegisterConnectionActions();
     RegisterParameterManager();
+    RegisterBrowserManager();
     RegisterSQLEditorPanel();
 
     TBrenvoApplication app(argc, argv);

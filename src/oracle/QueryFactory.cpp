@@ -3,6 +3,7 @@
 #include "core/ConfigManager.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 // ---------------------------------------------------------------------------------------------
 // TSQLLines
@@ -55,6 +56,53 @@ bool QueryFactoryIsPlainIdentifier(const QString &Name)
     return plain.match(Name).hasMatch();
 }
 
+// The words Oracle reserves in SQL: such a name must be quoted even when it is upper case.
+bool QueryFactoryIsReservedWord(const QString &Name)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *w :
+             {"ACCESS",   "ADD",        "ALL",       "ALTER",      "AND",        "ANY",
+              "AS",       "ASC",        "AUDIT",     "BETWEEN",    "BY",         "CHAR",
+              "CHECK",    "CLUSTER",    "COLUMN",    "COMMENT",    "COMPRESS",   "CONNECT",
+              "CREATE",   "CURRENT",    "DATE",      "DECIMAL",    "DEFAULT",    "DELETE",
+              "DESC",     "DISTINCT",   "DROP",      "ELSE",       "EXCLUSIVE",  "EXISTS",
+              "FILE",     "FLOAT",      "FOR",       "FROM",       "GRANT",      "GROUP",
+              "HAVING",   "IDENTIFIED", "IMMEDIATE", "IN",         "INCREMENT",  "INDEX",
+              "INITIAL",  "INSERT",     "INTEGER",   "INTERSECT",  "INTO",       "IS",
+              "LEVEL",    "LIKE",       "LOCK",      "LONG",       "MAXEXTENTS", "MINUS",
+              "MLSLABEL", "MODE",       "MODIFY",    "NOAUDIT",    "NOCOMPRESS", "NOT",
+              "NOWAIT",   "NULL",       "NUMBER",    "OF",         "OFFLINE",    "ON",
+              "ONLINE",   "OPTION",     "OR",        "ORDER",      "PCTFREE",    "PRIOR",
+              "PUBLIC",   "RAW",        "RENAME",    "RESOURCE",   "REVOKE",     "ROW",
+              "ROWID",    "ROWNUM",     "ROWS",      "SELECT",     "SESSION",    "SET",
+              "SHARE",    "SIZE",       "SMALLINT",  "START",      "SUCCESSFUL", "SYNONYM",
+              "SYSDATE",  "TABLE",      "THEN",      "TO",         "TRIGGER",    "UID",
+              "UNION",    "UNIQUE",     "UPDATE",    "USER",       "VALIDATE",   "VALUES",
+              "VARCHAR",  "VARCHAR2",   "VIEW",      "WHENEVER",   "WHERE",      "WITH"}) {
+            set.insert(QLatin1String(w));
+        }
+        return set;
+    }();
+    return words.contains(Name);
+}
+
+// An upper-case identifier Oracle reads back as the same name without quotes.
+bool QueryFactoryIsPlainUpperName(const QString &Name)
+{
+    if (Name.isEmpty() || Name[0] < u'A' || Name[0] > u'Z') {
+        return false;
+    }
+    for (const QChar c : Name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'$'
+              || u == u'#')) {
+            return false;
+        }
+    }
+    return !QueryFactoryIsReservedWord(Name);
+}
+
 IQueryFactoryConnectionInfo *QueryFactoryInfo = nullptr; // not owned
 
 QList<TOracleFactoryQueryClass> &QueryFactoryClassList()
@@ -69,6 +117,13 @@ QString QuoteOracleName(const QString &DictionaryName)
 {
     QueryFactoryCheckName(DictionaryName);
     return QLatin1Char('"') + DictionaryName + QLatin1Char('"');
+}
+
+QString QuoteOracleNameIfNeeded(const QString &DictionaryName)
+{
+    QueryFactoryCheckName(DictionaryName);
+    return QueryFactoryIsPlainUpperName(DictionaryName) ? DictionaryName
+                                                         : QuoteOracleName(DictionaryName);
 }
 
 QString TypedOracleName(const QString &TypedName)

@@ -54,6 +54,10 @@ public:
 
 // The one way a name goes into SQL. A name read from the dictionary is quoted as it stands.
 QString QuoteOracleName(const QString &DictionaryName);
+// A name read from the dictionary, written bare when Oracle reads it back unquoted as the same
+// name (upper-case letters, digits, "_", "$" and "#", a letter first, no reserved word), else in
+// double quotes. Scripts then read naturally for ordinary names and still work for the others.
+QString QuoteOracleNameIfNeeded(const QString &DictionaryName);
 // A name the user typed: a plain identifier is upper-cased first, as Oracle reads it without
 // quotes (emp2 becomes "EMP2"); a name typed in double quotes keeps its case.
 QString QuoteTypedOracleName(const QString &TypedName);

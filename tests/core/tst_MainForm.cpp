@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 #include "TestRegistry.h"
 
+#include "browser/BrowserManager.h"
 #include "core/DDEServer.h"
 #include "core/FrameConfig.h"
 #include "core/ImageManager.h"
@@ -137,6 +138,7 @@ private slots:
         TSeam<TStateJournalSeam>::SetFactory({});
         TSeam<TConnectionActionsSeam>::SetFactory({});
         TSeam<TProjectManagerSeam>::SetFactory({});
+        TSeam<TBrowserManagerSeam>::SetFactory({});
         TSeam<TOracleManagerSeam>::SetFactory({});
         TSeam<TDialogManagerSeam>::SetFactory({});
         TSeam<TCompletionCacheSeam>::SetFactory({});
@@ -148,6 +150,7 @@ private slots:
 
     void startup_and_shutdown_follow_the_fixed_order()
     {
+        RegisterBrowserManager();
         CreateDDEServer();
         auto form = std::make_unique<TfrmMain>();
         const QStringList created = {
@@ -162,6 +165,8 @@ private slots:
         QCOMPARE(OracleManager, static_cast<TOracleManagerSeam *>(FOracle));
         QVERIFY(dynamic_cast<TRecConnections *>(dtmConnections));
         QVERIFY(dynamic_cast<TRecJournal *>(dtmBrenvoState));
+        QVERIFY(dynamic_cast<TdtmBrowserManager *>(dtmBrowserManager));
+        QCOMPARE(static_cast<TBrowserManagerSeam *>(BrowserManager()), dtmBrowserManager);
 
         QCOMPARE(IsApplicationRestartRegistered(), RestartRegistrationAvailable());
         FRecord.Events.clear();
