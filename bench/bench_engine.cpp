@@ -1,7 +1,9 @@
 // The embedded engine against raw SQLite on the same work: single-row INSERTs with binds in one
 // transaction, a 3-table join with GROUP BY, primary-key lookups, a decimal-heavy variant whose
 // sums are checked against the exact value, and SUM and AVG over 1,000,000 NUMBER(12,2) values
-// beside SQLite summing REALs. Both sides prepare each statement once and bind per row.
+// beside SQLite summing REALs. Both sides prepare each statement once and bind per row. Then
+// ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table with five views and two
+// triggers on it, beside the same table without dependents.
 
 #include "engine/Engine.h"
 
@@ -269,6 +271,39 @@ TTimes RunEngine(const QString &path)
     return t;
 }
 
+// ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table (a rebuild of the table),
+// with five views and two triggers on it or with nothing on it; milliseconds of the ALTER.
+double RunAlterCheck(const QString &path, bool dependents)
+{
+    auto db = TDatabase::OpenFile(path);
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    s->Execute(QStringLiteral("create table big (id number(10), v number(12,2), label varchar2(20))"));
+    s->Execute(QStringLiteral("insert into big select level, mod(level, 1000) / 4, 'row ' || level from dual connect by level <= %1")
+                   .arg(kSumRows));
+    s->Commit();
+    if (dependents) {
+        for (int i = 1; i <= 5; ++i) {
+            s->Execute(QStringLiteral("create view big_v%1 as select id, v * %1 w, label from big where mod(id, %1) = 0").arg(i));
+        }
+        s->Execute(QStringLiteral("create table big_log (id number)"));
+        s->Execute(QStringLiteral("create trigger big_ins after insert on big for each row begin insert into big_log values (:new.id); end;"));
+        s->Execute(QStringLiteral("create trigger big_upd before update on big for each row begin :new.label := upper(:new.label); end;"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    s->Execute(QStringLiteral("alter table big add constraint big_v_ck check (v >= 0)"));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (dependents) {
+        // the dependents work afterwards
+        auto check = s->Prepare(QStringLiteral("select count(*) from big_v5"));
+        check->Execute();
+        if (!check->Next() || check->Value(0).toLongLong() != kSumRows / 5) {
+            std::fprintf(stderr, "alter check: a view over the rebuilt table is broken\n");
+        }
+    }
+    return ms;
+}
+
 void Best(TTimes &best, const TTimes &t, bool first)
 {
     if (first) {
@@ -325,5 +360,15 @@ int main(int argc, char **argv)
                 eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
                 raw.DecimalSum == exact ? "exact" : "off");
     std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
+    double alone = 0, withDependents = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString suffix = QString::number(round) + QStringLiteral(".db");
+        const double a = RunAlterCheck(dir.filePath(QStringLiteral("alter-alone") + suffix), false);
+        const double d = RunAlterCheck(dir.filePath(QStringLiteral("alter-deps") + suffix), true);
+        alone = round == 0 ? a : std::min(alone, a);
+        withDependents = round == 0 ? d : std::min(withDependents, d);
+    }
+    std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
+                "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
     return eng.DecimalSum == exact ? 0 : 1;
 }

@@ -1595,6 +1595,13 @@ std::unique_ptr<TSelectNode> TSqlParser::ParseSelectBlock()
         } else {
             item.Expr = ParseExpr();
             item.Alias = ParseOptionalAlias(true);
+            // A word that could start a clause (OFFSET, FETCH, LOG, ..) is still an alias where
+            // the select list goes on or ends right after it.
+            if (item.Alias.IsEmpty() && Current().Kind == TTokenKind::tkIdentifier && !IsReservedWord(Current().Text)
+                && SqlIsClauseWord(Current().Text) && (IsOp(",", 1) || IsWord("FROM", 1) || IsWord("INTO", 1))) {
+                item.Alias = SqlIdentFromToken(Current());
+                Advance();
+            }
         }
         item.Length = PrevEnd() - item.Offset;
         sel->Items.push_back(std::move(item));
