@@ -343,23 +343,27 @@ int main(int argc, char **argv)
     if (roundsAt > 0 && roundsAt + 1 < app.arguments().size()) {
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
+    // --alter-only runs just the ALTER TABLE rows.
+    const bool alterOnly = app.arguments().contains(QStringLiteral("--alter-only"));
     TTimes raw, heap, eng;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !alterOnly; ++round) {
         const QString suffix = QString::number(round) + QStringLiteral(".db");
         Best(raw, RunRaw(dir.filePath(QStringLiteral("raw") + suffix), "INTEGER"), round == 0);
         Best(heap, RunRaw(dir.filePath(QStringLiteral("heap") + suffix), "INT"), round == 0);
         Best(eng, RunEngine(dir.filePath(QStringLiteral("engine") + suffix)), round == 0);
     }
-    Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
-    Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
-    Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
-    Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
-    Report("sum + avg of 1,000,000 NUMBER(12,2)", raw.Sum, eng.Sum, heap.Sum);
-    const QString exact = ExactDecimalSum();
-    std::printf("decimal sum: exact %s, engine %s (%s), raw SQLite %s (%s)\n", qPrintable(exact), qPrintable(eng.DecimalSum),
-                eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
-                raw.DecimalSum == exact ? "exact" : "off");
-    std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
+    const QString exact = alterOnly ? QString() : ExactDecimalSum();
+    if (!alterOnly) {
+        Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
+        Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
+        Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
+        Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
+        Report("sum + avg of 1,000,000 NUMBER(12,2)", raw.Sum, eng.Sum, heap.Sum);
+        std::printf("decimal sum: exact %s, engine %s (%s), raw SQLite %s (%s)\n", qPrintable(exact), qPrintable(eng.DecimalSum),
+                    eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
+                    raw.DecimalSum == exact ? "exact" : "off");
+        std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
+    }
     double alone = 0, withDependents = 0;
     for (int round = 0; round < rounds; ++round) {
         const QString suffix = QString::number(round) + QStringLiteral(".db");
@@ -370,5 +374,5 @@ int main(int argc, char **argv)
     }
     std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
                 "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
-    return eng.DecimalSum == exact ? 0 : 1;
+    return alterOnly || eng.DecimalSum == exact ? 0 : 1;
 }

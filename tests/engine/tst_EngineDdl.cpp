@@ -354,6 +354,28 @@ private slots:
             << QStringList{} << 0 << "select 1 offset, 2 fetch from dual" << "1|2";
         QTest::newRow("offset clause still works")
             << QStringList{} << 0 << "select deptno from dept order by deptno offset 3 rows" << "40";
+        // SQL/JSON in its plain forms
+        QTest::newRow("check is json")
+            << QStringList{"create table j (id number, doc varchar2(200) constraint j_doc_json check (doc is json))",
+                           "insert into j values (1, '{\"a\": {\"b\": \"x\"}, \"n\": 12.5, \"l\": [1, 2]}')",
+                           "insert into j values (2, null)", "insert into j values (3, 'not json')"}
+            << 2290 << "select id from j order by id" << "1\n2";
+        QTest::newRow("lone scalar is not json")
+            << QStringList{} << 0
+            << "select case when '1' is json then 'y' else 'n' end, case when 'x' is not json then 'y' end, "
+               "case when '[1]' is json strict with unique keys then 'y' end from dual"
+            << "n|y|y";
+        QTest::newRow("json_value json_query json_exists")
+            << QStringList{"create table j (doc varchar2(200))",
+                           "insert into j values ('{\"a\": {\"b\": \"x\"}, \"n\": 12.5, \"t\": true, \"l\": [1, 2], \"z\": null}')"}
+            << 0
+            << "select json_value(doc, '$.a.b'), json_value(doc, '$.n'), json_value(doc, '$.t'), json_value(doc, '$.l'), "
+               "json_query(doc, '$.l'), json_query(doc, '$.a.b'), "
+               "(select count(*) from j where json_exists(doc, '$.z')), (select count(*) from j where json_exists(doc, '$.q')) "
+               "from j"
+            << "x|12.5|true||[1,2]||1|0";
+        QTest::newRow("json path must start with $")
+            << QStringList{"select json_value('{\"a\": 1}', 'a') from dual"} << 40442 << "select 1 from dual" << "1";
         // session parameters of scripts
         QTest::newRow("recyclebin off")
             << QStringList{"alter session set recyclebin = off", "create table r (a number)", "drop table r"} << 0

@@ -480,8 +480,33 @@ TExprPtr TSqlParser::ParseComparison()
     }
     if (IsWord("IS")) {
         Advance();
+        const bool isNot = AcceptWord("NOT");
+        if (IsWord("JSON")) {
+            // x IS [NOT] JSON [STRICT | LAX] [WITH | WITHOUT UNIQUE KEYS]: a call of the
+            // built-in condition (no name a user can write has a space in it)
+            auto call = std::make_unique<TFunctionCallExpr>();
+            TIdent name;
+            name.Name = isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON");
+            name.Offset = Current().Offset;
+            name.Length = Current().Length;
+            Advance();
+            if (!AcceptWord("STRICT")) {
+                AcceptWord("LAX");
+            }
+            if ((IsWord("WITH") || IsWord("WITHOUT")) && IsWord("UNIQUE", 1)) {
+                Advance();
+                Advance();
+                ExpectWord("KEYS");
+            }
+            call->Name.push_back(name);
+            call->HasParens = true;
+            TFunctionArg arg;
+            arg.Value = std::move(left);
+            call->Args.push_back(std::move(arg));
+            return Finish(std::move(call), start);
+        }
         auto node = std::make_unique<TIsNullExpr>();
-        node->Not = AcceptWord("NOT");
+        node->Not = isNot;
         ExpectWord("NULL");
         node->Operand = std::move(left);
         return Finish(std::move(node), start);
