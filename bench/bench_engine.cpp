@@ -1,7 +1,9 @@
 // The embedded engine against raw SQLite on the same work: single-row INSERTs with binds in one
 // transaction, a 3-table join with GROUP BY, primary-key lookups, a decimal-heavy variant whose
 // sums are checked against the exact value, and SUM and AVG over 1,000,000 NUMBER(12,2) values
-// beside SQLite summing REALs. Both sides prepare each statement once and bind per row.
+// beside SQLite summing REALs. Both sides prepare each statement once and bind per row. Then
+// ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table with five views and two
+// triggers on it, beside the same table without dependents.
 
 #include "engine/Engine.h"
 
@@ -269,6 +271,39 @@ TTimes RunEngine(const QString &path)
     return t;
 }
 
+// ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table (a rebuild of the table),
+// with five views and two triggers on it or with nothing on it; milliseconds of the ALTER.
+double RunAlterCheck(const QString &path, bool dependents)
+{
+    auto db = TDatabase::OpenFile(path);
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    s->Execute(QStringLiteral("create table big (id number(10), v number(12,2), label varchar2(20))"));
+    s->Execute(QStringLiteral("insert into big select level, mod(level, 1000) / 4, 'row ' || level from dual connect by level <= %1")
+                   .arg(kSumRows));
+    s->Commit();
+    if (dependents) {
+        for (int i = 1; i <= 5; ++i) {
+            s->Execute(QStringLiteral("create view big_v%1 as select id, v * %1 w, label from big where mod(id, %1) = 0").arg(i));
+        }
+        s->Execute(QStringLiteral("create table big_log (id number)"));
+        s->Execute(QStringLiteral("create trigger big_ins after insert on big for each row begin insert into big_log values (:new.id); end;"));
+        s->Execute(QStringLiteral("create trigger big_upd before update on big for each row begin :new.label := upper(:new.label); end;"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    s->Execute(QStringLiteral("alter table big add constraint big_v_ck check (v >= 0)"));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    if (dependents) {
+        // the dependents work afterwards
+        auto check = s->Prepare(QStringLiteral("select count(*) from big_v5"));
+        check->Execute();
+        if (!check->Next() || check->Value(0).toLongLong() != kSumRows / 5) {
+            std::fprintf(stderr, "alter check: a view over the rebuilt table is broken\n");
+        }
+    }
+    return ms;
+}
+
 void Best(TTimes &best, const TTimes &t, bool first)
 {
     if (first) {
@@ -308,22 +343,36 @@ int main(int argc, char **argv)
     if (roundsAt > 0 && roundsAt + 1 < app.arguments().size()) {
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
+    // --alter-only runs just the ALTER TABLE rows.
+    const bool alterOnly = app.arguments().contains(QStringLiteral("--alter-only"));
     TTimes raw, heap, eng;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !alterOnly; ++round) {
         const QString suffix = QString::number(round) + QStringLiteral(".db");
         Best(raw, RunRaw(dir.filePath(QStringLiteral("raw") + suffix), "INTEGER"), round == 0);
         Best(heap, RunRaw(dir.filePath(QStringLiteral("heap") + suffix), "INT"), round == 0);
         Best(eng, RunEngine(dir.filePath(QStringLiteral("engine") + suffix)), round == 0);
     }
-    Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
-    Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
-    Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
-    Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
-    Report("sum + avg of 1,000,000 NUMBER(12,2)", raw.Sum, eng.Sum, heap.Sum);
-    const QString exact = ExactDecimalSum();
-    std::printf("decimal sum: exact %s, engine %s (%s), raw SQLite %s (%s)\n", qPrintable(exact), qPrintable(eng.DecimalSum),
-                eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
-                raw.DecimalSum == exact ? "exact" : "off");
-    std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
-    return eng.DecimalSum == exact ? 0 : 1;
+    const QString exact = alterOnly ? QString() : ExactDecimalSum();
+    if (!alterOnly) {
+        Report("100,000 inserts with binds", raw.Insert, eng.Insert, heap.Insert);
+        Report("3-table join with GROUP BY (x5)", raw.Join, eng.Join, heap.Join);
+        Report("10,000 primary-key lookups", raw.Lookup, eng.Lookup, heap.Lookup);
+        Report("decimal: 100,000 inserts + sum", raw.Decimal, eng.Decimal, heap.Decimal);
+        Report("sum + avg of 1,000,000 NUMBER(12,2)", raw.Sum, eng.Sum, heap.Sum);
+        std::printf("decimal sum: exact %s, engine %s (%s), raw SQLite %s (%s)\n", qPrintable(exact), qPrintable(eng.DecimalSum),
+                    eng.DecimalSum == exact ? "exact" : "WRONG", qPrintable(raw.DecimalSum),
+                    raw.DecimalSum == exact ? "exact" : "off");
+        std::printf("sum / avg: engine %s, raw SQLite (REAL) %s\n", qPrintable(eng.SumAvg), qPrintable(raw.SumAvg));
+    }
+    double alone = 0, withDependents = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString suffix = QString::number(round) + QStringLiteral(".db");
+        const double a = RunAlterCheck(dir.filePath(QStringLiteral("alter-alone") + suffix), false);
+        const double d = RunAlterCheck(dir.filePath(QStringLiteral("alter-deps") + suffix), true);
+        alone = round == 0 ? a : std::min(alone, a);
+        withDependents = round == 0 ? d : std::min(withDependents, d);
+    }
+    std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
+                "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
+    return alterOnly || eng.DecimalSum == exact ? 0 : 1;
 }

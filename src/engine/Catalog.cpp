@@ -38,7 +38,8 @@ CREATE TABLE brv_objects(
 CREATE INDEX brv_objects_name ON brv_objects(owner, object_name);
 CREATE TABLE brv_tables(
   obj_id INTEGER PRIMARY KEY, tablespace_name TEXT, physical TEXT, iot_type TEXT,
-  duration TEXT, dropped TEXT NOT NULL DEFAULT 'NO');
+  duration TEXT, dropped TEXT NOT NULL DEFAULT 'NO', read_only TEXT NOT NULL DEFAULT 'NO',
+  row_movement TEXT NOT NULL DEFAULT 'DISABLED');
 CREATE TABLE brv_columns(
   obj_id INTEGER NOT NULL, column_id INTEGER NOT NULL, column_name TEXT NOT NULL,
   data_type TEXT NOT NULL, data_length INTEGER, data_precision INTEGER, data_scale INTEGER,
@@ -428,6 +429,63 @@ void TCatalog::DropConstraintObjectsOf(long long tableId)
     DropConstraintObjects(tableId);
 }
 
+void TCatalog::AddMissingColumns()
+{
+    // Columns later versions added to the catalogue, with the values older files imply.
+    struct TAdded {
+        const char *Table, *Column, *Definition;
+    };
+    static const TAdded added[] = {
+        {"brv_tables", "read_only", "TEXT NOT NULL DEFAULT 'NO'"},
+        {"brv_tables", "row_movement", "TEXT NOT NULL DEFAULT 'DISABLED'"},
+    };
+    for (const TAdded &a : added) {
+        if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
+                                .arg(QLatin1String(a.Table), QLatin1String(a.Column)))
+                 .isValid()) {
+            SqlExec(FDb, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(QLatin1String(a.Table), QLatin1String(a.Column), QLatin1String(a.Definition)));
+        }
+    }
+}
+
+void TCatalog::SetReadOnly(long long tableId, bool readOnly)
+{
+    TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_tables SET read_only = ? WHERE obj_id = ?"));
+    upd.Bind(1, readOnly ? "YES" : "NO").Bind(2, tableId).Run();
+    DropReadOnlyGuards(tableId);
+    CreateReadOnlyGuards(tableId);
+}
+
+bool TCatalog::IsReadOnly(long long tableId) const
+{
+    return SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_tables WHERE obj_id = ? AND read_only = 'YES'"), {tableId}).isValid();
+}
+
+void TCatalog::DropReadOnlyGuards(long long tableId)
+{
+    for (const char *suffix : {"i", "u", "d"}) {
+        SqlExec(FDb, QStringLiteral("DROP TRIGGER IF EXISTS brv_ro_%1_%2").arg(tableId).arg(QLatin1String(suffix)));
+    }
+}
+
+// A read-only table refuses every row change with ORA-12081.
+void TCatalog::CreateReadOnlyGuards(long long tableId)
+{
+    if (!IsReadOnly(tableId)) {
+        return;
+    }
+    const auto table = FindObject(tableId);
+    const QString raise =
+        SqlText(QStringLiteral("ORA-12081: update operation not allowed on table \"%1\".\"%2\"").arg(table->Owner, table->Name));
+    for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
+        SqlExec(FDb, QStringLiteral("CREATE TRIGGER brv_ro_%1_%2 BEFORE %3 ON %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                         .arg(tableId)
+                         .arg(QChar(QLatin1Char(event[0])).toLower())
+                         .arg(QLatin1String(event), SqlIdent(table->SqliteName), raise));
+    }
+}
+
 std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
 {
     std::vector<TCatColumn> result;
@@ -558,6 +616,7 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
+    CreateReadOnlyGuards(tableId);
     const auto table = FindObject(tableId);
     const QString keyRowid = KeyRowidColumn(table->SqliteName);
     // Unique and primary keys: a unique index named after the table and constraint; the key that
@@ -669,6 +728,7 @@ void TCatalog::CreateConstraintObjects(long long tableId)
 
 void TCatalog::DropConstraintObjects(long long tableId)
 {
+    DropReadOnlyGuards(tableId);
     TSqlStmt stmt(FDb, QStringLiteral("SELECT k.con_id FROM brv_constraints k LEFT JOIN brv_constraints r "
                                       "ON r.con_id = k.r_con_id WHERE k.obj_id = ?1 OR r.obj_id = ?1"));
     stmt.Bind(1, tableId);
@@ -726,7 +786,18 @@ void TCatalog::RebuildTable(long long objectId)
         }
     }
     const QString temp = table->SqliteName + QStringLiteral("$rebuild");
-    SqlExec(FDb, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlIdent(table->SqliteName), SqlIdent(temp)));
+    // The old rows move aside under SQLite's legacy rename, which leaves every view and trigger
+    // naming the table as it is: they name the new table once it exists under the old name.
+    // (The modern rename would rewrite them to the table the rebuild drops.)
+    const bool legacy = SqlScalar(FDb, QStringLiteral("PRAGMA legacy_alter_table")).toInt() != 0;
+    SqlExec(FDb, QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    try {
+        SqlExec(FDb, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(SqlIdent(table->SqliteName), SqlIdent(temp)));
+    } catch (...) {
+        SqlExec(FDb, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy ? 1 : 0));
+        throw;
+    }
+    SqlExec(FDb, QStringLiteral("PRAGMA legacy_alter_table = %1").arg(legacy ? 1 : 0));
     const QString newKey = CreatePhysicalTable(objectId, table->SqliteName, oldKey);
     QString targets = JoinIdents(carried);
     QString sources = targets;

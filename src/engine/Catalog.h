@@ -101,6 +101,11 @@ public:
     // Records a constraint of a table (the SQLite objects follow with RebuildTable).
     void AddConstraint(long long tableId, const TCatConstraint &constraint);
     void DropConstraintObjectsOf(long long tableId);
+    // Adds to an older file's catalogue tables the columns this version has.
+    void AddMissingColumns();
+    // ALTER TABLE .. READ ONLY / READ WRITE: a read-only table refuses row changes (ORA-12081).
+    void SetReadOnly(long long tableId, bool readOnly);
+    bool IsReadOnly(long long tableId) const;
     // Recreates the SQLite table of a table from its catalogue entry, keeping rows and ROWIDs.
     void RebuildTable(long long objectId);
     // The physical column that is a table's row id: a table created with a primary key of one
@@ -132,6 +137,8 @@ private:
     QString QualifyingKeyColumn(long long objectId) const;
     void CreateConstraintObjects(long long tableId);
     void DropConstraintObjects(long long tableId);
+    void CreateReadOnlyGuards(long long tableId);
+    void DropReadOnlyGuards(long long tableId);
 
     sqlite3 *FDb; // not owned
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
+#include "engine/Ddl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -386,6 +387,8 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     }
     impl.Keeper = OpenRawConnection(absolute, SQLITE_OPEN_READWRITE);
     CheckCatalogVersion(impl.Keeper, absolute);
+    RepairRebuiltViews(impl.Keeper);
+    TCatalog(impl.Keeper).AddMissingColumns();
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;
     return database;

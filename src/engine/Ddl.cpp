@@ -6,9 +6,11 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
+#include "engine/plsql/PlsqlTriggers.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -16,11 +18,17 @@ namespace engine {
 
 namespace {
 
+void RecordViewDependencies(sqlite3 *db, long long viewId, const QString &owner, const QString &name,
+                            const std::map<QString, QStringList> &aliases);
+bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason);
+
 class TDdlRunner {
 public:
     TDdlRunner(TSessionImpl &session, const QString &sql) : S(session), Cat(session.Conn), Sql(sql) {}
 
     void Run(const TStatementNode &statement);
+    // ALTER VIEW .. COMPILE left the view with errors: the statement reports so once committed.
+    bool CompiledWithErrors = false;
 
 private:
     QString OwnerOf(const TIdent &schema) const { return schema.IsEmpty() ? S.Schema : schema.Name; }
@@ -35,9 +43,11 @@ private:
 
     void CreateTable(const TCreateTableStmt &stmt);
     void AlterTable(const TAlterTableStmt &stmt);
+    void AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a);
     void Drop(const TDropStmt &stmt);
     void CreateIndex(const TCreateIndexStmt &stmt);
     void CreateView(const TCreateViewStmt &stmt);
+    void AlterView(const TAlterViewStmt &stmt);
     void RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId);
     void CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
     void AlterSequence(const TAlterSequenceStmt &stmt);
@@ -379,6 +389,8 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(v)));
         }
         for (const char *sql : {"DELETE FROM brv_views WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_dependencies WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1 "
+                                "AND object_type = 'VIEW')",
                                 "DELETE FROM brv_sequences WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
                                 "DELETE FROM brv_synonyms WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
                                 "DELETE FROM brv_objects WHERE owner = ?1", "DELETE FROM brv_sys_privs WHERE grantee = ?1",
@@ -451,13 +463,14 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             }
             SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1").arg(id));
         }
-        DropTableObjects(*obj, stmt.Purge);
+        DropTableObjects(*obj, stmt.Purge || !S.RecycleBin);
         return;
     }
     if (type == QLatin1String("VIEW")) {
         SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(obj->SqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1; "
-                                       "DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V';")
+                                       "DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'; "
+                                       "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1;")
                             .arg(obj->ObjectId));
     } else if (type == QLatin1String("SEQUENCE")) {
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_sequences WHERE obj_id = %1").arg(obj->ObjectId));
@@ -553,6 +566,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(id));
         TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text) VALUES(?, ?)"));
         v.Bind(1, id).Bind(2, stmt.QueryText).Run();
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(id));
         return;
     }
     if (!stmt.Columns.empty() && stmt.Columns.size() != q.Columns.size()) {
@@ -592,15 +606,28 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         v.Bind(1, existing->ObjectId).Bind(2, stmt.QueryText).Bind(3, q.Sql).Bind(4, names.join(QLatin1Char(',')))
             .Bind(5, stmt.WithReadOnly ? "Y" : "N").Run();
         Cat.SetViewColumns(existing->ObjectId, columns);
+        RecordViewDependencies(S.Conn, existing->ObjectId, owner, name, translator.Aliases());
         RecordCheckOption(stmt, owner, existing->ObjectId);
         return;
     }
     const long long id = Cat.CreateView(owner, name, stmt.QueryText, q.Sql, names);
     Cat.SetViewColumns(id, columns);
+    RecordViewDependencies(S.Conn, id, owner, name, translator.Aliases());
     if (stmt.WithReadOnly) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_views SET read_only = 'Y' WHERE obj_id = %1").arg(id));
     }
     RecordCheckOption(stmt, owner, id);
+}
+
+void TDdlRunner::AlterView(const TAlterViewStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    const auto view = Cat.FindObject(owner, stmt.Name.Name.Name);
+    if (!view || view->Type != QLatin1String("VIEW")) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    RequirePrivilege(owner, {}, QStringLiteral("ALTER ANY TABLE"), stmt.Name.Offset);
+    CompiledWithErrors = !CompileView(S, view->ObjectId, nullptr);
 }
 
 // WITH CHECK OPTION is a constraint of type V on the view, as Oracle's dictionary shows it; DML
@@ -793,6 +820,10 @@ void TDdlRunner::Truncate(const TTruncateStmt &stmt)
                   {table.ObjectId}).isValid()) {
         DdlFail(2266, QStringLiteral("unique/primary keys in table referenced by enabled foreign keys"), stmt.Table.Offset);
     }
+    if (Cat.IsReadOnly(table.ObjectId)) {
+        DdlFail(12081, QStringLiteral("update operation not allowed on table \"%1\".\"%2\"").arg(table.Owner, table.Name),
+                stmt.Table.Offset);
+    }
     // Without the delete triggers firing: TRUNCATE does not cascade.
     SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table.SqliteName)));
 }
@@ -806,6 +837,9 @@ void TDdlRunner::Rename(const TRenameStmt &stmt)
     RequireFreeName(S.Schema, stmt.NewName.Name, stmt.NewName.Offset);
     TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ?, last_ddl_time = ? WHERE obj_id = ?"));
     upd.Bind(1, stmt.NewName.Name).Bind(2, TCatalog::Now()).Bind(3, obj->ObjectId).Run();
+    if (obj->Type == QLatin1String("TABLE") && Cat.IsReadOnly(obj->ObjectId)) {
+        Cat.SetReadOnly(obj->ObjectId, true); // its error names the table
+    }
 }
 
 void TDdlRunner::User(const TUserStmt &stmt, bool create)
@@ -1011,6 +1045,22 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
     const QString id = QString::number(table.ObjectId);
     for (const TAlterTableAction &a : stmt.Actions) {
         bool rebuild = false;
+        switch (a.Kind) {
+        case TAlterTableActionKind::aaAddColumns:
+        case TAlterTableActionKind::aaModifyColumns:
+        case TAlterTableActionKind::aaDropColumns:
+        case TAlterTableActionKind::aaSetUnused:
+        case TAlterTableActionKind::aaRenameColumn:
+        case TAlterTableActionKind::aaDropUnusedColumns:
+            // Changes of the columns are changes of the rows, which a read-only table refuses.
+            if (Cat.IsReadOnly(table.ObjectId)) {
+                DdlFail(12081, QStringLiteral("update operation not allowed on table \"%1\".\"%2\"").arg(table.Owner, table.Name),
+                        stmt.Table.Offset);
+            }
+            break;
+        default:
+            break;
+        }
         switch (a.Kind) {
         case TAlterTableActionKind::aaAddColumns: {
             std::vector<TCatColumn> existing = Cat.TableColumns(table.ObjectId);
@@ -1235,14 +1285,26 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
             RequireFreeName(table.Owner, a.NewName.Name, a.NewName.Offset);
             TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
             upd.Bind(1, a.NewName.Name).Bind(2, table.ObjectId).Run();
+            if (Cat.IsReadOnly(table.ObjectId)) {
+                Cat.SetReadOnly(table.ObjectId, true); // its error names the table
+            }
             break;
         }
         case TAlterTableActionKind::aaPhysical:
+            AlterTableClauses(table, a);
+            break;
         case TAlterTableActionKind::aaEnableRowMovement:
-        case TAlterTableActionKind::aaDisableRowMovement:
+        case TAlterTableActionKind::aaDisableRowMovement: {
+            TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = ? WHERE obj_id = ?"));
+            upd.Bind(1, a.Kind == TAlterTableActionKind::aaEnableRowMovement ? "ENABLED" : "DISABLED").Bind(2, table.ObjectId).Run();
+            break;
+        }
         case TAlterTableActionKind::aaReadOnly:
         case TAlterTableActionKind::aaReadWrite:
+            Cat.SetReadOnly(table.ObjectId, a.Kind == TAlterTableActionKind::aaReadOnly);
+            break;
         case TAlterTableActionKind::aaDropUnusedColumns:
+            // SET UNUSED drops the column at once: no unused column is ever left to drop.
             break;
         default:
             DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
@@ -1251,9 +1313,53 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         // a table with the hidden row id column.
         if (rebuild || Cat.KeyRowidOutdated(table.ObjectId)) {
             Cat.RebuildTable(table.ObjectId);
+            // The table's triggers went with its old SQLite table: they are back before the
+            // change commits.
+            PlsqlInstallTriggers(S, table.ObjectId);
         }
     }
     SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now()), id));
+}
+
+// ALTER TABLE clauses the parser keeps as text: partition operations on a table that has no
+// partitions fail as in Oracle; DISABLE / ENABLE ALL TRIGGERS act; the clauses about storage,
+// logging, segments and table locks have no meaning here and change nothing.
+void TDdlRunner::AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a)
+{
+    for (const TPhysicalClause &c : a.Physical.Clauses) {
+        QString text = c.Text.toUpper();
+        text.replace(QLatin1Char('('), QLatin1String(" ( "));
+        const QStringList words = text.simplified().split(QLatin1Char(' '));
+        const auto word = [&](int i) { return i < words.size() ? words[i] : QString(); };
+        static const QRegularExpression partitionWord(QStringLiteral("^(SUB)?PARTITIONS?$"));
+        const bool partitionOp = partitionWord.match(word(0)).hasMatch() || partitionWord.match(word(1)).hasMatch()
+                                 || word(0) == QLatin1String("SPLIT") || word(0) == QLatin1String("MERGE")
+                                 || word(0) == QLatin1String("EXCHANGE") || word(0) == QLatin1String("COALESCE")
+                                 || (word(0) == QLatin1String("DEFAULT") && word(1) == QLatin1String("ATTRIBUTES"));
+        if (partitionOp) {
+            DdlFail(14501, QStringLiteral("object is not partitioned"), c.Offset);
+        }
+        if ((word(0) == QLatin1String("ENABLE") || word(0) == QLatin1String("DISABLE")) && word(1) == QLatin1String("ALL")
+            && word(2) == QLatin1String("TRIGGERS")) {
+            std::vector<long long> triggers;
+            TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id FROM brv_triggers WHERE table_obj_id = ?"));
+            find.Bind(1, table.ObjectId);
+            while (find.Step()) {
+                triggers.push_back(find.Int(0));
+            }
+            find.Reset();
+            for (long long id : triggers) {
+                PlsqlEnableTrigger(S, id, word(0) == QLatin1String("ENABLE"));
+            }
+            continue;
+        }
+        if (word(0) == QLatin1String("SHRINK")
+            && !SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tables WHERE obj_id = ? AND row_movement = 'ENABLED'"),
+                          {table.ObjectId})
+                    .isValid()) {
+            DdlFail(10636, QStringLiteral("ROW MOVEMENT is not enabled"), c.Offset);
+        }
+    }
 }
 
 void TDdlRunner::Run(const TStatementNode &statement)
@@ -1273,6 +1379,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateView:
         CreateView(*statement.As<TCreateViewStmt>());
+        break;
+    case TNodeKind::nkAlterView:
+        AlterView(*statement.As<TAlterViewStmt>());
         break;
     case TNodeKind::nkCreateSequence: {
         const auto &s = *statement.As<TCreateSequenceStmt>();
@@ -1323,7 +1432,246 @@ void TDdlRunner::Run(const TStatementNode &statement)
     }
 }
 
+// Views being compiled on this thread: a view that reaches itself is circular.
+thread_local std::vector<long long> tCompilingViews;
+
+// Records what a view reads (the tables and views of its query) as its dependencies.
+void RecordViewDependencies(sqlite3 *db, long long viewId, const QString &owner, const QString &name,
+                            const std::map<QString, QStringList> &aliases)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(viewId));
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_dependencies(obj_id, owner, name, type, referenced_owner, referenced_name, "
+                                    "referenced_type) VALUES(?, ?, ?, 'VIEW', ?, ?, ?)"));
+    QStringList seen;
+    for (const auto &entry : aliases) {
+        const QStringList &ref = entry.second;
+        if (ref.size() < 3 || ref[0].isEmpty()) {
+            continue;
+        }
+        const QString key = ref[0] + QLatin1Char('.') + ref[1];
+        if (seen.contains(key) || (ref[0] == owner && ref[1] == name)) {
+            continue;
+        }
+        seen << key;
+        ins.Bind(1, viewId).Bind(2, owner).Bind(3, name).Bind(4, ref[0]).Bind(5, ref[1]).Bind(6, ref[2]).Run();
+    }
+}
+
+// The session acts as another user while a view of that user compiles: names resolve in the
+// owner's schema and privileges are the owner's, as when the view was created.
+class TActAsOwner {
+public:
+    TActAsOwner(TSessionImpl &session, const QString &owner) : FSession(session), FUser(session.User), FSchema(session.Schema)
+    {
+        FSession.User = owner;
+        FSession.Schema = owner;
+    }
+    ~TActAsOwner()
+    {
+        FSession.User = FUser;
+        FSession.Schema = FSchema;
+    }
+    TActAsOwner(const TActAsOwner &) = delete;
+    TActAsOwner &operator=(const TActAsOwner &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    QString FUser, FSchema;
+};
+
+// Compiles a view from its Oracle text: its SQLite view, columns and dependencies are made
+// anew and it is VALID. A view that does not compile is marked INVALID and false comes back
+// with the reason. Runs in the caller's write transaction.
+bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
+{
+    TCatalog cat(s.Conn);
+    const auto view = cat.FindObject(viewId);
+    if (!view || view->Type != QLatin1String("VIEW")) {
+        throw EEngineError(942, QStringLiteral("table or view does not exist"));
+    }
+    auto markInvalid = [&](const EEngineError &e) {
+        SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(viewId));
+        if (reason) {
+            *reason = e.Error();
+        }
+        return false;
+    };
+    if (std::find(tCompilingViews.begin(), tCompilingViews.end(), viewId) != tCompilingViews.end()) {
+        return markInvalid(EEngineError(1731, QStringLiteral("circular view definition encountered")));
+    }
+    QString text;
+    QStringList columnList;
+    {
+        TSqlStmt v(s.Conn, QStringLiteral("SELECT text, column_list FROM brv_views WHERE obj_id = ?"));
+        v.Bind(1, viewId);
+        if (v.Step()) {
+            text = v.Text(0);
+            if (!v.Text(1).isEmpty()) {
+                columnList = v.Text(1).split(QLatin1Char(','));
+            }
+        }
+    }
+    TTranslator::TQuery q;
+    std::map<QString, QStringList> aliases;
+    tCompilingViews.push_back(viewId);
+    try {
+        const TActAsOwner as(s, view->Owner);
+        TParseResult parsed = ParseStatement(text);
+        if (!parsed.Ok()) {
+            throw EEngineError(parsed.Error->OraCode, parsed.Error->Message);
+        }
+        const auto *select = parsed.Statement->As<TSelectStmt>();
+        if (!select) {
+            throw EEngineError(928, QStringLiteral("missing SELECT keyword"));
+        }
+        TTranslator translator(s, text);
+        q = translator.QueryOf(*select->Query);
+        aliases = translator.Aliases();
+    } catch (const EEngineError &e) {
+        tCompilingViews.pop_back();
+        return markInvalid(e);
+    }
+    tCompilingViews.pop_back();
+    // The names the view was created with stay while the query gives as many columns.
+    std::vector<TCatColumn> columns;
+    QStringList names;
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        TCatColumn c;
+        c.Name = columnList.size() == int(q.Columns.size()) ? columnList[int(i)] : q.Columns[i].Name;
+        c.Type = q.Columns[i].Type;
+        c.Nullable = q.Columns[i].Nullable;
+        if (names.contains(c.Name)) {
+            return markInvalid(EEngineError(957, QStringLiteral("duplicate column name")));
+        }
+        columns.push_back(c);
+        names << c.Name;
+    }
+    const QString sqliteName = view->SqliteName.isEmpty() ? cat.NewSqliteName(view->Owner, view->Name) : view->SqliteName;
+    SqlExec(s.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(sqliteName)));
+    QStringList quoted;
+    for (const QString &n : names) {
+        quoted << SqlIdent(n);
+    }
+    SqlExec(s.Conn, QStringLiteral("CREATE VIEW %1(%2) AS %3").arg(SqlIdent(sqliteName), quoted.join(QStringLiteral(", ")), q.Sql));
+    TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_objects SET sqlite_name = ?, status = 'VALID' WHERE obj_id = ?"));
+    upd.Bind(1, sqliteName).Bind(2, viewId).Run();
+    TSqlStmt v(s.Conn, QStringLiteral("UPDATE brv_views SET sqlite_text = ?, column_list = ? WHERE obj_id = ?"));
+    v.Bind(1, q.Sql).Bind(2, names.join(QLatin1Char(','))).Bind(3, viewId).Run();
+    cat.SetViewColumns(viewId, columns);
+    RecordViewDependencies(s.Conn, viewId, view->Owner, view->Name, aliases);
+    return true;
+}
+
+// Runs fn with the write lock: in the session's open transaction, or in one of its own.
+template <class F>
+void WithWriteLock(TSessionImpl &s, F fn)
+{
+    if (s.InTransaction) {
+        fn();
+        return;
+    }
+    s.BeginWrite(true);
+    try {
+        fn();
+        s.Commit();
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+}
+
 } // namespace
+
+void RequireValidView(TSessionImpl &session, long long viewId, int offset)
+{
+    if (SqlScalar(session.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE obj_id = ?"), {viewId}).toString()
+        == QLatin1String("VALID")) {
+        return;
+    }
+    bool ok = false;
+    WithWriteLock(session, [&] { ok = CompileView(session, viewId, nullptr); });
+    if (!ok) {
+        const QString name = SqlScalar(session.Conn, QStringLiteral("SELECT owner || '.' || object_name FROM brv_objects WHERE obj_id = ?"),
+                                       {viewId}).toString();
+        throw EEngineError(4063, QStringLiteral("view \"%1\" has errors").arg(name), offset);
+    }
+}
+
+void RecompileDependentViews(TSessionImpl &session, const QString &owner, const QString &name)
+{
+    TSqlStmt find(session.Conn, QStringLiteral(
+        "WITH RECURSIVE d(id, depth) AS (SELECT obj_id, 1 FROM brv_dependencies WHERE referenced_owner = ?1 AND "
+        "referenced_name = ?2 AND type = 'VIEW' UNION SELECT x.obj_id, d.depth + 1 FROM brv_dependencies x JOIN brv_objects o "
+        "ON o.owner = x.referenced_owner AND o.object_name = x.referenced_name JOIN d ON d.id = o.obj_id WHERE x.type = 'VIEW' "
+        "AND d.depth < 64) "
+        "SELECT d.id FROM d JOIN brv_objects o ON o.obj_id = d.id WHERE o.status <> 'VALID' GROUP BY d.id ORDER BY max(d.depth)"));
+    find.Bind(1, owner).Bind(2, name);
+    std::vector<long long> ids;
+    while (find.Step()) {
+        ids.push_back(find.Int(0));
+    }
+    find.Reset();
+    if (ids.empty()) {
+        return;
+    }
+    WithWriteLock(session, [&] {
+        for (long long id : ids) {
+            if (SqlScalar(session.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE obj_id = ?"), {id}).toString()
+                != QLatin1String("VALID")) {
+                CompileView(session, id, nullptr);
+            }
+        }
+    });
+}
+
+void RepairRebuiltViews(sqlite3 *db)
+{
+    std::vector<std::pair<QString, QString>> broken; // SQLite name, its SQL
+    {
+        TSqlStmt find(db, QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'view' AND instr(sql, '$rebuild\"') > 0"));
+        while (find.Step()) {
+            broken.emplace_back(find.Text(0), find.Text(1));
+        }
+    }
+    if (broken.empty()) {
+        return;
+    }
+    SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const auto &[sqliteName, sql] : broken) {
+            QString select, columns;
+            long long viewId = 0;
+            TSqlStmt v(db, QStringLiteral("SELECT o.obj_id, v.sqlite_text, v.column_list FROM brv_objects o JOIN brv_views v "
+                                          "USING(obj_id) WHERE o.sqlite_name = ? AND o.object_type = 'VIEW'"));
+            v.Bind(1, sqliteName);
+            if (v.Step()) {
+                viewId = v.Int(0);
+                select = v.Text(1);
+                columns = v.Text(2);
+            }
+            v.Reset();
+            SqlExec(db, QStringLiteral("DROP VIEW %1").arg(SqlIdent(sqliteName)));
+            if (viewId == 0) {
+                continue; // no view of the catalogue: nothing uses it
+            }
+            // The translation recorded when the view was made names the table itself; views
+            // over this one keep working while its next use compiles it.
+            if (!select.isEmpty() && !select.contains(QLatin1String("$rebuild\""))) {
+                QStringList quoted;
+                for (const QString &c : columns.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                    quoted << SqlIdent(c);
+                }
+                const QString list = quoted.isEmpty() ? QString() : QLatin1Char('(') + quoted.join(QStringLiteral(", ")) + QLatin1Char(')');
+                SqlExec(db, QStringLiteral("CREATE VIEW %1%2 AS %3").arg(SqlIdent(sqliteName), list, select));
+            }
+            SqlExec(db, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(viewId));
+        }
+        SqlExec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QString &sql, long long &rows)
 {
@@ -1335,6 +1683,9 @@ void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QS
         TDdlRunner runner(session, sql);
         runner.Run(statement);
         session.Commit();
+        if (runner.CompiledWithErrors) {
+            throw EEngineError(24344, QStringLiteral("success with compilation error"));
+        }
     } catch (...) {
         session.Rollback();
         throw;

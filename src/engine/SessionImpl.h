@@ -36,6 +36,7 @@ public:
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
+    bool RecycleBin = true;           // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)

@@ -457,11 +457,6 @@ void TStatementImpl::RunControl()
                 s.PlsqlCcFlags = p.Value;
                 continue;
             }
-            if (p.Name == QLatin1String("PLSQL_WARNINGS") || p.Name == QLatin1String("PLSQL_OPTIMIZE_LEVEL") ||
-                p.Name == QLatin1String("PLSQL_CODE_TYPE") || p.Name == QLatin1String("PLSCOPE_SETTINGS") ||
-                p.Name == QLatin1String("PLSQL_DEBUG")) {
-                continue; // compiler settings without an effect on the interpreter
-            }
             if (p.Name == QLatin1String("OPTIMIZER_MODE") || p.Name == QLatin1String("OPTIMIZER_GOAL")) {
                 // One planner serves every goal; the value is checked as Oracle checks it.
                 static const QStringList goals = {QStringLiteral("FIRST_ROWS_1000"), QStringLiteral("FIRST_ROWS_100"),
@@ -476,6 +471,38 @@ void TStatementImpl::RunControl()
                                            .arg(p.Value),
                                        p.Offset);
                 }
+                continue;
+            }
+            if (p.Name == QLatin1String("RECYCLEBIN")) {
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
+                    throw EEngineError(96, QStringLiteral("invalid value %1 for parameter recyclebin, must be from among on, off")
+                                               .arg(p.Value),
+                                       p.Offset);
+                }
+                s.RecycleBin = value == QLatin1String("ON");
+                continue;
+            }
+            // Parameters of the optimizer, the PL/SQL compiler, tracing and locking that scripts
+            // set: one planner and one compiler serve every value, so they change nothing here.
+            static const QStringList noEffect = {
+                QStringLiteral("DDL_LOCK_TIMEOUT"), QStringLiteral("PLSQL_WARNINGS"), QStringLiteral("PLSQL_OPTIMIZE_LEVEL"),
+                QStringLiteral("PLSQL_CODE_TYPE"), QStringLiteral("PLSQL_DEBUG"),
+                QStringLiteral("PLSCOPE_SETTINGS"), QStringLiteral("OPTIMIZER_INDEX_COST_ADJ"),
+                QStringLiteral("OPTIMIZER_INDEX_CACHING"), QStringLiteral("OPTIMIZER_DYNAMIC_SAMPLING"),
+                QStringLiteral("OPTIMIZER_FEATURES_ENABLE"), QStringLiteral("OPTIMIZER_USE_INVISIBLE_INDEXES"),
+                QStringLiteral("OPTIMIZER_USE_PENDING_STATISTICS"), QStringLiteral("OPTIMIZER_CAPTURE_SQL_PLAN_BASELINES"),
+                QStringLiteral("OPTIMIZER_USE_SQL_PLAN_BASELINES"), QStringLiteral("OPTIMIZER_ADAPTIVE_PLANS"),
+                QStringLiteral("OPTIMIZER_ADAPTIVE_STATISTICS"), QStringLiteral("STATISTICS_LEVEL"), QStringLiteral("SQL_TRACE"),
+                QStringLiteral("TIMED_STATISTICS"), QStringLiteral("TRACEFILE_IDENTIFIER"), QStringLiteral("MAX_DUMP_FILE_SIZE"),
+                QStringLiteral("EVENTS"), QStringLiteral("SKIP_UNUSABLE_INDEXES"), QStringLiteral("CURSOR_SHARING"),
+                QStringLiteral("DB_FILE_MULTIBLOCK_READ_COUNT"), QStringLiteral("WORKAREA_SIZE_POLICY"),
+                QStringLiteral("SORT_AREA_SIZE"), QStringLiteral("HASH_AREA_SIZE"), QStringLiteral("RESULT_CACHE_MODE"),
+                QStringLiteral("PARALLEL_DEGREE_POLICY"), QStringLiteral("QUERY_REWRITE_ENABLED"),
+                QStringLiteral("QUERY_REWRITE_INTEGRITY"), QStringLiteral("STAR_TRANSFORMATION_ENABLED"),
+                QStringLiteral("COMMIT_WRITE"), QStringLiteral("COMMIT_LOGGING"), QStringLiteral("COMMIT_WAIT"),
+                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION"), QStringLiteral("EDITION")};
+            if (noEffect.contains(p.Name)) {
                 continue;
             }
             QString error;
@@ -503,6 +530,45 @@ void TStatementImpl::RunControl()
     default:
         ExecuteDdl(s, *Ast, Sql, Rows);
         PlsqlAfterDdl(s, *Ast);
+        if (const auto *alter = Ast->As<TAlterTableStmt>()) {
+            const QString owner = alter->Table.Schema.IsEmpty() ? s.Schema : alter->Table.Schema.Name;
+            const QString table = alter->Table.Name.Name;
+            // The change is done and committed. The table's triggers that it made INVALID compile
+            // again now, so that they are in place and fire; views over the table too. What does
+            // not compile stays INVALID (views compile on their next use).
+            struct TInvalidTrigger {
+                long long Id;
+                QString Owner, Name;
+                bool Disabled;
+            };
+            std::vector<TInvalidTrigger> triggers;
+            {
+                TSqlStmt find(s.Conn, QStringLiteral("SELECT o.obj_id, o.owner, o.object_name, t.status FROM brv_triggers t JOIN "
+                                                     "brv_objects o ON o.obj_id = t.obj_id WHERE t.table_owner = ? AND "
+                                                     "t.table_name = ? AND o.status <> 'VALID'"));
+                find.Bind(1, owner).Bind(2, table);
+                while (find.Step()) {
+                    triggers.push_back({find.Int(0), find.Text(1), find.Text(2), find.Text(3) == QLatin1String("DISABLED")});
+                }
+            }
+            for (const TInvalidTrigger &t : triggers) {
+                try {
+                    PlsqlAlterUnit(s, QStringLiteral("ALTER TRIGGER \"%1\".\"%2\" COMPILE").arg(t.Owner, t.Name));
+                    if (t.Disabled) {
+                        // compiling records the trigger afresh, enabled: it stays as it was
+                        s.BeginWrite(true);
+                        PlsqlEnableTrigger(s, t.Id, false);
+                        s.Commit();
+                    }
+                } catch (const EEngineError &) {
+                    s.Rollback();
+                }
+            }
+            try {
+                RecompileDependentViews(s, owner, table);
+            } catch (const EEngineError &) {
+            }
+        }
         return;
     }
 }

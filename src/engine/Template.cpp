@@ -268,6 +268,10 @@ INSERT INTO "DEMO$PROJECT"("PROJNO", "TITLE", "DEPTNO", "BUDGET", "START_DATE", 
     cat.SetViewColumns(view, {TplNumber(QStringLiteral("EMPNO"), 4, 0, false), TplVarchar(QStringLiteral("ENAME"), 10, false),
                               TplVarchar(QStringLiteral("JOB"), 9), TplVarchar(QStringLiteral("DNAME"), 14, false),
                               TplVarchar(QStringLiteral("LOC"), 13), TplNumber(QStringLiteral("SAL"), 7, 2)});
+    // What the view reads, so that DDL on its tables makes it INVALID until it compiles again.
+    SqlExec(cat.Db(), QStringLiteral("INSERT INTO brv_dependencies(obj_id, owner, name, type, referenced_owner, referenced_name, "
+                                     "referenced_type) VALUES(%1, 'DEMO', 'EMP_DEPT_V', 'VIEW', 'DEMO', 'EMP', 'TABLE'), "
+                                     "(%1, 'DEMO', 'EMP_DEPT_V', 'VIEW', 'DEMO', 'DEPT', 'TABLE')").arg(view));
     cat.CreateSequence(demo, QStringLiteral("EMP_SEQ"), 8000, 10, 1, QStringLiteral("9999"), false, 20);
     cat.SetComment(dept, {}, QStringLiteral("Departments of the demo company"));
     cat.SetComment(emp, {}, QStringLiteral("Employees; MGR points to the manager's EMPNO"));

@@ -2,6 +2,7 @@
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Catalog.h"
+#include "engine/Ddl.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
@@ -277,6 +278,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 11;
     case TNodeKind::nkCreateView:
         return 21;
+    case TNodeKind::nkAlterView:
+        return 88;
     case TNodeKind::nkCreateSequence:
         return 13;
     case TNodeKind::nkAlterSequence:
@@ -446,6 +449,11 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
         Fail(942, QStringLiteral("table or view does not exist"), name.Schema.IsEmpty() ? offset : name.Offset);
     }
     CheckObjectPrivilege(FSession, found->ObjectId, found->Owner, privilege, name.Offset >= 0 ? name.Offset : offset);
+    if (found->Type == QLatin1String("VIEW")) {
+        // An INVALID view compiles again before it is used (and may get another SQLite name).
+        RequireValidView(FSession, found->ObjectId, name.Offset >= 0 ? name.Offset : offset);
+        found = cat.FindObject(found->ObjectId);
+    }
     return {found->ObjectId, found->Owner, found->Name, found->Type, found->SqliteName};
 }
 

@@ -122,6 +122,8 @@ public:
                           const std::vector<TCatColumn> &columns);
     // A whole query, for CREATE VIEW and CREATE TABLE AS SELECT.
     TQuery QueryOf(const TQueryNode &query) { return Query(query, nullptr); }
+    // SQLite alias -> owner, name, type and alias of every table or view translated so far.
+    const std::map<QString, QStringList> &Aliases() const { return FAliases; }
 
 private:
     // Objects

@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(StoredCreate(*session, QStringLiteral("create procedure log_twice is begin log_it('a'); log_it('b'); end;")), 0);
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral(
                      "select name, referenced_name, referenced_type from user_dependencies where referenced_owner = 'DEMO' "
-                     "order by name, referenced_name")),
+                     "and type <> 'VIEW' order by name, referenced_name")),
                  QStringLiteral("LOG_IT|AUDIT_LOG|TABLE\nLOG_TWICE|LOG_IT|PROCEDURE"));
         session->Execute(QStringLiteral("drop table audit_log purge"));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral(

@@ -229,7 +229,8 @@ bool RegisterOraFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *er
     return fn::RegisterStringFunctions(db, context, error) && fn::RegisterRegexpFunctions(db, context, error) &&
            fn::RegisterNumericFunctions(db, context, error) && fn::RegisterDateFunctions(db, context, error) &&
            fn::RegisterConversionFunctions(db, context, error) && fn::RegisterMiscFunctions(db, context, error) &&
-           fn::RegisterAggregateFunctions(db, context, error) && fn::RegisterDecimalFunctions(db, context, error);
+           fn::RegisterAggregateFunctions(db, context, error) && fn::RegisterDecimalFunctions(db, context, error) &&
+           fn::RegisterJsonFunctions(db, context, error);
 }
 
 } // namespace engine

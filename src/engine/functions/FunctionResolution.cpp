@@ -83,6 +83,12 @@ const TTrSimple kTrSimple[] = {
     {"ASCIISTR", "ora_asciistr", 1, 1, 2},
     {"BIN_TO_NUM", "ora_bin_to_num", 0, -1, 0},
     {"SOUNDEX", "ora_soundex", 1, 1, 2},
+    // SQL/JSON (JsonFunctions.cpp); the parser writes x IS [NOT] JSON as these calls
+    {"IS JSON", "ora_is_json", 1, 1, 4},
+    {"IS NOT JSON", "ora_is_not_json", 1, 1, 4},
+    {"JSON_VALUE", "ora_json_value", 2, 2, 2},
+    {"JSON_QUERY", "ora_json_query", 2, 2, 2},
+    {"JSON_EXISTS", "ora_json_exists", 2, 2, 4},
 };
 
 bool TrArgCountOk(int n, int min, int max)

@@ -75,6 +75,7 @@ bool RegisterTable(sqlite3 *db, TSqlFunctionContext *context, const TFnDef *defs
 // Registration of the groups of functions (one unit each).
 bool RegisterStringFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterRegexpFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterJsonFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterNumericFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterDateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterConversionFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);

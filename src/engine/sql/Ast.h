@@ -89,6 +89,7 @@ enum class TNodeKind {
     nkPurge,
     nkFlashbackTable,
     nkPlsqlUnit,     // CREATE PROCEDURE/FUNCTION/PACKAGE/TRIGGER/TYPE, anonymous blocks
+    nkAlterView,
 };
 
 struct TNode {
@@ -998,6 +999,13 @@ struct TCreateViewStmt : TStatementNode {
     bool WithReadOnly = false;
     bool WithCheckOption = false;
     TIdent ConstraintName;  // WITH CHECK OPTION CONSTRAINT c
+};
+
+// ALTER VIEW v COMPILE.
+struct TAlterViewStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterView;
+    TAlterViewStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
 };
 
 struct TCreateSequenceStmt : TStatementNode {

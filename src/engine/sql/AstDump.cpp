@@ -1124,6 +1124,13 @@ void TAstDumper::Statement(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkAlterView: {
+        Open("alter-view");
+        Word(Obj(node->As<TAlterViewStmt>()->Name));
+        Word("compile");
+        Close();
+        return;
+    }
     case TNodeKind::nkCreateView: {
         const auto *n = node->As<TCreateViewStmt>();
         Open("create-view");

@@ -482,8 +482,33 @@ TExprPtr TSqlParser::ParseComparison()
     }
     if (IsWord("IS")) {
         Advance();
+        const bool isNot = AcceptWord("NOT");
+        if (IsWord("JSON")) {
+            // x IS [NOT] JSON [STRICT | LAX] [WITH | WITHOUT UNIQUE KEYS]: a call of the
+            // built-in condition (no name a user can write has a space in it)
+            auto call = std::make_unique<TFunctionCallExpr>();
+            TIdent name;
+            name.Name = isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON");
+            name.Offset = Current().Offset;
+            name.Length = Current().Length;
+            Advance();
+            if (!AcceptWord("STRICT")) {
+                AcceptWord("LAX");
+            }
+            if ((IsWord("WITH") || IsWord("WITHOUT")) && IsWord("UNIQUE", 1)) {
+                Advance();
+                Advance();
+                ExpectWord("KEYS");
+            }
+            call->Name.push_back(name);
+            call->HasParens = true;
+            TFunctionArg arg;
+            arg.Value = std::move(left);
+            call->Args.push_back(std::move(arg));
+            return Finish(std::move(call), start);
+        }
         auto node = std::make_unique<TIsNullExpr>();
-        node->Not = AcceptWord("NOT");
+        node->Not = isNot;
         if (AcceptWord("NAN")) {
             node->Test = TIsNullExpr::itNan;
         } else if (AcceptWord("INFINITE")) {
@@ -1614,6 +1639,13 @@ std::unique_ptr<TSelectNode> TSqlParser::ParseSelectBlock()
         } else {
             item.Expr = ParseExpr();
             item.Alias = ParseOptionalAlias(true);
+            // A word that could start a clause (OFFSET, FETCH, LOG, ..) is still an alias where
+            // the select list goes on or ends right after it.
+            if (item.Alias.IsEmpty() && Current().Kind == TTokenKind::tkIdentifier && !IsReservedWord(Current().Text)
+                && SqlIsClauseWord(Current().Text) && (IsOp(",", 1) || IsWord("FROM", 1) || IsWord("INTO", 1))) {
+                item.Alias = SqlIdentFromToken(Current());
+                Advance();
+            }
         }
         item.Length = PrevEnd() - item.Offset;
         sel->Items.push_back(std::move(item));

@@ -210,6 +210,14 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("SEQUENCE")) {
         return ParseAlterSequence(start);
     }
+    if (AcceptWord("VIEW")) {
+        auto av = std::make_unique<TAlterViewStmt>();
+        av->Name = ParseObjectName();
+        if (!AcceptWord("COMPILE")) {
+            FailAt(ora::MissingOrInvalidOption);
+        }
+        return av;
+    }
     if (AcceptWord("USER")) {
         return ParseUser(start, false);
     }
@@ -323,9 +331,10 @@ TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool
         Advance();
         Advance();
     }
-    if (IsOp("(")) {
+    const bool columns = IsOp("(");
+    if (columns) {
         ParseRelationalProperties(*ct);
-    } else if (!IsWord("AS") && !IsWord("ORGANIZATION") && !IsWord("TABLESPACE")) {
+    } else if (!Current().IsIdent() || IsWord("ON")) {
         FailAt(ora::MissingLeftParen);
     }
     if (IsWord("ON") && IsWord("COMMIT", 1)) {
@@ -342,6 +351,10 @@ TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool
         }
     }
     ParsePhysicalProperties(ct->Physical, true);
+    if (!columns && !IsWord("AS")) {
+        // Without a column list the table is made from a query (the physical clauses come first).
+        FailAt(ora::MissingLeftParen);
+    }
     if (AcceptWord("AS")) {
         const int qs = Current().Offset;
         if (!LooksLikeQueryStart()) {
@@ -357,7 +370,26 @@ void TSqlParser::ParseRelationalProperties(TCreateTableStmt &stmt)
 {
     ExpectOp("(");
     do {
-        if (IsOutOfLineConstraintStart()) {
+        if (IsWord("SUPPLEMENTAL") && IsWord("LOG", 1)) {
+            // Supplemental logging feeds redo-log readers, which this database has none of:
+            // SUPPLEMENTAL LOG DATA (..) COLUMNS or SUPPLEMENTAL LOG GROUP g (cols) [ALWAYS].
+            Advance();
+            Advance();
+            if (AcceptWord("DATA")) {
+                if (IsOp("(")) {
+                    SkipBalanced();
+                }
+                ExpectWord("COLUMNS");
+            } else {
+                ExpectWord("GROUP");
+                ParseIdentifier();
+                if (!IsOp("(")) {
+                    FailAt(ora::MissingLeftParen);
+                }
+                SkipBalanced();
+                AcceptWord("ALWAYS");
+            }
+        } else if (IsOutOfLineConstraintStart()) {
             stmt.Constraints.push_back(ParseOutOfLineConstraint());
         } else {
             stmt.Columns.push_back(ParseColumnDef(false));
@@ -638,7 +670,14 @@ void TSqlParser::ParseConstraintState(TConstraintDef &c)
                 SkipBalanced();
             } else {
                 TPhysicalProperties ignored;
-                if (!ParsePhysicalClause(ignored, true)) {
+                // USING INDEX alone (the index takes the defaults), or an index name, or its
+                // physical clauses.
+                if (!ParsePhysicalClause(ignored, true) && Current().IsIdent() && !IsWord("ENABLE") && !IsWord("DISABLE")
+                    && !IsWord("VALIDATE") && !IsWord("NOVALIDATE") && !IsWord("DEFERRABLE") && !IsWord("NOT")
+                    && !IsWord("INITIALLY") && !IsWord("RELY") && !IsWord("NORELY") && !IsWord("EXCEPTIONS")
+                    && !IsWord("CONSTRAINT") && !IsWord("PRIMARY") && !IsWord("UNIQUE") && !IsWord("CHECK")
+                    && !IsWord("FOREIGN") && !IsWord("REFERENCES") && !IsWord("NULL") && !IsWord("DEFAULT")
+                    && !IsWord("SUPPLEMENTAL")) {
                     ParseObjectName();
                 }
                 while (ParsePhysicalClause(ignored, true)) {

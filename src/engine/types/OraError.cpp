@@ -78,6 +78,7 @@ const QHash<int, const char *> &OraErrorMessages()
         {937, "not a single-group group function"},
         {30482, "DISTINCT option not allowed for this function"},
         {2287, "sequence number not allowed here"},
+        {40442, "JSON path expression syntax error"},
         {1879, "the hh25 field must be between 0 and 24"},
         {1877, "string is too long for internal buffer"},
         {1878, "specified field not found in datetime or interval"},

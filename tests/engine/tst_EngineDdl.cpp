@@ -1,0 +1,438 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+int ErrorOf(TSession &session, const QString &sql, QString *message = nullptr)
+{
+    return RunAll(session, {sql}, nullptr, message);
+}
+
+QString Status(TSession &session, const QString &name)
+{
+    return QueryText(session, QStringLiteral("select status from user_objects where object_name = '%1'").arg(name));
+}
+
+// The statements of a script file whose statements end with a line holding only "/".
+QStringList ScriptStatements(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QStringList statements;
+    QString current;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("/")) {
+            statements << current.trimmed();
+            current.clear();
+        } else if (!line.startsWith(QLatin1String("--"))) {
+            current += line + QLatin1Char('\n');
+        }
+    }
+    return statements;
+}
+
+// A table with every kind of dependent: views (one over another), a row trigger, a child table
+// with a foreign key, a synonym.
+const QStringList kDependents = {
+    "create table tb (id number(6) constraint tb_pk primary key, code varchar2(10), amt number(8,2), note varchar2(20), "
+    "constraint tb_amt_ck check (amt >= 0))",
+    "create table tb_log (id number, what varchar2(10))",
+    "create table ch (cid number primary key, tb_id number(6) constraint ch_tb_fk references tb)",
+    "insert into tb values (1, 'A', 10, 'x')", "insert into tb values (2, 'B', 20, 'y')",
+    "insert into ch values (100, 1)",
+    "create view vb as select id, code, amt from tb where amt > 5",
+    "create view vb2 as select code, amt * 2 double_amt from vb",
+    "create or replace trigger tb_trg after insert on tb for each row begin insert into tb_log values (:new.id, 'INS'); end;",
+    "create synonym sb for tb",
+    "commit"};
+
+} // namespace
+
+class tst_EngineDdl : public QObject {
+    Q_OBJECT
+private slots:
+    // A table rebuilt by ALTER TABLE keeps its views, triggers, foreign keys and synonyms
+    // working; later rebuilds of other tables work too.
+    void rebuild_keeps_dependents_data()
+    {
+        QTest::addColumn<QStringList>("alter");
+        QTest::newRow("disable constraint") << QStringList{"alter table tb disable constraint tb_amt_ck"};
+        QTest::newRow("disable then enable") << QStringList{"alter table tb disable constraint tb_amt_ck",
+                                                            "alter table tb enable constraint tb_amt_ck"};
+        QTest::newRow("add unique") << QStringList{"alter table tb add constraint tb_code_uk unique (code)"};
+        QTest::newRow("add check") << QStringList{"alter table tb add constraint tb_code_ck check (code is not null)"};
+        QTest::newRow("add primary key") << QStringList{"alter table tb drop constraint tb_pk cascade",
+                                                        "alter table tb add constraint tb_pk primary key (id)",
+                                                        "alter table ch add constraint ch_tb_fk foreign key (tb_id) references tb"};
+        QTest::newRow("drop column") << QStringList{"alter table tb drop column note"};
+        QTest::newRow("modify not null") << QStringList{"alter table tb modify (code not null)"};
+    }
+    void rebuild_keeps_dependents()
+    {
+        QFETCH(QStringList, alter);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(RunAll(*session, kDependents, nullptr, &message), 0);
+        QCOMPARE(RunAll(*session, alter, nullptr, &message), 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        try {
+            QCOMPARE(QueryText(*session, "select id, code, amt from vb order by id"), QStringLiteral("1|A|10\n2|B|20"));
+            QCOMPARE(QueryText(*session, "select code, double_amt from vb2 order by code"), QStringLiteral("A|20\nB|40"));
+            QCOMPARE(QueryText(*session, "select count(*) from sb"), QStringLiteral("2"));
+            // the trigger fires, the foreign key still holds both ways
+            QCOMPARE(RunAll(*session, {"insert into tb (id, code, amt) values (3, 'C', 30)"}), 0);
+            QCOMPARE(QueryText(*session, "select id, what from tb_log"), QStringLiteral("3|INS"));
+            QCOMPARE(ErrorOf(*session, "insert into ch values (101, 99)"), 2291);
+            QCOMPARE(ErrorOf(*session, "delete from tb where id = 1"), 2292);
+            QCOMPARE(RunAll(*session, {"insert into ch values (102, 3)", "update sb set amt = 31 where id = 3"}), 0);
+            QCOMPARE(QueryText(*session, "select double_amt from vb2 where code = 'C'"), QStringLiteral("62"));
+            // another rebuild, of this table and of a table the views do not read
+            QCOMPARE(RunAll(*session, {"alter table tb add constraint tb_amt2_ck check (amt < 1000)",
+                                       "alter table ch add constraint ch_cid_ck check (cid > 0)"},
+                            nullptr, &message),
+                     0);
+            QCOMPARE(QueryText(*session, "select count(*) from vb2"), QStringLiteral("3"));
+            QCOMPARE(QueryText(*session, "select object_name, status from user_objects where object_type = 'VIEW' "
+                                         "and object_name like 'VB%' order by 1"),
+                     QStringLiteral("VB|VALID\nVB2|VALID"));
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    // A schema made as sample schemas make theirs (views before the constraints, rows loaded
+    // with a constraint disabled) ends with every view usable and every constraint in place.
+    void sample_style_schema()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        const QStringList script = ScriptStatements(QStringLiteral(BRENVO_TEST_DATA_DIR "/shop-schema.sql"));
+        QVERIFY(script.size() > 20);
+        for (const QString &sql : script) {
+            QString message;
+            QVERIFY2(RunAll(*session, {sql}, nullptr, &message) == 0, qPrintable(sql + QStringLiteral(": ") + message));
+        }
+        try {
+            QCOMPARE(QueryText(*session, "select store_name, region_name, last_name from store_staff_v order by staff_id"),
+                     QStringLiteral("Harbour|North|Okafor\nHarbour|North|Lindgren\nMarket|South|Ruiz\nMarket|South|Haddad"));
+            QCOMPARE(QueryText(*session, "select region_name, headcount, payroll from region_pay_v order by 1"),
+                     QStringLiteral("North|2|6800\nSouth|2|6350.5"));
+            QCOMPARE(QueryText(*session, "select constraint_name, status from user_constraints where table_name in "
+                                         "('REGIONS', 'STORES', 'STAFF') and constraint_type <> 'C' order by 1"),
+                     QStringLiteral("REGION_ID_PK|ENABLED\nSTAFF_EMAIL_UK|ENABLED\nSTAFF_ID_PK|ENABLED\nSTAFF_MANAGER_FK|ENABLED\n"
+                                    "STAFF_STORE_FK|ENABLED\nSTORE_ID_PK|ENABLED\nSTORE_MGR_FK|ENABLED\nSTORE_REGION_FK|ENABLED"));
+            QCOMPARE(ErrorOf(*session, "update stores set manager_id = 999 where store_id = 10"), 2291);
+            QCOMPARE(ErrorOf(*session, "update staff set salary = 0 where staff_id = 100"), 2290);
+            QCOMPARE(RunAll(*session, {"update shop_staff set salary = 4300 where staff_id = 100"}), 0);
+            QCOMPARE(QueryText(*session, "select staff_id, old_salary from staff_history"), QStringLiteral("100|4200"));
+            QCOMPARE(QueryText(*session, "select object_name, status from user_objects where object_name in "
+                                         "('STORE_STAFF_V', 'REGION_PAY_V', 'STAFF_PAY_TRG') order by 1"),
+                     QStringLiteral("REGION_PAY_V|VALID\nSTAFF_PAY_TRG|VALID\nSTORE_STAFF_V|VALID"));
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    // A database left by an older version, in which a rebuild turned a view into one that names
+    // the table the rebuild dropped: opening it repairs the view from its Oracle text, and later
+    // rebuilds work.
+    void broken_view_repaired_on_open()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            // The file, compressed (qCompress) to keep the repository small.
+            QFile packed(QStringLiteral(BRENVO_TEST_DATA_DIR "/rebuild-broken-view.db.qz"));
+            QVERIFY(packed.open(QIODevice::ReadOnly));
+            const QByteArray image = qUncompress(packed.readAll());
+            QVERIFY(!image.isEmpty());
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(image), image.size());
+        }
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(raw, "SELECT count(*) FROM sqlite_schema WHERE type = 'view' AND sql LIKE '%$rebuild%'", -1, &stmt,
+                               nullptr);
+            QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+            QVERIFY(sqlite3_column_int(stmt, 0) > 0); // the fixture holds the fault
+            sqlite3_finalize(stmt);
+            sqlite3_close(raw);
+        }
+        auto db = TDatabase::OpenFile(path);
+        auto session = DemoSession(db);
+        try {
+            QCOMPARE(QueryText(*session, "select id, code from vb order by id"), QStringLiteral("1|A\n2|B"));
+            QCOMPARE(QueryText(*session, "select count(*) from vb2"), QStringLiteral("2"));
+            QCOMPARE(Status(*session, QStringLiteral("VB")), QStringLiteral("VALID"));
+            QString message;
+            QVERIFY2(RunAll(*session, {"alter table tb disable constraint tb_amt_ck", "alter table tb enable constraint tb_amt_ck",
+                                       "alter table tc add constraint tc_ck check (n > 0)"},
+                            nullptr, &message)
+                         == 0,
+                     qPrintable(message));
+            QCOMPARE(QueryText(*session, "select id, code from vb order by id"), QStringLiteral("1|A\n2|B"));
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    // Views follow what they read: INVALID when it goes or changes, compiled again on their
+    // next use or by ALTER VIEW .. COMPILE.
+    void view_invalidation()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*session, {"create table t (a number, b varchar2(5))", "insert into t values (1, 'x')",
+                                   "create view v as select a, b from t", "create view w as select a from v", "commit"}),
+                 0);
+        QCOMPARE(QueryText(*session, "select referenced_name, referenced_type from user_dependencies where name = 'W'"),
+                 QStringLiteral("V|VIEW"));
+        // dropped: both views INVALID, and using one says it has errors
+        QCOMPARE(RunAll(*session, {"drop table t"}), 0);
+        QCOMPARE(Status(*session, QStringLiteral("V")), QStringLiteral("INVALID"));
+        QCOMPARE(Status(*session, QStringLiteral("W")), QStringLiteral("INVALID"));
+        QString message;
+        QCOMPARE(ErrorOf(*session, "select * from w", &message), 4063);
+        QVERIFY2(message.contains(QLatin1String("view \"DEMO.W\" has errors")), qPrintable(message));
+        QCOMPARE(ErrorOf(*session, "alter view v compile"), 24344);
+        QCOMPARE(Status(*session, QStringLiteral("V")), QStringLiteral("INVALID"));
+        // back again: still INVALID until used, then VALID with the new table's rows
+        QCOMPARE(RunAll(*session, {"create table t (a number, b varchar2(5))", "insert into t values (7, 'y')", "commit"}), 0);
+        QCOMPARE(Status(*session, QStringLiteral("W")), QStringLiteral("INVALID"));
+        QCOMPARE(QueryText(*session, "select a from w"), QStringLiteral("7"));
+        QCOMPARE(Status(*session, QStringLiteral("V")), QStringLiteral("VALID"));
+        QCOMPARE(Status(*session, QStringLiteral("W")), QStringLiteral("VALID"));
+        // a column a view reads is dropped: INVALID, with the views over it; a view that does
+        // not read it stays VALID
+        QCOMPARE(RunAll(*session, {"create view vb as select b from t", "create view va as select a from t",
+                                   "alter table t drop column b"}),
+                 0);
+        QCOMPARE(Status(*session, QStringLiteral("VB")), QStringLiteral("INVALID"));
+        QCOMPARE(Status(*session, QStringLiteral("V")), QStringLiteral("INVALID"));
+        QCOMPARE(Status(*session, QStringLiteral("W")), QStringLiteral("INVALID"));
+        QCOMPARE(Status(*session, QStringLiteral("VA")), QStringLiteral("VALID"));
+        QCOMPARE(ErrorOf(*session, "select * from vb"), 4063);
+        // ALTER VIEW .. COMPILE after the cause is mended
+        QCOMPARE(RunAll(*session, {"alter table t add (b varchar2(5))", "update t set b = 'z'", "commit"}), 0);
+        QCOMPARE(RunAll(*session, {"alter view vb compile"}), 0);
+        QCOMPARE(Status(*session, QStringLiteral("VB")), QStringLiteral("VALID"));
+        QCOMPARE(QueryText(*session, "select b from vb"), QStringLiteral("z"));
+        QCOMPARE(ErrorOf(*session, "alter view nosuch compile"), 942);
+        QCOMPARE(ErrorOf(*session, "alter view vb"), 922);
+        // a replaced view makes the views over it INVALID; they compile on their next use
+        QCOMPARE(RunAll(*session, {"create or replace view v as select a + 1 a from t"}), 0);
+        QCOMPARE(Status(*session, QStringLiteral("W")), QStringLiteral("INVALID"));
+        QCOMPARE(QueryText(*session, "select a from w"), QStringLiteral("8"));
+    }
+
+    // ALTER TABLE clauses: each is honoured, accepted as meaningless here, or refused with
+    // Oracle's error. The check query runs after the statements.
+    void alter_clauses_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString rows = QStringLiteral("select count(*) from t");
+        QTest::newRow("read only refuses insert")
+            << QStringList{"alter table t read only", "insert into t values (3, 'c')"} << 12081 << rows << "2";
+        QTest::newRow("read only refuses update")
+            << QStringList{"alter table t read only", "update t set b = 'z'"} << 12081 << "select b from t order by a" << "a\nb";
+        QTest::newRow("read only refuses delete") << QStringList{"alter table t read only", "delete from t"} << 12081 << rows << "2";
+        QTest::newRow("read only refuses truncate") << QStringList{"alter table t read only", "truncate table t"} << 12081 << rows << "2";
+        QTest::newRow("read only refuses add column")
+            << QStringList{"alter table t read only", "alter table t add (c number)"} << 12081
+            << "select count(*) from user_tab_columns where table_name = 'T'" << "2";
+        QTest::newRow("read only survives a rebuild")
+            << QStringList{"alter table t read only", "alter table t add constraint t_ck check (a > 0)", "delete from t"} << 12081
+            << "select read_only from user_tables where table_name = 'T'" << "YES";
+        QTest::newRow("read only allows queries and constraints")
+            << QStringList{"alter table t read only", "alter table t add constraint t_uk unique (b)"} << 0
+            << "select read_only, (select count(*) from t) from user_tables where table_name = 'T'" << "YES|2";
+        QTest::newRow("read write")
+            << QStringList{"alter table t read only", "alter table t read write", "insert into t values (3, 'c')"} << 0
+            << "select read_only, (select count(*) from t) from user_tables where table_name = 'T'" << "NO|3";
+        QTest::newRow("disable all triggers")
+            << QStringList{"alter table t disable all triggers", "insert into t values (3, 'c')"} << 0
+            << "select (select count(*) from t_log), (select status from user_triggers where trigger_name = 'T_TRG') from dual"
+            << "0|DISABLED";
+        QTest::newRow("enable all triggers")
+            << QStringList{"alter table t disable all triggers", "alter table t enable all triggers", "insert into t values (3, 'c')"}
+            << 0 << "select (select count(*) from t_log), (select status from user_triggers where trigger_name = 'T_TRG') from dual"
+            << "1|ENABLED";
+        QTest::newRow("row movement")
+            << QStringList{"alter table t enable row movement"} << 0
+            << "select row_movement from user_tables where table_name = 'T'" << "ENABLED";
+        QTest::newRow("shrink without row movement") << QStringList{"alter table t shrink space"} << 10636 << rows << "2";
+        QTest::newRow("shrink with row movement")
+            << QStringList{"alter table t enable row movement", "alter table t shrink space cascade"} << 0 << rows << "2";
+        // partition operations on a table without partitions
+        for (const char *op : {"add partition p2 values less than (10)", "drop partition p1", "truncate partition p1",
+                               "split partition p1 at (5) into (partition p1a, partition p1b)",
+                               "merge partitions p1, p2 into partition p3", "exchange partition p1 with table t2",
+                               "modify partition p1 nologging", "rename partition p1 to p9", "move partition p1",
+                               "coalesce partition", "modify default attributes tablespace users"}) {
+            QTest::newRow(op) << QStringList{QStringLiteral("alter table t ") + QLatin1String(op)} << 14501 << rows << "2";
+        }
+        // clauses about storage, logging and segments: accepted, nothing changes
+        for (const char *clause : {"pctfree 20", "nologging", "logging", "move", "move tablespace users", "compress",
+                                   "nocompress", "cache", "parallel 4", "noparallel", "allocate extent", "deallocate unused",
+                                   "add supplemental log data (all) columns", "drop supplemental log data (all) columns",
+                                   "disable table lock", "enable table lock", "drop unused columns", "storage (initial 64k)"}) {
+            QTest::newRow(clause) << QStringList{QStringLiteral("alter table t ") + QLatin1String(clause)} << 0 << rows << "2";
+        }
+    }
+    void alter_clauses()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(int, code);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*session, {"create table t (a number, b varchar2(5))", "insert into t values (1, 'a')",
+                                   "insert into t values (2, 'b')", "create table t_log (a number)",
+                                   "create trigger t_trg after insert on t for each row begin insert into t_log values (:new.a); end;",
+                                   "commit"}),
+                 0);
+        QString message;
+        QCOMPARE(RunAll(*session, statements, nullptr, &message), code);
+        if (code == 12081) {
+            QCOMPARE(message, QStringLiteral("ORA-12081: update operation not allowed on table \"DEMO\".\"T\""));
+        }
+        QCOMPARE(QueryText(*session, check), expected);
+    }
+
+    // Statement forms of real install scripts, with Oracle's result or error.
+    void script_forms_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ctas parallel") << QStringList{"create table c parallel 4 as select deptno, dname from dept"} << 0
+                                       << "select count(*) from c" << "4";
+        QTest::newRow("ctas compress nologging")
+            << QStringList{"create table c compress nologging as select * from dept where deptno > 10"} << 0
+            << "select count(*) from c" << "3";
+        QTest::newRow("ctas tablespace parallel")
+            << QStringList{"create table c tablespace users noparallel as select 1 x from dual"} << 0 << "select x from c" << "1";
+        QTest::newRow("create table without columns") << QStringList{"create table c"} << 906 << "select 1 from dual" << "1";
+        QTest::newRow("physical clauses without a query") << QStringList{"create table c parallel 4"} << 906 << "select 1 from dual" << "1";
+        QTest::newRow("using index alone")
+            << QStringList{"create table u (id number, constraint u_pk primary key (id) using index)", "insert into u values (1)",
+                           "insert into u values (1)"}
+            << 1 << "select constraint_name, constraint_type from user_constraints where table_name = 'U'" << "U_PK|P";
+        QTest::newRow("using index then state")
+            << QStringList{"create table u (id number, code varchar2(5), constraint u_pk primary key (id) using index enable, "
+                           "constraint u_uk unique (code) using index tablespace users)"}
+            << 0 << "select count(*) from user_constraints where table_name = 'U'" << "2";
+        QTest::newRow("alter add primary key using index")
+            << QStringList{"create table u (id number)", "alter table u add constraint u_pk primary key (id) using index"} << 0
+            << "select constraint_name from user_constraints where table_name = 'U'" << "U_PK";
+        QTest::newRow("supplemental log data")
+            << QStringList{"create table s (id number, supplemental log data (all) columns, name varchar2(5))",
+                           "insert into s values (1, 'a')"}
+            << 0 << "select count(*) from user_tab_columns where table_name = 'S'" << "2";
+        QTest::newRow("supplemental log group")
+            << QStringList{"create table s (id number, n number, supplemental log group s_grp (id, n) always)"} << 0
+            << "select count(*) from user_tab_columns where table_name = 'S'" << "2";
+        QTest::newRow("offset as a column alias") << QStringList{} << 0 << "select 1 offset from dual" << "1";
+        QTest::newRow("offset alias then more")
+            << QStringList{} << 0 << "select 1 offset, 2 fetch from dual" << "1|2";
+        QTest::newRow("offset clause still works")
+            << QStringList{} << 0 << "select deptno from dept order by deptno offset 3 rows" << "40";
+        // SQL/JSON in its plain forms
+        QTest::newRow("check is json")
+            << QStringList{"create table j (id number, doc varchar2(200) constraint j_doc_json check (doc is json))",
+                           "insert into j values (1, '{\"a\": {\"b\": \"x\"}, \"n\": 12.5, \"l\": [1, 2]}')",
+                           "insert into j values (2, null)", "insert into j values (3, 'not json')"}
+            << 2290 << "select id from j order by id" << "1\n2";
+        QTest::newRow("lone scalar is not json")
+            << QStringList{} << 0
+            << "select case when '1' is json then 'y' else 'n' end, case when 'x' is not json then 'y' end, "
+               "case when '[1]' is json strict with unique keys then 'y' end from dual"
+            << "n|y|y";
+        QTest::newRow("json_value json_query json_exists")
+            << QStringList{"create table j (doc varchar2(200))",
+                           "insert into j values ('{\"a\": {\"b\": \"x\"}, \"n\": 12.5, \"t\": true, \"l\": [1, 2], \"z\": null}')"}
+            << 0
+            << "select json_value(doc, '$.a.b'), json_value(doc, '$.n'), json_value(doc, '$.t'), json_value(doc, '$.l'), "
+               "json_query(doc, '$.l'), json_query(doc, '$.a.b'), "
+               "(select count(*) from j where json_exists(doc, '$.z')), (select count(*) from j where json_exists(doc, '$.q')) "
+               "from j"
+            << "x|12.5|true||[1,2]||1|0";
+        QTest::newRow("json path must start with $")
+            << QStringList{"select json_value('{\"a\": 1}', 'a') from dual"} << 40442 << "select 1 from dual" << "1";
+        // session parameters of scripts
+        QTest::newRow("recyclebin off")
+            << QStringList{"alter session set recyclebin = off", "create table r (a number)", "drop table r"} << 0
+            << "select count(*) from user_recyclebin" << "0";
+        QTest::newRow("recyclebin on")
+            << QStringList{"alter session set recyclebin = off", "alter session set recyclebin = on", "create table r (a number)",
+                           "drop table r"}
+            << 0 << "select original_name from user_recyclebin" << "R";
+        QTest::newRow("recyclebin bad value") << QStringList{"alter session set recyclebin = maybe"} << 96 << "select 1 from dual" << "1";
+        QTest::newRow("parameters without effect")
+            << QStringList{"alter session set ddl_lock_timeout = 10", "alter session set plsql_warnings = 'ENABLE:ALL'",
+                           "alter session set plsql_optimize_level = 2", "alter session set optimizer_index_cost_adj = 50",
+                           "alter session set nls_date_format = 'YYYY-MM-DD'", "alter session set current_schema = demo"}
+            << 0 << "select to_char(date '2020-01-02') from dual" << "2020-01-02";
+        QTest::newRow("unknown parameter") << QStringList{"alter session set no_such_parameter = 1"} << 2248 << "select 1 from dual" << "1";
+        // what worked before stays so
+        QTest::newRow("flashback to before drop")
+            << QStringList{"create table r (a number)", "insert into r values (5)", "commit", "drop table r",
+                           "flashback table r to before drop"}
+            << 0 << "select a from r" << "5";
+        QTest::newRow("purge recyclebin")
+            << QStringList{"create table r (a number)", "drop table r", "purge recyclebin"} << 0
+            << "select count(*) from user_recyclebin" << "0";
+        QTest::newRow("drop purge")
+            << QStringList{"create table r (a number)", "drop table r cascade constraints purge"} << 0
+            << "select count(*) from user_recyclebin" << "0";
+        QTest::newRow("flashback to timestamp")
+            << QStringList{"create table r (a number)", "flashback table r to timestamp systimestamp"} << 3001
+            << "select 1 from dual" << "1";
+        QTest::newRow("identity options")
+            << QStringList{"create table i (id number generated by default on null as identity (start with 10 increment by 5), n number)",
+                           "insert into i (n) values (1)", "insert into i (id, n) values (null, 2)"}
+            << 0 << "select id from i order by id" << "10\n15";
+        QTest::newRow("truncate storage clauses")
+            << QStringList{"create table r (a number)", "insert into r values (1)", "truncate table r drop storage",
+                           "insert into r values (2)", "truncate table r reuse storage"}
+            << 0 << "select count(*) from r" << "0";
+        QTest::newRow("table compression")
+            << QStringList{"create table r (a number) compress", "alter table r nocompress", "insert into r values (1)"} << 0
+            << "select count(*) from r" << "1";
+    }
+    void script_forms()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(int, code);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(RunAll(*session, statements, nullptr, &message), code);
+        try {
+            QCOMPARE(QueryText(*session, check), expected);
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+};
+
+BRENVO_TEST(tst_EngineDdl)
+#include "tst_EngineDdl.moc"
