@@ -1,5 +1,6 @@
 #include "editors/AutoCompleteDialog.h"
 
+#include "core/DialogManager.h"
 #include "language/BasicSqlViewer.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -173,7 +174,7 @@ int ChooseAutoCompleteTemplate(QWidget *Owner, const QList<TAutoCompleteTemplate
 {
     TfrmAutoComplete dialog(Owner);
     dialog.SetCompletion(&Templates);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
         return -1;
     }
     return dialog.SelectedTemplate();

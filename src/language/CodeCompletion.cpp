@@ -1,6 +1,7 @@
 #include "language/CodeCompletion.h"
 
 #include "language/AdvOracleSQLMemoStyler.h"
+#include "language/CodeCompletionMgr.h"
 #include "language/FormatSQLMgr.h"
 #include "language/OracleSyntaxWords.h"
 #include "oracle/BrenvoDataset.h"
@@ -826,6 +827,46 @@ TProposalBuildResult LoadProposalList(TProposalLayout &Proposal,
     TWaitCursor wait;
     return BuildProposalList(Proposal, Highlighter, ConnID, Kind, ObjectName, Prefix, SchemaName,
                              Token, ItemList, InsertList, CancelAction, InsertOverloads);
+}
+
+TProposalBuildResult LoadCachedProposalList(TProposalLayout &Proposal,
+                                            const TAdvOracleSQLMemoStyler *Highlighter,
+                                            TConnID ConnID, TProposalType Kind,
+                                            const QString &ObjectName, const QString &Prefix,
+                                            const QString &SchemaName, QStringList &ItemList,
+                                            QStringList &InsertList, QAction *CancelAction,
+                                            bool *FromCache)
+{
+    if (FromCache) {
+        *FromCache = false;
+    }
+    TCodeCompletionManager *cache = GetCodeCompletionManager();
+    const QString key = ProposalCacheKey(ConnID, Kind, ObjectName.toUpper(), Prefix.toUpper(),
+                                         SchemaName.toUpper());
+    if (cache != nullptr) {
+        if (const TCodeCompletionList *list = cache->GetList(ConnID, key)) {
+            ItemList.append(list->Lines());
+            InsertList.append(list->CacheList());
+            Proposal.Title = list->Title();
+            Proposal.Width = list->Width();
+            Proposal.ColumnWidths = list->ColWidths();
+            if (FromCache) {
+                *FromCache = true;
+            }
+            return pbrBuilt;
+        }
+    }
+    QStringList items;
+    QStringList inserts;
+    const TProposalBuildResult result =
+        LoadProposalList(Proposal, Highlighter, ConnID, Kind, ObjectName, Prefix, SchemaName,
+                         QString(), items, inserts, CancelAction);
+    if (result == pbrBuilt && cache != nullptr && ConnID > 0) {
+        cache->AddToHistory(items, inserts, ConnID, key, Proposal);
+    }
+    ItemList.append(items);
+    InsertList.append(inserts);
+    return result;
 }
 
 TProposalType ShortcutToProposalType(const QString &Word)

@@ -68,6 +68,16 @@ TProposalBuildResult LoadProposalList(TProposalLayout &Proposal,
                                       QStringList &InsertList, QAction *CancelAction,
                                       QList<int> *InsertOverloads = nullptr);
 
+// The list from the connection's cache when it holds one, else LoadProposalList; a list built
+// in full is stored in the cache (a busy connection's is not). FromCache tells which it was.
+TProposalBuildResult LoadCachedProposalList(TProposalLayout &Proposal,
+                                            const TAdvOracleSQLMemoStyler *Highlighter,
+                                            TConnID ConnID, TProposalType Kind,
+                                            const QString &ObjectName, const QString &Prefix,
+                                            const QString &SchemaName, QStringList &ItemList,
+                                            QStringList &InsertList, QAction *CancelAction,
+                                            bool *FromCache = nullptr);
+
 TProposalType ShortcutToProposalType(const QString &Word);
 // The kind of object a written name stands for; may rewrite the three names (a synonym gives
 // its target, a prefix that is a schema moves to ASchema).

@@ -67,8 +67,9 @@ void TdtmBrenvoIntelliSense::GetAutoCompletionList(const QString &AToken, QStrin
     }
     try {
         TSQLLines sql;
-        OracleQueryFactory().BuildQuery(FConnID, FUserName, QString(), TDDQueryTableList::Class(),
-                                        sql);
+        // The login as typed: an unquoted name stands for its upper-case dictionary name.
+        OracleQueryFactory().BuildQuery(FConnID, TypedOracleName(FUserName), QString(),
+                                        TDDQueryTableList::Class(), sql);
         FSQL = sql.Lines();
         std::unique_ptr<TBrenvoDataset> ds(m->OpenQuery(FConnID, this, sql, nullptr, true));
         for (; ds && !ds->Eof(); ds->Next()) {
