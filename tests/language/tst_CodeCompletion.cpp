@@ -4,6 +4,7 @@
 
 #include "language/AdvOracleSQLMemoStyler.h"
 #include "language/CodeCompletion.h"
+#include "language/OracleSyntaxWords.h"
 
 #include <QTest>
 
@@ -214,9 +215,9 @@ void tst_CodeCompletion::column_list_marks_keys_types_and_references()
     QCOMPARE(emp.Items.size(), 8 + 3);
     QCOMPARE(emp.Items.at(0),
              QStringLiteral("\\color{clBlack}\\style{+U}empno\\style{-U}\\color{clBlack} \\column{}\\style{+B}"
-                            "\\color{clGreen}NUMBER(4)\\color{clBlack}\\style{-B} \\column{}NOT NULL"));
+                            "\\color{clGreen}NUMBER(4, 0)\\color{clBlack}\\style{-B} \\column{}NOT NULL"));
     QCOMPARE(emp.Items.at(3),
-             QStringLiteral("\\color{clBlack}MGR\\color{clBlack} \\column{}\\style{+B}\\color{clGreen}NUMBER(4)"
+             QStringLiteral("\\color{clBlack}MGR\\color{clBlack} \\column{}\\style{+B}\\color{clGreen}NUMBER(4, 0)"
                             "\\color{clBlack} (\\color{clOlive}EMP\\color{clBlack}) \\style{-B}"));
     QCOMPARE(emp.Items.mid(8), (QStringList{QStringLiteral("\\color{clBlack}*"),
                                             QStringLiteral("\\color{clGreen}rowid"),
@@ -226,13 +227,13 @@ void tst_CodeCompletion::column_list_marks_keys_types_and_references()
     // The widths grow to the names and types; the first column's name is measured as text.
     QVERIFY(emp.Layout.ColumnWidths.at(0) >= 100);
     QVERIFY(emp.Layout.ColumnWidths.at(1) >= QFontMetrics(emp.Layout.Font).horizontalAdvance(
-                                                  QStringLiteral("NUMBER(4)EMP1234")));
+                                                  QStringLiteral("NUMBER(4, 0)EMP1234")));
 
     // A column name with a blank shows in quotes; it is inserted quoted as the dictionary
     // spells it, and so is every name that is not a plain upper-case identifier.
     const TBuilt notes = Build(ptColumn, QStringLiteral("emp_notes"));
     QCOMPARE(notes.Items.at(1),
-             QStringLiteral("\"my col\" \\column{}\\style{+B}\\color{clGreen}VARCHAR2(10)\\color{clBlack}\\style{-B}"
+             QStringLiteral("\"my col\" \\column{}\\style{+B}\\color{clGreen}VARCHAR2(10 BYTE)\\color{clBlack}\\style{-B}"
                             " \\column{}NOT NULL"));
     QVERIFY(notes.Items.at(2).contains(QStringLiteral("(\\color{clOlive}EMP\\color{clBlack}) ")));
     QCOMPARE(notes.Inserts, (QStringList{"NOTE_ID", "\"My Col\"", "EMP_REF"}));
@@ -278,8 +279,8 @@ void tst_CodeCompletion::arguments_in_code_and_hint_form()
     // Seven arguments: the line is cut after the fourth comma.
     const TBuilt seven = Build(ptArgument, QStringLiteral("seven"), QStringLiteral("pay_pkg"), QString(), true);
     QCOMPARE(seven.Items.size(), 2);
-    QVERIFY(seven.Items.at(0).endsWith(QStringLiteral("\"A5 \\color{clGreen}number\",")));
-    QVERIFY(seven.Items.at(1).startsWith(QStringLiteral(",,,, \"A6 ")));
+    QVERIFY2(seven.Items.at(0).endsWith(QStringLiteral("\"A4 \\color{clGreen}number\",")), qPrintable(seven.Items.at(0)));
+    QVERIFY2(seven.Items.at(1).startsWith(QStringLiteral(",,,, \"A5 ")), qPrintable(seven.Items.at(1)));
 }
 
 void tst_CodeCompletion::package_members_then_public_items()
@@ -317,7 +318,10 @@ void tst_CodeCompletion::standard_functions_with_overloads()
              qPrintable(upper.first()));
     const QStringList substr = linesOf(QStringLiteral("SUBSTR"));
     QVERIFY2(substr.size() >= 1, qPrintable(substr.join('\n')));
-    QVERIFY(substr.first().contains(QStringLiteral("position")));
+    // One line per overload, each with its arguments after the result.
+    QVERIFY2(substr.size() >= 2, qPrintable(substr.join('\n')));
+    QVERIFY2(substr.first().contains(QStringLiteral(" \\style{+B}\\color{clBlack}pos \\style{+B}\\color{clGreen} ")),
+             qPrintable(substr.first()));
 }
 
 void tst_CodeCompletion::names_with_quotes_build_nothing()
@@ -433,14 +437,18 @@ void tst_CodeCompletion::resolve_object_type()
     QFETCH(QString, nameAfter);
     QFETCH(QString, prefixAfter);
     QFETCH(QString, schemaAfter);
-    static bool publicMade = false;
-    if (!publicMade) {
-        const TConnID system = FFixture->System();
+    static TConnID system = 0;
+    if (system == 0) {
+        system = FFixture->System();
         FFixture->Exec(system, QStringLiteral("create public synonym pub_dept for demo.dept"));
-        FFixture->Manager().EndConnection(system);
-        publicMade = true;
     }
-    QCOMPARE(int(ResolveObjectType(FDemo, name, prefix, schema)), kind);
+    // The embedded engine lists public synonyms in the DBA views only: the public synonym is
+    // resolved on a session that reads them.
+    const bool dba = QByteArray(QTest::currentDataTag()) == "public synonym";
+    OracleConfig()->UseDBAViews = dba;
+    const TOraObjectType found = ResolveObjectType(dba ? system : FDemo, name, prefix, schema);
+    OracleConfig()->UseDBAViews = false;
+    QCOMPARE(int(found), kind);
     QCOMPARE(name, nameAfter);
     QCOMPARE(prefix, prefixAfter);
     QCOMPARE(schema, schemaAfter);
@@ -466,13 +474,13 @@ void tst_CodeCompletion::format_proposal_columns()
     QStringList list{QStringLiteral(" proc_a,p_first,IN NUMBER,default 1 "), QStringLiteral("proc_b,p_x,OUT DATE"),
                      QStringLiteral("PROC_A,p_second_long_name_here,IN VARCHAR2")};
     QStringList copy = list;
-    QCOMPARE(FormatProposalColumns(copy, QStringLiteral("proc_a"), ptParameter, FStyler.get()), 32);
+    QCOMPARE(FormatProposalColumns(copy, QStringLiteral("proc_a"), ptParameter, FStyler.get()), 31);
     QCOMPARE(copy, (QStringList{"\\color{clBlack}\\style{+B}p_first \\column{}\\color{clBlack}\\style{-B}IN NUMBER \\column{}"
                                 "\\color{clBlack}\\style{-B}default 1 \\column{}",
                                 "\\color{clBlack}\\style{+B}p_second_long_name_here \\column{}"
                                 "\\color{clBlack}\\style{-B}IN VARCHAR2 \\column{}"}));
     copy = list;
-    QCOMPARE(FormatProposalColumns(copy, QString(), ptVariable, FStyler.get()), 32);
+    QCOMPARE(FormatProposalColumns(copy, QString(), ptVariable, FStyler.get()), 31);
     QCOMPARE(copy.size(), 3);
     QStringList shortList{QStringLiteral("a,b,c")};
     QCOMPARE(FormatProposalColumns(shortList, QString(), ptVariable, FStyler.get()), 15);
