@@ -83,15 +83,13 @@ void TfrmAutoComplete::Fill()
 {
     const QSignalBlocker block(lbItems);
     lbItems->clear();
+    // Sorted unless grouped: the templates' own order groups them by theme.
+    lbItems->setSortingEnabled(!cbSorted->isChecked());
     if (FCompletion == nullptr) {
         return;
     }
     for (const TAutoCompleteTemplate &t : *FCompletion) {
         lbItems->addItem(t.Comment);
-    }
-    lbItems->setSortingEnabled(!cbSorted->isChecked());
-    if (!cbSorted->isChecked()) {
-        lbItems->sortItems(Qt::AscendingOrder);
     }
 }
 

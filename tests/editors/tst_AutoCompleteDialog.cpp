@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTest>
 
@@ -141,7 +142,7 @@ void tst_AutoCompleteDialog::two_columns_above_220_pixels()
 
 void tst_AutoCompleteDialog::ok_inserts_the_value_in_the_editor()
 {
-    TfreStandardFileEdit frame;
+    TfreStandardFileEdit frame(nullptr, QStringLiteral("sql.dci"));
     QsciScintilla *editor = frame.findChild<QsciScintilla *>(QStringLiteral("seEditor"));
     QVERIFY(editor);
     editor->setText(QStringLiteral("-- q\n"));
@@ -152,7 +153,8 @@ void tst_AutoCompleteDialog::ok_inserts_the_value_in_the_editor()
         script.Then([&comments](QDialog *d) {
             auto *list = d->findChild<QListWidget *>(QStringLiteral("lbItems"));
             comments = Lines(list);
-            const int row = int(comments.indexOf(QStringLiteral("select from")));
+            const int row = int(comments.indexOf(
+                QRegularExpression(QStringLiteral("select from"), QRegularExpression::CaseInsensitiveOption)));
             if (row >= 0) {
                 list->setCurrentRow(row);
             }
@@ -161,9 +163,14 @@ void tst_AutoCompleteDialog::ok_inserts_the_value_in_the_editor()
         frame.AutoComplete();
     }
     QVERIFY(!comments.isEmpty());
-    QVERIFY(comments.contains(QStringLiteral("select from")));
-    QVERIFY2(editor->text().startsWith(QStringLiteral("-- q\n")), qPrintable(editor->text()));
-    QVERIFY2(editor->text().size() > 5, qPrintable(editor->text()));
+    QVERIFY(comments.contains(QStringLiteral("select from"), Qt::CaseInsensitive));
+    // The template's text in the keyword case, the caret where its mark was.
+    QCOMPARE(editor->text(), QStringLiteral("-- q\nSELECT \n  FROM "));
+    int line = 0;
+    int index = 0;
+    editor->getCursorPosition(&line, &index);
+    QCOMPARE(line, 1);
+    QCOMPARE(index, 7);
     // Cancel inserts nothing.
     const QString before = editor->text();
     {
