@@ -19,6 +19,7 @@
 #include "language/CompletionProposal.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryLists.h"
+#include "oracle/DDQueryPerObject.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
@@ -102,7 +103,7 @@ double Ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The three list queries fetched alone, every field the builder reads.
+// The three list queries fetched alone, reading the fields the builder reads.
 double QueriesAlone(TOracleManager &m, TConnID id)
 {
     QElapsedTimer t;
@@ -112,9 +113,13 @@ double QueriesAlone(TOracleManager &m, TConnID id)
         TSQLLines sql;
         OracleQueryFactory().BuildQuery(id, QStringLiteral("DEMO"), QString(), cls, sql);
         std::unique_ptr<TBrenvoDataset> ds(m.OpenQuery(id, nullptr, sql));
+        const bool synonyms = cls == TDDQuerySynonymList::Class();
         for (; !ds->Eof(); ds->Next()) {
-            for (int f = 0; f < ds->FieldCount(); ++f) {
-                (void)ds->Fields(f).AsString();
+            (void)ds->Fields(synonyms ? 1 : 0).AsString();
+            if (synonyms) {
+                (void)ds->FieldByName(QStringLiteral("TABLE_OWNER")).AsString();
+                (void)ds->FieldByName(QStringLiteral("TABLE_NAME")).AsString();
+                (void)ds->FieldByName(QStringLiteral("DB_LINK")).AsString();
             }
         }
     }
@@ -143,37 +148,51 @@ int main(int argc, char **argv)
     RegisterCodeCompletionManager();
     TAdvOracleSQLMemoStyler styler;
 
-    double tableCold = 1e9, combinedCold = 1e9, share = 1e9, cachedTable = 1e9, cachedCombined = 1e9;
-    double columns = 1e9, overloads = 1e9;
+    double tableFirst = 1e9, tableCold = 1e9, combinedCold = 1e9, share = 1e9, cachedTable = 1e9,
+           cachedCombined = 1e9, columns = 1e9, columnQueries = 1e9, overloads = 1e9;
     qsizetype combinedBytes = 0;
     int combinedCount = 0, columnCount = 0, overloadLines = 0;
     QStringList combinedItems, combinedInserts;
+    auto timed = [](const std::function<void()> &Work) {
+        QElapsedTimer t;
+        t.start();
+        Work();
+        return Ms(t);
+    };
     for (int round = 0; round < rounds; ++round) {
-        // A fresh connection and an empty cache each round: cold lists.
+        // A fresh connection each round. "Cold" is a list the completion cache does not hold; the
+        // first list of a new session also pays for the engine preparing its query.
         const TConnID id = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
         FreeCompletionCache();
         TCodeCompletionManager *cache = GetCodeCompletionManager();
-        QElapsedTimer t;
-
         QStringList items, inserts;
         TProposalLayout layout;
-        t.start();
-        LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr);
-        tableCold = qMin(tableCold, Ms(t));
+        tableFirst = qMin(tableFirst, timed([&] {
+            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr);
+        }));
+        FreeCompletionCache();
+        cache = GetCodeCompletionManager();
+        items.clear();
+        inserts.clear();
+        tableCold = qMin(tableCold, timed([&] {
+            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr);
+        }));
 
+        QueriesAlone(*manager, id); // the engine prepares the view and synonym queries
         const double alone = QueriesAlone(*manager, id);
         items.clear();
         inserts.clear();
-        t.start();
         TProposalLayout combined;
-        for (TProposalType kind : {ptTable, ptView, ptSynonym}) {
-            BuildProposalList(combined, &styler, id, kind, QString(), QString(), QString(), QString(), items, inserts, nullptr);
-        }
-        SortProposalItems(items, inserts);
-        combined.Title = QStringLiteral("TABLE / VIEW / SYNONYM");
         const QString key = ProposalCacheKey(id, ptTableView, QString(), QString(), QString());
-        cache->AddToHistory(items, inserts, id, key, combined);
-        const double total = Ms(t);
+        const double total = timed([&] {
+            for (TProposalType kind : {ptTable, ptView, ptSynonym}) {
+                BuildProposalList(combined, &styler, id, kind, QString(), QString(), QString(), QString(), items, inserts,
+                                  nullptr);
+            }
+            SortProposalItems(items, inserts);
+            combined.Title = QStringLiteral("TABLE / VIEW / SYNONYM");
+            cache->AddToHistory(items, inserts, id, key, combined);
+        });
         combinedCold = qMin(combinedCold, total);
         share = qMin(share, total - alone);
         combinedCount = int(items.size());
@@ -184,40 +203,54 @@ int main(int argc, char **argv)
         QStringList again, againInserts;
         TProposalLayout cachedLayout;
         bool fromCache = false;
-        t.start();
-        LoadCachedProposalList(cachedLayout, &styler, id, ptTable, QString(), QString(), QString(), again, againInserts,
-                               nullptr, &fromCache);
-        cachedTable = qMin(cachedTable, Ms(t));
+        cachedTable = qMin(cachedTable, timed([&] {
+            LoadCachedProposalList(cachedLayout, &styler, id, ptTable, QString(), QString(), QString(), again,
+                                   againInserts, nullptr, &fromCache);
+        }));
         if (!fromCache) {
             std::fprintf(stderr, "the table list did not come from the cache\n");
             return 1;
         }
-        t.start();
-        const TCodeCompletionList *list = cache->GetList(id, key);
-        QStringList lines = list->Lines();
-        QStringList cachedInserts = list->CacheList();
-        cachedCombined = qMin(cachedCombined, Ms(t));
+        QStringList lines, cachedInserts;
+        cachedCombined = qMin(cachedCombined, timed([&] {
+            const TCodeCompletionList *list = cache->GetList(id, key);
+            lines = list->Lines();
+            cachedInserts = list->CacheList();
+        }));
         if (lines != combinedItems || cachedInserts != combinedInserts) {
             std::fprintf(stderr, "the cached combined list differs\n");
             return 1;
         }
 
+        auto columnQueriesAlone = [&] {
+            for (TOracleFactoryQueryClass cls : {TDDQueryConstraintPerTable::Class(), TDDQueryColumnsPerTable::Class()}) {
+                TSQLLines sql;
+                OracleQueryFactory().BuildQuery(id, QStringLiteral("DEMO"), QStringLiteral("WIDE_TABLE"), cls, sql);
+                std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(id, nullptr, sql));
+                for (; !ds->Eof(); ds->Next()) {
+                    for (int f = 0; f < ds->FieldCount(); ++f) {
+                        (void)ds->Fields(f).AsString();
+                    }
+                }
+            }
+        };
+        columnQueriesAlone(); // the engine prepares both queries
+        columnQueries = qMin(columnQueries, timed(columnQueriesAlone));
         items.clear();
         inserts.clear();
         TProposalLayout wide;
-        t.start();
-        BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(), QString(), QString(), items,
-                          inserts, nullptr);
-        columns = qMin(columns, Ms(t));
+        columns = qMin(columns, timed([&] {
+            BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(), QString(), QString(),
+                              items, inserts, nullptr);
+        }));
         columnCount = int(inserts.size());
-
         items.clear();
         inserts.clear();
         TProposalLayout over;
-        t.start();
-        BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"), QStringLiteral("OVER_PKG"), QString(),
-                          QString(), items, inserts, nullptr);
-        overloads = qMin(overloads, Ms(t));
+        overloads = qMin(overloads, timed([&] {
+            BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"), QStringLiteral("OVER_PKG"), QString(),
+                              QString(), items, inserts, nullptr);
+        }));
         overloadLines = int(items.size());
         manager->EndConnection(id);
     }
@@ -231,32 +264,42 @@ int main(int argc, char **argv)
     proposal.SetItems(combinedItems, combinedInserts);
     editor.setText(QStringLiteral("select * from "));
     editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    proposal.Execute(int(editor.text().size()));
-    QCoreApplication::processEvents();
+    const QString typed = QStringLiteral("BENCH_T0");
+    QList<double> best(typed.size(), 1e9);
+    QList<int> remaining(typed.size(), 0);
+    for (int round = 0; round < qMax(3, rounds); ++round) {
+        editor.setText(QStringLiteral("select * from "));
+        editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        proposal.Execute(int(editor.text().size()));
+        QCoreApplication::processEvents();
+        for (int i = 0; i < typed.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::keyClicks(&editor, QString(typed.at(i)));
+            QCoreApplication::processEvents();
+            best[i] = qMin(best[i], Ms(t));
+            remaining[i] = proposal.Model()->rowCount();
+        }
+        proposal.Cancel();
+    }
     double worstChar = 0;
     double sumChar = 0;
-    const QString typed = QStringLiteral("BENCH_T0");
-    QList<int> remaining;
-    for (QChar ch : typed) {
-        QElapsedTimer t;
-        t.start();
-        QTest::keyClicks(&editor, QString(ch));
-        QCoreApplication::processEvents();
-        const double ms = Ms(t);
+    for (double ms : best) {
         worstChar = qMax(worstChar, ms);
         sumChar += ms;
-        remaining << proposal.Model()->rowCount();
     }
 
     std::printf("%-52s %10s %8s\n", "list", "ms", "entries");
+    std::printf("%-52s %10.2f %8d\n", "table list (T), first list of a new session", tableFirst, kTables + 1);
     std::printf("%-52s %10.2f %8d\n", "table list (T), cold", tableCold, kTables + 1);
     std::printf("%-52s %10.2f %8d\n", "tables, views and synonyms, cold", combinedCold, combinedCount);
     std::printf("%-52s %10.2f %8s\n", "  of which the builder's own share", share, "");
     std::printf("%-52s %10.2f %8d\n", "table list from the cache", cachedTable, kTables + 1);
     std::printf("%-52s %10.2f %8d\n", "tables, views and synonyms from the cache", cachedCombined, combinedCount);
     std::printf("%-52s %10.2f %8d\n", "columns of the 1,000-column table", columns, columnCount);
+    std::printf("%-52s %10.2f %8s\n", "  its two queries fetched alone", columnQueries, "");
     std::printf("%-52s %10.2f %8d\n", "arguments of a function with 20 overloads", overloads, overloadLines);
-    std::printf("%-52s %10.2f %8d\n", "narrowing by one character, worst", worstChar, remaining.first());
+    std::printf("%-52s %10.2f %8d\n", "narrowing by one character, worst (best of rounds)", worstChar, remaining.first());
     std::printf("%-52s %10.2f %8d\n", "narrowing by one character, mean", sumChar / typed.size(), remaining.last());
     std::printf("cached %d-entry list: %.2f MB\n", combinedCount, double(combinedBytes) / (1024.0 * 1024.0));
     SetQueryFactoryConnectionInfo(nullptr);

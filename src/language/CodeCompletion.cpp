@@ -19,6 +19,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <memory>
 
@@ -1035,6 +1036,41 @@ void ApplyCharCaseToList(QStringList &List, TCharCase CharCase)
     }
 }
 
+namespace
+{
+
+// The advances of the printable ASCII characters in one font, so that plain names are measured
+// by adding them up instead of laying each one out.
+struct TAsciiAdvances {
+    QFont Font;
+    std::array<int, 128> Advance{};
+    bool Valid = false;
+};
+
+int TextWidth(const QFont &Font, const QString &Text)
+{
+    static thread_local TAsciiAdvances cache;
+    if (!cache.Valid || cache.Font != Font) {
+        const QFontMetrics metrics(Font);
+        for (int c = 32; c < 127; ++c) {
+            cache.Advance[size_t(c)] = metrics.horizontalAdvance(QChar(c));
+        }
+        cache.Font = Font;
+        cache.Valid = true;
+    }
+    int width = 0;
+    for (QChar ch : Text) {
+        const char16_t u = ch.unicode();
+        if (u < 32 || u >= 127 || u == u'\\') {
+            return QFontMetrics(Font).horizontalAdvance(StripProposalMarkup(Text));
+        }
+        width += cache.Advance[u];
+    }
+    return width;
+}
+
+} // namespace
+
 void FitProposalColumnWidth(TProposalLayout &Proposal, int Index, const QString &Text, int Margin)
 {
     if (Index < 0 || Index >= Proposal.ColumnWidths.size()) {
@@ -1043,18 +1079,8 @@ void FitProposalColumnWidth(TProposalLayout &Proposal, int Index, const QString 
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         return;
     }
-    // Most lines are short: skip the measuring when even the widest glyphs would fit.
-    static thread_local QFont cachedFont;
-    static thread_local int maxWidth = 0;
-    if (maxWidth == 0 || cachedFont != Proposal.Font) {
-        cachedFont = Proposal.Font;
-        maxWidth = QFontMetrics(cachedFont).maxWidth();
-    }
+    const int w = TextWidth(Proposal.Font, Text) + Margin;
     int &column = Proposal.ColumnWidths[Index];
-    if (int(Text.size()) * maxWidth + Margin <= column) {
-        return;
-    }
-    const int w = QFontMetrics(Proposal.Font).horizontalAdvance(StripProposalMarkup(Text)) + Margin;
     if (column < w) {
         column = w;
     }
@@ -1109,15 +1135,24 @@ int CompareProposalItems(const QStringList &List, int Index1, int Index2,
 
 void SortProposalItems(QStringList &ItemList, QStringList &InsertList, Qt::CaseSensitivity Sensitivity)
 {
+    // The texts compared (after the first "}"), folded once when the case does not count.
+    QStringList keys;
+    keys.reserve(ItemList.size());
+    for (const QString &item : std::as_const(ItemList)) {
+        const QStringView key = AfterFirstBrace(item);
+        keys.append(Sensitivity == Qt::CaseSensitive ? key.toString() : key.toString().toCaseFolded());
+    }
     QList<int> order(ItemList.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return CompareProposalItems(ItemList, a, b, Sensitivity) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return QStringView(keys.at(a)).compare(keys.at(b)) < 0; });
     QStringList items;
     items.reserve(ItemList.size());
     const bool withInserts = InsertList.size() == ItemList.size();
     QStringList inserts;
+    if (withInserts) {
+        inserts.reserve(InsertList.size());
+    }
     for (int i : order) {
         items.append(ItemList.at(i));
         if (withInserts) {

@@ -283,6 +283,7 @@ TCompletionProposal::TCompletionProposal(QsciScintilla *Editor)
     lvItems = new QListView(this);
     lvItems->setObjectName(QStringLiteral("lvItems"));
     lvItems->setUniformItemSizes(true);
+    lvItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvItems->setFocusPolicy(Qt::NoFocus);
     lvItems->setSelectionMode(QAbstractItemView::SingleSelection);
     lvItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -324,10 +325,13 @@ void TCompletionProposal::ApplyLayout()
 {
     lblTitle->setText(FLayout.Title);
     lblTitle->setVisible(!FLayout.Title.isEmpty());
-    const int rowHeight = QFontMetrics(FLayout.Font).height() + 2;
+    // Up to 15 lines show; the rows are as high as the delegate draws them.
+    const int rowHeight = FDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).height();
     const int shown = qMax(1, qMin(15, FModel->rowCount()));
+    const int frame = 2 * lvItems->frameWidth();
     resize(qMax(FLayout.Width, 100),
-           shown * rowHeight + (lblTitle->isVisible() ? lblTitle->sizeHint().height() : 0) + 6);
+           shown * rowHeight + frame + (lblTitle->isVisible() ? lblTitle->sizeHint().height() : 0) +
+               layout()->contentsMargins().top() + layout()->contentsMargins().bottom());
 }
 
 void TCompletionProposal::PlaceAtCaret(int Position)
@@ -457,6 +461,11 @@ bool TCompletionProposal::eventFilter(QObject *watched, QEvent *event)
         return QFrame::eventFilter(watched, event);
     }
     if (event->type() == QEvent::FocusOut) {
+        // Leaving the editor closes the list (a click into the list keeps it).
+        if (auto *focus = static_cast<QFocusEvent *>(event);
+            focus->reason() != Qt::PopupFocusReason && !isAncestorOf(QApplication::focusWidget())) {
+            Cancel();
+        }
         return QFrame::eventFilter(watched, event);
     }
     if (event->type() != QEvent::KeyPress) {

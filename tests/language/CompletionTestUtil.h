@@ -60,6 +60,10 @@ public:
                                   "  procedure seven(a1 number, a2 number, a3 number, a4 number, a5 number, a6 number, a7 number);\n"
                                   "end pay_pkg;"));
         Exec(demo, QStringLiteral("create synonym emps for emp"));
+        Exec(demo, QStringLiteral("create sequence notes_seq"));
+        Exec(demo, QStringLiteral("create view emp_names as select empno, ename from emp"));
+        Exec(demo, QStringLiteral("create or replace trigger emp_notes_bi before insert on emp_notes for each row\n"
+                                  "begin\n  null;\nend;"));
     }
 
 private:

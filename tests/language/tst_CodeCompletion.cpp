@@ -150,8 +150,17 @@ void tst_CodeCompletion::build_proposal_list_data()
                             << QStringList{"0|\\color{clOlive}DEPT\\color{clBlack} \\column{}\\style{+B}TABLE",
                                            "3|\\color{clOlive}Emp$Hist\\color{clBlack} \\column{}\\style{+B}TABLE"}
                             << QStringList{"DEPT", "EMP", "EMP_NOTES", "\"Emp$Hist\"", "PROJECT"};
-    QTest::newRow("views") << ptView << "" << "" << "VIEW" << -1
-                           << QStringList{} << QStringList{};
+    QTest::newRow("views") << ptView << "" << "" << "VIEW" << 2
+                           << QStringList{"0|\\color{clOlive}EMP_DEPT_V\\color{clBlack} \\column{}\\style{+B}VIEW",
+                                          "1|\\color{clOlive}EMP_NAMES\\color{clBlack} \\column{}\\style{+B}VIEW"}
+                           << QStringList{"EMP_DEPT_V", "EMP_NAMES"};
+    QTest::newRow("sequences") << ptSequence << "" << "" << "SEQUENCE" << 2
+                               << QStringList{"0|\\color{clOlive}EMP_SEQ\\color{clBlack}",
+                                              "1|\\color{clOlive}NOTES_SEQ\\color{clBlack}"}
+                               << QStringList{"EMP_SEQ", "NOTES_SEQ"};
+    QTest::newRow("triggers") << ptTrigger << "" << "" << "TRIGGER" << 1
+                              << QStringList{"0|\\color{clBlack}EMP_NOTES_BI\\color{clBlack}"}
+                              << QStringList{"EMP_NOTES_BI"};
     QTest::newRow("synonyms")
         << ptSynonym << "" << "" << "SYNONYM" << 1
         << QStringList{"0|\\color{clOlive}EMPS\\color{clBlack} \\column{}\\style{+B}SYNONYM \\style{-B}\\color{clBlack} "

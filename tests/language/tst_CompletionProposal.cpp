@@ -191,6 +191,12 @@ void tst_CompletionProposal::escape_and_leaving_the_word_close()
     QTest::keyClick(FEditor.get(), Qt::Key_Backspace);
     QTest::keyClick(FEditor.get(), Qt::Key_Backspace);
     QVERIFY(!FProposal->isVisible());
+    // Leaving the editor closes the list.
+    Open(QStringLiteral("select e"), {QStringLiteral("EMPNO")}, {});
+    QVERIFY(FProposal->isVisible());
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(FEditor.get(), &leave);
+    QVERIFY(!FProposal->isVisible());
 }
 
 void tst_CompletionProposal::parameter_hint_follows_the_comma_count()
@@ -210,6 +216,23 @@ void tst_CompletionProposal::parameter_hint_follows_the_comma_count()
     QCOMPARE(FProposal->CurrentArgument(), 0);
     QTest::keyClicks(FEditor.get(), QStringLiteral("f(1, 2), 'a,b'"));
     QCOMPARE(FProposal->CurrentArgument(), 1);
+    // The second argument is drawn highlighted: only in the overload that has one.
+    QListView *view = FProposal->ListView();
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect first = view->visualRect(FProposal->Model()->index(0));
+    const QRect second = view->visualRect(FProposal->Model()->index(1));
+    auto highlighted = [&image](const QRect &row) {
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom() && y < image.height(); ++y) {
+            for (int x = row.left(); x <= row.right() && x < image.width(); ++x) {
+                count += image.pixelColor(x, y) == QColor(0xFF, 0xFF, 0xC0) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    QCOMPARE(highlighted(first), 0);
+    QVERIFY(highlighted(second) > 0);
+    QVERIFY(highlighted(QRect(second.left(), second.top(), second.width() / 3, second.height())) == 0);
     QTest::keyClicks(FEditor.get(), QStringLiteral(", "));
     QCOMPARE(FProposal->CurrentArgument(), 2);
     QVERIFY(FProposal->isVisible());
