@@ -232,7 +232,9 @@ void tst_CompletionProposal::parameter_hint_follows_the_comma_count()
     };
     QCOMPARE(highlighted(first), 0);
     QVERIFY(highlighted(second) > 0);
-    QVERIFY(highlighted(QRect(second.left(), second.top(), second.width() / 3, second.height())) == 0);
+    // Not the first argument: the highlight starts after its text.
+    const int firstArgument = QFontMetrics(FProposal->Layout().Font).horizontalAdvance(QStringLiteral("P_A number"));
+    QCOMPARE(highlighted(QRect(second.left(), second.top(), firstArgument, second.height())), 0);
     QTest::keyClicks(FEditor.get(), QStringLiteral(", "));
     QCOMPARE(FProposal->CurrentArgument(), 2);
     QVERIFY(FProposal->isVisible());
