@@ -328,10 +328,9 @@ void TCompletionProposal::ApplyLayout()
     // Up to 15 lines show; the rows are as high as the delegate draws them.
     const int rowHeight = FDelegate->sizeHint(QStyleOptionViewItem(), QModelIndex()).height();
     const int shown = qMax(1, qMin(15, FModel->rowCount()));
-    const int frame = 2 * lvItems->frameWidth();
-    resize(qMax(FLayout.Width, 100),
-           shown * rowHeight + frame + (lblTitle->isVisible() ? lblTitle->sizeHint().height() : 0) +
-               layout()->contentsMargins().top() + layout()->contentsMargins().bottom());
+    lvItems->setFixedHeight(shown * rowHeight + 2 * lvItems->frameWidth());
+    setFixedWidth(qMax(FLayout.Width, 100));
+    adjustSize();
 }
 
 void TCompletionProposal::PlaceAtCaret(int Position)
