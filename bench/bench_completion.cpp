@@ -86,16 +86,16 @@ void BuildSchema(const QString &Path)
     for (int p = 0; p < kPackages; ++p) {
         demo->Execute(QStringLiteral("create package bench_p%1 is procedure run; end;").arg(p, 3, 10, QLatin1Char('0')));
     }
-    QString spec = QStringLiteral("create package over_pkg is\n");
+    QString header = QStringLiteral("create package over_pkg is\n");
     for (int o = 1; o <= kOverloads; ++o) {
         QStringList args;
         for (int a = 1; a <= o; ++a) {
             args << QStringLiteral("p%1 number").arg(a);
         }
-        spec += QStringLiteral("  function calc(%1) return number;\n").arg(args.join(QStringLiteral(", ")));
+        header += QStringLiteral("  function calc(%1) return number;\n").arg(args.join(QStringLiteral(", ")));
     }
-    spec += QStringLiteral("end;");
-    demo->Execute(spec);
+    header += QStringLiteral("end;");
+    demo->Execute(header);
 }
 
 double Ms(const QElapsedTimer &t)

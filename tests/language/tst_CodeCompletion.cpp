@@ -197,13 +197,13 @@ void tst_CodeCompletion::build_proposal_list()
     if (count >= 0) {
         QCOMPARE(b.Items.size(), count);
     }
-    for (const QString &spec : lines) {
-        int index = spec.section(QLatin1Char('|'), 0, 0).toInt();
+    for (const QString &expected : lines) {
+        int index = expected.section(QLatin1Char('|'), 0, 0).toInt();
         if (index < 0) {
             index += int(b.Items.size());
         }
-        QVERIFY2(index >= 0 && index < b.Items.size(), qPrintable(spec));
-        QCOMPARE(b.Items.at(index), spec.section(QLatin1Char('|'), 1));
+        QVERIFY2(index >= 0 && index < b.Items.size(), qPrintable(expected));
+        QCOMPARE(b.Items.at(index), expected.section(QLatin1Char('|'), 1));
     }
     for (const QString &insert : inserts) {
         QVERIFY2(b.Inserts.contains(insert), qPrintable(insert + QStringLiteral(" in ") + b.Inserts.join(',')));
