@@ -11,6 +11,7 @@
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TableAliases.h"
+#include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 
@@ -55,6 +56,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterParameterManager();
     RegisterBrowserManager();
     RegisterSQLEditorPanel();
+    RegisterCodeCompletion();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

@@ -18,7 +18,18 @@ namespace
 constexpr int ConfirmSQLBorder = 8;
 constexpr int ConfirmSQLPaneHeight = 115;
 constexpr int ConfirmSQLLogoWidth = 32;
+
+TConfirmSQLFrameFactory &ConfirmSQLFrameFactory()
+{
+    static TConfirmSQLFrameFactory factory;
+    return factory;
+}
 } // namespace
+
+void SetConfirmSQLFrameFactory(TConfirmSQLFrameFactory Factory)
+{
+    ConfirmSQLFrameFactory() = std::move(Factory);
+}
 
 TfrmConfirmSQL::TfrmConfirmSQL(QWidget *AOwner, const QString &Msg, const QStringList &SQL)
     : TfrmBasicOkCancelDialog(AOwner)
@@ -54,12 +65,21 @@ TfrmConfirmSQL::TfrmConfirmSQL(QWidget *AOwner, const QString &Msg, const QStrin
     auto *sqlLayout = new QVBoxLayout(pnlSQL);
     sqlLayout->setContentsMargins(ConfirmSQLBorder, ConfirmSQLBorder, ConfirmSQLBorder,
                                   ConfirmSQLBorder);
-    ccrSource = new QsciScintilla(pnlSQL);
+    // The statement shows in a styled code frame when one is installed, else in a plain memo.
+    QWidget *sourceFrame = nullptr;
+    if (ConfirmSQLFrameFactory()) {
+        sourceFrame = ConfirmSQLFrameFactory()(pnlSQL, ccrSource);
+    }
+    if (sourceFrame == nullptr || ccrSource == nullptr) {
+        delete sourceFrame;
+        ccrSource = new QsciScintilla(pnlSQL);
+        ccrSource->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        sourceFrame = ccrSource;
+    }
     ccrSource->setObjectName(QStringLiteral("ccrSource"));
-    ccrSource->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ccrSource->setText(SQL.join(QLatin1Char('\n')));
     ccrSource->setReadOnly(true);
-    sqlLayout->addWidget(ccrSource);
+    sqlLayout->addWidget(sourceFrame);
     mainLayout->addWidget(pnlSQL);
     pnlSQL->hide();
 

@@ -4,8 +4,15 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QLabel;
 class QsciScintilla;
+
+// Makes the code frame that shows the statement of the confirmation dialog and gives its memo;
+// the language services install it (without one the dialog shows a plain memo).
+using TConfirmSQLFrameFactory = std::function<QWidget *(QWidget *Parent, QsciScintilla *&Memo)>;
+void SetConfirmSQLFrameFactory(TConfirmSQLFrameFactory Factory);
 
 // A Yes/No question that can show the SQL statement it is about to run.
 class TfrmConfirmSQL : public TfrmBasicOkCancelDialog

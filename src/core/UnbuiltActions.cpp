@@ -32,7 +32,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "imgConnections", "the navigator"},
         {"frmMain", "acCheckForUpdates", "the update check"},
         // SQL editor window
-        {"frePanelSQLEditor", "acAutoComplete", "code templates"},
         {"frePanelSQLEditor", "acCompletionProposal", "code completion"},
         {"frePanelSQLEditor", "acDescribe", "the describe window"},
         {"frePanelSQLEditor", "acDataExport", "data export"},

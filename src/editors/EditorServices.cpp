@@ -35,15 +35,9 @@ TKeywordHelpSeam *KeywordHelp()
     return EditorService<TKeywordHelpSeam>();
 }
 
-TTemplateChooserSeam *TemplateChooser()
-{
-    return EditorService<TTemplateChooserSeam>();
-}
-
 void FreeEditorServices()
 {
     EditorServiceHolder<TEditorDescribeSeam>().reset();
     EditorServiceHolder<TColumnPickerSeam>().reset();
     EditorServiceHolder<TKeywordHelpSeam>().reset();
-    EditorServiceHolder<TTemplateChooserSeam>().reset();
 }

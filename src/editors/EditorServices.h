@@ -92,30 +92,9 @@ public:
     }
 };
 
-// The "Auto complete" chooser: lists the templates (Names with their Comments) and returns the
-// index chosen, or -1 when cancelled.
-class TTemplateChooserSeam
-{
-public:
-    virtual ~TTemplateChooserSeam() = default;
-    virtual int ChooseTemplate(QWidget *Owner, const QStringList &Names,
-                               const QStringList &Comments)
-    {
-        (void)Owner;
-        (void)Names;
-        (void)Comments;
-        return -1;
-    }
-    static std::unique_ptr<TTemplateChooserSeam> CreateNull()
-    {
-        return std::make_unique<TTemplateChooserSeam>();
-    }
-};
-
 // The instances, made from the installed factories on first use; Free... drops one so the next
 // use makes it anew (tests install their own).
 TEditorDescribeSeam *EditorDescriber();
 TColumnPickerSeam *ColumnPicker();
 TKeywordHelpSeam *KeywordHelp();
-TTemplateChooserSeam *TemplateChooser();
 void FreeEditorServices();

@@ -1,5 +1,7 @@
 #include "editors/FileEditorFrame.h"
 
+#include "editors/AutoCompleteDialog.h"
+
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "core/TextUtils.h"
@@ -185,13 +187,7 @@ void TfreStandardFileEdit::Unindent()
 
 void TfreStandardFileEdit::AutoComplete()
 {
-    QStringList names;
-    QStringList comments;
-    for (const TAutoCompleteTemplate &t : FAutoComplete.Templates()) {
-        names.append(t.Name);
-        comments.append(t.Comment);
-    }
-    const int chosen = TemplateChooser()->ChooseTemplate(this, names, comments);
+    const int chosen = ChooseAutoCompleteTemplate(this, FAutoComplete.Templates());
     if (chosen < 0 || chosen >= FAutoComplete.Templates().size()) {
         return;
     }

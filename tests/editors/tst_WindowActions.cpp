@@ -612,6 +612,7 @@ const QList<TActionCase> &ActionCases()
         {"SQL editor/acRunHistory", aeDialog},
         {"SQL editor/acExplainPlan", aeRun},
         // Tools
+        {"SQL editor/acAutoComplete", aeDialog},
         {"SQL editor/acShowColumns", aeWindow},
         {"SQL editor/acConvertTabs", aeDialog},
         {"SQL editor/acMakeCode", aeClipboard | aeDialog},
@@ -812,6 +813,7 @@ const QList<TWindowKey> &WindowKeys()
         {"Ctrl+H", "SQL editor/acRunHistory"},
         {"Ctrl+E", "SQL editor/acExplainPlan"},
         {"Ctrl+P", "SQL editor/acPrint"},
+        {"Ctrl+J", "SQL editor/acAutoComplete"},
         {"Ctrl+Shift+T", "SQL editor/acShowColumns"},
         {"Ctrl+Alt+M", "SQL editor/acMakeCode"},
         {"Ctrl+Alt+S", "SQL editor/acStripCode"},
@@ -889,7 +891,7 @@ void tst_WindowActions::every_window_key_is_in_the_key_table()
 void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"Ctrl+Space", "Ctrl+J", "F4", "Alt+Return", "Ctrl+Alt+E", "Ctrl+F1",
+    for (const char *keys : {"Ctrl+Space", "F4", "Alt+Return", "Ctrl+Alt+E", "Ctrl+F1",
                              "F1", "Shift+F1", "Shift+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
