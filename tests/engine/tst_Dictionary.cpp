@@ -236,6 +236,25 @@ private slots:
         QCOMPARE(QueryText(*demo, query), expected);
     }
 
+    // The index behind a primary or unique key is an object of its own, as in Oracle.
+    void key_indexes_are_objects()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table pk_t (id number constraint pk_t_pk primary key, code varchar2(10) constraint "
+                                "pk_t_uk unique)"}),
+                 0);
+        QCOMPARE(QueryText(*demo, "select object_name, object_type, status from user_objects where object_type = 'INDEX' "
+                                  "and object_name like 'PK\\_T%' escape '\\' order by 1"),
+                 QStringLiteral("PK_T_PK|INDEX|VALID\nPK_T_UK|INDEX|VALID"));
+        QCOMPARE(QueryText(*demo, "select count(*) from user_indexes i where not exists (select 1 from user_objects o "
+                                  "where o.object_name = i.index_name and o.object_type = 'INDEX')"),
+                 QStringLiteral("0"));
+        QCOMPARE(RunAll(*demo, {"drop table pk_t purge"}), 0);
+        QCOMPARE(QueryText(*demo, "select count(*) from user_objects where object_name like 'PK\\_T%' escape '\\'"),
+                 QStringLiteral("0"));
+    }
+
     void drop_index_leaves_the_table()
     {
         auto db = TDatabase::OpenMemory();

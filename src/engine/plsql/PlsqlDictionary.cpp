@@ -92,7 +92,15 @@ void PlsqlBuildDictionary(TCatalog &cat)
                         "CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'Y' ELSE 'N' END AS \"ORACLE_MAINTAINED\", "
                         "'N' AS \"APPLICATION\", 'USING_NLS_COMP' AS \"DEFAULT_COLLATION\", 'N' AS \"DUPLICATED\", "
                         "'N' AS \"SHARDED\", NULL AS \"CREATED_APPID\", NULL AS \"CREATED_VSNID\", NULL AS \"MODIFIED_APPID\", "
-                        "NULL AS \"MODIFIED_VSNID\" FROM brv_objects o WHERE %2 AND %3")
+                        "NULL AS \"MODIFIED_VSNID\" FROM brv_objects o WHERE %2 AND %3 "
+                        // the index behind a primary or unique key that made no index of its own,
+                        // seen where its table is
+                        "UNION ALL SELECT k.owner, k.constraint_name, NULL, 1000000000 + k.con_id, 1000000000 + k.con_id, "
+                        "'INDEX', o.created, o.last_ddl_time, %1, 'VALID', o.temporary, "
+                        "CASE k.generated WHEN 'GENERATED NAME' THEN 'Y' ELSE 'N' END, 'N', 4, NULL, 'NONE', NULL, "
+                        "CASE WHEN k.owner IN ('SYS', 'SYSTEM') THEN 'Y' ELSE 'N' END, 'N', 'USING_NLS_COMP', 'N', 'N', "
+                        "NULL, NULL, NULL, NULL FROM brv_constraints k JOIN brv_objects o ON o.obj_id = k.obj_id "
+                        "WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL AND %2 AND %3")
              .arg(timestampText, liveObject, QStringLiteral("%1")),
          {DcText("OWNER", 128, false), DcText("OBJECT_NAME", 128, false), DcText("SUBOBJECT_NAME", 128),
           DcNumber("OBJECT_ID", false), DcNumber("DATA_OBJECT_ID"), DcText("OBJECT_TYPE", 23), DcDate("CREATED", false),
