@@ -135,13 +135,12 @@ private slots:
         QCOMPARE(CreateError(*FSession, QStringLiteral("alter package util_k compile body")), 0);
         QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin util_k.log('silent'); end;")), QString());
         QCOMPARE(CreateError(*FSession, QStringLiteral("alter session set plsql_ccflags = 'trace'")), 2097);
-        // three users of the package's constants and procedures
+        // three users of the package's constants, subtype and table type
         QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace function name_limit return pls_integer is begin return "
                                                    "util_k.c_max_name; end;"),
-                                    QStringLiteral("create or replace procedure greet(p varchar2) is begin util_k.log('hi ' "
+                                    QStringLiteral("create or replace procedure greet(p util_k.t_name) is begin util_k.log('hi ' "
                                                    "|| p); end;"),
-                                    QStringLiteral("create or replace procedure greet_all is type t_names is table of varchar2(10) "
-                                                   "index by pls_integer; l t_names; begin l(1) := 'a'; "
+                                    QStringLiteral("create or replace procedure greet_all is l util_k.t_names; begin l(1) := 'a'; "
                                                    "l(2) := 'b'; for i in 1 .. l.count loop greet(l(i)); end loop; end;")}),
                  0);
         QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")), QStringLiteral("0"));

@@ -114,6 +114,52 @@ private slots:
                  QStringLiteral("row 1|row 2"));
     }
 
+    // Types and subtypes of another package as parameter, variable, field and return types, with
+    // two- and three-part names; the user depends on the package.
+    void types_of_other_packages()
+    {
+        QCOMPARE(RunAll(*FSession,
+                        {QStringLiteral("create or replace package pa as\n  type t_rec is record (id number, name varchar2(30));\n"
+                                        "  type t_tab is table of t_rec index by pls_integer;\n"
+                                        "  subtype t_small is pls_integer range 0 .. 3;\n  subtype t_name is varchar2(10);\n"
+                                        "  g_count number := 0;\nend;"),
+                         QStringLiteral("create or replace package pb as\n  function f(x pa.t_rec) return number;\n"
+                                        "  function mk return pa.t_tab;\nend;"),
+                         QStringLiteral("create or replace package body pb as\n"
+                                        "  function f(x pa.t_rec) return number is begin return x.id * 2; end;\n"
+                                        "  function mk return pa.t_tab is t pa.t_tab; begin t(1).id := 7; t(1).name := 'seven'; "
+                                        "return t; end;\nend;")}),
+                 0);
+        QCOMPARE(BlockOutput(*FSession,
+                             QStringLiteral("declare\n  type t_holder is record (r pa.t_rec, s pa.t_small);\n  h t_holder;\n"
+                                            "  n demo.pa.t_name;\n  c pa.g_count%type;\n  t pa.t_tab;\nbegin\n"
+                                            "  h.r.id := 21;\n  dbms_output.put_line(pb.f(h.r));\n  t := pb.mk;\n"
+                                            "  dbms_output.put_line(t(1).name);\n"
+                                            "  begin h.s := 4; exception when value_error then dbms_output.put_line('range'); end;\n"
+                                            "  begin n := 'a name too long'; exception when value_error then "
+                                            "dbms_output.put_line('length'); end;\nend;")),
+                 QStringLiteral("42|seven|range|length"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from user_dependencies where name = 'PB' and "
+                                                     "referenced_name = 'PA' and type = 'PACKAGE'")),
+                 QStringLiteral("1"));
+        // a type the package does not declare
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace package pc as function g(x pa.nosuch) return number; end;")}),
+                 24344);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select text from user_errors where name = 'PC'")),
+                 QStringLiteral("PLS-00201: identifier 'PA.NOSUCH' must be declared"));
+        // a change of PA invalidates PB, which compiles again on its next use
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace package pa as\n  type t_rec is record (id number, name "
+                                                   "varchar2(30), extra date);\n  type t_tab is table of t_rec index by pls_integer;\n"
+                                                   "  subtype t_small is pls_integer range 0 .. 3;\n  subtype t_name is varchar2(10);\n"
+                                                   "  g_count number := 0;\nend;")}),
+                 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select status from user_objects where object_name = 'PB' and object_type = "
+                                                     "'PACKAGE'")),
+                 QStringLiteral("INVALID"));
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("declare r pa.t_rec; begin r.id := 5; dbms_output.put_line(pb.f(r)); end;")),
+                 QStringLiteral("10"));
+    }
+
     void sequence_with_an_exponent()
     {
         QCOMPARE(RunAll(*FSession, {QStringLiteral("create sequence big_sq start with 1.9e+09 increment by 1e1")}), 0);

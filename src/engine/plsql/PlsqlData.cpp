@@ -750,10 +750,23 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
             parts << t.Schema.Name;
         }
         parts << t.Name;
-        if (TPlTypeInfoPtr schemaType = SchemaType(parts, t.Offset)) {
+        if (TPlTypeInfoPtr schemaType = t.Middle.IsEmpty() ? SchemaType(parts, t.Offset) : nullptr) {
             out->Kind = TPlTypeKind::tkComposite;
             out->Composite = schemaType;
             return true;
+        }
+        // PKG.TYPE and SCHEMA.PKG.TYPE: a type of a package specification
+        if (!t.Schema.IsEmpty()) {
+            QStringList pkgParts;
+            pkgParts << t.Schema.Name;
+            if (!t.Middle.IsEmpty()) {
+                pkgParts << t.Middle.Name;
+            }
+            pkgParts << t.Name;
+            if (Names().FindPackageType(pkgParts, *out)) {
+                return true;
+            }
+            Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(pkgParts.join(QLatin1Char('.'))));
         }
     }
     return false;

@@ -2368,6 +2368,7 @@ public:
     };
     std::map<QString, TVarInfo> Vars;
     std::map<QString, std::pair<int, int>> Exceptions;  // name -> (code, id)
+    std::map<QString, TPlVarType> Types;  // types and subtypes of the specification
 
     TPlExec MakeExec(TPlsqlRunContext &ctx)
     {
@@ -2697,7 +2698,16 @@ std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, co
             case TPlSymbol::syVar:
             case TPlSymbol::syConst: u.Vars[name] = {sym.Slot, sym.Type, sym.Kind == TPlSymbol::syConst}; break;
             case TPlSymbol::syException: u.Exceptions[name] = {sym.ExcCode, sym.ExcId}; break;
-            case TPlSymbol::syType: break;
+            case TPlSymbol::syType:
+                if (sym.TypeInfo) {
+                    TPlVarType t;
+                    t.Kind = TPlTypeKind::tkComposite;
+                    t.Composite = sym.TypeInfo;
+                    u.Types[name] = t;
+                } else {
+                    u.Types[name] = sym.Type;
+                }
+                break;
             }
         }
     }
@@ -2767,6 +2777,16 @@ std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
         out.push_back(std::move(ext));
     }
     return out;
+}
+
+bool TPlsqlUnit::ExportedType(const QString &name, TPlVarType &out) const
+{
+    auto it = FImpl->Types.find(name);
+    if (it == FImpl->Types.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
 }
 
 TPlExternalVarPtr TPlsqlUnit::Variable(const QString &name)

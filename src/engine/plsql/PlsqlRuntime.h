@@ -153,6 +153,7 @@ struct TPlExternalVar {
 using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
 
 struct TPlTypeInfo;
+struct TPlVarType;
 
 // Names a unit uses that are not declared in it: stored code, built-in packages, tables.
 class TPlsqlResolver {
@@ -168,6 +169,8 @@ public:
     virtual bool UseTable(const QStringList &parts) = 0;
     // PLSQL_CCFLAGS in force for code compiled now (conditional compilation).
     virtual QString CcFlags() { return {}; }
+    // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).
+    virtual bool FindPackageType(const QStringList &, TPlVarType &) { return false; }
 };
 
 // A stored unit compiled with the state it keeps in one session (package variables).
@@ -192,6 +195,8 @@ public:
     // The members callable from outside (package specification, or the unit itself).
     std::vector<TPlExternalSubPtr> Members(const QString &name);
     TPlExternalVarPtr Variable(const QString &name);
+    // A type or subtype the package specification declares.
+    bool ExportedType(const QString &name, TPlVarType &out) const;
     // Runs the package initialisation once for this unit's state.
     void Initialize(TPlsqlRunContext &context);
 

@@ -54,6 +54,8 @@ struct TStEntry {
     std::shared_ptr<TStParsed> Spec;
     std::shared_ptr<TStParsed> Body;
     std::unique_ptr<TPlsqlUnit> Program;  // compiled with its body, with the session's state
+    std::unique_ptr<TPlsqlUnit> SpecTypes;  // the specification alone: the types other code uses
+    bool SpecTypesTried = false;
     bool Broken = false;                 // does not compile
     quint64 CheckedAt = 0;               // generation when Stamp was last compared
     bool SpecValid = false;              // the package header (or the unit) compiled
@@ -240,6 +242,7 @@ public:
     explicit TStResolver(TSessionImpl &s) : S(s) {}
     TSessionImpl &S;
     QString CcFlags() override { return S.PlsqlCcFlags; }
+    bool FindPackageType(const QStringList &parts, TPlVarType &out) override;
     // Set while compiling a stored unit: what it uses.
     struct TDep {
         QString Owner, Name, Type;
@@ -474,6 +477,47 @@ TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
     v->Get = [program](TPlsqlRunContext &ctx) { return program(ctx)->Get(ctx); };
     v->Set = [program](TPlsqlRunContext &ctx, TPlValue &&value) { program(ctx)->Set(ctx, std::move(value)); };
     return v;
+}
+
+bool TStResolver::FindPackageType(const QStringList &parts, TPlVarType &out)
+{
+    if (parts.size() < 2 || parts.size() > 3) {
+        return false;
+    }
+    QString owner, unit, member, type;
+    if (!Locate(parts, owner, unit, member, type) || type != QLatin1String("PACKAGE") || !MayExecute(owner, unit)) {
+        return false;
+    }
+    const QString key = owner + QLatin1Char('.') + unit;
+    if (key == Self) {
+        return false;
+    }
+    std::shared_ptr<TStEntry> entry = StLoad(S, owner, unit, false);
+    if (!entry || !entry->Spec || !entry->Spec->Parse.Ok()) {
+        return false;
+    }
+    if (!entry->SpecTypesTried) {
+        // Specifications that use each other's types are compiled one at a time.
+        static thread_local std::set<QString> compiling;
+        if (compiling.count(key)) {
+            return false;
+        }
+        compiling.insert(key);
+        entry->SpecTypesTried = true;
+        TStResolver resolver(S);
+        resolver.Self = key;
+        std::vector<TPlsqlUnit::TError> errors;
+        entry->SpecTypes = TPlsqlUnit::Compile(key, *entry->Spec->Parse.Unit, entry->Spec->Statement, nullptr, QString(),
+                                               &resolver, errors);
+        compiling.erase(key);
+    }
+    if (!entry->SpecTypes || !entry->SpecTypes->ExportedType(member, out)) {
+        return false;
+    }
+    if (Deps) {
+        Deps->insert({owner, unit, type});
+    }
+    return true;
 }
 
 std::shared_ptr<const TPlTypeInfo> TStResolver::FindType(const QStringList &parts)

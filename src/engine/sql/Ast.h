@@ -149,6 +149,7 @@ struct TTypeSpec {
     // For a user-defined type: the type's name (Schema holds its owner when given).
     QString Name;
     TIdent Schema;
+    TIdent Middle;             // SCHEMA.PACKAGE.TYPE and SCHEMA.TABLE.COLUMN%TYPE: the middle name
     TIdent TypeIdent;          // the name as written, for user-defined types
     bool UserDefined = false;
     std::optional<int> Length;     // VARCHAR2(n), CHAR(n), RAW(n), NVARCHAR2(n), UROWID(n)

@@ -1409,6 +1409,12 @@ TTypeSpec TSqlParser::ParseTypeSpec()
                 type.Schema = first;
                 type.TypeIdent = SqlIdentFromToken(Current());
                 Advance();
+                if (IsOp(".") && Peek(1).IsIdent()) {
+                    Advance();
+                    type.Middle = type.TypeIdent;
+                    type.TypeIdent = SqlIdentFromToken(Current());
+                    Advance();
+                }
             } else {
                 type.TypeIdent = first;
             }
