@@ -3,7 +3,9 @@
 // second (each iteration runs two simple statements plus the loop step); and 100,000 calls of a
 // small stored function from SQL (calls per second); and SQL built-ins (TO_CHAR of a number,
 // SUBSTR, INSTR, LPAD, TO_CHAR of a date) called in a PL/SQL loop beside the same calls in one
-// SQL statement over a 1,000,000-row generator (calls per second).
+// SQL statement over a 1,000,000-row generator (calls per second); the compile of a generated
+// 20,000-line package body with conditional compilation, types of another package and a ranged
+// subtype beside the same body without directives, and a loop assigning to a ranged subtype.
 
 #include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -93,6 +96,57 @@ void BenchBuiltins(int n)
     std::printf("%-48s %8.2f (CPU %.2f; goal <= 1)\n", "PL/SQL time / SQL time", plsql / sql, plsqlCpu / sqlCpu);
 }
 
+// A package body of about `lines` lines: procedures that use a record type and a ranged subtype
+// of another package, with or without $IF blocks choosing on the database version.
+QString GeneratedBody(int lines, bool directives)
+{
+    QString body = QStringLiteral("create or replace package body bench_cc as\n");
+    int n = 0;
+    int written = 1;
+    while (written < lines - 1) {
+        body += QStringLiteral("  procedure p%1(r in out bench_types.t_rec) is\n    d bench_types.t_digit := 0;\n  begin\n").arg(n);
+        if (directives) {
+            body += QStringLiteral("    $if dbms_db_version.version >= 12 $then\n    r.id := r.id + %1;\n    $else\n"
+                                   "    r.id := r.id - %1;\n    $end\n").arg(n);
+        } else {
+            body += QStringLiteral("    r.id := r.id + %1;\n\n\n\n\n").arg(n);
+        }
+        body += QStringLiteral("    d := mod(r.id, 10);\n    r.name := 'p' || d;\n  end;\n");
+        written += 12;
+        ++n;
+    }
+    body += QStringLiteral("end;");
+    return body;
+}
+
+void BenchConditionalCompile(int lines)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    session->Execute(QStringLiteral("create or replace package bench_types as type t_rec is record (id number, name varchar2(30)); "
+                                    "subtype t_digit is pls_integer range 0 .. 9; end;"));
+    double times[2] = {0, 0};
+    for (int round = 0; round < 3; ++round) {
+        for (int directives = 0; directives < 2; ++directives) {
+            const QString body = GeneratedBody(lines, directives == 1);
+            QString spec = QStringLiteral("create or replace package bench_cc as\n");
+            const int procedures = int(body.count(QLatin1String("procedure p")));
+            for (int i = 0; i < procedures; ++i) {
+                spec += QStringLiteral("  procedure p%1(r in out bench_types.t_rec);\n").arg(i);
+            }
+            spec += QStringLiteral("end;");
+            session->Execute(spec);
+            QElapsedTimer timer;
+            timer.start();
+            session->Execute(body);
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            times[directives] = round == 0 ? ms : std::min(times[directives], ms);
+        }
+    }
+    std::printf("%-48s %8.1f ms\n", "compile of a 20,000-line body, no directives", times[0]);
+    std::printf("%-48s %8.1f ms  (%.2fx; goal < 500 ms, within 1.10x)\n", "the same body with $IF blocks", times[1],
+                times[1] / times[0]);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -114,6 +168,12 @@ int main(int argc, char **argv)
                                  "  while i < %1 loop\n    i := i + 1;\n  end loop;\nend;")
                       .arg(n),
                   1, n);
+    BenchPlsqlRun("assignment to a ranged subtype",
+                  QStringLiteral("declare subtype t_digit is pls_integer range 0 .. 9; d t_digit := 0; begin\n"
+                                 "  for k in 1 .. %1 loop\n    d := 9;\n  end loop;\nend;")
+                      .arg(n),
+                  1, n);
+    BenchConditionalCompile(20000);
     BenchPlsqlSqlCalls(100000);
     BenchBuiltins(n);
     return 0;

@@ -438,11 +438,15 @@ public:
 
     int LineOf(int offset) const
     {
+        if (!FLines) {
+            FLines = std::make_unique<TPlsqlLineIndex>(FText);
+        }
         int line = 1;
         int col = 1;
-        PlsqlLineColumn(FText, offset, line, col);
+        FLines->LineColumn(offset, line, col);
         return line;
     }
+    mutable std::unique_ptr<TPlsqlLineIndex> FLines;
     [[noreturn]] void Fail(int offset, int number, const QString &text) const
     {
         throw ECompile{offset, number, text};

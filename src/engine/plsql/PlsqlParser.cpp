@@ -120,10 +120,11 @@ private:
         P.Advance();
         return id;
     }
+    void LineColumn(int offset, int &line, int &column) const { FLines.LineColumn(offset, line, column); }
     template <class T> void Place(T &node, const TToken &t)
     {
         node.Offset = t.Offset;
-        PlsqlLineColumn(FText, t.Offset, node.Line, node.Column);
+        LineColumn(t.Offset, node.Line, node.Column);
         node.Line -= FBaseLine - 1;
         if (node.Line == 1) {
             node.Column -= FBaseColumn - 1;
@@ -200,6 +201,8 @@ private:
     void ParseTypeUnit(TPlUnit &unit);
 
     const QString &FText;
+    // every node asks for its line: counting from the start each time would cost the square of the length
+    TPlsqlLineIndex FLines{FText};
     TSqlParser P;
 
 public:
@@ -578,7 +581,7 @@ std::unique_ptr<TPlBlock> TPlsqlParserImpl::ParseBlockBody(const TToken &start, 
         ParseHandlers(*block);
     }
     int col = 0;
-    PlsqlLineColumn(FText, Cur().Offset, block->EndLine, col);
+    LineColumn(Cur().Offset, block->EndLine, col);
     block->EndLine -= FBaseLine - 1;
     Expect("END", "exception end");
     ParseEndName();
@@ -1297,6 +1300,31 @@ void PlsqlLineColumn(const QString &text, int offset, int &line, int &column)
         }
     }
     column = offset - lineStart + 1;
+}
+
+TPlsqlLineIndex::TPlsqlLineIndex(const QString &text)
+{
+    FStarts.push_back(0);
+    const QChar *d = text.constData();
+    const int n = int(text.size());
+    for (int i = 0; i < n; ++i) {
+        if (d[i] == u'\n') {
+            FStarts.push_back(i + 1);
+        } else if (d[i] == u'\r') {
+            if (i + 1 < n && d[i + 1] == u'\n') {
+                ++i;
+            }
+            FStarts.push_back(i + 1);
+        }
+    }
+}
+
+void TPlsqlLineIndex::LineColumn(int offset, int &line, int &column) const
+{
+    const auto it = std::upper_bound(FStarts.begin(), FStarts.end(), std::max(offset, 0));
+    const int index = int(it - FStarts.begin()) - 1;
+    line = index + 1;
+    column = offset - FStarts[size_t(index)] + 1;
 }
 
 QString TPlUnit::UnitTypeName() const

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -44,5 +45,15 @@ TPlsqlParseResult ParsePlsql(const QString &text, const TPlsqlCcContext *context
 
 // 1-based line and column of an offset; lines end at LF, CR LF or a lone CR.
 void PlsqlLineColumn(const QString &text, int offset, int &line, int &column);
+
+// The same for many offsets of one text: the line starts are found once.
+class TPlsqlLineIndex {
+public:
+    explicit TPlsqlLineIndex(const QString &text);
+    void LineColumn(int offset, int &line, int &column) const;
+
+private:
+    std::vector<int> FStarts;
+};
 
 }  // namespace engine

@@ -338,8 +338,11 @@ private:
     {
         if (name == QLatin1String("PLSQL_LINE")) {
             int line = 1, column = 1, headLine = 1;
-            PlsqlLineColumn(In, offset, line, column);
-            PlsqlLineColumn(In, Unit.HeadOffset, headLine, column);
+            if (!Lines) {
+                Lines = std::make_unique<TPlsqlLineIndex>(In);
+            }
+            Lines->LineColumn(offset, line, column);
+            Lines->LineColumn(Unit.HeadOffset, headLine, column);
             return qlonglong(line - headLine + 1);
         }
         if (name == QLatin1String("PLSQL_UNIT")) {
@@ -677,6 +680,7 @@ private:
     };
 
     const QString &In;
+    std::unique_ptr<TPlsqlLineIndex> Lines;
     QString Out;
     TPlsqlCcContext Context;
     TPpUnit Unit;
