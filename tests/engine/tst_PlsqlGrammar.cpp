@@ -160,6 +160,23 @@ private slots:
                  QStringLiteral("10"));
     }
 
+    // Inside a SQL statement a column of the statement's tables wins over a PL/SQL variable of the
+    // same name; in INSERT .. VALUES the target's columns are not visible, so the variable is used.
+    void columns_win_over_variables()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table cw (id number, v number)"),
+                                    QStringLiteral("insert into cw values (1, 10)"), QStringLiteral("insert into cw values (2, 20)")}),
+                 0);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("declare v number := 1000; id number := 2; n number; begin\n"
+                                                       "  select sum(v) into n from cw;\n  dbms_output.put_line(n);\n"
+                                                       "  select count(*) into n from cw where id = id;\n  dbms_output.put_line(n);\n"
+                                                       "  insert into cw (id, v) values (id, v);\n"
+                                                       "  for r in (select max(v) m from cw) loop dbms_output.put_line(r.m); end loop;\n"
+                                                       "  update cw set v = v + 1 where id = 1;\n"
+                                                       "  select v into n from cw where id = 1;\n  dbms_output.put_line(n);\nend;")),
+                 QStringLiteral("30|2|1000|11"));
+    }
+
     void sequence_with_an_exponent()
     {
         QCOMPARE(RunAll(*FSession, {QStringLiteral("create sequence big_sq start with 1.9e+09 increment by 1e1")}), 0);

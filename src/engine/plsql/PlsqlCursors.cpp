@@ -505,6 +505,9 @@ struct TCCursorLoop : TCStmt {
 std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
                                                        const TStatementNode *ast)
 {
+    QSet<QString> columns;
+    bool columnsRead = false;
+    const std::pair<int, int> insertColumns = InsertColumnSpan(ast, offset);
     auto c = std::make_unique<TCSqlText>();
     struct TCut {
         int From;
@@ -584,7 +587,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         if (t.Kind == TTokenKind::tkEnd) {
             break;
         }
-        if (inCut(t.Offset)) {
+        if (inCut(t.Offset) || (t.Offset >= insertColumns.first && t.Offset < insertColumns.second)) {
             continue;
         }
         const bool afterDot = i > 0 && lex.Tokens[i - 1].IsOp(".");
@@ -614,6 +617,15 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             continue;
         }
         const TToken &next = lex.Tokens[i + 1];
+        if (!next.IsOp(".") && !next.IsOp("(")) {
+            if (!columnsRead) {
+                columns = ColumnsInScope(ast);
+                columnsRead = true;
+            }
+            if (columns.contains(t.Text)) {
+                continue; // a column of the statement's tables
+            }
+        }
         int end = t.End();
         TCExprPtr value;
         if ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite) {

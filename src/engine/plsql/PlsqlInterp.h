@@ -10,6 +10,7 @@
 #include "engine/types/OraNumber.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -585,6 +586,21 @@ public:
     static TCStmtPtr NullStatement();
     // Stored code: every table a SQL statement names must exist (ORA-00942 otherwise).
     void CheckTables(const TPlSqlStmt &s);
+    // The columns of the tables and views a SQL statement reads (not the target of INSERT, whose
+    // columns its VALUES cannot see): inside the statement a column wins over a PL/SQL variable.
+    QSet<QString> ColumnsInScope(const TStatementNode *statement);
+    // INSERT's column list, relative to the statement's text (from > to when there is none):
+    // names there are columns whatever PL/SQL declares.
+    std::pair<int, int> InsertColumnSpan(const TStatementNode *statement, int statementOffset) const
+    {
+        const auto *ins = statement ? statement->As<TInsertStmt>() : nullptr;
+        if (!ins || ins->Columns.empty()) {
+            return {1, 0};
+        }
+        return {ins->Columns.front().Offset - statementOffset,
+                ins->Columns.back().Offset + ins->Columns.back().Length - statementOffset};
+    }
+    std::map<QString, QStringList> FColumnCache;
     // The labels of the statement lists being compiled, innermost last: where a GOTO may go.
     struct TGotoScope {
         std::map<QString, size_t> Labels;

@@ -1822,6 +1822,38 @@ void TPlCompiler::CheckTables(const TPlSqlStmt &s)
     }
 }
 
+QSet<QString> TPlCompiler::ColumnsInScope(const TStatementNode *statement)
+{
+    QSet<QString> columns;
+    if (!statement) {
+        return columns;
+    }
+    const TNode *insertTarget = nullptr;
+    if (const auto *ins = statement->As<TInsertStmt>()) {
+        insertTarget = ins->Table.get();
+    }
+    VisitTree(statement, [&](const TNode *n) {
+        const auto *t = n->As<TTableNameRef>();
+        if (!t || n == insertTarget || !t->Name.DbLink.isEmpty()) {
+            return;
+        }
+        QStringList parts;
+        if (!t->Name.Schema.IsEmpty()) {
+            parts << t->Name.Schema.Name;
+        }
+        parts << t->Name.Name.Name;
+        const QString key = parts.join(QLatin1Char('.'));
+        auto it = FColumnCache.find(key);
+        if (it == FColumnCache.end()) {
+            it = FColumnCache.emplace(key, Names().TableColumns(parts)).first;
+        }
+        for (const QString &c : it->second) {
+            columns.insert(c);
+        }
+    });
+    return columns;
+}
+
 TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
 {
     auto c = std::make_unique<TCSql>();
@@ -1853,10 +1885,16 @@ TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
     QString sql;
     int copied = 0;
     int bindNo = 0;
+    QSet<QString> columns;
+    bool columnsRead = false;
+    const std::pair<int, int> insertColumns = InsertColumnSpan(s.Statement.get(), offset);
     for (size_t i = 0; i < lex.Tokens.size(); ++i) {
         const TToken &t = lex.Tokens[i];
         if (t.Kind == TTokenKind::tkEnd) {
             break;
+        }
+        if (t.Offset >= insertColumns.first && t.Offset < insertColumns.second) {
+            continue;
         }
         if (cutFrom >= 0 && t.Offset < cutFrom && (t.IsWord("INTO") || t.IsWord("BULK") || t.IsWord("COLLECT")) &&
             lex.Tokens[i + 1].Offset >= cutFrom - 0 && t.IsWord("INTO")) {
@@ -1879,6 +1917,13 @@ TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
         const TPlSymbol *sym = Find(t.Text, &up);
         if (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
             continue;
+        }
+        if (!columnsRead) {
+            columns = ColumnsInScope(s.Statement.get());
+            columnsRead = true;
+        }
+        if (columns.contains(t.Text)) {
+            continue; // a column of the statement's tables
         }
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
         auto var = std::make_unique<TCVar>();

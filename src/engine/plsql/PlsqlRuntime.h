@@ -169,6 +169,8 @@ public:
     virtual bool UseTable(const QStringList &parts) = 0;
     // PLSQL_CCFLAGS in force for code compiled now (conditional compilation).
     virtual QString CcFlags() { return {}; }
+    // The columns of a table or view a SQL statement of the code names (empty when unknown).
+    virtual QStringList TableColumns(const QStringList &) { return {}; }
     // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).
     virtual bool FindPackageType(const QStringList &, TPlVarType &) { return false; }
 };

@@ -243,6 +243,19 @@ public:
     TSessionImpl &S;
     QString CcFlags() override { return S.PlsqlCcFlags; }
     bool FindPackageType(const QStringList &parts, TPlVarType &out) override;
+    QStringList TableColumns(const QStringList &parts) override
+    {
+        const QString owner = parts.size() == 2 ? parts[0] : S.Schema;
+        const QString name = parts.back();
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT c.column_name FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id "
+                                             "WHERE o.owner = ? AND o.object_name = ? AND o.object_type IN ('TABLE', 'VIEW')"));
+        stmt.Bind(1, owner).Bind(2, name);
+        QStringList columns;
+        while (stmt.Step()) {
+            columns << stmt.Text(0);
+        }
+        return columns;
+    }
     // Set while compiling a stored unit: what it uses.
     struct TDep {
         QString Owner, Name, Type;
