@@ -9,6 +9,7 @@
 #include "core/Seams.h"
 #include "core/StateJournal.h"
 #include "editors/ParameterManager.h"
+#include "editors/PlsqlEditorWindow.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TableAliases.h"
 #include "language/CodeCompletionMgr.h"
@@ -56,6 +57,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterParameterManager();
     RegisterBrowserManager();
     RegisterSQLEditorPanel();
+    RegisterPLSQLEditorPanel();
     RegisterCodeCompletion();
 
     TBrenvoApplication app(argc, argv);

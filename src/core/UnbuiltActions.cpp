@@ -37,6 +37,14 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frePanelSQLEditor", "acDataExport", "data export"},
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelSQLEditor", "acAddToProject", "projects"},
+        // PL/SQL editor window
+        {"frePanelPLSQLEditor", "acCompletionProposal", "code completion"},
+        {"frePanelPLSQLEditor", "acParamsProposal", "code completion"},
+        {"frePanelPLSQLEditor", "acSourceCompletion", "source completion"},
+        {"frePanelPLSQLEditor", "acSourceJumpDown", "the declaration and implementation jump"},
+        {"frePanelPLSQLEditor", "acSourceJumpUp", "the declaration and implementation jump"},
+        {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
+        {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Login dialog
         {"frmLogin", "acAddToProject", "projects"},
         // Result grids

@@ -676,3 +676,15 @@ TfreStandardSplitEdit::TfreStandardSplitEdit(QWidget *owner) : TfreStandardEdit(
     strBottom->setSizes({400, 88});
     frameLayout->insertWidget(0, strBottom, 1);
 }
+
+void TfreStandardEdit::GotoCaret(int Line1, int Col1)
+{
+    // Line and column count from 1; the column counts UTF-16 units of the line.
+    const int line = qBound(0, Line1 - 1, qMax(0, seEditor->lines() - 1));
+    const QString text = LineText(line);
+    const int col = qBound(0, Col1 - 1, int(text.size()));
+    const int lineStart = int(seEditor->positionFromLineIndex(line, 0));
+    seEditor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                            long(lineStart + TextToUtf8Pos(text, col)));
+    seEditor->ensureLineVisible(line);
+}

@@ -85,6 +85,9 @@ public:
 protected:
     void seEditorStatusChange();
     QString LineText(int Line) const;
+    // Caret to line Line1 and column Col1 (both from 1; the column counts UTF-16 units of the
+    // line), the line made visible.
+    void GotoCaret(int Line1, int Col1);
     bool HasSelection() const;
     // The editor's line break, as new lines of this text are written.
     QString LineBreak() const;

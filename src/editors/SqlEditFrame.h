@@ -146,7 +146,6 @@ private:
     void DescribeObject(const QString &Text);
     void UpdateStatusPanels();
     void MoveCaretToError(TfreSQLEdit *Target, int StartLine);
-    void GotoCaret(int Line1, int Col1);
 
     // The execute-position mark of the script editor.
     void MarkExecuteLine(int Line1);

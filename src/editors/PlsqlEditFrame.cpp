@@ -1,0 +1,463 @@
+#include "editors/PlsqlEditFrame.h"
+
+#include "core/ConfigManager.h"
+#include "core/DialogManager.h"
+#include "core/ModulePanel.h"
+#include "core/ModulePanelManager.h"
+#include "editors/EditorSettings.h"
+#include "editors/PlsqlNavigator.h"
+#include "language/ScriptStatements.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/DDQuerySingle.h"
+#include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
+#include "oracle/SQLCommandPackageCalls.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+constexpr int PlsqlErrorMarkerNumber = 11;
+constexpr int PlsqlBaseLineRole = Qt::UserRole + 1;
+
+enum TPlsqlErrorColumn { pecObject, pecName, pecLine, pecCol, pecMessage };
+
+TPLSQLEditorConfig *PlsqlConfig()
+{
+    return StandardEditorConfig()->PLSQLEditor.get();
+}
+
+} // namespace
+
+TfrePLSQLEdit::TfrePLSQLEdit(QWidget *owner)
+    : TfreStandardFileEdit(owner, QStringLiteral("plsql.dci"))
+{
+    setObjectName(QStringLiteral("frePLSQLEdit"));
+
+    // Status bar: caret, modified, insert mode, compile state, selection.
+    const int widths[] = {75, 75, 75, 200, 50};
+    while (FStatusPanels.size() < 5) {
+        auto *panel = new QLabel(sbrMain);
+        panel->setObjectName(QStringLiteral("sbrMainPanel%1").arg(FStatusPanels.size()));
+        sbrMain->addWidget(panel);
+        FStatusPanels.append(panel);
+    }
+    for (int i = 0; i < 5; ++i) {
+        FStatusPanels[i]->setMinimumWidth(widths[i]);
+    }
+
+    // The outline left of the editor.
+    auto *editorLayout = qobject_cast<QVBoxLayout *>(pnlEditor->layout());
+    editorLayout->removeWidget(seEditor);
+    strVert = new QSplitter(Qt::Horizontal, pnlEditor);
+    strVert->setObjectName(QStringLiteral("strVert"));
+    pnrSource = new TfrePLSQLNavigator(strVert);
+    strVert->addWidget(pnrSource);
+    strVert->addWidget(seEditor);
+    strVert->setStretchFactor(1, 1);
+    const TPLSQLEditorConfig *cfg = PlsqlConfig();
+    strVert->setSizes({cfg->VerticalSplitterPosition > 10 ? int(cfg->VerticalSplitterPosition) : 166,
+                       600});
+    editorLayout->addWidget(strVert);
+    pnrSource->SetEditor(seEditor);
+
+    // The compiler options and the error list below the editor.
+    auto *bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    pnlCompilerOptions = new QWidget(pnlBottom);
+    pnlCompilerOptions->setObjectName(QStringLiteral("pnlCompilerOptions"));
+    pnlCompilerOptions->setFixedHeight(22);
+    auto *options = new QHBoxLayout(pnlCompilerOptions);
+    options->setContentsMargins(4, 0, 4, 0);
+    chkEnableWarnings = new QCheckBox(tr("Enable compiler warnings"), pnlCompilerOptions);
+    chkEnableWarnings->setObjectName(QStringLiteral("chkEnableWarnings"));
+    options->addWidget(chkEnableWarnings);
+    options->addStretch(1);
+    bottom->addWidget(pnlCompilerOptions);
+    lvErrors = new QTreeWidget(pnlBottom);
+    lvErrors->setObjectName(QStringLiteral("lvErrors"));
+    lvErrors->setRootIsDecorated(false);
+    lvErrors->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvErrors->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvErrors->setHeaderLabels({tr("Object"), tr("Name"), tr("Line"), tr("Col"), tr("Message")});
+    lvErrors->setColumnWidth(pecObject, 100);
+    lvErrors->setColumnWidth(pecName, 180);
+    lvErrors->header()->setStretchLastSection(true);
+    lvErrors->setContextMenuPolicy(Qt::CustomContextMenu);
+    bottom->addWidget(lvErrors);
+    strBottom->setSizes({400, cfg->HorizontalSplitterPosition > 10
+                                  ? int(cfg->HorizontalSplitterPosition)
+                                  : 120});
+
+    acHelpOnError = new QAction(tr("Show &help on error"), this);
+    acHelpOnError->setObjectName(QStringLiteral("acHelpOnError"));
+    acHelpOnError->setEnabled(false); // the documentation lookup is not built yet
+    acJumpToError = new QAction(tr("&Jump to error position"), this);
+    acJumpToError->setObjectName(QStringLiteral("acJumpToError"));
+    acJumpToError->setEnabled(false);
+    pmuErrors = new QMenu(this);
+    pmuErrors->setObjectName(QStringLiteral("pmuErrors"));
+    pmuErrors->addAction(acHelpOnError);
+    pmuErrors->addAction(acJumpToError);
+    connect(lvErrors, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        pmuErrors->popup(lvErrors->viewport()->mapToGlobal(pos));
+    });
+    connect(lvErrors, &QTreeWidget::itemSelectionChanged, this,
+            [this] { acJumpToError->setEnabled(lvErrors->currentItem() != nullptr); });
+    connect(acJumpToError, &QAction::triggered, this,
+            [this] { JumpToErrorItem(lvErrors->currentItem()); });
+    connect(lvErrors, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item, int) { JumpToErrorItem(item); });
+
+    connect(strVert, &QSplitter::splitterMoved, this,
+            [this](int, int) { PlsqlConfig()->VerticalSplitterPosition = pnrSource->width(); });
+    connect(strBottom, &QSplitter::splitterMoved, this,
+            [this](int, int) { PlsqlConfig()->HorizontalSplitterPosition = pnlBottom->height(); });
+
+    FErrorMarker = seEditor->markerDefine(QsciScintilla::Background, PlsqlErrorMarkerNumber);
+    seEditor->setMarkerBackgroundColor(QColor(0x80, 0x00, 0x00), FErrorMarker);
+    seEditor->setMarkerForegroundColor(QColor(0xFF, 0xFF, 0xFF), FErrorMarker);
+
+    connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
+        // Any caret movement ends the error marking.
+        if (FErrorLine >= 0 &&
+            int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)) != FErrorCaretPos) {
+            ClearErrorLine();
+        }
+    });
+    connect(seEditor, &QsciScintilla::selectionChanged, this,
+            &TfrePLSQLEdit::UpdateSelectionPanel);
+    connect(seEditor, &QsciScintilla::textChanged, this, [this] {
+        FStatusPanels[3]->clear();
+        // The outline follows the text whenever its line count changes.
+        const int lines = seEditor->lines();
+        if (lines != FEditorLinesCount) {
+            FEditorLinesCount = lines;
+            ParseSource();
+            seEditor->viewport()->update();
+        }
+    });
+    pnlCompilerOptions->setVisible(false);
+}
+
+TfrePLSQLEdit::~TfrePLSQLEdit()
+{
+    SetDestroying();
+}
+
+void TfrePLSQLEdit::ParseSource()
+{
+    pnrSource->ParseSource(seEditor->text());
+}
+
+void TfrePLSQLEdit::AfterLoad()
+{
+    TfreStandardFileEdit::AfterLoad();
+    FEditorLinesCount = seEditor->lines();
+    ParseSource();
+}
+
+void TfrePLSQLEdit::SetConnection(TConnID Value)
+{
+    TfreStandardFileEdit::SetConnection(Value);
+    TOracleManager *manager = TOracleManager::Instance();
+    pnlCompilerOptions->setVisible(manager != nullptr && Value > 0 &&
+                                   manager->ServerVersionAtLeast(Value, 10, 0));
+}
+
+bool TfrePLSQLEdit::SourceIsModified()
+{
+    return PlsqlConfig()->SourceFromDatabaseIsModified;
+}
+
+QString TfrePLSQLEdit::RunningCallMessage() const
+{
+    return FQueryRunning ? RunningStatementCloseMessage() : QString();
+}
+
+QStringList TfrePLSQLEdit::GetExecuteText(int &iStart, bool bStripSemicolon)
+{
+    QStringList result;
+    if (HasSelection() && seEditor->selectedText().size() > 3) {
+        result = TfreStandardFileEdit::GetExecuteText(iStart, bStripSemicolon);
+    } else {
+        iStart = 1;
+        result = TextLines(seEditor->text());
+    }
+    if (auto *panel = qobject_cast<TfreBasicModulePanel *>(window()); panel && ModulePanelManager) {
+        ModulePanelManager->PanelCaptionChanged(panel);
+    }
+    return result;
+}
+
+void TfrePLSQLEdit::UpdateSelectionPanel()
+{
+    if (!HasSelection()) {
+        FStatusPanels[4]->clear();
+        return;
+    }
+    int lineFrom = 0;
+    int indexFrom = 0;
+    int lineTo = 0;
+    int indexTo = 0;
+    seEditor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    const int lines = lineTo - lineFrom + (indexTo != indexFrom ? 1 : 0);
+    FStatusPanels[4]->setText(tr("Selected: %1 (%2 lines)")
+                                  .arg(QLocale().toString(qlonglong(seEditor->selectedText().size())))
+                                  .arg(lines));
+}
+
+void TfrePLSQLEdit::CompileSource(bool SelectedObject)
+{
+    if (FQueryRunning) {
+        return;
+    }
+    FStatusPanels[3]->clear();
+    struct TRunning {
+        TfrePLSQLEdit *Frame;
+        TRunning(TfrePLSQLEdit *frame) : Frame(frame)
+        {
+            Frame->FQueryRunning = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~TRunning()
+        {
+            QApplication::restoreOverrideCursor();
+            Frame->FQueryRunning = false;
+        }
+    } running(this);
+
+    ParseSource();
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager == nullptr || FConnID <= 0) {
+        throw std::runtime_error("The editor has no connection to compile on.");
+    }
+
+    // The unit at the caret, before anything reaches the server.
+    QStringList script;
+    QString scriptName;
+    int offset = 0;
+    if (SelectedObject) {
+        int line = 0;
+        int index = 0;
+        seEditor->getCursorPosition(&line, &index);
+        TPLSQLItem *item = pnrSource->Analyzer().ItemAtLine(line + 1, true);
+        if (item == nullptr) {
+            Dialogs()->MessageDlg(tr("No object found at cursor position."), mtError,
+                                  QMessageBox::Ok, false);
+            return;
+        }
+        const int begin = item->BeginLineNr() > 0 ? item->BeginLineNr() : item->LineNr();
+        if (item->EndLineNr() < begin) {
+            Dialogs()->MessageDlg(tr("The end of %1 %2 was not found, so it cannot be compiled "
+                                     "alone.")
+                                      .arg(ScriptWords::CapitalizeFirst(item->ObjectTypeDescription().toLower()),
+                                           item->ObjectName()),
+                                  mtError, QMessageBox::Ok, false);
+            return;
+        }
+        const QStringList lines = TextLines(seEditor->text());
+        script = lines.mid(begin - 1, item->EndLineNr() - begin + 1);
+        scriptName = item->ObjectName();
+        offset = begin - 1;
+    } else {
+        script = TextLines(seEditor->text());
+        scriptName = FFileName;
+    }
+
+    if (manager->ServerVersionAtLeast(FConnID, 10, 0)) {
+        TSQLLines sql;
+        OracleQueryFactory().BuildQuery(
+            FConnID, QStringLiteral("SESSION"),
+            chkEnableWarnings->isChecked() ? QStringLiteral("ENABLE:ALL")
+                                           : QStringLiteral("DISABLE:ALL"),
+            TSQLCommandWarningSetting::Class(), sql);
+        manager->ExecQuery(FConnID, nullptr, sql.Lines(), true, nullptr);
+    }
+
+    lvErrors->clear();
+    ClearErrorLine();
+    FElementLineNr = 0;
+    FScriptLineOffset = offset;
+    struct THandlers {
+        TfrePLSQLEdit *Frame;
+        QString Define;
+        ~THandlers()
+        {
+            Frame->FExecutor.BeforeExecute = nullptr;
+            Frame->FExecutor.AfterExecute = nullptr;
+            Frame->FExecutor.OnOracleError = nullptr;
+            Frame->FExecutor.SetParameter(QStringLiteral("DEFINE"), Define);
+        }
+    } handlers{this, FExecutor.GetParameter(QStringLiteral("DEFINE"))};
+    FExecutor.BeforeExecute = [this](const TOracleScriptElement &, const QString &, int LineNr,
+                                     bool &) { FElementLineNr = LineNr; };
+    FExecutor.AfterExecute = [](const TOracleScriptElement &, const QString &, int, bool &) {};
+    FExecutor.OnOracleError = [this](int ErrorCode, const QString &Msg, const QString &, int,
+                                     int Col, int Row, bool &) {
+        if (ErrorCode == 24344) {
+            LoadObjectErrors(FExecutor.LastObjectOwner(), FExecutor.LastObjectName(),
+                             FExecutor.LastObjectType());
+        } else {
+            AddErrorLines(Row, Col, Msg);
+        }
+    };
+    FStatusPanels[3]->setText(tr("Compiling ..."));
+    // The source is compiled as written: no substitution variables.
+    FExecutor.SetParameter(QStringLiteral("DEFINE"), QStringLiteral("OFF"));
+    QStringList runErrors;
+    const bool succeeded = FExecutor.Execute(
+        FConnID, script,
+        [this, &runErrors](const QString &Line, TScriptOutputType Type) {
+            if (Type == sotError && !Line.trimmed().isEmpty()) {
+                runErrors.append(Line);
+            }
+            ScriptOutput(Line, Type);
+        },
+        scriptName);
+    // A run that failed without a compilation error to list (the connection is gone, a statement
+    // was refused) is no clean compile: its error goes to the caller.
+    if (!succeeded && lvErrors->topLevelItemCount() == 0) {
+        throw std::runtime_error(
+            (runErrors.isEmpty() ? tr("The compile did not complete.") : runErrors.join(u'\n'))
+                .toStdString());
+    }
+
+    if (auto *panel = qobject_cast<TfreBasicModulePanel *>(window()); panel && ModulePanelManager) {
+        ModulePanelManager->PanelCaptionChanged(panel);
+    }
+    if (lvErrors->topLevelItemCount() == 0) {
+        FStatusPanels[3]->setText(tr("VALID"));
+        return;
+    }
+    FStatusPanels[3]->setText(tr("Has errors!"));
+    QApplication::beep();
+    QTreeWidgetItem *first = lvErrors->topLevelItem(0);
+    if (PlsqlConfig()->ScriptShowExecuteMessage) {
+        Dialogs()->MessageDlg(ScriptWords::CapitalizeFirst(first->text(pecObject)) + u' ' +
+                                  first->text(pecName) + tr(" has errors."),
+                              mtError, QMessageBox::Ok, false);
+    }
+    JumpToErrorItem(first);
+}
+
+void TfrePLSQLEdit::ScriptOutput(const QString &Line, TScriptOutputType OutputType)
+{
+    if (OutputType != sotFeedback) {
+        return;
+    }
+    if (Line.contains(QLatin1String(" has errors."))) {
+        LoadObjectErrors(FExecutor.LastObjectOwner(), FExecutor.LastObjectName(),
+                         FExecutor.LastObjectType());
+    }
+    if (Line.contains(QLatin1String(" not created.")) ||
+        Line.contains(QLatin1String(" is invalid."))) {
+        AddErrorLines(1, 1, Line);
+    }
+}
+
+void TfrePLSQLEdit::LoadObjectErrors(const QString &Owner, const QString &Name,
+                                     const QString &ObjectType)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager == nullptr) {
+        return;
+    }
+    TSQLLines sql;
+    OracleQueryFactory().BuildQuery(FConnID, Owner.trimmed().toUpper(), Name.trimmed().toUpper(),
+                                    TDDQueryObjectErrors::Class(), sql,
+                                    ObjectType.trimmed().toUpper());
+    std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(FConnID, nullptr, sql));
+    while (!ds->Eof()) {
+        AddErrorLines(ds->FieldByName(QStringLiteral("LINE")).AsString().toInt(),
+                      ds->FieldByName(QStringLiteral("POSITION")).AsString().toInt(),
+                      ds->FieldByName(QStringLiteral("TEXT")).AsString());
+        ds->Next();
+    }
+}
+
+void TfrePLSQLEdit::AddErrorLines(int Row, int Col, const QString &Text)
+{
+    const QStringList lines = TextLines(Text);
+    // The unit is looked up at the editor line of the error's row.
+    TPLSQLItem *unit = pnrSource->Analyzer().ItemAtLine(
+        FScriptLineOffset + FElementLineNr + Row - 1, true);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty()) {
+            continue;
+        }
+        auto *entry = new QTreeWidgetItem(lvErrors);
+        entry->setText(pecMessage, lines[i]);
+        entry->setData(0, PlsqlBaseLineRole, 0);
+        if (i == 0) {
+            if (unit != nullptr) {
+                entry->setText(pecObject, unit->ObjectTypeDescription());
+                entry->setText(pecName, unit->ObjectName());
+                entry->setData(0, PlsqlBaseLineRole,
+                               unit->BeginLineNr() > 0 ? unit->BeginLineNr() : unit->LineNr());
+            } else {
+                // Without a unit the base line is where the compiled element starts.
+                entry->setData(0, PlsqlBaseLineRole, -(FScriptLineOffset + FElementLineNr));
+            }
+            entry->setText(pecLine, QString::number(Row));
+            entry->setText(pecCol, QString::number(Col));
+        }
+    }
+}
+
+void TfrePLSQLEdit::JumpToErrorItem(QTreeWidgetItem *Item)
+{
+    ClearErrorLine();
+    int at = Item ? lvErrors->indexOfTopLevelItem(Item) : -1;
+    while (at >= 0 && lvErrors->topLevelItem(at)->text(pecLine).isEmpty()) {
+        --at;
+    }
+    if (at < 0) {
+        return;
+    }
+    QTreeWidgetItem *entry = lvErrors->topLevelItem(at);
+    int line = entry->text(pecLine).toInt();
+    const int base = entry->data(0, PlsqlBaseLineRole).toInt();
+    if (base > 0) {
+        line += base - 1;
+    } else if (base < 0) {
+        line += -base - 1;
+    }
+    GotoErrorPosition(line, entry->text(pecCol).toInt());
+    seEditor->setFocus();
+}
+
+void TfrePLSQLEdit::GotoErrorPosition(int Line, int Col)
+{
+    GotoCaret(Line, Col);
+    const int line = qBound(0, Line - 1, qMax(0, seEditor->lines() - 1));
+    seEditor->setFirstVisibleLine(line > 5 ? line - 5 : 0);
+    FErrorLine = line + 1;
+    FErrorCaretPos = int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+    seEditor->markerAdd(line, FErrorMarker);
+    seEditor->viewport()->update();
+}
+
+void TfrePLSQLEdit::ClearErrorLine()
+{
+    if (FErrorLine < 0) {
+        return;
+    }
+    FErrorLine = -1;
+    FErrorCaretPos = -1;
+    seEditor->markerDeleteAll(FErrorMarker);
+}

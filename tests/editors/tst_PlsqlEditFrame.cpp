@@ -1,0 +1,422 @@
+#include "TestRegistry.h"
+
+#include "../results/ResultsTestUtil.h"
+
+#include "core/ConfigManager.h"
+#include "core/ModulePanel.h"
+#include "core/ModuleDescriptors.h"
+#include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
+#include "editors/EditorServices.h"
+#include "editors/EditorSettings.h"
+#include "editors/PlsqlEditFrame.h"
+#include "editors/PlsqlEditorWindow.h"
+#include "editors/PlsqlNavigator.h"
+#include "language/TextPositions.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace
+{
+
+// A package specification (lines 1-5) and its body (from line 7).
+const char *const ValidPackage =
+    "CREATE OR REPLACE PACKAGE pe_pkg IS\n"               // 1
+    "  FUNCTION twice(p_n NUMBER) RETURN NUMBER;\n"       // 2
+    "  PROCEDURE note(p_text VARCHAR2);\n"                // 3
+    "END pe_pkg;\n"                                       // 4
+    "/\n"                                                 // 5
+    "\n"                                                  // 6
+    "CREATE OR REPLACE PACKAGE BODY pe_pkg IS\n"          // 7
+    "  FUNCTION twice(p_n NUMBER) RETURN NUMBER IS\n"     // 8
+    "  BEGIN\n"                                           // 9
+    "    RETURN p_n * 2;\n"                               // 10
+    "  END twice;\n"                                      // 11
+    "  PROCEDURE note(p_text VARCHAR2) IS\n"              // 12
+    "  BEGIN\n"                                           // 13
+    "    dbms_output.put_line(p_text);\n"                 // 14
+    "  END note;\n"                                       // 15
+    "END pe_pkg;\n"                                       // 16
+    "/\n";                                                // 17
+
+// A PL/SQL editor tab on a fresh database; message boxes are answered and their texts kept.
+class TPlsqlFrameFixture
+{
+public:
+    TPlsqlFrameFixture()
+    {
+        Frame = std::make_unique<TfrePLSQLEdit>();
+        Frame->resize(900, 700);
+        Frame->show();
+        Frame->SetConnection(Db.ConnID);
+        TResultsFixture::OnModal([this](QDialog *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                Messages.append(box->text());
+                box->accept();
+            }
+        });
+    }
+    ~TPlsqlFrameFixture()
+    {
+        TDialogManager::SetModalHook({});
+        Frame.reset();
+    }
+    QsciScintilla *Editor() const { return Frame->findChild<QsciScintilla *>("seEditor"); }
+    QTreeWidget *Errors() const { return Frame->findChild<QTreeWidget *>("lvErrors"); }
+    void SetText(const QString &text, int caretLine = 0)
+    {
+        Editor()->setText(text);
+        Editor()->setCursorPosition(caretLine, 0);
+    }
+    int CaretLine() const
+    {
+        int line = 0;
+        int index = 0;
+        Editor()->getCursorPosition(&line, &index);
+        return line + 1;
+    }
+    int CaretColumn() const
+    {
+        // The column in UTF-16 units of the line, from 1.
+        QsciScintilla *editor = Editor();
+        const int pos = int(editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
+        const int line = int(editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, pos));
+        const int start = int(editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line));
+        return EditorToTextPos(editor, pos) - EditorToTextPos(editor, start) + 1;
+    }
+    QString Status() const { return Frame->StatusPanelText(3); }
+    QString ObjectStatus(const QString &name, const QString &type)
+    {
+        return Db.Value(QStringLiteral("select status from user_objects where object_name = '%1' "
+                                       "and object_type = '%2'")
+                            .arg(name, type));
+    }
+    QStringList Entry(int row) const
+    {
+        QTreeWidgetItem *item = Errors()->topLevelItem(row);
+        QStringList texts;
+        for (int c = 0; c < 5; ++c) {
+            texts << item->text(c);
+        }
+        return texts;
+    }
+
+    TResultsFixture Db;
+    std::unique_ptr<TfrePLSQLEdit> Frame;
+    QStringList Messages;
+};
+
+} // namespace
+
+class tst_PlsqlEditFrame : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void valid_package_compiles_to_valid();
+    void body_with_mistakes_lists_its_errors();
+    void error_jump_lands_on_the_character_data();
+    void error_jump_lands_on_the_character();
+    void compile_object_compiles_only_the_unit_at_the_caret();
+    void compile_object_without_a_whole_unit_runs_nothing_data();
+    void compile_object_without_a_whole_unit_runs_nothing();
+    void warning_setting_reaches_the_session();
+    void failing_run_leaves_compiling();
+    void outline_follows_the_text_and_moves_the_caret();
+    void window_compiles_through_its_actions_and_is_offered();
+    void window_refuses_to_close_while_compiling();
+};
+
+void tst_PlsqlEditFrame::initTestCase()
+{
+    StandardEditorConfig()->PLSQLEditor->ScriptShowExecuteMessage = false;
+    StandardEditorConfig()->PLSQLEditor->NavigatorShowVariables = false;
+    StandardEditorConfig()->PLSQLEditor->NavigatorShowLoopCursors = false;
+}
+
+void tst_PlsqlEditFrame::cleanupTestCase()
+{
+    StandardEditorConfig()->PLSQLEditor->ScriptShowExecuteMessage = true;
+}
+
+void tst_PlsqlEditFrame::valid_package_compiles_to_valid()
+{
+    TPlsqlFrameFixture f;
+    f.SetText(QString::fromLatin1(ValidPackage), 9);
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Messages, QStringList());
+    QCOMPARE(f.Errors()->topLevelItemCount(), 0);
+    QCOMPARE(f.Status(), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_PKG", "PACKAGE"), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_PKG", "PACKAGE BODY"), QStringLiteral("VALID"));
+    QVERIFY(!f.Frame->QueryRunning());
+    QCOMPARE(f.Db.Value("select pe_pkg.twice(21) from dual"), QStringLiteral("42"));
+}
+
+void tst_PlsqlEditFrame::body_with_mistakes_lists_its_errors()
+{
+    TPlsqlFrameFixture f;
+    StandardEditorConfig()->PLSQLEditor->ScriptShowExecuteMessage = true;
+    struct TRestore {
+        ~TRestore() { StandardEditorConfig()->PLSQLEditor->ScriptShowExecuteMessage = false; }
+    } restore;
+    // The body starts at line 40; its third line refers to an unknown variable.
+    QString text = QString::fromLatin1(ValidPackage).section(u'\n', 0, 4) + u'\n';
+    text += QString(34, u'\n');
+    QCOMPARE(TfreStandardEdit::TextLines(text).size(), 39); // the body starts on line 40
+    text += QStringLiteral("CREATE OR REPLACE PACKAGE BODY pe_pkg IS\n"    // 40
+                           "  FUNCTION twice(p_n NUMBER) RETURN NUMBER IS\n" // 41
+                           "  BEGIN RETURN no_such_thing * 2;\n"             // 42
+                           "  END twice;\n"                                  // 43
+                           "  PROCEDURE note(p_text VARCHAR2) IS\n"          // 44
+                           "  BEGIN\n"                                       // 45
+                           "    v_missing := p_text;\n"                      // 46
+                           "  END note;\n"                                   // 47
+                           "END pe_pkg;\n"                                   // 48
+                           "/\n");
+    f.SetText(text, 0);
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Status(), QStringLiteral("Has errors!"));
+    QCOMPARE(f.Messages, QStringList{QStringLiteral("Package body pe_pkg has errors.")});
+    QVERIFY2(f.Errors()->topLevelItemCount() >= 2, qPrintable(f.Entry(0).join(u'|')));
+    QCOMPARE(f.Entry(0).mid(0, 3),
+             (QStringList{QStringLiteral("PACKAGE BODY"), QStringLiteral("pe_pkg"),
+                          QStringLiteral("3")}));
+    // The caret is on the first error, in the body's own numbering, and its line is marked.
+    QCOMPARE(f.CaretLine(), 42);
+    QCOMPARE(f.Frame->ErrorLine(), 42);
+    QCOMPARE(f.CaretColumn(), f.Entry(0).at(3).toInt());
+    // Every entry that names a unit jumps into that unit's lines.
+    int second = -1;
+    for (int i = 1; i < f.Errors()->topLevelItemCount(); ++i) {
+        if (f.Entry(i).at(2) == QLatin1String("7")) {
+            second = i;
+        }
+    }
+    QVERIFY2(second > 0, "no entry for line 7 of the body");
+    f.Frame->JumpToErrorItem(f.Errors()->topLevelItem(second));
+    QCOMPARE(f.CaretLine(), 46);
+    // Moving the caret ends the error marking.
+    f.Editor()->setCursorPosition(0, 0);
+    QTRY_COMPARE(f.Frame->ErrorLine(), -1);
+    QCOMPARE(f.ObjectStatus("PE_PKG", "PACKAGE"), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_PKG", "PACKAGE BODY"), QStringLiteral("INVALID"));
+}
+
+void tst_PlsqlEditFrame::error_jump_lands_on_the_character_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("ASCII") << QStringLiteral("x");
+    QTest::newRow("accented") << QStringLiteral("äöü");
+    QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600");
+}
+
+void tst_PlsqlEditFrame::error_jump_lands_on_the_character()
+{
+    QFETCH(QString, prefix);
+    TPlsqlFrameFixture f;
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_proc IS\n"
+                             "  v VARCHAR2(20) := '%1';\n"
+                             "BEGIN\n"
+                             "  v := '%1' || nope;\n"
+                             "END;\n"
+                             "/\n")
+                  .arg(prefix));
+    f.Frame->CompileSource(false);
+    QVERIFY(f.Errors()->topLevelItemCount() > 0);
+    QCOMPARE(f.Entry(0).mid(0, 3), (QStringList{QStringLiteral("PROCEDURE"),
+                                                QStringLiteral("pe_proc"), QStringLiteral("4")}));
+    QCOMPARE(f.CaretLine(), 4);
+    const int col = f.Entry(0).at(3).toInt();
+    QCOMPARE(f.CaretColumn(), col);
+    const QString line = f.Editor()->text(3);
+    QCOMPARE(line.mid(col - 1, 4), QStringLiteral("nope"));
+}
+
+void tst_PlsqlEditFrame::compile_object_compiles_only_the_unit_at_the_caret()
+{
+    TPlsqlFrameFixture f;
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_a IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
+                             "CREATE OR REPLACE PROCEDURE pe_b IS\nBEGIN\n  NULL;\nEND;\n/\n"),
+              8);
+    f.Frame->CompileSource(true);
+    QCOMPARE(f.Status(), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_B", "PROCEDURE"), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_A", "PROCEDURE"), QStringLiteral("<no row>"));
+    // An error of the unit at the caret is placed in that unit's lines.
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_a IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
+                             "CREATE OR REPLACE PROCEDURE pe_b IS\nBEGIN\n  gone;\nEND;\n/\n"),
+              7);
+    f.Editor()->setCursorPosition(7, 0);
+    f.Frame->CompileSource(true);
+    QCOMPARE(f.Status(), QStringLiteral("Has errors!"));
+    QCOMPARE(f.Entry(0).mid(0, 3), (QStringList{QStringLiteral("PROCEDURE"), QStringLiteral("pe_b"),
+                                                QStringLiteral("3")}));
+    QCOMPARE(f.CaretLine(), 9);
+    QCOMPARE(f.ObjectStatus("PE_A", "PROCEDURE"), QStringLiteral("<no row>"));
+    // The whole text compiles both.
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.ObjectStatus("PE_A", "PROCEDURE"), QStringLiteral("VALID"));
+}
+
+void tst_PlsqlEditFrame::compile_object_without_a_whole_unit_runs_nothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no unit") << QStringLiteral("-- nothing here\n\n") << 1
+                             << QStringLiteral("No object found at cursor position.");
+    QTest::newRow("no end") << QStringLiteral("CREATE OR REPLACE PROCEDURE pe_open IS\nBEGIN\n  NULL;\n")
+                            << 1
+                            << QStringLiteral("The end of Procedure pe_open was not found, so it "
+                                              "cannot be compiled alone.");
+}
+
+void tst_PlsqlEditFrame::compile_object_without_a_whole_unit_runs_nothing()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caretLine);
+    QFETCH(QString, message);
+    TPlsqlFrameFixture f;
+    f.SetText(text, caretLine);
+    f.Frame->CompileSource(true);
+    QCOMPARE(f.Messages, QStringList{message});
+    QCOMPARE(f.Status(), QString());
+    QCOMPARE(f.ObjectStatus("PE_OPEN", "PROCEDURE"), QStringLiteral("<no row>"));
+    QVERIFY(!f.Frame->QueryRunning());
+}
+
+void tst_PlsqlEditFrame::warning_setting_reaches_the_session()
+{
+    TPlsqlFrameFixture f;
+    auto *box = f.Frame->findChild<QCheckBox *>("chkEnableWarnings");
+    QVERIFY(box);
+    QVERIFY(!box->isChecked());
+    QVERIFY(f.Frame->findChild<QWidget *>("pnlCompilerOptions")->isVisible());
+    box->setChecked(true);
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_w IS\nBEGIN\n  NULL;\nEND;\n/\n"));
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Db.Value("select dbms_warning.get_warning_setting_string from dual"),
+             QStringLiteral("ENABLE:ALL"));
+    box->setChecked(false);
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Db.Value("select dbms_warning.get_warning_setting_string from dual"),
+             QStringLiteral("DISABLE:ALL"));
+}
+
+void tst_PlsqlEditFrame::failing_run_leaves_compiling()
+{
+    TPlsqlFrameFixture f;
+    // A statement the connection refuses outright: the error goes to the caller.
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_x IS\nBEGIN\n  NULL;\nEND;\n/\n"));
+    f.Db.Manager->EndConnection(f.Db.ConnID);
+    bool raised = false;
+    try {
+        f.Frame->CompileSource(false);
+    } catch (const std::exception &) {
+        raised = true;
+    }
+    QVERIFY(raised);
+    QCOMPARE(f.Status(), QStringLiteral("Compiling ..."));
+    QVERIFY(!f.Frame->QueryRunning());
+    // The next edit clears it.
+    f.Editor()->insert(QStringLiteral(" "));
+    QCOMPARE(f.Status(), QString());
+}
+
+void tst_PlsqlEditFrame::outline_follows_the_text_and_moves_the_caret()
+{
+    TPlsqlFrameFixture f;
+    f.SetText(QString::fromLatin1(ValidPackage));
+    auto *tree = f.Frame->findChild<QTreeView *>("vstNavigator");
+    QVERIFY(tree);
+    QAbstractItemModel *model = tree->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(1, 0).data().toString(), QStringLiteral("pe_pkg"));
+    QCOMPARE(model->index(1, 0).data(TPLSQLOutlineModel::LineRole).toInt(), 7);
+    // A line inserted above the body moves it in the outline.
+    f.Editor()->insertAt(QStringLiteral("\n"), 5, 0);
+    QCOMPARE(model->index(1, 0).data(TPLSQLOutlineModel::LineRole).toInt(), 8);
+    // A click on the body's second member puts the caret on its line.
+    const QModelIndex note = model->index(1, 0, model->index(1, 0));
+    QCOMPARE(note.data().toString(), QStringLiteral("note"));
+    tree->expand(model->index(1, 0));
+    tree->scrollTo(note);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(note).center());
+    QCOMPARE(f.CaretLine(), 13);
+}
+
+void tst_PlsqlEditFrame::window_compiles_through_its_actions_and_is_offered()
+{
+    TResultsFixture db;
+    TModulePLSQLEditor module;
+    UnregisterModulePanelClass(QStringLiteral("TfrePanelPLSQLEditor"));
+    QVERIFY(!module.IsOffered());
+    RegisterPLSQLEditorPanel();
+    QVERIFY(module.IsOffered());
+    QCOMPARE(module.GetPanelClass()->ClassName(), QStringLiteral("TfrePanelPLSQLEditor"));
+
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.resize(900, 700);
+    panel.show();
+    TfrePLSQLEdit *frame = panel.CurrentPLSQLEdit();
+    QVERIFY(frame);
+    frame->Editor()->setText(
+        QStringLiteral("CREATE OR REPLACE PROCEDURE pe_a IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
+                       "CREATE OR REPLACE PROCEDURE pe_b IS\nBEGIN\n  NULL;\nEND;\n/\n"));
+    frame->Editor()->setCursorPosition(1, 0);
+    QVERIFY(QTest::qWaitForWindowActive(&panel) || true);
+    frame->Editor()->setFocus();
+    // Ctrl+Enter in the editor compiles the unit at the caret, F9 the whole text.
+    QTest::keyClick(frame->Editor(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(frame->StatusPanelText(3), QStringLiteral("VALID"));
+    QCOMPARE(db.Value("select count(*) from user_objects where object_name like 'PE\\_%' escape '\\'"),
+             QStringLiteral("1"));
+    QCOMPARE(frame->Editor()->text().count(u'\n'), 11); // the key typed nothing
+    QTest::keyClick(frame->Editor(), Qt::Key_F9);
+    QCOMPARE(db.Value("select count(*) from user_objects where object_name like 'PE\\_%' escape '\\'"),
+             QStringLiteral("2"));
+    for (const char *name : {"acCompletionProposal", "acParamsProposal", "acSourceCompletion",
+                             "acOracleHelp", "acAddToProject"}) {
+        QVERIFY2(!panel.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
+    }
+}
+
+void tst_PlsqlEditFrame::window_refuses_to_close_while_compiling()
+{
+    TResultsFixture db;
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.show();
+    TfrePLSQLEdit *frame = panel.CurrentPLSQLEdit();
+    frame->Editor()->setText(
+        QStringLiteral("CREATE OR REPLACE PROCEDURE pe_c IS\nBEGIN\n  NULL;\nEND;\n/\n"));
+    // What the window says about closing while the compile's statement runs.
+    QStringList during;
+    TSQLMonitor *monitor = db.Manager->RegisterSQLMonitor(
+        db.ConnID, [&](TConnID, const QStringList &SQL) {
+            if (SQL.join(u' ').contains(QLatin1String("pe_c"), Qt::CaseInsensitive)) {
+                during.append(panel.RunningCallMessage());
+            }
+        });
+    frame->CompileSource(false);
+    db.Manager->UnRegisterSQLMonitor(monitor);
+    QVERIFY(!during.isEmpty());
+    QCOMPARE(during.first(), RunningStatementCloseMessage());
+    QCOMPARE(panel.RunningCallMessage(), QString());
+    frame->Editor()->setModified(false);
+    QVERIFY(panel.CloseQuery());
+}
+
+BRENVO_TEST(tst_PlsqlEditFrame)
+#include "tst_PlsqlEditFrame.moc"
