@@ -1,6 +1,10 @@
 #include "results/Exporter.h"
 
+#include "core/ModuleDescriptors.h"
+#include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
+#include "editors/SqlEditorWindow.h"
 #include "core/TextUtils.h"
 #include "dac/OraError.h"
 #include "dac/OraField.h"
@@ -464,6 +468,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
     LoadFieldSequences();
     Stream = AStream;
     FWritten = 0;
+    FAtStart = Stream->pos() == 0;
     if (Params->ExportTarget == etFile && Stream->pos() == 0) {
         static const QByteArray bom("\xEF\xBB\xBF");
         if (Stream->write(bom) != bom.size()) {
@@ -724,7 +729,7 @@ void THtmlExporter::WriteRecordPrefix()
 
 void THtmlExporter::WriteHeaderPrefix()
 {
-    if (FWritten == 0) {
+    if (FAtStart) {
         Write(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                              "\"http://www.w3.org/TR/html4/loose.dtd\">") +
               CRLF);
@@ -1132,85 +1137,198 @@ QString OpenErrorText(const QString &Message)
 }
 } // namespace
 
+QStringList TExportManager::GetTableColumns()
+{
+    QStringList columns;
+    TOracleManager *m = Mgr();
+    if (Params->TableName().isEmpty() || !m) {
+        return columns;
+    }
+    QString owner = Params->SchemaName;
+    if (owner.isEmpty()) {
+        owner = m->GetCurrentSchema(Params->ConnID);
+    }
+    std::unique_ptr<TBrenvoDataset> ds(m->OpenQuery(
+        Params->ConnID, nullptr,
+        QStringLiteral("select column_name from all_tab_columns where owner = %1 and table_name = %2 order by column_id")
+            .arg(QuoteSQLLiteral(owner), QuoteSQLLiteral(Params->TableName()))));
+    for (; ds && !ds->Eof(); ds->Next()) {
+        columns << ds->Fields(0).AsString();
+    }
+    return columns;
+}
+
+std::unique_ptr<TBrenvoDataset> TExportManager::OpenExportDataset(const QStringList &AnSQL)
+{
+    QStringList sql = AnSQL;
+    if ((Params->TableName().isEmpty() || Params->ConnID < 0) && sql.join(QString()).trimmed().isEmpty()) {
+        throw EExportError(QStringLiteral("Exporter: No dataset, table name or SQL available."));
+    }
+    if (sql.join(QString()).trimmed().isEmpty()) {
+        // Names are quoted where Oracle needs it, so mixed-case tables and columns export too.
+        QString cols;
+        for (const QString &c : Params->Columns) {
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + QuoteOracleNameIfNeeded(c);
+        }
+        sql = {QStringLiteral("select ") + (cols.isEmpty() ? QStringLiteral("*") : cols),
+               QStringLiteral("from ") +
+                   (Params->SchemaName.isEmpty() ? QString() : QuoteOracleNameIfNeeded(Params->SchemaName) + u'.') +
+                   QuoteOracleNameIfNeeded(Params->TableName()),
+               QStringLiteral("order by 1")};
+    }
+    if (Params->WhereClauseAllowed) {
+        sql = MergeWhereClause(sql, Params->WhereClause);
+    }
+    TOracleManager *m = Mgr();
+    std::unique_ptr<TBrenvoDataset> ds;
+    try {
+        if (m) {
+            ds.reset(m->OpenQuery(Params->ConnID, nullptr, sql, nullptr, true));
+        }
+    } catch (const EOraError &e) {
+        throw EExportError(OpenErrorText(e.Message()));
+    } catch (const std::exception &e) {
+        throw EExportError(OpenErrorText(QString::fromUtf8(e.what())));
+    }
+    if (!ds) {
+        throw EExportError(OpenErrorText(QStringLiteral("No connection.")));
+    }
+    return ds;
+}
+
+namespace {
+// The output of one export: a file replaced only on Commit, or memory.
+class TExportOutput
+{
+public:
+    explicit TExportOutput(const TExportParameters &P)
+    {
+        if (P.ExportTarget == etFile) {
+            if (P.ExportFileName.trimmed().isEmpty()) {
+                throw EExportError(QStringLiteral("Filename must have a value..."));
+            }
+            FFile = std::make_unique<QSaveFile>(P.ExportFileName);
+            if (!FFile->open(QIODevice::WriteOnly)) {
+                throw EExportError(
+                    QStringLiteral("Cannot create file \"%1\": %2").arg(P.ExportFileName, FFile->errorString()));
+            }
+        } else {
+            FBuffer.setBuffer(&FBytes);
+            FBuffer.open(QIODevice::WriteOnly);
+        }
+    }
+    ~TExportOutput()
+    {
+        if (FFile) {
+            FFile->cancelWriting();
+        }
+    }
+    QIODevice *Device() { return FFile ? static_cast<QIODevice *>(FFile.get()) : &FBuffer; }
+    void Commit()
+    {
+        if (FFile && !FFile->commit()) {
+            const QString error =
+                QStringLiteral("Cannot write file \"%1\": %2").arg(FFile->fileName(), FFile->errorString());
+            FFile.reset();
+            throw EExportError(error);
+        }
+        FFile.reset();
+    }
+    QString Text() const { return QString::fromUtf8(FBytes); }
+
+private:
+    std::unique_ptr<QSaveFile> FFile;
+    QByteArray FBytes;
+    QBuffer FBuffer;
+};
+} // namespace
+
 void TExportManager::ExportData(TConnID AConnID)
 {
-    (void)AConnID;
     Aborted = false;
-    TBrenvoDataset *dataset = Params->DataSet;
-    QStringList sql = Params->SQL;
-    std::unique_ptr<TBrenvoDataset> own;
-    const bool requery = dataset && Params->WhereClauseAllowed && !Params->WhereClause.join(QString()).trimmed().isEmpty();
-    if (requery) {
-        sql = dataset->SQL();
-        if (Params->ConnID < 0) {
-            Params->ConnID = dataset->ConnID();
-        }
-        dataset = nullptr;
-    }
-    if (!dataset) {
-        if ((Params->TableName().isEmpty() || Params->ConnID < 0) && sql.join(QString()).trimmed().isEmpty()) {
-            throw EExportError(QStringLiteral("Exporter: No dataset, table name or SQL available."));
-        }
-        if (sql.join(QString()).trimmed().isEmpty()) {
-            QString cols = Params->Columns.isEmpty() ? QStringLiteral("*") : QString();
-            for (const QString &c : Params->Columns) {
-                cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + QuoteOracleNameIfNeeded(c);
-            }
-            sql = {QStringLiteral("select ") + cols,
-                   QStringLiteral("from ") +
-                       (Params->SchemaName.isEmpty() ? QString() : QuoteOracleNameIfNeeded(Params->SchemaName) + u'.') +
-                       QuoteOracleNameIfNeeded(Params->TableName()),
-                   QStringLiteral("order by 1")};
-        }
-        if (Params->WhereClauseAllowed) {
-            sql = MergeWhereClause(sql, Params->WhereClause);
-        }
-        TOracleManager *m = Mgr();
-        if (!m) {
-            throw EExportError(OpenErrorText(QStringLiteral("No connection.")));
-        }
-        try {
-            own.reset(m->OpenQuery(Params->ConnID, nullptr, sql, nullptr, true));
-        } catch (const EOraError &e) {
-            throw EExportError(OpenErrorText(e.Message()));
-        } catch (const std::exception &e) {
-            throw EExportError(OpenErrorText(QString::fromUtf8(e.what())));
-        }
-        if (!own) {
-            throw EExportError(OpenErrorText(QStringLiteral("No connection.")));
-        }
-        dataset = own.get();
-    }
-    TBrenvoDataset *const saved = Params->DataSet;
-    Params->DataSet = dataset;
+    TBrenvoDataset *const callerDataset = Params->DataSet;
     struct TRestore {
         TExportParameters *P;
         TBrenvoDataset *D;
         ~TRestore() { P->DataSet = D; }
-    } restore{Params, saved};
+    } restore{Params, callerDataset};
 
-    if (Params->ExportTarget == etFile) {
-        if (Params->ExportFileName.trimmed().isEmpty()) {
-            throw EExportError(QStringLiteral("Filename must have a value..."));
+    QStringList sql = Params->SQL;
+    if (callerDataset && Params->WhereClauseAllowed && !Params->WhereClause.join(QString()).trimmed().isEmpty()) {
+        // Read again with the where clause; the caller's dataset itself is left alone.
+        sql = callerDataset->SQL();
+        if (Params->ConnID < 0) {
+            Params->ConnID = callerDataset->ConnID();
         }
-        QSaveFile file(Params->ExportFileName);
-        if (!file.open(QIODevice::WriteOnly)) {
-            throw EExportError(QStringLiteral("Cannot create file \"%1\": %2").arg(Params->ExportFileName, file.errorString()));
+        Params->DataSet = nullptr;
+    }
+
+    std::unique_ptr<TExportOutput> output;
+    if (Params->DataSet) {
+        output = std::make_unique<TExportOutput>(*Params);
+        RunExporter(output->Device());
+    } else {
+        const QStringList names = Params->TableList.isEmpty() ? QStringList{Params->TableName()} : Params->TableList;
+        const QString folder = QFileInfo(Params->ExportFileName).path();
+        const QString ext = QFileInfo(Params->ExportFileName).suffix();
+        for (const QString &name : names) {
+            if (name.isEmpty() && !Params->TableList.isEmpty()) {
+                break;
+            }
+            Params->SetTableName(name);
+            const bool perFile = Params->MultipleFiles && Params->ExportTarget == etFile && !Params->TableList.isEmpty();
+            if (!Params->TableList.isEmpty()) {
+                if (perFile) {
+                    Params->ExportFileName = QDir(folder).filePath(name + (ext.isEmpty() ? QString() : u'.' + ext));
+                }
+                Params->Columns = GetTableColumns();
+            }
+            if (!output || perFile) {
+                if (output) {
+                    output->Commit();
+                }
+                output = std::make_unique<TExportOutput>(*Params);
+            }
+            std::unique_ptr<TBrenvoDataset> ds = OpenExportDataset(sql);
+            Params->DataSet = ds.get();
+            RunExporter(output->Device());
+            Params->DataSet = nullptr;
+            if (Aborted) {
+                break;
+            }
         }
-        try {
-            RunExporter(&file);
-        } catch (...) {
-            file.cancelWriting();
-            throw;
-        }
-        if (!file.commit()) {
-            throw EExportError(QStringLiteral("Cannot write file \"%1\": %2").arg(Params->ExportFileName, file.errorString()));
-        }
+    }
+    if (!output) {
         return;
     }
-    const QString text = ExportToString();
+    // What was written is delivered, also after Abort.
+    output->Commit();
+    if (Params->ExportTarget == etFile) {
+        return;
+    }
+    const QString text = output->Text();
     if (Params->ExportTarget == etClipboard) {
         QGuiApplication::clipboard()->setText(text);
+        return;
+    }
+    // A new SQL editor tab of the connection, named after the table in the keyword case.
+    TBrenvoModule *module = ModuleManager()->FindModule<TModuleSQLEditor>();
+    const TBasicModulePanelClass *panelClass =
+        module ? static_cast<TModuleSQLEditor *>(module)->GetPanelClass() : nullptr;
+    if (!panelClass || !ModulePanelManager) {
+        throw EExportError(QStringLiteral("The SQL editor is not available."));
+    }
+    const TConnID conn = AConnID >= 0 ? AConnID : Params->ConnID;
+    auto *editor = qobject_cast<TfrePanelSQLEditor *>(
+        ModulePanelManager->CreateConnectedModulePanel(panelClass, module, conn));
+    if (!editor) {
+        throw EExportError(QStringLiteral("The SQL editor is not available."));
+    }
+    try {
+        editor->OpenThisSource(text, ApplyCharCase(Params->TableName(), ReadCharCaseSetting(ccsKeyWord)));
+    } catch (...) {
+        delete editor;
+        throw;
     }
 }
 

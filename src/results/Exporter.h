@@ -168,6 +168,7 @@ protected:
     TExportParameters *Params;
     QIODevice *Stream = nullptr;
     qint64 FWritten = 0;
+    bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
     bool FWriteHeader = true;
     int Line = 0;
@@ -265,6 +266,8 @@ public:
 
 private:
     void RunExporter(QIODevice *Stream);
+    QStringList GetTableColumns();
+    std::unique_ptr<TBrenvoDataset> OpenExportDataset(const QStringList &AnSQL);
     TExportParameters *Params;
 };
 

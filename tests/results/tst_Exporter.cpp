@@ -33,6 +33,7 @@ private slots:
     void file_target_writes_whole_file_or_nothing();
     void clipboard_and_errors();
     void abort_keeps_rows_written_so_far();
+    void table_list_to_one_file_or_one_file_per_table();
     void where_clause_merges_at_the_outer_level_data();
     void where_clause_merges_at_the_outer_level();
     void where_clause_requery_versus_dataset_as_is();
@@ -447,6 +448,42 @@ void tst_Exporter::abort_keeps_rows_written_so_far()
     QVERIFY(m.Aborted);
     QCOMPARE(html.count(QStringLiteral("<tr>")), 2);
     QVERIFY(html.contains(QStringLiteral("</table><font color=\"#FF0000\"><b>ABORTED.</b></font>\r\n</body>")));
+}
+
+void tst_Exporter::table_list_to_one_file_or_one_file_per_table()
+{
+    F->Exec(QStringLiteral("create table \"Dept List\" (\"No\" number(2), name varchar2(10))"));
+    F->Exec(QStringLiteral("insert into \"Dept List\" values (10, 'SALES')"));
+    QTemporaryDir dir;
+    TExportParameters p;
+    p.Load();
+    p.ConnID = F->ConnID;
+    p.ExportFormat = efHTML;
+    p.ExportTarget = etFile;
+    p.HeaderSQL = p.HeaderDatabaseName = p.HeaderSchemaName = p.HeaderVariables = false;
+    p.ExportFileName = dir.filePath(QStringLiteral("all.html"));
+    p.TableList = QStringList({"EXP_T", "Dept List"});
+    TExportManager(&p).ExportData();
+    QFile all(dir.filePath(QStringLiteral("all.html")));
+    QVERIFY(all.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(all.readAll());
+    QCOMPARE(html.count(QStringLiteral("<!DOCTYPE")), 1);
+    QCOMPARE(html.count(QStringLiteral("</table><br><br>\r\n")), 1);
+    QVERIFY(html.contains(QStringLiteral("<th align=\"left\" valign=\"top\">No</th>")));
+    QVERIFY(html.contains(QStringLiteral(">SALES </td>")));
+    QVERIFY(html.endsWith(QStringLiteral("</table></body>\r\n</html>\r\n")));
+
+    p.ExportFormat = efCSV;
+    p.MultipleFiles = true;
+    p.ExportFileName = dir.filePath(QStringLiteral("data.csv"));
+    TExportManager(&p).ExportData();
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("data.csv"))));
+    QFile dept(dir.filePath(QStringLiteral("Dept List.csv")));
+    QVERIFY(dept.open(QIODevice::ReadOnly));
+    QCOMPARE(dept.readAll(), QByteArray("\xEF\xBB\xBF\"No\",\"NAME\"\r\n10,\"SALES\"\r\n"));
+    QFile exp(dir.filePath(QStringLiteral("EXP_T.csv")));
+    QVERIFY(exp.open(QIODevice::ReadOnly));
+    QCOMPARE(exp.readAll().count("\r\n"), 4);
 }
 
 void tst_Exporter::where_clause_merges_at_the_outer_level_data()
