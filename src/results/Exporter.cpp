@@ -1,10 +1,6 @@
 #include "results/Exporter.h"
 
-#include "core/ModuleDescriptors.h"
-#include "core/ModuleManager.h"
-#include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
-#include "editors/SqlEditorWindow.h"
 #include "core/TextUtils.h"
 #include "dac/OraError.h"
 #include "dac/OraField.h"
@@ -1130,6 +1126,12 @@ QString TExportManager::ExportToString()
     return QString::fromUtf8(bytes);
 }
 
+std::function<void(TConnID, const QString &, const QString &)> &SqlEditorTarget()
+{
+    static std::function<void(TConnID, const QString &, const QString &)> handler;
+    return handler;
+}
+
 namespace {
 QString OpenErrorText(const QString &Message)
 {
@@ -1312,24 +1314,11 @@ void TExportManager::ExportData(TConnID AConnID)
         return;
     }
     // A new SQL editor tab of the connection, named after the table in the keyword case.
-    TBrenvoModule *module = ModuleManager()->FindModule<TModuleSQLEditor>();
-    const TBasicModulePanelClass *panelClass =
-        module ? static_cast<TModuleSQLEditor *>(module)->GetPanelClass() : nullptr;
-    if (!panelClass || !ModulePanelManager) {
+    if (!SqlEditorTarget()) {
         throw EExportError(QStringLiteral("The SQL editor is not available."));
     }
-    const TConnID conn = AConnID >= 0 ? AConnID : Params->ConnID;
-    auto *editor = qobject_cast<TfrePanelSQLEditor *>(
-        ModulePanelManager->CreateConnectedModulePanel(panelClass, module, conn));
-    if (!editor) {
-        throw EExportError(QStringLiteral("The SQL editor is not available."));
-    }
-    try {
-        editor->OpenThisSource(text, ApplyCharCase(Params->TableName(), ReadCharCaseSetting(ccsKeyWord)));
-    } catch (...) {
-        delete editor;
-        throw;
-    }
+    SqlEditorTarget()(AConnID >= 0 ? AConnID : Params->ConnID, text,
+                      ApplyCharCase(Params->TableName(), ReadCharCaseSetting(ccsKeyWord)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -274,3 +274,7 @@ private:
 // The query lines with the where-clause lines added at its outer level: after an existing
 // outer WHERE (both conditions in parentheses) or before its outer GROUP BY / ORDER BY.
 QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where);
+
+// Opens exported text in a new SQL editor tab of a connection under a proposed name; the SQL
+// editor installs it (the results layer cannot reach the editors).
+std::function<void(TConnID AConnID, const QString &Text, const QString &ProposedName)> &SqlEditorTarget();
