@@ -34,7 +34,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // SQL editor window
         {"frePanelSQLEditor", "acCompletionProposal", "code completion"},
         {"frePanelSQLEditor", "acDescribe", "the describe window"},
-        {"frePanelSQLEditor", "acDataExport", "data export"},
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelSQLEditor", "acAddToProject", "projects"},
         // PL/SQL editor window

@@ -6,6 +6,7 @@
 #include "core/LRUManager.h"
 #include "core/MainForm.h"
 #include "core/ModuleDescriptors.h"
+#include "results/Exporter.h"
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
@@ -99,6 +100,24 @@ TfrePanelSQLEditor::TSQLPlusChoice SqlWinAskSQLPlusChoice(QWidget *owner)
 
 void RegisterSQLEditorPanel()
 {
+    SqlEditorTarget() = [](TConnID ConnID, const QString &Text, const QString &ProposedName) {
+        TBrenvoModule *module = ModuleManager()->FindModule<TModuleSQLEditor>();
+        const TBasicModulePanelClass *panelClass =
+            module ? static_cast<TModuleSQLEditor *>(module)->GetPanelClass() : nullptr;
+        auto *editor = panelClass && ModulePanelManager
+                           ? qobject_cast<TfrePanelSQLEditor *>(
+                                 ModulePanelManager->CreateConnectedModulePanel(panelClass, module, ConnID))
+                           : nullptr;
+        if (!editor) {
+            throw EExportError(QStringLiteral("The SQL editor is not available."));
+        }
+        try {
+            editor->OpenThisSource(Text, ProposedName);
+        } catch (...) {
+            delete editor;
+            throw;
+        }
+    };
     RegisterModulePanelClass(PanelClassOf<TfrePanelSQLEditor>());
     RegisterColumnPicker();
     SetFileOpenHandler(QStringLiteral(".sql"), &OpenSQLFileInEditor);

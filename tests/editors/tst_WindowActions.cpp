@@ -607,6 +607,7 @@ const QList<TActionCase> &ActionCases()
         {"SQL editor/actRunScriptInSQLplus", aeRun},
         {"SQL editor/acRefresh", aeRun},
         {"SQL editor/acShowRecordCount", aeDialog},
+        {"SQL editor/acDataExport", aeDialog},
         {"SQL editor/acCommit", aeRun, nullptr, OpenTransaction},
         {"SQL editor/acRollback", aeRun, nullptr, OpenTransaction},
         {"SQL editor/acRunHistory", aeDialog},
@@ -813,6 +814,7 @@ const QList<TWindowKey> &WindowKeys()
         {"Ctrl+H", "SQL editor/acRunHistory"},
         {"Ctrl+E", "SQL editor/acExplainPlan"},
         {"Ctrl+P", "SQL editor/acPrint"},
+        {"Ctrl+Alt+E", "SQL editor/acDataExport"},
         {"Ctrl+J", "SQL editor/acAutoComplete"},
         {"Ctrl+Shift+T", "SQL editor/acShowColumns"},
         {"Ctrl+Alt+M", "SQL editor/acMakeCode"},
@@ -891,7 +893,7 @@ void tst_WindowActions::every_window_key_is_in_the_key_table()
 void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"Ctrl+Space", "F4", "Alt+Return", "Ctrl+Alt+E", "Ctrl+F1",
+    for (const char *keys : {"Ctrl+Space", "F4", "Alt+Return", "Ctrl+F1",
                              "F1", "Shift+F1", "Shift+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }

@@ -1,0 +1,1439 @@
+#include "results/Exporter.h"
+
+#include "core/SystemUtils.h"
+#include "core/TextUtils.h"
+#include "dac/OraError.h"
+#include "dac/OraField.h"
+#include "dac/OraTypes.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+QString HtmlColor(TColor Color)
+{
+    return ColorToHtml(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
+}
+
+QString HtmlEscape(const QString &S)
+{
+    QString r = S.toHtmlEscaped();
+    r.replace(u'\'', QStringLiteral("&#39;"));
+    return r;
+}
+
+bool IsTextField(const TOraField &Field)
+{
+    switch (Field.DataType()) {
+    case ftString:
+    case ftWideString:
+    case ftMemo:
+    case ftWideMemo:
+    case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLobType(TOraDataType T)
+{
+    return T == odtClob || T == odtNClob || T == odtBlob || T == odtBFile;
+}
+
+TOracleManager *Mgr()
+{
+    return TOracleManager::Instance();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Parameters
+
+TExportParameters::TExportParameters()
+{
+    Reset();
+}
+
+TExportParameters::~TExportParameters() = default;
+
+void TExportParameters::Reset()
+{
+    const bool unicodeToAscii = UnicodeToAscii; // never reset
+    CSVDateFormat.clear();
+    CSVFieldSeparator.clear();
+    CSVHeader = false;
+    CSVHeaderFormat = ccNone;
+    CSVStringQuotation.clear();
+    CSVTimeFormat.clear();
+    Columns.clear();
+    ConnID = -1;
+    DataSet = nullptr;
+    ExportData = true;
+    ExportFormat = efSQLInsert;
+    ExportDatabaseName = false;
+    ExportFileName.clear();
+    ExportTarget = etClipboard;
+    HeaderDatabaseName = true;
+    HeaderDateTime = false;
+    HeaderCommentText.clear();
+    HeaderSchemaName = true;
+    HeaderTableName = true;
+    HeaderSQL = true;
+    HeaderVariables = true;
+    HtmlColorBackground = clWhite;
+    HtmlColorHeaderFont = clBlack;
+    HtmlColorTableBackground = clWhite;
+    HtmlColorTableBackground2 = 0x00FFE1E1;
+    HtmlColorTableBorder = clBlack;
+    HtmlColorTableFont = clBlack;
+    HtmlColorTableHeader = 0x00FFBBBB;
+    HtmlHeaderFormat = ccNone;
+    HtmlTableAlternateBackground = false;
+    HtmlTableBorder = true;
+    HtmlTableCellPadding = 0;
+    HtmlTableCellSpacing = 0;
+    MultipleFiles = false;
+    OnlySelectedRow = false;
+    LiteralStrings = true;
+    SchemaName.clear();
+    SQL.clear();
+    SQLCommitRows = 50;
+    SQLDefaultValues = true;
+    SQLKeyColumns = true;
+    SQLLOBColumns = false;
+    SQLNullColumns = true;
+    SQLSchemaName = false;
+    SQLSequence.clear();
+    SQLSequenceFieldName.clear();
+    SQLSequencesFromBrowserMgr = false;
+    SQLIncludeCommit = true;
+    TableList.clear();
+    FTableName.clear();
+    TextHeader = false;
+    TextHeaderFormat = ccNone;
+    TextHeaderMinWidth = 0;
+    TextHeaderMaxWidth = 0;
+    UnicodeToAscii = unicodeToAscii;
+    ViewExport = false;
+    WhereClause.clear();
+    WhereClauseAllowed = true;
+}
+
+void TExportParameters::Load()
+{
+    Reset();
+    std::unique_ptr<TExportConfig> own;
+    TExportConfig *c = ConfigManager ? ConfigManager->Exporter() : nullptr;
+    if (!c) {
+        own = std::make_unique<TExportConfig>(nullptr, QStringLiteral("Export"));
+        c = own.get();
+    }
+    CSVDateFormat = c->CSVDateFormat;
+    CSVFieldSeparator = c->CSVFieldSeparator;
+    CSVHeader = c->CSVHeader;
+    CSVHeaderFormat = c->CSVHeaderFormat;
+    CSVStringQuotation = c->CSVStringQuotation;
+    CSVTimeFormat = c->CSVTimeFormat;
+    ExportData = c->ExportData;
+    ExportDatabaseName = c->ExportDatabaseName;
+    ExportFileName = c->ExportFileName;
+    ExportFormat = c->LastExportFormat;
+    HeaderDatabaseName = c->HeaderDatabaseName;
+    HeaderDateTime = c->HeaderDateTime;
+    HeaderCommentText = c->HeaderCommentText;
+    HeaderSchemaName = c->HeaderSchemaName;
+    HeaderTableName = c->HeaderTableName;
+    HeaderSQL = c->HeaderSQL;
+    HeaderVariables = c->HeaderVariables;
+    HtmlColorBackground = c->HtmlColorBackground;
+    HtmlColorHeaderFont = c->HtmlColorHeaderFont;
+    HtmlColorTableBackground = c->HtmlColorTableBackground;
+    HtmlColorTableBackground2 = c->HtmlColorTableBackground2;
+    HtmlColorTableBorder = c->HtmlColorTableBorder;
+    HtmlColorTableFont = c->HtmlColorTableFont;
+    HtmlColorTableHeader = c->HtmlColorTableHeader;
+    HtmlHeaderFormat = c->HtmlHeaderFormat;
+    HtmlTableAlternateBackground = c->HtmlTableAlternateBackground;
+    HtmlTableBorder = c->HtmlTableBorder;
+    HtmlTableCellPadding = c->HtmlTableCellPadding;
+    HtmlTableCellSpacing = c->HtmlTableCellSpacing;
+    MultipleFiles = c->MultipleFiles;
+    OnlySelectedRow = c->OnlySelectedRow;
+    SQLCommitRows = c->SQLCommitRows;
+    SQLDefaultValues = c->SQLDefaultValues;
+    SQLKeyColumns = c->SQLKeyColumns;
+    SQLLOBColumns = c->SQLLOBColumns;
+    SQLNullColumns = c->SQLNullColumns;
+    SQLSchemaName = c->SQLSchemaName;
+    SQLSequence = c->SQLSequence;
+    SQLSequenceFieldName = c->SQLSequenceFieldName;
+    SQLSequencesFromBrowserMgr = c->SQLSequencesFromBrowserMgr;
+    TextHeader = c->TextHeader;
+    TextHeaderFormat = c->TextHeaderFormat;
+    TextHeaderMinWidth = c->TextHeaderMinWidth;
+    TextHeaderMaxWidth = c->TextHeaderMaxWidth;
+    ViewExport = c->ViewExport;
+    QString where = c->WhereClause;
+    where.replace(QStringLiteral("#10"), QStringLiteral("\n"));
+    where.replace(QStringLiteral("#13"), QStringLiteral("\r"));
+    where.remove(u'\r');
+    WhereClause = where.isEmpty() ? QStringList() : where.split(u'\n');
+}
+
+void TExportParameters::Save()
+{
+    TExportConfig *c = ConfigManager ? ConfigManager->Exporter() : nullptr;
+    if (!c) {
+        return;
+    }
+    c->CSVDateFormat = CSVDateFormat;
+    c->CSVFieldSeparator = CSVFieldSeparator;
+    c->CSVHeader = CSVHeader;
+    c->CSVHeaderFormat = CSVHeaderFormat;
+    c->CSVStringQuotation = CSVStringQuotation;
+    c->CSVTimeFormat = CSVTimeFormat;
+    c->ExportData = ExportData;
+    c->ExportDatabaseName = ExportDatabaseName;
+    c->ExportFileName = ExportFileName;
+    c->LastExportFormat = ExportFormat;
+    c->HeaderDatabaseName = HeaderDatabaseName;
+    c->HeaderDateTime = HeaderDateTime;
+    c->HeaderCommentText = HeaderCommentText;
+    c->HeaderSchemaName = HeaderSchemaName;
+    c->HeaderTableName = HeaderTableName;
+    c->HeaderSQL = HeaderSQL;
+    c->HeaderVariables = HeaderVariables;
+    c->HtmlColorBackground = HtmlColorBackground;
+    c->HtmlColorHeaderFont = HtmlColorHeaderFont;
+    c->HtmlColorTableBackground = HtmlColorTableBackground;
+    c->HtmlColorTableBackground2 = HtmlColorTableBackground2;
+    c->HtmlColorTableBorder = HtmlColorTableBorder;
+    c->HtmlColorTableFont = HtmlColorTableFont;
+    c->HtmlColorTableHeader = HtmlColorTableHeader;
+    c->HtmlHeaderFormat = HtmlHeaderFormat;
+    c->HtmlTableAlternateBackground = HtmlTableAlternateBackground;
+    c->HtmlTableBorder = HtmlTableBorder;
+    c->HtmlTableCellPadding = HtmlTableCellPadding;
+    c->HtmlTableCellSpacing = HtmlTableCellSpacing;
+    c->MultipleFiles = MultipleFiles;
+    c->OnlySelectedRow = OnlySelectedRow;
+    c->SQLCommitRows = SQLCommitRows;
+    c->SQLDefaultValues = SQLDefaultValues;
+    c->SQLKeyColumns = SQLKeyColumns;
+    c->SQLLOBColumns = SQLLOBColumns;
+    c->SQLNullColumns = SQLNullColumns;
+    c->SQLSchemaName = SQLSchemaName;
+    c->SQLSequence = SQLSequence;
+    c->SQLSequenceFieldName = SQLSequenceFieldName;
+    c->SQLSequencesFromBrowserMgr = SQLSequencesFromBrowserMgr;
+    c->TextHeader = TextHeader;
+    c->TextHeaderFormat = TextHeaderFormat;
+    c->TextHeaderMinWidth = TextHeaderMinWidth;
+    c->TextHeaderMaxWidth = TextHeaderMaxWidth;
+    c->ViewExport = ViewExport;
+    QString where = WhereClause.join(CRLF);
+    where.replace(u'\n', QStringLiteral("#10"));
+    where.replace(u'\r', QStringLiteral("#13"));
+    c->WhereClause = where;
+    ConfigManager->WriteConfigItem(c);
+}
+
+bool TExportParameters::ExportColumn(const QString &AColumn) const
+{
+    return Columns.contains(AColumn);
+}
+
+void TExportParameters::SetTableName(const QString &Value)
+{
+    QString name = Value.mid(Value.lastIndexOf(u'.') + 1);
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
+        name = name.mid(1, name.size() - 2);
+    }
+    FTableName = name;
+}
+
+QString ExportPatternToQt(const QString &Pattern)
+{
+    QString r = Pattern;
+    r.replace(QStringLiteral("tt"), QStringLiteral("AP"));
+    r.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template walk
+
+TExporter::TExporter(TExportParameters *AParams) : Params(AParams)
+{
+}
+
+TExporter::~TExporter() = default;
+
+void TExporter::InitTemplates()
+{
+    FixedFormat = false;
+    FWriteHeader = true;
+    FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = true;
+    RecFieldsBeforeBreak = false;
+    PageSize = 0;
+}
+
+void TExporter::FormatFieldName(TOraField &, QString &) {}
+void TExporter::FormatValue(TOraField &, QString &) {}
+void TExporter::FormatHeaderName(TOraField &, QString &) {}
+void TExporter::WriteHeaderPrefix() { Write(HdrPrefix); }
+void TExporter::WriteHeaderPostfix() { Write(HdrPostfix); }
+void TExporter::WriteHeaderRecordPrefix() { Write(HdrRecPrefix); }
+void TExporter::WriteHeaderRecordPostfix() { Write(HdrRecPostfix); }
+void TExporter::WriteHeaderFieldPrefix() { Write(HdrFldPrefix); }
+void TExporter::WriteHeaderFieldPostfix() { Write(HdrFldPostfix); }
+void TExporter::WriteRecordPrefix() { Write(RecPrefix); }
+void TExporter::WriteRecordBreak() { Write(RecBreak); }
+void TExporter::WriteRecordPostfix(TBrenvoDataset &) { Write(RecPostfix); }
+void TExporter::WriteFieldPrefix() { Write(FldPrefix); }
+void TExporter::WriteFieldPostfix() { Write(FldPostfix); }
+void TExporter::WriteValuePrefix() { Write(ValPrefix); }
+void TExporter::WriteValuePostfix() { Write(ValPostfix); }
+void TExporter::WritePageHeader() { Write(PageHeader); }
+void TExporter::WritePageFooter() { Write(PageFooter); }
+void TExporter::WriteFooter() { Write(Footer); }
+
+void TExporter::LoadKeyFields()
+{
+    KeyFields.clear();
+    const bool keyed = Params->ExportFormat == efSQLUpdate || Params->ExportFormat == efSQLDelete ||
+                       (Params->ExportFormat == efSQLInsert && !Params->SQLKeyColumns);
+    if (!keyed || Params->TableName().isEmpty()) {
+        return;
+    }
+    TOracleManager *m = Mgr();
+    const TConnID conn = Params->ConnID >= 0 ? Params->ConnID : FDataset->ConnID();
+    QString owner = Params->SchemaName;
+    if (owner.isEmpty() && m) {
+        owner = m->GetCurrentSchema(conn);
+    }
+    if (!m) {
+        return;
+    }
+    const QString sql =
+        QStringLiteral("select cc.column_name from all_constraints c join all_cons_columns cc"
+                       " on cc.owner = c.owner and cc.constraint_name = c.constraint_name"
+                       " where c.constraint_type = 'P' and c.owner = %1 and c.table_name = %2"
+                       " order by cc.position")
+            .arg(QuoteSQLLiteral(owner), QuoteSQLLiteral(Params->TableName()));
+    std::unique_ptr<TBrenvoDataset> ds(m->OpenQuery(conn, nullptr, sql));
+    for (; ds && !ds->Eof(); ds->Next()) {
+        const QString name = ds->Fields(0).AsString();
+        if (!KeyFields.contains(name)) {
+            KeyFields << name;
+        }
+    }
+}
+
+void TExporter::LoadFieldDefaults()
+{
+    FieldDataTypes.clear();
+    FieldDefaults.clear();
+    if (Params->ExportFormat > efSQLDelete || Params->TableName().isEmpty() ||
+        (Params->SQLNullColumns && Params->SQLDefaultValues)) {
+        return;
+    }
+    TOracleManager *m = Mgr();
+    if (!m) {
+        return;
+    }
+    const TConnID conn = Params->ConnID >= 0 ? Params->ConnID : FDataset->ConnID();
+    QString owner = Params->SchemaName;
+    if (owner.isEmpty()) {
+        owner = m->GetCurrentSchema(conn);
+    }
+    const QString sql = QStringLiteral("select column_name, data_type, data_default from all_tab_columns"
+                                       " where owner = %1 and table_name = %2")
+                            .arg(QuoteSQLLiteral(owner), QuoteSQLLiteral(Params->TableName()));
+    std::unique_ptr<TBrenvoDataset> ds(m->OpenQuery(conn, nullptr, sql));
+    for (; ds && !ds->Eof(); ds->Next()) {
+        const QString name = ds->Fields(0).AsString();
+        FieldDataTypes.insert(name, ds->Fields(1).AsString());
+        if (!ds->Fields(2).IsNull()) {
+            FieldDefaults.insert(name, ds->Fields(2).AsString().trimmed());
+        }
+    }
+}
+
+void TExporter::LoadFieldSequences()
+{
+    FieldSequences.clear();
+}
+
+bool TExporter::IncludeValue(TBrenvoDataset &, int)
+{
+    return true;
+}
+
+bool TExporter::IncludeField(TBrenvoDataset &, const QString &)
+{
+    return true;
+}
+
+void TExporter::Write(const QString &Text)
+{
+    if (Text.isEmpty()) {
+        return;
+    }
+    const QByteArray bytes = Text.toUtf8();
+    if (Stream->write(bytes) != bytes.size()) {
+        throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
+    }
+    FWritten += bytes.size();
+}
+
+bool TExporter::IsRightAligned(const TOraField &Field) const
+{
+    return IsNumericOraType(Field.OraType());
+}
+
+int TExporter::ColumnWidth(TOraField &Field, int HeaderLength) const
+{
+    int width = HeaderLength;
+    if (IsTextField(Field)) {
+        width = std::max(Field.DataSize(), HeaderLength);
+    } else if (IsNumericOraType(Field.OraType()) && Field.Precision() > 0) {
+        // sign, digits and the decimal point of the declared precision and scale
+        width = std::max(Field.Precision() + (Field.Scale() > 0 ? 2 : 1), HeaderLength);
+    } else if (Field.OraType() == odtDate) {
+        width = std::max(19, HeaderLength);
+    } else {
+        width = std::max(int(Field.DisplayName().size()), HeaderLength);
+    }
+    if (Params->TextHeaderMinWidth > 0) {
+        width = std::max(width, Params->TextHeaderMinWidth);
+    }
+    if (Params->TextHeaderMaxWidth > 0) {
+        width = std::min(width, Params->TextHeaderMaxWidth);
+    }
+    return width;
+}
+
+// Pads to the column; a longer value is written whole (that row loses alignment, not data).
+QString TExporter::FitToColumn(const QString &Text) const
+{
+    const int width = ColWidths.at(size_t(Col));
+    if (Text.size() >= width) {
+        return Text;
+    }
+    return ColRightAlign.at(size_t(Col)) ? Text.rightJustified(width) : Text.leftJustified(width);
+}
+
+QString TExporter::CaseName(const QString &Name, TCharCase ACase) const
+{
+    switch (ACase) {
+    case ccInitCap:
+    case ccLower:
+    case ccUpper:
+        return ApplyCharCase(Name, ACase);
+    default:
+        return Name;
+    }
+}
+
+void TExporter::ExportToStream(QIODevice *AStream)
+{
+    Aborted = false;
+    FDataset = Params->DataSet;
+    if (!FDataset) {
+        throw EExportError(QStringLiteral("Exporter: No dataset, table name or SQL available."));
+    }
+    InitTemplates();
+    LoadKeyFields();
+    LoadFieldDefaults();
+    LoadFieldSequences();
+    Stream = AStream;
+    FWritten = 0;
+    FAtStart = Stream->pos() == 0;
+    if (Params->ExportTarget == etFile && Stream->pos() == 0) {
+        static const QByteArray bom("\xEF\xBB\xBF");
+        if (Stream->write(bom) != bom.size()) {
+            throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
+        }
+    }
+    TBrenvoDataset &ds = *FDataset;
+    const int count = ds.FieldCount();
+    ColWidths.assign(size_t(count), 0);
+    ColRightAlign.assign(size_t(count), false);
+    FExported.clear();
+    for (int i = 0; i < count; ++i) {
+        const QString name = ds.Fields(i).FieldName();
+        if (Params->ExportColumn(name) && IncludeField(ds, name)) {
+            FExported.push_back(i);
+        }
+    }
+    if (!Params->OnlySelectedRow) {
+        ds.First();
+    }
+    const auto aborting = [this] { return Params->AbortRequested && Params->AbortRequested(); };
+
+    // Header
+    if (FWriteHeader) {
+        WriteHeaderPrefix();
+        WriteHeaderRecordPrefix();
+    }
+    for (size_t k = 0; k < FExported.size(); ++k) {
+        Col = FExported[k];
+        TOraField &field = ds.Fields(Col);
+        QString text = field.DisplayName();
+        FormatHeaderName(field, text);
+        ColRightAlign[size_t(Col)] = IsRightAligned(field);
+        if (FixedFormat) {
+            ColWidths[size_t(Col)] = ColumnWidth(field, int(text.size()));
+            text = FitToColumn(text);
+        }
+        if (FWriteHeader) {
+            if (k > 0 || FldPrefixFirstField) {
+                WriteHeaderFieldPrefix();
+            }
+            Write(text);
+            if (k + 1 < FExported.size() || FldPostfixLastField) {
+                WriteHeaderFieldPostfix();
+            }
+        }
+    }
+    if (FWriteHeader) {
+        WriteHeaderRecordPostfix();
+        WriteHeaderPostfix();
+    }
+
+    // Records
+    const bool hasRows = !ds.IsEmpty();
+    std::vector<int> written;
+    while (hasRows && (Params->OnlySelectedRow || !ds.Eof())) {
+        if (aborting()) {
+            Aborted = true;
+            break;
+        }
+        ++Row;
+        if (PageSize > 0 && Line == PageSize) {
+            WritePageFooter();
+            ++Page;
+            Line = 0;
+            WritePageHeader();
+        }
+        ++Line;
+        written.clear();
+        for (int pos : FExported) {
+            if (IncludeValue(ds, pos)) {
+                written.push_back(pos);
+            }
+        }
+        WriteRecordPrefix();
+        if (RecFieldsBeforeBreak) {
+            for (size_t k = 0; k < written.size(); ++k) {
+                Col = written[k];
+                if (k > 0 || FldPrefixFirstField) {
+                    WriteFieldPrefix();
+                }
+                QString name = ds.Fields(Col).FieldName();
+                FormatFieldName(ds.Fields(Col), name);
+                Write(name);
+                if (k + 1 < written.size() || FldPostfixLastField) {
+                    WriteFieldPostfix();
+                }
+            }
+        }
+        if (Params->ExportFormat != efSQLDelete) {
+            WriteRecordBreak();
+            for (size_t k = 0; k < written.size(); ++k) {
+                Col = written[k];
+                TOraField &field = ds.Fields(Col);
+                if (k > 0 || FldPrefixFirstValue) {
+                    WriteValuePrefix();
+                }
+                QString text = field.AsString();
+                if (FixedFormat) {
+                    text = FitToColumn(text);
+                }
+                FormatValue(field, text);
+                Write(text);
+                if (k + 1 < written.size() || FldPostfixLastValue) {
+                    WriteValuePostfix();
+                }
+            }
+        }
+        WriteRecordPostfix(ds);
+        if (Params->OnlySelectedRow) {
+            break;
+        }
+        ds.Next();
+    }
+    if (!Aborted && hasRows && !Params->OnlySelectedRow && !ds.Eof()) {
+        Aborted = true;
+    }
+    WriteFooter();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fixed-width text
+
+void TTxtExporter::InitTemplates()
+{
+    TExporter::InitTemplates();
+    FixedFormat = true;
+    FWriteHeader = Params->TextHeader;
+    FldPrefixFirstField = false;
+    FldPostfixLastField = true;
+    FldPrefixFirstValue = false;
+    FldPostfixLastValue = true;
+    HdrRecPostfix = CRLF;
+    HdrFldPostfix = QStringLiteral(" ");
+    RecPostfix = CRLF;
+    ValPostfix = QStringLiteral(" ");
+}
+
+void TTxtExporter::FormatHeaderName(TOraField &, QString &Text)
+{
+    Text = CaseName(Text, Params->TextHeaderFormat);
+}
+
+void TTxtExporter::WriteHeaderPostfix()
+{
+    QString line;
+    for (int pos : FExported) {
+        line += QString(ColWidths.at(size_t(pos)), u'-') + u' ';
+    }
+    Write(line + CRLF);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Separated values
+
+void TCsvExporter::InitTemplates()
+{
+    TExporter::InitTemplates();
+    FWriteHeader = Params->CSVHeader;
+    FldPrefixFirstField = true;
+    FldPostfixLastField = false;
+    FldPrefixFirstValue = false;
+    FldPostfixLastValue = false;
+    HdrRecPostfix = CRLF;
+    HdrFldPostfix = Params->CSVFieldSeparator;
+    RecPostfix = CRLF;
+    FldPostfix = QStringLiteral(",");
+    ValPostfix = Params->CSVFieldSeparator;
+}
+
+namespace {
+QString CsvQuote(const QString &Text, const QString &Quotation)
+{
+    if (Quotation.isEmpty()) {
+        return Text;
+    }
+    QString v = Text;
+    const QChar q = Quotation.at(0);
+    v.replace(q, QString(2, q));
+    return Quotation + v + Quotation;
+}
+} // namespace
+
+void TCsvExporter::FormatHeaderName(TOraField &, QString &Text)
+{
+    Text = CsvQuote(CaseName(Text, Params->CSVHeaderFormat), Params->CSVStringQuotation);
+}
+
+void TCsvExporter::FormatValue(TOraField &Field, QString &Text)
+{
+    if (Field.IsNull()) {
+        Text.clear();
+    } else if (IsTextField(Field)) {
+        Text = CsvQuote(Text, Params->CSVStringQuotation);
+    } else if (Field.OraType() == odtDate) {
+        const QDateTime dt = Field.AsDateTime();
+        Text = dt.date().toString(ExportPatternToQt(Params->CSVDateFormat));
+        if (dt.time() != QTime(0, 0) && !Params->CSVTimeFormat.isEmpty()) {
+            Text += u' ' + dt.time().toString(ExportPatternToQt(Params->CSVTimeFormat));
+        }
+    }
+    // Numbers keep their exact text with "." whatever the locale; timestamps keep fraction and zone.
+}
+
+// ---------------------------------------------------------------------------------------------
+// HTML
+
+void THtmlExporter::InitTemplates()
+{
+    TExporter::InitTemplates();
+    HdrPostfix = CRLF;
+    HdrRecPrefix = QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableHeader));
+    HdrRecPostfix = QStringLiteral("</tr>") + CRLF;
+    HdrFldPrefix = QStringLiteral("<th align=\"left\" valign=\"top\">");
+    HdrFldPostfix = QStringLiteral("</th>");
+    RecPrefix = QStringLiteral("<tr>");
+    RecPostfix = QStringLiteral("</tr>") + CRLF;
+    ValPrefix = QStringLiteral("<td align=\"left\" valign=\"top\">");
+    ValPostfix = QStringLiteral(" </td>");
+    Footer = QStringLiteral("</table>");
+}
+
+void THtmlExporter::FormatHeaderName(TOraField &, QString &Text)
+{
+    Text = HtmlEscape(CaseName(Text, Params->HtmlHeaderFormat));
+}
+
+void THtmlExporter::FormatValue(TOraField &Field, QString &Text)
+{
+    if (Field.IsNull() || Text.isEmpty()) {
+        Text = QStringLiteral("&nbsp;");
+        return;
+    }
+    Text = HtmlEscape(Text);
+    if (ColRightAlign.at(size_t(Col))) {
+        Text += QStringLiteral("&nbsp;");
+    }
+}
+
+void THtmlExporter::WriteHeaderFieldPrefix()
+{
+    Write(CRLF + HdrFldPrefix);
+}
+
+void THtmlExporter::WriteValuePrefix()
+{
+    Write(ColRightAlign.at(size_t(Col)) ? QStringLiteral("<td align=\"right\" valign=\"top\">") : ValPrefix);
+}
+
+void THtmlExporter::WriteRecordPrefix()
+{
+    if (Params->HtmlTableAlternateBackground && Line % 2 == 0) {
+        Write(QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableBackground2)));
+    } else {
+        Write(RecPrefix);
+    }
+}
+
+void THtmlExporter::WriteHeaderPrefix()
+{
+    if (FAtStart) {
+        Write(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                             "\"http://www.w3.org/TR/html4/loose.dtd\">") +
+              CRLF);
+        Write(QStringLiteral("<!-- saved from Brenvo exporter -->") + CRLF);
+        Write(QStringLiteral("<HTML><HEAD><TITLE>Brenvo export</TITLE>") + CRLF);
+        Write(QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">") + CRLF);
+        Write(QStringLiteral("<style type=\"text/css\">") + CRLF + QStringLiteral("<!--") + CRLF);
+        Write(QStringLiteral("body { background: #FFF8F4; }"));
+        Write(QStringLiteral(" -->") + CRLF + QStringLiteral("</style>") + CRLF + QStringLiteral("</HEAD>"));
+        Write(QStringLiteral("<body bgColor=\"%1\"><A name=top></A>").arg(HtmlColor(Params->HtmlColorBackground)) +
+              CRLF);
+    }
+    const TExportParameters &p = *Params;
+    if (p.HeaderDatabaseName || p.HeaderDateTime || p.HeaderSchemaName || p.HeaderTableName ||
+        p.HeaderVariables || !p.HeaderCommentText.isEmpty()) {
+        const auto row = [this](const QString &Label, const QString &Value) {
+            Write(QStringLiteral("<tr><td width=\"15%\">%1</td><td width=\"85%\">:&nbsp;%2</td></tr>")
+                      .arg(Label, HtmlEscape(Value)) +
+                  CRLF);
+        };
+        Write(QStringLiteral("<table width=\"100%\">") + CRLF);
+        Write(QStringLiteral("<font color=\"%1\" face=\"MS Sans Serif, Times New Roman, Arial\" size=\"-2\"><b>")
+                  .arg(HtmlColor(p.HtmlColorHeaderFont)) +
+              CRLF);
+        TOracleManager *m = Mgr();
+        const TConnID conn = FDataset->ConnID();
+        if (p.HeaderDatabaseName) {
+            row(QStringLiteral("Database"), m ? m->GetDatabase(conn) : QString());
+        }
+        if (p.HeaderSchemaName) {
+            row(QStringLiteral("User/schema"), m ? m->GetCurrentSchema(conn) : QString());
+        }
+        if (p.HeaderTableName) {
+            row(QStringLiteral("Table"), p.TableName());
+        }
+        if (p.HeaderDateTime) {
+            row(QStringLiteral("Export"), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        }
+        if (!p.HeaderCommentText.isEmpty()) {
+            Write(QStringLiteral("<tr><td width=\"15%\">&nbsp;</td><td width=\"85%\">:&nbsp;<b>%1</b></td></tr>")
+                      .arg(HtmlEscape(p.HeaderCommentText)) +
+                  CRLF);
+        }
+        if (p.HeaderVariables) {
+            TOraParams &params = FDataset->Params();
+            for (int i = 0; i < params.Count(); ++i) {
+                QString name = params.Items(i).Name();
+                if (name.startsWith(u':')) {
+                    name.remove(0, 1);
+                }
+                QString value;
+                try {
+                    value = params.Items(i).AsString();
+                } catch (...) {
+                    value = QStringLiteral("-");
+                }
+                row(HtmlEscape(name), value);
+            }
+        }
+        Write(QStringLiteral("</font></table></b>") + CRLF + QStringLiteral("<hr>") + CRLF);
+    }
+    if (p.HeaderSQL) {
+        Write(QStringLiteral("<pre>") + HtmlEscape(FDataset->SQL().join(u'\n')) + QStringLiteral("</pre>") + CRLF);
+    }
+    Write(QStringLiteral("<table border=\"%1\" bordercolor=\"%2\" bgcolor=\"%3\" cellspacing=\"%4\" cellpadding=\"%5\">")
+              .arg(p.HtmlTableBorder ? 1 : 0)
+              .arg(HtmlColor(p.HtmlColorTableBorder), HtmlColor(p.HtmlColorTableBackground))
+              .arg(p.HtmlTableCellSpacing)
+              .arg(p.HtmlTableCellPadding) +
+          CRLF);
+    Write(QStringLiteral("<font color=\"%1\" face=\"MS Sans Serif, Times New Roman, Arial\" size=\"-2\"><b>")
+              .arg(HtmlColor(p.HtmlColorTableFont)) +
+          CRLF);
+}
+
+void THtmlExporter::WriteFooter()
+{
+    Write(Footer);
+    if (Aborted) {
+        Write(QStringLiteral("<font color=\"#FF0000\"><b>ABORTED.</b></font>") + CRLF);
+    }
+    if (!Params->MultipleFiles && !Params->TableList.isEmpty() &&
+        Params->TableName() != Params->TableList.last()) {
+        Write(QStringLiteral("<br><br>") + CRLF);
+    } else {
+        Write(QStringLiteral("</body>") + CRLF + QStringLiteral("</html>") + CRLF);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// SQL statements
+
+QString TSqlExporter::Keyword(const QString &S) const
+{
+    return ApplyCharCase(S, ReadCharCaseSetting(ccsKeyWord));
+}
+
+QString TSqlExporter::Other(const QString &S) const
+{
+    return ApplyCharCase(S, ReadCharCaseSetting(ccsOther));
+}
+
+// A dictionary name: quoted when Oracle would not read it back bare as itself; only a bare name
+// takes the letter-case setting.
+QString TSqlExporter::Name(const QString &DictionaryName, bool AsKeyword) const
+{
+    const QString q = QuoteOracleNameIfNeeded(DictionaryName);
+    if (q != DictionaryName) {
+        return q;
+    }
+    return AsKeyword ? Keyword(q) : Other(q);
+}
+
+QString TSqlExporter::TableRef()
+{
+    QString r;
+    if (Params->SQLSchemaName) {
+        if (Params->SchemaName.isEmpty() && Mgr()) {
+            Params->SchemaName = Mgr()->GetCurrentSchema(Params->ConnID >= 0 ? Params->ConnID : FDataset->ConnID());
+        }
+        if (!Params->SchemaName.isEmpty()) {
+            r = Name(Params->SchemaName, true) + u'.';
+        }
+    }
+    return r + Name(Params->TableName(), true);
+}
+
+void TSqlExporter::InitTemplates()
+{
+    TExporter::InitTemplates();
+    if (Params->TableName().isEmpty()) {
+        throw EExportError(QStringLiteral("Exporter: No table name for the SQL statements."));
+    }
+    FWriteHeader = false;
+    FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = false;
+    PageSize = Params->SQLIncludeCommit ? std::max(0, Params->SQLCommitRows) : 0;
+    switch (Params->ExportFormat) {
+    case efSQLInsert:
+        RecFieldsBeforeBreak = true;
+        RecBreak = QStringLiteral(") ") + CRLF + Keyword(QStringLiteral("values")) + QStringLiteral(" (");
+        RecPostfix = QStringLiteral(");") + CRLF;
+        FldPostfix = QStringLiteral(", ");
+        ValPostfix = QStringLiteral(", ");
+        break;
+    case efSQLUpdate:
+        RecBreak = Keyword(QStringLiteral("set")) + CRLF;
+        ValPostfix = QStringLiteral(",") + CRLF;
+        break;
+    default:
+        break;
+    }
+    if (Params->SQLIncludeCommit) {
+        PageFooter = Keyword(QStringLiteral("commit")) + u';' + CRLF;
+        Footer = Keyword(QStringLiteral("commit")) + u';';
+    }
+}
+
+void TSqlExporter::WriteRecordPrefix()
+{
+    QString head;
+    switch (Params->ExportFormat) {
+    case efSQLInsert:
+        head = Keyword(QStringLiteral("insert")) + u' ' + Keyword(QStringLiteral("into")) + u' ';
+        break;
+    case efSQLUpdate:
+        head = Keyword(QStringLiteral("update")) + u' ';
+        break;
+    default:
+        head = Keyword(QStringLiteral("delete from")) + u' ';
+        break;
+    }
+    head += TableRef();
+    if (Params->ExportFormat == efSQLInsert) {
+        head += QStringLiteral(" (");
+    } else if (Params->ExportFormat == efSQLUpdate) {
+        head += CRLF;
+    }
+    Write(head);
+}
+
+void TSqlExporter::FormatFieldName(TOraField &Field, QString &Text)
+{
+    Text = Name(Field.FieldName(), false);
+}
+
+bool TSqlExporter::IncludeField(TBrenvoDataset &Dataset, const QString &FieldName)
+{
+    TOraField *f = Dataset.FindField(FieldName);
+    if (f && Dataset.IsRowID(f)) {
+        return false;
+    }
+    if (KeyFields.contains(FieldName)) {
+        return Params->ExportFormat == efSQLInsert && Params->SQLKeyColumns;
+    }
+    return true;
+}
+
+bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
+{
+    TOraField &f = Dataset.Fields(FieldPos);
+    // An UPDATE without LOB values leaves the LOB columns as they are instead of clearing them.
+    if (Params->ExportFormat == efSQLUpdate && !Params->SQLLOBColumns && IsLobType(f.OraType())) {
+        return false;
+    }
+    const auto def = FieldDefaults.constFind(f.FieldName());
+    if (!Params->SQLNullColumns && f.IsNull() && def != FieldDefaults.constEnd()) {
+        return false;
+    }
+    if (Params->SQLDefaultValues) {
+        return true;
+    }
+    const QString defText = def == FieldDefaults.constEnd() ? QString() : def.value();
+    return defText != f.AsString();
+}
+
+namespace {
+// Text as a literal Oracle accepts: pieces of at most 1,000 characters (4,000 bytes) joined
+// with ||, the first wrapped in TO_CLOB when the whole exceeds a literal's limit.
+QString LiteralText(const QString &Text, bool Clob, const std::function<QString(const QString &)> &Piece,
+                    const QString &ToClob)
+{
+    if (Text.toUtf8().size() <= 4000) {
+        return Piece(Text);
+    }
+    QStringList parts;
+    for (qsizetype i = 0; i < Text.size();) {
+        qsizetype n = std::min<qsizetype>(1000, Text.size() - i);
+        if (n < Text.size() - i && Text.at(i + n - 1).isHighSurrogate()) {
+            --n;
+        }
+        parts << Piece(Text.mid(i, n));
+        i += n;
+    }
+    if (Clob) {
+        parts[0] = ToClob + u'(' + parts[0] + u')';
+    }
+    return parts.join(QStringLiteral(" || "));
+}
+} // namespace
+
+QString TSqlExporter::Literal(TOraField &Field) const
+{
+    if (Field.IsNull()) {
+        return Other(QStringLiteral("NULL"));
+    }
+    if (Params->ExportFormat == efSQLInsert) {
+        QString seq;
+        if (!Params->SQLSequencesFromBrowserMgr && !Params->SQLSequenceFieldName.isEmpty() &&
+            Field.FieldName().compare(Params->SQLSequenceFieldName, Qt::CaseInsensitive) == 0) {
+            seq = Params->SQLSequence;
+        } else if (Params->SQLSequencesFromBrowserMgr) {
+            seq = FieldSequences.value(Field.FieldName().toUpper());
+        }
+        if (!seq.isEmpty()) {
+            return Other(seq) + u'.' + Other(QStringLiteral("NextVal"));
+        }
+    }
+    const auto stringPiece = [this](const QString &S) {
+        if (Params->LiteralStrings) {
+            return QuoteSQLLiteral(S);
+        }
+        if (Params->UnicodeToAscii) {
+            return Other(QStringLiteral("unistr")) + u'(' + QuoteSQLStringNChr(S) + u')';
+        }
+        return QuoteSQLStringNChr(S);
+    };
+    const TOraDataType t = Field.OraType();
+    if (IsNumericOraType(t)) {
+        return Field.AsString(); // exact decimal text with "."
+    }
+    switch (t) {
+    case odtDate: {
+        const QDateTime dt = Field.AsDateTime();
+        return Other(QStringLiteral("TO_DATE")) + QStringLiteral("('%1', 'SYYYYMMDD HH24:MI:SS')")
+                                                      .arg(dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss")));
+    }
+    case odtTimestamp:
+    case odtTimestampLTZ:
+        return Other(QStringLiteral("TO_TIMESTAMP")) +
+               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF')").arg(Field.AsTimeStamp());
+    case odtTimestampTZ:
+        return Other(QStringLiteral("TO_TIMESTAMP_TZ")) +
+               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')").arg(Field.AsTimeStamp());
+    case odtClob:
+    case odtNClob:
+        if (!Params->SQLLOBColumns) {
+            return Other(QStringLiteral("NULL"));
+        }
+        return LiteralText(Field.AsString(), true, stringPiece, Other(QStringLiteral("TO_CLOB")));
+    case odtBlob: {
+        const QByteArray bytes = Field.AsBytes();
+        if (!Params->SQLLOBColumns || bytes.size() > 2000) {
+            return Other(QStringLiteral("NULL"));
+        }
+        return Other(QStringLiteral("HEXTORAW")) + QStringLiteral("('%1')").arg(QString::fromLatin1(bytes.toHex().toUpper()));
+    }
+    case odtRaw:
+    case odtLongRaw:
+        return Other(QStringLiteral("HEXTORAW")) +
+               QStringLiteral("('%1')").arg(QString::fromLatin1(Field.AsBytes().toHex().toUpper()));
+    default:
+        return LiteralText(Field.AsString(), false, stringPiece, QString());
+    }
+}
+
+void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
+{
+    Text = Literal(Field);
+    if (Params->ExportFormat != efSQLInsert) {
+        Text = QStringLiteral("  ") + Name(Field.FieldName(), false) + QStringLiteral(" = ") + Text;
+    }
+}
+
+void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
+{
+    if (Params->ExportFormat == efSQLInsert) {
+        Write(RecPostfix);
+        return;
+    }
+    // The row is identified by its primary key when the dataset holds all of it, else by every
+    // exported column that can be compared (no LOBs).
+    QList<int> keys;
+    for (int i = 0; i < Dataset.FieldCount(); ++i) {
+        if (KeyFields.contains(Dataset.Fields(i).FieldName())) {
+            keys << i;
+        }
+    }
+    if (KeyFields.isEmpty() || keys.size() != KeyFields.size()) {
+        keys.clear();
+        for (int i = 0; i < Dataset.FieldCount(); ++i) {
+            TOraField &f = Dataset.Fields(i);
+            if (Params->ExportColumn(f.FieldName()) && !Dataset.IsRowID(&f) && !IsLobType(f.OraType()) &&
+                f.OraType() != odtLong && f.OraType() != odtLongRaw) {
+                keys << i;
+            }
+        }
+    }
+    QStringList conds;
+    for (int i : keys) {
+        TOraField &f = Dataset.Fields(i);
+        const QString name = Name(f.FieldName(), false);
+        conds << (f.IsNull() ? name + u' ' + Keyword(QStringLiteral("is null")) : name + QStringLiteral(" = ") + Literal(f));
+    }
+    Write(CRLF + Keyword(QStringLiteral("where")) + u' ' +
+          conds.join(CRLF + QStringLiteral("  ") + Keyword(QStringLiteral("and")) + u' ') + u';' + CRLF);
+}
+
+void TSqlExporter::WriteFooter()
+{
+    if (Line > 0) {
+        Write(Footer);
+        if (!Params->MultipleFiles) {
+            Write(CRLF);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Manager
+
+std::unique_ptr<TExporter> TExportManager::CreateExporter(TExportParameters *AParams)
+{
+    switch (AParams->ExportFormat) {
+    case efTXT:
+        return std::make_unique<TTxtExporter>(AParams);
+    case efCSV:
+        return std::make_unique<TCsvExporter>(AParams);
+    case efHTML:
+        return std::make_unique<THtmlExporter>(AParams);
+    default:
+        return std::make_unique<TSqlExporter>(AParams);
+    }
+}
+
+void TExportManager::RunExporter(QIODevice *Stream)
+{
+    std::unique_ptr<TExporter> e = CreateExporter(Params);
+    e->ExportToStream(Stream);
+    Aborted = Aborted || e->Aborted;
+}
+
+QString TExportManager::ExportToString()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    const TExportTarget target = Params->ExportTarget;
+    if (target == etFile) {
+        Params->ExportTarget = etClipboard;
+    }
+    try {
+        RunExporter(&buffer);
+    } catch (...) {
+        Params->ExportTarget = target;
+        throw;
+    }
+    Params->ExportTarget = target;
+    return QString::fromUtf8(bytes);
+}
+
+std::function<void(TConnID, const QString &, const QString &)> &SqlEditorTarget()
+{
+    static std::function<void(TConnID, const QString &, const QString &)> handler;
+    return handler;
+}
+
+namespace {
+QString OpenErrorText(const QString &Message)
+{
+    return QStringLiteral("Exporter: Error opening dataset.\r\r") + Message;
+}
+} // namespace
+
+QStringList TExportManager::GetTableColumns()
+{
+    QStringList columns;
+    TOracleManager *m = Mgr();
+    if (Params->TableName().isEmpty() || !m) {
+        return columns;
+    }
+    QString owner = Params->SchemaName;
+    if (owner.isEmpty()) {
+        owner = m->GetCurrentSchema(Params->ConnID);
+    }
+    std::unique_ptr<TBrenvoDataset> ds(m->OpenQuery(
+        Params->ConnID, nullptr,
+        QStringLiteral("select column_name from all_tab_columns where owner = %1 and table_name = %2 order by column_id")
+            .arg(QuoteSQLLiteral(owner), QuoteSQLLiteral(Params->TableName()))));
+    for (; ds && !ds->Eof(); ds->Next()) {
+        columns << ds->Fields(0).AsString();
+    }
+    return columns;
+}
+
+std::unique_ptr<TBrenvoDataset> TExportManager::OpenExportDataset(const QStringList &AnSQL)
+{
+    QStringList sql = AnSQL;
+    if ((Params->TableName().isEmpty() || Params->ConnID < 0) && sql.join(QString()).trimmed().isEmpty()) {
+        throw EExportError(QStringLiteral("Exporter: No dataset, table name or SQL available."));
+    }
+    if (sql.join(QString()).trimmed().isEmpty()) {
+        // Names are quoted where Oracle needs it, so mixed-case tables and columns export too.
+        QString cols;
+        for (const QString &c : Params->Columns) {
+            cols += (cols.isEmpty() ? QString() : QStringLiteral(", ")) + QuoteOracleNameIfNeeded(c);
+        }
+        sql = {QStringLiteral("select ") + (cols.isEmpty() ? QStringLiteral("*") : cols),
+               QStringLiteral("from ") +
+                   (Params->SchemaName.isEmpty() ? QString() : QuoteOracleNameIfNeeded(Params->SchemaName) + u'.') +
+                   QuoteOracleNameIfNeeded(Params->TableName()),
+               QStringLiteral("order by 1")};
+    }
+    if (Params->WhereClauseAllowed) {
+        sql = MergeWhereClause(sql, Params->WhereClause);
+    }
+    TOracleManager *m = Mgr();
+    std::unique_ptr<TBrenvoDataset> ds;
+    try {
+        if (m) {
+            ds.reset(m->OpenQuery(Params->ConnID, nullptr, sql, nullptr, true));
+        }
+    } catch (const EOraError &e) {
+        throw EExportError(OpenErrorText(e.Message()));
+    } catch (const std::exception &e) {
+        throw EExportError(OpenErrorText(QString::fromUtf8(e.what())));
+    }
+    if (!ds) {
+        throw EExportError(OpenErrorText(QStringLiteral("No connection.")));
+    }
+    return ds;
+}
+
+namespace {
+// The output of one export: a file replaced only on Commit, or memory.
+class TExportOutput
+{
+public:
+    explicit TExportOutput(const TExportParameters &P)
+    {
+        if (P.ExportTarget == etFile) {
+            if (P.ExportFileName.trimmed().isEmpty()) {
+                throw EExportError(QStringLiteral("Filename must have a value..."));
+            }
+            FFile = std::make_unique<QSaveFile>(P.ExportFileName);
+            if (!FFile->open(QIODevice::WriteOnly)) {
+                throw EExportError(
+                    QStringLiteral("Cannot create file \"%1\": %2").arg(P.ExportFileName, FFile->errorString()));
+            }
+        } else {
+            FBuffer.setBuffer(&FBytes);
+            FBuffer.open(QIODevice::WriteOnly);
+        }
+    }
+    ~TExportOutput()
+    {
+        if (FFile) {
+            FFile->cancelWriting();
+        }
+    }
+    QIODevice *Device() { return FFile ? static_cast<QIODevice *>(FFile.get()) : &FBuffer; }
+    void Commit()
+    {
+        if (FFile && !FFile->commit()) {
+            const QString error =
+                QStringLiteral("Cannot write file \"%1\": %2").arg(FFile->fileName(), FFile->errorString());
+            FFile.reset();
+            throw EExportError(error);
+        }
+        FFile.reset();
+    }
+    QString Text() const { return QString::fromUtf8(FBytes); }
+
+private:
+    std::unique_ptr<QSaveFile> FFile;
+    QByteArray FBytes;
+    QBuffer FBuffer;
+};
+} // namespace
+
+void TExportManager::ExportData(TConnID AConnID)
+{
+    Aborted = false;
+    TBrenvoDataset *const callerDataset = Params->DataSet;
+    struct TRestore {
+        TExportParameters *P;
+        TBrenvoDataset *D;
+        ~TRestore() { P->DataSet = D; }
+    } restore{Params, callerDataset};
+
+    QStringList sql = Params->SQL;
+    if (callerDataset && Params->WhereClauseAllowed && !Params->WhereClause.join(QString()).trimmed().isEmpty()) {
+        // Read again with the where clause; the caller's dataset itself is left alone.
+        sql = callerDataset->SQL();
+        if (Params->ConnID < 0) {
+            Params->ConnID = callerDataset->ConnID();
+        }
+        Params->DataSet = nullptr;
+    }
+
+    std::unique_ptr<TExportOutput> output;
+    if (Params->DataSet) {
+        output = std::make_unique<TExportOutput>(*Params);
+        RunExporter(output->Device());
+    } else {
+        const QStringList names = Params->TableList.isEmpty() ? QStringList{Params->TableName()} : Params->TableList;
+        const QString folder = QFileInfo(Params->ExportFileName).path();
+        const QString ext = QFileInfo(Params->ExportFileName).suffix();
+        for (const QString &name : names) {
+            if (name.isEmpty() && !Params->TableList.isEmpty()) {
+                break;
+            }
+            Params->SetTableName(name);
+            const bool perFile = Params->MultipleFiles && Params->ExportTarget == etFile && !Params->TableList.isEmpty();
+            if (!Params->TableList.isEmpty()) {
+                if (perFile) {
+                    Params->ExportFileName = QDir(folder).filePath(name + (ext.isEmpty() ? QString() : u'.' + ext));
+                }
+                Params->Columns = GetTableColumns();
+            }
+            if (!output || perFile) {
+                if (output) {
+                    output->Commit();
+                }
+                output = std::make_unique<TExportOutput>(*Params);
+            }
+            std::unique_ptr<TBrenvoDataset> ds = OpenExportDataset(sql);
+            Params->DataSet = ds.get();
+            RunExporter(output->Device());
+            Params->DataSet = nullptr;
+            if (Aborted) {
+                break;
+            }
+        }
+    }
+    if (!output) {
+        return;
+    }
+    // What was written is delivered, also after Abort.
+    output->Commit();
+    if (Params->ExportTarget == etFile) {
+        return;
+    }
+    const QString text = output->Text();
+    if (Params->ExportTarget == etClipboard) {
+        QGuiApplication::clipboard()->setText(text);
+        return;
+    }
+    // A new SQL editor tab of the connection, named after the table in the keyword case.
+    if (!SqlEditorTarget()) {
+        throw EExportError(QStringLiteral("The SQL editor is not available."));
+    }
+    SqlEditorTarget()(AConnID >= 0 ? AConnID : Params->ConnID, text,
+                      ApplyCharCase(Params->TableName(), ReadCharCaseSetting(ccsKeyWord)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where clause
+
+QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
+{
+    QStringList clause;
+    for (const QString &l : Where) {
+        if (!l.trimmed().isEmpty()) {
+            clause << l.trimmed();
+        }
+    }
+    if (!clause.isEmpty()) {
+        static const QRegularExpression lead(QStringLiteral("^where\\b\\s*"), QRegularExpression::CaseInsensitiveOption);
+        clause[0].remove(lead);
+        if (clause[0].isEmpty()) {
+            clause.removeFirst();
+        }
+    }
+    if (clause.isEmpty()) {
+        return Query;
+    }
+    QString text = Query.join(u'\n');
+    // Words at the outer level of the query, outside literals, quoted names and comments.
+    struct TWord {
+        QString Upper;
+        qsizetype Start;
+        qsizetype End;
+    };
+    QList<TWord> words;
+    int depth = 0;
+    const qsizetype n = text.size();
+    const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text.at(i);
+        if (c == u'\'') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'\'') {
+                    if (i + 1 < n && text.at(i + 1) == u'\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == u'"') {
+            const qsizetype e = text.indexOf(u'"', i + 1);
+            i = e < 0 ? n : e + 1;
+        } else if (c == u'-' && i + 1 < n && text.at(i + 1) == u'-') {
+            const qsizetype e = text.indexOf(u'\n', i);
+            i = e < 0 ? n : e;
+        } else if (c == u'/' && i + 1 < n && text.at(i + 1) == u'*') {
+            const qsizetype e = text.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (isWordChar(c)) {
+            const qsizetype s = i;
+            while (i < n && isWordChar(text.at(i))) {
+                ++i;
+            }
+            if (depth == 0) {
+                words.append({text.mid(s, i - s).toUpper(), s, i});
+            }
+        } else {
+            ++i;
+        }
+    }
+    qsizetype wherePos = -1, whereEnd = -1, groupPos = -1, orderPos = -1;
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        const bool by = k + 1 < words.size() && words[k + 1].Upper == QLatin1String("BY");
+        if (words[k].Upper == QLatin1String("WHERE") && wherePos < 0) {
+            wherePos = words[k].Start;
+            whereEnd = words[k].End;
+        } else if (words[k].Upper == QLatin1String("GROUP") && by && groupPos < 0) {
+            groupPos = words[k].Start;
+        } else if (words[k].Upper == QLatin1String("ORDER") && by) {
+            orderPos = words[k].Start;
+        }
+    }
+    const QString cond = clause.join(QStringLiteral("\n  "));
+    qsizetype tail = groupPos >= 0 ? groupPos : orderPos >= 0 ? orderPos : -1;
+    if (wherePos >= 0 && (tail < 0 || tail > wherePos)) {
+        qsizetype condEnd = tail >= 0 ? tail : n;
+        while (condEnd > whereEnd && text.at(condEnd - 1).isSpace()) {
+            --condEnd;
+        }
+        const QString existing = text.mid(whereEnd, condEnd - whereEnd).trimmed();
+        text = text.left(whereEnd) + QStringLiteral(" (") + existing + QStringLiteral(")\n  and (") + cond +
+               u')' + text.mid(condEnd);
+        return text.split(u'\n');
+    }
+    if (tail < 0) {
+        qsizetype end = n;
+        while (end > 0 && text.at(end - 1).isSpace()) {
+            --end;
+        }
+        text = text.left(end) + QStringLiteral("\nwhere ") + cond + text.mid(end);
+        return text.split(u'\n');
+    }
+    QString before = text.left(tail);
+    while (!before.isEmpty() && before.back().isSpace() && before.back() != u'\n') {
+        before.chop(1);
+    }
+    if (!before.isEmpty() && !before.endsWith(u'\n')) {
+        before += u'\n';
+    }
+    text = before + QStringLiteral("where ") + cond + u'\n' + text.mid(tail);
+    return text.split(u'\n');
+}

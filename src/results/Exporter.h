@@ -1,0 +1,280 @@
+#pragma once
+
+// Data export: the options of one export (TExportParameters), the template walk that turns the
+// rows of an open dataset into text (TExporter) with its fixed-width text, CSV, HTML and SQL
+// formats, and the manager that opens the output, runs the exporter and delivers the result.
+
+#include "core/CharCase.h"
+#include "core/ConfigManager.h"
+#include "core/CoreTypes.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <stdexcept>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TBrenvoDataset;
+class TOraField;
+
+// An export that cannot run or write; the message is for the user.
+class EExportError : public std::runtime_error
+{
+public:
+    explicit EExportError(const QString &Message) : std::runtime_error(Message.toStdString()) {}
+};
+
+enum TExportTarget { etFile, etClipboard, etSqlEditor };
+
+class TExportParameters
+{
+public:
+    TExportParameters();
+    ~TExportParameters();
+
+    // The values of a new object; clears the four lists.
+    void Reset();
+    // Reset, then the stored options of the configuration's export item.
+    void Load();
+    // The stored options into the configuration's export item, which is written.
+    void Save();
+    // True when AColumn is one of Columns.
+    bool ExportColumn(const QString &AColumn) const;
+
+    // The exported table: keeps the text after the last "." and drops one pair of double quotes.
+    QString TableName() const { return FTableName; }
+    void SetTableName(const QString &Value);
+
+    QString CSVDateFormat;
+    QString CSVFieldSeparator;
+    bool CSVHeader = false;
+    TCharCase CSVHeaderFormat = ccNone;
+    QString CSVStringQuotation;
+    QString CSVTimeFormat;
+    QStringList Columns;
+    TConnID ConnID = -1;
+    TBrenvoDataset *DataSet = nullptr; // not owned
+    bool ExportData = true;
+    TExportFormat ExportFormat = efSQLInsert;
+    bool ExportDatabaseName = false;
+    QString ExportFileName;
+    TExportTarget ExportTarget = etClipboard;
+    bool HeaderDatabaseName = true;
+    bool HeaderDateTime = false;
+    QString HeaderCommentText;
+    bool HeaderSchemaName = true;
+    bool HeaderTableName = true;
+    bool HeaderSQL = true;
+    bool HeaderVariables = true;
+    TColor HtmlColorBackground = 0x00FFFFFF;
+    TColor HtmlColorHeaderFont = 0;
+    TColor HtmlColorTableBackground = 0x00FFFFFF;
+    TColor HtmlColorTableBackground2 = 0x00FFE1E1;
+    TColor HtmlColorTableBorder = 0;
+    TColor HtmlColorTableFont = 0;
+    TColor HtmlColorTableHeader = 0x00FFBBBB;
+    TCharCase HtmlHeaderFormat = ccNone;
+    bool HtmlTableAlternateBackground = false;
+    bool HtmlTableBorder = true;
+    int HtmlTableCellPadding = 0;
+    int HtmlTableCellSpacing = 0;
+    bool MultipleFiles = false;
+    bool OnlySelectedRow = false;
+    bool LiteralStrings = true;
+    QString SchemaName;
+    QStringList SQL;
+    int SQLCommitRows = 50;
+    bool SQLDefaultValues = true;
+    bool SQLKeyColumns = true;
+    bool SQLLOBColumns = false;
+    bool SQLNullColumns = true;
+    bool SQLSchemaName = false;
+    QString SQLSequence;
+    QString SQLSequenceFieldName;
+    bool SQLSequencesFromBrowserMgr = false;
+    bool SQLIncludeCommit = true;
+    QStringList TableList;
+    bool TextHeader = false;
+    TCharCase TextHeaderFormat = ccNone;
+    int TextHeaderMinWidth = 0;
+    int TextHeaderMaxWidth = 0;
+    bool UnicodeToAscii = false;
+    bool ViewExport = false;
+    QStringList WhereClause;
+    bool WhereClauseAllowed = true;
+
+    // Polled before every row; true stops the export after the rows written so far.
+    std::function<bool()> AbortRequested;
+
+private:
+    QString FTableName;
+};
+
+// A date or time pattern of the export options as Qt's date-time format ("tt" is the
+// AM/PM marker, "nn" the minutes).
+QString ExportPatternToQt(const QString &Pattern);
+
+// Writes the rows of the parameters' dataset as text. The walk calls the virtual operations
+// below in a fixed order; each format fills the template texts and overrides a few of them.
+class TExporter
+{
+public:
+    explicit TExporter(TExportParameters *AParams);
+    virtual ~TExporter();
+    TExporter(const TExporter &) = delete;
+    TExporter &operator=(const TExporter &) = delete;
+
+    bool Aborted = false;
+
+    virtual void InitTemplates();
+    virtual void FormatFieldName(TOraField &Field, QString &Text);
+    virtual void FormatValue(TOraField &Field, QString &Text);
+    virtual void FormatHeaderName(TOraField &Field, QString &Text);
+    virtual void WriteHeaderPrefix();
+    virtual void WriteHeaderPostfix();
+    virtual void WriteHeaderRecordPrefix();
+    virtual void WriteHeaderRecordPostfix();
+    virtual void WriteHeaderFieldPrefix();
+    virtual void WriteHeaderFieldPostfix();
+    virtual void WriteRecordPrefix();
+    virtual void WriteRecordBreak();
+    virtual void WriteRecordPostfix(TBrenvoDataset &Dataset);
+    virtual void WriteFieldPrefix();
+    virtual void WriteFieldPostfix();
+    virtual void WriteValuePrefix();
+    virtual void WriteValuePostfix();
+    virtual void WritePageHeader();
+    virtual void WritePageFooter();
+    virtual void WriteFooter();
+    virtual void LoadKeyFields();
+    virtual void LoadFieldDefaults();
+    virtual void LoadFieldSequences();
+    virtual bool IncludeValue(TBrenvoDataset &Dataset, int FieldPos);
+    virtual bool IncludeField(TBrenvoDataset &Dataset, const QString &FieldName);
+    // Exports the parameters' dataset into AStream (UTF-8; a file gets a byte-order mark).
+    virtual void ExportToStream(QIODevice *AStream);
+
+protected:
+    void Write(const QString &Text);
+    bool IsRightAligned(const TOraField &Field) const;
+    int ColumnWidth(TOraField &Field, int HeaderLength) const;
+    QString FitToColumn(const QString &Text) const;
+    QString CaseName(const QString &Name, TCharCase ACase) const;
+
+    TExportParameters *Params;
+    QIODevice *Stream = nullptr;
+    qint64 FWritten = 0;
+    bool FAtStart = true; // nothing was in the output before this export
+    bool FixedFormat = false;
+    bool FWriteHeader = true;
+    int Line = 0;
+    int Page = 1;
+    qint64 Row = 0;
+    int PageSize = 0;
+    bool FldPrefixFirstField = true;
+    bool FldPostfixLastField = true;
+    bool FldPrefixFirstValue = true;
+    bool FldPostfixLastValue = true;
+    bool RecFieldsBeforeBreak = false;
+    QString HdrPrefix, HdrPostfix, HdrRecPrefix, HdrRecPostfix, HdrFldPrefix, HdrFldPostfix;
+    QString RecPrefix, RecPostfix, RecBreak, FldPrefix, FldPostfix, ValPrefix, ValPostfix;
+    QString PageFooter, PageHeader, Footer;
+    int Col = 0;
+    std::vector<int> ColWidths;
+    std::vector<bool> ColRightAlign;
+    QStringList KeyFields;                  // primary-key column names
+    QHash<QString, QString> FieldDefaults;  // column name -> default text
+    QHash<QString, QString> FieldDataTypes; // column name -> declared type
+    QHash<QString, QString> FieldSequences; // upper-case column name -> sequence
+    TBrenvoDataset *FDataset = nullptr;
+    std::vector<int> FExported; // positions of the exported fields, in field order
+};
+
+class TTxtExporter : public TExporter
+{
+public:
+    using TExporter::TExporter;
+    void InitTemplates() override;
+    void FormatHeaderName(TOraField &Field, QString &Text) override;
+    void WriteHeaderPostfix() override;
+
+};
+
+class TCsvExporter : public TExporter
+{
+public:
+    using TExporter::TExporter;
+    void InitTemplates() override;
+    void FormatHeaderName(TOraField &Field, QString &Text) override;
+    void FormatValue(TOraField &Field, QString &Text) override;
+};
+
+class THtmlExporter : public TExporter
+{
+public:
+    using TExporter::TExporter;
+    void InitTemplates() override;
+    void FormatHeaderName(TOraField &Field, QString &Text) override;
+    void FormatValue(TOraField &Field, QString &Text) override;
+    void WriteHeaderFieldPrefix() override;
+    void WriteValuePrefix() override;
+    void WriteRecordPrefix() override;
+    void WriteHeaderPrefix() override;
+    void WriteFooter() override;
+};
+
+class TSqlExporter : public TExporter
+{
+public:
+    using TExporter::TExporter;
+    void InitTemplates() override;
+    void FormatFieldName(TOraField &Field, QString &Text) override;
+    void FormatValue(TOraField &Field, QString &Text) override;
+    void WriteRecordPrefix() override;
+    void WriteRecordPostfix(TBrenvoDataset &Dataset) override;
+    void WriteFooter() override;
+    bool IncludeValue(TBrenvoDataset &Dataset, int FieldPos) override;
+    bool IncludeField(TBrenvoDataset &Dataset, const QString &FieldName) override;
+
+private:
+    QString Keyword(const QString &S) const;
+    QString Other(const QString &S) const;
+    QString Name(const QString &DictionaryName, bool AsKeyword) const;
+    QString Literal(TOraField &Field) const;
+    QString TableRef();
+};
+
+// Runs one export with the current parameters and delivers it to its target.
+class TExportManager
+{
+public:
+    explicit TExportManager(TExportParameters *AParams) : Params(AParams) {}
+
+    // Exports and delivers; a file is replaced only when the whole export was written.
+    // Errors are thrown as std::runtime_error-derived exceptions with the message to show.
+    void ExportData(TConnID AConnID = -1);
+    bool Aborted = false;
+
+    // The export of the parameters' dataset as text (no byte-order mark).
+    QString ExportToString();
+
+    static std::unique_ptr<TExporter> CreateExporter(TExportParameters *AParams);
+
+private:
+    void RunExporter(QIODevice *Stream);
+    QStringList GetTableColumns();
+    std::unique_ptr<TBrenvoDataset> OpenExportDataset(const QStringList &AnSQL);
+    TExportParameters *Params;
+};
+
+// The query lines with the where-clause lines added at its outer level: after an existing
+// outer WHERE (both conditions in parentheses) or before its outer GROUP BY / ORDER BY.
+QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where);
+
+// Opens exported text in a new SQL editor tab of a connection under a proposed name; the SQL
+// editor installs it (the results layer cannot reach the editors).
+std::function<void(TConnID AConnID, const QString &Text, const QString &ProposedName)> &SqlEditorTarget();

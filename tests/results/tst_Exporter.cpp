@@ -1,0 +1,551 @@
+#include "TestRegistry.h"
+
+#include "ResultsTestUtil.h"
+
+#include "language/ScriptExecutor.h"
+#include "results/Exporter.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The exports of a fixture table that holds quotes, tabs, markup, non-ASCII text, a date before
+// 1900, timestamps with fraction and zone, a number beyond 64 bits, a CLOB over 4,000 bytes and
+// a BLOB, compared as text and run back into the engine.
+class tst_Exporter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void text_formats_data();
+    void text_formats();
+    void html_escapes_every_value_and_header();
+    void csv_reads_back_in_any_locale();
+    void sql_statements_data();
+    void sql_statements();
+    void insert_export_round_trips();
+    void update_and_delete_touch_exactly_the_exported_rows_data();
+    void update_and_delete_touch_exactly_the_exported_rows();
+    void file_target_writes_whole_file_or_nothing();
+    void clipboard_and_errors();
+    void abort_keeps_rows_written_so_far();
+    void table_list_to_one_file_or_one_file_per_table();
+    void where_clause_merges_at_the_outer_level_data();
+    void where_clause_merges_at_the_outer_level();
+    void where_clause_requery_versus_dataset_as_is();
+    void table_name_and_pattern_rules();
+
+private:
+    QString Export(const QString &Query, TExportFormat Format, const std::function<void(TExportParameters &)> &Setup = {});
+    void RunScript(const QString &Text);
+    QStringList Rows(const QString &Query);
+    std::unique_ptr<TResultsFixture> F;
+};
+
+void tst_Exporter::init()
+{
+    F = std::make_unique<TResultsFixture>();
+    F->Exec(QStringLiteral("create table exp_t (id number(10) primary key, name varchar2(40), amount number,"
+                           " d date, ts timestamp(6), tz timestamp(3) with time zone, note clob, bin blob)"));
+    F->Exec(QStringLiteral(
+        "insert into exp_t values (1, 'It''s \"q\"', 12345678901234567890123.456, date '1850-03-04',"
+        " timestamp '2024-01-15 13:45:00.123456', timestamp '2024-01-15 13:45:00.5 +02:00', 'short',"
+        " hextoraw('00FF10'))"));
+    F->Exec(QStringLiteral("insert into exp_t values (2, 'a<script>&b' || chr(9) || 'z' || unistr('\\00FC'), -0.5,"
+                           " date '2024-01-15', null, null, rpad('x', 5000, 'y'), null)"));
+    F->Exec(QStringLiteral("insert into exp_t (id) values (3)"));
+}
+
+void tst_Exporter::cleanup()
+{
+    F.reset();
+}
+
+QString tst_Exporter::Export(const QString &Query, TExportFormat Format,
+                             const std::function<void(TExportParameters &)> &Setup)
+{
+    auto ds = F->Open(Query);
+    TExportParameters p;
+    p.Load();
+    p.DataSet = ds.get();
+    p.ConnID = F->ConnID;
+    p.ExportFormat = Format;
+    p.SetTableName(QStringLiteral("EXP_T"));
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        p.Columns << ds->Fields(i).FieldName();
+    }
+    p.HeaderSQL = false;
+    p.HeaderDatabaseName = p.HeaderSchemaName = p.HeaderVariables = false;
+    if (Setup) {
+        Setup(p);
+    }
+    TExportManager m(&p);
+    return m.ExportToString();
+}
+
+void tst_Exporter::RunScript(const QString &Text)
+{
+    TOracleScriptExecutor executor;
+    QStringList errors;
+    const bool ok = executor.Execute(F->ConnID, (QStringLiteral("set define off\n") + Text).split(u'\n'),
+                                     [&errors](const QString &Line, TScriptOutputType Type) {
+                                         if (Type == sotError) {
+                                             errors << Line;
+                                         }
+                                     });
+    QVERIFY2(ok, qPrintable(errors.join(u'\n')));
+}
+
+QStringList tst_Exporter::Rows(const QString &Query)
+{
+    QStringList rows;
+    auto ds = F->Open(Query);
+    for (; !ds->Eof(); ds->Next()) {
+        QStringList values;
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            values << (ds->Fields(i).IsNull() ? QStringLiteral("<null>") : ds->Fields(i).AsString());
+        }
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+void tst_Exporter::text_formats_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("csv defaults: quoted strings, exact numbers, no trailing separator")
+        << "select id, name, amount, d from exp_t where id < 3 order by id" << int(efCSV) << ""
+        << "\"ID\",\"NAME\",\"AMOUNT\",\"D\"\r\n"
+           "1,\"It's \"\"q\"\"\",12345678901234567890123.456,04-03-1850\r\n"
+           "2,\"a<script>&b\tz\u00FC\",-0.5,15-01-2024\r\n";
+    QTest::newRow("csv single quote, semicolon, date and time, nulls empty")
+        << "select id, name, d from exp_t order by id" << int(efCSV) << "quote=',sep=;"
+        << "'ID';'NAME';'D'\r\n"
+           "1;'It''s \"q\"';04-03-1850\r\n"
+           "2;'a<script>&b\tz\u00FC';15-01-2024\r\n"
+           "3;;\r\n";
+    QTest::newRow("csv without quotation writes values bare")
+        << "select id, name from exp_t where id = 1" << int(efCSV) << "quote=,noheader"
+        << "1,It's \"q\"\r\n";
+    QTest::newRow("txt never cuts a value")
+        << "select id, amount from exp_t where id < 3 order by id" << int(efTXT) << ""
+        << "         ID AMOUNT \r\n"
+           "----------- ------ \r\n"
+           "          1 12345678901234567890123.456 \r\n"
+           "          2   -0.5 \r\n";
+    QTest::newRow("txt minimum width and unchecked first column stay aligned")
+        << "select id, name from exp_t where id = 1" << int(efTXT) << "min=6,only=NAME"
+        << QString("NAME").leftJustified(40) + " \r\n" + QString(40, u'-') + " \r\n" +
+               QString("It's \"q\"").leftJustified(40) + " \r\n";
+}
+
+void tst_Exporter::text_formats()
+{
+    QFETCH(QString, query);
+    QFETCH(int, format);
+    QFETCH(QString, options);
+    QFETCH(QString, expected);
+    const QString text = Export(query, TExportFormat(format), [&options](TExportParameters &p) {
+        p.TextHeader = true;
+        for (const QString &opt : options.split(u',', Qt::SkipEmptyParts)) {
+            if (opt.startsWith(QStringLiteral("quote="))) {
+                p.CSVStringQuotation = opt.mid(6);
+            } else if (opt.startsWith(QStringLiteral("sep="))) {
+                p.CSVFieldSeparator = opt.mid(4);
+            } else if (opt == QStringLiteral("notime")) {
+                p.CSVTimeFormat.clear();
+            } else if (opt == QStringLiteral("noheader")) {
+                p.CSVHeader = false;
+            } else if (opt.startsWith(QStringLiteral("min="))) {
+                p.TextHeaderMinWidth = opt.mid(4).toInt();
+            } else if (opt.startsWith(QStringLiteral("only="))) {
+                p.Columns = {opt.mid(5)};
+            }
+        }
+    });
+    QCOMPARE(text, expected);
+}
+
+void tst_Exporter::html_escapes_every_value_and_header()
+{
+    F->Exec(QStringLiteral("create table \"A<b>\" (\"x&y\" varchar2(40), n number)"));
+    F->Exec(QStringLiteral("insert into \"A<b>\" values ('<script>alert(1)</script>', 7)"));
+    const QString html = Export(QStringLiteral("select \"x&y\", n from \"A<b>\""), efHTML, [](TExportParameters &p) {
+        p.SetTableName(QStringLiteral("\"A<b>\""));
+        p.HeaderTableName = true;
+        p.HeaderCommentText = QStringLiteral("Q&A \"1\"");
+        p.HeaderSQL = true;
+    });
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\"")));
+    QVERIFY(html.contains(QStringLiteral("charset=utf-8")));
+    QVERIFY(!html.contains(QStringLiteral("<script>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=\"left\" valign=\"top\">&lt;script&gt;alert(1)&lt;/script&gt; </td>")));
+    QVERIFY(html.contains(QStringLiteral("<td align=\"right\" valign=\"top\">7&nbsp; </td>")));
+    QVERIFY(html.contains(QStringLiteral("<th align=\"left\" valign=\"top\">x&amp;y</th>")));
+    QVERIFY(html.contains(QStringLiteral(":&nbsp;A&lt;b&gt;</td></tr>")));
+    QVERIFY(html.contains(QStringLiteral("<b>Q&amp;A &quot;1&quot;</b>")));
+    QVERIFY(html.contains(QStringLiteral("from &quot;A&lt;b&gt;&quot;")));
+    QVERIFY(html.endsWith(QStringLiteral("</table></body>\r\n</html>\r\n")));
+}
+
+namespace {
+// A reader of RFC 4180 text: fields separated by Sep, quoted fields with doubled quotes.
+QList<QStringList> ReadCsv(const QString &Text, QChar Sep)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < Text.size() && Text.at(i + 1) == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == Sep) {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < Text.size() && Text.at(i + 1) == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+} // namespace
+
+void tst_Exporter::csv_reads_back_in_any_locale()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString text = Export(QStringLiteral("select id, name, amount, note from exp_t order by id"), efCSV);
+    QLocale::setDefault(saved);
+    const QList<QStringList> rows = ReadCsv(text, u',');
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[0], QStringList({"ID", "NAME", "AMOUNT", "NOTE"}));
+    QCOMPARE(rows[1], QStringList({"1", "It's \"q\"", "12345678901234567890123.456", "short"}));
+    QCOMPARE(rows[2], QStringList({"2", QStringLiteral("a<script>&b\tz\u00FC"), "-0.5", "x" + QString(4999, u'y')}));
+    QCOMPARE(rows[3], QStringList({"3", "", "", ""}));
+}
+
+void tst_Exporter::sql_statements_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("insert with dates before 1900, wide numbers and timestamps")
+        << "select id, amount, d, ts, tz from exp_t where id = 1" << int(efSQLInsert) << ""
+        << "INSERT INTO EXP_T (id, amount, d, ts, tz) \r\n"
+           "VALUES (1, 12345678901234567890123.456, to_date('18500304 00:00:00', 'SYYYYMMDD HH24:MI:SS'), "
+           "to_timestamp('2024-01-15 13:45:00.123456000', 'YYYY-MM-DD HH24:MI:SS.FF'), "
+           "to_timestamp_tz('2024-01-15 13:45:00.500000000 +02:00', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM'));\r\n"
+           "COMMIT;\r\n";
+    QTest::newRow("insert without key columns leaves no trailing comma")
+        << "select name, id from exp_t where id = 1" << int(efSQLInsert) << "nokey"
+        << "INSERT INTO EXP_T (name) \r\n"
+           "VALUES ('It''s \"q\"');\r\n"
+           "COMMIT;\r\n";
+    QTest::newRow("not literal strings: NCHR for tab and ampersand")
+        << "select name from exp_t where id = 2" << int(efSQLInsert) << "nchr"
+        << "INSERT INTO EXP_T (name) \r\n"
+           "VALUES ('a<script>' || nchr(38) || 'b' || nchr(9) || 'z' || nchr(252));\r\n"
+           "COMMIT;\r\n";
+    QTest::newRow("update by primary key")
+        << "select id, name, d from exp_t where id = 3" << int(efSQLUpdate) << ""
+        << "UPDATE EXP_T\r\n"
+           "SET\r\n"
+           "  name = null,\r\n"
+           "  d = null\r\n"
+           "WHERE id = 3;\r\n"
+           "COMMIT;\r\n";
+    QTest::newRow("delete by primary key, commits every two rows")
+        << "select id, name from exp_t order by id" << int(efSQLDelete) << "commit2"
+        << "DELETE FROM EXP_T\r\nWHERE id = 1;\r\n"
+           "DELETE FROM EXP_T\r\nWHERE id = 2;\r\n"
+           "COMMIT;\r\n"
+           "DELETE FROM EXP_T\r\nWHERE id = 3;\r\n"
+           "COMMIT;\r\n";
+}
+
+void tst_Exporter::sql_statements()
+{
+    QFETCH(QString, query);
+    QFETCH(int, format);
+    QFETCH(QString, options);
+    QFETCH(QString, expected);
+    const QString text = Export(query, TExportFormat(format), [&options](TExportParameters &p) {
+        p.SQLKeyColumns = !options.contains(QStringLiteral("nokey"));
+        p.LiteralStrings = !options.contains(QStringLiteral("nchr"));
+        if (options.contains(QStringLiteral("commit2"))) {
+            p.SQLCommitRows = 2;
+        }
+    });
+    QCOMPARE(text, expected);
+}
+
+void tst_Exporter::insert_export_round_trips()
+{
+    F->Exec(QStringLiteral("create table exp_copy as select * from exp_t where 1 = 0"));
+    const QString script = Export(QStringLiteral("select * from exp_t order by id"), efSQLInsert, [](TExportParameters &p) {
+        p.SQLLOBColumns = true;
+        p.SetTableName(QStringLiteral("EXP_COPY"));
+    });
+    QVERIFY(script.contains(QStringLiteral("to_clob(")));
+    QVERIFY(script.contains(QStringLiteral("hextoraw('00FF10')")));
+    RunScript(script);
+    const QString cols = QStringLiteral("id, name, amount, d, ts, tz, note, length(note), bin");
+    QCOMPARE(Rows(QStringLiteral("select %1 from exp_copy order by id").arg(cols)),
+             Rows(QStringLiteral("select %1 from exp_t order by id").arg(cols)));
+}
+
+void tst_Exporter::update_and_delete_touch_exactly_the_exported_rows_data()
+{
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+
+    QTest::newRow("primary key") << "create table %1 (id number primary key, \"%2\" varchar2(20), n number)"
+                                 << "EXP_PK" << "VAL";
+    QTest::newRow("no primary key") << "create table %1 (id number, \"%2\" varchar2(20), n number)"
+                                    << "EXP_NOPK" << "VAL";
+    QTest::newRow("mixed case with a blank") << "create table %1 (id number primary key, \"%2\" varchar2(20), n number)"
+                                             << "\"My Table\"" << "My Col";
+}
+
+void tst_Exporter::update_and_delete_touch_exactly_the_exported_rows()
+{
+    QFETCH(QString, create);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    const QString quotedCol = QStringLiteral("\"%1\"").arg(column);
+    F->Exec(create.arg(table, column));
+    F->Exec(QStringLiteral("insert into %1 values (1, 'one', null)").arg(table));
+    F->Exec(QStringLiteral("insert into %1 values (2, 'two', 2.5)").arg(table));
+    F->Exec(QStringLiteral("insert into %1 values (3, 'three', 3)").arg(table));
+    const QString query = QStringLiteral("select id, %1, n from %2 where id <= 2 order by id").arg(quotedCol, table);
+    // The rows as they were exported; the copy is then changed and the UPDATE export restores them.
+    const QString update = Export(query, efSQLUpdate, [&table](TExportParameters &p) { p.SetTableName(table); });
+    const QString del = Export(query, efSQLDelete, [&table](TExportParameters &p) { p.SetTableName(table); });
+    QVERIFY2(!update.contains(QStringLiteral("WHERE ;")), qPrintable(update));
+    const QString all = QStringLiteral("select id, %1, n from %2 order by id").arg(quotedCol, table);
+    const QStringList before = Rows(all);
+    if (table == QStringLiteral("EXP_NOPK")) {
+        // Without a key the row is found by its exported values: the statements run as they are.
+        RunScript(update);
+        QCOMPARE(Rows(all), before);
+    } else {
+        F->Exec(QStringLiteral("update %1 set %2 = 'changed', n = 9").arg(table, quotedCol));
+        RunScript(update);
+        QCOMPARE(Rows(all), QStringList({before[0], before[1], "3|changed|9"}));
+    }
+    F->Exec(QStringLiteral("commit"));
+    RunScript(del);
+    QCOMPARE(Rows(all).size(), 1);
+    QVERIFY(Rows(all).first().startsWith(QStringLiteral("3|")));
+}
+
+void tst_Exporter::file_target_writes_whole_file_or_nothing()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.csv"));
+    auto ds = F->Open(QStringLiteral("select id, name from exp_t order by id"));
+    TExportParameters p;
+    p.Load();
+    p.DataSet = ds.get();
+    p.Columns = QStringList({"ID", "NAME"});
+    p.ExportFormat = efCSV;
+    p.ExportTarget = etFile;
+    p.ExportFileName = file;
+    TExportManager(&p).ExportData();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"ID\",\"NAME\"\r\n1,"));
+
+    // A failing export (SQL format without a table) leaves the earlier file as it was.
+    p.ExportFormat = efSQLInsert;
+    p.SetTableName(QString());
+    try {
+        TExportManager(&p).ExportData();
+        QFAIL("no error");
+    } catch (const EExportError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Exporter: No table name for the SQL statements."));
+    }
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+    f.close();
+
+    // A folder that does not exist is an error, not a half-written file.
+    p.ExportFormat = efCSV;
+    p.ExportFileName = dir.filePath(QStringLiteral("missing/out.csv"));
+    QVERIFY_THROWS_EXCEPTION(EExportError, TExportManager(&p).ExportData());
+}
+
+void tst_Exporter::clipboard_and_errors()
+{
+    TExportParameters p;
+    p.Load();
+    p.ExportFormat = efCSV;
+    p.ExportTarget = etClipboard;
+    try {
+        TExportManager(&p).ExportData();
+        QFAIL("no error");
+    } catch (const EExportError &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Exporter: No dataset, table name or SQL available."));
+    }
+    p.ConnID = F->ConnID;
+    p.SQL = QStringList({"select id, name from exp_t where id = 1"});
+    p.Columns = QStringList({"ID", "NAME"});
+    TExportManager(&p).ExportData();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\"ID\",\"NAME\"\r\n1,\"It's \"\"q\"\"\"\r\n"));
+
+    p.SQL = QStringList({"select nosuchcolumn from exp_t"});
+    try {
+        TExportManager(&p).ExportData();
+        QFAIL("no error");
+    } catch (const EExportError &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Exporter: Error opening dataset.\r\rORA-")),
+                 e.what());
+    }
+}
+
+void tst_Exporter::abort_keeps_rows_written_so_far()
+{
+    int polls = 0;
+    auto ds = F->Open(QStringLiteral("select id from exp_t order by id"));
+    TExportParameters p;
+    p.Load();
+    p.DataSet = ds.get();
+    p.Columns = QStringList({"ID"});
+    p.ExportFormat = efHTML;
+    p.HeaderSQL = p.HeaderDatabaseName = p.HeaderSchemaName = p.HeaderTableName = p.HeaderVariables = false;
+    p.AbortRequested = [&polls] { return ++polls > 2; };
+    TExportManager m(&p);
+    const QString html = m.ExportToString();
+    QVERIFY(m.Aborted);
+    QCOMPARE(html.count(QStringLiteral("<tr>")), 2);
+    QVERIFY(html.contains(QStringLiteral("</table><font color=\"#FF0000\"><b>ABORTED.</b></font>\r\n</body>")));
+}
+
+void tst_Exporter::table_list_to_one_file_or_one_file_per_table()
+{
+    F->Exec(QStringLiteral("create table \"Dept List\" (\"No\" number(2), name varchar2(10))"));
+    F->Exec(QStringLiteral("insert into \"Dept List\" values (10, 'SALES')"));
+    QTemporaryDir dir;
+    TExportParameters p;
+    p.Load();
+    p.ConnID = F->ConnID;
+    p.ExportFormat = efHTML;
+    p.ExportTarget = etFile;
+    p.HeaderSQL = p.HeaderDatabaseName = p.HeaderSchemaName = p.HeaderVariables = false;
+    p.ExportFileName = dir.filePath(QStringLiteral("all.html"));
+    p.TableList = QStringList({"EXP_T", "Dept List"});
+    TExportManager(&p).ExportData();
+    QFile all(dir.filePath(QStringLiteral("all.html")));
+    QVERIFY(all.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(all.readAll());
+    QCOMPARE(html.count(QStringLiteral("<!DOCTYPE")), 1);
+    QCOMPARE(html.count(QStringLiteral("</table><br><br>\r\n")), 1);
+    QVERIFY(html.contains(QStringLiteral("<th align=\"left\" valign=\"top\">No</th>")));
+    QVERIFY(html.contains(QStringLiteral(">SALES </td>")));
+    QVERIFY(html.endsWith(QStringLiteral("</table></body>\r\n</html>\r\n")));
+
+    p.ExportFormat = efCSV;
+    p.MultipleFiles = true;
+    p.ExportFileName = dir.filePath(QStringLiteral("data.csv"));
+    TExportManager(&p).ExportData();
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("data.csv"))));
+    QFile dept(dir.filePath(QStringLiteral("Dept List.csv")));
+    QVERIFY(dept.open(QIODevice::ReadOnly));
+    QCOMPARE(dept.readAll(), QByteArray("\xEF\xBB\xBF\"No\",\"NAME\"\r\n10,\"SALES\"\r\n"));
+    QFile exp(dir.filePath(QStringLiteral("EXP_T.csv")));
+    QVERIFY(exp.open(QIODevice::ReadOnly));
+    QCOMPARE(exp.readAll().count("\r\n"), 4);
+}
+
+void tst_Exporter::where_clause_merges_at_the_outer_level_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("plain") << "select * from exp_t" << "where id = 1" << "select * from exp_t\nwhere id = 1";
+    QTest::newRow("subquery where does not count")
+        << "select * from exp_t\nwhere id in (select id from exp_t where id > 1)\norder by id" << "id < 3"
+        << "select * from exp_t\nwhere (id in (select id from exp_t where id > 1))\n  and (id < 3)\norder by id";
+    QTest::newRow("over order by, somewhere_id, literal and comment")
+        << "select id, 'where' w, row_number() over (order by id) somewhere_id -- where\nfrom exp_t\norder by 1"
+        << "id = 2"
+        << "select id, 'where' w, row_number() over (order by id) somewhere_id -- where\nfrom exp_t\nwhere id = 2\norder by 1";
+    QTest::newRow("group by and order by") << "select d, count(*) from exp_t\ngroup by d\norder by d" << "id > 1"
+                                           << "select d, count(*) from exp_t\nwhere id > 1\ngroup by d\norder by d";
+    QTest::newRow("existing or keeps its meaning") << "select * from exp_t where id = 1 or id = 2" << "id = 2 or id = 3"
+                                                   << "select * from exp_t where (id = 1 or id = 2)\n  and (id = 2 or id = 3)";
+}
+
+void tst_Exporter::where_clause_merges_at_the_outer_level()
+{
+    QFETCH(QString, query);
+    QFETCH(QString, where);
+    QFETCH(QString, expected);
+    const QStringList merged = MergeWhereClause(query.split(u'\n'), where.split(u'\n'));
+    QCOMPARE(merged.join(u'\n'), expected);
+    auto ds = F->Open(merged.join(u'\n'));
+    QVERIFY(ds->Active());
+}
+
+void tst_Exporter::where_clause_requery_versus_dataset_as_is()
+{
+    auto ds = F->Open(QStringLiteral("select id from exp_t order by id"));
+    TExportParameters p;
+    p.Load();
+    p.DataSet = ds.get();
+    p.ConnID = F->ConnID;
+    p.Columns = QStringList({"ID"});
+    p.ExportFormat = efCSV;
+    p.CSVHeader = false;
+    p.WhereClause = QStringList({"id >= 2"});
+    p.WhereClauseAllowed = false;
+    TExportManager(&p).ExportData();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1\r\n2\r\n3\r\n"));
+    p.WhereClauseAllowed = true;
+    TExportManager(&p).ExportData();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("2\r\n3\r\n"));
+    QCOMPARE(p.DataSet, ds.get());
+}
+
+void tst_Exporter::table_name_and_pattern_rules()
+{
+    TExportParameters p;
+    p.SetTableName(QStringLiteral("SCOTT.\"Emp\""));
+    QCOMPARE(p.TableName(), QStringLiteral("Emp"));
+    p.SetTableName(QStringLiteral("\"SCOTT\".\"EMP\""));
+    QCOMPARE(p.TableName(), QStringLiteral("EMP"));
+    QCOMPARE(ExportPatternToQt(QStringLiteral("h:nn:ss tt")), QStringLiteral("h:mm:ss AP"));
+}
+
+BRENVO_TEST(tst_Exporter)
+#include "tst_Exporter.moc"
