@@ -1,5 +1,7 @@
 #include "oracle/QueryFactory.h"
 
+#include "engine/sql/Lexer.h"
+
 #include "core/ConfigManager.h"
 
 #include <QRegularExpression>
@@ -56,35 +58,11 @@ bool QueryFactoryIsPlainIdentifier(const QString &Name)
     return plain.match(Name).hasMatch();
 }
 
-// The words Oracle reserves in SQL: such a name must be quoted even when it is upper case.
+// The words Oracle reserves in SQL: such a name must be quoted even when it is upper case. The
+// embedded engine's lexer keeps Oracle's list.
 bool QueryFactoryIsReservedWord(const QString &Name)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> set;
-        for (const char *w :
-             {"ACCESS",   "ADD",        "ALL",       "ALTER",      "AND",        "ANY",
-              "AS",       "ASC",        "AUDIT",     "BETWEEN",    "BY",         "CHAR",
-              "CHECK",    "CLUSTER",    "COLUMN",    "COMMENT",    "COMPRESS",   "CONNECT",
-              "CREATE",   "CURRENT",    "DATE",      "DECIMAL",    "DEFAULT",    "DELETE",
-              "DESC",     "DISTINCT",   "DROP",      "ELSE",       "EXCLUSIVE",  "EXISTS",
-              "FILE",     "FLOAT",      "FOR",       "FROM",       "GRANT",      "GROUP",
-              "HAVING",   "IDENTIFIED", "IMMEDIATE", "IN",         "INCREMENT",  "INDEX",
-              "INITIAL",  "INSERT",     "INTEGER",   "INTERSECT",  "INTO",       "IS",
-              "LEVEL",    "LIKE",       "LOCK",      "LONG",       "MAXEXTENTS", "MINUS",
-              "MLSLABEL", "MODE",       "MODIFY",    "NOAUDIT",    "NOCOMPRESS", "NOT",
-              "NOWAIT",   "NULL",       "NUMBER",    "OF",         "OFFLINE",    "ON",
-              "ONLINE",   "OPTION",     "OR",        "ORDER",      "PCTFREE",    "PRIOR",
-              "PUBLIC",   "RAW",        "RENAME",    "RESOURCE",   "REVOKE",     "ROW",
-              "ROWID",    "ROWNUM",     "ROWS",      "SELECT",     "SESSION",    "SET",
-              "SHARE",    "SIZE",       "SMALLINT",  "START",      "SUCCESSFUL", "SYNONYM",
-              "SYSDATE",  "TABLE",      "THEN",      "TO",         "TRIGGER",    "UID",
-              "UNION",    "UNIQUE",     "UPDATE",    "USER",       "VALIDATE",   "VALUES",
-              "VARCHAR",  "VARCHAR2",   "VIEW",      "WHENEVER",   "WHERE",      "WITH"}) {
-            set.insert(QLatin1String(w));
-        }
-        return set;
-    }();
-    return words.contains(Name);
+    return engine::IsReservedWord(Name);
 }
 
 // An upper-case identifier Oracle reads back as the same name without quotes.

@@ -2413,7 +2413,7 @@ public:
     };
     std::map<QString, TVarInfo> Vars;
     std::map<QString, std::pair<int, int>> Exceptions;  // name -> (code, id)
-    std::map<QString, TPlVarType> Types;  // types and subtypes of the specification
+    std::map<QString, TPlVarType> Types;  // types and subtypes the package header declares
 
     TPlExec MakeExec(TPlsqlRunContext &ctx)
     {

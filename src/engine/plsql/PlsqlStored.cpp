@@ -54,7 +54,7 @@ struct TStEntry {
     std::shared_ptr<TStParsed> Spec;
     std::shared_ptr<TStParsed> Body;
     std::unique_ptr<TPlsqlUnit> Program;  // compiled with its body, with the session's state
-    std::unique_ptr<TPlsqlUnit> SpecTypes;  // the specification alone: the types other code uses
+    std::unique_ptr<TPlsqlUnit> SpecTypes;  // the package header alone: the types other code uses
     bool SpecTypesTried = false;
     bool Broken = false;                 // does not compile
     quint64 CheckedAt = 0;               // generation when Stamp was last compared
