@@ -1,6 +1,7 @@
 #include "editors/FileEditorPanel.h"
 
 #include "core/CodeTemplates.h"
+#include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/LRUManager.h"
 #include "core/ModulePanelManager.h"
@@ -611,6 +612,36 @@ bool TfrePanelStandardFileEditor::CloseQuery()
         SaveSettings();
     }
     return result;
+}
+
+void TfrePanelStandardFileEditor::AfterSaveFile(const QString &FileName)
+{
+    if (TFileEditorConfig *config = WindowConfig()) {
+        config->SavePath = QFileInfo(FileName).absolutePath();
+        sdgMain->setDirectory(config->SavePath);
+    }
+}
+
+void TfrePanelStandardFileEditor::BeforeOpenFile()
+{
+    TFileEditorConfig *config = WindowConfig();
+    if (config && !config->SavePath.isEmpty()) {
+        odgMain->setDirectory(config->SavePath);
+    }
+}
+
+void TfrePanelStandardFileEditor::AfterOpenFile(const QString &Folder)
+{
+    if (TFileEditorConfig *config = WindowConfig()) {
+        config->SavePath = Folder;
+    }
+}
+
+void TfrePanelStandardFileEditor::SaveSettings()
+{
+    if (TFileEditorConfig *config = WindowConfig()) {
+        WriteEditorConfigItem(config);
+    }
 }
 
 void TfrePanelStandardFileEditor::CheckFileAge()

@@ -11,6 +11,7 @@ class QMenu;
 class QMimeData;
 class TLRUManager;
 class TConfigStringList;
+class TFileEditorConfig;
 
 // A tabbed editor window of text files: new, open, save, save as, save all, close, recent files,
 // dropped files, find and replace, go to line, the Edit menu's commands, a template menu, and a
@@ -83,12 +84,15 @@ protected:
     // For descendants with their own frame class (see TfrePanelStandardEditor).
     TfrePanelStandardFileEditor(QWidget *owner, TBrenvoModule *module, bool CreateFirstEditor);
 
-    // Hooks of the descendants.
-    virtual void AfterSaveFile(const QString &FileName) { (void)FileName; }
-    virtual void BeforeOpenFile() {}
+    // The settings item of the window's kind: its save path follows the files saved and opened,
+    // and it is written with the window's settings. Null for none.
+    virtual TFileEditorConfig *WindowConfig() const { return nullptr; }
+    // Hooks of the descendants; the base ones keep the save path of WindowConfig().
+    virtual void AfterSaveFile(const QString &FileName);
+    virtual void BeforeOpenFile();
     virtual void BeforeSaveFileAs(int Index) { (void)Index; }
-    virtual void AfterOpenFile(const QString &Folder) { (void)Folder; }
-    virtual void SaveSettings() {}
+    virtual void AfterOpenFile(const QString &Folder);
+    virtual void SaveSettings();
 
     // The recent files' stored list; descendants bind it to their configuration item.
     void BindLRUFiles(TConfigStringList *List);

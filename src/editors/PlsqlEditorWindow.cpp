@@ -50,6 +50,11 @@ void RegisterPLSQLEditorPanel()
     RegisterModulePanelClass(PanelClassOf<TfrePanelPLSQLEditor>());
 }
 
+TFileEditorConfig *TfrePanelPLSQLEditor::WindowConfig() const
+{
+    return PlsqlWinConfig();
+}
+
 TfrePanelPLSQLEditor::TfrePanelPLSQLEditor(QWidget *owner, TBrenvoModule *module)
     : TfrePanelStandardFileEditor(owner, module, false)
 {
@@ -377,40 +382,4 @@ QString TfrePanelPLSQLEditor::RunningCallMessage() const
         }
     }
     return QString();
-}
-
-bool TfrePanelPLSQLEditor::CloseQuery()
-{
-    const bool result = TfrePanelStandardFileEditor::CloseQuery();
-    if (result) {
-        WriteEditorConfigItem(PlsqlWinConfig());
-    }
-    return result;
-}
-
-void TfrePanelPLSQLEditor::SaveSettings()
-{
-    TfrePanelStandardFileEditor::SaveSettings();
-    WriteEditorConfigItem(PlsqlWinConfig());
-}
-
-void TfrePanelPLSQLEditor::AfterSaveFile(const QString &FileName)
-{
-    TfrePanelStandardFileEditor::AfterSaveFile(FileName);
-    PlsqlWinConfig()->SavePath = QFileInfo(FileName).absolutePath();
-    sdgMain->setDirectory(PlsqlWinConfig()->SavePath);
-}
-
-void TfrePanelPLSQLEditor::AfterOpenFile(const QString &Folder)
-{
-    TfrePanelStandardFileEditor::AfterOpenFile(Folder);
-    PlsqlWinConfig()->SavePath = Folder;
-}
-
-void TfrePanelPLSQLEditor::BeforeOpenFile()
-{
-    TfrePanelStandardFileEditor::BeforeOpenFile();
-    if (!PlsqlWinConfig()->SavePath.isEmpty()) {
-        odgMain->setDirectory(PlsqlWinConfig()->SavePath);
-    }
 }

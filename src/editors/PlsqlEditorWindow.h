@@ -19,7 +19,6 @@ public:
     ~TfrePanelPLSQLEditor() override;
 
     QString GetPanelModuleName() const override { return QStringLiteral("PL/SQL editor"); }
-    bool CloseQuery() override;
     QString RunningCallMessage() const override;
     void RegisterMenus(const TRegisterMenuProc &registerProc) override;
     TfreStandardEdit *CreateEditorFrame() override;
@@ -67,10 +66,7 @@ public:
     QToolBar *tbrBlock = nullptr;
 
 protected:
-    void AfterSaveFile(const QString &FileName) override;
-    void BeforeOpenFile() override;
-    void AfterOpenFile(const QString &Folder) override;
-    void SaveSettings() override;
+    TFileEditorConfig *WindowConfig() const override;
 
 private:
     void BuildActions();

@@ -154,6 +154,11 @@ QStringList TfrePanelSQLEditor::CodeLanguageNames()
             QStringLiteral("Visual Basic")};
 }
 
+TFileEditorConfig *TfrePanelSQLEditor::WindowConfig() const
+{
+    return SqlWinConfig();
+}
+
 TfrePanelSQLEditor::TfrePanelSQLEditor(QWidget *owner, TBrenvoModule *module)
     : TfrePanelStandardFileEditor(owner, module, false)
 {
@@ -677,42 +682,6 @@ QString TfrePanelSQLEditor::RunningCallMessage() const
         return RunningStatementCloseMessage();
     }
     return QString();
-}
-
-bool TfrePanelSQLEditor::CloseQuery()
-{
-    const bool result = TfrePanelStandardFileEditor::CloseQuery();
-    if (result) {
-        WriteEditorConfigItem(SqlWinConfig());
-    }
-    return result;
-}
-
-void TfrePanelSQLEditor::SaveSettings()
-{
-    TfrePanelStandardFileEditor::SaveSettings();
-    WriteEditorConfigItem(SqlWinConfig());
-}
-
-void TfrePanelSQLEditor::AfterSaveFile(const QString &FileName)
-{
-    TfrePanelStandardFileEditor::AfterSaveFile(FileName);
-    SqlWinConfig()->SavePath = QFileInfo(FileName).absolutePath();
-    sdgMain->setDirectory(SqlWinConfig()->SavePath);
-}
-
-void TfrePanelSQLEditor::AfterOpenFile(const QString &Folder)
-{
-    TfrePanelStandardFileEditor::AfterOpenFile(Folder);
-    SqlWinConfig()->SavePath = Folder;
-}
-
-void TfrePanelSQLEditor::BeforeOpenFile()
-{
-    TfrePanelStandardFileEditor::BeforeOpenFile();
-    if (!SqlWinConfig()->SavePath.isEmpty()) {
-        odgMain->setDirectory(SqlWinConfig()->SavePath);
-    }
 }
 
 void TfrePanelSQLEditor::BeforeSaveFileAs(int Index)

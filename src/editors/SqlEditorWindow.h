@@ -23,7 +23,6 @@ public:
     ~TfrePanelSQLEditor() override;
 
     QString GetPanelModuleName() const override { return QStringLiteral("SQL editor"); }
-    bool CloseQuery() override;
     QString RunningCallMessage() const override;
     void RegisterMenus(const TRegisterMenuProc &registerProc) override;
     TfreStandardEdit *CreateEditorFrame() override;
@@ -110,11 +109,8 @@ public:
     QToolBar *tbrTools = nullptr;
 
 protected:
-    void AfterSaveFile(const QString &FileName) override;
-    void BeforeOpenFile() override;
+    TFileEditorConfig *WindowConfig() const override;
     void BeforeSaveFileAs(int Index) override;
-    void AfterOpenFile(const QString &Folder) override;
-    void SaveSettings() override;
 
 private:
     void BuildActions();
