@@ -227,9 +227,11 @@ void tst_SqlEditorClose::a_running_call_refuses_every_close()
         if (closer == QLatin1String("window")) {
             ModulePanelManager->ActivatePanel(window);
             // The main window enables the action on its idle turn once a window is active.
+            // A loaded machine (the busy block keeps one core) may take a while to get there.
             QAction *close = f.MainAction("acCloseWindow");
-            for (int i = 0; i < 200 && !close->isEnabled(); ++i) {
-                QTest::qWait(10);
+            if (!QTest::qWaitFor([close] { return close->isEnabled(); }, 20000)) {
+                qWarning("the Close module action was never enabled");
+                return false;
             }
             close->trigger();
             return !f.Window;
