@@ -1,5 +1,7 @@
 #include "browser/BrowserManager.h"
 
+#include "results/Exporter.h"
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
@@ -655,6 +657,18 @@ TdtmBrowserManager *BrowserManager()
 {
     return BrowserManagerInstance;
 }
+
+namespace {
+// Exports of INSERT statements take column sequences from these settings.
+const bool SequenceLookupInstalled = [] {
+    ExportSequenceLookup() = [](TConnID ConnID, const QString &SchemaName, const QString &TableName,
+                                const QString &FieldName) {
+        TdtmBrowserManager *browser = BrowserManager();
+        return browser ? browser->GetSequence(ConnID, SchemaName, TableName, FieldName) : QString();
+    };
+    return true;
+}();
+} // namespace
 
 void RegisterBrowserManager()
 {

@@ -24,6 +24,11 @@ QString RunningStatementCloseMessage()
     return QObject::tr("A statement is still running. It must be stopped with Cancel first.");
 }
 
+QString RunningExportCloseMessage()
+{
+    return QObject::tr("An export is still running. It must be stopped with Abort first.");
+}
+
 QString RunningScriptCloseMessage()
 {
     return QObject::tr("A script is still running. It must be stopped with Cancel first.");

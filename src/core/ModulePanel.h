@@ -52,6 +52,7 @@ private:
 // The refusals of a window, tab, connection or the program while a call still runs.
 QString RunningStatementCloseMessage();
 QString RunningScriptCloseMessage();
+QString RunningExportCloseMessage();
 
 // A module window bound to one Oracle connection.
 class TfreBasicConnectedModulePanel : public TfreBasicModulePanel

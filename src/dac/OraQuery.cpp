@@ -292,6 +292,16 @@ void TOraQuery::AddFetchedRows(const TOraRowStore &rows, bool atEnd, qint64 rows
     if (FState == dsInactive || FFetchedAll) {
         return;
     }
+    if (FUniDirectional && FCurrent > 0) {
+        // Forward only: the rows passed so far are dropped, so memory stays at about two batches.
+        TOraRowStore kept(FRows.ColumnCount());
+        for (qsizetype i = FCurrent; i < FRows.RowCount(); ++i) {
+            kept.AppendFrom(FRows, i);
+        }
+        FRowOffset += FCurrent;
+        FCurrent = 0;
+        FRows = std::move(kept);
+    }
     for (qsizetype i = 0; i < rows.RowCount(); ++i) {
         FRows.AppendFrom(rows, i);
     }

@@ -1,5 +1,8 @@
 #include "editors/ExplainPlan.h"
 
+#include "core/DialogManager.h"
+#include "results/Exporter.h"
+
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
 #include "core/SystemUtils.h"
@@ -210,25 +213,17 @@ void TfreExplainPlan::acnOptimizePrintExecute()
         line.replace(QStringLiteral("></td>"), QStringLiteral(">&nbsp;</td>"));
         line.replace(QStringLiteral("> </td>"), QStringLiteral(">&nbsp; </td>"));
     }
-    QTemporaryFile file(GetTempFolder() + QStringLiteral("prn_XXXXXX.html"));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        throw std::runtime_error(QStringLiteral("Cannot write the print page: %1")
-                                     .arg(file.errorString())
-                                     .toStdString());
+    TExportParameters params;
+    params.ExportFormat = efHTML;
+    params.HeaderCommentText = QStringLiteral("Explain plan");
+    params.ConnID = FConnID;
+    TExportManager manager(&params);
+    try {
+        // The plan's table is markup of our own; its texts were escaped when it was built.
+        manager.PrintStringList(lines, FStyles, true);
+        FPrintFilename = params.ExportFileName;
+    } catch (const std::exception &e) {
+        FPrintFilename = params.ExportFileName;
+        Dialogs()->ShowError(this, QString::fromUtf8(e.what()));
     }
-    FPrintFilename = file.fileName();
-    QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Explain plan"
-                      "</title>";
-    if (!FStyles.isEmpty()) {
-        page += "<style>" + FStyles.toUtf8() + "</style>";
-    }
-    page += "</head><body>\n" + lines.join(QLatin1Char('\n')).toUtf8() + "\n</body></html>\n";
-    if (file.write(page) != page.size() || !file.flush()) {
-        throw std::runtime_error(QStringLiteral("Cannot write the print page: %1")
-                                     .arg(file.errorString())
-                                     .toStdString());
-    }
-    file.close();
-    ShellExecuteFile(FPrintFilename, QStringLiteral("open"));
 }

@@ -17,6 +17,7 @@
 #include "oracle/BindVariables.h"
 #include "oracle/OracleManager.h"
 #include "results/GridNavigator.h"
+#include "results/Exporter.h"
 #include "results/GridSeams.h"
 #include "results/RefCursorOutput.h"
 
@@ -188,6 +189,19 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
                                           QStringLiteral("Clear"), QStringLiteral("Clear"));
     acClearScriptOutput = SqlEditMakeAction(this, QStringLiteral("acClearScriptOutput"),
                                             QStringLiteral("Clear"), QStringLiteral("Clear"));
+    acPrintDBMSOutput = SqlEditMakeAction(this, QStringLiteral("acPrintDBMSOutput"),
+                                          QStringLiteral("Print"),
+                                          QStringLiteral("Print DBMS output"));
+    acPrintScriptOutput = SqlEditMakeAction(this, QStringLiteral("acPrintScriptOutput"),
+                                            QStringLiteral("Print"),
+                                            QStringLiteral("Print script output"));
+    acPrintDataset = SqlEditMakeAction(this, QStringLiteral("acPrintDataset"),
+                                       QStringLiteral("Print data ..."),
+                                       QStringLiteral("Print data ..."));
+    connect(acPrintDBMSOutput, &QAction::triggered, this, &TfreSQLEdit::acPrintDBMSOutputExecute);
+    connect(acPrintScriptOutput, &QAction::triggered, this,
+            &TfreSQLEdit::acPrintScriptOutputExecute);
+    connect(acPrintDataset, &QAction::triggered, this, [this] { ExportData(true); });
     // A checkable action has flipped its check mark when it reports the trigger.
     connect(acDBMSOutput, &QAction::triggered, this, &TfreSQLEdit::acDBMSOutputExecute);
     connect(acScriptOutput, &QAction::triggered, this, &TfreSQLEdit::acScriptOutputExecute);
@@ -198,19 +212,25 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
     connect(acClearScriptOutput, &QAction::triggered, this,
             &TfreSQLEdit::acClearScriptOutputExecute);
     // Copy and clear are offered while their memo holds text.
-    auto memoActions = [](QPlainTextEdit *memo, QAction *copy, QAction *clear) {
-        auto update = [memo, copy, clear] {
+    auto memoActions = [](QPlainTextEdit *memo, QAction *copy, QAction *clear, QAction *print) {
+        auto update = [memo, copy, clear, print] {
             const bool has = !memo->document()->isEmpty();
             copy->setEnabled(has);
             clear->setEnabled(has);
+            print->setEnabled(has);
         };
         QObject::connect(memo, &QPlainTextEdit::textChanged, copy, update);
         update();
     };
-    memoActions(mmoDBMSOutput, acCopyDBMSOutput, acClearDBMSOutput);
-    memoActions(mmoScriptOutput, acCopyScriptOutput, acClearScriptOutput);
+    memoActions(mmoDBMSOutput, acCopyDBMSOutput, acClearDBMSOutput, acPrintDBMSOutput);
+    memoActions(mmoScriptOutput, acCopyScriptOutput, acClearScriptOutput, acPrintScriptOutput);
+    // Printing the data is offered while the grid holds a dataset.
+    auto datasetAction = [this] { acPrintDataset->setEnabled(bgData->Dataset() != nullptr && !FExportRunning); };
+    connect(bgData->Model(), &QAbstractItemModel::modelReset, acPrintDataset, datasetAction);
+    datasetAction();
     for (QAction *a : {acDBMSOutput, acScriptOutput, acCopyDBMSOutput, acCopyScriptOutput,
-                       acClearDBMSOutput, acClearScriptOutput}) {
+                       acClearDBMSOutput, acClearScriptOutput, acPrintDBMSOutput, acPrintScriptOutput,
+                       acPrintDataset}) {
         addAction(a);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
@@ -558,6 +578,9 @@ void TfreSQLEdit::MoveCaretToError(TfreSQLEdit *Target, int StartLine)
 
 QString TfreSQLEdit::RunningCallMessage() const
 {
+    if (FExportRunning) {
+        return RunningExportCloseMessage();
+    }
     if (FScriptRunning) {
         return RunningScriptCloseMessage();
     }
@@ -800,6 +823,38 @@ void TfreSQLEdit::acCopyDBMSOutputExecute()
     QApplication::clipboard()->setText(
         selected.isEmpty() ? mmoDBMSOutput->toPlainText()
                            : selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
+}
+
+namespace {
+
+// Prints the lines of an output memo as an HTML page opened in the desktop's browser.
+void PrintMemo(QWidget *Owner, QPlainTextEdit *Memo, const QString &Title, TConnID ConnID, QString &PrintFilename)
+{
+    TExportParameters params;
+    params.ExportFormat = efHTML;
+    params.HeaderCommentText = Title;
+    params.ExportFileName = PrintFilename;
+    params.ConnID = ConnID;
+    TExportManager manager(&params);
+    try {
+        manager.PrintStringList(Memo->toPlainText().split(QLatin1Char('\n')), QString());
+        PrintFilename = params.ExportFileName;
+    } catch (const std::exception &e) {
+        PrintFilename = params.ExportFileName;
+        Dialogs()->ShowError(Owner, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+void TfreSQLEdit::acPrintDBMSOutputExecute()
+{
+    PrintMemo(this, mmoDBMSOutput, QStringLiteral("DBMS Output"), FConnID, FPrintFilename);
+}
+
+void TfreSQLEdit::acPrintScriptOutputExecute()
+{
+    PrintMemo(this, mmoScriptOutput, QStringLiteral("Script Output"), FConnID, FPrintFilename);
 }
 
 void TfreSQLEdit::acCopyScriptOutputExecute()
@@ -1291,10 +1346,24 @@ void TfreSQLEdit::ScriptDefineValue(const QString &AName, QString &AValue, bool 
 void TfreSQLEdit::ExportData(bool Print)
 {
     TBrenvoDataset *ds = bgData->Dataset();
-    if (Print || ds == nullptr) {
+    if (ds == nullptr || FExportRunning) {
         return;
     }
-    TSeam<TGridExportSeam>::Create()->ExportData(this, ds);
+    // The grid's dataset is read by the export: its grid rests, and the frame and its window
+    // stay open (RunningCallMessage) until the export has ended.
+    FExportRunning = true;
+    bgData->setEnabled(false);
+    acPrintDataset->setEnabled(false);
+    struct TEnd {
+        TfreSQLEdit *Frame;
+        ~TEnd()
+        {
+            Frame->FExportRunning = false;
+            Frame->bgData->setEnabled(true);
+            Frame->acPrintDataset->setEnabled(Frame->bgData->Dataset() != nullptr);
+        }
+    } end{this};
+    TSeam<TGridExportSeam>::Create()->ExportData(this, ds, Print ? &FPrintFilename : nullptr, SynSQLSyn);
 }
 
 void TfreSQLEdit::MakeCodeStatement()

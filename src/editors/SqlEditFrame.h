@@ -114,6 +114,9 @@ public:
     QAction *acCopyScriptOutput = nullptr;        // child
     QAction *acClearDBMSOutput = nullptr;         // child
     QAction *acClearScriptOutput = nullptr;       // child
+    QAction *acPrintDBMSOutput = nullptr;         // child
+    QAction *acPrintScriptOutput = nullptr;       // child
+    QAction *acPrintDataset = nullptr;            // child
 
     bool QueryRunning() const { return FQueryRunning; }
     QString RunningCallMessage() const override;
@@ -133,6 +136,11 @@ public:
     void acClearScriptOutputExecute();
     void acCopyDBMSOutputExecute();
     void acCopyScriptOutputExecute();
+    void acPrintDBMSOutputExecute();
+    void acPrintScriptOutputExecute();
+    // The file of the last print page of this frame, reused by the next print.
+    const QString &PrintFilename() const { return FPrintFilename; }
+    bool ExportRunning() const { return FExportRunning; }
     void CancelScriptExecute();
 
 protected:
@@ -171,6 +179,8 @@ private:
 
     bool FQueryRunning = false;
     bool FScriptRunning = false;
+    bool FExportRunning = false;
+    QString FPrintFilename;
     bool FCancelScript = false;
     double FExecuteTime = -1; // in days, as the Oracle manager reports it; -1: none
     int FLastDBMSOutLineCount = 0;

@@ -377,7 +377,7 @@ void TfrePanelSQLEditor::BuildActions()
             [this] { WithSQLEdit([](TfreSQLEdit *f) { f->ExplainPlan(); }); });
     connect(acDataExport, &QAction::triggered, this, [this] {
         if (TfreSQLEdit *f = CurrentSQLEdit(); f && f->bgData && f->bgData->Dataset()) {
-            TSeam<TGridExportSeam>::Create()->ExportData(this, f->bgData->Dataset());
+            f->ExportData(false);
         }
     });
     connect(acPrint, &QAction::triggered, this, [this] {

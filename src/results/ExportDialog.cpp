@@ -3,6 +3,7 @@
 #include "core/ColorSelect.h"
 #include "core/DialogManager.h"
 #include "core/ProgressWindows.h"
+#include "core/SystemUtils.h"
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
@@ -408,10 +409,11 @@ void TfrmExportOutputDialog::ShowParameters()
     mmoWhere->setPlainText(p.WhereClause.join(u'\n'));
 
     if (p.Columns.isEmpty()) {
-        if (p.DataSet) {
-            for (int i = 0; i < p.DataSet->FieldCount(); ++i) {
-                Params->Columns << p.DataSet->Fields(i).FieldName();
-            }
+        // A dataset's fields, or the table's columns read from the dictionary.
+        try {
+            Params->Columns = TExportManager(Params).GetTableColumns();
+        } catch (const std::exception &e) {
+            Dialogs()->ShowError(this, QString::fromUtf8(e.what()));
         }
     }
     clbColumns->clear();
@@ -553,12 +555,13 @@ void TfrmExportOutputDialog::SetPrintMode()
     pgcPages->setTabVisible(pgcPages->indexOf(tsOutput), false);
     pgcPages->setTabText(FHtmlIndex, tr("Layout"));
     setWindowTitle(tr("Print"));
+    FPrintMode = true;
 }
 
 void TfrmExportOutputDialog::accept()
 {
     const QString file = edtFilename->text().trimmed();
-    if (Target() == etFile) {
+    if (Target() == etFile && !FPrintMode) {
         if (file.isEmpty()) {
             Dialogs()->ShowMessage(tr("Filename must have a value..."));
             return;
@@ -623,7 +626,9 @@ void TfrmExportOutputDialog::accept()
     p.TextHeaderFormat = CaseOf(cmbTextHeaderFormat);
     p.TextHeaderMinWidth = edtMinWidth->value();
     p.TextHeaderMaxWidth = edtMaxWidth->value();
-    p.Save();
+    if (!FPrintMode) {
+        p.Save();
+    }
     TfrmBasicOkCancelDialog::accept();
 }
 
@@ -635,7 +640,8 @@ namespace {
 class TGridExport : public TGridExportSeam
 {
 public:
-    void ExportData(QWidget *Owner, TBrenvoDataset *Dataset) override
+    void ExportData(QWidget *Owner, TBrenvoDataset *Dataset, QString *PrintFileName,
+                    TAdvOracleSQLMemoStyler *Highlighter) override
     {
         if (!Dataset) {
             return;
@@ -644,6 +650,7 @@ public:
         params.Load();
         params.DataSet = Dataset;
         params.ConnID = Dataset->ConnID();
+        params.Highlighter = Highlighter;
         params.SchemaName = Dataset->SchemaName();
         QString table = Dataset->ObjectName();
         if (table.isEmpty()) {
@@ -652,28 +659,54 @@ public:
         params.SetTableName(table);
         // The SQL editor's result is exported as it is; its query is the user's own.
         params.WhereClauseAllowed = false;
+        const bool print = PrintFileName != nullptr;
+        if (print) {
+            params.ExportFormat = efHTML;
+            params.ExportTarget = etFile;
+            try {
+                params.ExportFileName = TExportManager::GetPrintFileName(*PrintFileName);
+            } catch (const std::exception &e) {
+                Dialogs()->ShowError(Owner, QString::fromUtf8(e.what()));
+                return;
+            }
+            *PrintFileName = params.ExportFileName;
+        }
         TfrmExportOutputDialog dialog(Owner, &params);
+        if (print) {
+            dialog.SetPrintMode();
+        }
         if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
             return;
         }
         TfrmProgressWindow progress(Owner, QStringLiteral("Export ") + params.TableName());
         progress.show();
-        qint64 rows = 0;
-        params.AbortRequested = [&progress, &rows, &params] {
-            if (++rows % 50 == 0) {
-                progress.IncProgress(params.TableName() + QStringLiteral(": row ") + QString::number(rows));
+        qint64 calls = 0;
+        params.AbortRequested = [&progress, &calls, &params] {
+            // Events are processed every few rows, so Abort is seen within a moment.
+            if (++calls % 50 == 0) {
+                progress.IncProgress(params.TableName() + QStringLiteral(": row ") + QString::number(calls));
             }
             return progress.Aborted();
         };
         const qint64 recNo = Dataset->RecNo();
+        bool ok = true;
         try {
             TExportManager(&params).ExportData(params.ConnID);
         } catch (const std::exception &e) {
+            ok = false;
             progress.hide();
             Dialogs()->ShowError(Owner, QString::fromUtf8(e.what()));
         }
-        if (!params.OnlySelectedRow && recNo > 0) {
-            Dataset->SetRecNo(recNo);
+        progress.hide();
+        if (!params.OnlySelectedRow && recNo > 0 && Dataset->Active()) {
+            try {
+                Dataset->SetRecNo(recNo);
+            } catch (const std::exception &) {
+                // the position is not essential
+            }
+        }
+        if (ok && (print || (params.ExportTarget == etFile && params.ViewExport))) {
+            ShellExecuteFile(params.ExportFileName, QStringLiteral("opennew"));
         }
     }
 };

@@ -84,6 +84,7 @@ private:
 
     TExportParameters *Params;
     bool FSelectAll = false;
+    bool FPrintMode = false;
     int FHtmlIndex = -1;
 };
 

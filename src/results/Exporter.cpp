@@ -1,23 +1,29 @@
 #include "results/Exporter.h"
 
+#include "core/ConfigStore.h"
 #include "core/SystemUtils.h"
 #include "core/TextUtils.h"
+#include "language/AdvOracleSQLMemoStyler.h"
+#include "language/PLSQLParser.h"
 #include "dac/OraError.h"
 #include "dac/OraField.h"
 #include "dac/OraTypes.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QColor>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -378,6 +384,25 @@ void TExporter::LoadFieldDefaults()
 void TExporter::LoadFieldSequences()
 {
     FieldSequences.clear();
+    if (Params->ExportFormat != efSQLInsert || !Params->SQLSequencesFromBrowserMgr ||
+        Params->TableName().isEmpty()) {
+        return;
+    }
+    const auto &lookup = ExportSequenceLookup();
+    if (!lookup) {
+        return;
+    }
+    const TConnID conn = Params->ConnID >= 0 ? Params->ConnID : FDataset->ConnID();
+    QString owner = Params->SchemaName;
+    if (owner.isEmpty() && Mgr()) {
+        owner = Mgr()->GetCurrentSchema(conn);
+    }
+    for (const QString &column : Params->Columns) {
+        const QString sequence = lookup(conn, owner, Params->TableName(), column);
+        if (!sequence.isEmpty()) {
+            FieldSequences.insert(column.toUpper(), sequence);
+        }
+    }
 }
 
 bool TExporter::IncludeValue(TBrenvoDataset &, int)
@@ -517,8 +542,25 @@ void TExporter::ExportToStream(QIODevice *AStream)
         WriteHeaderPostfix();
     }
 
-    // Records
+    // Records. The session counts as running meanwhile, so no other statement is started on it;
+    // the rows still come from its worker.
+    TBrenvoSession *session = ds.BrenvoSession();
+    struct TRunningMark {
+        TBrenvoSession *Session;
+        ~TRunningMark()
+        {
+            if (Session) {
+                Session->EndQueryRunning();
+            }
+        }
+    } runningMark{session && !session->IsQueryRunning() ? session : nullptr};
+    if (runningMark.Session) {
+        runningMark.Session->StartQueryRunning();
+    }
     const bool hasRows = !ds.IsEmpty();
+    if (hasRows && !Params->OnlySelectedRow) {
+        PrefetchRows(ds);
+    }
     std::vector<int> written;
     while (hasRows && (Params->OnlySelectedRow || !ds.Eof())) {
         if (aborting()) {
@@ -577,12 +619,49 @@ void TExporter::ExportToStream(QIODevice *AStream)
         if (Params->OnlySelectedRow) {
             break;
         }
-        ds.Next();
+        if (!NextRow(ds)) {
+            Aborted = true;
+            break;
+        }
     }
     if (!Aborted && hasRows && !Params->OnlySelectedRow && !ds.Eof()) {
         Aborted = true;
     }
     WriteFooter();
+}
+
+void TExporter::PrefetchRows(TBrenvoDataset &Dataset)
+{
+    if (!Dataset.BrenvoSession() || Dataset.FetchedAll() || Dataset.FetchPending()) {
+        return;
+    }
+    const qint64 current = Dataset.RecNo() - 1 - Dataset.RowOffset();
+    if (Dataset.Rows().RowCount() - current <= ExportFetchRows) {
+        Dataset.FetchAsync(ExportFetchRows);
+    }
+}
+
+bool TExporter::NextRow(TBrenvoDataset &Dataset)
+{
+    if (Dataset.BrenvoSession()) {
+        while (Dataset.RecNo() - Dataset.RowOffset() >= Dataset.Rows().RowCount() && !Dataset.FetchedAll()) {
+            if (!Dataset.FetchPending() && !Dataset.FetchAsync(ExportFetchRows)) {
+                break; // nothing more to fetch: Next finds the end
+            }
+            while (Dataset.FetchPending()) {
+                if (Params->AbortRequested && Params->AbortRequested()) {
+                    return false;
+                }
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
+            if (!Dataset.FetchError().isEmpty()) {
+                throw EExportError(Dataset.FetchError());
+            }
+        }
+    }
+    Dataset.Next();
+    PrefetchRows(Dataset);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -672,6 +751,123 @@ void TCsvExporter::FormatValue(TOraField &Field, QString &Text)
 // ---------------------------------------------------------------------------------------------
 // HTML
 
+namespace {
+
+// The class name of a highlighter group: its name lower-cased, "." and "_" as "-", and nothing
+// but "-", digits and the letters a to z.
+QString StyleClassName(const QString &Description)
+{
+    QString r;
+    for (QChar c : Description.toLower()) {
+        if (c == u'.' || c == u'_') {
+            c = u'-';
+        }
+        if (c == u'-' || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z')) {
+            r += c;
+        }
+    }
+    return r;
+}
+
+bool IsCommentToken(TTokenType T)
+{
+    return T == ttComment || T == ttCommentBOL || T == ttCommentEOL || T == ttCommentINL || T == ttCommentL;
+}
+
+bool IsWordToken(TTokenType T)
+{
+    return T == ttKeyword || T == ttKeywordPLSQL || T == ttIdentifier || T == ttType || T == ttException ||
+           T == ttUserType || T == ttStructureID;
+}
+
+} // namespace
+
+QString HighlighterStyleRules(TAdvOracleSQLMemoStyler &Styler)
+{
+    QString rules;
+    QStringList seen;
+    for (int style = 0; style < ossCount; ++style) {
+        const QString name = StyleClassName(Styler.description(style));
+        if (name.isEmpty() || seen.contains(name)) {
+            continue;
+        }
+        seen << name;
+        const QFont font = Styler.font(style);
+        QString rule = u'.' + name + QStringLiteral(" { ");
+        rule += QStringLiteral("color: ") + ColorToHtml(Styler.color(style)) + QStringLiteral("; ");
+        if (font.bold()) {
+            rule += QStringLiteral("font-weight: bold; ");
+        }
+        if (font.italic()) {
+            rule += QStringLiteral("font-style: italic; ");
+        }
+        if (font.underline()) {
+            rule += QStringLiteral("text-decoration: underline; ");
+        }
+        if (font.strikeOut()) {
+            rule += QStringLiteral("text-decoration: line-through; ");
+        }
+        rules += rule + u'}' + CRLF;
+    }
+    return rules;
+}
+
+QString SqlToHtmlFragment(const QString &SQL, TAdvOracleSQLMemoStyler &Styler)
+{
+    QString html = QStringLiteral("<pre><code>");
+    TPLSQLParser parser;
+    parser.StartParserAt(SQL, 0, TLexState{}, 1);
+    int openStyle = -1;
+    QString run;
+    const auto flush = [&] {
+        if (run.isEmpty()) {
+            return;
+        }
+        const QString name = openStyle >= 0 ? StyleClassName(Styler.description(openStyle)) : QString();
+        html += name.isEmpty() ? HtmlEscape(run)
+                               : QStringLiteral("<span class=\"%1\">").arg(name) + HtmlEscape(run) +
+                                     QStringLiteral("</span>");
+        run.clear();
+    };
+    int done = 0;
+    for (TTokenType type = parser.Next(); type != ttNull; type = parser.Next()) {
+        const int start = parser.PrevPos();
+        const int end = parser.Pos();
+        if (start > done) {
+            // text the tokenizer passed over is written unstyled
+            flush();
+            openStyle = -1;
+            run = SQL.mid(done, start - done);
+        }
+        const QStringView token = QStringView(SQL).mid(start, end - start);
+        int style = -1;
+        if (IsCommentToken(type)) {
+            style = ossComment;
+        } else if (type == ttString) {
+            style = token.startsWith(u'"') ? ossQuotedIdent : ossStrings;
+        } else if (type == ttNumber) {
+            style = ossNumber;
+        } else if (IsWordToken(type)) {
+            style = Styler.WordStyle(token);
+        } else if (type != ttSpace && type != ttNewLine) {
+            style = ossSymbols;
+        }
+        if (style != openStyle) {
+            flush();
+            openStyle = style;
+        }
+        run += token;
+        done = std::max(done, end);
+    }
+    if (done < SQL.size()) {
+        flush();
+        openStyle = -1;
+        run = SQL.mid(done);
+    }
+    flush();
+    return html + QStringLiteral("</code></pre>");
+}
+
 void THtmlExporter::InitTemplates()
 {
     TExporter::InitTemplates();
@@ -734,6 +930,9 @@ void THtmlExporter::WriteHeaderPrefix()
         Write(QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">") + CRLF);
         Write(QStringLiteral("<style type=\"text/css\">") + CRLF + QStringLiteral("<!--") + CRLF);
         Write(QStringLiteral("body { background: #FFF8F4; }"));
+        if (Params->HeaderSQL) {
+            Write(CRLF + HighlighterStyleRules(Highlighter()));
+        }
         Write(QStringLiteral(" -->") + CRLF + QStringLiteral("</style>") + CRLF + QStringLiteral("</HEAD>"));
         Write(QStringLiteral("<body bgColor=\"%1\"><A name=top></A>").arg(HtmlColor(Params->HtmlColorBackground)) +
               CRLF);
@@ -788,7 +987,7 @@ void THtmlExporter::WriteHeaderPrefix()
         Write(QStringLiteral("</font></table></b>") + CRLF + QStringLiteral("<hr>") + CRLF);
     }
     if (p.HeaderSQL) {
-        Write(QStringLiteral("<pre>") + HtmlEscape(FDataset->SQL().join(u'\n')) + QStringLiteral("</pre>") + CRLF);
+        Write(SqlToHtmlFragment(FDataset->SQL().join(u'\n'), Highlighter()) + CRLF);
     }
     Write(QStringLiteral("<table border=\"%1\" bordercolor=\"%2\" bgcolor=\"%3\" cellspacing=\"%4\" cellpadding=\"%5\">")
               .arg(p.HtmlTableBorder ? 1 : 0)
@@ -799,6 +998,22 @@ void THtmlExporter::WriteHeaderPrefix()
     Write(QStringLiteral("<font color=\"%1\" face=\"MS Sans Serif, Times New Roman, Arial\" size=\"-2\"><b>")
               .arg(HtmlColor(p.HtmlColorTableFont)) +
           CRLF);
+}
+
+THtmlExporter::~THtmlExporter() = default;
+
+TAdvOracleSQLMemoStyler &THtmlExporter::Highlighter()
+{
+    if (Params->Highlighter) {
+        return *Params->Highlighter;
+    }
+    if (!FOwnHighlighter) {
+        FOwnHighlighter = std::make_unique<TAdvOracleSQLMemoStyler>();
+        if (ConfigManager) {
+            ConfigManager->ReadHighlighterSettings(FOwnHighlighter.get());
+        }
+    }
+    return *FOwnHighlighter;
 }
 
 void THtmlExporter::WriteFooter()
@@ -1126,6 +1341,12 @@ QString TExportManager::ExportToString()
     return QString::fromUtf8(bytes);
 }
 
+std::function<QString(TConnID, const QString &, const QString &, const QString &)> &ExportSequenceLookup()
+{
+    static std::function<QString(TConnID, const QString &, const QString &, const QString &)> lookup;
+    return lookup;
+}
+
 std::function<void(TConnID, const QString &, const QString &)> &SqlEditorTarget()
 {
     static std::function<void(TConnID, const QString &, const QString &)> handler;
@@ -1142,8 +1363,14 @@ QString OpenErrorText(const QString &Message)
 QStringList TExportManager::GetTableColumns()
 {
     QStringList columns;
+    if (Params->DataSet) {
+        for (int i = 0; i < Params->DataSet->FieldCount(); ++i) {
+            columns << Params->DataSet->Fields(i).FieldName();
+        }
+        return columns;
+    }
     TOracleManager *m = Mgr();
-    if (Params->TableName().isEmpty() || !m) {
+    if (Params->TableName().isEmpty() || !m || Params->ConnID < 0) {
         return columns;
     }
     QString owner = Params->SchemaName;
@@ -1158,6 +1385,70 @@ QStringList TExportManager::GetTableColumns()
         columns << ds->Fields(0).AsString();
     }
     return columns;
+}
+
+QString TExportManager::GetPrintFileName(const QString &PrintFileName)
+{
+    if (!PrintFileName.isEmpty()) {
+        QFile::remove(PrintFileName);
+        return PrintFileName;
+    }
+    // Made here and kept, so no other file can take the name before the page is written.
+    QTemporaryFile file(GetTempFolder() + QStringLiteral("prn_XXXXXX.html"));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        throw EExportError(QStringLiteral("Cannot create a print file in \"%1\": %2")
+                               .arg(GetTempFolder(), file.errorString()));
+    }
+    return file.fileName();
+}
+
+void TExportManager::PrintStringList(const QStringList &List, const QString &Styles, bool ListIsMarkup)
+{
+    const QString comment = HtmlEscape(Params->HeaderCommentText);
+    QString database, schema;
+    if (TOracleManager *m = Mgr(); m && Params->ConnID >= 0 && m->FindSession(Params->ConnID)) {
+        database = m->GetDatabase(Params->ConnID);
+        schema = m->GetCurrentSchema(Params->ConnID);
+    }
+    const QString font =
+        QStringLiteral("<font face=\"MS Sans Serif, Times New Roman, Arial\" size=\"2\" color=\"#000070\"><b>");
+    QStringList page{
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">"),
+        QStringLiteral("<html>"),
+        QStringLiteral("<head>"),
+        QStringLiteral(" <meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
+        QStringLiteral(" <meta name=\"Author\" content=\"%1\">").arg(HtmlEscape(GetWindowsUserName())),
+        QStringLiteral(" <meta name=\"Generator\" content=\"Brenvo %1 HTML export\">")
+            .arg(HtmlEscape(GetProgramVersionInfo(QStringLiteral("FileVersion")))),
+        QStringLiteral(" <title>%1</title>").arg(comment)};
+    if (!Styles.isEmpty()) {
+        page << QStringLiteral("<style type=\"text/css\">") << QStringLiteral("<!--") << Styles
+             << QStringLiteral(" -->") << QStringLiteral("</style>");
+    }
+    page << QStringLiteral("</head>") << QStringLiteral("<body bgColor=\"#ffffff\">") << QStringLiteral("<a name=top></a>")
+         << font << QStringLiteral("<table width=\"100%\">")
+         << QStringLiteral("<tr><td colspan=\"2\"><b>%1</b></td></tr>").arg(comment)
+         << QStringLiteral("<tr><td width=\"15%\">Database</td><td width=\"85%\">:&nbsp;%1</td></tr>")
+                .arg(HtmlEscape(database))
+         << QStringLiteral("<tr><td width=\"15%\">User/Schema</td><td width=\"85%\">:&nbsp;%1</td></tr>")
+                .arg(HtmlEscape(schema))
+         << QStringLiteral("</table></b>") << QStringLiteral("<hr>") << QStringLiteral("</font>")
+         << QStringLiteral("<font face=\"Courier New, Courier, Arial\" size=\"2\" color=\"#000000\">");
+    for (const QString &line : List) {
+        page << (ListIsMarkup ? line : HtmlEscape(line) + QStringLiteral("<br>"));
+    }
+    page << QStringLiteral("</font>") << font << QStringLiteral("<hr>") << QStringLiteral("</body>")
+         << QStringLiteral("</html>");
+
+    const QString fileName = GetPrintFileName(Params->ExportFileName);
+    Params->ExportFileName = fileName;
+    QSaveFile file(fileName);
+    const QByteArray bytes = (page.join(CRLF) + CRLF).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw EExportError(QStringLiteral("Cannot write the print page \"%1\": %2").arg(fileName, file.errorString()));
+    }
+    ShellExecuteFile(fileName, QStringLiteral("opennew"));
 }
 
 std::unique_ptr<TBrenvoDataset> TExportManager::OpenExportDataset(const QStringList &AnSQL)
@@ -1395,20 +1686,74 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
             ++i;
         }
     }
-    qsizetype wherePos = -1, whereEnd = -1, groupPos = -1, orderPos = -1;
+    const auto wordAt = [&words](qsizetype k) { return k < words.size() ? words[k].Upper : QString(); };
+    // Clauses that follow the WHERE: the condition goes before the first of them. OFFSET, FETCH
+    // and FOR count only with the words that make them clauses (OFFSET may name a column).
+    const auto tailAt = [&wordAt](qsizetype k) {
+        const QString w = wordAt(k);
+        const QString next = wordAt(k + 1);
+        if (w == QLatin1String("GROUP") || w == QLatin1String("ORDER") || w == QLatin1String("CONNECT")) {
+            return next == QLatin1String("BY") || (w == QLatin1String("ORDER") && next == QLatin1String("SIBLINGS"));
+        }
+        if (w == QLatin1String("START")) {
+            return next == QLatin1String("WITH");
+        }
+        if (w == QLatin1String("FETCH")) {
+            return next == QLatin1String("FIRST") || next == QLatin1String("NEXT");
+        }
+        if (w == QLatin1String("FOR")) {
+            return next == QLatin1String("UPDATE");
+        }
+        if (w == QLatin1String("OFFSET")) {
+            for (qsizetype j = k + 1; j < k + 4; ++j) {
+                if (wordAt(j) == QLatin1String("ROW") || wordAt(j) == QLatin1String("ROWS")) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QString cond = clause.join(QStringLiteral("\n  "));
+    // A compound query (UNION, INTERSECT, MINUS, EXCEPT at the outer level) is filtered as a
+    // whole: it becomes an inline view, its final ORDER BY and row limits staying outside.
+    qsizetype lastSetOp = -1;
     for (qsizetype k = 0; k < words.size(); ++k) {
-        const bool by = k + 1 < words.size() && words[k + 1].Upper == QLatin1String("BY");
+        const QString &w = words[k].Upper;
+        if (w == QLatin1String("UNION") || w == QLatin1String("INTERSECT") || w == QLatin1String("MINUS") ||
+            w == QLatin1String("EXCEPT")) {
+            lastSetOp = k;
+        }
+    }
+    if (lastSetOp >= 0) {
+        qsizetype tail = n;
+        for (qsizetype k = lastSetOp + 1; k < words.size(); ++k) {
+            const QString &w = words[k].Upper;
+            if ((w == QLatin1String("ORDER") || w == QLatin1String("FETCH") || w == QLatin1String("OFFSET") ||
+                 w == QLatin1String("FOR")) &&
+                tailAt(k)) {
+                tail = words[k].Start;
+                break;
+            }
+        }
+        QString body = text.left(tail);
+        while (!body.isEmpty() && body.back().isSpace()) {
+            body.chop(1);
+        }
+        QString rest = text.mid(tail).trimmed();
+        text = QStringLiteral("select *\nfrom (\n") + body + QStringLiteral("\n)\nwhere ") + cond +
+               (rest.isEmpty() ? QString() : u'\n' + rest);
+        return text.split(u'\n');
+    }
+    qsizetype wherePos = -1, whereEnd = -1, tailPos = -1;
+    for (qsizetype k = 0; k < words.size(); ++k) {
         if (words[k].Upper == QLatin1String("WHERE") && wherePos < 0) {
             wherePos = words[k].Start;
             whereEnd = words[k].End;
-        } else if (words[k].Upper == QLatin1String("GROUP") && by && groupPos < 0) {
-            groupPos = words[k].Start;
-        } else if (words[k].Upper == QLatin1String("ORDER") && by) {
-            orderPos = words[k].Start;
+        } else if (tailPos < 0 && tailAt(k)) {
+            tailPos = words[k].Start;
         }
     }
-    const QString cond = clause.join(QStringLiteral("\n  "));
-    qsizetype tail = groupPos >= 0 ? groupPos : orderPos >= 0 ? orderPos : -1;
+    qsizetype tail = tailPos;
     if (wherePos >= 0 && (tail < 0 || tail > wherePos)) {
         qsizetype condEnd = tail >= 0 ? tail : n;
         while (condEnd > whereEnd && text.at(condEnd - 1).isSpace()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QIODevice;
+class TAdvOracleSQLMemoStyler;
 class TBrenvoDataset;
 class TOraField;
 
@@ -107,7 +108,12 @@ public:
     QStringList WhereClause;
     bool WhereClauseAllowed = true;
 
-    // Polled before every row; true stops the export after the rows written so far.
+    // The SQL highlighter whose colours an HTML export's SQL text takes (not owned); without one
+    // the export reads the configured colours into a highlighter of its own.
+    TAdvOracleSQLMemoStyler *Highlighter = nullptr;
+
+    // Polled before every row and while waiting for rows; true stops the export after the rows
+    // written so far.
     std::function<bool()> AbortRequested;
 
 private:
@@ -117,6 +123,15 @@ private:
 // A date or time pattern of the export options as Qt's date-time format ("tt" is the
 // AM/PM marker, "nn" the minutes).
 QString ExportPatternToQt(const QString &Pattern);
+
+// Rows asked of the session's worker per fetch while an export reads a dataset.
+constexpr int ExportFetchRows = 1000;
+
+// The SQL text as an HTML fragment (<pre>), each token in a span whose class names its
+// highlighter group; every character is escaped.
+QString SqlToHtmlFragment(const QString &SQL, TAdvOracleSQLMemoStyler &Styler);
+// One style rule per highlighter group, under the class names SqlToHtmlFragment uses.
+QString HighlighterStyleRules(TAdvOracleSQLMemoStyler &Styler);
 
 // Writes the rows of the parameters' dataset as text. The walk calls the virtual operations
 // below in a fixed order; each format fills the template texts and overrides a few of them.
@@ -160,6 +175,11 @@ public:
 
 protected:
     void Write(const QString &Text);
+    // Moves to the next row. The rows come in batches fetched on the session's worker, the next
+    // batch being fetched while this one is written; when the writer has caught up, events are
+    // processed until the batch is there. False when an abort was asked for meanwhile.
+    bool NextRow(TBrenvoDataset &Dataset);
+    void PrefetchRows(TBrenvoDataset &Dataset);
     bool IsRightAligned(const TOraField &Field) const;
     int ColumnWidth(TOraField &Field, int HeaderLength) const;
     QString FitToColumn(const QString &Text) const;
@@ -217,6 +237,7 @@ class THtmlExporter : public TExporter
 {
 public:
     using TExporter::TExporter;
+    ~THtmlExporter() override;
     void InitTemplates() override;
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void FormatValue(TOraField &Field, QString &Text) override;
@@ -225,6 +246,10 @@ public:
     void WriteRecordPrefix() override;
     void WriteHeaderPrefix() override;
     void WriteFooter() override;
+
+private:
+    TAdvOracleSQLMemoStyler &Highlighter();
+    std::unique_ptr<TAdvOracleSQLMemoStyler> FOwnHighlighter;
 };
 
 class TSqlExporter : public TExporter
@@ -264,9 +289,19 @@ public:
 
     static std::unique_ptr<TExporter> CreateExporter(TExportParameters *AParams);
 
+    // The file of a print page: a given name after its file was deleted, else a new name
+    // "prn_" + unique part + ".html" in the temporary folder.
+    static QString GetPrintFileName(const QString &PrintFileName);
+    // Writes List as an HTML page (UTF-8) to the file GetPrintFileName names for ExportFileName,
+    // which takes that name, and opens it in the desktop's browser. Every line is escaped unless
+    // ListIsMarkup (the caller built the lines as HTML); Styles is a style sheet for the page.
+    void PrintStringList(const QStringList &List, const QString &Styles, bool ListIsMarkup = false);
+
+    // With a dataset, its field names; else the columns of TableName in column order.
+    QStringList GetTableColumns();
+
 private:
     void RunExporter(QIODevice *Stream);
-    QStringList GetTableColumns();
     std::unique_ptr<TBrenvoDataset> OpenExportDataset(const QStringList &AnSQL);
     TExportParameters *Params;
 };
@@ -278,3 +313,9 @@ QStringList MergeWhereClause(const QStringList &Query, const QStringList &Where)
 // Opens exported text in a new SQL editor tab of a connection under a proposed name; the SQL
 // editor installs it (the results layer cannot reach the editors).
 std::function<void(TConnID AConnID, const QString &Text, const QString &ProposedName)> &SqlEditorTarget();
+
+// The sequence that the schema browser's settings name for a column of a table, empty when none;
+// the browser installs it (the results layer cannot reach the browser).
+std::function<QString(TConnID AConnID, const QString &SchemaName, const QString &TableName,
+                      const QString &FieldName)> &
+ExportSequenceLookup();

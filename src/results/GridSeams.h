@@ -2,7 +2,9 @@
 
 #include "core/Seams.h"
 
+class QString;
 class QWidget;
+class TAdvOracleSQLMemoStyler;
 class TBrenvoDataset;
 class TOraField;
 
@@ -25,15 +27,21 @@ public:
     static std::unique_ptr<TRecordDialogsSeam> CreateNull();
 };
 
-// The export of a grid's data (format, target and options chosen in the export dialog).
+// The export of a grid's data (format, target and options chosen in the export dialog). With
+// PrintFileName the data is printed: an HTML page in that file (in and out: the name of the
+// caller's previous print page, which is reused) opened in the desktop's browser. Highlighter
+// (not owned, may be null) colours the SQL text of an HTML page.
 class TGridExportSeam
 {
 public:
     virtual ~TGridExportSeam() = default;
-    virtual void ExportData(QWidget *Owner, TBrenvoDataset *Dataset)
+    virtual void ExportData(QWidget *Owner, TBrenvoDataset *Dataset, QString *PrintFileName = nullptr,
+                            TAdvOracleSQLMemoStyler *Highlighter = nullptr)
     {
         (void)Owner;
         (void)Dataset;
+        (void)PrintFileName;
+        (void)Highlighter;
     }
     static std::unique_ptr<TGridExportSeam> CreateNull();
 };

@@ -35,6 +35,7 @@ private slots:
     void parameters_saved_and_read_back();
     void print_mode();
     void grid_export_runs_through_the_dialog();
+    void table_without_dataset_lists_its_columns();
 
 private:
     template <class T> T *W(QWidget *Dialog, const char *Name)
@@ -261,6 +262,35 @@ void tst_ExportDialog::grid_export_runs_through_the_dialog()
     TSeam<TGridExportSeam>::Create()->ExportData(&owner, FData.get());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\"ID\";\"NAME\"\r\n1;\"a,b\"\r\n2;\"c\"\r\n"));
     QCOMPARE(FData->RecNo(), 2); // the grid stays on its row
+}
+
+void tst_ExportDialog::table_without_dataset_lists_its_columns()
+{
+    F->Exec(QStringLiteral("create table \"Mixed T\" (\"Zeta\" number, alpha varchar2(5), \"b c\" date)"));
+    TExportParameters p;
+    p.Load();
+    p.ConnID = F->ConnID;
+    p.SetTableName(QStringLiteral("\"Mixed T\""));
+    TfrmExportOutputDialog d(nullptr, &p);
+    auto *columns = W<QListWidget>(&d, "clbColumns");
+    QStringList shown;
+    for (int i = 0; i < columns->count(); ++i) {
+        shown << columns->item(i)->text();
+        QCOMPARE(columns->item(i)->checkState(), Qt::Checked);
+    }
+    // In column order, as the dictionary spells them.
+    QCOMPARE(shown, QStringList({"Zeta", "ALPHA", "b c"}));
+    QVERIFY(columns->isEnabled());
+    QVERIFY(PageVisible(d, "tsSelection"));
+    // The table export then reads exactly the columns left checked.
+    F->Exec(QStringLiteral("insert into \"Mixed T\" values (1.5, 'x', null)"));
+    columns->item(2)->setCheckState(Qt::Unchecked);
+    W<QComboBox>(&d, "cbxFormat")->setCurrentIndex(efCSV);
+    W<QRadioButton>(&d, "rbClipboard")->setChecked(true);
+    W<QCheckBox>(&d, "chkCSVHeader")->setChecked(true);
+    d.accept();
+    TExportManager(&p).ExportData();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\"Zeta\",\"ALPHA\"\r\n1.5,\"x\"\r\n"));
 }
 
 BRENVO_TEST(tst_ExportDialog)

@@ -2,11 +2,16 @@
 
 #include "ResultsTestUtil.h"
 
+#include "browser/BrowserManager.h"
+#include "core/SystemUtils.h"
+#include "language/AdvOracleSQLMemoStyler.h"
 #include "language/ScriptExecutor.h"
 #include "results/Exporter.h"
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +43,10 @@ private slots:
     void where_clause_merges_at_the_outer_level();
     void where_clause_requery_versus_dataset_as_is();
     void table_name_and_pattern_rules();
+    void rows_come_in_batches_from_the_worker();
+    void html_colours_the_sql_text();
+    void insert_takes_sequences_from_the_browser_settings();
+    void print_pages_are_escaped_utf8_and_reuse_their_file();
 
 private:
     QString Export(const QString &Query, TExportFormat Format, const std::function<void(TExportParameters &)> &Setup = {});
@@ -192,7 +201,7 @@ void tst_Exporter::html_escapes_every_value_and_header()
     QVERIFY(html.contains(QStringLiteral("<th align=\"left\" valign=\"top\">x&amp;y</th>")));
     QVERIFY(html.contains(QStringLiteral(":&nbsp;A&lt;b&gt;</td></tr>")));
     QVERIFY(html.contains(QStringLiteral("<b>Q&amp;A &quot;1&quot;</b>")));
-    QVERIFY(html.contains(QStringLiteral("from &quot;A&lt;b&gt;&quot;")));
+    QVERIFY(html.contains(QStringLiteral("<span class=\"doublequotedidentifier\">&quot;A&lt;b&gt;&quot;</span>")));
     QVERIFY(html.endsWith(QStringLiteral("</table></body>\r\n</html>\r\n")));
 }
 
@@ -502,6 +511,22 @@ void tst_Exporter::where_clause_merges_at_the_outer_level_data()
         << "select id, 'where' w, row_number() over (order by id) somewhere_id -- where\nfrom exp_t\nwhere id = 2\norder by 1";
     QTest::newRow("group by and order by") << "select d, count(*) from exp_t\ngroup by d\norder by d" << "id > 1"
                                            << "select d, count(*) from exp_t\nwhere id > 1\ngroup by d\norder by d";
+    QTest::newRow("outer union is filtered as a whole, its order by outside")
+        << "select id, name from exp_t where id = 1\nunion all\nselect id, name from exp_t where id = 3\norder by 1"
+        << "id > 1"
+        << "select *\nfrom (\nselect id, name from exp_t where id = 1\nunion all\nselect id, name from exp_t where id = 3\n)\nwhere id > 1\norder by 1";
+    QTest::newRow("union inside a subquery is not outer")
+        << "select * from (select id from exp_t union select 7 from dual) order by 1" << "id <> 7"
+        << "select * from (select id from exp_t union select 7 from dual)\nwhere id <> 7\norder by 1";
+    QTest::newRow("fetch first stays after the condition")
+        << "select id from exp_t order by id desc fetch first 2 rows only" << "id < 3"
+        << "select id from exp_t\nwhere id < 3\norder by id desc fetch first 2 rows only";
+    QTest::newRow("offset as a column name is no clause")
+        << "select id offset from exp_t offset 1 rows" << "id > 1"
+        << "select id offset from exp_t\nwhere id > 1\noffset 1 rows";
+    QTest::newRow("for update after an existing where")
+        << "select id from exp_t where id > 1 for update" << "id < 3"
+        << "select id from exp_t where (id > 1)\n  and (id < 3) for update";
     QTest::newRow("existing or keeps its meaning") << "select * from exp_t where id = 1 or id = 2" << "id = 2 or id = 3"
                                                    << "select * from exp_t where (id = 1 or id = 2)\n  and (id = 2 or id = 3)";
 }
@@ -545,6 +570,169 @@ void tst_Exporter::table_name_and_pattern_rules()
     p.SetTableName(QStringLiteral("\"SCOTT\".\"EMP\""));
     QCOMPARE(p.TableName(), QStringLiteral("EMP"));
     QCOMPARE(ExportPatternToQt(QStringLiteral("h:nn:ss tt")), QStringLiteral("h:mm:ss AP"));
+}
+
+void tst_Exporter::rows_come_in_batches_from_the_worker()
+{
+    F->Exec(QStringLiteral("create table big_t (n number, s varchar2(20))"));
+    F->Exec(QStringLiteral("insert into big_t select level, 'row ' || level from dual connect by level <= 2500"));
+    TBrenvoSession *session = F->Manager->FindSession(F->ConnID);
+    const auto run = [&](int AbortAfter, bool &Aborted) {
+        // Forward only, as a table export reads: the rows passed are dropped as batches come.
+        std::unique_ptr<TBrenvoDataset> ds(F->Manager->OpenQuery(
+            F->ConnID, nullptr, QStringLiteral("select n, s from big_t order by n"), nullptr, true));
+        TExportParameters p;
+        p.Load();
+        p.DataSet = ds.get();
+        p.ConnID = F->ConnID;
+        p.Columns = QStringList({"N", "S"});
+        p.ExportFormat = efCSV;
+        p.CSVHeader = false;
+        bool timerRan = false;
+        QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+        int polls = 0;
+        qsizetype mostHeld = 0;
+        bool markedRunning = true;
+        bool otherStatementRefused = false;
+        p.AbortRequested = [&] {
+            if (++polls == 1) {
+                try {
+                    F->Open(QStringLiteral("select 1 from dual"));
+                } catch (const std::exception &) {
+                    otherStatementRefused = true;
+                }
+            }
+            mostHeld = std::max(mostHeld, ds->Rows().RowCount());
+            markedRunning = markedRunning && session->IsQueryRunning();
+            return AbortAfter > 0 && polls > AbortAfter;
+        };
+        TExportManager m(&p);
+        const QString text = m.ExportToString();
+        Aborted = m.Aborted;
+        [&] {
+            QVERIFY2(timerRan, "events were not processed while rows were fetched");
+            QVERIFY(markedRunning);
+            QVERIFY(otherStatementRefused);
+            QVERIFY(!session->IsQueryRunning());
+            QVERIFY2(mostHeld <= 2 * ExportFetchRows + 100, qPrintable(QString::number(mostHeld)));
+        }();
+        return text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    };
+    bool aborted = false;
+    QStringList lines = run(0, aborted);
+    QVERIFY(!aborted);
+    QCOMPARE(lines.size(), 2500);
+    QCOMPARE(lines.first(), QStringLiteral("1,\"row 1\""));
+    QCOMPARE(lines.at(1234), QStringLiteral("1235,\"row 1235\""));
+    QCOMPARE(lines.last(), QStringLiteral("2500,\"row 2500\""));
+    // Abort part-way: the rows written so far, in order, and nothing after them.
+    lines = run(1500, aborted);
+    QVERIFY(aborted);
+    QVERIFY2(lines.size() > 1000 && lines.size() < 1500, qPrintable(QString::number(lines.size())));
+    QCOMPARE(lines.last(), QStringLiteral("%1,\"row %1\"").arg(lines.size()));
+    // The session takes statements again.
+    QCOMPARE(F->Value(QStringLiteral("select count(*) from big_t")), QStringLiteral("2500"));
+}
+
+void tst_Exporter::html_colours_the_sql_text()
+{
+    const QString query = QStringLiteral("select id, 'a<b' s /* c&d */ from exp_t where id = 1");
+    QString html = Export(query, efHTML, [](TExportParameters &p) { p.HeaderSQL = true; });
+    // The configured colours: one rule per group, under the class names of the fragment.
+    QVERIFY(html.contains(QStringLiteral("body { background: #FFF8F4; }\r\n.default { color: #000000; }\r\n")));
+    QVERIFY(html.contains(QStringLiteral(".oraclekeywords { color: #000000; font-weight: bold; }\r\n")));
+    QVERIFY(html.contains(QStringLiteral(".comment { color: #000080; font-style: italic; }\r\n")));
+    QVERIFY(html.contains(QStringLiteral("<pre><code><span class=\"oraclekeywords\">select</span> ")));
+    QVERIFY(html.contains(QStringLiteral("<span class=\"characterstring\">&#39;a&lt;b&#39;</span>")));
+    QVERIFY(html.contains(QStringLiteral("<span class=\"comment\">/* c&amp;d */</span>")));
+    QVERIFY(html.contains(QStringLiteral("<span class=\"number\">1</span></code></pre>\r\n")));
+    QVERIFY(!html.contains(QStringLiteral("'a<b'")));
+    // A highlighter handed over by the caller gives its own colours.
+    TAdvOracleSQLMemoStyler styler;
+    styler.setColor(QColor(0xAA, 0x11, 0x22), ossOracleKeywords);
+    html = Export(query, efHTML, [&styler](TExportParameters &p) {
+        p.HeaderSQL = true;
+        p.Highlighter = &styler;
+    });
+    QVERIFY(html.contains(QStringLiteral(".oraclekeywords { color: #AA1122; font-weight: bold; }")));
+    html = Export(query, efHTML, [](TExportParameters &p) { p.HeaderSQL = false; });
+    QVERIFY(!html.contains(QStringLiteral(".oraclekeywords")));
+    QVERIFY(!html.contains(QStringLiteral("<pre>")));
+}
+
+void tst_Exporter::insert_takes_sequences_from_the_browser_settings()
+{
+    F->Exec(QStringLiteral("create sequence exp_seq start with 100"));
+    TdtmBrowserManager browser(nullptr, false);
+    const QString schema = F->Manager->GetCurrentSchema(F->ConnID);
+    browser.SetSequence(F->ConnID, schema, QStringLiteral("EXP_T"), QStringLiteral("ID"), QStringLiteral("EXP_SEQ"));
+    const QString sql = Export(QStringLiteral("select id, name from exp_t where id < 3 order by id"), efSQLInsert,
+                               [](TExportParameters &p) {
+                                   p.SQLSequencesFromBrowserMgr = true;
+                                   p.SQLSequenceFieldName = QStringLiteral("NAME"); // not used with the settings
+                                   p.SQLSequence = QStringLiteral("NOSUCH_SEQ");
+                               });
+    QVERIFY(!sql.contains(QStringLiteral("NOSUCH_SEQ"), Qt::CaseInsensitive));
+    QCOMPARE(sql.count(QStringLiteral("EXP_SEQ.NextVal"), Qt::CaseInsensitive), 2);
+    F->Exec(QStringLiteral("delete from exp_t"));
+    RunScript(sql);
+    QCOMPARE(Rows(QStringLiteral("select id, name from exp_t order by id")),
+             QStringList({"100|It's \"q\"", "101|a<script>&b\tz\u00FC"}));
+}
+
+void tst_Exporter::print_pages_are_escaped_utf8_and_reuse_their_file()
+{
+    const QString a = TExportManager::GetPrintFileName(QString());
+    const QString b = TExportManager::GetPrintFileName(QString());
+    QVERIFY(a != b);
+    for (const QString &name : {a, b}) {
+        QVERIFY2(QFileInfo(name).fileName().startsWith(QStringLiteral("prn_")), qPrintable(name));
+        QVERIFY(name.endsWith(QStringLiteral(".html")));
+        QCOMPARE(QFileInfo(name).absolutePath() + u'/', GetTempFolder());
+    }
+    QVERIFY(QFile::exists(a));
+    QCOMPARE(TExportManager::GetPrintFileName(a), a);
+    QVERIFY(!QFile::exists(a));
+    QFile::remove(b);
+
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QString &File, const QString &Verb) {
+        opened << Verb + u' ' + File;
+        return seSuccess;
+    });
+    TExportParameters p;
+    p.ConnID = F->ConnID;
+    p.HeaderCommentText = QStringLiteral("DBMS <Output>");
+    TExportManager m(&p);
+    m.PrintStringList({QStringLiteral("<script>alert(1)</script>"), QStringLiteral("Gr\u00FC\u00DFe & \u20AC")}, QString());
+    const QString first = p.ExportFileName;
+    QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("prn_")));
+    QCOMPARE(opened, QStringList{QStringLiteral("opennew ") + first});
+    QFile page(first);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray bytes = page.readAll();
+    page.close();
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    const QString html = QString::fromUtf8(bytes);
+    QVERIFY(html.startsWith(QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\">\r\n<html>")));
+    QVERIFY(html.contains(QStringLiteral("content=\"text/html; charset=utf-8\"")));
+    QVERIFY(!html.contains(QStringLiteral("<script>")));
+    QVERIFY(html.contains(QStringLiteral("\r\n&lt;script&gt;alert(1)&lt;/script&gt;<br>\r\nGr\u00FC\u00DFe &amp; \u20AC<br>\r\n</font>")));
+    QVERIFY(html.contains(QStringLiteral(" <title>DBMS &lt;Output&gt;</title>")));
+    QVERIFY(html.contains(QStringLiteral("<tr><td width=\"15%\">User/Schema</td><td width=\"85%\">:&nbsp;%1</td></tr>")
+                              .arg(F->Manager->GetCurrentSchema(F->ConnID))));
+    QVERIFY(html.endsWith(QStringLiteral("<hr>\r\n</body>\r\n</html>\r\n")));
+
+    // The next print of the same caller takes the same file; markup lines pass as they are.
+    m.PrintStringList({QStringLiteral("<table><tr><td>a&amp;b</td></tr></table>")}, QStringLiteral(".x { color: red; }"), true);
+    QCOMPARE(p.ExportFileName, first);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString markup = QString::fromUtf8(page.readAll());
+    QVERIFY(markup.contains(QStringLiteral("<style type=\"text/css\">\r\n<!--\r\n.x { color: red; }\r\n -->\r\n</style>")));
+    QVERIFY(markup.contains(QStringLiteral("\r\n<table><tr><td>a&amp;b</td></tr></table>\r\n</font>")));
+    QCOMPARE(opened.size(), 2);
+    SetShellOpenHandler({});
+    QFile::remove(first);
 }
 
 BRENVO_TEST(tst_Exporter)

@@ -1,0 +1,216 @@
+// Data export of a large table: a 1,000,000-row, 10-column table of an embedded database on
+// disk (quotes, non-ASCII text, dates, timestamps with fraction and NULLs) exported as a table
+// export to a file in each format, the rows fetched in batches on the session's worker.
+//
+//   bench_export [rows]
+//
+// Prints, per format, the time, rows per second, megabytes written per second, the ratio to the
+// same rows fetched through the dataset alone, and the growth of peak resident memory during the
+// export; then how long an Abort took to be honoured.
+//
+// Goals: TXT and CSV within 1.5 times the plain fetch and at least 50 MB/s written; HTML and the
+// three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
+
+#include "BenchRows.h"
+#include "core/ProgressWindows.h"
+#include "dac/OraField.h"
+#include "engine/Engine.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/OracleManager.h"
+#include "results/Exporter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <malloc.h>
+
+#include <memory>
+
+namespace
+{
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
+qint64 BenchStatusKb(const char *Key)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(Key)) {
+            return line.mid(qsizetype(qstrlen(Key)) + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+// Starts a new peak: writing 5 to clear_refs resets VmHWM to the current resident size.
+void BenchResetPeak()
+{
+    QFile file(QStringLiteral("/proc/self/clear_refs"));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("5");
+    }
+}
+
+const char *FormatName(TExportFormat Format)
+{
+    switch (Format) {
+    case efTXT:
+        return "TXT";
+    case efCSV:
+        return "CSV";
+    case efHTML:
+        return "HTML";
+    case efSQLInsert:
+        return "SQL INSERT";
+    case efSQLUpdate:
+        return "SQL UPDATE";
+    default:
+        return "SQL DELETE";
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    QTextStream out(stdout);
+
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("export.db"));
+    {
+        auto database = engine::TDatabase::OpenFile(path);
+        auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        setup->Execute(QStringLiteral("create table export_bench (id number(9), qty number(10,2), price number, "
+                                      "name varchar2(40), code char(8), descr varchar2(100), created date, "
+                                      "stamp timestamp(6), flag number(1), note varchar2(20))"));
+        BenchFillRows(*setup, QStringLiteral("export_bench"),
+                      QStringLiteral("id, mod(id, 1000) + 0.25, id * 1.5, 'O''Brien \"' || id || '\"', "
+                                     "'C' || mod(id, 9999), 'Gr' || unistr('\\00FC\\00DF') || 'e, <row> & ' || id, "
+                                     "to_date('1850-01-01', 'YYYY-MM-DD') + mod(id, 73000), "
+                                     "to_timestamp('2021-06-01 12:00:00.123456', 'YYYY-MM-DD HH24:MI:SS.FF') + mod(id, 1000), "
+                                     "mod(id, 2), case when mod(id, 3) = 0 then null else 'note' end"),
+                      rows);
+        setup->Commit();
+    }
+    malloc_trim(0);
+
+    TOracleManager manager;
+    manager.SetWaitWindowDelay(600000);
+    const TConnID conn = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    const QString table = QStringLiteral("EXPORT_BENCH");
+
+    TExportParameters base;
+    base.ConnID = conn;
+    base.SetTableName(table);
+    base.Columns = TExportManager(&base).GetTableColumns();
+    base.ExportTarget = etFile;
+    base.CSVFieldSeparator = QStringLiteral(",");
+    base.CSVStringQuotation = QStringLiteral("\"");
+    base.CSVHeader = true;
+    base.CSVDateFormat = QStringLiteral("dd-MM-yyyy");
+    base.CSVTimeFormat = QStringLiteral("hh:mm:ss");
+    base.TextHeader = true;
+    base.HeaderSQL = true;
+    base.SQLLOBColumns = true;
+
+    // The same query a table export runs, walked through the dataset alone: every field read.
+    double fetchMs = 0;
+    {
+        malloc_trim(0);
+        QElapsedTimer clock;
+        clock.start();
+        QStringList cols;
+        for (const QString &c : base.Columns) {
+            cols << c;
+        }
+        std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(
+            conn, nullptr, QStringLiteral("select %1 from %2 order by 1").arg(cols.join(QStringLiteral(", ")), table),
+            nullptr, true));
+        qint64 n = 0;
+        qint64 chars = 0;
+        for (; !ds->Eof(); ds->Next()) {
+            for (int i = 0; i < ds->FieldCount(); ++i) {
+                chars += ds->Fields(i).AsString().size();
+            }
+            ++n;
+        }
+        fetchMs = double(clock.nsecsElapsed()) / 1e6;
+        out << QStringLiteral("plain fetch through the dataset: %1 rows (%2 characters) in %3 ms, %4 rows/s\n")
+                   .arg(n)
+                   .arg(chars)
+                   .arg(fetchMs, 0, 'f', 0)
+                   .arg(double(n) / fetchMs * 1000, 0, 'f', 0);
+    }
+
+    for (TExportFormat format : {efTXT, efCSV, efHTML, efSQLInsert, efSQLUpdate, efSQLDelete}) {
+        TExportParameters p;
+        p = base;
+        p.ExportFormat = format;
+        p.ExportFileName = dir.filePath(QStringLiteral("out_%1.dat").arg(int(format)));
+        malloc_trim(0);
+        const qint64 startKb = BenchStatusKb("VmRSS:");
+        BenchResetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        TExportManager(&p).ExportData();
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 peakKb = BenchStatusKb("VmHWM:");
+        const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
+        const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
+        out << QStringLiteral("%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the plain fetch (goal <= %7), "
+                              "memory growth %8 MB (goal < 50)\n")
+                   .arg(QLatin1String(FormatName(format)))
+                   .arg(ms, 0, 'f', 0)
+                   .arg(double(rows) / ms * 1000, 0, 'f', 0)
+                   .arg(mb, 0, 'f', 1)
+                   .arg(mb / ms * 1000, 0, 'f', 1)
+                   .arg(ms / fetchMs, 0, 'f', 2)
+                   .arg(goal, 0, 'f', 1)
+                   .arg(double(peakKb - startKb) / 1024.0, 0, 'f', 1);
+        out.flush();
+        QFile::remove(p.ExportFileName);
+    }
+
+    // Abort: pressed while the export runs; events are processed every 50 rows, as the progress
+    // window does.
+    {
+        TExportParameters p;
+        p = base;
+        p.ExportFormat = efCSV;
+        p.ExportFileName = dir.filePath(QStringLiteral("abort.csv"));
+        bool abort = false;
+        QElapsedTimer pressed;
+        QTimer::singleShot(300, [&] {
+            abort = true;
+            pressed.start();
+        });
+        qint64 polled = 0;
+        p.AbortRequested = [&] {
+            if (++polled % 50 == 0) {
+                QCoreApplication::processEvents();
+            }
+            return abort;
+        };
+        TExportManager m(&p);
+        m.ExportData();
+        const double ms = pressed.isValid() ? double(pressed.nsecsElapsed()) / 1e6 : -1;
+        out << QStringLiteral("abort honoured after %1 ms (goal < 100 ms), %2 rows written, aborted: %3\n")
+                .arg(ms, 0, 'f', 1)
+                .arg(polled)
+                .arg(m.Aborted ? QStringLiteral("yes") : QStringLiteral("no"));
+    }
+    return 0;
+}
