@@ -637,6 +637,36 @@ void TfrmExportOutputDialog::accept()
 
 namespace {
 
+// The parts of a dotted name as the dictionary spells them: a quoted part as written, a bare
+// part in upper case.
+QStringList DictionaryNameParts(const QString &Name)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    bool wasQuoted = false;
+    const auto finish = [&] {
+        const QString text = wasQuoted ? part : part.trimmed().toUpper();
+        if (!text.isEmpty()) {
+            parts << text;
+        }
+        part.clear();
+        wasQuoted = false;
+    };
+    for (QChar c : Name) {
+        if (c == u'"') {
+            quoted = !quoted;
+            wasQuoted = true;
+        } else if (c == u'.' && !quoted) {
+            finish();
+        } else {
+            part += c;
+        }
+    }
+    finish();
+    return parts;
+}
+
 class TGridExport : public TGridExportSeam
 {
 public:
@@ -654,7 +684,12 @@ public:
         params.SchemaName = Dataset->SchemaName();
         QString table = Dataset->ObjectName();
         if (table.isEmpty()) {
-            table = Dataset->EffectiveUpdatingTable();
+            // The table as the query names it: its parts as the dictionary spells them.
+            const QStringList parts = DictionaryNameParts(Dataset->EffectiveUpdatingTable());
+            if (parts.size() > 1 && params.SchemaName.isEmpty()) {
+                params.SchemaName = parts.at(parts.size() - 2);
+            }
+            table = parts.isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(parts.last());
         }
         params.SetTableName(table);
         // The SQL editor's result is exported as it is; its query is the user's own.

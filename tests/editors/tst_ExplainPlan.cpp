@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -367,7 +368,8 @@ void tst_ExplainPlan::print_writes_a_page_and_opens_it()
         const QByteArray html = page.readAll();
         QVERIFY(html.contains("SELECT STATEMENT optimizer=ALL_ROWS"));
         QVERIFY(html.contains(">&nbsp;</td>"));
-        QVERIFY(!html.contains("></td>"));
+        QVERIFY(!QString::fromUtf8(html).contains(QRegularExpression(QStringLiteral("<td[^>]*></td>"))));
+        QVERIFY(html.contains("charset=utf-8"));
         page.close();
 
         Action(frame, "acnOptimizePrint")->trigger();

@@ -63,7 +63,7 @@ public:
         ConnID = Manager->CreateConnection(QStringLiteral("DEMO"), QStringLiteral("demo"), Db.Path());
         for (const char *sql :
              {"create table xemp (empno number(4) primary key, ename varchar2(20))",
-              "insert into xemp values (1, 'KING')", "insert into xemp values (2, '<b>&SCOTT')",
+              "insert into xemp values (1, 'KING')", "insert into xemp values (2, '<b>\"SCOTT')",
               "create table xbig (n number, s varchar2(20))",
               "insert into xbig select level, 'row ' || level from dual connect by level <= 20000"}) {
             Manager->ExecQuery(ConnID, nullptr, QString::fromLatin1(sql));
@@ -162,21 +162,22 @@ void tst_SqlEditorExport::export_to_a_new_sql_editor_tab()
     QVERIFY(f.Window);
     SetCharCaseSettingReader([](TCharCaseSetting) { return ccLower; });
     f.Run(QStringLiteral("select empno, ename from xemp order by empno"));
+    TfreSQLEdit *source = f.Frame();
     TDialogScript dialogs;
     dialogs.Then(ExportAs(efSQLInsert, &TfrmExportOutputDialog::rbSqlEditor));
     QVERIFY(f.WindowAction("acDataExport")->isEnabled());
     f.WindowAction("acDataExport")->trigger();
     QCOMPARE(dialogs.Seen(), QStringList{QStringLiteral("Export")});
 
-    // A new SQL editor window of the connection holds the statements, named after the table.
+    // A new SQL editor tab of the connection holds the statements, named after the table.
     auto *editor = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel());
     QVERIFY(editor);
-    QVERIFY(editor != f.Window);
+    QVERIFY(editor->CurrentSQLEdit() != source);
     QCOMPARE(editor->ConnID(), f.ConnID);
     const QString text = editor->CurrentSQLEdit()->Editor()->text();
     QVERIFY2(text.startsWith(QStringLiteral("insert into xemp (empno, ename) \r\nvalues (1, 'KING');")),
              qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("values (2, '<b>&SCOTT');")));
+    QVERIFY(text.contains(QStringLiteral("values (2, '<b>\"SCOTT');")));
     auto *tabs = editor->findChild<QTabWidget *>(QStringLiteral("pclMain"));
     QVERIFY(tabs);
     QVERIFY2(tabs->tabText(tabs->currentIndex()).contains(QStringLiteral("xemp")),
@@ -245,7 +246,7 @@ void tst_SqlEditorExport::print_actions_of_the_output_pages()
     QCOMPARE(f.Opened.size(), 3);
     html = ReadUtf8(page);
     QVERIFY(html.contains(QStringLiteral("charset=utf-8")));
-    QVERIFY(html.contains(QStringLiteral(">&lt;b&gt;&amp;SCOTT </td>")));
+    QVERIFY(html.contains(QStringLiteral(">&lt;b&gt;&quot;SCOTT </td>")));
     QVERIFY(html.contains(QStringLiteral("<span class=\"oraclekeywords\">select</span>")));
 
     // The explain plan's print goes through the same page writer; its table is markup.

@@ -288,6 +288,8 @@ void tst_ExportDialog::table_without_dataset_lists_its_columns()
     W<QComboBox>(&d, "cbxFormat")->setCurrentIndex(efCSV);
     W<QRadioButton>(&d, "rbClipboard")->setChecked(true);
     W<QCheckBox>(&d, "chkCSVHeader")->setChecked(true);
+    W<QComboBox>(&d, "cmbCSVHeaderFormat")->setCurrentIndex(0);
+    W<QLineEdit>(&d, "edtCSVFieldSeparator")->setText(QStringLiteral(","));
     d.accept();
     TExportManager(&p).ExportData();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\"Zeta\",\"ALPHA\"\r\n1.5,\"x\"\r\n"));

@@ -443,7 +443,6 @@ void tst_Exporter::clipboard_and_errors()
 
 void tst_Exporter::abort_keeps_rows_written_so_far()
 {
-    int polls = 0;
     auto ds = F->Open(QStringLiteral("select id from exp_t order by id"));
     TExportParameters p;
     p.Load();
@@ -451,7 +450,8 @@ void tst_Exporter::abort_keeps_rows_written_so_far()
     p.Columns = QStringList({"ID"});
     p.ExportFormat = efHTML;
     p.HeaderSQL = p.HeaderDatabaseName = p.HeaderSchemaName = p.HeaderTableName = p.HeaderVariables = false;
-    p.AbortRequested = [&polls] { return ++polls > 2; };
+    TBrenvoDataset *rows = ds.get();
+    p.AbortRequested = [rows] { return rows->RecNo() > 2; }; // Abort once two rows are written
     TExportManager m(&p);
     const QString html = m.ExportToString();
     QVERIFY(m.Aborted);
@@ -663,7 +663,7 @@ void tst_Exporter::html_colours_the_sql_text()
 void tst_Exporter::insert_takes_sequences_from_the_browser_settings()
 {
     F->Exec(QStringLiteral("create sequence exp_seq start with 100"));
-    TdtmBrowserManager browser(nullptr, false);
+    TdtmBrowserManager browser; // the program's store (in the test's own home)
     const QString schema = F->Manager->GetCurrentSchema(F->ConnID);
     browser.SetSequence(F->ConnID, schema, QStringLiteral("EXP_T"), QStringLiteral("ID"), QStringLiteral("EXP_SEQ"));
     const QString sql = Export(QStringLiteral("select id, name from exp_t where id < 3 order by id"), efSQLInsert,
