@@ -28,6 +28,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
@@ -211,7 +212,7 @@ TfreSQLEdit::TfreSQLEdit(QWidget *owner)
     connect(acClearDBMSOutput, &QAction::triggered, this, &TfreSQLEdit::acClearDBMSOutputExecute);
     connect(acClearScriptOutput, &QAction::triggered, this,
             &TfreSQLEdit::acClearScriptOutputExecute);
-    // Copy and clear are offered while their memo holds text.
+    // Copy, clear and print are offered while their memo holds text.
     auto memoActions = [](QPlainTextEdit *memo, QAction *copy, QAction *clear, QAction *print) {
         auto update = [memo, copy, clear, print] {
             const bool has = !memo->document()->isEmpty();
@@ -284,6 +285,10 @@ TfreSQLEdit::~TfreSQLEdit()
     } catch (const std::exception &e) {
         // A destructor must not throw; the history of this session is what is lost.
         qWarning("The statement history was not saved: %s", e.what());
+    }
+    // The last print page is a temporary file of this frame.
+    if (!FPrintFilename.isEmpty()) {
+        QFile::remove(FPrintFilename);
     }
 }
 

@@ -259,6 +259,16 @@ void tst_SqlEditorExport::print_actions_of_the_output_pages()
     QVERIFY(html.contains(QStringLiteral("<b>Explain plan</b>")));
     QVERIFY(html.contains(QStringLiteral("<table")));
     QVERIFY(!html.contains(QStringLiteral("'<b>'")));
+
+    // A frame's last print page goes with the frame.
+    QVERIFY(QFile::exists(page));
+    f.WindowAction("acNewFile")->trigger();
+    QPointer<TfreSQLEdit> printed = frame;
+    auto *tabs = f.Window->findChild<QTabWidget *>(QStringLiteral("pclMain"));
+    tabs->setCurrentIndex(0);
+    f.WindowAction("acCloseCurrentFile")->trigger();
+    QTRY_VERIFY(!printed);
+    QVERIFY(!QFile::exists(page));
 }
 
 void tst_SqlEditorExport::closing_during_an_export_is_refused()
