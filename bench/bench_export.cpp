@@ -2,7 +2,7 @@
 // disk (quotes, non-ASCII text, dates, timestamps with fraction and NULLs) exported as a table
 // export to a file in each format, the rows fetched in batches on the session's worker.
 //
-//   bench_export [rows]
+//   bench_export [rows] [formats, e.g. "csv,insert"]
 //
 // Prints, per format, the time, rows per second, megabytes written per second, the ratio to the
 // same rows fetched through the dataset alone, and the growth of peak resident memory during the
@@ -86,6 +86,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLower() : QString();
     QTextStream out(stdout);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
@@ -156,6 +157,10 @@ int main(int argc, char **argv)
     }
 
     for (TExportFormat format : {efTXT, efCSV, efHTML, efSQLInsert, efSQLUpdate, efSQLDelete}) {
+        const QString name = QString::fromLatin1(FormatName(format)).toLower().remove(QStringLiteral("sql "));
+        if (!only.isEmpty() && !only.split(u',').contains(name)) {
+            continue;
+        }
         TExportParameters p;
         p = base;
         p.ExportFormat = format;
@@ -191,15 +196,18 @@ int main(int argc, char **argv)
         p = base;
         p.ExportFormat = efCSV;
         p.ExportFileName = dir.filePath(QStringLiteral("abort.csv"));
+        // Abort is pressed 300 ms after the first row, while rows are being written.
         bool abort = false;
         QElapsedTimer pressed;
-        QTimer::singleShot(300, [&] {
-            abort = true;
-            pressed.start();
-        });
         qint64 polled = 0;
         p.AbortRequested = [&] {
-            if (++polled % 50 == 0) {
+            if (++polled == 1) {
+                QTimer::singleShot(300, [&] {
+                    abort = true;
+                    pressed.start();
+                });
+            }
+            if (polled % 50 == 0) {
                 QCoreApplication::processEvents();
             }
             return abort;
@@ -207,7 +215,7 @@ int main(int argc, char **argv)
         TExportManager m(&p);
         m.ExportData();
         const double ms = pressed.isValid() ? double(pressed.nsecsElapsed()) / 1e6 : -1;
-        out << QStringLiteral("abort honoured after %1 ms (goal < 100 ms), %2 rows written, aborted: %3\n")
+        out << QStringLiteral("abort honoured after %1 ms (goal < 100 ms), %2 checks made, aborted: %3\n")
                 .arg(ms, 0, 'f', 1)
                 .arg(polled)
                 .arg(m.Aborted ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -202,8 +202,56 @@ qsizetype TOraRowStore::MemoryUsed() const
     return FAllocated + qsizetype(FRows.capacity() * sizeof(const char *));
 }
 
+namespace {
+
+// The number of Count ASCII digits at Pos, or -1.
+int OraDigits(QStringView text, qsizetype pos, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(pos + i).unicode();
+        if (c < u'0' || c > u'9') {
+            return -1;
+        }
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 QDateTime OraParseDateTimeText(QStringView text)
 {
+    // The layer's own form "YYYY-MM-DD[ HH:MI:SS[.F...]]" is read digit by digit: rows of
+    // dates are read many times over (grids, exports), and the general parser is slow.
+    if ((text.size() == 10 || (text.size() >= 19 && text.at(10) == u' ' && text.at(13) == u':' &&
+                               text.at(16) == u':')) &&
+        text.at(4) == u'-' && text.at(7) == u'-') {
+        const int year = OraDigits(text, 0, 4);
+        const int month = OraDigits(text, 5, 2);
+        const int day = OraDigits(text, 8, 2);
+        const int hour = text.size() == 10 ? 0 : OraDigits(text, 11, 2);
+        const int minute = text.size() == 10 ? 0 : OraDigits(text, 14, 2);
+        const int second = text.size() == 10 ? 0 : OraDigits(text, 17, 2);
+        int ms = 0;
+        bool plain = year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0;
+        if (plain && text.size() > 19) {
+            plain = text.at(19) == u'.' && text.size() > 20;
+            for (qsizetype i = 20; plain && i < text.size(); ++i) {
+                plain = text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9';
+            }
+            for (qsizetype i = 20; plain && i < 23; ++i) {
+                ms = ms * 10 + (i < text.size() ? text.at(i).unicode() - u'0' : 0);
+            }
+        }
+        if (plain) {
+            const QDate date(year, month, day);
+            const QTime time(hour, minute, second);
+            if (date.isValid() && time.isValid()) {
+                return QDateTime(date, time.addMSecs(ms), Qt::UTC);
+            }
+        }
+    }
     if (text.size() < 19) {
         const QDate date = QDate::fromString(text.toString(), QStringLiteral("yyyy-MM-dd"));
         return date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();

@@ -712,6 +712,8 @@ void TCsvExporter::InitTemplates()
     RecPostfix = CRLF;
     FldPostfix = QStringLiteral(",");
     ValPostfix = Params->CSVFieldSeparator;
+    FDatePattern = ExportPatternToQt(Params->CSVDateFormat);
+    FTimePattern = ExportPatternToQt(Params->CSVTimeFormat);
 }
 
 namespace {
@@ -740,9 +742,9 @@ void TCsvExporter::FormatValue(TOraField &Field, QString &Text)
         Text = CsvQuote(Text, Params->CSVStringQuotation);
     } else if (Field.OraType() == odtDate) {
         const QDateTime dt = Field.AsDateTime();
-        Text = dt.date().toString(ExportPatternToQt(Params->CSVDateFormat));
-        if (dt.time() != QTime(0, 0) && !Params->CSVTimeFormat.isEmpty()) {
-            Text += u' ' + dt.time().toString(ExportPatternToQt(Params->CSVTimeFormat));
+        Text = dt.date().toString(FDatePattern);
+        if (dt.time() != QTime(0, 0) && !FTimePattern.isEmpty()) {
+            Text += u' ' + dt.time().toString(FTimePattern);
         }
     }
     // Numbers keep their exact text with "." whatever the locale; timestamps keep fraction and zone.
@@ -1035,27 +1037,33 @@ void THtmlExporter::WriteFooter()
 
 QString TSqlExporter::Keyword(const QString &S) const
 {
-    return ApplyCharCase(S, ReadCharCaseSetting(ccsKeyWord));
+    return ApplyCharCase(S, FKeywordCase);
 }
 
 QString TSqlExporter::Other(const QString &S) const
 {
-    return ApplyCharCase(S, ReadCharCaseSetting(ccsOther));
+    return ApplyCharCase(S, FOtherCase);
 }
 
 // A dictionary name: quoted when Oracle would not read it back bare as itself; only a bare name
-// takes the letter-case setting.
+// takes the letter-case setting. Names repeat on every row, so each is worked out once.
 QString TSqlExporter::Name(const QString &DictionaryName, bool AsKeyword) const
 {
-    const QString q = QuoteOracleNameIfNeeded(DictionaryName);
-    if (q != DictionaryName) {
-        return q;
+    QHash<QString, QString> &cache = AsKeyword ? FKeywordNames : FOtherNames;
+    if (const auto found = cache.constFind(DictionaryName); found != cache.constEnd()) {
+        return found.value();
     }
-    return AsKeyword ? Keyword(q) : Other(q);
+    const QString q = QuoteOracleNameIfNeeded(DictionaryName);
+    const QString name = q != DictionaryName ? q : AsKeyword ? Keyword(q) : Other(q);
+    cache.insert(DictionaryName, name);
+    return name;
 }
 
 QString TSqlExporter::TableRef()
 {
+    if (!FTableRef.isEmpty()) {
+        return FTableRef;
+    }
     QString r;
     if (Params->SQLSchemaName) {
         if (Params->SchemaName.isEmpty() && Mgr()) {
@@ -1065,7 +1073,8 @@ QString TSqlExporter::TableRef()
             r = Name(Params->SchemaName, true) + u'.';
         }
     }
-    return r + Name(Params->TableName(), true);
+    FTableRef = r + Name(Params->TableName(), true);
+    return FTableRef;
 }
 
 void TSqlExporter::InitTemplates()
@@ -1074,6 +1083,16 @@ void TSqlExporter::InitTemplates()
     if (Params->TableName().isEmpty()) {
         throw EExportError(QStringLiteral("Exporter: No table name for the SQL statements."));
     }
+    FKeywordCase = ReadCharCaseSetting(ccsKeyWord);
+    FOtherCase = ReadCharCaseSetting(ccsOther);
+    FKeywordNames.clear();
+    FOtherNames.clear();
+    FTableRef.clear();
+    FKeysFound = false;
+    FKeys.clear();
+    FLiteral.clear();
+    FLiteralRow.clear();
+    TableRef(); // before the rows, while the session answers dictionary questions
     FWriteHeader = false;
     FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = false;
     PageSize = Params->SQLIncludeCommit ? std::max(0, Params->SQLCommitRows) : 0;
@@ -1246,9 +1265,23 @@ QString TSqlExporter::Literal(TOraField &Field) const
     }
 }
 
+QString TSqlExporter::RowLiteral(int Pos, TOraField &Field)
+{
+    // An UPDATE without a key writes each value twice, in SET and in WHERE: worked out once a row.
+    if (FLiteralRow.size() <= size_t(Pos)) {
+        FLiteralRow.resize(size_t(Pos) + 1, -1);
+        FLiteral.resize(size_t(Pos) + 1);
+    }
+    if (FLiteralRow[size_t(Pos)] != Row) {
+        FLiteral[size_t(Pos)] = Literal(Field);
+        FLiteralRow[size_t(Pos)] = Row;
+    }
+    return FLiteral[size_t(Pos)];
+}
+
 void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
 {
-    Text = Literal(Field);
+    Text = RowLiteral(Col, Field);
     if (Params->ExportFormat != efSQLInsert) {
         Text = QStringLiteral("  ") + Name(Field.FieldName(), false) + QStringLiteral(" = ") + Text;
     }
@@ -1261,28 +1294,30 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
         return;
     }
     // The row is identified by its primary key when the dataset holds all of it, else by every
-    // exported column that can be compared (no LOBs).
-    QList<int> keys;
-    for (int i = 0; i < Dataset.FieldCount(); ++i) {
-        if (KeyFields.contains(Dataset.Fields(i).FieldName())) {
-            keys << i;
-        }
-    }
-    if (KeyFields.isEmpty() || keys.size() != KeyFields.size()) {
-        keys.clear();
+    // exported column that can be compared (no LOBs). The fields are the same for every row.
+    if (!FKeysFound) {
+        FKeysFound = true;
         for (int i = 0; i < Dataset.FieldCount(); ++i) {
-            TOraField &f = Dataset.Fields(i);
-            if (Params->ExportColumn(f.FieldName()) && !Dataset.IsRowID(&f) && !IsLobType(f.OraType()) &&
-                f.OraType() != odtLong && f.OraType() != odtLongRaw) {
-                keys << i;
+            if (KeyFields.contains(Dataset.Fields(i).FieldName())) {
+                FKeys << i;
+            }
+        }
+        if (KeyFields.isEmpty() || FKeys.size() != KeyFields.size()) {
+            FKeys.clear();
+            for (int i = 0; i < Dataset.FieldCount(); ++i) {
+                TOraField &f = Dataset.Fields(i);
+                if (Params->ExportColumn(f.FieldName()) && !Dataset.IsRowID(&f) && !IsLobType(f.OraType()) &&
+                    f.OraType() != odtLong && f.OraType() != odtLongRaw) {
+                    FKeys << i;
+                }
             }
         }
     }
     QStringList conds;
-    for (int i : keys) {
+    for (int i : FKeys) {
         TOraField &f = Dataset.Fields(i);
         const QString name = Name(f.FieldName(), false);
-        conds << (f.IsNull() ? name + u' ' + Keyword(QStringLiteral("is null")) : name + QStringLiteral(" = ") + Literal(f));
+        conds << (f.IsNull() ? name + u' ' + Keyword(QStringLiteral("is null")) : name + QStringLiteral(" = ") + RowLiteral(i, f));
     }
     Write(CRLF + Keyword(QStringLiteral("where")) + u' ' +
           conds.join(CRLF + QStringLiteral("  ") + Keyword(QStringLiteral("and")) + u' ') + u';' + CRLF);

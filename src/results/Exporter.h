@@ -231,6 +231,9 @@ public:
     void InitTemplates() override;
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void FormatValue(TOraField &Field, QString &Text) override;
+
+private:
+    QString FDatePattern, FTimePattern; // as Qt's date-time patterns
 };
 
 class THtmlExporter : public TExporter
@@ -270,7 +273,18 @@ private:
     QString Other(const QString &S) const;
     QString Name(const QString &DictionaryName, bool AsKeyword) const;
     QString Literal(TOraField &Field) const;
+    QString RowLiteral(int Pos, TOraField &Field);
     QString TableRef();
+
+    bool FKeysFound = false;
+    QList<int> FKeys; // positions of the fields that identify a row
+    TCharCase FKeywordCase = ccNone;
+    TCharCase FOtherCase = ccNone;
+    mutable QHash<QString, QString> FKeywordNames; // dictionary name -> name as written
+    mutable QHash<QString, QString> FOtherNames;
+    QString FTableRef;
+    std::vector<QString> FLiteral;   // the literal of each field position in the current row
+    std::vector<qint64> FLiteralRow; // the row each one belongs to
 };
 
 // Runs one export with the current parameters and delivers it to its target.

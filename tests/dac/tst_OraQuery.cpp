@@ -2,6 +2,7 @@
 
 #include "dac/OraError.h"
 #include "dac/OraQuery.h"
+#include "dac/OraRowStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +87,28 @@ protected:
 class tst_OraQuery : public QObject {
     Q_OBJECT
 private slots:
+    void date_texts_read_back_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const auto at = [](int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+            return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        };
+        QTest::newRow("date only") << "1850-03-04" << at(1850, 3, 4);
+        QTest::newRow("date and time") << "2024-01-15 13:45:07" << at(2024, 1, 15, 13, 45, 7);
+        QTest::newRow("fraction of six digits") << "2024-01-15 13:45:00.123456" << at(2024, 1, 15, 13, 45, 0, 123);
+        QTest::newRow("fraction of one digit") << "2024-01-15 13:45:00.5" << at(2024, 1, 15, 13, 45, 0, 500);
+        QTest::newRow("a zone after the time is left") << "2024-01-15 13:45:00 +02:00" << at(2024, 1, 15, 13, 45);
+        QTest::newRow("no such day") << "2023-02-29" << QDateTime();
+        QTest::newRow("no such hour") << "2023-02-01 24:00:00" << QDateTime();
+        QTest::newRow("not a date") << "20x3-02-01" << QDateTime();
+    }
+    void date_texts_read_back()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(OraParseDateTimeText(text), expected);
+    }
     void field_kinds_follow_the_oracle_type_data()
     {
         QTest::addColumn<int>("oraType");
