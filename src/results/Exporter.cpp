@@ -25,6 +25,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cstdio>
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -293,6 +295,7 @@ TExporter::~TExporter() = default;
 void TExporter::InitTemplates()
 {
     FixedFormat = false;
+    FValueText = true;
     FWriteHeader = true;
     FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = true;
     RecFieldsBeforeBreak = false;
@@ -604,7 +607,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
                 if (k > 0 || FldPrefixFirstValue) {
                     WriteValuePrefix();
                 }
-                QString text = field.AsString();
+                QString text = FValueText ? field.AsString() : QString();
                 if (FixedFormat) {
                     text = FitToColumn(text);
                 }
@@ -1083,6 +1086,7 @@ void TSqlExporter::InitTemplates()
     if (Params->TableName().isEmpty()) {
         throw EExportError(QStringLiteral("Exporter: No table name for the SQL statements."));
     }
+    FValueText = false; // each value is written as a literal of its own
     FKeywordCase = ReadCharCaseSetting(ccsKeyWord);
     FOtherCase = ReadCharCaseSetting(ccsOther);
     FKeywordNames.clear();
@@ -1233,8 +1237,18 @@ QString TSqlExporter::Literal(TOraField &Field) const
     switch (t) {
     case odtDate: {
         const QDateTime dt = Field.AsDateTime();
-        return Other(QStringLiteral("TO_DATE")) + QStringLiteral("('%1', 'SYYYYMMDD HH24:MI:SS')")
-                                                      .arg(dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss")));
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        QString text;
+        if (d.year() >= 0 && d.year() <= 9999) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%04d%02d%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                          t.hour(), t.minute(), t.second());
+            text = QString::fromLatin1(buffer);
+        } else {
+            text = dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
+        }
+        return Other(QStringLiteral("TO_DATE")) + QStringLiteral("('%1', 'SYYYYMMDD HH24:MI:SS')").arg(text);
     }
     case odtTimestamp:
     case odtTimestampLTZ:

@@ -190,6 +190,7 @@ protected:
     qint64 FWritten = 0;
     bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
+    bool FValueText = true; // FormatValue starts from the value's text
     bool FWriteHeader = true;
     int Line = 0;
     int Page = 1;
