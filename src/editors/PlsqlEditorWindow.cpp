@@ -194,6 +194,21 @@ void TfrePanelPLSQLEditor::BuildActions()
     FSelectionActions = {acIndent,    acUnindent, acFillBlock, acUpperCase,   acLowerCase,
                          acInitCaps, acSplit,    acMerge,     acStripComment};
 
+    for (QAction *a : {acCompletionProposal, acParamsProposal}) {
+        const bool arguments = a == acParamsProposal;
+        connect(a, &QAction::triggered, this, [this, arguments] {
+            WithFrame([arguments](TfrePLSQLEdit *f) {
+                f->SetProposalFromShortCut(true);
+                f->ExecuteCompletionProposal(arguments);
+            });
+        });
+    }
+    connect(acSourceCompletion, &QAction::triggered, this,
+            [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompleteSource(); }); });
+    for (QAction *a : {acSourceJumpDown, acSourceJumpUp}) {
+        connect(a, &QAction::triggered, this,
+                [this] { WithFrame([](TfrePLSQLEdit *f) { f->SourceJumpTo(); }); });
+    }
     connect(acCompileObject, &QAction::triggered, this,
             [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompileSource(true); }); });
     connect(acCompile, &QAction::triggered, this,

@@ -115,7 +115,6 @@ public:
     QAction *acClearDBMSOutput = nullptr;         // child
     QAction *acClearScriptOutput = nullptr;       // child
 
-    bool QueryRunning() const { return FQueryRunning; }
     QString RunningCallMessage() const override;
     QString LastStatement() const { return FLastStatement; }
     QString LastFunctionFeedback() const { return FLastFunctionFeedback; }
@@ -169,7 +168,6 @@ private:
     void FlushScriptOutput();
     static void AppendTextToMemo(QPlainTextEdit *Memo, const QString &Text);
 
-    bool FQueryRunning = false;
     bool FScriptRunning = false;
     bool FCancelScript = false;
     double FExecuteTime = -1; // in days, as the Oracle manager reports it; -1: none
