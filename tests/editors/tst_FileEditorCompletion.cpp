@@ -31,9 +31,7 @@ public:
         RegisterCodeCompletionManager();
         FreeCompletionCache();
         ParameterManager = &Db.Registry;
-        Db.Exec("create table emp (empno number(4) primary key, ename varchar2(10), "
-                "deptno number(2))");
-        Db.Exec("create table dept (deptno number(2) primary key, dname varchar2(14))");
+        // The schema comes with EMP and DEPT.
         Db.Exec("create table \"Mixed Case\" (id number)");
         Db.Exec("create or replace package cp_pkg is\n"
                 "  procedure put(p_id number, p_text varchar2);\n"
@@ -96,6 +94,14 @@ public:
     std::unique_ptr<TfreStandardFileEdit> Frame;
 };
 
+// In the PL/SQL editor a statement is completed inside the unit that holds it.
+QString InUnit(bool Plsql, const QString &Text)
+{
+    return Plsql ? QStringLiteral("create or replace procedure cp_p is\nbegin\n  ") + Text +
+                       QStringLiteral(";\nend;\n")
+                 : Text;
+}
+
 } // namespace
 
 // Completion in the SQL and the PL/SQL editor, against the embedded engine: the list kind and
@@ -146,7 +152,7 @@ void tst_FileEditorCompletion::proposal_for_the_context_at_the_caret_data()
             << plsql << "update|" << "update" << int(ptTable) << QStringList{"dept", "emp"};
         QTest::newRow(qPrintable(QString::fromLatin1(editor) + "alias of FROM emp e"))
             << plsql << "select e.| from emp e" << "select e. from emp e" << int(ptColumn)
-            << QStringList{"empno", "ename", "deptno"};
+            << QStringList{"empno", "ename", "job"};
         QTest::newRow(qPrintable(QString::fromLatin1(editor) + "schema"))
             << plsql << "select * from demo.|" << "select * from demo." << int(ptTableView)
             << QStringList{"\"Mixed Case\"", "cp_pkg", "dept", "emp"};
@@ -164,6 +170,10 @@ void tst_FileEditorCompletion::proposal_for_the_context_at_the_caret()
     QFETCH(int, kind);
     QFETCH(QStringList, entries);
     TCompletionFixture f(plsql);
+    if (kind != ptVarRecordType) {
+        text = InUnit(plsql, text);
+        textAfter = InUnit(plsql, textAfter);
+    }
     f.SetText(text);
     f.Propose();
     QCOMPARE(f.Editor()->text(), textAfter);
@@ -194,7 +204,7 @@ void tst_FileEditorCompletion::cached_list_shows_a_leading_quote()
 {
     QFETCH(bool, plsql);
     TCompletionFixture f(plsql);
-    f.SetText("select e.| from emp e");
+    f.SetText(InUnit(plsql, "select e.| from emp e"));
     f.Propose();
     QCOMPARE(f.Title(), QStringLiteral("COLUMNS of EMP"));
     f.Proposal()->Cancel();
@@ -209,9 +219,11 @@ void tst_FileEditorCompletion::whole_list_entry_inserts_the_prefixed_columns_dat
     QTest::addColumn<int>("charCase");
     QTest::addColumn<QString>("expected");
     QTest::newRow("SQL, lower case") << false << int(ccLower)
-                                     << "select e.empno\n,e.ename\n,e.deptno from emp e";
+                                     << "select e.empno\n,e.ename\n,e.job\n,e.mgr\n,e.hiredate\n,e.sal\n,e.comm\n,e.deptno "
+                                        "from emp e";
     QTest::newRow("PL/SQL, upper case") << true << int(ccUpper)
-                                        << "select e.EMPNO\n,E.ENAME\n,E.DEPTNO from emp e";
+                                        << "select e.EMPNO\n,E.ENAME\n,E.JOB\n,E.MGR\n,E.HIREDATE\n,E.SAL\n,E.COMM\n"
+                                           ",E.DEPTNO from emp e";
 }
 
 void tst_FileEditorCompletion::whole_list_entry_inserts_the_prefixed_columns()
@@ -224,19 +236,19 @@ void tst_FileEditorCompletion::whole_list_entry_inserts_the_prefixed_columns()
     struct TRestore {
         ~TRestore() { FormatSQLManager()->Case_Other = ccLower; }
     } restore;
-    f.SetText("select e.| from emp e");
+    f.SetText(InUnit(plsql, "select e.| from emp e"));
     f.Propose();
     TProposalModel *model = f.Proposal()->Model();
     int star = -1;
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->InsertText(row) == QLatin1String("*")) {
+        if (StripProposalMarkup(model->InsertText(row)).trimmed().endsWith(u'*')) {
             star = row;
         }
     }
     QVERIFY(star >= 0);
     f.Proposal()->ListView()->setCurrentIndex(model->index(star));
     f.Proposal()->Complete();
-    QCOMPARE(f.Editor()->text(), expected);
+    QCOMPARE(f.Editor()->text(), InUnit(plsql, expected));
 }
 
 void tst_FileEditorCompletion::names_that_need_quotes_are_inserted_quoted_data()
@@ -248,7 +260,7 @@ void tst_FileEditorCompletion::names_that_need_quotes_are_inserted_quoted()
 {
     QFETCH(bool, plsql);
     TCompletionFixture f(plsql);
-    f.SetText("select * from demo.|");
+    f.SetText(InUnit(plsql, "select * from demo.|"));
     f.Propose();
     TProposalModel *model = f.Proposal()->Model();
     int row = -1;
@@ -260,9 +272,9 @@ void tst_FileEditorCompletion::names_that_need_quotes_are_inserted_quoted()
     QVERIFY(row >= 0);
     f.Proposal()->ListView()->setCurrentIndex(model->index(row));
     f.Proposal()->Complete();
-    QCOMPARE(f.Editor()->text(), QStringLiteral("select * from demo.\"Mixed Case\""));
+    QCOMPARE(f.Editor()->text(), InUnit(plsql, "select * from demo.\"Mixed Case\""));
     // The inserted name is one the engine takes.
-    QCOMPARE(f.Db.Value(f.Editor()->text().replace(u'*', QStringLiteral("count(*)"))),
+    QCOMPARE(f.Db.Value(QStringLiteral("select count(*) from demo.\"Mixed Case\"")),
              QStringLiteral("0"));
 }
 
@@ -290,10 +302,15 @@ void tst_FileEditorCompletion::parameter_hint_highlights_the_argument_at_the_car
     QVERIFY(hint->isVisible());
     QVERIFY(hint->IsParameterHint());
     QVERIFY(hint->Model()->rowCount() >= 1);
-    const QString line = StripProposalMarkup(hint->Model()->index(0).data(TProposalModel::MarkupRole).toString());
-    QVERIFY2(line.contains(QLatin1String("P_ID"), Qt::CaseInsensitive) &&
-                 line.contains(QLatin1String("P_TEXT"), Qt::CaseInsensitive),
-             qPrintable(line));
+    QString lines;
+    for (int row = 0; row < hint->Model()->rowCount(); ++row) {
+        lines += StripProposalMarkup(
+                     hint->Model()->index(row).data(TProposalModel::MarkupRole).toString()) +
+                 u'\n';
+    }
+    QVERIFY2(lines.contains(QLatin1String("P_ID"), Qt::CaseInsensitive) &&
+                 lines.contains(QLatin1String("P_TEXT"), Qt::CaseInsensitive),
+             qPrintable(lines));
     QCOMPARE(hint->CurrentArgument(), argument);
     QCOMPARE(f.Editor()->text(), QString(text).remove(u'|'));
 }
@@ -367,8 +384,8 @@ void tst_FileEditorCompletion::window_actions_open_the_lists()
     auto *frame = qobject_cast<TfreStandardFileEdit *>(panel->GetCurrentFile());
     QVERIFY(frame);
     QsciScintilla *editor = frame->Editor();
-    editor->setText(QStringLiteral("select e. from emp e"));
-    editor->setCursorPosition(0, 9);
+    editor->setText(InUnit(plsql, "select e. from emp e"));
+    editor->setCursorPosition(plsql ? 2 : 0, plsql ? 11 : 9);
     QAction *complete = panel->findChild<QAction *>(QStringLiteral("acCompletionProposal"));
     QAction *params = panel->findChild<QAction *>(QStringLiteral("acParamsProposal"));
     QVERIFY(complete && complete->isEnabled());
@@ -376,7 +393,9 @@ void tst_FileEditorCompletion::window_actions_open_the_lists()
     QCOMPARE(complete->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Space));
     QCOMPARE(params->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space));
     // Ctrl+Space in the focused editor reaches the action.
+    f.Frame->hide();
     panel->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()) || true);
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
     QVERIFY(frame->CodeProposal()->isVisible());

@@ -122,7 +122,7 @@ void tst_ScriptGenerator::stored_source_keeps_line_count()
     for (; !ds->Eof(); ds->Next()) {
         const int line = ds->Fields(0).AsString().toInt();
         if (line > 1) {
-            QCOMPARE(lines[line - 1], ds->Fields(1).AsString().remove(u'\n'));
+            QCOMPARE(lines[line - 1], ds->Fields(1).AsString().remove(u'\n').remove(u'\r'));
         }
     }
     // The script compiles again to a valid unit.
