@@ -184,6 +184,8 @@ void TfrePanelPLSQLEditor::BuildActions()
     acOracleHelp = PlsqlWinAction(this, alt, "acOracleHelp", tr("&Oracle Help"),
                                   tr("Show Oracle help on selected word(s)"),
                                   {QKeySequence(Qt::CTRL | Qt::Key_F1)});
+    acOpenLRU = PlsqlWinAction(this, alt, "acOpenLRU", tr("&Open LRU file"), QString(),
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     acPrint = PlsqlWinAction(this, alt, "acPrint", tr("&Print ..."),
                              tr("Print the current source"), {QKeySequence(Qt::CTRL | Qt::Key_P)});
     connect(pclMain, &QTabWidget::currentChanged, this, [this](int) { UpdateActions(); });
@@ -203,6 +205,13 @@ void TfrePanelPLSQLEditor::BuildActions()
             });
         });
     }
+    // Open LRU file shows the recent files to reopen.
+    connect(acOpenLRU, &QAction::triggered, this, [this] {
+        LRUManager()->OpenLRUPopup(pmuLRU);
+        const QWidget *anchor = GetCurrentFile() ? static_cast<QWidget *>(GetCurrentFile()->Editor())
+                                                 : static_cast<QWidget *>(this);
+        pmuLRU->popup(anchor->mapToGlobal(QPoint(0, 0)));
+    });
     connect(acSourceCompletion, &QAction::triggered, this,
             [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompleteSource(); }); });
     for (QAction *a : {acSourceJumpDown, acSourceJumpUp}) {

@@ -3,6 +3,7 @@
 #include "../results/ResultsTestUtil.h"
 
 #include "core/ConfigManager.h"
+#include "core/LRUManager.h"
 #include "core/Seams.h"
 #include "core/ModulePanel.h"
 #include "core/ModuleDescriptors.h"
@@ -26,6 +27,10 @@
 #include <QTreeWidget>
 #include <QInputDialog>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QMenu>
 #include <QFile>
 
 namespace
@@ -188,6 +193,8 @@ private slots:
     void declaration_and_implementation_jump();
     void complete_source_data();
     void complete_source();
+    void open_lru_file_shows_the_recent_files();
+    void every_window_key_in_the_editor_runs_its_action();
 };
 
 void tst_PlsqlEditFrame::initTestCase()
@@ -791,6 +798,98 @@ void tst_PlsqlEditFrame::complete_source()
         f.Frame->CompileSource(false);
         QCOMPARE(f.Status(), QStringLiteral("VALID"));
     }
+}
+
+void tst_PlsqlEditFrame::open_lru_file_shows_the_recent_files()
+{
+    TResultsFixture db;
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pe_recent.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ValidPackage);
+    }
+    panel.LRUManager()->NotifyFileOpened(file);
+    QAction *reopen = panel.findChild<QAction *>(QStringLiteral("acOpenLRU"));
+    QVERIFY(reopen && reopen->isEnabled());
+    QCOMPARE(reopen->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    reopen->trigger();
+    auto *menu = panel.findChild<QMenu *>(QStringLiteral("pmuLRU"));
+    QVERIFY(menu && menu->isVisible());
+    bool listed = false;
+    for (QAction *entry : menu->actions()) {
+        listed = listed || entry->text().contains(QLatin1String("pe_recent.sql"));
+    }
+    QVERIFY(listed);
+    menu->hide();
+}
+
+void tst_PlsqlEditFrame::every_window_key_in_the_editor_runs_its_action()
+{
+    TResultsFixture db;
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.resize(900, 700);
+    panel.show();
+    // Dialogs and menus that an action opens are closed as soon as they show.
+    TResultsFixture::OnModal([](QDialog *dialog) { dialog->reject(); });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    });
+    closer.start(20);
+    QStringList silent;
+    int tried = 0;
+    for (QAction *action : panel.findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty() || action->parent() != &panel) {
+            continue;
+        }
+        TfrePLSQLEdit *frame = panel.CurrentPLSQLEdit();
+        QVERIFY(frame);
+        QsciScintilla *editor = frame->Editor();
+        editor->setText(QString::fromLatin1(ValidPackage));
+        editor->setSelection(1, 2, 1, 10);
+        panel.UpdateActions();
+        // An action whose handler raises an error for the user (Describe of a name that is no
+        // object) ran as well; its error ends the key's dispatch before later slots.
+        int runs = 0;
+        const QMetaObject::Connection seen = QObject::connect(
+            action, &QAction::triggered, &panel, [&runs] { ++runs; }, Qt::DirectConnection);
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        editor->setFocus();
+        QCoreApplication::processEvents();
+        if (!action->isEnabled()) {
+            continue;
+        }
+        bool raised = false;
+        try {
+            QTest::keySequence(editor, action->shortcut());
+        } catch (const std::exception &) {
+            raised = true;
+        }
+        QTest::qWait(30);
+        QObject::disconnect(seen);
+        ++tried;
+        if (raised && runs == 0) {
+            runs = 1;
+        }
+        if (runs != 1) {
+            silent.append(action->objectName() + u' ' + action->shortcut().toString());
+        }
+    }
+    closer.stop();
+    QVERIFY(tried > 20);
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(u',')));
 }
 
 BRENVO_TEST(tst_PlsqlEditFrame)
