@@ -48,6 +48,22 @@ QAction *PlsqlWinAction(QWidget *owner, TActionList *list, const char *name,
 void RegisterPLSQLEditorPanel()
 {
     RegisterModulePanelClass(PanelClassOf<TfrePanelPLSQLEditor>());
+    // A file dropped on the tool opens in the current connection's PL/SQL editor window.
+    SetDroppedFileHandler(QStringLiteral("TModulePLSQLEditor"), [](TBrenvoModule *Module,
+                                                                   const QString &FileName) {
+        auto *module = static_cast<TModuleNewWindow *>(Module);
+        const TBasicModulePanelClass *panelClass = module->GetPanelClass();
+        if (panelClass == nullptr || ModulePanelManager == nullptr) {
+            throw std::runtime_error("The PL/SQL editor is not available.");
+        }
+        auto *window = qobject_cast<TfrePanelPLSQLEditor *>(
+            ModulePanelManager->CreateConnectedModulePanel(
+                panelClass, module, ModulePanelManager->GetCurrentConnection()));
+        if (window == nullptr) {
+            throw std::runtime_error("The PL/SQL editor is not available.");
+        }
+        window->OpenFile(FileName, false);
+    });
 }
 
 TFileEditorConfig *TfrePanelPLSQLEditor::WindowConfig() const

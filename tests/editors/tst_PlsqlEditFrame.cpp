@@ -195,6 +195,7 @@ private slots:
     void complete_source();
     void open_lru_file_shows_the_recent_files();
     void every_window_key_in_the_editor_runs_its_action();
+    void dropped_file_opens_in_the_current_connections_window();
 };
 
 void tst_PlsqlEditFrame::initTestCase()
@@ -890,6 +891,43 @@ void tst_PlsqlEditFrame::every_window_key_in_the_editor_runs_its_action()
     closer.stop();
     QVERIFY(tried > 20);
     QVERIFY2(silent.isEmpty(), qPrintable(silent.join(u',')));
+}
+
+void tst_PlsqlEditFrame::dropped_file_opens_in_the_current_connections_window()
+{
+    TResultsFixture db;
+    QWidget workArea;
+    QLabel title;
+    TModulePanelManager panels(&workArea, &title);
+    ModulePanelManager = &panels;
+    struct TRestore {
+        ~TRestore() { ModulePanelManager = nullptr; }
+    } restore;
+    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLEditor"))) {
+        RegisterStandardModules(ModuleManager());
+    }
+    RegisterPLSQLEditorPanel();
+    auto *module = static_cast<TModuleNewWindow *>(
+        ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLEditor")));
+    QVERIFY(module && module->AcceptsDroppedFiles());
+    // A window of the connection is the current one.
+    QVERIFY(panels.CreateConnectedModulePanel(module->GetPanelClass(), module, db.ConnID));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pe_dropped.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ValidPackage);
+    }
+    module->DropFile(file);
+    auto *window = qobject_cast<TfrePanelPLSQLEditor *>(panels.ActivePanel());
+    QVERIFY(window);
+    QCOMPARE(window->ConnID(), db.ConnID);
+    QCOMPARE(window->CurrentPLSQLEdit()->FileName(), file);
+    QCOMPARE(window->CurrentPLSQLEdit()->Editor()->text(), QString::fromLatin1(ValidPackage));
+    // Its outline shows the dropped package.
+    QCOMPARE(window->CurrentPLSQLEdit()->Navigator()->Analyzer().ItemCount(), 2);
+    panels.CloseAllPanels();
 }
 
 BRENVO_TEST(tst_PlsqlEditFrame)
