@@ -180,6 +180,26 @@ int main(int argc, char **argv)
                .arg(frame->StatusPanelText(3));
     out.flush();
 
+    // The engine's own share: the body compiled straight through the Oracle manager.
+    {
+        const QString bodyText = text.section(QStringLiteral("CREATE OR REPLACE PACKAGE BODY"), 1)
+                                     .prepend(QStringLiteral("CREATE OR REPLACE PACKAGE BODY"));
+        QString statement = bodyText.trimmed();
+        if (statement.endsWith(u'/')) {
+            statement.chop(1);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            manager.ExecQuery(conn, nullptr, statement.trimmed());
+        } catch (const std::exception &) {
+            // The body compiles with errors, as in the editor.
+        }
+        out << QStringLiteral("  of which the engine compiling the body alone: %1 ms\n")
+                   .arg(double(clock.nsecsElapsed()) / 1e6, 0, 'f', 1);
+        out.flush();
+    }
+
     // 4. The columns of the 1,000-column table at the caret, cold and from the cache.
     const QString query = QStringLiteral(
         "CREATE OR REPLACE PROCEDURE bench_q IS\nBEGIN\n  FOR r IN (SELECT w. FROM wide w) LOOP\n"
