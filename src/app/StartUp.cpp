@@ -15,6 +15,7 @@
 #include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
+#include "scripting/ScriptGenerator.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -56,6 +57,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterConnectionActions();
     RegisterParameterManager();
     RegisterBrowserManager();
+    RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();
     RegisterCodeCompletion();

@@ -4,6 +4,8 @@
 #include "core/ModulePanelManager.h"
 #include "core/Seams.h"
 
+#include <QHash>
+
 namespace
 {
 
@@ -52,10 +54,28 @@ TConnID DescriptorsCurrentConnection()
     bool Class::ConnectedModule() const                                                            \
     {                                                                                              \
         return Kind##ConnectedModule();                                                            \
+    }                                                                                              \
+    void Class::DropFile(const QString &fileName)                                                  \
+    {                                                                                              \
+        DropFileOnModule(this, fileName);                                                          \
     }
 
 namespace
 {
+
+QHash<QString, TDroppedFileHandler> &DroppedFileHandlers()
+{
+    static QHash<QString, TDroppedFileHandler> handlers;
+    return handlers;
+}
+
+void DropFileOnModule(TBrenvoModule *Module, const QString &FileName)
+{
+    const TDroppedFileHandler handler = DroppedFileHandlers().value(Module->ClassName());
+    if (handler) {
+        handler(Module, FileName);
+    }
+}
 
 bool PlainIsEnabled(const TModuleNewWindow *m)
 {
@@ -191,4 +211,13 @@ void RegisterStandardModules(TModuleManager *manager)
     manager->RegisterModule(std::make_unique<TModuleScriptExporter>());
     manager->RegisterModule(std::make_unique<TModuleSessionManager>());
     manager->RegisterModule(std::make_unique<TModuleSQLMonitor>());
+}
+
+void SetDroppedFileHandler(const QString &ModuleClass, TDroppedFileHandler Handler)
+{
+    if (Handler) {
+        DroppedFileHandlers().insert(ModuleClass, std::move(Handler));
+    } else {
+        DroppedFileHandlers().remove(ModuleClass);
+    }
 }

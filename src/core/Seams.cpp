@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <stdexcept>
+
 std::unique_ptr<TStateJournalSeam> TStateJournalSeam::CreateNull()
 {
     return std::make_unique<TStateJournalSeam>();
@@ -71,6 +73,15 @@ std::unique_ptr<TQueryFactorySeam> TQueryFactorySeam::CreateNull()
 std::unique_ptr<TBrowserManagerSeam> TBrowserManagerSeam::CreateNull()
 {
     return std::make_unique<TBrowserManagerSeam>();
+}
+
+QString TScriptGeneratorSeam::GenerateScript(TConnID, TScriptGeneratorClass, const QString &TypeName,
+                                             const QString &Item, const QString &,
+                                             const QStringList &)
+{
+    throw std::runtime_error(QStringLiteral("No DDL generator is available for %1 %2.")
+                                 .arg(TypeName, Item)
+                                 .toStdString());
 }
 
 std::unique_ptr<TScriptGeneratorSeam> TScriptGeneratorSeam::CreateNull()

@@ -30,6 +30,8 @@ public:
     using TFactory = std::function<std::unique_ptr<T>()>;
     // An empty factory brings the null implementation back.
     static void SetFactory(TFactory factory) { Factory() = std::move(factory); }
+    // True while a real implementation is installed.
+    static bool HasFactory() { return bool(Factory()); }
     static std::unique_ptr<T> Create()
     {
         if (Factory()) {
@@ -311,10 +313,35 @@ public:
     static std::unique_ptr<TBrowserManagerSeam> CreateNull();
 };
 
+// The DDL generator classes the browsers and editors pass to GenerateScript.
+enum class TScriptGeneratorClass {
+    TScriptTableGenerator,
+    TScriptConstraintGenerator,
+    TScriptIndexGenerator,
+    TScriptViewGenerator,
+    TScriptTriggerGenerator,
+    TScriptFunctionGenerator,
+    TScriptProcedureGenerator,
+    TScriptPackageGenerator,
+    TScriptPackageBodyGenerator,
+    TScriptOperatorGenerator,
+    TScriptSequenceGenerator,
+    TScriptSynonymGenerator,
+    TScriptTypeGenerator,
+    TScriptTypeBodyGenerator,
+};
+
+// The DDL of one object. The null implementation generates nothing and says so.
 class TScriptGeneratorSeam
 {
 public:
     virtual ~TScriptGeneratorSeam() = default;
+    // The DDL of the object Item of schema Schema (TypeName: its object type as the dictionary
+    // spells it, "INDEX", "PACKAGE BODY"). Raises std::runtime_error with a message the user can
+    // read when there is no DDL to give.
+    virtual QString GenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
+                                   const QString &TypeName, const QString &Item,
+                                   const QString &Schema, const QStringList &Params = {});
     static std::unique_ptr<TScriptGeneratorSeam> CreateNull();
 };
 

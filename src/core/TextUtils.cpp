@@ -214,6 +214,31 @@ QString KeepChars(const QString &S, const QString &Allowed)
     return r;
 }
 
+QString DoubleChar(const QString &S, QChar C)
+{
+    QString r;
+    r.reserve(S.size());
+    for (QChar c : S) {
+        r += c;
+        if (c == C) {
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString RemoveChars(const QString &S, const QString &Chars)
+{
+    QString r;
+    r.reserve(S.size());
+    for (QChar c : S) {
+        if (!Chars.contains(c)) {
+            r += c;
+        }
+    }
+    return r;
+}
+
 QString ReplaceChar(const QString &S, QChar OldChar, QChar NewChar)
 {
     QString r = S;

@@ -28,6 +28,10 @@ QString TrimRightBlanks(const QString &S);
 QString TrimRightLineBreaks(const QString &S);
 QString RemoveLineBreaks(const QString &S);
 QString KeepChars(const QString &S, const QString &Allowed);
+// S with every character C doubled ("'" quotes a text for an SQL string literal).
+QString DoubleChar(const QString &S, QChar C);
+// S without every character that occurs in Chars.
+QString RemoveChars(const QString &S, const QString &Chars);
 QString ReplaceChar(const QString &S, QChar OldChar, QChar NewChar);
 
 // Appends the lines of Text to Lines: a line ends at CR LF, a lone CR or a lone LF; empty lines

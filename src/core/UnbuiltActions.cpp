@@ -32,16 +32,10 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "imgConnections", "the navigator"},
         {"frmMain", "acCheckForUpdates", "the update check"},
         // SQL editor window
-        {"frePanelSQLEditor", "acCompletionProposal", "code completion"},
         {"frePanelSQLEditor", "acDescribe", "the describe window"},
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelSQLEditor", "acAddToProject", "projects"},
         // PL/SQL editor window
-        {"frePanelPLSQLEditor", "acCompletionProposal", "code completion"},
-        {"frePanelPLSQLEditor", "acParamsProposal", "code completion"},
-        {"frePanelPLSQLEditor", "acSourceCompletion", "source completion"},
-        {"frePanelPLSQLEditor", "acSourceJumpDown", "the declaration and implementation jump"},
-        {"frePanelPLSQLEditor", "acSourceJumpUp", "the declaration and implementation jump"},
         {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Login dialog

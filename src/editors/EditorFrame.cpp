@@ -56,6 +56,8 @@ QsciScintilla::EolMode EditFrameEolMode(const QString &LineBreak)
     return QsciScintilla::EolUnix;
 }
 
+constexpr int ModifiedLinesMargin = 2;
+
 } // namespace
 
 TfreStandardEdit::TfreStandardEdit(QWidget *owner) : TfreBasic(owner)
@@ -106,6 +108,24 @@ TfreStandardEdit::TfreStandardEdit(QWidget *owner) : TfreBasic(owner)
     connect(seEditor, &QsciScintilla::modificationChanged, this,
             [this](bool) { seEditorStatusChange(); });
 
+    // The modified-line marks have a narrow margin of their own.
+    seEditor->setMarginType(ModifiedLinesMargin, QsciScintilla::SymbolMargin);
+    seEditor->setMarginMarkerMask(ModifiedLinesMargin,
+                                  (1 << ChangedLineMarker) | (1 << SavedLineMarker));
+    seEditor->setMarginMarkerMask(1, seEditor->marginMarkerMask(1) &
+                                         ~((1 << ChangedLineMarker) | (1 << SavedLineMarker)));
+    seEditor->markerDefine(QsciScintilla::FullRectangle, ChangedLineMarker);
+    seEditor->setMarkerBackgroundColor(QColor(0xFF, 0xD7, 0x00), ChangedLineMarker);
+    seEditor->setMarkerForegroundColor(QColor(0xFF, 0xD7, 0x00), ChangedLineMarker);
+    seEditor->markerDefine(QsciScintilla::FullRectangle, SavedLineMarker);
+    seEditor->setMarkerBackgroundColor(QColor(0x00, 0xA0, 0x00), SavedLineMarker);
+    seEditor->setMarkerForegroundColor(QColor(0x00, 0xA0, 0x00), SavedLineMarker);
+    connect(seEditor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int modificationType, const char *, int, int linesAdded, int,
+                   int, int, int, int) {
+                MarkChangedLines(position, modificationType, linesAdded);
+            });
+
     NotifySettingsChanged();
     Reset();
 }
@@ -138,6 +158,7 @@ void TfreStandardEdit::NotifySettingsChanged()
     if (gutter.isValid()) {
         seEditor->setMarginsBackgroundColor(gutter);
     }
+    seEditor->setMarginWidth(ModifiedLinesMargin, cfg->GutterShowModifiedLines ? 4 : 0);
     seEditor->setTabWidth(qMax(1, int(cfg->EditTabWidth)));
     const QFont font = FixedWidthFont(cfg->EditFontName, cfg->EditFontSize);
     SynSQLSyn->SetBaseFont(font);
@@ -438,7 +459,67 @@ void TfreStandardEdit::SetTextFromData(const QByteArray &Data)
 {
     const QString text = DecodeEditorText(Data, FTextFormat);
     seEditor->setEolMode(EditFrameEolMode(FTextFormat.LineBreak));
+    FLoadingText = true;
     seEditor->setText(text);
+    FLoadingText = false;
+    ClearModifiedLineMarks();
+}
+
+QList<int> TfreStandardEdit::MarkedLines(int Marker) const
+{
+    QList<int> lines;
+    for (int line = seEditor->markerFindNext(0, 1 << Marker); line >= 0;
+         line = seEditor->markerFindNext(line + 1, 1 << Marker)) {
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<int> TfreStandardEdit::ChangedLines() const
+{
+    return MarkedLines(ChangedLineMarker);
+}
+
+QList<int> TfreStandardEdit::SavedLines() const
+{
+    return MarkedLines(SavedLineMarker);
+}
+
+void TfreStandardEdit::SaveModifiedLineMarks()
+{
+    for (int line : ChangedLines()) {
+        seEditor->markerDelete(line, ChangedLineMarker);
+        if ((seEditor->markersAtLine(line) & (1 << SavedLineMarker)) == 0) {
+            seEditor->markerAdd(line, SavedLineMarker);
+        }
+    }
+}
+
+void TfreStandardEdit::ClearModifiedLineMarks()
+{
+    seEditor->markerDeleteAll(ChangedLineMarker);
+    seEditor->markerDeleteAll(SavedLineMarker);
+}
+
+void TfreStandardEdit::MarkChangedLines(int Position, int ModificationType, int LinesAdded)
+{
+    if (FLoadingText ||
+        (ModificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT |
+                             QsciScintillaBase::SC_MOD_DELETETEXT)) == 0) {
+        return;
+    }
+    const int first = int(seEditor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                                  long(Position)));
+    const int last = first + qMax(0, LinesAdded);
+    for (int line = first; line <= last && line < seEditor->lines(); ++line) {
+        const unsigned marks = unsigned(seEditor->markersAtLine(line));
+        if (marks & (1u << SavedLineMarker)) {
+            seEditor->markerDelete(line, SavedLineMarker);
+        }
+        if ((marks & (1u << ChangedLineMarker)) == 0) {
+            seEditor->markerAdd(line, ChangedLineMarker);
+        }
+    }
 }
 
 void TfreStandardEdit::LoadFromStream(QIODevice &Stream)
@@ -482,6 +563,7 @@ void TfreStandardEdit::SaveToFile(const QString &FileName)
 {
     WriteEditorFile(FileName, EncodeEditorText(seEditor->text(), FTextFormat));
     seEditor->setModified(false);
+    SaveModifiedLineMarks();
     FFileName = FileName;
     FFileAge = QFileInfo(FileName).lastModified();
     seEditorStatusChange();
@@ -496,6 +578,7 @@ void TfreStandardEdit::Reset()
     seEditor->setEolMode(QsciScintilla::EolUnix);
     seEditor->clear();
     seEditor->setModified(false);
+    ClearModifiedLineMarks();
     AfterLoad();
     for (QLabel *panel : FStatusPanels) {
         panel->clear();

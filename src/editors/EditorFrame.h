@@ -45,6 +45,17 @@ public:
     QsciScintilla *Editor() const { return seEditor; }
     QString StatusPanelText(int Index) const;
 
+    // The modified-line marks of the gutter: lines (from 0) changed since the text was loaded or
+    // last saved, and lines changed before a save or a clean compile.
+    QList<int> ChangedLines() const;
+    QList<int> SavedLines() const;
+    // Every changed-line mark becomes a saved-line mark.
+    void SaveModifiedLineMarks();
+    void ClearModifiedLineMarks();
+    // Marker numbers of the two marks.
+    static constexpr int ChangedLineMarker = 20;
+    static constexpr int SavedLineMarker = 21;
+
     void NotifySettingsChanged() override;
 
     virtual bool SourceIsModified() { return true; }
@@ -111,7 +122,11 @@ protected:
     TEditorTextFormat FTextFormat;
 
 private:
+    QList<int> MarkedLines(int Marker) const;
+    void MarkChangedLines(int Position, int ModificationType, int LinesAdded);
+
     bool FFormatting = false;
+    bool FLoadingText = false;
 };
 
 // An editor frame with a bottom area below a splitter, where descendants put their output pages.

@@ -8,6 +8,7 @@
 #include "editors/EditorServices.h"
 #include "editors/EditorSettings.h"
 #include "editors/TableAliases.h"
+#include "language/CompletionProposal.h"
 #include "language/TextPositions.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -20,6 +21,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTimer>
 
 namespace
 {
@@ -95,6 +97,13 @@ TfreStandardFileEdit::TfreStandardFileEdit(QWidget *owner, const QString &Comple
     acProposalCancel->setObjectName(QStringLiteral("acProposalCancel"));
     acProposalCancel->setToolTip(tr("Cancel proposal action"));
     acProposalCancel->setEnabled(false);
+
+    FCodeProposal = new TCompletionProposal(seEditor);
+    FCodeProposal->setObjectName(QStringLiteral("CodeProposal"));
+    FCodeProposal->SetCompletionShaper(
+        [this](const QString &Value) { return ShapeProposalValue(Value); });
+    FParamsProposal = new TCompletionProposal(seEditor);
+    FParamsProposal->setObjectName(QStringLiteral("ParamsProposal"));
 
     FTemplateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space), seEditor);
     FTemplateKey->setContext(Qt::WidgetShortcut);
@@ -469,12 +478,23 @@ void TfreStandardFileEdit::PasteText(const QString &Text)
 
 bool TfreStandardFileEdit::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == seEditor && event->type() == QEvent::KeyPress &&
-        StandardEditorConfig()->PasteInLine) {
+    if (watched == seEditor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Paste)) {
+        if (StandardEditorConfig()->PasteInLine && key->matches(QKeySequence::Paste)) {
             PasteText(QApplication::clipboard()->text());
             return true;
+        }
+        // With automatic completion on, the lists open after their trigger characters, once the
+        // character is in the text.
+        const QString typed = key->text();
+        if (StandardEditorConfig()->CompletionProposal && typed.size() == 1 &&
+            QStringLiteral(".@%(").contains(typed) && !FCodeProposal->isVisible()) {
+            const bool arguments = typed == QLatin1String("(");
+            QTimer::singleShot(0, this, [this, arguments] {
+                if (!IsDestroying() && seEditor->hasFocus()) {
+                    ExecuteCompletionProposal(arguments);
+                }
+            });
         }
     }
     return TfreStandardSplitEdit::eventFilter(watched, event);

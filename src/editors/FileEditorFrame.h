@@ -2,10 +2,23 @@
 
 #include "editors/AutoCompleteTemplates.h"
 #include "editors/EditorFrame.h"
+#include "language/CodeCompletion.h"
 #include "language/PLSQLAnalyzer.h"
 
 class QAction;
 class QShortcut;
+class TCompletionProposal;
+
+// What the caret's surroundings say about the list to propose: the separator just before the
+// caret (".", "(", "@", "%" or empty), the word, the qualifier before it and a schema.
+struct TProposalContext {
+    QString Separator;
+    QString Word;
+    QString Qualifier;
+    QString Schema;
+    // Column (from 1) of the opening parenthesis of the call the caret is in, 0 for none.
+    int LParenPos = 0;
+};
 
 // The editor frame of the SQL and PL/SQL editor tabs: the split editor frame with code templates,
 // the table aliases at the caret and the text commands the editor windows bind to their actions
@@ -51,6 +64,26 @@ public:
     // lines lose their common indentation and later lines take the caret column.
     void PasteText(const QString &Text);
 
+    // Opens the code proposal (Arguments false) or the parameter hint at the caret; it opens
+    // when asked through the window's action (SetProposalFromShortCut) or when
+    // StandardEditor.CompletionProposal is on, and never while a query of the frame runs.
+    void ExecuteCompletionProposal(bool Arguments);
+    void SetProposalFromShortCut(bool Value) { FProposalFromShortCut = Value; }
+    // The context of a proposal at the caret (Word: the input typed so far).
+    TProposalContext ProposalContext(const QString &Word, bool Arguments);
+    TCompletionProposal *CodeProposal() const { return FCodeProposal; }
+    TCompletionProposal *ParamsProposal() const { return FParamsProposal; }
+    TProposalType ProposalType() const { return FProposalType; }
+    const QStringList &ProposalCacheList() const { return FProposalCacheList; }
+    // A statement, compile or completion query of this frame runs.
+    bool QueryRunning() const { return FQueryRunning; }
+    // The text a chosen entry inserts (Value: the entry's insert text).
+    QString ShapeProposalValue(const QString &Value);
+    // Word before column X (from 1) of Line: the word a proposal completes or qualifies.
+    static QString ProposalWordBefore(const QString &Line, int X);
+    // The column of the opening parenthesis around column X of Line (see ProposalContext).
+    static int FindProposalLParen(const QString &Line, int X, bool *InParens = nullptr);
+
     QString CompletionFileName() const { return FCompletionFileName; }
     const TAutoCompleteTemplates &AutoCompleteTemplates() const { return FAutoComplete; }
     QAction *acProposalCancel = nullptr; // child
@@ -63,6 +96,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    bool FQueryRunning = false;
+
 private:
     QString WordAtCursor() const;
     void ReplaceSelection(const QString &Text);
@@ -73,4 +108,19 @@ private:
     // Text behind the last completion list; a new connection makes it stale.
     QStringList FProposalCacheList;
     QShortcut *FTemplateKey = nullptr; // child
+
+    bool CodeProposalExecute(const QString &CurrentInput, int &TokenStart);
+    bool ParamsProposalExecute();
+    QString CaretLineText(int *Column = nullptr) const;
+
+    TCompletionProposal *FCodeProposal = nullptr;   // child
+    TCompletionProposal *FParamsProposal = nullptr; // child
+    QString FProposalCacheName;
+    int FProposalLParenPos = 0;
+    bool FProposalFromShortCut = false;
+    TProposalType FProposalType = ptUnknown;
+    // Where the chosen entry goes (a UTF-16 position of the text).
+    int FProposalTokenStart = 0;
+    // The argument names of the last argument list with their overloads.
+    QList<TProposalArgument> FProposalArguments;
 };

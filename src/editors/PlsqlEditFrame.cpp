@@ -2,10 +2,13 @@
 
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
+#include "core/Seams.h"
+#include "core/TextUtils.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
 #include "editors/EditorSettings.h"
 #include "editors/PlsqlNavigator.h"
+#include "editors/TableAliases.h"
 #include "language/ScriptStatements.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQuerySingle.h"
@@ -105,7 +108,7 @@ TfrePLSQLEdit::TfrePLSQLEdit(QWidget *owner)
 
     acHelpOnError = new QAction(tr("Show &help on error"), this);
     acHelpOnError->setObjectName(QStringLiteral("acHelpOnError"));
-    acHelpOnError->setEnabled(false); // the documentation lookup is not built yet
+    acHelpOnError->setEnabled(false);
     acJumpToError = new QAction(tr("&Jump to error position"), this);
     acJumpToError->setObjectName(QStringLiteral("acJumpToError"));
     acJumpToError->setEnabled(false);
@@ -116,8 +119,13 @@ TfrePLSQLEdit::TfrePLSQLEdit(QWidget *owner)
     connect(lvErrors, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         pmuErrors->popup(lvErrors->viewport()->mapToGlobal(pos));
     });
-    connect(lvErrors, &QTreeWidget::itemSelectionChanged, this,
-            [this] { acJumpToError->setEnabled(lvErrors->currentItem() != nullptr); });
+    connect(lvErrors, &QTreeWidget::itemSelectionChanged, this, [this] {
+        acJumpToError->setEnabled(lvErrors->currentItem() != nullptr);
+        // Help needs the documentation lookup; without it the action stays off.
+        acHelpOnError->setEnabled(lvErrors->currentItem() != nullptr &&
+                                  TSeam<TOracleHelpLookupSeam>::HasFactory());
+    });
+    connect(acHelpOnError, &QAction::triggered, this, [this] { HelpOnError(); });
     connect(acJumpToError, &QAction::triggered, this,
             [this] { JumpToErrorItem(lvErrors->currentItem()); });
     connect(lvErrors, &QTreeWidget::itemDoubleClicked, this,
@@ -131,6 +139,9 @@ TfrePLSQLEdit::TfrePLSQLEdit(QWidget *owner)
     FErrorMarker = seEditor->markerDefine(QsciScintilla::Background, PlsqlErrorMarkerNumber);
     seEditor->setMarkerBackgroundColor(QColor(0x80, 0x00, 0x00), FErrorMarker);
     seEditor->setMarkerForegroundColor(QColor(0xFF, 0xFF, 0xFF), FErrorMarker);
+    // The error line's text is white on the maroon background.
+    FErrorIndicator = seEditor->indicatorDefine(QsciScintilla::TextColorIndicator);
+    seEditor->setIndicatorForegroundColor(QColor(0xFF, 0xFF, 0xFF), FErrorIndicator);
 
     connect(seEditor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) {
         // Any caret movement ends the error marking.
@@ -152,6 +163,428 @@ TfrePLSQLEdit::TfrePLSQLEdit(QWidget *owner)
         }
     });
     pnlCompilerOptions->setVisible(false);
+    NotifySettingsChanged();
+}
+
+void TfrePLSQLEdit::NotifySettingsChanged()
+{
+    TfreStandardFileEdit::NotifySettingsChanged();
+    if (IsDestroying() || pnrSource == nullptr) {
+        return;
+    }
+    FShowElementLineNrs = PlsqlConfig()->ShowElementLineNrs;
+    UpdateGutter();
+}
+
+namespace
+{
+
+TPLSQLObjectType CounterpartKind(TPLSQLObjectType Kind)
+{
+    switch (Kind) {
+    case potPackage:
+        return potPackageBody;
+    case potPackageBody:
+        return potPackage;
+    case potType:
+        return potTypeBody;
+    case potTypeBody:
+        return potType;
+    default:
+        return potUnknown;
+    }
+}
+
+QString HeaderKey(const TPLSQLItem *Item)
+{
+    QString text = Item->Header().join(QString());
+    text.remove(u' ');
+    text.remove(u'\n');
+    text.remove(u'\r');
+    text.remove(u'\t');
+    return text.toUpper();
+}
+
+int ItemFirstLine(const TPLSQLItem *Item)
+{
+    return Item->BeginLineNr() > 0 ? Item->BeginLineNr() : Item->LineNr();
+}
+
+} // namespace
+
+TPLSQLItem *TfrePLSQLEdit::FindCounterpart(TPLSQLItem *Item, bool ByNameAndOverload,
+                                           TPLSQLItem **Counterpart) const
+{
+    if (Counterpart) {
+        *Counterpart = nullptr;
+    }
+    if (Item == nullptr) {
+        return nullptr;
+    }
+    TPLSQLItem *top = Item;
+    while (top->Parent()) {
+        top = top->Parent();
+    }
+    const TPLSQLObjectType kind = CounterpartKind(top->ObjectType());
+    if (kind == potUnknown) {
+        return nullptr;
+    }
+    TPLSQLItem *other = pnrSource->Analyzer().ItemByType(top->ObjectName(), kind);
+    if (Counterpart) {
+        *Counterpart = other;
+    }
+    if (other == nullptr || Item == top) {
+        return nullptr;
+    }
+    for (int i = 0; i < other->ItemCount(); ++i) {
+        TPLSQLItem *member = other->Items(i);
+        if (member->ObjectName().compare(Item->ObjectName(), Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        if (ByNameAndOverload) {
+            if (member->OverloadNr() == Item->OverloadNr()) {
+                return member;
+            }
+            continue;
+        }
+        if (member->ObjectType() != Item->ObjectType()) {
+            continue;
+        }
+        if (Item->ObjectType() == potFunction || Item->ObjectType() == potProcedure) {
+            if (HeaderKey(member) == HeaderKey(Item)) {
+                return member;
+            }
+        } else if (member->OverloadNr() == Item->OverloadNr()) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+void TfrePLSQLEdit::SourceJumpTo()
+{
+    ParseSource();
+    int line = 0;
+    int index = 0;
+    seEditor->getCursorPosition(&line, &index);
+    TPLSQLItem *item = pnrSource->Analyzer().ItemAtLine(line + 1, false);
+    if (item == nullptr) {
+        return;
+    }
+    TPLSQLItem *found = FindCounterpart(item, false);
+    if (found == nullptr && item->Parent()) {
+        found = FindCounterpart(item->Parent(), false);
+    }
+    if (found == nullptr) {
+        found = FindCounterpart(item, true);
+    }
+    if (found == nullptr && item->Parent()) {
+        found = FindCounterpart(item->Parent(), true);
+    }
+    if (found == nullptr) {
+        return;
+    }
+    TfreStandardFileEdit::GotoLine(ItemFirstLine(found));
+}
+
+void TfrePLSQLEdit::CompleteSource()
+{
+    struct TReparse {
+        TfrePLSQLEdit *Self;
+        ~TReparse() { Self->ParseSource(); }
+    } reparse{this};
+    ParseSource();
+    int caretLine = 0;
+    int caretIndex = 0;
+    seEditor->getCursorPosition(&caretLine, &caretIndex);
+    TPLSQLItem *item = pnrSource->Analyzer().ItemAtLine(caretLine + 1, false);
+    if (item == nullptr) {
+        return;
+    }
+    TPLSQLItem *counterpart = nullptr;
+    if (FindCounterpart(item, false, &counterpart) != nullptr || counterpart == nullptr ||
+        item->Parent() == nullptr) {
+        return;
+    }
+    const QStringList lines = TextLines(seEditor->text());
+    // Insertion point: before the first member that sorts after the item, else before the
+    // counterpart's closing END.
+    const QString name = item->ObjectName().toUpper();
+    int at = -1;
+    for (int i = 0; i < counterpart->ItemCount(); ++i) {
+        TPLSQLItem *member = counterpart->Items(i);
+        if (member->ObjectName().toUpper().compare(name) > 0) {
+            at = ItemFirstLine(member) - 1;
+            break;
+        }
+    }
+    if (at < 0) {
+        if (counterpart->EndLineNr() > 0) {
+            at = counterpart->EndLineNr() - 1;
+            while (at >= 0 && at < lines.size() && lines[at].isEmpty()) {
+                --at;
+            }
+            while (at >= 0 && at < lines.size() &&
+                   !lines[at].trimmed().startsWith(QLatin1String("END"), Qt::CaseInsensitive)) {
+                --at;
+            }
+        } else {
+            at = int(counterpart->Header().size()) + counterpart->BeginLineNr() + 1;
+        }
+    }
+    if (at <= 0) {
+        return;
+    }
+    const TFormatterConfig *formatter = StandardEditorConfig()->Formatter.get();
+    const bool body = counterpart->ObjectType() == potPackageBody ||
+                      counterpart->ObjectType() == potTypeBody;
+    const bool extraLine = (counterpart->ObjectType() == potPackageBody &&
+                            formatter->FormatSQLPackageBodyExtraLineSpace) ||
+                           (counterpart->ObjectType() == potPackage &&
+                            formatter->FormatSQLPackageExtraLineSpace);
+    QStringList text;
+    if (extraLine) {
+        text.append(QString());
+    }
+    int caretOffset = 0;
+    if (item->ObjectType() == potFunction || item->ObjectType() == potProcedure) {
+        QStringList header;
+        for (const QString &line : item->Header()) {
+            header.append(line.trimmed());
+        }
+        while (!header.isEmpty() && header.last().trimmed().isEmpty()) {
+            header.removeLast();
+        }
+        if (header.isEmpty()) {
+            return;
+        }
+        QString last = TrimRightBlanks(header.takeLast());
+        while (last.endsWith(u';')) {
+            last.chop(1);
+            last = TrimRightBlanks(last);
+        }
+        text.append(header);
+        if (body) {
+            text.append(last + QStringLiteral(" IS"));
+            caretOffset = int(text.size()) + 1;
+            text.append(QStringLiteral("BEGIN"));
+            text.append(QStringLiteral("  Null;"));
+            text.append(QStringLiteral("END ") + item->ObjectName() + u';');
+            text.append(QString());
+        } else {
+            text.append(last + u';');
+        }
+    } else {
+        return;
+    }
+    // Indented into the unit.
+    const QString indent(qMax(0, int(formatter->FormatSQLIndent)) * 2, u' ');
+    for (QString &line : text) {
+        if (!line.isEmpty()) {
+            line.prepend(indent);
+        }
+    }
+    if (extraLine && text.last().isEmpty() == false) {
+        text.append(QString());
+    }
+    const QString lineBreak = LineBreak();
+    seEditor->beginUndoAction();
+    seEditor->insertAt(text.join(lineBreak) + lineBreak, at, 0);
+    seEditor->endUndoAction();
+    TfreStandardFileEdit::GotoLine(at + caretOffset + 1);
+}
+
+QString TfrePLSQLEdit::ErrorCodeOfMessage(const QString &Message)
+{
+    QString text = Message.trimmed();
+    if (text.left(7).compare(QLatin1String("PL/SQL:"), Qt::CaseInsensitive) == 0) {
+        text = text.mid(7).trimmed();
+    }
+    const int blank = int(text.indexOf(u' '));
+    text = blank >= 0 ? text.left(blank) : QString();
+    if (const int colon = int(text.indexOf(u':')); colon >= 0) {
+        text = text.left(colon);
+    }
+    text = text.trimmed().toUpper();
+    // A prefix of three letters, "-" and a number of at most ten digits.
+    if (text.size() < 5 || text.at(3) != u'-') {
+        return QString();
+    }
+    bool number = false;
+    text.mid(4, 10).toLongLong(&number);
+    return number ? text : QString();
+}
+
+void TfrePLSQLEdit::HelpOnError()
+{
+    QTreeWidgetItem *entry = lvErrors->currentItem();
+    const QString code = ErrorCodeOfMessage(entry ? entry->text(pecMessage) : QString());
+    if (code.isEmpty() || !TSeam<TOracleHelpLookupSeam>::HasFactory()) {
+        return;
+    }
+    std::unique_ptr<TOracleHelpLookupSeam> lookup = TSeam<TOracleHelpLookupSeam>::Create();
+    lookup->LookupErrorCode(window(), code);
+}
+
+void TfrePLSQLEdit::GetTableShortcuts(const QString &Word, QStringList &List,
+                                      TProposalType AType, QStringList &AList)
+{
+    ParseSource();
+    int line = 0;
+    int index = 0;
+    seEditor->getCursorPosition(&line, &index);
+    const TPLSQLAnalyzer &analyzer = pnrSource->Analyzer();
+    // The unit that holds the line above the caret line (from 1, so the caret line's index).
+    TPLSQLItem *item = analyzer.ItemAtLine(line, false);
+    if (AType == ptUnknown) {
+        if (Word.isEmpty() || Word == QLatin1String(":=")) {
+            analyzer.GetShortcutsFromItem(item, AList, ptParameter);
+            analyzer.GetShortcutsFromItem(item, AList, ptVariable);
+        }
+    } else if (AType == ptParameter || AType == ptVariable) {
+        analyzer.GetShortcutsFromItem(item, AList, AType);
+    } else {
+        analyzer.GetShortcutsFromItem(item, AList, ptCursorColumn);
+    }
+    if (item == nullptr || AType == ptUnknown) {
+        return;
+    }
+    const QStringList lines = TextLines(seEditor->text());
+    const int begin = qMax(1, item->BeginLineNr() > 0 ? item->BeginLineNr() : item->LineNr());
+    const int end = item->EndLineNr() >= begin ? qMin(int(lines.size()), item->EndLineNr())
+                                                : int(lines.size());
+    ShortcutManager()->GetTableShortcutsFromSQL(lines.mid(begin - 1, end - begin + 1), List);
+}
+
+int TfrePLSQLEdit::ElementStartLine() const
+{
+    int line = 0;
+    int index = 0;
+    seEditor->getCursorPosition(&line, &index);
+    const TPLSQLAnalyzer &analyzer = pnrSource->Analyzer();
+    TPLSQLItem *item = analyzer.ItemAtLine(line + 1, true);
+    if (item == nullptr || analyzer.ItemCount() == 0 || item == analyzer.Items(0)) {
+        return 1;
+    }
+    return item->BeginLineNr() > 0 ? item->BeginLineNr() : item->LineNr();
+}
+
+QStringList TfrePLSQLEdit::GutterTexts() const
+{
+    const int lines = seEditor->lines();
+    QStringList texts;
+    texts.reserve(lines);
+    const TPLSQLAnalyzer &analyzer = pnrSource->Analyzer();
+    const int units = analyzer.ItemCount();
+    // A line belongs to the last top-level unit whose name line is not below it (the first one
+    // for the lines above every unit), as the outline finds a line's unit.
+    int unit = 0;
+    for (int line = 1; line <= lines; ++line) {
+        while (unit + 1 < units && analyzer.Items(unit + 1)->LineNr() <= line) {
+            ++unit;
+        }
+        int number = line;
+        bool first = false;
+        if (units > 0) {
+            TPLSQLItem *item = analyzer.Items(unit);
+            const int begin = item->BeginLineNr() > 0 ? item->BeginLineNr() : item->LineNr();
+            if (unit > 0) {
+                number = line - begin + 1;
+            }
+            first = line == begin;
+            // The first line of the next unit, when its header starts above its name line.
+            if (!first && unit + 1 < units) {
+                TPLSQLItem *next = analyzer.Items(unit + 1);
+                const int nextBegin = next->BeginLineNr() > 0 ? next->BeginLineNr() : next->LineNr();
+                if (line == nextBegin) {
+                    first = true;
+                    number = 1;
+                }
+            }
+        }
+        texts.append(first ? QStringLiteral(">> ") + QString::number(number)
+                           : QString::number(number));
+    }
+    return texts;
+}
+
+QString TfrePLSQLEdit::GutterText(int Line) const
+{
+    const QStringList texts = GutterTexts();
+    return Line >= 1 && Line <= texts.size() ? texts[Line - 1] : QString();
+}
+
+void TfrePLSQLEdit::UpdateGutter()
+{
+    if (!FShowElementLineNrs) {
+        if (seEditor->marginType(0) != QsciScintilla::NumberMargin) {
+            seEditor->clearMarginText();
+            seEditor->setMarginType(0, QsciScintilla::NumberMargin);
+            seEditor->setMarginLineNumbers(0, true);
+        }
+        return;
+    }
+    if (seEditor->marginType(0) != QsciScintilla::TextMarginRightJustified) {
+        seEditor->setMarginType(0, QsciScintilla::TextMarginRightJustified);
+    }
+    const QStringList texts = GutterTexts();
+    int widest = 5;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QByteArray text = texts[i].toLatin1();
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARGINSETTEXT, long(i), text.constData());
+        seEditor->SendScintilla(QsciScintillaBase::SCI_MARGINSETSTYLE, long(i),
+                                long(QsciScintillaBase::STYLE_LINENUMBER));
+        widest = qMax(widest, int(text.size()));
+    }
+    seEditor->setMarginWidth(0, QString(widest + 1, u'0'));
+}
+
+int TfrePLSQLEdit::GetCurrentLineNr()
+{
+    const int line = TfreStandardFileEdit::GetCurrentLineNr();
+    return FShowElementLineNrs ? line - ElementStartLine() + 1 : line;
+}
+
+void TfrePLSQLEdit::GotoLine(int LineNr)
+{
+    TfreStandardFileEdit::GotoLine(FShowElementLineNrs ? LineNr + ElementStartLine() - 1 : LineNr);
+}
+
+void TfrePLSQLEdit::FormatText(TFormatMode Mode)
+{
+    // The marks other than the modified-line marks, by line.
+    QList<QPair<int, unsigned>> marks;
+    const unsigned keep = ~((1u << ChangedLineMarker) | (1u << SavedLineMarker));
+    for (int line = 0; line < seEditor->lines(); ++line) {
+        const unsigned mask = unsigned(seEditor->markersAtLine(line)) & keep;
+        if (mask != 0) {
+            marks.append({line, mask});
+        }
+    }
+    struct TRestore {
+        TfrePLSQLEdit *Self;
+        const QList<QPair<int, unsigned>> &Marks;
+        unsigned Keep;
+        ~TRestore()
+        {
+            QsciScintilla *editor = Self->seEditor;
+            for (int marker = 0; marker < 32; ++marker) {
+                if (Keep & (1u << marker)) {
+                    editor->markerDeleteAll(marker);
+                }
+            }
+            for (const auto &[line, mask] : Marks) {
+                for (int marker = 0; marker < 32; ++marker) {
+                    if (mask & (1u << marker)) {
+                        editor->markerAdd(line, marker);
+                    }
+                }
+            }
+        }
+    } restore{this, marks, keep};
+    TfreStandardFileEdit::FormatText(Mode);
+    ParseSource();
+    QCoreApplication::processEvents();
 }
 
 TfrePLSQLEdit::~TfrePLSQLEdit()
@@ -162,6 +595,7 @@ TfrePLSQLEdit::~TfrePLSQLEdit()
 void TfrePLSQLEdit::ParseSource()
 {
     pnrSource->ParseSource(seEditor->text());
+    UpdateGutter();
 }
 
 void TfrePLSQLEdit::AfterLoad()
@@ -342,6 +776,7 @@ void TfrePLSQLEdit::CompileSource(bool SelectedObject)
     }
     if (lvErrors->topLevelItemCount() == 0) {
         FStatusPanels[3]->setText(tr("VALID"));
+        SaveModifiedLineMarks();
         return;
     }
     FStatusPanels[3]->setText(tr("Has errors!"));
@@ -449,6 +884,10 @@ void TfrePLSQLEdit::GotoErrorPosition(int Line, int Col)
     FErrorLine = line + 1;
     FErrorCaretPos = int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));
     seEditor->markerAdd(line, FErrorMarker);
+    const int start = int(seEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line)));
+    const int end = int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, long(line)));
+    seEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, long(FErrorIndicator));
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, long(start), long(end - start));
     seEditor->viewport()->update();
 }
 
@@ -460,4 +899,7 @@ void TfrePLSQLEdit::ClearErrorLine()
     FErrorLine = -1;
     FErrorCaretPos = -1;
     seEditor->markerDeleteAll(FErrorMarker);
+    seEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, long(FErrorIndicator));
+    seEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L,
+                            long(seEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
 }

@@ -32,8 +32,40 @@ public:
     bool SourceIsModified() override;
     QString RunningCallMessage() const override;
     QStringList GetExecuteText(int &iStart, bool bStripSemicolon) override;
+    void NotifySettingsChanged() override;
+    // Besides the aliases of the unit at the caret: its parameters, variables and cursor
+    // columns.
+    void GetTableShortcuts(const QString &Word, QStringList &List, TProposalType AType,
+                           QStringList &AList) override;
+    // Formatting keeps the editor's marks (bookmarks and the like) on their line numbers.
+    void FormatText(TFormatMode Mode) override;
+    // With element numbering, line numbers count from the first line of the top-level unit at
+    // the caret, as the gutter shows them.
+    int GetCurrentLineNr() override;
+    void GotoLine(int LineNr) override;
 
-    bool QueryRunning() const { return FQueryRunning; }
+    // The member of the counterpart unit (package and package body, type and type body) that
+    // matches Item: by kind, name and header, or ByNameAndOverload by name and overload number.
+    // Counterpart gets the counterpart unit when there is one.
+    TPLSQLItem *FindCounterpart(TPLSQLItem *Item, bool ByNameAndOverload,
+                                TPLSQLItem **Counterpart = nullptr) const;
+    // Caret to the counterpart of the member at the caret (declaration and implementation).
+    void SourceJumpTo();
+    // Adds the counterpart of the member at the caret that the other unit lacks: a declaration
+    // in the package, a stub in the body.
+    void CompleteSource();
+
+    // The error code an error message names (PLS-00103, ORA-00942), empty when it names none.
+    static QString ErrorCodeOfMessage(const QString &Message);
+    // Looks the error code of the selected error entry up in the documentation.
+    void HelpOnError();
+
+    // The first line of the top-level unit at the caret, 1 for the first unit or none.
+    int ElementStartLine() const;
+    // The gutter text of an editor line (from 1) with element numbering on.
+    QString GutterText(int Line) const;
+    bool ShowElementLineNrs() const { return FShowElementLineNrs; }
+
     // The editor line (from 1) painted as the error line, -1 for none.
     int ErrorLine() const { return FErrorLine; }
     TOracleScriptExecutor &ScriptExecutor() { return FExecutor; }
@@ -57,8 +89,10 @@ private:
     void ClearErrorLine();
     void ScriptOutput(const QString &Line, TScriptOutputType OutputType);
     void UpdateSelectionPanel();
+    void UpdateGutter();
+    // Gutter texts of every editor line (index 0 is line 1).
+    QStringList GutterTexts() const;
 
-    bool FQueryRunning = false;
     int FEditorLinesCount = 0;
     // Script line at which the element now running starts, and the editor line before the
     // script's first line.
@@ -67,5 +101,7 @@ private:
     int FErrorLine = -1;
     int FErrorCaretPos = -1;
     int FErrorMarker = -1;
+    int FErrorIndicator = -1;
+    bool FShowElementLineNrs = true;
     TOracleScriptExecutor FExecutor;
 };

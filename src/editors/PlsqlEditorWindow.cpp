@@ -48,6 +48,22 @@ QAction *PlsqlWinAction(QWidget *owner, TActionList *list, const char *name,
 void RegisterPLSQLEditorPanel()
 {
     RegisterModulePanelClass(PanelClassOf<TfrePanelPLSQLEditor>());
+    // A file dropped on the tool opens in the current connection's PL/SQL editor window.
+    SetDroppedFileHandler(QStringLiteral("TModulePLSQLEditor"), [](TBrenvoModule *Module,
+                                                                   const QString &FileName) {
+        auto *module = static_cast<TModuleNewWindow *>(Module);
+        const TBasicModulePanelClass *panelClass = module->GetPanelClass();
+        if (panelClass == nullptr || ModulePanelManager == nullptr) {
+            throw std::runtime_error("The PL/SQL editor is not available.");
+        }
+        auto *window = qobject_cast<TfrePanelPLSQLEditor *>(
+            ModulePanelManager->CreateConnectedModulePanel(
+                panelClass, module, ModulePanelManager->GetCurrentConnection()));
+        if (window == nullptr) {
+            throw std::runtime_error("The PL/SQL editor is not available.");
+        }
+        window->OpenFile(FileName, false);
+    });
 }
 
 TFileEditorConfig *TfrePanelPLSQLEditor::WindowConfig() const
@@ -184,6 +200,8 @@ void TfrePanelPLSQLEditor::BuildActions()
     acOracleHelp = PlsqlWinAction(this, alt, "acOracleHelp", tr("&Oracle Help"),
                                   tr("Show Oracle help on selected word(s)"),
                                   {QKeySequence(Qt::CTRL | Qt::Key_F1)});
+    acOpenLRU = PlsqlWinAction(this, alt, "acOpenLRU", tr("&Open LRU file"), QString(),
+                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)});
     acPrint = PlsqlWinAction(this, alt, "acPrint", tr("&Print ..."),
                              tr("Print the current source"), {QKeySequence(Qt::CTRL | Qt::Key_P)});
     connect(pclMain, &QTabWidget::currentChanged, this, [this](int) { UpdateActions(); });
@@ -194,6 +212,28 @@ void TfrePanelPLSQLEditor::BuildActions()
     FSelectionActions = {acIndent,    acUnindent, acFillBlock, acUpperCase,   acLowerCase,
                          acInitCaps, acSplit,    acMerge,     acStripComment};
 
+    for (QAction *a : {acCompletionProposal, acParamsProposal}) {
+        const bool arguments = a == acParamsProposal;
+        connect(a, &QAction::triggered, this, [this, arguments] {
+            WithFrame([arguments](TfrePLSQLEdit *f) {
+                f->SetProposalFromShortCut(true);
+                f->ExecuteCompletionProposal(arguments);
+            });
+        });
+    }
+    // Open LRU file shows the recent files to reopen.
+    connect(acOpenLRU, &QAction::triggered, this, [this] {
+        LRUManager()->OpenLRUPopup(pmuLRU);
+        const QWidget *anchor = GetCurrentFile() ? static_cast<QWidget *>(GetCurrentFile()->Editor())
+                                                 : static_cast<QWidget *>(this);
+        pmuLRU->popup(anchor->mapToGlobal(QPoint(0, 0)));
+    });
+    connect(acSourceCompletion, &QAction::triggered, this,
+            [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompleteSource(); }); });
+    for (QAction *a : {acSourceJumpDown, acSourceJumpUp}) {
+        connect(a, &QAction::triggered, this,
+                [this] { WithFrame([](TfrePLSQLEdit *f) { f->SourceJumpTo(); }); });
+    }
     connect(acCompileObject, &QAction::triggered, this,
             [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompileSource(true); }); });
     connect(acCompile, &QAction::triggered, this,

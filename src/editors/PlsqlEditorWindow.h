@@ -53,6 +53,7 @@ public:
     QAction *acSourceJumpUp = nullptr;
     QAction *acOracleHelp = nullptr;
     QAction *acPrint = nullptr;
+    QAction *acOpenLRU = nullptr;
     QAction *acAddToProject = nullptr;
 
     QMenu *pmuRun = nullptr;

@@ -118,7 +118,6 @@ public:
     QAction *acPrintScriptOutput = nullptr;       // child
     QAction *acPrintDataset = nullptr;            // child
 
-    bool QueryRunning() const { return FQueryRunning; }
     QString RunningCallMessage() const override;
     QString LastStatement() const { return FLastStatement; }
     QString LastFunctionFeedback() const { return FLastFunctionFeedback; }
@@ -177,7 +176,6 @@ private:
     void FlushScriptOutput();
     static void AppendTextToMemo(QPlainTextEdit *Memo, const QString &Text);
 
-    bool FQueryRunning = false;
     bool FScriptRunning = false;
     bool FExportRunning = false;
     QString FPrintFilename;

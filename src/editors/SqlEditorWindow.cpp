@@ -309,6 +309,17 @@ void TfrePanelSQLEditor::BuildActions()
     acCompletionProposal =
         SqlWinAction(this, alt, "acCompletionProposal", tr("&Completion proposal"),
                      {QKeySequence(Qt::CTRL | Qt::Key_Space)});
+    acParamsProposal = SqlWinAction(this, alt, "acParamsProposal", tr("&Parameters"),
+                                    {QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space)});
+    for (QAction *a : {acCompletionProposal, acParamsProposal}) {
+        const bool arguments = a == acParamsProposal;
+        connect(a, &QAction::triggered, this, [this, arguments] {
+            if (TfreSQLEdit *frame = CurrentSQLEdit()) {
+                frame->SetProposalFromShortCut(true);
+                frame->ExecuteCompletionProposal(arguments);
+            }
+        });
+    }
     acPasteNew = SqlWinAction(this, alt, "acPasteNew", tr("Paste as new file"),
                               {QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_V)});
     acSaveFileAs->setShortcut(QKeySequence(Qt::Key_F12));

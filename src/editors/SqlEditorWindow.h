@@ -93,6 +93,7 @@ public:
     QAction *acCodeLanguage = nullptr;
     QAction *acPasteNew = nullptr;
     QAction *acCompletionProposal = nullptr;
+    QAction *acParamsProposal = nullptr;
 
     QMenu *pmuRun = nullptr;
     QMenu *pmuSearch = nullptr;

@@ -401,7 +401,10 @@ void TCompletionProposal::Complete()
         Cancel();
         return;
     }
-    const QString text = current.data(TProposalModel::InsertTextRole).toString();
+    QString text = current.data(TProposalModel::InsertTextRole).toString();
+    if (FShaper) {
+        text = FShaper(text);
+    }
     const int caret = CaretPos();
     FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, long(TextToEditorPos(FEditor, FTokenStart)),
                            long(TextToEditorPos(FEditor, caret)));

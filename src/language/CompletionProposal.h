@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class QLabel;
 class QListView;
 class QsciScintilla;
@@ -101,6 +103,11 @@ public:
     void Complete();
     void Cancel();
     bool IsParameterHint() const { return FLayout.ParameterMode; }
+    // Shapes the insert text of the chosen row before it goes into the editor.
+    void SetCompletionShaper(std::function<QString(const QString &)> Shaper)
+    {
+        FShaper = std::move(Shaper);
+    }
 
 signals:
     void Completed(const QString &Text);
@@ -124,4 +131,5 @@ private:
     TProposalItemDelegate *FDelegate = nullptr;
     int FTokenStart = 0;
     bool FForwarding = false;
+    std::function<QString(const QString &)> FShaper;
 };

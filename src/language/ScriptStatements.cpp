@@ -531,7 +531,9 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
     } else if (!FInSingleLineComment && trimmed == QLatin1String("/*")) {
         FInMultiLineComment = true;
     } else if (!FInSingleLineComment) {
-        if (FStatement.trimmed().compare(QLatin1String("CREATE"), Qt::CaseInsensitive) == 0) {
+        // A view: copying the statement for every word made long units quadratic.
+        if (QStringView(FStatement).trimmed().compare(QLatin1String("CREATE"),
+                                                      Qt::CaseInsensitive) == 0) {
             FIsCreate = true;
             FKeepSemiColumns = false;
             FObjectName.clear();
@@ -572,7 +574,7 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
             FKeepSemiColumns = true;
         }
         if (Word == QLatin1String(";")) {
-            FStatement = FStatement.trimmed();
+            FStatement = std::move(FStatement).trimmed();
         }
         if (Word == QLatin1String("/")) {
             if (FKeepSemiColumns) {
@@ -580,8 +582,8 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
                 if (FirstOnLine()) {
                     return false;
                 }
-            } else if (FStatement.trimmed().endsWith(u';')) {
-                FStatement = FStatement.trimmed();
+            } else if (QStringView(FStatement).trimmed().endsWith(u';')) {
+                FStatement = std::move(FStatement).trimmed();
                 FStatement.chop(1);
                 FTerminatorRemoved = true;
                 return false;
@@ -820,7 +822,8 @@ bool TElementPLSQL::AddWord(const QString &Word, QString &Rest)
         }
     } else if (!FInSingleLineComment) {
         if (FLevel == 0 &&
-            FStatement.trimmed().compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0) {
+            QStringView(FStatement).trimmed().compare(QLatin1String("BEGIN"),
+                                                      Qt::CaseInsensitive) == 0) {
             FLevel = 1;
         }
         if (IsOneOf(Word, {"BEGIN", "LOOP", "IF"})) {

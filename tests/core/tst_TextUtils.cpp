@@ -214,6 +214,10 @@ void tst_TextUtils::padding_and_trimming()
     QCOMPARE(TrimRightLineBreaks("a \r\n\n"), QString("a "));
     QCOMPARE(RemoveLineBreaks("a\r\nb\nc"), QString("abc"));
     QCOMPARE(KeepChars("a1b2c3", "123"), QString("123"));
+    QCOMPARE(DoubleChar("it's 'x'", u'\''), QString("it''s ''x''"));
+    QCOMPARE(DoubleChar("", u'\''), QString());
+    QCOMPARE(RemoveChars("a-b_c-d", "-_"), QString("abcd"));
+    QCOMPARE(RemoveChars(QString("\u00e9t\u00e9"), QString("\u00e9")), QString("t"));
     QCOMPARE(ReplaceChar("a.b.c", u'.', u'_'), QString("a_b_c"));
     QStringList lines{"a\tb", "c"};
     QVERIFY(ExpandTabs(lines, 2));

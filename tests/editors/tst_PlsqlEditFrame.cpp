@@ -3,6 +3,8 @@
 #include "../results/ResultsTestUtil.h"
 
 #include "core/ConfigManager.h"
+#include "core/LRUManager.h"
+#include "core/Seams.h"
 #include "core/ModulePanel.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
@@ -23,6 +25,13 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QInputDialog>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QMenu>
+#include <QFile>
 
 namespace
 {
@@ -114,6 +123,44 @@ public:
     QStringList Messages;
 };
 
+// A specification at line 1 and its body at line 30.
+QString SpecAndBodyAt30()
+{
+    QString text = QString::fromLatin1(ValidPackage).section(u'\n', 0, 4) + u'\n';
+    text += QString(24, u'\n');
+    text += QString::fromLatin1(ValidPackage).section(u'\n', 6);
+    return text;
+}
+
+// The gutter text Scintilla holds for a line (from 0).
+QString MarginText(QsciScintilla *editor, int line)
+{
+    const long length = editor->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT,
+                                              (unsigned long)line, (void *)nullptr);
+    QByteArray buffer(int(length) + 1, '\0');
+    editor->SendScintilla(QsciScintillaBase::SCI_MARGINGETTEXT, (unsigned long)line,
+                          (void *)buffer.data());
+    return QString::fromUtf8(buffer.constData());
+}
+
+// A documentation lookup that keeps the codes it was asked for.
+class TRecordingHelpLookup : public TOracleHelpLookupSeam
+{
+public:
+    void LookupErrorCode(QWidget *, const QString &code) override { Codes.append(code); }
+    static inline QStringList Codes;
+};
+
+// Element line numbering switched on for one test.
+struct TElementNumbering {
+    explicit TElementNumbering(TfrePLSQLEdit *frame)
+    {
+        StandardEditorConfig()->PLSQLEditor->ShowElementLineNrs = true;
+        frame->NotifySettingsChanged();
+    }
+    ~TElementNumbering() { StandardEditorConfig()->PLSQLEditor->ShowElementLineNrs = false; }
+};
+
 } // namespace
 
 class tst_PlsqlEditFrame : public QObject
@@ -134,6 +181,21 @@ private slots:
     void outline_follows_the_text_and_moves_the_caret();
     void window_compiles_through_its_actions_and_is_offered();
     void window_refuses_to_close_while_compiling();
+    void gutter_numbers_each_unit_data();
+    void gutter_numbers_each_unit();
+    void modified_line_marks_follow_saves_and_clean_compiles();
+    void error_line_is_white_on_maroon_until_the_caret_moves();
+    void formatting_keeps_bookmarks();
+    void error_code_of_a_message_data();
+    void error_code_of_a_message();
+    void help_on_error_reaches_the_lookup();
+    void declaration_and_implementation_jump_data();
+    void declaration_and_implementation_jump();
+    void complete_source_data();
+    void complete_source();
+    void open_lru_file_shows_the_recent_files();
+    void every_window_key_in_the_editor_runs_its_action();
+    void dropped_file_opens_in_the_current_connections_window();
 };
 
 void tst_PlsqlEditFrame::initTestCase()
@@ -386,8 +448,7 @@ void tst_PlsqlEditFrame::window_compiles_through_its_actions_and_is_offered()
     QTest::keyClick(frame->Editor(), Qt::Key_F9);
     QCOMPARE(db.Value("select count(*) from user_objects where object_name like 'PE\\_%' escape '\\'"),
              QStringLiteral("2"));
-    for (const char *name : {"acCompletionProposal", "acParamsProposal", "acSourceCompletion",
-                             "acOracleHelp", "acAddToProject"}) {
+    for (const char *name : {"acOracleHelp", "acAddToProject"}) {
         QVERIFY2(!panel.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
     }
 }
@@ -416,6 +477,457 @@ void tst_PlsqlEditFrame::window_refuses_to_close_while_compiling()
     QCOMPARE(panel.RunningCallMessage(), QString());
     frame->Editor()->setModified(false);
     QVERIFY(panel.CloseQuery());
+}
+
+void tst_PlsqlEditFrame::gutter_numbers_each_unit_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("gutter");
+    QTest::addColumn<int>("lineNr");
+    QTest::newRow("specification's first line") << 1 << ">> 1" << 1;
+    QTest::newRow("specification") << 2 << "2" << 2;
+    QTest::newRow("last line before the body") << 29 << "29" << 29;
+    QTest::newRow("body's first line") << 30 << ">> 1" << 1;
+    QTest::newRow("body") << 31 << "2" << 2;
+    QTest::newRow("inside the body") << 35 << "6" << 6;
+    QTest::newRow("body's last line") << 39 << "10" << 10;
+}
+
+void tst_PlsqlEditFrame::gutter_numbers_each_unit()
+{
+    QFETCH(int, line);
+    QFETCH(QString, gutter);
+    QFETCH(int, lineNr);
+    TPlsqlFrameFixture f;
+    TElementNumbering numbering(f.Frame.get());
+    f.SetText(SpecAndBodyAt30());
+    QCOMPARE(TfreStandardEdit::TextLines(f.Editor()->text()).at(29),
+             QStringLiteral("CREATE OR REPLACE PACKAGE BODY pe_pkg IS"));
+    // The gutter shows the text the frame computes.
+    QCOMPARE(f.Frame->GutterText(line), gutter);
+    QCOMPARE(MarginText(f.Editor(), line - 1), gutter);
+    // "Go to line number" proposes the gutter number of the caret line and returns to it.
+    f.Editor()->setCursorPosition(line - 1, 0);
+    QCOMPARE(f.Frame->GetCurrentLineNr(), lineNr);
+    f.Editor()->setCursorPosition(line < 30 ? 0 : 29, 0);
+    f.Frame->GotoLine(lineNr);
+    QCOMPARE(f.CaretLine(), line);
+
+    // Through the window's dialog: line 35 proposes 6, and 6 returns there.
+    if (line == 35) {
+        TfrePanelPLSQLEditor panel(nullptr, nullptr);
+        panel.SetConnection(f.Db.ConnID);
+        panel.show();
+        TfrePLSQLEdit *frame = panel.CurrentPLSQLEdit();
+        QVERIFY(frame);
+        TElementNumbering windowNumbering(frame);
+        frame->Editor()->setText(SpecAndBodyAt30());
+        QString proposed;
+        TResultsFixture::OnModal([&proposed](QDialog *dialog) {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
+                proposed = input->textValue();
+                input->setTextValue(QStringLiteral("6"));
+                input->accept();
+            }
+        });
+        frame->Editor()->setCursorPosition(34, 0);
+        panel.findChild<QAction *>(QStringLiteral("acGotoLine"))->trigger();
+        QCOMPARE(proposed, QStringLiteral("6"));
+        int l = 0;
+        int i = 0;
+        frame->Editor()->getCursorPosition(&l, &i);
+        QCOMPARE(l + 1, 35);
+    }
+}
+
+void tst_PlsqlEditFrame::modified_line_marks_follow_saves_and_clean_compiles()
+{
+    TPlsqlFrameFixture f;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pe_pkg.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ValidPackage);
+    }
+    f.Frame->OpenThisFile(file);
+    QCOMPARE(f.Frame->ChangedLines(), QList<int>());
+    QCOMPARE(f.Frame->SavedLines(), QList<int>());
+    // A typed change marks its line; a line break marks both lines it touches.
+    f.Editor()->insertAt(QStringLiteral("  "), 9, 0);
+    f.Editor()->insertAt(QStringLiteral("\n"), 13, 4);
+    QCOMPARE(f.Frame->ChangedLines(), (QList<int>{9, 13, 14}));
+    f.Frame->SaveToFile(file);
+    QCOMPARE(f.Frame->ChangedLines(), QList<int>());
+    QCOMPARE(f.Frame->SavedLines(), (QList<int>{9, 13, 14}));
+    // A saved line changed again is a changed line; a clean compile saves the marks.
+    f.Editor()->insertAt(QStringLiteral(" "), 9, 0);
+    f.Editor()->insertAt(QStringLiteral(" "), 2, 0);
+    QCOMPARE(f.Frame->ChangedLines(), (QList<int>{2, 9}));
+    QCOMPARE(f.Frame->SavedLines(), (QList<int>{13, 14}));
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Status(), QStringLiteral("VALID"));
+    QCOMPARE(f.Frame->ChangedLines(), QList<int>());
+    QCOMPARE(f.Frame->SavedLines(), (QList<int>{2, 9, 13, 14}));
+    // A compile with errors keeps the changed marks.
+    f.Editor()->insertAt(QStringLiteral("x"), 9, 4);
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Status(), QStringLiteral("Has errors!"));
+    QCOMPARE(f.Frame->ChangedLines(), QList<int>{9});
+    // Loading a text starts without marks.
+    f.Frame->OpenThisFile(file);
+    QCOMPARE(f.Frame->ChangedLines(), QList<int>());
+    QCOMPARE(f.Frame->SavedLines(), QList<int>());
+}
+
+void tst_PlsqlEditFrame::error_line_is_white_on_maroon_until_the_caret_moves()
+{
+    TPlsqlFrameFixture f;
+    QString text = QString::fromLatin1(ValidPackage);
+    text.replace(QStringLiteral("RETURN p_n * 2;"), QStringLiteral("RETURN p_missing * 2;"));
+    f.SetText(text);
+    f.Frame->CompileSource(false);
+    QCOMPARE(f.Frame->ErrorLine(), 10);
+    QsciScintilla *editor = f.Editor();
+    const long lineStart = long(editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 9L));
+    const long lineEnd = long(editor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, 9L));
+    const auto whiteAt = [editor](long pos) {
+        for (int indicator = 0; indicator < 32; ++indicator) {
+            if (editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, long(indicator), pos) != 0 &&
+                editor->SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, long(indicator)) ==
+                    long(QsciScintilla::TextColorIndicator) &&
+                editor->SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, long(indicator)) == 0xFFFFFF) {
+                return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(whiteAt(lineStart));
+    QVERIFY(whiteAt(lineEnd - 1));
+    QVERIFY(!whiteAt(long(editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 10L))));
+    // The maroon background is the error marker of that line.
+    QVERIFY(editor->markersAtLine(9) != 0);
+    editor->setCursorPosition(2, 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(f.Frame->ErrorLine(), -1);
+    QVERIFY(!whiteAt(lineStart));
+}
+
+void tst_PlsqlEditFrame::formatting_keeps_bookmarks()
+{
+    TPlsqlFrameFixture f;
+    f.SetText(QStringLiteral("create or replace procedure pe_fmt is\n"
+                             "begin\n"
+                             "for r in (select 1 n from dual) loop\n"
+                             "null;\n"
+                             "end loop;\n"
+                             "end;\n"));
+    QsciScintilla *editor = f.Editor();
+    const int bookmark = editor->markerDefine(QsciScintilla::Circle, 3);
+    editor->markerAdd(1, bookmark);
+    editor->markerAdd(4, bookmark);
+    const QString before = editor->text();
+    editor->selectAll();
+    f.Frame->FormatText(fmDefault);
+    QVERIFY2(editor->text() != before, qPrintable(editor->text()));
+    QList<int> marked;
+    for (int line = editor->markerFindNext(0, 1 << bookmark); line >= 0;
+         line = editor->markerFindNext(line + 1, 1 << bookmark)) {
+        marked.append(line);
+    }
+    QCOMPARE(marked, (QList<int>{1, 4}));
+}
+
+void tst_PlsqlEditFrame::error_code_of_a_message_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("PLS error") << "PLS-00201: identifier 'NO_SUCH_THING' must be declared"
+                               << "PLS-00201";
+    QTest::newRow("PL/SQL prefix") << "PL/SQL: ORA-00942: table or view does not exist"
+                                   << "ORA-00942";
+    QTest::newRow("PL/SQL prefix, any case") << "pl/sql: ora-00904: \"X\": invalid identifier"
+                                             << "ORA-00904";
+    QTest::newRow("statement ignored") << "PL/SQL: Statement ignored" << "";
+    QTest::newRow("SQL statement ignored") << "PL/SQL: SQL Statement ignored" << "";
+    QTest::newRow("code without a text") << "PLS-00103:" << "";
+    QTest::newRow("code alone") << "  PLS-00103 " << "";
+    QTest::newRow("code and a blank") << "  PLS-00103 x" << "PLS-00103";
+    QTest::newRow("continuation line") << "   ;" << "";
+    QTest::newRow("no number") << "ORA-ABCDE: nothing" << "";
+    QTest::newRow("warning") << "PLW-06010: keyword \"NAME\" used as a defined name"
+                             << "PLW-06010";
+    QTest::newRow("empty") << "" << "";
+}
+
+void tst_PlsqlEditFrame::error_code_of_a_message()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, code);
+    QCOMPARE(TfrePLSQLEdit::ErrorCodeOfMessage(message), code);
+}
+
+void tst_PlsqlEditFrame::help_on_error_reaches_the_lookup()
+{
+    TPlsqlFrameFixture f;
+    QString text = QString::fromLatin1(ValidPackage);
+    text.replace(QStringLiteral("RETURN p_n * 2;"), QStringLiteral("RETURN p_missing * 2;"));
+    f.SetText(text);
+    f.Frame->CompileSource(false);
+    QVERIFY(f.Errors()->topLevelItemCount() > 0);
+    f.Errors()->setCurrentItem(f.Errors()->topLevelItem(0));
+    // Without a documentation lookup the action stays off.
+    QVERIFY(!f.Frame->acHelpOnError->isEnabled());
+    TSeam<TOracleHelpLookupSeam>::SetFactory(
+        [] { return std::make_unique<TRecordingHelpLookup>(); });
+    struct TRestore {
+        ~TRestore() { TSeam<TOracleHelpLookupSeam>::SetFactory({}); }
+    } restore;
+    TRecordingHelpLookup::Codes.clear();
+    f.Errors()->setCurrentItem(nullptr);
+    f.Errors()->setCurrentItem(f.Errors()->topLevelItem(0));
+    QVERIFY(f.Frame->acHelpOnError->isEnabled());
+    f.Frame->acHelpOnError->trigger();
+    const QString expected = TfrePLSQLEdit::ErrorCodeOfMessage(f.Entry(0).at(4));
+    QVERIFY2(!expected.isEmpty(), qPrintable(f.Entry(0).at(4)));
+    QCOMPARE(TRecordingHelpLookup::Codes, QStringList{expected});
+}
+
+void tst_PlsqlEditFrame::declaration_and_implementation_jump_data()
+{
+    // ValidPackage: twice declared on line 2 and implemented from line 8, note on 3 and 12.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("declaration of twice") << 2 << 8;
+    QTest::newRow("declaration of note") << 3 << 12;
+    QTest::newRow("implementation header") << 8 << 2;
+    QTest::newRow("inside an implementation") << 10 << 2;
+    QTest::newRow("inside the second implementation") << 14 << 3;
+}
+
+void tst_PlsqlEditFrame::declaration_and_implementation_jump()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    TPlsqlFrameFixture f;
+    f.SetText(QString::fromLatin1(ValidPackage), from - 1);
+    f.Frame->SourceJumpTo();
+    QCOMPARE(f.CaretLine(), to);
+    // Nothing to jump to outside the members: the caret stays.
+    f.SetText(QStringLiteral("CREATE OR REPLACE PROCEDURE pe_x IS\nBEGIN\n  NULL;\nEND;\n"), 2);
+    f.Frame->SourceJumpTo();
+    QCOMPARE(f.CaretLine(), 3);
+}
+
+void tst_PlsqlEditFrame::complete_source_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretLine");
+    QTest::addColumn<bool>("bodyExtraLine");
+    QTest::addColumn<QString>("expected");
+
+    const QString spec = "CREATE OR REPLACE PACKAGE pe_cs IS\n"
+                         "  PROCEDURE a(p NUMBER);\n"
+                         "  PROCEDURE b(p NUMBER);\n"
+                         "  PROCEDURE c(p NUMBER);\n"
+                         "END pe_cs;\n"
+                         "/\n";
+    const QString bodyAC = "CREATE OR REPLACE PACKAGE BODY pe_cs IS\n"
+                           "  PROCEDURE a(p NUMBER) IS\n"
+                           "  BEGIN\n"
+                           "    NULL;\n"
+                           "  END a;\n"
+                           "  PROCEDURE c(p NUMBER) IS\n"
+                           "  BEGIN\n"
+                           "    NULL;\n"
+                           "  END c;\n"
+                           "END pe_cs;\n"
+                           "/\n";
+    const QString stubB = "  PROCEDURE b(p NUMBER) IS\n"
+                          "  BEGIN\n"
+                          "    Null;\n"
+                          "  END b;\n"
+                          "\n";
+    QString expected = bodyAC;
+    expected.insert(expected.indexOf("  PROCEDURE c"), stubB);
+    QTest::newRow("stub of B before C") << spec + "\n" + bodyAC << 2 << false << spec + "\n" + expected;
+    expected = bodyAC;
+    expected.insert(expected.indexOf("  PROCEDURE c"), "\n" + stubB);
+    QTest::newRow("stub of B with the extra line") << spec + "\n" + bodyAC << 2 << true
+                                                   << spec + "\n" + expected;
+    QString bodyA = bodyAC;
+    bodyA.remove(bodyA.indexOf("  PROCEDURE c"), bodyA.indexOf("END pe_cs;") - bodyA.indexOf("  PROCEDURE c"));
+    expected = bodyA;
+    expected.insert(expected.indexOf("END pe_cs;"), "  PROCEDURE c(p NUMBER) IS\n  BEGIN\n    Null;\n  END c;\n\n");
+    QTest::newRow("stub of C before the closing END") << spec + "\n" + bodyA << 3 << false
+                                                       << spec + "\n" + expected;
+    const QString standalone = "CREATE OR REPLACE PROCEDURE pe_alone(p NUMBER) IS\nBEGIN\n  NULL;\nEND;\n/\n";
+    QTest::newRow("stand-alone routine") << standalone << 1 << false << standalone;
+    QTest::newRow("specification without its body") << spec << 2 << false << spec;
+    QTest::newRow("member already in the body") << spec + "\n" + bodyAC << 1 << false
+                                                << spec + "\n" + bodyAC;
+}
+
+void tst_PlsqlEditFrame::complete_source()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caretLine);
+    QFETCH(bool, bodyExtraLine);
+    QFETCH(QString, expected);
+    TPlsqlFrameFixture f;
+    TFormatterConfig *formatter = StandardEditorConfig()->Formatter.get();
+    const bool oldExtra = formatter->FormatSQLPackageBodyExtraLineSpace;
+    const int oldIndent = formatter->FormatSQLIndent;
+    formatter->FormatSQLPackageBodyExtraLineSpace = bodyExtraLine;
+    formatter->FormatSQLIndent = 1;
+    struct TRestore {
+        TFormatterConfig *F;
+        bool Extra;
+        int Indent;
+        ~TRestore()
+        {
+            F->FormatSQLPackageBodyExtraLineSpace = Extra;
+            F->FormatSQLIndent = Indent;
+        }
+    } restore{formatter, oldExtra, oldIndent};
+    f.SetText(text, caretLine);
+    f.Frame->CompleteSource();
+    QCOMPARE(f.Editor()->text(), expected);
+    if (expected != text && expected.contains(QLatin1String("END a;")) &&
+        expected.contains(QLatin1String("END b;")) && expected.contains(QLatin1String("END c;"))) {
+        // The stub compiles with its package.
+        f.Frame->CompileSource(false);
+        QCOMPARE(f.Status(), QStringLiteral("VALID"));
+    }
+}
+
+void tst_PlsqlEditFrame::open_lru_file_shows_the_recent_files()
+{
+    TResultsFixture db;
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.show();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pe_recent.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ValidPackage);
+    }
+    panel.LRUManager()->NotifyFileOpened(file);
+    QAction *reopen = panel.findChild<QAction *>(QStringLiteral("acOpenLRU"));
+    QVERIFY(reopen && reopen->isEnabled());
+    QCOMPARE(reopen->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    reopen->trigger();
+    auto *menu = panel.findChild<QMenu *>(QStringLiteral("pmuLRU"));
+    QVERIFY(menu && menu->isVisible());
+    bool listed = false;
+    for (QAction *entry : menu->actions()) {
+        listed = listed || entry->text().contains(QLatin1String("pe_recent.sql"));
+    }
+    QVERIFY(listed);
+    menu->hide();
+}
+
+void tst_PlsqlEditFrame::every_window_key_in_the_editor_runs_its_action()
+{
+    TResultsFixture db;
+    TfrePanelPLSQLEditor panel(nullptr, nullptr);
+    panel.SetConnection(db.ConnID);
+    panel.resize(900, 700);
+    panel.show();
+    // Dialogs and menus that an action opens are closed as soon as they show.
+    TResultsFixture::OnModal([](QDialog *dialog) { dialog->reject(); });
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    });
+    closer.start(20);
+    QStringList silent;
+    int tried = 0;
+    for (QAction *action : panel.findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty() || action->parent() != &panel) {
+            continue;
+        }
+        TfrePLSQLEdit *frame = panel.CurrentPLSQLEdit();
+        QVERIFY(frame);
+        QsciScintilla *editor = frame->Editor();
+        editor->setText(QString::fromLatin1(ValidPackage));
+        editor->setSelection(1, 2, 1, 10);
+        panel.UpdateActions();
+        // An action whose handler raises an error for the user (Describe of a name that is no
+        // object) ran as well; its error ends the key's dispatch before later slots.
+        int runs = 0;
+        const QMetaObject::Connection seen = QObject::connect(
+            action, &QAction::triggered, &panel, [&runs] { ++runs; }, Qt::DirectConnection);
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        editor->setFocus();
+        QCoreApplication::processEvents();
+        if (!action->isEnabled()) {
+            continue;
+        }
+        bool raised = false;
+        try {
+            QTest::keySequence(editor, action->shortcut());
+        } catch (const std::exception &) {
+            raised = true;
+        }
+        QTest::qWait(30);
+        QObject::disconnect(seen);
+        ++tried;
+        if (raised && runs == 0) {
+            runs = 1;
+        }
+        if (runs != 1) {
+            silent.append(action->objectName() + u' ' + action->shortcut().toString());
+        }
+    }
+    closer.stop();
+    QVERIFY(tried > 20);
+    QVERIFY2(silent.isEmpty(), qPrintable(silent.join(u',')));
+}
+
+void tst_PlsqlEditFrame::dropped_file_opens_in_the_current_connections_window()
+{
+    TResultsFixture db;
+    QWidget workArea;
+    QLabel title;
+    TModulePanelManager panels(&workArea, &title);
+    ModulePanelManager = &panels;
+    struct TRestore {
+        ~TRestore() { ModulePanelManager = nullptr; }
+    } restore;
+    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLEditor"))) {
+        RegisterStandardModules(ModuleManager());
+    }
+    RegisterPLSQLEditorPanel();
+    auto *module = static_cast<TModuleNewWindow *>(
+        ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLEditor")));
+    QVERIFY(module && module->AcceptsDroppedFiles());
+    // A window of the connection is the current one.
+    QVERIFY(panels.CreateConnectedModulePanel(module->GetPanelClass(), module, db.ConnID));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pe_dropped.sql"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(ValidPackage);
+    }
+    module->DropFile(file);
+    auto *window = qobject_cast<TfrePanelPLSQLEditor *>(panels.ActivePanel());
+    QVERIFY(window);
+    QCOMPARE(window->ConnID(), db.ConnID);
+    QCOMPARE(window->CurrentPLSQLEdit()->FileName(), file);
+    QCOMPARE(window->CurrentPLSQLEdit()->Editor()->text(), QString::fromLatin1(ValidPackage));
+    // Its outline shows the dropped package.
+    QCOMPARE(window->CurrentPLSQLEdit()->Navigator()->Analyzer().ItemCount(), 2);
+    panels.CloseAllPanels();
 }
 
 BRENVO_TEST(tst_PlsqlEditFrame)

@@ -522,6 +522,23 @@ void ExplainByRule(TActionsFixture &f)
     f.Frame->eppPlan->findChild<QAction *>(QStringLiteral("acOptimizeRule"))->trigger();
 }
 
+// The caret after a context word, so completion proposes the tables.
+void AfterInto(TActionsFixture &f)
+{
+    f.Text->setText(QStringLiteral("insert into "));
+    f.Text->setCursorPosition(0, 12);
+}
+
+// The caret in the argument list of a stored procedure.
+void InCall(TActionsFixture &f)
+{
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create or replace procedure wa_put(p_id number) is "
+                                        "begin null; end;"));
+    f.Text->setText(QStringLiteral("begin wa_put("));
+    f.Text->setCursorPosition(0, 13);
+}
+
 void SecondTab(TActionsFixture &f)
 {
     f.Editor->acNewFile->trigger();
@@ -598,6 +615,8 @@ const QList<TActionCase> &ActionCases()
         {"SQL editor/acSelectAll", aeSelection},
         {"SQL editor/acCommentSelectedText", aeText},
         {"SQL editor/acPasteNew", aeWindow},
+        {"SQL editor/acCompletionProposal", aeWindow, nullptr, AfterInto},
+        {"SQL editor/acParamsProposal", aeWindow, nullptr, InCall},
         {"SQL editor/acNext", aeWindow, nullptr, SecondTab},
         {"SQL editor/acPrev", aeWindow, nullptr, SecondTab},
         {"SQL editor/acPrint", aeDialog},
@@ -836,6 +855,8 @@ const QList<TWindowKey> &WindowKeys()
         {"Alt+Right", "SQL editor/acNext"},
         {"Alt+Left", "SQL editor/acPrev"},
         {"Ctrl+Shift+V", "SQL editor/acPasteNew"},
+        {"Ctrl+Space", "SQL editor/acCompletionProposal"},
+        {"Ctrl+Alt+Space", "SQL editor/acParamsProposal"},
     };
     return keys;
 }
@@ -893,7 +914,7 @@ void tst_WindowActions::every_window_key_is_in_the_key_table()
 void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"Ctrl+Space", "F4", "Alt+Return", "Ctrl+F1",
+    for (const char *keys : {"F4", "Alt+Return", "Ctrl+F1",
                              "F1", "Shift+F1", "Shift+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
