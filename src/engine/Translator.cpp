@@ -720,6 +720,9 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         }
         return text;
     }
+    if (const auto *pivot = ref.As<TPivotRef>()) {
+        return PivotItem(*pivot, scope);
+    }
     Fail(3001, QStringLiteral("unimplemented feature"), ref.Offset);
 }
 
@@ -1838,6 +1841,12 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             return {it->second, TOraType::Varchar2(4000), true};
         }
     }
+    if (call.Json) {
+        return JsonCall(call, scope);
+    }
+    if (std::optional<TExpr> clause = ClauseCall(call, scope)) {
+        return *clause;
+    }
     QString name;
     for (const TIdent &part : call.Name) {
         name += (name.isEmpty() ? QString() : QStringLiteral(".")) + part.Name;
@@ -2129,7 +2138,15 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
             return {SqlText(lit.Value.trimmed().left(10) + QStringLiteral(" 00:00:00")),
                     TOraType::Simple(TOraTypeCode::otDate), false};
         case TLiteralKind::lkTimestamp: {
-            QString v = lit.Value.trimmed();
+            QString v = lit.Value.simplified();
+            // date, time, then a zone: an offset or a region, whose offset at that time is kept
+            QString zone;
+            const int timeAt = int(v.indexOf(QLatin1Char(' ')));
+            const int zoneAt = timeAt < 0 ? -1 : int(v.indexOf(QLatin1Char(' '), timeAt + 1));
+            if (zoneAt >= 0) {
+                zone = v.mid(zoneAt + 1);
+                v = v.left(zoneAt);
+            }
             if (v.size() == 10) {
                 v += QStringLiteral(" 00:00:00");
             }
@@ -2137,14 +2154,15 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
                 v += QLatin1Char('.');
             }
             const int dot = int(v.indexOf(QLatin1Char('.')));
-            QString frac = v.mid(dot + 1);
-            QString zone;
-            const int space = int(frac.indexOf(QLatin1Char(' ')));
-            if (space >= 0) {
-                zone = frac.mid(space);
-                frac = frac.left(space);
+            v = v.left(dot + 1) + v.mid(dot + 1).leftJustified(9, QLatin1Char('0')).left(9);
+            if (!zone.isEmpty()) {
+                TOraDateTime local;
+                int offset = 0;
+                if (!TOraDateTime::Decode(v, local) || !ResolveTimeZone(zone, local.EpochSeconds(), offset)) {
+                    Fail(1882, QStringLiteral("timezone region not found"), lit.Offset);
+                }
+                v += QLatin1Char(' ') + FormatTzOffset(offset);
             }
-            v = v.left(dot + 1) + frac.leftJustified(9, QLatin1Char('0')).left(9) + zone;
             return {SqlText(v), zone.isEmpty() ? TOraType::Timestamp(9) : TOraType::TimestampTZ(9), false};
         }
         case TLiteralKind::lkInterval:

@@ -49,6 +49,7 @@ enum class TNodeKind {
     nkTableName,
     nkDerivedTable,
     nkTableCollection,  // TABLE(expr)
+    nkPivot,            // source PIVOT (..) / UNPIVOT (..)
     nkJoin,
     // statements: queries and DML
     nkSelectStmt,
@@ -383,6 +384,26 @@ struct TFunctionArg {
     TExprPtr Value;
 };
 
+// The clauses of the SQL/JSON functions (JSON_VALUE, JSON_QUERY, JSON_EXISTS, JSON_OBJECT,
+// JSON_ARRAY, JSON_OBJECTAGG, JSON_ARRAYAGG). JSON_OBJECT and JSON_OBJECTAGG keep keys and values
+// alternating in the call's arguments; JSON_ARRAYAGG keeps its ORDER BY in WithinGroup.
+enum class TJsonBehavior { jbDefault, jbNull, jbError, jbValue, jbEmptyArray, jbEmptyObject, jbTrue, jbFalse };
+enum class TJsonOnNull { joDefault, joNull, joAbsent };
+enum class TJsonWrapper { jwWithout, jwWith, jwConditional };
+
+struct TJsonOptions {
+    std::vector<bool> FormatJson;  // per argument: FORMAT JSON after it
+    TJsonOnNull OnNull = TJsonOnNull::joDefault;
+    std::optional<TTypeSpec> Returning;
+    TJsonBehavior OnError = TJsonBehavior::jbDefault;
+    TExprPtr OnErrorValue;  // DEFAULT x ON ERROR
+    TJsonBehavior OnEmpty = TJsonBehavior::jbDefault;
+    TExprPtr OnEmptyValue;  // DEFAULT x ON EMPTY
+    TJsonWrapper Wrapper = TJsonWrapper::jwWithout;
+    bool Strict = false;
+    bool UniqueKeys = false;
+};
+
 struct TFunctionCallExpr : TExprNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
     TFunctionCallExpr() : TExprNode(StaticKind) {}
@@ -406,6 +427,7 @@ struct TFunctionCallExpr : TExprNode {
     bool OverflowWithCount = true;
     std::unique_ptr<TKeepClause> Keep;
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
+    std::unique_ptr<TJsonOptions> Json;  // SQL/JSON functions only
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
 };
 
@@ -483,6 +505,34 @@ struct TTableCollectionRef : TTableRef {
     static constexpr TNodeKind StaticKind = TNodeKind::nkTableCollection;
     TTableCollectionRef() : TTableRef(StaticKind) {}
     TExprPtr Expr;
+};
+
+// A FROM item turned by PIVOT or UNPIVOT.
+//   PIVOT (agg(x) [AS a], .. FOR (c, ..) IN (v [AS a], (v1, v2) [AS a], ..))
+//   UNPIVOT [INCLUDE | EXCLUDE NULLS] ((m, ..) FOR (c, ..) IN ((x, ..) [AS (v, ..)], ..))
+struct TPivotAggregate {
+    TExprPtr Call;  // an aggregate function call
+    TIdent Alias;
+};
+
+struct TPivotInItem {
+    TExprList Values;             // PIVOT: the value(s) matched; UNPIVOT: the AS value(s), may be empty
+    std::vector<TIdent> Columns;  // UNPIVOT: the source columns read
+    TIdent Alias;                 // PIVOT: AS alias
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TPivotRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkPivot;
+    TPivotRef() : TTableRef(StaticKind) {}
+    TTableRefPtr Source;
+    bool Unpivot = false;
+    bool IncludeNulls = false;  // UNPIVOT INCLUDE NULLS
+    std::vector<TPivotAggregate> Aggregates;  // PIVOT
+    std::vector<TIdent> ValueColumns;          // UNPIVOT: the measure columns made
+    std::vector<TIdent> ForColumns;
+    std::vector<TPivotInItem> In;
 };
 
 enum class TJoinKind { jkInner, jkLeft, jkRight, jkFull, jkCross };

@@ -777,6 +777,35 @@ void TAstDumper::Node(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkPivot: {
+        const auto *n = node->As<TPivotRef>();
+        Open(n->Unpivot ? (n->IncludeNulls ? "unpivot-include-nulls" : "unpivot") : "pivot");
+        Sub(n->Source.get());
+        for (const TPivotAggregate &a : n->Aggregates) {
+            Sub(a.Call.get());
+            if (!a.Alias.IsEmpty()) {
+                Word(Id(a.Alias));
+            }
+        }
+        IdList("values", n->ValueColumns);
+        IdList("for", n->ForColumns);
+        for (const TPivotInItem &i : n->In) {
+            Open("in");
+            IdList("cols", i.Columns);
+            for (const TExprPtr &v : i.Values) {
+                Sub(v.get());
+            }
+            if (!i.Alias.IsEmpty()) {
+                Word(Id(i.Alias));
+            }
+            Close();
+        }
+        if (!n->Alias.IsEmpty()) {
+            Word(Id(n->Alias));
+        }
+        Close();
+        return;
+    }
     case TNodeKind::nkJoin: {
         const auto *n = node->As<TJoinRef>();
         static const char *const kinds[] = {"inner", "left", "right", "full", "cross"};
