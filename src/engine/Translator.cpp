@@ -2369,6 +2369,11 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         if (call.Ok()) {
             return {call.Render({e.Sql}), call.ResultType, true};
         }
+        if (e.Type.IsInterval() || e.Type.Code == TOraTypeCode::otTimestampTZ || e.Type.Code == TOraTypeCode::otTimestampLTZ) {
+            // intervals and values with a zone: the fields of the value, not of its encoding
+            const TSqlCall full = ResolveFunction(QStringLiteral("EXTRACT"), {TOraType::Char(int(x.Field.size())), e.Type});
+            return {Call(full, {SqlText(x.Field), e.Sql}, node.Offset), TOraType::Number(), true};
+        }
         static const std::map<QString, std::pair<int, int>> parts = {
             {QStringLiteral("YEAR"), {1, 4}},   {QStringLiteral("MONTH"), {6, 2}},  {QStringLiteral("DAY"), {9, 2}},
             {QStringLiteral("HOUR"), {12, 2}}, {QStringLiteral("MINUTE"), {15, 2}}};

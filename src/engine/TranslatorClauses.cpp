@@ -125,7 +125,8 @@ std::optional<TTranslator::TExpr> TTranslator::ClauseCall(const TFunctionCallExp
         QString sql;
         if (value.Type.Code == TOraTypeCode::otIntervalDS) {
             sql = value.Sql;
-        } else if (value.Type.IsNumeric()) {
+        } else if (value.Type.IsNumeric() && operand.Is(TNodeKind::nkBinary) &&
+                   operand.As<TBinaryExpr>()->Op == TBinaryOp::boSub) {
             // DATE - DATE: a number of days
             sql = QStringLiteral("ora_numtodsinterval(%1, 'DAY')").arg(value.Sql);
         } else {
