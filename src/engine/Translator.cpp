@@ -720,6 +720,9 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         }
         return text;
     }
+    if (const auto *json = ref.As<TJsonTableRef>()) {
+        return JsonTableItem(*json, scope);
+    }
     if (const auto *pivot = ref.As<TPivotRef>()) {
         return PivotItem(*pivot, scope);
     }

@@ -144,6 +144,7 @@ private:
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString PivotItem(const TPivotRef &pivot, TScope &scope);
+    QString JsonTableItem(const TJsonTableRef &table, TScope &scope);
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                     bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
                     const QStringList *aliasedExprs = nullptr);

@@ -7,6 +7,8 @@
 #include "engine/Translator.h"
 #include "engine/functions/TypeRulesHelpers.h"
 
+#include <functional>
+
 namespace engine {
 
 namespace {
@@ -24,7 +26,143 @@ bool IsJsonGeneration(const TExprNode &node)
     return name != QLatin1String("JSON_VALUE") && name != QLatin1String("JSON_EXISTS");
 }
 
+int JsonMode(TJsonBehavior b, TJsonBehavior def)
+{
+    switch (b == TJsonBehavior::jbDefault ? def : b) {
+    case TJsonBehavior::jbError:
+        return 1;
+    case TJsonBehavior::jbValue:
+        return 2;
+    case TJsonBehavior::jbEmptyArray:
+        return 3;
+    case TJsonBehavior::jbEmptyObject:
+        return 4;
+    case TJsonBehavior::jbTrue:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
+
+QString TTranslator::JsonTableItem(const TJsonTableRef &table, TScope &scope)
+{
+    const TExpr doc = Expr(*table.Doc, scope);
+    QString from;
+    TItem item;
+    item.Name = table.Alias.Name;
+    // Rows of a path: 'p[*]' gives the elements of the array at p, any other path the one value
+    // there. Each row's value is kept wrapped in a one-element array, so that the column paths
+    // (read with $[0] for $) also reach scalar elements.
+    struct TRows {
+        QString Alias;
+        QString Element;  // the row's value wrapped: [value]
+        QString Raw;      // the row's value as JSON text
+        QString Ordinal;
+    };
+    const auto rows = [&](const QString &raw, const QString &pathIn, int offset) {
+        QString path = pathIn.trimmed();
+        if (!path.startsWith(QLatin1Char('$'))) {
+            Fail(40442, QStringLiteral("JSON path expression syntax error"), offset);
+        }
+        TRows r;
+        r.Alias = QStringLiteral("t%1").arg(++FAliasCounter);
+        const QString valid = QStringLiteral("CASE WHEN json_valid(%1) THEN %1 END").arg(raw);
+        QString source;
+        if (path.endsWith(QLatin1String("[*]"))) {
+            path.chop(3);
+            source = QStringLiteral("json_each(%1, %2)").arg(valid, SqlText(path));
+        } else {
+            source = QStringLiteral("json_each(CASE WHEN json_type(%1, %2) IS NOT NULL THEN json_array(json_extract(%1, %2)) END)")
+                         .arg(valid, SqlText(path));
+        }
+        // a NESTED path joins its rows to its parent's, a parent without any kept once
+        const bool first = from.isEmpty();
+        from += (first ? QString() : QStringLiteral(" LEFT JOIN ")) + source + QStringLiteral(" AS ") + r.Alias +
+                (first ? QString() : QStringLiteral(" ON 1"));
+        r.Element = QStringLiteral("json_array(%1.value)").arg(r.Alias);
+        r.Raw = QStringLiteral("(CASE WHEN %1.type IN ('object', 'array') THEN %1.value END)").arg(r.Alias);
+        r.Ordinal = QStringLiteral("(%1.key + 1)").arg(r.Alias);
+        return r;
+    };
+    const std::function<void(const std::vector<TJsonColumn> &, const TRows &)> columns =
+        [&](const std::vector<TJsonColumn> &list, const TRows &at) {
+            int nested = 0;
+            for (const TJsonColumn &c : list) {
+                if (c.Kind == TJsonColumnKind::jcNested) {
+                    if (++nested > 1) {
+                        // sibling NESTED paths join as a union of their rows: not available here
+                        Fail(3001, QStringLiteral("unimplemented feature"), c.PathOffset);
+                    }
+                    columns(c.Columns, rows(at.Raw, c.Path, c.PathOffset));
+                    continue;
+                }
+                for (const TColumn &existing : item.Columns) {
+                    if (existing.Name == c.Name.Name) {
+                        Fail(957, QStringLiteral("duplicate column name"), c.Name.Offset);
+                    }
+                }
+                if (c.Kind == TJsonColumnKind::jcOrdinality) {
+                    item.Columns.push_back({c.Name.Name, at.Ordinal, TOraType::Number(), false});
+                    continue;
+                }
+                TOraType type = TOraType::Varchar2(4000);
+                if (c.Type && !TOraType::FromName(c.Type->Name, c.Type->Length.value_or(c.Type->Precision.value_or(-1)),
+                                                   c.Type->Length ? -1 : c.Type->Scale.value_or(-1),
+                                                   c.Type->Semantics == TCharSemantics::csChar, type)) {
+                    Fail(902, QStringLiteral("invalid datatype"), c.Type->Offset);
+                }
+                QString path = c.Path.isEmpty() ? QStringLiteral("$.") + c.Name.Name : c.Path.trimmed();
+                if (!path.startsWith(QLatin1Char('$'))) {
+                    Fail(40442, QStringLiteral("JSON path expression syntax error"), c.PathOffset);
+                }
+                path = QStringLiteral("$[0]") + path.mid(1);
+                const TJsonBehavior onError = c.Options.OnError == TJsonBehavior::jbDefault ? table.OnError : c.Options.OnError;
+                const TJsonBehavior onEmpty = c.Options.OnEmpty == TJsonBehavior::jbDefault ? onError : c.Options.OnEmpty;
+                const int limit = type.IsCharacter() && !type.IsLob() ? type.DataLength() : 0;
+                QString sql;
+                if (c.Kind == TJsonColumnKind::jcExists) {
+                    const QString exists = QStringLiteral("ora_json_exists_x(%1, %2, %3)").arg(at.Element, SqlText(path)).arg(JsonMode(onError, TJsonBehavior::jbFalse));
+                    sql = type.IsNumeric() ? exists : QStringLiteral("(CASE WHEN %1 THEN 'true' ELSE 'false' END)").arg(exists);
+                } else if (c.Kind == TJsonColumnKind::jcQuery) {
+                    const int wrapper = c.Options.Wrapper == TJsonWrapper::jwWith ? 1 : (c.Options.Wrapper == TJsonWrapper::jwConditional ? 2 : 0);
+                    sql = QStringLiteral("ora_json_query_x(%1, %2, %3, %4, %5, %6)")
+                              .arg(at.Element, SqlText(path))
+                              .arg(wrapper)
+                              .arg(limit)
+                              .arg(JsonMode(onError, TJsonBehavior::jbNull))
+                              .arg(JsonMode(onEmpty, TJsonBehavior::jbNull));
+                } else {
+                    const auto defaultValue = [&](TJsonBehavior b, const TExprPtr &value) {
+                        if (b != TJsonBehavior::jbValue || !value) {
+                            return QStringLiteral("NULL");
+                        }
+                        const TExpr v = Expr(*value, scope);
+                        const TSqlCall conv = ResolveImplicitConversion(v.Type, type);
+                        return conv.Ok() ? conv.Render({v.Sql}) : v.Sql;
+                    };
+                    const QString errorValue = defaultValue(c.Options.OnError, c.Options.OnErrorValue);
+                    const QString emptyValue = c.Options.OnEmpty == TJsonBehavior::jbDefault
+                                                   ? errorValue
+                                                   : defaultValue(c.Options.OnEmpty, c.Options.OnEmptyValue);
+                    sql = QStringLiteral("ora_json_value_x(%1, %2, %3, %4, %5, %6, %7, %8)")
+                              .arg(at.Element, SqlText(path), tr::TrCode(type))
+                              .arg(limit)
+                              .arg(JsonMode(onError, TJsonBehavior::jbNull))
+                              .arg(errorValue)
+                              .arg(JsonMode(onEmpty, TJsonBehavior::jbNull))
+                              .arg(emptyValue);
+                }
+                item.Columns.push_back({c.Name.Name, sql, type, true});
+            }
+        };
+    const TRows top = rows(doc.Sql, table.Path, table.PathOffset);
+    columns(table.Columns, top);
+    item.SqlAlias = top.Alias;
+    scope.Items.push_back(item);
+    return from;
+}
 
 TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &scope)
 {

@@ -50,6 +50,7 @@ enum class TNodeKind {
     nkDerivedTable,
     nkTableCollection,  // TABLE(expr)
     nkPivot,            // source PIVOT (..) / UNPIVOT (..)
+    nkJsonTable,        // JSON_TABLE(doc, 'path' COLUMNS (..))
     nkJoin,
     // statements: queries and DML
     nkSelectStmt,
@@ -533,6 +534,29 @@ struct TPivotRef : TTableRef {
     std::vector<TIdent> ValueColumns;          // UNPIVOT: the measure columns made
     std::vector<TIdent> ForColumns;
     std::vector<TPivotInItem> In;
+};
+
+// JSON_TABLE(doc [FORMAT JSON], 'row path' [behaviour ON ERROR] COLUMNS (column, ..)).
+enum class TJsonColumnKind { jcValue, jcQuery, jcExists, jcOrdinality, jcNested };
+
+struct TJsonColumn {
+    TJsonColumnKind Kind = TJsonColumnKind::jcValue;
+    TIdent Name;                    // not for NESTED
+    std::optional<TTypeSpec> Type;  // as declared, absent: VARCHAR2(4000)
+    QString Path;                   // PATH 'p' (NESTED: its row path); empty: $.name
+    int PathOffset = -1;
+    TJsonOptions Options;           // ON ERROR / ON EMPTY / wrapper of the column
+    std::vector<TJsonColumn> Columns;  // NESTED: its columns
+};
+
+struct TJsonTableRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkJsonTable;
+    TJsonTableRef() : TTableRef(StaticKind) {}
+    TExprPtr Doc;
+    QString Path;
+    int PathOffset = -1;
+    TJsonBehavior OnError = TJsonBehavior::jbDefault;
+    std::vector<TJsonColumn> Columns;
 };
 
 enum class TJoinKind { jkInner, jkLeft, jkRight, jkFull, jkCross };

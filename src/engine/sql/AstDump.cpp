@@ -777,6 +777,35 @@ void TAstDumper::Node(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkJsonTable: {
+        const auto *n = node->As<TJsonTableRef>();
+        Open("json-table");
+        Sub(n->Doc.get());
+        Word(n->Path);
+        const std::function<void(const std::vector<TJsonColumn> &)> columns = [&](const std::vector<TJsonColumn> &list) {
+            for (const TJsonColumn &c : list) {
+                static const char *const kinds[] = {"value", "query", "exists", "ordinality", "nested"};
+                Open(kinds[int(c.Kind)]);
+                if (!c.Name.IsEmpty()) {
+                    Word(Id(c.Name));
+                }
+                if (c.Type) {
+                    Word(c.Type->Text);
+                }
+                if (!c.Path.isEmpty()) {
+                    Word(c.Path);
+                }
+                columns(c.Columns);
+                Close();
+            }
+        };
+        columns(n->Columns);
+        if (!n->Alias.IsEmpty()) {
+            Word(Id(n->Alias));
+        }
+        Close();
+        return;
+    }
     case TNodeKind::nkPivot: {
         const auto *n = node->As<TPivotRef>();
         Open(n->Unpivot ? (n->IncludeNulls ? "unpivot-include-nulls" : "unpivot") : "pivot");

@@ -230,6 +230,9 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
     case TNodeKind::nkTableCollection:
         SqlWalkOne(node->As<TTableCollectionRef>()->Expr.get(), fn);
         return;
+    case TNodeKind::nkJsonTable:
+        SqlWalkOne(node->As<TJsonTableRef>()->Doc.get(), fn);
+        return;
     case TNodeKind::nkPivot: {
         const auto *n = node->As<TPivotRef>();
         SqlWalkOne(n->Source.get(), fn);

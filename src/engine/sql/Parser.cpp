@@ -1365,40 +1365,6 @@ TExprPtr TSqlParser::ParseJsonFunction()
             call->HasWithinGroup = true;
         }
     }
-    // behaviour ON ERROR | ON EMPTY
-    const auto behavior = [&]() -> bool {
-        const int save = FPos;
-        TJsonBehavior k;
-        TExprPtr v;
-        if (AcceptWord("ERROR")) {
-            k = TJsonBehavior::jbError;
-        } else if (IsWord("NULL") && IsWord("ON", 1) && !IsWord("NULL", 2)) {
-            Advance();
-            k = TJsonBehavior::jbNull;
-        } else if (AcceptWord("TRUE")) {
-            k = TJsonBehavior::jbTrue;
-        } else if (AcceptWord("FALSE")) {
-            k = TJsonBehavior::jbFalse;
-        } else if (AcceptWord("EMPTY")) {
-            k = AcceptWord("OBJECT") ? TJsonBehavior::jbEmptyObject : TJsonBehavior::jbEmptyArray;
-            AcceptWord("ARRAY");
-        } else if (AcceptWord("DEFAULT")) {
-            k = TJsonBehavior::jbValue;
-            v = ParseUnary();
-        } else {
-            return false;
-        }
-        if (!IsWord("ON") || !(IsWord("ERROR", 1) || IsWord("EMPTY", 1))) {
-            SetPosition(save);
-            return false;
-        }
-        Advance();
-        const bool onError = IsWord("ERROR");
-        Advance();
-        (onError ? json.OnError : json.OnEmpty) = k;
-        (onError ? json.OnErrorValue : json.OnEmptyValue) = std::move(v);
-        return true;
-    };
     while (!IsOp(")")) {
         if (AcceptWord("RETURNING")) {
             json.Returning = ParseTypeSpec();
@@ -1429,7 +1395,7 @@ TExprPtr TSqlParser::ParseJsonFunction()
             AcceptWord("ARRAY");
             ExpectWord("WRAPPER");
             json.Wrapper = wrapper;
-        } else if (!behavior()) {
+        } else if (!ParseJsonBehavior(json)) {
             FailAt(ora::MissingRightParen);
         }
     }
@@ -2099,7 +2065,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
 {
     TDepthGuard guard(*this);
     const int start = Current().Offset;
-    TTableRefPtr left = ParsePivotTail(ParseTableReference());
+    TTableRefPtr left = ParsePivotTail(ParseFromTable());
     int joins = 0;
     while (true) {
         if (FDepth + joins > MaxDepth) {
@@ -2136,7 +2102,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
         join->JoinKind = kind;
         join->Natural = natural;
         join->Left = std::move(left);
-        join->Right = ParsePivotTail(ParseTableReference());
+        join->Right = ParsePivotTail(ParseFromTable());
         if (kind != TJoinKind::jkCross && !natural) {
             if (AcceptWord("ON")) {
                 join->On = ParseExpr();
@@ -2291,6 +2257,152 @@ TTableRefPtr TSqlParser::ParsePivotTail(TTableRefPtr source)
     node->Alias = ParseOptionalAlias(false);
     node->Length = PrevEnd() - node->Offset;
     return node;
+}
+
+bool TSqlParser::ParseJsonBehavior(TJsonOptions &json)
+{
+    const int save = FPos;
+    TJsonBehavior k;
+    TExprPtr v;
+    if (AcceptWord("ERROR")) {
+        k = TJsonBehavior::jbError;
+    } else if (IsWord("NULL") && IsWord("ON", 1) && !IsWord("NULL", 2)) {
+        Advance();
+        k = TJsonBehavior::jbNull;
+    } else if (AcceptWord("TRUE")) {
+        k = TJsonBehavior::jbTrue;
+    } else if (AcceptWord("FALSE")) {
+        k = TJsonBehavior::jbFalse;
+    } else if (AcceptWord("EMPTY")) {
+        k = AcceptWord("OBJECT") ? TJsonBehavior::jbEmptyObject : TJsonBehavior::jbEmptyArray;
+        AcceptWord("ARRAY");
+    } else if (AcceptWord("DEFAULT")) {
+        k = TJsonBehavior::jbValue;
+        v = ParseUnary();
+    } else {
+        return false;
+    }
+    if (!IsWord("ON") || !(IsWord("ERROR", 1) || IsWord("EMPTY", 1))) {
+        SetPosition(save);
+        return false;
+    }
+    Advance();
+    const bool onError = IsWord("ERROR");
+    Advance();
+    (onError ? json.OnError : json.OnEmpty) = k;
+    (onError ? json.OnErrorValue : json.OnEmptyValue) = std::move(v);
+    return true;
+}
+
+TTableRefPtr TSqlParser::ParseFromTable()
+{
+    if (IsWord("JSON_TABLE") && IsOp("(", 1)) {
+        return ParseJsonTable();
+    }
+    return ParseTableReference();
+}
+
+TTableRefPtr TSqlParser::ParseJsonTable()
+{
+    TDepthGuard guard(*this);
+    auto node = std::make_unique<TJsonTableRef>();
+    node->Offset = Current().Offset;
+    Advance();  // JSON_TABLE
+    ExpectOp("(");
+    node->Doc = ParseExpr();
+    if (IsWord("FORMAT") && IsWord("JSON", 1)) {
+        Advance();
+        Advance();
+    }
+    if (AcceptOp(",")) {
+        if (Current().Kind != TTokenKind::tkString) {
+            FailAt(ora::StringLiteralRequired);
+        }
+        node->Path = Current().Text;
+        node->PathOffset = Current().Offset;
+        Advance();
+    } else {
+        node->Path = QStringLiteral("$");
+    }
+    TJsonOptions options;
+    while (ParseJsonBehavior(options)) {
+    }
+    node->OnError = options.OnError;
+    node->Columns = ParseJsonColumns();
+    ExpectOp(")");
+    node->Alias = ParseOptionalAlias(false);
+    node->Length = PrevEnd() - node->Offset;
+    return node;
+}
+
+std::vector<TJsonColumn> TSqlParser::ParseJsonColumns()
+{
+    ExpectWord("COLUMNS");
+    ExpectOp("(");
+    std::vector<TJsonColumn> columns;
+    const auto path = [&](TJsonColumn &c) {
+        if (Current().Kind != TTokenKind::tkString) {
+            FailAt(ora::StringLiteralRequired);
+        }
+        c.Path = Current().Text;
+        c.PathOffset = Current().Offset;
+        Advance();
+    };
+    do {
+        TJsonColumn c;
+        if (IsWord("NESTED")) {
+            Advance();
+            c.Kind = TJsonColumnKind::jcNested;
+            AcceptWord("PATH");
+            path(c);
+            c.Columns = ParseJsonColumns();
+            columns.push_back(std::move(c));
+            continue;
+        }
+        c.Name = ParseIdentifier();
+        if (IsWord("FOR") && IsWord("ORDINALITY", 1)) {
+            Advance();
+            Advance();
+            c.Kind = TJsonColumnKind::jcOrdinality;
+            columns.push_back(std::move(c));
+            continue;
+        }
+        if (!IsWord("FORMAT") && !IsWord("EXISTS") && !IsWord("PATH") && !IsOp(",") && !IsOp(")") && !IsWord("ERROR") &&
+            !IsWord("NULL") && !IsWord("DEFAULT") && !IsWord("WITH") && !IsWord("WITHOUT")) {
+            c.Type = ParseTypeSpec();
+        }
+        if (IsWord("FORMAT") && IsWord("JSON", 1)) {
+            Advance();
+            Advance();
+            c.Kind = TJsonColumnKind::jcQuery;
+        } else if (AcceptWord("EXISTS")) {
+            c.Kind = TJsonColumnKind::jcExists;
+        }
+        while (!IsOp(",") && !IsOp(")")) {
+            if (AcceptWord("PATH")) {
+                path(c);
+            } else if (IsWord("WITHOUT") || IsWord("WITH")) {
+                const bool with = AcceptWord("WITH");
+                if (!with) {
+                    Advance();
+                }
+                c.Options.Wrapper = with ? TJsonWrapper::jwWith : TJsonWrapper::jwWithout;
+                if (with && AcceptWord("CONDITIONAL")) {
+                    c.Options.Wrapper = TJsonWrapper::jwConditional;
+                } else if (with) {
+                    AcceptWord("UNCONDITIONAL");
+                }
+                AcceptWord("ARRAY");
+                ExpectWord("WRAPPER");
+            } else if (AcceptWord("TRUNCATE") || AcceptWord("ASCII") || AcceptWord("PRETTY")) {
+            } else if (!ParseJsonBehavior(c.Options)) {
+                FailAt(ora::MissingRightParen);
+            }
+        }
+        columns.push_back(std::move(c));
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    return columns;
 }
 
 }  // namespace engine

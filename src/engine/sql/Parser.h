@@ -129,6 +129,10 @@ private:
     std::vector<TCommonTableExpr> ParseWithClause();
     TTableRefPtr ParseFromItem();
     TTableRefPtr ParseTableReference();
+    TTableRefPtr ParseFromTable();  // JSON_TABLE(..) or a table reference
+    TTableRefPtr ParseJsonTable();
+    std::vector<TJsonColumn> ParseJsonColumns();
+    bool ParseJsonBehavior(TJsonOptions &options);  // behaviour ON ERROR | ON EMPTY
     TTableRefPtr ParsePivotTail(TTableRefPtr source);  // source [PIVOT (..) | UNPIVOT (..)] [alias]
     std::vector<TIdent> ParseIdentOrList();               // name | (name, ..)
     TIdent ParseOptionalAlias(bool allowAs);
