@@ -294,6 +294,32 @@ private slots:
                "select json_object('dept' value dept, 'names' value json_arrayagg(name order by name)) from st group by dept "
                "order by dept",
                "{\"dept\":10,\"names\":[\"A\",\"B\"]}\n{\"dept\":20,\"names\":[\"C\"]}");
+
+        // JSON_TABLE
+        const QStringList orders{
+            "create table o (id number, doc varchar2(400))",
+            "insert into o values (1, '{\"cust\": \"Ann\", \"items\": [{\"sku\": \"A1\", \"qty\": 2, \"tags\": [\"x\", \"y\"]}, "
+            "{\"sku\": \"B2\", \"qty\": 1.5}]}')",
+            "insert into o values (2, '{\"cust\": \"Bob\", \"items\": []}')", "insert into o values (3, 'bad')"};
+        AddRow("json_table over a table", orders,
+               "select o.id, jt.* from o, json_table(o.doc, '$.items[*]' columns (n for ordinality, sku varchar2(5) path '$.sku', "
+               "qty number path '$.qty', has_tags varchar2(5) exists path '$.tags', tags format json path '$.tags')) jt "
+               "order by o.id, jt.n",
+               "1|1|A1|2|true|[\"x\",\"y\"]\n1|2|B2|1.5|false|");
+        AddRow("json_table nested paths", orders,
+               "select o.id, jt.cust, jt.sku, jt.tag from o, json_table(o.doc, '$' columns (cust path '$.cust', nested path "
+               "'$.items[*]' columns (sku path '$.sku', nested path '$.tags[*]' columns (tag path '$')))) jt order by 1, 3, 4",
+               "1|Ann|A1|x\n1|Ann|A1|y\n1|Ann|B2|\n2|Bob||");
+        AddRow("json_table of scalars, on empty", {},
+               "select * from json_table('[1, 2, 3]', '$[*]' columns (v number path '$', w number path '$.w' default 7 on empty)) "
+               "where v > 1",
+               "2|7\n3|7");
+        AddRow("json_table column error on error", {},
+               "select * from json_table('{\"a\": \"x\"}', '$' columns (a number path '$.a' error on error))", "ORA-01722");
+        AddRow("json_table sibling nested paths", orders,
+               "select * from o, json_table(o.doc, '$' columns (nested path '$.items[*]' columns (sku path '$.sku'), "
+               "nested path '$.x[*]' columns (y path '$')))",
+               "ORA-03001");
     }
     void json()
     {
