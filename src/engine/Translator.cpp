@@ -806,11 +806,13 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
             }
             const TExpr e = Expr(*item.Expr, scope);
-            key = e.Sql;
+            key = CollatedSql(e.Sql, e.Type);
             // Numbers stored as text sort among the others by their digits.
             if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
             }
+        } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Collation != 0) {
+            key = CollatedSql(key, columns[size_t(position - 1)].Type);
         } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.IsNumeric() &&
                    tr::TrMayBeWideNumber(columns[size_t(position - 1)].Type)) {
             if (itemExprs != nullptr) {
@@ -1778,6 +1780,10 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     };
     numericBind(l, r);
     numericBind(r, l);
+    // a column declared with a collation compares by it
+    if (l.Type.Collation != 0 || r.Type.Collation != 0) {
+        l.Sql = CollatedSql(l.Sql, l.Type.Collation != 0 ? l.Type : r.Type);
+    }
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
 }

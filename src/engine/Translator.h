@@ -169,6 +169,14 @@ private:
     TExpr JsonCall(const TFunctionCallExpr &call, TScope &scope);
     static QString QuoteOraName(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
     QString SourceTextOf(int offset, int length) const { return FSqlText.mid(offset, length); }
+    // The SQL of a value that compares by its type's collation (a column declared with COLLATE).
+    static QString CollatedSql(const QString &sql, const TOraType &type)
+    {
+        if (type.Collation == 0) {
+            return sql;
+        }
+        return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
+    }
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);

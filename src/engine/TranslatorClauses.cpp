@@ -86,10 +86,13 @@ std::optional<TTranslator::TExpr> TTranslator::ClauseCall(const TFunctionCallExp
         if (!value.Type.IsNull() && !value.Type.IsCharacter()) {
             Fail(43915, QStringLiteral("collation cannot be specified for a non-character data type"), call.Offset);
         }
+        // the explicit collation replaces the one the value's column declares
+        TOraType type = value.Type;
+        type.Collation = 0;
         if (sqlite->isEmpty()) {
-            return TExpr{QStringLiteral("(%1 COLLATE BINARY)").arg(value.Sql), value.Type, value.Nullable};
+            return TExpr{QStringLiteral("(%1 COLLATE BINARY)").arg(value.Sql), type, value.Nullable};
         }
-        return TExpr{QStringLiteral("(%1 COLLATE %2)").arg(value.Sql, *sqlite), value.Type, value.Nullable};
+        return TExpr{QStringLiteral("(%1 COLLATE %2)").arg(value.Sql, *sqlite), type, value.Nullable};
     }
     const bool daySecond = name == QLatin1String("INTERVAL DAY TO SECOND");
     if (daySecond || name == QLatin1String("INTERVAL YEAR TO MONTH")) {

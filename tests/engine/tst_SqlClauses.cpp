@@ -41,12 +41,17 @@ void AddRow(const char *name, const QStringList &setup, const QString &query, co
 class tst_SqlClauses : public QObject {
     Q_OBJECT
 
-    // Runs the set-up statements, then the query: its rows, or "ORA-nnnnn" when it fails.
+    // Runs the set-up statements, then the query: its rows, or "ORA-nnnnn" when a set-up
+    // statement or the query fails.
     static void Check(const QStringList &setup, const QString &query, const QString &expected)
     {
         auto session = DemoSession(TDatabase::OpenMemory());
         QString message;
-        QCOMPARE(RunAll(*session, setup, nullptr, &message), 0);
+        const int setupError = RunAll(*session, setup, nullptr, &message);
+        if (setupError != 0) {
+            QCOMPARE(QStringLiteral("ORA-%1").arg(setupError, 5, 10, QLatin1Char('0')), expected);
+            return;
+        }
         QString actual;
         try {
             actual = QueryText(*session, query);
@@ -213,6 +218,21 @@ private slots:
         AddRow("order by, case ignored", names, "select name from nm where name <> 'Äpfel' order by name collate binary_ci, name",
                "APPLE\napple\nBanana");
         AddRow("order by, binary", names, "select name from nm where name <> 'Äpfel' order by name", "APPLE\nBanana\napple");
+        const QStringList declared{"create table cn (id number, name varchar2(20) collate binary_ci, code varchar2(5))",
+                                   "insert into cn values (1, 'apple', 'a')", "insert into cn values (2, 'APPLE', 'A')",
+                                   "insert into cn values (3, 'Banana', 'b')",
+                                   "alter table cn add (city varchar2(10) collate binary_ai)",
+                                   "insert into cn (id, city) values (9, 'Zürich')"};
+        AddRow("column collation in comparisons", declared,
+               "select id from cn where name = 'Apple' union all select id from cn where code = 'A' union all "
+               "select id from cn where city = 'ZURICH'",
+               "1\n2\n2\n9");
+        AddRow("column collation in order by", declared, "select name from cn where id < 9 order by name desc, id", "Banana\napple\nAPPLE");
+        AddRow("expression collation overrides the column's", declared,
+               "select id from cn where name collate binary = 'apple'", "1");
+        AddRow("column collation kept by a rebuild", declared + QStringList{"alter table cn add constraint cn_pk primary key (id)"},
+               "select count(*) from cn where name = 'APPLE'", "2");
+        AddRow("column collation on a number", {"create table cb (n number collate binary_ci)"}, "select 1 from dual", "ORA-43915");
         AddRow("unknown collation", names, "select count(*) from nm where name collate no_such = 'x'", "ORA-00904");
         AddRow("not a character value", {}, "select count(*) from dual where 1 collate binary_ci = 1", "ORA-43915");
     }

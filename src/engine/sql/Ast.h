@@ -944,6 +944,7 @@ struct TColumnDef {
     bool Invisible = false;
     bool Visible = false;
     bool DropIdentity = false;  // MODIFY col DROP IDENTITY
+    TIdent Collation;           // COLLATE name, empty when not given
     std::vector<TConstraintDef> Constraints;  // inline constraints
     int Offset = -1;
     int Length = 0;
