@@ -89,16 +89,18 @@ QString SerializeOraType(const TOraType &t)
         .arg(t.Precision)
         .arg(t.Scale)
         .arg(t.FractionalPrecision)
-        .arg(t.LeadingPrecision);
+        .arg(t.LeadingPrecision)
+        + (t.Collation != 0 ? QStringLiteral(",%1").arg(t.Collation) : QString());
 }
 
 TOraType DeserializeOraType(const QString &text)
 {
     const QStringList p = text.split(QLatin1Char(','));
     TOraType t;
-    if (p.size() != 7) {
+    if (p.size() != 7 && p.size() != 8) {
         return t;
     }
+    t.Collation = p.size() == 8 ? p[7].toInt() : 0;
     t.Code = TOraTypeCode(p[0].toInt());
     t.Length = p[1].toInt();
     t.CharSemantics = p[2] == QLatin1String("1");

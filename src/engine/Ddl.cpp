@@ -36,6 +36,7 @@ private:
     void RequireFreeName(const QString &owner, const QString &name, int offset);
     TObjectRef RequireTable(const TObjectName &name, const QString &privilege);
     TOraType TypeOf(const TTypeSpec &spec);
+    TOraType ColumnTypeOf(const TColumnDef &def);
     long long CreateIdentitySequence(const QString &owner, const TSequenceOptions &options);
     TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
                                 const QString &table, const std::vector<TCatColumn> &tableColumns);
@@ -109,6 +110,25 @@ TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &priv
         TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), name.Offset);
     }
     return *obj;
+}
+
+// A column's type with its collation: COLLATE on a character column makes its comparisons and
+// ordering case-insensitive (BINARY_CI) or also accent-insensitive (BINARY_AI).
+TOraType TDdlRunner::ColumnTypeOf(const TColumnDef &def)
+{
+    TOraType type = TypeOf(*def.Type);
+    if (def.Collation.IsEmpty()) {
+        return type;
+    }
+    const std::optional<QString> collation = SqliteCollationOf(def.Collation.Name);
+    if (!collation) {
+        DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Collation.Name), def.Collation.Offset);
+    }
+    if (!type.IsCharacter() || type.IsLob()) {
+        DdlFail(43915, QStringLiteral("collation cannot be specified for a non-character data type"), def.Collation.Offset);
+    }
+    type.Collation = *collation == QLatin1String("BINARY_CI") ? 1 : (*collation == QLatin1String("BINARY_AI") ? 2 : 0);
+    return type;
 }
 
 TOraType TDdlRunner::TypeOf(const TTypeSpec &spec)
@@ -242,7 +262,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         if (!def.Type) {
             DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
         }
-        c.Type = TypeOf(*def.Type);
+        c.Type = ColumnTypeOf(def);
         c.Default = def.HasDefault ? def.DefaultText.trimmed() : QString();
         if (def.Identity != TIdentityKind::ikNone) {
             c.Identity = def.Identity == TIdentityKind::ikAlways ? QStringLiteral("ALWAYS")
@@ -1071,7 +1091,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 if (!def.Type) {
                     DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
                 }
-                const TOraType type = TypeOf(*def.Type);
+                const TOraType type = ColumnTypeOf(def);
                 const int columnId = SqlScalar(S.Conn, QStringLiteral("SELECT coalesce(max(column_id), 0) + 1 FROM brv_columns WHERE obj_id = ?"),
                                                {table.ObjectId}).toInt();
                 TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
@@ -1120,7 +1140,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
                 }
                 if (def.Type) {
-                    const TOraType type = TypeOf(*def.Type);
+                    const TOraType type = ColumnTypeOf(def);
                     // Values that no longer fit stop the change, as Oracle refuses it.
                     TTranslator translator(S, Sql);
                     const TSqlCall store = ResolveStore(type, QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(table.Owner, table.Name, it->Name), it->Type);

@@ -720,6 +720,12 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         }
         return text;
     }
+    if (const auto *json = ref.As<TJsonTableRef>()) {
+        return JsonTableItem(*json, scope);
+    }
+    if (const auto *pivot = ref.As<TPivotRef>()) {
+        return PivotItem(*pivot, scope);
+    }
     Fail(3001, QStringLiteral("unimplemented feature"), ref.Offset);
 }
 
@@ -800,11 +806,13 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
             }
             const TExpr e = Expr(*item.Expr, scope);
-            key = e.Sql;
+            key = CollatedSql(e.Sql, e.Type);
             // Numbers stored as text sort among the others by their digits.
             if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
             }
+        } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Collation != 0) {
+            key = CollatedSql(key, columns[size_t(position - 1)].Type);
         } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.IsNumeric() &&
                    tr::TrMayBeWideNumber(columns[size_t(position - 1)].Type)) {
             if (itemExprs != nullptr) {
@@ -1772,6 +1780,10 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     };
     numericBind(l, r);
     numericBind(r, l);
+    // a column declared with a collation compares by it
+    if (l.Type.Collation != 0 || r.Type.Collation != 0) {
+        l.Sql = CollatedSql(l.Sql, l.Type.Collation != 0 ? l.Type : r.Type);
+    }
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
 }
@@ -1837,6 +1849,12 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         if (it != FCarried->end()) {
             return {it->second, TOraType::Varchar2(4000), true};
         }
+    }
+    if (call.Json) {
+        return JsonCall(call, scope);
+    }
+    if (std::optional<TExpr> clause = ClauseCall(call, scope)) {
+        return *clause;
     }
     QString name;
     for (const TIdent &part : call.Name) {
@@ -2129,7 +2147,15 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
             return {SqlText(lit.Value.trimmed().left(10) + QStringLiteral(" 00:00:00")),
                     TOraType::Simple(TOraTypeCode::otDate), false};
         case TLiteralKind::lkTimestamp: {
-            QString v = lit.Value.trimmed();
+            QString v = lit.Value.simplified();
+            // date, time, then a zone: an offset or a region, whose offset at that time is kept
+            QString zone;
+            const int timeAt = int(v.indexOf(QLatin1Char(' ')));
+            const int zoneAt = timeAt < 0 ? -1 : int(v.indexOf(QLatin1Char(' '), timeAt + 1));
+            if (zoneAt >= 0) {
+                zone = v.mid(zoneAt + 1);
+                v = v.left(zoneAt);
+            }
             if (v.size() == 10) {
                 v += QStringLiteral(" 00:00:00");
             }
@@ -2137,14 +2163,15 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
                 v += QLatin1Char('.');
             }
             const int dot = int(v.indexOf(QLatin1Char('.')));
-            QString frac = v.mid(dot + 1);
-            QString zone;
-            const int space = int(frac.indexOf(QLatin1Char(' ')));
-            if (space >= 0) {
-                zone = frac.mid(space);
-                frac = frac.left(space);
+            v = v.left(dot + 1) + v.mid(dot + 1).leftJustified(9, QLatin1Char('0')).left(9);
+            if (!zone.isEmpty()) {
+                TOraDateTime local;
+                int offset = 0;
+                if (!TOraDateTime::Decode(v, local) || !ResolveTimeZone(zone, local.EpochSeconds(), offset)) {
+                    Fail(1882, QStringLiteral("timezone region not found"), lit.Offset);
+                }
+                v += QLatin1Char(' ') + FormatTzOffset(offset);
             }
-            v = v.left(dot + 1) + frac.leftJustified(9, QLatin1Char('0')).left(9) + zone;
             return {SqlText(v), zone.isEmpty() ? TOraType::Timestamp(9) : TOraType::TimestampTZ(9), false};
         }
         case TLiteralKind::lkInterval:
@@ -2350,6 +2377,11 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         const TSqlCall call = ResolveFunction(QStringLiteral("EXTRACT_") + x.Field, {e.Type});
         if (call.Ok()) {
             return {call.Render({e.Sql}), call.ResultType, true};
+        }
+        if (e.Type.IsInterval() || e.Type.Code == TOraTypeCode::otTimestampTZ || e.Type.Code == TOraTypeCode::otTimestampLTZ) {
+            // intervals and values with a zone: the fields of the value, not of its encoding
+            const TSqlCall full = ResolveFunction(QStringLiteral("EXTRACT"), {TOraType::Char(int(x.Field.size())), e.Type});
+            return {Call(full, {SqlText(x.Field), e.Sql}, node.Offset), TOraType::Number(), true};
         }
         static const std::map<QString, std::pair<int, int>> parts = {
             {QStringLiteral("YEAR"), {1, 4}},   {QStringLiteral("MONTH"), {6, 2}},  {QStringLiteral("DAY"), {9, 2}},

@@ -21,6 +21,10 @@ namespace engine {
 
 class TSessionImpl;
 
+// The SQLite collation of an Oracle collation name: empty for binary comparison, nullopt for a
+// name that is no collation (BINARY, BINARY_CI, BINARY_AI, USING_NLS_COMP, USING_NLS_SORT[_CI|_AI]).
+std::optional<QString> SqliteCollationOf(const QString &oracleName);
+
 // Oracle command codes as OCI reports them.
 int CommandCodeOf(const TStatementNode &statement);
 
@@ -139,6 +143,8 @@ private:
     TQuery SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames);
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
+    QString PivotItem(const TPivotRef &pivot, TScope &scope);
+    QString JsonTableItem(const TJsonTableRef &table, TScope &scope);
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                     bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
                     const QStringList *aliasedExprs = nullptr);
@@ -157,6 +163,20 @@ private:
     TExpr GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope);
     TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
     TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
+    // AT TIME ZONE, AT LOCAL, COLLATE and the interval expressions; nullopt for other calls
+    std::optional<TExpr> ClauseCall(const TFunctionCallExpr &call, TScope &scope);
+    // The SQL/JSON functions with their clauses (TFunctionCallExpr::Json)
+    TExpr JsonCall(const TFunctionCallExpr &call, TScope &scope);
+    static QString QuoteOraName(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+    QString SourceTextOf(int offset, int length) const { return FSqlText.mid(offset, length); }
+    // The SQL of a value that compares by its type's collation (a column declared with COLLATE).
+    static QString CollatedSql(const QString &sql, const TOraType &type)
+    {
+        if (type.Collation == 0) {
+            return sql;
+        }
+        return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
+    }
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);

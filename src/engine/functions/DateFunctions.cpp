@@ -446,6 +446,138 @@ void DtInstant(sqlite3_context *c, int argc, sqlite3_value **argv)
     ResultDateTime(c, d.HasTimeZone ? d.ToUtc() : d, C::otTimestamp);
 }
 
+// The UTC instant of a datetime of the given kind: with its own zone, LOCAL TIME ZONE values are
+// stored in UTC, others are in the session's zone.
+TOraDateTime DtUtcInstant(sqlite3_context *c, sqlite3_value *v, TOraTypeCode kind)
+{
+    TOraDateTime d = DateTime(c, v, kind);
+    if (d.HasTimeZone) {
+        return d.ToUtc();
+    }
+    if (kind == C::otTimestampLTZ) {
+        return d;
+    }
+    d.HasTimeZone = true;
+    d.TzMinutes = Ctx(c).Nls.TimeZoneOffsetMinutes(d.EpochSeconds());
+    return d.ToUtc();
+}
+
+// x AT TIME ZONE zone: the same instant in the given zone (ora_at_time_zone(x, zone, kind)).
+void DtAtTimeZone(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (IsNull(argv[1])) {
+        ThrowOra(1882);
+    }
+    const TOraDateTime utc = DtUtcInstant(c, argv[0], TypeCodeArg(argv[2]));
+    const QString zone = Text(c, argv[1]).trimmed();
+    int offset = 0;
+    if (!ResolveTimeZone(zone, utc.EpochSeconds(), offset)) {
+        ThrowOra(1882);
+    }
+    const bool region = !zone.startsWith(QLatin1Char('+')) && !zone.startsWith(QLatin1Char('-'));
+    ResultDateTime(c, utc.WithOffsetFromUtc(offset, region ? zone : QString()), C::otTimestampTZ);
+}
+
+// x AT LOCAL: the same instant in the session's zone (ora_at_local(x, kind)).
+void DtAtLocal(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const TOraDateTime utc = DtUtcInstant(c, argv[0], TypeCodeArg(argv[1]));
+    ResultDateTime(c, utc.WithOffsetFromUtc(Ctx(c).Nls.TimeZoneOffsetMinutes(utc.EpochSeconds())), C::otTimestampTZ);
+}
+
+// An INTERVAL DAY TO SECOND held to DAY(leading) TO SECOND(fraction): the fraction rounded,
+// ORA-01873 when the days need more digits.
+void DtDsFit(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    TOraIntervalDS v;
+    if (!TOraIntervalDS::Decode(Text(c, argv[0]), v)) {
+        ThrowOra(1867);
+    }
+    const int fraction = int(Integer(c, argv[2]));
+    qint64 unit = 1;
+    for (int i = fraction; i < 9; ++i) {
+        unit *= 10;
+    }
+    qint64 nanos = (v.NanosOfDay + unit / 2) / unit * unit;
+    v = TOraIntervalDS::FromNanos(v.Negative ? -v.Days : v.Days, v.Negative ? -nanos : nanos);
+    qint64 limit = 1;
+    for (int i = 0; i < Integer(c, argv[1]); ++i) {
+        limit *= 10;
+    }
+    if (v.Days >= limit) {
+        ThrowOra(1873);
+    }
+    ResultText(c, v.Encode());
+}
+
+void DtYmCheck(qint64 months, qint64 leading)
+{
+    qint64 limit = 1;
+    for (int i = 0; i < leading; ++i) {
+        limit *= 10;
+    }
+    if (std::llabs(months) / 12 >= limit) {
+        ThrowOra(1873);
+    }
+}
+
+// An INTERVAL YEAR TO MONTH held to YEAR(leading): ORA-01873 when the years need more digits.
+void DtYmFit(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    TOraIntervalYM v;
+    if (!TOraIntervalYM::Decode(Text(c, argv[0]), v)) {
+        ThrowOra(1867);
+    }
+    DtYmCheck(v.Months, Integer(c, argv[1]));
+    ResultText(c, v.Encode());
+}
+
+// (a - b) YEAR TO MONTH: the months from b to a, rounded to whole months
+// (ora_ym_between(a, b, kind a, kind b, leading)).
+void DtYmBetween(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const TOraTypeCode ka = TypeCodeArg(argv[2]);
+    const TOraTypeCode kb = TypeCodeArg(argv[3]);
+    TOraDateTime a = DateTime(c, argv[0], ka);
+    TOraDateTime b = DateTime(c, argv[1], kb);
+    if (a.HasTimeZone || b.HasTimeZone) {
+        a = DtUtcInstant(c, argv[0], ka);
+        b = DtUtcInstant(c, argv[1], kb);
+    }
+    qint64 months = qint64(a.Year - b.Year) * 12 + (a.Month - b.Month);
+    const bool aLast = a.Day == TOraDateTime::DaysInMonth(a.Year, a.Month);
+    const bool bLast = b.Day == TOraDateTime::DaysInMonth(b.Year, b.Month);
+    if (a.Day != b.Day && !(aLast && bLast)) {
+        const double secsA = a.Day * 86400.0 + a.Hour * 3600 + a.Minute * 60 + a.Second + a.Nanos / 1e9;
+        const double secsB = b.Day * 86400.0 + b.Hour * 3600 + b.Minute * 60 + b.Second + b.Nanos / 1e9;
+        months = qint64(std::llround(double(months) + (secsA - secsB) / (31.0 * 86400.0)));
+    }
+    DtYmCheck(months, Integer(c, argv[4]));
+    TOraIntervalYM v;
+    v.Months = months;
+    ResultText(c, v.Encode());
+}
+
 qint64 DtUnitNanos(const QString &unitIn, bool &ok)
 {
     const QString unit = unitIn.trimmed().toUpper();
@@ -821,6 +953,11 @@ const TFnDef kDateFunctions[] = {
     {"ora_ym_mul", 3, true, Guarded<DtYmMul>},
     {"ora_ds_neg", 1, true, Guarded<DtDsNeg>},
     {"ora_ym_neg", 1, true, Guarded<DtYmNeg>},
+    {"ora_at_time_zone", 3, false, Guarded<DtAtTimeZone>},
+    {"ora_at_local", 2, false, Guarded<DtAtLocal>},
+    {"ora_ds_fit", 3, true, Guarded<DtDsFit>},
+    {"ora_ym_fit", 2, true, Guarded<DtYmFit>},
+    {"ora_ym_between", 5, true, Guarded<DtYmBetween>},
 };
 
 } // namespace

@@ -104,7 +104,7 @@ bool IsAggregateFunction(const QString &nameIn)
                                       QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"), QStringLiteral("LISTAGG_OVERFLOW"),
                                       QStringLiteral("MEDIAN"),    QStringLiteral("STDDEV"),     QStringLiteral("STDDEV_POP"),
                                       QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"),
-                                      QStringLiteral("VAR_SAMP")};
+                                      QStringLiteral("VAR_SAMP"), QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG")};
     return names.contains(nameIn.trimmed().toUpper());
 }
 

@@ -1,6 +1,8 @@
 // SQL/JSON on SQLite's own JSON functions: IS [NOT] JSON, JSON_VALUE, JSON_QUERY and JSON_EXISTS
-// in their plain forms (document and path), with Oracle's defaults: NULL ON ERROR for
-// JSON_VALUE and JSON_QUERY, FALSE ON ERROR for JSON_EXISTS. A document is JSON when SQLite
+// (plain, and with their RETURNING / ON ERROR / ON EMPTY / WRAPPER clauses: the _x forms), with
+// Oracle's defaults: NULL ON ERROR for JSON_VALUE and JSON_QUERY, FALSE ON ERROR for
+// JSON_EXISTS; and the pieces the generation functions (JSON_OBJECT, JSON_ARRAY and the
+// aggregates) are made of. A document is JSON when SQLite
 // reads it as JSON and it is an object or an array (a lone scalar is not, as in Oracle 19c).
 // Path expressions are SQLite's ($.a.b, $.a[0], $."a b"), which Oracle's simple paths are.
 
@@ -130,10 +132,367 @@ void JsExists(sqlite3_context *c, int, sqlite3_value **argv)
     sqlite3_result_int(c, !r.Failed && r.Text == "1" ? 1 : 0);
 }
 
+// ---- the clauses: RETURNING, ON ERROR and ON EMPTY
+//
+// A failure the ON ERROR / ON EMPTY clause handles: mode 0 gives NULL, 1 raises the error,
+// 2 gives the DEFAULT value (the argument fallback); the JSON_QUERY modes 3 and 4 give an empty
+// array or object, the JSON_EXISTS mode 5 gives TRUE.
+void JsHandled(sqlite3_context *c, int mode, sqlite3_value *fallback, int code, const QStringList &args = {})
+{
+    switch (mode) {
+    case 1:
+        ThrowOra(code, args);
+    case 2:
+        sqlite3_result_value(c, fallback);
+        return;
+    case 3:
+        ResultUtf8(c, "[]");
+        return;
+    case 4:
+        ResultUtf8(c, "{}");
+        return;
+    case 5:
+        sqlite3_result_int(c, 1);
+        return;
+    default:
+        sqlite3_result_null(c);
+        return;
+    }
+}
+
+bool JsValid(sqlite3_context *c, sqlite3_value *doc)
+{
+    const TJsonResult r = JsonQuery(c, "SELECT json_valid(?1) AND json_type(?1) IN ('object', 'array')", doc, nullptr);
+    return !r.Failed && r.Text == "1";
+}
+
+// A datetime written as JSON writes it: YYYY-MM-DD[THH:MI:SS[.f]][Z|+HH:MI].
+bool JsDateTime(QString text, TOraDateTime &d)
+{
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char('Z'))) {
+        text.chop(1);
+    }
+    if (text.size() > 19 && (text.at(text.size() - 6) == QLatin1Char('+') || text.at(text.size() - 6) == QLatin1Char('-'))) {
+        text.chop(6);
+    }
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return text.size() >= 10 && TOraDateTime::Decode(text, d);
+}
+
+// ora_json_value_x(doc, path, returning type, longest text, on error, error default, on empty,
+// empty default)
+void JsValueX(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    CheckPath(argv[1]);
+    const int onError = sqlite3_value_int(argv[4]);
+    const int onEmpty = sqlite3_value_int(argv[6]);
+    if (!JsValid(c, argv[0])) {
+        JsHandled(c, onError, argv[5], 40441);
+        return;
+    }
+    const TJsonResult type = JsonQuery(c, "SELECT json_type(?1, ?2)", argv[0], argv[1]);
+    if (type.Failed) {
+        JsHandled(c, onError, argv[5], 40442);
+        return;
+    }
+    if (type.Type == SQLITE_NULL) {
+        JsHandled(c, onEmpty, argv[7], 40462);
+        return;
+    }
+    if (type.Text == "object" || type.Text == "array") {
+        JsHandled(c, onError, argv[5], 40456);
+        return;
+    }
+    if (type.Text == "null") {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool boolean = type.Text == "true" || type.Text == "false";
+    const TJsonResult value =
+        boolean ? type : JsonQuery(c, "SELECT CAST(json_extract(?1, ?2) AS TEXT)", argv[0], argv[1]);
+    const QString text = QString::fromUtf8(value.Text);
+    const TOraTypeCode target = TypeCodeArg(argv[2]);
+    const TOraType targetType = TOraType::Simple(target);
+    if (targetType.IsNumeric()) {
+        TOraNumber n;
+        if (boolean || !TryParseOraNumber(text.trimmed(), n)) {
+            JsHandled(c, onError, argv[5], 1722);
+            return;
+        }
+        ResultNumber(c, n);
+        return;
+    }
+    if (target == TOraTypeCode::otDate || target == TOraTypeCode::otTimestamp) {
+        TOraDateTime d;
+        if (boolean || !JsDateTime(text, d)) {
+            JsHandled(c, onError, argv[5], 1861);
+            return;
+        }
+        if (target == TOraTypeCode::otDate) {
+            d.Nanos = 0;
+        }
+        ResultDateTime(c, d, target);
+        return;
+    }
+    const qint64 limit = sqlite3_value_int64(argv[3]);
+    if (limit > 0 && value.Text.size() > limit) {
+        JsHandled(c, onError, argv[5], 40478, {QString::number(limit)});
+        return;
+    }
+    ResultUtf8(c, value.Text);
+}
+
+// ora_json_query_x(doc, path, wrapper (0 without, 1 with, 2 conditional), longest text,
+// on error, on empty)
+void JsQueryX(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    CheckPath(argv[1]);
+    const int wrapper = sqlite3_value_int(argv[2]);
+    const qint64 limit = sqlite3_value_int64(argv[3]);
+    const int onError = sqlite3_value_int(argv[4]);
+    const int onEmpty = sqlite3_value_int(argv[5]);
+    if (!JsValid(c, argv[0])) {
+        JsHandled(c, onError, nullptr, 40441);
+        return;
+    }
+    const TJsonResult type = JsonQuery(c, "SELECT json_type(?1, ?2)", argv[0], argv[1]);
+    if (type.Failed) {
+        JsHandled(c, onError, nullptr, 40442);
+        return;
+    }
+    if (type.Type == SQLITE_NULL) {
+        JsHandled(c, onEmpty, nullptr, 40462);
+        return;
+    }
+    const bool scalar = type.Text != "object" && type.Text != "array";
+    if (scalar && wrapper == 0) {
+        JsHandled(c, onError, nullptr, 40480);
+        return;
+    }
+    TJsonResult r = JsonQuery(c, "SELECT json_quote(json_extract(?1, ?2))", argv[0], argv[1]);
+    if (!scalar) {
+        r = JsonQuery(c, "SELECT json_extract(?1, ?2)", argv[0], argv[1]);
+    }
+    QByteArray out = r.Text;
+    if (wrapper == 1 || (wrapper == 2 && scalar)) {
+        out = '[' + out + ']';
+    }
+    if (limit > 0 && out.size() > limit) {
+        JsHandled(c, onError, nullptr, 40478, {QString::number(limit)});
+        return;
+    }
+    ResultUtf8(c, out);
+}
+
+// ora_json_exists_x(doc, path, on error (0 false, 1 error, 5 true))
+void JsExistsX(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    CheckPath(argv[1]);
+    const int onError = sqlite3_value_int(argv[2]);
+    if (!JsValid(c, argv[0])) {
+        JsHandled(c, onError, nullptr, 40441);
+        if (onError == 0) {
+            sqlite3_result_int(c, 0);
+        }
+        return;
+    }
+    const TJsonResult r = JsonQuery(c, "SELECT json_type(?1, ?2) IS NOT NULL", argv[0], argv[1]);
+    sqlite3_result_int(c, !r.Failed && r.Text == "1" ? 1 : 0);
+}
+
+// ---- generation
+
+QByteArray JsQuote(const QString &text)
+{
+    QByteArray out = "\"";
+    for (const QChar ch : text) {
+        switch (ch.unicode()) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (ch.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(int(ch.unicode()), 4, 16, QLatin1Char('0')).toLatin1();
+            } else {
+                out += QString(ch).toUtf8();
+            }
+        }
+    }
+    // QChar by QChar splits surrogate pairs: put the pairs back together
+    return QString::fromUtf8(out).toUtf8() + '"';
+}
+
+// ora_json_elem(value, kind, null as JSON null): the JSON text of a value. Kinds: 0 text,
+// 1 number, 2 JSON text (FORMAT JSON and generated JSON), 3 DATE, 4 TIMESTAMP.
+void JsElem(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        if (sqlite3_value_int(argv[2]) != 0) {
+            ResultUtf8(c, "null");
+        } else {
+            sqlite3_result_null(c);
+        }
+        return;
+    }
+    switch (sqlite3_value_int(argv[1])) {
+    case 1: {
+        QString text = FormatOraNumber(Number(c, argv[0]));
+        if (text.startsWith(QLatin1Char('.'))) {
+            text.prepend(QLatin1Char('0'));
+        } else if (text.startsWith(QLatin1String("-."))) {
+            text.insert(1, QLatin1Char('0'));
+        }
+        ResultText(c, text);
+        return;
+    }
+    case 2: {
+        const TJsonResult r = JsonQuery(c, "SELECT json(?1) WHERE json_valid(?1)", argv[0], nullptr);
+        if (r.Failed || r.Type == SQLITE_NULL) {
+            ThrowOra(40441);
+        }
+        ResultUtf8(c, r.Text);
+        return;
+    }
+    case 3:
+    case 4: {
+        const TOraDateTime d = DateTime(c, argv[0], TOraTypeCode::otTimestamp);
+        QString text = QStringLiteral("%1-%2-%3T%4:%5:%6")
+                           .arg(d.Year, 4, 10, QLatin1Char('0'))
+                           .arg(d.Month, 2, 10, QLatin1Char('0'))
+                           .arg(d.Day, 2, 10, QLatin1Char('0'))
+                           .arg(d.Hour, 2, 10, QLatin1Char('0'))
+                           .arg(d.Minute, 2, 10, QLatin1Char('0'))
+                           .arg(d.Second, 2, 10, QLatin1Char('0'));
+        if (sqlite3_value_int(argv[1]) == 4) {
+            text += QStringLiteral(".%1").arg(d.Nanos / 1000, 6, 10, QLatin1Char('0'));
+            if (d.HasTimeZone) {
+                text += d.TzMinutes == 0 ? QStringLiteral("Z") : FormatTzOffset(d.TzMinutes);
+            }
+        }
+        ResultUtf8(c, JsQuote(text));
+        return;
+    }
+    default:
+        ResultUtf8(c, JsQuote(Text(c, argv[0])));
+        return;
+    }
+}
+
+// ora_json_key(name): a member name as JSON text; a NULL name is refused.
+void JsKey(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        ThrowOra(40629);
+    }
+    ResultUtf8(c, JsQuote(Text(c, argv[0])));
+}
+
+// ora_json_member(key, value): "key":value, NULL when the value is left out.
+void JsMember(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, Utf8(argv[0]) + ':' + Utf8(argv[1]));
+}
+
+// ora_json_object(unique keys, key1, value1, ...) and ora_json_array(0, value1, ...): the values
+// are JSON texts already; a NULL value is left out.
+void JsObject(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    const bool unique = sqlite3_value_int(argv[0]) != 0;
+    QByteArray out = "{";
+    QSet<QByteArray> keys;
+    bool first = true;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (IsNull(argv[i + 1])) {
+            continue;
+        }
+        const QByteArray key = Utf8(argv[i]);
+        if (unique && keys.contains(key)) {
+            ThrowOra(40473);
+        }
+        keys.insert(key);
+        out += (first ? "" : ",") + key + ':' + Utf8(argv[i + 1]);
+        first = false;
+    }
+    ResultUtf8(c, out + '}');
+}
+
+void JsArray(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    QByteArray out = "[";
+    bool first = true;
+    for (int i = 1; i < argc; ++i) {
+        if (IsNull(argv[i])) {
+            continue;
+        }
+        out += (first ? "" : ",") + Utf8(argv[i]);
+        first = false;
+    }
+    ResultUtf8(c, out + ']');
+}
+
+// ora_json_fit(text, longest): ORA-40478 when the text is longer than the RETURNING type holds.
+void JsFit(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const qint64 limit = sqlite3_value_int64(argv[1]);
+    const QByteArray text = Utf8(argv[0]);
+    if (limit > 0 && text.size() > limit) {
+        ThrowOra(40478, {QString::number(limit)});
+    }
+    ResultUtf8(c, text);
+}
+
 const TFnDef kJsonFunctions[] = {
     {"ora_is_json", 1, true, Guarded<JsIsJson>},       {"ora_is_not_json", 1, true, Guarded<JsIsNotJson>},
     {"ora_json_value", 2, true, Guarded<JsValue>},     {"ora_json_query", 2, true, Guarded<JsQuery>},
     {"ora_json_exists", 2, true, Guarded<JsExists>},
+    {"ora_json_value_x", 8, true, Guarded<JsValueX>},
+    {"ora_json_query_x", 6, true, Guarded<JsQueryX>},
+    {"ora_json_exists_x", 3, true, Guarded<JsExistsX>},
+    {"ora_json_elem", 3, true, Guarded<JsElem>},
+    {"ora_json_key", 1, true, Guarded<JsKey>},
+    {"ora_json_member", 2, true, Guarded<JsMember>},
+    {"ora_json_object", -1, true, Guarded<JsObject>},
+    {"ora_json_array", -1, true, Guarded<JsArray>},
+    {"ora_json_fit", 2, true, Guarded<JsFit>},
 };
 
 } // namespace

@@ -620,10 +620,46 @@ const TFnDef kStringFunctions[] = {
     {"ora_dump", 3, true, Guarded<StrDump>},
 };
 
+// The collations BINARY_CI (case ignored) and BINARY_AI (accents and case ignored): both sides
+// are folded, then compared by code point as BINARY compares.
+QString StrFoldCase(const char *data, int size)
+{
+    return QString::fromUtf8(data, size).toCaseFolded();
+}
+
+QString StrFoldAccents(const char *data, int size)
+{
+    const QString decomposed = QString::fromUtf8(data, size).normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar ch : decomposed) {
+        if (ch.category() != QChar::Mark_NonSpacing) {
+            out += ch;
+        }
+    }
+    return out.toCaseFolded();
+}
+
+template <QString (*Fold)(const char *, int)>
+int StrCompareFolded(void *, int sizeA, const void *a, int sizeB, const void *b)
+{
+    const QString fa = Fold(static_cast<const char *>(a), sizeA);
+    const QString fb = Fold(static_cast<const char *>(b), sizeB);
+    const int r = QString::compare(fa, fb, Qt::CaseSensitive);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
 } // namespace
 
 bool RegisterStringFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
 {
+    if (sqlite3_create_collation(db, "BINARY_CI", SQLITE_UTF8, nullptr, StrCompareFolded<StrFoldCase>) != SQLITE_OK ||
+        sqlite3_create_collation(db, "BINARY_AI", SQLITE_UTF8, nullptr, StrCompareFolded<StrFoldAccents>) != SQLITE_OK) {
+        if (error) {
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        return false;
+    }
     return RegisterTable(db, context, kStringFunctions, int(std::size(kStringFunctions)), error);
 }
 

@@ -49,6 +49,8 @@ enum class TNodeKind {
     nkTableName,
     nkDerivedTable,
     nkTableCollection,  // TABLE(expr)
+    nkPivot,            // source PIVOT (..) / UNPIVOT (..)
+    nkJsonTable,        // JSON_TABLE(doc, 'path' COLUMNS (..))
     nkJoin,
     // statements: queries and DML
     nkSelectStmt,
@@ -383,6 +385,26 @@ struct TFunctionArg {
     TExprPtr Value;
 };
 
+// The clauses of the SQL/JSON functions (JSON_VALUE, JSON_QUERY, JSON_EXISTS, JSON_OBJECT,
+// JSON_ARRAY, JSON_OBJECTAGG, JSON_ARRAYAGG). JSON_OBJECT and JSON_OBJECTAGG keep keys and values
+// alternating in the call's arguments; JSON_ARRAYAGG keeps its ORDER BY in WithinGroup.
+enum class TJsonBehavior { jbDefault, jbNull, jbError, jbValue, jbEmptyArray, jbEmptyObject, jbTrue, jbFalse };
+enum class TJsonOnNull { joDefault, joNull, joAbsent };
+enum class TJsonWrapper { jwWithout, jwWith, jwConditional };
+
+struct TJsonOptions {
+    std::vector<bool> FormatJson;  // per argument: FORMAT JSON after it
+    TJsonOnNull OnNull = TJsonOnNull::joDefault;
+    std::optional<TTypeSpec> Returning;
+    TJsonBehavior OnError = TJsonBehavior::jbDefault;
+    TExprPtr OnErrorValue;  // DEFAULT x ON ERROR
+    TJsonBehavior OnEmpty = TJsonBehavior::jbDefault;
+    TExprPtr OnEmptyValue;  // DEFAULT x ON EMPTY
+    TJsonWrapper Wrapper = TJsonWrapper::jwWithout;
+    bool Strict = false;
+    bool UniqueKeys = false;
+};
+
 struct TFunctionCallExpr : TExprNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
     TFunctionCallExpr() : TExprNode(StaticKind) {}
@@ -406,6 +428,7 @@ struct TFunctionCallExpr : TExprNode {
     bool OverflowWithCount = true;
     std::unique_ptr<TKeepClause> Keep;
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
+    std::unique_ptr<TJsonOptions> Json;  // SQL/JSON functions only
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
 };
 
@@ -483,6 +506,57 @@ struct TTableCollectionRef : TTableRef {
     static constexpr TNodeKind StaticKind = TNodeKind::nkTableCollection;
     TTableCollectionRef() : TTableRef(StaticKind) {}
     TExprPtr Expr;
+};
+
+// A FROM item turned by PIVOT or UNPIVOT.
+//   PIVOT (agg(x) [AS a], .. FOR (c, ..) IN (v [AS a], (v1, v2) [AS a], ..))
+//   UNPIVOT [INCLUDE | EXCLUDE NULLS] ((m, ..) FOR (c, ..) IN ((x, ..) [AS (v, ..)], ..))
+struct TPivotAggregate {
+    TExprPtr Call;  // an aggregate function call
+    TIdent Alias;
+};
+
+struct TPivotInItem {
+    TExprList Values;             // PIVOT: the value(s) matched; UNPIVOT: the AS value(s), may be empty
+    std::vector<TIdent> Columns;  // UNPIVOT: the source columns read
+    TIdent Alias;                 // PIVOT: AS alias
+    int Offset = -1;
+    int Length = 0;
+};
+
+struct TPivotRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkPivot;
+    TPivotRef() : TTableRef(StaticKind) {}
+    TTableRefPtr Source;
+    bool Unpivot = false;
+    bool IncludeNulls = false;  // UNPIVOT INCLUDE NULLS
+    std::vector<TPivotAggregate> Aggregates;  // PIVOT
+    std::vector<TIdent> ValueColumns;          // UNPIVOT: the measure columns made
+    std::vector<TIdent> ForColumns;
+    std::vector<TPivotInItem> In;
+};
+
+// JSON_TABLE(doc [FORMAT JSON], 'row path' [behaviour ON ERROR] COLUMNS (column, ..)).
+enum class TJsonColumnKind { jcValue, jcQuery, jcExists, jcOrdinality, jcNested };
+
+struct TJsonColumn {
+    TJsonColumnKind Kind = TJsonColumnKind::jcValue;
+    TIdent Name;                    // not for NESTED
+    std::optional<TTypeSpec> Type;  // as declared, absent: VARCHAR2(4000)
+    QString Path;                   // PATH 'p' (NESTED: its row path); empty: $.name
+    int PathOffset = -1;
+    TJsonOptions Options;           // ON ERROR / ON EMPTY / wrapper of the column
+    std::vector<TJsonColumn> Columns;  // NESTED: its columns
+};
+
+struct TJsonTableRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkJsonTable;
+    TJsonTableRef() : TTableRef(StaticKind) {}
+    TExprPtr Doc;
+    QString Path;
+    int PathOffset = -1;
+    TJsonBehavior OnError = TJsonBehavior::jbDefault;
+    std::vector<TJsonColumn> Columns;
 };
 
 enum class TJoinKind { jkInner, jkLeft, jkRight, jkFull, jkCross };
@@ -870,6 +944,7 @@ struct TColumnDef {
     bool Invisible = false;
     bool Visible = false;
     bool DropIdentity = false;  // MODIFY col DROP IDENTITY
+    TIdent Collation;           // COLLATE name, empty when not given
     std::vector<TConstraintDef> Constraints;  // inline constraints
     int Offset = -1;
     int Length = 0;

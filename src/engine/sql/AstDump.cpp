@@ -777,6 +777,64 @@ void TAstDumper::Node(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkJsonTable: {
+        const auto *n = node->As<TJsonTableRef>();
+        Open("json-table");
+        Sub(n->Doc.get());
+        Word(n->Path);
+        const std::function<void(const std::vector<TJsonColumn> &)> columns = [&](const std::vector<TJsonColumn> &list) {
+            for (const TJsonColumn &c : list) {
+                static const char *const kinds[] = {"value", "query", "exists", "ordinality", "nested"};
+                Open(kinds[int(c.Kind)]);
+                if (!c.Name.IsEmpty()) {
+                    Word(Id(c.Name));
+                }
+                if (c.Type) {
+                    Word(c.Type->Text);
+                }
+                if (!c.Path.isEmpty()) {
+                    Word(c.Path);
+                }
+                columns(c.Columns);
+                Close();
+            }
+        };
+        columns(n->Columns);
+        if (!n->Alias.IsEmpty()) {
+            Word(Id(n->Alias));
+        }
+        Close();
+        return;
+    }
+    case TNodeKind::nkPivot: {
+        const auto *n = node->As<TPivotRef>();
+        Open(n->Unpivot ? (n->IncludeNulls ? "unpivot-include-nulls" : "unpivot") : "pivot");
+        Sub(n->Source.get());
+        for (const TPivotAggregate &a : n->Aggregates) {
+            Sub(a.Call.get());
+            if (!a.Alias.IsEmpty()) {
+                Word(Id(a.Alias));
+            }
+        }
+        IdList("values", n->ValueColumns);
+        IdList("for", n->ForColumns);
+        for (const TPivotInItem &i : n->In) {
+            Open("in");
+            IdList("cols", i.Columns);
+            for (const TExprPtr &v : i.Values) {
+                Sub(v.get());
+            }
+            if (!i.Alias.IsEmpty()) {
+                Word(Id(i.Alias));
+            }
+            Close();
+        }
+        if (!n->Alias.IsEmpty()) {
+            Word(Id(n->Alias));
+        }
+        Close();
+        return;
+    }
     case TNodeKind::nkJoin: {
         const auto *n = node->As<TJoinRef>();
         static const char *const kinds[] = {"inner", "left", "right", "full", "cross"};

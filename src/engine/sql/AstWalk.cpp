@@ -155,6 +155,10 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
         }
         SqlWalkOrder(n->WithinGroup, fn);
         SqlWalkOne(n->OverflowFiller.get(), fn);
+        if (n->Json) {
+            SqlWalkOne(n->Json->OnErrorValue.get(), fn);
+            SqlWalkOne(n->Json->OnEmptyValue.get(), fn);
+        }
         if (n->Keep) {
             SqlWalkOrder(n->Keep->OrderBy, fn);
         }
@@ -226,6 +230,20 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
     case TNodeKind::nkTableCollection:
         SqlWalkOne(node->As<TTableCollectionRef>()->Expr.get(), fn);
         return;
+    case TNodeKind::nkJsonTable:
+        SqlWalkOne(node->As<TJsonTableRef>()->Doc.get(), fn);
+        return;
+    case TNodeKind::nkPivot: {
+        const auto *n = node->As<TPivotRef>();
+        SqlWalkOne(n->Source.get(), fn);
+        for (const TPivotAggregate &a : n->Aggregates) {
+            SqlWalkOne(a.Call.get(), fn);
+        }
+        for (const TPivotInItem &i : n->In) {
+            SqlWalkList(i.Values, fn);
+        }
+        return;
+    }
     case TNodeKind::nkJoin: {
         const auto *n = node->As<TJoinRef>();
         SqlWalkOne(n->Left.get(), fn);

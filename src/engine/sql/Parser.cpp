@@ -660,7 +660,8 @@ TExprPtr TSqlParser::ParseUnary()
     } else if (IsWord("CONNECT_BY_ROOT")) {
         op = TUnaryOp::uoConnectByRoot;
     } else {
-        return ParsePrimary();
+        const bool parenthesized = IsOp("(");
+        return ParsePostfix(ParsePrimary(), start, parenthesized);
     }
     TDepthGuard guard(*this);
     Advance();
@@ -804,6 +805,13 @@ TExprPtr TSqlParser::ParsePrimary()
         }
         if (w == QLatin1String("TRIM")) {
             return ParseTrim();
+        }
+        static const QSet<QString> jsonFunctions = {
+            QStringLiteral("JSON_VALUE"),  QStringLiteral("JSON_QUERY"),      QStringLiteral("JSON_EXISTS"),
+            QStringLiteral("JSON_OBJECT"), QStringLiteral("JSON_OBJECTAGG"), QStringLiteral("JSON_ARRAY"),
+            QStringLiteral("JSON_ARRAYAGG")};
+        if (jsonFunctions.contains(w)) {
+            return ParseJsonFunction();
         }
         if (w == QLatin1String("EXISTS")) {
             TDepthGuard guard(*this);
@@ -1857,7 +1865,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
 {
     TDepthGuard guard(*this);
     const int start = Current().Offset;
-    TTableRefPtr left = ParseTableReference();
+    TTableRefPtr left = ParsePivotTail(ParseFromTable());
     int joins = 0;
     while (true) {
         if (FDepth + joins > MaxDepth) {
@@ -1894,7 +1902,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
         join->JoinKind = kind;
         join->Natural = natural;
         join->Left = std::move(left);
-        join->Right = ParseTableReference();
+        join->Right = ParsePivotTail(ParseFromTable());
         if (kind != TJoinKind::jkCross && !natural) {
             if (AcceptWord("ON")) {
                 join->On = ParseExpr();

@@ -100,6 +100,8 @@ private:
     TExprPtr ParseMultiplicative();
     TExprPtr ParseUnary();
     TExprPtr ParsePrimary();
+    // expr AT TIME ZONE tz | AT LOCAL, expr COLLATE name, (a - b) DAY TO SECOND | YEAR TO MONTH
+    TExprPtr ParsePostfix(TExprPtr expr, int start, bool parenthesized);
     TExprPtr ParseParenthesized();
     TExprPtr ParseNameOrCall();
     TExprPtr ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call);
@@ -107,6 +109,7 @@ private:
     TExprPtr ParseCast();
     TExprPtr ParseExtract();
     TExprPtr ParseTrim();
+    TExprPtr ParseJsonFunction();
     TExprPtr ParseIntervalLiteral(int start);
     void ParseAnalyticTail(TFunctionCallExpr &call);
     std::unique_ptr<TWindowSpec> ParseWindowSpec();
@@ -126,6 +129,12 @@ private:
     std::vector<TCommonTableExpr> ParseWithClause();
     TTableRefPtr ParseFromItem();
     TTableRefPtr ParseTableReference();
+    TTableRefPtr ParseFromTable();  // JSON_TABLE(..) or a table reference
+    TTableRefPtr ParseJsonTable();
+    std::vector<TJsonColumn> ParseJsonColumns();
+    bool ParseJsonBehavior(TJsonOptions &options);  // behaviour ON ERROR | ON EMPTY
+    TTableRefPtr ParsePivotTail(TTableRefPtr source);  // source [PIVOT (..) | UNPIVOT (..)] [alias]
+    std::vector<TIdent> ParseIdentOrList();               // name | (name, ..)
     TIdent ParseOptionalAlias(bool allowAs);
     std::vector<TGroupingElement> ParseGroupingList();
     TGroupingElement ParseGroupingElement();

@@ -453,7 +453,7 @@ void TSqlParser::ParseColumnAttributes(TColumnDef &col, bool forModify)
         }
         if (IsWord("COLLATE")) {
             Advance();
-            ParseIdentifier();
+            col.Collation = ParseIdentifier();
             continue;
         }
         if (IsWord("DEFAULT")) {

@@ -65,6 +65,10 @@ QString OraMessageText(int oraCode, const QString &arg)
         return QStringLiteral("invalid user.table.column, table.column, or column specification");
     case ora::StringNotTerminated:
         return QStringLiteral("quoted string not properly terminated");
+    case ora::UnimplementedFeature:
+        return QStringLiteral("unimplemented feature");
+    case ora::PivotNeedsAggregate:
+        return QStringLiteral("expect aggregate function inside pivot operation");
     case ora::NestedTooDeeply:
         return QStringLiteral("maximum number of recursive SQL levels (%1) exceeded").arg(arg);
     default:

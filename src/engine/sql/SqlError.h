@@ -50,6 +50,8 @@ constexpr int InvalidColumnSpec = 1747;      // invalid user.table.column, table
 constexpr int StringNotTerminated = 1756;    // quoted string not properly terminated
 constexpr int StringLiteralRequired = 1780;  // string literal required
 constexpr int TooManyInListItems = 1795;     // maximum number of expressions in a list is 1000
+constexpr int UnimplementedFeature = 3001;   // unimplemented feature
+constexpr int PivotNeedsAggregate = 56902;  // expect aggregate function inside pivot operation
 // Nesting beyond the parser's limit: Oracle's nearest error, maximum number of recursive SQL
 // levels (%s) exceeded, with the limit as its argument.
 constexpr int NestedTooDeeply = 36;

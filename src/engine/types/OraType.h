@@ -45,6 +45,7 @@ struct TOraType {
     int Scale = -1;            // NUMBER (-84..127); -1 with Precision -1 is a floating NUMBER
     int FractionalPrecision = -1; // TIMESTAMP and INTERVAL DAY TO SECOND seconds (0..9, default 6)
     int LeadingPrecision = -1;    // INTERVAL leading field (0..9, default 2)
+    int Collation = 0;            // character columns: 0 binary, 1 BINARY_CI, 2 BINARY_AI
 
     // Constructors for the common cases.
     static TOraType Unknown() { return {}; }
