@@ -1134,7 +1134,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             q->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length) + QStringLiteral(" FROM DUAL");
             return q;
         }
-        if (c->Pseudo != TPseudoColumn::pcNone) {
+        if (IsPseudo(*c)) {
             return CompilePseudoColumn(*c, e->Offset);
         }
         if (c->Star || c->Parts.empty()) {
@@ -1443,6 +1443,13 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
     TPlExternalSubPtr chosen;
     std::vector<int> mapping;
     bool wrongKind = false;
+    // Overloads whose parameter types match the arguments first; then, as Oracle converts
+    // implicitly (a NUMBER to a VARCHAR2 parameter), the first whose names and number fit.
+    const auto converts = [](int from, int to) {
+        // NUMBER and DATE to and from character types; BOOLEAN to nothing
+        return (from == 2 && (to == 1 || to == 4)) || ((from == 1 || from == 4) && to == 2);
+    };
+    for (int pass = 0; pass < 2 && !chosen; ++pass) {
     for (const TPlExternalSubPtr &sub : subs) {
         if (sub->IsFunction == asStatement) {
             wrongKind = true;
@@ -1470,7 +1477,8 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                 break;
             }
             const int pc = sub->Params[index].TypeClass;
-            if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn) {
+            if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn &&
+                (pass == 0 || !converts(argClass[i], pc))) {
                 ok = false;
             }
             map[index] = int(i);
@@ -1485,6 +1493,7 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             mapping = std::move(map);
             break;
         }
+    }
     }
     if (subs.front()->Invalid) {
         Fail(offset, 905, QStringLiteral("object %1 is invalid").arg(subs.front()->Name));
@@ -1530,6 +1539,35 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
 {
     if (call && call->Object) {
         Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) method calls"));
+    }
+    // PKG.MEMBER and OWNER.PKG.MEMBER inside package PKG itself: its own declarations
+    if (!PackagePrefix.isEmpty() && name.size() >= 2 && !Levels.empty()) {
+        const QStringList own = PackagePrefix.chopped(1).split(QLatin1Char('.'));
+        size_t skip = 0;
+        if (own.size() == 2 && name.size() >= 3 && name[0].Name == own[0] && name[1].Name == own[1]) {
+            skip = 2;
+        } else if (name[0].Name == own.back()) {
+            skip = 1;
+        }
+        const auto &scopes = Levels.front().Scopes;
+        const TPlSymbol *s = nullptr;
+        for (auto it = scopes.rbegin(); skip > 0 && !s && it != scopes.rend(); ++it) {
+            auto found = it->Names.find(name[skip].Name);
+            s = found == it->Names.end() ? nullptr : &found->second;
+        }
+        if (s) {
+            const int up = int(Levels.size()) - 1;
+            if (s->Kind == TPlSymbol::sySubprogram && name.size() == skip + 1) {
+                return CompileUserCall(*s, up, call ? &call->Args : nullptr, offset, asStatement);
+            }
+            if ((s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && name.size() == skip + 1 && !call &&
+                !asStatement) {
+                auto v = std::make_unique<TCVar>();
+                v->Up = up;
+                v->Slot = s->Slot;
+                return v;
+            }
+        }
     }
     if (name.size() == 1) {
         int up = 0;
@@ -1822,7 +1860,7 @@ void TPlCompiler::CheckTables(const TPlSqlStmt &s)
     }
 }
 
-QSet<QString> TPlCompiler::ColumnsInScope(const TStatementNode *statement)
+QSet<QString> TPlCompiler::ColumnsInScope(const TNode *statement)
 {
     QSet<QString> columns;
     if (!statement) {
@@ -2314,6 +2352,7 @@ std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QStri
     TPlsqlCcContext context;
     if (resolver) {
         context.CcFlags = resolver->CcFlags();
+        context.PackageConstant = [resolver](const QStringList &parts) { return resolver->PackageConstant(parts); };
     }
     TPlsqlParseResult parsed = ParsePlsql(text, &context);
     if (!parsed.Ok()) {
