@@ -1450,50 +1450,50 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
         return (from == 2 && (to == 1 || to == 4)) || ((from == 1 || from == 4) && to == 2);
     };
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
-    for (const TPlExternalSubPtr &sub : subs) {
-        if (sub->IsFunction == asStatement) {
-            wrongKind = true;
-            continue;
-        }
-        std::vector<int> map(sub->Params.size(), -1);
-        bool ok = true;
-        bool named = false;
-        for (size_t i = 0; i < argc && ok; ++i) {
-            const TFunctionArg &a = (*args)[i];
-            size_t index = i;
-            if (!a.Name.IsEmpty()) {
-                named = true;
-                index = sub->Params.size();
-                for (size_t p = 0; p < sub->Params.size(); ++p) {
-                    if (sub->Params[p].Name == a.Name.Name) {
-                        index = p;
-                    }
-                }
-            } else if (named) {
-                Fail(a.Value->Offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+        for (const TPlExternalSubPtr &sub : subs) {
+            if (sub->IsFunction == asStatement) {
+                wrongKind = true;
+                continue;
             }
-            if (index >= sub->Params.size() || map[index] >= 0) {
-                ok = false;
+            std::vector<int> map(sub->Params.size(), -1);
+            bool ok = true;
+            bool named = false;
+            for (size_t i = 0; i < argc && ok; ++i) {
+                const TFunctionArg &a = (*args)[i];
+                size_t index = i;
+                if (!a.Name.IsEmpty()) {
+                    named = true;
+                    index = sub->Params.size();
+                    for (size_t p = 0; p < sub->Params.size(); ++p) {
+                        if (sub->Params[p].Name == a.Name.Name) {
+                            index = p;
+                        }
+                    }
+                } else if (named) {
+                    Fail(a.Value->Offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+                }
+                if (index >= sub->Params.size() || map[index] >= 0) {
+                    ok = false;
+                    break;
+                }
+                const int pc = sub->Params[index].TypeClass;
+                if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn &&
+                    (pass == 0 || !converts(argClass[i], pc))) {
+                    ok = false;
+                }
+                map[index] = int(i);
+            }
+            for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
+                if (map[p] < 0 && !sub->Params[p].HasDefault) {
+                    ok = false;
+                }
+            }
+            if (ok) {
+                chosen = sub;
+                mapping = std::move(map);
                 break;
             }
-            const int pc = sub->Params[index].TypeClass;
-            if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn &&
-                (pass == 0 || !converts(argClass[i], pc))) {
-                ok = false;
-            }
-            map[index] = int(i);
         }
-        for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
-            if (map[p] < 0 && !sub->Params[p].HasDefault) {
-                ok = false;
-            }
-        }
-        if (ok) {
-            chosen = sub;
-            mapping = std::move(map);
-            break;
-        }
-    }
     }
     if (subs.front()->Invalid) {
         Fail(offset, 905, QStringLiteral("object %1 is invalid").arg(subs.front()->Name));
