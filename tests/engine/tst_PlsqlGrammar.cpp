@@ -169,12 +169,14 @@ private slots:
         QCOMPARE(RunAll(*FSession,
                         {QStringLiteral("create or replace package str_k as\n  g_sep constant varchar2(1) := ';';\n"
                                         "  function fmt(p_msg varchar2, p_value varchar2 := null) return varchar2;\n"
+                                        "  subtype t_text is varchar2(20);\n"
                                         "  function pair(p_a number, p_b date) return varchar2;\nend;"),
                          QStringLiteral("create or replace package body str_k as\n"
                                         "  function fmt(p_msg varchar2, p_value varchar2 := null) return varchar2 is\n"
                                         "  begin return replace(p_msg, '%1', nvl(p_value, '(blank)')); end;\n"
                                         "  function pair(p_a number, p_b date) return varchar2 is\n"
-                                        "  begin return str_k.fmt('%1', p_a) || demo.str_k.g_sep || str_k.fmt('%1', "
+                                        "    l str_k.t_text;\n"
+                                        "  begin l := str_k.fmt('%1', p_a); return l || demo.str_k.g_sep || str_k.fmt('%1', "
                                         "to_char(p_b, 'yyyy')); end;\nend;"),
                          QStringLiteral("create table cur_t (name varchar2(10), data number)"),
                          QStringLiteral("insert into cur_t values ('a', 1)")}),

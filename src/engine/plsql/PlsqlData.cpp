@@ -787,6 +787,15 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
                 pkgParts << t.Middle.Name;
             }
             pkgParts << t.Name;
+            if (const TPlSymbol *own = FindOwnMember(pkgParts); own && own->Kind == TPlSymbol::syType) {
+                if (own->TypeInfo) {
+                    out->Kind = TPlTypeKind::tkComposite;
+                    out->Composite = own->TypeInfo;
+                } else {
+                    *out = own->Type;
+                }
+                return true;
+            }
             if (TPlTypeInfoPtr builtin = PlsqlFindBuiltinType(pkgParts)) {
                 out->Kind = TPlTypeKind::tkComposite;
                 out->Composite = builtin;

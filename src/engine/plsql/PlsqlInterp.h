@@ -479,6 +479,27 @@ public:
         int up = 0;
         return c.Parts.size() != 1 || c.Parts[0].Quoted || Find(c.Parts[0].Name, &up) == nullptr;
     }
+    // While a package compiles: a declaration of its own named PKG.NAME or OWNER.PKG.NAME.
+    const TPlSymbol *FindOwnMember(const QStringList &parts) const
+    {
+        if (PackagePrefix.isEmpty() || parts.size() < 2 || parts.size() > 3 || Levels.empty()) {
+            return nullptr;
+        }
+        const QStringList own = PackagePrefix.chopped(1).split(QLatin1Char('.'));  // OWNER, PKG
+        const bool named = parts.size() == 2 ? parts[0] == own.back()
+                                             : own.size() == 2 && parts[0] == own[0] && parts[1] == own[1];
+        if (!named) {
+            return nullptr;
+        }
+        const auto &scopes = Levels.front().Scopes;
+        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+            auto found = it->Names.find(parts.last());
+            if (found != it->Names.end()) {
+                return &found->second;
+            }
+        }
+        return nullptr;
+    }
     int FindLabel(const QString &name) const
     {
         const auto &scopes = Levels.back().Scopes;

@@ -1541,27 +1541,17 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) method calls"));
     }
     // PKG.MEMBER and OWNER.PKG.MEMBER inside package PKG itself: its own declarations
-    if (!PackagePrefix.isEmpty() && name.size() >= 2 && !Levels.empty()) {
-        const QStringList own = PackagePrefix.chopped(1).split(QLatin1Char('.'));
-        size_t skip = 0;
-        if (own.size() == 2 && name.size() >= 3 && name[0].Name == own[0] && name[1].Name == own[1]) {
-            skip = 2;
-        } else if (name[0].Name == own.back()) {
-            skip = 1;
+    if (name.size() == 2 || name.size() == 3) {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
         }
-        const auto &scopes = Levels.front().Scopes;
-        const TPlSymbol *s = nullptr;
-        for (auto it = scopes.rbegin(); skip > 0 && !s && it != scopes.rend(); ++it) {
-            auto found = it->Names.find(name[skip].Name);
-            s = found == it->Names.end() ? nullptr : &found->second;
-        }
-        if (s) {
+        if (const TPlSymbol *s = FindOwnMember(parts)) {
             const int up = int(Levels.size()) - 1;
-            if (s->Kind == TPlSymbol::sySubprogram && name.size() == skip + 1) {
+            if (s->Kind == TPlSymbol::sySubprogram) {
                 return CompileUserCall(*s, up, call ? &call->Args : nullptr, offset, asStatement);
             }
-            if ((s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && name.size() == skip + 1 && !call &&
-                !asStatement) {
+            if ((s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && !call && !asStatement) {
                 auto v = std::make_unique<TCVar>();
                 v->Up = up;
                 v->Slot = s->Slot;
