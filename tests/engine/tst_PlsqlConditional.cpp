@@ -187,6 +187,45 @@ private slots:
         QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin dbms_preprocessor.print_post_processed_source('PACKAGE', user, "
                                                        "'NO_SUCH'); end;")),
                  QStringLiteral("ORA-24234"));
+        // the lines as a SOURCE_LINES_T and the COUNT of the function's result
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("declare\n  l dbms_preprocessor.source_lines_t;\nbegin\n"
+                                                       "  l := dbms_preprocessor.get_post_processed_source('PACKAGE', user, 'UTIL_K');\n"
+                                                       "  dbms_output.put_line(l.count || ' ' || trim(replace(l(3), chr(10))));\n"
+                                                       "  dbms_output.put_line(sys.dbms_preprocessor.get_post_processed_source("
+                                                       "'begin\n$if true $then\nnull;\n$end\nend;').count);\nend;")),
+                 QStringLiteral("10 c_max_name constant pls_integer := 128;|5"));
+    }
+
+    // $IF on BOOLEAN and PLS_INTEGER constants of a package specification; the user depends on
+    // the package and takes the other branch once the package changes.
+    void package_constants()
+    {
+        const QString cfg = QStringLiteral("create or replace package cfg as\n  c_debug constant boolean := %1;\n"
+                                           "  c_level constant pls_integer := 3;\n  c_quiet constant boolean := not c_debug;\n"
+                                           "  c_limit constant binary_integer := -c_level;\n  c_flag boolean := true;\n"
+                                           "  c_rate constant number := 1;\nend;");
+        QCOMPARE(CreateError(*FSession, cfg.arg(QStringLiteral("true"))), 0);
+        QCOMPARE(CreateError(*FSession, QStringLiteral("create or replace procedure cc_user is\nbegin\n"
+                                                       "  $if cfg.c_debug and demo.cfg.c_level > 2 $then dbms_output.put_line('debug');\n"
+                                                       "  $else dbms_output.put_line('plain'); $end\n"
+                                                       "  $if cfg.c_quiet $then null; $else dbms_output.put_line('loud ' || $$plsql_unit); $end\n"
+                                                       "  $if cfg.c_limit < 0 $then dbms_output.put_line(cfg.c_limit); $end\nend;")),
+                 0);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin cc_user; end;")), QStringLiteral("debug|loud CC_USER|-3"));
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select referenced_name from user_dependencies where name = 'CC_USER' "
+                                                     "and referenced_name = 'CFG'")),
+                 QStringLiteral("CFG"));
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin $if cfg.c_level = 3 $then dbms_output.put_line('three'); $end end;")),
+                 QStringLiteral("three"));
+        QCOMPARE(CreateError(*FSession, cfg.arg(QStringLiteral("false"))), 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select status from user_objects where object_name = 'CC_USER'")),
+                 QStringLiteral("INVALID"));
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin cc_user; end;")), QStringLiteral("plain|-3"));
+        // a variable, a NUMBER constant and a name the package does not declare are not static
+        for (const char *name : {"cfg.c_flag", "cfg.c_rate", "cfg.c_nothing", "nopkg.c_debug"}) {
+            QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin $if %1 $then null; $end end;").arg(QLatin1String(name))),
+                     QStringLiteral("ORA-06550"));
+        }
     }
 };
 

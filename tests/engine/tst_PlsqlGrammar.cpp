@@ -82,6 +82,156 @@ private slots:
         QCOMPARE(BlockOutput(*FSession, block), expected);
     }
 
+    // Words PL/SQL does not reserve name variables, parameters, fields, cursors, labels and loop
+    // indexes, in declarations and in plain references; the words it reserves are PLS-00103.
+    void names_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("NAME DATA VALUE KEY as variables")
+            << "declare name varchar2(10) := 'n'; data number := 1; value number := 2; key varchar2(5) := 'k';\n"
+               "begin dbms_output.put_line(name || data || value || key); end;"
+            << "n12k";
+        QTest::newRow("RESULT COUNT TEXT STATUS as variables")
+            << "declare result number; count number := 3; text varchar2(5) := 't'; status varchar2(5) := 's';\n"
+               "begin result := count * 2; dbms_output.put_line(text || status || result); end;"
+            << "ts6";
+        QTest::newRow("TIMESTAMP POSITION OWNER SOURCE as variables")
+            << "declare timestamp number := 1; position number := 2; owner varchar2(5) := 'o'; source number := 3;\n"
+               "begin dbms_output.put_line(owner || (timestamp + position + source)); end;"
+            << "o6";
+        QTest::newRow("words only SQL reserves")
+            << "declare level number := 1; comment varchar2(5) := 'c'; access number := 2; file number := 3;\n"
+               "begin level := level + access + file; dbms_output.put_line(comment || level); end;"
+            << "c6";
+        QTest::newRow("a declaration hides a built-in of the same name")
+            << "declare user varchar2(5) := 'u'; uid number := 7; rowid varchar2(5) := 'r';\n"
+               "begin dbms_output.put_line(user || uid || rowid); end;"
+            << "u7r";
+        QTest::newRow("parameters")
+            << "declare n number;\n"
+               "  procedure p(name varchar2, value number, key number default 1, result out number) is\n"
+               "  begin result := value + key; dbms_output.put_line(name); end;\n"
+               "begin p(name => 'x', value => 2, result => n); p('y', 1, 5, n); dbms_output.put_line(n); end;"
+            << "x|y|6";
+        QTest::newRow("record fields")
+            << "declare type t is record (name varchar2(10), data number, count number, year number, month number,"
+               " day number);\n"
+               "  r t;\nbegin r.name := 'x'; r.count := 2; r.day := 3; dbms_output.put_line(r.name || r.count || r.day); end;"
+            << "x23";
+        QTest::newRow("cursor, label and loop index")
+            << "declare cursor result is select 'a' name from dual;\nbegin\n  for data in result loop"
+               " dbms_output.put_line(data.name); end loop;\n"
+               "  <<status>> for name in 1 .. 3 loop exit status when name = 2; dbms_output.put_line(name); end loop;\nend;"
+            << "a|1";
+        QTest::newRow("TYPE is reserved") << "declare type number; begin null; end;" << "ORA-06550";
+        QTest::newRow("SIZE is reserved") << "declare size number; begin null; end;" << "ORA-06550";
+        QTest::newRow("START is reserved") << "declare start number; begin null; end;" << "ORA-06550";
+        QTest::newRow("a reserved parameter name")
+            << "declare procedure p(mode number) is begin null; end; begin null; end;" << "ORA-06550";
+        QTest::newRow("a reserved field name")
+            << "declare type t is record (view number); begin null; end;" << "ORA-06550";
+        QTest::newRow("a reserved label") << "begin <<from>> null; end;" << "ORA-06550";
+    }
+    void names()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+
+    // Columns named by such words in the SQL statements of the code, and the words as names of
+    // a stored unit's parameters and variables.
+    void names_in_sql()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create table kw (name varchar2(10), type varchar2(10), data number, "
+                                                   "value number, key varchar2(5), count number, text varchar2(9), "
+                                                   "position number, length number, owner varchar2(9), status varchar2(9))"),
+                                    QStringLiteral("insert into kw values ('a', 'T', 1, 2, 'k', 3, 't', 4, 5, 'o', 's')")}),
+                 0);
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace function kw_row(key varchar2) return varchar2 is\n"
+                                                   "  result varchar2(100);\n  data number;\n  name varchar2(10) := key;\nbegin\n"
+                                                   "  select type || key || text || owner || status, data + value + count + "
+                                                   "position + length\n"
+                                                   "    into result, data from kw where kw.name in (select name from kw);\n"
+                                                   "  for r in (select name, type from kw) loop result := result || r.name || "
+                                                   "r.type; end loop;\n"
+                                                   "  return result || data;\nend;")}),
+                 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select kw_row('a') from dual")), QStringLiteral("TktosaT15"));
+    }
+
+    // Forms of utility packages: a package naming its own members with its name (also with its
+    // schema), a NUMBER or DATE passed to a VARCHAR2 parameter of another package, and a cursor
+    // whose columns are named like variables of the code.
+    void utility_package_forms()
+    {
+        QCOMPARE(RunAll(*FSession,
+                        {QStringLiteral("create or replace package str_k as\n  g_sep constant varchar2(1) := ';';\n"
+                                        "  function fmt(p_msg varchar2, p_value varchar2 := null) return varchar2;\n"
+                                        "  subtype t_text is varchar2(20);\n"
+                                        "  function pair(p_a number, p_b date) return varchar2;\nend;"),
+                         QStringLiteral("create or replace package body str_k as\n"
+                                        "  function fmt(p_msg varchar2, p_value varchar2 := null) return varchar2 is\n"
+                                        "  begin return replace(p_msg, '%1', nvl(p_value, '(blank)')); end;\n"
+                                        "  function pair(p_a number, p_b date) return varchar2 is\n"
+                                        "    l str_k.t_text;\n"
+                                        "  begin l := str_k.fmt('%1', p_a); return l || demo.str_k.g_sep || str_k.fmt('%1', "
+                                        "to_char(p_b, 'yyyy')); end;\nend;"),
+                         QStringLiteral("create table cur_t (name varchar2(10), data number)"),
+                         QStringLiteral("insert into cur_t values ('a', 1)")}),
+                 0);
+        QCOMPARE(QueryText(*FSession, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")), QStringLiteral("0"));
+        QCOMPARE(BlockOutput(*FSession,
+                             QStringLiteral("declare\n  name varchar2(10) := 'var';\n  data number := 5;\n"
+                                            "  cursor c is select name, data from cur_t;\n  rc sys_refcursor;\n"
+                                            "  r cur_t%rowtype;\nbegin\n"
+                                            "  dbms_output.put_line(str_k.pair(42, date '2020-01-01') || ' ' || str_k.fmt('%1 days', 3));\n"
+                                            "  for x in (select name, data from cur_t) loop dbms_output.put_line(x.name || x.data); "
+                                            "end loop;\n"
+                                            "  for x in c loop dbms_output.put_line(x.name || x.data); end loop;\n"
+                                            "  open rc for select name, data from cur_t;\n  fetch rc into r;\n  close rc;\n"
+                                            "  dbms_output.put_line(r.name || r.data);\nend;")),
+                 QStringLiteral("42;2020 3 days|a1|a1|a1"));
+        // a BOOLEAN does not turn into a string
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin dbms_output.put_line(str_k.fmt('%1', true)); end;")),
+                 QStringLiteral("ORA-06550"));
+    }
+
+    // A collection method, an element or a field of what a function returns: f(x).COUNT,
+    // f(x)(i), f(x)(i).field.
+    void function_results()
+    {
+        QCOMPARE(RunAll(*FSession, {QStringLiteral("create or replace type num_list as table of number"),
+                                    QStringLiteral("create or replace function tens(n number) return num_list is\n"
+                                                   "  t num_list := num_list();\nbegin\n"
+                                                   "  for i in 1 .. n loop t.extend; t(i) := i * 10; end loop;\n"
+                                                   "  return t;\nend;")}),
+                 0);
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin\n  dbms_output.put_line(tens(3).count || ' ' || tens(3)(2) || ' ' ||"
+                                                       " tens(4).last);\n"
+                                                       "  if tens(2).exists(2) and not tens(2).exists(3) then "
+                                                       "dbms_output.put_line('exists'); end if;\n"
+                                                       "  dbms_output.put_line(nvl(to_char(tens(0).first), 'none') || ' ' || "
+                                                       "tens(5).next(2) || ' ' || tens(5).prior(2));\nend;")),
+                 QStringLiteral("3 20 4|exists|none 3 1"));
+        QCOMPARE(BlockOutput(*FSession,
+                             QStringLiteral("declare\n  type t_rec is record (id number, name varchar2(10));\n"
+                                            "  type t_tab is table of t_rec index by pls_integer;\n"
+                                            "  function one(p number) return t_rec is r t_rec; begin r.id := p; r.name := 'n' || p; "
+                                            "return r; end;\n"
+                                            "  function many(p number) return t_tab is t t_tab; begin for i in 1 .. p loop "
+                                            "t(i) := one(i); end loop; return t; end;\n"
+                                            "begin\n  dbms_output.put_line(one(7).name || ' ' || many(3)(2).name || ' ' || "
+                                            "many(3).count);\n"
+                                            "  dbms_output.put_line(many(2)(5).id);\n"
+                                            "exception when no_data_found then dbms_output.put_line('no element 5');\nend;")),
+                 QStringLiteral("n7 n2 3|no element 5"));
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin tens(3).delete; end;")), QStringLiteral("ORA-06550"));
+        QCOMPARE(BlockOutput(*FSession, QStringLiteral("begin dbms_output.put_line(tens(3).count(1)); end;")),
+                 QStringLiteral("ORA-06550"));
+    }
+
     // A stored unit using GOTO and a ranged subtype compiles VALID; a misspelled function makes
     // it INVALID with PLS-00201, and it becomes VALID on its first call once the function exists.
     void stored_units()

@@ -32,6 +32,7 @@ struct TBiRegistry {
     std::mutex Lock;
     std::map<QString, std::vector<TPlExternalSubPtr>> Members;  // PACKAGE.MEMBER
     std::map<QString, TPlExternalVarPtr> Variables;              // PACKAGE.CONSTANT
+    std::map<QString, TPlTypeInfoPtr> Types;                     // PACKAGE.TYPE
     QStringList Packages;
 };
 
@@ -488,6 +489,10 @@ QStringList BiPostProcessedLines(TPlsqlRunContext &ctx, const TPlValue *objectTy
     } else if (ctx.Host) {
         context.CcFlags = ctx.Host->PlsqlCcFlags;
     }
+    if (ctx.Host) {
+        TPlsqlResolver *resolver = PlsqlSessionResolver(*ctx.Host);
+        context.PackageConstant = [resolver](const QStringList &parts) { return resolver->PackageConstant(parts); };
+    }
     TPlsqlPreprocessed pp = PlsqlPreprocess(source, context);
     if (pp.Error) {
         PlsqlRaise(24241, QStringLiteral("source text is in the wrong format: %1").arg(pp.Error->Message()));
@@ -523,8 +528,10 @@ void BiRegisterPreprocessor()
         info->Kind = TPlTypeInfo::ckAssoc;
         info->Name = QStringLiteral("SOURCE_LINES_T");
         info->Element.Kind = TPlTypeKind::tkString;
+        info->Element.Length = 32767;
         return TPlTypeInfoPtr(info);
     }();
+    BiRegistry().Types[QStringLiteral("DBMS_PREPROCESSOR.SOURCE_LINES_T")] = linesType;
     const auto table = [](const QStringList &lines) {
         auto t = std::make_shared<TPlCollection>();
         t->Type = linesType;
@@ -620,6 +627,22 @@ TPlExternalVarPtr PlsqlFindBuiltinVariable(const QStringList &parts)
     std::lock_guard<std::mutex> lock(r.Lock);
     auto it = r.Variables.find(p.join(QLatin1Char('.')));
     return it == r.Variables.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const TPlTypeInfo> PlsqlFindBuiltinType(const QStringList &parts)
+{
+    BiEnsureRegistered();
+    QStringList p = parts;
+    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
+        p.removeFirst();
+    }
+    if (p.size() != 2) {
+        return nullptr;
+    }
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    auto it = r.Types.find(p.join(QLatin1Char('.')));
+    return it == r.Types.end() ? nullptr : it->second;
 }
 
 bool PlsqlIsBuiltinPackage(const QString &name)

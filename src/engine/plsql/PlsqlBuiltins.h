@@ -16,6 +16,8 @@ namespace engine {
 std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts);
 // A constant of a built-in package (DBMS_DB_VERSION.VERSION); null when there is none.
 TPlExternalVarPtr PlsqlFindBuiltinVariable(const QStringList &parts);
+// A type a built-in package declares (DBMS_PREPROCESSOR.SOURCE_LINES_T); null when there is none.
+std::shared_ptr<const TPlTypeInfo> PlsqlFindBuiltinType(const QStringList &parts);
 // Whether NAME is a built-in package (its members are not looked up as stored code).
 bool PlsqlIsBuiltinPackage(const QString &name);
 // Every built-in package name.

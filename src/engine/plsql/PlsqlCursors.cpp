@@ -503,7 +503,7 @@ struct TCCursorLoop : TCStmt {
 // that is a PL/SQL variable (or a record field or collection element of one) turned into a bind
 // (columns are not known here, so a variable named like a column wins).
 std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
-                                                       const TStatementNode *ast)
+                                                       const TStatementNode *ast, const TNode *query)
 {
     QSet<QString> columns;
     bool columnsRead = false;
@@ -619,7 +619,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         const TToken &next = lex.Tokens[i + 1];
         if (!next.IsOp(".") && !next.IsOp("(")) {
             if (!columnsRead) {
-                columns = ColumnsInScope(ast);
+                columns = ColumnsInScope(ast ? static_cast<const TNode *>(ast) : query);
                 columnsRead = true;
             }
             if (columns.contains(t.Text)) {
@@ -721,7 +721,7 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
     }
     const int from = d.Query->Offset;
     const int to = d.Query->End();
-    def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr);
+    def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr, d.Query.get());
     Levels.back().Scopes.pop_back();
     auto info = std::make_shared<TPlTypeInfo>();
     info->Kind = TPlTypeInfo::ckCursor;
@@ -869,7 +869,7 @@ TCStmtPtr TPlCompiler::CompileOpenFor(const TPlOpenForStmt &st)
     }
     if (st.Query) {
         const int from = st.Query->Offset;
-        c->Query = CompileSqlText(FText.mid(from, st.Query->End() - from), from, nullptr);
+        c->Query = CompileSqlText(FText.mid(from, st.Query->End() - from), from, nullptr, st.Query.get());
     } else {
         c->Dynamic = CompileExpr(st.DynamicSql.get());
         for (const TPlUsingBind &u : st.Using) {
@@ -885,7 +885,7 @@ TCStmtPtr TPlCompiler::CompileCursorLoop(const TPlLoopStmt &l, int labelId)
     c->LabelId = labelId;
     if (l.Query) {
         const int from = l.Query->Offset;
-        c->Query = CompileSqlText(FText.mid(from, l.Query->End() - from), from, nullptr);
+        c->Query = CompileSqlText(FText.mid(from, l.Query->End() - from), from, nullptr, l.Query.get());
     } else {
         TPlOpenStmt open;
         open.Cursor.reset(const_cast<TExprNode *>(l.Cursor.get()));

@@ -2,6 +2,7 @@
 // access and collection methods.
 
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlBuiltins.h"
 
 #include "engine/Engine.h"
 
@@ -311,6 +312,11 @@ TPlValue *TCLValue::Resolve(TPlExec &x, bool write, TPlVarType *type)
     } else {
         cur = &x.FrameAt(Up)->Slots[size_t(Slot)];
     }
+    return Walk(x, cur, write, type);
+}
+
+TPlValue *TCLValue::Walk(TPlExec &x, TPlValue *cur, bool write, TPlVarType *type)
+{
     TPlVarType curType = Type;
     for (TStep &step : Steps) {
         if (!step.Index) {
@@ -415,6 +421,17 @@ struct TCPathRead : TCExpr {
     TPlValue Eval(TPlExec &x) override { return Path->Read(x); }
 };
 
+// An element or field of what a function returns: f(x)(i), f(x).field, f(x)(i).field
+struct TCResultPathRead : TCExpr {
+    TCExprPtr Source;
+    std::unique_ptr<TCLValue> Path;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue held = Source->Eval(x);
+        return *Path->Walk(x, &held, false, nullptr);
+    }
+};
+
 struct TCPathAssign : TCStmt {
     std::unique_ptr<TCLValue> Target;
     TCExprPtr Value;
@@ -470,13 +487,20 @@ TPlValue PlDataKey(const TPlCollection &c, bool named, std::map<qint64, TPlValue
 
 struct TCCollMethod : TCExpr {
     std::unique_ptr<TCLValue> Coll;
+    TCExprPtr Source;  // instead of Coll: the collection a function returns, f(x).COUNT
     TPlCollMethod Method = TPlCollMethod::cmCount;
     TCExprPtr Arg1, Arg2;
 
     TPlValue Eval(TPlExec &x) override
     {
         TPlVarType type;
-        TPlValue *v = Coll->Resolve(x, false, &type);
+        TPlValue held;
+        TPlValue *v = &held;
+        if (Source) {
+            held = Source->Eval(x);
+        } else {
+            v = Coll->Resolve(x, false, &type);
+        }
         if (v->Kind == TPlValue::vkNull) {
             const TPlTypeInfo *info = PlDataInfoOf(type);
             if (Method == TPlCollMethod::cmExists) {
@@ -763,6 +787,20 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
                 pkgParts << t.Middle.Name;
             }
             pkgParts << t.Name;
+            if (const TPlSymbol *own = FindOwnMember(pkgParts); own && own->Kind == TPlSymbol::syType) {
+                if (own->TypeInfo) {
+                    out->Kind = TPlTypeKind::tkComposite;
+                    out->Composite = own->TypeInfo;
+                } else {
+                    *out = own->Type;
+                }
+                return true;
+            }
+            if (TPlTypeInfoPtr builtin = PlsqlFindBuiltinType(pkgParts)) {
+                out->Kind = TPlTypeKind::tkComposite;
+                out->Composite = builtin;
+                return true;
+            }
             if (Names().FindPackageType(pkgParts, *out)) {
                 return true;
             }
@@ -905,8 +943,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         return true;
     }
     if (const auto *c = e->As<TColumnRefExpr>()) {
-        if (c->Star || c->Parts.empty() || c->Pseudo != TPseudoColumn::pcNone ||
-            !base(c->Parts[0])) {
+        if (c->Star || c->Parts.empty() || IsPseudo(*c) || !base(c->Parts[0])) {
             return false;
         }
         for (size_t i = 1; i < c->Parts.size(); ++i) {
@@ -967,8 +1004,18 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     const TFunctionCallExpr *call = e->As<TFunctionCallExpr>();
     if (call) {
         name = &call->Name;
+        if (call->Object && call->Name.empty()) {
+            // an element of what precedes: a(i)(j) of a variable, f(x)(i) of a function result
+            auto r = std::make_unique<TCPathRead>();
+            r->Path = std::make_unique<TCLValue>();
+            TPlVarType t;
+            if (BuildPath(e, *r->Path, &t)) {
+                return r;
+            }
+            return CompileResultRef(call);
+        }
     } else if (const auto *c = e->As<TColumnRefExpr>()) {
-        if (c->Star || c->Pseudo != TPseudoColumn::pcNone) {
+        if (c->Star || IsPseudo(*c)) {
             return nullptr;
         }
         name = &c->Parts;
@@ -1010,7 +1057,7 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         r->Path = std::make_unique<TCLValue>();
         TPlVarType t;
         if (!BuildPath(e, *r->Path, &t)) {
-            return nullptr;
+            return CompileResultRef(call);
         }
         return r;
     }
@@ -1127,6 +1174,62 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     if (r->Path->Steps.empty()) {
         return nullptr; // a plain variable
+    }
+    return r;
+}
+
+// What a function returns, read: f(x).COUNT and the other collection methods that do not change
+// the collection, f(x)(i), f(x).field. Null for other forms.
+TCExprPtr TPlCompiler::CompileResultRef(const TFunctionCallExpr *call)
+{
+    const TExprNode *object = call->Object.get();
+    if (object->Kind != TNodeKind::nkFunctionCall) {
+        return nullptr;
+    }
+    if (call->Name.empty()) {
+        if (call->Args.size() != 1 || !call->Args[0].Name.IsEmpty()) {
+            Fail(call->Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'")
+                                        .arg(FText.mid(object->Offset, object->Length).toUpper()));
+        }
+        auto r = std::make_unique<TCResultPathRead>();
+        r->Source = CompileExpr(object);
+        r->Path = std::make_unique<TCLValue>();
+        TCLValue::TStep step;
+        step.Index = CompileExpr(call->Args[0].Value.get());
+        r->Path->Steps.push_back(std::move(step));
+        return r;
+    }
+    TPlCollMethod method;
+    if (call->Name.size() == 1 && PlDataMethodOf(call->Name[0].Name, &method)) {
+        if (method == TPlCollMethod::cmDelete || method == TPlCollMethod::cmExtend || method == TPlCollMethod::cmTrim) {
+            Fail(object->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
+                                          .arg(FText.mid(object->Offset, object->Length).toUpper()));
+        }
+        const bool needsArg = method == TPlCollMethod::cmNext || method == TPlCollMethod::cmPrior ||
+                              method == TPlCollMethod::cmExists;
+        const size_t argc = call->Args.size();
+        if (argc != (needsArg ? 1u : 0u) || (argc == 1 && !call->Args[0].Name.IsEmpty())) {
+            Fail(call->Offset, 306,
+                 QStringLiteral("wrong number or types of arguments in call to '%1'").arg(call->Name[0].Name));
+        }
+        auto m = std::make_unique<TCCollMethod>();
+        m->Source = CompileExpr(object);
+        m->Method = method;
+        if (argc == 1) {
+            m->Arg1 = CompileExpr(call->Args[0].Value.get());
+        }
+        return m;
+    }
+    if (call->HasParens) {
+        return nullptr;  // a method of an object the function returns
+    }
+    auto r = std::make_unique<TCResultPathRead>();
+    r->Source = CompileExpr(object);
+    r->Path = std::make_unique<TCLValue>();
+    for (const TIdent &field : call->Name) {
+        TCLValue::TStep step;
+        step.Field = field.Name;
+        r->Path->Steps.push_back(std::move(step));
     }
     return r;
 }

@@ -321,6 +321,8 @@ struct TCLValue {
     // The value named; writing makes missing elements and records. type receives the declared
     // type of what was found.
     TPlValue *Resolve(TPlExec &x, bool write, TPlVarType *type);
+    // The same from a value held by the caller (a function result) instead of the variable.
+    TPlValue *Walk(TPlExec &x, TPlValue *start, bool write, TPlVarType *type);
     void Store(TPlExec &x, TPlValue &&v);
     TPlValue Read(TPlExec &x) { return *Resolve(x, false, nullptr); }
 };
@@ -467,6 +469,37 @@ public:
         }
         return nullptr;
     }
+    // A pseudo-column or STANDARD function without arguments (LEVEL, ROWID, USER, UID ..) unless a
+    // declaration of the code takes its name: in PL/SQL a declared name wins.
+    bool IsPseudo(const TColumnRefExpr &c) const
+    {
+        if (c.Pseudo == TPseudoColumn::pcNone) {
+            return false;
+        }
+        int up = 0;
+        return c.Parts.size() != 1 || c.Parts[0].Quoted || Find(c.Parts[0].Name, &up) == nullptr;
+    }
+    // While a package compiles: a declaration of its own named PKG.NAME or OWNER.PKG.NAME.
+    const TPlSymbol *FindOwnMember(const QStringList &parts) const
+    {
+        if (PackagePrefix.isEmpty() || parts.size() < 2 || parts.size() > 3 || Levels.empty()) {
+            return nullptr;
+        }
+        const QStringList own = PackagePrefix.chopped(1).split(QLatin1Char('.'));  // OWNER, PKG
+        const bool named = parts.size() == 2 ? parts[0] == own.back()
+                                             : own.size() == 2 && parts[0] == own[0] && parts[1] == own[1];
+        if (!named) {
+            return nullptr;
+        }
+        const auto &scopes = Levels.front().Scopes;
+        for (auto it = scopes.rbegin(); it != scopes.rend(); ++it) {
+            auto found = it->Names.find(parts.last());
+            if (found != it->Names.end()) {
+                return &found->second;
+            }
+        }
+        return nullptr;
+    }
     int FindLabel(const QString &name) const
     {
         const auto &scopes = Levels.back().Scopes;
@@ -588,7 +621,7 @@ public:
     void CheckTables(const TPlSqlStmt &s);
     // The columns of the tables and views a SQL statement reads (not the target of INSERT, whose
     // columns its VALUES cannot see): inside the statement a column wins over a PL/SQL variable.
-    QSet<QString> ColumnsInScope(const TStatementNode *statement);
+    QSet<QString> ColumnsInScope(const TNode *statement);
     // INSERT's column list, relative to the statement's text (from > to when there is none):
     // names there are columns whatever PL/SQL declares.
     std::pair<int, int> InsertColumnSpan(const TStatementNode *statement, int statementOffset) const
@@ -665,6 +698,7 @@ public:
     // Expressions over composites: r.f, a(i), a.COUNT, a.EXISTS(i), t(1, 2), c%FOUND; null when
     // the expression is none of these.
     TCExprPtr CompileCompositeRef(const TExprNode *e);
+    TCExprPtr CompileResultRef(const TFunctionCallExpr *call);
     TCExprPtr CompileCursorAttr(const TIdent &name);
     // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)
     // readOnly: the value itself is not changed (FETCH and CLOSE use an IN cursor parameter).
@@ -680,7 +714,9 @@ public:
     TCStmtPtr CompileForall(const TPlForallStmt &s);
     // A SQL statement of the code with its PL/SQL references turned into binds; INTO and
     // RETURNING INTO targets compiled into Into / Returning.
-    std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast);
+    // query: the parsed query when the text is one without its statement (cursors, OPEN FOR)
+    std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast,
+                                              const TNode *query = nullptr);
     TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
     // Object types (PlsqlObjects.cpp): a type of the schema, constructors, static and member

@@ -67,7 +67,7 @@ private:
             P.Advance();
             P.Advance();
         }
-        TIdent id = Ident();
+        TIdent id = Name();
         if (!AcceptOp(">>")) {
             ExpectOp(">", ">>");
             ExpectOp(">", ">>");
@@ -119,6 +119,14 @@ private:
         id.Length = t.Length;
         P.Advance();
         return id;
+    }
+    // The name of a declaration, parameter, field, loop index or label: not a word PL/SQL reserves
+    TIdent Name(const char *expecting = "<an identifier>")
+    {
+        if (Cur().Kind == TTokenKind::tkIdentifier && IsPlsqlReservedWord(Cur().Text)) {
+            Unexpected(expecting);
+        }
+        return Ident(expecting);
     }
     void LineColumn(int offset, int &line, int &column) const { FLines.LineColumn(offset, line, column); }
     template <class T> void Place(T &node, const TToken &t)
@@ -248,7 +256,7 @@ TPlDecl TPlsqlParserImpl::ParseDecl(bool specOnly)
     }
     if (Accept("TYPE")) {
         d.Kind = TPlDeclKind::dkType;
-        d.Name = Ident();
+        d.Name = Name();
         if (!Accept("IS") && !Accept("AS")) {
             Unexpected("is");
         }
@@ -258,7 +266,7 @@ TPlDecl TPlsqlParserImpl::ParseDecl(bool specOnly)
     }
     if (Accept("SUBTYPE")) {
         d.Kind = TPlDeclKind::dkType;
-        d.Name = Ident();
+        d.Name = Name();
         Expect("IS", "is");
         d.TypeDef = std::make_unique<TPlTypeDef>();
         d.TypeDef->Kind = TPlTypeDefKind::tdSubtype;
@@ -292,7 +300,7 @@ TPlDecl TPlsqlParserImpl::ParseDecl(bool specOnly)
     }
     if (Accept("CURSOR")) {
         d.Kind = TPlDeclKind::dkCursor;
-        d.Name = Ident();
+        d.Name = Name();
         if (IsOp("(")) {
             d.Params = ParseParams();
         }
@@ -307,7 +315,7 @@ TPlDecl TPlsqlParserImpl::ParseDecl(bool specOnly)
         ExpectSemicolon();
         return d;
     }
-    d.Name = Ident(PlExpectDecl);
+    d.Name = Name(PlExpectDecl);
     if (Accept("EXCEPTION")) {
         d.Kind = TPlDeclKind::dkException;
         ExpectSemicolon();
@@ -336,7 +344,7 @@ std::vector<TPlParam> TPlsqlParserImpl::ParseParams()
     ExpectOp("(");
     do {
         TPlParam p;
-        p.Name = Ident();
+        p.Name = Name();
         if (Accept("IN")) {
             if (Accept("OUT")) {
                 p.Mode = TPlParamMode::pmInOut;
@@ -402,7 +410,7 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
     } else {
         Expect("PROCEDURE", "function procedure");
     }
-    sub->Name = Ident();
+    sub->Name = Name();
     if (IsOp(".") && Peek1IsIdent()) {
         P.Advance();
         sub->Name = Ident();  // schema.name of a stored unit
@@ -455,7 +463,7 @@ std::unique_ptr<TPlTypeDef> TPlsqlParserImpl::ParseTypeDefinition()
         ExpectOp("(");
         do {
             TPlField f;
-            f.Name = Ident();
+            f.Name = Name();
             f.Type = Type();
             if (Accept("NOT")) {
                 Expect("NULL");
@@ -810,7 +818,7 @@ TPlStmtPtr TPlsqlParserImpl::ParseLoop(TPlLoopKind kind)
     if (Accept("WHILE")) {
         s->Condition = Expr();
     } else if (Accept("FOR")) {
-        s->Index = Ident();
+        s->Index = Name();
         Expect("IN", "in");
         if (Accept("REVERSE")) {
             s->Reverse = true;
@@ -965,7 +973,7 @@ TPlStmtPtr TPlsqlParserImpl::ParseForall()
 {
     Expect("FORALL");
     auto s = std::make_unique<TPlForallStmt>();
-    s->Index = Ident();
+    s->Index = Name();
     Expect("IN", "in");
     if (Accept("INDICES")) {
         Expect("OF");

@@ -651,6 +651,12 @@ private:
                 }
                 throw EPpError{302, QStringLiteral("component '%1' must be declared").arg(name.mid(16)), t.Offset};
             }
+            const QStringList parts = t.Text.split(QLatin1Char('.'));
+            if (Context.PackageConstant && (parts.size() == 2 || parts.size() == 3)) {
+                if (const std::optional<QVariant> v = Context.PackageConstant(parts)) {
+                    return *v;
+                }
+            }
             --Pos;
             NotStatic();
         }

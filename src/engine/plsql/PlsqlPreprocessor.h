@@ -10,8 +10,10 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -21,6 +23,9 @@ namespace engine {
 struct TPlsqlCcContext {
     QString Owner;    // the unit's schema when the head names none; "" for blocks (NULL)
     QString CcFlags;  // PLSQL_CCFLAGS in force: "name:value, ..."
+    // The value of a static BOOLEAN or PLS_INTEGER constant of a package specification, named
+    // PKG.NAME or SCHEMA.PKG.NAME (upper case); nullopt when the name is no such constant.
+    std::function<std::optional<QVariant>(const QStringList &parts)> PackageConstant;
 };
 
 struct TPlsqlPreprocessed {

@@ -1134,7 +1134,7 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             q->Sql = QStringLiteral("SELECT ") + FText.mid(e->Offset, e->Length) + QStringLiteral(" FROM DUAL");
             return q;
         }
-        if (c->Pseudo != TPseudoColumn::pcNone) {
+        if (IsPseudo(*c)) {
             return CompilePseudoColumn(*c, e->Offset);
         }
         if (c->Star || c->Parts.empty()) {
@@ -1443,47 +1443,56 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
     TPlExternalSubPtr chosen;
     std::vector<int> mapping;
     bool wrongKind = false;
-    for (const TPlExternalSubPtr &sub : subs) {
-        if (sub->IsFunction == asStatement) {
-            wrongKind = true;
-            continue;
-        }
-        std::vector<int> map(sub->Params.size(), -1);
-        bool ok = true;
-        bool named = false;
-        for (size_t i = 0; i < argc && ok; ++i) {
-            const TFunctionArg &a = (*args)[i];
-            size_t index = i;
-            if (!a.Name.IsEmpty()) {
-                named = true;
-                index = sub->Params.size();
-                for (size_t p = 0; p < sub->Params.size(); ++p) {
-                    if (sub->Params[p].Name == a.Name.Name) {
-                        index = p;
-                    }
-                }
-            } else if (named) {
-                Fail(a.Value->Offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+    // Overloads whose parameter types match the arguments first; then, as Oracle converts
+    // implicitly (a NUMBER to a VARCHAR2 parameter), the first whose names and number fit.
+    const auto converts = [](int from, int to) {
+        // NUMBER and DATE to and from character types; BOOLEAN to nothing
+        return (from == 2 && (to == 1 || to == 4)) || ((from == 1 || from == 4) && to == 2);
+    };
+    for (int pass = 0; pass < 2 && !chosen; ++pass) {
+        for (const TPlExternalSubPtr &sub : subs) {
+            if (sub->IsFunction == asStatement) {
+                wrongKind = true;
+                continue;
             }
-            if (index >= sub->Params.size() || map[index] >= 0) {
-                ok = false;
+            std::vector<int> map(sub->Params.size(), -1);
+            bool ok = true;
+            bool named = false;
+            for (size_t i = 0; i < argc && ok; ++i) {
+                const TFunctionArg &a = (*args)[i];
+                size_t index = i;
+                if (!a.Name.IsEmpty()) {
+                    named = true;
+                    index = sub->Params.size();
+                    for (size_t p = 0; p < sub->Params.size(); ++p) {
+                        if (sub->Params[p].Name == a.Name.Name) {
+                            index = p;
+                        }
+                    }
+                } else if (named) {
+                    Fail(a.Value->Offset, 312, QStringLiteral("a positional parameter association may not follow a named association"));
+                }
+                if (index >= sub->Params.size() || map[index] >= 0) {
+                    ok = false;
+                    break;
+                }
+                const int pc = sub->Params[index].TypeClass;
+                if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn &&
+                    (pass == 0 || !converts(argClass[i], pc))) {
+                    ok = false;
+                }
+                map[index] = int(i);
+            }
+            for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
+                if (map[p] < 0 && !sub->Params[p].HasDefault) {
+                    ok = false;
+                }
+            }
+            if (ok) {
+                chosen = sub;
+                mapping = std::move(map);
                 break;
             }
-            const int pc = sub->Params[index].TypeClass;
-            if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn) {
-                ok = false;
-            }
-            map[index] = int(i);
-        }
-        for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
-            if (map[p] < 0 && !sub->Params[p].HasDefault) {
-                ok = false;
-            }
-        }
-        if (ok) {
-            chosen = sub;
-            mapping = std::move(map);
-            break;
         }
     }
     if (subs.front()->Invalid) {
@@ -1530,6 +1539,25 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
 {
     if (call && call->Object) {
         Fail(offset, 999, QStringLiteral("implementation restriction (may be temporary) method calls"));
+    }
+    // PKG.MEMBER and OWNER.PKG.MEMBER inside package PKG itself: its own declarations
+    if (name.size() == 2 || name.size() == 3) {
+        QStringList parts;
+        for (const TIdent &i : name) {
+            parts << i.Name;
+        }
+        if (const TPlSymbol *s = FindOwnMember(parts)) {
+            const int up = int(Levels.size()) - 1;
+            if (s->Kind == TPlSymbol::sySubprogram) {
+                return CompileUserCall(*s, up, call ? &call->Args : nullptr, offset, asStatement);
+            }
+            if ((s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && !call && !asStatement) {
+                auto v = std::make_unique<TCVar>();
+                v->Up = up;
+                v->Slot = s->Slot;
+                return v;
+            }
+        }
     }
     if (name.size() == 1) {
         int up = 0;
@@ -1822,7 +1850,7 @@ void TPlCompiler::CheckTables(const TPlSqlStmt &s)
     }
 }
 
-QSet<QString> TPlCompiler::ColumnsInScope(const TStatementNode *statement)
+QSet<QString> TPlCompiler::ColumnsInScope(const TNode *statement)
 {
     QSet<QString> columns;
     if (!statement) {
@@ -2314,6 +2342,7 @@ std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QStri
     TPlsqlCcContext context;
     if (resolver) {
         context.CcFlags = resolver->CcFlags();
+        context.PackageConstant = [resolver](const QStringList &parts) { return resolver->PackageConstant(parts); };
     }
     TPlsqlParseResult parsed = ParsePlsql(text, &context);
     if (!parsed.Ok()) {

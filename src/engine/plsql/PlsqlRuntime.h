@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -173,6 +174,9 @@ public:
     virtual QStringList TableColumns(const QStringList &) { return {}; }
     // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).
     virtual bool FindPackageType(const QStringList &, TPlVarType &) { return false; }
+    // The value of a static BOOLEAN or PLS_INTEGER constant of a package specification
+    // (PKG.NAME or SCHEMA.PKG.NAME), for conditional compilation; nullopt when there is none.
+    virtual std::optional<QVariant> PackageConstant(const QStringList &) { return std::nullopt; }
 };
 
 // A stored unit compiled with the state it keeps in one session (package variables).

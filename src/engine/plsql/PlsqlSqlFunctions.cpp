@@ -701,7 +701,7 @@ bool TPlCompiler::StaticSqlType(const TExprNode *e, TOraType &type)
         }
     }
     if (const auto *c = e->As<TColumnRefExpr>()) {
-        if (c->Pseudo != TPseudoColumn::pcNone && c->Pseudo != TPseudoColumn::pcNextval && c->Pseudo != TPseudoColumn::pcCurrval) {
+        if (IsPseudo(*c) && c->Pseudo != TPseudoColumn::pcNextval && c->Pseudo != TPseudoColumn::pcCurrval) {
             const TSqlCall call = ResolveFunction(PlPseudoName(*c), {});
             type = call.ResultType;
             return call.Ok();

@@ -147,7 +147,9 @@ void StSetCcFlags(sqlite3 *db, long long objId, const QString &flags)
     stmt.Run();
 }
 
-std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &owner)
+// Parses a stored unit; constants is the resolver that answers package constants in its
+// conditional compilation directives (none: such a directive is not static).
+std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &owner, TPlsqlResolver *constants = nullptr)
 {
     auto p = std::make_shared<TStParsed>();
     p->Statement = QStringLiteral("CREATE ") + StSource(db, objId);
@@ -155,6 +157,9 @@ std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &
     context.Owner = owner;
     if (PlsqlHasDirectives(p->Statement)) {
         context.CcFlags = StCcFlags(db, objId);
+        if (constants) {
+            context.PackageConstant = [constants](const QStringList &parts) { return constants->PackageConstant(parts); };
+        }
     }
     p->Parse = ParsePlsql(p->Statement, &context);
     return p;
@@ -243,6 +248,7 @@ public:
     TSessionImpl &S;
     QString CcFlags() override { return S.PlsqlCcFlags; }
     bool FindPackageType(const QStringList &parts, TPlVarType &out) override;
+    std::optional<QVariant> PackageConstant(const QStringList &parts) override;
     QStringList TableColumns(const QStringList &parts) override
     {
         const QString owner = parts.size() == 2 ? parts[0] : S.Schema;
@@ -531,6 +537,100 @@ bool TStResolver::FindPackageType(const QStringList &parts, TPlVarType &out)
         Deps->insert({owner, unit, type});
     }
     return true;
+}
+
+namespace {
+
+// The static value of a constant's initial value: a number, TRUE, FALSE, NULL, NOT, unary minus,
+// or another static constant (NAME of the same package, PKG.NAME of another).
+std::optional<QVariant> StStaticValue(const TExprNode *e, const std::function<std::optional<QVariant>(const QStringList &)> &name)
+{
+    if (!e) {
+        return std::nullopt;
+    }
+    if (const auto *l = e->As<TLiteralExpr>()) {
+        if (l->LitKind == TLiteralKind::lkNull) {
+            return QVariant();
+        }
+        bool ok = false;
+        const qlonglong v = l->Value.toLongLong(&ok);
+        if (l->LitKind == TLiteralKind::lkNumber && ok && l->NumberSuffix.isNull()) {
+            return QVariant(v);
+        }
+        return std::nullopt;
+    }
+    if (const auto *u = e->As<TUnaryExpr>()) {
+        const std::optional<QVariant> v = StStaticValue(u->Operand.get(), name);
+        if (!v || v->isNull()) {
+            return v;
+        }
+        if (u->Op == TUnaryOp::uoMinus && v->typeId() == QMetaType::LongLong) {
+            return QVariant(-v->toLongLong());
+        }
+        if (u->Op == TUnaryOp::uoNot && v->typeId() == QMetaType::Bool) {
+            return QVariant(!v->toBool());
+        }
+        return std::nullopt;
+    }
+    if (const auto *c = e->As<TColumnRefExpr>()) {
+        if (c->Star || c->Parts.empty() || c->Pseudo != TPseudoColumn::pcNone) {
+            return std::nullopt;
+        }
+        QStringList parts;
+        for (const TIdent &p : c->Parts) {
+            parts << p.Name;
+        }
+        if (parts.size() == 1 && !c->Parts[0].Quoted &&
+            (parts[0] == QLatin1String("TRUE") || parts[0] == QLatin1String("FALSE"))) {
+            return QVariant(parts[0] == QLatin1String("TRUE"));
+        }
+        return name(parts);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QVariant> TStResolver::PackageConstant(const QStringList &parts)
+{
+    QString owner, unit, member, type;
+    if (!Locate(parts, owner, unit, member, type) || type != QLatin1String("PACKAGE") || member.isEmpty() ||
+        !MayExecute(owner, unit)) {
+        return std::nullopt;
+    }
+    // constants defined by each other
+    static thread_local int depth = 0;
+    if (depth > 16) {
+        return std::nullopt;
+    }
+    ++depth;
+    std::optional<QVariant> result;
+    std::shared_ptr<TStEntry> entry = StLoad(S, owner, unit, false);
+    if (entry && entry->Spec && entry->Spec->Parse.Ok()) {
+        static const QSet<QString> staticTypes = {"BOOLEAN", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "NATURALN",
+                                                  "POSITIVE", "POSITIVEN", "SIGNTYPE", "SIMPLE_INTEGER"};
+        for (const TPlDecl &d : entry->Spec->Parse.Unit->Decls) {
+            if (d.Kind != TPlDeclKind::dkConstant || d.Name.Name != member) {
+                continue;
+            }
+            if (d.Type.UserDefined || !staticTypes.contains(d.Type.Name)) {
+                break;
+            }
+            const auto other = [&](const QStringList &name) -> std::optional<QVariant> {
+                return PackageConstant(name.size() == 1 ? QStringList{owner, unit, name[0]} : name);
+            };
+            result = StStaticValue(d.Default.get(), other);
+            if (result && !result->isNull() && (d.Type.Name == QLatin1String("BOOLEAN")) != (result->typeId() == QMetaType::Bool)) {
+                result.reset();
+            }
+            break;
+        }
+    }
+    --depth;
+    if (result && Deps) {
+        Deps->insert({owner, unit, type});
+    }
+    return result;
 }
 
 std::shared_ptr<const TPlTypeInfo> TStResolver::FindType(const QStringList &parts)
@@ -968,10 +1068,10 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     std::vector<TStError> errors;
     std::set<TStResolver::TDep> deps;
     StBump();  // what the session keeps of this unit is read again
-    auto parsed = StParse(s.Conn, obj.Id, obj.Owner);
     TStResolver resolver(s);
     resolver.Deps = &deps;
     resolver.Self = key;
+    auto parsed = StParse(s.Conn, obj.Id, obj.Owner, &resolver);
     const bool wasCompiling = cache.Compiling.count(key) > 0;
     cache.Compiling.insert(key);
     if (!parsed->Parse.Ok()) {
@@ -999,7 +1099,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
         if (isBody) {
             body = parsed;
             const std::optional<TStObject> specObj = StFind(s.Conn, obj.Owner, obj.Name, specType);
-            spec = specObj ? StParse(s.Conn, specObj->Id, specObj->Owner) : nullptr;
+            spec = specObj ? StParse(s.Conn, specObj->Id, specObj->Owner, &resolver) : nullptr;
             if (!spec || !spec->Parse.Ok() || (specObj && specObj->Status != QLatin1String("VALID"))) {
                 TStError e;
                 e.Number = spec ? 905 : 304;
@@ -1122,7 +1222,9 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         entry->Name = name;
         entry->Type = type;
         entry->Stamp = stamp;
-        entry->Spec = StParse(s.Conn, spec->Id, spec->Owner);
+        TStResolver constants(s);
+        constants.Self = key;
+        entry->Spec = StParse(s.Conn, spec->Id, spec->Owner, &constants);
         cache.Units[key] = entry;
     }
     entry->CheckedAt = generation;
@@ -1132,7 +1234,9 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         if (spec->Status == QLatin1String("VALID") && entry->Spec->Parse.Ok() &&
             (!body || body->Status == QLatin1String("VALID"))) {
             if (body && !entry->Body) {
-                entry->Body = StParse(s.Conn, body->Id, body->Owner);
+                TStResolver constants(s);
+                constants.Self = key;
+                entry->Body = StParse(s.Conn, body->Id, body->Owner, &constants);
             }
             std::vector<TPlsqlUnit::TError> errors;
             TStResolver resolver(s);

@@ -538,4 +538,29 @@ bool IsReservedWord(const QString &upperWord)
     return words.contains(upperWord);
 }
 
+bool IsPlsqlReservedWord(const QString &upperWord)
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set;
+        for (const char *w :
+             {"ALL",      "ALTER",     "AND",       "ANY",       "AS",         "ASC",     "AT",
+              "BEGIN",    "BETWEEN",   "BY",        "CASE",      "CHECK",      "CLUSTER", "CLUSTERS",
+              "COLAUTH",  "COLUMNS",   "COMPRESS",  "CONNECT",   "CRASH",      "CREATE",  "CURSOR",
+              "DECLARE",  "DEFAULT",   "DESC",      "DISTINCT",  "DROP",       "ELSE",    "END",
+              "EXCEPTION", "EXCLUSIVE", "FETCH",    "FOR",       "FROM",       "FUNCTION", "GOTO",
+              "GRANT",    "GROUP",     "HAVING",    "IDENTIFIED", "IF",        "IN",      "INDEX",
+              "INDEXES",  "INSERT",    "INTERSECT", "INTO",      "IS",         "LIKE",    "LOCK",
+              "MINUS",    "MODE",      "NOCOMPRESS", "NOT",      "NOWAIT",     "NULL",    "OF",
+              "ON",       "OPTION",    "OR",        "ORDER",     "OVERLAPS",   "PROCEDURE", "PUBLIC",
+              "RESOURCE", "REVOKE",    "SELECT",    "SHARE",     "SIZE",       "SQL",     "START",
+              "SUBTYPE",  "TABAUTH",   "TABLE",     "THEN",      "TO",         "TYPE",    "UNION",
+              "UNIQUE",   "UPDATE",    "VALUES",    "VIEW",      "VIEWS",      "WHEN",    "WHERE",
+              "WITH"}) {
+            set.insert(QLatin1String(w));
+        }
+        return set;
+    }();
+    return words.contains(upperWord);
+}
+
 }  // namespace engine

@@ -57,4 +57,9 @@ TLexResult LexSql(const QString &sql);
 // Oracle's reserved words: they cannot stand as unquoted identifiers.
 bool IsReservedWord(const QString &upperWord);
 
+// Words PL/SQL reserves: they cannot name a variable, constant, cursor, type, parameter, field or
+// label. PL/SQL reserves fewer words than SQL (DATE, LEVEL, COMMENT are free there) and some SQL
+// does not (TYPE, BEGIN, CURSOR).
+bool IsPlsqlReservedWord(const QString &upperWord);
+
 }  // namespace engine

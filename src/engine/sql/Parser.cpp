@@ -824,7 +824,9 @@ TExprPtr TSqlParser::ParsePrimary()
     if (w == QLatin1String("DEFAULT")) {
         FailAt(ora::MissingExpression);
     }
-    if (IsReservedWord(w) && SqlPseudoColumnOf(w, true) == TPseudoColumn::pcNone) {
+    // PL/SQL code may name its variables with words only SQL reserves (DATE, COMMENT, NUMBER)
+    if (IsReservedWord(w) && SqlPseudoColumnOf(w, true) == TPseudoColumn::pcNone &&
+        !(FAllowSelectInto && !IsPlsqlReservedWord(w))) {
         FailAt(ora::MissingExpression);
     }
     return ParseNameOrCall();
@@ -877,19 +879,10 @@ TExprPtr TSqlParser::ParseNameOrCall()
         }
         // PL/SQL collection methods are reserved words: t.DELETE(i), t.PRIOR(k)
         const bool method = FAllowSelectInto && (n.IsWord("DELETE") || n.IsWord("PRIOR") || n.IsWord("EXISTS"));
-        // PL/SQL reserves fewer words than SQL: a record field may be called UID or SIZE
-        static const QSet<QString> plsqlReserved = {
-            "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "AT", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK", "CLUSTER",
-            "CLUSTERS", "COLAUTH", "COLUMNS", "COMPRESS", "CONNECT", "CRASH", "CREATE", "CURSOR", "DECLARE", "DEFAULT",
-            "DESC", "DISTINCT", "DROP", "ELSE", "END", "EXCEPTION", "EXCLUSIVE", "FETCH", "FOR", "FROM", "FUNCTION",
-            "GOTO", "GRANT", "GROUP", "HAVING", "IDENTIFIED", "IF", "IN", "INDEX", "INDEXES", "INSERT", "INTERSECT",
-            "INTO", "IS", "LIKE", "LOCK", "MINUS", "MODE", "NOCOMPRESS", "NOT", "NOWAIT", "NULL", "OF", "ON",
-            "OPTION", "OR", "ORDER", "OVERLAPS", "PROCEDURE", "PUBLIC", "RESOURCE", "REVOKE", "SELECT", "SHARE",
-            "SQL", "START", "SUBTYPE", "TABAUTH", "TABLE", "TYPE", "UNION", "UNIQUE", "UPDATE", "VALUES", "VIEW",
-            "VIEWS", "WHEN", "WHERE", "WITH"};
         if (n.Kind == TTokenKind::tkIdentifier && IsReservedWord(n.Text) && !method &&
             SqlPseudoColumnOf(n.Text, false) == TPseudoColumn::pcNone &&
-            !(FAllowSelectInto && !plsqlReserved.contains(n.Text))) {
+            // PL/SQL reserves fewer words than SQL after a dot: a field may be called UID or SIZE
+            !(FAllowSelectInto && (!IsPlsqlReservedWord(n.Text) || n.Text == QLatin1String("SIZE")))) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }
         if (parts.size() >= 3) {
@@ -978,7 +971,14 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
     ExpectOp(")");
     ParseAnalyticTail(*call);
     TExprPtr result = Finish(std::move(call), start);
-    // method calls on the result: f(x).m(), f(x).m
+    // method calls on the result: f(x).m(), f(x).m; in PL/SQL an element of the result: f(x)(i),
+    // a call with no name on the result
+    if (FAllowSelectInto && IsOp("(")) {
+        auto element = std::make_unique<TFunctionCallExpr>();
+        element->Offset = start;
+        element->Object = std::move(result);
+        return ParseFunctionArgs(std::move(element));
+    }
     while (IsOp(".") && Peek(1).IsIdent()) {
         Advance();
         auto method = std::make_unique<TFunctionCallExpr>();
