@@ -1,4 +1,5 @@
 #include "engine/Catalog.h"
+#include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -113,6 +114,7 @@ void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
     PlsqlCreateCatalog(FDb);
+    CreatePartitionCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -617,6 +619,7 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
+    CreatePartitionGuards(FDb, tableId);
     const auto table = FindObject(tableId);
     const QString keyRowid = KeyRowidColumn(table->SqliteName);
     // Unique and primary keys: a unique index named after the table and constraint; the key that

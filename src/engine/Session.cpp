@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/Partitions.h"
 #include "engine/Password.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
@@ -346,6 +347,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
+    RegisterPartitionFunctions(s.Conn);
     PlsqlRegisterSessionFunctions(s);
     return session;
 }

@@ -466,10 +466,19 @@ struct TTableRef : TNode {
 };
 using TTableRefPtr = std::unique_ptr<TTableRef>;
 
+// t PARTITION (p), t PARTITION FOR (values), t SUBPARTITION (sp)
+struct TPartitionExt {
+    bool Sub = false;
+    TIdent Name;
+    TExprList ForValues;
+    int Offset = -1;
+};
+
 struct TTableNameRef : TTableRef {
     static constexpr TNodeKind StaticKind = TNodeKind::nkTableName;
     TTableNameRef() : TTableRef(StaticKind) {}
     TObjectName Name;
+    std::unique_ptr<TPartitionExt> Partition;  // a partition-extended name
 };
 
 struct TDerivedTableRef : TTableRef {
@@ -690,6 +699,7 @@ struct TLockTableStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkLockTable;
     TLockTableStmt() : TStatementNode(StaticKind) {}
     std::vector<TObjectName> Tables;
+    std::vector<std::unique_ptr<TPartitionExt>> Partitions;  // per table, null when none
     QString Mode;  // "ROW SHARE", "ROW EXCLUSIVE", "SHARE UPDATE", "SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE"
     TLockWait Wait = TLockWait::lwDefault;
     TExprPtr WaitSeconds;

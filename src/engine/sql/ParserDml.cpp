@@ -85,6 +85,7 @@ TTableRefPtr TSqlParser::ParseDmlTarget()
     }
     auto t = std::make_unique<TTableNameRef>();
     t->Name = ParseObjectName();
+    t->Partition = ParsePartitionExtension();
     t->Alias = ParseOptionalAlias(false);
     t->Offset = start;
     t->Length = PrevEnd() - start;
@@ -315,10 +316,10 @@ TStatementPtr TSqlParser::ParseLockTable()
     Advance();  // LOCK
     ExpectWord("TABLE");
     auto lock = std::make_unique<TLockTableStmt>();
-    lock->Tables.push_back(ParseObjectName());
-    while (AcceptOp(",")) {
+    do {
         lock->Tables.push_back(ParseObjectName());
-    }
+        lock->Partitions.push_back(ParsePartitionExtension());
+    } while (AcceptOp(","));
     ExpectWord("IN");
     QStringList words;
     while (Current().Kind == TTokenKind::tkIdentifier && !IsWord("MODE")) {
