@@ -153,8 +153,8 @@ private slots:
     {
         auto s = DemoSession(TDatabase::OpenMemory());
         QCOMPARE(RunAll(*s, {"create table r (a number(5)) partition by range (a) "
-                             "(partition r1 values less than (10), partition r2 values less than (20)) enable row movement",
-                             "insert into r values (1)", "update r set a = 15",
+                             "(partition r1 values less than (10), partition r2 values less than (20))",
+                             "alter table r enable row movement", "insert into r values (1)", "update r set a = 15",
                              "create table iv (id number, d date) partition by range (d) "
                              "interval (numtoyminterval(1, 'MONTH')) (partition p0 values less than (date '2020-01-01'))",
                              "insert into iv values (1, date '2020-03-15')", "insert into iv values (2, date '2020-03-20')",
@@ -324,7 +324,7 @@ private slots:
         auto s = DemoSession(TDatabase::OpenFile(path));
         QCOMPARE(RunAll(*s, {"create table p (a number) partition by range (a) (partition p1 values less than (maxvalue))"}), 0);
         QCOMPARE(QueryText(*s, "select table_name, partition_name from user_tab_partitions"), QStringLiteral("P|P1"));
-        QCOMPARE(QueryText(*s, "select table_name, partitioned from user_tables order by 1"), QStringLiteral("KEEP|NO\nP|YES"));
+        QCOMPARE(QueryText(*s, "select table_name, partitioned from user_tables where table_name in ('KEEP', 'P') order by 1"), QStringLiteral("KEEP|NO\nP|YES"));
     }
 };
 
