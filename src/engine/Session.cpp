@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/Deferred.h"
 #include "engine/Partitions.h"
 #include "engine/Password.h"
 #include "engine/QueryCache.h"
@@ -217,8 +218,11 @@ void TSessionImpl::BeginWrite(bool wait)
 void TSessionImpl::Commit()
 {
     if (!InTransaction) {
+        ResetConstraintModes(*this);
         return;
     }
+    CheckDeferredConstraints(*this);
+    ResetConstraintModes(*this);
     Db->PersistSequences(Conn);
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
@@ -232,6 +236,7 @@ void TSessionImpl::Commit()
 
 void TSessionImpl::Rollback()
 {
+    ResetConstraintModes(*this);
     if (!InTransaction) {
         return;
     }
@@ -348,6 +353,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
     RegisterPartitionFunctions(s.Conn);
+    RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
     return session;
 }

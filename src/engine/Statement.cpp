@@ -3,6 +3,7 @@
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
+#include "engine/Deferred.h"
 #include "engine/Explain.h"
 #include "engine/Partitions.h"
 #include "engine/types/OraError.h"
@@ -430,6 +431,9 @@ void TStatementImpl::RunControl()
         s.BeginWrite(l->Wait != TLockWait::lwNowait);
         return;
     }
+    case TNodeKind::nkSetConstraints:
+        SetConstraints(s, *Ast->As<TSetConstraintsStmt>());
+        return;
     case TNodeKind::nkSetRole: {
         // Every role granted to the user stays enabled; the statement checks the names it is given.
         TCatalog cat(s.Conn);

@@ -263,6 +263,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 48;
     case TNodeKind::nkSetRole:
         return 55;
+    case TNodeKind::nkSetConstraints:
+        return 90;
     case TNodeKind::nkAlterSession:
         return 42;
     case TNodeKind::nkExplainPlan:

@@ -65,6 +65,7 @@ enum class TNodeKind {
     nkSetTransaction,
     nkAlterSession,
     nkSetRole,
+    nkSetConstraints,
     nkExplainPlan,
     nkCall,
     // DDL
@@ -755,6 +756,15 @@ struct TSetRoleStmt : TStatementNode {
     bool All = false;
     bool None = false;
     std::vector<TIdent> Roles;   // the roles named, or those after ALL EXCEPT
+};
+
+// SET CONSTRAINT[S] ALL | name, .. IMMEDIATE | DEFERRED
+struct TSetConstraintsStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSetConstraints;
+    TSetConstraintsStmt() : TStatementNode(StaticKind) {}
+    bool All = false;
+    std::vector<TObjectName> Names;
+    bool Deferred = false;
 };
 
 struct TExplainPlanStmt : TStatementNode {

@@ -431,6 +431,22 @@ TStatementPtr TSqlParser::ParseSet()
         } while (AcceptOp(","));
         return role;
     }
+    if (AcceptWord("CONSTRAINTS") || AcceptWord("CONSTRAINT")) {
+        auto sc = std::make_unique<TSetConstraintsStmt>();
+        if (AcceptWord("ALL")) {
+            sc->All = true;
+        } else {
+            do {
+                sc->Names.push_back(ParseObjectName());
+            } while (AcceptOp(","));
+        }
+        if (AcceptWord("DEFERRED")) {
+            sc->Deferred = true;
+        } else if (!AcceptWord("IMMEDIATE")) {
+            FailAt(ora::MissingKeyword);
+        }
+        return sc;
+    }
     if (!AcceptWord("TRANSACTION")) {
         FailAt(ora::InvalidSqlStatement);
     }
