@@ -291,6 +291,11 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     if (stmt.GlobalTemporary) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
     }
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        if (c.Keyword == QLatin1String("ENABLE ROW MOVEMENT")) {
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = 'ENABLED' WHERE obj_id = %1").arg(id));
+        }
+    }
     if (!stmt.Physical.Tablespace.isEmpty()) {
         TSqlStmt ts(S.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
         ts.Bind(1, stmt.Physical.Tablespace).Bind(2, id).Run();

@@ -153,14 +153,15 @@ private slots:
     {
         auto s = DemoSession(TDatabase::OpenMemory());
         QCOMPARE(RunAll(*s, {"create table r (a number(5)) partition by range (a) "
-                             "(partition r1 values less than (10), partition r2 values less than (20))",
-                             "alter table r enable row movement", "insert into r values (1)", "update r set a = 15",
+                             "(partition r1 values less than (10), partition r2 values less than (20)) enable row movement",
+                             "insert into r values (1)", "update r set a = 15",
                              "create table iv (id number, d date) partition by range (d) "
                              "interval (numtoyminterval(1, 'MONTH')) (partition p0 values less than (date '2020-01-01'))",
                              "insert into iv values (1, date '2020-03-15')", "insert into iv values (2, date '2020-03-20')",
                              "insert into iv values (3, date '2020-02-01')", "insert into iv values (4, date '2019-12-31')"}),
                  0);
         QCOMPARE(QueryText(*s, "select a from r partition (r2)"), QStringLiteral("15"));
+        QCOMPARE(QueryText(*s, "select row_movement from user_tables where table_name = 'R'"), QStringLiteral("ENABLED"));
         QCOMPARE(QueryText(*s, "select high_value, interval, partition_position from user_tab_partitions "
                                "where table_name = 'IV' order by partition_position"),
                  QStringLiteral("TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')|NO|1\n"
