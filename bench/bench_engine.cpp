@@ -3,7 +3,8 @@
 // sums are checked against the exact value, and SUM and AVG over 1,000,000 NUMBER(12,2) values
 // beside SQLite summing REALs. Both sides prepare each statement once and bind per row. Then
 // ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table with five views and two
-// triggers on it, beside the same table without dependents.
+// triggers on it, beside the same table without dependents. Then a query of one partition of a
+// 10-partition range table beside the same rows in a table of their own.
 
 #include "engine/Engine.h"
 
@@ -304,6 +305,51 @@ double RunAlterCheck(const QString &path, bool dependents)
     return ms;
 }
 
+// A query of one partition of a 10-partition range table (1,000,000 rows by date, loaded in date
+// order as sales history is) beside the same 100,000 rows in a table of their own; best of 10
+// runs, milliseconds. first: the partitioned side.
+double RunPartitionQuery(const QString &path, bool partitioned)
+{
+    auto db = TDatabase::OpenFile(path);
+    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    const QString rows = QStringLiteral("select level id, date '2010-01-01' + trunc((level - 1) * 3650 / %1) time_id, "
+                                        "mod(level, 1000) / 4 amount from dual connect by level <= %1")
+                             .arg(kSumRows);
+    QString query;
+    if (partitioned) {
+        QStringList parts;
+        for (int y = 2011; y <= 2019; ++y) {
+            parts << QStringLiteral("partition p%1 values less than (to_date('01-01-%2', 'DD-MM-YYYY'))").arg(y - 1).arg(y);
+        }
+        parts << QStringLiteral("partition pmax values less than (maxvalue)");
+        s->Execute(QStringLiteral("create table sales (id number(10), time_id date, amount number(12,2)) "
+                                  "partition by range (time_id) (%1)").arg(parts.join(QStringLiteral(", "))));
+        s->Execute(QStringLiteral("insert into sales ") + rows);
+        query = QStringLiteral("select count(*), sum(amount) from sales partition (p2015)");
+    } else {
+        s->Execute(QStringLiteral("create table sales_2015 (id number(10), time_id date, amount number(12,2))"));
+        s->Execute(QStringLiteral("insert into sales_2015 select * from (%1) where time_id >= date '2015-01-01' "
+                                  "and time_id < date '2016-01-01'").arg(rows));
+        query = QStringLiteral("select count(*), sum(amount) from sales_2015");
+    }
+    s->Commit();
+    auto q = s->Prepare(query);
+    double best = 0;
+    QString result;
+    for (int run = 0; run < 10; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        q->Execute();
+        if (q->Next()) {
+            result = q->Value(0).toString() + QLatin1Char('/') + q->Value(1).toString();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = run == 0 ? ms : std::min(best, ms);
+    }
+    std::printf("  %s: %s\n", partitioned ? "partition" : "own table", qPrintable(result));
+    return best;
+}
+
 void Best(TTimes &best, const TTimes &t, bool first)
 {
     if (first) {
@@ -343,7 +389,15 @@ int main(int argc, char **argv)
     if (roundsAt > 0 && roundsAt + 1 < app.arguments().size()) {
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
-    // --alter-only runs just the ALTER TABLE rows.
+    // --alter-only runs just the ALTER TABLE rows, --partition-only just the partition query.
+    const bool partitionOnly = app.arguments().contains(QStringLiteral("--partition-only"));
+    if (partitionOnly) {
+        const double own = RunPartitionQuery(dir.filePath(QStringLiteral("own.db")), false);
+        const double part = RunPartitionQuery(dir.filePath(QStringLiteral("part.db")), true);
+        std::printf("%-36s own table %9.1f ms   partition %9.1f ms   ratio %.2fx (goal <= 1.5x)\n",
+                    "one partition of 10, 100,000 rows", own, part, part / own);
+        return 0;
+    }
     const bool alterOnly = app.arguments().contains(QStringLiteral("--alter-only"));
     TTimes raw, heap, eng;
     for (int round = 0; round < rounds && !alterOnly; ++round) {
@@ -374,5 +428,9 @@ int main(int argc, char **argv)
     }
     std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
                 "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
+    const double own = RunPartitionQuery(dir.filePath(QStringLiteral("own.db")), false);
+    const double part = RunPartitionQuery(dir.filePath(QStringLiteral("part.db")), true);
+    std::printf("%-36s own table %9.1f ms   partition %9.1f ms   ratio %.2fx (goal <= 1.5x)\n",
+                "one partition of 10, 100,000 rows", own, part, part / own);
     return alterOnly || eng.DecimalSum == exact ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "engine/Catalog.h"
+#include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -115,6 +116,7 @@ void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
     PlsqlCreateCatalog(FDb);
+    CreatePartitionCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -578,12 +580,17 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
         }
     }
     {
-        TSqlStmt stmt(FDb, QStringLiteral("SELECT constraint_name, sqlite_condition FROM brv_constraints WHERE obj_id = ? "
-                                          "AND constraint_type = 'C' AND not_null_column IS NULL AND "
+        TSqlStmt stmt(FDb, QStringLiteral("SELECT constraint_name, sqlite_condition, con_id, \"deferrable\" FROM brv_constraints "
+                                          "WHERE obj_id = ? AND constraint_type = 'C' AND not_null_column IS NULL AND "
                                           "status = 'ENABLED' AND sqlite_condition IS NOT NULL ORDER BY con_id"));
         stmt.Bind(1, objectId);
         while (stmt.Step()) {
-            parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(SqlIdent(stmt.Text(0)), stmt.Text(1));
+            // A deferrable check holds unless the session defers it (SET CONSTRAINTS); a deferred
+            // one is checked at COMMIT.
+            const QString condition = stmt.Text(3) == QLatin1String("DEFERRABLE")
+                                          ? QStringLiteral("brv_deferred(%1) OR (%2)").arg(stmt.Int(2)).arg(stmt.Text(1))
+                                          : stmt.Text(1);
+            parts << QStringLiteral("CONSTRAINT %1 CHECK (%2)").arg(SqlIdent(stmt.Text(0)), condition);
         }
     }
     SqlExec(FDb, QStringLiteral("CREATE TABLE %1(%2)").arg(SqlIdent(sqliteName), parts.join(QStringLiteral(", "))));
@@ -619,11 +626,12 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
+    CreatePartitionGuards(FDb, tableId);
     const auto table = FindObject(tableId);
     const QString keyRowid = KeyRowidColumn(table->SqliteName);
     // Unique and primary keys: a unique index named after the table and constraint; the key that
     // is the row id needs none.
-    TSqlStmt keys(FDb, QStringLiteral("SELECT con_id, owner, constraint_name FROM brv_constraints WHERE obj_id = ? "
+    TSqlStmt keys(FDb, QStringLiteral("SELECT con_id, owner, constraint_name, \"deferrable\" FROM brv_constraints WHERE obj_id = ? "
                                       "AND constraint_type IN ('P', 'U') AND status = 'ENABLED' ORDER BY con_id"));
     keys.Bind(1, tableId);
     while (keys.Step()) {
@@ -631,6 +639,41 @@ void TCatalog::CreateConstraintObjects(long long tableId)
         const QString indexName = QStringLiteral("brv_key_%1").arg(conId);
         const QStringList cols = ConstraintSqliteColumns(FDb, conId);
         if (!keyRowid.isEmpty() && cols == QStringList{keyRowid}) {
+            continue;
+        }
+        if (keys.Text(3) == QLatin1String("DEFERRABLE")) {
+            // A deferrable key has a non-unique index, as in Oracle; triggers refuse a duplicate
+            // unless the session defers the constraint, and COMMIT checks a deferred one.
+            const QString name = keys.Text(1) + QLatin1Char('.') + keys.Text(2);
+            QStringList notNull, same;
+            for (const QString &c : cols) {
+                notNull << QStringLiteral("%1 IS NOT NULL").arg(SqlIdent(c));
+                same << QStringLiteral("x.%1 = NEW.%1").arg(SqlIdent(c));
+            }
+            SqlExec(FDb, QStringLiteral("CREATE INDEX %1 ON %2(%3)").arg(SqlIdent(indexName), SqlIdent(table->SqliteName), JoinIdents(cols)));
+            if (SqlScalar(FDb, QStringLiteral("SELECT 1 FROM %1 WHERE %2 GROUP BY %3 HAVING count(*) > 1 LIMIT 1")
+                                   .arg(SqlIdent(table->SqliteName), notNull.join(QStringLiteral(" AND ")), JoinIdents(cols)))
+                    .isValid()) {
+                throw EEngineError(2437, QStringLiteral("cannot validate (%1) - primary key violated").arg(name));
+            }
+            QStringList newNotNull = notNull;
+            for (QString &n : newNotNull) {
+                n.prepend(QStringLiteral("NEW."));
+            }
+            const QString when = QStringLiteral("NOT brv_deferred(%1) AND %2 AND (SELECT count(*) FROM %3 x WHERE %4) > 1")
+                                     .arg(conId)
+                                     .arg(newNotNull.join(QStringLiteral(" AND ")), SqlIdent(table->SqliteName),
+                                          same.join(QStringLiteral(" AND ")));
+            const QString raise = SqlText(QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(name));
+            for (const char *suffix : {"ci", "cu"}) {
+                const QString trigger = QStringLiteral("brv_fk_%1_%2").arg(conId).arg(QLatin1String(suffix));
+                SqlExec(FDb, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqlIdent(trigger)));
+                SqlExec(FDb, QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                                 .arg(SqlIdent(trigger),
+                                      QLatin1String(suffix) == QLatin1String("ci") ? QStringLiteral("INSERT")
+                                                                                    : QStringLiteral("UPDATE OF ") + JoinIdents(cols),
+                                      SqlIdent(table->SqliteName), when, raise));
+            }
             continue;
         }
         try {
@@ -645,18 +688,19 @@ void TCatalog::CreateConstraintObjects(long long tableId)
 
     // Foreign keys, as triggers that raise Oracle's errors, on the child and on the parent.
     TSqlStmt fks(FDb, QStringLiteral("SELECT k.con_id, k.owner, k.constraint_name, k.delete_rule, r.con_id, r.obj_id, "
-                                     "k.obj_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                     "k.obj_id, k.\"deferrable\" FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
                                      "WHERE (k.obj_id = ?1 OR r.obj_id = ?1) AND k.constraint_type = 'R' AND "
                                      "k.status = 'ENABLED' ORDER BY k.con_id"));
     fks.Bind(1, tableId);
     struct TFk {
         long long ConId, RefConId, ParentId, ChildId;
         QString Name, DeleteRule;
+        bool Deferrable;
     };
     std::vector<TFk> list;
     while (fks.Step()) {
         list.push_back({fks.Int(0), fks.Int(4), fks.Int(5), fks.Int(6), fks.Text(1) + QLatin1Char('.') + fks.Text(2),
-                        fks.Text(3)});
+                        fks.Text(3), fks.Text(7) == QLatin1String("DEFERRABLE")});
     }
     fks.Reset();
     for (const TFk &fk : list) {
@@ -672,16 +716,18 @@ void TCatalog::CreateConstraintObjects(long long tableId)
             changedParent << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqlIdent(parentCols[i]));
             changedChild << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(SqlIdent(childCols[i]));
         }
+        // A deferrable key is not checked row by row while the session defers it.
+        const QString notDeferred = fk.Deferrable ? QStringLiteral("NOT brv_deferred(%1) AND ").arg(fk.ConId) : QString();
         const QString parentMissing =
-            QStringLiteral("%1 AND NOT EXISTS (SELECT 1 FROM %2 p WHERE %3)")
-                .arg(notNullNew.join(QStringLiteral(" AND ")), SqlIdent(parent->SqliteName),
+            QStringLiteral("%1%2 AND NOT EXISTS (SELECT 1 FROM %3 p WHERE %4)")
+                .arg(notDeferred, notNullNew.join(QStringLiteral(" AND ")), SqlIdent(parent->SqliteName),
                      matchNew.join(QStringLiteral(" AND ")));
         const QString raiseParent = SqlText(
             QStringLiteral("ORA-02291: integrity constraint (%1) violated - parent key not found").arg(fk.Name));
         const QString raiseChild = SqlText(
             QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(fk.Name));
-        const QString childExists = QStringLiteral("EXISTS (SELECT 1 FROM %1 c WHERE %2)")
-                                        .arg(SqlIdent(child->SqliteName), matchOld.join(QStringLiteral(" AND ")));
+        const QString childExists = QStringLiteral("%1EXISTS (SELECT 1 FROM %2 c WHERE %3)")
+                                        .arg(notDeferred, SqlIdent(child->SqliteName), matchOld.join(QStringLiteral(" AND ")));
         QStringList ddl;
         ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END")
                    .arg(SqlIdent(QStringLiteral("brv_fk_%1_ci").arg(fk.ConId)), SqlIdent(child->SqliteName),

@@ -2,6 +2,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
+#include "engine/Partitions.h"
 #include "engine/Password.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
@@ -304,8 +305,16 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         physical << stmt.Physical.Partitioning->Text;
     }
     const long long id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
+    if (stmt.Physical.Partitioning) {
+        CreateTablePartitions(S, id, stmt.Physical.Partitioning->Text, stmt.Physical.Partitioning->Offset);
+    }
     if (stmt.GlobalTemporary) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
+    }
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        if (c.Keyword == QLatin1String("ENABLE ROW MOVEMENT")) {
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = 'ENABLED' WHERE obj_id = %1").arg(id));
+        }
     }
     if (!stmt.Physical.Tablespace.isEmpty()) {
         TSqlStmt ts(S.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
@@ -360,6 +369,19 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         return;
     }
     // Purged: the SQLite table and every catalogue row go.
+    {
+        std::vector<long long> indexes;
+        TSqlStmt idx(S.Conn, QStringLiteral("SELECT obj_id FROM brv_indexes WHERE table_obj_id = ?"));
+        idx.Bind(1, table.ObjectId);
+        while (idx.Step()) {
+            indexes.push_back(idx.Int(0));
+        }
+        idx.Reset();
+        for (long long index : indexes) {
+            DropPartitionsOf(S.Conn, index);
+        }
+        DropPartitionsOf(S.Conn, table.ObjectId);
+    }
     SqlExec(S.Conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlIdent(table.SqliteName)));
     const QString id = QString::number(table.ObjectId);
     SqlExec(S.Conn, QStringLiteral(
@@ -554,6 +576,12 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
     idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
         .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
         .Bind(5, physical.join(QLatin1Char(' '))).Run();
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
+        if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
+            CreateIndexPartitions(S, id, table.ObjectId, c.Text, c.Offset);
+        }
+    }
     TSqlStmt col(S.Conn, QStringLiteral("INSERT INTO brv_ind_columns VALUES(?, ?, ?, ?, ?)"));
     int position = 0;
     for (const TIndexKey &k : recorded) {
@@ -1357,7 +1385,13 @@ void TDdlRunner::AlterTableClauses(const TObjectRef &table, const TAlterTableAct
                                  || word(0) == QLatin1String("EXCHANGE") || word(0) == QLatin1String("COALESCE")
                                  || (word(0) == QLatin1String("DEFAULT") && word(1) == QLatin1String("ATTRIBUTES"));
         if (partitionOp) {
-            DdlFail(14501, QStringLiteral("object is not partitioned"), c.Offset);
+            if (!IsPartitioned(S.Conn, table.ObjectId)) {
+                DdlFail(14501, QStringLiteral("object is not partitioned"), c.Offset);
+            }
+            // The clause with its verb (ADD, DROP, ..), which the parser read before it.
+            const int from = a.Offset >= 0 && a.Offset <= c.Offset ? a.Offset : c.Offset;
+            AlterTablePartitions(S, table, Sql.mid(from, c.Offset + c.Length - from), from);
+            continue;
         }
         if ((word(0) == QLatin1String("ENABLE") || word(0) == QLatin1String("DISABLE")) && word(1) == QLatin1String("ALL")
             && word(2) == QLatin1String("TRIGGERS")) {

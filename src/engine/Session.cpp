@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 
 #include "engine/DatabaseImpl.h"
+#include "engine/Deferred.h"
+#include "engine/Partitions.h"
 #include "engine/Password.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
@@ -216,8 +218,11 @@ void TSessionImpl::BeginWrite(bool wait)
 void TSessionImpl::Commit()
 {
     if (!InTransaction) {
+        ResetConstraintModes(*this);
         return;
     }
+    CheckDeferredConstraints(*this);
+    ResetConstraintModes(*this);
     Db->PersistSequences(Conn);
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
@@ -231,6 +236,7 @@ void TSessionImpl::Commit()
 
 void TSessionImpl::Rollback()
 {
+    ResetConstraintModes(*this);
     if (!InTransaction) {
         return;
     }
@@ -346,6 +352,8 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     sqlite3_create_function_v2(s.Conn, "brv_currval", 2, SQLITE_UTF8, &s, FnCurrval, nullptr, nullptr, nullptr);
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
+    RegisterPartitionFunctions(s.Conn);
+    RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
     return session;
 }

@@ -38,6 +38,11 @@ public:
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool RecycleBin = true;           // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
+    // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
+    // (-1 when not given); InitiallyDeferred caches the catalogue's mode of deferrable constraints.
+    std::map<long long, bool> ConstraintDeferred;
+    int AllConstraintsDeferred = -1;
+    std::map<long long, bool> InitiallyDeferred;
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
 

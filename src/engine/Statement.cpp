@@ -3,7 +3,9 @@
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
+#include "engine/Deferred.h"
 #include "engine/Explain.h"
+#include "engine/Partitions.h"
 #include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
@@ -410,16 +412,28 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkLockTable: {
         const auto *l = Ast->As<TLockTableStmt>();
         TCatalog cat(s.Conn);
-        for (const TObjectName &name : l->Tables) {
+        for (size_t i = 0; i < l->Tables.size(); ++i) {
+            const TObjectName &name = l->Tables[i];
             const auto obj = cat.FindObject(name.Schema.IsEmpty() ? s.Schema : name.Schema.Name, name.Name.Name);
             if (!obj || obj->Type != QLatin1String("TABLE")) {
                 throw EEngineError(942, QStringLiteral("table or view does not exist"), name.Offset);
             }
             TTranslator::CheckObjectPrivilege(s, obj->ObjectId, obj->Owner, QStringLiteral("SELECT"), name.Offset);
+            if (i < l->Partitions.size() && l->Partitions[i] && l->Partitions[i]->ForValues.empty()) {
+                // The whole table is locked; the partition named must exist.
+                TPartitionExtension ext;
+                ext.Sub = l->Partitions[i]->Sub;
+                ext.Name = l->Partitions[i]->Name.Name;
+                ext.Offset = l->Partitions[i]->Offset;
+                PartitionCondition(s.Conn, obj->ObjectId, ext);
+            }
         }
         s.BeginWrite(l->Wait != TLockWait::lwNowait);
         return;
     }
+    case TNodeKind::nkSetConstraints:
+        SetConstraints(s, *Ast->As<TSetConstraintsStmt>());
+        return;
     case TNodeKind::nkSetRole: {
         // Every role granted to the user stays enabled; the statement checks the names it is given.
         TCatalog cat(s.Conn);

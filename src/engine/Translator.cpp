@@ -3,6 +3,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/Ddl.h"
+#include "engine/Partitions.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
@@ -262,6 +263,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 48;
     case TNodeKind::nkSetRole:
         return 55;
+    case TNodeKind::nkSetConstraints:
+        return 90;
     case TNodeKind::nkAlterSession:
         return 42;
     case TNodeKind::nkExplainPlan:
@@ -484,6 +487,18 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     return item;
 }
 
+QString TTranslator::PartitionConditionOf(long long tableId, const TPartitionExt &ext, TScope &scope)
+{
+    TPartitionExtension e;
+    e.Sub = ext.Sub;
+    e.Name = ext.Name.Name;
+    e.Offset = ext.Offset;
+    for (const TExprPtr &v : ext.ForValues) {
+        e.ForValuesSql << Expr(*v, scope).Sql;
+    }
+    return PartitionCondition(FSession.Conn, tableId, e);
+}
+
 TTranslator::TExpr TTranslator::TableExpression(const TExprNode &expr, const QString &owner, const QString &table,
                                                 const std::vector<TCatColumn> &columns)
 {
@@ -636,6 +651,16 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
             Fail(942, QStringLiteral("table or view does not exist"), table->Name.Offset);
         }
         TItem item = TableItem(object, ref.Alias.Name);
+        if (table->Partition) {
+            // One partition: the table's rows its bounds take.
+            if (object.Type != QLatin1String("TABLE")) {
+                Fail(14501, QStringLiteral("object is not partitioned"), table->Partition->Offset);
+            }
+            const QString condition = PartitionConditionOf(object.ObjectId, *table->Partition, scope);
+            scope.Items.push_back(item);
+            return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2) AS %3")
+                .arg(SqlIdent(object.SqliteName), condition, item.SqlAlias);
+        }
         scope.Items.push_back(item);
         return SqlIdent(object.SqliteName) + QStringLiteral(" AS ") + item.SqlAlias;
     }

@@ -137,6 +137,8 @@ private:
     };
     TResolved ResolveObject(const TObjectName &name, const QString &privilege);
     TItem TableItem(const TResolved &object, const QString &alias);
+    // The SQLite condition (over the table's bare column names) of a partition-extended name.
+    QString PartitionConditionOf(long long tableId, const TPartitionExt &ext, TScope &scope);
 
     // Queries
     TQuery Query(const TQueryNode &query, TScope *parent, bool positionalNames = false);

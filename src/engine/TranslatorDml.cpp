@@ -417,6 +417,10 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
     }
     const TItem table = TableItem(object, insert.Table->Alias.Name);
+    if (target->Partition) {
+        TScope none;
+        PartitionConditionOf(object.ObjectId, *target->Partition, none);  // the partition must exist
+    }
     const auto baseName = [&](const TIdent &name) {
         TIdent mapped = name;
         if (view) {
@@ -770,6 +774,9 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
     QStringList conditions;
+    if (target->Partition) {
+        conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
+    }
     if (update.Where) {
         conditions << Expr(*update.Where, scope).Sql;
     }
@@ -810,6 +817,9 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     }
     QString sql = QStringLiteral("DELETE FROM %1 AS %2").arg(SqlIdent(object.SqliteName), scope.Items.front().SqlAlias);
     QStringList conditions;
+    if (target->Partition) {
+        conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
+    }
     if (del.Where) {
         conditions << Expr(*del.Where, scope).Sql;
     }

@@ -424,6 +424,36 @@ bool IsProtectedDictionaryName(const QString &owner, const QString &name)
     return false;
 }
 
+void RefreshPartitionDictionary(TCatalog &cat)
+{
+    static const QStringList families = {
+        QStringLiteral("TABLES"), QStringLiteral("INDEXES"), QStringLiteral("TAB_PARTITIONS"),
+        QStringLiteral("TAB_SUBPARTITIONS"), QStringLiteral("PART_TABLES"), QStringLiteral("PART_INDEXES"),
+        QStringLiteral("IND_PARTITIONS"), QStringLiteral("PART_KEY_COLUMNS"), QStringLiteral("SUBPART_KEY_COLUMNS")};
+    for (const TDictView &v : ParseDictSpec(DictSpecTables())) {
+        if (!families.contains(v.Name)) {
+            continue;
+        }
+        for (const QChar form : v.Forms) {
+            const QString name = FormName(v, form);
+            const QVariant id = SqlScalar(cat.Db(), QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND "
+                                                                   "object_name = ? AND object_type = 'VIEW'"), {name});
+            if (!id.isValid()) {
+                CreateDictView(cat, v, form);
+                continue;
+            }
+            // Same columns, new expressions: only the SQLite view changes.
+            const QString sqliteName =
+                SqlScalar(cat.Db(), QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {id}).toString();
+            const QString select = DictSelect(v, form);
+            SqlExec(cat.Db(), QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(sqliteName)));
+            SqlExec(cat.Db(), QStringLiteral("CREATE VIEW %1 AS %2").arg(SqlIdent(sqliteName), select));
+            TSqlStmt upd(cat.Db(), QStringLiteral("UPDATE brv_views SET sqlite_text = ? WHERE obj_id = ?"));
+            upd.Bind(1, select).Bind(2, id).Run();
+        }
+    }
+}
+
 void BuildDictionaryViews(TCatalog &cat)
 {
     SqlExec(cat.Db(), QString::fromUtf8(kDictHelperSql));

@@ -20,6 +20,9 @@ class TSessionImpl;
 
 // Creates every dictionary view in SYS (template build time).
 void BuildDictionaryViews(TCatalog &cat);
+// A file made before partitioned objects existed: the views over the partition catalogue are
+// made, or rewritten where older versions made them empty.
+void RefreshPartitionDictionary(TCatalog &cat);
 
 // Registers the functions the dictionary views and DBMS_METADATA call on a session connection:
 // brv_seg_blocks(sqlite name), brv_get_ddl(type, name, schema).

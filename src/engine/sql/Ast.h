@@ -67,6 +67,7 @@ enum class TNodeKind {
     nkSetTransaction,
     nkAlterSession,
     nkSetRole,
+    nkSetConstraints,
     nkExplainPlan,
     nkCall,
     // DDL
@@ -489,10 +490,19 @@ struct TTableRef : TNode {
 };
 using TTableRefPtr = std::unique_ptr<TTableRef>;
 
+// t PARTITION (p), t PARTITION FOR (values), t SUBPARTITION (sp)
+struct TPartitionExt {
+    bool Sub = false;
+    TIdent Name;
+    TExprList ForValues;
+    int Offset = -1;
+};
+
 struct TTableNameRef : TTableRef {
     static constexpr TNodeKind StaticKind = TNodeKind::nkTableName;
     TTableNameRef() : TTableRef(StaticKind) {}
     TObjectName Name;
+    std::unique_ptr<TPartitionExt> Partition;  // a partition-extended name
 };
 
 struct TDerivedTableRef : TTableRef {
@@ -764,6 +774,7 @@ struct TLockTableStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkLockTable;
     TLockTableStmt() : TStatementNode(StaticKind) {}
     std::vector<TObjectName> Tables;
+    std::vector<std::unique_ptr<TPartitionExt>> Partitions;  // per table, null when none
     QString Mode;  // "ROW SHARE", "ROW EXCLUSIVE", "SHARE UPDATE", "SHARE", "SHARE ROW EXCLUSIVE", "EXCLUSIVE"
     TLockWait Wait = TLockWait::lwDefault;
     TExprPtr WaitSeconds;
@@ -819,6 +830,15 @@ struct TSetRoleStmt : TStatementNode {
     bool All = false;
     bool None = false;
     std::vector<TIdent> Roles;   // the roles named, or those after ALL EXCEPT
+};
+
+// SET CONSTRAINT[S] ALL | name, .. IMMEDIATE | DEFERRED
+struct TSetConstraintsStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSetConstraints;
+    TSetConstraintsStmt() : TStatementNode(StaticKind) {}
+    bool All = false;
+    std::vector<TObjectName> Names;
+    bool Deferred = false;
 };
 
 struct TExplainPlanStmt : TStatementNode {

@@ -997,6 +997,19 @@ void TAstDumper::Statement(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkSetConstraints: {
+        const auto *n = node->As<TSetConstraintsStmt>();
+        Open("set-constraints");
+        if (n->All) {
+            Word("all");
+        }
+        for (const TObjectName &name : n->Names) {
+            Word(Id(name.Name));
+        }
+        Word(n->Deferred ? "deferred" : "immediate");
+        Close();
+        return;
+    }
     case TNodeKind::nkSetRole: {
         const auto *n = node->As<TSetRoleStmt>();
         Open("set-role");

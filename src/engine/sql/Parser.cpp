@@ -1964,10 +1964,35 @@ TTableRefPtr TSqlParser::ParseTableReference()
     }
     auto t = std::make_unique<TTableNameRef>();
     t->Name = ParseObjectName();
+    t->Partition = ParsePartitionExtension();
     t->Alias = ParseOptionalAlias(false);
     t->Offset = start;
     t->Length = PrevEnd() - start;
     return t;
+}
+
+// PARTITION (p), PARTITION FOR (values) or SUBPARTITION (sp) after a table name; null when none.
+std::unique_ptr<TPartitionExt> TSqlParser::ParsePartitionExtension()
+{
+    if (!(IsWord("PARTITION") || IsWord("SUBPARTITION")) || !(Peek(1).IsOp("(") || Peek(1).IsWord("FOR"))) {
+        return nullptr;
+    }
+    auto ext = std::make_unique<TPartitionExt>();
+    ext->Offset = Current().Offset;
+    ext->Sub = IsWord("SUBPARTITION");
+    Advance();
+    if (AcceptWord("FOR")) {
+        ExpectOp("(");
+        do {
+            ext->ForValues.push_back(ParseExpr());
+        } while (AcceptOp(","));
+        ExpectOp(")");
+    } else {
+        ExpectOp("(");
+        ext->Name = ParseIdentifier();
+        ExpectOp(")");
+    }
+    return ext;
 }
 
 }  // namespace engine

@@ -181,6 +181,7 @@ private:
     bool ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs);
     std::unique_ptr<TPartitionSpec> ParsePartitionBy(int start);
     TPartitionDef ParsePartitionDef(bool sub);
+    std::unique_ptr<TPartitionExt> ParsePartitionExtension();
     void SkipBalanced();  // skips a parenthesised group starting at '('
     std::vector<TIdent> ParseIdentList();  // ( a, b, ... )
     TStatementPtr ParseAlterTable(int start);

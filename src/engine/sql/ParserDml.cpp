@@ -85,6 +85,7 @@ TTableRefPtr TSqlParser::ParseDmlTarget()
     }
     auto t = std::make_unique<TTableNameRef>();
     t->Name = ParseObjectName();
+    t->Partition = ParsePartitionExtension();
     t->Alias = ParseOptionalAlias(false);
     t->Offset = start;
     t->Length = PrevEnd() - start;
@@ -315,10 +316,10 @@ TStatementPtr TSqlParser::ParseLockTable()
     Advance();  // LOCK
     ExpectWord("TABLE");
     auto lock = std::make_unique<TLockTableStmt>();
-    lock->Tables.push_back(ParseObjectName());
-    while (AcceptOp(",")) {
+    do {
         lock->Tables.push_back(ParseObjectName());
-    }
+        lock->Partitions.push_back(ParsePartitionExtension());
+    } while (AcceptOp(","));
     ExpectWord("IN");
     QStringList words;
     while (Current().Kind == TTokenKind::tkIdentifier && !IsWord("MODE")) {
@@ -429,6 +430,22 @@ TStatementPtr TSqlParser::ParseSet()
             }
         } while (AcceptOp(","));
         return role;
+    }
+    if (AcceptWord("CONSTRAINTS") || AcceptWord("CONSTRAINT")) {
+        auto sc = std::make_unique<TSetConstraintsStmt>();
+        if (AcceptWord("ALL")) {
+            sc->All = true;
+        } else {
+            do {
+                sc->Names.push_back(ParseObjectName());
+            } while (AcceptOp(","));
+        }
+        if (AcceptWord("DEFERRED")) {
+            sc->Deferred = true;
+        } else if (!AcceptWord("IMMEDIATE")) {
+            FailAt(ora::MissingKeyword);
+        }
+        return sc;
     }
     if (!AcceptWord("TRANSACTION")) {
         FailAt(ora::InvalidSqlStatement);

@@ -1,0 +1,1751 @@
+#include "engine/Partitions.h"
+
+#include "engine/Catalog.h"
+#include "engine/SessionImpl.h"
+#include "engine/SqliteUtil.h"
+#include "engine/Translator.h"
+#include "engine/dict/Dictionary.h"
+#include "engine/sql/Lexer.h"
+#include "engine/sql/Parser.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+[[noreturn]] void PartFail(int code, const QString &text, int offset = -1)
+{
+    throw EEngineError(code, text, offset);
+}
+
+const char *const kPartitionCatalogSql = R"SQL(
+CREATE TABLE IF NOT EXISTS brv_part_objects(
+  obj_id INTEGER PRIMARY KEY, partitioning_type TEXT NOT NULL, subpartitioning_type TEXT NOT NULL DEFAULT 'NONE',
+  part_key TEXT NOT NULL, subpart_key TEXT, interval TEXT, locality TEXT, def_subpart_count INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS brv_partitions(
+  part_id INTEGER PRIMARY KEY, obj_id INTEGER NOT NULL, parent_id INTEGER, partition_name TEXT NOT NULL,
+  position INTEGER NOT NULL, high_value TEXT, bound TEXT, is_interval TEXT NOT NULL DEFAULT 'NO', tablespace_name TEXT);
+CREATE INDEX IF NOT EXISTS brv_partitions_obj ON brv_partitions(obj_id, parent_id, position);
+)SQL";
+
+// ---------------------------------------------------------------------------------------------
+// The recorded scheme of a partitioned object
+
+struct TPart {
+    long long Id = 0;
+    long long Parent = 0;
+    QString Name;
+    int Position = 0;
+    QString HighValue;
+    QStringList Bound;  // SQLite literals, or MAXVALUE / DEFAULT / NULL
+    bool Interval = false;
+};
+
+struct TKeyColumn {
+    QString Name;
+    QString Sql;  // the SQLite column, as the condition refers to it
+    TOraType Type;
+};
+
+struct TScheme {
+    long long ObjId = 0;
+    QString Method, SubMethod;
+    std::vector<TKeyColumn> Keys, SubKeys;
+    QString Interval;
+    QString Locality;
+    std::vector<TPart> Parts;                  // by position
+    std::map<long long, std::vector<TPart>> Subs;  // partition id -> subpartitions by position
+};
+
+QStringList JsonList(const QString &text)
+{
+    QStringList result;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        result << v.toString();
+    }
+    return result;
+}
+
+QString ToJson(const QStringList &list)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+}
+
+std::vector<TKeyColumn> KeyColumns(sqlite3 *db, long long tableId, const QStringList &names, int offset = -1)
+{
+    TCatalog cat(db);
+    const std::vector<TCatColumn> columns = cat.TableColumns(tableId);
+    std::vector<TKeyColumn> result;
+    for (const QString &n : names) {
+        const auto it = std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &c) { return c.Name == n; });
+        if (it == columns.end()) {
+            PartFail(904, QStringLiteral("\"%1\": invalid identifier").arg(n), offset);
+        }
+        result.push_back({n, SqlIdent(it->SqliteName), it->Type});
+    }
+    return result;
+}
+
+long long TableOfObject(sqlite3 *db, long long objId)
+{
+    const QVariant t = SqlScalar(db, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {objId});
+    return t.isValid() ? t.toLongLong() : objId;
+}
+
+std::optional<TScheme> LoadScheme(sqlite3 *db, long long objId)
+{
+    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_part_objects'")).isValid()) {
+        return std::nullopt;
+    }
+    TSqlStmt q(db, QStringLiteral("SELECT partitioning_type, subpartitioning_type, part_key, subpart_key, interval, "
+                                  "locality FROM brv_part_objects WHERE obj_id = ?"));
+    q.Bind(1, objId);
+    if (!q.Step()) {
+        return std::nullopt;
+    }
+    TScheme s;
+    s.ObjId = objId;
+    s.Method = q.Text(0);
+    s.SubMethod = q.Text(1);
+    const long long tableId = TableOfObject(db, objId);
+    s.Keys = KeyColumns(db, tableId, JsonList(q.Text(2)));
+    s.SubKeys = KeyColumns(db, tableId, JsonList(q.Text(3)));
+    s.Interval = q.Text(4);
+    s.Locality = q.Text(5);
+    q.Reset();
+    // A local index's partitions are its table's.
+    const long long partsOf = s.Locality == QLatin1String("LOCAL") ? tableId : objId;
+    TSqlStmt p(db, QStringLiteral("SELECT part_id, coalesce(parent_id, 0), partition_name, position, high_value, bound, "
+                                  "is_interval FROM brv_partitions WHERE obj_id = ? ORDER BY parent_id IS NOT NULL, position"));
+    p.Bind(1, partsOf);
+    while (p.Step()) {
+        TPart part;
+        part.Id = p.Int(0);
+        part.Parent = p.Int(1);
+        part.Name = p.Text(2);
+        part.Position = int(p.Int(3));
+        part.HighValue = p.Text(4);
+        part.Bound = JsonList(p.Text(5));
+        part.Interval = p.Text(6) == QLatin1String("YES");
+        if (part.Parent == 0) {
+            s.Parts.push_back(part);
+        } else {
+            s.Subs[part.Parent].push_back(part);
+        }
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conditions over the key columns
+
+// SQLite's own operators order these stored values as Oracle orders the values; other numbers
+// may be stored as text and compare through ora_ncmp.
+bool PlainOrder(const TOraType &t)
+{
+    if (t.Code == TOraTypeCode::otNumber) {
+        return t.Precision > 0 && (t.Precision <= 15 || (t.Precision <= 18 && t.Scale <= 0));
+    }
+    return t.Code != TOraTypeCode::otFloat;
+}
+
+QString Compare(const TKeyColumn &k, const QString &lit, const char *op)
+{
+    if (PlainOrder(k.Type)) {
+        return QStringLiteral("%1 %2 %3").arg(k.Sql, QLatin1String(op), lit);
+    }
+    return QStringLiteral("ora_ncmp(%1, %2) %3 0").arg(k.Sql, lit, QLatin1String(op));
+}
+
+// key < bound, comparing column by column as Oracle compares multi-column range keys. A NULL key
+// column sorts above every value and below MAXVALUE.
+QString LessThan(const std::vector<TKeyColumn> &keys, const QStringList &bound, size_t i = 0)
+{
+    if (i >= keys.size() || i >= size_t(bound.size())) {
+        return QStringLiteral("0");
+    }
+    if (bound[int(i)] == QLatin1String("MAXVALUE")) {
+        return QStringLiteral("1");
+    }
+    const QString rest = LessThan(keys, bound, i + 1);
+    if (rest == QLatin1String("0")) {
+        return QStringLiteral("(%1)").arg(Compare(keys[i], bound[int(i)], "<"));
+    }
+    return QStringLiteral("(%1 OR (%2 AND %3))")
+        .arg(Compare(keys[i], bound[int(i)], "<"), Compare(keys[i], bound[int(i)], "="), rest);
+}
+
+QString ListMatch(const TKeyColumn &k, const QStringList &bound)
+{
+    QStringList values, terms;
+    for (const QString &b : bound) {
+        if (b == QLatin1String("NULL")) {
+            terms << k.Sql + QStringLiteral(" IS NULL");
+        } else if (b != QLatin1String("DEFAULT")) {
+            if (PlainOrder(k.Type)) {
+                values << b;
+            } else {
+                terms << Compare(k, b, "=");
+            }
+        }
+    }
+    if (!values.isEmpty()) {
+        terms.prepend(QStringLiteral("%1 IN (%2)").arg(k.Sql, values.join(QStringLiteral(", "))));
+    }
+    return terms.isEmpty() ? QStringLiteral("0") : QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+bool IsDefaultList(const TPart &p)
+{
+    return p.Bound.contains(QStringLiteral("DEFAULT"));
+}
+
+QString HashCall(const std::vector<TKeyColumn> &keys, int count)
+{
+    QStringList args;
+    for (const TKeyColumn &k : keys) {
+        args << k.Sql;
+    }
+    return QStringLiteral("brv_part_hash(%1, %2)").arg(count).arg(args.join(QStringLiteral(", ")));
+}
+
+// The condition of the i-th of parts (one level) under method over keys.
+QString LevelCondition(const QString &method, const std::vector<TKeyColumn> &keys, const std::vector<TPart> &parts, size_t i)
+{
+    const TPart &p = parts[i];
+    if (method == QLatin1String("HASH")) {
+        return QStringLiteral("%1 = %2").arg(HashCall(keys, int(parts.size()))).arg(i + 1);
+    }
+    if (method == QLatin1String("LIST")) {
+        if (!IsDefaultList(p)) {
+            return ListMatch(keys[0], p.Bound);
+        }
+        QStringList others;
+        for (size_t j = 0; j < parts.size(); ++j) {
+            if (j != i) {
+                others << ListMatch(keys[0], parts[j].Bound);
+            }
+        }
+        return others.isEmpty() ? QStringLiteral("1") : QStringLiteral("NOT coalesce(%1, 0)").arg(others.join(QStringLiteral(" OR ")));
+    }
+    // RANGE: at or above the bound of the partition before, below its own.
+    const QString upper = LessThan(keys, p.Bound);
+    if (i == 0) {
+        return upper;
+    }
+    const QStringList &prev = parts[i - 1].Bound;
+    QString lower;
+    if (keys.size() == 1 && prev.value(0) != QLatin1String("MAXVALUE")) {
+        lower = Compare(keys[0], prev[0], ">=");
+        if (upper == QLatin1String("1")) {
+            lower = QStringLiteral("(%1 OR %2 IS NULL)").arg(lower, keys[0].Sql);
+        }
+    } else {
+        lower = QStringLiteral("NOT coalesce(%1, 0)").arg(LessThan(keys, prev));
+    }
+    return upper == QLatin1String("1") ? lower : lower + QStringLiteral(" AND ") + upper;
+}
+
+// An expression giving the position (1-based) of the part a row belongs to, NULL for none.
+QString LevelRoute(const QString &method, const std::vector<TKeyColumn> &keys, const std::vector<TPart> &parts)
+{
+    if (parts.empty()) {
+        return QStringLiteral("NULL");
+    }
+    if (method == QLatin1String("HASH")) {
+        return HashCall(keys, int(parts.size()));
+    }
+    QStringList whens;
+    QString otherwise = QStringLiteral("NULL");
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (method == QLatin1String("LIST")) {
+            if (IsDefaultList(parts[i])) {
+                otherwise = QString::number(i + 1);
+                continue;
+            }
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(ListMatch(keys[0], parts[i].Bound)).arg(i + 1);
+        } else {
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(LessThan(keys, parts[i].Bound)).arg(i + 1);
+        }
+    }
+    return QStringLiteral("CASE %1 ELSE %2 END").arg(whens.join(QLatin1Char(' ')), otherwise);
+}
+
+// The expression that is NULL for a row no partition (or subpartition) takes.
+QString RouteCheck(const TScheme &s)
+{
+    QString route = LevelRoute(s.Method, s.Keys, s.Parts);
+    if (!s.Interval.isEmpty()) {
+        QStringList keys;
+        for (const TKeyColumn &k : s.Keys) {
+            keys << k.Sql;
+        }
+        route = QStringLiteral("coalesce(%1, brv_part_interval(%2, %3))").arg(route).arg(s.ObjId).arg(keys.join(QStringLiteral(", ")));
+    }
+    if (s.SubMethod == QLatin1String("NONE") || s.SubMethod.isEmpty() || s.SubMethod == QLatin1String("HASH")) {
+        return route;
+    }
+    QStringList whens;
+    for (size_t i = 0; i < s.Parts.size(); ++i) {
+        const auto it = s.Subs.find(s.Parts[i].Id);
+        if (it == s.Subs.end()) {
+            continue;
+        }
+        whens << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(LevelRoute(s.SubMethod, s.SubKeys, it->second));
+    }
+    if (whens.isEmpty()) {
+        return route;
+    }
+    return QStringLiteral("CASE %1 %2 ELSE 1 END").arg(route, whens.join(QLatin1Char(' ')));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading the partitioning clauses
+
+struct TDef {
+    QString Name;
+    QString BoundKind;  // "LESS THAN", "VALUES", ""
+    std::vector<std::pair<QString, int>> Items;  // bound items as written, with their offsets
+    std::vector<TDef> Subs;
+    int SubCount = 0;
+    int Offset = -1;
+};
+
+struct TClause {
+    QString Method;
+    QStringList Columns;
+    QString Interval;
+    QString SubMethod = QStringLiteral("NONE");
+    QStringList SubColumns;
+    std::vector<TDef> Template;
+    int SubCount = 0;
+    int Count = 0;
+    std::vector<TDef> Defs;
+};
+
+class TPartText {
+public:
+    TPartText(const QString &text, int base) : FText(text), FBase(base)
+    {
+        TLexResult lex = LexSql(text);
+        if (lex.Error) {
+            PartFail(lex.Error->OraCode, lex.Error->Message, base + lex.Error->Offset);
+        }
+        FTokens = std::move(lex.Tokens);
+    }
+
+    const TToken &Cur() const { return FTokens[std::min(FPos, FTokens.size() - 1)]; }
+    const TToken &Peek(size_t n) const { return FTokens[std::min(FPos + n, FTokens.size() - 1)]; }
+    bool AtEnd() const { return Cur().Kind == TTokenKind::tkEnd || Cur().IsOp(";"); }
+    bool Is(const char *w) const { return Cur().IsWord(w); }
+    bool IsOp(const char *op) const { return Cur().IsOp(op); }
+    void Next() { if (FPos < FTokens.size() - 1) ++FPos; }
+    bool Accept(const char *w)
+    {
+        if (Is(w)) {
+            Next();
+            return true;
+        }
+        return false;
+    }
+    bool AcceptOp(const char *op)
+    {
+        if (IsOp(op)) {
+            Next();
+            return true;
+        }
+        return false;
+    }
+    int Offset() const { return FBase + Cur().Offset; }
+    void Expect(const char *w)
+    {
+        if (!Accept(w)) {
+            PartFail(905, QStringLiteral("missing keyword"), Offset());
+        }
+    }
+    void ExpectOp(const char *op)
+    {
+        if (!AcceptOp(op)) {
+            if (QLatin1String(op) == QLatin1String(")")) {
+                PartFail(907, QStringLiteral("missing right parenthesis"), Offset());
+            }
+            PartFail(906, QStringLiteral("missing left parenthesis"), Offset());
+        }
+    }
+    QString Ident()
+    {
+        if (!Cur().IsIdent()) {
+            PartFail(14006, QStringLiteral("invalid partition name"), Offset());
+        }
+        const QString name = Cur().Text;
+        Next();
+        return name;
+    }
+    QStringList IdentList()
+    {
+        QStringList names;
+        ExpectOp("(");
+        do {
+            names << Ident();
+        } while (AcceptOp(","));
+        ExpectOp(")");
+        return names;
+    }
+    void SkipBalanced()
+    {
+        int depth = 0;
+        do {
+            if (IsOp("(")) {
+                ++depth;
+            } else if (IsOp(")")) {
+                --depth;
+            }
+            if (Cur().Kind == TTokenKind::tkEnd) {
+                PartFail(907, QStringLiteral("missing right parenthesis"), Offset());
+            }
+            Next();
+        } while (depth > 0);
+    }
+    // ( item, item, .. ): the items as written
+    std::vector<std::pair<QString, int>> Items()
+    {
+        std::vector<std::pair<QString, int>> items;
+        ExpectOp("(");
+        while (true) {
+            const size_t start = FPos;
+            int depth = 0;
+            while (!(depth == 0 && (IsOp(",") || IsOp(")")))) {
+                if (Cur().Kind == TTokenKind::tkEnd) {
+                    PartFail(907, QStringLiteral("missing right parenthesis"), Offset());
+                }
+                if (IsOp("(")) {
+                    ++depth;
+                } else if (IsOp(")")) {
+                    --depth;
+                }
+                Next();
+            }
+            if (FPos == start) {
+                PartFail(936, QStringLiteral("missing expression"), Offset());
+            }
+            const int from = FTokens[start].Offset;
+            const int to = FTokens[FPos - 1].End();
+            items.emplace_back(FText.mid(from, to - from), FBase + from);
+            if (AcceptOp(")")) {
+                break;
+            }
+            Next();  // ,
+        }
+        return items;
+    }
+    int Number()
+    {
+        if (Cur().Kind != TTokenKind::tkNumber) {
+            PartFail(936, QStringLiteral("missing expression"), Offset());
+        }
+        const int n = Cur().Text.toInt();
+        Next();
+        return n;
+    }
+    // Storage and placement words of a partition: no meaning here.
+    void SkipAttributes()
+    {
+        while (!AtEnd() && !IsOp(",") && !IsOp(")")) {
+            if (IsOp("(")) {
+                if (Peek(1).IsWord("SUBPARTITION")) {
+                    return;
+                }
+                SkipBalanced();
+            } else if (Is("SUBPARTITIONS") || Is("UPDATE") || Is("INTO") || Is("WITH") || Is("WITHOUT") ||
+                       Is("INCLUDING") || Is("EXCLUDING")) {
+                return;
+            } else {
+                Next();
+            }
+        }
+    }
+    TDef Def(bool sub)
+    {
+        TDef d;
+        d.Offset = Offset();
+        Expect(sub ? "SUBPARTITION" : "PARTITION");
+        if (Cur().IsIdent() && !Is("VALUES") && !Is("TABLESPACE") && !Is("STORAGE") && !Is("COMPRESS") &&
+            !Is("NOCOMPRESS") && !Is("LOGGING") && !Is("NOLOGGING") && !Is("SUBPARTITIONS")) {
+            d.Name = Ident();
+        }
+        if (Accept("VALUES")) {
+            if (Accept("LESS")) {
+                Expect("THAN");
+                d.BoundKind = QStringLiteral("LESS THAN");
+            } else {
+                d.BoundKind = QStringLiteral("VALUES");
+            }
+            d.Items = Items();
+        }
+        SkipAttributes();
+        if (Accept("SUBPARTITIONS")) {
+            d.SubCount = Number();
+            SkipAttributes();
+        }
+        if (!sub && IsOp("(") && Peek(1).IsWord("SUBPARTITION")) {
+            Next();
+            do {
+                d.Subs.push_back(Def(true));
+            } while (AcceptOp(","));
+            ExpectOp(")");
+        }
+        SkipAttributes();
+        return d;
+    }
+    TClause PartitionBy()
+    {
+        TClause c;
+        Expect("PARTITION");
+        Expect("BY");
+        c.Method = Cur().Text;
+        if (!Is("RANGE") && !Is("LIST") && !Is("HASH")) {
+            PartFail(14151, QStringLiteral("invalid table partitioning method"), Offset());
+        }
+        Next();
+        c.Columns = IdentList();
+        if (Accept("INTERVAL")) {
+            const int from = Cur().Offset;
+            SkipBalanced();
+            c.Interval = FText.mid(from + 1, FTokens[FPos - 1].Offset - from - 1).trimmed();
+            if (Accept("STORE")) {
+                Expect("IN");
+                SkipBalanced();
+            }
+        }
+        if (Is("SUBPARTITION") && Peek(1).IsWord("BY")) {
+            Next();
+            Next();
+            c.SubMethod = Cur().Text;
+            if (!Is("RANGE") && !Is("LIST") && !Is("HASH")) {
+                PartFail(14151, QStringLiteral("invalid table partitioning method"), Offset());
+            }
+            Next();
+            c.SubColumns = IdentList();
+            if (Is("SUBPARTITION") && Peek(1).IsWord("TEMPLATE")) {
+                Next();
+                Next();
+                if (AcceptOp("(")) {
+                    do {
+                        c.Template.push_back(Def(true));
+                    } while (AcceptOp(","));
+                    ExpectOp(")");
+                } else {
+                    c.SubCount = Number();
+                }
+            } else if (Accept("SUBPARTITIONS")) {
+                c.SubCount = Number();
+                if (Accept("STORE")) {
+                    Expect("IN");
+                    SkipBalanced();
+                }
+            }
+        }
+        if (Accept("PARTITIONS")) {
+            c.Count = Number();
+            if (Accept("STORE")) {
+                Expect("IN");
+                SkipBalanced();
+            }
+        }
+        if (AcceptOp("(")) {
+            do {
+                c.Defs.push_back(Def(false));
+            } while (AcceptOp(","));
+            ExpectOp(")");
+        }
+        return c;
+    }
+
+private:
+    QString FText;
+    int FBase = 0;
+    std::vector<TToken> FTokens;
+    size_t FPos = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bounds
+
+QString LiteralOf(sqlite3_stmt *stmt, int col)
+{
+    switch (sqlite3_column_type(stmt, col)) {
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(stmt, col));
+    case SQLITE_FLOAT:
+        return QString::number(sqlite3_column_double(stmt, col), 'g', 17);
+    case SQLITE_NULL:
+        return QStringLiteral("NULL");
+    default:
+        return SqlText(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, col))));
+    }
+}
+
+QString TextOfLiteral(const QString &lit)
+{
+    if (lit.startsWith(QLatin1Char('\''))) {
+        return lit.mid(1, lit.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    }
+    return lit;
+}
+
+// A bound as the dictionary shows it: dates in Oracle's TO_DATE form, the rest as written.
+QString HighValueItem(const TKeyColumn &k, const QString &written, const QString &lit)
+{
+    if (lit == QLatin1String("MAXVALUE") || lit == QLatin1String("DEFAULT") || lit == QLatin1String("NULL")) {
+        return lit;
+    }
+    if (k.Type.Code == TOraTypeCode::otDate) {
+        return QStringLiteral("TO_DATE(' %1', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')").arg(TextOfLiteral(lit));
+    }
+    if (k.Type.Code == TOraTypeCode::otTimestamp) {
+        QString t = TextOfLiteral(lit);
+        while (t.endsWith(QLatin1Char('0')) && t.contains(QLatin1Char('.'))) {
+            t.chop(1);
+        }
+        if (t.endsWith(QLatin1Char('.'))) {
+            t.chop(1);
+        }
+        return QStringLiteral("TIMESTAMP' %1'").arg(t);
+    }
+    return written.trimmed();
+}
+
+struct TBound {
+    QStringList Literals;
+    QString HighValue;
+};
+
+TBound EvaluateBound(TSessionImpl &s, long long tableId, const std::vector<TKeyColumn> &keys,
+                     const std::vector<std::pair<QString, int>> &items, bool list)
+{
+    static const QStringList allowed = {QStringLiteral("TO_DATE"), QStringLiteral("TO_TIMESTAMP"),
+                                        QStringLiteral("TO_TIMESTAMP_TZ"), QStringLiteral("DATE"),
+                                        QStringLiteral("TIMESTAMP"), QStringLiteral("TO_NUMBER"),
+                                        QStringLiteral("TO_CHAR"), QStringLiteral("INTERVAL")};
+    TBound b;
+    QStringList shown;
+    if (!list && items.size() > keys.size()) {
+        PartFail(14036, QStringLiteral("partition bound value too large for column"), items.back().second);
+    }
+    const auto table = TCatalog(s.Conn).FindObject(tableId);
+    const std::vector<TCatColumn> columns = TCatalog(s.Conn).TableColumns(tableId);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const QString &text = items[i].first;
+        const int offset = items[i].second;
+        const TKeyColumn &k = keys[list ? 0 : i];
+        const QString upper = text.trimmed().toUpper();
+        if (upper == QLatin1String("MAXVALUE") || upper == QLatin1String("NULL") ||
+            (list && upper == QLatin1String("DEFAULT"))) {
+            if (list && upper == QLatin1String("MAXVALUE")) {
+                PartFail(14310, QStringLiteral("VALUES LESS THAN or AT clause cannot be used with List partitioned tables"), offset);
+            }
+            if (!list && upper == QLatin1String("NULL")) {
+                PartFail(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval literal, number, or MAXVALUE"), offset);
+            }
+            b.Literals << upper;
+            shown << upper;
+            continue;
+        }
+        const TLexResult lex = LexSql(text);
+        for (const TToken &t : lex.Tokens) {
+            if (t.Kind == TTokenKind::tkIdentifier && !allowed.contains(t.Text) ||
+                t.Kind == TTokenKind::tkQuotedIdentifier || t.Kind == TTokenKind::tkBind) {
+                PartFail(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval literal, number, or MAXVALUE"), offset);
+            }
+        }
+        QString expr = text;
+        if (k.Type.IsDatetime() || k.Type.IsNumeric()) {
+            expr = QStringLiteral("CAST((%1) AS %2)").arg(text, k.Type.Code == TOraTypeCode::otNumber ? QStringLiteral("NUMBER") : k.Type.DataTypeName());
+        }
+        const TExprParseResult parsed = ParseExpression(expr);
+        if (!parsed.Expr) {
+            PartFail(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval literal, number, or MAXVALUE"), offset);
+        }
+        TTranslator translator(s, expr);
+        const QString sql = translator.TableExpression(*parsed.Expr, table->Owner, table->Name, columns).Sql;
+        TSqlStmt eval(s.Conn, QStringLiteral("SELECT ") + sql);
+        eval.Step();
+        const QString lit = LiteralOf(eval.Handle(), 0);
+        if (k.Type.IsCharacter() && k.Type.Length > 0 && TextOfLiteral(lit).toUtf8().size() > k.Type.Length) {
+            PartFail(14036, QStringLiteral("partition bound value too large for column"), offset);
+        }
+        b.Literals << lit;
+        shown << HighValueItem(k, text, lit);
+    }
+    if (!list) {
+        while (b.Literals.size() < int(keys.size())) {
+            PartFail(14017, QStringLiteral("partition bound list contains too few elements"), items.empty() ? -1 : items.front().second);
+        }
+    }
+    b.HighValue = shown.join(QStringLiteral(", "));
+    return b;
+}
+
+// -1, 0, 1: the order of two range bounds (MAXVALUE above every value).
+int CompareBounds(sqlite3 *db, const std::vector<TKeyColumn> &keys, const QStringList &a, const QStringList &b)
+{
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i) {
+        const bool ma = a[i] == QLatin1String("MAXVALUE");
+        const bool mb = b[i] == QLatin1String("MAXVALUE");
+        if (ma || mb) {
+            if (ma && mb) {
+                continue;
+            }
+            return ma ? 1 : -1;
+        }
+        const QString sql = PlainOrder(keys[size_t(i)].Type)
+                                ? QStringLiteral("SELECT CASE WHEN %1 < %2 THEN -1 WHEN %1 > %2 THEN 1 ELSE 0 END").arg(a[i], b[i])
+                                : QStringLiteral("SELECT ora_ncmp(%1, %2)").arg(a[i], b[i]);
+        const int c = SqlScalar(db, sql).toInt();
+        if (c != 0) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+QString NewSystemName(sqlite3 *db, bool sub)
+{
+    const long long n = TCatalog(db).NewObjectId();
+    return QStringLiteral("%1%2").arg(sub ? QStringLiteral("SYS_SUBP") : QStringLiteral("SYS_P")).arg(n);
+}
+
+long long InsertPart(sqlite3 *db, long long objId, long long parent, const QString &name, int position,
+                     const QString &highValue, const QStringList &bound, bool interval = false)
+{
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_partitions(obj_id, parent_id, partition_name, position, high_value, "
+                                    "bound, is_interval) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    ins.Bind(1, objId).Bind(2, parent ? QVariant(parent) : QVariant()).Bind(3, name).Bind(4, position)
+        .Bind(5, highValue.isEmpty() ? QVariant() : QVariant(highValue))
+        .Bind(6, bound.isEmpty() ? QVariant() : QVariant(ToJson(bound))).Bind(7, interval ? "YES" : "NO").Run();
+    return sqlite3_last_insert_rowid(db);
+}
+
+void RequireUniqueName(sqlite3 *db, long long objId, const QString &name, int offset)
+{
+    if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_partitions p LEFT JOIN brv_partitions q ON q.part_id = p.parent_id "
+                                     "WHERE coalesce(q.obj_id, p.obj_id) = ? AND p.partition_name = ?"),
+                  {objId, name})
+            .isValid()) {
+        PartFail(14012, QStringLiteral("resulting partition name conflicts with that of an existing partition"), offset);
+    }
+}
+
+// Subpartitions of one partition: explicit ones, the template's, or n hash subpartitions.
+void RecordSubpartitions(TSessionImpl &s, long long tableId, long long partId, const QString &partName,
+                         const TClause &c, const TDef &d, const std::vector<TKeyColumn> &subKeys)
+{
+    if (c.SubMethod == QLatin1String("NONE")) {
+        if (!d.Subs.empty() || d.SubCount > 0) {
+            PartFail(14160, QStringLiteral("this physical attribute may not be specified for a table subpartition"), d.Offset);
+        }
+        return;
+    }
+    std::vector<TDef> subs = d.Subs;
+    bool templated = false;
+    if (subs.empty() && d.SubCount == 0 && !c.Template.empty()) {
+        subs = c.Template;
+        templated = true;
+    }
+    int count = d.SubCount > 0 ? d.SubCount : c.SubCount;
+    if (subs.empty() && count <= 0) {
+        count = 1;
+    }
+    int position = 0;
+    if (subs.empty()) {
+        for (int i = 0; i < count; ++i) {
+            InsertPart(s.Conn, tableId, partId, NewSystemName(s.Conn, true), ++position, {}, {});
+        }
+        return;
+    }
+    QStringList previous;
+    for (const TDef &sd : subs) {
+        QString name = sd.Name.isEmpty() ? NewSystemName(s.Conn, true) : sd.Name;
+        if (templated) {
+            name = partName + QLatin1Char('_') + sd.Name;
+        }
+        RequireUniqueName(s.Conn, tableId, name, sd.Offset);
+        TBound b;
+        if (c.SubMethod != QLatin1String("HASH")) {
+            if (sd.BoundKind.isEmpty()) {
+                PartFail(14217, QStringLiteral("VALUES clause must be specified for a subpartition"), sd.Offset);
+            }
+            b = EvaluateBound(s, tableId, subKeys, sd.Items, c.SubMethod == QLatin1String("LIST"));
+            if (c.SubMethod == QLatin1String("RANGE") && !previous.isEmpty() &&
+                CompareBounds(s.Conn, subKeys, b.Literals, previous) <= 0) {
+                PartFail(14074, QStringLiteral("partition bound must collate higher than that of the last partition"), sd.Offset);
+            }
+            previous = b.Literals;
+        }
+        InsertPart(s.Conn, tableId, partId, name, ++position, b.HighValue, b.Literals);
+    }
+}
+
+long long RecordPartition(TSessionImpl &s, long long tableId, const TClause &c, const TDef &d, int position,
+                          const std::vector<TKeyColumn> &keys, const std::vector<TKeyColumn> &subKeys,
+                          const QStringList &previous, TBound *bound)
+{
+    const QString name = d.Name.isEmpty() ? NewSystemName(s.Conn, false) : d.Name;
+    RequireUniqueName(s.Conn, tableId, name, d.Offset);
+    TBound b;
+    if (c.Method == QLatin1String("HASH")) {
+        if (!d.BoundKind.isEmpty()) {
+            PartFail(14151, QStringLiteral("invalid table partitioning method"), d.Offset);
+        }
+    } else {
+        if (d.BoundKind.isEmpty()) {
+            if (c.Method == QLatin1String("RANGE")) {
+                PartFail(14005, QStringLiteral("missing RANGE partition bound"), d.Offset);
+            }
+            PartFail(14308, QStringLiteral("partition bound element must be one of: string, datetime or interval literal, number, or NULL"),
+                     d.Offset);
+        }
+        if ((c.Method == QLatin1String("RANGE")) != (d.BoundKind == QLatin1String("LESS THAN"))) {
+            PartFail(14310, QStringLiteral("VALUES LESS THAN or AT clause cannot be used with List partitioned tables"), d.Offset);
+        }
+        b = EvaluateBound(s, tableId, keys, d.Items, c.Method == QLatin1String("LIST"));
+        if (c.Method == QLatin1String("RANGE") && !previous.isEmpty() &&
+            CompareBounds(s.Conn, keys, b.Literals, previous) <= 0) {
+            PartFail(14037, QStringLiteral("partition bound of partition \"%1\" is too high").arg(name), d.Offset);
+        }
+    }
+    const long long id = InsertPart(s.Conn, tableId, 0, name, position, b.HighValue, b.Literals);
+    RecordSubpartitions(s, tableId, id, name, c, d, subKeys);
+    if (bound != nullptr) {
+        *bound = b;
+    }
+    return id;
+}
+
+void RequireDistinctListValues(sqlite3 *db, long long tableId)
+{
+    const auto scheme = LoadScheme(db, tableId);
+    if (!scheme || scheme->Method != QLatin1String("LIST")) {
+        return;
+    }
+    QStringList seen;
+    int defaults = 0;
+    for (const TPart &p : scheme->Parts) {
+        for (const QString &v : p.Bound) {
+            if (v == QLatin1String("DEFAULT")) {
+                ++defaults;
+                continue;
+            }
+            if (seen.contains(v)) {
+                PartFail(14312, QStringLiteral("Value %1 already exists in partition %2").arg(TextOfLiteral(v), p.Name));
+            }
+            seen << v;
+        }
+    }
+    if (defaults > 1) {
+        PartFail(14318, QStringLiteral("DEFAULT partition must be last partition specified"));
+    }
+}
+
+void RenumberPositions(sqlite3 *db, long long objId)
+{
+    SqlExec(db, QStringLiteral("UPDATE brv_partitions SET position = (SELECT count(*) FROM brv_partitions q WHERE "
+                               "q.obj_id = brv_partitions.obj_id AND q.parent_id IS brv_partitions.parent_id AND "
+                               "(q.position < brv_partitions.position OR (q.position = brv_partitions.position AND "
+                               "q.part_id <= brv_partitions.part_id))) WHERE obj_id = %1").arg(objId));
+}
+
+void MakeKeyIndex(sqlite3 *db, long long tableId, const TScheme &s)
+{
+    if (s.Method == QLatin1String("HASH")) {
+        return;
+    }
+    const auto table = TCatalog(db).FindObject(tableId);
+    QStringList cols;
+    for (const TKeyColumn &k : s.Keys) {
+        cols << k.Sql;
+    }
+    SqlExec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS brv_ptkey_%1 ON %2(%3)")
+                    .arg(tableId).arg(SqlIdent(table->SqliteName), cols.join(QStringLiteral(", "))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Interval partitions: made by the insert that first needs one
+
+bool AddMonths(QDate &d, int months)
+{
+    d = d.addMonths(months);
+    return d.isValid();
+}
+
+void PartIntervalFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    try {
+        const long long tableId = sqlite3_value_int64(argv[0]);
+        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const auto scheme = LoadScheme(db, tableId);
+        if (!scheme || scheme->Parts.empty() || scheme->Keys.size() != 1) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const TKeyColumn &k = scheme->Keys[0];
+        // The transition point: the highest bound of the partitions made by DDL.
+        QString transition;
+        for (const TPart &p : scheme->Parts) {
+            if (!p.Interval) {
+                transition = p.Bound.value(0);
+            }
+        }
+        if (transition == QLatin1String("MAXVALUE")) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        const QString interval = scheme->Interval.simplified().toUpper();
+        static const QRegularExpression ym(QStringLiteral("^NUMTOYMINTERVAL\\s*\\(\\s*(\\d+)\\s*,\\s*'(YEAR|MONTH)'\\s*\\)$"));
+        static const QRegularExpression ds(QStringLiteral("^NUMTODSINTERVAL\\s*\\(\\s*(\\d+)\\s*,\\s*'(DAY|HOUR|MINUTE|SECOND)'\\s*\\)$"));
+        static const QRegularExpression lit(QStringLiteral("^INTERVAL\\s*'(\\d+)'\\s*(YEAR|MONTH|DAY)$"));
+        QString high;
+        QString shown;
+        if (k.Type.IsNumeric()) {
+            bool ok = false;
+            const double step = interval.toDouble(&ok);
+            const double t = transition.toDouble();
+            const double key = sqlite3_value_double(argv[1]);
+            if (!ok || step <= 0) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            const double n = std::floor((key - t) / step);
+            const double h = t + (n + 1) * step;
+            high = QString::number(h, 'g', 17);
+            shown = high;
+        } else if (k.Type.IsDatetime()) {
+            const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+            const QDateTime base = QDateTime::fromString(TextOfLiteral(transition).left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime at = QDateTime::fromString(key.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!base.isValid() || !at.isValid()) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            QRegularExpressionMatch m = ym.match(interval);
+            if (!m.hasMatch()) {
+                m = ds.match(interval);
+            }
+            if (!m.hasMatch()) {
+                m = lit.match(interval);
+            }
+            if (!m.hasMatch()) {
+                sqlite3_result_null(ctx);
+                return;
+            }
+            const int n = m.captured(1).toInt();
+            const QString unit = m.captured(2);
+            QDateTime h = base;
+            int guard = 0;
+            while (h <= at && ++guard < 1000000) {
+                if (unit == QLatin1String("YEAR")) {
+                    h = h.addMonths(12 * n);
+                } else if (unit == QLatin1String("MONTH")) {
+                    h = h.addMonths(n);
+                } else if (unit == QLatin1String("DAY")) {
+                    h = h.addDays(n);
+                } else if (unit == QLatin1String("HOUR")) {
+                    h = h.addSecs(3600LL * n);
+                } else if (unit == QLatin1String("MINUTE")) {
+                    h = h.addSecs(60LL * n);
+                } else {
+                    h = h.addSecs(n);
+                }
+            }
+            QString text = h.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (k.Type.IsTimestamp()) {
+                text += QStringLiteral(".000000000");
+            }
+            high = SqlText(text);
+            shown = HighValueItem(k, {}, high);
+        } else {
+            sqlite3_result_null(ctx);
+            return;
+        }
+        for (const TPart &p : scheme->Parts) {
+            if (p.Bound.value(0) == high) {
+                sqlite3_result_int64(ctx, p.Position);
+                return;
+            }
+        }
+        // A new partition, placed among the others by its bound.
+        int position = 1;
+        for (const TPart &p : scheme->Parts) {
+            if (CompareBounds(db, scheme->Keys, p.Bound, {high}) < 0) {
+                position = p.Position + 1;
+            }
+        }
+        SqlExec(db, QStringLiteral("UPDATE brv_partitions SET position = position + 1 WHERE obj_id = %1 AND parent_id IS NULL "
+                                   "AND position >= %2").arg(tableId).arg(position));
+        const long long id = InsertPart(db, tableId, 0, NewSystemName(db, false), position, shown, {high}, true);
+        Q_UNUSED(id);
+        sqlite3_result_int64(ctx, position);
+    } catch (const EEngineError &e) {
+        const QByteArray msg = QStringLiteral("ORA-%1: %2").arg(e.Code(), 5, 10, QLatin1Char('0')).arg(e.Message()).toUtf8();
+        sqlite3_result_error(ctx, msg.constData(), -1);
+    }
+}
+
+// Linear hashing over the stored values, as Oracle spreads rows over 2^k hash partitions.
+void PartHashFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const long long count = sqlite3_value_int64(argv[0]);
+    quint64 h = 1469598103934665603ULL;
+    auto mix = [&](const void *data, int size) {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (int i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ULL;
+        }
+    };
+    for (int i = 1; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        mix(&type, sizeof type);
+        if (type == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_value_int64(argv[i]);
+            mix(&v, sizeof v);
+        } else if (type == SQLITE_FLOAT) {
+            const double v = sqlite3_value_double(argv[i]);
+            mix(&v, sizeof v);
+        } else if (type != SQLITE_NULL) {
+            mix(sqlite3_value_blob(argv[i]), sqlite3_value_bytes(argv[i]));
+        }
+    }
+    if (count <= 1) {
+        sqlite3_result_int64(ctx, 1);
+        return;
+    }
+    quint64 power = 1;
+    while (power < quint64(count)) {
+        power <<= 1;
+    }
+    quint64 bucket = h % power;
+    if (bucket >= quint64(count)) {
+        bucket = h % (power >> 1);
+    }
+    sqlite3_result_int64(ctx, qint64(bucket) + 1);
+}
+
+} // namespace
+
+void RegisterPartitionFunctions(sqlite3 *db)
+{
+    sqlite3_create_function_v2(db, "brv_part_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, PartHashFn,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "brv_part_interval", -1, SQLITE_UTF8, nullptr, PartIntervalFn, nullptr, nullptr,
+                               nullptr);
+}
+
+void CreatePartitionCatalog(sqlite3 *db)
+{
+    SqlExec(db, QString::fromUtf8(kPartitionCatalogSql));
+}
+
+void EnsurePartitionCatalog(TCatalog &cat)
+{
+    if (SqlScalar(cat.Db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_partitions'")).isValid()) {
+        return;
+    }
+    CreatePartitionCatalog(cat.Db());
+    RefreshPartitionDictionary(cat);
+}
+
+bool IsPartitioned(sqlite3 *db, long long objectId)
+{
+    return SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_part_objects'")).isValid() &&
+           SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_part_objects WHERE obj_id = ?"), {objectId}).isValid();
+}
+
+void DropPartitionsOf(sqlite3 *db, long long objectId)
+{
+    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_part_objects'")).isValid()) {
+        return;
+    }
+    SqlExec(db, QStringLiteral("DELETE FROM brv_partitions WHERE obj_id = %1; DELETE FROM brv_part_objects WHERE obj_id = %1")
+                    .arg(objectId));
+    DropPartitionGuards(db, objectId);
+}
+
+void DropPartitionGuards(sqlite3 *db, long long tableId)
+{
+    for (const char *suffix : {"i", "u"}) {
+        SqlExec(db, QStringLiteral("DROP TRIGGER IF EXISTS brv_pt_%1_%2").arg(tableId).arg(QLatin1String(suffix)));
+    }
+}
+
+void CreatePartitionGuards(sqlite3 *db, long long tableId)
+{
+    DropPartitionGuards(db, tableId);
+    const auto scheme = LoadScheme(db, tableId);
+    if (!scheme || scheme->Locality == QLatin1String("LOCAL") ||
+        !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tables WHERE obj_id = ?"), {tableId}).isValid()) {
+        return;
+    }
+    const auto table = TCatalog(db).FindObject(tableId);
+    const std::vector<TCatColumn> columns = TCatalog(db).TableColumns(tableId);
+    QStringList keyColumns, newRow, oldRow;
+    for (const TKeyColumn &k : scheme->Keys) {
+        keyColumns << k.Sql;
+    }
+    for (const TKeyColumn &k : scheme->SubKeys) {
+        if (!keyColumns.contains(k.Sql)) {
+            keyColumns << k.Sql;
+        }
+    }
+    for (const QString &c : keyColumns) {
+        newRow << QStringLiteral("NEW.%1 AS %1").arg(c);
+        oldRow << QStringLiteral("OLD.%1 AS %1").arg(c);
+    }
+    const QString route = RouteCheck(*scheme);
+    const QString noPartition = SqlText(QStringLiteral("ORA-14400: inserted partition key does not map to any partition"));
+    const QString check = QStringLiteral("SELECT RAISE(ABORT, %1) FROM (SELECT %2) WHERE (%3) IS NULL;")
+                              .arg(noPartition, newRow.join(QStringLiteral(", ")), route);
+    SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_i BEFORE INSERT ON %2 BEGIN %3 END")
+                    .arg(tableId).arg(SqlIdent(table->SqliteName), check));
+    // The partition (and subpartition) a row is in, to tell whether an update moves it.
+    QString where = LevelRoute(scheme->Method, scheme->Keys, scheme->Parts);
+    if (!scheme->SubKeys.empty()) {
+        where = QStringLiteral("(%1) || '.' || (%2)").arg(where, RouteCheck(*scheme));
+    }
+    const QString moved = SqlText(QStringLiteral("ORA-14402: updating partition key column would cause a partition change"));
+    SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_u BEFORE UPDATE OF %2 ON %3 BEGIN %4 "
+                               "SELECT RAISE(ABORT, %5) WHERE (SELECT row_movement FROM brv_tables WHERE obj_id = %1) <> "
+                               "'ENABLED' AND (SELECT %6 FROM (SELECT %7)) IS NOT (SELECT %6 FROM (SELECT %8)); END")
+                    .arg(tableId)
+                    .arg(keyColumns.join(QStringLiteral(", ")), SqlIdent(table->SqliteName), check, moved, where,
+                         oldRow.join(QStringLiteral(", ")), newRow.join(QStringLiteral(", "))));
+}
+
+void CreateTablePartitions(TSessionImpl &s, long long tableId, const QString &clauseText, int offset)
+{
+    TCatalog cat(s.Conn);
+    EnsurePartitionCatalog(cat);
+    TPartText text(clauseText, offset);
+    const TClause c = text.PartitionBy();
+    const std::vector<TKeyColumn> keys = KeyColumns(s.Conn, tableId, c.Columns, offset);
+    const std::vector<TKeyColumn> subKeys = KeyColumns(s.Conn, tableId, c.SubColumns, offset);
+    if (c.Method == QLatin1String("LIST") && keys.size() > 16) {
+        PartFail(14304, QStringLiteral("List partitioning method expects a single partitioning column"), offset);
+    }
+    if (keys.size() > 16) {
+        PartFail(14035, QStringLiteral("duplicate partitioning column"), offset);
+    }
+    for (const TKeyColumn &k : keys) {
+        if (k.Type.IsLob()) {
+            PartFail(14135, QStringLiteral("a LOB column cannot serve as a partitioning column"), offset);
+        }
+    }
+    if (!c.Interval.isEmpty() && (c.Method != QLatin1String("RANGE") || keys.size() != 1)) {
+        PartFail(14750, QStringLiteral("Range partitioned table with INTERVAL clause has more than one column"), offset);
+    }
+    if (c.Defs.empty() && c.Method != QLatin1String("HASH")) {
+        PartFail(906, QStringLiteral("missing left parenthesis"), offset);
+    }
+    TSqlStmt rec(s.Conn, QStringLiteral("INSERT INTO brv_part_objects(obj_id, partitioning_type, subpartitioning_type, "
+                                        "part_key, subpart_key, interval, def_subpart_count) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    rec.Bind(1, tableId).Bind(2, c.Method).Bind(3, c.SubMethod).Bind(4, ToJson(c.Columns))
+        .Bind(5, c.SubColumns.isEmpty() ? QVariant() : QVariant(ToJson(c.SubColumns)))
+        .Bind(6, c.Interval.isEmpty() ? QVariant() : QVariant(c.Interval))
+        .Bind(7, c.SubMethod == QLatin1String("NONE") ? 0 : std::max<long long>(1, c.Template.empty() ? c.SubCount : qsizetype(c.Template.size())))
+        .Run();
+    int position = 0;
+    if (c.Defs.empty()) {
+        for (int i = 0; i < std::max(1, c.Count); ++i) {
+            TDef d;
+            d.Offset = offset;
+            RecordPartition(s, tableId, c, d, ++position, keys, subKeys, {}, nullptr);
+        }
+    }
+    QStringList previous;
+    for (const TDef &d : c.Defs) {
+        TBound b;
+        RecordPartition(s, tableId, c, d, ++position, keys, subKeys, previous, &b);
+        previous = b.Literals;
+    }
+    RequireDistinctListValues(s.Conn, tableId);
+    const auto scheme = LoadScheme(s.Conn, tableId);
+    MakeKeyIndex(s.Conn, tableId, *scheme);
+    CreatePartitionGuards(s.Conn, tableId);
+}
+
+void CreateIndexPartitions(TSessionImpl &s, long long indexId, long long tableId, const QString &clauseText, int offset)
+{
+    TCatalog cat(s.Conn);
+    const QString upper = clauseText.trimmed().toUpper();
+    if (upper.startsWith(QLatin1String("LOCAL"))) {
+        const auto table = LoadScheme(s.Conn, tableId);
+        if (!table) {
+            PartFail(14016, QStringLiteral("underlying table of a LOCAL partitioned index must be partitioned"), offset);
+        }
+        TSqlStmt rec(s.Conn, QStringLiteral("INSERT INTO brv_part_objects(obj_id, partitioning_type, subpartitioning_type, "
+                                            "part_key, subpart_key, interval, locality) SELECT ?, partitioning_type, "
+                                            "subpartitioning_type, part_key, subpart_key, interval, 'LOCAL' FROM "
+                                            "brv_part_objects WHERE obj_id = ?"));
+        rec.Bind(1, indexId).Bind(2, tableId).Run();
+        return;
+    }
+    EnsurePartitionCatalog(cat);
+    TPartText text(clauseText, offset);
+    text.Expect("GLOBAL");
+    const TClause c = text.PartitionBy();
+    if (c.Method == QLatin1String("LIST") || c.SubMethod != QLatin1String("NONE")) {
+        PartFail(14151, QStringLiteral("invalid table partitioning method"), offset);
+    }
+    const std::vector<TKeyColumn> keys = KeyColumns(s.Conn, tableId, c.Columns, offset);
+    TSqlStmt rec(s.Conn, QStringLiteral("INSERT INTO brv_part_objects(obj_id, partitioning_type, part_key, locality) "
+                                        "VALUES(?, ?, ?, 'GLOBAL')"));
+    rec.Bind(1, indexId).Bind(2, c.Method).Bind(3, ToJson(c.Columns)).Run();
+    int position = 0;
+    QStringList previous;
+    if (c.Defs.empty()) {
+        for (int i = 0; i < std::max(1, c.Count); ++i) {
+            InsertPart(s.Conn, indexId, 0, NewSystemName(s.Conn, false), ++position, {}, {});
+        }
+    }
+    for (const TDef &d : c.Defs) {
+        TBound b;
+        RecordPartition(s, indexId, c, d, ++position, keys, {}, previous, &b);
+        previous = b.Literals;
+    }
+    if (c.Method == QLatin1String("RANGE") && previous.value(0) != QLatin1String("MAXVALUE")) {
+        PartFail(14021, QStringLiteral("MAXVALUE must be specified for all columns"), offset);
+    }
+}
+
+QString PartitionCondition(sqlite3 *db, long long tableId, const TPartitionExtension &ext)
+{
+    const auto scheme = LoadScheme(db, tableId);
+    if (!scheme) {
+        PartFail(14501, QStringLiteral("object is not partitioned"), ext.Offset);
+    }
+    if (!ext.ForValuesSql.isEmpty()) {
+        // PARTITION FOR (values): the partition those values would go to.
+        if (ext.ForValuesSql.size() != int(scheme->Keys.size()) && scheme->Method != QLatin1String("LIST")) {
+            PartFail(14702, QStringLiteral("The partition number is invalid or out-of-range"), ext.Offset);
+        }
+        std::vector<TKeyColumn> keys = scheme->Keys;
+        QStringList row;
+        for (size_t i = 0; i < keys.size() && i < size_t(ext.ForValuesSql.size()); ++i) {
+            row << QStringLiteral("%1 AS %2").arg(ext.ForValuesSql[int(i)], keys[i].Sql);
+        }
+        const QVariant position = SqlScalar(db, QStringLiteral("SELECT %1 FROM (SELECT %2)")
+                                                    .arg(LevelRoute(scheme->Method, keys, scheme->Parts), row.join(QStringLiteral(", "))));
+        if (!position.isValid() || position.isNull()) {
+            PartFail(14702, QStringLiteral("The partition number is invalid or out-of-range"), ext.Offset);
+        }
+        return LevelCondition(scheme->Method, keys, scheme->Parts, size_t(position.toLongLong() - 1));
+    }
+    for (size_t i = 0; i < scheme->Parts.size(); ++i) {
+        const TPart &p = scheme->Parts[i];
+        if (!ext.Sub && p.Name == ext.Name) {
+            return LevelCondition(scheme->Method, scheme->Keys, scheme->Parts, i);
+        }
+        if (ext.Sub) {
+            const auto it = scheme->Subs.find(p.Id);
+            if (it == scheme->Subs.end()) {
+                continue;
+            }
+            for (size_t j = 0; j < it->second.size(); ++j) {
+                if (it->second[j].Name == ext.Name) {
+                    return QStringLiteral("(%1) AND (%2)")
+                        .arg(LevelCondition(scheme->Method, scheme->Keys, scheme->Parts, i),
+                             LevelCondition(scheme->SubMethod, scheme->SubKeys, it->second, j));
+                }
+            }
+        }
+    }
+    if (ext.Sub) {
+        PartFail(14251, QStringLiteral("Specified subpartition does not exist"), ext.Offset);
+    }
+    PartFail(2149, QStringLiteral("Specified partition does not exist"), ext.Offset);
+}
+
+// ---------------------------------------------------------------------------------------------
+// ALTER TABLE .. partition operations
+
+namespace {
+
+const TPart *FindPart(const TScheme &s, const QString &name)
+{
+    for (const TPart &p : s.Parts) {
+        if (p.Name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+void DeleteRows(sqlite3 *db, const TObjectRef &table, const QString &condition)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM %1 WHERE %2").arg(SqlIdent(table.SqliteName), condition));
+}
+
+QString ConditionOf(const TScheme &s, const TPart &p)
+{
+    for (size_t i = 0; i < s.Parts.size(); ++i) {
+        if (s.Parts[i].Id == p.Id) {
+            return LevelCondition(s.Method, s.Keys, s.Parts, i);
+        }
+    }
+    return QStringLiteral("0");
+}
+
+TClause ClauseOf(const TScheme &s)
+{
+    TClause c;
+    c.Method = s.Method;
+    c.SubMethod = s.SubMethod.isEmpty() ? QStringLiteral("NONE") : s.SubMethod;
+    for (const TKeyColumn &k : s.Keys) {
+        c.Columns << k.Name;
+    }
+    return c;
+}
+
+// The partition named or PARTITION FOR (..)
+const TPart *NamedPart(TSessionImpl &s, TPartText &t, const TScheme &scheme, const TObjectRef &table)
+{
+    const int at = t.Offset();
+    if (t.Accept("FOR")) {
+        const auto items = t.Items();
+        const TBound b = EvaluateBound(s, table.ObjectId, scheme.Keys, items, scheme.Method == QLatin1String("LIST"));
+        QStringList row;
+        for (size_t i = 0; i < scheme.Keys.size() && i < size_t(b.Literals.size()); ++i) {
+            row << QStringLiteral("%1 AS %2").arg(b.Literals[int(i)], scheme.Keys[i].Sql);
+        }
+        const QVariant position = SqlScalar(s.Conn, QStringLiteral("SELECT %1 FROM (SELECT %2)")
+                                                        .arg(LevelRoute(scheme.Method, scheme.Keys, scheme.Parts), row.join(QStringLiteral(", "))));
+        if (!position.isValid() || position.isNull()) {
+            PartFail(14702, QStringLiteral("The partition number is invalid or out-of-range"), at);
+        }
+        return &scheme.Parts[size_t(position.toLongLong() - 1)];
+    }
+    const QString name = t.Ident();
+    const TPart *p = FindPart(scheme, name);
+    if (p == nullptr) {
+        PartFail(2149, QStringLiteral("Specified partition does not exist"), at);
+    }
+    return p;
+}
+
+void SkipUpdateIndexes(TPartText &t)
+{
+    while (!t.AtEnd()) {
+        if (t.IsOp("(")) {
+            t.SkipBalanced();
+        } else {
+            t.Next();
+        }
+    }
+}
+
+} // namespace
+
+void AlterTablePartitions(TSessionImpl &s, const TObjectRef &table, const QString &clauseText, int offset)
+{
+    const auto loaded = LoadScheme(s.Conn, table.ObjectId);
+    if (!loaded) {
+        PartFail(14501, QStringLiteral("object is not partitioned"), offset);
+    }
+    const TScheme scheme = *loaded;
+    const TClause clause = ClauseOf(scheme);
+    TPartText t(clauseText, offset);
+    const bool isHash = scheme.Method == QLatin1String("HASH");
+    std::vector<TKeyColumn> subKeys = scheme.SubKeys;
+    if (t.Accept("ADD")) {
+        std::vector<TDef> defs;
+        do {
+            defs.push_back(t.Def(false));
+        } while (t.AcceptOp(",") && t.Is("PARTITION"));
+        int position = int(scheme.Parts.size());
+        QStringList previous = scheme.Parts.empty() ? QStringList() : scheme.Parts.back().Bound;
+        for (const TDef &d : defs) {
+            if (scheme.Method == QLatin1String("RANGE") && previous.value(0) == QLatin1String("MAXVALUE")) {
+                PartFail(14074, QStringLiteral("partition bound must collate higher than that of the last partition"), d.Offset);
+            }
+            if (scheme.Method == QLatin1String("LIST") && !scheme.Parts.empty() &&
+                std::any_of(scheme.Parts.begin(), scheme.Parts.end(), IsDefaultList)) {
+                PartFail(14323, QStringLiteral("cannot add partition when DEFAULT partition exists"), d.Offset);
+            }
+            TDef def = d;
+            TClause c = clause;
+            if (!scheme.Interval.isEmpty()) {
+                c.Interval = scheme.Interval;
+            }
+            c.SubColumns.clear();
+            try {
+                TBound b;
+                RecordPartition(s, table.ObjectId, c, def, ++position, scheme.Keys, subKeys, previous, &b);
+                previous = b.Literals;
+            } catch (const EEngineError &e) {
+                if (e.Code() == 14037) {
+                    PartFail(14074, QStringLiteral("partition bound must collate higher than that of the last partition"), d.Offset);
+                }
+                throw;
+            }
+        }
+        RequireDistinctListValues(s.Conn, table.ObjectId);
+    } else if (t.Accept("DROP")) {
+        t.Expect("PARTITION");
+        std::vector<const TPart *> parts;
+        do {
+            parts.push_back(NamedPart(s, t, scheme, table));
+        } while (t.AcceptOp(","));
+        if (isHash) {
+            PartFail(14255, QStringLiteral("table is not partitioned by Range, List, Composite Range or Composite List method"), offset);
+        }
+        if (parts.size() >= scheme.Parts.size()) {
+            PartFail(14083, QStringLiteral("cannot drop the only partition of a partitioned table"), offset);
+        }
+        for (const TPart *p : parts) {
+            DeleteRows(s.Conn, table, ConditionOf(scheme, *p));
+        }
+        for (const TPart *p : parts) {
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_partitions WHERE part_id = %1 OR parent_id = %1").arg(p->Id));
+        }
+        SkipUpdateIndexes(t);
+    } else if (t.Accept("TRUNCATE")) {
+        const bool sub = t.Accept("SUBPARTITION");
+        if (!sub) {
+            t.Expect("PARTITION");
+        }
+        do {
+            if (sub) {
+                TPartitionExtension ext;
+                ext.Sub = true;
+                ext.Offset = t.Offset();
+                ext.Name = t.Ident();
+                DeleteRows(s.Conn, table, PartitionCondition(s.Conn, table.ObjectId, ext));
+            } else {
+                DeleteRows(s.Conn, table, ConditionOf(scheme, *NamedPart(s, t, scheme, table)));
+            }
+        } while (t.AcceptOp(","));
+        SkipUpdateIndexes(t);
+    } else if (t.Accept("RENAME")) {
+        const bool sub = t.Accept("SUBPARTITION");
+        if (!sub) {
+            t.Expect("PARTITION");
+        }
+        const int at = t.Offset();
+        const QString from = t.Ident();
+        t.Expect("TO");
+        const int newAt = t.Offset();
+        const QString to = t.Ident();
+        const QVariant id = SqlScalar(s.Conn, QStringLiteral("SELECT part_id FROM brv_partitions WHERE obj_id = ? AND "
+                                                             "partition_name = ? AND (parent_id IS NULL) = ?"),
+                                      {table.ObjectId, from, sub ? 0 : 1});
+        if (!id.isValid()) {
+            PartFail(sub ? 14251 : 2149, sub ? QStringLiteral("Specified subpartition does not exist")
+                                             : QStringLiteral("Specified partition does not exist"), at);
+        }
+        RequireUniqueName(s.Conn, table.ObjectId, to, newAt);
+        TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_partitions SET partition_name = ? WHERE part_id = ?"));
+        upd.Bind(1, to).Bind(2, id).Run();
+    } else if (t.Accept("SPLIT")) {
+        t.Expect("PARTITION");
+        const int at = t.Offset();
+        const TPart *p = NamedPart(s, t, scheme, table);
+        if (isHash) {
+            PartFail(14255, QStringLiteral("table is not partitioned by Range, List, Composite Range or Composite List method"), at);
+        }
+        std::vector<std::pair<QString, int>> splitItems;
+        bool atForm = false;
+        if (t.Accept("AT")) {
+            atForm = true;
+            splitItems = t.Items();
+        } else if (t.Accept("VALUES")) {
+            splitItems = t.Items();
+        }
+        t.Expect("INTO");
+        t.ExpectOp("(");
+        std::vector<TDef> into;
+        do {
+            into.push_back(t.Def(false));
+        } while (t.AcceptOp(","));
+        t.ExpectOp(")");
+        if (into.size() != 2 && !splitItems.empty()) {
+            PartFail(14004, QStringLiteral("missing PARTITION keyword"), at);
+        }
+        if (scheme.Method == QLatin1String("RANGE") && !splitItems.empty() && !atForm) {
+            PartFail(14310, QStringLiteral("VALUES LESS THAN or AT clause cannot be used with List partitioned tables"), at);
+        }
+        if (scheme.Method == QLatin1String("LIST") && atForm) {
+            PartFail(14310, QStringLiteral("VALUES LESS THAN or AT clause cannot be used with List partitioned tables"), at);
+        }
+        // The new partitions take p's place: bounds first, then the names.
+        std::vector<std::pair<QString, QStringList>> made;  // high value, bound
+        if (scheme.Method == QLatin1String("RANGE")) {
+            const size_t index = size_t(p - scheme.Parts.data());
+            const QStringList lower = index > 0 ? scheme.Parts[index - 1].Bound : QStringList();
+            if (atForm) {
+                const TBound b = EvaluateBound(s, table.ObjectId, scheme.Keys, splitItems, false);
+                if (CompareBounds(s.Conn, scheme.Keys, b.Literals, p->Bound) >= 0 ||
+                    (!lower.isEmpty() && CompareBounds(s.Conn, scheme.Keys, b.Literals, lower) <= 0)) {
+                    PartFail(14080, QStringLiteral("partition cannot be split along the specified high bound"), at);
+                }
+                made.emplace_back(b.HighValue, b.Literals);
+                made.emplace_back(p->HighValue, p->Bound);
+            } else {
+                QStringList previous = lower;
+                for (size_t i = 0; i < into.size(); ++i) {
+                    if (i + 1 == into.size() && into[i].BoundKind.isEmpty()) {
+                        made.emplace_back(p->HighValue, p->Bound);
+                        break;
+                    }
+                    const TBound b = EvaluateBound(s, table.ObjectId, scheme.Keys, into[i].Items, false);
+                    if ((!previous.isEmpty() && CompareBounds(s.Conn, scheme.Keys, b.Literals, previous) <= 0) ||
+                        CompareBounds(s.Conn, scheme.Keys, b.Literals, p->Bound) > 0) {
+                        PartFail(14080, QStringLiteral("partition cannot be split along the specified high bound"), into[i].Offset);
+                    }
+                    made.emplace_back(b.HighValue, b.Literals);
+                    previous = b.Literals;
+                }
+                if (CompareBounds(s.Conn, scheme.Keys, made.back().second, p->Bound) != 0) {
+                    PartFail(14080, QStringLiteral("partition cannot be split along the specified high bound"), at);
+                }
+            }
+        } else {
+            // LIST: the values given go to the first, the rest stay in the second.
+            const TBound b = EvaluateBound(s, table.ObjectId, scheme.Keys, splitItems, true);
+            QStringList rest = p->Bound;
+            for (const QString &v : b.Literals) {
+                if (!p->Bound.contains(v) && !IsDefaultList(*p)) {
+                    PartFail(14313, QStringLiteral("Value %1 does not exist in partition %2").arg(TextOfLiteral(v), p->Name), at);
+                }
+                rest.removeAll(v);
+            }
+            if (rest.isEmpty()) {
+                PartFail(14314, QStringLiteral("resulting List partition(s) must contain at least 1 value"), at);
+            }
+            made.emplace_back(b.HighValue, b.Literals);
+            QStringList shown;
+            const QStringList written = p->HighValue.split(QStringLiteral(", "));
+            for (int i = 0; i < p->Bound.size(); ++i) {
+                if (rest.contains(p->Bound[i])) {
+                    shown << written.value(i, TextOfLiteral(p->Bound[i]));
+                }
+            }
+            made.emplace_back(shown.join(QStringLiteral(", ")), rest);
+        }
+        SqlExec(s.Conn, QStringLiteral("UPDATE brv_partitions SET position = position + %1 WHERE obj_id = %2 AND parent_id IS NULL "
+                                       "AND position > %3").arg(made.size() - 1).arg(table.ObjectId).arg(p->Position));
+        SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_partitions WHERE part_id = %1 OR parent_id = %1").arg(p->Id));
+        for (size_t i = 0; i < made.size(); ++i) {
+            const QString name = i < into.size() && !into[i].Name.isEmpty() ? into[i].Name : NewSystemName(s.Conn, false);
+            RequireUniqueName(s.Conn, table.ObjectId, name, i < into.size() ? into[i].Offset : at);
+            const long long id = InsertPart(s.Conn, table.ObjectId, 0, name, p->Position + int(i), made[i].first, made[i].second);
+            if (scheme.SubMethod != QLatin1String("NONE") && !scheme.SubMethod.isEmpty()) {
+                const auto old = scheme.Subs.find(p->Id);
+                if (old != scheme.Subs.end()) {
+                    int position = 0;
+                    for (const TPart &sp : old->second) {
+                        const QString subName = sp.Name.startsWith(p->Name + QLatin1Char('_'))
+                                                    ? name + sp.Name.mid(p->Name.size())
+                                                    : NewSystemName(s.Conn, true);
+                        InsertPart(s.Conn, table.ObjectId, id, subName, ++position, sp.HighValue, sp.Bound);
+                    }
+                }
+            }
+        }
+        SkipUpdateIndexes(t);
+    } else if (t.Accept("MERGE")) {
+        t.Expect("PARTITIONS");
+        const int at = t.Offset();
+        std::vector<const TPart *> parts;
+        parts.push_back(NamedPart(s, t, scheme, table));
+        if (t.Accept("TO")) {
+            const TPart *last = NamedPart(s, t, scheme, table);
+            for (const TPart &p : scheme.Parts) {
+                if (p.Position > parts.front()->Position && p.Position <= last->Position) {
+                    parts.push_back(&p);
+                }
+            }
+        } else {
+            while (t.AcceptOp(",")) {
+                parts.push_back(NamedPart(s, t, scheme, table));
+            }
+        }
+        if (isHash) {
+            PartFail(14255, QStringLiteral("table is not partitioned by Range, List, Composite Range or Composite List method"), at);
+        }
+        if (parts.size() < 2) {
+            PartFail(14004, QStringLiteral("missing PARTITION keyword"), at);
+        }
+        std::sort(parts.begin(), parts.end(), [](const TPart *a, const TPart *b) { return a->Position < b->Position; });
+        if (scheme.Method == QLatin1String("RANGE")) {
+            for (size_t i = 1; i < parts.size(); ++i) {
+                if (parts[i]->Position != parts[i - 1]->Position + 1) {
+                    PartFail(14274, QStringLiteral("partitions being merged are not adjacent"), at);
+                }
+            }
+        }
+        t.Expect("INTO");
+        TDef d = t.Def(false);
+        QString name = d.Name.isEmpty() ? NewSystemName(s.Conn, false) : d.Name;
+        QString high;
+        QStringList bound;
+        if (scheme.Method == QLatin1String("RANGE")) {
+            high = parts.back()->HighValue;
+            bound = parts.back()->Bound;
+        } else {
+            QStringList shown;
+            for (const TPart *p : parts) {
+                if (IsDefaultList(*p)) {
+                    bound = QStringList{QStringLiteral("DEFAULT")};
+                    shown = QStringList{QStringLiteral("DEFAULT")};
+                    break;
+                }
+                bound << p->Bound;
+                shown << p->HighValue;
+            }
+            high = shown.join(QStringLiteral(", "));
+        }
+        const int position = parts.front()->Position;
+        for (const TPart *p : parts) {
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_partitions WHERE part_id = %1 OR parent_id = %1").arg(p->Id));
+        }
+        RequireUniqueName(s.Conn, table.ObjectId, name, d.Offset);
+        const long long id = InsertPart(s.Conn, table.ObjectId, 0, name, position, high, bound);
+        if (scheme.SubMethod != QLatin1String("NONE") && !scheme.SubMethod.isEmpty()) {
+            const auto old = scheme.Subs.find(parts.front()->Id);
+            int sp = 0;
+            if (old != scheme.Subs.end()) {
+                for (const TPart &sub : old->second) {
+                    InsertPart(s.Conn, table.ObjectId, id, NewSystemName(s.Conn, true), ++sp, sub.HighValue, sub.Bound);
+                }
+            }
+        }
+        RenumberPositions(s.Conn, table.ObjectId);
+        SkipUpdateIndexes(t);
+    } else if (t.Accept("EXCHANGE")) {
+        t.Expect("PARTITION");
+        const int at = t.Offset();
+        const TPart *p = NamedPart(s, t, scheme, table);
+        t.Expect("WITH");
+        t.Expect("TABLE");
+        const int otherAt = t.Offset();
+        QString owner = table.Owner;
+        QString otherName = t.Ident();
+        if (t.AcceptOp(".")) {
+            owner = otherName;
+            otherName = t.Ident();
+        }
+        bool validate = true;
+        while (!t.AtEnd()) {
+            if (t.Accept("WITHOUT")) {
+                t.Expect("VALIDATION");
+                validate = false;
+            } else if (t.Accept("WITH")) {
+                t.Expect("VALIDATION");
+                validate = true;
+            } else {
+                t.Next();
+            }
+        }
+        TCatalog cat(s.Conn);
+        const auto other = cat.FindObject(owner, otherName);
+        if (!other || other->Type != QLatin1String("TABLE")) {
+            PartFail(942, QStringLiteral("table or view does not exist"), otherAt);
+        }
+        if (IsPartitioned(s.Conn, other->ObjectId)) {
+            PartFail(14095, QStringLiteral("ALTER TABLE EXCHANGE requires a non-partitioned, non-clustered table"), otherAt);
+        }
+        const std::vector<TCatColumn> mine = cat.TableColumns(table.ObjectId);
+        const std::vector<TCatColumn> theirs = cat.TableColumns(other->ObjectId);
+        if (mine.size() != theirs.size()) {
+            PartFail(14096, QStringLiteral("tables in ALTER TABLE EXCHANGE PARTITION must have the same number of columns"), otherAt);
+        }
+        QStringList mineCols, theirCols;
+        for (size_t i = 0; i < mine.size(); ++i) {
+            if (mine[i].Type.DataTypeName() != theirs[i].Type.DataTypeName() || mine[i].Type.Length != theirs[i].Type.Length ||
+                mine[i].Type.Precision != theirs[i].Type.Precision || mine[i].Type.Scale != theirs[i].Type.Scale) {
+                PartFail(14097, QStringLiteral("column type or size mismatch in ALTER TABLE EXCHANGE PARTITION"), otherAt);
+            }
+            mineCols << SqlIdent(mine[i].SqliteName);
+            theirCols << SqlIdent(theirs[i].SqliteName);
+        }
+        const QString condition = ConditionOf(scheme, *p);
+        if (validate) {
+            // Every row of the other table must belong to the partition.
+            QStringList renamed;
+            for (int i = 0; i < mineCols.size(); ++i) {
+                renamed << QStringLiteral("%1 AS %2").arg(theirCols[i], mineCols[i]);
+            }
+            if (SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM (SELECT %1 FROM %2) WHERE NOT coalesce(%3, 0) LIMIT 1")
+                                      .arg(renamed.join(QStringLiteral(", ")), SqlIdent(other->SqliteName), condition))
+                    .isValid()) {
+                PartFail(14099, QStringLiteral("all rows in table do not qualify for specified partition"), at);
+            }
+        }
+        const QString temp = QStringLiteral("brv_exchange_%1").arg(table.ObjectId);
+        SqlExec(s.Conn, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(SqlIdent(temp)));
+        SqlExec(s.Conn, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE %4")
+                            .arg(SqlIdent(temp), mineCols.join(QStringLiteral(", ")), SqlIdent(table.SqliteName), condition));
+        DeleteRows(s.Conn, table, condition);
+        // Rows that do not belong to the partition (WITHOUT VALIDATION) still go where their key
+        // puts them: the table keeps one set of rows.
+        DropPartitionGuards(s.Conn, table.ObjectId);
+        try {
+            SqlExec(s.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4")
+                                .arg(SqlIdent(table.SqliteName), mineCols.join(QStringLiteral(", ")),
+                                     theirCols.join(QStringLiteral(", ")), SqlIdent(other->SqliteName)));
+        } catch (...) {
+            CreatePartitionGuards(s.Conn, table.ObjectId);
+            throw;
+        }
+        SqlExec(s.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(other->SqliteName)));
+        SqlExec(s.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM temp.%4")
+                            .arg(SqlIdent(other->SqliteName), theirCols.join(QStringLiteral(", ")),
+                                 mineCols.join(QStringLiteral(", ")), SqlIdent(temp)));
+        SqlExec(s.Conn, QStringLiteral("DROP TABLE temp.%1").arg(SqlIdent(temp)));
+    } else if (t.Accept("COALESCE")) {
+        if (!isHash) {
+            PartFail(14259, QStringLiteral("table is not partitioned by Hash method"), offset);
+        }
+        if (scheme.Parts.size() <= 1) {
+            PartFail(14285, QStringLiteral("cannot COALESCE the only partition of this hash partitioned table or index"), offset);
+        }
+        SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_partitions WHERE part_id = %1 OR parent_id = %1").arg(scheme.Parts.back().Id));
+    } else if (t.Accept("MOVE") || t.Accept("MODIFY")) {
+        // Placement, storage and compression of a partition mean nothing here; the partition
+        // must exist.
+        if (t.Accept("PARTITION")) {
+            NamedPart(s, t, scheme, table);
+        } else if (t.Accept("SUBPARTITION")) {
+            TPartitionExtension ext;
+            ext.Sub = true;
+            ext.Offset = t.Offset();
+            ext.Name = t.Ident();
+            PartitionCondition(s.Conn, table.ObjectId, ext);
+        }
+        SkipUpdateIndexes(t);
+        return;
+    } else if (t.Accept("SET")) {
+        SkipUpdateIndexes(t);
+        return;
+    } else {
+        SkipUpdateIndexes(t);
+        return;
+    }
+    RenumberPositions(s.Conn, table.ObjectId);
+    CreatePartitionGuards(s.Conn, table.ObjectId);
+}
+
+} // namespace engine

@@ -1,0 +1,333 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+int ErrorOf(TSession &session, const QString &sql)
+{
+    return RunAll(session, {sql});
+}
+
+// A sales table as sample schemas write it: range by date with TO_DATE bounds and MAXVALUE.
+const QStringList kSales = {
+    "CREATE TABLE sales (prod_id NUMBER(6) NOT NULL, cust_id NUMBER NOT NULL, time_id DATE NOT NULL, "
+    "amount_sold NUMBER(10,2) NOT NULL) "
+    "PCTFREE 5 NOLOGGING "
+    "PARTITION BY RANGE (time_id) "
+    "(PARTITION sales_1998 VALUES LESS THAN (TO_DATE('01-JAN-1999','DD-MON-YYYY')) TABLESPACE users, "
+    " PARTITION sales_1999 VALUES LESS THAN (TO_DATE('01-JAN-2000','DD-MON-YYYY')), "
+    " PARTITION sales_2000 VALUES LESS THAN (TO_DATE('01-JAN-2001','DD-MON-YYYY')), "
+    " PARTITION sales_max VALUES LESS THAN (MAXVALUE))",
+    "insert into sales values (1, 1, date '1998-03-01', 10)",
+    "insert into sales values (2, 1, date '1998-12-31', 20)",
+    "insert into sales values (3, 2, date '1999-06-01', 30)",
+    "insert into sales values (4, 2, date '2000-06-01', 40)",
+    "insert into sales values (5, 3, date '2010-01-01', 50)",
+    "commit"};
+
+QString Partitions(TSession &s, const QString &table)
+{
+    return QueryText(s, QStringLiteral("select partition_name || ':' || partition_position from user_tab_partitions "
+                                       "where table_name = '%1' order by partition_position").arg(table));
+}
+
+} // namespace
+
+class tst_Partitions : public QObject {
+    Q_OBJECT
+private slots:
+    // The dictionary rows of range, list, hash, interval and composite tables and of local and
+    // global partitioned indexes.
+    void dictionary_rows()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, kSales), 0);
+        QCOMPARE(QueryText(*s, "select partitioned from user_tables where table_name = 'SALES'"), QStringLiteral("YES"));
+        QCOMPARE(QueryText(*s, "select partitioned from user_tables where table_name = 'EMP'"), QStringLiteral("NO"));
+        QCOMPARE(QueryText(*s, "select partition_name, high_value, partition_position, composite, interval "
+                               "from user_tab_partitions where table_name = 'SALES' and partition_position in (1, 4) "
+                               "order by partition_position"),
+                 QStringLiteral("SALES_1998|TO_DATE(' 1999-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', "
+                                "'NLS_CALENDAR=GREGORIAN')|1|NO|NO\nSALES_MAX|MAXVALUE|4|NO|NO"));
+        QCOMPARE(QueryText(*s, "select partitioning_type, subpartitioning_type, partition_count, partitioning_key_count "
+                               "from user_part_tables where table_name = 'SALES'"),
+                 QStringLiteral("RANGE|NONE|4|1"));
+        QCOMPARE(QueryText(*s, "select object_type, column_name, column_position from user_part_key_columns "
+                               "where name = 'SALES'"),
+                 QStringLiteral("TABLE|TIME_ID|1"));
+
+        QCOMPARE(RunAll(*s, {"create table orders_l (id number, region varchar2(10)) partition by list (region) "
+                             "(partition p_east values ('NY', 'NJ'), partition p_null values (null), "
+                             "partition p_other values (default))",
+                             "create table h (id number) partition by hash (id) partitions 4",
+                             "create table c (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'), "
+                             " partition p2020 values less than (date '2021-01-01') "
+                             "   (subpartition p2020_a values ('E', 'W')))",
+                             "create table iv (id number, d date) partition by range (d) "
+                             "interval (numtoyminterval(1, 'MONTH')) (partition p0 values less than (date '2020-01-01'))",
+                             "create index sales_cust_ix on sales (cust_id) local",
+                             "create index c_g on c (id) global partition by range (id) "
+                             "(partition g1 values less than (10), partition g2 values less than (maxvalue))"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select partition_name, high_value from user_tab_partitions where table_name = 'ORDERS_L' "
+                               "order by partition_position"),
+                 QStringLiteral("P_EAST|'NY', 'NJ'\nP_NULL|NULL\nP_OTHER|DEFAULT"));
+        QCOMPARE(QueryText(*s, "select count(*), min(partition_name), max(partition_position), max(high_value) "
+                               "from user_tab_partitions where table_name = 'H' and partition_name like 'SYS_P%'"),
+                 QStringLiteral("4|%1|4|").arg(QueryText(*s, "select min(partition_name) from user_tab_partitions where table_name = 'H'")));
+        QCOMPARE(QueryText(*s, "select partition_name, subpartition_name, high_value, subpartition_position "
+                               "from user_tab_subpartitions where table_name = 'C' order by 1, 4"),
+                 QStringLiteral("P2019|P2019_EAST|'E'|1\nP2019|P2019_WEST|'W'|2\nP2020|P2020_A|'E', 'W'|1"));
+        QCOMPARE(QueryText(*s, "select partitioning_type, subpartitioning_type, def_subpartition_count "
+                               "from user_part_tables where table_name = 'C'"),
+                 QStringLiteral("RANGE|LIST|2"));
+        QCOMPARE(QueryText(*s, "select column_name from user_subpart_key_columns where name = 'C'"), QStringLiteral("REGION"));
+        QCOMPARE(QueryText(*s, "select interval, partition_count from user_part_tables where table_name = 'IV'"),
+                 QStringLiteral("numtoyminterval(1, 'MONTH')|1048575"));
+        QCOMPARE(QueryText(*s, "select index_name, locality, alignment, partition_count from user_part_indexes order by 1"),
+                 QStringLiteral("C_G|GLOBAL|PREFIXED|2\nSALES_CUST_IX|LOCAL|NON_PREFIXED|4"));
+        QCOMPARE(QueryText(*s, "select partition_name, partition_position from user_ind_partitions "
+                               "where index_name = 'SALES_CUST_IX' order by 2"),
+                 QStringLiteral("SALES_1998|1\nSALES_1999|2\nSALES_2000|3\nSALES_MAX|4"));
+        QCOMPARE(QueryText(*s, "select partitioned from user_indexes where index_name = 'C_G'"), QStringLiteral("YES"));
+        // The local index follows the table's partitions.
+        QCOMPARE(RunAll(*s, {"alter table sales drop partition sales_1998"}), 0);
+        QCOMPARE(QueryText(*s, "select count(*) from user_ind_partitions where index_name = 'SALES_CUST_IX'"), QStringLiteral("3"));
+    }
+
+    // Rows go where their key puts them; a key no partition takes is refused.
+    void routing_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("error");
+        QTest::newRow("range below bound") << "insert into r values (5, 'x')" << 0;
+        QTest::newRow("range above last bound") << "insert into r values (30, 'x')" << 14400;
+        QTest::newRow("range null key") << "insert into r values (null, 'x')" << 14400;
+        QTest::newRow("list value") << "insert into l values (1, 'A')" << 0;
+        QTest::newRow("list other value") << "insert into l values (1, 'Z')" << 14400;
+        QTest::newRow("list null") << "insert into l values (1, null)" << 14400;
+        QTest::newRow("composite unknown subpartition value") << "insert into c values (1, 'N', date '2019-05-05')" << 14400;
+        QTest::newRow("composite ok") << "insert into c values (1, 'E', date '2019-05-05')" << 0;
+        QTest::newRow("key update across partitions") << "update r set a = 15 where a = 1" << 14402;
+        QTest::newRow("key update within partition") << "update r set a = 2 where a = 1" << 0;
+        QTest::newRow("insert select with one bad row") << "insert into r select level * 7, 'y' from dual connect by level <= 5" << 14400;
+    }
+    void routing()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, error);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table r (a number(5), b varchar2(5)) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20), "
+                             "partition r3 values less than (30))",
+                             "insert into r values (1, 'a')",
+                             "create table l (a number, b varchar2(5)) partition by list (b) "
+                             "(partition pa values ('A', 'B'), partition pc values ('C'))",
+                             "create table c (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'))",
+                             "commit"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, sql), error);
+        if (error != 0) {
+            // Nothing of the failed statement stays.
+            QCOMPARE(QueryText(*s, "select count(*) from r"), QStringLiteral("1"));
+        }
+    }
+
+    // With ROW MOVEMENT the key update moves the row; interval tables make their partitions.
+    void row_movement_and_interval()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table r (a number(5)) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20)) enable row movement",
+                             "insert into r values (1)", "update r set a = 15",
+                             "create table iv (id number, d date) partition by range (d) "
+                             "interval (numtoyminterval(1, 'MONTH')) (partition p0 values less than (date '2020-01-01'))",
+                             "insert into iv values (1, date '2020-03-15')", "insert into iv values (2, date '2020-03-20')",
+                             "insert into iv values (3, date '2020-02-01')", "insert into iv values (4, date '2019-12-31')"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select a from r partition (r2)"), QStringLiteral("15"));
+        QCOMPARE(QueryText(*s, "select row_movement from user_tables where table_name = 'R'"), QStringLiteral("ENABLED"));
+        QCOMPARE(QueryText(*s, "select high_value, interval, partition_position from user_tab_partitions "
+                               "where table_name = 'IV' order by partition_position"),
+                 QStringLiteral("TO_DATE(' 2020-01-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')|NO|1\n"
+                                "TO_DATE(' 2020-03-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')|YES|2\n"
+                                "TO_DATE(' 2020-04-01 00:00:00', 'SYYYY-MM-DD HH24:MI:SS', 'NLS_CALENDAR=GREGORIAN')|YES|3"));
+        QVERIFY(QueryText(*s, "select partition_name from user_tab_partitions where table_name = 'IV' and partition_position = 3")
+                    .startsWith(QLatin1String("SYS_P")));
+        QCOMPARE(QueryText(*s, "select id from iv partition for (date '2020-03-01') order by id"), QStringLiteral("1\n2"));
+        QCOMPARE(QueryText(*s, "select id from iv partition for (date '2020-02-11')"), QStringLiteral("3"));
+    }
+
+    // PARTITION (p), PARTITION FOR (..), SUBPARTITION (sp) in queries and DML.
+    void extended_names()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, kSales), 0);
+        QCOMPARE(QueryText(*s, "select prod_id from sales partition (sales_1998) order by 1"), QStringLiteral("1\n2"));
+        QCOMPARE(QueryText(*s, "select s.prod_id, s.rowid = x.rowid from sales partition (sales_max) s join sales x "
+                               "on x.prod_id = s.prod_id"),
+                 QStringLiteral("5|1"));
+        QCOMPARE(QueryText(*s, "select count(*) from sales partition for (to_date('15-06-2000', 'DD-MM-YYYY'))"), QStringLiteral("1"));
+        QCOMPARE(QueryText(*s, "select sum(amount_sold) from sales partition (sales_1999) where cust_id = 2"), QStringLiteral("30"));
+        QCOMPARE(RunAll(*s, {"delete from sales partition (sales_1998) where amount_sold > 15",
+                             "update sales partition (sales_max) set amount_sold = 55"}), 0);
+        QCOMPARE(QueryText(*s, "select prod_id, amount_sold from sales order by 1"),
+                 QStringLiteral("1|10\n3|30\n4|40\n5|55"));
+        QCOMPARE(RunAll(*s, {"lock table sales partition (sales_1999) in exclusive mode", "commit"}), 0);
+        QCOMPARE(ErrorOf(*s, "select * from sales partition (nope)"), 2149);
+        QCOMPARE(ErrorOf(*s, "lock table sales partition (nope) in exclusive mode"), 2149);
+        QCOMPARE(ErrorOf(*s, "select * from emp partition (p1)"), 14501);
+        QCOMPARE(RunAll(*s, {"create table c (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'), "
+                             " partition p2020 values less than (date '2021-01-01'))",
+                             "insert into c values (1, 'E', date '2019-05-05')", "insert into c values (2, 'W', date '2019-05-05')",
+                             "insert into c values (3, 'W', date '2020-05-05')"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select id from c subpartition (p2019_west)"), QStringLiteral("2"));
+        QCOMPARE(QueryText(*s, "select id from c partition (p2019) order by id"), QStringLiteral("1\n2"));
+        QCOMPARE(ErrorOf(*s, "select id from c subpartition (p2019_north)"), 14251);
+    }
+
+    // Each partition operation does with the rows what Oracle does.
+    void operations()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, kSales), 0);
+        // SPLIT AT: the rows stay, each in the partition its key belongs to.
+        QCOMPARE(RunAll(*s, {"alter table sales split partition sales_max at (to_date('01-JAN-2005','DD-MON-YYYY')) "
+                             "into (partition sales_2001_04, partition sales_max)"}), 0);
+        QCOMPARE(Partitions(*s, "SALES"), QStringLiteral("SALES_1998:1\nSALES_1999:2\nSALES_2000:3\nSALES_2001_04:4\nSALES_MAX:5"));
+        QCOMPARE(QueryText(*s, "select count(*) from sales partition (sales_2001_04)"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select prod_id from sales partition (sales_max)"), QStringLiteral("5"));
+        QCOMPARE(ErrorOf(*s, "alter table sales split partition sales_1999 at (date '2005-01-01') into (partition a, partition b)"), 14080);
+        // ADD above MAXVALUE is refused; DROP takes the rows with it.
+        QCOMPARE(ErrorOf(*s, "alter table sales add partition sales_2020 values less than (date '2021-01-01')"), 14074);
+        QCOMPARE(RunAll(*s, {"alter table sales drop partition sales_1998"}), 0);
+        QCOMPARE(QueryText(*s, "select count(*) from sales"), QStringLiteral("3"));
+        // MERGE of adjacent partitions keeps the rows; TRUNCATE empties one; RENAME.
+        QCOMPARE(ErrorOf(*s, "alter table sales merge partitions sales_1999, sales_max into partition x"), 14274);
+        QCOMPARE(RunAll(*s, {"alter table sales merge partitions sales_1999, sales_2000 into partition sales_99_00"}), 0);
+        QCOMPARE(Partitions(*s, "SALES"), QStringLiteral("SALES_99_00:1\nSALES_2001_04:2\nSALES_MAX:3"));
+        QCOMPARE(QueryText(*s, "select count(*) from sales partition (sales_99_00)"), QStringLiteral("2"));
+        QCOMPARE(RunAll(*s, {"alter table sales truncate partition sales_max drop storage",
+                             "alter table sales rename partition sales_99_00 to sales_old",
+                             "alter table sales move partition sales_old tablespace users nologging",
+                             "alter table sales modify partition sales_old nocompress"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select prod_id from sales partition (sales_old) order by 1"), QStringLiteral("3\n4"));
+        QCOMPARE(QueryText(*s, "select count(*) from sales"), QStringLiteral("2"));
+        QCOMPARE(ErrorOf(*s, "alter table sales rename partition sales_old to sales_max"), 14012);
+        QCOMPARE(ErrorOf(*s, "alter table sales drop partition nope"), 2149);
+
+        // List: ADD, SPLIT VALUES, and the only partition.
+        QCOMPARE(RunAll(*s, {"create table l (a number, b varchar2(5)) partition by list (b) "
+                             "(partition pab values ('A', 'B'))",
+                             "insert into l values (1, 'A')", "insert into l values (2, 'B')",
+                             "alter table l add partition pc values ('C')",
+                             "insert into l values (3, 'C')",
+                             "alter table l split partition pab values ('A') into (partition pa, partition pb)"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select partition_name, high_value from user_tab_partitions where table_name = 'L' "
+                               "order by partition_position"),
+                 QStringLiteral("PA|'A'\nPB|'B'\nPC|'C'"));
+        QCOMPARE(QueryText(*s, "select a from l partition (pb)"), QStringLiteral("2"));
+        QCOMPARE(ErrorOf(*s, "alter table l add partition pd values ('C')"), 14312);
+        QCOMPARE(RunAll(*s, {"alter table l drop partition pa, pb"}), 0);
+        QCOMPARE(ErrorOf(*s, "alter table l drop partition pc"), 14083);
+        QCOMPARE(QueryText(*s, "select a from l"), QStringLiteral("3"));
+    }
+
+    // EXCHANGE PARTITION swaps the rows of a partition and a table.
+    void exchange()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table r (a number(5), b number) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20))",
+                             "insert into r select level, level from dual connect by level < 20",
+                             "create table rx (a number(5), b number)", "insert into rx values (15, -1)",
+                             "create table bad (a number(5), b varchar2(5))"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, "alter table r exchange partition r1 with table rx including indexes with validation"), 14099);
+        QCOMPARE(ErrorOf(*s, "alter table r exchange partition r1 with table bad"), 14097);
+        QCOMPARE(RunAll(*s, {"alter table r exchange partition r2 with table rx excluding indexes"}), 0);
+        QCOMPARE(QueryText(*s, "select a, b from r partition (r2)"), QStringLiteral("15|-1"));
+        QCOMPARE(QueryText(*s, "select count(*), min(a), max(a) from rx"), QStringLiteral("10|10|19"));
+        QCOMPARE(QueryText(*s, "select count(*) from r"), QStringLiteral("10"));
+    }
+
+    // Partition clauses on a table that has no partitions, and wrong partition DDL.
+    void errors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("error");
+        QTest::newRow("add on plain table") << "alter table emp add partition p1 values less than (10)" << 14501;
+        QTest::newRow("truncate on plain table") << "alter table emp truncate partition p1" << 14501;
+        QTest::newRow("split on plain table") << "alter table emp split partition p1 at (5) into (partition a, partition b)" << 14501;
+        QTest::newRow("bounds not ascending")
+            << "create table x (a number) partition by range (a) (partition p1 values less than (10), partition p2 values less than (5))"
+            << 14037;
+        QTest::newRow("column in bound")
+            << "create table x (a number) partition by range (a) (partition p1 values less than (a))" << 14019;
+        QTest::newRow("subquery in bound")
+            << "create table x (a number) partition by range (a) (partition p1 values less than ((select 1 from dual)))" << 14019;
+        QTest::newRow("unknown key column")
+            << "create table x (a number) partition by range (b) (partition p1 values less than (10))" << 904;
+        QTest::newRow("duplicate partition name")
+            << "create table x (a number) partition by range (a) (partition p1 values less than (10), partition p1 values less than (20))"
+            << 14012;
+        QTest::newRow("duplicate list value")
+            << "create table x (a varchar2(2)) partition by list (a) (partition p1 values ('A'), partition p2 values ('A'))" << 14312;
+        QTest::newRow("local index on plain table") << "create index emp_l on emp (ename) local" << 14016;
+    }
+    void errors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, error);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(ErrorOf(*s, sql), error);
+        // A refused CREATE leaves nothing behind.
+        QCOMPARE(QueryText(*s, "select count(*) from user_objects where object_name in ('X', 'EMP_L')"), QStringLiteral("0"));
+    }
+
+    // A file made before the partition catalogue existed gets it with its first partitioned table.
+    void older_file_gets_partition_catalogue()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, {"create table keep (a number)"}), 0);
+        }
+        {
+            // As older versions left it: no partition tables, empty partition views.
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "DROP TABLE brv_partitions; DROP TABLE brv_part_objects", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        auto s = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(RunAll(*s, {"create table p (a number) partition by range (a) (partition p1 values less than (maxvalue))"}), 0);
+        QCOMPARE(QueryText(*s, "select table_name, partition_name from user_tab_partitions"), QStringLiteral("P|P1"));
+        QCOMPARE(QueryText(*s, "select table_name, partitioned from user_tables where table_name in ('KEEP', 'P') order by 1"), QStringLiteral("KEEP|NO\nP|YES"));
+    }
+};
+
+BRENVO_TEST(tst_Partitions)
+#include "tst_Partitions.moc"
