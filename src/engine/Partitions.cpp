@@ -659,7 +659,7 @@ TBound EvaluateBound(TSessionImpl &s, long long tableId, const std::vector<TKeyC
         }
         const TLexResult lex = LexSql(text);
         for (const TToken &t : lex.Tokens) {
-            if (t.Kind == TTokenKind::tkIdentifier && !allowed.contains(t.Text) ||
+            if ((t.Kind == TTokenKind::tkIdentifier && !allowed.contains(t.Text)) ||
                 t.Kind == TTokenKind::tkQuotedIdentifier || t.Kind == TTokenKind::tkBind) {
                 PartFail(14019, QStringLiteral("partition bound element must be one of: string, datetime or interval literal, number, or MAXVALUE"), offset);
             }
@@ -880,12 +880,6 @@ void MakeKeyIndex(sqlite3 *db, long long tableId, const TScheme &s)
 
 // ---------------------------------------------------------------------------------------------
 // Interval partitions: made by the insert that first needs one
-
-bool AddMonths(QDate &d, int months)
-{
-    d = d.addMonths(months);
-    return d.isValid();
-}
 
 void PartIntervalFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
