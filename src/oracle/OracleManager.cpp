@@ -247,6 +247,11 @@ void TOracleManager::AfterConnect(TBrenvoSession &Session)
     if (Session.Connected()) {
         Session.SetApplicationInfo(QString());
         Session.LoadPrivileges();
+        // Read now, while the session is idle: action updates ask for it later and must never
+        // wait on a session that runs a statement.
+        QString version;
+        Session.Call([&Session, &version] { version = Session.ServerVersion(); });
+        Session.FOracleVersion = ParseOracleVersion(version.trimmed());
     }
 }
 
@@ -603,6 +608,10 @@ QString TOracleManager::GetConnServerVersion(TConnID ConnID)
     // A session being ended is still listed until its worker has gone: an action update that asks
     // for its version then must get none rather than an error out of its event handler.
     if (!s || !s->Connected()) {
+        return {};
+    }
+    // A busy session would hold the caller (often an action update) until its statement ends.
+    if (s->PendingCalls() > 0) {
         return {};
     }
     QString text;
