@@ -327,6 +327,93 @@ private slots:
                  QStringLiteral("30|2|1000|11"));
     }
 
+    // A name qualified by what declares it: PKG.V and OWNER.PKG.V inside package PKG (assigned,
+    // with a field or an element), SUB.V inside subprogram SUB and LBL.V inside the block labelled
+    // LBL, in PL/SQL and in the code's SQL, where a table or alias of that name still wins.
+    void qualified_names_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("setupCode");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        const QStringList table{QStringLiteral("create table qn_t (name varchar2(10), n number)"),
+                                QStringLiteral("insert into qn_t values ('a', 1)"), QStringLiteral("insert into qn_t values ('a', 2)"),
+                                QStringLiteral("insert into qn_t values ('b', 3)")};
+        const QString spec = QStringLiteral(
+            "create or replace package qn_a as\n  type t_rec is record (id number, name varchar2(10));\n"
+            "  type t_tab is table of number index by pls_integer;\n  g_n number := 0;\n  g_rec t_rec;\n  g_tab t_tab;\n"
+            "  c_max constant number := 10;\n  procedure set_all;\n  function show return varchar2;\n"
+            "  function above return number;\nend;");
+        QTest::newRow("package variables assigned by their qualified names")
+            << (table + QStringList{spec, QStringLiteral(
+                                              "create or replace package body qn_a as\n  g_priv varchar2(10);\n"
+                                              "  procedure set_all is\n  begin\n    qn_a.g_n := 5;\n    qn_a.g_rec.id := 7;\n"
+                                              "    qn_a.g_rec.name := 'seven';\n    qn_a.g_tab(3) := 9;\n"
+                                              "    demo.qn_a.g_n := demo.qn_a.g_n + 1;\n    demo.qn_a.g_tab(4) := qn_a.g_tab.count;\n"
+                                              "    qn_a.g_priv := 'p';\n  end;\n"
+                                              "  function show return varchar2 is\n  begin\n    return qn_a.g_n || ' ' || qn_a.g_rec.id || qn_a.g_rec.name || ' ' || "
+                                              "qn_a.g_tab(3) || demo.qn_a.g_tab(4) || ' ' || qn_a.g_priv || qn_a.g_tab.last;\n  end;\n"
+                                              "  function above return number is c number;\n"
+                                              "  begin select count(*) into c from qn_t where n >= qn_a.g_rec.id - qn_a.g_n; return c; end;\n"
+                                              "end;")})
+            << 0
+            << "begin qn_a.set_all; dbms_output.put_line(qn_a.show || ' ' || qn_a.above); dbms_output.put_line(qn_a.g_n); end;"
+            << "6 7seven 91 p4 3|6";
+        QTest::newRow("a package constant assigned by its qualified name")
+            << QStringList{spec, QStringLiteral("create or replace package body qn_a as\n"
+                                                "  procedure set_all is begin qn_a.c_max := 1; end;\n"
+                                                "  function show return varchar2 is begin return null; end;\n"
+                                                "  function above return number is begin return 0; end;\nend;")}
+            << 24344 << "select text from user_errors where name = 'QN_A' and type = 'PACKAGE BODY' and sequence = 1"
+            << "PLS-00363: expression 'QN_A.C_MAX' cannot be used as an assignment target";
+        QTest::newRow("a function's parameter named by the function in its SQL")
+            << (table + QStringList{QStringLiteral(
+                   "create or replace function qn_count(name varchar2) return number is\n  c number;\nbegin\n"
+                   "  select count(*) into c from qn_t t where t.name = qn_count.name;\n  return c;\nend;")})
+            << 0 << "begin dbms_output.put_line(qn_count('a') || qn_count('b') || qn_count('z')); end;" << "210";
+        QTest::newRow("a procedure's parameter and variable named by the procedure")
+            << (table + QStringList{QStringLiteral(
+                   "create or replace procedure qn_set(name varchar2, n number) is\n  total number;\nbegin\n"
+                   "  update qn_t set n = qn_set.n where qn_t.name = qn_set.name;\n"
+                   "  select sum(n) into qn_set.total from qn_t;\n  qn_set.total := qn_set.total * 10;\n"
+                   "  dbms_output.put_line(qn_set.total);\nend;")})
+            << 0 << "begin qn_set('b', 40); end;" << "430";
+        QTest::newRow("a nested function's parameter in its SQL")
+            << table << 0
+            << "declare\n  function f(name varchar2) return number is c number;\n"
+               "  begin select count(*) into c from qn_t where qn_t.name = f.name; return c; end;\n"
+               "begin dbms_output.put_line(f('b')); end;"
+            << "1";
+        QTest::newRow("a table alias wins over the subprogram's name")
+            << table << 0
+            << "declare\n  function f(name varchar2) return number is c number;\n"
+               "  begin select count(*) into c from qn_t f where f.name = 'a'; return c; end;\n"
+               "begin dbms_output.put_line(f('b')); end;"
+            << "2";
+        QTest::newRow("variables of labelled blocks")
+            << table << 0
+            << "<<outer>>\ndeclare\n  name varchar2(10) := 'a';\n  c number;\nbegin\n"
+               "  select count(*) into c from qn_t where qn_t.name = outer.name;\n  dbms_output.put_line(c);\n"
+               "  <<inner>> declare name varchar2(10) := 'b';\n  begin\n    outer.name := inner.name || outer.name;\n"
+               "    dbms_output.put_line(outer.name || ' ' || name);\n  end;\nend;"
+            << "2|ba b";
+        QTest::newRow("a label naming no such variable")
+            << QStringList() << 0 << "<<outer>> declare x number; begin outer.y := 1; end;" << "ORA-06550";
+    }
+    void qualified_names()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, setupCode);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QCOMPARE(RunAll(*FSession, setup), setupCode);
+        if (block.startsWith(QLatin1String("select"))) {
+            QCOMPARE(QueryText(*FSession, block), expected);
+        } else {
+            QCOMPARE(BlockOutput(*FSession, block), expected);
+        }
+    }
+
     void sequence_with_an_exponent()
     {
         QCOMPARE(RunAll(*FSession, {QStringLiteral("create sequence big_sq start with 1.9e+09 increment by 1e1")}), 0);

@@ -613,7 +613,26 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         }
         int up = 0;
         const TPlSymbol *sym = Find(t.Text, &up);
-        if (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
+        bool qualified = false;
+        if ((!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) &&
+            lex.Tokens[i + 1].IsOp(".") && lex.Tokens[i + 2].IsIdent()) {
+            // SUB.V, LBL.V, PKG.V, unless the first name is a table or an alias of the statement
+            std::vector<TIdent> parts;
+            for (size_t k = i; k < lex.Tokens.size() && lex.Tokens[k].IsIdent(); k += 2) {
+                const TToken &p = lex.Tokens[k];
+                parts.push_back(TIdent{p.Text, p.Kind == TTokenKind::tkQuotedIdentifier, p.Offset, p.End() - p.Offset});
+                if (!lex.Tokens[k + 1].IsOp(".")) {
+                    break;
+                }
+            }
+            size_t used = 0;
+            int qup = 0;
+            if (FindQualified(parts, &qup, &used) &&
+                !TableNamesInScope(ast ? static_cast<const TNode *>(ast) : query).contains(t.Text)) {
+                qualified = true;
+            }
+        }
+        if (!qualified && (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst))) {
             continue;
         }
         const TToken &next = lex.Tokens[i + 1];
@@ -628,7 +647,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         }
         int end = t.End();
         TCExprPtr value;
-        if ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite) {
+        if (qualified || ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite)) {
             // r.f.g, a(i), a(i).f: the whole reference becomes one bind
             size_t k = i + 1;
             while (k < lex.Tokens.size()) {

@@ -929,6 +929,19 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         *type = s->Type;
         return true;
     };
+    // SUB.V, LBL.V, PKG.V: *first becomes the index of the first part after the qualified name
+    auto qualifiedBase = [&](const std::vector<TIdent> &parts, size_t *first) -> bool {
+        int up = 0;
+        const TPlSymbol *s = FindQualified(parts, &up, first);
+        if (!s) {
+            return false;
+        }
+        lv.Up = up;
+        lv.Slot = s->Slot;
+        lv.Type = s->Type;
+        *type = s->Type;
+        return true;
+    };
     if (const auto *b = e->As<TBindExpr>()) {
         if (!b->Fields.empty()) {
             return false;
@@ -943,10 +956,14 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         return true;
     }
     if (const auto *c = e->As<TColumnRefExpr>()) {
-        if (c->Star || c->Parts.empty() || IsPseudo(*c) || !base(c->Parts[0])) {
+        if (c->Star || c->Parts.empty() || IsPseudo(*c)) {
             return false;
         }
-        for (size_t i = 1; i < c->Parts.size(); ++i) {
+        size_t first = 1;
+        if (!base(c->Parts[0]) && !qualifiedBase(c->Parts, &first)) {
+            return false;
+        }
+        for (size_t i = first; i < c->Parts.size(); ++i) {
             addField(c->Parts[i]);
         }
         return true;
@@ -958,10 +975,13 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
                 return false;
             }
         } else {
-            if (f->Name.empty() || !base(f->Name[0])) {
+            if (f->Name.empty()) {
                 return false;
             }
             first = 1;
+            if (!base(f->Name[0]) && !qualifiedBase(f->Name, &first)) {
+                return false;
+            }
         }
         for (size_t i = first; i < f->Name.size(); ++i) {
             addField(f->Name[i]);
@@ -1063,6 +1083,33 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     int up = 0;
     const TPlSymbol *s = Find(name->front().Name, &up);
+    bool qualified = false;
+    if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst)) {
+        size_t used = 0;
+        int qup = 0;
+        if (const TPlSymbol *q = FindQualified(*name, &qup, &used)) {
+            TPlCollMethod qm;
+            if (used == name->size() && !call) {
+                auto v = std::make_unique<TCVar>();
+                v->Up = qup;
+                v->Slot = q->Slot;
+                return v;
+            }
+            if (!(used < name->size() && PlDataMethodOf(name->back().Name, &qm))) {
+                auto r = std::make_unique<TCPathRead>();
+                r->Path = std::make_unique<TCLValue>();
+                TPlVarType t;
+                if (BuildPath(e, *r->Path, &t)) {
+                    return r;
+                }
+                return nullptr;
+            }
+            // a collection method of a qualified collection: continue below
+            s = q;
+            up = qup;
+            qualified = true;
+        }
+    }
     if (!s) {
         if (TCExprPtr o = CompileObjectRef(e, *name, call)) {
             return o;
@@ -1102,7 +1149,7 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     if (s->Type.Kind != TPlTypeKind::tkComposite && !(call && call->Object)) {
         return nullptr;
     }
-    if (name->size() >= 2 && (!call || !call->Object)) {
+    if (name->size() >= 2 && (!call || !call->Object) && !qualified) {
         if (TCExprPtr m = CompileObjectRef(e, *name, call)) {
             return m;
         }
@@ -1256,6 +1303,13 @@ std::unique_ptr<TCLValue> TPlCompiler::CompileTarget(const TExprNode *e, bool re
             ref ? &ref->Parts[0]
                 : (call && !call->Name.empty() && !call->Object ? &call->Name[0] : nullptr);
         const TPlSymbol *s = first ? Find(first->Name, &up) : nullptr;
+        if (first && (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst))) {
+            size_t used = 0;
+            const std::vector<TIdent> &parts = ref ? ref->Parts : call->Name;
+            if (const TPlSymbol *q = FindQualified(parts, &up, &used)) {
+                s = q;
+            }
+        }
         if (s && s->Kind == TPlSymbol::syConst && !readOnly) {
             Fail(e->Offset, 363,
                  QStringLiteral("expression '%1' cannot be used as an assignment target")

@@ -432,7 +432,11 @@ public:
     struct TScope {
         std::unordered_map<QString, TPlSymbol> Names;
         std::unordered_map<QString, int> Labels;
+        // Names that qualify this scope's declarations: the subprogram's name, the block's labels.
+        QStringList Qualifiers;
     };
+    // Qualifiers of the next block's own scope (set just before compiling it).
+    QStringList NextBlockQualifiers;
     struct TLevel {
         std::vector<TScope> Scopes;
         int SlotCount = 0;
@@ -496,6 +500,49 @@ public:
             auto found = it->Names.find(parts.last());
             if (found != it->Names.end()) {
                 return &found->second;
+            }
+        }
+        return nullptr;
+    }
+    // A variable or constant named with what declares it: SUB.NAME in subprogram SUB, LBL.NAME in
+    // the block labelled LBL, PKG.NAME or OWNER.PKG.NAME in package PKG. A first part that is
+    // itself a variable or constant keeps its meaning (a record and its field). *used is how many
+    // leading parts name the symbol.
+    const TPlSymbol *FindQualified(const std::vector<TIdent> &parts, int *up, size_t *used) const
+    {
+        if (parts.size() < 2) {
+            return nullptr;
+        }
+        int up0 = 0;
+        if (const TPlSymbol *s = Find(parts[0].Name, &up0);
+            s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            return nullptr;
+        }
+        auto isData = [](const TPlSymbol &s) { return s.Kind == TPlSymbol::syVar || s.Kind == TPlSymbol::syConst; };
+        for (int l = int(Levels.size()) - 1; l >= 0; --l) {
+            const auto &scopes = Levels[size_t(l)].Scopes;
+            for (int i = int(scopes.size()) - 1; i >= 0; --i) {
+                const TScope &scope = scopes[size_t(i)];
+                if (!scope.Qualifiers.contains(parts[0].Name)) {
+                    continue;
+                }
+                auto it = scope.Names.find(parts[1].Name);
+                if (it != scope.Names.end() && isData(it->second)) {
+                    *up = int(Levels.size()) - 1 - l;
+                    *used = 2;
+                    return &it->second;
+                }
+            }
+        }
+        for (size_t n = qMin<size_t>(3, parts.size()); n >= 2; --n) {
+            QStringList names;
+            for (size_t i = 0; i < n; ++i) {
+                names << parts[i].Name;
+            }
+            if (const TPlSymbol *s = FindOwnMember(names); s && isData(*s)) {
+                *up = int(Levels.size()) - 1;
+                *used = n;
+                return s;
             }
         }
         return nullptr;
@@ -622,6 +669,8 @@ public:
     // The columns of the tables and views a SQL statement reads (not the target of INSERT, whose
     // columns its VALUES cannot see): inside the statement a column wins over a PL/SQL variable.
     QSet<QString> ColumnsInScope(const TNode *statement);
+    // The names and aliases of the tables a SQL statement names: T.X there is a column of T.
+    QSet<QString> TableNamesInScope(const TNode *statement);
     // INSERT's column list, relative to the statement's text (from > to when there is none):
     // names there are columns whatever PL/SQL declares.
     std::pair<int, int> InsertColumnSpan(const TStatementNode *statement, int statementOffset) const

@@ -1655,12 +1655,14 @@ void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &
 {
     Levels.emplace_back();
     Levels.back().Scopes.emplace_back();
+    Levels.back().Scopes.back().Qualifiers << ast.Name.Name;
     for (size_t i = 0; i < ast.Params.size(); ++i) {
         TPlSymbol &s = Declare(ast.Params[i].Name);
         s.Kind = ast.Params[i].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
         s.Slot = NewSlot();
         s.Type = sub.Params[i].Type;
     }
+    NextBlockQualifiers = QStringList{ast.Name.Name};
     sub.Body = CompileBlock(*ast.Block, true);
     sub.SlotCount = Levels.back().SlotCount;
     Levels.pop_back();
@@ -1693,6 +1695,8 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
         s.Slot = NewSlot();
         s.Type = sub.Params[first + i].Type;
     }
+    Levels.back().Scopes.back().Qualifiers << ast.Name.Name;
+    NextBlockQualifiers = QStringList{ast.Name.Name};
     try {
         sub.Body = CompileBlock(*ast.Block, true);
     } catch (...) {
@@ -1882,6 +1886,25 @@ QSet<QString> TPlCompiler::ColumnsInScope(const TNode *statement)
     return columns;
 }
 
+QSet<QString> TPlCompiler::TableNamesInScope(const TNode *statement)
+{
+    QSet<QString> names;
+    if (!statement) {
+        return names;
+    }
+    VisitTree(statement, [&](const TNode *n) {
+        if (const auto *t = n->As<TTableNameRef>()) {
+            names.insert(t->Name.Name.Name);
+            if (!t->Alias.IsEmpty()) {
+                names.insert(t->Alias.Name);
+            }
+        } else if (const auto *d = n->As<TDerivedTableRef>(); d && !d->Alias.IsEmpty()) {
+            names.insert(d->Alias.Name);
+        }
+    });
+    return names;
+}
+
 TCStmtPtr TPlCompiler::CompileSql(const TPlSqlStmt &s, int offset)
 {
     auto c = std::make_unique<TCSql>();
@@ -1975,8 +1998,14 @@ std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownSc
 {
     auto block = std::make_unique<TCBlock>();
     block->Line = b.Line;
+    QStringList qualifiers = std::move(NextBlockQualifiers);
+    NextBlockQualifiers.clear();
     if (ownScope) {
         Levels.back().Scopes.emplace_back();
+        if (!b.Label.IsEmpty() && !qualifiers.contains(b.Label.Name)) {
+            qualifiers << b.Label.Name;
+        }
+        Levels.back().Scopes.back().Qualifiers = qualifiers;
     }
     CompileDecls(b.Decls, *block);
     block->Body = CompileList(b.Body);
@@ -2053,6 +2082,13 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         const auto &a = *s.As<TPlAssignStmt>();
         const auto *simpleBind = a.Target->As<TBindExpr>();
         const auto *simpleRef = a.Target->As<TColumnRefExpr>();
+        int upQ = 0;
+        size_t usedQ = 0;
+        if (simpleRef && FindQualified(simpleRef->Parts, &upQ, &usedQ)) {
+            // SUB.V, LBL.V, PKG.V (and their fields) in the unit that declares them
+            out = CompileCompositeAssign(a);
+            break;
+        }
         if (int up0 = 0; simpleRef && simpleRef->Parts.size() >= 2 && !Find(simpleRef->Parts[0].Name, &up0)) {
             // a variable of a package: pkg.v := ..
             QStringList parts;
@@ -2263,6 +2299,9 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
     }
     case TPlStmtKind::skBlock: {
         const auto &b = *s.As<TPlBlockStmt>();
+        for (const TIdent &label : s.Labels) {
+            NextBlockQualifiers << label.Name;
+        }
         out = CompileBlock(*b.Block);
         break;
     }
