@@ -658,26 +658,8 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
             }
             const QString condition = PartitionConditionOf(object.ObjectId, *table->Partition, scope);
             scope.Items.push_back(item);
-            const QString name = SqlIdent(object.SqliteName);
-            // Rows loaded in key order (sales history by date) keep a partition's rows together in
-            // row id order: then reading the row id span straight is cheaper than the key index
-            // plus a lookup per row. The partition's condition still picks the rows, so the choice
-            // only affects speed.
-            bool together = false;
-            try {
-                const QVariant spread = SqlScalar(FSession.Conn, QStringLiteral("SELECT (max(rowid) - min(rowid) + 1) <= 2 * count(*) "
-                                                                                "AND count(*) >= 1000 FROM %1 WHERE %2")
-                                                                     .arg(name, condition));
-                together = spread.isValid() && spread.toLongLong() == 1;
-            } catch (...) {
-                together = false;
-            }
-            if (together) {
-                return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 NOT INDEXED WHERE rowid BETWEEN (SELECT min(rowid) FROM %1 "
-                                      "WHERE %2) AND (SELECT max(rowid) FROM %1 WHERE %2) AND %2) AS %3")
-                    .arg(name, condition, item.SqlAlias);
-            }
-            return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2) AS %3").arg(name, condition, item.SqlAlias);
+            return QStringLiteral("(SELECT rowid AS rowid, * FROM %1 WHERE %2) AS %3")
+                .arg(SqlIdent(object.SqliteName), condition, item.SqlAlias);
         }
         scope.Items.push_back(item);
         return SqlIdent(object.SqliteName) + QStringLiteral(" AS ") + item.SqlAlias;
