@@ -1040,8 +1040,24 @@ void PartHashFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 } // namespace
 
+namespace {
+
+// brv_part_inside(ok, value): a row written through a partition-extended name must belong to
+// that partition (or subpartition).
+void PartInsideFn(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_int(argv[0]) == 0) {
+        sqlite3_result_error(ctx, "ORA-14401: inserted partition key is outside specified partition", -1);
+        return;
+    }
+    sqlite3_result_value(ctx, argv[1]);
+}
+
+} // namespace
+
 void RegisterPartitionFunctions(sqlite3 *db)
 {
+    sqlite3_create_function_v2(db, "brv_part_inside", 2, SQLITE_UTF8, nullptr, PartInsideFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_part_hash", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, PartHashFn,
                                nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_part_interval", -1, SQLITE_UTF8, nullptr, PartIntervalFn, nullptr, nullptr,

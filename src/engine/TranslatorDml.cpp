@@ -417,9 +417,11 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
     }
     const TItem table = TableItem(object, insert.Table->Alias.Name);
+    // INSERT INTO t PARTITION (p): every row must belong to p (its condition over the bare column names).
+    QString partitionCheck;
     if (target->Partition) {
         TScope none;
-        PartitionConditionOf(object.ObjectId, *target->Partition, none);  // the partition must exist
+        partitionCheck = PartitionConditionOf(object.ObjectId, *target->Partition, none);
     }
     const auto baseName = [&](const TIdent &name) {
         TIdent mapped = name;
@@ -591,6 +593,22 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     names << extraNames;
     QString sql = QStringLiteral("INSERT INTO ") + SqlIdent(object.SqliteName) + QLatin1Char('(')
                   + names.join(QStringLiteral(", ")) + QStringLiteral(") ") + body;
+    if (!partitionCheck.isEmpty() && !beforeTriggers) {
+        // The rows are named by the table's columns (those not given are NULL) so that the
+        // partition's condition reads them; each row is computed once.
+        QStringList all = names;
+        QString nulls;
+        for (const TColumn &c : table.Columns) {
+            if (!all.contains(BareSql(table, c))) {
+                all << BareSql(table, c);
+                nulls += QStringLiteral(", NULL");
+            }
+        }
+        sql = QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+                             "FROM brv_pin WHERE brv_part_inside(%6, 1)")
+                  .arg(all.join(QStringLiteral(", ")), nulls, body, SqlIdent(object.SqliteName),
+                       names.join(QStringLiteral(", ")), partitionCheck);
+    }
     FKeyNullError = 1400;
     if (beforeTriggers) {
         // BEFORE INSERT row triggers run on each row before it is stored (brv_trg_before), so
@@ -620,6 +638,14 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
                   .arg(object.ObjectId)
                   .arg(full.join(QStringLiteral(", ")), SqlIdent(object.SqliteName), allNames.join(QStringLiteral(", ")),
                        picked.join(QStringLiteral(", ")));
+        if (!partitionCheck.isEmpty()) {
+            // the row as the triggers left it must belong to the named partition
+            QStringList row;
+            for (int i = 0; i < picked.size(); ++i) {
+                row << QStringLiteral("%1 AS %2").arg(picked[i], allNames[i]);
+            }
+            sql += QStringLiteral(" AND brv_part_inside((SELECT %1 FROM (SELECT %2)), 1)").arg(partitionCheck, row.join(QStringLiteral(", ")));
+        }
     }
     if (insert.Returning) {
         Returning(*insert.Returning, table, sql, out);
@@ -764,6 +790,31 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         if (checkedView) {
             const auto base = checkedView->BaseColumns.find(column.Name);
             newRow[base != checkedView->BaseColumns.end() ? base->second : column.Name] = stored;
+        }
+    }
+    if (target->Partition) {
+        // UPDATE t PARTITION (p): the new key must keep the row in p. The new values of the key
+        // columns set here shadow the old ones in the partition's condition.
+        const QString condition = PartitionConditionOf(object.ObjectId, *target->Partition, scope);
+        QStringList row;
+        int carrier = -1;
+        for (int i = 0; i < sets.size(); ++i) {
+            if (sets[i].startsWith(QLatin1Char('('))) {
+                continue;  // a row form: (a, b) = (..)
+            }
+            const int eq = int(sets[i].indexOf(QStringLiteral(" = ")));
+            const QString name = sets[i].left(eq);
+            if (carrier < 0) {
+                carrier = i;
+            }
+            if (condition.contains(name)) {
+                row << QStringLiteral("%1 AS %2").arg(sets[i].mid(eq + 3), name);
+            }
+        }
+        if (!row.isEmpty()) {
+            const int eq = int(sets[carrier].indexOf(QStringLiteral(" = ")));
+            sets[carrier] = sets[carrier].left(eq + 3) + QStringLiteral("brv_part_inside((SELECT %1 FROM (SELECT %2)), %3)")
+                                                            .arg(condition, row.join(QStringLiteral(", ")), sets[carrier].mid(eq + 3));
         }
     }
     if (checkedView && !sets.isEmpty()) {

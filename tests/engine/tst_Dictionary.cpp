@@ -236,6 +236,28 @@ private slots:
         QCOMPARE(QueryText(*demo, query), expected);
     }
 
+    // A column's COLLATE shows in the column views; other character columns use the session's
+    // comparison, and non-character columns have none.
+    void column_collation()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table coll_t (ci varchar2(10) collate binary_ci, ai nvarchar2(10) collate binary_ai, "
+                                "plain varchar2(10), bin char(3) collate binary, n number)",
+                                "alter table coll_t add (later varchar2(5) collate binary_ci)"}),
+                 0);
+        const QString expected = QStringLiteral("CI|BINARY_CI\nAI|BINARY_AI\nPLAIN|USING_NLS_COMP\nBIN|USING_NLS_COMP\nN|\nLATER|BINARY_CI");
+        for (const char *view : {"user_tab_columns", "all_tab_columns", "user_tab_cols", "all_tab_cols"}) {
+            QCOMPARE(QueryText(*demo, QStringLiteral("select column_name, collation from %1 where table_name = 'COLL_T' "
+                                                     "order by column_id").arg(QLatin1String(view))),
+                     expected);
+        }
+        auto sys = SystemSession(db);
+        QCOMPARE(QueryText(*sys, "select column_name, collation from dba_tab_columns where owner = 'DEMO' and table_name = 'COLL_T' "
+                                 "order by column_id"),
+                 expected);
+    }
+
     // The index behind a primary or unique key is an object of its own, as in Oracle.
     void key_indexes_are_objects()
     {

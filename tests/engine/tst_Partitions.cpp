@@ -205,6 +205,109 @@ private slots:
         QCOMPARE(ErrorOf(*s, "select id from c subpartition (p2019_north)"), 14251);
     }
 
+    // Rows written through PARTITION (p) or SUBPARTITION (sp) must belong there, as inserted or
+    // as a BEFORE trigger left them, and an update must not move them out.
+    void extended_name_writes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("rows");  // of r and c afterwards
+        const QString before = QStringLiteral("1:R1\n15:R2|1:P2019_EAST");
+        QTest::newRow("insert inside") << "insert into r partition (r1) values (5, 'x')" << 0
+                                       << "1:R1\n5:R1\n15:R2|1:P2019_EAST";
+        QTest::newRow("insert outside") << "insert into r partition (r1) (a, b) values (12, 'x')" << 14401 << before;
+        QTest::newRow("insert null key outside") << "insert into r partition (r2) (b) values ('x')" << 14401 << before;
+        QTest::newRow("insert for values") << "insert into r partition for (17) values (19, 'x')" << 0
+                                           << "1:R1\n15:R2\n19:R2|1:P2019_EAST";
+        QTest::newRow("insert select, one row outside")
+            << "insert into r partition (r2) select level * 5 + 5, 'y' from dual connect by level <= 3" << 14401 << before;
+        QTest::newRow("insert select inside")
+            << "insert into r partition (r2) (a) select level + 10 from dual connect by level <= 2" << 0
+            << "1:R1\n11:R2\n12:R2\n15:R2|1:P2019_EAST";
+        QTest::newRow("insert subpartition inside") << "insert into c subpartition (p2019_west) values (2, 'W', date '2019-02-02')"
+                                                    << 0 << "1:R1\n15:R2|1:P2019_EAST\n2:P2019_WEST";
+        QTest::newRow("insert subpartition, other subpartition")
+            << "insert into c subpartition (p2019_west) values (2, 'E', date '2019-02-02')" << 14401 << before;
+        QTest::newRow("insert subpartition, other partition")
+            << "insert into c subpartition (p2019_west) values (2, 'W', date '2020-02-02')" << 14401 << before;
+        QTest::newRow("insert composite partition") << "insert into c partition (p2020) values (2, 'W', date '2020-02-02')"
+                                                    << 0 << "1:R1\n15:R2|1:P2019_EAST\n2:P2020_WEST";
+        QTest::newRow("update inside") << "update r partition (r2) set a = 18, b = 'z'" << 0 << "1:R1\n18:R2|1:P2019_EAST";
+        QTest::newRow("update out of partition") << "update r partition (r2) set b = 'z', a = 5" << 14401 << before;
+        QTest::newRow("update to null key") << "update r partition (r1) set a = null" << 14401 << before;
+        QTest::newRow("update other column") << "update r partition (r1) set b = upper(b)" << 0 << before;
+        QTest::newRow("update subpartition key out") << "update c subpartition (p2019_east) set region = 'W'" << 14401 << before;
+        QTest::newRow("update row that is not there") << "update r partition (r1) set a = 25 where a = 15" << 0 << before;
+    }
+    void extended_name_writes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, error);
+        QFETCH(QString, rows);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table r (a number(5), b varchar2(5)) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20), "
+                             "partition r3 values less than (maxvalue)) enable row movement",
+                             "insert into r values (1, 'a')", "insert into r values (15, 'b')",
+                             "create table c (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'), "
+                             " partition p2020 values less than (date '2021-01-01'))",
+                             "insert into c values (1, 'E', date '2019-05-05')", "commit"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, sql), error);
+        const QString now = QueryText(*s, "select a || ':' || case when a < 10 then 'R1' when a < 20 then 'R2' else 'R3' end "
+                                          "from r order by a")
+                            + QLatin1Char('|')
+                            + QueryText(*s, "select id || ':' || (select subpartition_name from user_tab_subpartitions "
+                                            "where table_name = 'C' and subpartition_name = case when d < date '2020-01-01' "
+                                            "then 'P2019_' else 'P2020_' end || case region when 'E' then 'EAST' else 'WEST' end) "
+                                            "from c order by id");
+        QCOMPARE(now, rows);
+    }
+
+    // A partition of rows loaded in key order is read by its row id span; rows added out of
+    // order later, in that partition and around it, are still counted exactly.
+    void query_of_a_large_partition()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table big (id number, d date, amount number(8,2)) partition by range (d) "
+                             "(partition p1 values less than (date '2020-01-01'), partition p2 values less than (date '2021-01-01'), "
+                             "partition p3 values less than (maxvalue))",
+                             "insert into big select level, date '2019-01-01' + trunc((level - 1) / 4), mod(level, 7) "
+                             "from dual connect by level <= 4380",
+                             "commit"}),
+                 0);
+        const QString own = QStringLiteral("select count(*), sum(amount), min(id), max(id) from big "
+                                           "where d >= date '2020-01-01' and d < date '2021-01-01'");
+        const QString part = QStringLiteral("select count(*), sum(amount), min(id), max(id) from big partition (p2)");
+        QCOMPARE(QueryText(*s, part), QueryText(*s, own));
+        QCOMPARE(QueryText(*s, part), QStringLiteral("1464|4394|1461|2924"));
+        QCOMPARE(RunAll(*s, {"insert into big values (0, date '2020-06-01', 100)", "insert into big values (9000, date '2019-06-01', 1)",
+                             "insert into big values (9001, date '2020-12-31', 1)", "delete from big where id = 2000"}),
+                 0);
+        QCOMPARE(QueryText(*s, part), QueryText(*s, own));
+        QCOMPARE(QueryText(*s, part), QStringLiteral("1465|4490|0|9001"));
+        QCOMPARE(QueryText(*s, "select count(*) from big partition (p3) b join big partition (p1) a on a.id = b.id - 2920"),
+                 QStringLiteral("1456"));
+    }
+
+    // A BEFORE INSERT trigger that moves the key: the row it leaves is the one checked.
+    void extended_name_insert_after_trigger()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table r (a number(5), b varchar2(5)) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20))",
+                             "create or replace trigger r_bi before insert on r for each row\n"
+                             "begin\n  if :new.b = 'move' then\n    :new.a := :new.a + 10;\n  end if;\nend;",
+                             "insert into r partition (r1) values (1, 'stay')"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, "insert into r partition (r1) values (2, 'move')"), 14401);
+        QCOMPARE(RunAll(*s, {"insert into r partition (r2) values (3, 'move')"}), 0);
+        QCOMPARE(QueryText(*s, "select a from r order by a"), QStringLiteral("1\n13"));
+    }
+
     // Each partition operation does with the rows what Oracle does.
     void operations()
     {
