@@ -18,6 +18,8 @@
 #include "editors/EditorSettings.h"
 #include "editors/ExplainPlan.h"
 #include "editors/ParameterManager.h"
+#include "editors/PlsqlEditFrame.h"
+#include "editors/PlsqlEditorWindow.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TablesColumnsPicker.h"
@@ -162,6 +164,25 @@ public:
             return 42;
         });
     }
+    // Opens a PL/SQL editor window on the connection in front of the SQL editors, with a
+    // procedure of three lines and a selection; its text is then the one the state follows.
+    void OpenPlsqlWindow()
+    {
+        RegisterPLSQLEditorPanel();
+        ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLEditor"))->OpenModule(ConnID);
+        Plsql = qobject_cast<TfrePanelPLSQLEditor *>(ModulePanelManager->ActivePanel());
+        QVERIFY(Plsql);
+        PlsqlFrame = Plsql->CurrentPLSQLEdit();
+        QVERIFY(PlsqlFrame);
+        Text = PlsqlFrame->Editor();
+        Text->setText(QStringLiteral("create or replace procedure wproc is\nbegin\n  "
+                                     "UPDATE wEmp SET ename = ename;\nend;\n"));
+        PlsqlFrame->ParseSource();
+        Text->setSelection(2, 2, 2, 13);
+        Text->setFocus();
+        Plsql->UpdateActions();
+        ModuleManager()->UpdateActions();
+    }
     ~TActionsFixture()
     {
         SetShellOpenHandler({});
@@ -203,6 +224,8 @@ public:
     QPointer<TfrePanelSQLEditor> Second;
     QPointer<TfreSQLEdit> Frame;
     QPointer<QsciScintilla> Text;
+    QPointer<TfrePanelPLSQLEditor> Plsql;
+    QPointer<TfrePLSQLEdit> PlsqlFrame;
     int GridResets = 0;
     int ClientStarts = 0;
     QStringList ShellOpened;
@@ -237,7 +260,9 @@ TActionState ReadActionState(TActionsFixture &f)
             s.Panels.append(ModulePanelManager->Panels(i));
         }
     }
-    if (f.Editor) {
+    if (f.Plsql) {
+        s.Tabs = f.Plsql->FileCount() * 100 + f.Plsql->IndexOfFile(f.Plsql->GetCurrentFile());
+    } else if (f.Editor) {
         s.Tabs = f.Editor->FileCount() * 100 + f.Editor->IndexOfFile(f.Editor->GetCurrentFile());
     }
     if (f.Main) {
@@ -267,6 +292,10 @@ TActionState ReadActionState(TActionsFixture &f)
         s.Settings[QStringLiteral("NavigatorVisible")] = ui.Navigator->NavigatorVisible;
         s.Settings[QStringLiteral("CodeLanguage")] =
             int(StandardEditorConfig()->SQLEditor->CodeLanguage);
+        s.Settings[QStringLiteral("NavigatorShowVariables")] =
+            StandardEditorConfig()->PLSQLEditor->NavigatorShowVariables;
+        s.Settings[QStringLiteral("NavigatorShowLoopCursors")] =
+            StandardEditorConfig()->PLSQLEditor->NavigatorShowLoopCursors;
     }
     if (f.Frame) {
         TBrenvoDataset *ds = f.Frame->bgData->Dataset();
@@ -288,6 +317,11 @@ TActionState ReadActionState(TActionsFixture &f)
     }
     s.Results.append(f.ClientStarts);
     s.Results.append(f.ShellOpened.size());
+    if (f.PlsqlFrame) {
+        // A compile fills the error list and the status, and clears them again.
+        s.Results.append(f.PlsqlFrame->lvErrors->topLevelItemCount());
+        s.Results.append(f.PlsqlFrame->StatusPanelText(3));
+    }
     return s;
 }
 
@@ -445,6 +479,9 @@ QString WindowActionKey(const QAction *action)
 
 QList<QAction *> FixtureActions(TActionsFixture &f)
 {
+    if (f.Plsql) {
+        return WindowActions(f.Main.get()) + WindowActions(f.Plsql);
+    }
     return WindowActions(f.Main.get()) + WindowActions(f.Editor);
 }
 
@@ -474,6 +511,8 @@ private slots:
     void every_window_key_is_in_the_key_table();
     void unbuilt_keys_do_nothing_in_the_editor_data();
     void unbuilt_keys_do_nothing_in_the_editor();
+    void every_enabled_plsql_window_action_has_its_effect_data();
+    void every_enabled_plsql_window_action_has_its_effect();
 };
 
 void tst_WindowActions::init()
@@ -689,6 +728,32 @@ const TActionCase *FindActionCase(const QString &key)
     return nullptr;
 }
 
+// Runs the action Key as a user does and checks that each of Expected's effects shows, or that
+// nothing changes where the case says why.
+void CheckActionCase(TActionsFixture &f, const QString &Key, const TActionCase &Expected)
+{
+    if (Expected.Setup) {
+        Expected.Setup(f);
+        QTest::qWait(20);
+    }
+    QAction *target = FixtureAction(f, Key);
+    QVERIFY(target);
+    QTRY_VERIFY(target->isEnabled());
+    const TActionState before = ReadActionState(f);
+    TriggerAsUser(target);
+    if (Expected.Effects == aeNone) {
+        QVERIFY(Expected.NoEffectBecause);
+        QTest::qWait(100);
+        QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))),
+                 QStringLiteral("none"));
+        return;
+    }
+    QTRY_VERIFY2((ActionEffects(before, ReadActionState(f)) & Expected.Effects) ==
+                     Expected.Effects,
+                 qPrintable(QStringLiteral("%1 showed: %2")
+                                .arg(Key, ActionEffectNames(ActionEffects(before, ReadActionState(f))))));
+}
+
 void tst_WindowActions::every_enabled_action_has_its_effect_data()
 {
     QTest::addColumn<QString>("action");
@@ -712,24 +777,7 @@ void tst_WindowActions::every_enabled_action_has_its_effect()
                              .arg(action)));
     }
     TActionsFixture f;
-    if (expected->Setup) {
-        expected->Setup(f);
-        QTest::qWait(20);
-    }
-    QAction *target = FixtureAction(f, action);
-    QVERIFY(target);
-    QTRY_VERIFY(target->isEnabled());
-    const TActionState before = ReadActionState(f);
-    TriggerAsUser(target);
-    if (expected->Effects == aeNone) {
-        QVERIFY(expected->NoEffectBecause);
-        QTest::qWait(100);
-        QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))),
-                 QStringLiteral("none"));
-        return;
-    }
-    QTRY_COMPARE(ActionEffects(before, ReadActionState(f)) & expected->Effects,
-                 expected->Effects);
+    CheckActionCase(f, action, *expected);
 }
 
 QObject *UnbuiltOwner(TActionsFixture &f, const QString &owner)
@@ -930,6 +978,123 @@ void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor()
     QTest::qWait(50);
     QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))), QStringLiteral("none"));
     QCOMPARE(f.Answerer.Seen, QStringList());
+}
+
+// What each action of the PL/SQL editor window does with the fixture's procedure in front.
+const QList<TActionCase> &PlsqlActionCases()
+{
+    // A package's specification and body: the jumps go between a declaration and its body.
+    static const auto package = [](TActionsFixture &f) {
+        f.Text->setText(QStringLiteral(
+            "create or replace package wpkg is\n  procedure wp(p_a number);\nend wpkg;\n/\n"
+            "create or replace package body wpkg is\n  procedure wp(p_a number) is\n  begin\n"
+            "    null;\n  end wp;\nend wpkg;\n/\n"));
+        f.PlsqlFrame->ParseSource();
+        f.Text->setCursorPosition(1, 14);
+    };
+    static const QList<TActionCase> cases{
+        // Files and editing
+        {"PL/SQL editor/acNewFile", aeWindow},
+        {"PL/SQL editor/acOpenFile", aeDialog},
+        {"PL/SQL editor/acSaveFile", aeDialog},
+        {"PL/SQL editor/acSaveFileAs", aeDialog},
+        {"PL/SQL editor/acCloseFile", aeDialog},
+        {"PL/SQL editor/acCloseCurrentFile", aeDialog},
+        {"PL/SQL editor/acSaveAllFiles", aeDialog},
+        {"PL/SQL editor/acOpenLRU", aeNone,
+         "Reopen only holds the menu of the recent files; it runs nothing itself."},
+        {"PL/SQL editor/acFind", aeDialog},
+        {"PL/SQL editor/acReplace", aeDialog},
+        {"PL/SQL editor/acGotoLine", aeDialog},
+        {"PL/SQL editor/acUndo", aeText},
+        {"PL/SQL editor/acCut", aeText | aeClipboard},
+        {"PL/SQL editor/acCopy", aeClipboard},
+        {"PL/SQL editor/acPaste", aeText},
+        {"PL/SQL editor/acSelectAll", aeSelection},
+        {"PL/SQL editor/acCommentSelectedText", aeText},
+        {"PL/SQL editor/acPrint", aeDialog},
+        {"PL/SQL editor/acNext", aeWindow, nullptr,
+         [](TActionsFixture &f) { f.Plsql->acNewFile->trigger(); }},
+        {"PL/SQL editor/acPrev", aeWindow, nullptr,
+         [](TActionsFixture &f) { f.Plsql->acNewFile->trigger(); }},
+        // Compiling
+        {"PL/SQL editor/acCompile", aeRun},
+        {"PL/SQL editor/acCompileObject", aeDialog},
+        // Tools
+        {"PL/SQL editor/acAutoComplete", aeDialog},
+        {"PL/SQL editor/acShowColumns", aeWindow},
+        {"PL/SQL editor/acConvertTabs", aeDialog},
+        {"PL/SQL editor/acCompletionProposal", aeWindow, nullptr, AfterInto},
+        {"PL/SQL editor/acParamsProposal", aeWindow, nullptr, InCall},
+        {"PL/SQL editor/acSourceJumpDown", aeSelection, nullptr, package},
+        {"PL/SQL editor/acSourceJumpUp", aeSelection, nullptr, package},
+        {"PL/SQL editor/acUpperCase", aeText},
+        {"PL/SQL editor/acLowerCase", aeText},
+        {"PL/SQL editor/acInitCaps", aeText},
+        {"PL/SQL editor/acIndent", aeText},
+        {"PL/SQL editor/acUnindent", aeText, nullptr,
+         [](TActionsFixture &f) { f.Text->setSelection(0, 0, 3, 4); }},
+        {"PL/SQL editor/acSplit", aeText, nullptr,
+         [](TActionsFixture &f) {
+             f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
+             f.Text->selectAll();
+         }},
+        {"PL/SQL editor/acMerge", aeText, nullptr,
+         [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
+        {"PL/SQL editor/acStripComment", aeText, nullptr,
+         [](TActionsFixture &f) {
+             f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
+             f.Text->selectAll();
+         }},
+        {"PL/SQL editor/acFormatSQL", aeText},
+        {"PL/SQL editor/acColumnBlocks", aeSelection},
+        {"PL/SQL editor/acFillBlock", aeDialog},
+        {"PL/SQL editor/acShowSpecialChar", aeSelection},
+        {"PL/SQL editor/acWrapText", aeSelection},
+        {"PL/SQL editor/acDescribe", aeDialog},
+        // The outline's own switches
+        {"pnrSource/acShowLoopCursors", aeSetting},
+        {"pnrSource/acShowGlobalVariables", aeSetting},
+    };
+    return cases;
+}
+
+void tst_WindowActions::every_enabled_plsql_window_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    TActionsFixture f;
+    f.OpenPlsqlWindow();
+    QStringList keys;
+    // Not judged here yet: the state does not follow the outline's order, and source completion
+    // needs a fixture of its own.
+    static const QStringList notJudged{
+        QStringLiteral("pnrSource/acSortByName"), QStringLiteral("pnrSource/acSortByLineNr"),
+        QStringLiteral("pnrSource/acRefresh"), QStringLiteral("PL/SQL editor/acSourceCompletion")};
+    for (QAction *a : WindowActions(f.Plsql)) {
+        const QString key = WindowActionKey(a);
+        if (a->isEnabled() && !keys.contains(key) && !notJudged.contains(key)) {
+            keys.append(key);
+            QTest::newRow(qPrintable(key)) << key;
+        }
+    }
+}
+
+void tst_WindowActions::every_enabled_plsql_window_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    const TActionCase *expected = nullptr;
+    for (const TActionCase &c : PlsqlActionCases()) {
+        if (action == QLatin1String(c.Action)) {
+            expected = &c;
+        }
+    }
+    if (expected == nullptr) {
+        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
+                             .arg(action)));
+    }
+    TActionsFixture f;
+    f.OpenPlsqlWindow();
+    CheckActionCase(f, action, *expected);
 }
 
 BRENVO_TEST(tst_WindowActions)

@@ -15,9 +15,14 @@ namespace {
 void ObjAddErrors(std::vector<TPlsqlUnit::TError> &out, const std::vector<ECompile> &errors, const QString &text,
                   int unitOffset)
 {
+    if (errors.empty()) {
+        return;
+    }
+    // The line starts are found once: a long unit with many errors was scanned once per error.
+    const TPlsqlLineIndex lines(text);
     int baseLine = 1;
     int baseColumn = 1;
-    PlsqlLineColumn(text, unitOffset, baseLine, baseColumn);
+    lines.LineColumn(unitOffset, baseLine, baseColumn);
     for (const ECompile &e : errors) {
         TPlsqlUnit::TError err;
         err.Error.Facility = e.Facility;
@@ -26,7 +31,7 @@ void ObjAddErrors(std::vector<TPlsqlUnit::TError> &out, const std::vector<ECompi
         err.Error.Offset = std::max(e.Offset, unitOffset) - unitOffset;
         int line = 1;
         int column = 1;
-        PlsqlLineColumn(text, std::max(e.Offset, unitOffset), line, column);
+        lines.LineColumn(std::max(e.Offset, unitOffset), line, column);
         err.Error.Line = line - (baseLine - 1);
         err.Error.Column = err.Error.Line == 1 ? column - (baseColumn - 1) : column;
         out.push_back(err);
