@@ -23,13 +23,16 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -834,4 +837,41 @@ void TfrePanelStandardFileEditor::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     TfrePanelStandardEditor::mouseDoubleClickEvent(event);
+}
+
+QWidget *TfrePanelStandardFileEditor::BeginToolbarRows()
+{
+    FToolbarArea = new QWidget(this);
+    FToolbarArea->setObjectName(QStringLiteral("pnlToolbars"));
+    auto *barsLayout = new QVBoxLayout(FToolbarArea);
+    barsLayout->setContentsMargins(0, 0, 0, 0);
+    barsLayout->setSpacing(0);
+    for (QHBoxLayout *&row : FToolbarRows) {
+        row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        barsLayout->addLayout(row);
+    }
+    FToolbarCount = 0;
+    return FToolbarArea;
+}
+
+QToolBar *TfrePanelStandardFileEditor::AddToolbar(const char *name)
+{
+    auto *bar = new QToolBar(FToolbarArea);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setIconSize(QSize(16, 16));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FToolbarRows[qMin(FToolbarCount++ / 2, 1)]->addWidget(bar);
+    return bar;
+}
+
+void TfrePanelStandardFileEditor::EndToolbarRows()
+{
+    for (QHBoxLayout *row : FToolbarRows) {
+        row->addStretch(1);
+    }
+    if (auto *dockLayout = dplMain->layout()) {
+        dockLayout->addWidget(FToolbarArea);
+    }
 }

@@ -6,6 +6,9 @@
 #include <QPoint>
 #include <QStringList>
 
+class QHBoxLayout;
+class QToolBar;
+
 class QFileDialog;
 class QMenu;
 class QMimeData;
@@ -22,6 +25,15 @@ class TfrePanelStandardFileEditor : public TfrePanelStandardEditor, public TStan
 public:
     TfrePanelStandardFileEditor(QWidget *owner, TBrenvoModule *module);
     ~TfrePanelStandardFileEditor() override;
+
+protected:
+    // The toolbar area: two rows under each other, two bars to a row, in the order they are made.
+    QWidget *BeginToolbarRows();
+    QToolBar *AddToolbar(const char *name);
+    // Ends the rows and puts the area into the window's dock.
+    void EndToolbarRows();
+
+public:
 
     QString GetPanelCaption() const override;
     void Activate() override;
@@ -119,4 +131,9 @@ private:
     void OpenFromLRU(const QString &FileName);
     static QStringList DroppedFiles(const QMimeData *Data);
     bool FReadOnlyOpen = false;
+
+private:
+    QWidget *FToolbarArea = nullptr;
+    QHBoxLayout *FToolbarRows[2] = {nullptr, nullptr};
+    int FToolbarCount = 0;
 };

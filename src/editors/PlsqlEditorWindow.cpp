@@ -320,27 +320,8 @@ void TfrePanelPLSQLEditor::BuildMenus()
 
 void TfrePanelPLSQLEditor::BuildToolbars()
 {
-    auto *bars = new QWidget(this);
-    bars->setObjectName(QStringLiteral("pnlToolbars"));
-    auto *barsLayout = new QVBoxLayout(bars);
-    barsLayout->setContentsMargins(0, 0, 0, 0);
-    barsLayout->setSpacing(0);
-    QHBoxLayout *rows[2] = {new QHBoxLayout, new QHBoxLayout};
-    for (QHBoxLayout *row : rows) {
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        barsLayout->addLayout(row);
-    }
-    int barCount = 0;
-    auto makeBar = [bars, &rows, &barCount](const char *name) {
-        auto *bar = new QToolBar(bars);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->setIconSize(QSize(16, 16));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        rows[barCount++ / 2]->addWidget(bar);
-        return bar;
-    };
-    tbrFile = makeBar("tbrFile");
+    BeginToolbarRows();
+    tbrFile = AddToolbar("tbrFile");
     tbrFile->addActions({acCompileObject, acCompile});
     tbrFile->addSeparator();
     acNewFile->setMenu(pmuTemplates);
@@ -350,28 +331,23 @@ void TfrePanelPLSQLEditor::BuildToolbars()
     tbrFile->addActions({acSaveFile, acSaveAllFiles, acSaveFileAs, acAddToProject});
     tbrFile->addSeparator();
     tbrFile->addAction(acPrint);
-    tbrEdit = makeBar("tbrEdit");
+    tbrEdit = AddToolbar("tbrEdit");
     tbrEdit->addActions({acUndo, acRedo});
     tbrEdit->addSeparator();
     tbrEdit->addActions({acCut, acCopy, acPaste});
     tbrEdit->addSeparator();
     tbrEdit->addActions({acFind, acFindNext, acReplace, acGotoLine});
-    tbrView = makeBar("tbrView");
+    tbrView = AddToolbar("tbrView");
     tbrView->addActions({acWrapText, acShowSpecialChar});
     tbrView->addSeparator();
     tbrView->addActions({acAutoComplete, acShowColumns, acConvertTabs, acFormatSQL});
-    tbrBlock = makeBar("tbrBlock");
+    tbrBlock = AddToolbar("tbrBlock");
     tbrBlock->addActions({acIndent, acUnindent, acColumnBlocks, acFillBlock});
     tbrBlock->addSeparator();
     tbrBlock->addActions({acUpperCase, acLowerCase, acInitCaps});
     tbrBlock->addSeparator();
     tbrBlock->addActions({acSplit, acMerge, acStripComment});
-    for (QHBoxLayout *row : rows) {
-        row->addStretch(1);
-    }
-    if (auto *dockLayout = dplMain->layout()) {
-        dockLayout->addWidget(bars);
-    }
+    EndToolbarRows();
     StyleComponents();
 }
 

@@ -524,34 +524,14 @@ void TfrePanelSQLEditor::BuildMenus()
 
 void TfrePanelSQLEditor::BuildToolbars()
 {
-    auto *bars = new QWidget(this);
-    bars->setObjectName(QStringLiteral("pnlToolbars"));
-    auto *barsLayout = new QVBoxLayout(bars);
-    barsLayout->setContentsMargins(0, 0, 0, 0);
-    barsLayout->setSpacing(0);
-    // Two rows: running and files above, editing and the text tools below.
-    QHBoxLayout *rows[2] = {new QHBoxLayout, new QHBoxLayout};
-    for (QHBoxLayout *row : rows) {
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        barsLayout->addLayout(row);
-    }
-    int barCount = 0;
-    auto makeBar = [bars, &rows, &barCount](const char *name) {
-        auto *bar = new QToolBar(bars);
-        bar->setObjectName(QString::fromLatin1(name));
-        bar->setIconSize(QSize(16, 16));
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        rows[barCount++ / 2]->addWidget(bar);
-        return bar;
-    };
-    tbrRun = makeBar("tbrRun");
+    BeginToolbarRows();
+    tbrRun = AddToolbar("tbrRun");
     tbrRun->addActions({acRun, acCancel, acRunScript, actRunScriptInSQLplus, acRefresh});
     tbrRun->addSeparator();
     tbrRun->addActions({acCommit, acRollback});
     tbrRun->addSeparator();
     tbrRun->addActions({acRunHistory, acExplainPlan});
-    tbrFile = makeBar("tbrFile");
+    tbrFile = AddToolbar("tbrFile");
     acNewFile->setMenu(pmuTemplates);
     acOpenFile->setMenu(pmuLRU);
     tbrFile->addActions({acNewFile, acOpenFile, acCloseFile});
@@ -559,13 +539,13 @@ void TfrePanelSQLEditor::BuildToolbars()
     tbrFile->addActions({acSaveFile, acSaveAllFiles, acSaveFileAs, acAddToProject});
     tbrFile->addSeparator();
     tbrFile->addActions({acPrint, acDataExport});
-    tbrEdit = makeBar("tbrEdit");
+    tbrEdit = AddToolbar("tbrEdit");
     tbrEdit->addActions({acUndo, acRedo});
     tbrEdit->addSeparator();
     tbrEdit->addActions({acCut, acCopy, acPaste});
     tbrEdit->addSeparator();
     tbrEdit->addActions({acFind, acFindNext, acReplace, acGotoLine});
-    tbrTools = makeBar("tbrTools");
+    tbrTools = AddToolbar("tbrTools");
     tbrTools->addActions({acWrapText, acShowSpecialChar});
     tbrTools->addSeparator();
     tbrTools->addActions({acAutoComplete, acShowColumns, acConvertTabs, acFormatSQL});
@@ -577,12 +557,7 @@ void TfrePanelSQLEditor::BuildToolbars()
     tbrTools->addSeparator();
     acMakeCode->setMenu(pmuMakeCode);
     tbrTools->addActions({acStripCode, acMakeCode});
-    for (QHBoxLayout *row : rows) {
-        row->addStretch(1);
-    }
-    if (auto *dockLayout = dplMain->layout()) {
-        dockLayout->addWidget(bars);
-    }
+    EndToolbarRows();
     StyleComponents();
 }
 
