@@ -1,4 +1,4 @@
-// The PL/SQL editor tab, offscreen, on a generated package of a 2,000-line specification and a
+// The PL/SQL editor tab, offscreen, on a generated package of a 2,000-line package header and a
 // 20,000-line body, against an embedded database on disk:
 //  1. opening the text with its outline (and the gutter numbered per unit);
 //  2. the outline rebuild after a line is inserted (tree and gutter included), which runs on
@@ -48,7 +48,7 @@ double Median(std::vector<double> Values)
     return Values.empty() ? 0.0 : Values[Values.size() / 2];
 }
 
-// The package: two lines per procedure in the specification, twenty in the body; every tenth
+// The package: two lines per procedure in the package header, twenty in the body; every tenth
 // procedure refers to a variable that does not exist.
 QString PackageText(int &SpecLines, int &BodyLines)
 {
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         openMs.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    out << QStringLiteral("open (%1-line specification, %2-line body) with the outline: %3 ms "
+    out << QStringLiteral("open (%1-line header, %2-line body) with the outline: %3 ms "
                           "(median of %4; goal < 150 ms), %5 units\n")
                .arg(specLines)
                .arg(bodyLines)
