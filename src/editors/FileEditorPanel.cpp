@@ -269,9 +269,17 @@ void TfrePanelStandardFileEditor::BuildReopenMenu(QMenu *menu)
     FLRUManager->RegisterActionClient(menu);
 }
 
-void TfrePanelStandardFileEditor::BindLRUFiles(TConfigStringList *List)
+void TfrePanelStandardFileEditor::ApplyFileSettings(QMenu *ReopenMenu)
 {
-    FLRUManager->SetLRUItems(List);
+    TFileEditorConfig *config = WindowConfig();
+    FLRUManager->SetLRUItems(config->LRUFiles.get());
+    FLRUManager->RegisterMenus(nullptr, ReopenMenu);
+    if (!odgMain->directory().path().isEmpty()) {
+        sdgMain->setHistory(QStringList{odgMain->directory().absolutePath()} + sdgMain->history());
+    }
+    if (!config->SavePath.isEmpty()) {
+        sdgMain->setDirectory(config->SavePath);
+    }
 }
 
 void TfrePanelStandardFileEditor::UpdateFileActions()

@@ -106,8 +106,9 @@ protected:
     virtual void AfterOpenFile(const QString &Folder);
     virtual void SaveSettings();
 
-    // The recent files' stored list; descendants bind it to their configuration item.
-    void BindLRUFiles(TConfigStringList *List);
+    // Takes the recent files and the save folder from the window's settings item
+    // (WindowConfig) and lists the recent files in ReopenMenu.
+    void ApplyFileSettings(QMenu *ReopenMenu);
     // The tab under FStoredMousePos, or -1.
     int TabAtStoredMousePos() const;
     // Gives the tables-and-columns picker the current frame as its editor.

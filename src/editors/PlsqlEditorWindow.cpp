@@ -78,15 +78,7 @@ TfrePanelPLSQLEditor::TfrePanelPLSQLEditor(QWidget *owner, TBrenvoModule *module
     BuildActions();
     BuildMenus();
     BuildToolbars();
-    TPLSQLEditorConfig *config = PlsqlWinConfig();
-    BindLRUFiles(config->LRUFiles.get());
-    FLRUManager->RegisterMenus(nullptr, pmuLRU);
-    if (!odgMain->directory().path().isEmpty()) {
-        sdgMain->setHistory(QStringList{odgMain->directory().absolutePath()} + sdgMain->history());
-    }
-    if (!config->SavePath.isEmpty()) {
-        sdgMain->setDirectory(config->SavePath);
-    }
+    ApplyFileSettings(pmuLRU);
     acSaveFileAs->setShortcut(QKeySequence(Qt::Key_F12));
     BuildTemplateMenu(module);
     CreateNewEditor();

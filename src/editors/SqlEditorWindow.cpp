@@ -166,15 +166,7 @@ TfrePanelSQLEditor::TfrePanelSQLEditor(QWidget *owner, TBrenvoModule *module)
     BuildActions();
     BuildMenus();
     BuildToolbars();
-    TSQLEditorConfig *config = SqlWinConfig();
-    BindLRUFiles(config->LRUFiles.get());
-    FLRUManager->RegisterMenus(nullptr, pmuLRU);
-    if (!odgMain->directory().path().isEmpty()) {
-        sdgMain->setHistory(QStringList{odgMain->directory().absolutePath()} + sdgMain->history());
-    }
-    if (!config->SavePath.isEmpty()) {
-        sdgMain->setDirectory(config->SavePath);
-    }
+    ApplyFileSettings(pmuLRU);
     BuildCodeLanguageMenus();
     BuildTemplateMenu(module);
     CreateNewEditor();

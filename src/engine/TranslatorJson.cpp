@@ -185,28 +185,12 @@ TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &
             Fail(40449, QStringLiteral("invalid data type for return value"), json.Returning->Offset);
         }
     };
-    const auto mode = [](TJsonBehavior b, TJsonBehavior def) {
-        switch (b == TJsonBehavior::jbDefault ? def : b) {
-        case TJsonBehavior::jbError:
-            return 1;
-        case TJsonBehavior::jbValue:
-            return 2;
-        case TJsonBehavior::jbEmptyArray:
-            return 3;
-        case TJsonBehavior::jbEmptyObject:
-            return 4;
-        case TJsonBehavior::jbTrue:
-            return 5;
-        default:
-            return 0;
-        }
-    };
 
     if (name == QLatin1String("JSON_VALUE") || name == QLatin1String("JSON_QUERY") || name == QLatin1String("JSON_EXISTS")) {
         const TExpr doc = Expr(*call.Args[0].Value, scope);
         const TExpr path = Expr(*call.Args[1].Value, scope);
         if (name == QLatin1String("JSON_EXISTS")) {
-            return {QStringLiteral("ora_json_exists_x(%1, %2, %3)").arg(doc.Sql, path.Sql).arg(mode(json.OnError, TJsonBehavior::jbFalse)),
+            return {QStringLiteral("ora_json_exists_x(%1, %2, %3)").arg(doc.Sql, path.Sql).arg(JsonMode(json.OnError, TJsonBehavior::jbFalse)),
                     TOraType::Simple(TOraTypeCode::otBoolean), false};
         }
         // ON EMPTY follows ON ERROR when it is not given
@@ -218,8 +202,8 @@ TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &
                         .arg(doc.Sql, path.Sql)
                         .arg(wrapper)
                         .arg(limit)
-                        .arg(mode(json.OnError, TJsonBehavior::jbNull))
-                        .arg(mode(onEmpty, TJsonBehavior::jbNull)),
+                        .arg(JsonMode(json.OnError, TJsonBehavior::jbNull))
+                        .arg(JsonMode(onEmpty, TJsonBehavior::jbNull)),
                     returning, true};
         }
         const bool number = returning.IsNumeric();
@@ -240,9 +224,9 @@ TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &
         return {QStringLiteral("ora_json_value_x(%1, %2, %3, %4, %5, %6, %7, %8)")
                     .arg(doc.Sql, path.Sql, tr::TrCode(returning))
                     .arg(returning.IsCharacter() && !returning.IsLob() ? limit : 0)
-                    .arg(mode(json.OnError, TJsonBehavior::jbNull))
+                    .arg(JsonMode(json.OnError, TJsonBehavior::jbNull))
                     .arg(errorValue)
-                    .arg(mode(onEmpty, TJsonBehavior::jbNull))
+                    .arg(JsonMode(onEmpty, TJsonBehavior::jbNull))
                     .arg(emptyValue),
                 returning, true};
     }
