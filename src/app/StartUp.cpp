@@ -12,6 +12,7 @@
 #include "editors/PlsqlEditorWindow.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TableAliases.h"
+#include "editors/UnitTesterWindow.h"
 #include "language/CodeCompletionMgr.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
@@ -60,6 +61,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();
+    RegisterUnitTesterPanel();
     RegisterCodeCompletion();
 
     TBrenvoApplication app(argc, argv);
