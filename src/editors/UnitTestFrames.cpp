@@ -564,11 +564,13 @@ void TfreTesterDetailsUnitTest::SetTest(TUnitTest *Value)
     ShowStatus();
     FillAsserts();
     setEnabled(FTest != nullptr);
+    acGeneratePackageCall->setEnabled(FTest != nullptr);
 }
 
 void TfreTesterDetailsUnitTest::SetEditsEnabled(bool Value)
 {
     setEnabled(Value && FTest != nullptr);
+    acGeneratePackageCall->setEnabled(Value && FTest != nullptr);
 }
 
 void TfreTesterDetailsUnitTest::ShowStatus()

@@ -23,6 +23,7 @@
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TablesColumnsPicker.h"
+#include "editors/UnitTesterWindow.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
@@ -183,6 +184,29 @@ public:
         Plsql->UpdateActions();
         ModuleManager()->UpdateActions();
     }
+    // Opens a unit tester window on the connection in front of the SQL editors, with one group
+    // of three tests (each assigning a group variable) and the middle test or the group selected.
+    void OpenUnitTester(bool SelectGroup)
+    {
+        RegisterUnitTesterPanel();
+        ModuleManager()->FindModuleByName(QStringLiteral("TModuleUnitTester"))->OpenModule(ConnID);
+        Tester = qobject_cast<TfrePanelUnitTester *>(ModulePanelManager->ActivePanel());
+        QVERIFY(Tester);
+        TUnitTestGroup *group = Tester->Groups().Add(QStringLiteral("G"));
+        TUnitTestGroupVariable *n = group->AddVariable(QStringLiteral("N"));
+        n->SetDataType(ptInteger);
+        for (const char *name : {"a", "b", "c"}) {
+            TUnitTest *t = group->AddTest(QString::fromLatin1(name));
+            t->SetScript(QStringLiteral("BEGIN :n := 1; END;"));
+            t->AddAssert(n)->SetValue(qint64(1));
+        }
+        Tester->TreeModel()->Reset();
+        Tester->vstUnitTests->expandAll();
+        Tester->SelectItem(SelectGroup ? static_cast<TUnitTestItem *>(group)
+                                       : static_cast<TUnitTestItem *>(group->GetTest(1)));
+        Tester->UpdateActions();
+        ModuleManager()->UpdateActions();
+    }
     ~TActionsFixture()
     {
         SetShellOpenHandler({});
@@ -226,6 +250,7 @@ public:
     QPointer<QsciScintilla> Text;
     QPointer<TfrePanelPLSQLEditor> Plsql;
     QPointer<TfrePLSQLEdit> PlsqlFrame;
+    QPointer<TfrePanelUnitTester> Tester;
     int GridResets = 0;
     int ClientStarts = 0;
     QStringList ShellOpened;
@@ -243,6 +268,7 @@ struct TActionState {
     QString Clipboard;
     QMap<QString, QVariant> Settings;
     QList<QVariant> Results;      // grid, output pages, transaction, started programs
+    QStringList Model;            // the unit tester's groups and tests in order
 };
 
 TActionState ReadActionState(TActionsFixture &f)
@@ -317,6 +343,16 @@ TActionState ReadActionState(TActionsFixture &f)
     }
     s.Results.append(f.ClientStarts);
     s.Results.append(f.ShellOpened.size());
+    if (f.Tester) {
+        for (int g = 0; g < f.Tester->Groups().Count(); ++g) {
+            TUnitTestGroup *group = f.Tester->Groups().Get(g);
+            s.Model.append(group->Name());
+            for (int t = 0; t < group->TestCount(); ++t) {
+                s.Model.append(QStringLiteral("  ") + group->GetTest(t)->Name());
+                s.Results.append(int(group->GetTest(t)->TestResult()));
+            }
+        }
+    }
     if (f.PlsqlFrame) {
         // A compile fills the error list and the status, and clears them again.
         s.Results.append(f.PlsqlFrame->lvErrors->topLevelItemCount());
@@ -334,7 +370,8 @@ enum TActionEffect : unsigned {
     aeClipboard = 16, // the clipboard changed
     aeSetting = 32,   // a setting changed
     aeRun = 64,       // a statement ran: the grid's data, the output pages, a transaction or a
-                      // started program changed
+                      // started program changed (or a unit test's result)
+    aeModel = 128,    // the unit tester's groups or tests changed
 };
 
 unsigned ActionEffects(const TActionState &a, const TActionState &b)
@@ -362,15 +399,18 @@ unsigned ActionEffects(const TActionState &a, const TActionState &b)
     if (a.Results != b.Results) {
         e |= aeRun;
     }
+    if (a.Model != b.Model) {
+        e |= aeModel;
+    }
     return e;
 }
 
 QString ActionEffectNames(unsigned e)
 {
     static const char *names[] = {"dialog", "window", "text", "selection",
-                                  "clipboard", "setting", "run"};
+                                  "clipboard", "setting", "run", "model"};
     QStringList list;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         if (e & (1u << i)) {
             list.append(QString::fromLatin1(names[i]));
         }
@@ -479,6 +519,9 @@ QString WindowActionKey(const QAction *action)
 
 QList<QAction *> FixtureActions(TActionsFixture &f)
 {
+    if (f.Tester) {
+        return WindowActions(f.Main.get()) + WindowActions(f.Tester);
+    }
     if (f.Plsql) {
         return WindowActions(f.Main.get()) + WindowActions(f.Plsql);
     }
@@ -513,6 +556,8 @@ private slots:
     void unbuilt_keys_do_nothing_in_the_editor();
     void every_enabled_plsql_window_action_has_its_effect_data();
     void every_enabled_plsql_window_action_has_its_effect();
+    void every_enabled_unit_tester_action_has_its_effect_data();
+    void every_enabled_unit_tester_action_has_its_effect();
 };
 
 void tst_WindowActions::init()
@@ -1094,6 +1139,65 @@ void tst_WindowActions::every_enabled_plsql_window_action_has_its_effect()
     }
     TActionsFixture f;
     f.OpenPlsqlWindow();
+    CheckActionCase(f, action, *expected);
+}
+
+// What each action of the unit tester window does with its group of three tests.
+const QList<TActionCase> &UnitTesterActionCases()
+{
+    static const QList<TActionCase> cases{
+        {"PL/SQL unit tester/acnNewTestGroup", aeDialog},
+        {"PL/SQL unit tester/acnDeleteTestGroup", aeDialog},
+        {"PL/SQL unit tester/acnRunTestGroup", aeRun},
+        {"PL/SQL unit tester/acnNewTest", aeDialog},
+        {"PL/SQL unit tester/acnDeleteTest", aeDialog},
+        {"PL/SQL unit tester/acnRunTest", aeRun},
+        {"PL/SQL unit tester/acnMoveTestUp", aeModel},
+        {"PL/SQL unit tester/acnMoveTestDown", aeModel},
+        {"PL/SQL unit tester/acnLoadFromFile", aeDialog},
+        {"PL/SQL unit tester/acnSaveToFile", aeDialog},
+        {"PL/SQL unit tester/acnSaveAsToFile", aeDialog},
+        {"freTesterDetailsUnitTest/acGeneratePackageCall", aeDialog},
+    };
+    return cases;
+}
+
+void tst_WindowActions::every_enabled_unit_tester_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("groupSelected");
+    for (const bool groupSelected : {false, true}) {
+        TActionsFixture f;
+        f.OpenUnitTester(groupSelected);
+        QStringList keys;
+        for (QAction *a : WindowActions(f.Tester)) {
+            const QString key = WindowActionKey(a);
+            if (a->isEnabled() && !keys.contains(key)) {
+                keys.append(key);
+                QTest::newRow(qPrintable(key + (groupSelected ? QStringLiteral(" (group)")
+                                                              : QStringLiteral(" (test)"))))
+                    << key << groupSelected;
+            }
+        }
+    }
+}
+
+void tst_WindowActions::every_enabled_unit_tester_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, groupSelected);
+    const TActionCase *expected = nullptr;
+    for (const TActionCase &c : UnitTesterActionCases()) {
+        if (action == QLatin1String(c.Action)) {
+            expected = &c;
+        }
+    }
+    if (expected == nullptr) {
+        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
+                             .arg(action)));
+    }
+    TActionsFixture f;
+    f.OpenUnitTester(groupSelected);
     CheckActionCase(f, action, *expected);
 }
 
