@@ -21,6 +21,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -68,6 +69,25 @@ QString AskName(QWidget *owner, const QString &Title, const QString &Label)
         return QString();
     }
     return dialog.textValue();
+}
+
+// A test's mark in the tree: red after a failed run, green after a successful one, grey before.
+QIcon ResultIcon(TTestResult Result)
+{
+    auto make = [](const QColor &color) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(color.darker(140));
+        painter.setBrush(color);
+        painter.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+        return QIcon(pixmap);
+    };
+    static const QIcon unknown = make(QColor(0xb0, 0xb0, 0xb0));
+    static const QIcon failed = make(QColor(0xd0, 0x20, 0x20));
+    static const QIcon success = make(QColor(0x20, 0xa0, 0x30));
+    return Result == trFailed ? failed : (Result == trSuccess ? success : unknown);
 }
 
 } // namespace
@@ -132,15 +152,15 @@ QVariant TUnitTestTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole) {
         return item->Name();
     }
-    if (role == Qt::DecorationRole && ImageManager) {
-        int image = 20;
+    if (role == Qt::DecorationRole) {
         if (auto *test = dynamic_cast<TUnitTest *>(item)) {
-            image = test->TestResult() == trFailed ? 16
-                                                   : (test->TestResult() == trSuccess ? 17 : 20);
-        } else {
-            image = IsExpanded && IsExpanded(index) ? 135 : 31;
+            return ResultIcon(test->TestResult());
         }
-        return ImageManager->ilMain.Icon(image);
+        if (ImageManager) {
+            return ImageManager->ilMain.Icon(IsExpanded && IsExpanded(index)
+                                                 ? TImageManager::imgFolderOpen
+                                                 : TImageManager::imgFolder);
+        }
     }
     return {};
 }
