@@ -839,22 +839,25 @@ void TfrePanelUnitTester::RunTest(TUnitTest *Test, TConnID RunConnID)
     }
     TOracleManager *manager = TOracleManager::Instance();
     Test->ClearTestResults();
+    // Server output is on for the whole run on the run's own session; reading it after each test
+    // empties the buffer, so every test gets exactly the lines it wrote.
     try {
-        manager->EnableDBMSOutput(RunConnID);
         manager->ExecQuery(RunConnID, this, Test->Script().trimmed(), true);
         manager->RollbackTransaction(RunConnID);
         Test->SetTestResult(EvaluateAsserts(*Test, *ParameterManager));
     } catch (const std::exception &e) {
         Test->SetTestResult(trFailed);
         Test->SetTestOutput(ErrorText(e));
+        // Whatever happened, the test leaves no data behind.
+        try {
+            manager->RollbackTransaction(RunConnID);
+        } catch (...) {
+        }
     }
-    // Whatever happened, the test leaves no data behind and its server output is kept.
     try {
-        manager->RollbackTransaction(RunConnID);
         QStringList lines;
         manager->GetDBMSOutput(RunConnID, lines);
         Test->DbmsOutput().append(lines);
-        manager->DisableDBMSOutput(RunConnID);
     } catch (const std::exception &e) {
         if (Test->TestResult() != trFailed) {
             Test->SetTestResult(trFailed);
@@ -884,6 +887,7 @@ void TfrePanelUnitTester::RunTests(TUnitTestGroup *Group, TUnitTest *Single)
     const TConnID runConnID = manager->CloneConnection(ConnID(), GetPanelModuleName());
     std::unique_ptr<TfrmUnitTestProgress> progress;
     try {
+        manager->EnableDBMSOutput(runConnID);
         if (Single) {
             RunTest(Single, runConnID);
         } else {
@@ -908,6 +912,7 @@ void TfrePanelUnitTester::RunTests(TUnitTestGroup *Group, TUnitTest *Single)
         throw;
     }
     progress.reset();
+    manager->DisableDBMSOutput(runConnID);
     manager->RollbackTransaction(runConnID);
     manager->EndConnection(runConnID);
 }

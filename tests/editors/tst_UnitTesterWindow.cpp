@@ -19,6 +19,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QIcon>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -351,8 +352,15 @@ void tst_UnitTesterWindow::a_group_run_shows_progress_and_carries_values()
     QVERIFY(f.Panel->findChildren<TfrmUnitTestProgress *>().isEmpty());
     QCOMPARE(f.Manager.ConnectionCount(), 1);
     // The tree's images follow the results.
-    const QModelIndex thirdRow = f.Panel->TreeModel()->IndexOf(third);
-    QCOMPARE(f.Panel->TreeModel()->data(thirdRow).toString(), QStringLiteral("third"));
+    TUnitTestTreeModel *tree = f.Panel->TreeModel();
+    const QModelIndex firstRow = tree->IndexOf(g->GetTest(0));
+    const QModelIndex thirdRow = tree->IndexOf(third);
+    QCOMPARE(tree->data(thirdRow).toString(), QStringLiteral("third"));
+    auto mark = [tree](const QModelIndex &i) {
+        return tree->data(i, Qt::DecorationRole).value<QIcon>().cacheKey();
+    };
+    QCOMPARE(mark(firstRow), mark(tree->IndexOf(second)));
+    QVERIFY(mark(firstRow) != mark(thirdRow));
 }
 
 void tst_UnitTesterWindow::a_test_leaves_no_rows_behind()
