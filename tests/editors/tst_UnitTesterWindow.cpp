@@ -9,6 +9,7 @@
 #include "dac/OraDriver.h"
 #include "editors/EditorServices.h"
 #include "editors/ParameterManager.h"
+#include "editors/SqlEditFrame.h"
 #include "editors/UnitTestFrames.h"
 #include "editors/UnitTestLoader.h"
 #include "editors/UnitTestPackageCall.h"
@@ -62,6 +63,7 @@ public:
     }
     ~TTesterFixture()
     {
+        Sql.reset();
         Panel.reset();
         FreeEditorServices();
         ParameterManager = nullptr;
@@ -110,12 +112,28 @@ public:
         action->trigger();
     }
     QString Caption() const { return Panel->GetPanelCaption(); }
+    // A SQL editor tab on the same connection runs Statement and leaves its transaction open.
+    void RunInSqlEditor(const QString &Statement)
+    {
+        if (!Sql) {
+            Sql = std::make_unique<TfreSQLEdit>();
+            Sql->resize(600, 400);
+            Sql->show();
+            Sql->SetConnection(ConnID);
+        }
+        auto *text = Sql->findChild<QsciScintilla *>(QStringLiteral("seEditor"));
+        QVERIFY(text);
+        text->setText(Statement);
+        text->setCursorPosition(0, 0);
+        Sql->Run();
+    }
 
     TManagerTestDatabase Db;
     TOracleManager Manager;
     TParameterManager Registry;
     TConnID ConnID = NoConnection;
     std::unique_ptr<TfrePanelUnitTester> Panel;
+    std::unique_ptr<TfreSQLEdit> Sql;
     TOracleManagerSeam *FSavedManager = nullptr;
 };
 
@@ -382,8 +400,7 @@ void tst_UnitTesterWindow::a_test_leaves_no_rows_behind()
 void tst_UnitTesterWindow::a_run_keeps_the_uncommitted_work_of_the_users_session()
 {
     TTesterFixture f;
-    // What a SQL editor of the connection left: an insert, not committed.
-    f.Exec("insert into wt values (99)");
+    f.RunInSqlEditor(QStringLiteral("insert into wt values (99)"));
     QVERIFY(f.Manager.HasRunningTransactions(f.ConnID));
     TUnitTestGroup *g = f.AddGroup(QStringLiteral("G"));
     TUnitTestGroupVariable *n = f.AddVariable(g, QStringLiteral("N"), ptInteger);
@@ -401,7 +418,8 @@ void tst_UnitTesterWindow::a_waiting_test_can_be_cancelled_and_the_window_stays_
 {
     TTesterFixture f;
     TDialogScript dialogs;
-    f.Exec("insert into wt values (99)");
+    f.RunInSqlEditor(QStringLiteral("insert into wt values (99)"));
+    QVERIFY(f.Manager.HasRunningTransactions(f.ConnID));
     TUnitTestGroup *g = f.AddGroup(QStringLiteral("G"));
     TUnitTest *t = f.AddTest(g, QStringLiteral("write"),
                              QStringLiteral("INSERT INTO wt VALUES (1)"));
