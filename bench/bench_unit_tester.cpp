@@ -88,7 +88,8 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("unittester.db"));
     {
         auto database = engine::TDatabase::OpenFile(path);
-        auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        auto setup =
+            engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
         setup->Commit();
     }
 

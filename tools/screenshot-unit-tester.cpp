@@ -41,16 +41,17 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("shots.db"));
     auto database = engine::TDatabase::OpenFile(path);
     {
-        auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        auto setup =
+            engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
         setup->Execute(QStringLiteral("create table staff (empno number(4) primary key, "
                                       "ename varchar2(10), sal number(7,2))"));
         setup->Execute(QStringLiteral("insert into staff values (7839, 'KING', 5000)"));
         setup->Execute(QStringLiteral("insert into staff values (7788, 'SCOTT', 3000)"));
-        setup->Execute(QStringLiteral(
-            "create or replace package payroll is\n"
-            "  function bonus(p_empno number) return number;\n"
-            "  procedure raise_salary(p_empno number, p_percent number);\n"
-            "end payroll;"));
+        setup->Execute(
+            QStringLiteral("create or replace package payroll is\n"
+                           "  function bonus(p_empno number) return number;\n"
+                           "  procedure raise_salary(p_empno number, p_percent number);\n"
+                           "end payroll;"));
         setup->Execute(QStringLiteral(
             "create or replace package body payroll is\n"
             "  function bonus(p_empno number) return number is\n"
@@ -109,9 +110,9 @@ int main(int argc, char **argv)
         raised->SetAssertOperator(aoGreaterThenOrEqual);
         raised->SetValue(5500.0);
         TUnitTest *unknown = group->AddTest(QStringLiteral("Bonus of unknown employee"));
-        unknown->SetScript(QStringLiteral(
-            "BEGIN\n  DBMS_OUTPUT.PUT_LINE('Looking up employee 1234');\n"
-            "  :bonus := payroll.bonus(1234);\nEND;"));
+        unknown->SetScript(
+            QStringLiteral("BEGIN\n  DBMS_OUTPUT.PUT_LINE('Looking up employee 1234');\n"
+                           "  :bonus := payroll.bonus(1234);\nEND;"));
         unknown->AddAssert(group->GetVariable(1))->SetValue(0.0);
         window.TreeModel()->Reset();
         window.vstUnitTests->expandAll();

@@ -88,8 +88,7 @@ int SelectedRow(QTreeWidget *List)
 
 // ---------------------------------------------------------------------------------------------
 
-TfreParamValueEditor::TfreParamValueEditor(QWidget *owner)
-    : TfreBasic(owner)
+TfreParamValueEditor::TfreParamValueEditor(QWidget *owner) : TfreBasic(owner)
 {
     setObjectName(QStringLiteral("freParamValueEditor"));
     setFixedHeight(22);
@@ -275,8 +274,7 @@ void TfrmUnitTestAssertionEditDialog::SetAvailableVariables(TUnitTestGroup *Grou
 
 // ---------------------------------------------------------------------------------------------
 
-TfreTesterDetailsTestGroup::TfreTesterDetailsTestGroup(QWidget *owner)
-    : TfreBasic(owner)
+TfreTesterDetailsTestGroup::TfreTesterDetailsTestGroup(QWidget *owner) : TfreBasic(owner)
 {
     setObjectName(QStringLiteral("freTesterDetailsTestGroup"));
     auto *layout = new QVBoxLayout(this);
@@ -337,9 +335,8 @@ void TfreTesterDetailsTestGroup::FillVariables()
     lvwVariables->clear();
     for (int i = 0; FGroup && i < FGroup->VariableCount(); ++i) {
         TUnitTestGroupVariable *v = FGroup->GetVariable(i);
-        new QTreeWidgetItem(lvwVariables,
-                            {v->Name(), ParamTypeNames().value(int(v->DataType())),
-                             ParamValueToText(v->DataType(), v->InitValue())});
+        new QTreeWidgetItem(lvwVariables, {v->Name(), ParamTypeNames().value(int(v->DataType())),
+                                           ParamValueToText(v->DataType(), v->InitValue())});
     }
 }
 
@@ -454,8 +451,7 @@ void TfreTesterDetailsTestGroup::ScanVariables()
 
 // ---------------------------------------------------------------------------------------------
 
-TfreTesterDetailsUnitTest::TfreTesterDetailsUnitTest(QWidget *owner)
-    : TfreBasic(owner)
+TfreTesterDetailsUnitTest::TfreTesterDetailsUnitTest(QWidget *owner) : TfreBasic(owner)
 {
     setObjectName(QStringLiteral("freTesterDetailsUnitTest"));
     auto *layout = new QVBoxLayout(this);
@@ -649,8 +645,8 @@ void TfreTesterDetailsUnitTest::AddAssert()
     if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
         return;
     }
-    auto *variable = static_cast<TUnitTestGroupVariable *>(
-        dialog.cbxVariable->currentData().value<void *>());
+    auto *variable =
+        static_cast<TUnitTestGroupVariable *>(dialog.cbxVariable->currentData().value<void *>());
     if (variable == nullptr || dialog.cbxOperator->currentIndex() < 0) {
         Dialogs()->Error(tr("Choose a variable and an operator for the check."));
         return;
@@ -681,8 +677,8 @@ void TfreTesterDetailsUnitTest::EditAssert()
     if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
         return;
     }
-    auto *variable = static_cast<TUnitTestGroupVariable *>(
-        dialog.cbxVariable->currentData().value<void *>());
+    auto *variable =
+        static_cast<TUnitTestGroupVariable *>(dialog.cbxVariable->currentData().value<void *>());
     if (variable == nullptr || dialog.cbxOperator->currentIndex() < 0) {
         Dialogs()->Error(tr("Choose a variable and an operator for the check."));
         return;

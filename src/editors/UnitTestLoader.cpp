@@ -52,7 +52,8 @@ void ReadTest(const QDomElement &Element, TUnitTestGroup &Group)
             TUnitTestAssert *assert = test->AddAssert(variable);
             assert->SetAssertOperator(TextToOperator(Attribute(child, "operator")));
             assert->SetAssertText(Attribute(child, "text"));
-            assert->SetValue(UnitTestFileTextToValue(variable->DataType(), Attribute(child, "value")));
+            assert->SetValue(
+                UnitTestFileTextToValue(variable->DataType(), Attribute(child, "value")));
         } else {
             LoadError(QStringLiteral("Unexpected test details node name: '") + tag +
                       QStringLiteral("'"));
@@ -132,10 +133,7 @@ QVariant UnitTestFileTextToValue(TParamType DataType, const QString &Text)
     return ParamTextToValue(DataType, Text);
 }
 
-TdtmUnitTestLoader::TdtmUnitTestLoader(QObject *AOwner)
-    : TdtmXMLSettingsLoader(AOwner)
-{
-}
+TdtmUnitTestLoader::TdtmUnitTestLoader(QObject *AOwner) : TdtmXMLSettingsLoader(AOwner) {}
 
 void TdtmUnitTestLoader::LoadFromFile(const QString &AFileName, TUnitTestGroupList &Groups)
 {
@@ -207,9 +205,10 @@ void TdtmUnitTestLoader::SaveToFile(const QString &AFileName, TUnitTestGroupList
                 node.setAttribute(QStringLiteral("operator"),
                                   OperatorToText(assert->AssertOperator()));
                 node.setAttribute(QStringLiteral("text"), assert->AssertText());
-                node.setAttribute(QStringLiteral("value"),
-                                  UnitTestValueToFileText(
-                                      variable ? variable->DataType() : ptUndefined, assert->Value()));
+                node.setAttribute(
+                    QStringLiteral("value"),
+                    UnitTestValueToFileText(variable ? variable->DataType() : ptUndefined,
+                                            assert->Value()));
                 testNode.appendChild(node);
             }
         }

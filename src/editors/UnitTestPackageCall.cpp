@@ -119,8 +119,9 @@ void GeneratePackageCall(const QString &Package, const QString &Proc,
         if (a.IsResult() || !a.InOut.contains(QLatin1String("OUT"))) {
             continue;
         }
-        Lines.append(QStringLiteral("  DBMS_OUTPUT.PUT_LINE('") + a.Name + QStringLiteral(": ' || ") +
-                     TextOf(QStringLiteral("V_") + a.Name, a.DataType) + QStringLiteral(");"));
+        Lines.append(QStringLiteral("  DBMS_OUTPUT.PUT_LINE('") + a.Name +
+                     QStringLiteral(": ' || ") + TextOf(QStringLiteral("V_") + a.Name, a.DataType) +
+                     QStringLiteral(");"));
         if (UseVariables) {
             Lines.append(QStringLiteral("  :") + a.Name + QStringLiteral(" := V_") + a.Name +
                          QLatin1Char(';'));
@@ -221,9 +222,8 @@ void TfrmUnitTestGeneratePackageCall::PackageChanged()
         const QSignalBlocker block(cbxProcName);
         cbxProcName->clear();
         if (cbxPackageName->currentIndex() >= 0) {
-            std::unique_ptr<TBrenvoDataset> ds =
-                OpenDictionary(FConnID, TDDQueryProceduresInPackage::Class(),
-                               cbxPackageName->currentText());
+            std::unique_ptr<TBrenvoDataset> ds = OpenDictionary(
+                FConnID, TDDQueryProceduresInPackage::Class(), cbxPackageName->currentText());
             for (; ds && !ds->Eof(); ds->Next()) {
                 const QString overload = FieldText(*ds, QStringLiteral("OVERLOAD"));
                 cbxProcName->addItem(FieldText(*ds, QStringLiteral("PROCEDURE_NAME")),
@@ -247,30 +247,30 @@ void TfrmUnitTestGeneratePackageCall::LoadArguments()
     if (overload.isValid()) {
         custom.append(overload.toString());
     }
-    std::unique_ptr<TBrenvoDataset> ds = OpenDictionary(
-        FConnID, TDDQueryProcArguments::Class(), cbxProcName->currentText(), custom);
+    std::unique_ptr<TBrenvoDataset> ds =
+        OpenDictionary(FConnID, TDDQueryProcArguments::Class(), cbxProcName->currentText(), custom);
     for (; ds && !ds->Eof(); ds->Next()) {
         if (FieldText(*ds, QStringLiteral("DATA_LEVEL")).toInt() != 0) {
             continue;
         }
-        const QString typeText = GetDataTypeText([&ds](const QString &Name) -> std::optional<QVariant> {
-            TOraField *f = ds->FindField(Name);
-            if (f == nullptr) {
-                return std::nullopt;
-            }
-            return f->IsNull() ? QVariant() : QVariant(f->AsString());
-        });
+        const QString typeText =
+            GetDataTypeText([&ds](const QString &Name) -> std::optional<QVariant> {
+                TOraField *f = ds->FindField(Name);
+                if (f == nullptr) {
+                    return std::nullopt;
+                }
+                return f->IsNull() ? QVariant() : QVariant(f->AsString());
+            });
         TPackageCallArgument a;
         a.Name = FieldText(*ds, QStringLiteral("ARGUMENT_NAME"));
         a.InOut = FieldText(*ds, QStringLiteral("IN_OUT"));
-        a.DataType = PackageCallArgumentType(
-            typeText, FieldText(*ds, QStringLiteral("TYPE_OWNER")),
-            FieldText(*ds, QStringLiteral("TYPE_NAME")),
-            FieldText(*ds, QStringLiteral("TYPE_SUBNAME")),
-            FieldText(*ds, QStringLiteral("TYPE_LINK")));
+        a.DataType = PackageCallArgumentType(typeText, FieldText(*ds, QStringLiteral("TYPE_OWNER")),
+                                             FieldText(*ds, QStringLiteral("TYPE_NAME")),
+                                             FieldText(*ds, QStringLiteral("TYPE_SUBNAME")),
+                                             FieldText(*ds, QStringLiteral("TYPE_LINK")));
         FArguments.append(a);
-        new QTreeWidgetItem(lvwArguments,
-                            {a.IsResult() ? QStringLiteral("Result") : a.Name, a.InOut, a.DataType});
+        new QTreeWidgetItem(
+            lvwArguments, {a.IsResult() ? QStringLiteral("Result") : a.Name, a.InOut, a.DataType});
     }
 }
 

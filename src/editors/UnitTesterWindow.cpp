@@ -95,8 +95,7 @@ QIcon ResultIcon(TTestResult Result)
 // ---------------------------------------------------------------------------------------------
 
 TUnitTestTreeModel::TUnitTestTreeModel(TUnitTestGroupList *AGroups, QObject *parent)
-    : QAbstractItemModel(parent)
-    , FGroups(AGroups)
+    : QAbstractItemModel(parent), FGroups(AGroups)
 {
 }
 
@@ -256,8 +255,7 @@ void TUnitTestTreeModel::Repaint()
 
 // ---------------------------------------------------------------------------------------------
 
-TfrmUnitTestProgress::TfrmUnitTestProgress(QWidget *owner)
-    : TfrmBasic(owner)
+TfrmUnitTestProgress::TfrmUnitTestProgress(QWidget *owner) : TfrmBasic(owner)
 {
     setObjectName(QStringLiteral("frmUnitTestProgress"));
     setWindowTitle(tr("Unit test group execution progress"));
@@ -347,18 +345,19 @@ void TfrePanelUnitTester::BuildActions()
                                       tr("Delete test group"));
     acnRunTestGroup = TesterAction(this, alt, "acnRunTestGroup", tr("Run test group"),
                                    tr("Run all tests in selected group"));
-    acnNewTest = TesterAction(this, alt, "acnNewTest", tr("New test"), tr("Create a new unit test"));
-    acnDeleteTest = TesterAction(this, alt, "acnDeleteTest", tr("Delete unit test"),
-                                 tr("Delete unit test"));
+    acnNewTest =
+        TesterAction(this, alt, "acnNewTest", tr("New test"), tr("Create a new unit test"));
+    acnDeleteTest =
+        TesterAction(this, alt, "acnDeleteTest", tr("Delete unit test"), tr("Delete unit test"));
     acnRunTest = TesterAction(this, alt, "acnRunTest", tr("Run unit test"),
                               tr("Run the selected unit test"));
     acnMoveTestUp = TesterAction(this, alt, "acnMoveTestUp", tr("Move test up"),
                                  tr("Execute test earlier in group"));
     acnMoveTestDown = TesterAction(this, alt, "acnMoveTestDown", tr("Move test down"),
                                    tr("Execute test later in group"));
-    acnLoadFromFile = TesterAction(this, alt, "acnLoadFromFile", tr("Load from file ..."),
-                                   tr("Load unit tests from files"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_O));
+    acnLoadFromFile =
+        TesterAction(this, alt, "acnLoadFromFile", tr("Load from file ..."),
+                     tr("Load unit tests from files"), QKeySequence(Qt::CTRL | Qt::Key_O));
     acnSaveToFile = TesterAction(this, alt, "acnSaveToFile", tr("Save to file ..."),
                                  tr("Save unit tests to file"), QKeySequence(Qt::CTRL | Qt::Key_S));
     acnSaveAsToFile = TesterAction(this, alt, "acnSaveAsToFile", tr("Save to new file ..."),
@@ -482,12 +481,10 @@ void TfrePanelUnitTester::BuildLayout()
         }
     });
     // The group's image follows its expansion.
-    connect(vstUnitTests, &QTreeView::expanded, FModel, [this](const QModelIndex &i) {
-        emit FModel->dataChanged(i, i, {Qt::DecorationRole});
-    });
-    connect(vstUnitTests, &QTreeView::collapsed, FModel, [this](const QModelIndex &i) {
-        emit FModel->dataChanged(i, i, {Qt::DecorationRole});
-    });
+    connect(vstUnitTests, &QTreeView::expanded, FModel,
+            [this](const QModelIndex &i) { emit FModel->dataChanged(i, i, {Qt::DecorationRole}); });
+    connect(vstUnitTests, &QTreeView::collapsed, FModel,
+            [this](const QModelIndex &i) { emit FModel->dataChanged(i, i, {Qt::DecorationRole}); });
     auto redraw = [this] {
         const QModelIndex current = vstUnitTests->currentIndex();
         emit FModel->dataChanged(current, current, {Qt::DisplayRole});
@@ -646,8 +643,8 @@ void TfrePanelUnitTester::ContextMenu(const QPoint &Pos)
     UpdateActions();
     TUnitTestItem *item = TUnitTestTreeModel::ItemOf(index);
     QMenu *menu = dynamic_cast<TUnitTestGroup *>(item) ? pmuGroup
-                  : dynamic_cast<TUnitTest *>(item)   ? pmuTest
-                                                      : pmuDefault;
+                  : dynamic_cast<TUnitTest *>(item)    ? pmuTest
+                                                       : pmuDefault;
     menu->popup(vstUnitTests->viewport()->mapToGlobal(Pos));
 }
 

@@ -14,8 +14,8 @@ struct TOperatorTexts {
     const char *Display;
 };
 
-const TOperatorTexts OperatorTexts[] = {{"eq", "="},  {"neq", "<>"}, {"lt", "<"},
-                                        {"lte", "<="}, {"gt", ">"},  {"gte", ">="}};
+const TOperatorTexts OperatorTexts[] = {{"eq", "="},   {"neq", "<>"}, {"lt", "<"},
+                                        {"lte", "<="}, {"gt", ">"},   {"gte", ">="}};
 
 // A value differs when its kind or its value differs.
 bool SameVariant(const QVariant &A, const QVariant &B)
@@ -50,8 +50,7 @@ bool IsIntegerKind(const QVariant &V)
 
 bool IsNumberKind(const QVariant &V)
 {
-    return IsIntegerKind(V) || V.typeId() == QMetaType::Double ||
-           V.typeId() == QMetaType::Float;
+    return IsIntegerKind(V) || V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float;
 }
 
 bool IsDateKind(const QVariant &V)
@@ -119,10 +118,7 @@ QString OperatorDisplayText(TUnitTestAssertOperator Operator)
 
 // ---------------------------------------------------------------------------------------------
 
-TUnitTestItem::TUnitTestItem(const QString &AName)
-    : FName(AName)
-{
-}
+TUnitTestItem::TUnitTestItem(const QString &AName) : FName(AName) {}
 
 TUnitTestItem::~TUnitTestItem() = default;
 
@@ -142,8 +138,7 @@ void TUnitTestItem::SetName(const QString &Value)
 // ---------------------------------------------------------------------------------------------
 
 TUnitTestGroupVariable::TUnitTestGroupVariable(const QString &AName, TUnitTestGroup *AGroup)
-    : TUnitTestItem(AName)
-    , FGroup(AGroup)
+    : TUnitTestItem(AName), FGroup(AGroup)
 {
 }
 
@@ -174,8 +169,7 @@ void TUnitTestGroupVariable::SetInitValue(const QVariant &Value)
 // ---------------------------------------------------------------------------------------------
 
 TUnitTestAssert::TUnitTestAssert(TUnitTest *ATest, TUnitTestGroupVariable *AVariable)
-    : FTest(ATest)
-    , FVariable(AVariable)
+    : FTest(ATest), FVariable(AVariable)
 {
 }
 
@@ -221,8 +215,7 @@ void TUnitTestAssert::SetValue(const QVariant &Value)
 // ---------------------------------------------------------------------------------------------
 
 TUnitTest::TUnitTest(const QString &AName, TUnitTestGroup *AGroup)
-    : TUnitTestItem(AName)
-    , FGroup(AGroup)
+    : TUnitTestItem(AName), FGroup(AGroup)
 {
 }
 
@@ -301,10 +294,7 @@ void TUnitTest::MoveDown()
 
 // ---------------------------------------------------------------------------------------------
 
-TUnitTestGroup::TUnitTestGroup(const QString &AName)
-    : TUnitTestItem(AName)
-{
-}
+TUnitTestGroup::TUnitTestGroup(const QString &AName) : TUnitTestItem(AName) {}
 
 TUnitTestGroup::~TUnitTestGroup()
 {

@@ -92,7 +92,7 @@ public:
 private:
     void Changed();
 
-    TUnitTest *FTest = nullptr;                 // not owned
+    TUnitTest *FTest = nullptr;                  // not owned
     TUnitTestGroupVariable *FVariable = nullptr; // not owned: a variable of the test's group
     TUnitTestAssertOperator FAssertOperator = aoEquals;
     QString FAssertText;

@@ -90,8 +90,8 @@ public:
         Refresh();
         return t;
     }
-    TUnitTestGroupVariable *AddVariable(TUnitTestGroup *Group, const QString &Name,
-                                        TParamType Type, const QVariant &Value = {})
+    TUnitTestGroupVariable *AddVariable(TUnitTestGroup *Group, const QString &Name, TParamType Type,
+                                        const QVariant &Value = {})
     {
         TUnitTestGroupVariable *v = Group->AddVariable(Name);
         v->SetDataType(Type);
@@ -106,8 +106,8 @@ public:
     void Run(TUnitTestItem *Item)
     {
         Panel->SelectItem(Item);
-        QAction *action = dynamic_cast<TUnitTest *>(Item) ? Panel->acnRunTest
-                                                           : Panel->acnRunTestGroup;
+        QAction *action =
+            dynamic_cast<TUnitTest *>(Item) ? Panel->acnRunTest : Panel->acnRunTestGroup;
         QVERIFY(action->isEnabled());
         action->trigger();
     }
@@ -281,8 +281,8 @@ void tst_UnitTesterWindow::assertions_after_a_run_data()
         {"text letter case counts", ptString, "'abc'", aoEquals, QStringLiteral("ABC"),
          QStringLiteral("Expected variable value: [ABC], found: [abc]")},
         {"text =", ptString, "'abc'", aoEquals, QStringLiteral("abc"), ok},
-        {"date >", ptDate, "TO_DATE('2024-05-17 12:00:01', 'YYYY-MM-DD HH24:MI:SS')",
-         aoGreaterThen, noon, ok},
+        {"date >", ptDate, "TO_DATE('2024-05-17 12:00:01', 'YYYY-MM-DD HH24:MI:SS')", aoGreaterThen,
+         noon, ok},
     };
     for (const TRow &r : rows) {
         QTest::newRow(r.Name) << int(r.Type) << QString::fromLatin1(r.Value) << int(r.Op)
@@ -300,8 +300,8 @@ void tst_UnitTesterWindow::assertions_after_a_run()
     TTesterFixture f;
     TUnitTestGroup *g = f.AddGroup(QStringLiteral("G"));
     TUnitTestGroupVariable *v = f.AddVariable(g, QStringLiteral("V"), TParamType(type));
-    TUnitTest *t = f.AddTest(g, QStringLiteral("T"),
-                             QStringLiteral("BEGIN\n  :v := %1;\nEND;").arg(value));
+    TUnitTest *t =
+        f.AddTest(g, QStringLiteral("T"), QStringLiteral("BEGIN\n  :v := %1;\nEND;").arg(value));
     TUnitTestAssert *a = t->AddAssert(v);
     a->SetAssertOperator(TUnitTestAssertOperator(op));
     a->SetValue(expected);
@@ -357,9 +357,9 @@ void tst_UnitTesterWindow::a_group_run_shows_progress_and_carries_values()
                                           });
                      });
     f.Run(g);
-    QCOMPARE(progress, (QStringList{QStringLiteral("Progress (0 of 3)"),
-                                    QStringLiteral("Progress (1 of 3)"),
-                                    QStringLiteral("Progress (2 of 3)")}));
+    QCOMPARE(progress,
+             (QStringList{QStringLiteral("Progress (0 of 3)"), QStringLiteral("Progress (1 of 3)"),
+                          QStringLiteral("Progress (2 of 3)")}));
     QCOMPARE(groupNames, QStringList(3, QStringLiteral("Chain")));
     QCOMPARE(g->GetTest(0)->TestResult(), trSuccess);
     QCOMPARE(second->TestResult(), trSuccess);
@@ -421,8 +421,8 @@ void tst_UnitTesterWindow::a_waiting_test_can_be_cancelled_and_the_window_stays_
     f.RunInSqlEditor(QStringLiteral("insert into wt values (99)"));
     QVERIFY(f.Manager.HasRunningTransactions(f.ConnID));
     TUnitTestGroup *g = f.AddGroup(QStringLiteral("G"));
-    TUnitTest *t = f.AddTest(g, QStringLiteral("write"),
-                             QStringLiteral("INSERT INTO wt VALUES (1)"));
+    TUnitTest *t =
+        f.AddTest(g, QStringLiteral("write"), QStringLiteral("INSERT INTO wt VALUES (1)"));
     f.Manager.SetWaitWindowDelay(50);
     bool refused = false;
     bool closeQuery = true;
@@ -436,10 +436,9 @@ void tst_UnitTesterWindow::a_waiting_test_can_be_cancelled_and_the_window_stays_
                 continue;
             }
             poll.stop();
-            actionsOff = !f.Panel->acnRunTest->isEnabled() &&
-                         !f.Panel->acnLoadFromFile->isEnabled() &&
-                         !f.Panel->acnDeleteTestGroup->isEnabled() &&
-                         !f.Panel->freTestDetails->isEnabled();
+            actionsOff =
+                !f.Panel->acnRunTest->isEnabled() && !f.Panel->acnLoadFromFile->isEnabled() &&
+                !f.Panel->acnDeleteTestGroup->isEnabled() && !f.Panel->freTestDetails->isEnabled();
             refused = f.Panel->RefuseCloseWhileRunning();
             closeQuery = f.Panel->CloseQuery();
             wait->btnCancel->click();
@@ -492,7 +491,8 @@ void tst_UnitTesterWindow::a_missing_script_is_reported_and_keeps_the_results()
     t->SetTestResult(trSuccess);
     t->SetTestOutput(QStringLiteral("earlier"));
     f.Run(t);
-    QCOMPARE(dialogs.Seen(), QStringList{QStringLiteral("No script has been specified for test \"empty\"")});
+    QCOMPARE(dialogs.Seen(),
+             QStringList{QStringLiteral("No script has been specified for test \"empty\"")});
     QCOMPARE(t->TestResult(), trSuccess);
     QCOMPARE(t->TestOutput(), QStringLiteral("earlier"));
 }
@@ -527,11 +527,10 @@ void tst_UnitTesterWindow::tree_actions_make_move_and_delete_items()
         dialogs.Then(typeName(QString::fromLatin1(name)));
         f.Panel->acnNewTest->trigger();
     }
-    QCOMPARE(dialogs.Seen(), (QStringList{QStringLiteral("Create new group"),
-                                          QStringLiteral("Create new test"),
-                                          QStringLiteral("Create new test"),
-                                          QStringLiteral("Create new test"),
-                                          QStringLiteral("Create new test")}));
+    QCOMPARE(dialogs.Seen(),
+             (QStringList{QStringLiteral("Create new group"), QStringLiteral("Create new test"),
+                          QStringLiteral("Create new test"), QStringLiteral("Create new test"),
+                          QStringLiteral("Create new test")}));
     QCOMPARE(g->TestCount(), 3);
     TUnitTest *c = g->GetTest(2);
     QCOMPARE(f.Panel->SelectedItem(), c);
@@ -712,11 +711,10 @@ void tst_UnitTesterWindow::the_value_editor_follows_the_type()
     QCOMPARE(editor->GetValue(), QVariant(true));
     dialog.cbxDataType->setCurrentText(QStringLiteral("Ref cursor"));
     QVERIFY(editor->GetValue().isNull());
-    for (QWidget *w : {static_cast<QWidget *>(editor->setInteger),
-                       static_cast<QWidget *>(editor->setFloat),
-                       static_cast<QWidget *>(editor->edtText),
-                       static_cast<QWidget *>(editor->dtrDateTime),
-                       static_cast<QWidget *>(editor->chkBoolean)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(editor->setInteger), static_cast<QWidget *>(editor->setFloat),
+          static_cast<QWidget *>(editor->edtText), static_cast<QWidget *>(editor->dtrDateTime),
+          static_cast<QWidget *>(editor->chkBoolean)}) {
         QVERIFY(!w->isVisibleTo(&dialog));
     }
 }
@@ -735,16 +733,16 @@ void tst_UnitTesterWindow::scan_collects_the_bind_variables_of_the_scripts()
     dialogs.Answer(QMessageBox::No).Answer(QMessageBox::Yes);
     f.Panel->freGroupDetails->btnScan->click();
     // Asked from the last unused variable back.
-    QCOMPARE(dialogs.Seen(),
-             (QStringList{
-                 QStringLiteral("Variable 'KEEP_ME' is no longer used. Remove the definition?"),
-                 QStringLiteral("Variable 'OLD' is no longer used. Remove the definition?")}));
+    QCOMPARE(
+        dialogs.Seen(),
+        (QStringList{QStringLiteral("Variable 'KEEP_ME' is no longer used. Remove the definition?"),
+                     QStringLiteral("Variable 'OLD' is no longer used. Remove the definition?")}));
     QStringList names;
     for (int i = 0; i < g->VariableCount(); ++i) {
         names.append(g->GetVariable(i)->Name());
     }
-    QCOMPARE(names, (QStringList{QStringLiteral("KEEP_ME"), QStringLiteral("b"),
-                                 QStringLiteral("A")}));
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("KEEP_ME"), QStringLiteral("b"), QStringLiteral("A")}));
     QCOMPARE(g->GetVariable(2)->DataType(), ptString);
     QCOMPARE(g->GetVariable(2)->InitValue(), QVariant(QString(QLatin1String(""))));
     QCOMPARE(b->InitValue(), QVariant(qint64(3)));
@@ -850,8 +848,9 @@ void tst_UnitTesterWindow::closing_asks_to_save_only_after_a_change()
     f.Panel->freTestDetails->edtTestName->setText(QStringLiteral("renamed"));
     dialogs.Answer(QMessageBox::Cancel);
     QVERIFY(!f.Panel->CloseQuery());
-    QCOMPARE(dialogs.Seen(), QStringList{QStringLiteral(
-                                 "The unit tests have been changed. Do you want to save to file?")});
+    QCOMPARE(dialogs.Seen(),
+             QStringList{
+                 QStringLiteral("The unit tests have been changed. Do you want to save to file?")});
     QCOMPARE(t->Name(), QStringLiteral("renamed"));
     dialogs.Answer(QMessageBox::Yes);
     QVERIFY(f.Panel->CloseQuery());

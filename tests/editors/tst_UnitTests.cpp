@@ -94,55 +94,82 @@ void tst_UnitTests::modified_flags_follow_each_change_data()
     auto row = [](const char *name, TChange c, bool g, bool t, bool v) {
         QTest::newRow(name) << c << g << t << v;
     };
-    row("group name", [](TModelFixture &f) { f.Group.SetName(QStringLiteral("G2")); }, true,
+    row(
+        "group name", [](TModelFixture &f) { f.Group.SetName(QStringLiteral("G2")); }, true, false,
+        false);
+    row(
+        "same group name", [](TModelFixture &f) { f.Group.SetName(QStringLiteral("G")); }, false,
         false, false);
-    row("same group name", [](TModelFixture &f) { f.Group.SetName(QStringLiteral("G")); }, false,
-        false, false);
-    row("test name", [](TModelFixture &f) { f.T->SetName(QStringLiteral("X")); }, true, true,
+    row(
+        "test name", [](TModelFixture &f) { f.T->SetName(QStringLiteral("X")); }, true, true,
         false);
-    row("script", [](TModelFixture &f) { f.T->SetScript(QStringLiteral("null;")); }, true, true,
+    row(
+        "script", [](TModelFixture &f) { f.T->SetScript(QStringLiteral("null;")); }, true, true,
         false);
-    row("same script", [](TModelFixture &f) { f.T->SetScript(f.T->Script()); }, false, false,
+    row(
+        "same script", [](TModelFixture &f) { f.T->SetScript(f.T->Script()); }, false, false,
         false);
-    row("variable name", [](TModelFixture &f) { f.V->SetName(QStringLiteral("N")); }, true, false,
+    row(
+        "variable name", [](TModelFixture &f) { f.V->SetName(QStringLiteral("N")); }, true, false,
         true);
-    row("data type", [](TModelFixture &f) { f.V->SetDataType(ptFloat); }, true, false, true);
-    row("same data type", [](TModelFixture &f) { f.V->SetDataType(ptInteger); }, false, false,
+    row(
+        "data type", [](TModelFixture &f) { f.V->SetDataType(ptFloat); }, true, false, true);
+    row(
+        "same data type", [](TModelFixture &f) { f.V->SetDataType(ptInteger); }, false, false,
         false);
-    row("initial value", [](TModelFixture &f) { f.V->SetInitValue(qint64(7)); }, true, false,
-        true);
-    row("same initial value", [](TModelFixture &f) { f.V->SetInitValue(qint64(1)); }, false,
-        false, false);
-    row("same value of another kind", [](TModelFixture &f) { f.V->SetInitValue(int(1)); }, true,
+    row(
+        "initial value", [](TModelFixture &f) { f.V->SetInitValue(qint64(7)); }, true, false, true);
+    row(
+        "same initial value", [](TModelFixture &f) { f.V->SetInitValue(qint64(1)); }, false, false,
+        false);
+    row(
+        "same value of another kind", [](TModelFixture &f) { f.V->SetInitValue(int(1)); }, true,
         false, true);
-    row("initial value to NULL", [](TModelFixture &f) { f.V->SetInitValue(QVariant()); }, true,
+    row(
+        "initial value to NULL", [](TModelFixture &f) { f.V->SetInitValue(QVariant()); }, true,
         false, true);
-    row("assertion operator", [](TModelFixture &f) { f.A->SetAssertOperator(aoGreaterThen); },
-        true, true, false);
-    row("same assertion operator", [](TModelFixture &f) { f.A->SetAssertOperator(aoEquals); },
+    row(
+        "assertion operator", [](TModelFixture &f) { f.A->SetAssertOperator(aoGreaterThen); }, true,
+        true, false);
+    row(
+        "same assertion operator", [](TModelFixture &f) { f.A->SetAssertOperator(aoEquals); },
         false, false, false);
-    row("assertion text", [](TModelFixture &f) { f.A->SetAssertText(QStringLiteral("why")); },
-        true, true, false);
-    row("assertion value", [](TModelFixture &f) { f.A->SetValue(qint64(3)); }, true, true, false);
-    row("same assertion value", [](TModelFixture &f) { f.A->SetValue(qint64(2)); }, false, false,
+    row(
+        "assertion text", [](TModelFixture &f) { f.A->SetAssertText(QStringLiteral("why")); }, true,
+        true, false);
+    row(
+        "assertion value", [](TModelFixture &f) { f.A->SetValue(qint64(3)); }, true, true, false);
+    row(
+        "same assertion value", [](TModelFixture &f) { f.A->SetValue(qint64(2)); }, false, false,
         false);
-    row("assertion variable", [](TModelFixture &f) { f.A->SetVariable(f.W); }, true, true, false);
-    row("add assertion", [](TModelFixture &f) { f.T->AddAssert(f.W); }, true, true, false);
-    row("remove assertion", [](TModelFixture &f) { f.T->RemoveAssert(f.A); }, true, true, false);
-    row("add test", [](TModelFixture &f) { f.Group.AddTest(QStringLiteral("T3")); }, true, false,
+    row(
+        "assertion variable", [](TModelFixture &f) { f.A->SetVariable(f.W); }, true, true, false);
+    row(
+        "add assertion", [](TModelFixture &f) { f.T->AddAssert(f.W); }, true, true, false);
+    row(
+        "remove assertion", [](TModelFixture &f) { f.T->RemoveAssert(f.A); }, true, true, false);
+    row(
+        "add test", [](TModelFixture &f) { f.Group.AddTest(QStringLiteral("T3")); }, true, false,
         false);
-    row("remove test", [](TModelFixture &f) { f.Group.RemoveTest(f.T2); }, true, false, false);
-    row("move test", [](TModelFixture &f) { f.T2->MoveUp(); }, true, false, false);
-    row("add variable", [](TModelFixture &f) { f.Group.AddVariable(QStringLiteral("Z")); }, true,
+    row(
+        "remove test", [](TModelFixture &f) { f.Group.RemoveTest(f.T2); }, true, false, false);
+    row(
+        "move test", [](TModelFixture &f) { f.T2->MoveUp(); }, true, false, false);
+    row(
+        "add variable", [](TModelFixture &f) { f.Group.AddVariable(QStringLiteral("Z")); }, true,
         false, false);
-    row("remove unused variable", [](TModelFixture &f) { f.Group.RemoveVariable(f.W); }, true,
+    row(
+        "remove unused variable", [](TModelFixture &f) { f.Group.RemoveVariable(f.W); }, true,
         false, false);
-    row("test results", [](TModelFixture &f) {
-        f.T->SetTestResult(trFailed);
-        f.T->SetTestOutput(QStringLiteral("x"));
-        f.T->DbmsOutput().append(QStringLiteral("line"));
-        f.T->ClearTestResults();
-    }, false, false, false);
+    row(
+        "test results",
+        [](TModelFixture &f) {
+            f.T->SetTestResult(trFailed);
+            f.T->SetTestOutput(QStringLiteral("x"));
+            f.T->DbmsOutput().append(QStringLiteral("line"));
+            f.T->ClearTestResults();
+        },
+        false, false, false);
 }
 
 void tst_UnitTests::modified_flags_follow_each_change()
@@ -358,8 +385,7 @@ void tst_UnitTests::the_file_has_its_documented_layout()
     const qsizetype script = text.indexOf("<script>open :n for select 1 from dual;</script>");
     const qsizetype assert =
         text.indexOf("<assert operator=\"gte\" text=\"\" value=\"Ref cursor\" variable=\"N\"/>");
-    QVERIFY2(variable > 0 && test > variable && script > test && assert > script,
-             text.constData());
+    QVERIFY2(variable > 0 && test > variable && script > test && assert > script, text.constData());
 }
 
 void tst_UnitTests::load_errors_name_the_wrong_node_data()
@@ -468,8 +494,8 @@ void tst_UnitTests::comparisons_of_every_operator_data()
     const TRow rows[] = {
         {"5 = 5 (int and int64)", aoEquals, int(5), qint64(5), true},
         {"5.0 = 5", aoEquals, 5.0, qint64(5), true},
-        {"large integers differ", aoEquals, qint64(9007199254740993LL),
-         qint64(9007199254740992LL), false},
+        {"large integers differ", aoEquals, qint64(9007199254740993LL), qint64(9007199254740992LL),
+         false},
         {"NULL = NULL", aoEquals, null, null, true},
         {"NULL = 5", aoEquals, null, qint64(5), false},
         {"5 = NULL", aoEquals, qint64(5), null, false},
