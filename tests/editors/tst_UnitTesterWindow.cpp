@@ -4,6 +4,7 @@
 #include "DialogScript.h"
 
 #include "core/MainForm.h"
+#include "core/ModulePanelManager.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
 #include "dac/OraDriver.h"
@@ -199,6 +200,32 @@ void tst_UnitTesterWindow::the_tool_offers_the_window_and_opens_unit_test_files(
     QVERIFY(module.GetPanelClass()->IsConnected());
     QCOMPARE(module.GetModuleName(), QStringLiteral("PL/SQL unit tester"));
     QCOMPARE(module.GetCategory(), QStringLiteral("Development"));
+    // A handed-over file opens in a unit tester window of the connection.
+    TTesterFixture f;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("handed.butx"));
+    {
+        TUnitTestGroupList groups;
+        groups.Add(QStringLiteral("Handed over"))->AddTest(QStringLiteral("t"));
+        TdtmUnitTestLoader().SaveToFile(path, groups);
+    }
+    QWidget workArea;
+    QLabel title;
+    TModulePanelManager panels(&workArea, &title);
+    ModulePanelManager = &panels;
+    struct TRestore {
+        ~TRestore() { ModulePanelManager = nullptr; }
+    } restore;
+    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModuleUnitTester"))) {
+        RegisterStandardModules(ModuleManager());
+    }
+    OpenUnitTestFile(path, f.ConnID);
+    auto *window = qobject_cast<TfrePanelUnitTester *>(panels.ActivePanel());
+    QVERIFY(window);
+    QCOMPARE(window->ConnID(), f.ConnID);
+    QCOMPARE(window->FileName(), path);
+    QCOMPARE(window->Groups().Get(0)->Name(), QStringLiteral("Handed over"));
+    panels.CloseAllPanels();
 }
 
 void tst_UnitTesterWindow::a_failing_script_ends_failed_with_the_server_message_and_output()
@@ -910,6 +937,19 @@ void tst_UnitTesterWindow::a_failed_load_leaves_the_window_unchanged()
     QCOMPARE(f.Panel->TreeModel()->rowCount(f.Panel->TreeModel()->index(0, 0)), 2);
     QCOMPARE(f.Panel->SelectedItem(), loaded->GetTest(1));
     QVERIFY(f.Caption().endsWith(QStringLiteral("good.butx")));
+    // The loaded file is offered again in the recent files of the load button.
+    const QString other = dir.filePath(QStringLiteral("other.butx"));
+    QVERIFY(f.Panel->SaveUnitTests(other));
+    QCOMPARE(f.Panel->FileName(), other);
+    QAction *entry = nullptr;
+    for (QAction *a : f.Panel->pmuLRU->actions()) {
+        if (a->statusTip() == good) {
+            entry = a;
+        }
+    }
+    QVERIFY(entry);
+    entry->trigger();
+    QCOMPARE(f.Panel->FileName(), good);
 }
 
 BRENVO_TEST(tst_UnitTesterWindow)
