@@ -408,6 +408,10 @@ private slots:
         QTest::newRow("json_value of a variable") << "declare d varchar2(100) := '{\"k\": 42}'; n number; begin "
                                                      "n := json_value(d, '$.k' returning number) + 1; dbms_output.put_line(n); end;"
                                                   << "43";
+        QTest::newRow("json_exists as a condition") << "declare d varchar2(100) := '{\"k\": [1]}'; begin "
+                                                       "if json_exists(d, '$.k') and not json_exists(d, '$.q') then "
+                                                       "dbms_output.put_line('yes'); end if; end;"
+                                                    << "yes";
         QTest::newRow("at time zone") << "declare t timestamp with time zone; begin "
                                          "t := timestamp '2020-01-01 10:00:00 +00:00' at time zone '+02:00'; "
                                          "dbms_output.put_line(to_char(t, 'HH24:MI TZH:TZM')); end;"

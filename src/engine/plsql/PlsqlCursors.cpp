@@ -509,6 +509,7 @@ namespace
 // binds; SQL%ROWCOUNT stays as it was.
 struct TCSqlExpression : TCExpr {
     std::unique_ptr<TCSqlText> Text;
+    bool Condition = false; // JSON_EXISTS: a BOOLEAN
     TPlValue Eval(TPlExec &x) override
     {
         try {
@@ -516,6 +517,9 @@ struct TCSqlExpression : TCExpr {
             st.Execute();
             TPlValue v = st.Next() ? TPlValue::FromVariant(st.Value(0)) : TPlValue();
             st.Close();
+            if (Condition && v.Kind != TPlValue::vkNull) {
+                return TPlValue::Bool(v.ToVariant().toLongLong() != 0);
+            }
             return v;
         } catch (const EEngineError &e) {
             PlRaiseEngineError(e);
@@ -546,8 +550,12 @@ TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
     }
     // Binds have no type of their own in SQL: a variable of a number or datetime type is cast to
     // it, so that date arithmetic and JSON's numbers see the declared type.
-    std::vector<std::pair<int, int>> typed; // offset and length of each such variable in text
-    QStringList typeNames;
+    struct TTyped {
+        int Offset;
+        int Length;
+        QString Type;
+    };
+    std::vector<TTyped> typed; // each such variable in text
     VisitTree(check.Expr.get(), [&](const TNode *n) {
         const auto *ref = n->As<TColumnRefExpr>();
         TOraType type;
@@ -561,23 +569,19 @@ TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
             return;
         }
         if (type.IsNumeric()) {
-            typeNames << QStringLiteral("NUMBER");
+            typed.push_back({n->Offset, n->Length, QStringLiteral("CAST(%1 AS NUMBER)")});
         } else if (type.Code == TOraTypeCode::otDate) {
-            typeNames << QStringLiteral("DATE@");
-        } else {
-            return;
+            // a DATE is bound as its text
+            typed.push_back({n->Offset, n->Length, QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD HH24:MI:SS')")});
         }
-        typed.emplace_back(n->Offset, n->Length);
     });
+    std::sort(typed.begin(), typed.end(), [](const TTyped &a, const TTyped &b) { return a.Offset > b.Offset; });
     QString written = text;
-    for (size_t i = typed.size(); i-- > 0;) {
-        const auto [at, length] = typed[i];
-        // a DATE is bound as its text, YYYY-MM-DD HH24:MI:SS
-        written.replace(at, length, typeNames[int(i)] == QLatin1String("DATE@")
-                                        ? QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD HH24:MI:SS')").arg(written.mid(at, length))
-                                        : QStringLiteral("CAST(%1 AS %2)").arg(written.mid(at, length), typeNames[int(i)]));
+    for (const TTyped &t : typed) {
+        written.replace(t.Offset, t.Length, t.Type.arg(written.mid(t.Offset, t.Length)));
     }
     auto c = std::make_unique<TCSqlExpression>();
+    c->Condition = name == QLatin1String("JSON_EXISTS");
     c->Text = CompileSqlText(written, call.Offset, nullptr, nullptr);
     c->Text->Sql = QStringLiteral("SELECT %1 FROM dual").arg(c->Text->Sql);
     return c;
