@@ -306,12 +306,23 @@ double RunAlterCheck(const QString &path, bool dependents)
 }
 
 // A query of one partition of a 10-partition range table (1,000,000 rows by date, loaded in date
-// order as sales history is) beside the same 100,000 rows in a table of their own; best of 10
-// runs, milliseconds. first: the partitioned side.
-double RunPartitionQuery(const QString &path, bool partitioned)
+// order as sales history is) beside the same 100,000 rows in a table of their own. The two sides
+// take turns, 30 runs each, and each figure is the best of its runs (milliseconds), so a busy
+// moment of the machine does not count against one side only.
+struct TPartitionSide {
+    std::shared_ptr<TDatabase> Db;
+    std::unique_ptr<TSession> Session;
+    std::shared_ptr<TStatement> Query;
+    QString Result;
+    double Best = 0;
+};
+
+TPartitionSide PreparePartitionSide(const QString &path, bool partitioned)
 {
-    auto db = TDatabase::OpenFile(path);
-    auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    TPartitionSide side;
+    side.Db = TDatabase::OpenFile(path);
+    side.Session = TSession::Logon(side.Db, QStringLiteral("demo"), QStringLiteral("demo"));
+    TSession *s = side.Session.get();
     const QString rows = QStringLiteral("select level id, date '2010-01-01' + trunc((level - 1) * 3650 / %1) time_id, "
                                         "mod(level, 1000) / 4 amount from dual connect by level <= %1")
                              .arg(kSumRows);
@@ -333,21 +344,33 @@ double RunPartitionQuery(const QString &path, bool partitioned)
         query = QStringLiteral("select count(*), sum(amount) from sales_2015");
     }
     s->Commit();
-    auto q = s->Prepare(query);
-    double best = 0;
-    QString result;
-    for (int run = 0; run < 10; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        q->Execute();
-        if (q->Next()) {
-            result = q->Value(0).toString() + QLatin1Char('/') + q->Value(1).toString();
-        }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        best = run == 0 ? ms : std::min(best, ms);
+    side.Query = s->Prepare(query);
+    return side;
+}
+
+void RunPartitionRun(TPartitionSide &side, bool first)
+{
+    QElapsedTimer timer;
+    timer.start();
+    side.Query->Execute();
+    if (side.Query->Next()) {
+        side.Result = side.Query->Value(0).toString() + QLatin1Char('/') + side.Query->Value(1).toString();
     }
-    std::printf("  %s: %s\n", partitioned ? "partition" : "own table", qPrintable(result));
-    return best;
+    const double ms = timer.nsecsElapsed() / 1e6;
+    side.Best = first ? ms : std::min(side.Best, ms);
+}
+
+void RunPartitionQueries(const QTemporaryDir &dir)
+{
+    TPartitionSide own = PreparePartitionSide(dir.filePath(QStringLiteral("own.db")), false);
+    TPartitionSide part = PreparePartitionSide(dir.filePath(QStringLiteral("part.db")), true);
+    for (int run = 0; run < 30; ++run) {
+        RunPartitionRun(own, run == 0);
+        RunPartitionRun(part, run == 0);
+    }
+    std::printf("  own table: %s\n  partition: %s\n", qPrintable(own.Result), qPrintable(part.Result));
+    std::printf("%-36s own table %9.1f ms   partition %9.1f ms   ratio %.2fx (goal <= 1.5x)\n",
+                "one partition of 10, 100,000 rows", own.Best, part.Best, part.Best / own.Best);
 }
 
 void Best(TTimes &best, const TTimes &t, bool first)
@@ -392,10 +415,7 @@ int main(int argc, char **argv)
     // --alter-only runs just the ALTER TABLE rows, --partition-only just the partition query.
     const bool partitionOnly = app.arguments().contains(QStringLiteral("--partition-only"));
     if (partitionOnly) {
-        const double own = RunPartitionQuery(dir.filePath(QStringLiteral("own.db")), false);
-        const double part = RunPartitionQuery(dir.filePath(QStringLiteral("part.db")), true);
-        std::printf("%-36s own table %9.1f ms   partition %9.1f ms   ratio %.2fx (goal <= 1.5x)\n",
-                    "one partition of 10, 100,000 rows", own, part, part / own);
+        RunPartitionQueries(dir);
         return 0;
     }
     const bool alterOnly = app.arguments().contains(QStringLiteral("--alter-only"));
@@ -428,9 +448,6 @@ int main(int argc, char **argv)
     }
     std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
                 "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
-    const double own = RunPartitionQuery(dir.filePath(QStringLiteral("own.db")), false);
-    const double part = RunPartitionQuery(dir.filePath(QStringLiteral("part.db")), true);
-    std::printf("%-36s own table %9.1f ms   partition %9.1f ms   ratio %.2fx (goal <= 1.5x)\n",
-                "one partition of 10, 100,000 rows", own, part, part / own);
+    RunPartitionQueries(dir);
     return alterOnly || eng.DecimalSum == exact ? 0 : 1;
 }

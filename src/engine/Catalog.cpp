@@ -2,6 +2,7 @@
 #include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
+#include "engine/Translator.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include <QDateTime>
@@ -91,17 +92,19 @@ QString SerializeOraType(const TOraType &t)
         .arg(t.Scale)
         .arg(t.FractionalPrecision)
         .arg(t.LeadingPrecision)
-        + (t.Collation != 0 ? QStringLiteral(",%1").arg(t.Collation) : QString());
+        + (t.Collation != 0 ? QStringLiteral(",%1").arg(t.Collation % 3) : QString())
+        // the collation as written, which the dictionary shows
+        + (t.Collation / 3 != 0 ? QLatin1Char(',') + CollationNameAt(t.Collation / 3) : QString());
 }
 
 TOraType DeserializeOraType(const QString &text)
 {
     const QStringList p = text.split(QLatin1Char(','));
     TOraType t;
-    if (p.size() != 7 && p.size() != 8) {
+    if (p.size() < 7 || p.size() > 9) {
         return t;
     }
-    t.Collation = p.size() == 8 ? p[7].toInt() : 0;
+    t.Collation = (p.size() >= 8 ? p[7].toInt() : 0) + (p.size() == 9 ? 3 * CollationNameIndex(p[8]) : 0);
     t.Code = TOraTypeCode(p[0].toInt());
     t.Length = p[1].toInt();
     t.CharSemantics = p[2] == QLatin1String("1");
@@ -824,10 +827,12 @@ void TCatalog::RebuildTable(long long objectId)
     // column keeps it.
     const QString oldKey = KeyRowidColumn(table->SqliteName);
     DropConstraintObjects(objectId);
-    // Secondary indexes are made again from the catalogue after the copy.
+    // Secondary indexes are made again from the catalogue after the copy; a partitioned table's
+    // key index, which carries the other columns, with the partition guards.
     QStringList indexSql;
     {
-        TSqlStmt idx(FDb, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL"));
+        TSqlStmt idx(FDb, QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL "
+                                         "AND name NOT LIKE 'brv\\_ptkey\\_%' ESCAPE '\\'"));
         idx.Bind(1, table->SqliteName);
         while (idx.Step()) {
             indexSql << idx.Text(0);

@@ -4,6 +4,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Ddl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/dict/Dictionary.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/types/OraError.h"
@@ -388,6 +389,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     impl.Keeper = OpenRawConnection(absolute, SQLITE_OPEN_READWRITE);
     CheckCatalogVersion(impl.Keeper, absolute);
     RepairRebuiltViews(impl.Keeper);
+    RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;

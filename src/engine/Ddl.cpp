@@ -128,7 +128,8 @@ TOraType TDdlRunner::ColumnTypeOf(const TColumnDef &def)
     if (!type.IsCharacter() || type.IsLob()) {
         DdlFail(43915, QStringLiteral("collation cannot be specified for a non-character data type"), def.Collation.Offset);
     }
-    type.Collation = *collation == QLatin1String("BINARY_CI") ? 1 : (*collation == QLatin1String("BINARY_AI") ? 2 : 0);
+    type.Collation = (*collation == QLatin1String("BINARY_CI") ? 1 : (*collation == QLatin1String("BINARY_AI") ? 2 : 0))
+                     + 3 * CollationNameIndex(def.Collation.Name.toUpper());
     return type;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
 #include "engine/dict/Dictionary.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Lexer.h"
 #include "engine/sql/Parser.h"
 
@@ -303,6 +304,24 @@ QString RouteCheck(const TScheme &s)
         return route;
     }
     return QStringLiteral("CASE %1 %2 ELSE 1 END").arg(route, whens.join(QLatin1Char(' ')));
+}
+
+// The subpartition (position within its partition) a row belongs to, hash subpartitions too;
+// "0" for a table without subpartitions.
+QString SubpartitionRoute(const TScheme &s)
+{
+    if (s.SubMethod == QLatin1String("NONE") || s.SubMethod.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    QStringList whens;
+    for (size_t i = 0; i < s.Parts.size(); ++i) {
+        const auto it = s.Subs.find(s.Parts[i].Id);
+        if (it != s.Subs.end() && !it->second.empty()) {
+            whens << QStringLiteral("WHEN %1 THEN %2").arg(i + 1).arg(LevelRoute(s.SubMethod, s.SubKeys, it->second));
+        }
+    }
+    return whens.isEmpty() ? QStringLiteral("0")
+                           : QStringLiteral("CASE %1 %2 ELSE 0 END").arg(LevelRoute(s.Method, s.Keys, s.Parts), whens.join(QLatin1Char(' ')));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -864,18 +883,73 @@ void RenumberPositions(sqlite3 *db, long long objId)
                                "q.part_id <= brv_partitions.part_id))) WHERE obj_id = %1").arg(objId));
 }
 
+// Columns a key index may carry beside the key: values of bounded size, not LOBs, LONGs or objects.
+bool CoverableType(const TOraType &t)
+{
+    switch (t.Code) {
+    case TOraTypeCode::otVarchar2:
+    case TOraTypeCode::otNVarchar2:
+    case TOraTypeCode::otChar:
+    case TOraTypeCode::otNChar:
+    case TOraTypeCode::otNumber:
+    case TOraTypeCode::otFloat:
+    case TOraTypeCode::otBinaryFloat:
+    case TOraTypeCode::otBinaryDouble:
+    case TOraTypeCode::otDate:
+    case TOraTypeCode::otTimestamp:
+    case TOraTypeCode::otTimestampTZ:
+    case TOraTypeCode::otTimestampLTZ:
+    case TOraTypeCode::otIntervalYM:
+    case TOraTypeCode::otIntervalDS:
+    case TOraTypeCode::otRaw:
+    case TOraTypeCode::otRowid:
+    case TOraTypeCode::otUrowid:
+    case TOraTypeCode::otBoolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The index on the key of a range or list table. It carries the table's other columns of
+// bounded size too, so that a query of one partition is a range scan of the index alone instead
+// of a key scan plus a row lookup for every row (about twice the time of reading the same rows
+// from a table of their own). Made again when the table's columns no longer match it (after a
+// rebuild); a column added later is read from the row.
 void MakeKeyIndex(sqlite3 *db, long long tableId, const TScheme &s)
 {
     if (s.Method == QLatin1String("HASH")) {
         return;
     }
-    const auto table = TCatalog(db).FindObject(tableId);
+    TCatalog cat(db);
+    const auto table = cat.FindObject(tableId);
     QStringList cols;
     for (const TKeyColumn &k : s.Keys) {
         cols << k.Sql;
     }
-    SqlExec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS brv_ptkey_%1 ON %2(%3)")
-                    .arg(tableId).arg(SqlIdent(table->SqliteName), cols.join(QStringLiteral(", "))));
+    for (const TCatColumn &c : cat.TableColumns(tableId)) {
+        const QString name = SqlIdent(c.SqliteName);
+        if (CoverableType(c.Type) && !cols.contains(name)) {
+            cols << name;
+        }
+    }
+    const QString index = QStringLiteral("brv_ptkey_%1").arg(tableId);
+    QStringList existing;
+    {
+        TSqlStmt info(db, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        info.Bind(1, index);
+        while (info.Step()) {
+            existing << SqlIdent(info.Text(0));
+        }
+    }
+    if (existing == cols) {
+        return;
+    }
+    if (!existing.isEmpty()) {
+        SqlExec(db, QStringLiteral("DROP INDEX %1").arg(SqlIdent(index)));
+    }
+    SqlExec(db, QStringLiteral("CREATE INDEX %1 ON %2(%3)")
+                    .arg(SqlIdent(index), SqlIdent(table->SqliteName), cols.join(QStringLiteral(", "))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1109,8 +1183,8 @@ void CreatePartitionGuards(sqlite3 *db, long long tableId)
         !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tables WHERE obj_id = ?"), {tableId}).isValid()) {
         return;
     }
+    MakeKeyIndex(db, tableId, *scheme);
     const auto table = TCatalog(db).FindObject(tableId);
-    const std::vector<TCatColumn> columns = TCatalog(db).TableColumns(tableId);
     QStringList keyColumns, newRow, oldRow;
     for (const TKeyColumn &k : scheme->Keys) {
         keyColumns << k.Sql;
@@ -1130,10 +1204,11 @@ void CreatePartitionGuards(sqlite3 *db, long long tableId)
                               .arg(noPartition, newRow.join(QStringLiteral(", ")), route);
     SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_i BEFORE INSERT ON %2 BEGIN %3 END")
                     .arg(tableId).arg(SqlIdent(table->SqliteName), check));
-    // The partition (and subpartition) a row is in, to tell whether an update moves it.
+    // The partition and subpartition a row is in, to tell whether an update moves it (moving
+    // between the subpartitions of one partition needs ROW MOVEMENT too, hash ones included).
     QString where = LevelRoute(scheme->Method, scheme->Keys, scheme->Parts);
     if (!scheme->SubKeys.empty()) {
-        where = QStringLiteral("(%1) || '.' || (%2)").arg(where, RouteCheck(*scheme));
+        where = QStringLiteral("(%1) || '.' || (%2)").arg(where, SubpartitionRoute(*scheme));
     }
     const QString moved = SqlText(QStringLiteral("ORA-14402: updating partition key column would cause a partition change"));
     SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_u BEFORE UPDATE OF %2 ON %3 BEGIN %4 "
@@ -1192,7 +1267,6 @@ void CreateTablePartitions(TSessionImpl &s, long long tableId, const QString &cl
     }
     RequireDistinctListValues(s.Conn, tableId);
     const auto scheme = LoadScheme(s.Conn, tableId);
-    MakeKeyIndex(s.Conn, tableId, *scheme);
     CreatePartitionGuards(s.Conn, tableId);
 }
 
@@ -1288,6 +1362,21 @@ QString PartitionCondition(sqlite3 *db, long long tableId, const TPartitionExten
     PartFail(2149, QStringLiteral("Specified partition does not exist"), ext.Offset);
 }
 
+QStringList PartitionKeyColumns(sqlite3 *db, long long tableId)
+{
+    QStringList names;
+    if (const auto scheme = LoadScheme(db, tableId)) {
+        for (const auto *keys : {&scheme->Keys, &scheme->SubKeys}) {
+            for (const TKeyColumn &k : *keys) {
+                if (!names.contains(k.Sql)) {
+                    names << k.Sql;
+                }
+            }
+        }
+    }
+    return names;
+}
+
 // ---------------------------------------------------------------------------------------------
 // ALTER TABLE .. partition operations
 
@@ -1368,7 +1457,41 @@ void SkipUpdateIndexes(TPartText &t)
 
 } // namespace
 
+namespace {
+
+// Partition operations move rows with DML, which must not fire the tables' row triggers (Oracle's
+// do not): their SQLite triggers stand aside while the operation runs and are made again before
+// the DDL commits (a failed operation rolls back, which brings them back as well).
+void SetTriggersAside(sqlite3 *db, const QString &sqliteTable)
+{
+    QStringList names;
+    {
+        TSqlStmt find(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ? AND "
+                                         "name LIKE 'brv\\_trg\\_%' ESCAPE '\\'"));
+        find.Bind(1, sqliteTable);
+        while (find.Step()) {
+            names << find.Text(0);
+        }
+    }
+    for (const QString &name : names) {
+        SqlExec(db, QStringLiteral("DROP TRIGGER %1").arg(SqlIdent(name)));
+    }
+}
+
+void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &clauseText, int offset);
+
+} // namespace
+
 void AlterTablePartitions(TSessionImpl &s, const TObjectRef &table, const QString &clauseText, int offset)
+{
+    SetTriggersAside(s.Conn, table.SqliteName);
+    AlterPartitions(s, table, clauseText, offset);
+    PlsqlInstallTriggers(s, table.ObjectId);
+}
+
+namespace {
+
+void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &clauseText, int offset)
 {
     const auto loaded = LoadScheme(s.Conn, table.ObjectId);
     if (!loaded) {
@@ -1704,6 +1827,7 @@ void AlterTablePartitions(TSessionImpl &s, const TObjectRef &table, const QStrin
                 PartFail(14099, QStringLiteral("all rows in table do not qualify for specified partition"), at);
             }
         }
+        SetTriggersAside(s.Conn, other->SqliteName);
         const QString temp = QStringLiteral("brv_exchange_%1").arg(table.ObjectId);
         SqlExec(s.Conn, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(SqlIdent(temp)));
         SqlExec(s.Conn, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE %4")
@@ -1725,6 +1849,7 @@ void AlterTablePartitions(TSessionImpl &s, const TObjectRef &table, const QStrin
                             .arg(SqlIdent(other->SqliteName), theirCols.join(QStringLiteral(", ")),
                                  mineCols.join(QStringLiteral(", ")), SqlIdent(temp)));
         SqlExec(s.Conn, QStringLiteral("DROP TABLE temp.%1").arg(SqlIdent(temp)));
+        PlsqlInstallTriggers(s, other->ObjectId);
     } else if (t.Accept("COALESCE")) {
         if (!isHash) {
             PartFail(14259, QStringLiteral("table is not partitioned by Hash method"), offset);
@@ -1757,5 +1882,7 @@ void AlterTablePartitions(TSessionImpl &s, const TObjectRef &table, const QStrin
     RenumberPositions(s.Conn, table.ObjectId);
     CreatePartitionGuards(s.Conn, table.ObjectId);
 }
+
+} // namespace
 
 } // namespace engine

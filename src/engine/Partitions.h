@@ -57,5 +57,7 @@ struct TPartitionExtension {
     int Offset = -1;
 };
 QString PartitionCondition(sqlite3 *db, long long tableId, const TPartitionExtension &ext);
+// The SQLite names (quoted) of the partitioning and subpartitioning key columns of a table.
+QStringList PartitionKeyColumns(sqlite3 *db, long long tableId);
 
 } // namespace engine

@@ -760,7 +760,8 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
     const auto add = [&](const QString &name, const TExpr &e) {
         columns.push_back(MakeColumnInfo(name, e.Type, e.Nullable));
         const QString alias = positionalNames ? QStringLiteral("brv_%1").arg(columns.size()) : SqlIdent(name);
-        sql << e.Sql + QStringLiteral(" AS ") + alias;
+        // SELECT DISTINCT keeps one of the values that compare equal under the column's collation
+        sql << (select.Distinct ? CollatedSql(e.Sql, e.Type) : e.Sql) + QStringLiteral(" AS ") + alias;
     };
     for (const TSelectItem &item : select.Items) {
         const auto *ref = item.Expr->As<TColumnRefExpr>();
@@ -836,7 +837,7 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
             if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
             }
-        } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Collation != 0) {
+        } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Collation % 3 != 0) {
             key = CollatedSql(key, columns[size_t(position - 1)].Type);
         } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.IsNumeric() &&
                    tr::TrMayBeWideNumber(columns[size_t(position - 1)].Type)) {
@@ -1007,10 +1008,13 @@ void TTranslator::BuildGrouping(const TSelectNode &select, TScope &scope, TGroup
     // Each grouping set is a list of indexes into info.Exprs.
     using TSet = std::vector<int>;
     const auto indexOf = [&](const TExprNode &e) {
-        const QString sql = Expr(e, scope).Sql;
+        const TExpr expr = Expr(e, scope);
+        const QString &sql = expr.Sql;
         int index = int(info.Exprs.indexOf(sql));
         if (index < 0) {
             info.Exprs << sql;
+            // values of a column declared BINARY_CI or BINARY_AI that compare equal form one group
+            info.GroupSql << CollatedSql(sql, expr.Type);
             index = int(info.Exprs.size()) - 1;
         }
         return index;
@@ -1148,15 +1152,15 @@ void TTranslator::BuildGrouping(const TSelectNode &select, TScope &scope, TGroup
     }
     for (int e = 0; e < int(info.Exprs.size()); ++e) {
         if (info.InAll[size_t(e)]) {
-            groups << info.Exprs[e];
-            order << info.Exprs[e] + QStringLiteral(" ASC NULLS LAST");
+            groups << info.GroupSql[e];
+            order << info.GroupSql[e] + QStringLiteral(" ASC NULLS LAST");
             continue;
         }
         const QString inSet = QStringLiteral("%1 IN (%2)").arg(info.IdSql, info.ActiveSets[e]);
-        groups << QStringLiteral("(CASE WHEN %1 THEN %2 END)").arg(inSet, info.Exprs[e]);
+        groups << QStringLiteral("(CASE WHEN %1 THEN %2 END)").arg(inSet, info.GroupSql[e]);
         // Subtotals follow the rows they sum up, the grand total comes last.
         order << QStringLiteral("(CASE WHEN %1 THEN 0 ELSE 1 END)").arg(inSet)
-              << QStringLiteral("(CASE WHEN %1 THEN %2 END) ASC NULLS LAST").arg(inSet, info.Exprs[e]);
+              << QStringLiteral("(CASE WHEN %1 THEN %2 END) ASC NULLS LAST").arg(inSet, info.GroupSql[e]);
     }
     if (!groups.isEmpty()) {
         groupBy = QStringLiteral(" GROUP BY ") + groups.join(QStringLiteral(", "));
@@ -1806,8 +1810,8 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     numericBind(l, r);
     numericBind(r, l);
     // a column declared with a collation compares by it
-    if (l.Type.Collation != 0 || r.Type.Collation != 0) {
-        l.Sql = CollatedSql(l.Sql, l.Type.Collation != 0 ? l.Type : r.Type);
+    if (l.Type.Collation % 3 != 0 || r.Type.Collation % 3 != 0) {
+        l.Sql = CollatedSql(l.Sql, l.Type.Collation % 3 != 0 ? l.Type : r.Type);
     }
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
@@ -1910,7 +1914,8 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     }
     for (const TFunctionArg &arg : call.Args) {
         const TExpr e = Expr(*arg.Value, scope);
-        operands << e.Sql;
+        // COUNT(DISTINCT c) and the like count values equal under c's collation once
+        operands << (call.Distinct && operands.isEmpty() ? CollatedSql(e.Sql, e.Type) : e.Sql);
         types << e.Type;
     }
     if (name == QLatin1String("LISTAGG")) {

@@ -24,6 +24,11 @@ class TSessionImpl;
 // The SQLite collation of an Oracle collation name: empty for binary comparison, nullopt for a
 // name that is no collation (BINARY, BINARY_CI, BINARY_AI, USING_NLS_COMP, USING_NLS_SORT[_CI|_AI]).
 std::optional<QString> SqliteCollationOf(const QString &oracleName);
+// A character type's Collation holds the comparison (Collation % 3: 0 binary, 1 BINARY_CI, 2
+// BINARY_AI) and the collation name as written (Collation / 3, an index for CollationNameAt; 0
+// when none was written), which the dictionary shows.
+QString CollationNameAt(int index);
+int CollationNameIndex(const QString &upperName); // 0 for a name that is no collation
 
 // Oracle command codes as OCI reports them.
 int CommandCodeOf(const TStatementNode &statement);
@@ -86,6 +91,7 @@ public:
     // with the set ids); a grouping expression outside the current set reads as NULL.
     struct TGroupingInfo {
         QStringList Exprs;        // SQL of each distinct grouping expression
+        QStringList GroupSql;     // the same, comparing by the expression's collation
         QStringList ActiveSets;   // per expression: the ids of the sets holding it ("0, 2")
         std::vector<bool> InAll;  // per expression: part of every set
         int SetCount = 1;
@@ -174,10 +180,10 @@ private:
     // The SQL of a value that compares by its type's collation (a column declared with COLLATE).
     static QString CollatedSql(const QString &sql, const TOraType &type)
     {
-        if (type.Collation == 0) {
+        if (type.Collation % 3 == 0) {
             return sql;
         }
-        return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
+        return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation % 3 == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
     }
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);

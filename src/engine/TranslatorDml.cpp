@@ -3,12 +3,14 @@
 #include "engine/Translator.h"
 
 #include "engine/Catalog.h"
+#include "engine/Partitions.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace engine {
@@ -61,6 +63,89 @@ QString BareSql(const TTranslator::TItem &table, const TTranslator::TColumn &col
 {
     // t1."COL" -> "COL"
     return column.Sql.mid(table.SqlAlias.size() + 1);
+}
+
+// UPDATE (or MERGE's update) through a partition-extended name: the new key must keep the row
+// in the partition (ORA-14401 from brv_part_inside). condition is the partition's condition over
+// the bare key column names; in the test they name the new values of the key columns set here
+// and the old values, read through the target's alias, of the others. A scalar assignment
+// carries the test, or a row form (a, b) = (SELECT ..) that sets key columns, whose values a
+// common table expression names.
+void GuardPartitionSets(QStringList &sets, const QString &condition, const QStringList &keys, const QString &alias)
+{
+    std::map<QString, QString> scalarKeys; // key column -> its new value
+    int carrier = -1;
+    for (int i = 0; i < sets.size(); ++i) {
+        if (sets[i].startsWith(QLatin1Char('('))) {
+            continue;
+        }
+        const int eq = int(sets[i].indexOf(QStringLiteral(" = ")));
+        const QString name = sets[i].left(eq);
+        if (carrier < 0) {
+            carrier = i;
+        }
+        if (keys.contains(name)) {
+            scalarKeys[name] = sets[i].mid(eq + 3);
+        }
+    }
+    const auto shadowRow = [&](const std::map<QString, QString> &rowKeys) {
+        QStringList row;
+        for (const QString &k : keys) {
+            const auto it = rowKeys.find(k);
+            row << QStringLiteral("%1 AS %2").arg(it != rowKeys.end() ? it->second : alias + QLatin1Char('.') + k, k);
+        }
+        return row.join(QStringLiteral(", "));
+    };
+    bool rowFormChecked = false;
+    for (QString &set : sets) {
+        if (!set.startsWith(QLatin1Char('('))) {
+            continue;
+        }
+        const int close = int(set.indexOf(QStringLiteral(") = ")));
+        const QStringList names = set.mid(1, close - 1).split(QStringLiteral(", "));
+        const QString value = set.mid(close + 4);
+        std::map<QString, QString> rowKeys = scalarKeys;
+        QStringList cteColumns;
+        for (int k = 0; k < names.size(); ++k) {
+            cteColumns << QStringLiteral("brv_v%1").arg(k + 1);
+            if (keys.contains(names[k])) {
+                rowKeys[names[k]] = QStringLiteral("brv_rs.brv_v%1").arg(k + 1);
+            }
+        }
+        if (rowKeys.size() == scalarKeys.size() || !value.startsWith(QLatin1Char('('))) {
+            continue;
+        }
+        QStringList values = cteColumns;
+        values[0] = QStringLiteral("brv_part_inside((SELECT %1 FROM (SELECT %2)), brv_v1)").arg(condition, shadowRow(rowKeys));
+        set = QStringLiteral("(%1) = (WITH brv_rs(%2) AS %3 SELECT %4 FROM brv_rs)")
+                  .arg(names.join(QStringLiteral(", ")), cteColumns.join(QStringLiteral(", ")), value,
+                       values.join(QStringLiteral(", ")));
+        rowFormChecked = true;
+    }
+    if (!scalarKeys.empty() && !rowFormChecked && carrier >= 0) {
+        const int eq = int(sets[carrier].indexOf(QStringLiteral(" = ")));
+        sets[carrier] = sets[carrier].left(eq + 3) + QStringLiteral("brv_part_inside((SELECT %1 FROM (SELECT %2)), %3)")
+                                                        .arg(condition, shadowRow(scalarKeys), sets[carrier].mid(eq + 3));
+    }
+}
+
+// INSERT through a partition-extended name (multi-table INSERT, MERGE's insert): the rows are
+// named by the table's columns (those not given are NULL) in a materialized common table
+// expression, computed once, and each must belong to the partition (ORA-14401).
+QString GuardPartitionInsert(const QString &table, const QStringList &names, const QStringList &allColumns,
+                             const QString &select, const QString &condition)
+{
+    QStringList all = names;
+    QString nulls;
+    for (const QString &c : allColumns) {
+        if (!all.contains(c)) {
+            all << c;
+            nulls += QStringLiteral(", NULL");
+        }
+    }
+    return QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+                          "FROM brv_pin WHERE brv_part_inside(%6, 1)")
+        .arg(all.join(QStringLiteral(", ")), nulls, select, table, names.join(QStringLiteral(", ")), condition);
 }
 
 } // namespace
@@ -725,6 +810,20 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                     }
                 }
             }
+            if (ref->Partition) {
+                // INTO t PARTITION (p): every row of this clause must belong to p
+                TScope none;
+                const QString inside = PartitionConditionOf(object.ObjectId, *ref->Partition, none);
+                QStringList allColumns;
+                for (const TColumn &c : table.Columns) {
+                    allColumns << BareSql(table, c);
+                }
+                out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
+                                                QStringLiteral("SELECT %1 FROM (%2) AS brv_s WHERE %3")
+                                                    .arg(values.join(QStringLiteral(", ")), q.Sql, condition),
+                                                inside);
+                continue;
+            }
             out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM (%4) AS brv_s WHERE %5")
                            .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")),
                                 values.join(QStringLiteral(", ")), q.Sql, condition);
@@ -771,8 +870,33 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         }
         if (set.RowForm) {
             QStringList names;
+            std::vector<const TColumn *> columns;
             for (const TQualifiedName &n : set.Columns) {
-                names << BareSql(table, TargetColumn(table, n.Last()));
+                columns.push_back(&TargetColumn(table, n.Last()));
+                names << BareSql(table, *columns.back());
+            }
+            if (const auto *sub = set.Value->As<TSubqueryExpr>()) {
+                // (a, b) = (SELECT x, y ..): one value per column, each stored as its column
+                // stores; no row gives NULLs, a second row is ORA-01427.
+                const TQuery q = Query(*sub->Query, &scope, true);
+                if (q.Columns.size() != columns.size()) {
+                    Fail(q.Columns.size() > columns.size() ? 913 : 947,
+                         q.Columns.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+                         set.Value->Offset);
+                }
+                QStringList values;
+                for (size_t k = 0; k < columns.size(); ++k) {
+                    QString value = StoreValue(table, *columns[k], {QStringLiteral("max(brv_%1)").arg(k + 1), q.Columns[k].Type, true},
+                                               set.Value->Offset);
+                    if (k == 0) {
+                        value = QStringLiteral("CASE WHEN count(*) > 1 THEN ora_raise(1427, 'single-row subquery returns more "
+                                               "than one row') ELSE %1 END").arg(value);
+                    }
+                    values << value;
+                }
+                sets << QStringLiteral("(%1) = (SELECT %2 FROM (SELECT * FROM (%3) LIMIT 2))")
+                            .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q.Sql);
+                continue;
             }
             sets << QStringLiteral("(%1) = %2").arg(names.join(QStringLiteral(", ")), Expr(*set.Value, scope).Sql);
             continue;
@@ -795,27 +919,8 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (target->Partition) {
         // UPDATE t PARTITION (p): the new key must keep the row in p. The new values of the key
         // columns set here shadow the old ones in the partition's condition.
-        const QString condition = PartitionConditionOf(object.ObjectId, *target->Partition, scope);
-        QStringList row;
-        int carrier = -1;
-        for (int i = 0; i < sets.size(); ++i) {
-            if (sets[i].startsWith(QLatin1Char('('))) {
-                continue;  // a row form: (a, b) = (..)
-            }
-            const int eq = int(sets[i].indexOf(QStringLiteral(" = ")));
-            const QString name = sets[i].left(eq);
-            if (carrier < 0) {
-                carrier = i;
-            }
-            if (condition.contains(name)) {
-                row << QStringLiteral("%1 AS %2").arg(sets[i].mid(eq + 3), name);
-            }
-        }
-        if (!row.isEmpty()) {
-            const int eq = int(sets[carrier].indexOf(QStringLiteral(" = ")));
-            sets[carrier] = sets[carrier].left(eq + 3) + QStringLiteral("brv_part_inside((SELECT %1 FROM (SELECT %2)), %3)")
-                                                            .arg(condition, row.join(QStringLiteral(", ")), sets[carrier].mid(eq + 3));
-        }
+        GuardPartitionSets(sets, PartitionConditionOf(object.ObjectId, *target->Partition, scope),
+                           PartitionKeyColumns(FSession.Conn, object.ObjectId), table.SqlAlias);
     }
     if (checkedView && !sets.isEmpty()) {
         // the first assignment carries the test of the new row against the view's condition
@@ -900,7 +1005,15 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
     scope.Items.push_back(TableItem(object, merge.Target->Alias.Name));
     const QString sourceSql = FromItem(*merge.Source, scope);
     const TItem table = scope.Items.front();
-    const QString on = Expr(*merge.On, scope).Sql;
+    QString on = Expr(*merge.On, scope).Sql;
+    // MERGE INTO t PARTITION (p): the target is the rows of p; updated rows must stay in p and
+    // inserted ones belong to it (ORA-14401).
+    QString partition;
+    if (target->Partition) {
+        partition = PartitionConditionOf(object.ObjectId, *target->Partition, scope);
+        on = QStringLiteral("(%1) AND %2.rowid IN (SELECT rowid FROM %3 WHERE %4)")
+                 .arg(on, table.SqlAlias, SqlIdent(object.SqliteName), partition);
+    }
 
     if (merge.WhenMatched) {
         FKeyNullError = 1407;
@@ -917,6 +1030,9 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         QString where = on;
         if (merge.WhenMatched->Where) {
             where += QStringLiteral(" AND ") + Expr(*merge.WhenMatched->Where, scope).Sql;
+        }
+        if (!partition.isEmpty()) {
+            GuardPartitionSets(sets, partition, PartitionKeyColumns(FSession.Conn, object.ObjectId), table.SqlAlias);
         }
         out.Sql << QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5")
                        .arg(SqlIdent(object.SqliteName), table.SqlAlias, sets.join(QStringLiteral(", ")), sourceSql, where);
@@ -968,9 +1084,20 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         if (merge.WhenNotMatched->Where) {
             where += QStringLiteral(" AND ") + Expr(*merge.WhenNotMatched->Where, sourceScope).Sql;
         }
-        out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5")
-                       .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
-                            sourceSql, where);
+        if (!partition.isEmpty()) {
+            QStringList allColumns;
+            for (const TColumn &c : table.Columns) {
+                allColumns << BareSql(table, c);
+            }
+            out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
+                                            QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                                .arg(values.join(QStringLiteral(", ")), sourceSql, where),
+                                            partition);
+        } else {
+            out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5")
+                           .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                                sourceSql, where);
+        }
     }
     ChooseStoreTargets(out);
     return out;

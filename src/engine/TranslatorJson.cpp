@@ -61,22 +61,24 @@ QString TTranslator::JsonTableItem(const TJsonTableRef &table, TScope &scope)
         QString Raw;      // the row's value as JSON text
         QString Ordinal;
     };
-    const auto rows = [&](const QString &raw, const QString &pathIn, int offset) {
+    // The table-valued call giving the rows of a path.
+    const auto sourceOf = [&](const QString &raw, const QString &pathIn, int offset) {
         QString path = pathIn.trimmed();
         if (!path.startsWith(QLatin1Char('$'))) {
             Fail(40442, QStringLiteral("JSON path expression syntax error"), offset);
         }
-        TRows r;
-        r.Alias = QStringLiteral("t%1").arg(++FAliasCounter);
         const QString valid = QStringLiteral("CASE WHEN json_valid(%1) THEN %1 END").arg(raw);
-        QString source;
         if (path.endsWith(QLatin1String("[*]"))) {
             path.chop(3);
-            source = QStringLiteral("json_each(%1, %2)").arg(valid, SqlText(path));
-        } else {
-            source = QStringLiteral("json_each(CASE WHEN json_type(%1, %2) IS NOT NULL THEN json_array(json_extract(%1, %2)) END)")
-                         .arg(valid, SqlText(path));
+            return QStringLiteral("json_each(%1, %2)").arg(valid, SqlText(path));
         }
+        return QStringLiteral("json_each(CASE WHEN json_type(%1, %2) IS NOT NULL THEN json_array(json_extract(%1, %2)) END)")
+            .arg(valid, SqlText(path));
+    };
+    const auto rows = [&](const QString &raw, const QString &path, int offset) {
+        const QString source = sourceOf(raw, path, offset);
+        TRows r;
+        r.Alias = QStringLiteral("t%1").arg(++FAliasCounter);
         // a NESTED path joins its rows to its parent's, a parent without any kept once
         const bool first = from.isEmpty();
         from += (first ? QString() : QStringLiteral(" LEFT JOIN ")) + source + QStringLiteral(" AS ") + r.Alias +
@@ -88,14 +90,37 @@ QString TTranslator::JsonTableItem(const TJsonTableRef &table, TScope &scope)
     };
     const std::function<void(const std::vector<TJsonColumn> &, const TRows &)> columns =
         [&](const std::vector<TJsonColumn> &list, const TRows &at) {
+            // Sibling NESTED paths give the union of their rows: each row of one has NULL in the
+            // columns of the others, and a parent row none of them has rows for is kept once.
+            // A branch number (joined before the siblings) picks the sibling each row comes from.
+            std::vector<const TJsonColumn *> siblings;
+            for (const TJsonColumn &c : list) {
+                if (c.Kind == TJsonColumnKind::jcNested) {
+                    siblings.push_back(&c);
+                }
+            }
+            QString branch;
+            if (siblings.size() > 1) {
+                branch = QStringLiteral("t%1").arg(++FAliasCounter);
+                QStringList numbers, whens, any;
+                for (size_t k = 0; k < siblings.size(); ++k) {
+                    numbers << QStringLiteral("SELECT %1 AS b").arg(k + 1);
+                    const QString has = QStringLiteral("EXISTS (SELECT 1 FROM %1)")
+                                            .arg(sourceOf(at.Raw, siblings[k]->Path, siblings[k]->PathOffset));
+                    whens << QStringLiteral("WHEN %1 THEN %2").arg(k + 1).arg(has);
+                    any << has;
+                }
+                from += QStringLiteral(" JOIN (%1) AS %2 ON (CASE %2.b %3 END OR (%2.b = 1 AND NOT (%4)))")
+                            .arg(numbers.join(QStringLiteral(" UNION ALL ")), branch, whens.join(QLatin1Char(' ')),
+                                 any.join(QStringLiteral(" OR ")));
+            }
             int nested = 0;
             for (const TJsonColumn &c : list) {
                 if (c.Kind == TJsonColumnKind::jcNested) {
-                    if (++nested > 1) {
-                        // sibling NESTED paths join as a union of their rows: not available here
-                        Fail(3001, QStringLiteral("unimplemented feature"), c.PathOffset);
-                    }
-                    columns(c.Columns, rows(at.Raw, c.Path, c.PathOffset));
+                    ++nested;
+                    const QString raw = branch.isEmpty() ? at.Raw
+                                                         : QStringLiteral("(CASE WHEN %1.b = %2 THEN %3 END)").arg(branch).arg(nested).arg(at.Raw);
+                    columns(c.Columns, rows(raw, c.Path, c.PathOffset));
                     continue;
                 }
                 for (const TColumn &existing : item.Columns) {
@@ -281,9 +306,15 @@ TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &
             types << e.Type << TOraType::Char(4);
         }
         const TSqlCall listagg = ResolveFunction(QStringLiteral("LISTAGG"), types);
+        QString joined = Call(listagg, operands, call.Offset);
+        // without LISTAGG's 4,000-byte limit: the RETURNING type limits the result (ORA-40478
+        // below), a CLOB not at all
+        const QLatin1String plain("ora_listagg(");
+        if (joined.startsWith(plain)) {
+            joined = QStringLiteral("ora_listagg_long(") + joined.mid(plain.size());
+        }
         sql = QStringLiteral("(CASE WHEN count(*) > 0 THEN '%1' || coalesce(%2, '') || '%3' END)")
-                  .arg(object ? QStringLiteral("{") : QStringLiteral("["), Call(listagg, operands, call.Offset),
-                       object ? QStringLiteral("}") : QStringLiteral("]"));
+                  .arg(object ? QStringLiteral("{") : QStringLiteral("["), joined, object ? QStringLiteral("}") : QStringLiteral("]"));
     }
     if (limit > 0) {
         sql = QStringLiteral("ora_json_fit(%1, %2)").arg(sql).arg(limit);

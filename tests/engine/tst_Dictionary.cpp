@@ -2,7 +2,10 @@
 
 #include "EngineTestUtil.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace engine;
 using namespace enginetest;
@@ -242,11 +245,18 @@ private slots:
     {
         auto db = TDatabase::OpenMemory();
         auto demo = DemoSession(db);
+        // The name written shows, also where it compares as another name does (BINARY,
+        // USING_NLS_SORT_CI); a column given none shows the table's default, USING_NLS_COMP.
         QCOMPARE(RunAll(*demo, {"create table coll_t (ci varchar2(10) collate binary_ci, ai nvarchar2(10) collate binary_ai, "
-                                "plain varchar2(10), bin char(3) collate binary, n number)",
-                                "alter table coll_t add (later varchar2(5) collate binary_ci)"}),
+                                "plain varchar2(10), bin char(3) collate binary, n number, "
+                                "sort_ci varchar2(5) collate using_nls_sort_ci, comp varchar2(5) collate \"USING_NLS_COMP\")",
+                                "alter table coll_t add (later varchar2(5) collate binary_ci)",
+                                // a rebuild keeps the names
+                                "alter table coll_t add constraint coll_t_ck check (n > 0)",
+                                "create view coll_v as select ci, bin, plain collate binary_ai pai from coll_t"}),
                  0);
-        const QString expected = QStringLiteral("CI|BINARY_CI\nAI|BINARY_AI\nPLAIN|USING_NLS_COMP\nBIN|USING_NLS_COMP\nN|\nLATER|BINARY_CI");
+        const QString expected = QStringLiteral("CI|BINARY_CI\nAI|BINARY_AI\nPLAIN|USING_NLS_COMP\nBIN|BINARY\nN|\n"
+                                                "SORT_CI|USING_NLS_SORT_CI\nCOMP|USING_NLS_COMP\nLATER|BINARY_CI");
         for (const char *view : {"user_tab_columns", "all_tab_columns", "user_tab_cols", "all_tab_cols"}) {
             QCOMPARE(QueryText(*demo, QStringLiteral("select column_name, collation from %1 where table_name = 'COLL_T' "
                                                      "order by column_id").arg(QLatin1String(view))),
@@ -256,6 +266,56 @@ private slots:
         QCOMPARE(QueryText(*sys, "select column_name, collation from dba_tab_columns where owner = 'DEMO' and table_name = 'COLL_T' "
                                  "order by column_id"),
                  expected);
+        // A view's columns carry the collation of what they select.
+        QCOMPARE(QueryText(*demo, "select column_name, collation from user_tab_columns where table_name = 'COLL_V' order by column_id"),
+                 QStringLiteral("CI|BINARY_CI\nBIN|BINARY\nPAI|BINARY_AI"));
+        // The name written does not change how the column compares.
+        QCOMPARE(RunAll(*demo, {"insert into coll_t (ci, bin, sort_ci, comp) values ('Ab', 'Ab', 'Ab', 'Ab')"}), 0);
+        QCOMPARE(QueryText(*demo, "select count(*) from coll_t where ci = 'AB' and bin = 'Ab' and sort_ci = 'aB' and comp = 'Ab'"),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*demo, "select count(*) from coll_t where bin = 'AB' or comp = 'AB'"), QStringLiteral("0"));
+    }
+
+    // The column views of a file made before they showed the collation written are made again
+    // when the file is opened; the file's tables and their rows are untouched.
+    void column_collation_in_older_file()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            auto s = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, {"create table c_old (a varchar2(5) collate binary_ci, b varchar2(5))",
+                                 "insert into c_old values ('x', 'y')", "commit"}),
+                     0);
+        }
+        {
+            // As an older version wrote them: COLLATION always USING_NLS_COMP.
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            sqlite3_stmt *st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db, "SELECT s.name, s.sql FROM brv_objects o JOIN sqlite_schema s ON s.name = o.sqlite_name "
+                                            "WHERE o.owner = 'SYS' AND o.object_name LIKE '%TAB_COL%'", -1, &st, nullptr),
+                     SQLITE_OK);
+            QStringList rewrite;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QString sql = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+                const int at = int(sql.indexOf(QLatin1String("CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_type LIKE '%,%,%,%,%,%,%,%,%'")));
+                if (at < 0) {
+                    continue;
+                }
+                sql = sql.left(at) + QStringLiteral("'USING_NLS_COMP'") + sql.mid(sql.indexOf(QLatin1String(" END"), at) + 4);
+                const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                rewrite << QStringLiteral("DROP VIEW \"%1\"; %2;").arg(name, sql);
+            }
+            sqlite3_finalize(st);
+            QVERIFY(rewrite.size() >= 6);
+            QCOMPARE(sqlite3_exec(db, rewrite.join(QLatin1Char(' ')).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        auto s = DemoSession(TDatabase::OpenFile(path));
+        QCOMPARE(QueryText(*s, "select column_name, collation from user_tab_cols where table_name = 'C_OLD' order by column_id"),
+                 QStringLiteral("A|BINARY_CI\nB|USING_NLS_COMP"));
+        QCOMPARE(QueryText(*s, "select a, b from c_old where a = 'X'"), QStringLiteral("x|y"));
     }
 
     // The index behind a primary or unique key is an object of its own, as in Oracle.

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "EngineTestUtil.h"
+#include "engine/SqliteUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -110,6 +111,30 @@ private slots:
         } catch (const EEngineError &e) {
             QFAIL(qPrintable(e.Message()));
         }
+    }
+
+    // The triggers of a rebuilt table are made again inside the DDL's own transaction: right
+    // after the ALTER they are in the database file, and a rebuild that fails (rows break the
+    // new check) leaves the table with its triggers as before.
+    void rebuild_triggers_in_the_same_transaction()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*session, kDependents), 0);
+        const auto triggersOfTb = [&] {
+            return SqlScalar(session->Impl()->Conn, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' "
+                                                                   "AND name LIKE 'brv\\_trg\\_%' ESCAPE '\\' AND tbl_name = "
+                                                                   "(SELECT sqlite_name FROM brv_objects WHERE object_name = 'TB' "
+                                                                   "AND object_type = 'TABLE')"))
+                .toInt();
+        };
+        const int before = triggersOfTb();
+        QVERIFY(before > 0);
+        QCOMPARE(ErrorOf(*session, "alter table tb add constraint tb_big_ck check (amt > 15)"), 2293);
+        QCOMPARE(triggersOfTb(), before);
+        QCOMPARE(RunAll(*session, {"alter table tb add constraint tb_small_ck check (amt < 100)"}), 0);
+        QCOMPARE(triggersOfTb(), before);
+        QCOMPARE(RunAll(*session, {"insert into tb (id, code, amt) values (3, 'C', 30)"}), 0);
+        QCOMPARE(QueryText(*session, "select id, what from tb_log"), QStringLiteral("3|INS"));
     }
 
     // A schema made as sample schemas make theirs (views before the constraints, rows loaded

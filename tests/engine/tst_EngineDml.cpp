@@ -107,6 +107,17 @@ private slots:
         QTest::newRow("current schema")
             << QStringList{"alter session set current_schema = sys"}
             << "select dummy from dual" << "X";
+        // SET (a, b) = (SELECT ..): each value stored as its column stores it; no row gives NULLs
+        QTest::newRow("update row form")
+            << QStringList{"create table rf (id number, a number(5,1), b varchar2(10))", "insert into rf values (1, 1, 'x')",
+                           "insert into rf values (2, 2, 'y')",
+                           "update rf set (a, b) = (select sal / 1000, ename from emp where empno = 7100) where id = 1",
+                           "update rf t set (b, a) = (select t.b || 'z', t.a * 2.04 from dual) where id = 2"}
+            << "select id, a, b from rf order by id" << "1|6.2|HALVORSEN\n2|4.1|yz";
+        QTest::newRow("update row form, no row")
+            << QStringList{"create table rf (a number, b varchar2(10))", "insert into rf values (1, 'x')",
+                           "update rf set (a, b) = (select empno, ename from emp where 1 = 0)"}
+            << "select nvl(a, -1), nvl(b, '-') from rf" << "-1|-";
     }
     void statements()
     {
@@ -166,6 +177,12 @@ private slots:
         QTest::newRow("division by zero") << QStringList{"select 1/0 from dual"} << 1476 << "";
         QTest::newRow("invalid number") << QStringList{"select to_number('x') from dual"} << 1722 << "";
         QTest::newRow("not all bound") << QStringList{"select * from emp where empno = :x"} << 1008 << "";
+        QTest::newRow("update row form, two rows") << QStringList{"update dept set (dname, loc) = (select ename, job from emp)"}
+                                                   << 1427 << "";
+        QTest::newRow("update row form, too many values") << QStringList{"update dept set (dname) = (select ename, job from emp)"}
+                                                          << 913 << "";
+        QTest::newRow("update row form, not enough values")
+            << QStringList{"update dept set (dname, loc) = (select ename from emp where rownum = 1)"} << 947 << "";
     }
     void errors()
     {

@@ -238,6 +238,47 @@ private slots:
         QTest::newRow("update other column") << "update r partition (r1) set b = upper(b)" << 0 << before;
         QTest::newRow("update subpartition key out") << "update c subpartition (p2019_east) set region = 'W'" << 14401 << before;
         QTest::newRow("update row that is not there") << "update r partition (r1) set a = 25 where a = 15" << 0 << before;
+        // the row form of SET, MERGE and multi-table INSERT are checked the same way
+        QTest::newRow("update row form inside") << "update r partition (r2) set (a, b) = (select 18, 'z' from dual)" << 0
+                                                << "1:R1\n18:R2|1:P2019_EAST";
+        QTest::newRow("update row form out") << "update r partition (r2) set (b, a) = (select 'z', 5 from dual)" << 14401 << before;
+        QTest::newRow("update row form of other columns") << "update r partition (r2) set (b) = (select 'q' from dual), a = 3"
+                                                          << 14401 << before;
+        QTest::newRow("update row form, correlated") << "update r partition (r2) t set (a) = (select t.a + 1 from dual)" << 0
+                                                     << "1:R1\n16:R2|1:P2019_EAST";
+        QTest::newRow("update row form, subpartition key out")
+            << "update c subpartition (p2019_east) set (region, id) = (select 'W', 7 from dual)" << 14401 << before;
+        QTest::newRow("merge update inside")
+            << "merge into r partition (r2) t using (select 'b' k from dual) s on (t.b = s.k) when matched then update set t.a = 16"
+            << 0 << "1:R1\n16:R2|1:P2019_EAST";
+        QTest::newRow("merge update out")
+            << "merge into r partition (r2) t using (select 'b' k from dual) s on (t.b = s.k) when matched then update set t.a = 5"
+            << 14401 << before;
+        QTest::newRow("merge insert inside")
+            << "merge into r partition (r1) t using (select 7 k from dual) s on (t.a = s.k) when not matched then insert (a, b) "
+               "values (s.k, 'n')"
+            << 0 << "1:R1\n7:R1\n15:R2|1:P2019_EAST";
+        QTest::newRow("merge insert out")
+            << "merge into r partition (r1) t using (select 12 k from dual) s on (t.a = s.k) when not matched then insert (a, b) "
+               "values (s.k, 'n')"
+            << 14401 << before;
+        QTest::newRow("merge sees only the partition's rows")
+            << "merge into r partition (r1) t using (select 15 k from dual) s on (t.a = s.k) when matched then update set t.b = 'm' "
+               "when not matched then insert (a, b) values (s.k - 10, 'n')"
+            << 0 << "1:R1\n5:R1\n15:R2|1:P2019_EAST";
+        QTest::newRow("merge from a table with the key's name")
+            << "merge into r partition (r2) t using (select a, b from r) s on (t.b = s.b) when matched then update set t.a = s.a + 1"
+            << 0 << "1:R1\n16:R2|1:P2019_EAST";
+        QTest::newRow("multi-table insert out") << "insert all into r partition (r1) (a, b) values (k, 'm') select 12 k from dual"
+                                                << 14401 << before;
+        QTest::newRow("multi-table insert inside")
+            << "insert all into r partition (r1) values (k, 'm') into c partition (p2019) values (9, 'E', date '2019-01-02') "
+               "select 3 k from dual"
+            << 0 << "1:R1\n3:R1\n15:R2|1:P2019_EAST\n9:P2019_EAST";
+        QTest::newRow("multi-table insert first, one clause out")
+            << "insert first when k > 100 then into r (a) values (k) else into r partition (r2) (a) values (k) "
+               "select level * 9 k from dual connect by level <= 3"
+            << 14401 << before;
     }
     void extended_name_writes()
     {
@@ -291,6 +332,95 @@ private slots:
         QCOMPARE(QueryText(*s, part), QStringLiteral("1465|4490|0|9001"));
         QCOMPARE(QueryText(*s, "select count(*) from big partition (p3) b join big partition (p1) a on a.id = b.id - 2920"),
                  QStringLiteral("1456"));
+    }
+
+    // Without ROW MOVEMENT a key update may not move a row to another subpartition of its
+    // partition either, list or hash.
+    void row_movement_between_subpartitions()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table cl (id number, region varchar2(10), d date) "
+                             "partition by range (d) subpartition by list (region) "
+                             "subpartition template (subpartition east values ('E'), subpartition west values ('W')) "
+                             "(partition p2019 values less than (date '2020-01-01'))",
+                             "insert into cl values (1, 'E', date '2019-05-05')",
+                             "create table ch (id number, d date) partition by range (d) subpartition by hash (id) subpartitions 4 "
+                             "(partition p2019 values less than (date '2020-01-01'))",
+                             "insert into ch select level, date '2019-05-05' from dual connect by level <= 8", "commit"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, "update cl set region = 'W'"), 14402);
+        // two ids in different hash subpartitions, and two in the same one
+        QString apart, together;
+        const QStringList subs = QueryText(*s, "select subpartition_name from user_tab_subpartitions where table_name = 'CH' "
+                                               "order by subpartition_position").split(QLatin1Char('\n'));
+        QCOMPARE(subs.size(), 4);
+        QStringList firstOf;
+        for (const QString &sub : subs) {
+            const QStringList ids = QueryText(*s, QStringLiteral("select id from ch subpartition (%1) order by id").arg(sub))
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            if (ids.size() >= 2 && together.isEmpty()) {
+                together = ids[0] + QLatin1Char(' ') + ids[1];
+            }
+            if (!ids.isEmpty()) {
+                firstOf << ids[0];
+            }
+        }
+        QVERIFY(firstOf.size() >= 2);
+        QCOMPARE(ErrorOf(*s, QStringLiteral("update ch set id = %1 where id = %2").arg(firstOf[1], firstOf[0])), 14402);
+        if (!together.isEmpty()) {
+            const QStringList pair = together.split(QLatin1Char(' '));
+            QCOMPARE(ErrorOf(*s, QStringLiteral("update ch set id = %1 where id = %2").arg(pair[1], pair[0])), 0);
+        }
+        QCOMPARE(RunAll(*s, {"rollback", "alter table cl enable row movement", "update cl set region = 'W'"}), 0);
+        QCOMPARE(QueryText(*s, "select id from cl subpartition (p2019_west)"), QStringLiteral("1"));
+    }
+
+    // DROP, TRUNCATE and EXCHANGE PARTITION fire no row triggers, and the triggers are in place
+    // again afterwards.
+    void operations_fire_no_row_triggers()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table log_t (what varchar2(30))",
+                             "create table r (a number(5), b number) partition by range (a) "
+                             "(partition r1 values less than (10), partition r2 values less than (20), "
+                             "partition r3 values less than (30))",
+                             "create table rx (a number(5), b number)",
+                             "insert into r select level, level from dual connect by level < 30",
+                             "insert into rx values (15, -1)",
+                             "create trigger r_del after delete on r for each row begin insert into log_t values ('r delete'); end;",
+                             "create trigger r_ins before insert on r for each row begin insert into log_t values ('r insert'); end;",
+                             "create trigger rx_all after insert or delete on rx for each row begin "
+                             "insert into log_t values ('rx'); end;",
+                             "alter table r truncate partition r1", "alter table r drop partition r3",
+                             "alter table r exchange partition r2 with table rx"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select count(*) from log_t"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select count(*), min(a), max(a) from r"), QStringLiteral("1|15|15"));
+        QCOMPARE(QueryText(*s, "select count(*) from rx"), QStringLiteral("10"));
+        QCOMPARE(RunAll(*s, {"delete from r", "insert into r values (3, 3)", "delete from rx where a = 10"}), 0);
+        QCOMPARE(QueryText(*s, "select what, count(*) from log_t group by what order by 1"),
+                 QStringLiteral("r delete|1\nr insert|1\nrx|1"));
+    }
+
+    // The key index carries the other columns; it follows the table through a rebuild that
+    // drops one and an added column is read from the rows.
+    void key_index_after_column_changes()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table kc (id number, d date, note varchar2(10), doc clob, extra number) "
+                             "partition by range (d) (partition p1 values less than (date '2020-01-01'), "
+                             "partition p2 values less than (maxvalue))",
+                             "insert into kc select level, date '2019-12-25' + level, 'n' || level, 'doc', level * 2 "
+                             "from dual connect by level <= 10",
+                             "alter table kc drop column extra", "alter table kc add (later number)",
+                             "update kc set later = id * 3 where id > 5",
+                             "alter table kc add constraint kc_ck check (id > 0)"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select count(*), sum(id), max(note), sum(later), count(doc) from kc partition (p2)"),
+                 QStringLiteral("4|34|n9|102|4"));
+        QCOMPARE(QueryText(*s, "select count(*), sum(id), max(note), sum(later) from kc partition (p1)"),
+                 QStringLiteral("6|21|n6|18"));
+        QCOMPARE(ErrorOf(*s, "select extra from kc"), 904);
     }
 
     // A BEFORE INSERT trigger that moves the key: the row it leaves is the one checked.

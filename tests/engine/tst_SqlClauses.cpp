@@ -233,6 +233,20 @@ private slots:
         AddRow("column collation kept by a rebuild", declared + QStringList{"alter table cn add constraint cn_pk primary key (id)"},
                "select count(*) from cn where name = 'APPLE'", "2");
         AddRow("column collation on a number", {"create table cb (n number collate binary_ci)"}, "select 1 from dual", "ORA-43915");
+        // GROUP BY and DISTINCT take values that compare equal under the collation as one
+        AddRow("group by column collation", declared, "select count(*) c from cn where id < 9 group by name order by c", "1\n2");
+        AddRow("group by rollup of a collated column", declared,
+               "select count(*) c from cn where id < 9 group by rollup (name) order by c", "1\n2\n3");
+        AddRow("distinct column collation", declared, "select count(*) from (select distinct name from cn where id < 9)", "2");
+        AddRow("count distinct column collation", declared,
+               "select count(distinct name), count(distinct code), count(distinct city) from cn", "2|3|1");
+        AddRow("group by expression collation", names, "select count(*) c from nm group by name collate binary_ci order by c",
+               "1\n1\n2");
+        AddRow("distinct expression collation, accents", names,
+               "select count(*) from (select distinct name collate binary_ai from nm)", "3");
+        AddRow("group by binary stays exact", names, "select count(*) from (select name from nm group by name)", "4");
+        AddRow("group by a column collated in a view", declared + QStringList{"create view cnv as select name from cn where id < 9"},
+               "select count(*) from (select name from cnv group by name)", "2");
         AddRow("unknown collation", names, "select count(*) from nm where name collate no_such = 'x'", "ORA-00904");
         AddRow("not a character value", {}, "select count(*) from dual where 1 collate binary_ci = 1", "ORA-43915");
     }
@@ -336,10 +350,35 @@ private slots:
                "2|7\n3|7");
         AddRow("json_table column error on error", {},
                "select * from json_table('{\"a\": \"x\"}', '$' columns (a number path '$.a' error on error))", "ORA-01722");
+        // Sibling NESTED paths: the rows of each, the others' columns NULL; a row none has rows
+        // for once.
         AddRow("json_table sibling nested paths", orders,
-               "select * from o, json_table(o.doc, '$' columns (nested path '$.items[*]' columns (sku path '$.sku'), "
-               "nested path '$.x[*]' columns (y path '$')))",
-               "ORA-03001");
+               "select o.id, jt.sku, jt.y from o, json_table(o.doc, '$' columns (nested path '$.items[*]' columns (sku path '$.sku'), "
+               "nested path '$.x[*]' columns (y path '$'))) jt order by 1, 2, 3",
+               "1|A1|\n1|B2|\n2||");
+        AddRow("json_table sibling nested paths, both with rows", {},
+               "select * from json_table('{\"a\": [1, 2], \"b\": [\"x\"]}', '$' columns (nested path '$.a[*]' columns "
+               "(n number path '$'), nested path '$.b[*]' columns (s path '$'))) order by n, s",
+               "1|\n2|\n|x");
+        AddRow("json_table sibling nested paths under a row path", {},
+               "select * from json_table('[{\"id\": 1, \"a\": [1], \"b\": [{\"s\": \"p\", \"t\": [\"u\", \"v\"]}]}, "
+               "{\"id\": 2, \"a\": []}]', '$[*]' columns (id number path '$.id', nested path '$.a[*]' columns "
+               "(n number path '$'), nested path '$.b[*]' columns (s path '$.s', nested path '$.t[*]' columns (t path '$')))) "
+               "order by id, n, s, t",
+               "1|1||\n1||p|u\n1||p|v\n2|||");
+        // The aggregates are not bound to 4,000 bytes: RETURNING CLOB holds any length, a
+        // VARCHAR2 result too long for its type is ORA-40478.
+        AddRow("json_arrayagg returning clob beyond 4000 bytes", {},
+               "select length(json_arrayagg(lpad('x', 100, 'x') returning clob)) from dual connect by level <= 100", "10301");
+        AddRow("json_objectagg returning clob beyond 4000 bytes", {},
+               "select length(json_objectagg(key 'k' || level value level returning clob)) from dual connect by level <= 1000",
+               "10787");
+        AddRow("json_arrayagg too long for varchar2", {},
+               "select json_arrayagg(lpad('x', 100, 'x')) from dual connect by level <= 100", "ORA-40478");
+        AddRow("json_arrayagg too long for its returning type", {},
+               "select json_arrayagg(level returning varchar2(21)) from dual connect by level <= 10", "ORA-40478");
+        AddRow("json_arrayagg fits its returning type", {},
+               "select json_arrayagg(level returning varchar2(22)) from dual connect by level <= 10", "[1,2,3,4,5,6,7,8,9,10]");
     }
     void json()
     {
@@ -347,6 +386,47 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, expected);
         Check(setup, query, expected);
+    }
+
+    // The SQL forms PL/SQL evaluates as SQL when they stand outside a statement: interval
+    // expressions, AT TIME ZONE and the SQL/JSON functions, with PL/SQL variables in them.
+    void plsql_expressions_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("interval day to second") << "declare a date := date '2020-01-03' + 1/24; b date := date '2020-01-01'; "
+                                                   "d interval day to second; t varchar2(20); begin d := (a - b) day to second; "
+                                                   "select extract(day from d) || ' ' || extract(hour from d) into t from dual; "
+                                                   "dbms_output.put_line(t); end;"
+                                                << "2 1";
+        QTest::newRow("json_object with a variable") << "declare n number := 5; j varchar2(100); begin "
+                                                        "j := json_object('a' value n, 'b' value 'x'); dbms_output.put_line(j); end;"
+                                                     << "{\"a\":5,\"b\":\"x\"}";
+        QTest::newRow("json_array in an expression") << "declare j varchar2(100); begin "
+                                                        "j := 'doc: ' || json_array(1, 2); dbms_output.put_line(j); end;"
+                                                     << "doc: [1,2]";
+        QTest::newRow("json_value of a variable") << "declare d varchar2(100) := '{\"k\": 42}'; n number; begin "
+                                                     "n := json_value(d, '$.k' returning number) + 1; dbms_output.put_line(n); end;"
+                                                  << "43";
+        QTest::newRow("json_exists as a condition") << "declare d varchar2(100) := '{\"k\": [1]}'; begin "
+                                                       "if json_exists(d, '$.k') and not json_exists(d, '$.q') then "
+                                                       "dbms_output.put_line('yes'); end if; end;"
+                                                    << "yes";
+        QTest::newRow("at time zone") << "declare t timestamp with time zone; begin "
+                                         "t := timestamp '2020-01-01 10:00:00 +00:00' at time zone '+02:00'; "
+                                         "dbms_output.put_line(to_char(t, 'HH24:MI TZH:TZM')); end;"
+                                      << "12:00 +02:00";
+        QTest::newRow("error of the sql form") << "declare n number; begin n := json_value('{\"k\": \"x\"}', '$.k' "
+                                                  "returning number error on error); end;"
+                                               << "ORA-01722";
+        QTest::newRow("aggregate stays refused") << "declare j varchar2(100); begin j := json_arrayagg(1); end;" << "ORA-06550";
+    }
+    void plsql_expressions()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(BlockOutput(*session, block), output);
     }
 };
 

@@ -424,12 +424,12 @@ bool IsProtectedDictionaryName(const QString &owner, const QString &name)
     return false;
 }
 
-void RefreshPartitionDictionary(TCatalog &cat)
+namespace {
+
+// Makes the views of these families of DictSpecTables again: missing ones are created, present
+// ones get their new expressions (their columns are the same).
+void RefreshTableViews(TCatalog &cat, const QStringList &families)
 {
-    static const QStringList families = {
-        QStringLiteral("TABLES"), QStringLiteral("INDEXES"), QStringLiteral("TAB_PARTITIONS"),
-        QStringLiteral("TAB_SUBPARTITIONS"), QStringLiteral("PART_TABLES"), QStringLiteral("PART_INDEXES"),
-        QStringLiteral("IND_PARTITIONS"), QStringLiteral("PART_KEY_COLUMNS"), QStringLiteral("SUBPART_KEY_COLUMNS")};
     for (const TDictView &v : ParseDictSpec(DictSpecTables())) {
         if (!families.contains(v.Name)) {
             continue;
@@ -451,6 +451,36 @@ void RefreshPartitionDictionary(TCatalog &cat)
             TSqlStmt upd(cat.Db(), QStringLiteral("UPDATE brv_views SET sqlite_text = ? WHERE obj_id = ?"));
             upd.Bind(1, select).Bind(2, id).Run();
         }
+    }
+}
+
+} // namespace
+
+void RefreshPartitionDictionary(TCatalog &cat)
+{
+    RefreshTableViews(cat, {QStringLiteral("TABLES"), QStringLiteral("INDEXES"), QStringLiteral("TAB_PARTITIONS"),
+                            QStringLiteral("TAB_SUBPARTITIONS"), QStringLiteral("PART_TABLES"), QStringLiteral("PART_INDEXES"),
+                            QStringLiteral("IND_PARTITIONS"), QStringLiteral("PART_KEY_COLUMNS"),
+                            QStringLiteral("SUBPART_KEY_COLUMNS")});
+}
+
+void RefreshColumnDictionary(sqlite3 *db)
+{
+    // Files made before columns recorded the collation written show it once their column
+    // views are made again; the views of such files read no name ('rtrim' marks the new ones).
+    const QVariant sql = SqlScalar(db, QStringLiteral("SELECT s.sql FROM brv_objects o JOIN sqlite_schema s ON s.name = o.sqlite_name "
+                                                      "WHERE o.owner = 'SYS' AND o.object_name = 'DBA_TAB_COLUMNS'"));
+    if (!sql.isValid() || sql.toString().contains(QLatin1String("rtrim(c.ora_type"))) {
+        return;
+    }
+    SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        TCatalog cat(db);
+        RefreshTableViews(cat, {QStringLiteral("TAB_COLUMNS"), QStringLiteral("TAB_COLS")});
+        SqlExec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        SqlExec(db, QStringLiteral("ROLLBACK"));
+        throw;
     }
 }
 

@@ -140,7 +140,7 @@ IDENTITY_COLUMN VARCHAR2(3) = c.identity_column
 EVALUATION_EDITION VARCHAR2(128)
 UNUSABLE_BEFORE VARCHAR2(128)
 UNUSABLE_BEGINNING VARCHAR2(128)
-COLLATION VARCHAR2(100) = CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_type LIKE '%,%,%,%,%,%,%,1' THEN 'BINARY_CI' WHEN c.ora_type LIKE '%,%,%,%,%,%,%,2' THEN 'BINARY_AI' ELSE 'USING_NLS_COMP' END
+COLLATION VARCHAR2(100) = CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_type LIKE '%,%,%,%,%,%,%,%,%' THEN substr(c.ora_type, length(rtrim(c.ora_type, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ_')) + 1) WHEN c.ora_type LIKE '%,%,%,%,%,%,%,1' THEN 'BINARY_CI' WHEN c.ora_type LIKE '%,%,%,%,%,%,%,2' THEN 'BINARY_AI' ELSE 'USING_NLS_COMP' END
 
 VIEW TAB_COLS ADU OWNER
 COMMENT Columns of user's tables, views and clusters, hidden columns included
@@ -190,7 +190,7 @@ IDENTITY_COLUMN VARCHAR2(3) = c.identity_column
 EVALUATION_EDITION VARCHAR2(128)
 UNUSABLE_BEFORE VARCHAR2(128)
 UNUSABLE_BEGINNING VARCHAR2(128)
-COLLATION VARCHAR2(100) = CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_type LIKE '%,%,%,%,%,%,%,1' THEN 'BINARY_CI' WHEN c.ora_type LIKE '%,%,%,%,%,%,%,2' THEN 'BINARY_AI' ELSE 'USING_NLS_COMP' END
+COLLATION VARCHAR2(100) = CASE WHEN c.char_used IS NULL THEN NULL WHEN c.ora_type LIKE '%,%,%,%,%,%,%,%,%' THEN substr(c.ora_type, length(rtrim(c.ora_type, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ_')) + 1) WHEN c.ora_type LIKE '%,%,%,%,%,%,%,1' THEN 'BINARY_CI' WHEN c.ora_type LIKE '%,%,%,%,%,%,%,2' THEN 'BINARY_AI' ELSE 'USING_NLS_COMP' END
 COLLATED_COLUMN_ID NUMBER
 
 VIEW TAB_COMMENTS ADU OWNER

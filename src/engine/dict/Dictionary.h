@@ -23,6 +23,9 @@ void BuildDictionaryViews(TCatalog &cat);
 // A file made before partitioned objects existed: the views over the partition catalogue are
 // made, or rewritten where older versions made them empty.
 void RefreshPartitionDictionary(TCatalog &cat);
+// On open: a file whose column views predate the COLLATION column showing the collation written
+// gets them made again.
+void RefreshColumnDictionary(sqlite3 *db);
 
 // Registers the functions the dictionary views and DBMS_METADATA call on a session connection:
 // brv_seg_blocks(sqlite name), brv_get_ddl(type, name, schema).

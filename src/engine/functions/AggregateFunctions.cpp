@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -98,6 +99,9 @@ struct TCollectState {
     bool Truncate = false;
     QByteArray Filler;
     bool WithCount = true;
+    // ora_listagg_long: no 4,000-byte limit (JSON_ARRAYAGG and JSON_OBJECTAGG, whose RETURNING
+    // type sets the limit)
+    bool Unlimited = false;
 };
 
 TCollectState *AggState(sqlite3_context *c, bool create)
@@ -190,6 +194,14 @@ void ListaggOverflowStep(sqlite3_context *c, int argc, sqlite3_value **argv)
     ListaggStepFrom(c, argc, argv, true);
 }
 
+void ListaggLongStep(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    ListaggStepFrom(c, argc, argv, false);
+    if (TCollectState *st = AggState(c, false)) {
+        st->Unlimited = true;
+    }
+}
+
 void ListaggInverseFrom(sqlite3_context *c, int argc, sqlite3_value **argv, int keyStart)
 {
     TCollectState *st = AggState(c, false);
@@ -220,7 +232,7 @@ void ListaggValue(sqlite3_context *c)
         sqlite3_result_null(c);
         return;
     }
-    const int limit = 4000;
+    const qsizetype limit = st->Unlimited ? std::numeric_limits<qsizetype>::max() : 4000;
     const std::vector<TAggRow> rows = AggSorted(*st);
     QByteArray out;
     bool first = true;
@@ -570,6 +582,7 @@ struct TAggDef {
 
 const TAggDef kAggregates[] = {
     {"ora_listagg", -1, ListaggStep, ListaggFinal, ListaggValue, ListaggInverse},
+    {"ora_listagg_long", -1, ListaggLongStep, ListaggFinal, ListaggValue, ListaggInverse},
     {"ora_listagg_overflow", -1, ListaggOverflowStep, ListaggFinal, ListaggValue, ListaggOverflowInverse},
     {"ora_median", 1, MedianStep, MedianFinal, MedianValue, MedianInverse},
     {"ora_variance", 1, MomentStep, MomentValue<mkVariance>, MomentValue<mkVariance>, MomentInverse},

@@ -502,6 +502,91 @@ struct TCCursorLoop : TCStmt {
 // The statement's text with SELECT's INTO clause cut out, RETURNING INTO targets and every name
 // that is a PL/SQL variable (or a record field or collection element of one) turned into a bind
 // (columns are not known here, so a variable named like a column wins).
+namespace
+{
+
+// An expression evaluated by running it as a query of one row with its PL/SQL references as
+// binds; SQL%ROWCOUNT stays as it was.
+struct TCSqlExpression : TCExpr {
+    std::unique_ptr<TCSqlText> Text;
+    bool Condition = false; // JSON_EXISTS: a BOOLEAN
+    TPlValue Eval(TPlExec &x) override
+    {
+        try {
+            TStatement &st = Text->Prepare(x);
+            st.Execute();
+            TPlValue v = st.Next() ? TPlValue::FromVariant(st.Value(0)) : TPlValue();
+            st.Close();
+            if (Condition && v.Kind != TPlValue::vkNull) {
+                return TPlValue::Bool(v.ToVariant().toLongLong() != 0);
+            }
+            return v;
+        } catch (const EEngineError &e) {
+            PlRaiseEngineError(e);
+        }
+    }
+};
+
+} // namespace
+
+TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
+{
+    const QString name = call.FunctionName();
+    static const QStringList forms = {QStringLiteral("INTERVAL DAY TO SECOND"), QStringLiteral("INTERVAL YEAR TO MONTH"),
+                                      QStringLiteral("AT TIME ZONE"), QStringLiteral("AT LOCAL")};
+    const bool json = call.Json && name != QLatin1String("JSON_ARRAYAGG") && name != QLatin1String("JSON_OBJECTAGG");
+    if (call.Name.size() != 1 || (!json && !forms.contains(name))) {
+        return nullptr;
+    }
+    // The expression's text as written; the parse of the text must give the same call.
+    if (call.Offset < 0 || call.End() > FText.size()) {
+        return nullptr;
+    }
+    const QString text = FText.mid(call.Offset, call.Length);
+    const TExprParseResult check = ParseExpression(text);
+    const auto *again = check.Expr ? check.Expr->As<TFunctionCallExpr>() : nullptr;
+    if (again == nullptr || again->FunctionName() != name) {
+        return nullptr;
+    }
+    // Binds have no type of their own in SQL: a variable of a number or datetime type is cast to
+    // it, so that date arithmetic and JSON's numbers see the declared type.
+    struct TTyped {
+        int Offset;
+        int Length;
+        QString Type;
+    };
+    std::vector<TTyped> typed; // each such variable in text
+    VisitTree(check.Expr.get(), [&](const TNode *n) {
+        const auto *ref = n->As<TColumnRefExpr>();
+        TOraType type;
+        if (ref == nullptr || ref->Parts.size() != 1 || ref->Pseudo != TPseudoColumn::pcNone ||
+            !StaticSqlType(static_cast<const TExprNode *>(n), type)) {
+            return;
+        }
+        int up = 0;
+        const TPlSymbol *sym = Find(ref->Parts[0].Name, &up);
+        if (sym == nullptr || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) {
+            return;
+        }
+        if (type.IsNumeric()) {
+            typed.push_back({n->Offset, n->Length, QStringLiteral("CAST(%1 AS NUMBER)")});
+        } else if (type.Code == TOraTypeCode::otDate) {
+            // a DATE is bound as its text
+            typed.push_back({n->Offset, n->Length, QStringLiteral("TO_DATE(%1, 'YYYY-MM-DD HH24:MI:SS')")});
+        }
+    });
+    std::sort(typed.begin(), typed.end(), [](const TTyped &a, const TTyped &b) { return a.Offset > b.Offset; });
+    QString written = text;
+    for (const TTyped &t : typed) {
+        written.replace(t.Offset, t.Length, t.Type.arg(written.mid(t.Offset, t.Length)));
+    }
+    auto c = std::make_unique<TCSqlExpression>();
+    c->Condition = name == QLatin1String("JSON_EXISTS");
+    c->Text = CompileSqlText(written, call.Offset, nullptr, nullptr);
+    c->Text->Sql = QStringLiteral("SELECT %1 FROM dual").arg(c->Text->Sql);
+    return c;
+}
+
 std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
                                                        const TStatementNode *ast, const TNode *query)
 {

@@ -767,6 +767,9 @@ public:
     std::unique_ptr<TCSqlText> CompileSqlText(const QString &text, int offset, const TStatementNode *ast,
                                               const TNode *query = nullptr);
     TCStmtPtr CompileSqlStatement(const TPlSqlStmt &s);
+    // The SQL forms with no PL/SQL evaluation of their own (interval expressions, AT TIME ZONE,
+    // the SQL/JSON functions), run as SELECT expr FROM dual; null for other calls.
+    TCExprPtr CompileSqlOnlyForm(const TFunctionCallExpr &call);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
     // Object types (PlsqlObjects.cpp): a type of the schema, constructors, static and member
     // method calls; null when the expression is none of these.

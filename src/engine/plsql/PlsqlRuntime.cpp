@@ -1185,6 +1185,9 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
     }
     case TNodeKind::nkFunctionCall: {
         const auto *f = e->As<TFunctionCallExpr>();
+        if (TCExprPtr sqlForm = CompileSqlOnlyForm(*f)) {
+            return sqlForm;
+        }
         return CompileCall(f, f->Name, false, e->Offset);
     }
     case TNodeKind::nkBinary: {
