@@ -963,6 +963,28 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
     }
 }
 
+// The columns of type hierarchies, added to a catalogue made before types had supertypes.
+void StEnsureTypeHierarchyColumns(sqlite3 *db)
+{
+    auto ensure = [db](const char *table, const char *column, const char *decl) {
+        if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
+                               .arg(QLatin1String(table), QLatin1String(column)))
+                 .isValid()) {
+            SqlExec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(QLatin1String(table), QLatin1String(column), QLatin1String(decl)));
+        }
+    };
+    ensure("brv_types", "supertype_owner", "TEXT");
+    ensure("brv_types", "supertype_name", "TEXT");
+    ensure("brv_types", "local_attributes", "INTEGER");
+    ensure("brv_types", "local_methods", "INTEGER");
+    ensure("brv_type_attrs", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "final", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "instantiable", "TEXT NOT NULL DEFAULT 'YES'");
+    ensure("brv_type_methods", "overriding", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+}
+
 // USER_TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES rows of a type specification.
 void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, const TStParsed &parsed)
 {
@@ -1002,10 +1024,58 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         }
     };
     const bool object = def.Kind == TPlTypeDefKind::tdObject;
-    TSqlStmt type(db, QStringLiteral("INSERT INTO brv_types(obj_id, owner, type_name, typecode, attributes, methods) "
-                                     "VALUES(?, ?, ?, ?, ?, ?)"));
+    StEnsureTypeHierarchyColumns(db);
+    // a subtype shows what it inherits first
+    QString superOwner;
+    QString superName;
+    int inheritedAttrs = 0;
+    int inheritedMethods = 0;
+    if (object && !def.Supertype.Name.IsEmpty()) {
+        superOwner = def.Supertype.Schema.IsEmpty() ? schema : def.Supertype.Schema.Name;
+        superName = def.Supertype.Name.Name;
+        TSqlStmt copy(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, "
+                                         "attr_type_name, length, precision, scale, attr_no, char_used, inherited) SELECT %1, ?, ?, "
+                                         "attr_name, attr_type_owner, attr_type_name, length, precision, scale, attr_no, char_used, "
+                                         "'YES' FROM brv_type_attrs WHERE owner = ? AND type_name = ?")
+                                  .arg(obj.Id));
+        copy.Bind(1, obj.Owner).Bind(2, obj.Name).Bind(3, superOwner).Bind(4, superName);
+        copy.Run();
+        inheritedAttrs = SqlScalar(db, QStringLiteral("SELECT count(*) FROM brv_type_attrs WHERE obj_id = %1").arg(obj.Id)).toInt();
+        // inherited methods, but not those this type overrides
+        TSqlStmt super(db, QStringLiteral("SELECT method_name, method_type, parameters, results, final, instantiable FROM "
+                                          "brv_type_methods WHERE owner = ? AND type_name = ? ORDER BY method_no"));
+        super.Bind(1, superOwner).Bind(2, superName);
+        TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_type_methods(obj_id, owner, type_name, method_name, method_no, method_type, "
+                                        "parameters, results, final, instantiable, overriding, inherited) "
+                                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NO', 'YES')"));
+        while (super.Step()) {
+            const QString mname = super.Text(0);
+            const int params = super.Value(2).toInt();
+            bool overridden = false;
+            for (const auto &m : def.Methods) {
+                const int own = int(m->Params.size()) + (m->Method == TPlMethodKind::mkStatic ? 0 : 1);
+                overridden = overridden || (m->Overriding && m->Name.Name == mname && own == params);
+            }
+            if (overridden) {
+                continue;
+            }
+            ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, mname).Bind(5, ++inheritedMethods)
+                .Bind(6, super.Text(1)).Bind(7, params).Bind(8, super.Value(3)).Bind(9, super.Text(4)).Bind(10, super.Text(5));
+            ins.Run();
+            ins.Reset();
+        }
+    }
+    TSqlStmt type(db, QStringLiteral("INSERT INTO brv_types(obj_id, owner, type_name, typecode, attributes, methods, final, "
+                                     "instantiable, supertype_owner, supertype_name, local_attributes, local_methods) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool sub = !superName.isEmpty();
     type.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, object ? "OBJECT" : "COLLECTION")
-        .Bind(5, object ? int(def.Fields.size()) : 0).Bind(6, object ? int(def.Methods.size()) : 0);
+        .Bind(5, object ? inheritedAttrs + int(def.Fields.size()) : 0)
+        .Bind(6, object ? inheritedMethods + int(def.Methods.size()) : 0)
+        .Bind(7, !object || def.Final ? "YES" : "NO").Bind(8, !object || def.Instantiable ? "YES" : "NO")
+        .Bind(9, sub ? QVariant(superOwner) : QVariant()).Bind(10, sub ? QVariant(superName) : QVariant())
+        .Bind(11, sub ? QVariant(int(def.Fields.size())) : QVariant())
+        .Bind(12, sub ? QVariant(int(def.Methods.size())) : QVariant());
     type.Run();
     if (!object) {
         QVariant owner, name, length, precision, scale, charUsed;
@@ -1021,7 +1091,7 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
     }
     TSqlStmt attr(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, attr_type_name, "
                                      "length, precision, scale, attr_no, char_used) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    int no = 0;
+    int no = inheritedAttrs;
     for (const TPlField &f : def.Fields) {
         QVariant owner, name, length, precision, scale, charUsed;
         typeColumns(f.Type, owner, name, length, precision, scale, charUsed);
@@ -1031,13 +1101,15 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         attr.Reset();
     }
     TSqlStmt method(db, QStringLiteral("INSERT INTO brv_type_methods(obj_id, owner, type_name, method_name, method_no, method_type, "
-                                       "parameters, results) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    no = 0;
+                                       "parameters, results, final, instantiable, overriding) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    no = inheritedMethods;
     for (const auto &m : def.Methods) {
         const bool isStatic = m->Method == TPlMethodKind::mkStatic;
         const char *kind = m->Method == TPlMethodKind::mkMap ? "MAP" : m->Method == TPlMethodKind::mkOrder ? "ORDER" : "PUBLIC";
         method.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, m->Name.Name).Bind(5, ++no).Bind(6, kind)
-            .Bind(7, int(m->Params.size()) + (isStatic ? 0 : 1)).Bind(8, m->IsFunction ? 1 : 0);
+            .Bind(7, int(m->Params.size()) + (isStatic ? 0 : 1)).Bind(8, m->IsFunction ? 1 : 0)
+            .Bind(9, m->FinalMethod ? "YES" : "NO").Bind(10, m->Instantiable ? "YES" : "NO")
+            .Bind(11, m->Overriding ? "YES" : "NO");
         method.Run();
         method.Reset();
     }
@@ -1410,19 +1482,23 @@ void PlsqlCreateTypeCatalog(sqlite3 *db)
 CREATE TABLE IF NOT EXISTS brv_types(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, typecode TEXT NOT NULL,
   attributes INTEGER NOT NULL DEFAULT 0, methods INTEGER NOT NULL DEFAULT 0, incomplete TEXT NOT NULL DEFAULT 'NO',
-  final TEXT NOT NULL DEFAULT 'YES', instantiable TEXT NOT NULL DEFAULT 'YES');
+  final TEXT NOT NULL DEFAULT 'YES', instantiable TEXT NOT NULL DEFAULT 'YES', supertype_owner TEXT, supertype_name TEXT,
+  local_attributes INTEGER, local_methods INTEGER);
 CREATE TABLE IF NOT EXISTS brv_type_attrs(
   obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, attr_name TEXT NOT NULL,
   attr_type_owner TEXT, attr_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
-  attr_no INTEGER NOT NULL, char_used TEXT);
+  attr_no INTEGER NOT NULL, char_used TEXT, inherited TEXT NOT NULL DEFAULT 'NO');
 CREATE TABLE IF NOT EXISTS brv_type_methods(
   obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, method_name TEXT NOT NULL,
-  method_no INTEGER NOT NULL, method_type TEXT NOT NULL, parameters INTEGER NOT NULL, results INTEGER NOT NULL);
+  method_no INTEGER NOT NULL, method_type TEXT NOT NULL, parameters INTEGER NOT NULL, results INTEGER NOT NULL,
+  final TEXT NOT NULL DEFAULT 'NO', instantiable TEXT NOT NULL DEFAULT 'YES', overriding TEXT NOT NULL DEFAULT 'NO',
+  inherited TEXT NOT NULL DEFAULT 'NO');
 CREATE TABLE IF NOT EXISTS brv_coll_types(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, coll_type TEXT NOT NULL,
   upper_bound INTEGER, elem_type_owner TEXT, elem_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
   char_used TEXT);
 )SQL"));
+    StEnsureTypeHierarchyColumns(db);
 }
 
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
