@@ -396,6 +396,11 @@ QString PlTypeSignature(const TPlVarType &t);
 int PlClassOfType(const TPlVarType &t);
 // The fields named of what source gives (a record or object).
 TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
+// The object and collection types of SYS every schema sees (ANYDATA, ANYTYPE, the ODCI lists,
+// the JSON types); null for other names. PlsqlBuiltinTypes.cpp, PlsqlJsonTypes.cpp.
+TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts);
+TPlTypeInfoPtr PlsqlJsonObjectType(const QString &name);
+const TPlTypeInfoPtr &PlAnyDataType();
 // The constructor of a nested table or varray type.
 TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args);
 // Compares two objects through the MAP or ORDER method of their type; false when the result is

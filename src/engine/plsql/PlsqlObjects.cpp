@@ -508,6 +508,9 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
 TPlTypeInfoPtr TPlCompiler::SchemaType(const QStringList &parts, int offset)
 {
     TPlTypeInfoPtr t = Names().FindType(parts);
+    if (!t) {
+        t = PlsqlBuiltinObjectType(parts);
+    }
     if (t && t->Invalid) {
         Fail(offset, 905, QStringLiteral("object %1.%2 is invalid").arg(t->Owner, t->Name));
     }
