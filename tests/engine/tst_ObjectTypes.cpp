@@ -355,6 +355,92 @@ private slots:
             QCOMPARE(ObjErrors(*session, unit), message);
         }
     }
+    // ANYDATA holds a value with its type; the ODCI lists are collections every schema has.
+    void anyDataAndOdciLists()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(ObjRun(*session, {QStringLiteral("create type point as object (x number, y number)")}), QString());
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral(
+                     "declare\n"
+                     "  a anydata := anydata.convertnumber(42);\n"
+                     "  s anydata := sys.anydata.convertvarchar2('hi');\n"
+                     "  d anydata := anydata.convertdate(date '2024-02-03');\n"
+                     "  o anydata := anydata.convertobject(point(1, 2));\n"
+                     "  p point; n number; rc pls_integer; t anytype;\n"
+                     "  l sys.odcivarchar2list := sys.odcivarchar2list('x', 'y');\n"
+                     "  nl sys.odcinumberlist := odcinumberlist(1, 2, 3);\n"
+                     "  dl sys.odcidatelist := sys.odcidatelist(date '2020-01-01');\n"
+                     "begin\n"
+                     "  dbms_output.put_line(a.gettypename() || ' ' || a.accessnumber() || ' ' || nvl(a.accessvarchar2(), 'null'));\n"
+                     "  dbms_output.put_line(s.gettypename() || ' ' || s.accessvarchar2() || ' ' || to_char(d.accessdate(), 'yyyy-mm-dd'));\n"
+                     "  rc := a.getnumber(n);\n"
+                     "  dbms_output.put_line(rc || ' ' || n || ' ' || a.gettype(t) || ' ' || case when t is null then 'no type' end);\n"
+                     "  rc := o.getobject(p);\n"
+                     "  dbms_output.put_line(o.gettypename() || ' ' || o.gettype(t) || ' ' || p.y);\n"
+                     "  dbms_output.put_line(l.count || l(2) || ' ' || nl(3) || ' ' || l.limit || ' ' || to_char(dl(1), 'yyyy'));\n"
+                     "end;")),
+                 QStringLiteral("SYS.NUMBER 42 null|SYS.VARCHAR2 hi 2024-02-03|0 42 2 no type|DEMO.POINT 108 2|2y 3 32767 2020"));
+        // a value of another type
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare a anydata := anydata.convertnumber(1); s varchar2(10); "
+                                                                  "rc pls_integer; begin rc := a.getvarchar2(s); end;")),
+                 QStringLiteral("ORA-22626"));
+    }
+
+    // JSON documents parsed, read by key and position, changed and written back.
+    void jsonTypes_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        const QString doc = QStringLiteral("'{\"name\":\"Ann\",\"age\":30,\"tags\":[\"a\",\"b\"],\"addr\":{\"city\":\"Oslo\"},\"ok\":true}'");
+        QTest::newRow("read by key and type")
+            << QStringLiteral("declare o json_object_t := json_object_t.parse(%1); begin\n"
+                              "  dbms_output.put_line(o.get_string('name') || ' ' || (o.get_number('age') + 1) || ' ' ||\n"
+                              "    o.get_object('addr').get_string('city') || ' ' || o.get_array('tags').get_string(1));\n"
+                              "  dbms_output.put_line(o.get_type('tags') || ' ' || o.get_type('age') || ' ' || o.get_type('ok') || ' ' ||\n"
+                              "    case when o.get_boolean('ok') then 'T' end || case when o.has('zip') then 'zip' else '-' end ||\n"
+                              "    nvl(o.get_string('zip'), '-') || ' ' || o.get_size);\n"
+                              "end;")
+                   .arg(doc)
+            << QStringLiteral("Ann 31 Oslo b|array number boolean T-- 5");
+        QTest::newRow("changed and written")
+            << QStringLiteral("declare o json_object_t := json_object_t.parse(%1); a json_array_t; k json_key_list; begin\n"
+                              "  a := o.get_array('tags'); a.append(3); a.put(0, 'z'); a.append_null;\n"
+                              "  o.put('age', 31); o.put('new', 'v'); o.remove('ok'); o.put('arr', a); o.put('half', 0.5);\n"
+                              "  o.put_null('none'); o.rename_key('new', 'newer');\n"
+                              "  dbms_output.put_line(o.stringify());\n"
+                              "  k := o.get_keys;\n"
+                              "  dbms_output.put_line(k.count || ' ' || k(1) || ' ' || k(k.count) || ' ' || o.get_array('tags').get_size);\n"
+                              "end;")
+                   .arg(doc)
+            << QStringLiteral("{\"name\":\"Ann\",\"age\":31,\"tags\":[\"a\",\"b\"],\"addr\":{\"city\":\"Oslo\"},\"newer\":\"v\","
+                              "\"arr\":[\"z\",\"a\",\"b\",3,null],\"half\":0.5,\"none\":null}|8 name none 2");
+        QTest::newRow("elements and arrays")
+            << QStringLiteral("declare e json_element_t; a json_array_t := json_array_t('[1, {\"k\": [true]}, \"s\"]'); o json_object_t; begin\n"
+                              "  e := json_element_t.parse('[1,2]');\n"
+                              "  dbms_output.put_line(case when e.is_array then 'array ' end || e.get_size || ' ' || e.to_string);\n"
+                              "  e := a.get(1);\n"
+                              "  if e.is_object then o := treat(e as json_object_t);\n"
+                              "    dbms_output.put_line(o.get_array('k').stringify || ' ' || a.get_type(2) || ' ' || a.get_number(0)); end if;\n"
+                              "  o := json_object_t(); o.put('b', true); o.put('d', date '2024-05-06');\n"
+                              "  a.remove(0); a.put(5, json_object_t('{\"x\":1}'));\n"
+                              "  dbms_output.put_line(o.to_string || ' ' || a.stringify);\n"
+                              "end;")
+            << QStringLiteral("array 2 [1,2]|[true] string 1|{\"b\":true,\"d\":\"2024-05-06T00:00:00\"} [{\"k\":[true]},\"s\",{\"x\":1}]");
+        QTest::newRow("bad text") << QStringLiteral("declare o json_object_t; begin o := json_object_t.parse('{bad'); end;")
+                                  << QStringLiteral("ORA-40441");
+        QTest::newRow("an array where an object is wanted")
+            << QStringLiteral("declare o json_object_t; begin o := json_object_t.parse('[1]'); end;") << QStringLiteral("ORA-40587");
+        QTest::newRow("an array constructed from an object")
+            << QStringLiteral("declare a json_array_t := json_array_t('{}'); begin null; end;") << QStringLiteral("ORA-40587");
+    }
+
+    void jsonTypes()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::BlockOutput(*session, block), expected);
+    }
 };
 
 BRENVO_TEST(tst_ObjectTypes)
