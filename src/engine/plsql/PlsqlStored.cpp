@@ -719,9 +719,21 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
     entry->TypeBuilding = true;
     std::vector<TPlsqlUnit::TError> errors;
     TPlsqlMethodInvoker invoker = [owner, name](const QString &member, size_t index) {
-        return [owner, name, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given) {
+        // the method found last, kept while no code changes
+        struct TFound {
+            quint64 Generation = 0;
+            TSessionImpl *Host = nullptr;
+            std::shared_ptr<TStEntry> Entry;
+            TPlExternalSubPtr Sub;
+        };
+        auto found = std::make_shared<TFound>();
+        return [owner, name, member, index, found](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
+                                                   const std::vector<bool> &given) {
             if (!ctx.Host) {
                 PlsqlRaise(1012, QStringLiteral("not logged on"));
+            }
+            if (found->Sub && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
+                return found->Sub->Invoke(ctx, args, given);
             }
             std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, name, true);
             if (!e || !e->Program) {
@@ -734,6 +746,10 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             if (index >= members.size()) {
                 PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, name));
             }
+            found->Generation = StGeneration.load();
+            found->Host = ctx.Host;
+            found->Entry = e;
+            found->Sub = members[index];
             return members[index]->Invoke(ctx, args, given);
         };
     };
