@@ -441,6 +441,46 @@ private slots:
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
         QCOMPARE(enginetest::BlockOutput(*session, block), expected);
     }
+    // ALTER TYPE changes attributes and methods; CASCADE compiles the subtypes again, INVALIDATE
+    // leaves them INVALID, neither is refused while subtypes exist.
+    void typeEvolution()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(ObjRun(*session,
+                        {QStringLiteral("create type person as object (id number, name varchar2(20), "
+                                        "member function label return varchar2) not final"),
+                         QStringLiteral("create type body person as member function label return varchar2 is "
+                                        "begin return id || ':' || name; end; end;"),
+                         QStringLiteral("create type student under person (school varchar2(20), "
+                                        "overriding member function label return varchar2)"),
+                         QStringLiteral("create type body student as overriding member function label return varchar2 is "
+                                        "begin return (self as person).label() || '@' || school; end; end;")}),
+                 QString());
+        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person add attribute email varchar2(40)")}), QStringLiteral("ORA-22312"));
+        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person add attribute (email varchar2(40), born date) cascade"),
+                                   QStringLiteral("alter type person modify attribute name varchar2(50) cascade"),
+                                   QStringLiteral("alter type person drop attribute born cascade"),
+                                   QStringLiteral("alter type person add member function initials return varchar2 cascade"),
+                                   QStringLiteral("create or replace type body person as\n"
+                                                  "  member function label return varchar2 is begin return id || ':' || name; end;\n"
+                                                  "  member function initials return varchar2 is begin return substr(name, 1, 1); end;\n"
+                                                  "end;")}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")),
+                 QStringLiteral("0"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select attr_name, length, inherited from user_type_attrs "
+                                                                "where type_name = 'STUDENT' order by attr_no")),
+                 QStringLiteral("ID||YES\nNAME|50|YES\nEMAIL|40|YES\nSCHOOL|20|NO"));
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare s student := student(1, 'Ann', 'a@x', 'MIT'); begin "
+                                                                  "dbms_output.put_line(s.label || ' ' || s.email || ' ' || "
+                                                                  "s.initials); end;")),
+                 QStringLiteral("1:Ann@MIT a@x A"));
+        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person drop attribute email invalidate")}), QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select object_name || ' ' || object_type from user_objects "
+                                                                "where status = 'INVALID' order by 1")),
+                 QStringLiteral("STUDENT TYPE\nSTUDENT TYPE BODY"));
+        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person drop attribute no_such cascade")}), QStringLiteral("ORA-22324"));
+    }
 };
 
 BRENVO_TEST(tst_ObjectTypes)

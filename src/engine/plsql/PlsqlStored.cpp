@@ -1526,7 +1526,7 @@ TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
     return cache.Resolver.get();
 }
 
-void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
+void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
 {
     // The unit's kind and name come from the SQL parser's recognition of the statement.
     TParseResult parsed = ParseStatement(sql);
@@ -1593,7 +1593,8 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
             }
             static const QRegularExpression force(QStringLiteral("^\\s*TYPE\\s+\\S+\\s+FORCE\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
-            if (type == QLatin1String("TYPE") && !force.match(source).hasMatch() && StHasTypeDependents(s.Conn, owner, name)) {
+            if (type == QLatin1String("TYPE") && !evolve && !force.match(source).hasMatch() &&
+                StHasTypeDependents(s.Conn, owner, name)) {
                 throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
             }
             SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1, timestamp = %1 WHERE obj_id = %2")
@@ -1698,6 +1699,261 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
     return true;
 }
 
+namespace {
+
+// The top-level items of an object type's attribute and method list: where the list is in the
+// source and its items as written.
+struct TStTypeItems {
+    int Open = -1;   // '(' of the list
+    int Close = -1;  // its ')'
+    QStringList Items;
+};
+
+TStTypeItems StSplitTypeItems(const QString &src)
+{
+    TStTypeItems r;
+    static const QRegularExpression head(QStringLiteral("\\b(?:OBJECT|UNDER\\s+[\\w.\"$#]+)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(src);
+    if (!m.hasMatch()) {
+        return r;
+    }
+    r.Open = int(m.capturedEnd()) - 1;
+    int depth = 0;
+    int start = r.Open + 1;
+    for (int i = r.Open; i < src.size(); ++i) {
+        const QChar c = src[i];
+        if (c == u'\'') {
+            i = int(src.indexOf(u'\'', i + 1));
+            if (i < 0) {
+                return {};
+            }
+        } else if (c == u'-' && i + 1 < src.size() && src[i + 1] == u'-') {
+            const int end = int(src.indexOf(u'\n', i));
+            i = end < 0 ? int(src.size()) : end;
+        } else if (c == u'/' && i + 1 < src.size() && src[i + 1] == u'*') {
+            const int end = int(src.indexOf(QStringLiteral("*/"), i + 2));
+            i = end < 0 ? int(src.size()) : end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0) {
+                r.Close = i;
+                r.Items << src.mid(start, i - start).trimmed();
+                return r;
+            }
+        } else if (c == u',' && depth == 1) {
+            r.Items << src.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    return {};
+}
+
+// The first word of an item, and whether the item declares a method.
+bool StIsMethodItem(const QString &item)
+{
+    static const QRegularExpression method(
+        QStringLiteral("^(?:(?:NOT\\s+)?(?:OVERRIDING|FINAL|INSTANTIABLE)\\s+)*(?:MEMBER|STATIC|CONSTRUCTOR|MAP|ORDER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return method.match(item).hasMatch();
+}
+
+QString StItemName(const QString &item)
+{
+    if (StIsMethodItem(item)) {
+        static const QRegularExpression name(QStringLiteral("\\b(?:FUNCTION|PROCEDURE)\\s+(\"[^\"]+\"|[\\w$#]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = name.match(item);
+        return m.hasMatch() ? m.captured(1).toUpper() : QString();
+    }
+    const QString first = item.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    return first.startsWith(u'"') ? first.mid(1, first.size() - 2) : first.toUpper();
+}
+
+QString StNormalized(const QString &text)
+{
+    QString t = text.simplified().toUpper();
+    t.replace(QStringLiteral(" ("), QStringLiteral("("));
+    t.replace(QStringLiteral("( "), QStringLiteral("("));
+    t.replace(QStringLiteral(" )"), QStringLiteral(")"));
+    t.replace(QStringLiteral(" ,"), QStringLiteral(","));
+    t.replace(QStringLiteral(", "), QStringLiteral(","));
+    return t;
+}
+
+// Items of "(a t, b t)" or "a t" as ADD / MODIFY ATTRIBUTE write them.
+QStringList StClauseItems(QString text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'(') && text.endsWith(u')')) {
+        const TStTypeItems r = StSplitTypeItems(QStringLiteral("OBJECT ") + text);
+        return r.Items;
+    }
+    return {text};
+}
+
+// ALTER TYPE t ADD | DROP | MODIFY ATTRIBUTE .., ADD | DROP <method>, [NOT] FINAL,
+// [NOT] INSTANTIABLE [CASCADE | INVALIDATE]: the specification is written anew and compiled;
+// what depends on the type becomes INVALID (and compiles again when next used).
+void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QString clause)
+{
+    static const QRegularExpression tail(
+        QStringLiteral("\\s+(CASCADE(?:\\s+(?:NOT\\s+)?INCLUDING\\s+TABLE\\s+DATA|\\s+CONVERT\\s+TO\\s+SUBSTITUTABLE)?(?:\\s+FORCE)?|"
+                       "INVALIDATE)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch t = tail.match(clause);
+    const bool propagate = t.hasMatch();
+    if (propagate) {
+        clause = clause.left(t.capturedStart());
+    }
+    const std::optional<TStObject> obj = StFind(s.Conn, owner, name, QStringLiteral("TYPE"));
+    if (!obj) {
+        throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name));
+    }
+    if (s.User != QLatin1String("SYS") && owner != s.User && !s.HasSystemPrivilege(QStringLiteral("ALTER ANY TYPE"))) {
+        throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+    }
+    if (!propagate && StHasTypeDependents(s.Conn, owner, name)) {
+        throw EEngineError(22312, QStringLiteral("must specify either CASCADE or INVALIDATE option"));
+    }
+    const QString source = StSource(s.Conn, obj->Id);
+    TStTypeItems items = StSplitTypeItems(source);
+    if (items.Open < 0) {
+        throw EEngineError(22303, QStringLiteral("type \"%1\".\"%2\" not found").arg(owner, name));
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(ADD|DROP|MODIFY)\\s+(ATTRIBUTE\\s+)?(.*?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch f = form.match(clause);
+    QString trailer = source.mid(items.Close + 1);
+    if (!f.hasMatch()) {
+        // [NOT] FINAL, [NOT] INSTANTIABLE
+        const QString words = clause.simplified().toUpper();
+        static const QRegularExpression modifier(QStringLiteral("\\b(?:NOT\\s+)?(?:FINAL|INSTANTIABLE)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (words != QLatin1String("FINAL") && words != QLatin1String("NOT FINAL") && words != QLatin1String("INSTANTIABLE") &&
+            words != QLatin1String("NOT INSTANTIABLE")) {
+            throw EEngineError(922, QStringLiteral("missing or invalid option"));
+        }
+        const bool isFinal = words.endsWith(QLatin1String("FINAL"));
+        QString kept;
+        for (const QString &w : trailer.simplified().toUpper().remove(modifier).simplified().split(u' ', Qt::SkipEmptyParts)) {
+            kept += u' ' + w;
+        }
+        QString other;
+        static const QRegularExpression finalWord(QStringLiteral("\\b((?:NOT\\s+)?FINAL)\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression instWord(QStringLiteral("\\b((?:NOT\\s+)?INSTANTIABLE)\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch keep = (isFinal ? instWord : finalWord).match(trailer);
+        if (keep.hasMatch()) {
+            other = u' ' + keep.captured(1).toUpper();
+        }
+        trailer = u' ' + words + other + kept;
+    } else {
+        const QString verb = f.captured(1).toUpper();
+        const bool attribute = !f.captured(2).isEmpty();
+        const QString what = f.captured(3);
+        if (verb == QLatin1String("ADD")) {
+            const QStringList added = attribute ? StClauseItems(what) : QStringList{what.trimmed()};
+            if (attribute) {
+                int at = 0;
+                while (at < items.Items.size() && !StIsMethodItem(items.Items[at])) {
+                    ++at;
+                }
+                for (const QString &a : added) {
+                    for (const QString &i : items.Items) {
+                        if (!StIsMethodItem(i) && StItemName(i) == StItemName(a)) {
+                            throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                        }
+                    }
+                    items.Items.insert(at++, a);
+                }
+            } else {
+                items.Items << added;
+            }
+        } else if (verb == QLatin1String("MODIFY")) {
+            if (!attribute) {
+                throw EEngineError(922, QStringLiteral("missing or invalid option"));
+            }
+            for (const QString &a : StClauseItems(what)) {
+                bool found = false;
+                for (QString &i : items.Items) {
+                    if (!StIsMethodItem(i) && StItemName(i) == StItemName(a)) {
+                        i = a;
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                }
+            }
+        } else {
+            QStringList names;
+            if (attribute) {
+                QString list = what.trimmed();
+                if (list.startsWith(u'(') && list.endsWith(u')')) {
+                    list = list.mid(1, list.size() - 2);
+                }
+                for (const QString &n : list.split(u',', Qt::SkipEmptyParts)) {
+                    names << StItemName(n.trimmed());
+                }
+            }
+            const QString method = StNormalized(what);
+            for (const QString &n : attribute ? names : QStringList{QString()}) {
+                qsizetype hit = -1;
+                for (qsizetype i = 0; i < items.Items.size() && hit < 0; ++i) {
+                    const QString &item = items.Items[i];
+                    if (attribute ? (!StIsMethodItem(item) && StItemName(item) == n) : StNormalized(item) == method) {
+                        hit = i;
+                    }
+                }
+                if (hit < 0) {
+                    throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                }
+                items.Items.removeAt(hit);
+            }
+        }
+    }
+    const QString newSource =
+        source.left(items.Open + 1) + QStringLiteral("\n  ") + items.Items.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") + trailer;
+    // the types built on this one before, which CASCADE compiles again
+    std::vector<std::pair<QString, QString>> dependents;
+    {
+        TSqlStmt dep(s.Conn, QStringLiteral("WITH RECURSIVE d(o, n) AS (SELECT ?1, ?2 UNION SELECT x.owner, x.name FROM brv_dependencies x "
+                                            "JOIN d ON x.referenced_owner = d.o AND x.referenced_name = d.n WHERE x.type = 'TYPE') "
+                                            "SELECT o, n FROM d WHERE NOT (o = ?1 AND n = ?2)"));
+        dep.Bind(1, owner).Bind(2, name);
+        while (dep.Step()) {
+            dependents.emplace_back(dep.Text(0), dep.Text(1));
+        }
+    }
+    PlsqlCreateUnit(s, QStringLiteral("CREATE OR REPLACE ") + newSource, true);
+    if (!t.hasMatch() || t.captured(1).toUpper() == QLatin1String("INVALIDATE")) {
+        return;
+    }
+    for (size_t round = 0; round < dependents.size(); ++round) {
+        bool progress = false;
+        for (const auto &[o, n] : dependents) {
+            const QVariant status = SqlScalar(s.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                                     "object_type = 'TYPE'"),
+                                              {o, n});
+            if (status.toString() != QLatin1String("INVALID")) {
+                continue;
+            }
+            try {
+                PlsqlAlterUnit(s, QStringLiteral("ALTER TYPE \"%1\".\"%2\" COMPILE").arg(o, n));
+                progress = true;
+            } catch (const EEngineError &) {
+            }
+        }
+        if (!progress) {
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 bool PlsqlIsAlterUnit(const QString &sql)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s"),
@@ -1734,6 +1990,12 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
         if (!PlsqlParseCcFlags(compileFlags, &parsedFlags, &flagError)) {
             throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"));
         }
+    }
+    if (kind == QLatin1String("TYPE") && !words.isEmpty() &&
+        (words[0] == QLatin1String("ADD") || words[0] == QLatin1String("DROP") || words[0] == QLatin1String("MODIFY") ||
+         words[0] == QLatin1String("NOT") || words[0] == QLatin1String("FINAL") || words[0] == QLatin1String("INSTANTIABLE"))) {
+        StEvolveType(s, owner, name, m.captured(4));
+        return;
     }
     if (words.isEmpty() || (words[0] != QLatin1String("COMPILE") && words[0] != QLatin1String("ENABLE") &&
                             words[0] != QLatin1String("DISABLE") && words[0] != QLatin1String("EDITIONABLE") &&
