@@ -376,10 +376,11 @@ private slots:
                      "  rc := a.getnumber(n);\n"
                      "  dbms_output.put_line(rc || ' ' || n || ' ' || a.gettype(t) || ' ' || case when t is null then 'no type' end);\n"
                      "  rc := o.getobject(p);\n"
-                     "  dbms_output.put_line(o.gettypename() || ' ' || o.gettype(t) || ' ' || p.y);\n"
+                     "  dbms_output.put_line(o.gettypename() || ' ' || o.gettype(t) || ' ' || p.y || ' ' ||\n"
+                     "    case when o.gettype(t) = dbms_types.typecode_object and rc = dbms_types.success then 'object' end);\n"
                      "  dbms_output.put_line(l.count || l(2) || ' ' || nl(3) || ' ' || l.limit || ' ' || to_char(dl(1), 'yyyy'));\n"
                      "end;")),
-                 QStringLiteral("SYS.NUMBER 42 null|SYS.VARCHAR2 hi 2024-02-03|0 42 2 no type|DEMO.POINT 108 2|2y 3 32767 2020"));
+                 QStringLiteral("SYS.NUMBER 42 null|SYS.VARCHAR2 hi 2024-02-03|0 42 2 no type|DEMO.POINT 108 2 object|2y 3 32767 2020"));
         // a value of another type
         QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare a anydata := anydata.convertnumber(1); s varchar2(10); "
                                                                   "rc pls_integer; begin rc := a.getvarchar2(s); end;")),
