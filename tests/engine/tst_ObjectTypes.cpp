@@ -476,6 +476,12 @@ private slots:
                                                                   "dbms_output.put_line(s.label || ' ' || s.email || ' ' || "
                                                                   "s.initials); end;")),
                  QStringLiteral("1:Ann@MIT a@x A"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select version#, count(*), min(status) from user_type_versions "
+                                                                "where type_name = 'PERSON' group by version# order by 1")),
+                 QStringLiteral("1|1|VALID\n2|7|VALID\n3|7|VALID\n4|6|VALID\n5|7|VALID"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select text from user_type_versions where type_name = 'PERSON' "
+                                                                "and version# = 5 and line = 6")),
+                 QStringLiteral("  member function initials return varchar2\n"));
         QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person drop attribute email invalidate")}), QString());
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select object_name || ' ' || object_type from user_objects "
                                                                 "where status = 'INVALID' order by 1")),

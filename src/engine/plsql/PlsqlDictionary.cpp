@@ -282,6 +282,13 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
           DcNumber("UPPER_BOUND"), DcText("ELEM_TYPE_MOD", 7), DcText("ELEM_TYPE_OWNER", 128), DcText("ELEM_TYPE_NAME", 128),
           DcNumber("LENGTH"), DcNumber("PRECISION"), DcNumber("SCALE"), DcText("CHARACTER_SET_NAME", 44),
           DcText("ELEM_STORAGE", 7), DcText("NULLS_STORED", 3), DcText("CHAR_USED", 1)}});
+    views.push_back(
+        {"TYPE_VERSIONS",
+         QStringLiteral("SELECT v.owner AS \"OWNER\", v.type_name AS \"TYPE_NAME\", v.version AS \"VERSION#\", v.typecode AS "
+                        "\"TYPECODE\", v.status AS \"STATUS\", v.line AS \"LINE\", v.text AS \"TEXT\", NULL AS \"HASHCODE\" "
+                        "FROM brv_type_versions v JOIN brv_objects o ON o.obj_id = v.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("TYPE_NAME", 128, false), DcNumber("VERSION#", false), DcText("TYPECODE", 128),
+          DcText("STATUS", 7), DcNumber("LINE", false), DcText("TEXT", 4000), DcColumn("HASHCODE", TOraType::Raw(17))}});
     for (const TTypeView &v : views) {
         const QString name = QString::fromLatin1(v.Name);
         DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);

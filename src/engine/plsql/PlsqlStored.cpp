@@ -999,6 +999,34 @@ void StEnsureTypeHierarchyColumns(sqlite3 *db)
     ensure("brv_type_methods", "instantiable", "TEXT NOT NULL DEFAULT 'YES'");
     ensure("brv_type_methods", "overriding", "TEXT NOT NULL DEFAULT 'NO'");
     ensure("brv_type_methods", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+    SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_type_versions(obj_id INTEGER NOT NULL, owner TEXT NOT NULL, "
+                               "type_name TEXT NOT NULL, version INTEGER NOT NULL, typecode TEXT, status TEXT NOT NULL, "
+                               "line INTEGER NOT NULL, text TEXT)"));
+}
+
+// TYPE_VERSIONS: CREATE TYPE starts at version 1, each ALTER TYPE adds the next with the
+// specification it wrote; status is what the version compiled to.
+void StRecordTypeVersion(sqlite3 *db, const TStObject &obj, const QString &source, bool evolve, bool valid)
+{
+    StEnsureTypeHierarchyColumns(db);
+    if (!evolve) {
+        SqlExec(db, QStringLiteral("DELETE FROM brv_type_versions WHERE obj_id = %1").arg(obj.Id));
+    }
+    const int version = SqlScalar(db, QStringLiteral("SELECT coalesce(max(version), 0) + 1 FROM brv_type_versions WHERE obj_id = %1")
+                                          .arg(obj.Id))
+                            .toInt();
+    const QString typecode =
+        SqlScalar(db, QStringLiteral("SELECT typecode FROM brv_types WHERE obj_id = %1").arg(obj.Id)).toString();
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_type_versions(obj_id, owner, type_name, version, typecode, status, line, text) "
+                                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    int line = 0;
+    for (const QString &text : source.split(QLatin1Char('\n'))) {
+        ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, version)
+            .Bind(5, typecode.isEmpty() ? QVariant() : QVariant(typecode)).Bind(6, valid ? "VALID" : "INVALID").Bind(7, ++line)
+            .Bind(8, text + QLatin1Char('\n'));
+        ins.Run();
+        ins.Reset();
+    }
 }
 
 // USER_TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES rows of a type specification.
@@ -1627,6 +1655,9 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
         }
         StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
         ok = StCompile(s, *obj);
+        if (type == QLatin1String("TYPE")) {
+            StRecordTypeVersion(s.Conn, *obj, source, evolve, ok);
+        }
         if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
             // the body is compiled against the new specification
             if (std::optional<TStObject> body = StFind(s.Conn, owner, name, partner)) {
@@ -1678,7 +1709,9 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
         if (type == QLatin1String("TYPE") && !drop.Force && StHasTypeDependents(s.Conn, owner, name)) {
             throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
         }
+        StEnsureTypeHierarchyColumns(s.Conn);
         for (long long id : ids) {
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_type_versions WHERE obj_id = %1").arg(id));
             SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
                                            "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
                                            "DELETE FROM brv_procedures WHERE obj_id = %1; DELETE FROM brv_arguments WHERE obj_id = %1; "
