@@ -281,6 +281,22 @@ private slots:
                               "end;")
             << QStringLiteral("rex says woof woof|bit says woof!|woof! pug|cat says ... no dog|treat of another branch is null|"
                               "puppy");
+        QTest::newRow("FORCE UNDER, a subtype without attributes, explicit SELF IN OUT in a function")
+            << QStringList{QStringLiteral("create type b1 as object (a number, member function f return number,\n"
+                                          "  member function bump(self in out b1) return number) not final"),
+                           QStringLiteral("create type body b1 as member function f return number is begin return a; end;\n"
+                                          "  member function bump(self in out b1) return number is begin a := a + 1; return a; end;\n"
+                                          "end;"),
+                           QStringLiteral("create or replace type s1 force under b1 (overriding member function f return number) "
+                                          "not final"),
+                           QStringLiteral("create type body s1 as overriding member function f return number is "
+                                          "begin return a * 10; end; end;"),
+                           QStringLiteral("create type s2 under s1")}
+            << QStringLiteral("declare x b1 := s2(5); n number; begin\n"
+                              "  n := x.bump();\n"
+                              "  dbms_output.put_line(n || ' ' || x.f() || ' ' || case when x is of (only s2) then 's2' end);\n"
+                              "end;")
+            << QStringLiteral("6 60 s2");
     }
 
     void runs()
