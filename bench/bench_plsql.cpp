@@ -5,7 +5,8 @@
 // SUBSTR, INSTR, LPAD, TO_CHAR of a date) called in a PL/SQL loop beside the same calls in one
 // SQL statement over a 1,000,000-row generator (calls per second); the compile of a generated
 // 20,000-line package body with conditional compilation, types of another package and a ranged
-// subtype beside the same body without directives, and a loop assigning to a ranged subtype.
+// subtype beside the same body without directives, and a loop assigning to a ranged subtype;
+// method calls dispatched to an override three levels down and ANYDATA round trips.
 
 #include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
@@ -147,6 +148,42 @@ void BenchConditionalCompile(int lines)
                 times[1] / times[0]);
 }
 
+// 1,000,000 calls of a member method on an object whose type is three levels deep (the call
+// dispatches to the override of the run-time type), and 100,000 ANYDATA conversions of a number
+// with the access that reads it back.
+void BenchObjects(int calls, int conversions)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    for (const char *sql : {
+             "create type bench_a as object (x number, member function f return number) not final",
+             "create type body bench_a as member function f return number is begin return 0; end; end;",
+             "create type bench_b under bench_a (overriding member function f return number) not final",
+             "create type body bench_b as overriding member function f return number is begin return 1; end; end;",
+             "create type bench_c under bench_b (overriding member function f return number)",
+             "create type body bench_c as overriding member function f return number is begin return x; end; end;"}) {
+        session->Execute(QString::fromLatin1(sql));
+    }
+    auto run = [&](const char *title, const QString &block, int n, const char *unit) {
+        QElapsedTimer timer;
+        timer.start();
+        session->Execute(block);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%-48s %8.1f ms  %6.2f M %s/s\n", title, seconds * 1000, n / seconds / 1e6, unit);
+    };
+    run("method calls dispatched to a 3-level override",
+        QStringLiteral("declare o bench_a := bench_c(2); s number := 0; begin\n"
+                       "  for k in 1 .. %1 loop s := s + o.f(); end loop;\n"
+                       "  if s <> 2 * %1 then raise program_error; end if;\nend;")
+            .arg(calls),
+        calls, "calls");
+    run("ANYDATA ConvertNumber + AccessNumber",
+        QStringLiteral("declare a anydata; s number := 0; begin\n"
+                       "  for k in 1 .. %1 loop a := anydata.convertnumber(k); s := s + a.accessnumber(); end loop;\n"
+                       "  if s <> %1 * (%1 + 1) / 2 then raise program_error; end if;\nend;")
+            .arg(conversions),
+        conversions, "round trips");
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -176,5 +213,6 @@ int main(int argc, char **argv)
     BenchConditionalCompile(20000);
     BenchPlsqlSqlCalls(100000);
     BenchBuiltins(n);
+    BenchObjects(n, 100000);
     return 0;
 }

@@ -7,6 +7,7 @@
 // Path expressions are SQLite's ($.a.b, $.a[0], $."a b"), which Oracle's simple paths are.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/functions/JsonText.h"
 
 namespace engine::fn {
 
@@ -496,6 +497,49 @@ const TFnDef kJsonFunctions[] = {
 };
 
 } // namespace
+
+bool JsonEvaluate(const char *sql, const QVariantList &args, QList<QByteArray> *rows)
+{
+    struct TConnection {
+        sqlite3 *Db = nullptr;
+        ~TConnection() { sqlite3_close(Db); }
+    };
+    thread_local TConnection conn;
+    if (!conn.Db && sqlite3_open(":memory:", &conn.Db) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(conn.Db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant &v = args[i];
+        if (!v.isValid() || v.isNull()) {
+            sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) {
+            rows->append(QByteArray());
+        } else {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+            rows->append(QByteArray(text, sqlite3_column_bytes(stmt, 0)));
+        }
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+QByteArray JsonQuoted(const QString &text)
+{
+    return JsQuote(text);
+}
 
 bool RegisterJsonFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
 {

@@ -66,6 +66,10 @@ struct TPlTypeDef {
     int Limit = 0;                 // VARRAY(n)
     // Object types: methods declared in the type.
     std::vector<std::unique_ptr<TPlSubprogram>> Methods;
+    // CREATE TYPE t UNDER s: the supertype (Name empty for a root type)
+    TObjectName Supertype;
+    bool Final = true;          // [NOT] FINAL
+    bool Instantiable = true;   // [NOT] INSTANTIABLE
 };
 
 enum class TPlDeclKind {
@@ -133,6 +137,13 @@ struct TPlSubprogram {
     bool Pipelined = false;
     bool ReturnSelfAsResult = false;
     TPlMethodKind Method = TPlMethodKind::mkNone;
+    // Methods: [NOT] OVERRIDING, [NOT] FINAL, [NOT] INSTANTIABLE, and an explicit SELF parameter
+    // (taken out of Params; its mode replaces the implicit one)
+    bool Overriding = false;
+    bool FinalMethod = false;
+    bool Instantiable = true;
+    bool ExplicitSelf = false;
+    TPlParamMode SelfMode = TPlParamMode::pmIn;
     // Null for a forward declaration or a declaration in a package or type specification.
     std::unique_ptr<TPlBlock> Block;
     int Offset = 0;

@@ -514,6 +514,28 @@ QStringList BiPostProcessedLines(TPlsqlRunContext &ctx, const TPlValue *objectTy
     return lines;
 }
 
+// DBMS_TYPES: the typecodes ANYDATA.GetType returns and the results of the Get* methods.
+void BiRegisterTypes()
+{
+    struct TCode {
+        const char *Name;
+        int Value;
+    };
+    for (const TCode c : {TCode{"TYPECODE_DATE", 12}, TCode{"TYPECODE_NUMBER", 2}, TCode{"TYPECODE_RAW", 95},
+                          TCode{"TYPECODE_CHAR", 96}, TCode{"TYPECODE_VARCHAR2", 9}, TCode{"TYPECODE_VARCHAR", 1},
+                          TCode{"TYPECODE_MLSLABEL", 105}, TCode{"TYPECODE_BLOB", 113}, TCode{"TYPECODE_BFILE", 114},
+                          TCode{"TYPECODE_CLOB", 112}, TCode{"TYPECODE_CFILE", 115}, TCode{"TYPECODE_TIMESTAMP", 187},
+                          TCode{"TYPECODE_TIMESTAMP_TZ", 188}, TCode{"TYPECODE_TIMESTAMP_LTZ", 232},
+                          TCode{"TYPECODE_INTERVAL_YM", 189}, TCode{"TYPECODE_INTERVAL_DS", 190}, TCode{"TYPECODE_REF", 110},
+                          TCode{"TYPECODE_OBJECT", 108}, TCode{"TYPECODE_VARRAY", 247}, TCode{"TYPECODE_TABLE", 248},
+                          TCode{"TYPECODE_NAMEDCOLLECTION", 122}, TCode{"TYPECODE_OPAQUE", 58}, TCode{"TYPECODE_NCHAR", 286},
+                          TCode{"TYPECODE_NVARCHAR2", 287}, TCode{"TYPECODE_NCLOB", 288}, TCode{"TYPECODE_BFLOAT", 100},
+                          TCode{"TYPECODE_BDOUBLE", 101}, TCode{"TYPECODE_UROWID", 104}, TCode{"SUCCESS", 0},
+                          TCode{"NO_DATA", 1403}}) {
+        BiConst("DBMS_TYPES", c.Name, TPlValue::Int(c.Value));
+    }
+}
+
 void BiRegisterPreprocessor()
 {
     BiConst("DBMS_DB_VERSION", "VERSION", TPlValue::Int(19));
@@ -585,6 +607,7 @@ void BiEnsureRegistered()
         BiRegisterRowid();
         BiRegisterWarningAndDiutil();
         BiRegisterPreprocessor();
+        BiRegisterTypes();
     });
 }
 

@@ -207,6 +207,17 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         if (!r) {
             PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
         }
+        if (info->IsObject) {
+            // an object variable holds an instance of its type or of any subtype
+            if (r->Type.get() != info && !r->Type->IsSubtypeOf(*info)) {
+                PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+            }
+            if (v.C.use_count() > 1) {
+                v.C = v.C->Clone();
+            }
+            slot = std::move(v);
+            return;
+        }
         if (slot.Kind == TPlValue::vkComposite && slot.C.get() != r) {
             auto *target = static_cast<TPlRecord *>(slot.C.get());
             if (target->Type != r->Type) {
@@ -431,6 +442,23 @@ struct TCResultPathRead : TCExpr {
         return *Path->Walk(x, &held, false, nullptr);
     }
 };
+
+}  // namespace
+
+TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields)
+{
+    auto r = std::make_unique<TCResultPathRead>();
+    r->Source = std::move(source);
+    r->Path = std::make_unique<TCLValue>();
+    for (const QString &f : fields) {
+        TCLValue::TStep step;
+        step.Field = f;
+        r->Path->Steps.push_back(std::move(step));
+    }
+    return r;
+}
+
+namespace {
 
 struct TCPathAssign : TCStmt {
     std::unique_ptr<TCLValue> Target;
@@ -894,8 +922,16 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         const TPlTypeInfo *info = PlDataInfoOf(*type);
         *type = info && info->IsCollection() ? info->Element : TPlVarType();
     };
+    bool method = false;  // a method of an object where a field was looked for: no path
     auto addField = [&](const TIdent &name) {
+        if (method) {
+            return;
+        }
         const TPlTypeInfo *info = PlDataInfoOf(*type);
+        if (info && info->IsObject && info->FieldIndex(name.Name) < 0 && info->Methods.count(name.Name)) {
+            method = true;
+            return;
+        }
         if (info && info->Kind == TPlTypeInfo::ckRecord && info->RowTypeOf.isEmpty() &&
             !info->RowTypeCursor && !info->FieldNames.empty()) {
             const int f = info->FieldIndex(name.Name);
@@ -966,7 +1002,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         for (size_t i = first; i < c->Parts.size(); ++i) {
             addField(c->Parts[i]);
         }
-        return true;
+        return !method;
     }
     if (const auto *f = e->As<TFunctionCallExpr>()) {
         size_t first = 0;
@@ -985,6 +1021,9 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         }
         for (size_t i = first; i < f->Name.size(); ++i) {
             addField(f->Name[i]);
+        }
+        if (method) {
+            return false;
         }
         if (f->HasParens || !f->Args.empty()) {
             if (f->Args.size() != 1 || !f->Args[0].Name.IsEmpty()) {
@@ -1022,6 +1061,11 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     const std::vector<TIdent> *name = nullptr;
     const TFunctionCallExpr *call = e->As<TFunctionCallExpr>();
+    if (call && !call->Object && call->Name.size() == 1) {
+        if (TCExprPtr o = CompileObjectForm(call)) {
+            return o;
+        }
+    }
     if (call) {
         name = &call->Name;
         if (call->Object && call->Name.empty()) {
@@ -1233,6 +1277,11 @@ TCExprPtr TPlCompiler::CompileResultRef(const TFunctionCallExpr *call)
     if (object->Kind != TNodeKind::nkFunctionCall) {
         return nullptr;
     }
+    if (const auto *inner = object->As<TFunctionCallExpr>();
+        !call->Name.empty() && inner && !inner->Object && inner->Name.size() == 1 &&
+        inner->Name.front().Name == QLatin1String("SELF AS")) {
+        return CompileMemberOf(call);
+    }
     if (call->Name.empty()) {
         if (call->Args.size() != 1 || !call->Args[0].Name.IsEmpty()) {
             Fail(call->Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'")
@@ -1267,8 +1316,8 @@ TCExprPtr TPlCompiler::CompileResultRef(const TFunctionCallExpr *call)
         }
         return m;
     }
-    if (call->HasParens) {
-        return nullptr;  // a method of an object the function returns
+    if (call->HasParens || call->Name.size() == 1) {
+        return CompileMemberOf(call);  // a method or attribute of an object the expression gives
     }
     auto r = std::make_unique<TCResultPathRead>();
     r->Source = CompileExpr(object);

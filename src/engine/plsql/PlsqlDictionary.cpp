@@ -240,8 +240,8 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
          QStringLiteral("SELECT t.owner AS \"OWNER\", t.type_name AS \"TYPE_NAME\", %2 AS \"TYPE_OID\", t.typecode AS \"TYPECODE\", "
                         "t.attributes AS \"ATTRIBUTES\", t.methods AS \"METHODS\", 'NO' AS \"PREDEFINED\", t.incomplete AS "
                         "\"INCOMPLETE\", t.final AS \"FINAL\", t.instantiable AS \"INSTANTIABLE\", 'YES' AS \"PERSISTABLE\", "
-                        "NULL AS \"SUPERTYPE_OWNER\", NULL AS \"SUPERTYPE_NAME\", NULL AS \"LOCAL_ATTRIBUTES\", NULL AS "
-                        "\"LOCAL_METHODS\", NULL AS \"TYPEID\" FROM brv_types t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1")
+                        "t.supertype_owner AS \"SUPERTYPE_OWNER\", t.supertype_name AS \"SUPERTYPE_NAME\", t.local_attributes AS "
+                        "\"LOCAL_ATTRIBUTES\", t.local_methods AS \"LOCAL_METHODS\", NULL AS \"TYPEID\" FROM brv_types t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1")
              .arg(QStringLiteral("%1"), typeOid),
          {DcText("OWNER", 128), DcText("TYPE_NAME", 128, false), DcColumn("TYPE_OID", TOraType::Raw(16), false),
           DcText("TYPECODE", 128), DcNumber("ATTRIBUTES"), DcNumber("METHODS"), DcText("PREDEFINED", 3), DcText("INCOMPLETE", 3),
@@ -254,7 +254,7 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
                         "\"ATTR_TYPE_MOD\", a.attr_type_owner AS \"ATTR_TYPE_OWNER\", a.attr_type_name AS \"ATTR_TYPE_NAME\", "
                         "a.length AS \"LENGTH\", a.precision AS \"PRECISION\", a.scale AS \"SCALE\", CASE WHEN a.attr_type_name IN "
                         "('VARCHAR2', 'CHAR', 'CLOB') THEN 'CHAR_CS' WHEN a.attr_type_name IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN "
-                        "'NCHAR_CS' END AS \"CHARACTER_SET_NAME\", a.attr_no AS \"ATTR_NO\", 'NO' AS \"INHERITED\", a.char_used AS "
+                        "'NCHAR_CS' END AS \"CHARACTER_SET_NAME\", a.attr_no AS \"ATTR_NO\", a.inherited AS \"INHERITED\", a.char_used AS "
                         "\"CHAR_USED\" FROM brv_type_attrs a JOIN brv_objects o ON o.obj_id = a.obj_id WHERE %1"),
          {DcText("OWNER", 128), DcText("TYPE_NAME", 128), DcText("ATTR_NAME", 128), DcText("ATTR_TYPE_MOD", 7),
           DcText("ATTR_TYPE_OWNER", 128), DcText("ATTR_TYPE_NAME", 128), DcNumber("LENGTH"), DcNumber("PRECISION"),
@@ -265,7 +265,7 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
         {"TYPE_METHODS",
          QStringLiteral("SELECT m.owner AS \"OWNER\", m.type_name AS \"TYPE_NAME\", m.method_name AS \"METHOD_NAME\", m.method_no AS "
                         "\"METHOD_NO\", m.method_type AS \"METHOD_TYPE\", m.parameters AS \"PARAMETERS\", m.results AS \"RESULTS\", "
-                        "'NO' AS \"FINAL\", 'YES' AS \"INSTANTIABLE\", 'NO' AS \"OVERRIDING\", 'NO' AS \"INHERITED\" "
+                        "m.final AS \"FINAL\", m.instantiable AS \"INSTANTIABLE\", m.overriding AS \"OVERRIDING\", m.inherited AS \"INHERITED\" "
                         "FROM brv_type_methods m JOIN brv_objects o ON o.obj_id = m.obj_id WHERE %1"),
          {DcText("OWNER", 128, false), DcText("TYPE_NAME", 128, false), DcText("METHOD_NAME", 128, false),
           DcNumber("METHOD_NO", false), DcText("METHOD_TYPE", 6), DcNumber("PARAMETERS", false), DcNumber("RESULTS", false),
@@ -282,6 +282,13 @@ void PlsqlBuildTypeDictionary(TCatalog &cat)
           DcNumber("UPPER_BOUND"), DcText("ELEM_TYPE_MOD", 7), DcText("ELEM_TYPE_OWNER", 128), DcText("ELEM_TYPE_NAME", 128),
           DcNumber("LENGTH"), DcNumber("PRECISION"), DcNumber("SCALE"), DcText("CHARACTER_SET_NAME", 44),
           DcText("ELEM_STORAGE", 7), DcText("NULLS_STORED", 3), DcText("CHAR_USED", 1)}});
+    views.push_back(
+        {"TYPE_VERSIONS",
+         QStringLiteral("SELECT v.owner AS \"OWNER\", v.type_name AS \"TYPE_NAME\", v.version AS \"VERSION#\", v.typecode AS "
+                        "\"TYPECODE\", v.status AS \"STATUS\", v.line AS \"LINE\", v.text AS \"TEXT\", NULL AS \"HASHCODE\" "
+                        "FROM brv_type_versions v JOIN brv_objects o ON o.obj_id = v.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("TYPE_NAME", 128, false), DcNumber("VERSION#", false), DcText("TYPECODE", 128),
+          DcText("STATUS", 7), DcNumber("LINE", false), DcText("TEXT", 4000), DcColumn("HASHCODE", TOraType::Raw(17))}});
     for (const TTypeView &v : views) {
         const QString name = QString::fromLatin1(v.Name);
         DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);

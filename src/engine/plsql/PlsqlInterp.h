@@ -259,8 +259,43 @@ struct TPlTypeInfo {
     struct TMethod {
         TPlExternalSubPtr Sub;  // member methods and constructors take SELF as their first parameter
         TPlMethodKind Kind = TPlMethodKind::mkMember;
+        bool Final = false;
+        bool Instantiable = true;
+        bool Overriding = false;
+        bool Inherited = false;   // declared by a supertype and not overridden here
+        QString Signature;        // parameter types: tells overloads apart and finds overrides
+        std::vector<TPlVarType> ParamTypes;  // declared types of the parameters after SELF
+        QString DeclaredIn;       // OWNER.TYPE that declares (or overrides) the method
     };
     std::map<QString, std::vector<TMethod>> Methods;
+    // type hierarchies: the supertype (null for a root type), [NOT] FINAL, [NOT] INSTANTIABLE
+    TPlTypeInfoPtr Supertype;
+    bool Final = true;
+    bool Instantiable = true;
+    // Whether this type is TYPE or one of its subtypes (by owner and name).
+    bool IsSubtypeOf(const TPlTypeInfo &type) const
+    {
+        for (const TPlTypeInfo *t = this; t; t = t->Supertype.get()) {
+            if (t == &type || (t->Name == type.Name && t->Owner == type.Owner)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The method of this type a call resolved against a supertype's method runs (the override).
+    const TMethod *Override(const QString &name, const QString &signature) const
+    {
+        auto it = Methods.find(name);
+        if (it == Methods.end()) {
+            return nullptr;
+        }
+        for (const TMethod &m : it->second) {
+            if (m.Signature == signature) {
+                return &m;
+            }
+        }
+        return nullptr;
+    }
     // a type of the schema that does not compile: using it is PLS-00905
     bool Invalid = false;
 
@@ -356,8 +391,21 @@ struct TCCursorDef {
     std::vector<TParam> Params;
 };
 
+// The signature of a parameter type for telling method overloads apart.
+QString PlTypeSignature(const TPlVarType &t);
+int PlClassOfType(const TPlVarType &t);
+// The fields named of what source gives (a record or object).
+TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
+// The object and collection types of SYS every schema sees (ANYDATA, ANYTYPE, the ODCI lists,
+// the JSON types); null for other names. PlsqlBuiltinTypes.cpp, PlsqlJsonTypes.cpp.
+TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts);
+TPlTypeInfoPtr PlsqlJsonObjectType(const QString &name);
+const TPlTypeInfoPtr &PlAnyDataType();
 // The constructor of a nested table or varray type.
 TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args);
+// Compares two objects through the MAP or ORDER method of their type; false when the result is
+// NULL. PLS-00526 for a type that has neither.
+bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *result);
 // A method call compiled as an expression, made a statement; null when e is no method call.
 TCStmtPtr PlMethodStatement(TCExprPtr &e);
 
@@ -777,6 +825,12 @@ public:
     TCExprPtr CompileObjectRef(const TExprNode *e, const std::vector<TIdent> &name, const TFunctionCallExpr *call);
     TCExprPtr CompileMethodCall(std::unique_ptr<TCLValue> self, const TPlTypeInfo &type, const QString &method,
                                 const TFunctionCallExpr *call, int offset);
+    // TREAT(v AS t), v IS [NOT] OF (..); null for other calls.
+    TCExprPtr CompileObjectForm(const TFunctionCallExpr *call);
+    // A member of what an expression gives (f(x).m(..), TREAT(..).a, (SELF AS t).m()).
+    TCExprPtr CompileMemberOf(const TFunctionCallExpr *call);
+    // The object type a TREAT / IS OF / SELF AS names.
+    TPlTypeInfoPtr ObjectTypeOf(const TExprNode *e);
     // SELF.attribute for an attribute named alone inside a method; false when name is none.
     bool SelfAttribute(const QString &name, TCLValue &lv, TPlVarType *type);
     void CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast, const TPlTypeInfoPtr &self, bool isStatic);

@@ -8,7 +8,24 @@
 
 #include "engine/plsql/PlsqlInterp.h"
 
+#include <limits>
+
 namespace engine {
+
+QString PlTypeSignature(const TPlVarType &t)
+{
+    switch (t.Kind) {
+    case TPlTypeKind::tkAny: return QStringLiteral("?");
+    case TPlTypeKind::tkInt:
+    case TPlTypeKind::tkNumber: return QStringLiteral("N");
+    case TPlTypeKind::tkString: return QStringLiteral("S");
+    case TPlTypeKind::tkBool: return QStringLiteral("B");
+    case TPlTypeKind::tkDate: return QStringLiteral("D");
+    case TPlTypeKind::tkComposite:
+        return t.Composite ? QStringLiteral("C:%1.%2").arg(t.Composite->Owner, t.Composite->Name) : QStringLiteral("C");
+    }
+    return QStringLiteral("?");
+}
 
 namespace {
 
@@ -54,12 +71,20 @@ struct TCObjConstruct : TCExpr {
     }
 };
 
-// A method call: member (Self set), static, or a user-defined constructor (Construct).
+// A method call: member (Self set), static, or a user-defined constructor (Construct). A member
+// method runs the override of the object's run-time type unless the call names its type
+// ((SELF AS t).m()).
 struct TCMethodCall : TCExpr {
     std::unique_ptr<TCLValue> Self;
     TPlTypeInfoPtr Type;
     TPlExternalSubPtr Sub;
     bool Construct = false;
+    bool Virtual = false;
+    const TPlTypeInfo *Static = nullptr;  // the type the call was resolved against
+    QString Method;
+    QString Signature;
+    const TPlTypeInfo *CacheType = nullptr;  // the last run-time type and the method it runs
+    TPlExternalSub *CacheSub = nullptr;
     std::vector<TCExprPtr> Args;  // by parameter (SELF included); null: not given
     std::vector<bool> Given;
     std::vector<std::pair<size_t, std::unique_ptr<TCLValue>>> Outs;
@@ -76,7 +101,8 @@ struct TCMethodCall : TCExpr {
             if (args[0].IsNull()) {
                 PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
             }
-            if (args[0].C && args[0].C.use_count() > 1) {
+            // a method that may change SELF works on its own copy
+            if (Sub->Params[0].Mode != TPlParamMode::pmIn && args[0].C && args[0].C.use_count() > 1) {
                 args[0].C = args[0].C->Clone();
             }
         }
@@ -85,7 +111,19 @@ struct TCMethodCall : TCExpr {
                 args[i] = Args[i]->Eval(x);
             }
         }
-        TPlValue result = PlInvokeNested(x, *Sub, args, Given);
+        TPlExternalSub *sub = Sub.get();
+        if (Virtual && args[0].Kind == TPlValue::vkComposite) {
+            const TPlTypeInfo *runtime = static_cast<const TPlRecord *>(args[0].C.get())->Type.get();
+            if (runtime != Static) {
+                if (runtime != CacheType) {
+                    const TPlTypeInfo::TMethod *m = runtime->Override(Method, Signature);
+                    CacheType = runtime;
+                    CacheSub = m ? m->Sub.get() : Sub.get();
+                }
+                sub = CacheSub;
+            }
+        }
+        TPlValue result = PlInvokeNested(x, *sub, args, Given);
         if (Construct) {
             return std::move(args[0]);
         }
@@ -96,6 +134,145 @@ struct TCMethodCall : TCExpr {
             o.second->Store(x, std::move(args[o.first]));
         }
         return result;
+    }
+};
+
+// A member of the value of an expression, found when the value is known: f(x).m(..), t(1).a,
+// TREAT(v AS t).m, (SELF AS t).m(..) (AsType: the method of that type, not the override).
+struct TCDynMember : TCExpr {
+    TCExprPtr Source;
+    std::unique_ptr<TCLValue> Target;  // where SELF goes back after a procedure, when a variable
+    QString Name;
+    bool HasParens = false;
+    bool WantProcedure = false;
+    TPlTypeInfoPtr AsType;
+    std::vector<TCExprPtr> Args;
+    std::vector<QString> ArgNames;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue v = Source->Eval(x);
+        auto *rec = v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlRecord *>(v.C.get()) : nullptr;
+        if (v.Kind == TPlValue::vkComposite && !rec) {
+            PlThrow(6550, QStringLiteral("PLS-00487: Invalid reference to variable '%1'").arg(Name));
+        }
+        const TPlTypeInfo *type = AsType ? AsType.get() : rec ? rec->Type.get() : nullptr;
+        if (!HasParens && Args.empty()) {
+            if (!rec) {
+                return TPlValue();  // an attribute of a NULL object
+            }
+            const int f = type->FieldIndex(Name);
+            if (f >= 0) {
+                return rec->Values[size_t(f)];
+            }
+        }
+        if (!rec) {
+            PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
+        }
+        auto it = type->Methods.find(Name);
+        if (it == type->Methods.end()) {
+            PlThrow(6550, QStringLiteral("PLS-00302: component '%1' must be declared").arg(Name));
+        }
+        const TPlTypeInfo::TMethod *chosen = nullptr;
+        std::vector<int> map;
+        for (const TPlTypeInfo::TMethod &m : it->second) {
+            if (m.Kind == TPlMethodKind::mkStatic || m.Kind == TPlMethodKind::mkConstructor ||
+                m.Sub->IsFunction == WantProcedure) {
+                continue;
+            }
+            std::vector<int> mapping(m.Sub->Params.size(), -1);
+            bool ok = Args.size() + 1 <= m.Sub->Params.size();
+            for (size_t i = 0; i < Args.size() && ok; ++i) {
+                size_t index = i + 1;
+                if (!ArgNames[i].isEmpty()) {
+                    index = m.Sub->Params.size();
+                    for (size_t p = 1; p < m.Sub->Params.size(); ++p) {
+                        if (m.Sub->Params[p].Name == ArgNames[i]) {
+                            index = p;
+                        }
+                    }
+                }
+                ok = index < m.Sub->Params.size() && mapping[index] < 0;
+                if (ok) {
+                    mapping[index] = int(i);
+                }
+            }
+            for (size_t p = 1; p < m.Sub->Params.size() && ok; ++p) {
+                ok = mapping[p] >= 0 || m.Sub->Params[p].HasDefault;
+            }
+            if (ok) {
+                chosen = &m;
+                map = std::move(mapping);
+                break;
+            }
+        }
+        if (!chosen) {
+            PlThrow(6550, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(Name));
+        }
+        const TPlTypeInfo::TMethod *run = chosen;
+        if (!AsType && rec->Type.get() != type) {
+            if (const TPlTypeInfo::TMethod *o = rec->Type->Override(Name, chosen->Signature)) {
+                run = o;
+            }
+        }
+        TPlExternalSub &sub = *run->Sub;
+        std::vector<TPlValue> args(sub.Params.size());
+        std::vector<bool> given(sub.Params.size(), false);
+        given[0] = true;
+        if (sub.Params[0].Mode != TPlParamMode::pmIn && v.C.use_count() > 1) {
+            v.C = v.C->Clone();
+        }
+        args[0] = std::move(v);
+        for (size_t p = 1; p < map.size(); ++p) {
+            if (map[p] >= 0) {
+                args[p] = Args[size_t(map[p])]->Eval(x);
+                given[p] = true;
+            }
+        }
+        TPlValue result = PlInvokeNested(x, sub, args, given);
+        if (Target && sub.Params[0].Mode != TPlParamMode::pmIn) {
+            Target->Store(x, std::move(args[0]));
+        }
+        return result;
+    }
+};
+
+// TREAT(v AS t): the object when it is a t (or a subtype of t), NULL otherwise.
+struct TCTreat : TCExpr {
+    TCExprPtr Source;
+    TPlTypeInfoPtr Type;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue v = Source->Eval(x);
+        if (v.Kind != TPlValue::vkComposite) {
+            return TPlValue();
+        }
+        auto *rec = dynamic_cast<TPlRecord *>(v.C.get());
+        if (!rec || !rec->Type->IsSubtypeOf(*Type)) {
+            return TPlValue();
+        }
+        return v;
+    }
+};
+
+// v IS [NOT] OF ([ONLY] t, ..): NULL for a NULL object.
+struct TCIsOf : TCExpr {
+    TCExprPtr Source;
+    std::vector<std::pair<TPlTypeInfoPtr, bool>> Types;  // type, ONLY
+    bool Not = false;
+    TPlValue Eval(TPlExec &x) override
+    {
+        const TPlValue v = Source->Eval(x);
+        auto *rec = v.Kind == TPlValue::vkComposite ? dynamic_cast<const TPlRecord *>(v.C.get()) : nullptr;
+        if (!rec) {
+            return TPlValue();
+        }
+        bool hit = false;
+        for (const auto &[type, only] : Types) {
+            hit = hit || (only ? rec->Type.get() == type.get() ||
+                                     (rec->Type->Name == type->Name && rec->Type->Owner == type->Owner)
+                               : rec->Type->IsSubtypeOf(*type));
+        }
+        return TPlValue::Bool(hit != Not);
     }
 };
 
@@ -112,7 +289,7 @@ struct TCMethodStmt : TCStmt {
 
 TCStmtPtr PlMethodStatement(TCExprPtr &e)
 {
-    if (!dynamic_cast<TCMethodCall *>(e.get())) {
+    if (!dynamic_cast<TCMethodCall *>(e.get()) && !dynamic_cast<TCDynMember *>(e.get())) {
         return nullptr;
     }
     auto s = std::make_unique<TCMethodStmt>();
@@ -142,7 +319,47 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
         case TPlTypeDefKind::tdObject: {
             info->Kind = TPlTypeInfo::ckRecord;
             info->IsObject = true;
-            if (def.Fields.empty()) {
+            info->Final = def.Final;
+            info->Instantiable = def.Instantiable;
+            const QString self = owner + QLatin1Char('.') + name;
+            if (!def.Supertype.Name.IsEmpty()) {
+                QStringList parts;
+                if (!def.Supertype.Schema.IsEmpty()) {
+                    parts << def.Supertype.Schema.Name;
+                }
+                parts << def.Supertype.Name.Name;
+                TPlTypeInfoPtr super = c.Resolver ? c.Resolver->FindType(parts) : nullptr;
+                if (!super) {
+                    c.Fail(def.Supertype.Offset, 201,
+                           QStringLiteral("identifier '%1' must be declared").arg(parts.join(QLatin1Char('.'))));
+                }
+                if (super->Invalid) {
+                    c.Fail(def.Supertype.Offset, 905, QStringLiteral("object %1.%2 is invalid").arg(super->Owner, super->Name));
+                }
+                if (!super->IsObject) {
+                    c.Fail(def.Supertype.Offset, 580, QStringLiteral("supertype must be an object type"));
+                }
+                if (super->Final) {
+                    c.Fail(def.Supertype.Offset, 590, QStringLiteral("attempting to create a subtype UNDER a FINAL type"));
+                }
+                info->Supertype = super;
+                info->FieldNames = super->FieldNames;
+                info->FieldTypes = super->FieldTypes;
+                info->FieldDefaults = super->FieldDefaults;
+                for (const auto &[member, overloads] : super->Methods) {
+                    if (member == super->Name) {
+                        continue;  // constructors are not inherited
+                    }
+                    for (TPlTypeInfo::TMethod m : overloads) {
+                        if (m.Kind == TPlMethodKind::mkConstructor) {
+                            continue;
+                        }
+                        m.Inherited = true;
+                        m.Overriding = false;
+                        info->Methods[member].push_back(std::move(m));
+                    }
+                }
+            } else if (def.Fields.empty()) {
                 c.Fail(spec.UnitOffset, 0,
                        QStringLiteral("PLS-00589: no attributes found in object type \"%1\"").arg(name));
             }
@@ -162,6 +379,7 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 info->FieldDefaults.push_back(nullptr);
             }
             std::map<QString, size_t> counts;
+            bool abstractMethods = false;
             for (const auto &m : def.Methods) {
                 auto sub = std::make_shared<TPlExternalSub>();
                 const QString member = m->Name.Name;
@@ -173,14 +391,88 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 }
                 sub->IsFunction = m->IsFunction && !constructor;
                 if (m->Method != TPlMethodKind::mkStatic) {
-                    sub->Params.push_back({QStringLiteral("SELF"), sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut,
-                                           false, 0});
+                    const TPlParamMode selfMode = m->ExplicitSelf ? m->SelfMode
+                                                  : sub->IsFunction ? TPlParamMode::pmIn
+                                                                    : TPlParamMode::pmInOut;
+                    sub->Params.push_back({QStringLiteral("SELF"), selfMode, false, 0});
                 }
+                TPlTypeInfo::TMethod method;
+                method.Kind = m->Method;
+                method.Final = m->FinalMethod;
+                method.Instantiable = m->Instantiable;
+                method.Overriding = m->Overriding;
+                method.DeclaredIn = self;
                 for (const TPlParam &p : m->Params) {
-                    sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, 0});
+                    TPlVarType pt;
+                    // the type itself (ORDER methods, copies) is not known before it is built
+                    const bool itself = p.Type.UserDefined && p.Type.Name == name &&
+                                        (p.Type.Schema.IsEmpty() || p.Type.Schema.Name == owner) && p.Type.Attribute.isEmpty();
+                    try {
+                        if (!itself) {
+                            pt = c.TypeOf(p.Type);
+                        }
+                    } catch (const ECompile &e) {
+                        errs.push_back(e);
+                    }
+                    sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, PlClassOfType(pt)});
+                    method.Signature += (itself ? QStringLiteral("C:%1.%2").arg(owner, name) : PlTypeSignature(pt)) +
+                                        QLatin1Char(',');
+                    method.ParamTypes.push_back(pt);
                 }
-                sub->Invoke = invoker ? invoker(member, counts[member]++) : nullptr;
-                info->Methods[member].push_back({std::move(sub), m->Method});
+                if (m->IsFunction && !constructor) {
+                    method.Signature += QLatin1Char(':');
+                }
+                if (m->Method == TPlMethodKind::mkStatic) {
+                    method.Signature.prepend(QLatin1Char('S'));
+                }
+                if (!m->Instantiable) {
+                    abstractMethods = true;
+                    if (m->FinalMethod) {
+                        errs.push_back(ECompile{m->Name.Offset, 639, QStringLiteral("NOT INSTANTIABLE method cannot be FINAL")});
+                    }
+                }
+                sub->Invoke = invoker && m->Instantiable ? invoker(member, counts[member]++) : nullptr;
+                if (!m->Instantiable) {
+                    const QString qualified = sub->Name;
+                    sub->Invoke = [qualified](TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &) -> TPlValue {
+                        PlThrow(4067, QStringLiteral("not executed, %1 does not exist").arg(qualified));
+                    };
+                }
+                method.Sub = std::move(sub);
+                // an inherited method of the same signature: overriding it needs OVERRIDING and
+                // is refused for a FINAL one
+                std::vector<TPlTypeInfo::TMethod> &list = info->Methods[member];
+                bool replaced = false;
+                for (TPlTypeInfo::TMethod &old : list) {
+                    if (!old.Inherited || old.Signature != method.Signature) {
+                        continue;
+                    }
+                    if (old.Final) {
+                        errs.push_back(ECompile{m->Name.Offset, 637, QStringLiteral("FINAL method cannot be overriden")});
+                    } else if (!m->Overriding) {
+                        errs.push_back(ECompile{m->Name.Offset, 636,
+                                                QStringLiteral("method '%1' overrides an inherited method: OVERRIDING is required")
+                                                    .arg(member)});
+                    }
+                    old = std::move(method);
+                    replaced = true;
+                    break;
+                }
+                if (!replaced) {
+                    if (m->Overriding) {
+                        errs.push_back(ECompile{m->Name.Offset, 635, QStringLiteral("method does not override")});
+                    }
+                    list.push_back(std::move(method));
+                }
+            }
+            // an instantiable type must implement every NOT INSTANTIABLE method it has
+            for (const auto &[member, overloads] : info->Methods) {
+                for (const TPlTypeInfo::TMethod &m : overloads) {
+                    abstractMethods = abstractMethods || !m.Instantiable;
+                }
+            }
+            if (abstractMethods && info->Instantiable) {
+                c.Fail(spec.UnitOffset, 641, QStringLiteral("An INSTANTIABLE type must implement its NOT INSTANTIABLE methods"));
             }
             break;
         }
@@ -216,6 +508,9 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
 TPlTypeInfoPtr TPlCompiler::SchemaType(const QStringList &parts, int offset)
 {
     TPlTypeInfoPtr t = Names().FindType(parts);
+    if (!t) {
+        t = PlsqlBuiltinObjectType(parts);
+    }
     if (t && t->Invalid) {
         Fail(offset, 905, QStringLiteral("object %1.%2 is invalid").arg(t->Owner, t->Name));
     }
@@ -261,6 +556,11 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
     const TPlTypeInfo::TMethod *chosen = nullptr;
     std::vector<int> mapping;
     bool wrongKind = false;
+    int bestScore = std::numeric_limits<int>::min();
+    std::vector<int> argClasses(argc, 0);
+    for (size_t i = 0; i < argc; ++i) {
+        argClasses[i] = ClassOf((*args)[i].Value.get());
+    }
     for (const TPlTypeInfo::TMethod &m : it->second) {
         const bool isStatic = m.Kind == TPlMethodKind::mkStatic;
         if ((m.Kind == TPlMethodKind::mkConstructor) != constructor || (!constructor && (self != nullptr) == isStatic)) {
@@ -293,10 +593,23 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
         for (size_t p = first; p < m.Sub->Params.size() && ok; ++p) {
             ok = map[p] >= 0 || m.Sub->Params[p].HasDefault;
         }
-        if (ok) {
+        if (!ok) {
+            continue;
+        }
+        // overloads of one count: the one whose parameter types the arguments match
+        int score = 0;
+        for (size_t p = first; p < m.Sub->Params.size(); ++p) {
+            if (map[p] < 0) {
+                continue;
+            }
+            const int want = m.Sub->Params[p].TypeClass;
+            const int have = argClasses[size_t(map[p])];
+            score += want != 0 && have != 0 ? (want == have ? 2 : -2) : 0;
+        }
+        if (score > bestScore) {
+            bestScore = score;
             chosen = &m;
             mapping = std::move(map);
-            break;
         }
     }
     if (!chosen) {
@@ -313,6 +626,10 @@ TCExprPtr TPlCompiler::CompileMethodCall(std::unique_ptr<TCLValue> self, const T
     auto c = std::make_unique<TCMethodCall>();
     c->Sub = chosen->Sub;
     c->Construct = constructor;
+    c->Virtual = self && !constructor && chosen->Kind != TPlMethodKind::mkStatic;
+    c->Static = &type;
+    c->Method = method;
+    c->Signature = chosen->Signature;
     c->Self = std::move(self);
     c->Args.resize(chosen->Sub->Params.size());
     c->Given.assign(chosen->Sub->Params.size(), false);
@@ -385,6 +702,9 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     // a constructor: TYPE(..), SCHEMA.TYPE(..)
     if (call && name.size() <= 2) {
         if (TPlTypeInfoPtr type = SchemaType(parts, e->Offset)) {
+            if (type->IsObject && !type->Instantiable) {
+                Fail(e->Offset, 713, QStringLiteral("attempting to instantiate a type that is NOT INSTANTIABLE"));
+            }
             if (type->IsCollection()) {
                 std::vector<TCExprPtr> args;
                 for (const TFunctionArg &a : call->Args) {
@@ -434,6 +754,114 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
         }
     }
     return nullptr;
+}
+
+bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *result)
+{
+    const auto *ra = dynamic_cast<const TPlRecord *>(a.C.get());
+    const auto *rb = dynamic_cast<const TPlRecord *>(b.C.get());
+    if (!ra || !rb || !ra->Type->IsObject || !rb->Type->IsObject) {
+        PlCompositeMisuse();
+    }
+    for (const auto &[name, overloads] : ra->Type->Methods) {
+        for (const TPlTypeInfo::TMethod &m : overloads) {
+            if (m.Kind == TPlMethodKind::mkMap) {
+                auto mapOf = [&](const TPlValue &v, const TPlRecord &r) {
+                    const TPlTypeInfo::TMethod *own = r.Type->Override(name, m.Signature);
+                    TPlExternalSub &sub = *(own ? own->Sub : m.Sub);
+                    std::vector<TPlValue> args{v};
+                    args.resize(sub.Params.size());
+                    return PlInvokeNested(x, sub, args, std::vector<bool>(args.size(), true));
+                };
+                const TPlValue va = mapOf(a, *ra);
+                const TPlValue vb = mapOf(b, *rb);
+                if (va.IsNull() || vb.IsNull()) {
+                    return false;
+                }
+                *result = PlCompare(va, vb);
+                return true;
+            }
+            if (m.Kind == TPlMethodKind::mkOrder) {
+                std::vector<TPlValue> args{a, b};
+                args.resize(m.Sub->Params.size());
+                const TPlValue r = PlInvokeNested(x, *m.Sub, args, std::vector<bool>(args.size(), true));
+                if (r.IsNull()) {
+                    return false;
+                }
+                const int sign = PlCompare(r, TPlValue::Int(0));
+                *result = sign < 0 ? -1 : sign > 0 ? 1 : 0;
+                return true;
+            }
+        }
+    }
+    PlThrow(6550, QStringLiteral("PLS-00526: A MAP or ORDER function is required for comparing objects in PL/SQL"));
+}
+
+TPlTypeInfoPtr TPlCompiler::ObjectTypeOf(const TExprNode *e)
+{
+    const auto *ref = e->As<TTypeRefExpr>();
+    if (!ref) {
+        Fail(e->Offset, 103, QStringLiteral("Encountered the symbol \"%1\"").arg(FText.mid(e->Offset, e->Length)));
+    }
+    TPlVarType t = TypeOf(ref->Type);
+    const TPlTypeInfo *info = PlCompositeInfo(t);
+    if (!info || !info->IsObject) {
+        Fail(e->Offset, 382, QStringLiteral("expression is of wrong type"));
+    }
+    return t.Composite;
+}
+
+TCExprPtr TPlCompiler::CompileObjectForm(const TFunctionCallExpr *call)
+{
+    const QString &name = call->Name.front().Name;
+    if (name == QLatin1String("TREAT") && call->Args.size() == 2 && call->Args[1].Value->As<TTypeRefExpr>()) {
+        auto t = std::make_unique<TCTreat>();
+        t->Source = CompileExpr(call->Args[0].Value.get());
+        t->Type = ObjectTypeOf(call->Args[1].Value.get());
+        return t;
+    }
+    if ((name == QLatin1String("IS OF") || name == QLatin1String("IS NOT OF")) && call->Args.size() >= 2) {
+        auto t = std::make_unique<TCIsOf>();
+        t->Not = name == QLatin1String("IS NOT OF");
+        t->Source = CompileExpr(call->Args[0].Value.get());
+        for (size_t i = 1; i < call->Args.size(); ++i) {
+            t->Types.emplace_back(ObjectTypeOf(call->Args[i].Value.get()), !call->Args[i].Name.IsEmpty());
+        }
+        return t;
+    }
+    if (name == QLatin1String("SELF AS")) {
+        // a generalized invocation stands only before a method
+        Fail(call->Offset, 103, QStringLiteral("Encountered the symbol \")\""));
+    }
+    return nullptr;
+}
+
+TCExprPtr TPlCompiler::CompileMemberOf(const TFunctionCallExpr *call)
+{
+    const TExprNode *object = call->Object.get();
+    auto d = std::make_unique<TCDynMember>();
+    d->Name = call->Name.front().Name;
+    d->HasParens = call->HasParens;
+    d->WantProcedure = WantProcedure;
+    WantProcedure = false;
+    const auto *inner = object->As<TFunctionCallExpr>();
+    if (inner && !inner->Object && inner->Name.size() == 1 && inner->Name.front().Name == QLatin1String("SELF AS")) {
+        d->AsType = ObjectTypeOf(inner->Args[1].Value.get());
+        const TExprNode *self = inner->Args[0].Value.get();
+        d->Source = CompileExpr(self);
+        auto lv = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if (BuildPath(self, *lv, &t)) {
+            d->Target = std::move(lv);
+        }
+    } else {
+        d->Source = CompileExpr(object);
+    }
+    for (const TFunctionArg &a : call->Args) {
+        d->Args.push_back(CompileExpr(a.Value.get()));
+        d->ArgNames.push_back(a.Name.Name);
+    }
+    return d;
 }
 
 }  // namespace engine

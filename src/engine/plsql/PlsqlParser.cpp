@@ -183,6 +183,13 @@ private:
     std::vector<TPlParam> ParseParams();
     std::unique_ptr<TPlSubprogram> ParseSubprogram(bool specOnly, TPlMethodKind method);
     std::unique_ptr<TPlTypeDef> ParseTypeDefinition();
+    // ( attributes and methods ) [NOT] FINAL [NOT] INSTANTIABLE of an object type; the list is
+    // optional for a subtype
+    void ParseObjectBody(TPlTypeDef &def, bool listRequired);
+    // [NOT] OVERRIDING | FINAL | INSTANTIABLE before a method, then its kind; mkNone when none
+    TPlMethodKind ParseMethodHead(TPlSubprogram &flags);
+    // A method of a type specification or body with its modifiers applied.
+    std::unique_ptr<TPlSubprogram> ParseMethod(bool specOnly, TPlMethodKind kind, const TPlSubprogram &flags);
     std::unique_ptr<TPlTypeDef> ParseObjectTypeBody();
     void ParseSubprogramAttributes(TPlSubprogram &sub);
     std::unique_ptr<TPlBlock> ParseBlockBody(const TToken &start, bool hasDeclare);
@@ -522,42 +529,95 @@ std::unique_ptr<TPlTypeDef> TPlsqlParserImpl::ParseTypeDefinition()
     }
     if (Accept("OBJECT")) {
         def->Kind = TPlTypeDefKind::tdObject;
+        ParseObjectBody(*def, true);
+        return def;
+    }
+    Unexpected("range record varray char_base number_base decimal date_base clob_base "
+               "float_base binary_integer table ref object");
+}
+
+TPlMethodKind TPlsqlParserImpl::ParseMethodHead(TPlSubprogram &flags)
+{
+    while (true) {
+        const bool no = Is("NOT") && (Is("OVERRIDING", 1) || Is("FINAL", 1) || Is("INSTANTIABLE", 1));
+        if (no) {
+            P.Advance();
+        }
+        if (Accept("OVERRIDING")) {
+            flags.Overriding = !no;
+        } else if (Accept("FINAL")) {
+            flags.FinalMethod = !no;
+        } else if (Accept("INSTANTIABLE")) {
+            flags.Instantiable = !no;
+        } else {
+            break;
+        }
+    }
+    if (Accept("MEMBER")) {
+        return TPlMethodKind::mkMember;
+    }
+    if (Accept("STATIC")) {
+        return TPlMethodKind::mkStatic;
+    }
+    if (Accept("CONSTRUCTOR")) {
+        return TPlMethodKind::mkConstructor;
+    }
+    if (Accept("MAP")) {
+        Expect("MEMBER");
+        return TPlMethodKind::mkMap;
+    }
+    if (Accept("ORDER")) {
+        Expect("MEMBER");
+        return TPlMethodKind::mkOrder;
+    }
+    return TPlMethodKind::mkNone;
+}
+
+std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseMethod(bool specOnly, TPlMethodKind kind, const TPlSubprogram &flags)
+{
+    auto sub = ParseSubprogram(specOnly, kind);
+    sub->Overriding = flags.Overriding;
+    sub->FinalMethod = flags.FinalMethod;
+    sub->Instantiable = flags.Instantiable;
+    if (kind != TPlMethodKind::mkStatic && !sub->Params.empty() && sub->Params.front().Name.Name == QLatin1String("SELF")) {
+        sub->ExplicitSelf = true;
+        sub->SelfMode = sub->Params.front().Mode;
+        sub->Params.erase(sub->Params.begin());
+    }
+    return sub;
+}
+
+void TPlsqlParserImpl::ParseObjectBody(TPlTypeDef &def, bool listRequired)
+{
+    if (listRequired || IsOp("(")) {
         ExpectOp("(");
         do {
-            TPlMethodKind method = TPlMethodKind::mkNone;
-            if (Accept("NOT") || Accept("FINAL") || Accept("INSTANTIABLE") || Accept("OVERRIDING")) {
-                while (Accept("FINAL") || Accept("INSTANTIABLE") || Accept("OVERRIDING")) {
-                }
-            }
-            if (Accept("MEMBER")) {
-                method = TPlMethodKind::mkMember;
-            } else if (Accept("STATIC")) {
-                method = TPlMethodKind::mkStatic;
-            } else if (Accept("CONSTRUCTOR")) {
-                method = TPlMethodKind::mkConstructor;
-            } else if (Accept("MAP")) {
-                Expect("MEMBER");
-                method = TPlMethodKind::mkMap;
-            } else if (Accept("ORDER")) {
-                Expect("MEMBER");
-                method = TPlMethodKind::mkOrder;
-            }
+            TPlSubprogram flags;
+            const TPlMethodKind method = ParseMethodHead(flags);
             if (method != TPlMethodKind::mkNone) {
-                def->Methods.push_back(ParseSubprogram(true, method));
+                def.Methods.push_back(ParseMethod(true, method, flags));
                 continue;
             }
             TPlField f;
             f.Name = Ident();
             f.Type = Type();
-            def->Fields.push_back(std::move(f));
+            def.Fields.push_back(std::move(f));
         } while (AcceptOp(","));
         ExpectOp(")", ", )");
-        while (Accept("NOT") || Accept("FINAL") || Accept("INSTANTIABLE")) {
-        }
-        return def;
     }
-    Unexpected("range record varray char_base number_base decimal date_base clob_base "
-               "float_base binary_integer table ref object");
+    while (true) {
+        const bool no = Accept("NOT");
+        if (Accept("FINAL")) {
+            def.Final = !no;
+        } else if (Accept("INSTANTIABLE")) {
+            def.Instantiable = !no;
+        } else {
+            if (no) {
+                Unexpected("final instantiable");
+            }
+            break;
+        }
+    }
 }
 
 std::unique_ptr<TPlBlock> TPlsqlParserImpl::ParseBlock()
@@ -1091,12 +1151,10 @@ void TPlsqlParserImpl::ParseTypeUnit(TPlUnit &unit)
     }
     if (unit.Kind == TPlUnitKind::ukType) {
         if (Accept("UNDER")) {
-            P.ParseObjectName();
             unit.TypeDef = std::make_unique<TPlTypeDef>();
             unit.TypeDef->Kind = TPlTypeDefKind::tdObject;
-            // the attributes and methods that follow read as an object's
-            auto def = ParseTypeDefinition();
-            unit.TypeDef = std::move(def);
+            unit.TypeDef->Supertype = P.ParseObjectName();
+            ParseObjectBody(*unit.TypeDef, false);
         } else {
             if (!Accept("AS") && !Accept("IS")) {
                 Unexpected("as is authid force under");
@@ -1111,28 +1169,15 @@ void TPlsqlParserImpl::ParseTypeUnit(TPlUnit &unit)
         Unexpected("as is");
     }
     while (!Is("END")) {
-        TPlMethodKind method = TPlMethodKind::mkNone;
-        if (Accept("OVERRIDING") || Accept("FINAL")) {
-        }
-        if (Accept("MEMBER")) {
-            method = TPlMethodKind::mkMember;
-        } else if (Accept("STATIC")) {
-            method = TPlMethodKind::mkStatic;
-        } else if (Accept("CONSTRUCTOR")) {
-            method = TPlMethodKind::mkConstructor;
-        } else if (Accept("MAP")) {
-            Expect("MEMBER");
-            method = TPlMethodKind::mkMap;
-        } else if (Accept("ORDER")) {
-            Expect("MEMBER");
-            method = TPlMethodKind::mkOrder;
-        } else {
+        TPlSubprogram flags;
+        const TPlMethodKind method = ParseMethodHead(flags);
+        if (method == TPlMethodKind::mkNone) {
             Unexpected("end constructor final instantiable map member not order overriding static");
         }
         TPlDecl d;
         Place(d, Cur());
         d.Kind = TPlDeclKind::dkSubprogram;
-        d.Subprogram = ParseSubprogram(false, method);
+        d.Subprogram = ParseMethod(false, method, flags);
         d.Name = d.Subprogram->Name;
         unit.Decls.push_back(std::move(d));
     }

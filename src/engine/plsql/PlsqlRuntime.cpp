@@ -348,6 +348,22 @@ struct TCBinary : TCExpr {
         if (a.IsNull() || b.IsNull()) {
             return TPlValue();
         }
+        if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite && Op >= TBinaryOp::boEq &&
+            Op <= TBinaryOp::boGe) {
+            // objects compare through their MAP or ORDER method
+            int c = 0;
+            if (!PlCompareObjects(x, a, b, &c)) {
+                return TPlValue();
+            }
+            switch (Op) {
+            case TBinaryOp::boEq: return TPlValue::Bool(c == 0);
+            case TBinaryOp::boNe: return TPlValue::Bool(c != 0);
+            case TBinaryOp::boLt: return TPlValue::Bool(c < 0);
+            case TBinaryOp::boLe: return TPlValue::Bool(c <= 0);
+            case TBinaryOp::boGt: return TPlValue::Bool(c > 0);
+            default: return TPlValue::Bool(c >= 0);
+            }
+        }
         switch (Op) {
         case TBinaryOp::boEq: return TPlValue::Bool(PlCompare(a, b) == 0);
         case TBinaryOp::boNe: return TPlValue::Bool(PlCompare(a, b) != 0);
@@ -1579,6 +1595,14 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
                 c->Var = std::move(v);
                 return c;
             }
+            // a field of a package's record or object: PKG.V.F, SCHEMA.PKG.V.F.G
+            for (qsizetype n = parts.size() - 1; n >= 2; --n) {
+                if (TPlExternalVarPtr v = Names().FindVariable(parts.mid(0, n)); v && !v->IsException) {
+                    auto c = std::make_unique<TCExternalVarGet>();
+                    c->Var = std::move(v);
+                    return PlFieldsOf(std::move(c), parts.mid(n));
+                }
+            }
         }
         const bool sqlOnly = call && (call->Star || call->Distinct || call->Over || call->HasWithinGroup);
         const bool standardName = name.size() >= 2 && name.size() <= 3 && name[name.size() - 2].Name == QLatin1String("STANDARD") &&
@@ -2682,7 +2706,7 @@ bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const
             if (m->Method != TPlMethodKind::mkStatic) {
                 TCSubprogram::TParam p;
                 p.Name = QStringLiteral("SELF");
-                p.Mode = sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut;
+                p.Mode = m->ExplicitSelf ? m->SelfMode : sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut;
                 p.Type = selfType;
                 sub->Params.push_back(std::move(p));
             }
@@ -2733,6 +2757,18 @@ bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const
             const bool isStatic = x.Ast->Method == TPlMethodKind::mkStatic;
             if (!x.Sub->Defined && x.Ast->Name.Name == ast.Name.Name && x.Ast->Params.size() == ast.Params.size() &&
                 x.Ast->IsFunction == ast.IsFunction && (ast.Method == TPlMethodKind::mkStatic) == isStatic) {
+                // overloads of one name and count: the parameter types tell them apart
+                bool same = true;
+                const size_t first = x.Sub->Params.size() - x.Ast->Params.size();
+                for (size_t i = 0; i < ast.Params.size() && same; ++i) {
+                    try {
+                        same = PlTypeSignature(x.Sub->Params[first + i].Type) == PlTypeSignature(bc.TypeOf(ast.Params[i].Type));
+                    } catch (const ECompile &) {
+                    }
+                }
+                if (!same) {
+                    continue;
+                }
                 match = &x;
                 break;
             }
@@ -2755,7 +2791,7 @@ bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const
         }
     }
     for (const TDeclared &x : declared) {
-        if (!x.Sub->Defined) {
+        if (!x.Sub->Defined && x.Ast->Instantiable) {
             bodyErrors.push_back(ECompile{body->UnitOffset, 538,
                                           QStringLiteral("subprogram or cursor '%1' is declared in an object type specification and "
                                                          "must be defined in the object type body")

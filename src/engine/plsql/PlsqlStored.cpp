@@ -719,9 +719,21 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
     entry->TypeBuilding = true;
     std::vector<TPlsqlUnit::TError> errors;
     TPlsqlMethodInvoker invoker = [owner, name](const QString &member, size_t index) {
-        return [owner, name, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given) {
+        // the method found last, kept while no code changes
+        struct TFound {
+            quint64 Generation = 0;
+            TSessionImpl *Host = nullptr;
+            std::shared_ptr<TStEntry> Entry;
+            TPlExternalSubPtr Sub;
+        };
+        auto found = std::make_shared<TFound>();
+        return [owner, name, member, index, found](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
+                                                   const std::vector<bool> &given) {
             if (!ctx.Host) {
                 PlsqlRaise(1012, QStringLiteral("not logged on"));
+            }
+            if (found->Sub && found->Host == ctx.Host && found->Generation == StGeneration.load()) {
+                return found->Sub->Invoke(ctx, args, given);
             }
             std::shared_ptr<TStEntry> e = StLoad(*ctx.Host, owner, name, true);
             if (!e || !e->Program) {
@@ -734,6 +746,10 @@ std::shared_ptr<const TPlTypeInfo> TStResolver::FindTypeUncached(const QStringLi
             if (index >= members.size()) {
                 PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, name));
             }
+            found->Generation = StGeneration.load();
+            found->Host = ctx.Host;
+            found->Entry = e;
+            found->Sub = members[index];
             return members[index]->Invoke(ctx, args, given);
         };
     };
@@ -963,6 +979,56 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
     }
 }
 
+// The columns of type hierarchies, added to a catalogue made before types had supertypes.
+void StEnsureTypeHierarchyColumns(sqlite3 *db)
+{
+    auto ensure = [db](const char *table, const char *column, const char *decl) {
+        if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
+                               .arg(QLatin1String(table), QLatin1String(column)))
+                 .isValid()) {
+            SqlExec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                            .arg(QLatin1String(table), QLatin1String(column), QLatin1String(decl)));
+        }
+    };
+    ensure("brv_types", "supertype_owner", "TEXT");
+    ensure("brv_types", "supertype_name", "TEXT");
+    ensure("brv_types", "local_attributes", "INTEGER");
+    ensure("brv_types", "local_methods", "INTEGER");
+    ensure("brv_type_attrs", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "final", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "instantiable", "TEXT NOT NULL DEFAULT 'YES'");
+    ensure("brv_type_methods", "overriding", "TEXT NOT NULL DEFAULT 'NO'");
+    ensure("brv_type_methods", "inherited", "TEXT NOT NULL DEFAULT 'NO'");
+    SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_type_versions(obj_id INTEGER NOT NULL, owner TEXT NOT NULL, "
+                               "type_name TEXT NOT NULL, version INTEGER NOT NULL, typecode TEXT, status TEXT NOT NULL, "
+                               "line INTEGER NOT NULL, text TEXT)"));
+}
+
+// TYPE_VERSIONS: CREATE TYPE starts at version 1, each ALTER TYPE adds the next with the
+// specification it wrote; status is what the version compiled to.
+void StRecordTypeVersion(sqlite3 *db, const TStObject &obj, const QString &source, bool evolve, bool valid)
+{
+    StEnsureTypeHierarchyColumns(db);
+    if (!evolve) {
+        SqlExec(db, QStringLiteral("DELETE FROM brv_type_versions WHERE obj_id = %1").arg(obj.Id));
+    }
+    const int version = SqlScalar(db, QStringLiteral("SELECT coalesce(max(version), 0) + 1 FROM brv_type_versions WHERE obj_id = %1")
+                                          .arg(obj.Id))
+                            .toInt();
+    const QString typecode =
+        SqlScalar(db, QStringLiteral("SELECT typecode FROM brv_types WHERE obj_id = %1").arg(obj.Id)).toString();
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_type_versions(obj_id, owner, type_name, version, typecode, status, line, text) "
+                                    "VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    int line = 0;
+    for (const QString &text : source.split(QLatin1Char('\n'))) {
+        ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, version)
+            .Bind(5, typecode.isEmpty() ? QVariant() : QVariant(typecode)).Bind(6, valid ? "VALID" : "INVALID").Bind(7, ++line)
+            .Bind(8, text + QLatin1Char('\n'));
+        ins.Run();
+        ins.Reset();
+    }
+}
+
 // USER_TYPES, TYPE_ATTRS, TYPE_METHODS and COLL_TYPES rows of a type specification.
 void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, const TStParsed &parsed)
 {
@@ -1002,10 +1068,58 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         }
     };
     const bool object = def.Kind == TPlTypeDefKind::tdObject;
-    TSqlStmt type(db, QStringLiteral("INSERT INTO brv_types(obj_id, owner, type_name, typecode, attributes, methods) "
-                                     "VALUES(?, ?, ?, ?, ?, ?)"));
+    StEnsureTypeHierarchyColumns(db);
+    // a subtype shows what it inherits first
+    QString superOwner;
+    QString superName;
+    int inheritedAttrs = 0;
+    int inheritedMethods = 0;
+    if (object && !def.Supertype.Name.IsEmpty()) {
+        superOwner = def.Supertype.Schema.IsEmpty() ? schema : def.Supertype.Schema.Name;
+        superName = def.Supertype.Name.Name;
+        TSqlStmt copy(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, "
+                                         "attr_type_name, length, precision, scale, attr_no, char_used, inherited) SELECT %1, ?, ?, "
+                                         "attr_name, attr_type_owner, attr_type_name, length, precision, scale, attr_no, char_used, "
+                                         "'YES' FROM brv_type_attrs WHERE owner = ? AND type_name = ?")
+                                  .arg(obj.Id));
+        copy.Bind(1, obj.Owner).Bind(2, obj.Name).Bind(3, superOwner).Bind(4, superName);
+        copy.Run();
+        inheritedAttrs = SqlScalar(db, QStringLiteral("SELECT count(*) FROM brv_type_attrs WHERE obj_id = %1").arg(obj.Id)).toInt();
+        // inherited methods, but not those this type overrides
+        TSqlStmt super(db, QStringLiteral("SELECT method_name, method_type, parameters, results, final, instantiable FROM "
+                                          "brv_type_methods WHERE owner = ? AND type_name = ? ORDER BY method_no"));
+        super.Bind(1, superOwner).Bind(2, superName);
+        TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_type_methods(obj_id, owner, type_name, method_name, method_no, method_type, "
+                                        "parameters, results, final, instantiable, overriding, inherited) "
+                                        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NO', 'YES')"));
+        while (super.Step()) {
+            const QString mname = super.Text(0);
+            const int params = super.Value(2).toInt();
+            bool overridden = false;
+            for (const auto &m : def.Methods) {
+                const int own = int(m->Params.size()) + (m->Method == TPlMethodKind::mkStatic ? 0 : 1);
+                overridden = overridden || (m->Overriding && m->Name.Name == mname && own == params);
+            }
+            if (overridden) {
+                continue;
+            }
+            ins.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, mname).Bind(5, ++inheritedMethods)
+                .Bind(6, super.Text(1)).Bind(7, params).Bind(8, super.Value(3)).Bind(9, super.Text(4)).Bind(10, super.Text(5));
+            ins.Run();
+            ins.Reset();
+        }
+    }
+    TSqlStmt type(db, QStringLiteral("INSERT INTO brv_types(obj_id, owner, type_name, typecode, attributes, methods, final, "
+                                     "instantiable, supertype_owner, supertype_name, local_attributes, local_methods) "
+                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const bool sub = !superName.isEmpty();
     type.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, object ? "OBJECT" : "COLLECTION")
-        .Bind(5, object ? int(def.Fields.size()) : 0).Bind(6, object ? int(def.Methods.size()) : 0);
+        .Bind(5, object ? inheritedAttrs + int(def.Fields.size()) : 0)
+        .Bind(6, object ? inheritedMethods + int(def.Methods.size()) : 0)
+        .Bind(7, !object || def.Final ? "YES" : "NO").Bind(8, !object || def.Instantiable ? "YES" : "NO")
+        .Bind(9, sub ? QVariant(superOwner) : QVariant()).Bind(10, sub ? QVariant(superName) : QVariant())
+        .Bind(11, sub ? QVariant(int(def.Fields.size())) : QVariant())
+        .Bind(12, sub ? QVariant(int(def.Methods.size())) : QVariant());
     type.Run();
     if (!object) {
         QVariant owner, name, length, precision, scale, charUsed;
@@ -1021,7 +1135,7 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
     }
     TSqlStmt attr(db, QStringLiteral("INSERT INTO brv_type_attrs(obj_id, owner, type_name, attr_name, attr_type_owner, attr_type_name, "
                                      "length, precision, scale, attr_no, char_used) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    int no = 0;
+    int no = inheritedAttrs;
     for (const TPlField &f : def.Fields) {
         QVariant owner, name, length, precision, scale, charUsed;
         typeColumns(f.Type, owner, name, length, precision, scale, charUsed);
@@ -1031,13 +1145,15 @@ void StWriteTypeRows(sqlite3 *db, const QString &schema, const TStObject &obj, c
         attr.Reset();
     }
     TSqlStmt method(db, QStringLiteral("INSERT INTO brv_type_methods(obj_id, owner, type_name, method_name, method_no, method_type, "
-                                       "parameters, results) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
-    no = 0;
+                                       "parameters, results, final, instantiable, overriding) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    no = inheritedMethods;
     for (const auto &m : def.Methods) {
         const bool isStatic = m->Method == TPlMethodKind::mkStatic;
         const char *kind = m->Method == TPlMethodKind::mkMap ? "MAP" : m->Method == TPlMethodKind::mkOrder ? "ORDER" : "PUBLIC";
         method.Bind(1, obj.Id).Bind(2, obj.Owner).Bind(3, obj.Name).Bind(4, m->Name.Name).Bind(5, ++no).Bind(6, kind)
-            .Bind(7, int(m->Params.size()) + (isStatic ? 0 : 1)).Bind(8, m->IsFunction ? 1 : 0);
+            .Bind(7, int(m->Params.size()) + (isStatic ? 0 : 1)).Bind(8, m->IsFunction ? 1 : 0)
+            .Bind(9, m->FinalMethod ? "YES" : "NO").Bind(10, m->Instantiable ? "YES" : "NO")
+            .Bind(11, m->Overriding ? "YES" : "NO");
         method.Run();
         method.Reset();
     }
@@ -1410,19 +1526,23 @@ void PlsqlCreateTypeCatalog(sqlite3 *db)
 CREATE TABLE IF NOT EXISTS brv_types(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, typecode TEXT NOT NULL,
   attributes INTEGER NOT NULL DEFAULT 0, methods INTEGER NOT NULL DEFAULT 0, incomplete TEXT NOT NULL DEFAULT 'NO',
-  final TEXT NOT NULL DEFAULT 'YES', instantiable TEXT NOT NULL DEFAULT 'YES');
+  final TEXT NOT NULL DEFAULT 'YES', instantiable TEXT NOT NULL DEFAULT 'YES', supertype_owner TEXT, supertype_name TEXT,
+  local_attributes INTEGER, local_methods INTEGER);
 CREATE TABLE IF NOT EXISTS brv_type_attrs(
   obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, attr_name TEXT NOT NULL,
   attr_type_owner TEXT, attr_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
-  attr_no INTEGER NOT NULL, char_used TEXT);
+  attr_no INTEGER NOT NULL, char_used TEXT, inherited TEXT NOT NULL DEFAULT 'NO');
 CREATE TABLE IF NOT EXISTS brv_type_methods(
   obj_id INTEGER NOT NULL, owner TEXT NOT NULL, type_name TEXT NOT NULL, method_name TEXT NOT NULL,
-  method_no INTEGER NOT NULL, method_type TEXT NOT NULL, parameters INTEGER NOT NULL, results INTEGER NOT NULL);
+  method_no INTEGER NOT NULL, method_type TEXT NOT NULL, parameters INTEGER NOT NULL, results INTEGER NOT NULL,
+  final TEXT NOT NULL DEFAULT 'NO', instantiable TEXT NOT NULL DEFAULT 'YES', overriding TEXT NOT NULL DEFAULT 'NO',
+  inherited TEXT NOT NULL DEFAULT 'NO');
 CREATE TABLE IF NOT EXISTS brv_coll_types(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, type_name TEXT NOT NULL, coll_type TEXT NOT NULL,
   upper_bound INTEGER, elem_type_owner TEXT, elem_type_name TEXT, length INTEGER, precision INTEGER, scale INTEGER,
   char_used TEXT);
 )SQL"));
+    StEnsureTypeHierarchyColumns(db);
 }
 
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
@@ -1434,7 +1554,7 @@ TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
     return cache.Resolver.get();
 }
 
-void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
+void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
 {
     // The unit's kind and name come from the SQL parser's recognition of the statement.
     TParseResult parsed = ParseStatement(sql);
@@ -1501,7 +1621,8 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
             }
             static const QRegularExpression force(QStringLiteral("^\\s*TYPE\\s+\\S+\\s+FORCE\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
-            if (type == QLatin1String("TYPE") && !force.match(source).hasMatch() && StHasTypeDependents(s.Conn, owner, name)) {
+            if (type == QLatin1String("TYPE") && !evolve && !force.match(source).hasMatch() &&
+                StHasTypeDependents(s.Conn, owner, name)) {
                 throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
             }
             SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1, timestamp = %1 WHERE obj_id = %2")
@@ -1534,6 +1655,9 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql)
         }
         StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
         ok = StCompile(s, *obj);
+        if (type == QLatin1String("TYPE")) {
+            StRecordTypeVersion(s.Conn, *obj, source, evolve, ok);
+        }
         if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
             // the body is compiled against the new specification
             if (std::optional<TStObject> body = StFind(s.Conn, owner, name, partner)) {
@@ -1585,7 +1709,9 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
         if (type == QLatin1String("TYPE") && !drop.Force && StHasTypeDependents(s.Conn, owner, name)) {
             throw EEngineError(2303, QStringLiteral("cannot drop or replace a type with type or table dependents"));
         }
+        StEnsureTypeHierarchyColumns(s.Conn);
         for (long long id : ids) {
+            SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_type_versions WHERE obj_id = %1").arg(id));
             SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_source WHERE obj_id = %1; DELETE FROM brv_errors WHERE obj_id = %1; "
                                            "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1; "
                                            "DELETE FROM brv_procedures WHERE obj_id = %1; DELETE FROM brv_arguments WHERE obj_id = %1; "
@@ -1605,6 +1731,261 @@ bool PlsqlDropUnit(TSessionImpl &s, const TDropStmt &drop)
     }
     return true;
 }
+
+namespace {
+
+// The top-level items of an object type's attribute and method list: where the list is in the
+// source and its items as written.
+struct TStTypeItems {
+    int Open = -1;   // '(' of the list
+    int Close = -1;  // its ')'
+    QStringList Items;
+};
+
+TStTypeItems StSplitTypeItems(const QString &src)
+{
+    TStTypeItems r;
+    static const QRegularExpression head(QStringLiteral("\\b(?:OBJECT|UNDER\\s+[\\w.\"$#]+)\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(src);
+    if (!m.hasMatch()) {
+        return r;
+    }
+    r.Open = int(m.capturedEnd()) - 1;
+    int depth = 0;
+    int start = r.Open + 1;
+    for (int i = r.Open; i < src.size(); ++i) {
+        const QChar c = src[i];
+        if (c == u'\'') {
+            i = int(src.indexOf(u'\'', i + 1));
+            if (i < 0) {
+                return {};
+            }
+        } else if (c == u'-' && i + 1 < src.size() && src[i + 1] == u'-') {
+            const int end = int(src.indexOf(u'\n', i));
+            i = end < 0 ? int(src.size()) : end;
+        } else if (c == u'/' && i + 1 < src.size() && src[i + 1] == u'*') {
+            const int end = int(src.indexOf(QStringLiteral("*/"), i + 2));
+            i = end < 0 ? int(src.size()) : end + 1;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            if (--depth == 0) {
+                r.Close = i;
+                r.Items << src.mid(start, i - start).trimmed();
+                return r;
+            }
+        } else if (c == u',' && depth == 1) {
+            r.Items << src.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    return {};
+}
+
+// The first word of an item, and whether the item declares a method.
+bool StIsMethodItem(const QString &item)
+{
+    static const QRegularExpression method(
+        QStringLiteral("^(?:(?:NOT\\s+)?(?:OVERRIDING|FINAL|INSTANTIABLE)\\s+)*(?:MEMBER|STATIC|CONSTRUCTOR|MAP|ORDER)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return method.match(item).hasMatch();
+}
+
+QString StItemName(const QString &item)
+{
+    if (StIsMethodItem(item)) {
+        static const QRegularExpression name(QStringLiteral("\\b(?:FUNCTION|PROCEDURE)\\s+(\"[^\"]+\"|[\\w$#]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = name.match(item);
+        return m.hasMatch() ? m.captured(1).toUpper() : QString();
+    }
+    const QString first = item.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0);
+    return first.startsWith(u'"') ? first.mid(1, first.size() - 2) : first.toUpper();
+}
+
+QString StNormalized(const QString &text)
+{
+    QString t = text.simplified().toUpper();
+    t.replace(QStringLiteral(" ("), QStringLiteral("("));
+    t.replace(QStringLiteral("( "), QStringLiteral("("));
+    t.replace(QStringLiteral(" )"), QStringLiteral(")"));
+    t.replace(QStringLiteral(" ,"), QStringLiteral(","));
+    t.replace(QStringLiteral(", "), QStringLiteral(","));
+    return t;
+}
+
+// Items of "(a t, b t)" or "a t" as ADD / MODIFY ATTRIBUTE write them.
+QStringList StClauseItems(QString text)
+{
+    text = text.trimmed();
+    if (text.startsWith(u'(') && text.endsWith(u')')) {
+        const TStTypeItems r = StSplitTypeItems(QStringLiteral("OBJECT ") + text);
+        return r.Items;
+    }
+    return {text};
+}
+
+// ALTER TYPE t ADD | DROP | MODIFY ATTRIBUTE .., ADD | DROP <method>, [NOT] FINAL,
+// [NOT] INSTANTIABLE [CASCADE | INVALIDATE]: the specification is written anew and compiled;
+// what depends on the type becomes INVALID (and compiles again when next used).
+void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QString clause)
+{
+    static const QRegularExpression tail(
+        QStringLiteral("\\s+(CASCADE(?:\\s+(?:NOT\\s+)?INCLUDING\\s+TABLE\\s+DATA|\\s+CONVERT\\s+TO\\s+SUBSTITUTABLE)?(?:\\s+FORCE)?|"
+                       "INVALIDATE)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch t = tail.match(clause);
+    const bool propagate = t.hasMatch();
+    if (propagate) {
+        clause = clause.left(t.capturedStart());
+    }
+    const std::optional<TStObject> obj = StFind(s.Conn, owner, name, QStringLiteral("TYPE"));
+    if (!obj) {
+        throw EEngineError(4043, QStringLiteral("object %1 does not exist").arg(name));
+    }
+    if (s.User != QLatin1String("SYS") && owner != s.User && !s.HasSystemPrivilege(QStringLiteral("ALTER ANY TYPE"))) {
+        throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+    }
+    if (!propagate && StHasTypeDependents(s.Conn, owner, name)) {
+        throw EEngineError(22312, QStringLiteral("must specify either CASCADE or INVALIDATE option"));
+    }
+    const QString source = StSource(s.Conn, obj->Id);
+    TStTypeItems items = StSplitTypeItems(source);
+    if (items.Open < 0) {
+        throw EEngineError(22303, QStringLiteral("type \"%1\".\"%2\" not found").arg(owner, name));
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(ADD|DROP|MODIFY)\\s+(ATTRIBUTE\\s+)?(.*?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch f = form.match(clause);
+    QString trailer = source.mid(items.Close + 1);
+    if (!f.hasMatch()) {
+        // [NOT] FINAL, [NOT] INSTANTIABLE
+        const QString words = clause.simplified().toUpper();
+        static const QRegularExpression modifier(QStringLiteral("\\b(?:NOT\\s+)?(?:FINAL|INSTANTIABLE)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (words != QLatin1String("FINAL") && words != QLatin1String("NOT FINAL") && words != QLatin1String("INSTANTIABLE") &&
+            words != QLatin1String("NOT INSTANTIABLE")) {
+            throw EEngineError(922, QStringLiteral("missing or invalid option"));
+        }
+        const bool isFinal = words.endsWith(QLatin1String("FINAL"));
+        QString kept;
+        for (const QString &w : trailer.simplified().toUpper().remove(modifier).simplified().split(u' ', Qt::SkipEmptyParts)) {
+            kept += u' ' + w;
+        }
+        QString other;
+        static const QRegularExpression finalWord(QStringLiteral("\\b((?:NOT\\s+)?FINAL)\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression instWord(QStringLiteral("\\b((?:NOT\\s+)?INSTANTIABLE)\\b"), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch keep = (isFinal ? instWord : finalWord).match(trailer);
+        if (keep.hasMatch()) {
+            other = u' ' + keep.captured(1).toUpper();
+        }
+        trailer = u' ' + words + other + kept;
+    } else {
+        const QString verb = f.captured(1).toUpper();
+        const bool attribute = !f.captured(2).isEmpty();
+        const QString what = f.captured(3);
+        if (verb == QLatin1String("ADD")) {
+            const QStringList added = attribute ? StClauseItems(what) : QStringList{what.trimmed()};
+            if (attribute) {
+                int at = 0;
+                while (at < items.Items.size() && !StIsMethodItem(items.Items[at])) {
+                    ++at;
+                }
+                for (const QString &a : added) {
+                    for (const QString &i : items.Items) {
+                        if (!StIsMethodItem(i) && StItemName(i) == StItemName(a)) {
+                            throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                        }
+                    }
+                    items.Items.insert(at++, a);
+                }
+            } else {
+                items.Items << added;
+            }
+        } else if (verb == QLatin1String("MODIFY")) {
+            if (!attribute) {
+                throw EEngineError(922, QStringLiteral("missing or invalid option"));
+            }
+            for (const QString &a : StClauseItems(what)) {
+                bool found = false;
+                for (QString &i : items.Items) {
+                    if (!StIsMethodItem(i) && StItemName(i) == StItemName(a)) {
+                        i = a;
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                }
+            }
+        } else {
+            QStringList names;
+            if (attribute) {
+                QString list = what.trimmed();
+                if (list.startsWith(u'(') && list.endsWith(u')')) {
+                    list = list.mid(1, list.size() - 2);
+                }
+                for (const QString &n : list.split(u',', Qt::SkipEmptyParts)) {
+                    names << StItemName(n.trimmed());
+                }
+            }
+            const QString method = StNormalized(what);
+            for (const QString &n : attribute ? names : QStringList{QString()}) {
+                qsizetype hit = -1;
+                for (qsizetype i = 0; i < items.Items.size() && hit < 0; ++i) {
+                    const QString &item = items.Items[i];
+                    if (attribute ? (!StIsMethodItem(item) && StItemName(item) == n) : StNormalized(item) == method) {
+                        hit = i;
+                    }
+                }
+                if (hit < 0) {
+                    throw EEngineError(22324, QStringLiteral("altered type has errors"));
+                }
+                items.Items.removeAt(hit);
+            }
+        }
+    }
+    const QString newSource =
+        source.left(items.Open + 1) + QStringLiteral("\n  ") + items.Items.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") + trailer;
+    // the types built on this one before, which CASCADE compiles again
+    std::vector<std::pair<QString, QString>> dependents;
+    {
+        TSqlStmt dep(s.Conn, QStringLiteral("WITH RECURSIVE d(o, n) AS (SELECT ?1, ?2 UNION SELECT x.owner, x.name FROM brv_dependencies x "
+                                            "JOIN d ON x.referenced_owner = d.o AND x.referenced_name = d.n WHERE x.type = 'TYPE') "
+                                            "SELECT o, n FROM d WHERE NOT (o = ?1 AND n = ?2)"));
+        dep.Bind(1, owner).Bind(2, name);
+        while (dep.Step()) {
+            dependents.emplace_back(dep.Text(0), dep.Text(1));
+        }
+    }
+    PlsqlCreateUnit(s, QStringLiteral("CREATE OR REPLACE ") + newSource, true);
+    if (!t.hasMatch() || t.captured(1).toUpper() == QLatin1String("INVALIDATE")) {
+        return;
+    }
+    for (size_t round = 0; round < dependents.size(); ++round) {
+        bool progress = false;
+        for (const auto &[o, n] : dependents) {
+            const QVariant status = SqlScalar(s.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                                     "object_type = 'TYPE'"),
+                                              {o, n});
+            if (status.toString() != QLatin1String("INVALID")) {
+                continue;
+            }
+            try {
+                PlsqlAlterUnit(s, QStringLiteral("ALTER TYPE \"%1\".\"%2\" COMPILE").arg(o, n));
+                progress = true;
+            } catch (const EEngineError &) {
+            }
+        }
+        if (!progress) {
+            break;
+        }
+    }
+}
+
+}  // namespace
 
 bool PlsqlIsAlterUnit(const QString &sql)
 {
@@ -1642,6 +2023,12 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
         if (!PlsqlParseCcFlags(compileFlags, &parsedFlags, &flagError)) {
             throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"));
         }
+    }
+    if (kind == QLatin1String("TYPE") && !words.isEmpty() &&
+        (words[0] == QLatin1String("ADD") || words[0] == QLatin1String("DROP") || words[0] == QLatin1String("MODIFY") ||
+         words[0] == QLatin1String("NOT") || words[0] == QLatin1String("FINAL") || words[0] == QLatin1String("INSTANTIABLE"))) {
+        StEvolveType(s, owner, name, m.captured(4));
+        return;
     }
     if (words.isEmpty() || (words[0] != QLatin1String("COMPILE") && words[0] != QLatin1String("ENABLE") &&
                             words[0] != QLatin1String("DISABLE") && words[0] != QLatin1String("EDITIONABLE") &&

@@ -32,13 +32,16 @@ TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session);
 // CREATE [OR REPLACE] [EDITIONABLE|NONEDITIONABLE] PROCEDURE / FUNCTION / PACKAGE [BODY] /
 // TRIGGER / TYPE [BODY]. A unit that does not compile is stored INVALID with its errors and the
 // statement fails with ORA-24344.
-void PlsqlCreateUnit(TSessionImpl &session, const QString &sql);
+// evolve: ALTER TYPE writes the type anew; its dependents become INVALID instead of refusing it.
+void PlsqlCreateUnit(TSessionImpl &session, const QString &sql, bool evolve = false);
 
 // DROP of a stored unit; false when the statement drops another kind of object.
 bool PlsqlDropUnit(TSessionImpl &session, const TDropStmt &drop);
 
 // ALTER PROCEDURE / FUNCTION / PACKAGE / TRIGGER / TYPE .. COMPILE (or ENABLE / DISABLE for
-// triggers).
+// triggers); ALTER TYPE .. ADD / DROP / MODIFY ATTRIBUTE, ADD / DROP a method, [NOT] FINAL,
+// [NOT] INSTANTIABLE with CASCADE or INVALIDATE (ORA-22312 without either when other types or
+// tables depend on the type).
 bool PlsqlIsAlterUnit(const QString &sql);
 void PlsqlAlterUnit(TSessionImpl &session, const QString &sql);
 

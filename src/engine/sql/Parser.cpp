@@ -507,6 +507,37 @@ TExprPtr TSqlParser::ParseComparison()
             call->Args.push_back(std::move(arg));
             return Finish(std::move(call), start);
         }
+        if (IsWord("OF")) {
+            // x IS [NOT] OF [TYPE] ([ONLY] t, ..): a call of the built-in condition whose
+            // arguments after the first are the types (named ONLY where ONLY was written)
+            auto call = std::make_unique<TFunctionCallExpr>();
+            TIdent name;
+            name.Name = isNot ? QStringLiteral("IS NOT OF") : QStringLiteral("IS OF");
+            name.Offset = Current().Offset;
+            name.Length = Current().Length;
+            Advance();
+            AcceptWord("TYPE");
+            call->Name.push_back(name);
+            call->HasParens = true;
+            TFunctionArg arg;
+            arg.Value = std::move(left);
+            call->Args.push_back(std::move(arg));
+            ExpectOp("(");
+            do {
+                TFunctionArg typeArg;
+                if (IsWord("ONLY")) {
+                    typeArg.Name = SqlIdentFromToken(Current());
+                    Advance();
+                }
+                const int typeStart = Current().Offset;
+                auto type = std::make_unique<TTypeRefExpr>();
+                type->Type = ParseTypeSpec();
+                typeArg.Value = Finish(std::move(type), typeStart);
+                call->Args.push_back(std::move(typeArg));
+            } while (AcceptOp(","));
+            ExpectOp(")");
+            return Finish(std::move(call), start);
+        }
         auto node = std::make_unique<TIsNullExpr>();
         node->Not = isNot;
         if (AcceptWord("NAN")) {
@@ -800,6 +831,9 @@ TExprPtr TSqlParser::ParsePrimary()
         if (w == QLatin1String("CAST")) {
             return ParseCast();
         }
+        if (w == QLatin1String("TREAT")) {
+            return ParseTreat();
+        }
         if (w == QLatin1String("EXTRACT")) {
             return ParseExtract();
         }
@@ -852,6 +886,28 @@ TExprPtr TSqlParser::ParseParenthesized()
         ExpectOp(")");
         return Finish(std::move(row), start);
     }
+    if (FAllowSelectInto && IsWord("AS")) {
+        // PL/SQL's generalized invocation: (SELF AS supertype).method(..)
+        Advance();
+        auto call = std::make_unique<TFunctionCallExpr>();
+        TIdent name;
+        name.Name = QStringLiteral("SELF AS");
+        name.Offset = start;
+        call->Name.push_back(name);
+        call->Offset = start;
+        call->HasParens = true;
+        TFunctionArg value;
+        value.Value = std::move(first);
+        call->Args.push_back(std::move(value));
+        const int typeStart = Current().Offset;
+        auto type = std::make_unique<TTypeRefExpr>();
+        type->Type = ParseTypeSpec();
+        TFunctionArg typeArg;
+        typeArg.Value = Finish(std::move(type), typeStart);
+        call->Args.push_back(std::move(typeArg));
+        ExpectOp(")");
+        return ParseMemberTail(Finish(std::move(call), start), start);
+    }
     ExpectOp(")");
     // keep the inner node (precedence is already in the tree) but widen it to the parentheses
     first->Offset = start;
@@ -885,7 +941,7 @@ TExprPtr TSqlParser::ParseNameOrCall()
             !(FAllowSelectInto && (!IsPlsqlReservedWord(n.Text) || n.Text == QLatin1String("SIZE")))) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }
-        if (parts.size() >= 3) {
+        if (parts.size() >= 3 && !FAllowSelectInto) {
             Fail(ora::InvalidColumnSpec, n.Offset);
         }
         Advance();
@@ -979,6 +1035,11 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
         element->Object = std::move(result);
         return ParseFunctionArgs(std::move(element));
     }
+    return ParseMemberTail(std::move(result), start);
+}
+
+TExprPtr TSqlParser::ParseMemberTail(TExprPtr result, int start)
+{
     while (IsOp(".") && Peek(1).IsIdent()) {
         Advance();
         auto method = std::make_unique<TFunctionCallExpr>();
@@ -993,6 +1054,31 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
         result = Finish(std::move(method), start);
     }
     return result;
+}
+
+TExprPtr TSqlParser::ParseTreat()
+{
+    TDepthGuard guard(*this);
+    const int start = Current().Offset;
+    auto call = std::make_unique<TFunctionCallExpr>();
+    call->Name.push_back(SqlIdentFromToken(Current()));
+    call->Offset = start;
+    call->HasParens = true;
+    Advance();  // TREAT
+    ExpectOp("(");
+    TFunctionArg value;
+    value.Value = ParseExpr();
+    call->Args.push_back(std::move(value));
+    ExpectWord("AS");
+    AcceptWord("REF");
+    const int typeStart = Current().Offset;
+    auto type = std::make_unique<TTypeRefExpr>();
+    type->Type = ParseTypeSpec();
+    TFunctionArg typeArg;
+    typeArg.Value = Finish(std::move(type), typeStart);
+    call->Args.push_back(std::move(typeArg));
+    ExpectOp(")");
+    return ParseMemberTail(Finish(std::move(call), start), start);
 }
 
 void TSqlParser::ParseAnalyticTail(TFunctionCallExpr &call)

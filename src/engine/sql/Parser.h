@@ -107,6 +107,10 @@ private:
     TExprPtr ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call);
     TExprPtr ParseCase();
     TExprPtr ParseCast();
+    // TREAT(x AS [REF] t): a call TREAT whose second argument is the type.
+    TExprPtr ParseTreat();
+    // .m(..) / .a after an expression (f(x).m(), TREAT(..).a, (SELF AS t).m()).
+    TExprPtr ParseMemberTail(TExprPtr result, int start);
     TExprPtr ParseExtract();
     TExprPtr ParseTrim();
     TExprPtr ParseJsonFunction();

@@ -1,0 +1,262 @@
+// The object and collection types every schema can use without creating them: SYS.ANYDATA and
+// SYS.ANYTYPE, the ODCI lists (SYS.ODCIVARCHAR2LIST, SYS.ODCINUMBERLIST, SYS.ODCIDATELIST)
+// and the PL/SQL JSON types (PlsqlJsonTypes.cpp). Their methods are C++ behind PL/SQL
+// signatures; their values are records whose fields code cannot name (lower-case names).
+
+#include "engine/plsql/PlsqlInterp.h"
+
+namespace engine {
+
+namespace {
+
+using TBtArgs = std::vector<TPlValue>;
+
+TPlVarType BtScalar(TPlTypeKind kind, int length = 0, TOraTypeCode code = TOraTypeCode::otUnknown)
+{
+    TPlVarType t;
+    t.Kind = kind;
+    t.Length = length;
+    t.Code = code;
+    return t;
+}
+
+std::shared_ptr<TPlTypeInfo> BtList(const char *name, const TPlVarType &element)
+{
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckVarray;
+    info->Name = QLatin1String(name);
+    info->Owner = QStringLiteral("SYS");
+    info->Element = element;
+    info->Limit = 32767;
+    return info;
+}
+
+// DBMS_TYPES typecodes of what an ANYDATA may hold.
+struct TBtKind {
+    const char *Suffix;  // ConvertNumber / AccessNumber / GetNumber
+    const char *TypeName;
+    int TypeCode;
+    TPlTypeKind Kind;
+};
+const TBtKind kAnyKinds[] = {
+    {"NUMBER", "SYS.NUMBER", 2, TPlTypeKind::tkNumber},       {"VARCHAR2", "SYS.VARCHAR2", 9, TPlTypeKind::tkString},
+    {"VARCHAR", "SYS.VARCHAR", 1, TPlTypeKind::tkString},      {"CHAR", "SYS.CHAR", 96, TPlTypeKind::tkString},
+    {"NVARCHAR2", "SYS.NVARCHAR2", 287, TPlTypeKind::tkString}, {"NCHAR", "SYS.NCHAR", 286, TPlTypeKind::tkString},
+    {"CLOB", "SYS.CLOB", 112, TPlTypeKind::tkString},          {"NCLOB", "SYS.NCLOB", 288, TPlTypeKind::tkString},
+    {"RAW", "SYS.RAW", 95, TPlTypeKind::tkString},             {"DATE", "SYS.DATE", 12, TPlTypeKind::tkDate},
+    {"TIMESTAMP", "SYS.TIMESTAMP", 187, TPlTypeKind::tkDate},  {"BDOUBLE", "SYS.BINARY_DOUBLE", 101, TPlTypeKind::tkNumber},
+    {"BFLOAT", "SYS.BINARY_FLOAT", 100, TPlTypeKind::tkNumber},
+};
+constexpr int kTypecodeObject = 108;
+constexpr int kTypecodeNamedCollection = 122;
+
+void BtAddMethod(TPlTypeInfo &info, const QString &name, TPlMethodKind kind, bool function,
+                 std::vector<TPlExternalParam> params,
+                 std::function<TPlValue(TPlsqlRunContext &, TBtArgs &, const std::vector<bool> &)> invoke)
+{
+    auto sub = std::make_shared<TPlExternalSub>();
+    sub->Name = QStringLiteral("%1.%2.%3").arg(info.Owner, info.Name, name);
+    sub->IsFunction = function;
+    if (kind != TPlMethodKind::mkStatic) {
+        sub->Params.push_back({QStringLiteral("SELF"), function ? TPlParamMode::pmIn : TPlParamMode::pmInOut, false, 0});
+    }
+    TPlTypeInfo::TMethod m;
+    m.Kind = kind;
+    m.DeclaredIn = info.Owner + QLatin1Char('.') + info.Name;
+    for (const TPlExternalParam &p : params) {
+        sub->Params.push_back(p);
+        m.Signature += QString::number(p.TypeClass) + QLatin1Char(',');
+    }
+    if (kind == TPlMethodKind::mkStatic) {
+        m.Signature.prepend(QLatin1Char('S'));
+    }
+    sub->Invoke = std::move(invoke);
+    m.Sub = std::move(sub);
+    info.Methods[name].push_back(std::move(m));
+}
+
+int BtClass(TPlTypeKind kind)
+{
+    switch (kind) {
+    case TPlTypeKind::tkInt:
+    case TPlTypeKind::tkNumber: return 1;
+    case TPlTypeKind::tkString: return 2;
+    case TPlTypeKind::tkBool: return 3;
+    case TPlTypeKind::tkDate: return 4;
+    default: return 0;
+    }
+}
+
+// ANYTYPE: the type of what an ANYDATA holds, as far as ANYDATA's GetType hands it out.
+std::shared_ptr<TPlTypeInfo> BtMakeAnyType()
+{
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckRecord;
+    info->IsObject = true;
+    info->Name = QStringLiteral("ANYTYPE");
+    info->Owner = QStringLiteral("SYS");
+    info->FieldNames = {QStringLiteral("typecode"), QStringLiteral("typename")};
+    info->FieldTypes = {BtScalar(TPlTypeKind::tkNumber), BtScalar(TPlTypeKind::tkString)};
+    info->FieldDefaults.resize(2);
+    info->Instantiable = false;
+    return info;
+}
+
+const TPlTypeInfoPtr &BtAnyType()
+{
+    static const TPlTypeInfoPtr type = BtMakeAnyType();
+    return type;
+}
+
+const TPlRecord &BtSelf(const TBtArgs &a)
+{
+    if (a.empty() || a[0].Kind != TPlValue::vkComposite) {
+        PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
+    }
+    return *static_cast<const TPlRecord *>(a[0].C.get());
+}
+
+std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
+{
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckRecord;
+    info->IsObject = true;
+    info->Name = QStringLiteral("ANYDATA");
+    info->Owner = QStringLiteral("SYS");
+    // the value, the name of its type and its typecode
+    info->FieldNames = {QStringLiteral("value"), QStringLiteral("typename"), QStringLiteral("typecode")};
+    info->FieldTypes = {TPlVarType(), BtScalar(TPlTypeKind::tkString), BtScalar(TPlTypeKind::tkNumber)};
+    info->FieldDefaults.resize(3);
+    auto make = [](TPlValue value, const QString &typeName, int typeCode) {
+        auto r = std::make_shared<TPlRecord>();
+        r->Type = PlAnyDataType();
+        r->Values = {std::move(value), TPlValue::Str(typeName), TPlValue::Int(typeCode)};
+        return TPlValue::Composite(std::move(r));
+    };
+    for (const TBtKind &k : kAnyKinds) {
+        const QString suffix = QLatin1String(k.Suffix);
+        const QString typeName = QLatin1String(k.TypeName);
+        const int code = k.TypeCode;
+        const TPlVarType scalar = BtScalar(k.Kind, 0,
+                                           code == 101   ? TOraTypeCode::otBinaryDouble
+                                           : code == 100 ? TOraTypeCode::otBinaryFloat
+                                           : code == 12  ? TOraTypeCode::otDate
+                                           : code == 187 ? TOraTypeCode::otTimestamp
+                                                         : TOraTypeCode::otUnknown);
+        BtAddMethod(*info, QStringLiteral("CONVERT") + suffix, TPlMethodKind::mkStatic, true,
+                    {{QStringLiteral("X"), TPlParamMode::pmIn, false, BtClass(k.Kind)}},
+                    [make, typeName, code, scalar](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
+                        TPlValue v;
+                        PlCoerceInto(v, scalar, TPlValue(a[0]));
+                        return make(std::move(v), typeName, code);
+                    });
+        // AccessX: the value when the ANYDATA holds one of that type, NULL otherwise
+        BtAddMethod(*info, QStringLiteral("ACCESS") + suffix, TPlMethodKind::mkMember, true, {},
+                    [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
+                        const TPlRecord &self = BtSelf(a);
+                        return self.Values[2].I == code ? self.Values[0] : TPlValue();
+                    });
+        // GetX(x OUT): DBMS_TYPES.SUCCESS; ORA-22626 for a value of another type
+        BtAddMethod(*info, QStringLiteral("GET") + suffix, TPlMethodKind::mkMember, true,
+                    {{QStringLiteral("X"), TPlParamMode::pmOut, false, BtClass(k.Kind)}},
+                    [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
+                        const TPlRecord &self = BtSelf(a);
+                        if (self.Values[2].I != code) {
+                            PlThrow(22626, QStringLiteral("Type Mismatch while constructing or accessing OCIAnyData"));
+                        }
+                        a[1] = self.Values[0];
+                        return TPlValue::Int(0);
+                    });
+    }
+    auto composite = [make](const TPlValue &v, bool collection) {
+        if (v.Kind != TPlValue::vkComposite) {
+            PlThrow(22626, QStringLiteral("Type Mismatch while constructing or accessing OCIAnyData"));
+        }
+        TPlTypeInfoPtr type;
+        if (const auto *r = dynamic_cast<const TPlRecord *>(v.C.get())) {
+            type = r->Type;
+        } else if (const auto *c = dynamic_cast<const TPlCollection *>(v.C.get())) {
+            type = c->Type;
+        }
+        if (!type || type->IsObject == collection || (collection && !type->IsCollection())) {
+            PlThrow(22626, QStringLiteral("Type Mismatch while constructing or accessing OCIAnyData"));
+        }
+        return make(TPlValue::Composite(v.C->Clone()), type->Owner + QLatin1Char('.') + type->Name,
+                    collection ? kTypecodeNamedCollection : kTypecodeObject);
+    };
+    BtAddMethod(*info, QStringLiteral("CONVERTOBJECT"), TPlMethodKind::mkStatic, true,
+                {{QStringLiteral("OBJ"), TPlParamMode::pmIn, false, 0}},
+                [composite](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return composite(a[0], false); });
+    BtAddMethod(*info, QStringLiteral("CONVERTCOLLECTION"), TPlMethodKind::mkStatic, true,
+                {{QStringLiteral("COL"), TPlParamMode::pmIn, false, 0}},
+                [composite](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return composite(a[0], true); });
+    for (const char *name : {"GETOBJECT", "GETCOLLECTION"}) {
+        const int code = QLatin1String(name) == QLatin1String("GETOBJECT") ? kTypecodeObject : kTypecodeNamedCollection;
+        BtAddMethod(*info, QLatin1String(name), TPlMethodKind::mkMember, true,
+                    {{QStringLiteral("X"), TPlParamMode::pmOut, false, 0}},
+                    [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
+                        const TPlRecord &self = BtSelf(a);
+                        if (self.Values[2].I != code) {
+                            PlThrow(22626, QStringLiteral("Type Mismatch while constructing or accessing OCIAnyData"));
+                        }
+                        a[1] = self.Values[0];
+                        return TPlValue::Int(0);
+                    });
+    }
+    BtAddMethod(*info, QStringLiteral("GETTYPENAME"), TPlMethodKind::mkMember, true, {},
+                [](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return BtSelf(a).Values[1]; });
+    // GetType(typ OUT ANYTYPE): the typecode; the ANYTYPE describes objects and collections only
+    BtAddMethod(*info, QStringLiteral("GETTYPE"), TPlMethodKind::mkMember, true,
+                {{QStringLiteral("TYP"), TPlParamMode::pmOut, false, 0}},
+                [](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
+                    const TPlRecord &self = BtSelf(a);
+                    const qint64 code = self.Values[2].I;
+                    a[1] = TPlValue();
+                    if (code == kTypecodeObject || code == kTypecodeNamedCollection) {
+                        auto t = std::make_shared<TPlRecord>();
+                        t->Type = BtAnyType();
+                        t->Values = {TPlValue::Int(code), self.Values[1]};
+                        a[1] = TPlValue::Composite(std::move(t));
+                    }
+                    return TPlValue::Int(code);
+                });
+    info->Instantiable = false;  // made by the Convert functions only
+    return info;
+}
+
+}  // namespace
+
+const TPlTypeInfoPtr &PlAnyDataType()
+{
+    static const TPlTypeInfoPtr type = BtMakeAnyData();
+    return type;
+}
+
+TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
+{
+    if (parts.isEmpty() || parts.size() > 2 || (parts.size() == 2 && parts[0] != QLatin1String("SYS"))) {
+        return nullptr;
+    }
+    const QString &name = parts.back();
+    static const TPlTypeInfoPtr varchars = BtList("ODCIVARCHAR2LIST", BtScalar(TPlTypeKind::tkString, 4000));
+    static const TPlTypeInfoPtr numbers = BtList("ODCINUMBERLIST", BtScalar(TPlTypeKind::tkNumber));
+    static const TPlTypeInfoPtr dates = BtList("ODCIDATELIST", BtScalar(TPlTypeKind::tkDate, 0, TOraTypeCode::otDate));
+    if (name == QLatin1String("ODCIVARCHAR2LIST")) {
+        return varchars;
+    }
+    if (name == QLatin1String("ODCINUMBERLIST")) {
+        return numbers;
+    }
+    if (name == QLatin1String("ODCIDATELIST")) {
+        return dates;
+    }
+    if (name == QLatin1String("ANYDATA")) {
+        return PlAnyDataType();
+    }
+    if (name == QLatin1String("ANYTYPE")) {
+        return BtAnyType();
+    }
+    return PlsqlJsonObjectType(name);
+}
+
+}  // namespace engine
