@@ -335,8 +335,13 @@ void TfrePLSQLEdit::CompleteSource()
         }
     }
     if (at < 0) {
-        if (counterpart->EndLineNr() > 0) {
-            at = counterpart->EndLineNr() - 1;
+        int end = counterpart->EndLineNr();
+        if (end <= 0) {
+            // The text's last unit has no "/" after it: it ends at its closing semicolon.
+            end = ClosingSemicolonLine(lines, ItemFirstLine(counterpart));
+        }
+        if (end > 0) {
+            at = end - 1;
             while (at >= 0 && at < lines.size() && lines[at].isEmpty()) {
                 --at;
             }

@@ -801,6 +801,14 @@ void tst_PlsqlEditFrame::complete_source_data()
     const QString standalone = "CREATE OR REPLACE PROCEDURE pe_alone(p NUMBER) IS\nBEGIN\n  NULL;\nEND;\n/\n";
     QTest::newRow("stand-alone routine") << standalone << 1 << false << standalone;
     QTest::newRow("specification without its body") << spec << 2 << false << spec;
+    const QString stubA = "  PROCEDURE a(p NUMBER) IS\n  BEGIN\n    Null;\n  END a;\n\n";
+    const QString emptyBody = "CREATE OR REPLACE PACKAGE BODY pe_cs IS\nEND pe_cs;\n";
+    expected = emptyBody;
+    expected.insert(expected.indexOf("END pe_cs;"), stubA);
+    QTest::newRow("first member of an empty body") << spec + "\n" + emptyBody + "/\n" << 1 << false
+                                                   << spec + "\n" + expected + "/\n";
+    QTest::newRow("empty body at the end without a slash") << spec + "\n" + emptyBody << 1 << false
+                                                           << spec + "\n" + expected;
     QTest::newRow("member already in the body") << spec + "\n" + bodyAC << 1 << false
                                                 << spec + "\n" + bodyAC;
 }
