@@ -174,7 +174,8 @@ QStringList BuildRunProcedureBlock(const QString &CallText,
         if (a.IsResult) {
             continue;
         }
-        const QString named = QuoteOracleNameIfNeeded(a.Name) + QStringLiteral(" => ") + variables[i];
+        const QString named =
+            QuoteOracleNameIfNeeded(a.Name) + QStringLiteral(" => ") + variables[i];
         if (first) {
             line += QLatin1Char('(') + named;
             first = false;

@@ -16,8 +16,14 @@ struct TRunProcedureArgument {
     QString Value;    // typed by the user; empty means NULL
     bool IsResult = false;
 
-    bool IsInput() const { return InOut == QLatin1String("IN") || InOut == QLatin1String("IN/OUT"); }
-    bool IsOutput() const { return InOut == QLatin1String("OUT") || InOut == QLatin1String("IN/OUT"); }
+    bool IsInput() const
+    {
+        return InOut == QLatin1String("IN") || InOut == QLatin1String("IN/OUT");
+    }
+    bool IsOutput() const
+    {
+        return InOut == QLatin1String("OUT") || InOut == QLatin1String("IN/OUT");
+    }
 };
 
 // The declared type of an argument from its dictionary row: DataTypeText (NUMBER(p,s),

@@ -204,10 +204,11 @@ void TfrmRunProcedure::LoadArguments()
         name->setData(ResultRole, argumentName.isEmpty());
         sgdArguments->setItem(r, colName, name);
         sgdArguments->setItem(r, colInOut, FixedItem(inOut));
-        sgdArguments->setItem(r, colType,
-                              FixedItem(RunProcedureArgumentType(
-                                  dataType, FieldText(*ds, "TYPE_OWNER"), FieldText(*ds, "TYPE_NAME"),
-                                  FieldText(*ds, "TYPE_SUBNAME"), FieldText(*ds, "TYPE_LINK"))));
+        sgdArguments->setItem(
+            r, colType,
+            FixedItem(RunProcedureArgumentType(
+                dataType, FieldText(*ds, "TYPE_OWNER"), FieldText(*ds, "TYPE_NAME"),
+                FieldText(*ds, "TYPE_SUBNAME"), FieldText(*ds, "TYPE_LINK"))));
         auto *value = new QTableWidgetItem();
         const bool input = inOut == QLatin1String("IN") || inOut == QLatin1String("IN/OUT");
         value->setFlags(input ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
@@ -256,8 +257,7 @@ QString TfrmRunProcedure::CallText() const
     QString call;
     // A unit of another schema is called by its full name; one's own is called as it is written.
     TOracleManager *manager = TOracleManager::Instance();
-    if (!FSchemaName.isEmpty() && manager &&
-        FSchemaName != manager->GetCurrentSchema(FConnID)) {
+    if (!FSchemaName.isEmpty() && manager && FSchemaName != manager->GetCurrentSchema(FConnID)) {
         call = QuoteOracleNameIfNeeded(FSchemaName) + QLatin1Char('.');
     }
     if (IsPackage()) {

@@ -43,9 +43,9 @@ private:
     // The unit as the block calls it.
     QString CallText() const;
 
-    QComboBox *cbxProcName = nullptr;        // child
-    QTableWidget *sgdArguments = nullptr;    // child
-    TfreBasicSqlViewer *bsrSource = nullptr; // child
+    QComboBox *cbxProcName = nullptr;          // child
+    QTableWidget *sgdArguments = nullptr;      // child
+    TfreBasicSqlViewer *bsrSource = nullptr;   // child
     QPushButton *btnCopyToClipboard = nullptr; // child
 
     TConnID FConnID = NoConnection;

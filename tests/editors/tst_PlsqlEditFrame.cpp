@@ -365,17 +365,22 @@ void tst_PlsqlEditFrame::compile_object_of_the_last_unit_needs_no_slash_data()
     QTest::addColumn<int>("caretLine"); // from 0
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("type");
-    QTest::newRow("procedure") << QStringLiteral("CREATE OR REPLACE PROCEDURE pe_ns IS\nBEGIN\n  NULL;\nEND;")
-                               << 2 << "PE_NS" << "PROCEDURE";
+    QTest::newRow("procedure") << QStringLiteral(
+                                      "CREATE OR REPLACE PROCEDURE pe_ns IS\nBEGIN\n  NULL;\nEND;")
+                               << 2 << "PE_NS"
+                               << "PROCEDURE";
     QTest::newRow("function with a loop and blank lines after")
-        << QStringLiteral("CREATE OR REPLACE FUNCTION pe_ns RETURN NUMBER IS\n  v NUMBER := 0;\nBEGIN\n"
-                          "  FOR r IN (SELECT 1 x FROM dual) LOOP\n    v := v + r.x;\n  END LOOP;\n"
-                          "  RETURN v;\nEND pe_ns;\n\n\n")
-        << 0 << "PE_NS" << "FUNCTION";
+        << QStringLiteral(
+               "CREATE OR REPLACE FUNCTION pe_ns RETURN NUMBER IS\n  v NUMBER := 0;\nBEGIN\n"
+               "  FOR r IN (SELECT 1 x FROM dual) LOOP\n    v := v + r.x;\n  END LOOP;\n"
+               "  RETURN v;\nEND pe_ns;\n\n\n")
+        << 0 << "PE_NS"
+        << "FUNCTION";
     QTest::newRow("second unit after a slash")
         << QStringLiteral("CREATE OR REPLACE PROCEDURE pe_first IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
                           "CREATE OR REPLACE PACKAGE pe_ns IS\n  PROCEDURE a;\nEND pe_ns;\n")
-        << 8 << "PE_NS" << "PACKAGE";
+        << 8 << "PE_NS"
+        << "PACKAGE";
 }
 
 void tst_PlsqlEditFrame::compile_object_of_the_last_unit_needs_no_slash()
@@ -389,8 +394,7 @@ void tst_PlsqlEditFrame::compile_object_of_the_last_unit_needs_no_slash()
     f.Frame->CompileSource(true);
     QCOMPARE(f.Messages, QStringList());
     QCOMPARE(f.Status(), QStringLiteral("VALID"));
-    QCOMPARE(f.ObjectStatus(name, type),
-             QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus(name, type), QStringLiteral("VALID"));
     QCOMPARE(f.ObjectStatus("PE_FIRST", "PROCEDURE"), QStringLiteral("<no row>"));
 }
 
@@ -805,10 +809,10 @@ void tst_PlsqlEditFrame::complete_source_data()
     const QString emptyBody = "CREATE OR REPLACE PACKAGE BODY pe_cs IS\nEND pe_cs;\n";
     expected = emptyBody;
     expected.insert(expected.indexOf("END pe_cs;"), stubA);
-    QTest::newRow("first member of an empty body") << spec + "\n" + emptyBody + "/\n" << 1 << false
-                                                   << spec + "\n" + expected + "/\n";
-    QTest::newRow("empty body at the end without a slash") << spec + "\n" + emptyBody << 1 << false
-                                                           << spec + "\n" + expected;
+    QTest::newRow("first member of an empty body") << spec + "\n" + emptyBody + "/\n"
+                                                   << 1 << false << spec + "\n" + expected + "/\n";
+    QTest::newRow("empty body at the end without a slash")
+        << spec + "\n" + emptyBody << 1 << false << spec + "\n" + expected;
     QTest::newRow("member already in the body") << spec + "\n" + bodyAC << 1 << false
                                                 << spec + "\n" + bodyAC;
 }

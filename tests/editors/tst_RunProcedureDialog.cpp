@@ -44,29 +44,35 @@ public:
                            "  dbms_output.put_line('hello');\nend;"),
             QStringLiteral("create or replace function rp_answer return number is\nbegin\n"
                            "  return 42;\nend;"),
-            QStringLiteral("create or replace function rp_is_even(p_n in number) return boolean is\n"
-                           "begin\n  return mod(p_n, 2) = 0;\nend;"),
-            QStringLiteral("create or replace package orders is\n"
-                           "  function add_line(p_order in number, p_text in varchar2, p_id out number)\n"
-                           "    return number;\nend orders;"),
-            QStringLiteral("create or replace package body orders is\n"
-                           "  function add_line(p_order in number, p_text in varchar2, p_id out number)\n"
-                           "    return number is\n  begin\n"
-                           "    p_id := p_order * 100 + length(p_text);\n"
-                           "    return p_order + 1;\n  end;\nend orders;"),
+            QStringLiteral(
+                "create or replace function rp_is_even(p_n in number) return boolean is\n"
+                "begin\n  return mod(p_n, 2) = 0;\nend;"),
+            QStringLiteral(
+                "create or replace package orders is\n"
+                "  function add_line(p_order in number, p_text in varchar2, p_id out number)\n"
+                "    return number;\nend orders;"),
+            QStringLiteral(
+                "create or replace package body orders is\n"
+                "  function add_line(p_order in number, p_text in varchar2, p_id out number)\n"
+                "    return number is\n  begin\n"
+                "    p_id := p_order * 100 + length(p_text);\n"
+                "    return p_order + 1;\n  end;\nend orders;"),
             QStringLiteral("create or replace package rp_over is\n"
                            "  procedure show(p_n in number);\n"
                            "  procedure show(p_s in varchar2, p_t in out varchar2);\nend rp_over;"),
-            QStringLiteral("create or replace package body rp_over is\n"
-                           "  procedure show(p_n in number) is begin dbms_output.put_line('n ' || p_n); end;\n"
-                           "  procedure show(p_s in varchar2, p_t in out varchar2) is\n"
-                           "  begin p_t := p_s || p_t; end;\nend rp_over;"),
-            QStringLiteral("create or replace procedure rp_long(%1 in out number, %2 in out number) is\n"
-                           "begin\n  %1 := %1 * 2;\n  %2 := %2 + 1;\nend;")
+            QStringLiteral(
+                "create or replace package body rp_over is\n"
+                "  procedure show(p_n in number) is begin dbms_output.put_line('n ' || p_n); end;\n"
+                "  procedure show(p_s in varchar2, p_t in out varchar2) is\n"
+                "  begin p_t := p_s || p_t; end;\nend rp_over;"),
+            QStringLiteral(
+                "create or replace procedure rp_long(%1 in out number, %2 in out number) is\n"
+                "begin\n  %1 := %1 * 2;\n  %2 := %2 + 1;\nend;")
                 .arg(LongName(1), LongName(2)),
-            QStringLiteral("create or replace procedure rp_echo(p_n in nvarchar2, p_c in out clob,\n"
-                           "  p_out out varchar2) is\nbegin\n"
-                           "  p_out := p_n || '/' || p_c;\n  p_c := p_c || '!';\nend;"),
+            QStringLiteral(
+                "create or replace procedure rp_echo(p_n in nvarchar2, p_c in out clob,\n"
+                "  p_out out varchar2) is\nbegin\n"
+                "  p_out := p_n || '/' || p_c;\n  p_c := p_c || '!';\nend;"),
             QStringLiteral("create or replace procedure rp_result(result in out number) is\n"
                            "begin\n  result := result + 1;\nend;"),
         };
@@ -180,25 +186,31 @@ void tst_RunProcedureDialog::generated_block_runs_data()
 {
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("type");
-    QTest::addColumn<QStringList>("items"); // the combo's items
-    QTest::addColumn<int>("item");          // the one chosen
-    QTest::addColumn<QStringList>("names"); // the grid's Name column
+    QTest::addColumn<QStringList>("items");  // the combo's items
+    QTest::addColumn<int>("item");           // the one chosen
+    QTest::addColumn<QStringList>("names");  // the grid's Name column
     QTest::addColumn<QStringList>("values"); // typed per row; "" types nothing
     QTest::addColumn<QStringList>("block");  // the exact lines; empty: not compared
     QTest::addColumn<QStringList>("output");
 
     QTest::newRow("procedure without arguments")
-        << "RP_HELLO" << "PROCEDURE" << QStringList{"RP_HELLO"} << 0 << QStringList() << QStringList()
+        << "RP_HELLO"
+        << "PROCEDURE" << QStringList{"RP_HELLO"} << 0 << QStringList() << QStringList()
         << QStringList{"BEGIN", "  RP_HELLO;", "END;"} << QStringList{"hello"};
     QTest::newRow("function without arguments")
-        << "RP_ANSWER" << "FUNCTION" << QStringList{"RP_ANSWER"} << 0 << QStringList{"Result"}
-        << QStringList{""}
-        << QStringList{"DECLARE", "  V_Result NUMBER;", "BEGIN", "  V_Result := RP_ANSWER;",
-                       "  DBMS_OUTPUT.PUT_LINE('Result: ' || TO_CHAR(V_Result));", "END;"}
+        << "RP_ANSWER"
+        << "FUNCTION" << QStringList{"RP_ANSWER"} << 0 << QStringList{"Result"} << QStringList{""}
+        << QStringList{"DECLARE",
+                       "  V_Result NUMBER;",
+                       "BEGIN",
+                       "  V_Result := RP_ANSWER;",
+                       "  DBMS_OUTPUT.PUT_LINE('Result: ' || TO_CHAR(V_Result));",
+                       "END;"}
         << QStringList{"Result: 42"};
     const QString blanks(29, QLatin1Char(' '));
     QTest::newRow("packaged function")
-        << "ORDERS" << "PACKAGE" << QStringList{"ADD_LINE"} << 0
+        << "ORDERS"
+        << "PACKAGE" << QStringList{"ADD_LINE"} << 0
         << QStringList{"Result", "P_ORDER", "P_TEXT", "P_ID"} << QStringList{"", "17", "abc", ""}
         << QStringList{"DECLARE",
                        "  V_Result NUMBER;",
@@ -216,29 +228,40 @@ void tst_RunProcedureDialog::generated_block_runs_data()
                        "END;"}
         << QStringList{"Result: 18", "P_ID: 1703"};
     QTest::newRow("empty input is NULL")
-        << "ORDERS" << "PACKAGE BODY" << QStringList{"ADD_LINE"} << 0
+        << "ORDERS"
+        << "PACKAGE BODY" << QStringList{"ADD_LINE"} << 0
         << QStringList{"Result", "P_ORDER", "P_TEXT", "P_ID"} << QStringList{"", "5", "", ""}
         << QStringList() << QStringList{"Result: 6", "P_ID: "};
     QTest::newRow("boolean function")
-        << "RP_IS_EVEN" << "FUNCTION" << QStringList{"RP_IS_EVEN"} << 0
-        << QStringList{"Result", "P_N"} << QStringList{"", "4"} << QStringList()
-        << QStringList{"Result: 1"};
+        << "RP_IS_EVEN"
+        << "FUNCTION" << QStringList{"RP_IS_EVEN"} << 0 << QStringList{"Result", "P_N"}
+        << QStringList{"", "4"} << QStringList() << QStringList{"Result: 1"};
     QTest::newRow("first overload")
-        << "RP_OVER" << "PACKAGE" << QStringList{"SHOW", "SHOW"} << 0 << QStringList{"P_N"}
-        << QStringList{"7"}
-        << QStringList{"DECLARE", "  V_P_N NUMBER;", "BEGIN", "  V_P_N := 7;",
-                       "  RP_OVER.SHOW(P_N => V_P_N);", "END;"}
+        << "RP_OVER"
+        << "PACKAGE" << QStringList{"SHOW", "SHOW"} << 0 << QStringList{"P_N"} << QStringList{"7"}
+        << QStringList{"DECLARE",
+                       "  V_P_N NUMBER;",
+                       "BEGIN",
+                       "  V_P_N := 7;",
+                       "  RP_OVER.SHOW(P_N => V_P_N);",
+                       "END;"}
         << QStringList{"n 7"};
     QTest::newRow("second overload")
-        << "RP_OVER" << "PACKAGE" << QStringList{"SHOW", "SHOW"} << 1 << QStringList{"P_S", "P_T"}
+        << "RP_OVER"
+        << "PACKAGE" << QStringList{"SHOW", "SHOW"} << 1 << QStringList{"P_S", "P_T"}
         << QStringList{"x", "y"} << QStringList() << QStringList{"P_T: xy"};
     const QString v1 = "V_P_" + QString(124, QLatin1Char('L'));
     const QString v2 = "V_P_" + QString(123, QLatin1Char('L')) + "2";
     QTest::newRow("long names cut and distinct")
-        << "RP_LONG" << "PROCEDURE" << QStringList{"RP_LONG"} << 0
-        << QStringList{LongName(1), LongName(2)} << QStringList{"3", "4"}
-        << QStringList{"DECLARE", "  " + v1 + " NUMBER;", "  " + v2 + " NUMBER;", "BEGIN",
-                       "  " + v1 + " := 3;", "  " + v2 + " := 4;",
+        << "RP_LONG"
+        << "PROCEDURE" << QStringList{"RP_LONG"} << 0 << QStringList{LongName(1), LongName(2)}
+        << QStringList{"3", "4"}
+        << QStringList{"DECLARE",
+                       "  " + v1 + " NUMBER;",
+                       "  " + v2 + " NUMBER;",
+                       "BEGIN",
+                       "  " + v1 + " := 3;",
+                       "  " + v2 + " := 4;",
                        "  RP_LONG(" + LongName(1) + " => " + v1,
                        QString(9, QLatin1Char(' ')) + "," + LongName(2) + " => " + v2 + ");",
                        "  DBMS_OUTPUT.PUT_LINE('" + LongName(1) + ": ' || TO_CHAR(" + v1 + "));",
@@ -246,18 +269,26 @@ void tst_RunProcedureDialog::generated_block_runs_data()
                        "END;"}
         << QStringList{LongName(1) + ": 6", LongName(2) + ": 5"};
     QTest::newRow("nvarchar2 and clob values quoted")
-        << "RP_ECHO" << "PROCEDURE" << QStringList{"RP_ECHO"} << 0
-        << QStringList{"P_N", "P_C", "P_OUT"} << QStringList{"it's", "a&b é", ""}
-        << QStringList{"DECLARE", "  V_P_N NVARCHAR2(4000);", "  V_P_C CLOB;",
-                       "  V_P_OUT VARCHAR2(4000);", "BEGIN", "  V_P_N := 'it''s';",
+        << "RP_ECHO"
+        << "PROCEDURE" << QStringList{"RP_ECHO"} << 0 << QStringList{"P_N", "P_C", "P_OUT"}
+        << QStringList{"it's", "a&b é", ""}
+        << QStringList{"DECLARE",
+                       "  V_P_N NVARCHAR2(4000);",
+                       "  V_P_C CLOB;",
+                       "  V_P_OUT VARCHAR2(4000);",
+                       "BEGIN",
+                       "  V_P_N := 'it''s';",
                        "  V_P_C := 'a' || nchr(38) || 'b ' || nchr(233);",
-                       "  RP_ECHO(P_N => V_P_N", "         ,P_C => V_P_C",
+                       "  RP_ECHO(P_N => V_P_N",
+                       "         ,P_C => V_P_C",
                        "         ,P_OUT => V_P_OUT);",
                        "  DBMS_OUTPUT.PUT_LINE('P_C: ' || TO_CHAR(V_P_C));",
-                       "  DBMS_OUTPUT.PUT_LINE('P_OUT: ' || V_P_OUT);", "END;"}
+                       "  DBMS_OUTPUT.PUT_LINE('P_OUT: ' || V_P_OUT);",
+                       "END;"}
         << QStringList{"P_C: a&b é!", "P_OUT: it's/a&b é"};
     QTest::newRow("argument called RESULT")
-        << "RP_RESULT" << "PROCEDURE" << QStringList{"RP_RESULT"} << 0 << QStringList{"RESULT"}
+        << "RP_RESULT"
+        << "PROCEDURE" << QStringList{"RP_RESULT"} << 0 << QStringList{"RESULT"}
         << QStringList{"41"} << QStringList() << QStringList{"RESULT: 42"};
 }
 

@@ -1019,7 +1019,7 @@ const QList<TActionCase> &PlsqlActionCases()
          [](TActionsFixture &f) { f.Plsql->acNewFile->trigger(); }},
         // Compiling
         {"PL/SQL editor/acCompile", aeRun},
-        {"PL/SQL editor/acCompileObject", aeDialog},
+        {"PL/SQL editor/acCompileObject", aeRun},
         // Tools
         {"PL/SQL editor/acAutoComplete", aeDialog},
         {"PL/SQL editor/acShowColumns", aeWindow},
