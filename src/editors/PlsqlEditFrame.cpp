@@ -9,6 +9,7 @@
 #include "editors/EditorSettings.h"
 #include "editors/PlsqlNavigator.h"
 #include "editors/TableAliases.h"
+#include "language/SQLContextParser.h"
 #include "language/ScriptStatements.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQuerySingle.h"
@@ -41,6 +42,21 @@ enum TPlsqlErrorColumn { pecObject, pecName, pecLine, pecCol, pecMessage };
 TPLSQLEditorConfig *PlsqlConfig()
 {
     return StandardEditorConfig()->PLSQLEditor.get();
+}
+
+// The line (from 1) of the semicolon that closes the unit starting at line Begin, found by
+// reading on from there: the last unit of a text need not be followed by "/". 0 when the text
+// ends before the unit is closed.
+int ClosingSemicolonLine(const QStringList &Lines, int Begin)
+{
+    TSQLContextParser parser;
+    parser.StartParser(Lines.mid(Begin - 1).join(u'\n'));
+    for (TTokenType kind = parser.Next(); kind != ttNull; kind = parser.Next()) {
+        if (kind == ttSemiColon && parser.Level() == 0 && parser.LevelParen() == 0) {
+            return Begin - 1 + parser.LineNr();
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -319,8 +335,13 @@ void TfrePLSQLEdit::CompleteSource()
         }
     }
     if (at < 0) {
-        if (counterpart->EndLineNr() > 0) {
-            at = counterpart->EndLineNr() - 1;
+        int end = counterpart->EndLineNr();
+        if (end <= 0) {
+            // The text's last unit has no "/" after it: it ends at its closing semicolon.
+            end = ClosingSemicolonLine(lines, ItemFirstLine(counterpart));
+        }
+        if (end > 0) {
+            at = end - 1;
             while (at >= 0 && at < lines.size() && lines[at].isEmpty()) {
                 --at;
             }
@@ -696,7 +717,12 @@ void TfrePLSQLEdit::CompileSource(bool SelectedObject)
             return;
         }
         const int begin = item->BeginLineNr() > 0 ? item->BeginLineNr() : item->LineNr();
-        if (item->EndLineNr() < begin) {
+        const QStringList lines = TextLines(seEditor->text());
+        int end = item->EndLineNr();
+        if (end < begin) {
+            end = ClosingSemicolonLine(lines, begin);
+        }
+        if (end < begin) {
             Dialogs()->MessageDlg(tr("The end of %1 %2 was not found, so it cannot be compiled "
                                      "alone.")
                                       .arg(ScriptWords::CapitalizeFirst(item->ObjectTypeDescription().toLower()),
@@ -704,8 +730,7 @@ void TfrePLSQLEdit::CompileSource(bool SelectedObject)
                                   mtError, QMessageBox::Ok, false);
             return;
         }
-        const QStringList lines = TextLines(seEditor->text());
-        script = lines.mid(begin - 1, item->EndLineNr() - begin + 1);
+        script = lines.mid(begin - 1, end - begin + 1);
         scriptName = item->ObjectName();
         offset = begin - 1;
     } else {

@@ -176,6 +176,8 @@ private slots:
     void compile_object_compiles_only_the_unit_at_the_caret();
     void compile_object_without_a_whole_unit_runs_nothing_data();
     void compile_object_without_a_whole_unit_runs_nothing();
+    void compile_object_of_the_last_unit_needs_no_slash_data();
+    void compile_object_of_the_last_unit_needs_no_slash();
     void warning_setting_reaches_the_session();
     void failing_run_leaves_compiling();
     void outline_follows_the_text_and_moves_the_caret();
@@ -355,6 +357,45 @@ void tst_PlsqlEditFrame::compile_object_without_a_whole_unit_runs_nothing()
     QCOMPARE(f.Status(), QString());
     QCOMPARE(f.ObjectStatus("PE_OPEN", "PROCEDURE"), QStringLiteral("<no row>"));
     QVERIFY(!f.Frame->QueryRunning());
+}
+
+void tst_PlsqlEditFrame::compile_object_of_the_last_unit_needs_no_slash_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caretLine"); // from 0
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("procedure") << QStringLiteral(
+                                      "CREATE OR REPLACE PROCEDURE pe_ns IS\nBEGIN\n  NULL;\nEND;")
+                               << 2 << "PE_NS"
+                               << "PROCEDURE";
+    QTest::newRow("function with a loop and blank lines after")
+        << QStringLiteral(
+               "CREATE OR REPLACE FUNCTION pe_ns RETURN NUMBER IS\n  v NUMBER := 0;\nBEGIN\n"
+               "  FOR r IN (SELECT 1 x FROM dual) LOOP\n    v := v + r.x;\n  END LOOP;\n"
+               "  RETURN v;\nEND pe_ns;\n\n\n")
+        << 0 << "PE_NS"
+        << "FUNCTION";
+    QTest::newRow("second unit after a slash")
+        << QStringLiteral("CREATE OR REPLACE PROCEDURE pe_first IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
+                          "CREATE OR REPLACE PACKAGE pe_ns IS\n  PROCEDURE a;\nEND pe_ns;\n")
+        << 8 << "PE_NS"
+        << "PACKAGE";
+}
+
+void tst_PlsqlEditFrame::compile_object_of_the_last_unit_needs_no_slash()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caretLine);
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    TPlsqlFrameFixture f;
+    f.SetText(text, caretLine);
+    f.Frame->CompileSource(true);
+    QCOMPARE(f.Messages, QStringList());
+    QCOMPARE(f.Status(), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus(name, type), QStringLiteral("VALID"));
+    QCOMPARE(f.ObjectStatus("PE_FIRST", "PROCEDURE"), QStringLiteral("<no row>"));
 }
 
 void tst_PlsqlEditFrame::warning_setting_reaches_the_session()
@@ -764,6 +805,14 @@ void tst_PlsqlEditFrame::complete_source_data()
     const QString standalone = "CREATE OR REPLACE PROCEDURE pe_alone(p NUMBER) IS\nBEGIN\n  NULL;\nEND;\n/\n";
     QTest::newRow("stand-alone routine") << standalone << 1 << false << standalone;
     QTest::newRow("specification without its body") << spec << 2 << false << spec;
+    const QString stubA = "  PROCEDURE a(p NUMBER) IS\n  BEGIN\n    Null;\n  END a;\n\n";
+    const QString emptyBody = "CREATE OR REPLACE PACKAGE BODY pe_cs IS\nEND pe_cs;\n";
+    expected = emptyBody;
+    expected.insert(expected.indexOf("END pe_cs;"), stubA);
+    QTest::newRow("first member of an empty body") << spec + "\n" + emptyBody + "/\n"
+                                                   << 1 << false << spec + "\n" + expected + "/\n";
+    QTest::newRow("empty body at the end without a slash")
+        << spec + "\n" + emptyBody << 1 << false << spec + "\n" + expected;
     QTest::newRow("member already in the body") << spec + "\n" + bodyAC << 1 << false
                                                 << spec + "\n" + bodyAC;
 }

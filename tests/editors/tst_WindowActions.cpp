@@ -1064,7 +1064,7 @@ const QList<TActionCase> &PlsqlActionCases()
          [](TActionsFixture &f) { f.Plsql->acNewFile->trigger(); }},
         // Compiling
         {"PL/SQL editor/acCompile", aeRun},
-        {"PL/SQL editor/acCompileObject", aeDialog},
+        {"PL/SQL editor/acCompileObject", aeRun},
         // Tools
         {"PL/SQL editor/acAutoComplete", aeDialog},
         {"PL/SQL editor/acShowColumns", aeWindow},
@@ -1073,6 +1073,14 @@ const QList<TActionCase> &PlsqlActionCases()
         {"PL/SQL editor/acParamsProposal", aeWindow, nullptr, InCall},
         {"PL/SQL editor/acSourceJumpDown", aeSelection, nullptr, package},
         {"PL/SQL editor/acSourceJumpUp", aeSelection, nullptr, package},
+        // A body begun after the specification, its member still missing and no "/" after it.
+        {"PL/SQL editor/acSourceCompletion", aeText, nullptr,
+         [](TActionsFixture &f) {
+             f.Text->setText(QStringLiteral(
+                 "create or replace package wpkg is\n  procedure wp(p_a number);\nend wpkg;\n/\n"
+                 "create or replace package body wpkg is\nend wpkg;"));
+             f.Text->setCursorPosition(1, 14);
+         }},
         {"PL/SQL editor/acUpperCase", aeText},
         {"PL/SQL editor/acLowerCase", aeText},
         {"PL/SQL editor/acInitCaps", aeText},
@@ -1110,11 +1118,10 @@ void tst_WindowActions::every_enabled_plsql_window_action_has_its_effect_data()
     TActionsFixture f;
     f.OpenPlsqlWindow();
     QStringList keys;
-    // Not judged here yet: the state does not follow the outline's order, and source completion
-    // needs a fixture of its own.
-    static const QStringList notJudged{
-        QStringLiteral("pnrSource/acSortByName"), QStringLiteral("pnrSource/acSortByLineNr"),
-        QStringLiteral("pnrSource/acRefresh"), QStringLiteral("PL/SQL editor/acSourceCompletion")};
+    // Not judged here yet: the state does not follow the outline's order.
+    static const QStringList notJudged{QStringLiteral("pnrSource/acSortByName"),
+                                       QStringLiteral("pnrSource/acSortByLineNr"),
+                                       QStringLiteral("pnrSource/acRefresh")};
     for (QAction *a : WindowActions(f.Plsql)) {
         const QString key = WindowActionKey(a);
         if (a->isEnabled() && !keys.contains(key) && !notJudged.contains(key)) {
