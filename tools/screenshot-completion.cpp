@@ -11,6 +11,8 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include "ScreenshotUtil.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -23,14 +25,6 @@
 
 namespace
 {
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-    }
-}
 
 bool Shoot(const QRect &Area, const QString &File)
 {

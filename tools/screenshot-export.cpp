@@ -8,6 +8,8 @@
 #include "oracle/QueryFactory.h"
 #include "results/ExportDialog.h"
 
+#include "ScreenshotUtil.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -17,19 +19,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace
-{
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

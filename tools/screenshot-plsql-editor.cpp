@@ -11,6 +11,8 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include "ScreenshotUtil.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
@@ -22,14 +24,6 @@
 
 namespace
 {
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-    }
-}
 
 const char *const Source =
     "CREATE OR REPLACE PACKAGE payroll IS\n"

@@ -7,25 +7,14 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include "ScreenshotUtil.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace
-{
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

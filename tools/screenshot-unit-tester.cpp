@@ -12,6 +12,8 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 
+#include "ScreenshotUtil.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -19,19 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
-
-namespace
-{
-
-void Settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

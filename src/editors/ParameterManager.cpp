@@ -32,6 +32,22 @@ bool ParamIsNull(const QVariant &Value)
     return !Value.isValid() || Value.isNull();
 }
 
+QVariant ParamReadInt64(const QString &Text)
+{
+    bool ok = false;
+    const qint64 value = Text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(value) : QVariant();
+}
+
+QString ParamInt64Text(const QVariant &Value)
+{
+    bool ok = false;
+    const qint64 value = Value.toLongLong(&ok);
+    return ok ? QString::number(value) : QString();
+}
+
+} // namespace
+
 bool ParamIsIntegerKind(const QVariant &Value)
 {
     switch (Value.typeId()) {
@@ -51,22 +67,6 @@ bool ParamIsIntegerKind(const QVariant &Value)
         return false;
     }
 }
-
-QVariant ParamReadInt64(const QString &Text)
-{
-    bool ok = false;
-    const qint64 value = Text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(value) : QVariant();
-}
-
-QString ParamInt64Text(const QVariant &Value)
-{
-    bool ok = false;
-    const qint64 value = Value.toLongLong(&ok);
-    return ok ? QString::number(value) : QString();
-}
-
-} // namespace
 
 const QStringList &ParamTypeNames()
 {

@@ -21,6 +21,8 @@ QString ParamValueToText(TParamType DataType, const QVariant &Value);
 // The value of a text for a type; a text that cannot be read as the type gives a null value.
 // Dates come back as QDateTime, Integers and Longs as qint64, Booleans as bool.
 QVariant ParamTextToValue(TParamType DataType, const QString &Text);
+// Whether a value holds an integer of any width.
+bool ParamIsIntegerKind(const QVariant &Value);
 // A null value matches every type; otherwise the kind of value must be the type's own.
 bool ParamValueMatchesType(const QVariant &Value, TParamType DataType);
 

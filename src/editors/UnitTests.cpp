@@ -28,29 +28,9 @@ bool SameVariant(const QVariant &A, const QVariant &B)
     return A.typeId() == B.typeId() && A == B;
 }
 
-bool IsIntegerKind(const QVariant &V)
-{
-    switch (V.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsNumberKind(const QVariant &V)
 {
-    return IsIntegerKind(V) || V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float;
+    return ParamIsIntegerKind(V) || V.typeId() == QMetaType::Double || V.typeId() == QMetaType::Float;
 }
 
 bool IsDateKind(const QVariant &V)
@@ -72,7 +52,7 @@ template <class T> int Order(const T &A, const T &B)
 // else compares the texts.
 int CompareValues(const QVariant &Actual, const QVariant &Expected)
 {
-    if (IsIntegerKind(Actual) && IsIntegerKind(Expected)) {
+    if (ParamIsIntegerKind(Actual) && ParamIsIntegerKind(Expected)) {
         return Order(Actual.toLongLong(), Expected.toLongLong());
     }
     if (IsNumberKind(Actual) || IsNumberKind(Expected)) {
