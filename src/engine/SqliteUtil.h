@@ -23,6 +23,13 @@ QString SqlText(const QString &text);
 // returns Code 0 when the message has none.
 TEngineError ParseOraMessage(const QString &message);
 
+// The engine's own statements on a session's connection (catalogue look-ups and writes) stay
+// prepared for the next use of the same text: SQLite compiles each text once per connection
+// instead of once per use. Keep registers a connection; Drop finalizes what it kept and must run
+// before the connection closes. Other connections prepare every time.
+void SqlKeepStatements(sqlite3 *db);
+void SqlDropStatements(sqlite3 *db);
+
 class TSqlStmt {
 public:
     TSqlStmt() = default;
@@ -57,8 +64,12 @@ public:
     QVariant Value(int col) const;
 
 private:
+    void Release();
+
     sqlite3 *FDb = nullptr;
     sqlite3_stmt *FStmt = nullptr;
+    void *FKeeper = nullptr; // the connection's kept statements this one goes back to
+    QString FKey;
 };
 
 // Runs one or more statements without results; throws on failure.

@@ -355,6 +355,7 @@ void TStatementImpl::RunDml()
         if (multi) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
             CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+            PrivilegesChanged();
         }
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
@@ -397,6 +398,7 @@ void TStatementImpl::RunControl()
         const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
                                     nullptr, nullptr, nullptr);
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+        PrivilegesChanged();
         if (rc != SQLITE_OK) {
             throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
                                          .arg(r->Savepoint.Name), r->Savepoint.Offset);
