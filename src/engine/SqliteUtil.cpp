@@ -102,27 +102,58 @@ void SqlDropStatements(sqlite3 *db)
     }
 }
 
+sqlite3_stmt *SqlTakeKept(sqlite3 *db, const QString &sql)
+{
+    TStmtKeeper *keeper = KeeperOf(db);
+    if (keeper == nullptr) {
+        return nullptr;
+    }
+    // The connection is used by one thread at a time: its keeper needs no lock of its own.
+    const auto it = keeper->Idle.find(sql);
+    if (it == keeper->Idle.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = it->second;
+    keeper->Idle.erase(it);
+    return stmt;
+}
+
+void SqlGiveKept(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt)
+{
+    if (stmt == nullptr) {
+        return;
+    }
+    TStmtKeeper *keeper = KeeperOf(db);
+    if (keeper == nullptr) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (keeper->Idle.size() >= kKeptStatements && !keeper->Idle.contains(sql)) {
+        for (const auto &[text, idle] : keeper->Idle) {
+            sqlite3_finalize(idle);
+        }
+        keeper->Idle.clear();
+    }
+    if (!keeper->Idle.emplace(sql, stmt).second) {
+        sqlite3_finalize(stmt); // a second statement of the text, used at the same time
+    }
+}
+
 TSqlStmt::TSqlStmt(sqlite3 *db, const QString &sql) : FDb(db)
 {
-    auto *keeper = KeeperOf(db);
-    if (keeper != nullptr) {
-        // The connection is used by one thread at a time: its keeper needs no lock of its own.
-        const auto it = keeper->Idle.find(sql);
-        if (it != keeper->Idle.end()) {
-            FStmt = it->second;
-            keeper->Idle.erase(it);
-            FKeeper = keeper;
-            FKey = sql;
-            return;
+    FStmt = SqlTakeKept(db, sql);
+    const bool kept = KeeperOf(db) != nullptr;
+    if (FStmt == nullptr) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), kept ? SQLITE_PREPARE_PERSISTENT : 0, &FStmt,
+                               nullptr) != SQLITE_OK) {
+            ThrowSqlite(db, sql);
         }
     }
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), keeper != nullptr ? SQLITE_PREPARE_PERSISTENT : 0,
-                           &FStmt, nullptr) != SQLITE_OK) {
-        ThrowSqlite(db, sql);
-    }
-    if (keeper != nullptr) {
-        FKeeper = keeper;
+    if (kept) {
+        FKept = true;
         FKey = sql;
     }
 }
@@ -134,32 +165,14 @@ void TSqlStmt::Release()
     }
     sqlite3_stmt *stmt = FStmt;
     FStmt = nullptr;
-    if (FKeeper == nullptr) {
+    if (!FKept) {
         sqlite3_finalize(stmt);
         return;
     }
+    FKept = false;
     // A statement that outlives its connection's keeper (dropped before the connection closes)
-    // is finalized; otherwise it waits for the next use.
-    TStmtKeeper *keeper = KeeperOf(FDb);
-    if (keeper != FKeeper) {
-        FKeeper = nullptr;
-        FKey.clear();
-        sqlite3_finalize(stmt);
-        return;
-    }
-    FKeeper = nullptr;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (keeper->Idle.size() >= kKeptStatements && !keeper->Idle.contains(FKey)) {
-        for (const auto &[text, idle] : keeper->Idle) {
-            sqlite3_finalize(idle);
-        }
-        keeper->Idle.clear();
-    }
-    const auto [it, added] = keeper->Idle.emplace(std::move(FKey), stmt);
-    if (!added) {
-        sqlite3_finalize(stmt); // a second statement of the same text, used at the same time
-    }
+    // is finalized by Give.
+    SqlGiveKept(FDb, FKey, stmt);
     FKey.clear();
 }
 
@@ -169,10 +182,10 @@ TSqlStmt::~TSqlStmt()
 }
 
 TSqlStmt::TSqlStmt(TSqlStmt &&other) noexcept
-    : FDb(other.FDb), FStmt(other.FStmt), FKeeper(other.FKeeper), FKey(std::move(other.FKey))
+    : FDb(other.FDb), FStmt(other.FStmt), FKept(other.FKept), FKey(std::move(other.FKey))
 {
     other.FStmt = nullptr;
-    other.FKeeper = nullptr;
+    other.FKept = false;
 }
 
 TSqlStmt &TSqlStmt::operator=(TSqlStmt &&other) noexcept
@@ -181,10 +194,10 @@ TSqlStmt &TSqlStmt::operator=(TSqlStmt &&other) noexcept
         Release();
         FDb = other.FDb;
         FStmt = other.FStmt;
-        FKeeper = other.FKeeper;
+        FKept = other.FKept;
         FKey = std::move(other.FKey);
         other.FStmt = nullptr;
-        other.FKeeper = nullptr;
+        other.FKept = false;
     }
     return *this;
 }

@@ -29,6 +29,11 @@ TEngineError ParseOraMessage(const QString &message);
 // before the connection closes. Other connections prepare every time.
 void SqlKeepStatements(sqlite3 *db);
 void SqlDropStatements(sqlite3 *db);
+// A statement of the text kept on the connection (taken: nobody else gets it until given back),
+// or null; the caller prepares its own then. Give resets it and keeps it for the next Take
+// (finalizes it where nothing is kept, or a statement of the text is kept already).
+sqlite3_stmt *SqlTakeKept(sqlite3 *db, const QString &sql);
+void SqlGiveKept(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt);
 
 class TSqlStmt {
 public:
@@ -68,7 +73,7 @@ private:
 
     sqlite3 *FDb = nullptr;
     sqlite3_stmt *FStmt = nullptr;
-    void *FKeeper = nullptr; // the connection's kept statements this one goes back to
+    bool FKept = false; // goes back to the connection's kept statements
     QString FKey;
 };
 

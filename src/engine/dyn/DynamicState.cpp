@@ -254,7 +254,11 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         }
     }
     TDynSqlEntry entry = parsed;
-    entry.FirstLoad = entry.LastLoad = QDateTime::currentDateTime();
+    if (nowMs / 1000 != FLoadSecond) {
+        FLoadSecond = nowMs / 1000;
+        FLoadTime = QDateTime::fromMSecsSinceEpoch(FLoadSecond * 1000);
+    }
+    entry.FirstLoad = entry.LastLoad = FLoadTime;
     entry.Live = std::make_shared<TDynSqlLive>();
     entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
     entry.ParseCalls = 1;
