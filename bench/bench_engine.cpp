@@ -414,7 +414,10 @@ void WriteFile(const QString &path, const QByteArray &text)
 // when a side fails or its row count is wrong.
 bool RunScriptRow(const QString &dir, double *shellMs, double *sqliteMs)
 {
-    QString shell = QStringLiteral(BRENVO_SQL_SHELL);
+    // --shell PATH runs another brenvo-sql (an older build, to compare).
+    const int shellAt = int(QCoreApplication::arguments().indexOf(QStringLiteral("--shell")));
+    QString shell = shellAt > 0 && shellAt + 1 < QCoreApplication::arguments().size() ? QCoreApplication::arguments().at(shellAt + 1)
+                                                                                      : QStringLiteral(BRENVO_SQL_SHELL);
     if (!QFileInfo::exists(shell)) {
         shell = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/engine/brenvo-sql");
     }
