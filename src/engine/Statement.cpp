@@ -899,6 +899,14 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
     const auto isWord = [](QChar ch) {
         return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$');
     };
+    // The text up to a literal goes into the shape as it is, then the literal's parameter.
+    qsizetype copied = 0;
+    const auto replace = [&](qsizetype from, qsizetype to) {
+        shape.append(c + copied, from - copied);
+        shape += QLatin1Char('?');
+        shape += QString::number(literals.size());
+        copied = to;
+    };
     bool values = false;
     qsizetype i = 0;
     while (i < n) {
@@ -907,7 +915,7 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
             if (i > 0 && (c[i - 1] == QLatin1Char('x') || c[i - 1] == QLatin1Char('X'))) {
                 return false; // a blob literal
             }
-            QString value;
+            bool doubled = false;
             qsizetype j = i + 1;
             for (;; ++j) {
                 if (j >= n) {
@@ -915,18 +923,19 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
                 }
                 if (c[j] == QLatin1Char('\'')) {
                     if (j + 1 < n && c[j + 1] == QLatin1Char('\'')) {
-                        value += QLatin1Char('\'');
+                        doubled = true;
                         ++j;
                         continue;
                     }
                     break;
                 }
-                value += c[j];
             }
-            const QByteArray utf8 = value.toUtf8();
+            const QStringView body(c + i + 1, j - i - 1);
+            const QByteArray utf8 =
+                doubled ? body.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : body.toUtf8();
             literals.push_back({true, 0, text.size(), utf8.size()});
             text += utf8;
-            shape += QLatin1Char('?') + QString::number(literals.size());
+            replace(i, j + 1);
             i = j + 1;
             continue;
         }
@@ -939,7 +948,6 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
             if (j >= n) {
                 return false;
             }
-            shape.append(c + i, j + 1 - i);
             i = j + 1;
             continue;
         }
@@ -950,24 +958,20 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
         }
         if (ch.isDigit() || (ch == QLatin1Char('.') && i + 1 < n && c[i + 1].isDigit())) {
             qsizetype j = i;
+            bool whole = true;
             while (j < n && (isWord(c[j]) || c[j] == QLatin1Char('.') ||
                              ((c[j] == QLatin1Char('+') || c[j] == QLatin1Char('-')) && j > i &&
                               (c[j - 1] == QLatin1Char('e') || c[j - 1] == QLatin1Char('E'))))) {
+                whole = whole && c[j].isDigit();
                 ++j;
             }
-            const QStringView number(c + i, j - i);
-            bool whole = true;
-            for (const QChar d : number) {
-                whole = whole && d.isDigit();
-            }
             bool ok = false;
-            const qint64 value = whole ? number.toLongLong(&ok) : 0;
-            if (values && ok) {
+            const qint64 value = whole && values ? QStringView(c + i, j - i).toLongLong(&ok) : 0;
+            if (ok) {
                 literals.push_back({false, value, 0, 0});
-                shape += QLatin1Char('?') + QString::number(literals.size());
-            } else {
-                shape += number; // a real, or a number SQLite reads as one: kept as written
+                replace(i, j);
             }
+            // else a real, or a number SQLite reads as one: kept as written
             i = j;
             continue;
         }
@@ -985,16 +989,15 @@ bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cell
             if (word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0) {
                 values = true;
             }
-            shape += word;
             i = j;
             continue;
         }
-        shape += ch;
         ++i;
     }
     if (!values || literals.empty() || literals.size() > 999) {
         return false;
     }
+    shape.append(c + copied, n - copied);
     cells.resize(literals.size());
     for (size_t k = 0; k < literals.size(); ++k) {
         TSqlCell &cell = cells[k];

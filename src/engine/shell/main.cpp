@@ -184,8 +184,15 @@ bool MayHold(const QString &text, QLatin1StringView word)
 
 bool IsPlsqlStart(const QString &text)
 {
-    if (!MayHold(text, QLatin1StringView("DECLARE")) && !MayHold(text, QLatin1StringView("BEGIN")) &&
-        !MayHold(text, QLatin1StringView("CREATE"))) {
+    // Only the start of the text counts: past white space and comments, one of the three words.
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == QLatin1Char('-') || text[i] == QLatin1Char('/'))) {
+        ++i;
+    }
+    const QChar first = i < text.size() ? text[i].toUpper() : QChar();
+    if (i == 0 ? first != QLatin1Char('D') && first != QLatin1Char('B') && first != QLatin1Char('C') :
+                 !MayHold(text, QLatin1StringView("DECLARE")) && !MayHold(text, QLatin1StringView("BEGIN")) &&
+                     !MayHold(text, QLatin1StringView("CREATE"))) {
         return false;
     }
     static const QRegularExpression re(
