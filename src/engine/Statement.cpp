@@ -34,8 +34,9 @@ public:
             sqlite3_finalize(s);
         }
         if (!LiteralShape.isEmpty()) {
+            // The session may be gone: its connection then keeps nothing and Give finalizes.
             for (sqlite3_stmt *s : Stmts) {
-                SqlGiveKept(Session->Conn, LiteralShape, s);
+                SqlGiveKept(LiteralConn, LiteralShape, s);
             }
             return;
         }
@@ -84,6 +85,7 @@ public:
     // An INSERT .. VALUES of literals runs its translation with each literal as a parameter
     // (LiteralShape, kept prepared on the connection), bound to the literal's value.
     QString LiteralShape;
+    sqlite3 *LiteralConn = nullptr; // the connection that keeps it
     std::vector<TSqlCell> LiteralCells;
     QByteArray LiteralText; // the text of the string literals the cells point into
 
@@ -1033,6 +1035,7 @@ bool PrepareLiteralForm(TStatementImpl &d, sqlite3 *conn)
         }
     }
     d.Stmts.push_back(stmt);
+    d.LiteralConn = conn;
     return true;
 }
 

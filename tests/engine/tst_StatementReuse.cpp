@@ -81,6 +81,23 @@ private slots:
         QCOMPARE(QueryText(*session, check), expected);
     }
 
+    // An INSERT of literals that outlives its session gives its SQLite statement up on its own.
+    void literal_insert_outlives_session()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        QCOMPARE(RunAll(*session, {"create table lo (a number, b varchar2(5))"}), 0);
+        auto stmt = session->Prepare(QStringLiteral("insert into lo values (1, 'x')"));
+        stmt->Execute();
+        QCOMPARE(stmt->RowsProcessed(), 1LL);
+        session.reset();
+        stmt.reset();
+        auto again = DemoSession(db);
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from lo")), QStringLiteral("0")); // never committed
+        QCOMPARE(RunAll(*again, {"insert into lo values (2, 'y')", "insert into lo values (3, 'z')"}), 0);
+        QCOMPARE(QueryText(*again, QStringLiteral("select a, b from lo order by a")), QStringLiteral("2|y\n3|z"));
+    }
+
     // A change between two INSERTs of the same form, made by the same or another session, is
     // seen by the second.
     void inserts_see_catalogue_changes_data()
