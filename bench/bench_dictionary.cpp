@@ -4,8 +4,9 @@
 // statement path), the dictionary view read by SQLite alone, and the same data read straight
 // from the shadow catalogue. Goals: each engine query < 50 ms and within 3x of the direct read.
 // The engine keeps a query it has prepared for the next run of the same text (until the
-// catalogue changes), so its first run is shown apart from the best of the runs; the view
-// column is SQLite compiling and running the view alone.
+// catalogue changes), so its first run is shown apart from the best of the runs. The raw sides
+// keep their statements the same way: each is prepared once before its runs (not timed), and a
+// run binds, steps and fetches every row.
 
 #include "engine/Catalog.h"
 #include "engine/Engine.h"
@@ -41,13 +42,19 @@ long long FetchAll(TSession &session, const QString &sql, const QVariantList &bi
     return rows;
 }
 
-long long FetchRaw(sqlite3 *db, const char *sql, const QStringList &binds)
+sqlite3_stmt *PrepareRaw(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }
+    return stmt;
+}
+
+long long FetchRaw(sqlite3_stmt *stmt, const QStringList &binds)
+{
+    sqlite3_reset(stmt);
     for (int i = 0; i < binds.size(); ++i) {
         const QByteArray utf8 = binds[i].toUtf8();
         sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
@@ -82,7 +89,7 @@ long long FetchRaw(sqlite3 *db, const char *sql, const QStringList &binds)
         }
         ++rows;
     }
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
     return rows;
 }
 
@@ -187,8 +194,12 @@ int main(int argc, char **argv)
         long long directRows = 0;
         double firstMs = 0;
         const double engineMs = BestMs([&] { return FetchAll(*demo, c.View, binds); }, &engineRows, &firstMs);
-        const double view = BestMs([&] { return FetchRaw(conn, c.Raw, c.Binds); }, &viewRows);
-        const double direct = BestMs([&] { return FetchRaw(conn, c.Direct, c.Binds); }, &directRows);
+        sqlite3_stmt *viewStmt = PrepareRaw(conn, c.Raw);
+        sqlite3_stmt *directStmt = PrepareRaw(conn, c.Direct);
+        const double view = BestMs([&] { return FetchRaw(viewStmt, c.Binds); }, &viewRows);
+        const double direct = BestMs([&] { return FetchRaw(directStmt, c.Binds); }, &directRows);
+        sqlite3_finalize(viewStmt);
+        sqlite3_finalize(directStmt);
         const double engineRatio = engineMs / std::max(direct, 0.001);
         const double viewRatio = view / std::max(direct, 0.001);
         std::printf("%-26s %6lld %10.2f %10.2f %10.2f %10.2f %6.2fx %6.2fx%s\n", c.Name, engineRows, firstMs, engineMs, view,

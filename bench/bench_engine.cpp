@@ -4,18 +4,31 @@
 // beside SQLite summing REALs. Both sides prepare each statement once and bind per row. Then
 // ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table with five views and two
 // triggers on it, beside the same table without dependents. Then a query of one partition of a
-// 10-partition range table beside the same rows in a table of their own.
+// 10-partition range table beside the same rows in a table of their own. Then a 20,000-statement
+// INSERT script with literal values run by brenvo-sql beside the sqlite3 shell running the same
+// rows (SQLite types), each timed as a whole process, and 10,000 CREATE TABLE statements of 10
+// columns through the engine beside SQLite creating the same tables. Both sides of every row
+// run with the engine's pragmas (WAL, synchronous NORMAL, a 16 MB page cache).
 
 #include "engine/Engine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#ifndef BRENVO_SQL_SHELL
+#define BRENVO_SQL_SHELL ""
+#endif
 
 using namespace engine;
 
@@ -27,6 +40,11 @@ constexpr int kRegions = 10;
 constexpr int kLookups = 10000;
 constexpr int kJoinRuns = 5;
 constexpr int kSumRows = 1000000;
+constexpr int kScriptRows = 20000;
+constexpr int kDdlTables = 10000;
+
+// The pragmas the engine gives each connection (Database.cpp), for the raw sides.
+const char *const kEnginePragmas = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -16000;";
 
 // The exact sum of amount * rate over the decimal rows: amount = round(i * 1.0137, 2) and
 // rate = round(0.5 + i * 0.00001, 4), in units of 10^-6.
@@ -87,7 +105,7 @@ TTimes RunRaw(const QString &path, const char *keyType)
     TTimes t;
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;");
+    Exec(db, kEnginePragmas);
     Exec(db, QStringLiteral("CREATE TABLE t3 (id %1 PRIMARY KEY, region TEXT);"
                             "CREATE TABLE t2 (grp %1 PRIMARY KEY, label TEXT, region_id INTEGER);"
                             "CREATE TABLE t1 (id %1 PRIMARY KEY, name TEXT, grp INTEGER);"
@@ -373,6 +391,144 @@ void RunPartitionQueries(const QTemporaryDir &dir)
                 "one partition of 10, 100,000 rows", own.Best, part.Best, part.Best / own.Best);
 }
 
+// A process run to its end; false (with what it wrote to stderr) when it failed.
+bool RunProcess(const QString &program, const QStringList &args, const QString &input, double *ms, QByteArray *out)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(args);
+    if (!input.isEmpty()) {
+        p.setStandardInputFile(input);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    p.start();
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), qPrintable(p.errorString()));
+        return false;
+    }
+    if (ms != nullptr) {
+        *ms = timer.nsecsElapsed() / 1e6;
+    }
+    const QByteArray stdOut = p.readAllStandardOutput();
+    if (out != nullptr) {
+        *out = stdOut;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n%s\n", qPrintable(program), p.readAllStandardError().constData(),
+                     stdOut.right(500).constData());
+        return false;
+    }
+    return true;
+}
+
+void WriteFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+}
+
+// The INSERT script through brenvo-sql's statement loop beside the sqlite3 shell running the
+// same rows, each as a whole process (start, open, every statement, commit, exit), one run each,
+// one after the other. The tables are made beforehand by runs that are not timed. Returns false
+// when a side fails or its row count is wrong.
+bool RunScriptRow(const QString &dir, double *shellMs, double *sqliteMs)
+{
+    // --shell PATH runs another brenvo-sql (an older build, to compare).
+    const int shellAt = int(QCoreApplication::arguments().indexOf(QStringLiteral("--shell")));
+    QString shell = shellAt > 0 && shellAt + 1 < QCoreApplication::arguments().size() ? QCoreApplication::arguments().at(shellAt + 1)
+                                                                                      : QStringLiteral(BRENVO_SQL_SHELL);
+    if (!QFileInfo::exists(shell)) {
+        shell = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/engine/brenvo-sql");
+    }
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite.isEmpty()) {
+        std::fprintf(stderr, "the sqlite3 shell is not installed (tools/deps.sh)\n");
+        return false;
+    }
+    QByteArray ora, lite;
+    lite += QByteArray(kEnginePragmas) + "\nBEGIN;\n";
+    for (int i = 1; i <= kScriptRows; ++i) {
+        const QByteArray row = "insert into items (id, name, amount, note) values (" + QByteArray::number(i) + ", 'item number " +
+                               QByteArray::number(i) + "', " + QByteArray::number(i * 1.25, 'f', 2) + ", 'note " +
+                               QByteArray::number(i % 97) + "');\n";
+        ora += row;
+        lite += row;
+    }
+    ora += "commit;\n";
+    lite += "COMMIT;\n";
+    WriteFile(dir + QStringLiteral("/engine-script.sql"), ora);
+    WriteFile(dir + QStringLiteral("/sqlite-script.sql"), lite);
+    WriteFile(dir + QStringLiteral("/engine-setup.sql"),
+              "create table items (id number(10) primary key, name varchar2(40), amount number(12,2), note varchar2(100));\n");
+    WriteFile(dir + QStringLiteral("/sqlite-setup.sql"), QByteArray(kEnginePragmas) +
+              "\ncreate table items (id integer primary key, name text, amount real, note text);\n");
+    const QString engineDb = dir + QStringLiteral("/script-engine.db");
+    const QString sqliteDb = dir + QStringLiteral("/script-sqlite.db");
+    if (!RunProcess(shell, {QStringLiteral("--db"), engineDb, QStringLiteral("--stop-on-error"), dir + QStringLiteral("/engine-setup.sql")}, {},
+                    nullptr, nullptr) ||
+        !RunProcess(sqlite, {sqliteDb}, dir + QStringLiteral("/sqlite-setup.sql"), nullptr, nullptr)) {
+        return false;
+    }
+    QByteArray out;
+    if (!RunProcess(shell, {QStringLiteral("--db"), engineDb, QStringLiteral("--stop-on-error"), dir + QStringLiteral("/engine-script.sql")}, {},
+                    shellMs, &out) ||
+        !RunProcess(sqlite, {sqliteDb}, dir + QStringLiteral("/sqlite-script.sql"), sqliteMs, nullptr)) {
+        return false;
+    }
+    QByteArray count;
+    if (!RunProcess(sqlite, {sqliteDb, QStringLiteral("select count(*) from items")}, {}, nullptr, &count) ||
+        count.trimmed().toInt() != kScriptRows) {
+        std::fprintf(stderr, "script: the sqlite3 shell stored %s rows\n", count.trimmed().constData());
+        return false;
+    }
+    auto db = TDatabase::OpenFile(engineDb);
+    auto s = TSession::LogonTrusted(db, QStringLiteral("SYSTEM"));
+    auto q = s->Prepare(QStringLiteral("select count(*), sum(amount) from items"));
+    q->Execute();
+    if (!q->Next() || q->Value(0).toLongLong() != kScriptRows || out.count("1 row inserted.") != kScriptRows) {
+        std::fprintf(stderr, "script: brenvo-sql stored %s rows\n", qPrintable(q->Value(0).toString()));
+        return false;
+    }
+    return true;
+}
+
+// 10,000 CREATE TABLE statements of 10 columns (a numeric primary key and nine VARCHAR2s), each
+// its own transaction as DDL is, through the engine or straight on SQLite (the same tables in
+// SQLite types, one autocommit statement each); milliseconds of the whole run.
+double RunDdl(const QString &path, bool engineSide)
+{
+    QStringList columns;
+    for (int c = 1; c < 10; ++c) {
+        columns << QStringLiteral("c%1 %2").arg(c).arg(engineSide ? QStringLiteral("varchar2(%1)").arg(10 + c) : QStringLiteral("text"));
+    }
+    const QString rest = columns.join(QStringLiteral(", "));
+    const QString key = engineSide ? QStringLiteral("id number(10) primary key") : QStringLiteral("id integer primary key");
+    QElapsedTimer timer;
+    if (engineSide) {
+        auto db = TDatabase::OpenFile(path);
+        auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+        timer.start();
+        for (int t = 0; t < kDdlTables; ++t) {
+            s->Execute(QStringLiteral("create table bench_t%1 (%2, %3)").arg(t, 5, 10, QLatin1Char('0')).arg(key, rest));
+        }
+        return timer.nsecsElapsed() / 1e6;
+    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    Exec(db, kEnginePragmas);
+    timer.start();
+    for (int t = 0; t < kDdlTables; ++t) {
+        Exec(db, QStringLiteral("create table bench_t%1 (%2, %3)").arg(t, 5, 10, QLatin1Char('0')).arg(key, rest).toUtf8().constData());
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
 void Best(TTimes &best, const TTimes &t, bool first)
 {
     if (first) {
@@ -398,6 +554,27 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
+    // The script row compares whole processes: both keep their files on the same storage, in
+    // memory where there is a tmpfs, so that neither waits on a disk the other did not use.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/bench_engine-XXXXXX"));
+    const QString scriptDir = shm.isValid() ? shm.path() : dir.path();
+    const auto scriptRows = [&] {
+        double shellMs = 0, sqliteMs = 0;
+        if (!RunScriptRow(scriptDir, &shellMs, &sqliteMs)) {
+            return false;
+        }
+        std::printf("%-36s sqlite3 %9.1f ms   brenvo-sql %9.1f ms   ratio %.2fx (goal <= 4x; whole processes)\n",
+                    "20,000-statement INSERT script", sqliteMs, shellMs, shellMs / sqliteMs);
+        const double raw = RunDdl(scriptDir + QStringLiteral("/ddl-sqlite.db"), false);
+        const double eng = RunDdl(scriptDir + QStringLiteral("/ddl-engine.db"), true);
+        std::printf("%-36s raw %9.1f ms   engine %9.1f ms   ratio %.2fx (goal <= 10x)\n", "10,000 CREATE TABLE, 10 columns",
+                    raw, eng, eng / raw);
+        return true;
+    };
+    // --script-only runs just the script and CREATE TABLE rows.
+    if (app.arguments().contains(QStringLiteral("--script-only"))) {
+        return scriptRows() ? 0 : 1;
+    }
     // --engine-only runs just the engine's side, for a profiler.
     if (app.arguments().contains(QStringLiteral("--engine-only"))) {
         const TTimes eng = RunEngine(dir.filePath(QStringLiteral("engine.db")));
@@ -449,5 +626,9 @@ int main(int argc, char **argv)
     std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
                 "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
     RunPartitionQueries(dir);
-    return alterOnly || eng.DecimalSum == exact ? 0 : 1;
+    if (alterOnly) {
+        return 0;
+    }
+    const bool scriptOk = scriptRows();
+    return eng.DecimalSum == exact && scriptOk ? 0 : 1;
 }

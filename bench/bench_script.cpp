@@ -167,9 +167,9 @@ int main(int argc, char **argv)
                 count / bestRead);
     std::printf("executor reading share: %.1f%% of the executor's time\n",
                 100.0 * bestRead / bestScript);
-    std::printf("executor overhead over ExecQuery: %.1f%% of the executor's time (goal < 20%%)\n",
-                100.0 * (bestScript - bestManager) / bestScript);
-    std::printf("executor overhead over the session call: %.1f%% of the executor's time\n",
-                100.0 * (bestScript - bestSession) / bestScript);
+    std::printf("executor overhead over ExecQuery: %.1f%% of ExecQuery's time (goal < 20%%)\n",
+                100.0 * (bestScript - bestManager) / bestManager);
+    std::printf("executor overhead over the session call: %.1f%% of the session call's time\n",
+                100.0 * (bestScript - bestSession) / bestSession);
     return 0;
 }

@@ -291,15 +291,33 @@ long long TCatalog::AddObject(const QString &owner, const QString &name, const Q
 
 QString TCatalog::NewSqliteName(const QString &owner, const QString &name) const
 {
-    const QString base = owner + QLatin1Char('$') + name;
-    TSqlStmt probe(FDb, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = ? COLLATE NOCASE"));
+    QString base = owner + QLatin1Char('$') + name;
+    // The engine's own objects are named brv_ and sqlite_ is SQLite's: a user whose name begins
+    // so gets a marked name (every candidate would begin so too).
+    if (base.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) || base.startsWith(QLatin1String("brv_"), Qt::CaseInsensitive)) {
+        base.prepend(QLatin1String("u$"));
+    }
+    // Tables and views (SQLite compares names without case), then indexes, found through
+    // SQLite's own name tables: a read of sqlite_schema would go through every object of the
+    // database for each new name. SQLite triggers all have the engine's brv_ names.
+    TSqlStmt relation(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info(?1, 'main')"));
+    TSqlStmt index(FDb, QStringLiteral("SELECT 1 FROM pragma_index_info(?1, 'main')"));
     QString candidate = base;
     for (int n = 2;; ++n) {
-        probe.Bind(1, candidate);
-        const bool taken = probe.Step();
-        probe.Reset();
-        if (!taken && !candidate.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)
-            && !candidate.startsWith(QLatin1String("brv_"), Qt::CaseInsensitive)) {
+        bool taken = false;
+        relation.Bind(1, candidate);
+        try {
+            taken = relation.Step();
+        } catch (const EEngineError &) {
+            taken = true; // a view that no longer compiles still holds its name
+        }
+        relation.Reset();
+        if (!taken) {
+            index.Bind(1, candidate);
+            taken = index.Step();
+            index.Reset();
+        }
+        if (!taken) {
             return candidate;
         }
         candidate = base + QLatin1Char('$') + QString::number(n);

@@ -4,6 +4,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Partitions.h"
 #include "engine/Password.h"
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
@@ -1738,6 +1739,9 @@ void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QS
         TDdlRunner runner(session, sql);
         runner.Run(statement);
         session.Commit();
+        // What sessions found in the catalogue (and SQLite's schema) before is not used again,
+        // whatever the statement wrote.
+        CatalogChanged();
         if (runner.CompiledWithErrors) {
             throw EEngineError(24344, QStringLiteral("success with compilation error"));
         }

@@ -11,6 +11,7 @@ namespace engine {
 namespace {
 
 std::atomic<quint64> QcCatalogGeneration{1};
+std::atomic<quint64> QcPrivilegeGeneration{1};
 
 // Enough for the queries a program repeats; one-off texts fall out first.
 constexpr size_t kQcEntries = 64;
@@ -25,6 +26,16 @@ quint64 CatalogGeneration()
 void CatalogChanged()
 {
     QcCatalogGeneration.fetch_add(1);
+}
+
+quint64 PrivilegeGeneration()
+{
+    return QcPrivilegeGeneration.load();
+}
+
+void PrivilegesChanged()
+{
+    QcPrivilegeGeneration.fetch_add(1);
 }
 
 TQueryCache::TKey TQueryCache::KeyOf(const QString &sql, const QString &schema)

@@ -24,6 +24,11 @@ namespace engine {
 // not kept past the commit.
 quint64 CatalogGeneration();
 void CatalogChanged();
+// The generation of the system privileges and role grants, which moves on in the same way when
+// brv_sys_privs or brv_role_privs is written, so that what a session knows of its privileges
+// holds across the DDL that leaves them alone.
+quint64 PrivilegeGeneration();
+void PrivilegesChanged();
 
 class TQueryCache {
 public:

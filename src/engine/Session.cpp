@@ -164,6 +164,7 @@ TSessionImpl::~TSessionImpl()
             // Oracle rolls back the open transaction of a session that ends without COMMIT.
             sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
         }
+        SqlDropStatements(Conn);
         sqlite3_close_v2(Conn);
     }
 }
@@ -232,6 +233,10 @@ void TSessionImpl::Commit()
         CatalogWritten = false;
         CatalogChanged();
     }
+    if (PrivilegesWritten) {
+        PrivilegesWritten = false;
+        PrivilegesChanged();
+    }
 }
 
 void TSessionImpl::Rollback()
@@ -248,23 +253,121 @@ void TSessionImpl::Rollback()
         CatalogWritten = false;
         CatalogChanged();
     }
+    if (PrivilegesWritten) {
+        PrivilegesWritten = false;
+        PrivilegesChanged();
+    }
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
 }
 
+TSessionImpl::TLookups &TSessionImpl::Lookups()
+{
+    const quint64 generation = CatalogGeneration();
+    if (FLookups.Generation != generation) {
+        FLookups.Objects.clear();
+        FLookups.Columns.clear();
+        FLookups.KeyRowid.clear();
+        FLookups.Generation = generation;
+    }
+    return FLookups;
+}
+
+// Each answer is kept only when the generation it was read under still holds afterwards.
+std::optional<TObjectRef> TSessionImpl::FindObject(const QString &owner, const QString &name)
+{
+    TLookups &lookups = Lookups();
+    const QString key = owner + QLatin1Char('\n') + name;
+    const auto it = lookups.Objects.find(key);
+    if (it != lookups.Objects.end()) {
+        return it->second;
+    }
+    std::optional<TObjectRef> found = TCatalog(Conn).FindObject(owner, name);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.Objects.emplace(key, found);
+    }
+    return found;
+}
+
+std::vector<TCatColumn> TSessionImpl::TableColumns(long long objectId)
+{
+    TLookups &lookups = Lookups();
+    const auto it = lookups.Columns.find(objectId);
+    if (it != lookups.Columns.end()) {
+        return it->second;
+    }
+    std::vector<TCatColumn> columns = TCatalog(Conn).TableColumns(objectId);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.Columns.emplace(objectId, columns);
+    }
+    return columns;
+}
+
+QString TSessionImpl::KeyRowidColumn(const QString &sqliteTable)
+{
+    TLookups &lookups = Lookups();
+    const auto it = lookups.KeyRowid.find(sqliteTable);
+    if (it != lookups.KeyRowid.end()) {
+        return it->second;
+    }
+    const QString key = TCatalog(Conn).KeyRowidColumn(sqliteTable);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.KeyRowid.emplace(sqliteTable, key);
+    }
+    return key;
+}
+
+bool TSessionImpl::KnownPrivilege(const QString &key, bool &granted) const
+{
+    const quint64 generation = PrivilegeGeneration();
+    if (FPrivilegesAt != generation) {
+        FPrivileges.clear();
+        FPrivilegesAt = generation;
+        return false;
+    }
+    const auto it = FPrivileges.find(key);
+    if (it == FPrivileges.end()) {
+        return false;
+    }
+    granted = it->second;
+    return true;
+}
+
+void TSessionImpl::NotePrivilege(const QString &key, bool granted) const
+{
+    // Read before the query ran: a change meanwhile has moved the generation on.
+    if (FPrivilegesAt == PrivilegeGeneration()) {
+        FPrivileges[key] = granted;
+    }
+}
+
 bool TSessionImpl::HasSystemPrivilege(const QString &privilege) const
 {
+    const QString key = QLatin1String("U") + User + QLatin1Char('\n') + privilege;
+    bool granted = false;
+    if (KnownPrivilege(key, granted)) {
+        return granted;
+    }
     const QString sql = QLatin1String(kRolesCte) + QStringLiteral(
         "SELECT 1 FROM brv_sys_privs WHERE privilege = ?2 AND (grantee = ?1 OR grantee = 'PUBLIC' OR "
         "grantee IN (SELECT role FROM r))");
-    return SqlScalar(Conn, sql, {User, privilege}).isValid();
+    granted = SqlScalar(Conn, sql, {User, privilege}).isValid();
+    NotePrivilege(key, granted);
+    return granted;
 }
 
 bool TSessionImpl::HasRole(const QString &role) const
 {
+    const QString key = QLatin1String("R") + User + QLatin1Char('\n') + role;
+    bool granted = false;
+    if (KnownPrivilege(key, granted)) {
+        return granted;
+    }
     const QString sql = QLatin1String(kRolesCte) + QStringLiteral("SELECT 1 FROM r WHERE role = ?2");
-    return SqlScalar(Conn, sql, {User, role}).isValid();
+    granted = SqlScalar(Conn, sql, {User, role}).isValid();
+    NotePrivilege(key, granted);
+    return granted;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -298,6 +401,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     s.Db = database->Impl();
     s.Conn = s.Db->OpenConnection();
     sqlite3_busy_handler(s.Conn, SessionBusyHandler, &s);
+    SqlKeepStatements(s.Conn);
 
     const QString name = StripLogonName(user);
     TSqlStmt stmt(s.Conn, QStringLiteral("SELECT user_id, password, account_status FROM brv_users WHERE name = ?"));

@@ -2,6 +2,7 @@
 
 // Internals of TSession shared by the engine's units.
 
+#include "engine/Catalog.h"
 #include "engine/Engine.h"
 #include "engine/dyn/DynamicState.h"
 #include "engine/functions/FunctionLibrary.h"
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 struct sqlite3;
 
@@ -36,6 +39,7 @@ public:
     std::atomic<bool> NoWait{false};  // lock waits fail at once (DDL, NOWAIT)
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
+    bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
     bool RecycleBin = true;           // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
     std::map<long long, long long> CurrentValues; // sequence id -> CURRVAL
     // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
@@ -69,10 +73,32 @@ public:
     // Turns a failed step of the connection into an engine error.
     [[noreturn]] void ThrowError(int rc, const QString &context = {});
 
+    // Both answer from what the session found before while the privileges are unchanged.
     bool HasSystemPrivilege(const QString &privilege) const;
     bool HasRole(const QString &role) const;
+    // The catalogue look-ups every statement's translation makes, answered from what the
+    // session read before while the catalogue generation (QueryCache.h) stays the same.
+    std::optional<TObjectRef> FindObject(const QString &owner, const QString &name);
+    std::vector<TCatColumn> TableColumns(long long objectId);
+    QString KeyRowidColumn(const QString &sqliteTable);
     // Checks the cancel flag between steps.
     void CheckCancel();
+
+private:
+    // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
+    struct TLookups {
+        quint64 Generation = 0;
+        std::unordered_map<QString, std::optional<TObjectRef>> Objects; // OWNER \n NAME
+        std::unordered_map<long long, std::vector<TCatColumn>> Columns;
+        std::unordered_map<QString, QString> KeyRowid;
+    };
+    TLookups FLookups;
+    // Empties the look-ups when the catalogue changed since they were made.
+    TLookups &Lookups();
+    mutable std::map<QString, bool> FPrivileges;
+    mutable quint64 FPrivilegesAt = 0;
+    bool KnownPrivilege(const QString &key, bool &granted) const;
+    void NotePrivilege(const QString &key, bool granted) const;
 };
 
 } // namespace engine

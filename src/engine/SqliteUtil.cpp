@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
 namespace engine {
 
 QString SqlIdent(const QString &name)
@@ -50,31 +54,150 @@ TEngineError ParseOraMessage(const QString &message)
     return error;
 }
 
+namespace {
+
+// The idle statements of one connection by text. Texts built with values in them come and go;
+// when the table is full it starts again empty, so what is used over and over soon returns.
+struct TStmtKeeper {
+    std::unordered_map<QString, sqlite3_stmt *> Idle;
+};
+
+constexpr size_t kKeptStatements = 256;
+
+std::mutex gKeepersMutex;
+std::unordered_map<sqlite3 *, std::unique_ptr<TStmtKeeper>> gKeepers;
+
+TStmtKeeper *KeeperOf(sqlite3 *db)
+{
+    std::lock_guard lock(gKeepersMutex);
+    const auto it = gKeepers.find(db);
+    return it == gKeepers.end() ? nullptr : it->second.get();
+}
+
+} // namespace
+
+void SqlKeepStatements(sqlite3 *db)
+{
+    std::lock_guard lock(gKeepersMutex);
+    auto &keeper = gKeepers[db];
+    if (!keeper) {
+        keeper = std::make_unique<TStmtKeeper>();
+    }
+}
+
+void SqlDropStatements(sqlite3 *db)
+{
+    std::unique_ptr<TStmtKeeper> keeper;
+    {
+        std::lock_guard lock(gKeepersMutex);
+        const auto it = gKeepers.find(db);
+        if (it == gKeepers.end()) {
+            return;
+        }
+        keeper = std::move(it->second);
+        gKeepers.erase(it);
+    }
+    for (const auto &[text, stmt] : keeper->Idle) {
+        sqlite3_finalize(stmt);
+    }
+}
+
+sqlite3_stmt *SqlTakeKept(sqlite3 *db, const QString &sql)
+{
+    TStmtKeeper *keeper = KeeperOf(db);
+    if (keeper == nullptr) {
+        return nullptr;
+    }
+    // The connection is used by one thread at a time: its keeper needs no lock of its own.
+    const auto it = keeper->Idle.find(sql);
+    if (it == keeper->Idle.end()) {
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = it->second;
+    keeper->Idle.erase(it);
+    return stmt;
+}
+
+void SqlGiveKept(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt)
+{
+    if (stmt == nullptr) {
+        return;
+    }
+    TStmtKeeper *keeper = KeeperOf(db);
+    if (keeper == nullptr) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (keeper->Idle.size() >= kKeptStatements && !keeper->Idle.contains(sql)) {
+        for (const auto &[text, idle] : keeper->Idle) {
+            sqlite3_finalize(idle);
+        }
+        keeper->Idle.clear();
+    }
+    if (!keeper->Idle.emplace(sql, stmt).second) {
+        sqlite3_finalize(stmt); // a second statement of the text, used at the same time
+    }
+}
+
 TSqlStmt::TSqlStmt(sqlite3 *db, const QString &sql) : FDb(db)
 {
-    const QByteArray utf8 = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &FStmt, nullptr) != SQLITE_OK) {
-        ThrowSqlite(db, sql);
+    FStmt = SqlTakeKept(db, sql);
+    const bool kept = KeeperOf(db) != nullptr;
+    if (FStmt == nullptr) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), kept ? SQLITE_PREPARE_PERSISTENT : 0, &FStmt,
+                               nullptr) != SQLITE_OK) {
+            ThrowSqlite(db, sql);
+        }
     }
+    if (kept) {
+        FKept = true;
+        FKey = sql;
+    }
+}
+
+void TSqlStmt::Release()
+{
+    if (FStmt == nullptr) {
+        return;
+    }
+    sqlite3_stmt *stmt = FStmt;
+    FStmt = nullptr;
+    if (!FKept) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    FKept = false;
+    // A statement that outlives its connection's keeper (dropped before the connection closes)
+    // is finalized by Give.
+    SqlGiveKept(FDb, FKey, stmt);
+    FKey.clear();
 }
 
 TSqlStmt::~TSqlStmt()
 {
-    sqlite3_finalize(FStmt);
+    Release();
 }
 
-TSqlStmt::TSqlStmt(TSqlStmt &&other) noexcept : FDb(other.FDb), FStmt(other.FStmt)
+TSqlStmt::TSqlStmt(TSqlStmt &&other) noexcept
+    : FDb(other.FDb), FStmt(other.FStmt), FKept(other.FKept), FKey(std::move(other.FKey))
 {
     other.FStmt = nullptr;
+    other.FKept = false;
 }
 
 TSqlStmt &TSqlStmt::operator=(TSqlStmt &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(FStmt);
+        Release();
         FDb = other.FDb;
         FStmt = other.FStmt;
+        FKept = other.FKept;
+        FKey = std::move(other.FKey);
         other.FStmt = nullptr;
+        other.FKept = false;
     }
     return *this;
 }

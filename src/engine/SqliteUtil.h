@@ -23,6 +23,18 @@ QString SqlText(const QString &text);
 // returns Code 0 when the message has none.
 TEngineError ParseOraMessage(const QString &message);
 
+// The engine's own statements on a session's connection (catalogue look-ups and writes) stay
+// prepared for the next use of the same text: SQLite compiles each text once per connection
+// instead of once per use. Keep registers a connection; Drop finalizes what it kept and must run
+// before the connection closes. Other connections prepare every time.
+void SqlKeepStatements(sqlite3 *db);
+void SqlDropStatements(sqlite3 *db);
+// A statement of the text kept on the connection (taken: nobody else gets it until given back),
+// or null; the caller prepares its own then. Give resets it and keeps it for the next Take
+// (finalizes it where nothing is kept, or a statement of the text is kept already).
+sqlite3_stmt *SqlTakeKept(sqlite3 *db, const QString &sql);
+void SqlGiveKept(sqlite3 *db, const QString &sql, sqlite3_stmt *stmt);
+
 class TSqlStmt {
 public:
     TSqlStmt() = default;
@@ -57,8 +69,12 @@ public:
     QVariant Value(int col) const;
 
 private:
+    void Release();
+
     sqlite3 *FDb = nullptr;
     sqlite3_stmt *FStmt = nullptr;
+    bool FKept = false; // goes back to the connection's kept statements
+    QString FKey;
 };
 
 // Runs one or more statements without results; throws on failure.

@@ -33,6 +33,13 @@ public:
         for (sqlite3_stmt *s : FallbackStmts) {
             sqlite3_finalize(s);
         }
+        if (!LiteralShape.isEmpty()) {
+            // The session may be gone: its connection then keeps nothing and Give finalizes.
+            for (sqlite3_stmt *s : Stmts) {
+                SqlGiveKept(LiteralConn, LiteralShape, s);
+            }
+            return;
+        }
         if (const auto cache = Cache.lock()) {
             cache->Give(CacheKey, Tr, CommandCode, Stmts);
             return;
@@ -75,6 +82,12 @@ public:
     std::vector<TStoreSlot> StoreSlots;
     std::vector<sqlite3_stmt *> FallbackStmts; // Tr.StoreFallbackSql, prepared when first needed
     bool UseFallback = false;
+    // An INSERT .. VALUES of literals runs its translation with each literal as a parameter
+    // (LiteralShape, kept prepared on the connection), bound to the literal's value.
+    QString LiteralShape;
+    sqlite3 *LiteralConn = nullptr; // the connection that keeps it
+    std::vector<TSqlCell> LiteralCells;
+    QByteArray LiteralText; // the text of the string literals the cells point into
 
     // The statements to run, with the store binds converted: Stmts, or the fallback statements
     // when a value does not convert.
@@ -270,6 +283,12 @@ const std::vector<sqlite3_stmt *> &TStatementImpl::StatementsToRun()
 
 void TStatementImpl::BindAll(sqlite3_stmt *stmt)
 {
+    if (!LiteralShape.isEmpty()) {
+        for (size_t i = 0; i < LiteralCells.size(); ++i) {
+            SqliteBindCell(stmt, int(i + 1), LiteralCells[i], false);
+        }
+        return;
+    }
     // Every parameter is bound again below, so the previous values need no clearing first.
     const int count = sqlite3_bind_parameter_count(stmt);
     const bool stored = !UseFallback && !StoreSlots.empty();
@@ -355,6 +374,7 @@ void TStatementImpl::RunDml()
         if (multi) {
             sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
             CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+            PrivilegesChanged();
         }
         if (sqlite3_get_autocommit(db)) {
             Session->InTransaction = false;
@@ -397,6 +417,7 @@ void TStatementImpl::RunControl()
         const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
                                     nullptr, nullptr, nullptr);
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+        PrivilegesChanged();
         if (rc != SQLITE_OK) {
             throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
                                          .arg(r->Savepoint.Name), r->Savepoint.Offset);
@@ -856,6 +877,168 @@ void TStatement::Close()
 
 namespace {
 
+// The form of a translated INSERT .. VALUES with every string literal and every whole-number
+// literal of 64 bits as a parameter ?1, ?2, .. in order, and the literals' values, which SQLite
+// reads from a parameter exactly as from the literal. False for any other statement: one with
+// binds, comments, a query in it (where ORDER BY 1 names a column), or what the scan does not
+// know.
+bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cells, QByteArray &text)
+{
+    if (!sql.startsWith(QLatin1String("INSERT INTO "))) {
+        return false;
+    }
+    struct TLiteral {
+        bool IsText;
+        qint64 Integer;
+        qsizetype Start, Size; // in text
+    };
+    std::vector<TLiteral> literals;
+    text.clear();
+    shape.clear();
+    shape.reserve(sql.size());
+    const qsizetype n = sql.size();
+    const QChar *c = sql.constData();
+    const auto isWord = [](QChar ch) {
+        return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$');
+    };
+    // The text up to a literal goes into the shape as it is, then the literal's parameter.
+    qsizetype copied = 0;
+    const auto replace = [&](qsizetype from, qsizetype to) {
+        shape.append(c + copied, from - copied);
+        shape += QLatin1Char('?');
+        shape += QString::number(literals.size());
+        copied = to;
+    };
+    bool values = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = c[i];
+        if (ch == QLatin1Char('\'')) {
+            if (i > 0 && (c[i - 1] == QLatin1Char('x') || c[i - 1] == QLatin1Char('X'))) {
+                return false; // a blob literal
+            }
+            bool doubled = false;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    return false;
+                }
+                if (c[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && c[j + 1] == QLatin1Char('\'')) {
+                        doubled = true;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            const QStringView body(c + i + 1, j - i - 1);
+            const QByteArray utf8 =
+                doubled ? body.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : body.toUtf8();
+            literals.push_back({true, 0, text.size(), utf8.size()});
+            text += utf8;
+            replace(i, j + 1);
+            i = j + 1;
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('[')) {
+            const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+            qsizetype j = i + 1;
+            while (j < n && c[j] != close) {
+                ++j;
+            }
+            if (j >= n) {
+                return false;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (ch == QLatin1Char('?') || ch == QLatin1Char(':') || ch == QLatin1Char('@') || ch == QLatin1Char('#') ||
+            (ch == QLatin1Char('-') && i + 1 < n && c[i + 1] == QLatin1Char('-')) ||
+            (ch == QLatin1Char('/') && i + 1 < n && c[i + 1] == QLatin1Char('*'))) {
+            return false; // a parameter or a comment
+        }
+        if (ch.isDigit() || (ch == QLatin1Char('.') && i + 1 < n && c[i + 1].isDigit())) {
+            qsizetype j = i;
+            bool whole = true;
+            while (j < n && (isWord(c[j]) || c[j] == QLatin1Char('.') ||
+                             ((c[j] == QLatin1Char('+') || c[j] == QLatin1Char('-')) && j > i &&
+                              (c[j - 1] == QLatin1Char('e') || c[j - 1] == QLatin1Char('E'))))) {
+                whole = whole && c[j].isDigit();
+                ++j;
+            }
+            bool ok = false;
+            const qint64 value = whole && values ? QStringView(c + i, j - i).toLongLong(&ok) : 0;
+            if (ok) {
+                literals.push_back({false, value, 0, 0});
+                replace(i, j);
+            }
+            // else a real, or a number SQLite reads as one: kept as written
+            i = j;
+            continue;
+        }
+        if (isWord(ch)) {
+            qsizetype j = i;
+            while (j < n && isWord(c[j])) {
+                ++j;
+            }
+            const QStringView word(c + i, j - i);
+            if (word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("RETURNING"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+                return false;
+            }
+            if (word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0) {
+                values = true;
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (!values || literals.empty() || literals.size() > 999) {
+        return false;
+    }
+    shape.append(c + copied, n - copied);
+    cells.resize(literals.size());
+    for (size_t k = 0; k < literals.size(); ++k) {
+        TSqlCell &cell = cells[k];
+        if (literals[k].IsText) {
+            cell.Kind = TSqlCell::ckText;
+            cell.Data = text.constData() + literals[k].Start;
+            cell.Size = int(literals[k].Size);
+        } else {
+            cell.Kind = TSqlCell::ckInteger;
+            cell.Integer = literals[k].Integer;
+        }
+    }
+    return true;
+}
+
+// A single INSERT of literals: its parameter form, kept prepared on the connection. False when
+// the statement has another form or its parameter form does not compile.
+bool PrepareLiteralForm(TStatementImpl &d, sqlite3 *conn)
+{
+    if (d.Tr.Sql.size() != 1 || !d.BindNames.isEmpty() || !d.Tr.ReturningBinds.empty() || !d.Tr.StoreTargets.empty() ||
+        !LiteralForm(d.Tr.Sql.front(), d.LiteralShape, d.LiteralCells, d.LiteralText)) {
+        d.LiteralShape.clear();
+        return false;
+    }
+    sqlite3_stmt *stmt = SqlTakeKept(conn, d.LiteralShape);
+    if (stmt == nullptr) {
+        const QByteArray utf8 = d.LiteralShape.toUtf8();
+        if (sqlite3_prepare_v3(conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK ||
+            sqlite3_bind_parameter_count(stmt) != int(d.LiteralCells.size())) {
+            sqlite3_finalize(stmt);
+            d.LiteralShape.clear();
+            return false;
+        }
+    }
+    d.Stmts.push_back(stmt);
+    d.LiteralConn = conn;
+    return true;
+}
+
 void PrepareTranslated(TStatementImpl &d, sqlite3 *conn)
 {
     for (const QString &text : d.Tr.Sql) {
@@ -917,8 +1100,10 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.Tr = translator.Translate(*d.Ast);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;
-        PrepareTranslated(d, FImpl->Conn);
         d.BindNames = d.Tr.BindNames;
+        if (d.Ast->Kind != TNodeKind::nkInsert || !PrepareLiteralForm(d, FImpl->Conn)) {
+            PrepareTranslated(d, FImpl->Conn);
+        }
         // Plain queries are kept for the next Prepare of the same text; statements that write
         // or lock (FOR UPDATE) are not.
         if (d.Ast->Kind == TNodeKind::nkSelectStmt && d.Tr.IsQuery && !d.Tr.IsWrite && FImpl->QueryCache) {

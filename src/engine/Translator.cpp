@@ -430,11 +430,11 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
     }
     std::optional<TObjectRef> found;
     if (!name.Schema.IsEmpty()) {
-        found = cat.FindObject(name.Schema.Name, name.Name.Name);
+        found = FSession.FindObject(name.Schema.Name, name.Name.Name);
     } else {
-        found = cat.FindObject(FSession.Schema, name.Name.Name);
+        found = FSession.FindObject(FSession.Schema, name.Name.Name);
         if (!found) {
-            found = cat.FindObject(QStringLiteral("PUBLIC"), name.Name.Name);
+            found = FSession.FindObject(QStringLiteral("PUBLIC"), name.Name.Name);
         }
     }
     for (int depth = 0; found && found->Type == QLatin1String("SYNONYM") && depth < 16; ++depth) {
@@ -476,9 +476,8 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     item.HasRowid = object.Type == QLatin1String("TABLE");
     item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
-    TCatalog cat(FSession.Conn);
-    const QString keyRowid = item.HasRowid ? cat.KeyRowidColumn(object.SqliteName) : QString();
-    for (const TCatColumn &c : cat.TableColumns(object.ObjectId)) {
+    const QString keyRowid = item.HasRowid ? FSession.KeyRowidColumn(object.SqliteName) : QString();
+    for (const TCatColumn &c : FSession.TableColumns(object.ObjectId)) {
         item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable});
         if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
             item.RowidKey = c.Name;

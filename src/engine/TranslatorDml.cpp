@@ -545,7 +545,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
     }
     TCatalog cat(FSession.Conn);
-    const std::vector<TCatColumn> catalogColumns = cat.TableColumns(object.ObjectId);
+    const std::vector<TCatColumn> catalogColumns = FSession.TableColumns(object.ObjectId);
     const auto identityOf = [&](const TColumn *c) {
         for (const TCatColumn &cc : catalogColumns) {
             if (cc.Name == c->Name) {

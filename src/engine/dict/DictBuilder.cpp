@@ -91,6 +91,8 @@ CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS
 CREATE INDEX IF NOT EXISTS brv_constraints_obj ON brv_constraints(obj_id);
 CREATE INDEX IF NOT EXISTS brv_constraints_ref ON brv_constraints(r_con_id);
 CREATE INDEX IF NOT EXISTS brv_indexes_table ON brv_indexes(table_obj_id);
+CREATE INDEX IF NOT EXISTS brv_constraints_type ON brv_constraints(constraint_type);
+CREATE INDEX IF NOT EXISTS brv_constraints_deferrable ON brv_constraints("deferrable");
 )SQL";
 
 // System privileges the privilege map names, in Oracle's order of privilege numbers.

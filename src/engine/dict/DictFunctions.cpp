@@ -111,6 +111,10 @@ void DictUpdateHook(void *data, int op, const char *, const char *table, sqlite3
         // A change to the shadow catalogue: prepared queries of every session are stale.
         conn->Session->CatalogWritten = true;
         CatalogChanged();
+        if (qstrcmp(table, "brv_sys_privs") == 0 || qstrcmp(table, "brv_role_privs") == 0) {
+            conn->Session->PrivilegesWritten = true;
+            PrivilegesChanged();
+        }
         return;
     }
     if (conn->LastMods == nullptr || conn->LastTable != table) {

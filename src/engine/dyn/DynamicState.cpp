@@ -233,22 +233,32 @@ void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
         return;
     }
     if (FSqlArea.size() >= kDynSqlAreaLimit) {
-        auto victim = FSqlArea.end();
+        // The least recently active eighth without open cursors goes at once: a script of
+        // statements that differ in their literals adds a new one on every parse, and a search
+        // of the whole pool for each would cost more than the statement.
+        std::vector<std::pair<long long, std::unordered_map<QString, TDynSqlEntry>::iterator>> idle;
+        idle.reserve(FSqlArea.size());
         for (auto i = FSqlArea.begin(); i != FSqlArea.end(); ++i) {
-            if (i->second.UsersOpening <= 0 &&
-                (victim == FSqlArea.end() ||
-                 i->second.Live->LastActiveMs.load(std::memory_order_relaxed) <
-                     victim->second.Live->LastActiveMs.load(std::memory_order_relaxed))) {
-                victim = i;
+            if (i->second.UsersOpening <= 0) {
+                idle.emplace_back(i->second.Live->LastActiveMs.load(std::memory_order_relaxed), i);
             }
         }
-        if (victim != FSqlArea.end()) {
-            FSqlArea.erase(victim);
+        const size_t drop = std::min(idle.size(), std::max<size_t>(1, kDynSqlAreaLimit / 8));
+        if (drop > 0) {
+            std::nth_element(idle.begin(), idle.begin() + qsizetype(drop - 1), idle.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (size_t k = 0; k < drop; ++k) {
+                FSqlArea.erase(idle[k].second);
+            }
             ++FSqlRemovals;
         }
     }
     TDynSqlEntry entry = parsed;
-    entry.FirstLoad = entry.LastLoad = QDateTime::currentDateTime();
+    if (nowMs / 1000 != FLoadSecond) {
+        FLoadSecond = nowMs / 1000;
+        FLoadTime = QDateTime::fromMSecsSinceEpoch(FLoadSecond * 1000);
+    }
+    entry.FirstLoad = entry.LastLoad = FLoadTime;
     entry.Live = std::make_shared<TDynSqlLive>();
     entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
     entry.ParseCalls = 1;
@@ -680,8 +690,7 @@ void TDynStatement::Written(TSessionImpl &s, const std::map<QString, QStringList
         FTarget = 0;
         const auto target = objects.find(QStringLiteral("t1"));
         if (target != objects.end() && target->second.value(2) == QLatin1String("TABLE")) {
-            if (const auto table =
-                    TCatalog(s.Conn).FindObject(target->second[0], target->second[1])) {
+            if (const auto table = s.FindObject(target->second[0], target->second[1])) {
                 FTarget = table->ObjectId;
             }
         }

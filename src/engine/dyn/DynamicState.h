@@ -258,6 +258,9 @@ private:
     mutable TDynLock FSqlMutex;
     std::unordered_map<QString, TDynSqlEntry> FSqlArea;
     long long FSqlRemovals = 0; // entries removed from FSqlArea so far
+    // The load time of new entries (whole seconds, as the views show it), made once a second.
+    QDateTime FLoadTime;
+    long long FLoadSecond = -1;
     // The round trips of the clients ("SQL*Net message from client": the idle time before a
     // call; "SQL*Net message to client"), counted by NoteCall under FSqlMutex so that an execute
     // takes one registry lock for both.

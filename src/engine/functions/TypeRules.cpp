@@ -502,16 +502,21 @@ TSqlCall ResolveUnaryOperator(const QString &opIn, const TOraType &t)
 
 namespace {
 
+// "code, length, char semantics, precision, scale, fractional precision, leading precision":
+// made for every value stored into a column, so written out directly.
 QString TrTypeArgs(const TOraType &t)
 {
-    return QStringLiteral("%1, %2, %3, %4, %5, %6, %7")
-        .arg(TrCode(t))
-        .arg(t.Length)
-        .arg(t.CharSemantics ? 1 : 0)
-        .arg(t.Precision)
-        .arg(t.Scale)
-        .arg(t.FractionalPrecision)
-        .arg(t.LeadingPrecision);
+    const int values[] = {int(t.Code), t.Length, t.CharSemantics ? 1 : 0, t.Precision, t.Scale, t.FractionalPrecision,
+                          t.LeadingPrecision};
+    QString out;
+    out.reserve(40);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        if (i > 0) {
+            out += QLatin1String(", ");
+        }
+        out += QString::number(values[i]);
+    }
+    return out;
 }
 
 QString TrSqlLiteral(const QString &s)

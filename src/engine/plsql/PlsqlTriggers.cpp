@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
@@ -50,6 +51,11 @@ struct TTgSessionState {
     // statement triggers by OWNER.TABLE + B/A + event, valid for one code generation
     std::map<QString, std::vector<long long>> StatementTriggers;
     quint64 StatementTriggersAt = 0;
+    // whether a table has BEFORE INSERT row triggers, by table id, valid for one catalogue and
+    // code generation (asked when each INSERT is translated)
+    std::map<long long, bool> HasBeforeInsert;
+    quint64 HasBeforeInsertCatalog = 0;
+    quint64 HasBeforeInsertCode = 0;
     qint64 NextPreRow = 1;
     int DmlDepth = 0;
 };
@@ -397,7 +403,9 @@ void TgNew(sqlite3_context *sctx, int, sqlite3_value **argv)
 // The ids of the enabled, valid BEFORE INSERT row triggers of a table, in firing order.
 std::vector<long long> TgBeforeInsertTriggers(sqlite3 *db, long long tableId)
 {
-    TSqlStmt stmt(db, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
+    // The triggers drive the join: a schema of many tables and few triggers must not be read
+    // object by object on every INSERT.
+    TSqlStmt stmt(db, QStringLiteral("SELECT t.obj_id FROM brv_triggers t CROSS JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
                                      "t.table_obj_id = ? AND t.timing = 'BEFORE' AND t.for_each_row = 'YES' AND "
                                      "instr(t.triggering_event, 'INSERT') > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
                                      "ORDER BY o.created, o.obj_id"));
@@ -501,7 +509,21 @@ void TgValue(sqlite3_context *sctx, int, sqlite3_value **argv)
 
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
 {
-    return !TgBeforeInsertTriggers(s.Conn, tableId).empty();
+    TTgSessionState &state = TgState(s);
+    const quint64 catalog = CatalogGeneration();
+    const quint64 code = PlsqlCodeGeneration();
+    if (state.HasBeforeInsertCatalog != catalog || state.HasBeforeInsertCode != code) {
+        state.HasBeforeInsert.clear();
+        state.HasBeforeInsertCatalog = catalog;
+        state.HasBeforeInsertCode = code;
+    }
+    const auto known = state.HasBeforeInsert.find(tableId);
+    if (known != state.HasBeforeInsert.end()) {
+        return known->second;
+    }
+    const bool has = !TgBeforeInsertTriggers(s.Conn, tableId).empty();
+    state.HasBeforeInsert.emplace(tableId, has);
+    return has;
 }
 
 void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name, const QString &statement,
@@ -668,7 +690,7 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
     const QString key = owner + QLatin1Char('.') + name->Name.Name.Name + QLatin1Char(before ? 'B' : 'A') + event;
     auto cached = state.StatementTriggers.find(key);
     if (cached == state.StatementTriggers.end()) {
-        TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
+        TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id FROM brv_triggers t CROSS JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
                                              "t.table_owner = ? AND t.table_name = ? AND t.for_each_row = 'NO' AND t.timing = ? AND "
                                              "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
                                              "ORDER BY o.created, o.obj_id"));

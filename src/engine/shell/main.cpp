@@ -176,8 +176,25 @@ bool EndsOutsideLiteral(const QString &text)
 constexpr QRegularExpression::PatternOptions kShellWordOptions =
     QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
 
+// Whether text holds the word anywhere (a cheap test before a regular expression that needs it).
+bool MayHold(const QString &text, QLatin1StringView word)
+{
+    return text.contains(word, Qt::CaseInsensitive);
+}
+
 bool IsPlsqlStart(const QString &text)
 {
+    // Only the start of the text counts: past white space and comments, one of the three words.
+    qsizetype i = 0;
+    while (i < text.size() && (text[i].isSpace() || text[i] == QLatin1Char('-') || text[i] == QLatin1Char('/'))) {
+        ++i;
+    }
+    const QChar first = i < text.size() ? text[i].toUpper() : QChar();
+    if (i == 0 ? first != QLatin1Char('D') && first != QLatin1Char('B') && first != QLatin1Char('C') :
+                 !MayHold(text, QLatin1StringView("DECLARE")) && !MayHold(text, QLatin1StringView("BEGIN")) &&
+                     !MayHold(text, QLatin1StringView("CREATE"))) {
+        return false;
+    }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*(DECLARE|BEGIN|CREATE" SHELL_GAP "+(OR" SHELL_GAP "+REPLACE" SHELL_GAP
                        "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
@@ -281,6 +298,10 @@ void TShell::PrintServerOutput()
 // What SQL*Plus says after a CREATE of a PL/SQL unit: "Procedure created.", "Package body created."
 QString UnitFeedback(const QString &text, bool withErrors)
 {
+    if (!MayHold(text, QLatin1StringView("CREATE")) && !MayHold(text, QLatin1StringView("CALL")) &&
+        !MayHold(text, QLatin1StringView("ALTER"))) {
+        return QString();
+    }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*CREATE" SHELL_GAP "+(?:OR" SHELL_GAP "+REPLACE" SHELL_GAP "+)?(?:(?:NON)?EDITIONABLE"
                        SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE\\s+BODY|PACKAGE|TRIGGER|TYPE\\s+BODY|TYPE)\\b"),
@@ -316,7 +337,8 @@ bool TShell::RunStatement(const QString &textIn)
     }
     static const QRegularExpression connectRe(QStringLiteral("^CONN(ECT)?\\s+(\\S+?)(\\s+AS\\s+(SYSDBA|SYSOPER))?\\s*;?$"),
                                               QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch connect = connectRe.match(text);
+    const QRegularExpressionMatch connect =
+        text.startsWith(QLatin1String("CONN"), Qt::CaseInsensitive) ? connectRe.match(text) : QRegularExpressionMatch();
     if (connect.hasMatch()) {
         const QString mode = connect.captured(4).toUpper();
         const bool ok = Connect(connect.captured(2), mode == QLatin1String("SYSDBA")   ? TConnectMode::cmSysDba
@@ -398,7 +420,7 @@ bool TShell::RunStream(QTextStream &in, bool interactive)
         ++lineNo;
         const bool plsql = IsPlsqlStart(buffer);
         static const QRegularExpression connectLine(QStringLiteral("^\\s*CONN(ECT)?\\s"), QRegularExpression::CaseInsensitiveOption);
-        const bool single = connectLine.match(buffer).hasMatch() && lineNo == 1;
+        const bool single = lineNo == 1 && MayHold(buffer, QLatin1StringView("CONN")) && connectLine.match(buffer).hasMatch();
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();

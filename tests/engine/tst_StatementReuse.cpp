@@ -1,0 +1,227 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include "engine/SqliteUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// The result of a statement: its rows, or "ORA-n" when it fails.
+QString SrRun(TSession &session, const QString &sql)
+{
+    try {
+        if (sql.startsWith(QLatin1String("select"))) {
+            return QueryText(session, sql);
+        }
+        session.Execute(sql);
+        return QStringLiteral("ok");
+    } catch (const EEngineError &e) {
+        return QStringLiteral("ORA-%1").arg(e.Code());
+    }
+}
+
+} // namespace
+
+// What the session keeps between statements (SQLite statements of INSERTs of literals, catalogue
+// look-ups, privileges, the BEFORE INSERT triggers of a table) must give each statement the
+// result it would have had alone.
+class tst_StatementReuse : public QObject {
+    Q_OBJECT
+private slots:
+    // INSERTs of one form with other literals each time: every row as written, every error as
+    // the row meets it.
+    void literal_inserts_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("results");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString table = QStringLiteral("create table lit (id number(10) primary key, name varchar2(6), amount number(8,2), d date)");
+        QTest::newRow("values of each kind")
+            << QStringList{table, "insert into lit (id, name, amount, d) values (1, 'a''b', 1.255, date '2020-01-02')",
+                           "insert into lit (id, name, amount, d) values (2, 'äö', -12, date '1999-12-31')",
+                           "insert into lit (id, name, amount, d) values (3, '', 1e3, null)",
+                           "insert into lit (id, name, amount, d) values (-4, '7', '2.5', to_date('03.04.2021', 'DD.MM.YYYY'))"}
+            << "ok|ok|ok|ok|ok" << "select id, name, amount, to_char(d, 'YYYY-MM-DD') from lit order by id"
+            << "-4|7|2.5|2021-04-03\n1|a'b|1.26|2020-01-02\n2|äö|-12|1999-12-31\n3||1000|";
+        QTest::newRow("errors of a later row")
+            << QStringList{table, "insert into lit (id, name) values (1, 'short')", "insert into lit (id, name) values (2, 'far too long')",
+                           "insert into lit (id, name) values (1, 'dup')", "insert into lit (id, name) values (3, 'x')",
+                           "insert into lit (id, name) values (null, 'x')", "insert into lit (id, amount) values (4, 1234567.5)"}
+            << "ok|ok|ORA-12899|ORA-1|ok|ORA-1400|ORA-1438" << "select id, name from lit order by id" << "1|short\n3|x";
+        QTest::newRow("numbers beyond 64 bits stay exact")
+            << QStringList{"create table big (n number)", "insert into big values (123456789012345678901234567890)",
+                           "insert into big values (9223372036854775807)", "insert into big values (9223372036854775808)"}
+            << "ok|ok|ok|ok" << "select to_char(n) from big order by n"
+            << "9223372036854775807\n9223372036854775808\n123456789012345678901234567890";
+        QTest::newRow("text that looks like a parameter")
+            << QStringList{"create table txt (a varchar2(20), b varchar2(20))", "insert into txt values ('?1 :x', '-- no comment')",
+                           "insert into txt values ('/* x */', '?2')"}
+            << "ok|ok|ok" << "select a, b from txt order by a" << "/* x */|?2\n?1 :x|-- no comment";
+    }
+
+    void literal_inserts()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, results);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        QStringList got;
+        for (const QString &sql : statements) {
+            got << SrRun(*session, sql);
+        }
+        QCOMPARE(got.join(QLatin1Char('|')), results);
+        QCOMPARE(QueryText(*session, check), expected);
+    }
+
+    // An INSERT of literals that outlives its session gives its SQLite statement up on its own.
+    void literal_insert_outlives_session()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        QCOMPARE(RunAll(*session, {"create table lo (a number, b varchar2(5))"}), 0);
+        auto stmt = session->Prepare(QStringLiteral("insert into lo values (1, 'x')"));
+        stmt->Execute();
+        QCOMPARE(stmt->RowsProcessed(), 1LL);
+        session.reset();
+        stmt.reset();
+        auto again = DemoSession(db);
+        QCOMPARE(QueryText(*again, QStringLiteral("select count(*) from lo")), QStringLiteral("0")); // never committed
+        QCOMPARE(RunAll(*again, {"insert into lo values (2, 'y')", "insert into lo values (3, 'z')"}), 0);
+        QCOMPARE(QueryText(*again, QStringLiteral("select a, b from lo order by a")), QStringLiteral("2|y\n3|z"));
+    }
+
+    // A change between two INSERTs of the same form, made by the same or another session, is
+    // seen by the second.
+    void inserts_see_catalogue_changes_data()
+    {
+        QTest::addColumn<bool>("otherSession");
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QString>("insert");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("expected");
+        const QString insert = QStringLiteral("insert into ch (a) values (%1)");
+        for (const bool other : {false, true}) {
+            const char *who = other ? "other session" : "same session";
+            QTest::addRow("table made again, %s", who)
+                << other << QStringList{"drop table ch purge", "create table ch (a varchar2(3), b number default 7)"} << insert
+                << "select a, b from ch order by a" << "2|7";
+            QTest::addRow("column default added, %s", who)
+                << other << QStringList{"alter table ch add (c number default 5)"} << insert << "select a, c from ch order by a"
+                << "1|5\n2|5";
+            QTest::addRow("BEFORE INSERT trigger, %s", who)
+                << other << QStringList{"create or replace trigger ch_bi before insert on ch for each row begin :new.a := :new.a * 10; end;"}
+                << insert << "select a from ch order by a" << "1\n20";
+            QTest::addRow("trigger disabled, %s", who)
+                << other
+                << QStringList{"create or replace trigger ch_bi before insert on ch for each row begin :new.a := :new.a * 10; end;",
+                               "alter trigger ch_bi disable"}
+                << insert << "select a from ch order by a" << "1\n2";
+            QTest::addRow("check constraint added, %s", who)
+                << other << QStringList{"delete from ch", "alter table ch add constraint ch_ck check (a < 2)"} << insert
+                << "select count(*) from ch" << "ORA-2290";
+        }
+    }
+
+    void inserts_see_catalogue_changes()
+    {
+        QFETCH(bool, otherSession);
+        QFETCH(QStringList, change);
+        QFETCH(QString, insert);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        auto other = DemoSession(db);
+        QCOMPARE(RunAll(*session, {"create table ch (a number)", insert.arg(1), "commit"}), 0);
+        // (the statement a change makes in the same session runs after the first INSERT)
+        TSession &changer = otherSession ? *other : *session;
+        for (const QString &sql : change) {
+            QCOMPARE(SrRun(changer, sql), QStringLiteral("ok"));
+        }
+        changer.Commit();
+        const QString result = SrRun(*session, insert.arg(2));
+        if (expected.startsWith(QLatin1String("ORA-"))) {
+            QCOMPARE(result, expected);
+            return;
+        }
+        QCOMPARE(result, QStringLiteral("ok"));
+        QCOMPARE(QueryText(*session, check), expected);
+    }
+
+    // System privileges a session found before follow grants and revokes of other sessions.
+    void privileges_follow_grants()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(RunAll(*system, {"create user pv identified by pw", "grant create session to pv"}), 0);
+        auto pv = TSession::Logon(db, QStringLiteral("pv"), QStringLiteral("pw"));
+        QCOMPARE(SrRun(*pv, "create table t1 (a number)"), QStringLiteral("ORA-1031"));
+        QCOMPARE(RunAll(*system, {"grant create table to pv"}), 0);
+        QCOMPARE(SrRun(*pv, "create table t1 (a number)"), QStringLiteral("ok"));
+        QCOMPARE(RunAll(*system, {"revoke create table from pv"}), 0);
+        QCOMPARE(SrRun(*pv, "create table t2 (a number)"), QStringLiteral("ORA-1031"));
+        // through a role granted later
+        QCOMPARE(RunAll(*system, {"create role maker", "grant create table to maker", "grant maker to pv"}), 0);
+        QCOMPARE(SrRun(*pv, "create table t2 (a number)"), QStringLiteral("ok"));
+        QCOMPARE(RunAll(*system, {"revoke maker from pv"}), 0);
+        QCOMPARE(SrRun(*pv, "create table t3 (a number)"), QStringLiteral("ORA-1031"));
+    }
+
+    // Users whose names begin as the engine's own objects or SQLite's do make tables like others.
+    void reserved_name_prefixes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::newRow("brv_") << "brv_owner";
+        QTest::newRow("sqlite_") << "sqlite_owner";
+    }
+
+    void reserved_name_prefixes()
+    {
+        QFETCH(QString, user);
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(RunAll(*system, {QStringLiteral("create user %1 identified by pw").arg(user),
+                                  QStringLiteral("grant create session, create table, create view to %1").arg(user)}),
+                 0);
+        auto owner = TSession::Logon(db, user, QStringLiteral("pw"));
+        QCOMPARE(RunAll(*owner, {"create table t (a number primary key, b varchar2(5))", "insert into t values (1, 'x')",
+                                 "create view v as select b from t", "create index t_b on t (b)", "create table t2 (a number)"}),
+                 0);
+        QCOMPARE(QueryText(*owner, QStringLiteral("select a, (select b from v) from t")), QStringLiteral("1|x"));
+    }
+
+    // A table whose name SQLite already holds under another case or as an index gets a name of
+    // its own; the rows stay apart.
+    void new_names_avoid_taken_ones()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table \"nm\" (a number)", "create table nm (a number)", "create index ix on nm (a)",
+                                "create table \"IX\" (a number)", "create view \"Nm\" as select 3 a from dual",
+                                "insert into \"nm\" values (1)", "insert into nm values (2)"}),
+                 0);
+        QCOMPARE(QueryText(*demo, QStringLiteral("select (select a from \"nm\"), (select a from nm), (select a from \"Nm\") from dual")),
+                 QStringLiteral("1|2|3"));
+        // three tables and a view: four SQLite names, none the same without case
+        QCOMPARE(SqlScalar(demo->Impl()->Conn, QStringLiteral("SELECT count(DISTINCT lower(sqlite_name)) FROM brv_objects WHERE "
+                                                               "owner = 'DEMO' AND object_type IN ('TABLE', 'VIEW') AND "
+                                                               "object_name IN ('nm', 'NM', 'Nm', 'IX')"))
+                     .toInt(),
+                 4);
+        QCOMPARE(SqlScalar(demo->Impl()->Conn, QStringLiteral("SELECT count(*) FROM brv_objects WHERE owner = 'DEMO' AND "
+                                                               "object_name = 'IX' AND object_type = 'INDEX'"))
+                     .toInt(),
+                 1);
+    }
+};
+
+BRENVO_TEST(tst_StatementReuse)
+#include "tst_StatementReuse.moc"
