@@ -479,7 +479,7 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     TCatalog cat(FSession.Conn);
     const QString keyRowid = item.HasRowid ? cat.KeyRowidColumn(object.SqliteName) : QString();
     for (const TCatColumn &c : cat.TableColumns(object.ObjectId)) {
-        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable});
+        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable, c.Virtual});
         if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
             item.RowidKey = c.Name;
         }

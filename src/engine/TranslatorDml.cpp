@@ -157,6 +157,13 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
     }
     for (const TColumn &c : table.Columns) {
         if (c.Name == name.Name) {
+            if (c.Virtual) {
+                // what a NULL key raises tells an UPDATE from an INSERT
+                if (FKeyNullError == 1407) {
+                    Fail(54017, QStringLiteral("UPDATE operation disallowed on virtual columns"), name.Offset);
+                }
+                Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), name.Offset);
+            }
             return c;
         }
     }
@@ -563,7 +570,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     // Columns not named get their defaults and identity values.
     QStringList extraNames, extraValues, extraColumns;
     for (const TColumn &c : table.Columns) {
-        if (std::find(columns.begin(), columns.end(), &c) != columns.end()) {
+        if (c.Virtual || std::find(columns.begin(), columns.end(), &c) != columns.end()) {
             continue;
         }
         const QString value = DefaultValue(table, c);
@@ -588,12 +595,25 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     QString rowFrom;        // where the values come from (INSERT .. SELECT)
     if (!insert.Values.empty()) {
         QStringList values;
-        const TExprList &row = insert.Values.front();
-        if (row.size() != columns.size()) {
-            Fail(row.size() > columns.size() ? 913 : 947,
-                 row.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+        const TExprList &given = insert.Values.front();
+        if (given.size() != columns.size()) {
+            Fail(given.size() > columns.size() ? 913 : 947,
+                 given.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
                  insert.Offset);
         }
+        // A virtual column in the table's own column list takes DEFAULT and nothing else; it is
+        // computed, not stored.
+        std::vector<const TExprNode *> row;
+        for (size_t i = 0, n = columns.size(); i < n; ++i) {
+            if (columns[i]->Virtual) {
+                if (!given[i]->Is(TNodeKind::nkDefault)) {
+                    Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), given[i]->Offset);
+                }
+                continue;
+            }
+            row.push_back(given[i].get());
+        }
+        columns.erase(std::remove_if(columns.begin(), columns.end(), [](const TColumn *c) { return c->Virtual; }), columns.end());
         for (size_t i = 0; i < columns.size(); ++i) {
             names << BareSql(table, *columns[i]);
             if (row[i]->Is(TNodeKind::nkDefault)) {
@@ -657,6 +677,9 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
         QStringList selected;
         for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i]->Virtual) {
+                Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), insert.Query->Offset);
+            }
             names << BareSql(table, *columns[i]);
             if (identityOf(columns[i]) == QLatin1String("ALWAYS")) {
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), insert.Offset);
@@ -684,7 +707,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         QStringList all = names;
         QString nulls;
         for (const TColumn &c : table.Columns) {
-            if (!all.contains(BareSql(table, c))) {
+            if (!c.Virtual && !all.contains(BareSql(table, c))) {
                 all << BareSql(table, c);
                 nulls += QStringLiteral(", NULL");
             }
@@ -712,6 +735,10 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             const int at = int(named.indexOf(c.Name));
             const QString value = at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_r.brv_%1").arg(at + 1);
             full << value;
+            if (c.Virtual) {
+                ++index;
+                continue;
+            }
             allNames << BareSql(table, c);
             picked << KeyGuard(table, c, QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
                                              .arg(index++)
@@ -792,6 +819,12 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                      count > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"), target.Offset);
             }
             for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i]->Virtual) {
+                    if (!target.HasValues || !target.Values[i]->Is(TNodeKind::nkDefault)) {
+                        Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), target.Offset);
+                    }
+                    continue;
+                }
                 names << BareSql(table, *columns[i]);
                 if (target.HasValues && target.Values[i]->Is(TNodeKind::nkDefault)) {
                     values << DefaultValue(table, *columns[i]);
@@ -802,7 +835,7 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                 values << StoreValue(table, *columns[i], value, target.Offset);
             }
             for (const TColumn &c : table.Columns) {
-                if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+                if (!c.Virtual && std::find(columns.begin(), columns.end(), &c) == columns.end()) {
                     const QString value = DefaultValue(table, c);
                     if (value != QLatin1String("NULL")) {
                         names << BareSql(table, c);
@@ -816,7 +849,9 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                 const QString inside = PartitionConditionOf(object.ObjectId, *ref->Partition, none);
                 QStringList allColumns;
                 for (const TColumn &c : table.Columns) {
-                    allColumns << BareSql(table, c);
+                    if (!c.Virtual) {
+                        allColumns << BareSql(table, c);
+                    }
                 }
                 out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                                 QStringLiteral("SELECT %1 FROM (%2) AS brv_s WHERE %3")
@@ -1066,13 +1101,19 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         }
         QStringList names, values;
         for (size_t i = 0; i < columns.size(); ++i) {
-            names << BareSql(table, *columns[i]);
             const TExprNode &v = *merge.WhenNotMatched->Values[i];
+            if (columns[i]->Virtual) {
+                if (!v.Is(TNodeKind::nkDefault)) {
+                    Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), v.Offset);
+                }
+                continue;
+            }
+            names << BareSql(table, *columns[i]);
             values << (v.Is(TNodeKind::nkDefault) ? DefaultValue(table, *columns[i])
                                                   : StoreValue(table, *columns[i], Expr(v, sourceScope), v.Offset));
         }
         for (const TColumn &c : table.Columns) {
-            if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+            if (!c.Virtual && std::find(columns.begin(), columns.end(), &c) == columns.end()) {
                 const QString value = DefaultValue(table, c);
                 if (value != QLatin1String("NULL")) {
                     names << BareSql(table, c);
@@ -1087,7 +1128,9 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         if (!partition.isEmpty()) {
             QStringList allColumns;
             for (const TColumn &c : table.Columns) {
-                allColumns << BareSql(table, c);
+                if (!c.Virtual) {
+                    allColumns << BareSql(table, c);
+                }
             }
             out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                             QStringLiteral("SELECT %1 FROM %2 WHERE %3")
