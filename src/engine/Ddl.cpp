@@ -286,6 +286,9 @@ void TDdlRunner::VirtualColumnOf(const TExprNode &expr, int offset, const std::o
                 if (std::any_of(columns.begin(), columns.end(), [&](const TCatColumn &c) { return c.Virtual && c.Name == name; })) {
                     DdlFail(54012, QStringLiteral("virtual column is referenced in a column expression"), ref->Offset);
                 }
+                if (ref->Parts.size() >= 2 && ref->Parts.front().Name == QLatin1String("DBMS_RANDOM")) {
+                    DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), ref->Offset);
+                }
                 if (ref->Parts.size() == 1 && IsImpureName(name)
                     && std::none_of(stored.begin(), stored.end(), [&](const TCatColumn &c) { return c.Name == name; })) {
                     DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), ref->Offset);
@@ -1442,9 +1445,31 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE "
                                                    "obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1").arg(indexId));
                 }
-                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
+                // Check conditions written apart from a column name their columns only in their text:
+                // one on this column alone goes with it, one on others too needs CASCADE CONSTRAINTS.
+                std::vector<long long> checks;
+                {
+                    TSqlStmt find(S.Conn, QStringLiteral("SELECT con_id, search_condition FROM brv_constraints WHERE obj_id = ? AND "
+                                                         "constraint_type = 'C' AND not_null_column IS NULL AND "
+                                                         "con_id NOT IN (SELECT con_id FROM brv_cons_columns)"));
+                    find.Bind(1, table.ObjectId);
+                    while (find.Step()) {
+                        const QStringList named = ColumnsNamedIn(find.Text(1));
+                        if (!named.contains(n.Name)) {
+                            continue;
+                        }
+                        if (named.count(n.Name) != named.size() && !a.CascadeConstraints) {
+                            DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
+                        }
+                        checks.push_back(find.Int(0));
+                    }
+                }
+                for (long long check : checks) {
+                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id = %1").arg(check));
+                }
+                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
                                                "brv_cons_columns cc USING(con_id) WHERE k.obj_id = %1 AND cc.column_name = %2);"
-                                               "DELETE FROM brv_constraints WHERE obj_id = %1 AND con_id NOT IN (SELECT con_id FROM brv_cons_columns);"
+                                               "DELETE FROM brv_cons_columns WHERE con_id NOT IN (SELECT con_id FROM brv_constraints);"
                                                "DELETE FROM brv_comments WHERE obj_id = %1 AND column_name = %2;"
                                                "DELETE FROM brv_columns WHERE obj_id = %1 AND column_name = %2;")
                                     .arg(id, SqlText(n.Name)));

@@ -1811,6 +1811,12 @@ void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &cl
                 mine[i].Type.Precision != theirs[i].Type.Precision || mine[i].Type.Scale != theirs[i].Type.Scale) {
                 PartFail(14097, QStringLiteral("column type or size mismatch in ALTER TABLE EXCHANGE PARTITION"), otherAt);
             }
+            if (mine[i].Virtual != theirs[i].Virtual) {
+                PartFail(14097, QStringLiteral("column type or size mismatch in ALTER TABLE EXCHANGE PARTITION"), otherAt);
+            }
+            if (mine[i].Virtual) {
+                continue; // computed on both sides
+            }
             mineCols << SqlIdent(mine[i].SqliteName);
             theirCols << SqlIdent(theirs[i].SqliteName);
         }

@@ -429,6 +429,12 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
         const QString name = !item.Alias.IsEmpty() ? item.Alias.Name : plain ? ref->Parts.back().Name : HeadingOf(*item.Expr);
         columns.push_back({name, e.Sql, e.Type, e.Nullable});
         if (plain) {
+            // a virtual column of the base table stays one through the view
+            for (const TColumn &c : baseItem.Columns) {
+                if (c.Name == ref->Parts.back().Name) {
+                    columns.back().Virtual = c.Virtual;
+                }
+            }
             out.BaseColumns[name] = ref->Parts.back().Name;
         } else {
             out.Virtual << name;
