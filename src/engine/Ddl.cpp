@@ -342,6 +342,8 @@ void TDdlRunner::VirtualColumnOf(const TExprNode &expr, int offset, const std::o
         const TSqlCall store = ResolveStore(column.Type, QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, column.Name), value.Type);
         if (store.Ok()) {
             column.SqliteExpression = store.Render({value.Sql});
+        } else if (!value.Type.IsNull()) {
+            DdlFail(store.ErrorCode, store.ErrorMessage, offset);
         }
     }
 }

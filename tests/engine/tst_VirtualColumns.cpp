@@ -154,6 +154,7 @@ private slots:
         QTest::newRow("aggregate") << "create table bad (a number, b as (sum(a)))" << 54016;
         QTest::newRow("bind") << "create table bad (a number, b as (a + :x))" << 54016;
         QTest::newRow("declared clob") << "create table bad (a varchar2(10), b clob as (a))" << 54003;
+        QTest::newRow("type the value cannot take") << "create table bad (a number, b date as (a + 1))" << 932;
         QTest::newRow("clob result") << "create table bad (a varchar2(10), b as (to_clob(a)))" << 54004;
         QTest::newRow("temporary table") << "create global temporary table bad (a number, b as (a + 1))" << 54010;
         QTest::newRow("add to temporary table") << "alter table gtt add (b as (a + 1))" << 54010;
