@@ -268,6 +268,30 @@ QStringList ColumnsNamedIn(const QString &expressionText)
     return names;
 }
 
+// An expression with every reference to a column written with the column's new name.
+QString RenamedInExpression(const QString &expressionText, const QString &oldName, const QString &newName)
+{
+    const TExprParseResult parsed = ParseExpression(expressionText);
+    if (!parsed.Expr) {
+        return expressionText;
+    }
+    std::vector<TIdent> refs;
+    VisitTree(parsed.Expr.get(), [&](const TNode *node) {
+        if (const auto *ref = node->As<TColumnRefExpr>(); ref && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone
+                                                            && !ref->Parts.empty() && ref->Parts.back().Name == oldName) {
+            refs.push_back(ref->Parts.back());
+        }
+    });
+    std::sort(refs.begin(), refs.end(), [](const TIdent &a, const TIdent &b) { return a.Offset > b.Offset; });
+    QString text = expressionText;
+    for (const TIdent &r : refs) {
+        if (r.Offset >= 0 && r.Length > 0) {
+            text.replace(r.Offset, r.Length, QLatin1Char('"') + newName + QLatin1Char('"'));
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 void TDdlRunner::VirtualColumnOf(const TExprNode &expr, int offset, const std::optional<TTypeSpec> &declared, TCatColumn &column,
@@ -1498,6 +1522,14 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
             }
             TSqlStmt nn(S.Conn, QStringLiteral("UPDATE brv_constraints SET not_null_column = ? WHERE obj_id = ? AND not_null_column = ?"));
             nn.Bind(1, a.NewName.Name).Bind(2, table.ObjectId).Bind(3, oldName).Run();
+            // Virtual columns computed from it name it anew (SQLite's expression names the
+            // physical column, which keeps its name).
+            for (const TCatColumn &c : Cat.TableColumns(table.ObjectId)) {
+                if (c.Virtual && ColumnsNamedIn(c.Default).contains(oldName)) {
+                    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_default = ? WHERE obj_id = ? AND column_name = ?"));
+                    upd.Bind(1, RenamedInExpression(c.Default, oldName, a.NewName.Name)).Bind(2, table.ObjectId).Bind(3, c.Name).Run();
+                }
+            }
             break;
         }
         case TAlterTableActionKind::aaAddConstraints: {

@@ -226,6 +226,12 @@ private slots:
                  0);
         QCOMPARE(QueryText(*s, "select id, total_pay, ename_up, band, annual from pay order by id"),
                  QStringLiteral("1|800|SMITH|0|10400\n2|1900|ALLEN|1|20800\n3|1750|WARD|1|16250\n4|5000|KING|5|65000"));
+        // A renamed column is named anew in the expressions that use it, which stay usable.
+        QCOMPARE(RunAll(*s, {"alter table pay rename column comm to bonus", "alter table pay modify (total_pay number(8,1))"}), 0);
+        QCOMPARE(QueryText(*s, "select data_default from user_tab_cols where table_name = 'PAY' and column_name = 'TOTAL_PAY'"),
+                 QStringLiteral("sal + nvl(\"BONUS\", 0)"));
+        QCOMPARE(QueryText(*s, "select total_pay from pay where id = 2"), QStringLiteral("1900"));
+        QCOMPARE(ErrorOf(*s, "alter table pay drop column bonus"), 54031);
         QCOMPARE(ErrorOf(*s, "update pay set sal = 7000 where id = 4"), 2290);
         QCOMPARE(RunAll(*s, {"update pay set sal = 5500 where id = 4"}), 0);
         QCOMPARE(QueryText(*s, "select total_pay, band from pay where id = 4"), QStringLiteral("5500|5"));
