@@ -132,8 +132,27 @@ void GuardPartitionSets(QStringList &sets, const QString &condition, const QStri
 // INSERT through a partition-extended name (multi-table INSERT, MERGE's insert): the rows are
 // named by the table's columns (those not given are NULL) in a materialized common table
 // expression, computed once, and each must belong to the partition (ORA-14401).
+// The rows of a partition check (brv_pin0) with the table's virtual columns computed on them, so
+// that a partition key on a virtual column reads its value; empty when the table has none.
+QString VirtualColumnsOfRows(sqlite3 *db, long long tableId)
+{
+    QStringList computed;
+    for (const TCatColumn &c : TCatalog(db).TableColumns(tableId)) {
+        if (c.Virtual) {
+            computed << QStringLiteral("%1 AS %2").arg(c.SqliteExpression, SqlIdent(c.SqliteName));
+        }
+    }
+    return computed.isEmpty() ? QString() : QStringLiteral(", brv_pin AS (SELECT *, %1 FROM brv_pin0)").arg(computed.join(QStringLiteral(", ")));
+}
+
+// "WITH brv_pin(..)": the rows as named by the table's columns, with its virtual columns if any.
+QString PartitionRowsCte(const QString &virtualColumns)
+{
+    return virtualColumns.isEmpty() ? QStringLiteral("brv_pin") : QStringLiteral("brv_pin0");
+}
+
 QString GuardPartitionInsert(const QString &table, const QStringList &names, const QStringList &allColumns,
-                             const QString &select, const QString &condition)
+                             const QString &select, const QString &condition, const QString &virtualColumns = {})
 {
     QStringList all = names;
     QString nulls;
@@ -143,9 +162,10 @@ QString GuardPartitionInsert(const QString &table, const QStringList &names, con
             nulls += QStringLiteral(", NULL");
         }
     }
-    return QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+    return QStringLiteral("WITH %7(%1) AS MATERIALIZED (SELECT *%2 FROM (%3))%8 INSERT INTO %4(%5) SELECT %5 "
                           "FROM brv_pin WHERE brv_part_inside(%6, 1)")
-        .arg(all.join(QStringLiteral(", ")), nulls, select, table, names.join(QStringLiteral(", ")), condition);
+        .arg(all.join(QStringLiteral(", ")), nulls, select, table, names.join(QStringLiteral(", ")), condition,
+             PartitionRowsCte(virtualColumns), virtualColumns);
 }
 
 } // namespace
@@ -718,10 +738,11 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
                 nulls += QStringLiteral(", NULL");
             }
         }
-        sql = QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+        const QString virtualColumns = VirtualColumnsOfRows(FSession.Conn, object.ObjectId);
+        sql = QStringLiteral("WITH %7(%1) AS MATERIALIZED (SELECT *%2 FROM (%3))%8 INSERT INTO %4(%5) SELECT %5 "
                              "FROM brv_pin WHERE brv_part_inside(%6, 1)")
                   .arg(all.join(QStringLiteral(", ")), nulls, body, SqlIdent(object.SqliteName),
-                       names.join(QStringLiteral(", ")), partitionCheck);
+                       names.join(QStringLiteral(", ")), partitionCheck, PartitionRowsCte(virtualColumns), virtualColumns);
     }
     FKeyNullError = 1400;
     if (beforeTriggers) {
@@ -862,7 +883,7 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                 out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                                 QStringLiteral("SELECT %1 FROM (%2) AS brv_s WHERE %3")
                                                     .arg(values.join(QStringLiteral(", ")), q.Sql, condition),
-                                                inside);
+                                                inside, VirtualColumnsOfRows(FSession.Conn, object.ObjectId));
                 continue;
             }
             out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM (%4) AS brv_s WHERE %5")
@@ -1141,7 +1162,7 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
             out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                             QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                                 .arg(values.join(QStringLiteral(", ")), sourceSql, where),
-                                            partition);
+                                            partition, VirtualColumnsOfRows(FSession.Conn, object.ObjectId));
         } else {
             out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5")
                            .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),

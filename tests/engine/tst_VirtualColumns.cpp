@@ -312,10 +312,22 @@ private slots:
         QCOMPARE(RunAll(*s, {"create table orders (id number, amount number, size_class as (case when amount < 100 then 1 else 2 end)) "
                              "partition by list (size_class) (partition small values (1), partition large values (2))",
                              "insert into orders (id, amount) values (1, 50)", "insert into orders (id, amount) values (2, 500)",
+                             "insert into orders partition (large) (id, amount) values (3, 700)"}),
+                 0);
+        QCOMPARE(QueryText(*s, "select id from orders partition (large) order by id"), QStringLiteral("2\n3"));
+        // Rows named into a partition must compute to its key.
+        QCOMPARE(ErrorOf(*s, "insert into orders partition (small) (id, amount) values (4, 500)"), 14401);
+        QCOMPARE(ErrorOf(*s, "insert all into orders partition (small) (id, amount) values (4, 500) select * from dual"), 14401);
+        QCOMPARE(ErrorOf(*s, "merge into orders partition (large) o using (select 4 id from dual) x on (o.id = x.id) "
+                             "when not matched then insert (id, amount) values (x.id, 5)"),
+                 14401);
+        // A change of the columns it is computed from moves the row only with ROW MOVEMENT.
+        QCOMPARE(ErrorOf(*s, "update orders set amount = 20 where id = 2"), 14402);
+        QCOMPARE(RunAll(*s, {"update orders set amount = 70 where id = 1", "alter table orders enable row movement",
                              "update orders set amount = 20 where id = 2"}),
                  0);
-        QCOMPARE(QueryText(*s, "select id from orders partition (small) order by id"), QStringLiteral("1\n2"));
-        QCOMPARE(QueryText(*s, "select count(*) from orders partition (large)"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select id, amount from orders partition (small) order by id"), QStringLiteral("1|70\n2|20"));
+        QCOMPARE(QueryText(*s, "select id from orders partition (large)"), QStringLiteral("3"));
     }
 };
 
