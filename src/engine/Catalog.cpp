@@ -48,7 +48,7 @@ CREATE TABLE brv_columns(
   char_length INTEGER, char_used TEXT, nullable TEXT NOT NULL DEFAULT 'Y', data_default TEXT,
   identity_column TEXT NOT NULL DEFAULT 'NO', identity_generation TEXT, identity_seq INTEGER,
   hidden_column TEXT NOT NULL DEFAULT 'NO', virtual_column TEXT NOT NULL DEFAULT 'NO',
-  unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL, ora_type TEXT,
+  unused TEXT NOT NULL DEFAULT 'NO', sqlite_name TEXT NOT NULL, ora_type TEXT, sqlite_expression TEXT,
   PRIMARY KEY(obj_id, column_name));
 CREATE TABLE brv_constraints(
   con_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, constraint_name TEXT NOT NULL,
@@ -350,6 +350,9 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
         usedSqliteColumns << sqliteColumn;
         BindColumnRow(col, id, columnId, c, sqliteColumn);
         col.Run();
+        if (c.Virtual) {
+            SetVirtualExpression(id, c.Name, c.SqliteExpression);
+        }
         if (!c.Nullable || !c.Identity.isEmpty()) {
             TCatConstraint nn;
             nn.Name = c.NotNullName;
@@ -449,6 +452,13 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
         }
     }
 
+void TCatalog::SetVirtualExpression(long long tableId, const QString &column, const QString &sqliteExpression)
+{
+    TSqlStmt upd(FDb, QStringLiteral("UPDATE brv_columns SET virtual_column = 'YES', sqlite_expression = ? "
+                                     "WHERE obj_id = ? AND column_name = ?"));
+    upd.Bind(1, sqliteExpression).Bind(2, tableId).Bind(3, column).Run();
+}
+
 void TCatalog::DropConstraintObjectsOf(long long tableId)
 {
     DropConstraintObjects(tableId);
@@ -463,6 +473,7 @@ void TCatalog::AddMissingColumns()
     static const TAdded added[] = {
         {"brv_tables", "read_only", "TEXT NOT NULL DEFAULT 'NO'"},
         {"brv_tables", "row_movement", "TEXT NOT NULL DEFAULT 'DISABLED'"},
+        {"brv_columns", "sqlite_expression", "TEXT"},
     };
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
@@ -515,7 +526,7 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
 {
     std::vector<TCatColumn> result;
     TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, ora_type, nullable, data_default, identity_generation, "
-                                      "identity_seq, sqlite_name FROM brv_columns "
+                                      "identity_seq, sqlite_name, virtual_column, sqlite_expression FROM brv_columns "
                                       "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
     stmt.Bind(1, objectId);
     while (stmt.Step()) {
@@ -527,6 +538,8 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
         c.Identity = stmt.Text(4);
         c.IdentitySequence = stmt.Int(5);
         c.SqliteName = stmt.Text(6);
+        c.Virtual = stmt.Text(7) == QLatin1String("YES");
+        c.SqliteExpression = stmt.Text(8);
         result.push_back(c);
     }
     return result;
@@ -538,6 +551,7 @@ QString TCatalog::QualifyingKeyColumn(long long objectId) const
                                       "USING(con_id) JOIN brv_columns c ON c.obj_id = k.obj_id AND "
                                       "c.column_name = kc.column_name WHERE k.obj_id = ? AND k.constraint_type = 'P' AND "
                                       "k.status = 'ENABLED' AND k.\"deferrable\" = 'NOT DEFERRABLE' AND c.unused = 'NO' AND "
+                                      "c.virtual_column = 'NO' AND "
                                       "(SELECT count(*) FROM brv_cons_columns x WHERE x.con_id = k.con_id) = 1"));
     stmt.Bind(1, objectId);
     if (!stmt.Step()) {
@@ -591,12 +605,17 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
                                           "k.status = 'ENABLED') OR EXISTS(SELECT 1 FROM brv_constraints k JOIN "
                                           "brv_cons_columns kc USING(con_id) WHERE k.obj_id = c.obj_id AND "
                                           "k.constraint_type = 'P' AND k.status = 'ENABLED' AND "
-                                          "kc.column_name = c.column_name) FROM brv_columns c "
-                                          "WHERE c.obj_id = ? ORDER BY c.column_id"));
+                                          "kc.column_name = c.column_name), c.virtual_column, c.sqlite_expression "
+                                          "FROM brv_columns c WHERE c.obj_id = ? ORDER BY c.column_id"));
         stmt.Bind(1, objectId);
         while (stmt.Step()) {
             const QString column = stmt.Text(0);
-            parts << SqlIdent(column) + (column == key ? QStringLiteral(" INTEGER PRIMARY KEY") : QString())
+            // A virtual column is computed by SQLite from the other columns of the row whenever
+            // it is read; it stores nothing.
+            const QString generated = stmt.Text(2) == QLatin1String("YES")
+                                          ? QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(stmt.Text(3))
+                                          : QString();
+            parts << SqlIdent(column) + (column == key ? QStringLiteral(" INTEGER PRIMARY KEY") : QString()) + generated
                          + (stmt.Int(1) ? QStringLiteral(" NOT NULL") : QString());
         }
     }
@@ -832,7 +851,8 @@ void TCatalog::RebuildTable(long long objectId)
     }
     QStringList carried;
     {
-        TSqlStmt cols(FDb, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+        TSqlStmt cols(FDb, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND virtual_column = 'NO' "
+                                          "ORDER BY column_id"));
         cols.Bind(1, objectId);
         while (cols.Step()) {
             if (oldColumns.contains(cols.Text(0))) {

@@ -35,6 +35,10 @@ struct TCatColumn {
     long long IdentitySequence = 0; // the sequence behind an identity column
     QString NotNullName;   // constraint name of an explicit NOT NULL (else generated)
     QString SqliteName;    // physical column name (read back from the catalogue)
+    // A virtual column: Default holds its expression as written, SqliteExpression the same
+    // expression over the physical columns, as SQLite computes it.
+    bool Virtual = false;
+    QString SqliteExpression;
 };
 
 // TOraType as stored in brv_columns.ora_type.
@@ -101,6 +105,8 @@ public:
     // Records a constraint of a table (the SQLite objects follow with RebuildTable).
     void AddConstraint(long long tableId, const TCatConstraint &constraint);
     void DropConstraintObjectsOf(long long tableId);
+    // Marks a column virtual, computed from the SQLite expression (RebuildTable puts it in place).
+    void SetVirtualExpression(long long tableId, const QString &column, const QString &sqliteExpression);
     // Adds to an older file's catalogue tables the columns this version has.
     void AddMissingColumns();
     // ALTER TABLE .. READ ONLY / READ WRITE: a read-only table refuses row changes (ORA-12081).

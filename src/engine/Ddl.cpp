@@ -43,6 +43,10 @@ private:
     TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
                                 const QString &table, const std::vector<TCatColumn> &tableColumns);
     void DropTableObjects(const TObjectRef &table, bool purge);
+    // Fills in a virtual column (type, expression as SQLite computes it) from its expression,
+    // which may name the table's other, stored columns only.
+    void VirtualColumnOf(const TExprNode &expr, int offset, const std::optional<TTypeSpec> &declared, TCatColumn &column,
+                         const std::vector<TCatColumn> &columns, const QString &owner, const QString &table);
 
     void CreateTable(const TCreateTableStmt &stmt);
     void AlterTable(const TAlterTableStmt &stmt);
@@ -72,6 +76,19 @@ private:
 [[noreturn]] void DdlFail(int code, const QString &text, int offset = -1)
 {
     throw EEngineError(code, text, offset);
+}
+
+// SQLite refuses in a generated column what Oracle refuses in a virtual one: functions that are
+// not deterministic, subqueries, aggregates.
+void VirtualColumnFailure(const EEngineError &e)
+{
+    const QString m = e.Message();
+    if (m.contains(QLatin1String("non-deterministic"))) {
+        DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"));
+    }
+    if (m.contains(QLatin1String("generated column")) || m.contains(QLatin1String("misuse of aggregate"))) {
+        DdlFail(54016, QStringLiteral("Invalid column expression was specified"));
+    }
 }
 
 void TDdlRunner::RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset)
@@ -223,6 +240,139 @@ TCatConstraint TDdlRunner::ConstraintOf(const TConstraintDef &c, const QStringLi
     return k;
 }
 
+namespace {
+
+// Built-ins whose value depends on when or where they run: no virtual column may use them.
+bool IsImpureName(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"), QStringLiteral("CURRENT_DATE"),
+                                      QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP"),
+                                      QStringLiteral("SYS_GUID"), QStringLiteral("USER"), QStringLiteral("UID"),
+                                      QStringLiteral("USERENV"), QStringLiteral("SYS_CONTEXT"), QStringLiteral("DBTIMEZONE"),
+                                      QStringLiteral("SESSIONTIMEZONE")};
+    return names.contains(name);
+}
+
+// The columns a stored expression names (upper-cased as the parser reads them).
+QStringList ColumnsNamedIn(const QString &expressionText)
+{
+    QStringList names;
+    const TExprParseResult parsed = ParseExpression(expressionText);
+    if (!parsed.Expr) {
+        return names;
+    }
+    VisitTree(parsed.Expr.get(), [&](const TNode *node) {
+        if (const auto *ref = node->As<TColumnRefExpr>(); ref && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone && !ref->Parts.empty()) {
+            names << ref->Parts.back().Name;
+        }
+    });
+    return names;
+}
+
+// An expression with every reference to a column written with the column's new name.
+QString RenamedInExpression(const QString &expressionText, const QString &oldName, const QString &newName)
+{
+    const TExprParseResult parsed = ParseExpression(expressionText);
+    if (!parsed.Expr) {
+        return expressionText;
+    }
+    std::vector<TIdent> refs;
+    VisitTree(parsed.Expr.get(), [&](const TNode *node) {
+        if (const auto *ref = node->As<TColumnRefExpr>(); ref && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone
+                                                            && !ref->Parts.empty() && ref->Parts.back().Name == oldName) {
+            refs.push_back(ref->Parts.back());
+        }
+    });
+    std::sort(refs.begin(), refs.end(), [](const TIdent &a, const TIdent &b) { return a.Offset > b.Offset; });
+    QString text = expressionText;
+    for (const TIdent &r : refs) {
+        if (r.Offset >= 0 && r.Length > 0) {
+            text.replace(r.Offset, r.Length, QLatin1Char('"') + newName + QLatin1Char('"'));
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void TDdlRunner::VirtualColumnOf(const TExprNode &expr, int offset, const std::optional<TTypeSpec> &declared, TCatColumn &column,
+                                 const std::vector<TCatColumn> &columns, const QString &owner, const QString &table)
+{
+    std::vector<TCatColumn> stored;
+    for (const TCatColumn &c : columns) {
+        if (!c.Virtual) {
+            stored.push_back(c);
+        }
+    }
+    VisitTree(&expr, [&](const TNode *node) {
+        if (const auto *ref = node->As<TColumnRefExpr>()) {
+            if (ref->Pseudo == TPseudoColumn::pcNone && !ref->Star && !ref->Parts.empty()) {
+                const QString name = ref->Parts.back().Name;
+                if (std::any_of(columns.begin(), columns.end(), [&](const TCatColumn &c) { return c.Virtual && c.Name == name; })) {
+                    DdlFail(54012, QStringLiteral("virtual column is referenced in a column expression"), ref->Offset);
+                }
+                if (ref->Parts.size() >= 2 && ref->Parts.front().Name == QLatin1String("DBMS_RANDOM")) {
+                    DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), ref->Offset);
+                }
+                if (ref->Parts.size() == 1 && IsImpureName(name)
+                    && std::none_of(stored.begin(), stored.end(), [&](const TCatColumn &c) { return c.Name == name; })) {
+                    DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), ref->Offset);
+                }
+            } else if (ref->Pseudo != TPseudoColumn::pcNone) {
+                DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), ref->Offset);
+            }
+        } else if (const auto *call = node->As<TFunctionCallExpr>()) {
+            const QString first = call->Name.empty() ? QString() : call->Name.front().Name;
+            if ((call->Name.size() == 1 && IsImpureName(first)) || (call->Name.size() >= 2 && first == QLatin1String("DBMS_RANDOM"))) {
+                DdlFail(54002, QStringLiteral("only pure functions can be specified in a virtual column expression"), call->Offset);
+            }
+        } else if (node->Is(TNodeKind::nkBind)) {
+            DdlFail(54016, QStringLiteral("Invalid column expression was specified"), node->Offset);
+        }
+    });
+    TTranslator translator(S, Sql);
+    TTranslator::TExpr value;
+    try {
+        value = translator.TableExpression(expr, owner, table, stored);
+    } catch (const EEngineError &e) {
+        if (e.Code() == 904) {
+            // the name as ORA-00904 quotes it
+            const QString message = e.Message();
+            const qsizetype from = message.indexOf(QLatin1Char('"'));
+            const qsizetype to = message.lastIndexOf(QLatin1Char('"'));
+            DdlFail(54001, (from >= 0 && to > from ? message.mid(from, to - from + 1) : QString())
+                               + QStringLiteral(": invalid identifier specified for virtual column expression"),
+                    e.Offset());
+        }
+        throw;
+    }
+    const auto unsupported = [](const TOraType &t) {
+        return t.IsLob() || t.Code == TOraTypeCode::otLong || t.Code == TOraTypeCode::otLongRaw;
+    };
+    if (declared) {
+        column.Type = TypeOf(*declared);
+        if (unsupported(column.Type)) {
+            DdlFail(54003, QStringLiteral("specified data type is not supported for a virtual column"), declared->Offset);
+        }
+    } else {
+        column.Type = value.Type.IsNull() ? TOraType::Varchar2(1) : value.Type;
+    }
+    if (unsupported(value.Type)) {
+        DdlFail(54004, QStringLiteral("resultant data type of virtual column is not supported"), offset);
+    }
+    column.Virtual = true;
+    column.SqliteExpression = value.Sql;
+    if (declared) {
+        // The value takes the declared type as a stored value would (rounding, length checks).
+        const TSqlCall store = ResolveStore(column.Type, QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(owner, table, column.Name), value.Type);
+        if (store.Ok()) {
+            column.SqliteExpression = store.Render({value.Sql});
+        } else if (!value.Type.IsNull()) {
+            DdlFail(store.ErrorCode, store.ErrorMessage, offset);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
@@ -262,6 +412,16 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         }
         TCatColumn c;
         c.Name = def.Name.Name;
+        if (def.VirtualExpr) {
+            // typed and checked once every column is known
+            c.Virtual = true;
+            c.Default = def.VirtualText.trimmed();
+            if (stmt.GlobalTemporary || stmt.Private) {
+                DdlFail(54010, QStringLiteral("expression column is not supported for a temporary table"), def.Offset);
+            }
+            columns.push_back(c);
+            continue;
+        }
         if (!def.Type) {
             DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
         }
@@ -274,6 +434,16 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             c.IdentitySequence = CreateIdentitySequence(owner, def.IdentityOptions);
         }
         columns.push_back(c);
+    }
+    for (const TColumnDef &def : stmt.Columns) {
+        if (!def.VirtualExpr || stmt.AsQuery) {
+            continue;
+        }
+        for (TCatColumn &c : columns) {
+            if (c.Name == def.Name.Name) {
+                VirtualColumnOf(*def.VirtualExpr, def.Offset, def.Type, c, columns, owner, name);
+            }
+        }
     }
     for (const TColumnDef &def : stmt.Columns) {
         for (const TConstraintDef &k : def.Constraints) {
@@ -306,7 +476,13 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     if (stmt.Physical.Partitioning) {
         physical << stmt.Physical.Partitioning->Text;
     }
-    const long long id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
+    long long id = 0;
+    try {
+        id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
+    } catch (const EEngineError &e) {
+        VirtualColumnFailure(e);
+        throw;
+    }
     if (stmt.Physical.Partitioning) {
         CreateTablePartitions(S, id, stmt.Physical.Partitioning->Text, stmt.Physical.Partitioning->Offset);
     }
@@ -550,7 +726,14 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         TTranslator translator(S, Sql);
         const QString sql = translator.TableExpression(*c.Expr, table.Owner, table.Name, columns).Sql;
         keys << sql + (c.Desc ? QStringLiteral(" DESC") : QString());
-        if (ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone) {
+        const auto virtualColumn = ref == nullptr ? columns.end() : std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &cc) {
+            return cc.Virtual && cc.Name == ref->Parts.back().Name;
+        });
+        if (ref != nullptr && virtualColumn != columns.end()) {
+            // An index on a virtual column is an index on its expression.
+            functionBased = true;
+            recorded.push_back({virtualColumn->Name, {}, c.Desc});
+        } else if (ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone) {
             recorded.push_back({ref->Parts.back().Name, {}, c.Desc});
         } else {
             functionBased = true;
@@ -1118,10 +1301,18 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 if (std::any_of(existing.begin(), existing.end(), [&](const TCatColumn &c) { return c.Name == def.Name.Name; })) {
                     DdlFail(1430, QStringLiteral("column being added already exists in table"), def.Name.Offset);
                 }
-                if (!def.Type) {
+                TCatColumn added;
+                added.Name = def.Name.Name;
+                if (def.VirtualExpr) {
+                    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE obj_id = ? AND temporary = 'Y'"),
+                                  {table.ObjectId}).isValid()) {
+                        DdlFail(54010, QStringLiteral("expression column is not supported for a temporary table"), def.Offset);
+                    }
+                    VirtualColumnOf(*def.VirtualExpr, def.Offset, def.Type, added, existing, table.Owner, table.Name);
+                } else if (!def.Type) {
                     DdlFail(902, QStringLiteral("invalid datatype"), def.Offset);
                 }
-                const TOraType type = ColumnTypeOf(def);
+                const TOraType type = def.VirtualExpr ? added.Type : ColumnTypeOf(def);
                 const int columnId = SqlScalar(S.Conn, QStringLiteral("SELECT coalesce(max(column_id), 0) + 1 FROM brv_columns WHERE obj_id = ?"),
                                                {table.ObjectId}).toInt();
                 TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
@@ -1132,10 +1323,18 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     .Bind(6, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
                     .Bind(7, type.Scale >= 0 ? QVariant(type.Scale) : QVariant())
                     .Bind(8, (long long)type.CharLength()).Bind(9, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
-                    .Bind(10, def.HasDefault ? QVariant(def.DefaultText.trimmed()) : QVariant()).Bind(11, def.Name.Name)
+                    .Bind(10, def.VirtualExpr ? QVariant(def.VirtualText.trimmed())
+                                              : def.HasDefault ? QVariant(def.DefaultText.trimmed()) : QVariant())
+                    .Bind(11, def.Name.Name)
                     .Bind(12, SerializeOraType(type)).Run();
-                SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name)));
-                if (def.HasDefault) {
+                if (def.VirtualExpr) {
+                    // The table is made again with the computed column.
+                    Cat.SetVirtualExpression(table.ObjectId, def.Name.Name, added.SqliteExpression);
+                    rebuild = true;
+                } else {
+                    SqlExec(S.Conn, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(SqlIdent(table.SqliteName), SqlIdent(def.Name.Name)));
+                }
+                if (def.HasDefault && !def.VirtualExpr) {
                     // Existing rows take the default, as Oracle fills them.
                     TTranslator translator(S, def.DefaultText);
                     std::vector<TCatColumn> cols = Cat.TableColumns(table.ObjectId);
@@ -1169,7 +1368,31 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 if (it == cols.end()) {
                     DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
                 }
-                if (def.Type) {
+                if (def.VirtualExpr && !it->Virtual) {
+                    DdlFail(54016, QStringLiteral("Invalid column expression was specified"), def.Offset);
+                }
+                if (it->Virtual && (def.VirtualExpr || def.Type)) {
+                    // A new expression or type: the column is computed anew.
+                    TCatColumn changed = *it;
+                    QString text = def.VirtualExpr ? def.VirtualText.trimmed() : it->Default;
+                    const TExprParseResult parsed = ParseExpression(text);
+                    const TExprNode *expr = def.VirtualExpr ? def.VirtualExpr.get() : parsed.Expr.get();
+                    if (!expr) {
+                        DdlFail(54016, QStringLiteral("Invalid column expression was specified"), def.Offset);
+                    }
+                    VirtualColumnOf(*expr, def.Offset, def.Type, changed, cols, table.Owner, table.Name);
+                    const TOraType &type = changed.Type;
+                    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_type = ?, data_length = ?, data_precision = ?, "
+                                                        "data_scale = ?, char_length = ?, char_used = ?, ora_type = ?, data_default = ? "
+                                                        "WHERE obj_id = ? AND column_name = ?"));
+                    upd.Bind(1, type.DataTypeName()).Bind(2, (long long)type.DataLength())
+                        .Bind(3, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                        .Bind(4, type.Scale >= 0 ? QVariant(type.Scale) : QVariant()).Bind(5, (long long)type.CharLength())
+                        .Bind(6, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
+                        .Bind(7, SerializeOraType(type)).Bind(8, text).Bind(9, table.ObjectId).Bind(10, it->Name).Run();
+                    Cat.SetVirtualExpression(table.ObjectId, it->Name, changed.SqliteExpression);
+                    rebuild = true;
+                } else if (def.Type) {
                     const TOraType type = ColumnTypeOf(def);
                     // Values that no longer fit stop the change, as Oracle refuses it.
                     TTranslator translator(S, Sql);
@@ -1222,6 +1445,11 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                {table.ObjectId, n.Name}).isValid()) {
                     DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(n.Name), n.Offset);
                 }
+                for (const TCatColumn &c : Cat.TableColumns(table.ObjectId)) {
+                    if (c.Virtual && c.Name != n.Name && ColumnsNamedIn(c.Default).contains(n.Name)) {
+                        DdlFail(54031, QStringLiteral("column to be dropped is used in a virtual column expression"), n.Offset);
+                    }
+                }
                 if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_cons_columns cc JOIN brv_constraints k USING(con_id) "
                                                      "WHERE k.obj_id = ? AND cc.column_name = ? AND k.constraint_type IN ('P','U','R')"),
                               {table.ObjectId, n.Name}).isValid() && !a.CascadeConstraints) {
@@ -1244,9 +1472,31 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE "
                                                    "obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1").arg(indexId));
                 }
-                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
+                // Check conditions written apart from a column name their columns only in their text:
+                // one on this column alone goes with it, one on others too needs CASCADE CONSTRAINTS.
+                std::vector<long long> checks;
+                {
+                    TSqlStmt find(S.Conn, QStringLiteral("SELECT con_id, search_condition FROM brv_constraints WHERE obj_id = ? AND "
+                                                         "constraint_type = 'C' AND not_null_column IS NULL AND "
+                                                         "con_id NOT IN (SELECT con_id FROM brv_cons_columns)"));
+                    find.Bind(1, table.ObjectId);
+                    while (find.Step()) {
+                        const QStringList named = ColumnsNamedIn(find.Text(1));
+                        if (!named.contains(n.Name)) {
+                            continue;
+                        }
+                        if (named.count(n.Name) != named.size() && !a.CascadeConstraints) {
+                            DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
+                        }
+                        checks.push_back(find.Int(0));
+                    }
+                }
+                for (long long check : checks) {
+                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id = %1").arg(check));
+                }
+                SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
                                                "brv_cons_columns cc USING(con_id) WHERE k.obj_id = %1 AND cc.column_name = %2);"
-                                               "DELETE FROM brv_constraints WHERE obj_id = %1 AND con_id NOT IN (SELECT con_id FROM brv_cons_columns);"
+                                               "DELETE FROM brv_cons_columns WHERE con_id NOT IN (SELECT con_id FROM brv_constraints);"
                                                "DELETE FROM brv_comments WHERE obj_id = %1 AND column_name = %2;"
                                                "DELETE FROM brv_columns WHERE obj_id = %1 AND column_name = %2;")
                                     .arg(id, SqlText(n.Name)));
@@ -1273,6 +1523,14 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
             }
             TSqlStmt nn(S.Conn, QStringLiteral("UPDATE brv_constraints SET not_null_column = ? WHERE obj_id = ? AND not_null_column = ?"));
             nn.Bind(1, a.NewName.Name).Bind(2, table.ObjectId).Bind(3, oldName).Run();
+            // Virtual columns computed from it name it anew (SQLite's expression names the
+            // physical column, which keeps its name).
+            for (const TCatColumn &c : Cat.TableColumns(table.ObjectId)) {
+                if (c.Virtual && ColumnsNamedIn(c.Default).contains(oldName)) {
+                    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_default = ? WHERE obj_id = ? AND column_name = ?"));
+                    upd.Bind(1, RenamedInExpression(c.Default, oldName, a.NewName.Name)).Bind(2, table.ObjectId).Bind(3, c.Name).Run();
+                }
+            }
             break;
         }
         case TAlterTableActionKind::aaAddConstraints: {
@@ -1362,7 +1620,12 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         // A key that stopped qualifying as the row id (retyped, renamed away) moves the rows to
         // a table with the hidden row id column.
         if (rebuild || Cat.KeyRowidOutdated(table.ObjectId)) {
-            Cat.RebuildTable(table.ObjectId);
+            try {
+                Cat.RebuildTable(table.ObjectId);
+            } catch (const EEngineError &e) {
+                VirtualColumnFailure(e);
+                throw;
+            }
             // The table's triggers went with its old SQLite table: they are back before the
             // change commits.
             PlsqlInstallTriggers(S, table.ObjectId);

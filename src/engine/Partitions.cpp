@@ -1211,11 +1211,22 @@ void CreatePartitionGuards(sqlite3 *db, long long tableId)
         where = QStringLiteral("(%1) || '.' || (%2)").arg(where, SubpartitionRoute(*scheme));
     }
     const QString moved = SqlText(QStringLiteral("ORA-14402: updating partition key column would cause a partition change"));
-    SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_u BEFORE UPDATE OF %2 ON %3 BEGIN %4 "
+    // A key on a virtual column changes with the columns it is computed from, which no UPDATE OF
+    // list names: such a table checks every update.
+    bool virtualKey = false;
+    for (const std::vector<TKeyColumn> *keys : {&scheme->Keys, &scheme->SubKeys}) {
+        for (const TKeyColumn &k : *keys) {
+            virtualKey = virtualKey || SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ? "
+                                                                    "AND virtual_column = 'YES'"),
+                                                 {tableId, k.Name})
+                                           .isValid();
+        }
+    }
+    SqlExec(db, QStringLiteral("CREATE TRIGGER brv_pt_%1_u BEFORE UPDATE %2 ON %3 BEGIN %4 "
                                "SELECT RAISE(ABORT, %5) WHERE (SELECT row_movement FROM brv_tables WHERE obj_id = %1) <> "
                                "'ENABLED' AND (SELECT %6 FROM (SELECT %7)) IS NOT (SELECT %6 FROM (SELECT %8)); END")
                     .arg(tableId)
-                    .arg(keyColumns.join(QStringLiteral(", ")), SqlIdent(table->SqliteName), check, moved, where,
+                    .arg(virtualKey ? QString() : QStringLiteral("OF ") + keyColumns.join(QStringLiteral(", ")), SqlIdent(table->SqliteName), check, moved, where,
                          oldRow.join(QStringLiteral(", ")), newRow.join(QStringLiteral(", "))));
 }
 
@@ -1810,6 +1821,12 @@ void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &cl
             if (mine[i].Type.DataTypeName() != theirs[i].Type.DataTypeName() || mine[i].Type.Length != theirs[i].Type.Length ||
                 mine[i].Type.Precision != theirs[i].Type.Precision || mine[i].Type.Scale != theirs[i].Type.Scale) {
                 PartFail(14097, QStringLiteral("column type or size mismatch in ALTER TABLE EXCHANGE PARTITION"), otherAt);
+            }
+            if (mine[i].Virtual != theirs[i].Virtual) {
+                PartFail(14097, QStringLiteral("column type or size mismatch in ALTER TABLE EXCHANGE PARTITION"), otherAt);
+            }
+            if (mine[i].Virtual) {
+                continue; // computed on both sides
             }
             mineCols << SqlIdent(mine[i].SqliteName);
             theirCols << SqlIdent(theirs[i].SqliteName);

@@ -478,7 +478,7 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     const QString keyRowid = item.HasRowid ? FSession.KeyRowidColumn(object.SqliteName) : QString();
     for (const TCatColumn &c : FSession.TableColumns(object.ObjectId)) {
-        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable});
+        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable, c.Virtual});
         if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
             item.RowidKey = c.Name;
         }

@@ -73,6 +73,7 @@ public:
         QString Sql;      // how SQLite refers to it
         TOraType Type;
         bool Nullable = true;
+        bool Virtual = false; // a virtual column of a table: read, never written
     };
     struct TItem {
         QString Name;       // alias or table name (Oracle)

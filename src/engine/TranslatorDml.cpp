@@ -132,8 +132,27 @@ void GuardPartitionSets(QStringList &sets, const QString &condition, const QStri
 // INSERT through a partition-extended name (multi-table INSERT, MERGE's insert): the rows are
 // named by the table's columns (those not given are NULL) in a materialized common table
 // expression, computed once, and each must belong to the partition (ORA-14401).
+// The rows of a partition check (brv_pin0) with the table's virtual columns computed on them, so
+// that a partition key on a virtual column reads its value; empty when the table has none.
+QString VirtualColumnsOfRows(sqlite3 *db, long long tableId)
+{
+    QStringList computed;
+    for (const TCatColumn &c : TCatalog(db).TableColumns(tableId)) {
+        if (c.Virtual) {
+            computed << QStringLiteral("%1 AS %2").arg(c.SqliteExpression, SqlIdent(c.SqliteName));
+        }
+    }
+    return computed.isEmpty() ? QString() : QStringLiteral(", brv_pin AS (SELECT *, %1 FROM brv_pin0)").arg(computed.join(QStringLiteral(", ")));
+}
+
+// "WITH brv_pin(..)": the rows as named by the table's columns, with its virtual columns if any.
+QString PartitionRowsCte(const QString &virtualColumns)
+{
+    return virtualColumns.isEmpty() ? QStringLiteral("brv_pin") : QStringLiteral("brv_pin0");
+}
+
 QString GuardPartitionInsert(const QString &table, const QStringList &names, const QStringList &allColumns,
-                             const QString &select, const QString &condition)
+                             const QString &select, const QString &condition, const QString &virtualColumns = {})
 {
     QStringList all = names;
     QString nulls;
@@ -143,9 +162,10 @@ QString GuardPartitionInsert(const QString &table, const QStringList &names, con
             nulls += QStringLiteral(", NULL");
         }
     }
-    return QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+    return QStringLiteral("WITH %7(%1) AS MATERIALIZED (SELECT *%2 FROM (%3))%8 INSERT INTO %4(%5) SELECT %5 "
                           "FROM brv_pin WHERE brv_part_inside(%6, 1)")
-        .arg(all.join(QStringLiteral(", ")), nulls, select, table, names.join(QStringLiteral(", ")), condition);
+        .arg(all.join(QStringLiteral(", ")), nulls, select, table, names.join(QStringLiteral(", ")), condition,
+             PartitionRowsCte(virtualColumns), virtualColumns);
 }
 
 } // namespace
@@ -157,6 +177,13 @@ const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const 
     }
     for (const TColumn &c : table.Columns) {
         if (c.Name == name.Name) {
+            if (c.Virtual) {
+                // what a NULL key raises tells an UPDATE from an INSERT
+                if (FKeyNullError == 1407) {
+                    Fail(54017, QStringLiteral("UPDATE operation disallowed on virtual columns"), name.Offset);
+                }
+                Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), name.Offset);
+            }
             return c;
         }
     }
@@ -422,6 +449,12 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
         const QString name = !item.Alias.IsEmpty() ? item.Alias.Name : plain ? ref->Parts.back().Name : HeadingOf(*item.Expr);
         columns.push_back({name, e.Sql, e.Type, e.Nullable});
         if (plain) {
+            // a virtual column of the base table stays one through the view
+            for (const TColumn &c : baseItem.Columns) {
+                if (c.Name == ref->Parts.back().Name) {
+                    columns.back().Virtual = c.Virtual;
+                }
+            }
             out.BaseColumns[name] = ref->Parts.back().Name;
         } else {
             out.Virtual << name;
@@ -563,7 +596,7 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     // Columns not named get their defaults and identity values.
     QStringList extraNames, extraValues, extraColumns;
     for (const TColumn &c : table.Columns) {
-        if (std::find(columns.begin(), columns.end(), &c) != columns.end()) {
+        if (c.Virtual || std::find(columns.begin(), columns.end(), &c) != columns.end()) {
             continue;
         }
         const QString value = DefaultValue(table, c);
@@ -588,12 +621,25 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     QString rowFrom;        // where the values come from (INSERT .. SELECT)
     if (!insert.Values.empty()) {
         QStringList values;
-        const TExprList &row = insert.Values.front();
-        if (row.size() != columns.size()) {
-            Fail(row.size() > columns.size() ? 913 : 947,
-                 row.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+        const TExprList &given = insert.Values.front();
+        if (given.size() != columns.size()) {
+            Fail(given.size() > columns.size() ? 913 : 947,
+                 given.size() > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
                  insert.Offset);
         }
+        // A virtual column in the table's own column list takes DEFAULT and nothing else; it is
+        // computed, not stored.
+        std::vector<const TExprNode *> row;
+        for (size_t i = 0, n = columns.size(); i < n; ++i) {
+            if (columns[i]->Virtual) {
+                if (!given[i]->Is(TNodeKind::nkDefault)) {
+                    Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), given[i]->Offset);
+                }
+                continue;
+            }
+            row.push_back(given[i].get());
+        }
+        columns.erase(std::remove_if(columns.begin(), columns.end(), [](const TColumn *c) { return c->Virtual; }), columns.end());
         for (size_t i = 0; i < columns.size(); ++i) {
             names << BareSql(table, *columns[i]);
             if (row[i]->Is(TNodeKind::nkDefault)) {
@@ -657,6 +703,9 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
         QStringList selected;
         for (size_t i = 0; i < columns.size(); ++i) {
+            if (columns[i]->Virtual) {
+                Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), insert.Query->Offset);
+            }
             names << BareSql(table, *columns[i]);
             if (identityOf(columns[i]) == QLatin1String("ALWAYS")) {
                 Fail(32795, QStringLiteral("cannot insert into a generated always identity column"), insert.Offset);
@@ -684,15 +733,16 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         QStringList all = names;
         QString nulls;
         for (const TColumn &c : table.Columns) {
-            if (!all.contains(BareSql(table, c))) {
+            if (!c.Virtual && !all.contains(BareSql(table, c))) {
                 all << BareSql(table, c);
                 nulls += QStringLiteral(", NULL");
             }
         }
-        sql = QStringLiteral("WITH brv_pin(%1) AS MATERIALIZED (SELECT *%2 FROM (%3)) INSERT INTO %4(%5) SELECT %5 "
+        const QString virtualColumns = VirtualColumnsOfRows(FSession.Conn, object.ObjectId);
+        sql = QStringLiteral("WITH %7(%1) AS MATERIALIZED (SELECT *%2 FROM (%3))%8 INSERT INTO %4(%5) SELECT %5 "
                              "FROM brv_pin WHERE brv_part_inside(%6, 1)")
                   .arg(all.join(QStringLiteral(", ")), nulls, body, SqlIdent(object.SqliteName),
-                       names.join(QStringLiteral(", ")), partitionCheck);
+                       names.join(QStringLiteral(", ")), partitionCheck, PartitionRowsCte(virtualColumns), virtualColumns);
     }
     FKeyNullError = 1400;
     if (beforeTriggers) {
@@ -712,6 +762,10 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
             const int at = int(named.indexOf(c.Name));
             const QString value = at < 0 ? QStringLiteral("NULL") : QStringLiteral("brv_r.brv_%1").arg(at + 1);
             full << value;
+            if (c.Virtual) {
+                ++index;
+                continue;
+            }
             allNames << BareSql(table, c);
             picked << KeyGuard(table, c, QStringLiteral("brv_trg_value(brv_p.brv_k, %1, %2)")
                                              .arg(index++)
@@ -792,6 +846,12 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                      count > columns.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"), target.Offset);
             }
             for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i]->Virtual) {
+                    if (!target.HasValues || !target.Values[i]->Is(TNodeKind::nkDefault)) {
+                        Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), target.Offset);
+                    }
+                    continue;
+                }
                 names << BareSql(table, *columns[i]);
                 if (target.HasValues && target.Values[i]->Is(TNodeKind::nkDefault)) {
                     values << DefaultValue(table, *columns[i]);
@@ -802,7 +862,7 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                 values << StoreValue(table, *columns[i], value, target.Offset);
             }
             for (const TColumn &c : table.Columns) {
-                if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+                if (!c.Virtual && std::find(columns.begin(), columns.end(), &c) == columns.end()) {
                     const QString value = DefaultValue(table, c);
                     if (value != QLatin1String("NULL")) {
                         names << BareSql(table, c);
@@ -816,12 +876,14 @@ TTranslation TTranslator::MultiInsert(const TMultiInsertStmt &insert)
                 const QString inside = PartitionConditionOf(object.ObjectId, *ref->Partition, none);
                 QStringList allColumns;
                 for (const TColumn &c : table.Columns) {
-                    allColumns << BareSql(table, c);
+                    if (!c.Virtual) {
+                        allColumns << BareSql(table, c);
+                    }
                 }
                 out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                                 QStringLiteral("SELECT %1 FROM (%2) AS brv_s WHERE %3")
                                                     .arg(values.join(QStringLiteral(", ")), q.Sql, condition),
-                                                inside);
+                                                inside, VirtualColumnsOfRows(FSession.Conn, object.ObjectId));
                 continue;
             }
             out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM (%4) AS brv_s WHERE %5")
@@ -1066,13 +1128,19 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         }
         QStringList names, values;
         for (size_t i = 0; i < columns.size(); ++i) {
-            names << BareSql(table, *columns[i]);
             const TExprNode &v = *merge.WhenNotMatched->Values[i];
+            if (columns[i]->Virtual) {
+                if (!v.Is(TNodeKind::nkDefault)) {
+                    Fail(54013, QStringLiteral("INSERT operation disallowed on virtual columns"), v.Offset);
+                }
+                continue;
+            }
+            names << BareSql(table, *columns[i]);
             values << (v.Is(TNodeKind::nkDefault) ? DefaultValue(table, *columns[i])
                                                   : StoreValue(table, *columns[i], Expr(v, sourceScope), v.Offset));
         }
         for (const TColumn &c : table.Columns) {
-            if (std::find(columns.begin(), columns.end(), &c) == columns.end()) {
+            if (!c.Virtual && std::find(columns.begin(), columns.end(), &c) == columns.end()) {
                 const QString value = DefaultValue(table, c);
                 if (value != QLatin1String("NULL")) {
                     names << BareSql(table, c);
@@ -1087,12 +1155,14 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         if (!partition.isEmpty()) {
             QStringList allColumns;
             for (const TColumn &c : table.Columns) {
-                allColumns << BareSql(table, c);
+                if (!c.Virtual) {
+                    allColumns << BareSql(table, c);
+                }
             }
             out.Sql << GuardPartitionInsert(SqlIdent(object.SqliteName), names, allColumns,
                                             QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                                 .arg(values.join(QStringLiteral(", ")), sourceSql, where),
-                                            partition);
+                                            partition, VirtualColumnsOfRows(FSession.Conn, object.ObjectId));
         } else {
             out.Sql << QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4 WHERE %5")
                            .arg(SqlIdent(object.SqliteName), names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),

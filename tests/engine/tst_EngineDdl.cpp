@@ -89,6 +89,9 @@ private slots:
         QCOMPARE(RunAll(*session, alter, nullptr, &message), 0);
         QVERIFY2(message.isEmpty(), qPrintable(message));
         try {
+            // the table's check on another column is still there
+            QCOMPARE(QueryText(*session, "select count(*) from user_constraints where constraint_name = 'TB_AMT_CK'"),
+                     QStringLiteral("1"));
             QCOMPARE(QueryText(*session, "select id, code, amt from vb order by id"), QStringLiteral("1|A|10\n2|B|20"));
             QCOMPARE(QueryText(*session, "select code, double_amt from vb2 order by code"), QStringLiteral("A|20\nB|40"));
             QCOMPARE(QueryText(*session, "select count(*) from sb"), QStringLiteral("2"));
@@ -111,6 +114,21 @@ private slots:
         } catch (const EEngineError &e) {
             QFAIL(qPrintable(e.Message()));
         }
+    }
+
+    // A dropped column takes the checks on it alone; a check naming other columns too needs
+    // CASCADE CONSTRAINTS; checks on other columns stay and hold.
+    void drop_column_checks()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(RunAll(*s, {"create table q (a number, b number, c number, constraint q_a_ck check (a < 10))",
+                             "alter table q add constraint q_c_ck check (c < 10)",
+                             "alter table q add constraint q_bc_ck check (c < b)"}),
+                 0);
+        QCOMPARE(ErrorOf(*s, "alter table q drop column c"), 12991);
+        QCOMPARE(RunAll(*s, {"alter table q drop column c cascade constraints"}), 0);
+        QCOMPARE(QueryText(*s, "select constraint_name from user_constraints where table_name = 'Q'"), QStringLiteral("Q_A_CK"));
+        QCOMPARE(ErrorOf(*s, "insert into q values (20, 1)"), 2290);
     }
 
     // The triggers of a rebuilt table are made again inside the DDL's own transaction: right

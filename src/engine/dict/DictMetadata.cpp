@@ -61,13 +61,15 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
     {
         TSqlStmt cols(db, QStringLiteral(
             "SELECT c.column_name, c.ora_type, c.data_default, c.identity_generation, k.constraint_name, "
-            "k.generated FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
+            "k.generated, c.virtual_column FROM brv_columns c LEFT JOIN brv_constraints k ON k.obj_id = c.obj_id AND "
             "k.constraint_type = 'C' AND k.not_null_column = c.column_name WHERE c.obj_id = ? AND "
             "c.hidden_column = 'NO' ORDER BY c.column_id"));
         cols.Bind(1, objectId);
         while (cols.Step()) {
             QString item = QStringLiteral("\t%1 %2").arg(MdQuote(cols.Text(0)), MdColumnType(cols.Text(1)));
-            if (!cols.IsNull(3)) {
+            if (cols.Text(6) == QLatin1String("YES")) {
+                item += QStringLiteral(" GENERATED ALWAYS AS (%1) VIRTUAL").arg(cols.Text(2));
+            } else if (!cols.IsNull(3)) {
                 item += QStringLiteral(" GENERATED %1 AS IDENTITY").arg(cols.Text(3));
             } else if (!cols.IsNull(2)) {
                 item += QStringLiteral(" DEFAULT ") + cols.Text(2);

@@ -24,6 +24,7 @@ namespace {
 struct TTgColumn {
     QString Name;
     QString SqliteName;
+    bool Virtual = false; // computed from the others: read, never written back
 };
 
 // What brv_fire needs of a trigger, as the session compiled it.
@@ -125,10 +126,11 @@ QString TgBlockText(const QString &statement, const TPlUnit &unit, const QString
 std::vector<TTgColumn> TgColumns(sqlite3 *db, long long tableId)
 {
     std::vector<TTgColumn> out;
-    TSqlStmt stmt(db, QStringLiteral("SELECT column_name, sqlite_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+    TSqlStmt stmt(db, QStringLiteral("SELECT column_name, sqlite_name, virtual_column FROM brv_columns WHERE obj_id = ? "
+                                     "ORDER BY column_id"));
     stmt.Bind(1, tableId);
     while (stmt.Step()) {
-        out.push_back({stmt.Text(0), stmt.Text(1)});
+        out.push_back({stmt.Text(0), stmt.Text(1), stmt.Text(2) == QLatin1String("YES")});
     }
     return out;
 }
@@ -199,6 +201,9 @@ void TgInstallOne(sqlite3 *db, long long objId)
             // what the trigger assigned to :NEW goes into the row once it is stored
             QStringList sets;
             for (size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].Virtual) {
+                    continue;
+                }
                 sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
             }
             SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
