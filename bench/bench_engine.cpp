@@ -8,6 +8,8 @@
 
 #include "engine/Engine.h"
 
+#include "BenchEngineViews.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -413,6 +415,10 @@ int main(int argc, char **argv)
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
     // --alter-only runs just the ALTER TABLE rows, --partition-only just the partition query.
+    if (app.arguments().contains(QStringLiteral("--views-only"))) {
+        benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
+        return 0;
+    }
     const bool partitionOnly = app.arguments().contains(QStringLiteral("--partition-only"));
     if (partitionOnly) {
         RunPartitionQueries(dir);
@@ -449,5 +455,6 @@ int main(int argc, char **argv)
     std::printf("%-36s alone %9.1f ms   with 5 views + 2 triggers %9.1f ms   ratio %.2fx (goal <= 1.2x)\n",
                 "add check, 1,000,000 rows", alone, withDependents, withDependents / alone);
     RunPartitionQueries(dir);
+    benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
     return alterOnly || eng.DecimalSum == exact ? 0 : 1;
 }
