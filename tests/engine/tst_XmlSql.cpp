@@ -72,6 +72,16 @@ private slots:
         QCOMPARE(RunAll(*demo, {QStringLiteral("select %1 from dual").arg(expression)}), code);
     }
 
+    void xmltype_in_plsql_reaches_sql()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = DemoSession(db);
+        QCOMPARE(BlockOutput(*demo, QStringLiteral("declare x xmltype; v varchar2(100); begin x := xmltype('<a><b>1</b></a>'); "
+                                                   "select extractvalue(x, '/a/b') into v from dual; dbms_output.put_line(v); end;")),
+                 QStringLiteral("1"));
+        QCOMPARE(RunAll(*demo, {QStringLiteral("declare x xmltype; begin x := xmltype('<a>'); end;")}), 31011);
+    }
+
     void external_entity_is_not_expanded()
     {
         auto db = TDatabase::OpenMemory();
