@@ -12,6 +12,8 @@
 
 #include "engine/Engine.h"
 
+#include "BenchEngineViews.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -590,6 +592,10 @@ int main(int argc, char **argv)
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
     // --alter-only runs just the ALTER TABLE rows, --partition-only just the partition query.
+    if (app.arguments().contains(QStringLiteral("--views-only"))) {
+        benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
+        return 0;
+    }
     const bool partitionOnly = app.arguments().contains(QStringLiteral("--partition-only"));
     if (partitionOnly) {
         RunPartitionQueries(dir);
@@ -629,6 +635,7 @@ int main(int argc, char **argv)
     if (alterOnly) {
         return 0;
     }
+    benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
     const bool scriptOk = scriptRows();
     return eng.DecimalSum == exact && scriptOk ? 0 : 1;
 }

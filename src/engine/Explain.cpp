@@ -13,14 +13,6 @@ namespace engine {
 
 namespace {
 
-struct TPlanRow {
-    int Id = 0;
-    int ParentId = -1;
-    int Depth = 0;
-    int Position = 1;
-    QString Operation, Options, Owner, Object, Alias, ObjectType, Access;
-};
-
 // A search on the row id of a table keyed on its primary key is a search of that key, unless the
 // statement looks the row up by its ROWID.
 bool KeyScanOf(const TTranslation &tr, const QString &alias, const QString &access, sqlite3 *db, TPlanRow &row)
@@ -135,9 +127,8 @@ void DescribePlanStep(const QString &detail, const TTranslation &tr, sqlite3 *db
 
 } // namespace
 
-long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, const QString &sql)
+std::vector<TPlanRow> PlanRows(TSessionImpl &session, const TStatementNode &inner, const QString &sql)
 {
-    const TStatementNode &inner = *statement.Statement;
     const QString operation = inner.Is(TNodeKind::nkSelectStmt) ? QStringLiteral("SELECT STATEMENT")
                               : inner.Is(TNodeKind::nkUpdate)   ? QStringLiteral("UPDATE STATEMENT")
                               : inner.Is(TNodeKind::nkDelete)   ? QStringLiteral("DELETE STATEMENT")
@@ -166,6 +157,12 @@ long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, 
             rows.push_back(row);
         }
     }
+    return rows;
+}
+
+long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, const QString &sql)
+{
+    const std::vector<TPlanRow> rows = PlanRows(session, *statement.Statement, sql);
 
     // The plan table: INTO names it, else PLAN_TABLE through its public synonym.
     TObjectName target;

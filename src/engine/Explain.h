@@ -6,9 +6,23 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace engine {
 
 class TSessionImpl;
+
+// One line of a plan, as PLAN_TABLE and V$SQL_PLAN show it.
+struct TPlanRow {
+    int Id = 0;
+    int ParentId = -1;
+    int Depth = 0;
+    int Position = 1;
+    QString Operation, Options, Owner, Object, Alias, ObjectType, Access;
+};
+
+// The plan lines of a SELECT or DML statement as the session would run it. Throws EEngineError.
+std::vector<TPlanRow> PlanRows(TSessionImpl &session, const TStatementNode &inner, const QString &sql);
 
 // Writes the plan rows of the explained statement; returns the number of rows written.
 long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, const QString &sql);

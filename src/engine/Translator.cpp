@@ -1870,6 +1870,19 @@ std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringL
     return TExpr{QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
 }
 
+namespace {
+
+bool IsXmlTypeMethod(const QString &name)
+{
+    static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),  QStringLiteral("GETSTRINGVAL"),
+                                          QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
+                                          QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
+                                          QStringLiteral("ISFRAGMENT")};
+    return methods.contains(name);
+}
+
+} // namespace
+
 TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
 {
     if (FCarried != nullptr) {
@@ -1887,6 +1900,25 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     QString name;
     for (const TIdent &part : call.Name) {
         name += (name.isEmpty() ? QString() : QStringLiteral(".")) + part.Name;
+    }
+    // A method of an XMLTYPE value: on an expression (XMLTYPE(x).GETCLOBVAL()) or on a column
+    // (t.doc.GETCLOBVAL()); the value is the method's first operand.
+    std::optional<TExpr> self;
+    if (call.Object) {
+        self = Expr(*call.Object, scope);
+    } else if (call.Name.size() >= 2 && IsXmlTypeMethod(call.Name.back().Name)) {
+        TColumnRefExpr column;
+        column.Offset = call.Offset;
+        column.Parts.assign(call.Name.begin(), call.Name.end() - 1);
+        try {
+            TExpr value = ColumnRef(column, scope);
+            if (value.Type.Code == TOraTypeCode::otXmlType) {
+                self = std::move(value);
+                name = call.Name.back().Name;
+            }
+        } catch (const EEngineError &) {
+            // not a column: a packaged function of that name
+        }
     }
     if ((name == QLatin1String("GROUPING") || name == QLatin1String("GROUPING_ID")) && !call.Over) {
         return GroupingCall(call, name, scope);
@@ -1910,6 +1942,10 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     const TGroupingInfo *grouping = scope.Grouping;
     if (!call.Over && IsAggregateFunction(name)) {
         scope.Grouping = nullptr;
+    }
+    if (self) {
+        operands << self->Sql;
+        types << self->Type;
     }
     for (const TFunctionArg &arg : call.Args) {
         const TExpr e = Expr(*arg.Value, scope);

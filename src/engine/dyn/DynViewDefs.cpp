@@ -269,8 +269,9 @@ const char *const kDynLogmnrContents = "SCN N, START_SCN N, COMMIT_SCN N, TIMEST
 
 } // namespace
 
-TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global)
-    : Name(name), Produce(produce), Global(global)
+TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global,
+                         const char *publicView)
+    : Name(name), Produce(produce), Global(global), PublicView(publicView)
 {
     for (const QString &item :
          QString::fromLatin1(spec).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -285,7 +286,8 @@ TDynViewDef::TDynViewDef(const char *name, const char *spec, TDynProducer produc
 
 const std::vector<TDynViewDef> &DynViewDefs()
 {
-    static const std::vector<TDynViewDef> defs = {
+    static const std::vector<TDynViewDef> defs = [] {
+    std::vector<TDynViewDef> list = {
         {"SESSION", kDynSession, DynSessionRows},
         {"PROCESS", kDynProcess, DynProcessRows},
         {"SESS_IO", kDynSessIo, DynSessIoRows},
@@ -326,6 +328,11 @@ const std::vector<TDynViewDef> &DynViewDefs()
         {"LOGMNR_LOGS", kDynLogmnrLogs, DynNoRows},
         {"LOGMNR_CONTENTS", kDynLogmnrContents, DynNoRows},
     };
+    for (TDynViewDef &def : DynMoreViewDefs()) {
+        list.push_back(std::move(def));
+    }
+    return list;
+    }();
     return defs;
 }
 

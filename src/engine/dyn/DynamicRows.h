@@ -68,10 +68,14 @@ using TDynProducer = void (*)(const TDynContext &context, TDynRows &rows);
 class TDynViewDef
 {
 public:
-    TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global = true);
+    TDynViewDef(const char *name, const char *spec, TDynProducer produce, bool global = true,
+                const char *publicView = nullptr);
     const char *Name;
     TDynProducer Produce;
     bool Global; // also GV$name
+    // Set for a dictionary view every user may read (NLS_SESSION_PARAMETERS): SYS.<PublicView>
+    // with a PUBLIC synonym and SELECT granted to PUBLIC instead of V_$name.
+    const char *PublicView = nullptr;
     const std::vector<TCatColumn> &Columns() const { return FColumns; }
     int IndexOf(const QString &column) const { return FIndex.value(column, -1); }
 
@@ -81,6 +85,10 @@ private:
 };
 
 const std::vector<TDynViewDef> &DynViewDefs();
+// The views of DynMoreViews.cpp, appended to DynViewDefs().
+std::vector<TDynViewDef> DynMoreViewDefs();
+// The plain SQL dictionary views of DynMoreViews.cpp (ROLE_SYS_PRIVS, DICTIONARY, ...).
+void BuildMoreDictionaryViews(TCatalog &cat);
 
 // Rows being produced: columns are set by name, the others stay NULL.
 class TDynRows

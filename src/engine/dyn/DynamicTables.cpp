@@ -234,6 +234,16 @@ void BuildDynamicViews(TCatalog &cat)
         }
         const QString list = columns.join(QLatin1Char(','));
 
+        if (def.PublicView != nullptr) {
+            const QString view = QString::fromLatin1(def.PublicView);
+            const long long id = cat.CreateView(
+                sys, view, QStringLiteral("select %1 from %2").arg(list, table),
+                QStringLiteral("SELECT %1 FROM %2").arg(list, table));
+            cat.SetViewColumns(id, def.Columns());
+            cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
+            cat.CreateSynonym(pub, view, sys, view);
+            continue;
+        }
         const QString local = QStringLiteral("V_$") + name;
         const long long id = cat.CreateView(
             sys, local, QStringLiteral("select %1 from v$%2").arg(list, name.toLower()),
@@ -257,6 +267,7 @@ void BuildDynamicViews(TCatalog &cat)
         cat.SetViewColumns(gid, global);
         cat.CreateSynonym(pub, QStringLiteral("GV$") + name, sys, globalName);
     }
+    BuildMoreDictionaryViews(cat);
 }
 
 } // namespace engine

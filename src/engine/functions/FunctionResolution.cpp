@@ -253,6 +253,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         }
         return TrOk(QStringLiteral("ora_next_day(%1, %2, %3)").arg(QStringLiteral("%1"), QStringLiteral("%2"), TrCode(a0)), date);
     }
+    if (name == QLatin1String("EXTRACT") && (n == 3 || (n == 2 && a0.Code == C::otXmlType))) {
+        // EXTRACT(xml, path [, namespaces])
+        return TrOk(n == 2 ? QStringLiteral("ora_xml_extract(%1, %2)") : QStringLiteral("ora_xml_extract(%1, %2, %3)"),
+                    TOraType::Simple(C::otXmlType));
+    }
     if (name == QLatin1String("EXTRACT")) {
         // EXTRACT(field FROM x): operands are the field as a string literal and x.
         if (!count(2, 2)) {
@@ -532,7 +537,32 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         return count(1, 1) ? TrOk(QStringLiteral("(CASE WHEN (%1) THEN 0 ELSE 1 END)"), TOraType::Simple(C::otBoolean)) : badCount();
     }
     if (name == QLatin1String("XMLTYPE") || name == QLatin1String("XMLTYPE.CREATEXML") || name == QLatin1String("XMLTYPE.XMLTYPE")) {
-        return count(1, 1) ? TrOk(QStringLiteral("ora_xmltype(%1)"), TOraType::Simple(C::otXmlType)) : badCount();
+        return count(1, 1) ? TrOk(QStringLiteral("ora_xml_check(%1)"), TOraType::Simple(C::otXmlType)) : badCount();
+    }
+    if (name == QLatin1String("EXTRACTVALUE")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_extractvalue(%1, %2)") : QStringLiteral("ora_xml_extractvalue(%1, %2, %3)"),
+                                  TOraType::Varchar2(4000))
+                           : badCount();
+    }
+    if (name == QLatin1String("EXISTSNODE") || name == QLatin1String("XMLTYPE.EXISTSNODE")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_existsnode(%1, %2)") : QStringLiteral("ora_xml_existsnode(%1, %2, %3)"), number)
+                           : badCount();
+    }
+    if (name == QLatin1String("XMLTYPE.EXTRACT")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_extract(%1, %2)") : QStringLiteral("ora_xml_extract(%1, %2, %3)"),
+                                  TOraType::Simple(C::otXmlType))
+                           : badCount();
+    }
+    if (name == QLatin1String("XMLTYPE.EXTRACTVALUE")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_extractvalue(%1, %2)") : QStringLiteral("ora_xml_extractvalue(%1, %2, %3)"),
+                                  TOraType::Varchar2(4000))
+                           : badCount();
+    }
+    if (name == QLatin1String("GETNUMBERVAL") || name == QLatin1String("XMLTYPE.GETNUMBERVAL")) {
+        return count(1, 1) ? TrOk(QStringLiteral("ora_xml_numberval(%1)"), number) : badCount();
+    }
+    if (name == QLatin1String("ISFRAGMENT") || name == QLatin1String("XMLTYPE.ISFRAGMENT")) {
+        return count(1, 1) ? TrOk(QStringLiteral("ora_xml_isfragment(%1)"), number) : badCount();
     }
     if (name == QLatin1String("GETCLOBVAL") || name == QLatin1String("XMLTYPE.GETCLOBVAL")) {
         return count(1, 1) ? TrOk(QStringLiteral("%1"), TOraType::Simple(C::otClob)) : badCount();

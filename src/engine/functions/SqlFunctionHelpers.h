@@ -82,6 +82,7 @@ bool RegisterConversionFunctions(sqlite3 *db, TSqlFunctionContext *context, QStr
 bool RegisterMiscFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterAggregateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

@@ -834,7 +834,7 @@ TExprPtr TSqlParser::ParsePrimary()
         if (w == QLatin1String("TREAT")) {
             return ParseTreat();
         }
-        if (w == QLatin1String("EXTRACT")) {
+        if (w == QLatin1String("EXTRACT") && IsWord("FROM", 3)) {
             return ParseExtract();
         }
         if (w == QLatin1String("TRIM")) {

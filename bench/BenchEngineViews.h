@@ -1,0 +1,68 @@
+#pragma once
+
+// bench_engine rows of the dynamic views and XMLTYPE: COUNT(*) over V$SQL with 10,000 cached
+// statements, and EXTRACTVALUE over 100,000 rows of 1 KB documents.
+
+#include "engine/Engine.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace benchviews {
+
+inline QString FirstValue(engine::TSession &s, const QString &sql)
+{
+    auto stmt = s.Prepare(sql);
+    stmt->Execute();
+    return stmt->Next() ? stmt->Row().at(0).toString() : QString();
+}
+
+inline void RunViewAndXmlRows(const QString &path, int rounds)
+{
+    using namespace engine;
+    auto db = TDatabase::OpenFile(path);
+    auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+    auto demo = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+    for (int i = 0; i < 10000; ++i) {
+        demo->Execute(QStringLiteral("select %1 from dual").arg(i));
+    }
+    double sqlMs = 1e9;
+    QString count;
+    for (int r = 0; r < std::max(rounds, 3); ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        count = FirstValue(*system, QStringLiteral("select count(*) from v$sql"));
+        sqlMs = std::min(sqlMs, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-36s %9.1f ms   (%s rows; goal < 50 ms)\n", "count(*) from v$sql, 10,000 cached", sqlMs,
+                qPrintable(count));
+
+    // 100,000 documents of about 1 KB.
+    demo->Execute(QStringLiteral("create table xdocs (id number(10) primary key, doc xmltype)"));
+    QString filler;
+    for (int i = 0; i < 30; ++i) {
+        filler += QStringLiteral("<f n=\"%1\">padding text %1</f>").arg(i);
+    }
+    auto ins = demo->Prepare(QStringLiteral("insert into xdocs values (:1, xmltype(:2))"));
+    for (int i = 0; i < 100000; ++i) {
+        ins->Bind(1, QVariant(i));
+        ins->Bind(2, QVariant(QStringLiteral("<r><k>%1</k>%2<v>%3</v></r>").arg(i).arg(filler).arg(i % 97)));
+        ins->Execute();
+    }
+    demo->Commit();
+    double xmlMs = 1e9;
+    QString sum;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        sum = FirstValue(*demo, QStringLiteral("select sum(to_number(extractvalue(doc, '/r/v'))) from xdocs"));
+        xmlMs = std::min(xmlMs, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-36s %9.1f ms   %.0f rows/s (sum %s; goal >= 100,000 rows/s)\n", "extractvalue, 100,000 x 1 KB", xmlMs,
+                100000.0 / (xmlMs / 1000.0), qPrintable(sum));
+}
+
+} // namespace benchviews
