@@ -65,7 +65,7 @@ const char *const kDynSqlBindCapture =
     "VALUE_ANYDATA C, CON_ID N";
 
 const char *const kDynSessionWait =
-    "SID N, SEQ# N, EVENT# N, EVENT V64, P1TEXT V64, P1 N, P1RAW R8, P2TEXT V64, P2 N, P2RAW R8, "
+    "SID N, SEQ# N, EVENT V64, P1TEXT V64, P1 N, P1RAW R8, P2TEXT V64, P2 N, P2RAW R8, "
     "P3TEXT V64, P3 N, P3RAW R8, WAIT_CLASS_ID N, WAIT_CLASS# N, WAIT_CLASS V64, WAIT_TIME N, "
     "SECONDS_IN_WAIT N, STATE V19, WAIT_TIME_MICRO N, TIME_REMAINING_MICRO N, "
     "TIME_SINCE_LAST_WAIT_MICRO N, CON_ID N";
@@ -336,7 +336,7 @@ void SessionWaitRows(const TDynContext &c, TDynRows &rows)
             r("P3", 0);
         }
         const TDynWaitClass wc = DynWaitClassOf(event);
-        r("EVENT#", DynEventId(event) % 2000)("EVENT", event)("WAIT_CLASS_ID", wc.Id)("WAIT_CLASS#", wc.Number);
+        r("EVENT", event)("WAIT_CLASS_ID", wc.Id)("WAIT_CLASS#", wc.Number);
         r("WAIT_CLASS", QString::fromLatin1(wc.Name))("WAIT_TIME", state == QLatin1String("WAITING") ? 0 : -1);
         r("SECONDS_IN_WAIT", inWait)("STATE", state)("WAIT_TIME_MICRO", inWait * 1000000);
         r("TIME_REMAINING_MICRO", -1)("TIME_SINCE_LAST_WAIT_MICRO", 0)("CON_ID", 0);
