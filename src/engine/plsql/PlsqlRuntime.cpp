@@ -348,6 +348,15 @@ struct TCBinary : TCExpr {
         if (a.IsNull() || b.IsNull()) {
             return TPlValue();
         }
+        if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite &&
+            (Op == TBinaryOp::boEq || Op == TBinaryOp::boNe) && dynamic_cast<const TPlCollection *>(a.C.get())) {
+            // nested tables are equal when they hold the same elements, in any order
+            const int eq = PlCollectionsEqual(x, a, b);
+            if (eq < 0) {
+                return TPlValue();
+            }
+            return TPlValue::Bool((eq == 1) == (Op == TBinaryOp::boEq));
+        }
         if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite && Op >= TBinaryOp::boEq &&
             Op <= TBinaryOp::boGe) {
             // objects compare through their MAP or ORDER method
