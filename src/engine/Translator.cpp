@@ -748,6 +748,17 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
     if (const auto *json = ref.As<TJsonTableRef>()) {
         return JsonTableItem(*json, scope);
     }
+    if (const auto *coll = ref.As<TTableCollectionRef>()) {
+        // TABLE(collection): a collection reaches SQL as a JSON array (what a PL/SQL function
+        // returning a nested table or varray gives); each element is a row, its COLUMN_VALUE.
+        const TExpr value = Expr(*coll->Expr, scope);
+        TItem item;
+        item.Name = coll->Alias.Name;
+        item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
+        item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"), TOraType(), true});
+        scope.Items.push_back(item);
+        return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
+    }
     if (const auto *pivot = ref.As<TPivotRef>()) {
         return PivotItem(*pivot, scope);
     }

@@ -193,6 +193,49 @@ private slots:
                      QStringLiteral("VALID"));
         }
     }
+
+    // TABLE() over what a PL/SQL function returns: the elements are the rows, COLUMN_VALUE each.
+    void tableOfFunction_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("numbers") << QStringLiteral("select column_value from table(upto(3))") << QStringLiteral("1\n2\n3");
+        QTest::newRow("alias, filter and arithmetic")
+            << QStringLiteral("select u.column_value * 10 from table(upto(5)) u where u.column_value > 3") << QStringLiteral("40\n50");
+        QTest::newRow("aggregate") << QStringLiteral("select count(*), sum(column_value) from table(upto(100))")
+                                   << QStringLiteral("100|5050");
+        QTest::newRow("strings with NULLs")
+            << QStringLiteral("select nvl(column_value, '-') from table(names) order by 1") << QStringLiteral("-\na\"b\nc'd");
+        QTest::newRow("empty and NULL collections")
+            << QStringLiteral("select (select count(*) from table(upto(0))), (select count(*) from table(upto(null))) from dual")
+            << QStringLiteral("0|0");
+        QTest::newRow("joined to a table")
+            << QStringLiteral("select o.n, u.column_value from coll_t o, table(upto(o.n)) u order by 1, 2")
+            << QStringLiteral("1|1\n2|1\n2|2");
+        QTest::newRow("star") << QStringLiteral("select * from table(upto(2))") << QStringLiteral("1\n2");
+    }
+
+    void tableOfFunction()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(CollRun(*session, kCollTypes + QStringList{
+                                       QStringLiteral("create function upto(n number) return num_tab is\n"
+                                                      "  t num_tab := num_tab();\n"
+                                                      "begin\n"
+                                                      "  if n is null then return null; end if;\n"
+                                                      "  for i in 1 .. n loop t.extend; t(i) := i; end loop;\n"
+                                                      "  return t;\n"
+                                                      "end;"),
+                                       QStringLiteral("create function names return str_tab is\n"
+                                                      "begin return str_tab('c''d', null, 'a\"b'); end;"),
+                                       QStringLiteral("create table coll_t (n number)"),
+                                       QStringLiteral("insert into coll_t values (1)"),
+                                       QStringLiteral("insert into coll_t values (2)")}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, query), expected);
+    }
 };
 
 BRENVO_TEST(tst_Collections)
