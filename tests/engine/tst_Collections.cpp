@@ -164,6 +164,13 @@ private slots:
                               "  b := a multiset union a;\n"
                               "end;")
             << QStringLiteral("ORA-24344") << QStringLiteral("PLS-00306: wrong number or types of arguments in call to 'MULTISET'\nPL/SQL: Statement ignored");
+        QTest::newRow("PIPE ROW outside a pipelined function")
+            << QStringLiteral("create function p1 return num_tab is begin pipe row (1); return null; end;")
+            << QStringLiteral("ORA-24344") << QStringLiteral("PLS-00629: PIPE statement cannot be used in non-pipelined functions\nPL/SQL: Statement ignored");
+        QTest::newRow("RETURN with a value in a pipelined function")
+            << QStringLiteral("create function p1 return num_tab pipelined is begin pipe row (1); return num_tab(); end;")
+            << QStringLiteral("ORA-24344")
+            << QStringLiteral("PLS-00633: RETURN statement in a pipelined function cannot contain an expression\nPL/SQL: Statement ignored");
         QTest::newRow("subscript beyond the count")
             << QStringLiteral("declare t num_tab_tab := num_tab_tab(num_tab(1)); begin t(1)(2) := 5; end;")
             << QStringLiteral("ORA-06533") << QString();
@@ -213,6 +220,14 @@ private slots:
             << QStringLiteral("select o.n, u.column_value from coll_t o, table(upto(o.n)) u order by 1, 2")
             << QStringLiteral("1|1\n2|1\n2|2");
         QTest::newRow("star") << QStringLiteral("select * from table(upto(2))") << QStringLiteral("1\n2");
+        QTest::newRow("pipelined") << QStringLiteral("select column_value from table(evens(7))") << QStringLiteral("2\n4\n6");
+        QTest::newRow("pipelined, no rows") << QStringLiteral("select count(*) from table(evens(1))") << QStringLiteral("0");
+        QTest::newRow("pipelined, ends without RETURN")
+            << QStringLiteral("select listagg(column_value, ',') within group (order by column_value desc) from table(words)")
+            << QStringLiteral("b,a");
+        QTest::newRow("pipelined in a package, filtered by a join")
+            << QStringLiteral("select o.n from coll_t o where o.n in (select column_value from table(gen.evens(4)))")
+            << QStringLiteral("2");
     }
 
     void tableOfFunction()
@@ -230,6 +245,25 @@ private slots:
                                                       "end;"),
                                        QStringLiteral("create function names return str_tab is\n"
                                                       "begin return str_tab('c''d', null, 'a\"b'); end;"),
+                                       QStringLiteral("create function evens(n number) return num_tab pipelined\n"
+                                                      "  parallel_enable authid definer is\n"
+                                                      "begin\n"
+                                                      "  for i in 1 .. n loop\n"
+                                                      "    if mod(i, 2) = 0 then\n"
+                                                      "      begin pipe row (i); end;\n"
+                                                      "    end if;\n"
+                                                      "  end loop;\n"
+                                                      "  return;\n"
+                                                      "end;"),
+                                       QStringLiteral("create function words return str_tab pipelined is\n"
+                                                      "begin pipe row ('a'); pipe row ('b'); end;"),
+                                       QStringLiteral("create package gen as\n"
+                                                      "  function evens(n number) return num_tab pipelined;\n"
+                                                      "end;"),
+                                       QStringLiteral("create package body gen as\n"
+                                                      "  function evens(n number) return num_tab pipelined is\n"
+                                                      "  begin for i in 1 .. n / 2 loop pipe row (i * 2); end loop; return; end;\n"
+                                                      "end;"),
                                        QStringLiteral("create table coll_t (n number)"),
                                        QStringLiteral("insert into coll_t values (1)"),
                                        QStringLiteral("insert into coll_t values (2)")}),

@@ -464,6 +464,10 @@ public:
     int SelfLevel = -1;
     // A call compiled as a statement (object methods that are procedures).
     bool WantProcedure = false;
+    // The slot of the collection PIPE ROW fills in the pipelined function being compiled; -1
+    // outside one.
+    int PipeSlot = -1;
+    TPlVarType PipeType;
 
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
