@@ -220,6 +220,16 @@ private slots:
             << QStringLiteral("select o.n, u.column_value from coll_t o, table(upto(o.n)) u order by 1, 2")
             << QStringLiteral("1|1\n2|1\n2|2");
         QTest::newRow("star") << QStringLiteral("select * from table(upto(2))") << QStringLiteral("1\n2");
+        QTest::newRow("constructor in SQL")
+            << QStringLiteral("select column_value from table(num_tab(3, 1, 2)) order by 1") << QStringLiteral("1\n2\n3");
+        QTest::newRow("CAST to the collection type and CARDINALITY")
+            << QStringLiteral("select count(*), max(t.column_value), (select cardinality(upto(4)) from dual) "
+                              "from table(cast(upto(3) as num_tab)) t")
+            << QStringLiteral("3|3|4");
+        QTest::newRow("constructor of strings and a varray")
+            << QStringLiteral("select (select listagg(column_value, '+') within group (order by column_value) from table(str_tab('b', 'a'))), "
+                              "(select sum(column_value) from table(num_arr(1, 2, 3))) from dual")
+            << QStringLiteral("a+b|6");
         QTest::newRow("pipelined") << QStringLiteral("select column_value from table(evens(7))") << QStringLiteral("2\n4\n6");
         QTest::newRow("pipelined, no rows") << QStringLiteral("select count(*) from table(evens(1))") << QStringLiteral("0");
         QTest::newRow("pipelined, ends without RETURN")

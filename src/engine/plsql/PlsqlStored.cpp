@@ -2231,6 +2231,13 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     }
     *returnClass = std::max(*returnClass, 0);
     if (!function) {
+        // the constructor of a nested table or varray type: the collection as SQL holds it
+        const std::shared_ptr<const TPlTypeInfo> type = subs.empty() ? resolver.FindType(parts) : nullptr;
+        if (type && (type->Kind == TPlTypeInfo::ckNested || type->Kind == TPlTypeInfo::ckVarray) && !type->Invalid) {
+            *key = parts.join(QLatin1Char('.'));
+            *returnClass = PlsqlCollectionConstructor;
+            return true;
+        }
         return false;
     }
     *key = parts.join(QLatin1Char('.'));
