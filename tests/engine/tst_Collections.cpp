@@ -230,6 +230,11 @@ private slots:
             << QStringLiteral("select (select listagg(column_value, '+') within group (order by column_value) from table(str_tab('b', 'a'))), "
                               "(select sum(column_value) from table(num_arr(1, 2, 3))) from dual")
             << QStringLiteral("a+b|6");
+        QTest::newRow("MEMBER OF and IS EMPTY in SQL")
+            << QStringLiteral("select o.n, case when o.n member of upto(1) then 'm' end, case when o.n not member of num_tab(null, 1) "
+                              "then 'x' else '?' end, case when upto(0) is empty and num_tab(1) is not empty then 'e' end "
+                              "from coll_t o order by 1")
+            << QStringLiteral("1|m|?|e\n2||?|e");
         QTest::newRow("pipelined") << QStringLiteral("select column_value from table(evens(7))") << QStringLiteral("2\n4\n6");
         QTest::newRow("pipelined, no rows") << QStringLiteral("select count(*) from table(evens(1))") << QStringLiteral("0");
         QTest::newRow("pipelined, ends without RETURN")
