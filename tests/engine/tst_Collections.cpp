@@ -236,6 +236,9 @@ private slots:
                               "from coll_t o order by 1")
             << QStringLiteral("1|m|?|e\n2||?|e");
         QTest::newRow("pipelined") << QStringLiteral("select column_value from table(evens(7))") << QStringLiteral("2\n4\n6");
+        QTest::newRow("pipelined, FROM f(..)")
+            << QStringLiteral("select e.column_value from evens(4) e, gen.evens(2) g where e.column_value >= g.column_value")
+            << QStringLiteral("2\n4");
         QTest::newRow("pipelined, no rows") << QStringLiteral("select count(*) from table(evens(1))") << QStringLiteral("0");
         QTest::newRow("pipelined, ends without RETURN")
             << QStringLiteral("select listagg(column_value, ',') within group (order by column_value desc) from table(words)")

@@ -2119,6 +2119,21 @@ TTableRefPtr TSqlParser::ParseTableReference()
     }
     auto t = std::make_unique<TTableNameRef>();
     t->Name = ParseObjectName();
+    if (IsOp("(") && t->Name.DbLink.isEmpty()) {
+        // FROM f(..): the rows of a table function, as TABLE(f(..))
+        auto call = std::make_unique<TFunctionCallExpr>();
+        if (!t->Name.Schema.IsEmpty()) {
+            call->Name.push_back(t->Name.Schema);
+        }
+        call->Name.push_back(t->Name.Name);
+        call->Offset = start;
+        auto c = std::make_unique<TTableCollectionRef>();
+        c->Expr = ParseFunctionArgs(std::move(call));
+        c->Alias = ParseOptionalAlias(false);
+        c->Offset = start;
+        c->Length = PrevEnd() - start;
+        return c;
+    }
     t->Partition = ParsePartitionExtension();
     t->Alias = ParseOptionalAlias(false);
     t->Offset = start;
