@@ -747,6 +747,17 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
     if (const auto *json = ref.As<TJsonTableRef>()) {
         return JsonTableItem(*json, scope);
     }
+    if (const auto *coll = ref.As<TTableCollectionRef>()) {
+        // TABLE(collection): a collection reaches SQL as a JSON array (what a PL/SQL function
+        // returning a nested table or varray gives); each element is a row, its COLUMN_VALUE.
+        const TExpr value = Expr(*coll->Expr, scope);
+        TItem item;
+        item.Name = coll->Alias.Name;
+        item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
+        item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"), TOraType(), true});
+        scope.Items.push_back(item);
+        return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
+    }
     if (const auto *pivot = ref.As<TPivotRef>()) {
         return PivotItem(*pivot, scope);
     }
@@ -1863,6 +1874,10 @@ std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringL
     if (!PlsqlSqlFunction(FSession, parts, &key, &returns)) {
         return std::nullopt;
     }
+    if (returns == PlsqlCollectionConstructor) {
+        // a collection in SQL is the JSON array of its elements (TABLE() reads it)
+        return TExpr{QStringLiteral("json_array(%1)").arg(operands.join(QStringLiteral(", "))), TOraType::Varchar2(4000), false};
+    }
     operands.prepend(SqlText(key));
     const TOraType type = returns == 1   ? TOraType::Number()
                           : returns == 4 ? TOraType::Simple(TOraTypeCode::otDate)
@@ -2012,6 +2027,10 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         if (!call.Star && !call.Over) {
             if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
                 return *stored;
+            }
+            if (parts.size() == 1 && parts.front() == QLatin1String("CARDINALITY") && operands.size() == 1) {
+                // the number of elements of a collection (a JSON array in SQL)
+                return {QStringLiteral("json_array_length(%1)").arg(operands.front()), TOraType::Number(), true};
             }
         }
         Fail(904, QStringLiteral("%1: invalid identifier").arg(QuoteOra(name)), call.Offset);
@@ -2428,6 +2447,13 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         if (!TOraType::FromName(c.Type.Name, c.Type.Length.value_or(c.Type.Precision.value_or(-1)),
                                 c.Type.Length ? -1 : c.Type.Scale.value_or(-1),
                                 c.Type.Semantics == TCharSemantics::csChar, to)) {
+            QString key;
+            int returns = 0;
+            if (c.Type.UserDefined && PlsqlSqlFunction(FSession, c.Type.Name.split(QLatin1Char('.')), &key, &returns) &&
+                returns == PlsqlCollectionConstructor) {
+                // CAST(collection AS t) of a nested table or varray type: the collection as it is
+                return {e.Sql, TOraType::Varchar2(4000), e.Nullable};
+            }
             Fail(902, QStringLiteral("invalid datatype"), c.Type.Offset);
         }
         if (c.Type.FractionalPrecision) {

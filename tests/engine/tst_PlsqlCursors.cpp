@@ -268,6 +268,19 @@ end;)"
             << "ORA-00060";
         QTest::newRow("autonomous transaction left open")
             << autonomous.arg("  log_it('c', false);") << "ORA-06519";
+        QTest::newRow("DATE variables keep their type in SQL")
+            << R"(
+declare
+  d1 date := date '2024-01-01'; d2 date := date '2024-03-01'; n number; d date; s varchar2(30);
+begin
+  select d2 - d1 into n from dual;
+  select d1 + 1, to_char(d2, 'YYYY/MM/DD') into d, s from dual;
+  dbms_output.put_line(n || ' ' || to_char(d, 'YYYY-MM-DD') || ' ' || s);
+  select count(*) into n from pc_item where date '2024-02-01' between d1 and d2;
+  dbms_output.put_line(n || ' ' || months_between(d2, d1));
+  select months_between(d2, d1) into n from dual;
+  dbms_output.put_line(n);
+end;)" << "60 2024-01-02 2024/03/01|7 2|2";
     }
     void cursors()
     {

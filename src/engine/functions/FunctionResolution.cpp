@@ -86,6 +86,11 @@ const TTrSimple kTrSimple[] = {
     // SQL/JSON (JsonFunctions.cpp); the parser writes x IS [NOT] JSON as these calls
     {"IS JSON", "ora_is_json", 1, 1, 4},
     {"IS NOT JSON", "ora_is_not_json", 1, 1, 4},
+    // collection conditions (JsonFunctions.cpp) over a collection as SQL holds it
+    {"MEMBER OF", "ora_member_of", 2, 2, 4},
+    {"NOT MEMBER OF", "ora_not_member_of", 2, 2, 4},
+    {"IS EMPTY", "ora_is_empty", 1, 1, 4},
+    {"IS NOT EMPTY", "ora_is_not_empty", 1, 1, 4},
     {"JSON_VALUE", "ora_json_value", 2, 2, 2},
     {"JSON_QUERY", "ora_json_query", 2, 2, 2},
     {"JSON_EXISTS", "ora_json_exists", 2, 2, 4},

@@ -9,6 +9,9 @@
 #include "engine/functions/SqlFunctionHelpers.h"
 #include "engine/functions/JsonText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace engine::fn {
 
 namespace {
@@ -481,7 +484,85 @@ void JsFit(sqlite3_context *c, int, sqlite3_value **argv)
     ResultUtf8(c, text);
 }
 
+// Collection conditions in SQL, over a collection as SQL holds it (the JSON array of its
+// elements). An element equals x when both are numbers of the same value or the same text.
+QJsonArray CollArray(sqlite3_value *v)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(Utf8(v));
+    if (!doc.isArray()) {
+        ThrowOra(932, {QStringLiteral("UDT"), QStringLiteral("CHAR")});
+    }
+    return doc.array();
+}
+
+bool CollElementEquals(sqlite3_context *c, const QJsonValue &e, sqlite3_value *x)
+{
+    if (e.isDouble()) {
+        const int t = sqlite3_value_type(x);
+        if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+            return e.toDouble() == sqlite3_value_double(x);
+        }
+        bool ok = false;
+        const double d = Text(c, x).trimmed().toDouble(&ok);
+        return ok && d == e.toDouble();
+    }
+    if (e.isString()) {
+        return e.toString() == Text(c, x);
+    }
+    return false;
+}
+
+// x [NOT] MEMBER OF c: NULL for a NULL collection, FALSE for an empty one, NULL for a NULL x or
+// when no element equals x and one is NULL.
+void CollMemberOf(sqlite3_context *c, sqlite3_value **argv, bool negate)
+{
+    if (IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QJsonArray array = CollArray(argv[1]);
+    if (array.isEmpty()) {
+        sqlite3_result_int(c, negate ? 1 : 0);
+        return;
+    }
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    bool unknown = false;
+    for (const QJsonValue &e : array) {
+        if (e.isNull()) {
+            unknown = true;
+        } else if (CollElementEquals(c, e, argv[0])) {
+            sqlite3_result_int(c, negate ? 0 : 1);
+            return;
+        }
+    }
+    if (unknown) {
+        sqlite3_result_null(c);
+    } else {
+        sqlite3_result_int(c, negate ? 1 : 0);
+    }
+}
+
+void CollIsMember(sqlite3_context *c, int, sqlite3_value **argv) { CollMemberOf(c, argv, false); }
+void CollIsNotMember(sqlite3_context *c, int, sqlite3_value **argv) { CollMemberOf(c, argv, true); }
+
+void CollEmpty(sqlite3_context *c, sqlite3_value **argv, bool empty)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int(c, CollArray(argv[0]).isEmpty() == empty ? 1 : 0);
+}
+
+void CollIsEmpty(sqlite3_context *c, int, sqlite3_value **argv) { CollEmpty(c, argv, true); }
+void CollIsNotEmpty(sqlite3_context *c, int, sqlite3_value **argv) { CollEmpty(c, argv, false); }
+
 const TFnDef kJsonFunctions[] = {
+    {"ora_member_of", 2, true, Guarded<CollIsMember>}, {"ora_not_member_of", 2, true, Guarded<CollIsNotMember>},
+    {"ora_is_empty", 1, true, Guarded<CollIsEmpty>},   {"ora_is_not_empty", 1, true, Guarded<CollIsNotEmpty>},
     {"ora_is_json", 1, true, Guarded<JsIsJson>},       {"ora_is_not_json", 1, true, Guarded<JsIsNotJson>},
     {"ora_json_value", 2, true, Guarded<JsValue>},     {"ora_json_query", 2, true, Guarded<JsQuery>},
     {"ora_json_exists", 2, true, Guarded<JsExists>},

@@ -773,7 +773,12 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         }
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
         c->Ins.emplace_back(bind, std::move(value));
-        cuts.push_back({t.Offset, end, QLatin1Char(':') + bind});
+        // A DATE variable keeps its type in the statement (d2 - d1 is a number of days, not
+        // text taken for numbers).
+        const bool dateVar = !qualified && sym && sym->Type.Kind == TPlTypeKind::tkDate &&
+                             sym->Type.Code == TOraTypeCode::otDate && !next.IsOp(".") && !next.IsOp("(");
+        cuts.push_back({t.Offset, end,
+                        dateVar ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind) : QLatin1Char(':') + bind});
     }
     std::sort(cuts.begin(), cuts.end(),
               [](const TCut &a, const TCut &b) { return a.From < b.From; });

@@ -1038,6 +1038,48 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
 
 TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
 {
+    // A collection method (COUNT, EXTEND(n), DELETE(i), ..) of the collection lv reaches, its
+    // arguments checked.
+    auto collectionMethodOf = [this](std::unique_ptr<TCLValue> lv, const TPlTypeInfo &collection, TPlCollMethod method,
+                                     const TFunctionCallExpr *call, int offset, const QString &last) -> TCExprPtr {
+        const TPlTypeInfo *info = &collection;
+        auto m = std::make_unique<TCCollMethod>();
+        m->Coll = std::move(lv);
+        m->Method = method;
+        const size_t argc = call ? call->Args.size() : 0;
+        const bool needsArg = method == TPlCollMethod::cmNext ||
+                              method == TPlCollMethod::cmPrior ||
+                              method == TPlCollMethod::cmExists;
+        const size_t maxArgs =
+            needsArg                                                                   ? 1
+            : (method == TPlCollMethod::cmDelete || method == TPlCollMethod::cmExtend) ? 2
+            : method == TPlCollMethod::cmTrim                                          ? 1
+                                                                                       : 0;
+        if ((needsArg && argc != 1) || argc > maxArgs) {
+            Fail(
+                offset, 306,
+                QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+        }
+        if (info->Kind == TPlTypeInfo::ckAssoc &&
+            (method == TPlCollMethod::cmExtend || method == TPlCollMethod::cmTrim)) {
+            Fail(
+                offset, 306,
+                QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+        }
+        if (info->Kind == TPlTypeInfo::ckVarray && method == TPlCollMethod::cmDelete &&
+            argc > 0) {
+            Fail(
+                offset, 306,
+                QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
+        }
+        if (argc > 0) {
+            m->Arg1 = CompileExpr(call->Args[0].Value.get());
+        }
+        if (argc > 1) {
+            m->Arg2 = CompileExpr(call->Args[1].Value.get());
+        }
+        return m;
+    };
     if (const auto *b = e->As<TBindExpr>()) {
         TPlCollMethod method;
         if (!b->Index && b->Fields.size() == 1 && PlDataMethodOf(b->Fields[0].Name, &method) &&
@@ -1063,6 +1105,9 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     const TFunctionCallExpr *call = e->As<TFunctionCallExpr>();
     if (call && !call->Object && call->Name.size() == 1) {
         if (TCExprPtr o = CompileObjectForm(call)) {
+            return o;
+        }
+        if (TCExprPtr o = CompileCollectionForm(call)) {
             return o;
         }
     }
@@ -1114,6 +1159,18 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         auto r = std::make_unique<TCBulkRowCount>();
         r->Index = CompileExpr(call->Args[0].Value.get());
         return r;
+    }
+    TPlCollMethod elementMethod;
+    if (call && call->Object && name->size() == 1 && PlDataMethodOf(name->front().Name, &elementMethod)) {
+        // a(i).COUNT, a(i).f.EXTEND(2), a(i)(j).DELETE: a method of a collection a path reaches
+        auto lv = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if (BuildPath(call->Object.get(), *lv, &t)) {
+            const TPlTypeInfo *info = PlDataInfoOf(t);
+            if (info && info->IsCollection()) {
+                return collectionMethodOf(std::move(lv), *info, elementMethod, call, e->Offset, name->front().Name);
+            }
+        }
     }
     if (call && call->Object) {
         // a(i).f, f(x).g: a path when its start is a variable
@@ -1219,42 +1276,7 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
         const TPlTypeInfo *info = PlDataInfoOf(t);
         if (info && info->IsCollection()) {
-            auto m = std::make_unique<TCCollMethod>();
-            m->Coll = std::move(lv);
-            m->Method = method;
-            const size_t argc = call ? call->Args.size() : 0;
-            const bool needsArg = method == TPlCollMethod::cmNext ||
-                                  method == TPlCollMethod::cmPrior ||
-                                  method == TPlCollMethod::cmExists;
-            const size_t maxArgs =
-                needsArg                                                                   ? 1
-                : (method == TPlCollMethod::cmDelete || method == TPlCollMethod::cmExtend) ? 2
-                : method == TPlCollMethod::cmTrim                                          ? 1
-                                                                                           : 0;
-            if ((needsArg && argc != 1) || argc > maxArgs) {
-                Fail(
-                    e->Offset, 306,
-                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
-            }
-            if (info->Kind == TPlTypeInfo::ckAssoc &&
-                (method == TPlCollMethod::cmExtend || method == TPlCollMethod::cmTrim)) {
-                Fail(
-                    e->Offset, 306,
-                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
-            }
-            if (info->Kind == TPlTypeInfo::ckVarray && method == TPlCollMethod::cmDelete &&
-                argc > 0) {
-                Fail(
-                    e->Offset, 306,
-                    QStringLiteral("wrong number or types of arguments in call to '%1'").arg(last));
-            }
-            if (argc > 0) {
-                m->Arg1 = CompileExpr(call->Args[0].Value.get());
-            }
-            if (argc > 1) {
-                m->Arg2 = CompileExpr(call->Args[1].Value.get());
-            }
-            return m;
+            return collectionMethodOf(std::move(lv), *info, method, call, e->Offset, last);
         }
     }
     auto r = std::make_unique<TCPathRead>();

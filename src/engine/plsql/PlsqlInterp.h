@@ -406,6 +406,9 @@ TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> a
 // Compares two objects through the MAP or ORDER method of their type; false when the result is
 // NULL. PLS-00526 for a type that has neither.
 bool PlCompareObjects(TPlExec &x, const TPlValue &a, const TPlValue &b, int *result);
+// = of two nested tables (PlsqlCollections.cpp): 1 equal, 0 not, -1 unknown (NULL elements);
+// -1 too when a value is no collection.
+int PlCollectionsEqual(TPlExec &x, const TPlValue &a, const TPlValue &b);
 // A method call compiled as an expression, made a statement; null when e is no method call.
 TCStmtPtr PlMethodStatement(TCExprPtr &e);
 
@@ -461,6 +464,10 @@ public:
     int SelfLevel = -1;
     // A call compiled as a statement (object methods that are procedures).
     bool WantProcedure = false;
+    // The slot of the collection PIPE ROW fills in the pipelined function being compiled; -1
+    // outside one.
+    int PipeSlot = -1;
+    TPlVarType PipeType;
 
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
@@ -827,6 +834,9 @@ public:
                                 const TFunctionCallExpr *call, int offset);
     // TREAT(v AS t), v IS [NOT] OF (..); null for other calls.
     TCExprPtr CompileObjectForm(const TFunctionCallExpr *call);
+    // MEMBER OF, SUBMULTISET OF, IS [NOT] EMPTY, IS [NOT] A SET, MULTISET .., SET(), CARDINALITY
+    // (PlsqlCollections.cpp); null for other calls.
+    TCExprPtr CompileCollectionForm(const TFunctionCallExpr *call);
     // A member of what an expression gives (f(x).m(..), TREAT(..).a, (SELF AS t).m()).
     TCExprPtr CompileMemberOf(const TFunctionCallExpr *call);
     // The object type a TREAT / IS OF / SELF AS names.

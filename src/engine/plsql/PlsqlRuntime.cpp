@@ -348,6 +348,15 @@ struct TCBinary : TCExpr {
         if (a.IsNull() || b.IsNull()) {
             return TPlValue();
         }
+        if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite &&
+            (Op == TBinaryOp::boEq || Op == TBinaryOp::boNe) && dynamic_cast<const TPlCollection *>(a.C.get())) {
+            // nested tables are equal when they hold the same elements, in any order
+            const int eq = PlCollectionsEqual(x, a, b);
+            if (eq < 0) {
+                return TPlValue();
+            }
+            return TPlValue::Bool((eq == 1) == (Op == TBinaryOp::boEq));
+        }
         if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite && Op >= TBinaryOp::boEq &&
             Op <= TBinaryOp::boGe) {
             // objects compare through their MAP or ORDER method
@@ -733,6 +742,42 @@ struct TCReturn : TCStmt {
     }
 };
 
+// The rows a pipelined function has piped so far (an empty collection before the first).
+struct TCPipeRows : TCExpr {
+    int Slot = 0;
+    TPlTypeInfoPtr Type;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue &rows = x.Frame->Slots[size_t(Slot)];
+        if (rows.IsNull()) {
+            auto c = std::make_shared<TPlCollection>();
+            c->Type = Type;
+            rows = TPlValue::Composite(std::move(c));
+        }
+        return rows;
+    }
+};
+
+// PIPE ROW (v): the row is added to what the function hands to its query.
+struct TCPipeRow : TCStmt {
+    TCExprPtr Value;
+    int Slot = 0;
+    TPlTypeInfoPtr Type;
+    TPlFlow Exec(TPlExec &x) override
+    {
+        TPlValue v = Value->Eval(x);
+        TPlValue &rows = x.Frame->Slots[size_t(Slot)];
+        if (rows.IsNull()) {
+            auto c = std::make_shared<TPlCollection>();
+            c->Type = Type;
+            rows = TPlValue::Composite(std::move(c));
+        }
+        auto *c = static_cast<TPlCollection *>(rows.C.get());
+        PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, Type->Element, std::move(v));
+        return TPlFlow::flNormal;
+    }
+};
+
 struct TCRaise : TCStmt {
     int Code = 0;
     int ExcId = 0;
@@ -954,6 +999,7 @@ struct TCSubprogram {
     TPlVarType ReturnType;
     std::unique_ptr<TCBlock> Body;
     bool Defined = false;
+    int PipeSlot = -1;  // a pipelined function: the slot of the rows it pipes
 };
 
 struct TCCall : TCExpr {
@@ -997,7 +1043,10 @@ struct TCCall : TCExpr {
         x.Frame = callerFrame;
         --x.Depth;
         if (Sub->IsFunction && f != TPlFlow::flReturn) {
-            PlThrow(6503, QStringLiteral("PL/SQL: Function returned without value"));
+            if (Sub->PipeSlot < 0) {
+                PlThrow(6503, QStringLiteral("PL/SQL: Function returned without value"));
+            }
+            x.ReturnValue = frame.Slots[size_t(Sub->PipeSlot)];  // a pipelined function may end without RETURN
         }
         TPlValue result;
         if (Sub->IsFunction) {
@@ -1690,6 +1739,28 @@ void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &
         s.Type = sub.Params[i].Type;
     }
     NextBlockQualifiers = QStringList{ast.Name.Name};
+    const int outerPipe = PipeSlot;
+    const TPlVarType outerPipeType = PipeType;
+    PipeSlot = -1;
+    if (ast.Pipelined && sub.IsFunction) {
+        const TPlTypeInfo *info = PlCompositeInfo(sub.ReturnType);
+        if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
+            Fail(ast.Offset, 630, QStringLiteral("pipelined functions must have a supported collection return type"));
+        }
+        PipeSlot = NewSlot();
+        PipeType = sub.ReturnType;
+        sub.PipeSlot = PipeSlot;
+    }
+    struct TRestore {
+        TPlCompiler &C;
+        int Slot;
+        TPlVarType Type;
+        ~TRestore()
+        {
+            C.PipeSlot = Slot;
+            C.PipeType = Type;
+        }
+    } restore{*this, outerPipe, outerPipeType};
     sub.Body = CompileBlock(*ast.Block, true);
     sub.SlotCount = Levels.back().SlotCount;
     Levels.pop_back();
@@ -2256,7 +2327,16 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
     case TPlStmtKind::skReturn: {
         auto c = std::make_unique<TCReturn>();
         if (const auto &v = s.As<TPlReturnStmt>()->Value) {
+            if (PipeSlot >= 0) {
+                Fail(s.Offset, 633, QStringLiteral("RETURN statement in a pipelined function cannot contain an expression"));
+            }
             c->Value = CompileExpr(v.get());
+        } else if (PipeSlot >= 0) {
+            // RETURN; of a pipelined function hands over the rows piped
+            auto pipe = std::make_unique<TCPipeRows>();
+            pipe->Slot = PipeSlot;
+            pipe->Type = PipeType.Composite;
+            c->Value = std::move(pipe);
         }
         out = std::move(c);
         break;
@@ -2339,6 +2419,17 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
     case TPlStmtKind::skClose: out = CompileClose(*s.As<TPlCloseStmt>()); break;
     case TPlStmtKind::skExecImmediate: out = CompileExecImmediate(*s.As<TPlExecImmediateStmt>()); break;
     case TPlStmtKind::skForall: out = CompileForall(*s.As<TPlForallStmt>()); break;
+    case TPlStmtKind::skPipeRow: {
+        if (PipeSlot < 0) {
+            Fail(s.Offset, 629, QStringLiteral("PIPE statement cannot be used in non-pipelined functions"));
+        }
+        auto c = std::make_unique<TCPipeRow>();
+        c->Value = CompileExpr(s.As<TPlPipeRowStmt>()->Value.get());
+        c->Slot = PipeSlot;
+        c->Type = PipeType.Composite;
+        out = std::move(c);
+        break;
+    }
     default:
         Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) this statement"));
     }
@@ -2580,7 +2671,9 @@ public:
         }
         TPlValue result;
         if (sub->IsFunction) {
-            if (f != TPlFlow::flReturn) {
+            if (f != TPlFlow::flReturn && sub->PipeSlot >= 0) {
+                x.ReturnValue = frame.Slots[size_t(sub->PipeSlot)];  // a pipelined function may end without RETURN
+            } else if (f != TPlFlow::flReturn) {
                 EPlRaise e{6503, PlOraText(6503, QStringLiteral("PL/SQL: Function returned without value")), 0, {AtLine(frame.Line)}};
                 throw e;
             }

@@ -12,6 +12,9 @@
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -1387,6 +1390,43 @@ TPlValue StFromSqlite(sqlite3_value *v)
     }
 }
 
+// A value as JSON: a collection reaches SQL as an array of its elements (TABLE() reads its rows),
+// a record or object as an object of its fields.
+QJsonValue StJsonOf(const TPlValue &v)
+{
+    switch (v.Kind) {
+    case TPlValue::vkNull: return QJsonValue(QJsonValue::Null);
+    case TPlValue::vkInt: return QJsonValue(v.I);
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: return QJsonValue(PlAsDouble(v));
+    case TPlValue::vkBool: return QJsonValue(v.B);
+    case TPlValue::vkString:
+    case TPlValue::vkDate: return QJsonValue(v.S);
+    case TPlValue::vkComposite: break;
+    }
+    if (const auto *c = dynamic_cast<const TPlCollection *>(v.C.get())) {
+        QJsonArray array;
+        if (c->Type->IndexByString) {
+            for (const auto &item : c->Named) {
+                array.append(StJsonOf(item.second));
+            }
+        } else {
+            for (const auto &item : c->Items) {
+                array.append(StJsonOf(item.second));
+            }
+        }
+        return array;
+    }
+    if (const auto *r = dynamic_cast<const TPlRecord *>(v.C.get())) {
+        QJsonObject object;
+        for (size_t i = 0; i < r->Values.size() && i < r->Type->FieldNames.size(); ++i) {
+            object.insert(r->Type->FieldNames[i], StJsonOf(r->Values[i]));
+        }
+        return object;
+    }
+    PlCompositeMisuse();
+}
+
 void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
@@ -1460,6 +1500,15 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         case TPlValue::vkBool:
             sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
             break;
+        case TPlValue::vkComposite: {
+            if (!dynamic_cast<const TPlCollection *>(result.C.get())) {
+                sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
+                break;
+            }
+            const QByteArray text = QJsonDocument(StJsonOf(result).toArray()).toJson(QJsonDocument::Compact);
+            sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            break;
+        }
         default: {
             const QByteArray text = result.S.toUtf8();
             sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
@@ -2182,6 +2231,13 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     }
     *returnClass = std::max(*returnClass, 0);
     if (!function) {
+        // the constructor of a nested table or varray type: the collection as SQL holds it
+        const std::shared_ptr<const TPlTypeInfo> type = subs.empty() ? resolver.FindType(parts) : nullptr;
+        if (type && (type->Kind == TPlTypeInfo::ckNested || type->Kind == TPlTypeInfo::ckVarray) && !type->Invalid) {
+            *key = parts.join(QLatin1Char('.'));
+            *returnClass = PlsqlCollectionConstructor;
+            return true;
+        }
         return false;
     }
     *key = parts.join(QLatin1Char('.'));

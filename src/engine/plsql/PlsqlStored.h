@@ -62,6 +62,9 @@ void PlsqlObjectChanged(TSessionImpl &session, const QString &owner, const QStri
 // and makes sure the session's connection has brv_plcall.
 // Registers brv_plcall on the session's connection.
 void PlsqlRegisterSqlCall(TSessionImpl &session);
+// returnClass of a nested table or varray type's constructor: SQL builds the collection (a JSON
+// array of the arguments) itself.
+constexpr int PlsqlCollectionConstructor = 100;
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass);
 
 }  // namespace engine

@@ -447,6 +447,29 @@ bool SqlParseComparisonOp(const TToken &t, TBinaryOp &op)
     return true;
 }
 
+
+// A collection condition or operator as a call of the built-in it names (no name a user can write
+// has a space in it): "MEMBER OF"(x, c), "IS EMPTY"(c), "MULTISET UNION ALL"(a, b), ..
+TExprPtr SqlCollectionCall(const QString &name, int nameOffset, TExprPtr first, TExprPtr second)
+{
+    auto call = std::make_unique<TFunctionCallExpr>();
+    TIdent id;
+    id.Name = name;
+    id.Offset = nameOffset;
+    id.Length = name.size();
+    call->Name.push_back(id);
+    call->HasParens = true;
+    TFunctionArg a;
+    a.Value = std::move(first);
+    call->Args.push_back(std::move(a));
+    if (second) {
+        TFunctionArg b;
+        b.Value = std::move(second);
+        call->Args.push_back(std::move(b));
+    }
+    return call;
+}
+
 }  // namespace
 
 TExprPtr TSqlParser::ParseComparison()
@@ -480,9 +503,37 @@ TExprPtr TSqlParser::ParseComparison()
         node->Right = ParseConcat();
         return Finish(std::move(node), start);
     }
+    const bool notCollection = IsWord("NOT") && (IsWord("MEMBER", 1) || IsWord("SUBMULTISET", 1));
+    if (notCollection || IsWord("MEMBER") || IsWord("SUBMULTISET")) {
+        // x [NOT] MEMBER [OF] c, a [NOT] SUBMULTISET [OF] b
+        const int nameOffset = Current().Offset;
+        if (notCollection) {
+            Advance();
+        }
+        QString name = IsWord("MEMBER") ? QStringLiteral("MEMBER OF") : QStringLiteral("SUBMULTISET OF");
+        if (notCollection) {
+            name.prepend(QStringLiteral("NOT "));
+        }
+        Advance();
+        AcceptWord("OF");
+        TExprPtr right = ParseConcat();
+        return Finish(SqlCollectionCall(name, nameOffset, std::move(left), std::move(right)), start);
+    }
     if (IsWord("IS")) {
         Advance();
         const bool isNot = AcceptWord("NOT");
+        if (IsWord("EMPTY") || (IsWord("A") && IsWord("SET", 1))) {
+            // c IS [NOT] EMPTY, c IS [NOT] A SET
+            const int nameOffset = Current().Offset;
+            const bool empty = IsWord("EMPTY");
+            Advance();
+            if (!empty) {
+                Advance();
+            }
+            QString name = QStringLiteral("IS ") + (isNot ? QStringLiteral("NOT ") : QString()) +
+                           (empty ? QStringLiteral("EMPTY") : QStringLiteral("A SET"));
+            return Finish(SqlCollectionCall(name, nameOffset, std::move(left), nullptr), start);
+        }
         if (IsWord("JSON")) {
             // x IS [NOT] JSON [STRICT | LAX] [WITH | WITHOUT UNIQUE KEYS]: a call of the
             // built-in condition (no name a user can write has a space in it)
@@ -605,8 +656,26 @@ TExprPtr TSqlParser::ParseComparison()
 
 TExprPtr TSqlParser::ParseConcat()
 {
-    // + - and || share one precedence level and associate to the left, as in Oracle.
-    return ParseAdditive();
+    // + - and || share one precedence level and associate to the left, as in Oracle; the
+    // MULTISET operators bind more loosely and associate to the left too.
+    const int start = Current().Offset;
+    TExprPtr left = ParseAdditive();
+    while (IsWord("MULTISET") && (IsWord("UNION", 1) || IsWord("INTERSECT", 1) || IsWord("EXCEPT", 1))) {
+        const int nameOffset = Current().Offset;
+        Advance();
+        QString name = QStringLiteral("MULTISET ") + Current().Text.toUpper();
+        Advance();
+        if (IsWord("DISTINCT")) {
+            name += QStringLiteral(" DISTINCT");
+            Advance();
+        } else {
+            AcceptWord("ALL");
+            name += QStringLiteral(" ALL");
+        }
+        TExprPtr right = ParseAdditive();
+        left = Finish(SqlCollectionCall(name, nameOffset, std::move(left), std::move(right)), start);
+    }
+    return left;
 }
 
 TExprPtr TSqlParser::ParseAdditive()
@@ -2050,6 +2119,21 @@ TTableRefPtr TSqlParser::ParseTableReference()
     }
     auto t = std::make_unique<TTableNameRef>();
     t->Name = ParseObjectName();
+    if (IsOp("(") && t->Name.DbLink.isEmpty()) {
+        // FROM f(..): the rows of a table function, as TABLE(f(..))
+        auto call = std::make_unique<TFunctionCallExpr>();
+        if (!t->Name.Schema.IsEmpty()) {
+            call->Name.push_back(t->Name.Schema);
+        }
+        call->Name.push_back(t->Name.Name);
+        call->Offset = start;
+        auto c = std::make_unique<TTableCollectionRef>();
+        c->Expr = ParseFunctionArgs(std::move(call));
+        c->Alias = ParseOptionalAlias(false);
+        c->Offset = start;
+        c->Length = PrevEnd() - start;
+        return c;
+    }
     t->Partition = ParsePartitionExtension();
     t->Alias = ParseOptionalAlias(false);
     t->Offset = start;
