@@ -3,11 +3,16 @@
 //   BRENVO_PROBE_NO_LOGIN=1   the start-up offers no login (nothing modal over the window)
 //   BRENVO_PROBE_MINIMIZE=1   the main window is minimized once it is shown, and another window
 //                             (wndOther) takes the activation
+//   BRENVO_PROBE_DATABASE=path  connects to that embedded database once the window is shown, and
+//                             reports "opened <file>" for each unit tester window that loads one
 #include "app/StartUp.h"
 
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
 #include "core/MainForm.h"
+#include "core/ModulePanelManager.h"
+#include "editors/UnitTesterWindow.h"
+#include "oracle/OracleManager.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -41,6 +46,27 @@ int main(int argc, char **argv)
             other->setObjectName(QStringLiteral("wndOther"));
             other->show();
             other->activateWindow();
+        }
+        const QString database = qEnvironmentVariable("BRENVO_PROBE_DATABASE");
+        if (!database.isEmpty()) {
+            auto *manager = dynamic_cast<TOracleManager *>(OracleManager);
+            const TConnID id =
+                manager ? manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
+                                                    database)
+                        : NoConnection;
+            ProbeReport(QStringLiteral("connected %1").arg(id));
+            QObject::connect(ModulePanelManager, &TModulePanelManager::OnPanelListChange, window,
+                             [] {
+                                 for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+                                     if (auto *tester = qobject_cast<TfrePanelUnitTester *>(
+                                             ModulePanelManager->Panels(i))) {
+                                         // The file is loaded right after the window is made.
+                                         QTimer::singleShot(0, tester, [tester] {
+                                             ProbeReport("opened " + tester->FileName());
+                                         });
+                                     }
+                                 }
+                             });
         }
         // Reported once the windows have settled, so a test starts the next process after it.
         QTimer::singleShot(50, window, [window] {
