@@ -59,12 +59,23 @@ int RunningInstance(int argc, char **argv)
             for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
                 if (auto *tester =
                         qobject_cast<TfrePanelUnitTester *>(ModulePanelManager->Panels(i))) {
-                    QTimer::singleShot(0, tester, [tester] {
+                    if (tester->property("benchWatched").toBool()) {
+                        continue;
+                    }
+                    tester->setProperty("benchWatched", true);
+                    auto *poll = new QTimer(tester);
+                    poll->setInterval(1);
+                    QObject::connect(poll, &QTimer::timeout, tester, [tester, poll] {
+                        if (tester->FileName().isEmpty()) {
+                            return;
+                        }
+                        poll->stop();
                         Report(QStringLiteral("opened %1 %2")
                                    .arg(MonotonicMs(), 0, 'f', 3)
                                    .arg(tester->FileName()));
-                        delete tester; // the next round opens a new window
+                        tester->deleteLater(); // the next round opens a new window
                     });
+                    poll->start();
                 }
             }
         });
@@ -126,7 +137,10 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     QTemporaryDir home;
     const QString database = home.filePath(QStringLiteral("sandbox.db"));
-    const auto db = engine::TDatabase::OpenFile(database);
+    if (!engine::TDatabase::OpenFile(database)) { // made, then free for the program to open
+        std::fprintf(stderr, "cannot make the database\n");
+        return 1;
+    }
     const QString file = home.filePath(QStringLiteral("handed.butx"));
     {
         TUnitTestGroupList groups;

@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <sodium.h>
 
@@ -94,6 +95,5 @@ int main(int argc, char **argv)
     manager.SetLocalVersion(QStringLiteral("6.1.2.345"));
     bool done = false;
     manager.CheckForUpdatesWithReply([&done](const TUpdateCheckReply &) { done = true; });
-    QTest::qWaitFor([&done] { return done; }, 10000);
-    return done ? 0 : 1;
+    return QTest::qWaitFor([&done] { return done; }, 10000) ? 0 : 1;
 }

@@ -39,6 +39,17 @@ QString SoftwareUpdateKey()
     return own.isEmpty() ? QStringLiteral(BRENVO_UPDATE_PUBLIC_KEY) : own;
 }
 
+// The main window, which owns what the update check shows; none in tests without one.
+QWidget *SoftwareOwnerWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<TfrmMain *>(w)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 [[maybe_unused]] const bool SoftwareManagerRegistered = [] {
     RegisterSoftwareManager();
     return true;
@@ -60,9 +71,7 @@ TVersionFile TVersionFile::Parse(const QByteArray &Text)
 {
     TVersionFile file;
     const QStringList lines = QString::fromUtf8(Text).split(u'\n');
-    const auto line = [&lines](int i) {
-        return i < lines.size() ? lines[i].trimmed() : QString();
-    };
+    const auto line = [&lines](int i) { return i < lines.size() ? lines[i].trimmed() : QString(); };
     file.Version = line(0);
     bool ok = false;
     const qint64 size = line(1).toLongLong(&ok);
@@ -239,22 +248,25 @@ void TdtmSoftwareManager::ShowUpdateDialog(const QString &FolderUrl, const TVers
     if (GeneralConfig()->PlayBrenvoSoundOnUpdate) {
         QApplication::beep();
     }
-    QMessageBox box(QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("dlgUpdateAvailable"));
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle(tr("Update available"));
-    box.setText(tr("A newer version of Brenvo is available for download!"));
-    box.setInformativeText(QStringLiteral("Local version: ") + FVersionLocal +
-                           QStringLiteral("\nNew version: ") + File.Version + FVersionName);
-    QPushButton *download =
-        box.addButton(tr("Download and start the update now!"), QMessageBox::AcceptRole);
-    download->setObjectName(QStringLiteral("btnDownload"));
-    QPushButton *later = box.addButton(tr("Remind me later"), QMessageBox::RejectRole);
-    later->setObjectName(QStringLiteral("btnRemindLater"));
-    box.addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    box.setEscapeButton(QMessageBox::Cancel);
-    TDialogManager::ExecModal(&box);
-    const bool start = box.clickedButton() == download;
+    bool start = false;
+    {
+        QMessageBox box(SoftwareOwnerWindow());
+        box.setObjectName(QStringLiteral("dlgUpdateAvailable"));
+        box.setIcon(QMessageBox::Question);
+        box.setWindowTitle(tr("Update available"));
+        box.setText(tr("A newer version of Brenvo is available for download!"));
+        box.setInformativeText(QStringLiteral("Local version: ") + FVersionLocal +
+                               QStringLiteral("\nNew version: ") + File.Version + FVersionName);
+        QPushButton *download =
+            box.addButton(tr("Download and start the update now!"), QMessageBox::AcceptRole);
+        download->setObjectName(QStringLiteral("btnDownload"));
+        QPushButton *later = box.addButton(tr("Remind me later"), QMessageBox::RejectRole);
+        later->setObjectName(QStringLiteral("btnRemindLater"));
+        box.addButton(QMessageBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
+        box.setEscapeButton(QMessageBox::Cancel);
+        TDialogManager::ExecModal(&box);
+        start = box.clickedButton() == download;
+    }
     Finish({ucoUpdateOffered, FolderUrl + QStringLiteral("version.txt"), {}});
     if (start) {
         StartDownload(FolderUrl, File);
@@ -265,7 +277,7 @@ void TdtmSoftwareManager::StartDownload(const QString &FolderUrl, const TVersion
 {
     const QString name = PlainFileName(File.FileName);
     if (name.isEmpty()) {
-        DialogManager()->ShowMessage(QApplication::activeWindow(),
+        DialogManager()->ShowMessage(SoftwareOwnerWindow(),
                                      tr("The update cannot be downloaded: its version file "
                                         "names no installer."));
         return;
@@ -282,9 +294,9 @@ void TdtmSoftwareManager::StartDownload(const QString &FolderUrl, const TVersion
     const QString address = FolderUrl + QString::fromUtf8(QUrl::toPercentEncoding(name));
 
     FRunning = true;
-    auto *progress = new QProgressDialog(tr("Downloading new version: ") + File.Version,
-                                         tr("Abort"), 0, int(qBound(qint64(1), File.Size, qint64(INT_MAX))),
-                                         QApplication::activeWindow());
+    auto *progress = new QProgressDialog(
+        tr("Downloading new version: ") + File.Version, tr("Abort"), 0,
+        int(qBound(qint64(1), File.Size, qint64(INT_MAX))), SoftwareOwnerWindow());
     progress->setObjectName(QStringLiteral("frmDownload"));
     progress->setWindowModality(Qt::WindowModal);
     progress->setAutoClose(false);
@@ -309,9 +321,9 @@ void TdtmSoftwareManager::StartDownload(const QString &FolderUrl, const TVersion
                 return;
             }
             if (!result.Ok) {
-                DialogManager()->ShowMessage(QApplication::activeWindow(),
-                                             tr("The update could not be downloaded: ") +
-                                                 address + QStringLiteral(": ") + result.Reason);
+                DialogManager()->ShowMessage(SoftwareOwnerWindow(),
+                                             tr("The update could not be downloaded: ") + address +
+                                                 QStringLiteral(": ") + result.Reason);
                 return;
             }
             DownloadDone(result.FileName, sha);
@@ -330,7 +342,7 @@ void TdtmSoftwareManager::DownloadDone(const QString &FileName, const QString &S
         const QString folder = QFileInfo(FileName).absolutePath();
         ShellExecuteFile(folder, QStringLiteral("open"));
         DialogManager()->ShowMessage(
-            QApplication::activeWindow(),
+            SoftwareOwnerWindow(),
             tr("The downloaded update \"%1\" could not be verified (%2). It was kept but not "
                "opened.")
                 .arg(FileName, Sha256.isEmpty() ? tr("the version file gives no checksum")
@@ -379,7 +391,8 @@ void TdtmSoftwareManager::SendUsageEvent(const QString &Version)
     query.addQueryItem(QStringLiteral("tid"), account);
     query.addQueryItem(QStringLiteral("cid"), id);
     query.addQueryItem(QStringLiteral("t"), QStringLiteral("event"));
-    query.addQueryItem(QStringLiteral("ec"), beta ? QStringLiteral("BrenvoBeta") : QStringLiteral("Brenvo"));
+    query.addQueryItem(QStringLiteral("ec"),
+                       beta ? QStringLiteral("BrenvoBeta") : QStringLiteral("Brenvo"));
     query.addQueryItem(QStringLiteral("ea"), QStringLiteral("AutoUpdate"));
     query.addQueryItem(QStringLiteral("el"), beta ? Version + QStringLiteral("b") : Version);
     url.setQuery(query);

@@ -30,6 +30,24 @@ void ProbeReport(const QString &line)
     std::fflush(stdout);
 }
 
+// Reports "opened <file>" once the window has loaded its file, once per window.
+void ReportWhenLoaded(TfrePanelUnitTester *tester)
+{
+    if (tester->property("probeWatched").toBool()) {
+        return;
+    }
+    tester->setProperty("probeWatched", true);
+    auto *poll = new QTimer(tester);
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, tester, [tester, poll] {
+        if (!tester->FileName().isEmpty()) {
+            poll->stop();
+            ProbeReport("opened " + tester->FileName());
+        }
+    });
+    poll->start();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,20 +68,21 @@ int main(int argc, char **argv)
         const QString database = qEnvironmentVariable("BRENVO_PROBE_DATABASE");
         if (!database.isEmpty()) {
             auto *manager = dynamic_cast<TOracleManager *>(OracleManager);
-            const TConnID id =
-                manager ? manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
-                                                    database)
-                        : NoConnection;
-            ProbeReport(QStringLiteral("connected %1").arg(id));
+            try {
+                const TConnID id = manager ? manager->CreateConnection(QStringLiteral("demo"),
+                                                                       QStringLiteral("demo"),
+                                                                       database)
+                                           : NoConnection;
+                ProbeReport(QStringLiteral("connected %1").arg(id));
+            } catch (const std::exception &e) {
+                ProbeReport(QStringLiteral("connect failed %1").arg(QString::fromUtf8(e.what())));
+            }
             QObject::connect(ModulePanelManager, &TModulePanelManager::OnPanelListChange, window,
                              [] {
                                  for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
                                      if (auto *tester = qobject_cast<TfrePanelUnitTester *>(
                                              ModulePanelManager->Panels(i))) {
-                                         // The file is loaded right after the window is made.
-                                         QTimer::singleShot(0, tester, [tester] {
-                                             ProbeReport("opened " + tester->FileName());
-                                         });
+                                         ReportWhenLoaded(tester);
                                      }
                                  }
                              });

@@ -181,8 +181,7 @@ void tst_StartUp::second_start_hands_a_unit_test_file_to_the_running_instance()
 {
     TStartUpEnvironment env;
     const QString database = env.Path("home/sandbox.db");
-    const auto db = engine::TDatabase::OpenFile(database);
-    QVERIFY(db);
+    QVERIFY(engine::TDatabase::OpenFile(database)); // made, and free for the program to open
     const QString tests = env.Path("home/handed.butx");
     {
         TUnitTestGroupList groups;

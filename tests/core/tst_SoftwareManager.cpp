@@ -375,21 +375,24 @@ private slots:
             QVERIFY2(FShown.first().startsWith("The update could not be downloaded: "),
                      qPrintable(FShown.first()));
         } else {
-            // Part of the body has arrived.
-            QTRY_VERIFY(!QDir(FDownloads->path()).entryList(QDir::Files).isEmpty());
-            if (how == "abort") {
-                QProgressDialog *progress = nullptr;
-                for (QWidget *w : QApplication::topLevelWidgets()) {
-                    if (w->objectName() == "frmDownload") {
-                        progress = qobject_cast<QProgressDialog *>(w);
-                    }
+            QPointer<QProgressDialog> progress;
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "frmDownload" && w->isVisible()) {
+                    progress = qobject_cast<QProgressDialog *>(w);
                 }
-                QVERIFY(progress);
-                QVERIFY(progress->labelText().startsWith("Downloading new version: 6.2"));
-                progress->cancel();
+            }
+            QVERIFY(progress);
+            QVERIFY(progress->labelText().startsWith("Downloading new version: 6.2"));
+            // The download is under way (part of the body is sent, the rest held back).
+            QTest::qWait(100);
+            QVERIFY(progress);
+            QVERIFY(FManager->IsRunning());
+            if (how == "abort") {
+                progress->findChild<QPushButton *>()->click(); // "Abort"
                 QTRY_VERIFY(!FManager->IsRunning());
             } else {
                 FManager.reset();
+                QVERIFY(!progress);
             }
             QVERIFY(FShown.isEmpty());
         }
