@@ -11,6 +11,8 @@
 //   bench_handover [rounds]
 
 #include "app/StartUp.h"
+#include "core/FrameConfig.h"
+#include "core/MainForm.h"
 #include "core/ModulePanelManager.h"
 #include "editors/UnitTestLoader.h"
 #include "editors/UnitTesterWindow.h"
@@ -21,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace
@@ -146,10 +147,14 @@ QString TdtmSoftwareManager::PlainFileName(const QString &Name)
 
 void TdtmSoftwareManager::CheckForUpdates()
 {
-    if (GeneralConfig()->UpdateSource == dusNone || FRunning) {
+    if (GeneralConfig()->UpdateSource == dusNone || !UpdateSourceConfigured()) {
         return;
     }
-    Check({}); // silent: the start-up reports nothing but an offered update
+    QTimer::singleShot(FStartupDelayMs, this, [this] {
+        if (!FRunning) {
+            Check({}); // silent: the start-up reports nothing but an offered update
+        }
+    });
 }
 
 void TdtmSoftwareManager::CheckForUpdatesWithReply(

@@ -49,6 +49,9 @@ public:
     // Where downloads go (tests set it); the Downloads folder by default.
     void SetDownloadFolder(const QString &Folder) { FDownloadFolder = Folder; }
     bool IsRunning() const { return FRunning; }
+    // The start-up check waits this long after the first activation (2 s), so that loading the
+    // network and TLS libraries does not hold up the start-up.
+    void SetStartupDelay(int Milliseconds) { FStartupDelayMs = Milliseconds; }
     TDownloader *Downloader() const { return FDownloader; }
 
     // The usage event that a download sends (when the settings name an endpoint and an account).
@@ -76,6 +79,7 @@ private:
     QString FVersionName;
     QString FDownloadFolder;
     bool FRunning = false;
+    int FStartupDelayMs = 2000;
 };
 
 // Installs the update check in place of the null one.

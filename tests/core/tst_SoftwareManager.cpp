@@ -255,8 +255,12 @@ private slots:
         QVERIFY(QDir(FDownloads->path()).isEmpty());
 
         // The start-up check says nothing at all.
+        FManager->SetStartupDelay(0);
+        const qsizetype asked = FServer->Requests.size();
         FManager->CheckForUpdates();
+        QTRY_VERIFY(FManager->IsRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!FManager->IsRunning(), 5000);
+        QCOMPARE(FServer->Requests.size(), fault == "closed" ? asked : asked + 1 + (fault == "badsig"));
         QVERIFY(FShown.isEmpty());
         QVERIFY(FDialogs.isEmpty());
     }
@@ -295,6 +299,7 @@ private slots:
         reply.Outcome = ucoBusy;
         FManager->CheckForUpdatesWithReply([&reply](const TUpdateCheckReply &r) { reply = r; });
         QCOMPARE(reply.Outcome, ucoNotConfigured);
+        FManager->SetStartupDelay(0);
         FManager->CheckForUpdates();
         QTest::qWait(50);
         QVERIFY(FServer->Requests.isEmpty());
