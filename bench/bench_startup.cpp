@@ -47,6 +47,14 @@ int BenchChild(int argc, char **argv)
         TfrmMain frmMain;
         // Nothing may open a dialog in the measurement.
         GeneralConfig()->ConnectionStartType = cstNone;
+        // With BRENVO_BENCH_UPDATE_URL the first activation checks that (unreachable) source.
+        const QString updates = qEnvironmentVariable("BRENVO_BENCH_UPDATE_URL");
+        if (!updates.isEmpty()) {
+            GeneralConfig()->UpdateServerURL = updates;
+            GeneralConfig()->UpdatePublicKey =
+                QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+            GeneralConfig()->UpdateSource = dusStable;
+        }
         frmMain.show();
         if (!QTest::qWaitForWindowExposed(&frmMain)) {
             return 2;

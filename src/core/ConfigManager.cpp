@@ -188,6 +188,10 @@ TGeneralConfig::TGeneralConfig(TCustomConfigManager *AMgr, const QString &AName)
     Prop(QStringLiteral("DoNotTrack"), &DoNotTrack);
     Prop(QStringLiteral("PlayBrenvoSoundOnUpdate"), &PlayBrenvoSoundOnUpdate);
     EnumProp(QStringLiteral("UpdateSource"), &UpdateSource);
+    Prop(QStringLiteral("UpdateServerURL"), &UpdateServerURL);
+    Prop(QStringLiteral("UpdatePublicKey"), &UpdatePublicKey);
+    Prop(QStringLiteral("UsageEventURL"), &UsageEventURL);
+    Prop(QStringLiteral("UsageAccountID"), &UsageAccountID);
 }
 
 TNavigatorConfig::TNavigatorConfig(TConfigItem *AParent, const QString &AName)

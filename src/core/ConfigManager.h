@@ -147,6 +147,11 @@ public:
     bool DoNotTrack = false;
     bool PlayBrenvoSoundOnUpdate = true;
     TBrenvoUpdateSource UpdateSource = dusBeta;
+    // Update source and usage events; empty: the build's own (none in a development build).
+    QString UpdateServerURL;
+    QString UpdatePublicKey;
+    QString UsageEventURL;
+    QString UsageAccountID;
 };
 
 class TNavigatorConfig : public TConfigItem

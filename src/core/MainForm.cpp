@@ -152,22 +152,56 @@ void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler)
 void OpenRequestedFile(const QString &fileName)
 {
     const QString extension = MainFormFileExtension(fileName);
+    const bool project = extension.compare(QLatin1String(".bpx"), Qt::CaseInsensitive) == 0;
     const TConnID connID =
         ModulePanelManager ? ModulePanelManager->GetCurrentConnection() : NoConnection;
     // A project opens without a connection; every other kind opens in a connection's windows.
-    if (extension.compare(QLatin1String(".bpx"), Qt::CaseInsensitive) != 0 && connID < 1) {
+    if (!project && connID < 1) {
         throw std::runtime_error(
             QStringLiteral("Cannot open file \"%1\" without an active Oracle connection!")
                 .arg(fileName)
                 .toStdString());
     }
-    const auto found = MainFormFileOpenHandlers().find(extension.toLower());
-    if (extension.isEmpty() || found == MainFormFileOpenHandlers().end()) {
-        throw std::runtime_error(
-            QStringLiteral("Unknown file extension: \"%1\"").arg(extension).toStdString());
+    TFileOpenHandler handler;
+    if (!project) {
+        const auto found = MainFormFileOpenHandlers().find(extension.toLower());
+        if (found != MainFormFileOpenHandlers().end()) {
+            // A copy: the handler may run a nested event loop in which handlers change.
+            handler = found->second;
+        } else if (extension.compare(QLatin1String(".bdx"), Qt::CaseInsensitive) == 0) {
+            throw std::runtime_error(
+                QStringLiteral("Cannot open \"%1\": diagrams are not available in this version.")
+                    .arg(fileName)
+                    .toStdString());
+        } else {
+            throw std::runtime_error(
+                QStringLiteral("Unknown file extension: \"%1\"").arg(extension).toStdString());
+        }
     }
-    // A copy: the handler may run a nested event loop in which handlers change.
-    const TFileOpenHandler handler = found->second;
+    // Checked before any window opens for the file.
+    const QFileInfo info(fileName);
+    if (info.isDir()) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot open \"%1\": it is a folder, not a file.")
+                .arg(fileName)
+                .toStdString());
+    }
+    if (!info.exists()) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot open \"%1\": the file does not exist.")
+                .arg(fileName)
+                .toStdString());
+    }
+    if (project) {
+        if (!dtmProjectManager) {
+            throw std::runtime_error(
+                QStringLiteral("Cannot open \"%1\": projects are not available in this version.")
+                    .arg(fileName)
+                    .toStdString());
+        }
+        dtmProjectManager->OpenProject(fileName);
+        return;
+    }
     handler(fileName, connID);
 }
 
@@ -430,7 +464,6 @@ void TfrmMain::BuildMenus()
     help->addAction(acCheckForUpdates);
     help->addSeparator();
     help->addAction(acHelpAbout);
-    DisableUnbuiltActions(this);
 }
 
 QMenu *TfrmMain::FindTopMenu(const QString &caption) const
@@ -456,6 +489,8 @@ void TfrmMain::FormCreateSequence()
 
     CreateConfigStore();
     ReportLifecycle(QStringLiteral("+ConfigManager"));
+    // After the settings: whether some actions are offered depends on them.
+    DisableUnbuiltActions(this);
     FImageManager = std::make_unique<TImageManager>();
     ImageManager = FImageManager.get();
     ReportLifecycle(QStringLiteral("+ImageManager"));

@@ -45,7 +45,9 @@ using TFileOpenHandler = std::function<void(const QString &fileName, TConnID con
 void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler);
 // Opens one requested file by its extension: every kind but a project needs a current
 // connection ("Cannot open file ... without an active Oracle connection!"), and a kind that no
-// tool opens is an "Unknown file extension". Throws std::runtime_error with that message.
+// tool opens is an "Unknown file extension" (diagrams, until their tool installs a handler, are
+// "not available in this version"). A project goes to the project manager. A missing path or a
+// folder is refused before any window opens. Throws std::runtime_error with the message.
 void OpenRequestedFile(const QString &fileName);
 // Runs open-file requests ([FileOpen("path")] lines) through the open-file server: they wait
 // until the main window has started, then each opens, or its failure is shown and the next runs.

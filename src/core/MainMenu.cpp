@@ -1,7 +1,10 @@
 #include "core/MainMenu.h"
 
+#include "core/AboutBox.h"
+
 #include "core/BasicForms.h"
 #include "core/CodeTemplates.h"
+#include "core/DialogManager.h"
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
 #include "core/MainForm.h"
@@ -386,20 +389,36 @@ void TBrenvoMainMenu::AttachMainWindow(TfrmMain *form)
             return;
         }
         QPointer<TfrmMain> owner = FForm;
-        dtmSoftwareManager->CheckForUpdatesWithReply([owner] {
-            DialogManager()->ShowMessage(owner,
-                                         tr("There are no updates currently available."));
+        dtmSoftwareManager->CheckForUpdatesWithReply([owner](const TUpdateCheckReply &reply) {
+            switch (reply.Outcome) {
+            case ucoNoUpdate:
+                DialogManager()->ShowMessage(owner,
+                                             tr("There are no updates currently available."));
+                break;
+            case ucoNotReached:
+                DialogManager()->ShowMessage(owner, tr("Could not check for updates: ") +
+                                                        reply.Address + QStringLiteral(": ") +
+                                                        reply.Reason);
+                break;
+            case ucoBusy:
+                DialogManager()->ShowMessage(owner, tr("A check for updates is already running."));
+                break;
+            case ucoUpdateOffered:
+            case ucoNotConfigured:
+                break;
+            }
         });
     });
     connect(form->acHelpAbout, &QAction::triggered, this,
             [this] { TSeam<TAboutBoxSeam>::Create()->ShowAboutBox(FForm); });
-    connect(form->acReleaseNotes, &QAction::triggered, this, [] {
-        const QString notes =
-            QApplication::applicationDirPath() + QStringLiteral("/releasenotes.txt");
+    connect(form->acReleaseNotes, &QAction::triggered, this, [this] {
+        const QString notes = ReleaseNotesFileName();
         if (QFileInfo::exists(notes)) {
-            ShellExecuteFile(notes, QStringLiteral("open"));
+            TfrmReleaseNotes window(notes, FForm);
+            TDialogManager::ExecModal(&window);
         }
     });
+    form->acReleaseNotes->setEnabled(QFileInfo::exists(ReleaseNotesFileName()));
     connect(form->imgProjectManager, &QToolButton::clicked, form->acEditProjectProperties,
             &QAction::trigger);
     connect(form->acToggleNavigator, &QAction::toggled, this, [this](bool on) { ShowNavigator(on); });
@@ -526,6 +545,7 @@ void TBrenvoMainMenu::UpdateActions()
         FTemplateMenu->menuAction()->setEnabled(current > 0);
     }
     FForm->acTemplate->setEnabled(current > 0);
+    FForm->acReleaseNotes->setEnabled(QFileInfo::exists(ReleaseNotesFileName()));
     for (QAction *a : FForm->altTemplates->Actions()) {
         a->setEnabled(current > 0);
     }

@@ -99,6 +99,14 @@ std::unique_ptr<TOracleHelpLookupSeam> TOracleHelpLookupSeam::CreateNull()
     return std::make_unique<TOracleHelpLookupSeam>();
 }
 
+void TProjectManagerSeam::OpenProject(const QString &FileName)
+{
+    throw std::runtime_error(
+        QStringLiteral("Cannot open \"%1\": projects are not available in this version.")
+            .arg(FileName)
+            .toStdString());
+}
+
 std::unique_ptr<TSoftwareManagerSeam> TSoftwareManagerSeam::CreateNull()
 {
     return std::make_unique<TSoftwareManagerSeam>();

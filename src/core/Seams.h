@@ -296,6 +296,9 @@ public:
     virtual void Initialize() {}
     // Offers to save a modified project; false when the user cancels.
     virtual bool CanCloseProject() { return true; }
+    // Opens a project file handed to the program (not bound to a connection). Raises
+    // std::runtime_error with a message for the user when it cannot; the null manager always does.
+    virtual void OpenProject(const QString &FileName);
     static std::unique_ptr<TProjectManagerSeam> CreateNull();
 };
 
@@ -367,18 +370,34 @@ public:
     static std::unique_ptr<TOracleHelpLookupSeam> CreateNull();
 };
 
+// What a check for updates came to.
+enum TUpdateCheckOutcome {
+    ucoNotConfigured, // no update source: nothing was asked
+    ucoUpdateOffered, // a newer version was offered to the user
+    ucoNoUpdate,      // a verified version file names no newer version
+    ucoNotReached,    // the source could not be read or verified (Address, Reason)
+    ucoBusy           // a check is already running
+};
+struct TUpdateCheckReply {
+    TUpdateCheckOutcome Outcome = ucoNotConfigured;
+    QString Address;
+    QString Reason;
+};
+
 // The update check.
 class TSoftwareManagerSeam
 {
 public:
     virtual ~TSoftwareManagerSeam() = default;
+    // The silent check of the start-up.
     virtual void CheckForUpdates() {}
-    // The check the user asked for: onNoUpdate runs when no update was found (the null check
-    // finds none).
-    virtual void CheckForUpdatesWithReply(std::function<void()> onNoUpdate)
+    // Whether an update source is configured (else nothing is ever asked).
+    virtual bool IsConfigured() const { return false; }
+    // The check the user asked for; Reply runs once with the outcome.
+    virtual void CheckForUpdatesWithReply(std::function<void(const TUpdateCheckReply &)> Reply)
     {
-        if (onNoUpdate) {
-            onNoUpdate();
+        if (Reply) {
+            Reply(TUpdateCheckReply());
         }
     }
     static std::unique_ptr<TSoftwareManagerSeam> CreateNull();

@@ -1,5 +1,7 @@
 #include "core/UnbuiltActions.h"
 
+#include "core/SoftwareManager.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
@@ -30,7 +32,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "mnuProject", "projects"},
         {"frmMain", "imgProjectManager", "projects"},
         {"frmMain", "imgConnections", "the navigator"},
-        {"frmMain", "acCheckForUpdates", "the update check"},
+        {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
+         "No update source is configured for this build"},
         // SQL editor window
         {"frePanelSQLEditor", "acDescribe", "the describe window"},
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
@@ -51,7 +54,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
 bool IsUnbuiltAction(const QString &Owner, const QString &Name)
 {
     for (const TUnbuiltAction &entry : UnbuiltActions()) {
-        if (Owner == QLatin1String(entry.Owner) && Name == QLatin1String(entry.Name)) {
+        if (Owner == QLatin1String(entry.Owner) && Name == QLatin1String(entry.Name) &&
+            !(entry.Available && entry.Available())) {
             return true;
         }
     }
@@ -76,11 +80,14 @@ void DisableUnbuiltActions(QWidget *Owner)
     }
     QActionGroup *group = nullptr;
     for (const TUnbuiltAction &entry : UnbuiltActions()) {
-        if (Owner->objectName() != QLatin1String(entry.Owner)) {
+        if (Owner->objectName() != QLatin1String(entry.Owner) ||
+            (entry.Available && entry.Available())) {
             continue;
         }
         const QString name = QString::fromLatin1(entry.Name);
-        const QString hint = UnbuiltActionHint(QString::fromLatin1(entry.Feature));
+        const QString hint = entry.Hint
+                                 ? QCoreApplication::translate("UnbuiltActions", entry.Hint)
+                                 : UnbuiltActionHint(QString::fromLatin1(entry.Feature));
         // An owner's own action comes before one of a frame inside it that has the same name.
         auto *action = Owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
         if (action == nullptr) {

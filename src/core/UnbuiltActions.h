@@ -14,6 +14,9 @@ struct TUnbuiltAction {
     const char *Owner;   // objectName of the window, frame or dialog that holds the component
     const char *Name;    // objectName of the action, button or menu
     const char *Feature; // what is missing, in the words of the tool tip
+    // When set: the entry applies only while this answers false, and Hint is its tool tip.
+    bool (*Available)() = nullptr;
+    const char *Hint = nullptr;
 };
 
 const QList<TUnbuiltAction> &UnbuiltActions();

@@ -11,6 +11,9 @@
 #include "editors/EditorFrame.h"
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditorWindow.h"
+#include "editors/UnitTestLoader.h"
+#include "editors/UnitTesterWindow.h"
+#include "editors/UnitTests.h"
 #include "engine/Engine.h"
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
@@ -53,6 +56,8 @@ private slots:
     void cancelled_login_gives_the_message_and_keeps_the_main_window();
     void handed_over_files_open_in_the_current_connection_data();
     void handed_over_files_open_in_the_current_connection();
+    void handed_over_requests_go_by_file_kind_data();
+    void handed_over_requests_go_by_file_kind();
 
 private:
     // Starts the program's main window as main() does, with the files of a command line.
@@ -172,6 +177,7 @@ void tst_CommandLineFiles::initTestCase()
     RegisterConnectionActions();
     RegisterParameterManager();
     RegisterSQLEditorPanel();
+    RegisterUnitTesterPanel();
 }
 
 void tst_CommandLineFiles::init()
@@ -289,6 +295,101 @@ void tst_CommandLineFiles::handed_over_files_open_in_the_current_connection()
         QCOMPARE(FShown, QStringList{message.contains("%1") ? message.arg(path) : message});
         QVERIFY(TabOf(path) == nullptr);
     }
+    QVERIFY(FMain->isVisible());
+}
+
+void tst_CommandLineFiles::handed_over_requests_go_by_file_kind_data()
+{
+    // Macro lines as a later start hands them over; %D is the folder of the files. opened: the
+    // windows' files afterwards, "tester <name>" and "sql <name>".
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("opened");
+    QTest::newRow("unit tests") << true << QStringList{"[FileOpen(\"%D/t.butx\")]"}
+                                << QStringList{} << QStringList{"tester t.butx"};
+    QTest::newRow("unit tests without a connection")
+        << false << QStringList{"[FileOpen(\"%D/t.butx\")]"}
+        << QStringList{"Cannot open file \"%D/t.butx\" without an active Oracle connection!"}
+        << QStringList{};
+    QTest::newRow("project, command in lower case")
+        << false << QStringList{"[fileopen(\"%D/p.bpx\")]"}
+        << QStringList{"Cannot open \"%D/p.bpx\": projects are not available in this version."}
+        << QStringList{};
+    QTest::newRow("diagram")
+        << true << QStringList{"[FileOpen(\"%D/d.bdx\")]"}
+        << QStringList{"Cannot open \"%D/d.bdx\": diagrams are not available in this version."}
+        << QStringList{};
+    QTest::newRow("two names") << true << QStringList{"[FileOpen(%D/a.sql,%D/t.butx)]"}
+                               << QStringList{"Invalid DDE Macro command: "
+                                              "[FileOpen(%D/a.sql,%D/t.butx)]"}
+                               << QStringList{};
+    QTest::newRow("text") << true << QStringList{"[FileOpen(\"%D/x.txt\")]"}
+                          << QStringList{"Unknown file extension: \".txt\""} << QStringList{};
+    QTest::newRow("quoted name with a blank and a comma")
+        << true << QStringList{"[FileOpen(\"%D/my, file.sql\")]"} << QStringList{}
+        << QStringList{"sql my, file.sql"};
+    QTest::newRow("missing file")
+        << true << QStringList{"[FileOpen(\"%D/gone.butx\")]"}
+        << QStringList{"Cannot open \"%D/gone.butx\": the file does not exist."}
+        << QStringList{};
+    QTest::newRow("folder") << true << QStringList{"[FileOpen(\"%D/dir.sql\")]"}
+                            << QStringList{"Cannot open \"%D/dir.sql\": it is a folder, not a file."}
+                            << QStringList{};
+    QTest::newRow("no brackets") << true << QStringList{"FileOpen(\"%D/a.sql\")"}
+                                 << QStringList{} << QStringList{};
+    QTest::newRow("after a failure the rest still opens, each once")
+        << true
+        << QStringList{"[FileOpen(\"%D/x.txt\")]", "[FileOpen(\"%D/t.butx\")]",
+                       "[FileOpen(\"%D/a.sql\")]"}
+        << QStringList{"Unknown file extension: \".txt\""}
+        << QStringList{"sql a.sql", "tester t.butx"};
+}
+
+void tst_CommandLineFiles::handed_over_requests_go_by_file_kind()
+{
+    QFETCH(bool, login);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, opened);
+    for (const char *name : {"a.sql", "my, file.sql", "p.bpx", "d.bdx", "x.txt"}) {
+        QVERIFY(!WriteFile(QString::fromUtf8(name), CommandLineSql).isEmpty());
+    }
+    {
+        TUnitTestGroupList groups;
+        groups.Add(QStringLiteral("Handed over"))->AddTest(QStringLiteral("t"));
+        TdtmUnitTestLoader().SaveToFile(FDir->filePath("t.butx"), groups);
+    }
+    QVERIFY(QDir(FDir->path()).mkdir("dir.sql"));
+    const QString folder = FDir->path();
+    for (QString &line : lines) {
+        line.replace("%D", folder);
+    }
+    for (QString &message : messages) {
+        message.replace("%D", folder);
+    }
+    FAcceptLogin = login;
+    StartMainWindow({});
+    QTRY_VERIFY(!login || !SqlEditors().isEmpty());
+
+    ExecuteFileRequests(lines);
+    QCOMPARE(FShown, messages);
+    QStringList files;
+    for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+        TfreBasicModulePanel *panel = ModulePanelManager->Panels(i);
+        if (auto *tester = qobject_cast<TfrePanelUnitTester *>(panel)) {
+            files << "tester " + QFileInfo(tester->FileName()).fileName();
+            QCOMPARE(tester->Groups().Get(0)->Name(), QStringLiteral("Handed over"));
+        } else if (auto *editor = qobject_cast<TfrePanelSQLEditor *>(panel)) {
+            for (int t = 0; t < editor->FileCount(); ++t) {
+                if (!editor->GetFiles(t)->FileName().isEmpty()) {
+                    files << "sql " + QFileInfo(editor->GetFiles(t)->FileName()).fileName();
+                }
+            }
+        }
+    }
+    files.sort();
+    QCOMPARE(files, opened);
     QVERIFY(FMain->isVisible());
 }
 

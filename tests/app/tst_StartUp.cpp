@@ -1,5 +1,9 @@
 #include "TestRegistry.h"
 
+#include "editors/UnitTestLoader.h"
+#include "editors/UnitTests.h"
+#include "engine/Engine.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -149,6 +153,7 @@ class tst_StartUp : public QObject
     Q_OBJECT
 private slots:
     void second_start_brings_the_running_window_forward_and_ends_with_0();
+    void second_start_hands_a_unit_test_file_to_the_running_instance();
     void instance_on_another_display_gives_the_message_and_status_1();
     void killed_instance_socket_is_replaced();
     void live_listener_socket_is_never_removed();
@@ -170,6 +175,32 @@ void tst_StartUp::second_start_brings_the_running_window_forward_and_ends_with_0
     QVERIFY(second.Lines().isEmpty());
     QCOMPARE(first.WaitForLine("activated "),
              QStringLiteral("activated minimized=0 active=frmMain"));
+}
+
+void tst_StartUp::second_start_hands_a_unit_test_file_to_the_running_instance()
+{
+    TStartUpEnvironment env;
+    const QString database = env.Path("home/sandbox.db");
+    QVERIFY(engine::TDatabase::OpenFile(database)); // made, and free for the program to open
+    const QString tests = env.Path("home/handed.butx");
+    {
+        TUnitTestGroupList groups;
+        groups.Add(QStringLiteral("Handed over"))->AddTest(QStringLiteral("t"));
+        TdtmUnitTestLoader().SaveToFile(tests, groups);
+    }
+    env.Environment().insert("BRENVO_PROBE_DATABASE", database);
+    TStartUpProcess first(env.Environment());
+    first.Start();
+    QVERIFY2(!first.WaitForLine("started ").isEmpty(),
+             qPrintable(first.Process().readAllStandardError()));
+    QCOMPARE(first.WaitForLine("connected "), QStringLiteral("connected 1"));
+
+    TStartUpProcess second(env.Environment());
+    QCOMPARE(second.Run({tests}), 0);
+    QVERIFY2(second.Lines().isEmpty(), qPrintable(second.Lines().join(u'|'))); // no window
+    QCOMPARE(first.WaitForLine("opened "), "opened " + tests);
+    QTest::qWait(200);
+    QCOMPARE(first.Lines().filter("opened ").size(), 1);
 }
 
 void tst_StartUp::instance_on_another_display_gives_the_message_and_status_1()

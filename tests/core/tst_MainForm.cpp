@@ -10,7 +10,10 @@
 #include "core/SystemUtils.h"
 #include "platform/SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <stdexcept>
@@ -111,6 +114,7 @@ class tst_MainForm : public QObject
 private slots:
     void init()
     {
+        FFiles = std::make_unique<QTemporaryDir>();
         FSettings = std::make_unique<TTempSettings>();
         FRecord = TMainFormRecord();
         MainFormRecord = &FRecord;
@@ -146,6 +150,7 @@ private slots:
         FreeCompletionCache();
         MainFormRecord = nullptr;
         FSettings.reset();
+        FFiles.reset();
     }
 
     void startup_and_shutdown_follow_the_fixed_order()
@@ -240,13 +245,13 @@ private slots:
         QTest::addColumn<bool>("connects");
         QTest::addColumn<QStringList>("events");
         const QString noConnection = QStringLiteral(
-            "error Cannot open file \"/tmp/a.sql\" without an active Oracle connection!");
+            "error Cannot open file \"%1\" without an active Oracle connection!");
         QTest::newRow("login history")
-            << int(cstLoginHistory) << true << QStringList{"login", "open /tmp/a.sql in 1"};
+            << int(cstLoginHistory) << true << QStringList{"login", "open %1 in 1"};
         QTest::newRow("login cancelled")
             << int(cstLoginHistory) << false << QStringList{"login", noConnection};
         QTest::newRow("connection manager")
-            << int(cstConnectionManager) << true << QStringList{"manager", "open /tmp/a.sql in 1"};
+            << int(cstConnectionManager) << true << QStringList{"manager", "open %1 in 1"};
         QTest::newRow("none") << int(cstNone) << true << QStringList{noConnection};
     }
     void first_activation_offers_the_login_then_opens_queued_files()
@@ -254,10 +259,13 @@ private slots:
         QFETCH(int, startType);
         QFETCH(bool, connects);
         QFETCH(QStringList, events);
+        const QString path = Touch("a.sql");
+        for (QString &event : events) {
+            event = event.arg(path);
+        }
         FRecord.LoginConnects = connects;
         CreateDDEServer();
-        ExecuteFileRequests(
-            {TSingleInstanceGuard::MakeFileOpenMacro(QStringLiteral("/tmp/a.sql"))});
+        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro(path)});
         SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID connID) {
             FRecord.Events << QStringLiteral("open %1 in %2").arg(file).arg(connID);
         });
@@ -280,8 +288,11 @@ private slots:
     void a_failing_file_shows_its_error_and_the_next_still_opens()
     {
         CreateDDEServer();
-        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro("/tmp/a.txt"),
-                             TSingleInstanceGuard::MakeFileOpenMacro("/tmp/b.sql")});
+        const QString b = Touch("b.sql");
+        const QString broken = Touch("broken.sql");
+        const QString c = Touch("c.sql");
+        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro(Touch("a.txt")),
+                             TSingleInstanceGuard::MakeFileOpenMacro(b)});
         SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID) {
             FRecord.Events << "open " + file;
         });
@@ -290,52 +301,74 @@ private slots:
         form.show();
         form.activateWindow();
         QTRY_COMPARE(FRecord.Events, QStringList({"login", "error Unknown file extension: \".txt\"",
-                                                  "open /tmp/b.sql"}));
+                                                  "open " + b}));
         // Later requests go the same way, and a failure in the opener does not stop the rest.
         SetFileOpenHandler(QStringLiteral(".sql"), [this](const QString &file, TConnID) {
             if (file.contains("broken")) {
-                throw std::runtime_error("Cannot open file \"/tmp/broken.sql\"");
+                throw std::runtime_error("Cannot read the file");
             }
             FRecord.Events << "open " + file;
         });
         FRecord.Events.clear();
-        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro("/tmp/broken.sql"),
-                             TSingleInstanceGuard::MakeFileOpenMacro("/tmp/c.sql")});
-        QCOMPARE(FRecord.Events,
-                 QStringList({"error Cannot open file \"/tmp/broken.sql\"", "open /tmp/c.sql"}));
+        ExecuteFileRequests({TSingleInstanceGuard::MakeFileOpenMacro(broken),
+                             TSingleInstanceGuard::MakeFileOpenMacro(c)});
+        QCOMPARE(FRecord.Events, QStringList({"error Cannot read the file", "open " + c}));
         form.close();
     }
 
     void requested_files_go_by_their_extension_data()
     {
         QTest::addColumn<bool>("connected");
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("file"); // made in a temporary folder, %1 below
         QTest::addColumn<QString>("result");
-        QTest::newRow("sql") << true << "/p/a.sql"
-                             << "open /p/a.sql in 1";
-        QTest::newRow("any letter case") << true << "/p/A.SqL"
-                                         << "open /p/A.SqL in 1";
-        QTest::newRow("text") << true << "/p/a.txt"
+        QTest::newRow("sql") << true << "a.sql"
+                             << "open %1 in 1";
+        QTest::newRow("any letter case") << true << "A.SqL"
+                                         << "open %1 in 1";
+        QTest::newRow("text") << true << "a.txt"
                               << "Unknown file extension: \".txt\"";
-        QTest::newRow("no extension") << true << "/p/sql"
+        QTest::newRow("no extension") << true << "sql"
                                       << "Unknown file extension: \"\"";
-        QTest::newRow("diagram not built yet") << true << "/p/a.bdx"
-                                               << "Unknown file extension: \".bdx\"";
+        QTest::newRow("diagram not built yet")
+            << true << "a.bdx"
+            << "Cannot open \"%1\": diagrams are not available in this version.";
         QTest::newRow("sql without connection")
-            << false << "/p/a.sql"
-            << "Cannot open file \"/p/a.sql\" without an active Oracle connection!";
+            << false << "a.sql"
+            << "Cannot open file \"%1\" without an active Oracle connection!";
         QTest::newRow("text without connection")
-            << false << "/p/a.txt"
-            << "Cannot open file \"/p/a.txt\" without an active Oracle connection!";
-        // A project needs no connection.
-        QTest::newRow("project without connection") << false << "/p/a.bpx"
-                                                    << "Unknown file extension: \".bpx\"";
+            << false << "a.txt"
+            << "Cannot open file \"%1\" without an active Oracle connection!";
+        // A project needs no connection; it goes to the project manager.
+        QTest::newRow("project without connection") << false << "a.BPX"
+                                                    << "project %1";
+        QTest::newRow("missing file") << true << "-missing.sql"
+                                      << "Cannot open \"%1\": the file does not exist.";
+        QTest::newRow("folder") << true << "+folder.sql"
+                                << "Cannot open \"%1\": it is a folder, not a file.";
     }
     void requested_files_go_by_their_extension()
     {
         QFETCH(bool, connected);
         QFETCH(QString, file);
         QFETCH(QString, result);
+        QString path;
+        if (file.startsWith(u'-')) {
+            path = FFiles->filePath(file.mid(1));
+        } else if (file.startsWith(u'+')) {
+            path = FFiles->filePath(file.mid(1));
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            path = Touch(file);
+        }
+        TSeam<TProjectManagerSeam>::SetFactory([] {
+            struct TOpeningProject : TRecProject {
+                void OpenProject(const QString &name) override
+                {
+                    throw std::runtime_error(("project " + name).toStdString());
+                }
+            };
+            return std::make_unique<TOpeningProject>();
+        });
         TfrmMain form;
         if (connected) {
             FOracle->Connections[1] = QStringLiteral("DEMO@SANDBOX");
@@ -345,11 +378,11 @@ private slots:
             got = QStringLiteral("open %1 in %2").arg(name).arg(connID);
         });
         try {
-            OpenRequestedFile(file);
+            OpenRequestedFile(path);
         } catch (const std::runtime_error &e) {
             got = QString::fromUtf8(e.what());
         }
-        QCOMPARE(got, result);
+        QCOMPARE(got, result.contains(u'%') ? result.arg(path) : result);
     }
 
     void quitting_saves_position_and_navigator_size_only()
@@ -421,6 +454,16 @@ private slots:
     }
 
 private:
+    // An empty file of that name in the test's temporary folder; its path.
+    QString Touch(const QString &name)
+    {
+        QFile file(FFiles->filePath(name));
+        if (!file.open(QIODevice::WriteOnly)) {
+            return {};
+        }
+        return file.fileName();
+    }
+    std::unique_ptr<QTemporaryDir> FFiles;
     std::unique_ptr<TTempSettings> FSettings;
     TMainFormRecord FRecord;
     TFakeOracleManager *FOracle = nullptr;

@@ -463,7 +463,7 @@ private slots:
         menu->UpdateActions();
         QVERIFY(!holder->isEnabled());
 
-        // No update check is built: the entry is off rather than answering without checking.
+        // Without an update source the entry is off rather than answering without checking.
         QVERIFY(!FForm->acCheckForUpdates->isEnabled());
         FForm->acCheckForUpdates->trigger();
         QVERIFY(FRecord.Messages.isEmpty());

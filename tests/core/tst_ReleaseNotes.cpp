@@ -1,6 +1,7 @@
 #include "FrameTestSupport.h"
 #include "TestRegistry.h"
 
+#include "core/DialogManager.h"
 #include "core/MainForm.h"
 #include "core/MainMenu.h"
 #include "core/SystemUtils.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -92,26 +94,38 @@ private slots:
         QCOMPARE(shipped, ReadAll(QStringLiteral(BRENVO_SOURCE_DIR "/releasenotes.txt")));
     }
 
-    // Help > Release notes hands releasenotes.txt of the program's folder to the shell, and does
-    // nothing when the folder has none.
-    void release_notes_open_with_the_shell_data()
+    // Help > Release notes shows releasenotes.txt of the program's folder in a read-only window;
+    // without the file the action is off and does nothing.
+    void release_notes_show_in_a_read_only_window_data()
     {
         QTest::addColumn<bool>("present");
         QTest::newRow("shipped") << true;
         QTest::newRow("missing") << false;
     }
-    void release_notes_open_with_the_shell()
+    void release_notes_show_in_a_read_only_window()
     {
         QFETCH(bool, present);
         const QByteArray shipped = ReadAll(QStringLiteral(BRENVO_APP_DIR "/releasenotes.txt"));
         TProgramFolderNotes notes(present ? &shipped : nullptr);
         QCOMPARE(notes.Written(), present);
-
-        QVERIFY(FForm->acReleaseNotes->isEnabled());
+        QStringList shown;
+        TDialogManager::SetModalHook([&shown](QDialog *dialog) {
+            if (auto *memo = dialog->findChild<QPlainTextEdit *>("memNotes")) {
+                shown << dialog->objectName() << (memo->isReadOnly() ? "read-only" : "editable")
+                      << memo->toPlainText();
+            }
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        });
+        FForm.reset();
+        FForm = std::make_unique<TfrmMain>(); // looks for the file when it starts
+        QCOMPARE(FForm->acReleaseNotes->isEnabled(), present);
         FForm->acReleaseNotes->trigger();
+        TDialogManager::SetModalHook({});
         const QStringList expected =
-            present ? QStringList{QStringLiteral("open ") + notes.FileName()} : QStringList{};
-        QCOMPARE(FOpened, expected);
+            present ? QStringList{"frmReleaseNotes", "read-only", QString::fromUtf8(shipped)}
+                    : QStringList{};
+        QCOMPARE(shown, expected);
+        QVERIFY(FOpened.isEmpty()); // nothing goes to the desktop
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/Application.h"
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
+#include "core/MainMenu.h"
 #include "core/FrameConfig.h"
 #include "core/MainForm.h"
 #include "core/ModuleDescriptors.h"
@@ -32,6 +33,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QClipboard>
 #include <QDialog>
 #include <QMenu>
@@ -623,6 +625,30 @@ void InCall(TActionsFixture &f)
     f.Text->setCursorPosition(0, 13);
 }
 
+// releasenotes.txt beside the program, as an installation has it (removed at the end when the
+// test put it there), so that Release notes is on.
+void ShippedReleaseNotes(TActionsFixture &)
+{
+    struct TNotesFile {
+        QString Name = QApplication::applicationDirPath() + QStringLiteral("/releasenotes.txt");
+        bool Made = false;
+        ~TNotesFile()
+        {
+            if (Made) {
+                QFile::remove(Name);
+            }
+        }
+    };
+    static TNotesFile notes;
+    if (!QFile::exists(notes.Name)) {
+        QFile file(notes.Name);
+        notes.Made = file.open(QIODevice::WriteOnly) && file.write("Release notes\n") > 0;
+    }
+    if (auto *menu = dynamic_cast<TBrenvoMainMenu *>(MainMenuMerger)) {
+        menu->UpdateActions();
+    }
+}
+
 void SecondTab(TActionsFixture &f)
 {
     f.Editor->acNewFile->trigger();
@@ -658,8 +684,7 @@ const QList<TActionCase> &ActionCases()
         {"frmMain/acNextWindow", aeWindow},
         {"frmMain/acPriorWindow", aeWindow},
         {"frmMain/acCloseWindow", aeWindow},
-        {"frmMain/acReleaseNotes", aeNone,
-         "Without releasenotes.txt in the program's folder, Release notes does nothing."},
+        {"frmMain/acReleaseNotes", aeDialog, nullptr, ShippedReleaseNotes},
         {"frmMain/acHelpAbout", aeDialog},
         // The explain plan page: the optimizer goals explain the statement again.
         {"eppPlan/acOptimizeChoose", aeRun, nullptr, ExplainByRule},
@@ -847,8 +872,12 @@ void tst_WindowActions::unbuilt_actions_are_off_and_say_so()
         if (owner == nullptr) {
             continue; // the login and error dialogs have tests of their own
         }
+        if (entry.Available && entry.Available()) {
+            continue; // offered in this set-up
+        }
         const QString name = QString::fromLatin1(entry.Name);
-        const QString hint = UnbuiltActionHint(QString::fromLatin1(entry.Feature));
+        const QString hint = entry.Hint ? QString::fromLatin1(entry.Hint)
+                                        : UnbuiltActionHint(QString::fromLatin1(entry.Feature));
         const TActionState before = ReadActionState(f);
         if (auto *action = owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly)) {
             QVERIFY2(!action->isEnabled(), entry.Name);
