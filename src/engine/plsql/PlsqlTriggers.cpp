@@ -209,7 +209,7 @@ void TgInstallOne(sqlite3 *db, long long objId)
                 }
                 sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
             }
-            const bool quiet = true;
+            const bool quiet = event == QLatin1String("INSERT");
             SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
                                        "BEGIN %6UPDATE %4 SET %5 WHERE rowid = NEW.rowid;%7 END")
                             .arg(objId)
