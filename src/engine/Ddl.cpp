@@ -11,6 +11,7 @@
 #include "engine/plsql/PlsqlTriggers.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -1450,10 +1451,50 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                         DdlFail(54031, QStringLiteral("column to be dropped is used in a virtual column expression"), n.Offset);
                     }
                 }
-                if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_cons_columns cc JOIN brv_constraints k USING(con_id) "
-                                                     "WHERE k.obj_id = ? AND cc.column_name = ? AND k.constraint_type IN ('P','U','R')"),
-                              {table.ObjectId, n.Name}).isValid() && !a.CascadeConstraints) {
-                    DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
+                // A key, unique or foreign key constraint on this column alone goes with it. One that
+                // also covers a column that stays, or a key that foreign keys elsewhere refer to,
+                // needs CASCADE CONSTRAINTS, which drops those constraints too.
+                std::vector<long long> referencing;
+                {
+                    TSqlStmt find(S.Conn, QStringLiteral("SELECT k.con_id, k.constraint_type, (SELECT group_concat(c2.column_name, char(1)) "
+                                                         "FROM brv_cons_columns c2 WHERE c2.con_id = k.con_id) FROM brv_constraints k "
+                                                         "JOIN brv_cons_columns cc USING(con_id) WHERE k.obj_id = ? AND cc.column_name = ? "
+                                                         "AND k.constraint_type IN ('P','U','R')"));
+                    find.Bind(1, table.ObjectId).Bind(2, n.Name);
+                    std::vector<long long> keys;
+                    bool multiColumn = false;
+                    while (find.Step()) {
+                        for (const QString &col : find.Text(2).split(QChar(1))) {
+                            if (std::none_of(a.Names.begin(), a.Names.end(), [&](const TIdent &d) { return d.Name == col; })) {
+                                multiColumn = true;
+                            }
+                        }
+                        if (find.Text(1) != QLatin1String("R")) {
+                            keys.push_back(find.Int(0));
+                        }
+                    }
+                    for (long long key : keys) {
+                        // Foreign keys of this table that lie only on the dropped column go with it.
+                        TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k WHERE k.r_con_id = ?1 AND NOT (k.obj_id = ?2 "
+                                                             "AND NOT EXISTS (SELECT 1 FROM brv_cons_columns cc WHERE cc.con_id = k.con_id "
+                                                             "AND cc.column_name <> ?3))"));
+                        refs.Bind(1, key).Bind(2, table.ObjectId).Bind(3, n.Name);
+                        while (refs.Step()) {
+                            referencing.push_back(refs.Int(0));
+                        }
+                    }
+                    if (!referencing.empty() && !a.CascadeConstraints) {
+                        DdlFail(12992, QStringLiteral("cannot drop parent key column"), n.Offset);
+                    }
+                    if (multiColumn && !a.CascadeConstraints) {
+                        DdlFail(12991, QStringLiteral("column is referenced in a multi-column constraint"), n.Offset);
+                    }
+                }
+                // The SQLite indexes and triggers of the table's constraints and of the foreign keys
+                // referring to it are made again by the rebuild for what is left.
+                Cat.DropConstraintObjectsOf(table.ObjectId);
+                for (long long fk : referencing) {
+                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1").arg(fk));
                 }
                 // Indexes on the column go with it, as in Oracle (otherwise SQLite would make the
                 // index again on the column's name as a constant).

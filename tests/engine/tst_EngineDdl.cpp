@@ -131,6 +131,61 @@ private slots:
         QCOMPARE(ErrorOf(*s, "insert into q values (20, 1)"), 2290);
     }
 
+    // A dropped column takes the key, unique and foreign key constraints on it alone. A key that
+    // foreign keys refer to, or a constraint also on a column that stays, needs CASCADE
+    // CONSTRAINTS; a refused drop changes nothing.
+    void drop_column_keys_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("constraints");
+        QTest::addColumn<QStringList>("then");
+        const QStringList parentChild{"create table p (id number constraint p_pk primary key, code varchar2(5) constraint p_code_uk unique)",
+                                      "create table c (cid number constraint c_pk primary key, pid number constraint c_p_fk references p)",
+                                      "insert into p values (1, 'A')", "insert into c values (10, 1)"};
+        QTest::newRow("own primary key") << parentChild << "alter table c drop column cid" << 0 << "C.C_P_FK\nP.P_CODE_UK\nP.P_PK"
+                                         << QStringList{"insert into c values (1)", "insert into c values (1)"};
+        QTest::newRow("own unique") << parentChild << "alter table p drop column code" << 0 << "C.C_PK\nC.C_P_FK\nP.P_PK"
+                                    << QStringList{"insert into p values (2)"};
+        QTest::newRow("own foreign key") << parentChild << "alter table c drop (pid)" << 0 << "C.C_PK\nP.P_CODE_UK\nP.P_PK"
+                                         << QStringList{"delete from p"};
+        QTest::newRow("referenced key") << parentChild << "alter table p drop column id" << 12992
+                                        << "C.C_PK\nC.C_P_FK\nP.P_CODE_UK\nP.P_PK" << QStringList{"insert into p values (2, 'B')"};
+        QTest::newRow("referenced key cascade") << parentChild << "alter table p drop column id cascade constraints" << 0
+                                                << "C.C_PK\nP.P_CODE_UK" << QStringList{"insert into c values (11, 99)", "delete from p"};
+        QTest::newRow("self reference")
+            << QStringList{"create table e (id number constraint e_pk primary key, mgr number constraint e_mgr_fk references e)"}
+            << "alter table e drop column id" << 12992 << "E.E_MGR_FK\nE.E_PK" << QStringList{};
+        const QStringList pair{"create table m (a number, b number, x number, constraint m_ab_uk unique (a, b))",
+                               "insert into m values (1, 1, 1)"};
+        QTest::newRow("multi-column unique") << pair << "alter table m drop column a" << 12991 << "M.M_AB_UK"
+                                             << QStringList{"insert into m values (1, 2, 1)"};
+        QTest::newRow("multi-column unique, all its columns") << pair << "alter table m drop (a, b)" << 0 << ""
+                                                              << QStringList{"insert into m values (1)"};
+    }
+    void drop_column_keys()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, drop);
+        QFETCH(int, error);
+        QFETCH(QString, constraints);
+        QFETCH(QStringList, then);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(RunAll(*s, setup, nullptr, &message), 0);
+        QCOMPARE(ErrorOf(*s, drop), error);
+        try {
+            QCOMPARE(QueryText(*s, "select table_name || '.' || constraint_name from user_constraints "
+                                   "where constraint_type <> 'C' and table_name in ('P', 'C', 'E', 'M') order by 1"),
+                     constraints);
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QCOMPARE(RunAll(*s, then, nullptr, &message), 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+    }
+
     // The triggers of a rebuilt table are made again inside the DDL's own transaction: right
     // after the ALTER they are in the database file, and a rebuild that fails (rows break the
     // new check) leaves the table with its triggers as before.

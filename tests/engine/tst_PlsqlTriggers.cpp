@@ -125,6 +125,45 @@ private slots:
         QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("insert into tickets (title) values ('no key')")}), 1400);
     }
 
+    // A MERGE fires only the INSERT row triggers for the rows it inserts: what a BEFORE
+    // INSERT trigger assigns to :NEW is stored without firing any UPDATE trigger.
+    void mergeFiresTheBranchTriggers_data()
+    {
+        QTest::addColumn<QString>("merge");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("rows");
+        const QString source = QStringLiteral("merge into mt using (select 1 id, 10 v from dual union all select 2, 20 from dual) s "
+                                              "on (mt.id = s.id) ");
+        QTest::newRow("insert branch") << source + "when not matched then insert (id, v) values (s.id, s.v)"
+                                       << "2|AI\n2|BI" << "1|1|\n2|20|ins";
+        QTest::newRow("insert branch after an update branch")
+            << source + "when matched then update set mt.v = s.v where 1 = 0 when not matched then insert (id, v) values (s.id, s.v)"
+            << "2|AI\n2|BI" << "1|1|\n2|20|ins";
+    }
+    void mergeFiresTheBranchTriggers()
+    {
+        QFETCH(QString, merge);
+        QFETCH(QString, log);
+        QFETCH(QString, rows);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(enginetest::RunAll(*session, {
+                     "create table mt (id number primary key, v number, note varchar2(10))",
+                     "create table mt_log (id number, what varchar2(2))",
+                     "insert into mt (id, v) values (1, 1)",
+                     "create trigger mt_bi before insert on mt for each row begin :new.note := 'ins'; "
+                     "insert into mt_log values (:new.id, 'BI'); end;",
+                     "create trigger mt_ai after insert on mt for each row begin insert into mt_log values (:new.id, 'AI'); end;",
+                     "create trigger mt_bu before update on mt for each row begin :new.note := 'upd'; "
+                     "insert into mt_log values (:new.id, 'BU'); end;",
+                     "create trigger mt_au after update on mt for each row begin insert into mt_log values (:new.id, 'AU'); end;",
+                     merge}, nullptr, &message),
+                 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, what from mt_log order by id, what")), log);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, v, note from mt order by id")), rows);
+    }
+
     // A trigger with an error is stored INVALID with its error.
     void invalidTrigger()
     {

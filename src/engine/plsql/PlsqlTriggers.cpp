@@ -59,6 +59,9 @@ struct TTgSessionState {
     quint64 HasBeforeInsertCode = 0;
     qint64 NextPreRow = 1;
     int DmlDepth = 0;
+    // set while the row an INSERT stored is given what its BEFORE triggers assigned: that
+    // UPDATE is no statement of the user's and fires no row triggers
+    bool WritingBack = false;
 };
 
 TTgSessionState &TgState(TSessionImpl &s)
@@ -206,10 +209,13 @@ void TgInstallOne(sqlite3 *db, long long objId)
                 }
                 sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
             }
+            const bool quiet = event == QLatin1String("INSERT");
             SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
-                                       "BEGIN UPDATE %4 SET %5 WHERE rowid = NEW.rowid; END")
+                                       "BEGIN %6UPDATE %4 SET %5 WHERE rowid = NEW.rowid;%7 END")
                             .arg(objId)
-                            .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", "))));
+                            .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", ")),
+                                 quiet ? QStringLiteral("SELECT brv_trg_quiet(1); ") : QString(),
+                                 quiet ? QStringLiteral(" SELECT brv_trg_quiet(0);") : QString()));
         }
     }
 }
@@ -323,6 +329,11 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     const long long id = sqlite3_value_int64(argv[0]);
     const QString event = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
     try {
+        if (TgState(*s).WritingBack) {
+            TgState(*s).Pending.erase(id);
+            sqlite3_result_null(sctx);
+            return;
+        }
         if (event == QLatin1String("I")) {
             TTgSessionState &pre = TgState(*s);
             auto fired = pre.PreFired.find(id);
@@ -372,6 +383,13 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     } catch (...) {
         sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
     }
+}
+
+void TgQuiet(sqlite3_context *sctx, int, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    TgState(*s).WritingBack = sqlite3_value_int(argv[0]) != 0;
+    sqlite3_result_null(sctx);
 }
 
 void TgChanged(sqlite3_context *sctx, int, sqlite3_value **argv)
@@ -750,6 +768,7 @@ TPlsqlUpdateScope::~TPlsqlUpdateScope()
         state.UpdateColumns.pop_back();
     }
     if (--state.DmlDepth == 0) {
+        state.WritingBack = false;  // a write-back that failed did not get to the end
         state.PreFired.clear();
         state.PreRows.clear();
     }
@@ -759,6 +778,7 @@ void PlsqlRegisterSessionFunctions(TSessionImpl &s)
 {
     sqlite3_create_function_v2(s.Conn, "brv_fire", -1, SQLITE_UTF8, &s, TgFire, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_changed", 1, SQLITE_UTF8, &s, TgChanged, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_quiet", 1, SQLITE_UTF8, &s, TgQuiet, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_new", 3, SQLITE_UTF8, &s, TgNew, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_before", -1, SQLITE_UTF8, &s, TgBefore, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_value", 3, SQLITE_UTF8, &s, TgValue, nullptr, nullptr, nullptr);
