@@ -235,16 +235,26 @@ void CheckCatalogVersion(sqlite3 *db, const QString &path)
 
 TDatabaseImpl::~TDatabaseImpl()
 {
-    if (Keeper != nullptr) {
+    sqlite3 *db = Keeper;
+    if (db == nullptr && KeeperLendable && HasSequences()) {
+        // The keeper went to a session, which has closed it: the sequences' high-water marks are
+        // written through a connection of their own.
         try {
-            sqlite3_busy_timeout(Keeper, 2000);
-            SqlExec(Keeper, QStringLiteral("BEGIN IMMEDIATE"));
-            PersistSequences(Keeper, true);
-            SqlExec(Keeper, QStringLiteral("COMMIT"));
+            db = OpenRawConnection(FilePath, SQLITE_OPEN_READWRITE);
         } catch (const EEngineError &) {
-            sqlite3_exec(Keeper, "ROLLBACK", nullptr, nullptr, nullptr);
+            db = nullptr;
         }
-        sqlite3_close_v2(Keeper);
+    }
+    if (db != nullptr) {
+        try {
+            sqlite3_busy_timeout(db, 2000);
+            SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            PersistSequences(db, true);
+            SqlExec(db, QStringLiteral("COMMIT"));
+        } catch (const EEngineError &) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
     }
     if (Memory && !TempDir.isEmpty()) {
         QDir(TempDir).removeRecursively();
@@ -262,6 +272,32 @@ sqlite3 *TDatabaseImpl::OpenConnection() const
         throw;
     }
     return db;
+}
+
+sqlite3 *TDatabaseImpl::TakeConnection()
+{
+    {
+        std::lock_guard lock(FKeeperMutex);
+        if (KeeperLendable && Keeper != nullptr) {
+            sqlite3 *db = Keeper;
+            try {
+                ConfigureConnection(db, Memory);
+                RegisterCoreFunctions(db);
+            } catch (...) {
+                // Left to close on the database's end, as a keeper that was never lent.
+                return OpenConnection();
+            }
+            Keeper = nullptr;
+            return db;
+        }
+    }
+    return OpenConnection();
+}
+
+bool TDatabaseImpl::HasSequences()
+{
+    std::lock_guard lock(FSequenceMutex);
+    return !FSequences.empty();
 }
 
 int TDatabaseImpl::NewSessionId()
@@ -392,6 +428,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
+    impl.KeeperLendable = true;
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;
     return database;
 }

@@ -41,11 +41,19 @@ public:
     bool Memory = false;
     QString TempDir;    // memory databases: folder removed on close
     std::unique_ptr<QLockFile> Lock;
-    sqlite3 *Keeper = nullptr; // keeps a memory database alive; used for bookkeeping on close
+    // The connection that opened the database. A memory database keeps it to the end; a database
+    // file lends it to its first session (it has read the catalogue's schema already, which costs
+    // SQLite a parse of every dictionary view per connection). Bookkeeping on close uses it, or a
+    // connection of its own once it was lent.
+    sqlite3 *Keeper = nullptr;
+    bool KeeperLendable = false;
     TDynRegistry Dyn;          // sessions, shared pool and wait events of the V$ views
 
     // Opens a new connection to the database, configured for a session.
     sqlite3 *OpenConnection() const;
+    // A connection configured for a session: the keeper while it can be lent, else a new one.
+    // The session closes it as any other.
+    sqlite3 *TakeConnection();
     int NewSessionId();
 
     // Sequences (thread-safe). NextValue throws EEngineError (ORA-08004 past MAXVALUE).
@@ -57,7 +65,10 @@ public:
     // Writes dirty high-water marks with db, which must hold the write lock.
     void PersistSequences(sqlite3 *db, bool exact = false);
 
+    bool HasSequences();
+
 private:
+    std::mutex FKeeperMutex;
     std::mutex FSequenceMutex;
     std::map<long long, TSequenceState> FSequences;
     std::mutex FIdMutex;

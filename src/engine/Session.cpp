@@ -399,7 +399,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     s.Owner = session.get();
     s.Database = database;
     s.Db = database->Impl();
-    s.Conn = s.Db->OpenConnection();
+    s.Conn = s.Db->TakeConnection();
     sqlite3_busy_handler(s.Conn, SessionBusyHandler, &s);
     SqlKeepStatements(s.Conn);
 
