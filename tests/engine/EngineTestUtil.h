@@ -65,6 +65,13 @@ inline int RunAll(engine::TSession &session, const QStringList &statements, int 
     return 0;
 }
 
+// Runs statements in order; "" when all succeed, otherwise "ORA-nnnnn" of the first failure.
+inline QString FirstError(engine::TSession &session, const QStringList &statements)
+{
+    const int code = RunAll(session, statements);
+    return code ? QStringLiteral("ORA-%1").arg(code, 5, 10, QLatin1Char('0')) : QString();
+}
+
 inline std::unique_ptr<engine::TSession> DemoSession(const std::shared_ptr<engine::TDatabase> &db)
 {
     return engine::TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));

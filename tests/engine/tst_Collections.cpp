@@ -8,19 +8,6 @@ using namespace engine;
 
 namespace {
 
-// Runs statements in order; "" when all succeed, otherwise "ORA-nnnnn" of the first failure.
-QString CollRun(TSession &session, const QStringList &statements)
-{
-    for (const QString &sql : statements) {
-        try {
-            session.Execute(sql);
-        } catch (const EEngineError &e) {
-            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
-        }
-    }
-    return {};
-}
-
 // The schema types the cases use.
 const QStringList kCollTypes = {
     QStringLiteral("create type num_tab as table of number"),
@@ -133,7 +120,7 @@ private slots:
         QFETCH(QString, body);
         QFETCH(QString, expected);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(CollRun(*session, kCollTypes), QString());
+        QCOMPARE(enginetest::FirstError(*session, kCollTypes), QString());
         // the body's declare section gets the helpers
         QString block = body;
         block.replace(0, int(qstrlen("declare")), QStringLiteral("declare\n") + kShow);
@@ -189,8 +176,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, message);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(CollRun(*session, kCollTypes), QString());
-        QCOMPARE(CollRun(*session, {statement}), code);
+        QCOMPARE(enginetest::FirstError(*session, kCollTypes), QString());
+        QCOMPARE(enginetest::FirstError(*session, {statement}), code);
         if (!message.isEmpty()) {
             QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select text from user_errors where name = 'P1' "
                                                                     "order by sequence")),
@@ -253,7 +240,7 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, expected);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(CollRun(*session, kCollTypes + QStringList{
+        QCOMPARE(enginetest::FirstError(*session, kCollTypes + QStringList{
                                        QStringLiteral("create function upto(n number) return num_tab is\n"
                                                       "  t num_tab := num_tab();\n"
                                                       "begin\n"

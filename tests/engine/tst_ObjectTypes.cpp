@@ -8,19 +8,6 @@ using namespace engine;
 
 namespace {
 
-// Runs statements in order; "" when all succeed, otherwise "ORA-nnnnn" of the first failure.
-QString ObjRun(TSession &session, const QStringList &statements)
-{
-    for (const QString &sql : statements) {
-        try {
-            session.Execute(sql);
-        } catch (const EEngineError &e) {
-            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
-        }
-    }
-    return {};
-}
-
 // The errors of a stored unit as USER_ERRORS lists them, one line each.
 QString ObjErrors(TSession &session, const QString &name)
 {
@@ -132,7 +119,7 @@ private slots:
     void frameworkFixture()
     {
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session, kShapes), QString());
+        QCOMPARE(enginetest::FirstError(*session, kShapes), QString());
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*), min(status) from user_objects where object_type "
                                                                 "in ('TYPE', 'TYPE BODY', 'PACKAGE', 'PACKAGE BODY')")),
                  QStringLiteral("11|VALID"));
@@ -145,7 +132,7 @@ private slots:
     void hierarchyDictionary()
     {
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session, kShapes.mid(0, 8)), QString());
+        QCOMPARE(enginetest::FirstError(*session, kShapes.mid(0, 8)), QString());
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select type_name, attributes, methods, final, instantiable, "
                                                                 "supertype_owner, supertype_name, local_attributes, local_methods "
                                                                 "from user_types order by type_name")),
@@ -164,7 +151,7 @@ private slots:
                                 "SHAPE|AREA|1|NO|NO|NO|NO\n"
                                 "SHAPE|DESCRIBE|2|NO|YES|NO|NO"));
         // a subtype depends on its supertype
-        QCOMPARE(ObjRun(*session, {QStringLiteral("drop type rect")}), QStringLiteral("ORA-02303"));
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("drop type rect")}), QStringLiteral("ORA-02303"));
     }
 
     // Runs of object code: each row creates its types and runs a block; the output is Oracle's.
@@ -305,7 +292,7 @@ private slots:
         QFETCH(QString, block);
         QFETCH(QString, expected);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session, setup), QString());
+        QCOMPARE(enginetest::FirstError(*session, setup), QString());
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from user_objects where status <> 'VALID'")),
                  QStringLiteral("0"));
         QCOMPARE(enginetest::BlockOutput(*session, block), expected);
@@ -365,8 +352,8 @@ private slots:
         QFETCH(QString, unit);
         QFETCH(QString, message);
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session, setup), QString());
-        QCOMPARE(ObjRun(*session, {statement}), code);
+        QCOMPARE(enginetest::FirstError(*session, setup), QString());
+        QCOMPARE(enginetest::FirstError(*session, {statement}), code);
         if (!unit.isEmpty()) {
             QCOMPARE(ObjErrors(*session, unit), message);
         }
@@ -375,7 +362,7 @@ private slots:
     void anyDataAndOdciLists()
     {
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session, {QStringLiteral("create type point as object (x number, y number)")}), QString());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create type point as object (x number, y number)")}), QString());
         QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral(
                      "declare\n"
                      "  a anydata := anydata.convertnumber(42);\n"
@@ -463,7 +450,7 @@ private slots:
     void typeEvolution()
     {
         auto session = enginetest::DemoSession(TDatabase::OpenMemory());
-        QCOMPARE(ObjRun(*session,
+        QCOMPARE(enginetest::FirstError(*session,
                         {QStringLiteral("create type person as object (id number, name varchar2(20), "
                                         "member function label return varchar2) not final"),
                          QStringLiteral("create type body person as member function label return varchar2 is "
@@ -473,8 +460,8 @@ private slots:
                          QStringLiteral("create type body student as overriding member function label return varchar2 is "
                                         "begin return (self as person).label() || '@' || school; end; end;")}),
                  QString());
-        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person add attribute email varchar2(40)")}), QStringLiteral("ORA-22312"));
-        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person add attribute (email varchar2(40), born date) cascade"),
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("alter type person add attribute email varchar2(40)")}), QStringLiteral("ORA-22312"));
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("alter type person add attribute (email varchar2(40), born date) cascade"),
                                    QStringLiteral("alter type person modify attribute name varchar2(50) cascade"),
                                    QStringLiteral("alter type person drop attribute born cascade"),
                                    QStringLiteral("alter type person add member function initials return varchar2 cascade"),
@@ -498,11 +485,11 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select text from user_type_versions where type_name = 'PERSON' "
                                                                 "and version# = 5 and line = 6")),
                  QStringLiteral("  member function initials return varchar2\n"));
-        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person drop attribute email invalidate")}), QString());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("alter type person drop attribute email invalidate")}), QString());
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select object_name || ' ' || object_type from user_objects "
                                                                 "where status = 'INVALID' order by 1")),
                  QStringLiteral("STUDENT TYPE\nSTUDENT TYPE BODY"));
-        QCOMPARE(ObjRun(*session, {QStringLiteral("alter type person drop attribute no_such cascade")}), QStringLiteral("ORA-22324"));
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("alter type person drop attribute no_such cascade")}), QStringLiteral("ORA-22324"));
     }
 };
 
