@@ -44,10 +44,21 @@ struct TObjectFree {
 using TDoc = std::unique_ptr<xmlDoc, TDocFree>;
 using TXPathResult = std::unique_ptr<xmlXPathObject, TObjectFree>;
 
+struct TParserFree {
+    void operator()(xmlParserCtxt *c) const { xmlFreeParserCtxt(c); }
+};
+
+// One parser per thread, reused for every document: its name dictionary is kept from one
+// document to the next instead of being built and freed for each row.
 TDoc ParseDocument(const QByteArray &text)
 {
     QuietXml();
-    return TDoc(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8", kParseOptions));
+    thread_local std::unique_ptr<xmlParserCtxt, TParserFree> parser(xmlNewParserCtxt());
+    if (!parser) {
+        return TDoc(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8", kParseOptions));
+    }
+    return TDoc(xmlCtxtReadMemory(parser.get(), text.constData(), int(text.size()), nullptr, "UTF-8",
+                                  kParseOptions | XML_PARSE_COMPACT));
 }
 
 [[noreturn]] void ParseFailed()
