@@ -1102,7 +1102,7 @@ const QList<TActionCase> &PlsqlActionCases()
         {"PL/SQL editor/acParamsProposal", aeWindow, nullptr, InCall},
         {"PL/SQL editor/acSourceJumpDown", aeSelection, nullptr, package},
         {"PL/SQL editor/acSourceJumpUp", aeSelection, nullptr, package},
-        // A body begun after the specification, its member still missing and no "/" after it.
+        // A body begun after the package header, its member still missing and no "/" after it.
         {"PL/SQL editor/acSourceCompletion", aeText, nullptr,
          [](TActionsFixture &f) {
              f.Text->setText(QStringLiteral(

@@ -1876,7 +1876,7 @@ QStringList StClauseItems(QString text)
 }
 
 // ALTER TYPE t ADD | DROP | MODIFY ATTRIBUTE .., ADD | DROP <method>, [NOT] FINAL,
-// [NOT] INSTANTIABLE [CASCADE | INVALIDATE]: the specification is written anew and compiled;
+// [NOT] INSTANTIABLE [CASCADE | INVALIDATE]: the type header is written anew and compiled;
 // what depends on the type becomes INVALID (and compiles again when next used).
 void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QString clause)
 {
