@@ -50,31 +50,6 @@ const TBtKind kAnyKinds[] = {
 constexpr int kTypecodeObject = 108;
 constexpr int kTypecodeNamedCollection = 122;
 
-void BtAddMethod(TPlTypeInfo &info, const QString &name, TPlMethodKind kind, bool function,
-                 std::vector<TPlExternalParam> params,
-                 std::function<TPlValue(TPlsqlRunContext &, TBtArgs &, const std::vector<bool> &)> invoke)
-{
-    auto sub = std::make_shared<TPlExternalSub>();
-    sub->Name = QStringLiteral("%1.%2.%3").arg(info.Owner, info.Name, name);
-    sub->IsFunction = function;
-    if (kind != TPlMethodKind::mkStatic) {
-        sub->Params.push_back({QStringLiteral("SELF"), function ? TPlParamMode::pmIn : TPlParamMode::pmInOut, false, 0});
-    }
-    TPlTypeInfo::TMethod m;
-    m.Kind = kind;
-    m.DeclaredIn = info.Owner + QLatin1Char('.') + info.Name;
-    for (const TPlExternalParam &p : params) {
-        sub->Params.push_back(p);
-        m.Signature += QString::number(p.TypeClass) + QLatin1Char(',');
-    }
-    if (kind == TPlMethodKind::mkStatic) {
-        m.Signature.prepend(QLatin1Char('S'));
-    }
-    sub->Invoke = std::move(invoke);
-    m.Sub = std::move(sub);
-    info.Methods[name].push_back(std::move(m));
-}
-
 int BtClass(TPlTypeKind kind)
 {
     switch (kind) {
@@ -143,7 +118,7 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
                                            : code == 12  ? TOraTypeCode::otDate
                                            : code == 187 ? TOraTypeCode::otTimestamp
                                                          : TOraTypeCode::otUnknown);
-        BtAddMethod(*info, QStringLiteral("CONVERT") + suffix, TPlMethodKind::mkStatic, true,
+        PlAddNativeMethod(*info, QStringLiteral("CONVERT") + suffix, TPlMethodKind::mkStatic, true,
                     {{QStringLiteral("X"), TPlParamMode::pmIn, false, BtClass(k.Kind)}},
                     [make, typeName, code, scalar](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
                         TPlValue v;
@@ -151,13 +126,13 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
                         return make(std::move(v), typeName, code);
                     });
         // AccessX: the value when the ANYDATA holds one of that type, NULL otherwise
-        BtAddMethod(*info, QStringLiteral("ACCESS") + suffix, TPlMethodKind::mkMember, true, {},
+        PlAddNativeMethod(*info, QStringLiteral("ACCESS") + suffix, TPlMethodKind::mkMember, true, {},
                     [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
                         const TPlRecord &self = BtSelf(a);
                         return self.Values[2].I == code ? self.Values[0] : TPlValue();
                     });
         // GetX(x OUT): DBMS_TYPES.SUCCESS; ORA-22626 for a value of another type
-        BtAddMethod(*info, QStringLiteral("GET") + suffix, TPlMethodKind::mkMember, true,
+        PlAddNativeMethod(*info, QStringLiteral("GET") + suffix, TPlMethodKind::mkMember, true,
                     {{QStringLiteral("X"), TPlParamMode::pmOut, false, BtClass(k.Kind)}},
                     [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
                         const TPlRecord &self = BtSelf(a);
@@ -184,15 +159,15 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
         return make(TPlValue::Composite(v.C->Clone()), type->Owner + QLatin1Char('.') + type->Name,
                     collection ? kTypecodeNamedCollection : kTypecodeObject);
     };
-    BtAddMethod(*info, QStringLiteral("CONVERTOBJECT"), TPlMethodKind::mkStatic, true,
+    PlAddNativeMethod(*info, QStringLiteral("CONVERTOBJECT"), TPlMethodKind::mkStatic, true,
                 {{QStringLiteral("OBJ"), TPlParamMode::pmIn, false, 0}},
                 [composite](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return composite(a[0], false); });
-    BtAddMethod(*info, QStringLiteral("CONVERTCOLLECTION"), TPlMethodKind::mkStatic, true,
+    PlAddNativeMethod(*info, QStringLiteral("CONVERTCOLLECTION"), TPlMethodKind::mkStatic, true,
                 {{QStringLiteral("COL"), TPlParamMode::pmIn, false, 0}},
                 [composite](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return composite(a[0], true); });
     for (const char *name : {"GETOBJECT", "GETCOLLECTION"}) {
         const int code = QLatin1String(name) == QLatin1String("GETOBJECT") ? kTypecodeObject : kTypecodeNamedCollection;
-        BtAddMethod(*info, QLatin1String(name), TPlMethodKind::mkMember, true,
+        PlAddNativeMethod(*info, QLatin1String(name), TPlMethodKind::mkMember, true,
                     {{QStringLiteral("X"), TPlParamMode::pmOut, false, 0}},
                     [code](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
                         const TPlRecord &self = BtSelf(a);
@@ -203,10 +178,10 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
                         return TPlValue::Int(0);
                     });
     }
-    BtAddMethod(*info, QStringLiteral("GETTYPENAME"), TPlMethodKind::mkMember, true, {},
+    PlAddNativeMethod(*info, QStringLiteral("GETTYPENAME"), TPlMethodKind::mkMember, true, {},
                 [](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) { return BtSelf(a).Values[1]; });
     // GetType(typ OUT ANYTYPE): the typecode; the ANYTYPE describes objects and collections only
-    BtAddMethod(*info, QStringLiteral("GETTYPE"), TPlMethodKind::mkMember, true,
+    PlAddNativeMethod(*info, QStringLiteral("GETTYPE"), TPlMethodKind::mkMember, true,
                 {{QStringLiteral("TYP"), TPlParamMode::pmOut, false, 0}},
                 [](TPlsqlRunContext &, TBtArgs &a, const std::vector<bool> &) {
                     const TPlRecord &self = BtSelf(a);
@@ -225,6 +200,31 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyData()
 }
 
 }  // namespace
+
+void PlAddNativeMethod(TPlTypeInfo &info, const QString &name, TPlMethodKind kind, bool function,
+                       std::vector<TPlExternalParam> params, decltype(TPlExternalSub::Invoke) invoke)
+{
+    auto sub = std::make_shared<TPlExternalSub>();
+    sub->Name = QStringLiteral("%1.%2.%3").arg(info.Owner, info.Name, name);
+    sub->IsFunction = function && kind != TPlMethodKind::mkConstructor;
+    if (kind != TPlMethodKind::mkStatic) {
+        sub->Params.push_back({QStringLiteral("SELF"), sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut, false, 0});
+    }
+    TPlTypeInfo::TMethod m;
+    m.Kind = kind;
+    m.DeclaredIn = info.Owner + QLatin1Char('.') + info.Name;
+    for (const TPlExternalParam &p : params) {
+        sub->Params.push_back(p);
+        m.Signature += QString::number(p.TypeClass) + QLatin1Char(',');
+    }
+    if (kind == TPlMethodKind::mkStatic) {
+        m.Signature.prepend(QLatin1Char('S'));
+    }
+    sub->Invoke = std::move(invoke);
+    m.Sub = std::move(sub);
+    info.Methods[name].push_back(std::move(m));
+}
+
 
 const TPlTypeInfoPtr &PlAnyDataType()
 {

@@ -401,6 +401,10 @@ TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
 TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts);
 TPlTypeInfoPtr PlsqlJsonObjectType(const QString &name);
 const TPlTypeInfoPtr &PlAnyDataType();
+// Adds a method written in C++ to a built-in type: SELF (IN for a function, IN OUT otherwise;
+// none for a static method) and then params; a constructor is called as a procedure on SELF.
+void PlAddNativeMethod(TPlTypeInfo &info, const QString &name, TPlMethodKind kind, bool function,
+                       std::vector<TPlExternalParam> params, decltype(TPlExternalSub::Invoke) invoke);
 // The constructor of a nested table or varray type.
 TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args);
 // Compares two objects through the MAP or ORDER method of their type; false when the result is

@@ -183,25 +183,7 @@ QString JtTypeName(const QString &sqliteType)
 void JtAdd(TPlTypeInfo &info, const char *name, TPlMethodKind kind, bool function, std::vector<TPlExternalParam> params,
            TJtInvoke invoke)
 {
-    auto sub = std::make_shared<TPlExternalSub>();
-    sub->Name = QStringLiteral("%1.%2.%3").arg(info.Owner, info.Name, QLatin1String(name));
-    sub->IsFunction = function && kind != TPlMethodKind::mkConstructor;
-    if (kind != TPlMethodKind::mkStatic) {
-        sub->Params.push_back({QStringLiteral("SELF"), sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut, false, 0});
-    }
-    TPlTypeInfo::TMethod m;
-    m.Kind = kind;
-    m.DeclaredIn = info.Owner + QLatin1Char('.') + info.Name;
-    for (const TPlExternalParam &p : params) {
-        sub->Params.push_back(p);
-        m.Signature += QString::number(p.TypeClass) + QLatin1Char(',');
-    }
-    if (kind == TPlMethodKind::mkStatic) {
-        m.Signature.prepend(QLatin1Char('S'));
-    }
-    sub->Invoke = std::move(invoke);
-    m.Sub = std::move(sub);
-    info.Methods[QLatin1String(name)].push_back(std::move(m));
+    PlAddNativeMethod(info, QLatin1String(name), kind, function, std::move(params), std::move(invoke));
 }
 
 TPlExternalParam JtIn(const char *name, int typeClass = 0, bool hasDefault = false)
