@@ -239,6 +239,7 @@ public:
 
 private:
     friend class TSession;
+    friend class TStatementFactory;
     TStatement();
     std::unique_ptr<TStatementImpl> FImpl;
 };

@@ -20,6 +20,15 @@ namespace engine {
 class TDatabaseImpl;
 class TQueryCache;
 
+// Statements the engine makes for itself without Oracle SQL text.
+class TStatementFactory {
+public:
+    // A query that runs the given SQLite text (binds ?1.. named bindNames in order) and reports
+    // the given columns; text is what V$ views show for it.
+    static std::unique_ptr<TStatement> Query(TSessionImpl &session, const QString &text, const QString &sqliteSql,
+                                             std::vector<TColumnInfo> columns, const QStringList &bindNames);
+};
+
 class TSessionImpl {
 public:
     ~TSessionImpl();

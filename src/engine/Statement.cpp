@@ -1130,6 +1130,30 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     return statement;
 }
 
+std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, const QString &text,
+                                                     const QString &sqliteSql, std::vector<TColumnInfo> columns,
+                                                     const QStringList &bindNames)
+{
+    std::unique_ptr<TStatement> statement(new TStatement());
+    TStatementImpl &d = *statement->FImpl;
+    d.Session = &session;
+    d.Sql = text;
+    d.CommandCode = 3;
+    d.Translated = true;
+    d.Query = true;
+    d.Tr.Sql = QStringList{sqliteSql};
+    d.Tr.IsQuery = true;
+    d.Tr.Columns = std::move(columns);
+    d.Tr.BindNames = bindNames;
+    PrepareTranslated(d, session.Conn);
+    d.BindNames = bindNames;
+    d.Binds.resize(size_t(d.BindNames.size()));
+    d.BindSet.assign(size_t(d.BindNames.size()), false);
+    d.BindPlain.assign(size_t(d.BindNames.size()), false);
+    d.Dyn.Opened(session, text, d.CommandCode, nullptr);
+    return statement;
+}
+
 long long TSession::Execute(const QString &sql, const QVariantList &binds)
 {
     auto statement = Prepare(sql);

@@ -13,6 +13,8 @@
 #include "engine/sql/Parser.h"
 #include "engine/types/OraDateTime.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -1898,8 +1900,46 @@ bool IsXmlTypeMethod(const QString &name)
 
 } // namespace
 
+namespace {
+
+// CURSOR(subquery) as the parser gives it
+bool IsCursorExpression(const TExprNode &node)
+{
+    const auto *call = node.As<TFunctionCallExpr>();
+    return call != nullptr && call->Name.size() == 1 && call->Name.front().Name == QLatin1String("CURSOR") &&
+           call->Args.size() == 1 && call->Args.front().Value->Kind == TNodeKind::nkSubquery;
+}
+
+} // namespace
+
+// The rows of the subquery as one JSON array of row arrays, with the columns' names and types:
+// brv_cursor_arg turns them into a cursor for the function (the subquery may refer to the row
+// being computed, so it is run where it stands, once per call).
+QString TTranslator::CursorArgument(const TFunctionCallExpr &cursor, TScope &scope)
+{
+    const TQuery q = Query(*cursor.Args.front().Value->As<TSubqueryExpr>()->Query, &scope, true);
+    QJsonArray meta;
+    QStringList cells;
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        const TColumnInfo &c = q.Columns[i];
+        const TOraType &t = c.Type;
+        meta.append(QJsonArray{c.Name, int(t.Code), t.Length, t.CharSemantics, t.Precision, t.Scale, t.FractionalPrecision,
+                               t.LeadingPrecision, t.Collation, c.TypeCode, c.TypeName, c.Size, c.CharLength,
+                               c.Precision, c.Scale, c.Nullable});
+        const QString cell = QStringLiteral("brv_%1").arg(i + 1);
+        // JSON holds no blobs: RAW values travel as their hexadecimal text, as PL/SQL keeps them
+        cells << (t.IsBinary() ? QStringLiteral("hex(%1)").arg(cell) : cell);
+    }
+    const QString metaText = QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    return QStringLiteral("brv_cursor_arg(%1, (SELECT json_group_array(json_array(%2)) FROM (%3)))")
+        .arg(SqlText(metaText), cells.join(QStringLiteral(", ")), q.Sql);
+}
+
 TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
 {
+    if (IsCursorExpression(call)) {
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), call.Offset);
+    }
     if (FCarried != nullptr) {
         const auto it = FCarried->find(&call);
         if (it != FCarried->end()) {
@@ -1962,7 +2002,14 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         operands << self->Sql;
         types << self->Type;
     }
+    const TExprNode *cursorArg = nullptr;
     for (const TFunctionArg &arg : call.Args) {
+        if (IsCursorExpression(*arg.Value)) {
+            cursorArg = arg.Value.get();
+            operands << CursorArgument(*arg.Value->As<TFunctionCallExpr>(), scope);
+            types << TOraType();
+            continue;
+        }
         const TExpr e = Expr(*arg.Value, scope);
         // COUNT(DISTINCT c) and the like count values equal under c's collation once
         operands << (call.Distinct && operands.isEmpty() ? CollatedSql(e.Sql, e.Type) : e.Sql);
@@ -2009,6 +2056,9 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         const QString text = name.toLower() + QLatin1Char('(') + operands.join(QStringLiteral(", ")) + QLatin1Char(')');
         return {text + WindowSpec(*call.Over, scope), type, true};
     }
+    if (cursorArg != nullptr && (call.Over || call.Star || call.Object)) {
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
+    }
     TSqlCall resolved;
     if (call.Star) {
         resolved = ResolveFunction(name, {});
@@ -2026,6 +2076,9 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         }
         if (!call.Star && !call.Over) {
             if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
+                if (cursorArg != nullptr && !stored->Sql.startsWith(QLatin1String("brv_plcall("))) {
+                    Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
+                }
                 return *stored;
             }
             if (parts.size() == 1 && parts.front() == QLatin1String("CARDINALITY") && operands.size() == 1) {
@@ -2034,6 +2087,10 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             }
         }
         Fail(904, QStringLiteral("%1: invalid identifier").arg(QuoteOra(name)), call.Offset);
+    }
+    if (cursorArg != nullptr) {
+        // a SQL built-in takes no cursor
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
     }
     QString text = Call(resolved, operands, call.Offset);
     if (call.Distinct) {

@@ -187,6 +187,8 @@ private:
         return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation % 3 == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
     }
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
+    // CURSOR(subquery) as an argument of a PL/SQL function: its rows, made for each call.
+    QString CursorArgument(const TFunctionCallExpr &cursor, TScope &scope);
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);

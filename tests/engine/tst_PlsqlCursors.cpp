@@ -288,6 +288,97 @@ end;)" << "60 2024-01-02 2024/03/01|7 2|2";
         QFETCH(QString, output);
         QCOMPARE(enginetest::BlockOutput(*FSession, block), output);
     }
+
+    // CURSOR(subquery) handed to PL/SQL functions called from SQL: weak and strong REF CURSOR
+    // parameters, TABLE() of a pipelined function, a subquery correlated with the outer row, and
+    // the errors for CURSOR where no REF CURSOR parameter takes it.
+    void cursor_expression_arguments_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("weak ref cursor in the select list")
+            << "select pc_sum(cursor(select id, name, qty from pc_item where id <= 3)) from dual" << "60";
+        QTest::newRow("strong ref cursor through table()")
+            << "select column_value from table(pc_types.names(cursor(select * from pc_item where id > 5 order by id)))"
+            << "item6:60\nitem7:70";
+        QTest::newRow("correlated with the outer row")
+            << "select d.id, pc_sum(cursor(select id, name, qty from pc_item i where i.id <= d.id)) from pc_item d "
+               "where d.id <= 3 order by d.id"
+            << "1|10\n2|30\n3|60";
+        QTest::newRow("no rows") << "select pc_sum(cursor(select id, name, qty from pc_item where 1 = 0)) from dual" << "0";
+        QTest::newRow("in a where clause")
+            << "select count(*) from pc_item d where pc_sum(cursor(select id, name, qty from pc_item i where i.id = d.id)) > 40"
+            << "3";
+        QTest::newRow("dates, decimals and long numbers keep their values")
+            << "select pc_first(cursor(select date '2024-02-03' + 0.5, 1.25, 12345678901234567890.5 from dual)) from dual"
+            << "2024-02-03 12:00:00 1.25 12345678901234567890.5";
+        QTest::newRow("the function leaves the cursor open")
+            << "select pc_peek(cursor(select name from pc_item order by id)) from dual" << "item1";
+        QTest::newRow("a number parameter takes no cursor")
+            << "select pc_num(cursor(select 1 from dual)) from dual" << "ORA-06553";
+        QTest::newRow("a ref cursor parameter takes no number") << "select pc_sum(1) from dual" << "ORA-06553";
+        QTest::newRow("cursor alone in the select list") << "select cursor(select 1 from dual) from dual" << "ORA-22902";
+        QTest::newRow("cursor as an argument of a SQL function")
+            << "select upper(cursor(select name from pc_item)) from dual" << "ORA-22902";
+        QTest::newRow("cursor in a condition") << "select 1 from dual where cursor(select 1 from dual) is null"
+                                               << "ORA-22902";
+    }
+    void cursor_expression_arguments()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QCOMPARE(enginetest::FirstError(*FSession, {
+            QStringLiteral("create or replace function pc_sum(c sys_refcursor) return number is\n"
+                           "  v_id number; v_name varchar2(20); v_qty number; n number := 0;\n"
+                           "begin\n"
+                           "  loop\n"
+                           "    fetch c into v_id, v_name, v_qty;\n"
+                           "    exit when c%notfound;\n"
+                           "    n := n + v_qty;\n"
+                           "  end loop;\n"
+                           "  close c;\n"
+                           "  return n;\n"
+                           "end;"),
+            QStringLiteral("create or replace function pc_first(c sys_refcursor) return varchar2 is\n"
+                           "  d date; n number; big number;\n"
+                           "begin\n"
+                           "  fetch c into d, n, big;\n"
+                           "  close c;\n"
+                           "  return to_char(d, 'YYYY-MM-DD HH24:MI:SS') || ' ' || n || ' ' || big;\n"
+                           "end;"),
+            QStringLiteral("create or replace function pc_peek(c sys_refcursor) return varchar2 is\n"
+                           "  v varchar2(20);\n"
+                           "begin\n"
+                           "  fetch c into v;\n"
+                           "  return v;\n"
+                           "end;"),
+            QStringLiteral("create or replace function pc_num(n number) return number is begin return n; end;"),
+            QStringLiteral("create or replace package pc_types as\n"
+                           "  type item_cur is ref cursor return pc_item%rowtype;\n"
+                           "  type name_tab is table of varchar2(40);\n"
+                           "  function names(c item_cur) return name_tab pipelined;\n"
+                           "end;"),
+            QStringLiteral("create or replace package body pc_types as\n"
+                           "  function names(c item_cur) return name_tab pipelined is\n"
+                           "    r pc_item%rowtype;\n"
+                           "  begin\n"
+                           "    loop\n"
+                           "      fetch c into r;\n"
+                           "      exit when c%notfound;\n"
+                           "      pipe row (r.name || ':' || r.qty);\n"
+                           "    end loop;\n"
+                           "    close c;\n"
+                           "    return;\n"
+                           "  end;\n"
+                           "end;")}), QString());
+        QString actual;
+        try {
+            actual = enginetest::QueryText(*FSession, sql);
+        } catch (const EEngineError &e) {
+            actual = QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+        QCOMPARE(actual, expected);
+    }
 };
 
 BRENVO_TEST(tst_PlsqlCursors)

@@ -130,6 +130,7 @@ struct TPlExternalParam {
     bool HasDefault = false;
     // for overloads: 0 any, 1 number, 2 string, 3 boolean, 4 date
     int TypeClass = 0;
+    bool RefCursor = false;  // SYS_REFCURSOR (a REF CURSOR type of its own has TypeClass 0)
 };
 struct TPlExternalSub {
     QString Name;  // as shown in messages

@@ -411,7 +411,8 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         sub->IsFunction = d.IsFunction;
         sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
         for (const TPlParam &p : d.Params) {
-            sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type)});
+            sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
+                                   p.Type.Name == QLatin1String("SYS_REFCURSOR") && p.Type.Attribute.isEmpty()});
         }
         const size_t index = i;
         sub->Invoke = [owner, unit, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,
@@ -1427,6 +1428,62 @@ QJsonValue StJsonOf(const TPlValue &v)
     PlCompositeMisuse();
 }
 
+// brv_cursor_arg(columns, rows): CURSOR(subquery) handed to a function called from SQL. The
+// translator gives the subquery's columns (names, types as a describe reports them) and its
+// rows as a JSON array of row arrays; the function gets an open cursor over them.
+constexpr const char *StCursorPointer = "brv_cursor";
+
+void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    try {
+        if (argc != 2) {
+            throw EEngineError(22902, QStringLiteral("CURSOR expression not allowed"));
+        }
+        const QByteArray metaText(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        const QJsonArray meta = QJsonDocument::fromJson(metaText).array();
+        std::vector<TColumnInfo> columns;
+        QStringList cells;
+        for (qsizetype i = 0; i < meta.size(); ++i) {
+            const QJsonArray m = meta.at(i).toArray();
+            TColumnInfo c;
+            c.Name = m.at(0).toString();
+            c.Type.Code = TOraTypeCode(m.at(1).toInt());
+            c.Type.Length = m.at(2).toInt();
+            c.Type.CharSemantics = m.at(3).toBool();
+            c.Type.Precision = m.at(4).toInt();
+            c.Type.Scale = m.at(5).toInt();
+            c.Type.FractionalPrecision = m.at(6).toInt();
+            c.Type.LeadingPrecision = m.at(7).toInt();
+            c.Type.Collation = m.at(8).toInt();
+            c.TypeCode = m.at(9).toInt();
+            c.TypeName = m.at(10).toString();
+            c.Size = m.at(11).toInt();
+            c.CharLength = m.at(12).toInt();
+            c.Precision = m.at(13).toInt();
+            c.Scale = m.at(14).toInt();
+            c.Nullable = m.at(15).toBool();
+            columns.push_back(std::move(c));
+            cells << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+        }
+        const QString sql = QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key").arg(cells.join(QStringLiteral(", ")));
+        auto statement = std::shared_ptr<TStatement>(
+            TStatementFactory::Query(*session, QStringLiteral("CURSOR"), sql, std::move(columns), {QStringLiteral("ROWS")}));
+        const QByteArray rows = sqlite3_value_type(argv[1]) == SQLITE_NULL
+                                    ? QByteArray("[]")
+                                    : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
+        statement->Bind(1, QVariant(QString::fromUtf8(rows)));
+        statement->Execute();
+        sqlite3_result_pointer(sctx, new std::shared_ptr<TStatement>(std::move(statement)), StCursorPointer,
+                               [](void *p) { delete static_cast<std::shared_ptr<TStatement> *>(p); });
+    } catch (const EEngineError &e) {
+        const QByteArray msg = e.Message().toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(sctx, e.what(), -1);
+    }
+}
+
 void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
@@ -1440,8 +1497,19 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             slot.first = generation;
         }
         std::vector<TPlValue> args;
+        std::vector<bool> cursorArgs;
         for (int i = 1; i < argc; ++i) {
+            if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
+                auto cursor = std::make_shared<TPlCursor>();
+                cursor->Stmt = *rows;
+                cursor->IsOpen = true;
+                cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+                args.push_back(TPlValue::Composite(std::move(cursor)));
+                cursorArgs.push_back(true);
+                continue;
+            }
             args.push_back(StFromSqlite(argv[i]));
+            cursorArgs.push_back(false);
         }
         TPlExternalSubPtr chosen;
         for (const TPlExternalSubPtr &sub : slot.second) {
@@ -1454,6 +1522,11 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             bool ok = true;
             for (size_t p = 0; p < sub->Params.size(); ++p) {
                 ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
+                // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
+                // nothing else from SQL
+                if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
+                    ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
+                }
                 if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
                     TOraNumber number;
                     ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
@@ -2213,6 +2286,7 @@ void PlsqlRegisterSqlCall(TSessionImpl &s)
     TPlsqlStoredCache &cache = StCache(s);
     if (!cache.SqlFunctionRegistered) {
         sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(s.Conn, "brv_cursor_arg", 2, SQLITE_UTF8, &s, StCursorArg, nullptr, nullptr, nullptr);
         cache.SqlFunctionRegistered = true;
     }
 }

@@ -916,6 +916,22 @@ TExprPtr TSqlParser::ParsePrimary()
         if (jsonFunctions.contains(w)) {
             return ParseJsonFunction();
         }
+        if (w == QLatin1String("CURSOR") && (Peek(2).IsWord("SELECT") || Peek(2).IsWord("WITH"))) {
+            // CURSOR(subquery): a call named CURSOR whose one argument is the subquery; the
+            // translator accepts it only as a REF CURSOR argument of a PL/SQL function
+            TDepthGuard guard(*this);
+            auto call = std::make_unique<TFunctionCallExpr>();
+            call->Name.push_back(SqlIdentFromToken(t));
+            call->HasParens = true;
+            Advance();
+            const int subStart = Current().Offset;
+            auto sub = std::make_unique<TSubqueryExpr>();
+            sub->Query = ParseSubqueryInParens();
+            TFunctionArg arg;
+            arg.Value = Finish(std::move(sub), subStart);
+            call->Args.push_back(std::move(arg));
+            return Finish(std::move(call), start);
+        }
         if (w == QLatin1String("EXISTS")) {
             TDepthGuard guard(*this);
             Advance();
