@@ -6,6 +6,7 @@
 #include "engine/Password.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
+#include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
@@ -155,6 +156,7 @@ const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FR
 
 TSessionImpl::~TSessionImpl()
 {
+    PlsqlDebugSessionEnded(*this);
     DynSessionEnded(*this);
     if (QueryCache) {
         QueryCache->Close();

@@ -58,6 +58,10 @@ public:
     std::map<long long, bool> InitiallyDeferred;
     TSession *Owner = nullptr;                    // the public session this belongs to
     std::shared_ptr<void> PlsqlState;             // PL/SQL session state (engine/plsql)
+    bool PlsqlDebug = false;                      // ALTER SESSION SET PLSQL_DEBUG: units keep debug information
+    // DBMS_DEBUG: this session's part in a debug run, as target or as debugger (engine/plsql/PlsqlDebug.cpp)
+    std::shared_ptr<void> DebugTarget;
+    std::shared_ptr<void> DebugAttached;
 
     // DBMS_APPLICATION_INFO. Other sessions read them for V$SESSION: write them under
     // Dyn->Mutex (DynSetModule, DynSetAction, DynSetClientInfo in engine/dyn/DynamicViews.h).

@@ -508,6 +508,17 @@ void TStatementImpl::RunControl()
                 }
                 continue;
             }
+            if (p.Name == QLatin1String("PLSQL_DEBUG")) {
+                // units compiled from now on keep their debug information
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE")) {
+                    throw EEngineError(96, QStringLiteral("invalid value %1 for parameter plsql_debug, must be from among TRUE, FALSE")
+                                               .arg(p.Value),
+                                       p.Offset);
+                }
+                s.PlsqlDebug = value == QLatin1String("TRUE");
+                continue;
+            }
             if (p.Name == QLatin1String("RECYCLEBIN")) {
                 const QString value = p.Value.toUpper();
                 if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
@@ -522,7 +533,7 @@ void TStatementImpl::RunControl()
             // set: one planner and one compiler serve every value, so they change nothing here.
             static const QStringList noEffect = {
                 QStringLiteral("DDL_LOCK_TIMEOUT"), QStringLiteral("PLSQL_WARNINGS"), QStringLiteral("PLSQL_OPTIMIZE_LEVEL"),
-                QStringLiteral("PLSQL_CODE_TYPE"), QStringLiteral("PLSQL_DEBUG"),
+                QStringLiteral("PLSQL_CODE_TYPE"),
                 QStringLiteral("PLSCOPE_SETTINGS"), QStringLiteral("OPTIMIZER_INDEX_COST_ADJ"),
                 QStringLiteral("OPTIMIZER_INDEX_CACHING"), QStringLiteral("OPTIMIZER_DYNAMIC_SAMPLING"),
                 QStringLiteral("OPTIMIZER_FEATURES_ENABLE"), QStringLiteral("OPTIMIZER_USE_INVISIBLE_INDEXES"),

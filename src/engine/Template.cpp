@@ -199,7 +199,7 @@ void BuildDemoSchema(TCatalog &cat)
     cat.CreateUser(demo, QStringLiteral("!"));
     cat.GrantRole(demo, QStringLiteral("CONNECT"));
     cat.GrantRole(demo, QStringLiteral("RESOURCE"));
-    for (const char *p : {"CREATE VIEW", "CREATE SYNONYM", "UNLIMITED TABLESPACE"}) {
+    for (const char *p : {"CREATE VIEW", "CREATE SYNONYM", "UNLIMITED TABLESPACE", "DEBUG CONNECT SESSION"}) {
         cat.GrantSystemPrivilege(demo, QString::fromLatin1(p));
     }
 

@@ -608,6 +608,7 @@ void BiEnsureRegistered()
         BiRegisterWarningAndDiutil();
         BiRegisterPreprocessor();
         BiRegisterTypes();
+        PlsqlRegisterDebugPackage();
     });
 }
 
@@ -699,6 +700,25 @@ void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub)
     if (!r.Packages.contains(package)) {
         r.Packages << package;
     }
+}
+
+void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub)
+{
+    TBiRegistry &r = BiRegistry();
+    r.Members[package + QLatin1Char('.') + sub->Name.section(QLatin1Char('.'), -1)].push_back(std::move(sub));
+    if (!r.Packages.contains(package)) {
+        r.Packages << package;
+    }
+}
+
+void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value)
+{
+    BiConst(package.toLatin1().constData(), name.toLatin1().constData(), value);
+}
+
+void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type)
+{
+    BiRegistry().Types[package + QLatin1Char('.') + name] = std::move(type);
 }
 
 TPlsqlResolver &PlsqlBuiltinResolver()

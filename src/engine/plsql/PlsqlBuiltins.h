@@ -29,4 +29,12 @@ void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub);
 // A resolver that knows the built-in packages alone (code compiled without a session).
 TPlsqlResolver &PlsqlBuiltinResolver();
 
+// For packages registered while the registry is filled (the lock is held): a member, a
+// constant, a record or collection type.
+void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub);
+void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value);
+void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type);
+// DBMS_DEBUG (PlsqlDebug.cpp).
+void PlsqlRegisterDebugPackage();
+
 }  // namespace engine

@@ -1011,7 +1011,7 @@ TCStmtPtr TPlCompiler::CompileCursorLoop(const TPlLoopStmt &l, int labelId)
     info->Name = l.Index.Name;
     TPlSymbol &r = Declare(l.Index);
     r.Kind = TPlSymbol::syVar;
-    r.Slot = NewSlot();
+    r.Slot = NewSlot(l.Index.Name);
     r.Type.Kind = TPlTypeKind::tkComposite;
     r.Type.Composite = info;
     c->RecordSlot = r.Slot;

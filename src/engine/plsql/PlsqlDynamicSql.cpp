@@ -252,7 +252,7 @@ TCStmtPtr TPlCompiler::CompileForall(const TPlForallStmt &st)
     Levels.back().Scopes.emplace_back();
     TPlSymbol &idx = Declare(st.Index);
     idx.Kind = TPlSymbol::syConst;
-    idx.Slot = NewSlot();
+    idx.Slot = NewSlot(st.Index.Name);
     idx.Type.Kind = TPlTypeKind::tkInt;
     c->IndexSlot = idx.Slot;
     c->SaveExceptions = st.SaveExceptions;

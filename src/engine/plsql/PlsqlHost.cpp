@@ -1,5 +1,7 @@
 #include "engine/plsql/PlsqlHost.h"
 
+#include "engine/plsql/PlsqlDebug.h"
+
 #include "engine/Engine.h"
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
@@ -170,9 +172,11 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     ctx.Functions = &session.Context;
     ctx.Binds = &values;
     ctx.Host = &session;
+    TPlsqlDebugRun debugRun(session, ctx);
     try {
         program->Run(ctx);
     } catch (const EPlsqlRuntime &e) {
+        debugRun.Failed(e.Code);
         TEngineError err;
         err.Code = e.Code;
         err.Message = e.Message;

@@ -117,6 +117,7 @@ struct TPlFrame {
     std::vector<TPlValue> Slots;
     TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
     int Line = 0;
+    const TPlDebugSymbols *Symbols = nullptr;  // names of the slots, for the debugger
 };
 
 class TPlExec;
@@ -174,7 +175,7 @@ public:
         }
 #ifndef BRENVO_NO_PLSQL_LINE_HOOK
         if (Ctx->LineHook) {
-            Ctx->LineHook(TPlLineEvent{UnitName, line, Depth});
+            Ctx->LineHook(TPlLineEvent{UnitName, line, Depth, this});
         }
 #endif
     }
@@ -499,7 +500,10 @@ public:
     struct TLevel {
         std::vector<TScope> Scopes;
         int SlotCount = 0;
+        std::shared_ptr<TPlDebugSymbols> Symbols = std::make_shared<TPlDebugSymbols>();
     };
+    // Lines of the statements compiled, for the debugger's line map.
+    std::vector<int> ExecLines;
     std::vector<TLevel> Levels;
 
     int LineOf(int offset) const
@@ -617,7 +621,15 @@ public:
         }
         return -1;
     }
-    int NewSlot() { return Levels.back().SlotCount++; }
+    // A slot of the frame being compiled; a named one is listed for the debugger.
+    int NewSlot(const QString &name = QString())
+    {
+        const int slot = Levels.back().SlotCount++;
+        if (!name.isEmpty()) {
+            Levels.back().Symbols->Names.emplace_back(name, slot);
+        }
+        return slot;
+    }
     TPlSymbol &Declare(const TIdent &name)
     {
         auto &names = Levels.back().Scopes.back().Names;

@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -1000,6 +1001,7 @@ struct TCSubprogram {
     std::unique_ptr<TCBlock> Body;
     bool Defined = false;
     int PipeSlot = -1;  // a pipelined function: the slot of the rows it pipes
+    std::shared_ptr<TPlDebugSymbols> Symbols;  // names of its frame's slots
 };
 
 struct TCCall : TCExpr {
@@ -1016,6 +1018,7 @@ struct TCCall : TCExpr {
         TPlFrame frame;
         frame.Slots.resize(size_t(Sub->SlotCount));
         frame.Parent = x.FrameAt(Up);
+        frame.Symbols = Sub->Symbols.get();
         for (size_t i = 0; i < Sub->Params.size(); ++i) {
             auto &p = Sub->Params[i];
             if (p.Mode == TPlParamMode::pmOut) {
@@ -1735,7 +1738,7 @@ void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &
     for (size_t i = 0; i < ast.Params.size(); ++i) {
         TPlSymbol &s = Declare(ast.Params[i].Name);
         s.Kind = ast.Params[i].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
-        s.Slot = NewSlot();
+        s.Slot = NewSlot(ast.Params[i].Name.Name);
         s.Type = sub.Params[i].Type;
     }
     NextBlockQualifiers = QStringList{ast.Name.Name};
@@ -1763,6 +1766,7 @@ void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &
     } restore{*this, outerPipe, outerPipeType};
     sub.Body = CompileBlock(*ast.Block, true);
     sub.SlotCount = Levels.back().SlotCount;
+    sub.Symbols = Levels.back().Symbols;
     Levels.pop_back();
 }
 
@@ -1778,7 +1782,7 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
         selfName.Name = QStringLiteral("SELF");
         TPlSymbol &s = Declare(selfName);
         s.Kind = sub.Params[0].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
-        s.Slot = NewSlot();
+        s.Slot = NewSlot(selfName.Name);
         s.Type = sub.Params[0].Type;
         first = 1;
         SelfType = self;
@@ -1790,7 +1794,7 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
     for (size_t i = 0; i < ast.Params.size(); ++i) {
         TPlSymbol &s = Declare(ast.Params[i].Name);
         s.Kind = ast.Params[i].Mode == TPlParamMode::pmIn ? TPlSymbol::syConst : TPlSymbol::syVar;
-        s.Slot = NewSlot();
+        s.Slot = NewSlot(ast.Params[i].Name.Name);
         s.Type = sub.Params[first + i].Type;
     }
     Levels.back().Scopes.back().Qualifiers << ast.Name.Name;
@@ -1806,6 +1810,7 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
     SelfType = savedType;
     SelfLevel = savedLevel;
     sub.SlotCount = Levels.back().SlotCount;
+    sub.Symbols = Levels.back().Symbols;
     Levels.pop_back();
 }
 
@@ -1823,7 +1828,7 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
             }
             TPlSymbol &s = Declare(d.Name);
             s.Kind = d.Kind == TPlDeclKind::dkConstant ? TPlSymbol::syConst : TPlSymbol::syVar;
-            s.Slot = NewSlot();
+            s.Slot = NewSlot(d.Name.Name);
             s.Type = type;
             block.ClearSlots.push_back(s.Slot);
             if (type.Kind == TPlTypeKind::tkComposite) {
@@ -2096,6 +2101,7 @@ std::unique_ptr<TCBlock> TPlCompiler::CompileBlock(const TPlBlock &b, bool ownSc
 {
     auto block = std::make_unique<TCBlock>();
     block->Line = b.Line;
+    ExecLines.push_back(b.Line);
     QStringList qualifiers = std::move(NextBlockQualifiers);
     NextBlockQualifiers.clear();
     if (ownScope) {
@@ -2279,7 +2285,7 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             c->Hi = CompileExpr(l.High.get());
             TPlSymbol &idx = Declare(l.Index);
             idx.Kind = TPlSymbol::syConst;
-            idx.Slot = NewSlot();
+            idx.Slot = NewSlot(l.Index.Name);
             idx.Type.Kind = TPlTypeKind::tkInt;
             c->IndexSlot = idx.Slot;
         } else if (l.LoopKind == TPlLoopKind::lkForCursor) {
@@ -2434,6 +2440,7 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
         Fail(s.Offset, 999, QStringLiteral("implementation restriction (may be temporary) this statement"));
     }
     out->Line = s.Line;
+    ExecLines.push_back(s.Line);
     return out;
 }
 
@@ -2487,6 +2494,7 @@ public:
     std::unique_ptr<TCBlock> Block;
     std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
     int SlotCount = 0;
+    std::shared_ptr<TPlDebugSymbols> Symbols;
     sqlite3 *Scratch = nullptr;
     TSqlFunctionContext Functions;
 };
@@ -2523,6 +2531,7 @@ std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QStri
         compiler.Levels.back().Scopes.emplace_back();
         program->FImpl->Block = compiler.CompileBlock(*parsed.Unit->Block);
         program->FImpl->SlotCount = compiler.Levels.back().SlotCount;
+        program->FImpl->Symbols = compiler.Levels.back().Symbols;
         program->FImpl->Subprograms = std::move(compiler.Subprograms);
     } catch (const ECompile &e) {
         if (error) {
@@ -2557,7 +2566,9 @@ void TPlsqlProgram::Run(TPlsqlRunContext &context)
     }
     TPlFrame frame;
     frame.Slots.resize(size_t(std::max(p.SlotCount, 1)));
+    frame.Symbols = p.Symbols.get();
     x.Frame = &frame;
+    x.Depth = context.Depth;
     try {
         x.BeforeStatement(p.Block->Line);
         p.Block->Exec(x);
@@ -2600,6 +2611,8 @@ public:
     std::map<QString, TVarInfo> Vars;
     std::map<QString, std::pair<int, int>> Exceptions;  // name -> (code, id)
     std::map<QString, TPlVarType> Types;  // types and subtypes the package header declares
+    std::shared_ptr<TPlDebugSymbols> Symbols;  // the package's variables
+    std::vector<int> SpecLines, BodyLines;     // lines holding statements
 
     TPlExec MakeExec(TPlsqlRunContext &ctx)
     {
@@ -2620,6 +2633,7 @@ public:
         }
         Initialized = true;
         Frame.Slots.assign(size_t(std::max(SlotCount, 1)), TPlValue());
+        Frame.Symbols = Symbols.get();
         if (!Init) {
             return;
         }
@@ -2640,6 +2654,7 @@ public:
         TPlFrame frame;
         frame.Slots.resize(size_t(std::max(sub->SlotCount, 1)));
         frame.Parent = &Frame;
+        frame.Symbols = sub->Symbols.get();
         frame.Line = sub->Body ? sub->Body->Line : 0;
         try {
             for (size_t i = 0; i < sub->Params.size(); ++i) {
@@ -2689,6 +2704,17 @@ public:
 };
 
 TPlsqlUnit::TPlsqlUnit() : FImpl(std::make_unique<TPlsqlUnitImpl>()) {}
+
+namespace {
+
+std::vector<int> PlSortedLines(std::vector<int> lines)
+{
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+} // namespace
 TPlsqlUnit::~TPlsqlUnit() = default;
 
 namespace {
@@ -3000,9 +3026,19 @@ std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, co
         return nullptr;
     }
     u.SlotCount = last->Levels.empty() ? 0 : last->Levels.front().SlotCount;
+    u.Symbols = last->Levels.empty() ? nullptr : last->Levels.front().Symbols;
+    u.SpecLines = PlSortedLines(sc.ExecLines);
+    if (bc) {
+        u.BodyLines = PlSortedLines(bc->ExecLines);
+    }
     u.Subprograms = std::move(last->Subprograms);
     u.Init = std::move(block);
     return unit;
+}
+
+const std::vector<int> &TPlsqlUnit::ExecutableLines(bool body) const
+{
+    return body ? FImpl->BodyLines : FImpl->SpecLines;
 }
 
 std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)

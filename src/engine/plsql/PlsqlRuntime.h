@@ -91,11 +91,14 @@ struct TPlsqlOutput {
     void Disable() { Enabled = false; Lines.clear(); Partial.clear(); Used = 0; }
 };
 
+class TPlExec;
+
 // What the line hook sees before each statement.
 struct TPlLineEvent {
-    QString Unit;   // "ANONYMOUS BLOCK" or OWNER.NAME
+    const QString &Unit;  // "ANONYMOUS BLOCK" or OWNER.NAME
     int Line = 0;
     int Depth = 0;  // call depth, 0 for the outermost unit
+    TPlExec *Exec = nullptr;  // the running code, stopped while the hook runs (the debugger reads its frame)
 };
 
 // Everything a run needs from its session.
@@ -113,6 +116,12 @@ struct TPlsqlRunContext {
     QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
     // Called before every statement when set (the debugger's line hook).
     std::function<void(const TPlLineEvent &)> LineHook;
+};
+
+// The names of a frame's variables, constants and parameters with their slots, for the
+// debugger, in the order they are declared.
+struct TPlDebugSymbols {
+    std::vector<std::pair<QString, int>> Names;
 };
 
 // A runtime failure: Code is the ORA number, Message the whole text with the backtrace lines.
@@ -206,6 +215,8 @@ public:
     bool ExportedType(const QString &name, TPlVarType &out) const;
     // Runs the package initialisation once for this unit's state.
     void Initialize(TPlsqlRunContext &context);
+    // The lines of the package header (body false) or body that hold executable statements.
+    const std::vector<int> &ExecutableLines(bool body) const;
 
 private:
     TPlsqlUnit();

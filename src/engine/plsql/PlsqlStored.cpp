@@ -4,6 +4,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
@@ -1553,10 +1554,12 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         ctx.Scratch = session->Conn;
         ctx.Functions = &session->Context;
         ctx.Host = session;
+        TPlsqlDebugRun debugRun(*session, ctx);
         TPlValue result;
         try {
             PlsqlRunGuarded([&] { result = chosen->Invoke(ctx, args, given); });
         } catch (const EPlsqlRuntime &e) {
+            debugRun.Failed(e.Code);
             if (e.Code == 1403) {
                 sqlite3_result_null(sctx);  // NO_DATA_FOUND from a function in SQL is NULL
                 return;
@@ -1777,6 +1780,10 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
         }
         StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
         ok = StCompile(s, *obj);
+        // the unit keeps debug information when the session asks for it (PLSQL_DEBUG)
+        SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
+                            .arg(s.PlsqlDebug ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                            .arg(obj->Id));
         if (type == QLatin1String("TYPE")) {
             StRecordTypeVersion(s.Conn, *obj, source, evolve, ok);
         }
@@ -2198,7 +2205,7 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
                 }
                 ok = StCompile(s, t) && ok;
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
-                                    .arg(debug ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                    .arg(debug || s.PlsqlDebug ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
                                     .arg(t.Id));
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2")
                                     .arg(SqlText(TCatalog::Now()))
@@ -2279,6 +2286,15 @@ void PlsqlObjectChanged(TSessionImpl &s, const QString &owner, const QString &na
         return;
     }
     StWithWrite(s, [&] { StInvalidateDependents(s.Conn, owner, name); });
+}
+
+std::shared_ptr<const TPlsqlUnit> PlsqlCompiledUnit(TSessionImpl &s, const QString &owner, const QString &name)
+{
+    std::shared_ptr<TStEntry> entry = StLoad(s, owner, name, true);
+    if (!entry || !entry->Program) {
+        return nullptr;
+    }
+    return std::shared_ptr<const TPlsqlUnit>(entry, entry->Program.get());
 }
 
 void PlsqlRegisterSqlCall(TSessionImpl &s)

@@ -54,6 +54,10 @@ void PlsqlCodeChanged();
 // VALID), specifications before bodies; units that call each other compile together.
 void PlsqlCompileSchema(TSessionImpl &session, const QString &schema, bool compileAll);
 
+// The compiled form of the procedure, function, package or type OWNER.NAME on the session
+// (compiled when needed), for the debugger; null when there is none or it does not compile.
+std::shared_ptr<const TPlsqlUnit> PlsqlCompiledUnit(TSessionImpl &session, const QString &owner, const QString &name);
+
 // After DDL changed or dropped OWNER.NAME: the units that depend on it become INVALID.
 void PlsqlObjectChanged(TSessionImpl &session, const QString &owner, const QString &name);
 

@@ -5,6 +5,7 @@
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
+#include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
@@ -37,6 +38,7 @@ struct TTgCompiled {
     QString OldName;
     std::vector<TTgColumn> Columns;
     bool BeforeRow = false;
+    int LineShift = 0;  // a line of Program plus this is the line of the trigger's source
 };
 
 struct TTgSessionState {
@@ -287,6 +289,14 @@ std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
     if (!c->Program) {
         return nullptr;
     }
+    {
+        int baseLine = 1;
+        int blockLine = 1;
+        int column = 1;
+        PlsqlLineColumn(statement, parsed.Unit->UnitOffset, baseLine, column);
+        PlsqlLineColumn(statement, parsed.Unit->Block->Offset, blockLine, column);
+        c->LineShift = blockLine - baseLine - (parsed.Unit->Trigger->When ? 1 : 0);
+    }
     state.Compiled[objId] = c;
     return c;
 }
@@ -302,9 +312,11 @@ void TgRun(TSessionImpl &s, TTgCompiled &t, std::map<QString, TPlValue> &values)
     ctx.Functions = &s.Context;
     ctx.Binds = &values;
     ctx.Host = &s;
+    TPlsqlDebugRun debugRun(s, ctx, t.Owner + QLatin1Char('.') + t.Name, t.LineShift);
     try {
         t.Program->Run(ctx);
     } catch (const EPlsqlRuntime &e) {
+        debugRun.Failed(e.Code);
         QString message = e.Message;
         message.replace(QStringLiteral("ORA-06512: at line "), QStringLiteral("ORA-06512: at \"%1.%2\", line ").arg(t.Owner, t.Name));
         throw EEngineError(TEngineError{e.Code, message + QStringLiteral("\nORA-04088: error during execution of trigger '%1.%2'")
