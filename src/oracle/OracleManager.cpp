@@ -1162,6 +1162,22 @@ qint64 TOracleManager::ExecQuery(TConnID ConnID, QObject *AOwner, const QString 
     return ExecQuery(ConnID, AOwner, QStringList{SQL}, BindVariables, CancelAction);
 }
 
+void TOracleManager::ExecPreparedQuery(TBrenvoQuery *Query, QObject *AOwner)
+{
+    auto *session = qobject_cast<TBrenvoSession *>(Query->Session());
+    if (!session) {
+        throw std::runtime_error(OraMgrUnknownSession);
+    }
+    session->ResetLastError();
+    NotifySQLMonitors(session->ConnID(), Query->SQL());
+    session->StartQueryRunning();
+    struct TEndRunning {
+        TBrenvoSession *Session;
+        ~TEndRunning() { Session->EndQueryRunning(); }
+    } endRunning{session};
+    WaitForCall(*session, AOwner, {nullptr, Query}, [Query] { Query->Execute(); });
+}
+
 void TOracleManager::ExecThreadedQuery(TConnID ConnID, const QStringList &SQL,
                                        TFinishedEvent FinishedEvent)
 {

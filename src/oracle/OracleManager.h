@@ -141,6 +141,10 @@ public:
     qint64 ExecQuery(TConnID ConnID, QObject *AOwner, const QString &SQL,
                      bool BindVariables = false, QAction *CancelAction = nullptr);
     void ExecThreadedQuery(TConnID ConnID, const QStringList &SQL, TFinishedEvent FinishedEvent);
+    // Runs a statement the caller prepared (text and parameters set, bound to its session) as
+    // ExecQuery runs one: on the session's worker while this thread waits in the nested loop,
+    // with the wait window and its Cancel; an error is raised again here.
+    void ExecPreparedQuery(TBrenvoQuery *Query, QObject *AOwner = nullptr);
     TBrenvoDataset *PrepareDataset(TConnID ConnID, QObject *AOwner, const QStringList &SQL);
     TBrenvoQuery *PrepareQuery(TConnID ConnID, QObject *AOwner, const QStringList &SQL);
     TBrenvoPackage *PreparePackage(TConnID ConnID, QObject *AOwner, const QString &APackageName);
