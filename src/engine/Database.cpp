@@ -427,6 +427,18 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     RepairRebuiltViews(impl.Keeper);
     RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
+    {
+        // built-in packages this version has that the file does not list yet
+        TCatalog cat(impl.Keeper);
+        SqlExec(impl.Keeper, QStringLiteral("BEGIN"));
+        try {
+            PlsqlBuildBuiltinPackages(cat);
+            SqlExec(impl.Keeper, QStringLiteral("COMMIT"));
+        } catch (...) {
+            SqlExec(impl.Keeper, QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
     impl.KeeperLendable = true;
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;

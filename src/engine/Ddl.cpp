@@ -1,4 +1,5 @@
 #include "engine/Ddl.h"
+#include "engine/Directories.h"
 
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
@@ -635,6 +636,10 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         }
         return;
     }
+    if (type == QLatin1String("DIRECTORY")) {
+        DropDirectory(S, stmt);
+        return;
+    }
     if (type == QLatin1String("INDEX")) {
         TSqlStmt find(S.Conn, QStringLiteral("SELECT o.obj_id, o.sqlite_name, i.con_id FROM brv_objects o JOIN brv_indexes i "
                                              "USING(obj_id) WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
@@ -1151,10 +1156,23 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
         grantees << g.Name;
     }
     if (stmt.HasObject) {
-        const QString owner = OwnerOf(stmt.Object.Schema);
+        const bool directory = stmt.ObjectType == QLatin1String("DIRECTORY");
+        const QString owner = directory ? QStringLiteral("SYS") : OwnerOf(stmt.Object.Schema);
         auto obj = Cat.FindObject(owner, stmt.Object.Name.Name);
-        if (!obj && stmt.Object.Schema.IsEmpty()) {
+        if (!obj && stmt.Object.Schema.IsEmpty() && !directory) {
             obj = Cat.FindObject(QStringLiteral("PUBLIC"), stmt.Object.Name.Name);
+        }
+        if (obj && obj->Type == QLatin1String("SYNONYM")) {
+            // a grant through a synonym is a grant on the object it names
+            TSqlStmt target(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ? AND "
+                                                   "db_link IS NULL"));
+            target.Bind(1, obj->ObjectId);
+            if (target.Step()) {
+                obj = Cat.FindObject(target.Text(0), target.Text(1));
+            }
+        }
+        if (obj && directory != (obj->Type == QLatin1String("DIRECTORY"))) {
+            obj.reset();
         }
         if (!obj) {
             DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Object.Offset);
@@ -1171,7 +1189,12 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
         }
         QStringList privileges;
         for (const TPrivilege &p : stmt.Privileges) {
-            if (p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) {
+            if ((p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) && directory) {
+                privileges << QStringList{QStringLiteral("READ"), QStringLiteral("WRITE"), QStringLiteral("EXECUTE")};
+            } else if ((p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) &&
+                       obj->Type == QLatin1String("PACKAGE")) {
+                privileges << QStringList{QStringLiteral("EXECUTE"), QStringLiteral("DEBUG")};
+            } else if (p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) {
                 privileges << (obj->Type == QLatin1String("SEQUENCE")
                                    ? QStringList{QStringLiteral("ALTER"), QStringLiteral("SELECT")}
                                    : QStringList{QStringLiteral("ALTER"), QStringLiteral("DELETE"), QStringLiteral("INDEX"),
@@ -1786,6 +1809,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkPurge:
         Purge(*statement.As<TPurgeStmt>());
+        break;
+    case TNodeKind::nkCreateDirectory:
+        CreateDirectory(S, *statement.As<TCreateDirectoryStmt>());
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);

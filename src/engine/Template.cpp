@@ -198,6 +198,10 @@ void BuildDemoSchema(TCatalog &cat)
     const QString demo = QStringLiteral("DEMO");
     cat.CreateUser(demo, QStringLiteral("!"));
     cat.GrantRole(demo, QStringLiteral("CONNECT"));
+    // DBMS_LOCK is not PUBLIC: the demo user gets it as a developer's account would.
+    if (const std::optional<TObjectRef> lock = cat.FindObject(QStringLiteral("SYS"), QStringLiteral("DBMS_LOCK"))) {
+        cat.GrantObjectPrivilege(demo, lock->ObjectId, QStringLiteral("EXECUTE"), QStringLiteral("SYS"));
+    }
     cat.GrantRole(demo, QStringLiteral("RESOURCE"));
     for (const char *p : {"CREATE VIEW", "CREATE SYNONYM", "UNLIMITED TABLESPACE", "DEBUG CONNECT SESSION"}) {
         cat.GrantSystemPrivilege(demo, QString::fromLatin1(p));

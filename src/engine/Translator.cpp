@@ -305,6 +305,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 52;
     case TNodeKind::nkAlterRole:
         return 79;
+    case TNodeKind::nkCreateDirectory:
+        return 157;
     case TNodeKind::nkGrant:
         return 17;
     case TNodeKind::nkRevoke:
@@ -335,6 +337,7 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TRIGGER")) return 61;
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
+        if (t == QLatin1String("DIRECTORY")) return 158;
         return 0;
     }
     case TNodeKind::nkPlsqlUnit: {
@@ -1881,9 +1884,10 @@ std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringL
         return TExpr{QStringLiteral("json_array(%1)").arg(operands.join(QStringLiteral(", "))), TOraType::Varchar2(4000), false};
     }
     operands.prepend(SqlText(key));
-    const TOraType type = returns == 1   ? TOraType::Number()
-                          : returns == 4 ? TOraType::Simple(TOraTypeCode::otDate)
-                                         : TOraType::Varchar2(4000);
+    const TOraType type = returns == 1                 ? TOraType::Number()
+                          : returns == 4               ? TOraType::Simple(TOraTypeCode::otDate)
+                          : returns == PlsqlReturnsRaw ? TOraType::Raw(2000)
+                                                       : TOraType::Varchar2(4000);
     return TExpr{QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
 }
 

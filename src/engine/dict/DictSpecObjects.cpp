@@ -353,10 +353,14 @@ INTRA_CDB VARCHAR2(3)
 
 VIEW DIRECTORIES AD -
 COMMENT Description of all directories accessible to the user
-OWNER VARCHAR2(128) NN
-DIRECTORY_NAME VARCHAR2(128) NN
-DIRECTORY_PATH VARCHAR2(4000)
-ORIGIN_CON_ID NUMBER
+FROM brv_objects o JOIN brv_directories d ON d.obj_id = o.obj_id
+WHERE o.object_type = 'DIRECTORY'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIRECTORY_NAME VARCHAR2(128) NN = o.object_name
+DIRECTORY_PATH VARCHAR2(4000) = d.directory_path
+ORIGIN_CON_ID NUMBER = 0
 
 VIEW JOBS ADU -
 COMMENT Synonym for DBA_JOBS

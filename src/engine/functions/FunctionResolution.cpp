@@ -180,6 +180,23 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         return count(2, 3) ? TrOk(QStringLiteral("brv_get_ddl(%1)").arg(TrPlaceholders(1, n)), TOraType::Simple(C::otClob))
                            : badCount();
     }
+    // DBMS_LOB's reading functions run natively on the value SQLite holds (LobFunctions.cpp);
+    // SQLite's own length() of a BLOB does not even read the value.
+    if (name == QLatin1String("DBMS_LOB.GETLENGTH")) {
+        return count(1, 1) ? TrOk(a0.Code == C::otBlob ? QStringLiteral("length(%1)") : QStringLiteral("ora_lob_getlength(%1)"), number)
+                           : badCount();
+    }
+    if (name == QLatin1String("DBMS_LOB.SUBSTR")) {
+        return count(1, 3) ? TrOk(QStringLiteral("ora_lob_substr(%1)").arg(TrPlaceholders(1, n)),
+                                  a0.IsBinary() ? TOraType::Raw(2000) : TOraType::Varchar2(4000))
+                           : badCount();
+    }
+    if (name == QLatin1String("DBMS_LOB.INSTR")) {
+        return count(2, 4) ? TrOk(QStringLiteral("ora_lob_instr(%1)").arg(TrPlaceholders(1, n)), number) : badCount();
+    }
+    if (name == QLatin1String("DBMS_LOB.COMPARE")) {
+        return count(2, 5) ? TrOk(QStringLiteral("ora_lob_compare(%1)").arg(TrPlaceholders(1, n)), number) : badCount();
+    }
     if (name == QLatin1String("DBMS_JAVA.LONGNAME")) {
         return count(1, 1) ? TrOk(QStringLiteral("(%1)"), TrTextResult(a0)) : badCount();
     }

@@ -83,6 +83,7 @@ bool RegisterMiscFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *e
 bool RegisterAggregateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterLobFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

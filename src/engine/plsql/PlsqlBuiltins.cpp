@@ -10,6 +10,7 @@
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <cmath>
@@ -34,6 +35,7 @@ struct TBiRegistry {
     std::map<QString, TPlExternalVarPtr> Variables;              // PACKAGE.CONSTANT
     std::map<QString, TPlTypeInfoPtr> Types;                     // PACKAGE.TYPE
     QStringList Packages;
+    std::map<const TPlExternalSub *, TPlBuiltinMember> Headers;  // members defined by header
 };
 
 TBiRegistry &BiRegistry();
@@ -609,6 +611,15 @@ void BiEnsureRegistered()
         BiRegisterPreprocessor();
         BiRegisterTypes();
         PlsqlRegisterDebugPackage();
+        PlsqlRegisterUtlRaw();
+        PlsqlRegisterUtlEncode();
+        PlsqlRegisterUtlI18n();
+        PlsqlRegisterDbmsLob();
+        PlsqlRegisterDbmsRandom();
+        PlsqlRegisterDbmsAssert();
+        PlsqlRegisterDbmsCrypto();
+        PlsqlRegisterUtlFile();
+        PlsqlRegisterUtlNetwork();
     });
 }
 
@@ -711,14 +722,131 @@ void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub)
     }
 }
 
-void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value)
+namespace {
+
+// The overload class of an Oracle type name (TPlExternalParam::TypeClass).
+int BiTypeClass(const QString &type)
 {
-    BiConst(package.toLatin1().constData(), name.toLatin1().constData(), value);
+    static const QStringList numbers = {"NUMBER", "INTEGER", "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE",
+                                        "BINARY_DOUBLE", "BINARY_FLOAT", "SIMPLE_INTEGER", "FLOAT"};
+    static const QStringList strings = {"VARCHAR2", "CHAR", "NVARCHAR2", "NCHAR", "CLOB", "NCLOB", "RAW", "BLOB", "LONG"};
+    if (numbers.contains(type)) {
+        return 1;
+    }
+    if (strings.contains(type)) {
+        return 2;
+    }
+    if (type == QLatin1String("BOOLEAN")) {
+        return 3;
+    }
+    if (type == QLatin1String("DATE") || type.startsWith(QLatin1String("TIMESTAMP"))) {
+        return 4;
+    }
+    return 0;
 }
 
-void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type)
+QString BiClassType(int typeClass)
 {
-    BiRegistry().Types[package + QLatin1Char('.') + name] = std::move(type);
+    switch (typeClass) {
+    case 1: return QStringLiteral("NUMBER");
+    case 3: return QStringLiteral("BOOLEAN");
+    case 4: return QStringLiteral("DATE");
+    case PlsqlReturnsRaw: return QStringLiteral("RAW");
+    default: return QStringLiteral("VARCHAR2");
+    }
+}
+
+}  // namespace
+
+void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvoke fn)
+{
+    static const QRegularExpression headerRe(QStringLiteral("^([A-Z_0-9]+)(?:\\((.*)\\))?(?: ([A-Z_0-9 ]+))?$"));
+    const QRegularExpressionMatch m = headerRe.match(QString::fromLatin1(header));
+    Q_ASSERT(m.hasMatch());
+    TPlBuiltinMember member;
+    member.Name = m.captured(1);
+    member.ReturnType = m.captured(3);
+    member.IsFunction = !member.ReturnType.isEmpty();
+    std::vector<TPlExternalParam> params;
+    if (!m.captured(2).isEmpty()) {
+        for (QString p : m.captured(2).split(QStringLiteral(", "))) {
+            TPlBuiltinArg arg;
+            arg.HasDefault = p.endsWith(QLatin1String(":="));
+            if (arg.HasDefault) {
+                p = p.chopped(2).trimmed();
+            }
+            QStringList words = p.split(QLatin1Char(' '));
+            arg.Name = words.takeFirst();
+            if (words.size() > 1 && words[0] == QLatin1String("IN") && words[1] == QLatin1String("OUT")) {
+                arg.Mode = TPlParamMode::pmInOut;
+                words.remove(0, 2);
+            } else if (words.size() > 1 && words[0] == QLatin1String("OUT")) {
+                arg.Mode = TPlParamMode::pmOut;
+                words.removeFirst();
+            } else if (words.size() > 1 && words[0] == QLatin1String("IN")) {
+                words.removeFirst();
+            }
+            arg.Type = words.join(QLatin1Char(' '));
+            params.push_back(TPlExternalParam{arg.Name, arg.Mode, arg.HasDefault, BiTypeClass(arg.Type)});
+            member.Args.push_back(std::move(arg));
+        }
+    }
+    const int returnClass = member.ReturnType == QLatin1String("RAW") || member.ReturnType == QLatin1String("BLOB")
+                                ? PlsqlReturnsRaw
+                                : BiTypeClass(member.ReturnType);
+    BiAdd(package, member.Name.toLatin1().constData(), member.IsFunction, std::move(params), std::move(fn), returnClass);
+    TBiRegistry &r = BiRegistry();
+    const QString key = QString::fromLatin1(package) + QLatin1Char('.') + member.Name;
+    r.Headers[r.Members[key].back().get()] = std::move(member);
+}
+
+void PlsqlDefineBuiltinConstant(const char *package, const char *name, TPlValue value)
+{
+    BiConst(package, name, std::move(value));
+}
+
+void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_ptr<const TPlTypeInfo> type)
+{
+    TBiRegistry &r = BiRegistry();
+    r.Types[QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name)] = std::move(type);
+    if (!r.Packages.contains(QLatin1String(package))) {
+        r.Packages << QString::fromLatin1(package);
+    }
+}
+
+void PlsqlDefineBuiltinException(const char *package, const char *name, int code)
+{
+    BiConst(package, name, TPlValue());
+    TPlExternalVarPtr &v = BiRegistry().Variables[QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name)];
+    v->Constant = false;
+    v->IsException = true;
+    v->ExcCode = code;
+}
+
+std::vector<TPlBuiltinMember> PlsqlBuiltinMembers(const QString &package)
+{
+    BiEnsureRegistered();
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    std::vector<TPlBuiltinMember> out;
+    const QString prefix = package + QLatin1Char('.');
+    for (auto it = r.Members.lower_bound(prefix); it != r.Members.end() && it->first.startsWith(prefix); ++it) {
+        for (const TPlExternalSubPtr &sub : it->second) {
+            if (auto h = r.Headers.find(sub.get()); h != r.Headers.end()) {
+                out.push_back(h->second);
+                continue;
+            }
+            TPlBuiltinMember m;
+            m.Name = it->first.mid(prefix.size());
+            m.IsFunction = sub->IsFunction;
+            m.ReturnType = sub->IsFunction ? BiClassType(sub->ReturnClass) : QString();
+            for (const TPlExternalParam &p : sub->Params) {
+                m.Args.push_back(TPlBuiltinArg{p.Name, BiClassType(p.TypeClass), p.Mode, p.HasDefault});
+            }
+            out.push_back(std::move(m));
+        }
+    }
+    return out;
 }
 
 TPlsqlResolver &PlsqlBuiltinResolver()

@@ -5,6 +5,7 @@
 // registry keyed by PACKAGE.MEMBER. They are called from PL/SQL and, for functions, from SQL.
 
 #include "engine/plsql/PlsqlRuntime.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include <QStringList>
 
@@ -29,12 +30,47 @@ void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub);
 // A resolver that knows the built-in packages alone (code compiled without a session).
 TPlsqlResolver &PlsqlBuiltinResolver();
 
-// For packages registered while the registry is filled (the lock is held): a member, a
-// constant, a record or collection type.
+// For packages registered while the registry is filled (the lock is held): a member built
+// by hand (constants and types through PlsqlDefineBuiltinConstant / PlsqlDefineBuiltinType).
 void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub);
-void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value);
-void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type);
 // DBMS_DEBUG (PlsqlDebug.cpp).
 void PlsqlRegisterDebugPackage();
+// What the dictionary shows of a built-in member: Oracle's argument names and types.
+struct TPlBuiltinArg {
+    QString Name;
+    QString Type;
+    TPlParamMode Mode = TPlParamMode::pmIn;
+    bool HasDefault = false;
+};
+struct TPlBuiltinMember {
+    QString Name;
+    bool IsFunction = false;
+    QString ReturnType;
+    std::vector<TPlBuiltinArg> Args;
+};
+// The members of a built-in package, overloads in the order they were registered.
+std::vector<TPlBuiltinMember> PlsqlBuiltinMembers(const QString &package);
+
+using TPlBuiltinInvoke = std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &, const std::vector<bool> &)>;
+// Defines a member from its PL/SQL header, "NAME(A TYPE, B OUT TYPE, C TYPE :=) RESULT" (no
+// parentheses without arguments, no RESULT for a procedure). Only from the registration
+// functions PlsqlBuiltins.cpp runs once, with the registry held.
+void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvoke fn);
+void PlsqlDefineBuiltinConstant(const char *package, const char *name, TPlValue value);
+// A type a built-in package declares (UTL_HTTP.REQ).
+void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_ptr<const TPlTypeInfo> type);
+// An exception of a built-in package bound to Oracle error number code (UTL_FILE.INVALID_PATH).
+void PlsqlDefineBuiltinException(const char *package, const char *name, int code);
+
+// Registration functions of the package units (PlsqlPkg*.cpp).
+void PlsqlRegisterUtlRaw();
+void PlsqlRegisterUtlEncode();
+void PlsqlRegisterUtlI18n();
+void PlsqlRegisterDbmsLob();
+void PlsqlRegisterDbmsRandom();
+void PlsqlRegisterDbmsAssert();
+void PlsqlRegisterDbmsCrypto();
+void PlsqlRegisterUtlFile();
+void PlsqlRegisterUtlNetwork();
 
 }  // namespace engine

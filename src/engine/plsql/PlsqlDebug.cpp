@@ -767,10 +767,10 @@ void DbgRegisterConstants()
         {"DEFAULT_TIMEOUT", DefaultTimeout},
     };
     for (const auto &[name, value] : constants) {
-        PlsqlAddBuiltinConstant(QStringLiteral("DBMS_DEBUG"), QString::fromLatin1(name), TPlValue::Int(value));
+        PlsqlDefineBuiltinConstant("DBMS_DEBUG", name, TPlValue::Int(value));
     }
-    PlsqlAddBuiltinType(QStringLiteral("DBMS_DEBUG"), QStringLiteral("PROGRAM_INFO"), DbgProgramType());
-    PlsqlAddBuiltinType(QStringLiteral("DBMS_DEBUG"), QStringLiteral("RUNTIME_INFO"), DbgRuntimeType());
+    PlsqlDefineBuiltinType("DBMS_DEBUG", "PROGRAM_INFO", DbgProgramType());
+    PlsqlDefineBuiltinType("DBMS_DEBUG", "RUNTIME_INFO", DbgRuntimeType());
 }
 
 void DbgRegisterTargetSide()

@@ -223,6 +223,7 @@ void PlsqlBuildDictionary(TCatalog &cat)
              {DcNumber("OBJECT_ID", false), DcNumber("REFERENCED_OBJECT_ID")}, true);
     PlsqlBuildTypeDictionary(cat);
     PlsqlBuildStandardPackage(cat);
+    PlsqlBuildBuiltinPackages(cat);
 }
 
 void PlsqlBuildTypeDictionary(TCatalog &cat)

@@ -5,6 +5,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlDebug.h"
+#include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
@@ -360,6 +361,9 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
 {
     if (parts.size() >= 2 && (PlsqlIsBuiltinPackage(parts[parts.size() - 2]))) {
         std::vector<TPlExternalSubPtr> subs = PlsqlFindBuiltin(parts);
+        if (!subs.empty() && !PlsqlMayExecuteBuiltin(S, parts[parts.size() - 2])) {
+            return {};
+        }
         if (!subs.empty()) {
             if (Deps) {
                 Deps->insert({QStringLiteral("SYS"), parts[parts.size() - 2], QStringLiteral("PACKAGE")});
@@ -445,7 +449,7 @@ TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
         return nullptr;
     }
     if (PlsqlIsBuiltinPackage(parts[parts.size() - 2])) {
-        return PlsqlFindBuiltinVariable(parts);
+        return PlsqlMayExecuteBuiltin(S, parts[parts.size() - 2]) ? PlsqlFindBuiltinVariable(parts) : nullptr;
     }
     QString owner, unit, member, type;
     if (!Locate(parts, owner, unit, member, type) || type != QLatin1String("PACKAGE") || !MayExecute(owner, unit)) {
@@ -1586,6 +1590,12 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             break;
         }
         default: {
+            if (chosen->ReturnClass == PlsqlReturnsRaw) {
+                // RAW travels in PL/SQL as its hexadecimal digits and is stored as bytes
+                const QByteArray bytes = QByteArray::fromHex(result.S.toLatin1());
+                sqlite3_result_blob(sctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
             const QByteArray text = result.S.toUtf8();
             sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }

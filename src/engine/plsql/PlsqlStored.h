@@ -69,6 +69,8 @@ void PlsqlRegisterSqlCall(TSessionImpl &session);
 // returnClass of a nested table or varray type's constructor: SQL builds the collection (a JSON
 // array of the arguments) itself.
 constexpr int PlsqlCollectionConstructor = 100;
+// returnClass of a function returning RAW: SQL receives the bytes as a BLOB value.
+constexpr int PlsqlReturnsRaw = 5;
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass);
 
 }  // namespace engine

@@ -93,6 +93,7 @@ enum class TNodeKind {
     nkFlashbackTable,
     nkPlsqlUnit,     // CREATE PROCEDURE/FUNCTION/PACKAGE/TRIGGER/TYPE, anonymous blocks
     nkAlterView,
+    nkCreateDirectory,
 };
 
 struct TNode {
@@ -1048,6 +1049,15 @@ struct TDropStmt : TStatementNode {
     bool Purge = false;
     bool Force = false;
     bool IfExists = false;
+};
+
+// CREATE [OR REPLACE] DIRECTORY name AS 'path'
+struct TCreateDirectoryStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateDirectory;
+    TCreateDirectoryStmt() : TStatementNode(StaticKind) {}
+    TIdent Name;
+    QString Path;
+    bool OrReplace = false;
 };
 
 struct TIndexColumn {

@@ -1256,6 +1256,17 @@ void TAstDumper::Statement(const TNode *node)
         Close();
         return;
     }
+    case TNodeKind::nkCreateDirectory: {
+        const auto *n = node->As<TCreateDirectoryStmt>();
+        Open("create-directory");
+        if (n->OrReplace) {
+            Word("or-replace");
+        }
+        Word(Id(n->Name));
+        Str(n->Path);
+        Close();
+        return;
+    }
     case TNodeKind::nkTruncate: {
         const auto *n = node->As<TTruncateStmt>();
         Open("truncate");

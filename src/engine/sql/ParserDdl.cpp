@@ -167,6 +167,17 @@ TStatementPtr TSqlParser::ParseCreate()
         stmt = ParseUser(start, true);
     } else if (AcceptWord("ROLE")) {
         stmt = ParseRole(start, true);
+    } else if (AcceptWord("DIRECTORY")) {
+        auto dir = std::make_unique<TCreateDirectoryStmt>();
+        dir->OrReplace = orReplace;
+        dir->Name = ParseIdentifier();
+        ExpectWord("AS");
+        if (Current().Kind != TTokenKind::tkString) {
+            FailAt(ora::StringLiteralRequired);
+        }
+        dir->Path = Current().Text;
+        Advance();
+        stmt = std::move(dir);
     } else if (IsWord("PROCEDURE") || IsWord("FUNCTION") || IsWord("PACKAGE") ||
                IsWord("TRIGGER") || IsWord("TYPE") || IsWord("LIBRARY") || IsWord("JAVA") ||
                (IsWord("AND") && (IsWord("COMPILE", 1) || IsWord("RESOLVE", 1)))) {
