@@ -83,6 +83,7 @@ bool RegisterMiscFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *e
 bool RegisterAggregateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterXmlQueryFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);  // XmlQuery.cpp
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

@@ -916,6 +916,9 @@ TExprPtr TSqlParser::ParsePrimary()
         if (jsonFunctions.contains(w)) {
             return ParseJsonFunction();
         }
+        if (IsXmlFunctionName(w)) {
+            return ParseXmlFunction();
+        }
         if (w == QLatin1String("EXISTS")) {
             TDepthGuard guard(*this);
             Advance();
