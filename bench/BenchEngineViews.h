@@ -1,7 +1,8 @@
 #pragma once
 
 // bench_engine rows of the dynamic views and XMLTYPE: COUNT(*) over V$SQL with 10,000 cached
-// statements, and EXTRACTVALUE over 100,000 rows of 1 KB documents.
+// statements, EXTRACTVALUE over 100,000 rows of 1 KB documents, and XMLTABLE over one 10 MB
+// document of 100,000 elements.
 
 #include "engine/Engine.h"
 
@@ -63,6 +64,33 @@ inline void RunViewAndXmlRows(const QString &path, int rounds)
     }
     std::printf("%-36s %9.1f ms   %.0f rows/s (sum %s; goal >= 100,000 rows/s)\n", "extractvalue, 100,000 x 1 KB", xmlMs,
                 100000.0 / (xmlMs / 1000.0), qPrintable(sum));
+
+    // One document of 100,000 elements of about 100 bytes each.
+    QString big = QStringLiteral("<rows>");
+    big.reserve(11 * 1024 * 1024);
+    for (int i = 0; i < 100000; ++i) {
+        big += QStringLiteral("<row id=\"%1\"><name>item number %1</name><qty>%2</qty><note>some padding text here</note></row>")
+                   .arg(i)
+                   .arg(i % 13);
+    }
+    big += QStringLiteral("</rows>");
+    demo->Execute(QStringLiteral("create table xbig (id number(10) primary key, doc xmltype)"));
+    auto insBig = demo->Prepare(QStringLiteral("insert into xbig values (1, xmltype(:1))"));
+    insBig->Bind(1, QVariant(big));
+    insBig->Execute();
+    demo->Commit();
+    double tableMs = 1e9;
+    QString rows;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        rows = FirstValue(*demo, QStringLiteral("select count(*) || ' rows, qty ' || sum(x.qty) from xbig b, "
+                                                "xmltable('/rows/row' passing b.doc columns id number path '@id', "
+                                                "name varchar2(40) path 'name', qty number path 'qty') x"));
+        tableMs = std::min(tableMs, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("%-36s %9.1f ms   (%s; %.1f MB; goal < 1 s)\n", "xmltable, 100,000 elements", tableMs, qPrintable(rows),
+                big.toUtf8().size() / 1048576.0);
 }
 
 } // namespace benchviews

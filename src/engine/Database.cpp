@@ -5,6 +5,7 @@
 #include "engine/Ddl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
+#include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/types/OraError.h"
@@ -439,6 +440,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
             throw;
         }
     }
+    AddMissingDynamicViews(impl.Keeper);
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
     impl.KeeperLendable = true;
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;

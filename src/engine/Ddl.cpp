@@ -2,6 +2,7 @@
 #include "engine/Directories.h"
 
 #include "engine/Catalog.h"
+#include "engine/ColumnPrivileges.h"
 #include "engine/DatabaseImpl.h"
 #include "engine/Partitions.h"
 #include "engine/Password.h"
@@ -225,6 +226,7 @@ TCatConstraint TDdlRunner::ConstraintOf(const TConstraintDef &c, const QStringLi
             if (!parent || parent->Type != QLatin1String("TABLE")) {
                 DdlFail(942, QStringLiteral("table or view does not exist"), c.RefTable.Offset);
             }
+            const TColumnPrivilegeScope columnScope(k.RefColumns);
             TTranslator::CheckObjectPrivilege(S, parent->ObjectId, parent->Owner, QStringLiteral("REFERENCES"),
                                               c.RefTable.Offset);
         }
@@ -1187,8 +1189,44 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
                 }
             }
         }
+        // Column grants: UPDATE, INSERT and REFERENCES of named columns, revoked only with the
+        // privilege on the whole table.
+        std::vector<std::pair<QString, QStringList>> columnPrivileges;
+        for (const TPrivilege &p : stmt.Privileges) {
+            if (p.Columns.empty()) {
+                continue;
+            }
+            if (revoke) {
+                DdlFail(1750, QStringLiteral("UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"), p.Offset);
+            }
+            if (p.Name != QLatin1String("UPDATE") && p.Name != QLatin1String("INSERT") && p.Name != QLatin1String("REFERENCES")) {
+                DdlFail(969, QStringLiteral("missing ON keyword"), p.Offset);
+            }
+            QStringList names;
+            for (const TIdent &column : p.Columns) {
+                if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ? AND unused = 'NO'"),
+                               {obj->ObjectId, column.Name}).isValid()) {
+                    DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(column.Name), column.Offset);
+                }
+                names << column.Name;
+            }
+            columnPrivileges.emplace_back(p.Name, names);
+        }
+        for (const QString &grantee : grantees) {
+            for (const auto &[privilege, columns] : columnPrivileges) {
+                for (const QString &column : columns) {
+                    TSqlStmt ins(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_tab_privs(grantee, obj_id, privilege, grantor, "
+                                                        "grantable, column_name) VALUES(?, ?, ?, ?, ?, ?)"));
+                    ins.Bind(1, grantee).Bind(2, obj->ObjectId).Bind(3, privilege).Bind(4, S.User)
+                        .Bind(5, stmt.WithGrantOption ? "YES" : "NO").Bind(6, column).Run();
+                }
+            }
+        }
         QStringList privileges;
         for (const TPrivilege &p : stmt.Privileges) {
+            if (!p.Columns.empty()) {
+                continue;
+            }
             if ((p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) && directory) {
                 privileges << QStringList{QStringLiteral("READ"), QStringLiteral("WRITE"), QStringLiteral("EXECUTE")};
             } else if ((p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES")) &&

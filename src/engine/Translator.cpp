@@ -2,6 +2,7 @@
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Catalog.h"
+#include "engine/ColumnPrivileges.h"
 #include "engine/Ddl.h"
 #include "engine/Partitions.h"
 #include "engine/SessionImpl.h"
@@ -383,17 +384,71 @@ QString TTranslator::HeadingOf(const TNode &node) const
     return out.left(128);
 }
 
+namespace {
+
+thread_local const QStringList *tPrivilegeColumns = nullptr;
+
+// Whether column grants give the session privilege on every one of the columns.
+bool ColumnsGranted(TSessionImpl &session, long long objectId, const QString &privilege, QStringList columns)
+{
+    if (columns == QStringList{QStringLiteral("*")}) {
+        columns.clear();
+        TSqlStmt all(session.Conn, QStringLiteral("SELECT column_name FROM brv_columns WHERE obj_id = ? AND unused = 'NO' "
+                                                  "AND virtual_column = 'NO'"));
+        all.Bind(1, objectId);
+        while (all.Step()) {
+            columns << all.Text(0);
+        }
+    }
+    if (columns.isEmpty()) {
+        return false;
+    }
+    const QString sql = QLatin1String(kTrRolesCte) + QStringLiteral(
+        "SELECT 1 FROM brv_tab_privs WHERE obj_id = ?2 AND privilege = ?3 AND column_name = ?4 AND (grantee = ?1 OR "
+        "grantee = 'PUBLIC' OR grantee IN (SELECT role FROM r))");
+    for (const QString &column : columns) {
+        if (!SqlScalar(session.Conn, sql, {session.User, objectId, privilege, column}).isValid()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+TColumnPrivilegeScope::TColumnPrivilegeScope(QStringList columns) : FColumns(std::move(columns)), FSaved(tPrivilegeColumns)
+{
+    tPrivilegeColumns = &FColumns;
+}
+
+TColumnPrivilegeScope::~TColumnPrivilegeScope()
+{
+    tPrivilegeColumns = FSaved;
+}
+
+const QStringList *TColumnPrivilegeScope::Current()
+{
+    return tPrivilegeColumns;
+}
+
 void TTranslator::CheckObjectPrivilege(TSessionImpl &session, long long objectId, const QString &owner,
                                        const QString &privilege, int offset)
 {
     if (owner == session.User) {
         return;
     }
+    // a grant of the whole object; column grants count only for the columns they name
     const QString sql = QLatin1String(kTrRolesCte) + QStringLiteral(
-        "SELECT max(privilege = ?3) FROM brv_tab_privs WHERE obj_id = ?2 AND (grantee = ?1 OR grantee = 'PUBLIC' OR "
-        "grantee IN (SELECT role FROM r))");
+        "SELECT max(privilege = ?3 AND column_name IS NULL) FROM brv_tab_privs WHERE obj_id = ?2 AND (grantee = ?1 OR "
+        "grantee = 'PUBLIC' OR grantee IN (SELECT role FROM r))");
     const QVariant granted = SqlScalar(session.Conn, sql, {session.User, objectId, privilege});
     if (granted.isValid() && granted.toInt() == 1) {
+        return;
+    }
+    const bool columnPrivilege = privilege == QLatin1String("UPDATE") || privilege == QLatin1String("INSERT") ||
+                                 privilege == QLatin1String("REFERENCES");
+    if (columnPrivilege && tPrivilegeColumns != nullptr && granted.isValid() &&
+        ColumnsGranted(session, objectId, privilege, *tPrivilegeColumns)) {
         return;
     }
     const QString type = SqlScalar(session.Conn, QStringLiteral("SELECT object_type FROM brv_objects WHERE obj_id = ?"),
@@ -752,6 +807,9 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
     if (const auto *json = ref.As<TJsonTableRef>()) {
         return JsonTableItem(*json, scope);
     }
+    if (const auto *xml = ref.As<TXmlTableRef>()) {
+        return XmlTableItem(*xml, scope);
+    }
     if (const auto *coll = ref.As<TTableCollectionRef>()) {
         // TABLE(collection): a collection reaches SQL as a JSON array (what a PL/SQL function
         // returning a nested table or varray gives); each element is a row, its COLUMN_VALUE.
@@ -759,7 +817,11 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         TItem item;
         item.Name = coll->Alias.Name;
         item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
-        item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"), TOraType(), true});
+        // the elements of XMLSEQUENCE are XMLTYPE values
+        const auto *call = coll->Expr->As<TFunctionCallExpr>();
+        const bool xml = call != nullptr && call->Xml && call->FunctionName() == QLatin1String("XMLSEQUENCE");
+        item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"),
+                                xml ? TOraType::Simple(TOraTypeCode::otXmlType) : TOraType(), true});
         scope.Items.push_back(item);
         return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
     }
@@ -1953,6 +2015,9 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     if (call.Json) {
         return JsonCall(call, scope);
     }
+    if (call.Xml) {
+        return XmlCall(call, scope);
+    }
     if (std::optional<TExpr> clause = ClauseCall(call, scope)) {
         return *clause;
     }
@@ -1977,6 +2042,21 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             }
         } catch (const EEngineError &) {
             // not a column: a packaged function of that name
+        }
+    }
+    // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)
+    if (name == QLatin1String("VALUE") && call.Args.size() == 1 && !self) {
+        if (const auto *ref = call.Args[0].Value->As<TColumnRefExpr>(); ref != nullptr && ref->Parts.size() == 1) {
+            TColumnRefExpr column;
+            column.Offset = ref->Offset;
+            TIdent valueName;
+            valueName.Name = QStringLiteral("COLUMN_VALUE");
+            column.Parts = {ref->Parts[0], valueName};
+            try {
+                return ColumnRef(column, scope);
+            } catch (const EEngineError &) {
+                // not a collection row
+            }
         }
     }
     if ((name == QLatin1String("GROUPING") || name == QLatin1String("GROUPING_ID")) && !call.Over) {

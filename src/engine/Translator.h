@@ -154,6 +154,7 @@ private:
     QString FromItem(const TTableRef &ref, TScope &scope);
     QString PivotItem(const TPivotRef &pivot, TScope &scope);
     QString JsonTableItem(const TJsonTableRef &table, TScope &scope);
+    QString XmlTableItem(const TXmlTableRef &table, TScope &scope);  // TranslatorXml.cpp
     QString OrderBy(const TOrderList &order, TScope &scope, const std::vector<TColumnInfo> &columns,
                     bool compound, const QStringList *itemExprs = nullptr, const QStringList *itemAliases = nullptr,
                     const QStringList *aliasedExprs = nullptr);
@@ -176,6 +177,12 @@ private:
     std::optional<TExpr> ClauseCall(const TFunctionCallExpr &call, TScope &scope);
     // The SQL/JSON functions with their clauses (TFunctionCallExpr::Json)
     TExpr JsonCall(const TFunctionCallExpr &call, TScope &scope);
+    // The SQL/XML functions with their clauses (TFunctionCallExpr::Xml)
+    TExpr XmlCall(const TFunctionCallExpr &call, TScope &scope);
+    QString XmlValueText(const TExpr &value);
+    QString XmlContent(const TExpr &value, bool escape);
+    QString XmlArgumentName(const TFunctionCallExpr &call, size_t index);
+    QString XmlTextAs(const QString &text, const TOraType &type);
     static QString QuoteOraName(const QString &name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
     QString SourceTextOf(int offset, int length) const { return FSqlText.mid(offset, length); }
     // The SQL of a value that compares by its type's collation (a column declared with COLLATE).

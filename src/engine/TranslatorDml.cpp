@@ -3,6 +3,7 @@
 #include "engine/Translator.h"
 
 #include "engine/Catalog.h"
+#include "engine/ColumnPrivileges.h"
 #include "engine/Partitions.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
@@ -525,7 +526,14 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), insert.Table->Offset);
     }
+    // the columns written (all of them without a list), for column grants
+    QStringList written;
+    for (const TQualifiedName &c : insert.Columns) {
+        written << c.Last().Name;
+    }
+    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written.isEmpty() ? QStringList{QStringLiteral("*")} : written);
     TResolved object = ResolveObject(target->Name, QStringLiteral("INSERT"));
+    columnScope.reset();
     // Through a simple view: the view's columns name the base table's.
     std::optional<TViewTarget> view;
     if (object.Type == QLatin1String("VIEW")) {
@@ -905,7 +913,15 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (target == nullptr) {
         Fail(3001, QStringLiteral("unimplemented feature"), update.Table->Offset);
     }
+    QStringList written;
+    for (const TSetClause &set : update.Sets) {
+        for (const TQualifiedName &c : set.Columns) {
+            written << c.Last().Name;
+        }
+    }
+    std::optional<TColumnPrivilegeScope> columnScope(std::in_place, written);
     TResolved object = ResolveObject(target->Name, QStringLiteral("UPDATE"));
+    columnScope.reset();
     TScope scope;
     QString viewWhere;
     std::optional<TViewTarget> checkedView;

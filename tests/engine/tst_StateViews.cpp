@@ -2,7 +2,10 @@
 
 #include "EngineTestUtil.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace engine;
 using namespace enginetest;
@@ -320,6 +323,53 @@ private slots:
                  QStringLiteral("1"));
         system->Execute(QStringLiteral("select count(*) from dual"));
         QVERIFY(QueryText(*system, QStringLiteral("select value from v$sysstat where name = 'execute count'")).toLongLong() > 0);
+    }
+
+    // A file written before these views existed gets them when it is opened.
+    void older_file_gets_the_views_on_open()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            auto s = SystemSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*s, {"create table keep_me (a number)", "insert into keep_me values (1)", "commit"}), 0);
+        }
+        {
+            // As an older version left it: none of these views nor their synonyms.
+            sqlite3 *db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            const char *names = "('V_$SQL', 'V$SQL', 'GV_$SQL', 'GV$SQL', 'V_$SESSION_WAIT', 'V$SESSION_WAIT', "
+                                "'GV_$SESSION_WAIT', 'GV$SESSION_WAIT', 'NLS_SESSION_PARAMETERS', 'ROLE_SYS_PRIVS', "
+                                "'ROLE_TAB_PRIVS', 'DICTIONARY', 'DICT', 'DICT_COLUMNS')";
+            sqlite3_stmt *st = nullptr;
+            QCOMPARE(sqlite3_prepare_v2(db, QByteArray("SELECT sqlite_name FROM brv_objects WHERE object_type = 'VIEW' AND "
+                                                       "object_name IN ") + names, -1, &st, nullptr),
+                     SQLITE_OK);
+            QStringList drops;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                drops << QStringLiteral("DROP VIEW \"%1\";").arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+            }
+            sqlite3_finalize(st);
+            QCOMPARE(drops.size(), 9);
+            drops << QStringLiteral("DELETE FROM brv_objects WHERE object_name IN %1;").arg(QLatin1String(names));
+            QCOMPARE(sqlite3_exec(db, drops.join(QLatin1Char(' ')).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        auto s = SystemSession(TDatabase::OpenFile(path));
+        QCOMPARE(QueryText(*s, "select a from keep_me"), QStringLiteral("1"));
+        QCOMPARE(QueryText(*s, "select case when count(*) > 0 then 'yes' end from v$sql where sql_text like '%keep_me%'"),
+                 QStringLiteral("yes"));
+        QCOMPARE(QueryText(*s, "select count(*) from v$session_wait where 1 = 0"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select count(*) from gv$sql where 1 = 0"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*s, "select value from nls_session_parameters where parameter = 'NLS_DATE_FORMAT'"),
+                 QStringLiteral("DD-MON-RR"));
+        QCOMPARE(QueryText(*s, "select count(*) from dict where table_name in ('V$SQL', 'ROLE_SYS_PRIVS', 'DICT_COLUMNS')"),
+                 QStringLiteral("3"));
+        QCOMPARE(QueryText(*s, "select count(*) from role_tab_privs where 1 = 0"), QStringLiteral("0"));
+        // an ordinary user reads the public views as before
+        QCOMPARE(RunAll(*s, {"create user old_u identified by p", "grant create session to old_u"}), 0);
+        auto u = TSession::Logon(TDatabase::OpenFile(path), QStringLiteral("old_u"), QStringLiteral("p"));
+        QCOMPARE(QueryText(*u, "select count(*) from nls_session_parameters where parameter = 'NLS_LANGUAGE'"), QStringLiteral("1"));
     }
 
     void ordinary_user_needs_a_grant_for_v_views()

@@ -220,54 +220,104 @@ void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session)
     }
 }
 
+namespace {
+
+bool HasSysView(sqlite3 *db, const QString &name)
+{
+    return SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = 'SYS' AND object_name = ? AND object_type = 'VIEW'"),
+                     {name})
+        .isValid();
+}
+
+// The V_$ view and V$ synonym of a definition (or its public view and synonym), SELECT to PUBLIC.
+void CreateDynamicView(TCatalog &cat, const TDynViewDef &def)
+{
+    const QString sys = QStringLiteral("SYS");
+    const QString pub = QStringLiteral("PUBLIC");
+    const QString name = QString::fromLatin1(def.Name);
+    const QString table = DynTableName(def);
+    QStringList columns;
+    for (const TCatColumn &c : def.Columns()) {
+        columns << SqlIdent(c.Name);
+    }
+    const QString list = columns.join(QLatin1Char(','));
+
+    if (def.PublicView != nullptr) {
+        const QString view = QString::fromLatin1(def.PublicView);
+        const long long id = cat.CreateView(
+            sys, view, QStringLiteral("select %1 from %2").arg(list, table),
+            QStringLiteral("SELECT %1 FROM %2").arg(list, table));
+        cat.SetViewColumns(id, def.Columns());
+        cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
+        cat.CreateSynonym(pub, view, sys, view);
+        return;
+    }
+    const QString local = QStringLiteral("V_$") + name;
+    const long long id = cat.CreateView(
+        sys, local, QStringLiteral("select %1 from v$%2").arg(list, name.toLower()),
+        QStringLiteral("SELECT %1 FROM %2").arg(list, table));
+    cat.SetViewColumns(id, def.Columns());
+    cat.CreateSynonym(pub, QStringLiteral("V$") + name, sys, local);
+
+    const QString globalName = QStringLiteral("GV_$") + name;
+    if (!def.Global || HasSysView(cat.Db(), globalName)) {
+        return;
+    }
+    std::vector<TCatColumn> global = def.Columns();
+    TCatColumn inst;
+    inst.Name = QStringLiteral("INST_ID");
+    inst.Type = TOraType::Number();
+    global.insert(global.begin(), inst);
+    const long long gid = cat.CreateView(
+        sys, globalName,
+        QStringLiteral("select \"INST_ID\",%1 from gv$%2").arg(list, name.toLower()),
+        QStringLiteral("SELECT 1 AS \"INST_ID\", %1 FROM %2").arg(list, table));
+    cat.SetViewColumns(gid, global);
+    cat.CreateSynonym(pub, QStringLiteral("GV$") + name, sys, globalName);
+}
+
+} // namespace
+
 void BuildDynamicViews(TCatalog &cat)
 {
     RegisterDynamicTables(cat.Db(), nullptr);
-    const QString sys = QStringLiteral("SYS");
-    const QString pub = QStringLiteral("PUBLIC");
     for (const TDynViewDef &def : DynViewDefs()) {
-        const QString name = QString::fromLatin1(def.Name);
-        const QString table = DynTableName(def);
-        QStringList columns;
-        for (const TCatColumn &c : def.Columns()) {
-            columns << SqlIdent(c.Name);
-        }
-        const QString list = columns.join(QLatin1Char(','));
-
-        if (def.PublicView != nullptr) {
-            const QString view = QString::fromLatin1(def.PublicView);
-            const long long id = cat.CreateView(
-                sys, view, QStringLiteral("select %1 from %2").arg(list, table),
-                QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-            cat.SetViewColumns(id, def.Columns());
-            cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
-            cat.CreateSynonym(pub, view, sys, view);
-            continue;
-        }
-        const QString local = QStringLiteral("V_$") + name;
-        const long long id = cat.CreateView(
-            sys, local, QStringLiteral("select %1 from v$%2").arg(list, name.toLower()),
-            QStringLiteral("SELECT %1 FROM %2").arg(list, table));
-        cat.SetViewColumns(id, def.Columns());
-        cat.CreateSynonym(pub, QStringLiteral("V$") + name, sys, local);
-
-        if (!def.Global) {
-            continue;
-        }
-        std::vector<TCatColumn> global = def.Columns();
-        TCatColumn inst;
-        inst.Name = QStringLiteral("INST_ID");
-        inst.Type = TOraType::Number();
-        global.insert(global.begin(), inst);
-        const QString globalName = QStringLiteral("GV_$") + name;
-        const long long gid = cat.CreateView(
-            sys, globalName,
-            QStringLiteral("select \"INST_ID\",%1 from gv$%2").arg(list, name.toLower()),
-            QStringLiteral("SELECT 1 AS \"INST_ID\", %1 FROM %2").arg(list, table));
-        cat.SetViewColumns(gid, global);
-        cat.CreateSynonym(pub, QStringLiteral("GV$") + name, sys, globalName);
+        CreateDynamicView(cat, def);
     }
     BuildMoreDictionaryViews(cat);
+}
+
+void AddMissingDynamicViews(sqlite3 *db)
+{
+    std::vector<const TDynViewDef *> missing;
+    const std::vector<TDynViewDef> &defs = DynViewDefs();
+    for (const TDynViewDef &def : defs) {
+        const QString view = def.PublicView != nullptr ? QString::fromLatin1(def.PublicView)
+                                                        : QStringLiteral("V_$") + QString::fromLatin1(def.Name);
+        if (!HasSysView(db, view)) {
+            missing.push_back(&def);
+        }
+    }
+    const bool moreMissing = !HasSysView(db, QStringLiteral("ROLE_SYS_PRIVS"));
+    if (missing.empty() && !moreMissing) {
+        return;
+    }
+    // Files made before a view existed get it as a new file has it.
+    RegisterDynamicTables(db, nullptr);
+    SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        TCatalog cat(db);
+        for (const TDynViewDef *def : missing) {
+            CreateDynamicView(cat, *def);
+        }
+        if (moreMissing) {
+            BuildMoreDictionaryViews(cat);
+        }
+        SqlExec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        SqlExec(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 } // namespace engine

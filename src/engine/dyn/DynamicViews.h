@@ -23,6 +23,8 @@ class TSessionImpl;
 // Creates the views and synonyms in a new database image. The virtual tables they read must be
 // registered on the connection first (RegisterDynamicTables with a null session).
 void BuildDynamicViews(TCatalog &cat);
+// Creates the dynamic views a file made by an earlier version lacks (on open).
+void AddMissingDynamicViews(sqlite3 *db);
 // Registers the virtual tables on a connection. With a null session they answer no rows.
 void RegisterDynamicTables(sqlite3 *db, TSessionImpl *session);
 

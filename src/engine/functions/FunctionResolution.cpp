@@ -109,7 +109,8 @@ bool IsAggregateFunction(const QString &nameIn)
                                       QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"), QStringLiteral("LISTAGG_OVERFLOW"),
                                       QStringLiteral("MEDIAN"),    QStringLiteral("STDDEV"),     QStringLiteral("STDDEV_POP"),
                                       QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"),
-                                      QStringLiteral("VAR_SAMP"), QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG")};
+                                      QStringLiteral("VAR_SAMP"), QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG"),
+                                      QStringLiteral("XMLAGG")};
     return names.contains(nameIn.trimmed().toUpper());
 }
 

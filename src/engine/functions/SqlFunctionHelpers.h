@@ -84,6 +84,7 @@ bool RegisterAggregateFunctions(sqlite3 *db, TSqlFunctionContext *context, QStri
 bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterLobFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
+bool RegisterXmlQueryFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);  // XmlQuery.cpp
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

@@ -1247,6 +1247,15 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     if (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst) {
         return nullptr;
     }
+    // a method of an XMLTYPE variable (PlsqlXmlTypes.cpp)
+    if (s->Type.Code == TOraTypeCode::otXmlType && name->size() >= 2 && call && !call->Object && !qualified) {
+        TColumnRefExpr self;
+        self.Offset = e->Offset;
+        self.Parts.assign(name->begin(), name->end() - 1);
+        if (TCExprPtr m = CompileXmlMethod(&self, name->back().Name, call, e->Offset)) {
+            return m;
+        }
+    }
     if (s->Type.Kind != TPlTypeKind::tkComposite && !(call && call->Object)) {
         return nullptr;
     }

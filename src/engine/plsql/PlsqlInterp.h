@@ -646,6 +646,13 @@ public:
     TPlVarType TypeOf(const TTypeSpec &t)
     {
         TPlVarType v;
+        // XMLTYPE values are their text (PlsqlXmlTypes.cpp)
+        if (t.Name == QLatin1String("XMLTYPE") && t.Attribute.isEmpty() && t.Middle.IsEmpty() &&
+            (t.Schema.IsEmpty() || t.Schema.Name == QLatin1String("SYS"))) {
+            v.Kind = TPlTypeKind::tkString;
+            v.Code = TOraTypeCode::otXmlType;
+            return v;
+        }
         if (CompositeTypeOf(t, &v)) {
             return v;
         }
@@ -855,6 +862,11 @@ public:
     TCExprPtr CompileCollectionForm(const TFunctionCallExpr *call);
     // A member of what an expression gives (f(x).m(..), TREAT(..).a, (SELF AS t).m()).
     TCExprPtr CompileMemberOf(const TFunctionCallExpr *call);
+    // XMLTYPE (PlsqlXmlTypes.cpp): whether an expression is an XMLTYPE value; a method of one and
+    // the static CREATEXML as the SQL functions (null for other calls).
+    bool IsXmlValue(const TExprNode *e);
+    TCExprPtr CompileXmlMethod(const TExprNode *self, const QString &method, const TFunctionCallExpr *call, int offset);
+    TCExprPtr CompileXmlStatic(const std::vector<TIdent> &name, const TFunctionCallExpr *call, int offset);
     // The object type a TREAT / IS OF / SELF AS names.
     TPlTypeInfoPtr ObjectTypeOf(const TExprNode *e);
     // SELF.attribute for an attribute named alone inside a method; false when name is none.

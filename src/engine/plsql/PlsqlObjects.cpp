@@ -688,6 +688,14 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
             t = lv->Type;
             found = true;
         }
+        if (found && call && t.Code == TOraTypeCode::otXmlType) {
+            TColumnRefExpr self;
+            self.Offset = e->Offset;
+            self.Parts.assign(name.begin(), name.end() - 1);
+            if (TCExprPtr method = CompileXmlMethod(&self, parts.back(), call, e->Offset)) {
+                return method;
+            }
+        }
         const TPlTypeInfo *info = found ? PlCompositeInfo(t) : nullptr;
         if (info && info->IsObject) {
             const auto it = info->Methods.find(parts.back());
@@ -741,6 +749,9 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
             }
             return c;
         }
+    }
+    if (TCExprPtr xml = CompileXmlStatic(name, call, e->Offset)) {
+        return xml;
     }
     // a static method: TYPE.M(..), SCHEMA.TYPE.M(..)
     if (name.size() >= 2 && name.size() <= 3) {
@@ -839,6 +850,9 @@ TCExprPtr TPlCompiler::CompileObjectForm(const TFunctionCallExpr *call)
 TCExprPtr TPlCompiler::CompileMemberOf(const TFunctionCallExpr *call)
 {
     const TExprNode *object = call->Object.get();
+    if (TCExprPtr xml = CompileXmlMethod(object, call->Name.front().Name, call, call->Offset)) {
+        return xml;
+    }
     auto d = std::make_unique<TCDynMember>();
     d->Name = call->Name.front().Name;
     d->HasParens = call->HasParens;

@@ -51,6 +51,7 @@ enum class TNodeKind {
     nkTableCollection,  // TABLE(expr)
     nkPivot,            // source PIVOT (..) / UNPIVOT (..)
     nkJsonTable,        // JSON_TABLE(doc, 'path' COLUMNS (..))
+    nkXmlTable,         // XMLTABLE('path' PASSING doc COLUMNS (..))
     nkJoin,
     // statements: queries and DML
     nkSelectStmt,
@@ -407,6 +408,19 @@ struct TJsonOptions {
     bool UniqueKeys = false;
 };
 
+// The clauses of the SQL/XML functions. XMLELEMENT and XMLPI keep their name here;
+// XMLATTRIBUTES, XMLFOREST and the PASSING list of XMLQUERY and XMLEXISTS keep each argument's
+// alias (XMLQUERY and XMLEXISTS have the query as their first argument, then what they pass).
+struct TXmlOptions {
+    TIdent ElementName;          // XMLELEMENT / XMLPI: [NAME] identifier
+    TExprPtr EvalName;           // XMLELEMENT(EVALNAME expr)
+    std::vector<TIdent> Aliases;  // per argument: AS alias, empty when none
+    bool Document = false;       // XMLSERIALIZE / XMLPARSE: DOCUMENT (CONTENT otherwise)
+    bool NoEscaping = false;     // XMLELEMENT(NOENTITYESCAPING ..)
+    std::optional<TTypeSpec> Returning;  // XMLSERIALIZE(.. AS type)
+    int Indent = -1;             // XMLSERIALIZE INDENT [SIZE = n]; -1 without
+};
+
 struct TFunctionCallExpr : TExprNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkFunctionCall;
     TFunctionCallExpr() : TExprNode(StaticKind) {}
@@ -431,6 +445,7 @@ struct TFunctionCallExpr : TExprNode {
     std::unique_ptr<TKeepClause> Keep;
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
     std::unique_ptr<TJsonOptions> Json;  // SQL/JSON functions only
+    std::unique_ptr<TXmlOptions> Xml;    // SQL/XML functions only
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
 };
 
@@ -568,6 +583,32 @@ struct TJsonTableRef : TTableRef {
     int PathOffset = -1;
     TJsonBehavior OnError = TJsonBehavior::jbDefault;
     std::vector<TJsonColumn> Columns;
+};
+
+// XMLTABLE([XMLNAMESPACES(..),] 'row path' [PASSING doc [AS name]] [COLUMNS column, ..]).
+struct TXmlColumn {
+    TIdent Name;
+    bool Ordinality = false;        // FOR ORDINALITY
+    std::optional<TTypeSpec> Type;  // absent: VARCHAR2(4000)
+    QString Path;                   // PATH 'p'; empty: the column's name
+    int PathOffset = -1;
+    TExprPtr Default;               // DEFAULT expr, may be null
+};
+
+struct TXmlNamespace {
+    QString Uri;
+    QString Prefix;  // empty: DEFAULT 'uri'
+};
+
+struct TXmlTableRef : TTableRef {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkXmlTable;
+    TXmlTableRef() : TTableRef(StaticKind) {}
+    std::vector<TXmlNamespace> Namespaces;
+    QString Path;
+    int PathOffset = -1;
+    TExprList Passing;
+    std::vector<TIdent> PassingNames;  // AS name per PASSING item, empty when none
+    std::vector<TXmlColumn> Columns;   // none: one XMLTYPE column COLUMN_VALUE
 };
 
 enum class TJoinKind { jkInner, jkLeft, jkRight, jkFull, jkCross };

@@ -322,7 +322,7 @@ public:
         }
         if (c.HasDefault) {
             Text(c.DefaultOnNull ? QStringLiteral(" (default-on-null") : QStringLiteral(" (default"));
-            Sub(c.Default.get());
+            Tagged("default", c.Default.get());
             Close();
         }
         if (c.Identity != TIdentityKind::ikNone) {
@@ -800,6 +800,31 @@ void TAstDumper::Node(const TNode *node)
             }
         };
         columns(n->Columns);
+        if (!n->Alias.IsEmpty()) {
+            Word(Id(n->Alias));
+        }
+        Close();
+        return;
+    }
+    case TNodeKind::nkXmlTable: {
+        const auto *n = node->As<TXmlTableRef>();
+        Open("xml-table");
+        Word(n->Path);
+        for (const TExprPtr &p : n->Passing) {
+            Sub(p.get());
+        }
+        for (const TXmlColumn &c : n->Columns) {
+            Open(c.Ordinality ? "ordinality" : "column");
+            Word(Id(c.Name));
+            if (c.Type) {
+                Word(c.Type->Text);
+            }
+            if (!c.Path.isEmpty()) {
+                Word(c.Path);
+            }
+            Tagged("default", c.Default.get());
+            Close();
+        }
         if (!n->Alias.IsEmpty()) {
             Word(Id(n->Alias));
         }

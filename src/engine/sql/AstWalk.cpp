@@ -159,6 +159,9 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
             SqlWalkOne(n->Json->OnErrorValue.get(), fn);
             SqlWalkOne(n->Json->OnEmptyValue.get(), fn);
         }
+        if (n->Xml) {
+            SqlWalkOne(n->Xml->EvalName.get(), fn);
+        }
         if (n->Keep) {
             SqlWalkOrder(n->Keep->OrderBy, fn);
         }
@@ -233,6 +236,14 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
     case TNodeKind::nkJsonTable:
         SqlWalkOne(node->As<TJsonTableRef>()->Doc.get(), fn);
         return;
+    case TNodeKind::nkXmlTable: {
+        const auto *n = node->As<TXmlTableRef>();
+        SqlWalkList(n->Passing, fn);
+        for (const TXmlColumn &c : n->Columns) {
+            SqlWalkOne(c.Default.get(), fn);
+        }
+        return;
+    }
     case TNodeKind::nkPivot: {
         const auto *n = node->As<TPivotRef>();
         SqlWalkOne(n->Source.get(), fn);

@@ -932,6 +932,9 @@ TExprPtr TSqlParser::ParsePrimary()
             call->Args.push_back(std::move(arg));
             return Finish(std::move(call), start);
         }
+        if (IsXmlFunctionName(w)) {
+            return ParseXmlFunction();
+        }
         if (w == QLatin1String("EXISTS")) {
             TDepthGuard guard(*this);
             Advance();

@@ -114,6 +114,9 @@ private:
     TExprPtr ParseExtract();
     TExprPtr ParseTrim();
     TExprPtr ParseJsonFunction();
+    static bool IsXmlFunctionName(const QString &word);
+    TExprPtr ParseXmlFunction();  // ParserXml.cpp
+    void ParseXmlPassing(TExprList &values, std::vector<TIdent> &names);
     TExprPtr ParseIntervalLiteral(int start);
     void ParseAnalyticTail(TFunctionCallExpr &call);
     std::unique_ptr<TWindowSpec> ParseWindowSpec();
@@ -135,6 +138,7 @@ private:
     TTableRefPtr ParseTableReference();
     TTableRefPtr ParseFromTable();  // JSON_TABLE(..) or a table reference
     TTableRefPtr ParseJsonTable();
+    TTableRefPtr ParseXmlTable();
     std::vector<TJsonColumn> ParseJsonColumns();
     bool ParseJsonBehavior(TJsonOptions &options);  // behaviour ON ERROR | ON EMPTY
     TTableRefPtr ParsePivotTail(TTableRefPtr source);  // source [PIVOT (..) | UNPIVOT (..)] [alias]

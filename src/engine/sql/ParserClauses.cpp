@@ -337,6 +337,9 @@ TTableRefPtr TSqlParser::ParseFromTable()
     if (IsWord("JSON_TABLE") && IsOp("(", 1)) {
         return ParseJsonTable();
     }
+    if (IsWord("XMLTABLE") && IsOp("(", 1)) {
+        return ParseXmlTable();
+    }
     return ParseTableReference();
 }
 

@@ -1,0 +1,550 @@
+// XMLQUERY, XMLEXISTS and XMLTABLE on libxml2. Queries are XPath 1.0 paths, with what Oracle's
+// XQuery adds around them that maps onto XPath: a prolog of namespace declarations, the fn:
+// prefix, variables named by PASSING .. AS. FLWOR expressions are refused with ORA-19114.
+//
+// XMLTABLE is the table-valued function ora_xmltable(doc, query, name, namespaces, columns):
+// one row per node the query selects, with its position (ord), its XML (node) and one text
+// column per COLUMNS entry (c0, c1, ..), each the value of its path from the row's node.
+
+#include "engine/functions/SqlFunctionHelpers.h"
+
+#include "engine/functions/XmlDoc.h"
+
+#include <libxml/xpathInternals.h>
+
+#include <vector>
+
+namespace engine::fn {
+
+namespace {
+
+using namespace xml;
+
+constexpr int kXmlTableColumns = 100;
+constexpr char kDefaultPrefix[] = "oradflt";
+
+[[noreturn]] void QueryFailed(const QString &detail)
+{
+    throw EOraError(19114, QStringLiteral("XPST0003 - error during parsing the XQuery expression: %1").arg(detail));
+}
+
+bool IsNameStart(char ch)
+{
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || (static_cast<unsigned char>(ch) >= 0x80);
+}
+
+bool IsNameChar(char ch)
+{
+    return IsNameStart(ch) || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.';
+}
+
+// A query made an XPath 1.0 path: "fn:" dropped from function names and, with a default element
+// namespace, unprefixed element names put in it (XPath 1.0 has no default namespace).
+QByteArray RewritePath(const QByteArray &path, bool defaultNamespace)
+{
+    QByteArray out;
+    out.reserve(path.size() + 16);
+    int i = 0;
+    const int n = int(path.size());
+    char previous = 0;  // the last character that is not a space
+    while (i < n) {
+        const char ch = path.at(i);
+        if (ch == '\'' || ch == '"') {
+            const int end = int(path.indexOf(ch, i + 1));
+            const int stop = end < 0 ? n : end + 1;
+            out += path.mid(i, stop - i);
+            i = stop;
+            previous = ch;
+            continue;
+        }
+        if (!IsNameStart(ch)) {
+            out += ch;
+            if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+                previous = ch;
+            }
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < n && IsNameChar(path.at(end))) {
+            ++end;
+        }
+        const QByteArray name = path.mid(i, end - i);
+        int next = end;
+        while (next < n && (path.at(next) == ' ' || path.at(next) == '\t' || path.at(next) == '\n')) {
+            ++next;
+        }
+        const char after = next < n ? path.at(next) : 0;
+        const bool prefixed = end < n && path.at(end) == ':' && end + 1 < n && path.at(end + 1) != ':';
+        if (prefixed) {
+            if (name != "fn") {
+                out += name + ':';
+            }
+            i = end + 1;
+            // the local name follows as it is
+            int local = i;
+            while (local < n && IsNameChar(path.at(local))) {
+                ++local;
+            }
+            out += path.mid(i, local - i);
+            i = local;
+            previous = 'a';
+            continue;
+        }
+        const bool operand = previous == ')' || previous == ']' || previous == '\'' || previous == '"' ||
+                             previous == '*' || previous == '.' || IsNameChar(previous);
+        const bool isOperator = operand && (name == "and" || name == "or" || name == "div" || name == "mod");
+        const bool keep = !defaultNamespace || previous == '@' || previous == '$' || after == '(' ||
+                          (after == ':' && next + 1 < n && path.at(next + 1) == ':') || isOperator;
+        if (!keep) {
+            out += kDefaultPrefix;
+            out += ':';
+        }
+        out += name;
+        i = end;
+        previous = 'a';
+    }
+    return out;
+}
+
+// A query with its prolog read: the path and the namespaces it declares.
+struct TQuery {
+    QByteArray Path;
+    QByteArray Namespaces;  // xmlns:p="uri" ..
+    bool DefaultNamespace = false;
+};
+
+TQuery PrepareQuery(const QByteArray &text, QByteArray namespaces)
+{
+    TQuery q;
+    QByteArray rest = text.trimmed();
+    QByteArray defaultUri;
+    // declare namespace p = "uri"; declare default element namespace "uri";
+    while (rest.startsWith("declare")) {
+        const int semicolon = int(rest.indexOf(';'));
+        if (semicolon < 0) {
+            QueryFailed(QStringLiteral("a prolog declaration must end with ;"));
+        }
+        const QByteArray declaration = rest.left(semicolon).simplified();
+        rest = rest.mid(semicolon + 1).trimmed();
+        const int quote = int(declaration.indexOf('"') >= 0 ? declaration.indexOf('"') : declaration.indexOf('\''));
+        if (quote < 0) {
+            QueryFailed(QStringLiteral("a namespace declaration needs a URI literal"));
+        }
+        const QByteArray uri = declaration.mid(quote + 1, declaration.size() - quote - 2);
+        if (declaration.startsWith("declare default element namespace")) {
+            defaultUri = uri;
+        } else if (declaration.startsWith("declare namespace")) {
+            const QByteArray prefix = declaration.mid(17, declaration.indexOf('=') - 17).trimmed();
+            namespaces += " xmlns:" + prefix + "=\"" + uri + "\"";
+        } else {
+            QueryFailed(QStringLiteral("only namespace declarations are supported in the prolog"));
+        }
+    }
+    // FLWOR expressions (and XQuery constructors) are beyond XPath 1.0
+    const QByteArray lower = rest.toLower();
+    if (lower.startsWith("for ") || lower.startsWith("let ") || lower.startsWith("for$") || lower.startsWith("let$") ||
+        lower.contains(" return ") || lower.startsWith("<")) {
+        QueryFailed(QStringLiteral("FLWOR expressions and constructors are not supported, only XPath 1.0 paths"));
+    }
+    // a namespace DEFAULT 'uri' in the namespace list
+    const int dflt = int(namespaces.indexOf("xmlns=\""));
+    if (dflt >= 0) {
+        const int end = int(namespaces.indexOf('"', dflt + 7));
+        defaultUri = namespaces.mid(dflt + 7, end - dflt - 7);
+        namespaces.remove(dflt, end + 1 - dflt);
+    }
+    if (!defaultUri.isEmpty()) {
+        namespaces += QByteArray(" xmlns:") + kDefaultPrefix + "=\"" + defaultUri + "\"";
+        q.DefaultNamespace = true;
+    }
+    q.Path = RewritePath(rest, q.DefaultNamespace);
+    q.Namespaces = namespaces;
+    return q;
+}
+
+xmlXPathCompExpr *CompiledQuery(const TQuery &q)
+{
+    xmlXPathCompExpr *compiled = CachedPath(q.Path);
+    if (!compiled) {
+        QueryFailed(QString::fromUtf8(q.Path));
+    }
+    return compiled;
+}
+
+// A value passed to a query: its document and the node that stands for it (the document, or
+// the wrapper of a fragment).
+struct TPassed {
+    TDoc Doc;
+    xmlNode *Node = nullptr;
+};
+
+TPassed Pass(const QByteArray &text)
+{
+    TPassed p;
+    bool fragment = false;
+    p.Doc = ParseContent(text, &fragment);
+    if (!p.Doc) {
+        ParseFailed();
+    }
+    p.Node = fragment ? xmlDocGetRootElement(p.Doc.get()) : reinterpret_cast<xmlNode *>(p.Doc.get());
+    return p;
+}
+
+// ora_xml_query(query, value, name, ..) / ora_xml_exists(..): the passed values as context item
+// (the first without a name) and variables.
+struct TQueryRun {
+    std::vector<TPassed> Passed;
+    TContext Context;
+    TXPathResult Result;
+};
+
+bool RunQuery(int argc, sqlite3_value **argv, TQueryRun &run)
+{
+    if (IsNull(argv[0])) {
+        return false;
+    }
+    const TQuery q = PrepareQuery(Utf8(argv[0]), QByteArray());
+    xmlXPathCompExpr *compiled = CompiledQuery(q);
+    run.Context = NewContext(nullptr);
+    RegisterNamespaces(run.Context.get(), q.Namespaces);
+    bool haveContext = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (IsNull(argv[i])) {
+            // a NULL context item gives an empty result
+            if (IsNull(argv[i + 1]) || Utf8(argv[i + 1]).isEmpty()) {
+                return false;
+            }
+            continue;
+        }
+        run.Passed.push_back(Pass(Utf8(argv[i])));
+        const TPassed &p = run.Passed.back();
+        const QByteArray name = IsNull(argv[i + 1]) ? QByteArray() : Utf8(argv[i + 1]);
+        if (name.isEmpty()) {
+            if (!haveContext) {
+                run.Context->doc = p.Doc.get();
+                run.Context->node = p.Node;
+                haveContext = true;
+            }
+            continue;
+        }
+        xmlXPathRegisterVariable(run.Context.get(), reinterpret_cast<const xmlChar *>(name.constData()),
+                                 xmlXPathNewNodeSet(p.Node));
+    }
+    run.Result.reset(xmlXPathCompiledEval(compiled, run.Context.get()));
+    if (!run.Result) {
+        QueryFailed(QString::fromUtf8(q.Path));
+    }
+    return true;
+}
+
+QByteArray Markup(const xmlXPathObject *r)
+{
+    if (r->type != XPATH_NODESET) {
+        return ResultText(r);
+    }
+    QByteArray out;
+    for (int i = 0; i < NodeCount(r); ++i) {
+        xmlNode *node = r->nodesetval->nodeTab[i];
+        out += NodeMarkup(node->doc, node);
+    }
+    return out;
+}
+
+void XmlQuery(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    TQueryRun run;
+    if (!RunQuery(argc, argv, run)) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QByteArray out = Markup(run.Result.get());
+    if (out.isEmpty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, out);
+}
+
+// XMLEXISTS: whether the query gives a non-empty sequence (an atomic value, even false, is one).
+void XmlExists(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    TQueryRun run;
+    if (!RunQuery(argc, argv, run)) {
+        sqlite3_result_int(c, 0);
+        return;
+    }
+    const xmlXPathObject *r = run.Result.get();
+    sqlite3_result_int(c, r->type != XPATH_NODESET || NodeCount(r) > 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// XMLTABLE
+
+enum TXmlTableColumn { xcOrd = 0, xcNode = 1, xcFirst = 2 };
+constexpr int kHiddenFirst = xcFirst + kXmlTableColumns;  // doc, query, name, namespaces, columns
+constexpr int kHiddenCount = 5;
+
+struct TXmlTableCursor : sqlite3_vtab_cursor {
+    TDoc Doc;
+    TContext Context;
+    TXPathResult Rows;
+    QByteArray Atomic;  // the one row of a query that gives an atomic value
+    bool HasAtomic = false;
+    int Index = 0;
+    std::vector<TCompiled> Paths;  // per column (its own: the thread's cache may drop entries)
+    std::vector<bool> AsXml;
+};
+
+int XtConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
+{
+    QByteArray ddl = "CREATE TABLE x(ord INTEGER, node TEXT";
+    for (int i = 0; i < kXmlTableColumns; ++i) {
+        ddl += ", c" + QByteArray::number(i);
+    }
+    ddl += ", doc HIDDEN, query HIDDEN, name HIDDEN, namespaces HIDDEN, columns HIDDEN)";
+    const int rc = sqlite3_declare_vtab(db, ddl.constData());
+    if (rc != SQLITE_OK) {
+        return rc;
+    }
+    auto *vtab = static_cast<sqlite3_vtab *>(sqlite3_malloc(sizeof(sqlite3_vtab)));
+    if (vtab == nullptr) {
+        return SQLITE_NOMEM;
+    }
+    *vtab = sqlite3_vtab{};
+    *out = vtab;
+    return SQLITE_OK;
+}
+
+int XtDisconnect(sqlite3_vtab *vtab)
+{
+    sqlite3_free(vtab);
+    return SQLITE_OK;
+}
+
+// The hidden columns are the arguments: each must be given (idxNum says which, in order).
+int XtBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+{
+    int slot[kHiddenCount];
+    for (int &s : slot) {
+        s = -1;
+    }
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &constraint = info->aConstraint[i];
+        const int hidden = constraint.iColumn - kHiddenFirst;
+        if (hidden < 0 || hidden >= kHiddenCount) {
+            continue;
+        }
+        if (!constraint.usable || constraint.op != SQLITE_INDEX_CONSTRAINT_EQ) {
+            return SQLITE_CONSTRAINT;
+        }
+        slot[hidden] = i;
+    }
+    int argv = 0;
+    int mask = 0;
+    for (int h = 0; h < kHiddenCount; ++h) {
+        if (slot[h] >= 0) {
+            info->aConstraintUsage[slot[h]].argvIndex = ++argv;
+            info->aConstraintUsage[slot[h]].omit = 1;
+            mask |= 1 << h;
+        }
+    }
+    info->idxNum = mask;
+    info->estimatedCost = 1000;
+    info->estimatedRows = 100;
+    return SQLITE_OK;
+}
+
+int XtOpen(sqlite3_vtab *, sqlite3_vtab_cursor **out)
+{
+    *out = new TXmlTableCursor();
+    return SQLITE_OK;
+}
+
+int XtClose(sqlite3_vtab_cursor *cursor)
+{
+    delete static_cast<TXmlTableCursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int XtFail(sqlite3_vtab_cursor *cursor, const QString &message)
+{
+    sqlite3_free(cursor->pVtab->zErrMsg);
+    cursor->pVtab->zErrMsg = sqlite3_mprintf("%s", message.toUtf8().constData());
+    return SQLITE_ERROR;
+}
+
+int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite3_value **argv)
+{
+    auto *cursor = static_cast<TXmlTableCursor *>(base);
+    cursor->Rows.reset();
+    cursor->Context.reset();
+    cursor->Doc.reset();
+    cursor->HasAtomic = false;
+    cursor->Index = 0;
+    cursor->Paths.clear();
+    cursor->AsXml.clear();
+    sqlite3_value *args[kHiddenCount] = {};
+    int next = 0;
+    for (int h = 0; h < kHiddenCount; ++h) {
+        if ((mask & (1 << h)) && next < argc) {
+            args[h] = argv[next++];
+        }
+    }
+    const auto text = [&](int h) { return args[h] == nullptr || IsNull(args[h]) ? QByteArray() : Utf8(args[h]); };
+    try {
+        if (args[0] == nullptr || IsNull(args[0]) || args[1] == nullptr || IsNull(args[1])) {
+            return SQLITE_OK;  // no document: no rows
+        }
+        const TQuery q = PrepareQuery(text(1), text(3));
+        xmlXPathCompExpr *rowPath = CompiledQuery(q);
+        // the column paths, each "x" (XMLTYPE) or "v" (a value) and its path
+        const QList<QByteArray> specs = text(4).split('\x1f');
+        for (const QByteArray &spec : specs) {
+            if (spec.isEmpty()) {
+                continue;
+            }
+            PrepareQuery(spec.mid(1), QByteArray());  // refuses what is no path
+            const QByteArray path = RewritePath(spec.mid(1), q.DefaultNamespace);
+            TCompiled compiled(xmlXPathCompile(reinterpret_cast<const xmlChar *>(path.constData())));
+            if (!compiled) {
+                QueryFailed(QString::fromUtf8(path));
+            }
+            cursor->Paths.push_back(std::move(compiled));
+            cursor->AsXml.push_back(spec.at(0) == 'x');
+        }
+        TPassed passed = Pass(text(0));
+        cursor->Doc = std::move(passed.Doc);
+        cursor->Context = NewContext(cursor->Doc.get());
+        RegisterNamespaces(cursor->Context.get(), q.Namespaces);
+        cursor->Context->node = passed.Node;
+        const QByteArray name = text(2);
+        if (!name.isEmpty()) {
+            xmlXPathRegisterVariable(cursor->Context.get(), reinterpret_cast<const xmlChar *>(name.constData()),
+                                     xmlXPathNewNodeSet(passed.Node));
+        }
+        cursor->Rows.reset(xmlXPathCompiledEval(rowPath, cursor->Context.get()));
+        if (!cursor->Rows) {
+            QueryFailed(QString::fromUtf8(q.Path));
+        }
+        if (cursor->Rows->type != XPATH_NODESET) {
+            cursor->Atomic = ResultText(cursor->Rows.get());
+            cursor->HasAtomic = true;
+        }
+    } catch (const EOraError &e) {
+        return XtFail(base, e.Text());
+    }
+    return SQLITE_OK;
+}
+
+int XtNext(sqlite3_vtab_cursor *base)
+{
+    ++static_cast<TXmlTableCursor *>(base)->Index;
+    return SQLITE_OK;
+}
+
+int XtEof(sqlite3_vtab_cursor *base)
+{
+    const auto *cursor = static_cast<TXmlTableCursor *>(base);
+    if (!cursor->Rows) {
+        return 1;
+    }
+    if (cursor->HasAtomic) {
+        return cursor->Index > 0 ? 1 : 0;
+    }
+    return cursor->Index >= NodeCount(cursor->Rows.get()) ? 1 : 0;
+}
+
+int XtColumn(sqlite3_vtab_cursor *base, sqlite3_context *c, int column)
+{
+    auto *cursor = static_cast<TXmlTableCursor *>(base);
+    if (column == xcOrd) {
+        sqlite3_result_int(c, cursor->Index + 1);
+        return SQLITE_OK;
+    }
+    if (cursor->HasAtomic) {
+        if (column == xcNode && !cursor->Atomic.isEmpty()) {
+            ResultUtf8(c, cursor->Atomic);
+        }
+        return SQLITE_OK;
+    }
+    xmlNode *node = cursor->Rows->nodesetval->nodeTab[cursor->Index];
+    if (column == xcNode) {
+        ResultUtf8(c, NodeMarkup(node->doc, node));
+        return SQLITE_OK;
+    }
+    const int index = column - xcFirst;
+    if (index < 0 || index >= int(cursor->Paths.size())) {
+        return SQLITE_OK;
+    }
+    xmlXPathContext *context = cursor->Context.get();
+    context->node = node;
+    TXPathResult r(xmlXPathCompiledEval(cursor->Paths[size_t(index)].get(), context));
+    if (!r) {
+        sqlite3_result_error(c, "ORA-19114: XPST0003 - error during parsing the XQuery expression", -1);
+        return SQLITE_ERROR;
+    }
+    QByteArray value;
+    if (cursor->AsXml[size_t(index)]) {
+        value = Markup(r.get());
+    } else if (r->type == XPATH_NODESET) {
+        const int n = NodeCount(r.get());
+        if (n > 1) {
+            sqlite3_result_error(
+                c, "ORA-19279: XPTY0004 - XQuery dynamic type mismatch: expected singleton sequence - got multi-item sequence", -1);
+            return SQLITE_ERROR;
+        }
+        value = n == 1 ? NodeText(r->nodesetval->nodeTab[0]) : QByteArray();
+    } else {
+        value = ResultText(r.get());
+    }
+    if (!value.isEmpty()) {
+        ResultUtf8(c, value);
+    }
+    return SQLITE_OK;
+}
+
+int XtRowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
+{
+    *rowid = static_cast<TXmlTableCursor *>(base)->Index + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module MakeXmlTableModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xConnect = XtConnect;
+    m.xBestIndex = XtBestIndex;
+    m.xDisconnect = XtDisconnect;
+    m.xOpen = XtOpen;
+    m.xClose = XtClose;
+    m.xFilter = XtFilter;
+    m.xNext = XtNext;
+    m.xEof = XtEof;
+    m.xColumn = XtColumn;
+    m.xRowid = XtRowid;
+    return m;
+}
+
+const TFnDef kXmlQueryFunctions[] = {
+    {"ora_xml_query", -1, true, Guarded<XmlQuery>},
+    {"ora_xml_exists", -1, true, Guarded<XmlExists>},
+};
+
+}  // namespace
+
+bool RegisterXmlQueryFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
+{
+    if (!RegisterTable(db, context, kXmlQueryFunctions, int(std::size(kXmlQueryFunctions)), error)) {
+        return false;
+    }
+    static const sqlite3_module module = MakeXmlTableModule();
+    if (sqlite3_create_module_v2(db, "ora_xmltable", &module, nullptr, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::fn
