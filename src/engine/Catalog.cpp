@@ -302,16 +302,29 @@ QString TCatalog::NewSqliteName(const QString &owner, const QString &name) const
     // database for each new name. SQLite triggers all have the engine's brv_ names.
     TSqlStmt relation(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info(?1, 'main')"));
     TSqlStmt index(FDb, QStringLiteral("SELECT 1 FROM pragma_index_info(?1, 'main')"));
+    // SYS views of new databases have their SQLite names in the catalogue only (sessions make
+    // the views when they are used): those names are taken as well.
+    TSqlStmt system;
+    if (base.startsWith(QLatin1String("SYS$"), Qt::CaseInsensitive)) {
+        system = TSqlStmt(FDb, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = 'SYS' AND sqlite_name = ?1 COLLATE NOCASE"));
+    }
     QString candidate = base;
     for (int n = 2;; ++n) {
         bool taken = false;
-        relation.Bind(1, candidate);
-        try {
-            taken = relation.Step();
-        } catch (const EEngineError &) {
-            taken = true; // a view that no longer compiles still holds its name
+        if (system) {
+            system.Bind(1, candidate);
+            taken = system.Step();
+            system.Reset();
         }
-        relation.Reset();
+        if (!taken) {
+            relation.Bind(1, candidate);
+            try {
+                taken = relation.Step();
+            } catch (const EEngineError &) {
+                taken = true; // a view that no longer compiles still holds its name
+            }
+            relation.Reset();
+        }
         if (!taken) {
             index.Bind(1, candidate);
             taken = index.Step();

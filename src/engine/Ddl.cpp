@@ -797,6 +797,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
     TTranslator translator(S, Sql);
     TTranslator::TQuery q;
     try {
+        const TStoreSystemViews store(S); // the view reads them where the database keeps it
         q = translator.QueryOf(*stmt.Query);
     } catch (const EEngineError &) {
         if (!stmt.Force) {
@@ -1948,6 +1949,7 @@ bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
         if (!select) {
             throw EEngineError(928, QStringLiteral("missing SELECT keyword"));
         }
+        const TStoreSystemViews store(s); // the view reads them where the database keeps it
         TTranslator translator(s, text);
         q = translator.QueryOf(*select->Query);
         aliases = translator.Aliases();

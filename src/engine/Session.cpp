@@ -229,6 +229,7 @@ void TSessionImpl::Commit()
     Db->PersistSequences(Conn);
     Exec(QStringLiteral("COMMIT"));
     InTransaction = false;
+    FSystemViewsInTransaction = false;
     DynTransactionEnded(*this, true);
     if (CatalogWritten) {
         // What other sessions prepared before the commit read the catalogue as it was.
@@ -249,6 +250,7 @@ void TSessionImpl::Rollback()
     }
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
+    RestoreSystemViews();
     DynTransactionEnded(*this, false);
     if (CatalogWritten) {
         // What this session prepared after its catalogue change is gone with it.
@@ -262,6 +264,74 @@ void TSessionImpl::Rollback()
     if (rc != SQLITE_OK) {
         ThrowError(rc);
     }
+}
+
+namespace {
+
+// True when the schema ("main" or "temp") of the connection has a table or view of this name.
+bool HasRelation(sqlite3 *db, const QString &schema, const QString &name)
+{
+    TSqlStmt find(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?1, ?2)"));
+    find.Bind(1, name).Bind(2, schema);
+    try {
+        return find.Step();
+    } catch (const EEngineError &) {
+        return true; // a view that no longer compiles is there all the same
+    }
+}
+
+} // namespace
+
+void TSessionImpl::UseSystemView(long long objectId, const QString &sqliteName)
+{
+    if (sqliteName.isEmpty() || (!StoreSystemViews && FSystemViews.count(sqliteName) > 0)) {
+        return;
+    }
+    if (HasRelation(Conn, QStringLiteral("main"), sqliteName)
+        || (!StoreSystemViews && HasRelation(Conn, QStringLiteral("temp"), sqliteName))) {
+        FSystemViews[sqliteName] = objectId;
+        return;
+    }
+    QString select;
+    QStringList columns;
+    {
+        TSqlStmt definition(Conn, QStringLiteral("SELECT sqlite_text, column_list FROM brv_views WHERE obj_id = ?"));
+        definition.Bind(1, objectId);
+        if (!definition.Step() || definition.IsNull(0)) {
+            return; // nothing to make: the statement reports what it misses
+        }
+        select = definition.Text(0);
+        for (const QString &c : definition.Text(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            columns << SqlIdent(c);
+        }
+    }
+    const QString list = columns.isEmpty() ? QString() : QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString target = StoreSystemViews ? QStringLiteral("VIEW IF NOT EXISTS main.") : QStringLiteral("TEMP VIEW IF NOT EXISTS temp.");
+    Exec(QStringLiteral("CREATE %1%2%3 AS %4").arg(target, SqlIdent(sqliteName), list, select));
+    FSystemViews[sqliteName] = objectId;
+    if (sqlite3_get_autocommit(Conn) == 0) {
+        FSystemViewsInTransaction = true;
+    }
+}
+
+void TSessionImpl::RestoreSystemViews()
+{
+    if (!FSystemViewsInTransaction) {
+        return;
+    }
+    FSystemViewsInTransaction = false;
+    const auto views = std::move(FSystemViews);
+    FSystemViews.clear();
+    const bool store = StoreSystemViews;
+    StoreSystemViews = false;
+    for (const auto &[name, id] : views) {
+        try {
+            UseSystemView(id, name);
+        } catch (const EEngineError &) {
+            // Made again when a statement names it next.
+        }
+    }
+    StoreSystemViews = store;
 }
 
 TSessionImpl::TLookups &TSessionImpl::Lookups()

@@ -97,6 +97,17 @@ public:
     // Checks the cancel flag between steps.
     void CheckCancel();
 
+    // A database made by this program keeps the SYS views (the data dictionary) only in the
+    // catalogue, so that opening it does not make SQLite read some hundreds of view texts. The
+    // translation of a statement that names one calls this: the view is made on this connection
+    // as a TEMP view, or in the database itself while StoreSystemViews is set (a view of the
+    // database is made over it and must find it there). Views the file stores are used as they are.
+    void UseSystemView(long long objectId, const QString &sqliteName);
+    bool StoreSystemViews = false;
+    // After a rollback (whole or to a savepoint): makes again the views it took away, so that
+    // statements prepared over them keep working.
+    void RestoreSystemViews();
+
 private:
     // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
     struct TLookups {
@@ -112,6 +123,24 @@ private:
     mutable quint64 FPrivilegesAt = 0;
     bool KnownPrivilege(const QString &key, bool &granted) const;
     void NotePrivilege(const QString &key, bool granted) const;
+    std::unordered_map<QString, long long> FSystemViews; // SQLite name -> view, there for this connection
+    bool FSystemViewsInTransaction = false;              // one was made inside the open transaction
+};
+
+// Sets StoreSystemViews for the translation of a view the database stores.
+class TStoreSystemViews {
+public:
+    explicit TStoreSystemViews(TSessionImpl &session) : FSession(session), FWas(session.StoreSystemViews)
+    {
+        session.StoreSystemViews = true;
+    }
+    ~TStoreSystemViews() { FSession.StoreSystemViews = FWas; }
+    TStoreSystemViews(const TStoreSystemViews &) = delete;
+    TStoreSystemViews &operator=(const TStoreSystemViews &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    bool FWas;
 };
 
 } // namespace engine

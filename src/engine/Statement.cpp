@@ -382,6 +382,7 @@ void TStatementImpl::RunDml()
         } else {
             endIfUnchanged();
         }
+        Session->RestoreSystemViews();
         throw;
     }
     if (multi) {
@@ -418,6 +419,7 @@ void TStatementImpl::RunControl()
                                     nullptr, nullptr, nullptr);
         CatalogChanged(); // what was prepared after a catalogue change it undid is stale
         PrivilegesChanged();
+        s.RestoreSystemViews();
         if (rc != SQLITE_OK) {
             throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
                                          .arg(r->Savepoint.Name), r->Savepoint.Offset);

@@ -301,6 +301,7 @@ QByteArray BuildTemplate()
         PlsqlBuildDictionary(cat);
         BuildDemoSchema(cat);
         BuildDynamicViews(cat);
+        UnstoreSystemViews(cat);
         SqlExec(db, QStringLiteral("PRAGMA user_version = %1").arg(kCatalogVersion));
         SqlExec(db, QStringLiteral("COMMIT"));
         sqlite3_int64 size = 0;

@@ -516,6 +516,9 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
         // An INVALID view compiles again before it is used (and may get another SQLite name).
         RequireValidView(FSession, found->ObjectId, name.Offset >= 0 ? name.Offset : offset);
         found = cat.FindObject(found->ObjectId);
+        if (found->Owner == QLatin1String("SYS")) {
+            FSession.UseSystemView(found->ObjectId, found->SqliteName);
+        }
     }
     return {found->ObjectId, found->Owner, found->Name, found->Type, found->SqliteName};
 }

@@ -289,12 +289,14 @@ private slots:
                      0);
         }
         {
-            // As an older version wrote them: COLLATION always USING_NLS_COMP.
+            // As an older version wrote them (COLLATION always USING_NLS_COMP), and stored as
+            // SQLite views in the file, as older versions stored every dictionary view.
             sqlite3 *db = nullptr;
             QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
             sqlite3_stmt *st = nullptr;
-            QCOMPARE(sqlite3_prepare_v2(db, "SELECT s.name, s.sql FROM brv_objects o JOIN sqlite_schema s ON s.name = o.sqlite_name "
-                                            "WHERE o.owner = 'SYS' AND o.object_name LIKE '%TAB_COL%'", -1, &st, nullptr),
+            QCOMPARE(sqlite3_prepare_v2(db, "SELECT o.sqlite_name, v.sqlite_text, o.obj_id FROM brv_objects o JOIN brv_views v "
+                                            "ON v.obj_id = o.obj_id WHERE o.owner = 'SYS' AND o.object_name LIKE '%TAB_COL%'",
+                                        -1, &st, nullptr),
                      SQLITE_OK);
             QStringList rewrite;
             while (sqlite3_step(st) == SQLITE_ROW) {
@@ -305,7 +307,10 @@ private slots:
                 }
                 sql = sql.left(at) + QStringLiteral("'USING_NLS_COMP'") + sql.mid(sql.indexOf(QLatin1String(" END"), at) + 4);
                 const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                rewrite << QStringLiteral("DROP VIEW \"%1\"; %2;").arg(name, sql);
+                rewrite << QStringLiteral("DROP VIEW IF EXISTS \"%1\"; CREATE VIEW \"%1\" AS %2; UPDATE brv_views SET sqlite_text = '%3' "
+                                          "WHERE obj_id = %4;")
+                               .arg(name, sql, QString(sql).replace(QLatin1Char('\''), QStringLiteral("''")),
+                                    QString::number(sqlite3_column_int64(st, 2)));
             }
             sqlite3_finalize(st);
             QVERIFY(rewrite.size() >= 6);

@@ -4,6 +4,7 @@
 
 #include "engine/SqliteUtil.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace engine;
@@ -220,6 +221,154 @@ private slots:
                                                                "object_name = 'IX' AND object_type = 'INDEX'"))
                      .toInt(),
                  1);
+    }
+
+    // A new database keeps its dictionary views in the catalogue only, and each connection makes
+    // those its statements name. Whichever session names a view first, every session reads the
+    // same rows; a view of the database over dictionary views works for sessions that never
+    // named them and after the file is opened again.
+    void system_views_made_where_used()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sv.db"));
+        const QString tables = QStringLiteral("select table_name from user_tables order by 1");
+        const QString expected = QStringLiteral("DEPT\nEMP\nPROJECT\nSV_T");
+        {
+            auto db = TDatabase::OpenFile(path);
+            auto demo = DemoSession(db);
+            QCOMPARE(SqlScalar(demo->Impl()->Conn, QStringLiteral("SELECT count(*) FROM main.sqlite_schema s JOIN brv_objects o ON "
+                                                                   "o.sqlite_name = s.name WHERE o.owner = 'SYS' AND s.type = 'view'"))
+                         .toInt(),
+                     0);
+            auto other = DemoSession(db);
+            QCOMPARE(RunAll(*demo, {"create table sv_t (a number primary key)"}), 0);
+            QCOMPARE(QueryText(*demo, tables), expected);
+            QCOMPARE(QueryText(*other, tables), expected);
+            QCOMPARE(RunAll(*other, {"create view sv_v as select t.table_name, c.column_name from user_tables t join "
+                                     "user_tab_columns c on c.table_name = t.table_name where t.table_name = 'SV_T'"}),
+                     0);
+            auto third = DemoSession(db);
+            QCOMPARE(QueryText(*third, QStringLiteral("select * from sv_v")), QStringLiteral("SV_T|A"));
+            QCOMPARE(QueryText(*demo, QStringLiteral("select * from sv_v")), QStringLiteral("SV_T|A"));
+            QCOMPARE(QueryText(*demo, tables), expected);
+        }
+        auto db = TDatabase::OpenFile(path);
+        auto demo = DemoSession(db);
+        QCOMPARE(QueryText(*demo, QStringLiteral("select * from sv_v")), QStringLiteral("SV_T|A"));
+        QCOMPARE(QueryText(*demo, tables), expected);
+    }
+
+    // A dictionary view first named inside a transaction is made inside it; a rollback, whole or
+    // to a savepoint, or a failed DDL takes it away with the transaction. The statements after
+    // it, those the session keeps prepared among them, read the view as before.
+    void system_views_outlive_rollbacks_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("results");
+        QTest::newRow("rollback") << QStringList{"insert into sv_r values (1)", "select count(*) from user_views where view_name = 'SV_W'",
+                                                 "rollback", "select count(*) from user_views where view_name = 'SV_W'",
+                                                 "select count(*) from sv_r"}
+                                  << "ok|1|ok|1|0";
+        QTest::newRow("rollback to a savepoint")
+            << QStringList{"insert into sv_r values (1)", "savepoint s1", "select count(*) from user_sequences", "rollback to s1",
+                           "select count(*) from user_sequences", "commit", "select count(*) from sv_r"}
+            << "ok|ok|1|ok|1|ok|1";
+        QTest::newRow("view DDL that fails")
+            << QStringList{"create view sv_bad as select table_name, no_such from user_tables",
+                           "select count(*) from user_tables where table_name = 'SV_R'",
+                           "create view sv_bad as select table_name from user_tables where no_such = 1",
+                           "select count(*) from user_tables where table_name = 'SV_R'"}
+            << "ORA-904|1|ORA-904|1";
+        QTest::newRow("view DDL after a use in the transaction")
+            << QStringList{"insert into sv_r values (2)", "select count(*) from user_indexes where table_name = 'SV_R'",
+                           "create view sv_bad as select index_name from user_indexes where no_such = 1",
+                           "select count(*) from user_indexes where table_name = 'SV_R'", "select count(*) from sv_r"}
+            << "ok|1|ORA-904|1|1";
+    }
+
+    void system_views_outlive_rollbacks()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, results);
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        QCOMPARE(RunAll(*session, {"create table sv_r (a number primary key)", "create view sv_w as select a from sv_r"}), 0);
+        QStringList got;
+        for (const QString &sql : statements) {
+            got << SrRun(*session, sql);
+        }
+        QCOMPARE(got.join(QLatin1Char('|')), results);
+    }
+
+    // The dictionary's access rules hold however its views are made: a DBA_ view needs SELECT ANY
+    // DICTIONARY also once the connection has made it, and the SQLite name of a view made on the
+    // connection names nothing for a user.
+    void system_view_privileges()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(RunAll(*system, {"create user sp identified by pw", "grant create session to sp"}), 0);
+        auto sp = TSession::Logon(db, QStringLiteral("sp"), QStringLiteral("pw"));
+        const QString dba = QStringLiteral("select count(*) from dba_users where username = 'SP'");
+        QCOMPARE(SrRun(*system, dba), QStringLiteral("1"));
+        QCOMPARE(SrRun(*sp, dba), QStringLiteral("ORA-942"));
+        QCOMPARE(SrRun(*sp, QStringLiteral("select count(*) from all_users where username = 'SP'")), QStringLiteral("1"));
+        QCOMPARE(RunAll(*system, {"grant select any dictionary to sp"}), 0);
+        QCOMPARE(SrRun(*sp, dba), QStringLiteral("1"));
+        QCOMPARE(RunAll(*system, {"revoke select any dictionary from sp"}), 0);
+        QCOMPARE(SrRun(*sp, dba), QStringLiteral("ORA-942"));
+        QCOMPARE(SrRun(*sp, QStringLiteral("select count(*) from \"SYS$DBA_USERS\"")), QStringLiteral("ORA-942"));
+        QCOMPARE(SrRun(*sp, QStringLiteral("select count(*) from sys.\"SYS$DBA_USERS\"")), QStringLiteral("ORA-942"));
+    }
+
+    // A SYS table named as a dictionary view in other case gets a SQLite name of its own, though
+    // the file holds no SQLite view of that dictionary view: table and view stay apart.
+    void system_view_names_stay_taken()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto sys = TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba);
+        QCOMPARE(RunAll(*sys, {"create table \"all_tables\" (a number)", "insert into \"all_tables\" values (7)", "commit"}), 0);
+        QCOMPARE(QueryText(*sys, QStringLiteral("select a from \"all_tables\"")), QStringLiteral("7"));
+        QCOMPARE(QueryText(*sys, QStringLiteral("select count(*) from all_tables where table_name = 'all_tables'")), QStringLiteral("1"));
+        QCOMPARE(QueryText(*sys, QStringLiteral("select a from \"all_tables\"")), QStringLiteral("7"));
+        auto other = TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba);
+        QCOMPARE(QueryText(*other, QStringLiteral("select count(*) from all_tables where table_name = 'all_tables'")), QStringLiteral("1"));
+        QCOMPARE(QueryText(*other, QStringLiteral("select a from \"all_tables\"")), QStringLiteral("7"));
+    }
+
+    // A file that stores its dictionary views as SQLite views, as older versions wrote every file,
+    // is read through them: the same rows, views over them, nothing made again per connection.
+    void older_file_keeps_stored_system_views()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        {
+            auto demo = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(RunAll(*demo, {"create table ov_t (a number)"}), 0);
+        }
+        {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+            QStringList store;
+            {
+                TSqlStmt views(raw, QStringLiteral("SELECT o.sqlite_name, v.sqlite_text FROM brv_objects o JOIN brv_views v ON "
+                                                   "v.obj_id = o.obj_id WHERE o.owner = 'SYS' AND v.sqlite_text IS NOT NULL"));
+                while (views.Step()) {
+                    store << QStringLiteral("CREATE VIEW %1 AS %2;").arg(SqlIdent(views.Text(0)), views.Text(1));
+                }
+            }
+            QVERIFY(store.size() > 300);
+            QCOMPARE(sqlite3_exec(raw, ("BEGIN; " + store.join(QLatin1Char(' ')) + " COMMIT;").toUtf8().constData(), nullptr, nullptr,
+                                  nullptr),
+                     SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        auto db = TDatabase::OpenFile(path);
+        auto demo = DemoSession(db);
+        QCOMPARE(QueryText(*demo, QStringLiteral("select table_name from user_tables where table_name like 'OV%'")), QStringLiteral("OV_T"));
+        QCOMPARE(RunAll(*demo, {"create view ov_v as select column_name from user_tab_columns where table_name = 'OV_T'"}), 0);
+        QCOMPARE(QueryText(*DemoSession(db), QStringLiteral("select * from ov_v")), QStringLiteral("A"));
+        QCOMPARE(SqlScalar(demo->Impl()->Conn, QStringLiteral("SELECT count(*) FROM temp.sqlite_schema WHERE type = 'view'")).toInt(), 0);
     }
 };
 

@@ -444,12 +444,16 @@ void RefreshTableViews(TCatalog &cat, const QStringList &families)
                 CreateDictView(cat, v, form);
                 continue;
             }
-            // Same columns, new expressions: only the SQLite view changes.
+            // Same columns, new expressions: only the SQLite view changes, where the file stores
+            // one (sessions make the others from the catalogue's text).
             const QString sqliteName =
                 SqlScalar(cat.Db(), QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {id}).toString();
             const QString select = DictSelect(v, form);
-            SqlExec(cat.Db(), QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(sqliteName)));
-            SqlExec(cat.Db(), QStringLiteral("CREATE VIEW %1 AS %2").arg(SqlIdent(sqliteName), select));
+            if (SqlScalar(cat.Db(), QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'view' AND name = ?"), {sqliteName})
+                    .isValid()) {
+                SqlExec(cat.Db(), QStringLiteral("DROP VIEW %1").arg(SqlIdent(sqliteName)));
+                SqlExec(cat.Db(), QStringLiteral("CREATE VIEW %1 AS %2").arg(SqlIdent(sqliteName), select));
+            }
             TSqlStmt upd(cat.Db(), QStringLiteral("UPDATE brv_views SET sqlite_text = ? WHERE obj_id = ?"));
             upd.Bind(1, select).Bind(2, id).Run();
         }
@@ -483,6 +487,22 @@ void RefreshColumnDictionary(sqlite3 *db)
     } catch (...) {
         SqlExec(db, QStringLiteral("ROLLBACK"));
         throw;
+    }
+}
+
+void UnstoreSystemViews(TCatalog &cat)
+{
+    std::vector<QString> names;
+    {
+        TSqlStmt find(cat.Db(), QStringLiteral("SELECT o.sqlite_name FROM brv_objects o JOIN brv_views v ON v.obj_id = o.obj_id "
+                                               "WHERE o.owner = 'SYS' AND o.object_type = 'VIEW' AND o.sqlite_name IS NOT NULL "
+                                               "AND v.sqlite_text IS NOT NULL"));
+        while (find.Step()) {
+            names.push_back(find.Text(0));
+        }
+    }
+    for (const QString &name : names) {
+        SqlExec(cat.Db(), QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(name)));
     }
 }
 

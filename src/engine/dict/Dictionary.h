@@ -20,6 +20,10 @@ class TSessionImpl;
 
 // Creates every dictionary view in SYS (template build time).
 void BuildDictionaryViews(TCatalog &cat);
+// Leaves the SYS views of a new database image in the catalogue only: their SQLite views are
+// dropped, and each session makes those its statements name (TSessionImpl::UseSystemView). A
+// connection to the file then reads no view text of the dictionary when it opens.
+void UnstoreSystemViews(TCatalog &cat);
 // A file made before partitioned objects existed: the views over the partition catalogue are
 // made, or rewritten where older versions made them empty.
 void RefreshPartitionDictionary(TCatalog &cat);
