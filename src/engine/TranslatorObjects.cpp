@@ -382,6 +382,17 @@ struct TObjectSql {
         if (std::optional<TExpr> test = TypeTest(t, call, scope)) {
             return test;
         }
+        if (call.Name.size() == 1 && call.Name.front().Name == QLatin1String("COLLECT") && call.Args.size() == 1 && !call.Over &&
+            !call.Object) {
+            // COLLECT(x [ORDER BY ..]): the values as a nested table; CAST gives its type
+            const TExpr value = t.Expr(*call.Args.front().Value, scope);
+            QStringList operands{value.Sql, value.Type.IsNamed() && value.Type.Code != TOraTypeCode::otRef ? QStringLiteral("1")
+                                                                                                             : QStringLiteral("0")};
+            for (const TOrderItem &key : call.WithinGroup) {
+                operands << t.Expr(*key.Expr, scope).Sql << (key.Desc ? QStringLiteral("'DESC'") : QStringLiteral("'ASC'"));
+            }
+            return TExpr{QStringLiteral("ora_collect(%1)").arg(operands.join(QStringLiteral(", "))), TOraType::Varchar2(4000), true};
+        }
         if (call.Name.size() != 1 || call.Args.size() != 1 || call.Over || call.Object) {
             return std::nullopt;
         }

@@ -118,6 +118,16 @@ private slots:
             << QStringList() << QStringLiteral("select (select id from ct where nums = num_tab(1, 2, 3)), (select count(*) from ct "
                                                "where nums <> num_tab(1)) from dual")
             << QStringLiteral("1|2");
+        QTest::newRow("COLLECT with CAST, ordered")
+            << QStringList()
+            << QStringLiteral("select cardinality(c), (select column_value from table(c) where rownum = 1) from (select "
+                              "cast(collect(u.column_value order by u.column_value desc) as num_tab) c from ct o, table(o.nums) u)")
+            << QStringLiteral("3|3");
+        QTest::newRow("COLLECT of objects into TABLE()")
+            << QStringList()
+            << QStringLiteral("select count(*), sum(u.x) from (select cast(collect(pt(o.id, o.id * 2, 'c')) as pt_tab) c from ct o) q, "
+                              "table(q.c) u")
+            << QStringLiteral("2|3");
         QTest::newRow("decimals keep every digit")
             << QStringList{QStringLiteral("insert into ct (id, nums) values (3, num_tab(12345678901234567890.123456789, 0.1, -7))")}
             << QStringLiteral("select to_char(u.column_value) from ct o, table(o.nums) u where o.id = 3")

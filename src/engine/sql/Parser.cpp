@@ -1104,6 +1104,13 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                     }
                 }
             }
+            if (call->Name.size() == 1 && call->Name.front().Name == QLatin1String("COLLECT") && IsWord("ORDER") &&
+                IsWord("BY", 1)) {
+                // COLLECT(x ORDER BY ..): the elements' order
+                Advance();
+                Advance();
+                call->WithinGroup = ParseOrderByList();
+            }
             if (!AcceptOp(",")) {
                 break;
             }
