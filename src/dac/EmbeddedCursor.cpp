@@ -1,6 +1,7 @@
 #include "dac/EmbeddedCursor.h"
 
 #include "dac/OraRowStore.h"
+#include "engine/UserTypes.h"
 
 #include <QDateTime>
 
@@ -162,6 +163,10 @@ TOraColumnDesc EmbeddedColumnDesc(const engine::TColumnInfo &info)
     case TOraTypeCode::otXmlType: column.OraType = odtXMLType; break;
     case TOraTypeCode::otBoolean: column.OraType = odtBoolean; break;
     case TOraTypeCode::otRefCursor: column.OraType = odtCursor; break;
+    case TOraTypeCode::otObject:
+    case TOraTypeCode::otNestedTable:
+    case TOraTypeCode::otVarray:
+    case TOraTypeCode::otRef: column.OraType = odtObject; break;
     case TOraTypeCode::otUnknown: column.OraType = odtVarchar2; break;  // a bare NULL
     }
     if (type.IsCharacter() && !type.IsLob() && type.Code != TOraTypeCode::otLong) {
@@ -259,7 +264,7 @@ void EmbeddedAppendValue(TOraRowBuilder &row, const QVariant &value)
     }
 }
 
-enum EmbeddedColumnKind { ekPlain, ekDate, ekNumber };
+enum EmbeddedColumnKind { ekPlain, ekDate, ekNumber, ekUserType };
 
 QDateTime EmbeddedWallClock(const QVariant &value)
 {
@@ -534,6 +539,8 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
             const engine::TOraType &type = columns[size_t(i)].Type;
             if (type.Code == engine::TOraTypeCode::otDate) {
                 kinds[size_t(i)] = ekDate;
+            } else if (type.IsNamed()) {
+                kinds[size_t(i)] = ekUserType;
             } else if (type.IsNumeric()) {
                 kinds[size_t(i)] = ekNumber;
             }
@@ -572,6 +579,10 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
                     } else if (kinds[size_t(i)] == ekDate &&
                                engine::StoredDateFields(cell.Data, cell.Size)) {
                         row.AddUtf8(cell.Data, 19);
+                    } else if (kinds[size_t(i)] == ekUserType) {
+                        // an object or collection shows as Oracle's tools write it: T_TAB(1, 2)
+                        row.AddText(engine::UserTypeValueText(*FState->Session, stmt.Columns()[size_t(i)].Type,
+                                                              QString::fromUtf8(cell.Data ? cell.Data : "", cell.Size)));
                     } else {
                         EmbeddedAppendValue(row, stmt.Value(i));
                     }

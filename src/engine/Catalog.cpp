@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <map>
+
 #include <sqlite3.h>
 
 namespace engine {
@@ -82,8 +84,26 @@ INSERT INTO brv_meta VALUES('next_object_id', 100000), ('next_constraint_no', 10
 
 } // namespace
 
+namespace {
+// Nested-table and varray columns' storage clauses and object tables' types.
+const char *const kUserTypeStorageSql = R"SQL(
+CREATE TABLE IF NOT EXISTS brv_nested_tables(
+  obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, storage_table TEXT, return_type TEXT NOT NULL DEFAULT 'VALUE',
+  PRIMARY KEY(obj_id, column_name));
+CREATE TABLE IF NOT EXISTS brv_object_tables(
+  obj_id INTEGER PRIMARY KEY, type_owner TEXT NOT NULL, type_name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS brv_ref_columns(
+  obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, scope_owner TEXT, scope_table TEXT,
+  with_rowid TEXT NOT NULL DEFAULT 'NO', PRIMARY KEY(obj_id, column_name));
+)SQL";
+} // namespace
+
 QString SerializeOraType(const TOraType &t)
 {
+    if (t.IsNamed()) {
+        // a user-defined type: its owner and name follow (the dictionary's DATA_TYPE_OWNER)
+        return QStringLiteral("%1,-1,0,-1,-1,-1,-1;%2;%3").arg(int(t.Code)).arg(t.NamedOwner(), t.NamedName());
+    }
     return QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
         .arg(int(t.Code))
         .arg(t.Length)
@@ -99,6 +119,12 @@ QString SerializeOraType(const TOraType &t)
 
 TOraType DeserializeOraType(const QString &text)
 {
+    if (text.contains(QLatin1Char(';'))) {
+        const QStringList named = text.split(QLatin1Char(';'));
+        if (named.size() == 3) {
+            return TOraType::Named(TOraTypeCode(named[0].section(QLatin1Char(','), 0, 0).toInt()), named[1], named[2]);
+        }
+    }
     const QStringList p = text.split(QLatin1Char(','));
     TOraType t;
     if (p.size() < 7 || p.size() > 9) {
@@ -118,6 +144,7 @@ TOraType DeserializeOraType(const QString &text)
 void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
+    SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
 }
@@ -224,6 +251,14 @@ void BindColumnRow(TSqlStmt &col, long long id, int columnId, const TCatColumn &
     col.Bind(14, c.IdentitySequence ? QVariant(c.IdentitySequence) : QVariant());
     col.Bind(15, sqliteColumn);
     col.Bind(16, SerializeOraType(t));
+}
+
+void MarkHiddenColumn(sqlite3 *db, long long id, const TCatColumn &c)
+{
+    if (c.Hidden) {
+        TSqlStmt hide(db, QStringLiteral("UPDATE brv_columns SET hidden_column = 'YES' WHERE obj_id = ? AND column_name = ?"));
+        hide.Bind(1, id).Bind(2, c.Name).Run();
+    }
 }
 
 TObjectRef ReadObjectRef(const TSqlStmt &stmt)
@@ -363,6 +398,7 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
         usedSqliteColumns << sqliteColumn;
         BindColumnRow(col, id, columnId, c, sqliteColumn);
         col.Run();
+        MarkHiddenColumn(FDb, id, c);
         if (c.Virtual) {
             SetVirtualExpression(id, c.Name, c.SqliteExpression);
         }
@@ -488,6 +524,7 @@ void TCatalog::AddMissingColumns()
         {"brv_tables", "row_movement", "TEXT NOT NULL DEFAULT 'DISABLED'"},
         {"brv_columns", "sqlite_expression", "TEXT"},
     };
+    SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))
@@ -539,7 +576,7 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
 {
     std::vector<TCatColumn> result;
     TSqlStmt stmt(FDb, QStringLiteral("SELECT column_name, ora_type, nullable, data_default, identity_generation, "
-                                      "identity_seq, sqlite_name, virtual_column, sqlite_expression FROM brv_columns "
+                                      "identity_seq, sqlite_name, virtual_column, sqlite_expression, hidden_column FROM brv_columns "
                                       "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
     stmt.Bind(1, objectId);
     while (stmt.Step()) {
@@ -553,6 +590,7 @@ std::vector<TCatColumn> TCatalog::TableColumns(long long objectId) const
         c.SqliteName = stmt.Text(6);
         c.Virtual = stmt.Text(7) == QLatin1String("YES");
         c.SqliteExpression = stmt.Text(8);
+        c.Hidden = stmt.Text(9) == QLatin1String("YES");
         result.push_back(c);
     }
     return result;
@@ -987,6 +1025,153 @@ void TCatalog::SetViewColumns(long long viewId, const std::vector<TCatColumn> &c
         col.Bind(10, c.Nullable ? "Y" : "N");
         col.Run();
     }
+}
+
+std::optional<TCatUserType> TCatalog::FindUserType(const QString &owner, const QString &name) const
+{
+    TSqlStmt type(FDb, QStringLiteral("SELECT t.typecode, t.final, t.instantiable, t.supertype_owner, t.supertype_name, c.coll_type, "
+                                      "c.upper_bound, c.elem_type_owner, c.elem_type_name, c.length, c.precision, c.scale, c.char_used "
+                                      "FROM brv_types t LEFT JOIN brv_coll_types c ON c.obj_id = t.obj_id "
+                                      "WHERE t.owner = ? AND t.type_name = ?"));
+    type.Bind(1, owner).Bind(2, name);
+    if (!type.Step()) {
+        return std::nullopt;
+    }
+    TCatUserType u;
+    u.Owner = owner;
+    u.Name = name;
+    // a type the catalogue describes by name, length, precision and scale
+    const auto typeOf = [this](const QString &typeOwner, const QString &typeName, const QVariant &length,
+                               const QVariant &precision, const QVariant &scale, const QString &charUsed) {
+        if (!typeOwner.isEmpty()) {
+            if (const auto inner = FindUserType(typeOwner, typeName)) {
+                return inner->Type();
+            }
+        }
+        const int p1 = length.isNull() ? (precision.isNull() ? -1 : precision.toInt()) : length.toInt();
+        TOraType t;
+        if (!TOraType::FromName(typeName, p1, scale.isNull() ? -1 : scale.toInt(), charUsed == QLatin1String("C"), t)) {
+            t = TOraType::Number();
+        }
+        return t;
+    };
+    if (type.Text(0) == QLatin1String("COLLECTION")) {
+        u.Code = type.Text(5) == QLatin1String("TABLE") ? TOraTypeCode::otNestedTable : TOraTypeCode::otVarray;
+        u.Limit = type.Int(6);
+        u.Element = typeOf(type.Text(7), type.Text(8), type.Value(9), type.Value(10), type.Value(11), type.Text(12));
+        return u;
+    }
+    u.Final = type.Text(1) != QLatin1String("NO");
+    u.Instantiable = type.Text(2) != QLatin1String("NO");
+    u.SuperOwner = type.Text(3);
+    u.SuperName = type.Text(4);
+    TSqlStmt attrs(FDb, QStringLiteral("SELECT attr_name, attr_type_owner, attr_type_name, length, precision, scale, char_used "
+                                       "FROM brv_type_attrs WHERE owner = ? AND type_name = ? ORDER BY attr_no"));
+    attrs.Bind(1, owner).Bind(2, name);
+    while (attrs.Step()) {
+        u.Attributes.emplace_back(attrs.Text(0), typeOf(attrs.Text(1), attrs.Text(2), attrs.Value(3), attrs.Value(4),
+                                                        attrs.Value(5), attrs.Text(6)));
+    }
+    return u;
+}
+
+bool TCatalog::IsSubtype(const QString &owner, const QString &name, const QString &ofOwner, const QString &ofName) const
+{
+    QString o = owner, n = name;
+    for (int depth = 0; depth < 64 && !n.isEmpty(); ++depth) {
+        if (o == ofOwner && n == ofName) {
+            return true;
+        }
+        TSqlStmt up(FDb, QStringLiteral("SELECT supertype_owner, supertype_name FROM brv_types WHERE owner = ? AND type_name = ?"));
+        up.Bind(1, o).Bind(2, n);
+        if (!up.Step()) {
+            return false;
+        }
+        o = up.Text(0);
+        n = up.Text(1);
+    }
+    return false;
+}
+
+void TCatalog::AddNestedTable(long long tableId, const TCatNestedTable &nested)
+{
+    TSqlStmt ins(FDb, QStringLiteral("INSERT OR REPLACE INTO brv_nested_tables(obj_id, column_name, storage_table, return_type) "
+                                     "VALUES(?, ?, ?, ?)"));
+    ins.Bind(1, tableId).Bind(2, nested.Column)
+        .Bind(3, nested.StorageTable.isEmpty() ? QVariant() : QVariant(nested.StorageTable))
+        .Bind(4, nested.ReturnType.isEmpty() ? QStringLiteral("VALUE") : nested.ReturnType)
+        .Run();
+}
+
+void TCatalog::SetObjectTable(long long tableId, const QString &typeOwner, const QString &typeName)
+{
+    TSqlStmt ins(FDb, QStringLiteral("INSERT OR REPLACE INTO brv_object_tables(obj_id, type_owner, type_name) VALUES(?, ?, ?)"));
+    ins.Bind(1, tableId).Bind(2, typeOwner).Bind(3, typeName).Run();
+}
+
+QString TCatalog::ObjectTableType(long long tableId) const
+{
+    const QVariant v = SqlScalar(FDb, QStringLiteral("SELECT type_owner || '.' || type_name FROM brv_object_tables WHERE obj_id = ?"),
+                                 {tableId});
+    return v.isValid() ? v.toString() : QString();
+}
+
+QString ObjectRowJsonSql(const std::vector<TObjectRowColumn> &columns, const QString &rowType)
+{
+    QString typeId = SqlText(rowType);
+    QString extra;
+    std::map<QString, QString> attributes;  // by name: the JSON keys in order
+    for (const TObjectRowColumn &c : columns) {
+        if (c.Name == QLatin1String("SYS_NC_TYPEID$")) {
+            typeId = QStringLiteral("coalesce(%1, %2)").arg(c.Sql, SqlText(rowType));
+        } else if (c.Name == QLatin1String("SYS_NC_EXTRA$")) {
+            extra = c.Sql;
+        } else if (c.Name != QLatin1String("SYS_NC_OID$")) {
+            attributes[c.Name] = c.Type.IsNamed() && c.Type.Code != TOraTypeCode::otRef ? QStringLiteral("json(%1)").arg(c.Sql) : c.Sql;
+        }
+    }
+    QStringList pairs{QStringLiteral("'$type'"), typeId};
+    for (const auto &[name, sql] : attributes) {
+        pairs << SqlText(name) << sql;
+    }
+    const QString base = QStringLiteral("json_object(%1)").arg(pairs.join(QStringLiteral(", ")));
+    // a subtype's instance keeps its whole object (with the attributes only it has) in SYS_NC_EXTRA$
+    return extra.isEmpty() ? base : QStringLiteral("CASE WHEN %1 IS NOT NULL THEN json(%1) ELSE %2 END").arg(extra, base);
+}
+
+QString RefSql(long long tableId, const QString &oidSql)
+{
+    return QStringLiteral("(CASE WHEN %2 IS NOT NULL THEN '%1' || hex(%2) END)")
+        .arg(QStringLiteral("%1").arg(tableId, 8, 16, QLatin1Char('0')).toUpper(), oidSql);
+}
+
+std::optional<QString> DerefObject(sqlite3 *db, const QString &ref)
+{
+    if (ref.size() != 40) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const long long tableId = ref.left(8).toLongLong(&ok, 16);
+    if (!ok) {
+        return std::nullopt;
+    }
+    TCatalog cat(db);
+    const QString rowType = cat.ObjectTableType(tableId);
+    const auto table = cat.FindObject(tableId);
+    if (rowType.isEmpty() || !table) {
+        return std::nullopt;
+    }
+    std::vector<TObjectRowColumn> columns;
+    for (const TCatColumn &c : cat.TableColumns(tableId)) {
+        columns.push_back({c.Name, SqlIdent(c.SqliteName), c.Type});
+    }
+    TSqlStmt row(db, QStringLiteral("SELECT %1 FROM %2 WHERE \"SYS_NC_OID$\" = ?")
+                         .arg(ObjectRowJsonSql(columns, rowType), SqlIdent(table->SqliteName)));
+    row.Bind(1, QVariant(QByteArray::fromHex(ref.mid(8).toLatin1())));
+    if (!row.Step()) {
+        return std::nullopt;
+    }
+    return row.Text(0);
 }
 
 } // namespace engine

@@ -39,6 +39,7 @@ struct TCatColumn {
     // expression over the physical columns, as SQLite computes it.
     bool Virtual = false;
     QString SqliteExpression;
+    bool Hidden = false;   // a system column (SYS_NC_OID$ of an object table): in TAB_COLS only
 };
 
 // TOraType as stored in brv_columns.ora_type.
@@ -66,6 +67,41 @@ struct TObjectRef {
     QString Type;       // TABLE, VIEW, SEQUENCE, SYNONYM, INDEX, ...
     QString SqliteName; // physical name of tables, views and indexes
 };
+
+// An object or collection type as SQL storage sees it (from the type catalogue).
+struct TCatUserType {
+    QString Owner, Name;
+    TOraTypeCode Code = TOraTypeCode::otObject;  // otObject, otNestedTable or otVarray
+    long long Limit = 0;                          // VARRAY(n)
+    TOraType Element;                             // collections: the element's type
+    std::vector<std::pair<QString, TOraType>> Attributes;  // objects: attributes in order, inherited first
+    QString SuperOwner, SuperName;                // objects: the supertype, empty for a root type
+    bool Final = true;
+    bool Instantiable = true;
+    TOraType Type() const { return TOraType::Named(Code, Owner, Name); }
+};
+
+// NESTED TABLE / VARRAY columns and object tables as the dictionary shows them.
+struct TCatNestedTable {
+    QString Column;        // the parent table's column
+    QString StorageTable;  // STORE AS name (nested tables)
+    QString ReturnType;    // "VALUE" / "LOCATOR"
+};
+
+// An object table's row as SQL reads it (VALUE(), OBJECT_VALUE, DEREF): the JSON object of its
+// attributes and "$type", built from the columns (Sql: how SQLite names each).
+struct TObjectRowColumn {
+    QString Name;
+    QString Sql;
+    TOraType Type;
+};
+QString ObjectRowJsonSql(const std::vector<TObjectRowColumn> &columns, const QString &rowType);
+// A REF as SQL holds it: the object table's id (8 hexadecimal digits) and the row's object
+// identifier (32). RefSql builds it from the table id and the SYS_NC_OID$ column.
+QString RefSql(long long tableId, const QString &oidSql);
+// The JSON text of the object a REF points to; nullopt when the row is gone (dangling) or the
+// text is no REF.
+std::optional<QString> DerefObject(sqlite3 *db, const QString &ref);
 
 class TCatalog {
 public:
@@ -133,6 +169,16 @@ public:
     void SetComment(long long objectId, const QString &column, const QString &comment);
     // Records the Oracle types of a view's columns (for describe and for the translator).
     void SetViewColumns(long long viewId, const std::vector<TCatColumn> &columns);
+
+    // User-defined types: an object or collection type by owner and name (nullopt when there is
+    // none), and the subtypes of an object type (owner.name) with it, for substitutable storage.
+    std::optional<TCatUserType> FindUserType(const QString &owner, const QString &name) const;
+    bool IsSubtype(const QString &owner, const QString &name, const QString &ofOwner, const QString &ofName) const;
+    // The storage of nested-table and varray columns, and whether a table is an object table.
+    void AddNestedTable(long long tableId, const TCatNestedTable &nested);
+    void SetObjectTable(long long tableId, const QString &typeOwner, const QString &typeName);
+    // OWNER.TYPE of an object table, empty for a relational table.
+    QString ObjectTableType(long long tableId) const;
 
     sqlite3 *Db() const { return FDb; }
 

@@ -41,6 +41,16 @@ private:
     void RequireFreeName(const QString &owner, const QString &name, int offset);
     TObjectRef RequireTable(const TObjectName &name, const QString &privilege);
     TOraType TypeOf(const TTypeSpec &spec);
+    // An object or collection type named in DDL (ORA-00902 when there is none).
+    TCatUserType UserTypeOf(const TIdent &schema, const TIdent &name, int offset);
+    // NESTED TABLE / VARRAY storage clauses checked against the columns (ORA-22913, ORA-22912).
+    void CheckNestedTables(const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns, const QString &owner);
+    void RecordNestedTables(long long tableId, const TPhysicalProperties &physical);
+    void ObjectTableColumns(const TCreateTableStmt &stmt, const QString &owner, std::vector<TCatColumn> &columns);
+    // SCOPE FOR (c) IS t and REF (c) WITH ROWID on a REF column: checked, then recorded
+    // (USER_REFS); true when the constraint was one of them.
+    bool RefConstraint(const TConstraintDef &k, const QStringList &names, const std::vector<TCatColumn> &columns,
+                       long long tableId, const QString &owner, const QString &table);
     TOraType ColumnTypeOf(const TColumnDef &def);
     long long CreateIdentitySequence(const QString &owner, const TSequenceOptions &options);
     TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
@@ -169,6 +179,16 @@ TOraType TDdlRunner::TypeOf(const TTypeSpec &spec)
     } else if (spec.PrecisionStar) {
         p1 = 38;
     }
+    if (spec.UserDefined && spec.Attribute.isEmpty() && spec.Middle.IsEmpty()) {
+        const TCatUserType user = UserTypeOf(spec.Schema, spec.TypeIdent, spec.Offset);
+        if (spec.IsRef) {
+            if (user.Code != TOraTypeCode::otObject) {
+                DdlFail(22863, QStringLiteral("missing ref constraint"), spec.Offset);
+            }
+            return TOraType::Named(TOraTypeCode::otRef, user.Owner, user.Name);
+        }
+        return user.Type();
+    }
     if (spec.UserDefined || !TOraType::FromName(spec.Name, p1, p2, charSemantics, type)) {
         DdlFail(902, QStringLiteral("invalid datatype"), spec.Offset);
     }
@@ -180,6 +200,187 @@ TOraType TDdlRunner::TypeOf(const TTypeSpec &spec)
         DdlFail(906, QStringLiteral("missing left parenthesis"), spec.Offset + spec.SourceLength);
     }
     return type;
+}
+
+TCatUserType TDdlRunner::UserTypeOf(const TIdent &schema, const TIdent &name, int offset)
+{
+    // the schema written, else the current schema, then the types every schema sees (SYS)
+    QStringList owners{OwnerOf(schema)};
+    if (schema.IsEmpty()) {
+        owners << QStringLiteral("SYS");
+    }
+    for (const QString &owner : owners) {
+        if (auto type = Cat.FindUserType(owner, name.Name)) {
+            if (owner != S.User && owner != QLatin1String("SYS") && !S.HasSystemPrivilege(QStringLiteral("EXECUTE ANY TYPE"))) {
+                const auto obj = Cat.FindObject(owner, name.Name);
+                if (obj) {
+                    TTranslator::CheckObjectPrivilege(S, obj->ObjectId, owner, QStringLiteral("EXECUTE"), offset);
+                }
+            }
+            return *type;
+        }
+    }
+    DdlFail(902, QStringLiteral("invalid datatype"), offset);
+}
+
+void TDdlRunner::CheckNestedTables(const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns,
+                                   const QString &owner)
+{
+    QStringList storage;
+    for (const TNestedTableClause &n : physical.NestedTables) {
+        const auto column = std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &c) {
+            return n.Column.IsEmpty() ? c.Name == QLatin1String("SYS_NC_ROWINFO$") : c.Name == n.Column.Name;
+        });
+        if (column == columns.end()) {
+            DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(n.Column.IsEmpty() ? QStringLiteral("COLUMN_VALUE") : n.Column.Name),
+                    n.Offset);
+        }
+        if (!n.Varray && column->Type.Code != TOraTypeCode::otNestedTable) {
+            DdlFail(22912, QStringLiteral("specified column or attribute is not a nested table type"), n.Offset);
+        }
+        if (n.Varray && column->Type.Code != TOraTypeCode::otVarray) {
+            DdlFail(22232, QStringLiteral("invalid VARRAY column or attribute"), n.Offset);
+        }
+        if (!n.Varray) {
+            if (n.Storage.IsEmpty()) {
+                DdlFail(22913, QStringLiteral("must specify table name for nested table column or attribute"), n.Offset);
+            }
+            if (storage.contains(n.Storage.Name)) {
+                DdlFail(955, QStringLiteral("name is already used by an existing object"), n.Storage.Offset);
+            }
+            RequireFreeName(owner, n.Storage.Name, n.Storage.Offset);
+            storage << n.Storage.Name;
+        }
+    }
+    for (const TCatColumn &c : columns) {
+        if (c.Type.Code != TOraTypeCode::otNestedTable) {
+            continue;
+        }
+        const bool given = std::any_of(physical.NestedTables.begin(), physical.NestedTables.end(), [&](const TNestedTableClause &n) {
+            return !n.Varray && (n.Column.IsEmpty() ? c.Name == QLatin1String("SYS_NC_ROWINFO$") : n.Column.Name == c.Name);
+        });
+        if (!given) {
+            DdlFail(22913, QStringLiteral("must specify table name for nested table column or attribute"));
+        }
+    }
+}
+
+void TDdlRunner::ObjectTableColumns(const TCreateTableStmt &stmt, const QString &owner, std::vector<TCatColumn> &columns)
+{
+    Q_UNUSED(owner);
+    const TCatUserType type = UserTypeOf(stmt.OfType->Schema, stmt.OfType->Name, stmt.OfType->Offset);
+    if (type.Code != TOraTypeCode::otObject) {
+        DdlFail(22913, QStringLiteral("must specify table name for nested table column or attribute"), stmt.OfType->Offset);
+    }
+    // the system-generated object identifier REF() returns, hidden as in Oracle
+    TCatColumn oid;
+    oid.Name = QStringLiteral("SYS_NC_OID$");
+    oid.Type = TOraType::Raw(16);
+    oid.Default = QStringLiteral("SYS_GUID()");
+    oid.Hidden = true;
+    columns.push_back(oid);
+    if (!type.Final) {
+        // the type of each row's object, for rows of a subtype
+        TCatColumn typeId;
+        typeId.Name = QStringLiteral("SYS_NC_TYPEID$");
+        typeId.Type = TOraType::Varchar2(261);
+        typeId.Hidden = true;
+        columns.push_back(typeId);
+    }
+    for (const auto &[name, attrType] : type.Attributes) {
+        TCatColumn c;
+        c.Name = name;
+        c.Type = attrType;
+        columns.push_back(c);
+    }
+    if (!type.Final) {
+        // attributes only subtypes have are kept as one JSON object per row
+        TCatColumn extra;
+        extra.Name = QStringLiteral("SYS_NC_EXTRA$");
+        extra.Type = TOraType::Simple(TOraTypeCode::otClob);
+        extra.Hidden = true;
+        columns.push_back(extra);
+    }
+}
+
+bool TDdlRunner::RefConstraint(const TConstraintDef &k, const QStringList &names, const std::vector<TCatColumn> &columns,
+                               long long tableId, const QString &owner, const QString &table)
+{
+    const bool scope = k.Kind == TConstraintKind::ckScope;
+    const bool foreign = k.Kind == TConstraintKind::ckForeignKey;
+    if (!scope && k.Kind != TConstraintKind::ckRefWithRowid && !foreign) {
+        return false;
+    }
+    if (names.size() != 1) {
+        if (foreign) {
+            return false;
+        }
+        DdlFail(904, QStringLiteral("invalid identifier"), k.Offset);
+    }
+    const auto column = std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &c) { return c.Name == names.front(); });
+    if (column == columns.end()) {
+        DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(names.front()), k.Offset);
+    }
+    if (column->Type.Code != TOraTypeCode::otRef) {
+        if (foreign) {
+            return false;  // an ordinary foreign key
+        }
+        DdlFail(22893, QStringLiteral("constraint can be specified only for REF columns"), k.Offset);
+    }
+    QVariant scopeOwner, scopeTable;
+    if (scope || foreign) {
+        const QString refOwner = OwnerOf(k.RefTable.Schema);
+        const auto target = Cat.FindObject(refOwner, k.RefTable.Name.Name);
+        if (!target || target->Type != QLatin1String("TABLE")) {
+            DdlFail(942, QStringLiteral("table or view does not exist"), k.RefTable.Offset);
+        }
+        const QString rowType = Cat.ObjectTableType(target->ObjectId);
+        if (rowType.isEmpty()) {
+            DdlFail(22886, QStringLiteral("scoped table \"%1\" in schema \"%2\" is not an object table").arg(target->Name, target->Owner),
+                    k.RefTable.Offset);
+        }
+        if (rowType != column->Type.NamedOwner() + QLatin1Char('.') + column->Type.NamedName()) {
+            DdlFail(22887, QStringLiteral("type of REF column %1 is not the same as that of its scoped table").arg(column->Name),
+                    k.RefTable.Offset);
+        }
+        scopeOwner = target->Owner;
+        scopeTable = target->Name;
+    }
+    TSqlStmt existing(S.Conn, QStringLiteral("SELECT scope_table, with_rowid FROM brv_ref_columns WHERE obj_id = ? AND column_name = ?"));
+    existing.Bind(1, tableId).Bind(2, column->Name);
+    const bool had = tableId != 0 && existing.Step();
+    const bool hadScope = had && !existing.Value(0).isNull();
+    const bool hadRowid = had && existing.Text(1) == QLatin1String("YES");
+    if ((scope && hadRowid) || (!scope && !foreign && hadScope)) {
+        DdlFail(22899, QStringLiteral("cannot specify both scope and rowid constraint on ref column"), k.Offset);
+    }
+    if (tableId == 0) {
+        return true;  // checked; recorded once the table exists
+    }
+    TSqlStmt save(S.Conn, QStringLiteral("INSERT INTO brv_ref_columns(obj_id, column_name, scope_owner, scope_table, with_rowid) "
+                                         "VALUES(?, ?, ?, ?, ?) ON CONFLICT DO UPDATE SET "
+                                         "scope_owner = coalesce(excluded.scope_owner, scope_owner), "
+                                         "scope_table = coalesce(excluded.scope_table, scope_table), "
+                                         "with_rowid = CASE WHEN excluded.with_rowid = 'YES' THEN 'YES' ELSE with_rowid END"));
+    save.Bind(1, tableId).Bind(2, column->Name).Bind(3, scopeOwner).Bind(4, scopeTable)
+        .Bind(5, scope || foreign ? "NO" : "YES").Run();
+    Q_UNUSED(owner);
+    Q_UNUSED(table);
+    return true;
+}
+
+void TDdlRunner::RecordNestedTables(long long tableId, const TPhysicalProperties &physical)
+{
+    for (const TNestedTableClause &n : physical.NestedTables) {
+        if (n.Varray) {
+            continue;
+        }
+        TCatNestedTable nested;
+        nested.Column = n.Column.IsEmpty() ? QStringLiteral("SYS_NC_ROWINFO$") : n.Column.Name;
+        nested.StorageTable = n.Storage.Name;
+        nested.ReturnType = n.ReturnAs;
+        Cat.AddNestedTable(tableId, nested);
+    }
 }
 
 long long TDdlRunner::CreateIdentitySequence(const QString &owner, const TSequenceOptions &options)
@@ -405,8 +606,24 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             columns.push_back(c);
         }
     }
+    std::optional<TCatUserType> rowType;
+    if (stmt.OfType) {
+        rowType = UserTypeOf(stmt.OfType->Schema, stmt.OfType->Name, stmt.OfType->Offset);
+        ObjectTableColumns(stmt, owner, columns);
+    }
     for (const TColumnDef &def : stmt.Columns) {
         if (stmt.AsQuery) {
+            continue;
+        }
+        if (stmt.OfType) {
+            // an object table's column list only adds constraints and defaults to its attributes
+            auto it = std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &c) { return c.Name == def.Name.Name; });
+            if (it == columns.end() || it->Hidden || def.Type) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(def.Name.Name), def.Name.Offset);
+            }
+            if (def.HasDefault) {
+                it->Default = def.DefaultText.trimmed();
+            }
             continue;
         }
         for (const TCatColumn &existing : columns) {
@@ -449,6 +666,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             }
         }
     }
+    std::vector<std::pair<const TConstraintDef *, QStringList>> refConstraints;
     for (const TColumnDef &def : stmt.Columns) {
         for (const TConstraintDef &k : def.Constraints) {
             if (k.Kind == TConstraintKind::ckNotNull) {
@@ -458,6 +676,8 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
                         c.NotNullName = k.Name.Name;
                     }
                 }
+            } else if (RefConstraint(k, {def.Name.Name}, columns, 0, owner, name)) {
+                refConstraints.push_back({&k, {def.Name.Name}});
             } else if (k.Kind != TConstraintKind::ckNull) {
                 constraints.push_back(ConstraintOf(k, {def.Name.Name}, owner, name, columns));
             }
@@ -471,6 +691,10 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
             }
             cols << c.Name;
         }
+        if (RefConstraint(k, cols, columns, 0, owner, name)) {
+            refConstraints.push_back({&k, cols});
+            continue;
+        }
         constraints.push_back(ConstraintOf(k, cols, owner, name, columns));
     }
     QStringList physical;
@@ -480,12 +704,27 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     if (stmt.Physical.Partitioning) {
         physical << stmt.Physical.Partitioning->Text;
     }
+    CheckNestedTables(stmt.Physical, columns, owner);
+    if (rowType) {
+        // object identifiers are unique, and DEREF finds a row by its identifier
+        TCatConstraint oid;
+        oid.Type = QStringLiteral("U");
+        oid.Columns = {QStringLiteral("SYS_NC_OID$")};
+        constraints.push_back(oid);
+    }
     long long id = 0;
     try {
         id = Cat.CreateTable(owner, name, columns, constraints, physical.join(QLatin1Char(' ')));
     } catch (const EEngineError &e) {
         VirtualColumnFailure(e);
         throw;
+    }
+    RecordNestedTables(id, stmt.Physical);
+    for (const auto &[k, cols] : refConstraints) {
+        RefConstraint(*k, cols, columns, id, owner, name);
+    }
+    if (rowType) {
+        Cat.SetObjectTable(id, rowType->Owner, rowType->Name);
     }
     if (stmt.Physical.Partitioning) {
         CreateTablePartitions(S, id, stmt.Physical.Partitioning->Text, stmt.Physical.Partitioning->Offset);
@@ -575,6 +814,8 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         "DELETE FROM brv_objects WHERE obj_id IN (SELECT identity_seq FROM brv_columns WHERE obj_id = %1);"
         "DELETE FROM brv_sequences WHERE obj_id IN (SELECT identity_seq FROM brv_columns WHERE obj_id = %1);"
         "DELETE FROM brv_columns WHERE obj_id = %1; DELETE FROM brv_tables WHERE obj_id = %1;"
+        "DELETE FROM brv_nested_tables WHERE obj_id = %1; DELETE FROM brv_object_tables WHERE obj_id = %1;"
+        "DELETE FROM brv_ref_columns WHERE obj_id = %1;"
         "DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1;"
         "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1;").arg(id));
 }
@@ -1642,6 +1883,9 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 QStringList names;
                 for (const TIdent &c : k.Columns) {
                     names << c.Name;
+                }
+                if (RefConstraint(k, names, cols, table.ObjectId, table.Owner, table.Name)) {
+                    continue;
                 }
                 const TCatConstraint con = ConstraintOf(k, names, table.Owner, table.Name, cols);
                 Cat.AddConstraint(table.ObjectId, con);

@@ -24,6 +24,11 @@
 
 namespace engine {
 
+// VALUE(), REF(), DEREF() and IS DANGLING (TranslatorObjects.cpp).
+std::optional<TTranslator::TExpr> TrUserTypeCall(TTranslator &t, const TFunctionCallExpr &call, TTranslator::TScope &scope);
+// ORDER BY an object: by its MAP method (ORA-22950 without one).
+QString TrObjectOrderKey(TTranslator &t, const TTranslator::TExpr &e, int offset);
+
 namespace {
 
 const char *const kTrRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = ?1 "
@@ -541,10 +546,14 @@ TTranslator::TItem TTranslator::TableItem(const TResolved &object, const QString
     FAliases[item.SqlAlias] = QStringList{object.Owner, object.Name, object.Type, item.Name};
     const QString keyRowid = item.HasRowid ? FSession.KeyRowidColumn(object.SqliteName) : QString();
     for (const TCatColumn &c : FSession.TableColumns(object.ObjectId)) {
-        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable, c.Virtual});
+        item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.SqliteName), c.Type, c.Nullable, c.Virtual,
+                                c.Hidden});
         if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
             item.RowidKey = c.Name;
         }
+    }
+    if (!item.Columns.empty() && item.Columns.front().Hidden && item.Columns.front().Name == QLatin1String("SYS_NC_OID$")) {
+        item.RowType = TCatalog(FSession.Conn).ObjectTableType(object.ObjectId);
     }
     return item;
 }
@@ -822,9 +831,12 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
         // the elements of XMLSEQUENCE are XMLTYPE values
         const auto *call = coll->Expr->As<TFunctionCallExpr>();
-        const bool xml = call != nullptr && call->Xml && call->FunctionName() == QLatin1String("XMLSEQUENCE");
-        item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"),
-                                xml ? TOraType::Simple(TOraTypeCode::otXmlType) : TOraType(), true});
+        if (call != nullptr && call->Xml && call->FunctionName() == QLatin1String("XMLSEQUENCE")) {
+            item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"),
+                                    TOraType::Simple(TOraTypeCode::otXmlType), true});
+        } else {
+            UserTypeTableColumns(value, item);
+        }
         scope.Items.push_back(item);
         return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
     }
@@ -853,7 +865,9 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
                 }
                 matched = true;
                 for (const TColumn &c : it.Columns) {
-                    add(c.Name, {c.Sql, c.Type, c.Nullable});
+                    if (!c.Hidden) {
+                        add(c.Name, {c.Sql, c.Type, c.Nullable});
+                    }
                 }
             }
             if (!matched) {
@@ -912,7 +926,7 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
                 Fail(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"), item.Expr->Offset);
             }
             const TExpr e = Expr(*item.Expr, scope);
-            key = CollatedSql(e.Sql, e.Type);
+            key = e.Type.Code == TOraTypeCode::otObject ? TrObjectOrderKey(*this, e, item.Expr->Offset) : CollatedSql(e.Sql, e.Type);
             // Numbers stored as text sort among the others by their digits.
             if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
@@ -1828,6 +1842,10 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
             return {found->Sql, found->Type, found->Nullable};
         }
     }
+    // An attribute of an object column (alias.column.attribute).
+    if (std::optional<TExpr> attribute = UserTypeAttribute(ref, scope)) {
+        return *attribute;
+    }
     // Not a column: a stored function without arguments may be called without parentheses
     // (select f from dual), as Oracle allows.
     QStringList parts;
@@ -1875,6 +1893,17 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     }
     TExpr l = Expr(left, scope);
     TExpr r = Expr(right, scope);
+    if (l.Type.Code == TOraTypeCode::otNestedTable || r.Type.Code == TOraTypeCode::otNestedTable) {
+        // = and <> of nested tables: the same elements, as often, in any order
+        if (op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=")) {
+            Fail(932, QStringLiteral("inconsistent datatypes: expected - got %1")
+                          .arg((l.Type.Code == TOraTypeCode::otNestedTable ? l : r).Type.NamedOwner() + QLatin1Char('.') +
+                               (l.Type.Code == TOraTypeCode::otNestedTable ? l : r).Type.NamedName()),
+                 left.Offset);
+        }
+        return {QStringLiteral("ora_coll_equal(%1, %2, %3)").arg(l.Sql, r.Sql).arg(op == QLatin1String("=") ? 0 : 1),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
     // A bind has no type until it is bound: compared with a number, a text value converts to a
     // number as Oracle converts it (sid = '27').
     const auto numericBind = [&](TExpr &unknown, const TExpr &other) {
@@ -2024,6 +2053,9 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     if (std::optional<TExpr> clause = ClauseCall(call, scope)) {
         return *clause;
     }
+    if (std::optional<TExpr> object = TrUserTypeCall(*this, call, scope)) {
+        return *object;
+    }
     QString name;
     for (const TIdent &part : call.Name) {
         name += (name.isEmpty() ? QString() : QStringLiteral(".")) + part.Name;
@@ -2162,6 +2194,13 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             parts << part.Name;
         }
         if (!call.Star && !call.Over) {
+            std::vector<TExpr> args;
+            for (qsizetype i = 0; i < operands.size(); ++i) {
+                args.push_back({operands[i], i < types.size() ? types[i] : TOraType(), true});
+            }
+            if (std::optional<TExpr> made = UserTypeConstructor(parts, args, call.Offset)) {
+                return *made;
+            }
             if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
                 if (cursorArg != nullptr && !stored->Sql.startsWith(QLatin1String("brv_plcall("))) {
                     Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
@@ -2593,6 +2632,21 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
                                 c.Type.Semantics == TCharSemantics::csChar, to)) {
             QString key;
             int returns = 0;
+            if (c.Type.UserDefined) {
+                QStringList parts;
+                if (!c.Type.Schema.IsEmpty()) {
+                    parts << c.Type.Schema.Name;
+                }
+                parts << c.Type.TypeIdent.Name;
+                if (const auto user = UserTypeNamed(parts); user && user->Code != TOraTypeCode::otObject) {
+                    // CAST(collection AS t): the collection as it is, now of type t
+                    if (e.Type.IsNamed() && e.Type.Code != user->Code) {
+                        Fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                      .arg(user->Name, e.Type.NamedName()), c.Operand->Offset);
+                    }
+                    return {e.Sql, user->Type(), e.Nullable};
+                }
+            }
             if (c.Type.UserDefined && PlsqlSqlFunction(FSession, c.Type.Name.split(QLatin1Char('.')), &key, &returns) &&
                 returns == PlsqlCollectionConstructor) {
                 // CAST(collection AS t) of a nested table or varray type: the collection as it is

@@ -74,6 +74,7 @@ public:
         TOraType Type;
         bool Nullable = true;
         bool Virtual = false; // a virtual column of a table: read, never written
+        bool Hidden = false;  // a system column (SYS_NC_OID$ ..): named, never in *
     };
     struct TItem {
         QString Name;       // alias or table name (Oracle)
@@ -87,6 +88,8 @@ public:
         QString RowidKey; // the primary-key column that is the table's row id, if any
         std::vector<TColumn> Columns;
         QStringList UsingColumns; // columns joined with USING / NATURAL (not ambiguous)
+        // an object table: OWNER.TYPE of its rows (OBJECT_VALUE, VALUE(), REF())
+        QString RowType;
     };
     // GROUP BY ROLLUP / CUBE / GROUPING SETS: the query runs once per grouping set (a cross join
     // with the set ids); a grouping expression outside the current set reads as NULL.
@@ -137,6 +140,13 @@ public:
     const std::map<QString, QStringList> &Aliases() const { return FAliases; }
 
 private:
+    // user-defined types in SQL: collections, objects and REFs (TranslatorObjects.cpp)
+    friend struct TObjectSql;
+    QString UserTypeStoreValue(const TColumn &column, const TExpr &value, int offset);
+    std::optional<TExpr> UserTypeConstructor(const QStringList &parts, const std::vector<TExpr> &args, int offset);
+    std::optional<TExpr> UserTypeAttribute(const TColumnRefExpr &ref, TScope &scope);
+    void UserTypeTableColumns(const TExpr &value, TItem &item);
+    std::optional<TCatUserType> UserTypeNamed(const QStringList &parts);
     // Objects
     struct TResolved {
         long long ObjectId = 0;

@@ -16,6 +16,10 @@
 
 namespace engine {
 
+// INSERT INTO object_table VALUES (object): the columns and values of the row (TranslatorObjects.cpp).
+std::optional<std::vector<std::pair<const TTranslator::TColumn *, QString>>> TrObjectTableRow(TTranslator &t, const TTranslator::TItem &table,
+                                                                                             const TExprNode &value, TTranslator::TScope &scope);
+
 namespace {
 
 QString ColumnDisplayName(const TTranslator::TItem &table, const QString &column)
@@ -205,6 +209,9 @@ QString TTranslator::KeyGuard(const TItem &table, const TColumn &column, const Q
 QString TTranslator::StoreValue(const TItem &table, const TColumn &column, const TExpr &value, int offset)
 {
     const QString name = ColumnDisplayName(table, column.Name);
+    if (column.Type.IsNamed()) {
+        return KeyGuard(table, column, UserTypeStoreValue(column, value, offset));
+    }
     const TSqlCall call = ResolveStore(column.Type, name, value.Type);
     const QString stored = Call(call, {value.Sql}, offset);
     const QString guarded = KeyGuard(table, column, stored);
@@ -574,7 +581,9 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
         }
     } else if (insert.Columns.empty()) {
         for (const TColumn &c : table.Columns) {
-            columns.push_back(&c);
+            if (!c.Hidden) {
+                columns.push_back(&c);
+            }
         }
     } else {
         for (const TQualifiedName &name : insert.Columns) {
@@ -627,7 +636,25 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     TScope empty;
     QStringList rowValues;  // per name: the value stored
     QString rowFrom;        // where the values come from (INSERT .. SELECT)
-    if (!insert.Values.empty()) {
+    std::optional<std::vector<std::pair<const TColumn *, QString>>> objectRow;
+    if (!insert.Values.empty() && !table.RowType.isEmpty() && insert.Columns.empty() && !view &&
+        insert.Values.front().size() == 1) {
+        objectRow = TrObjectTableRow(*this, table, *insert.Values.front().front(), empty);
+    }
+    if (objectRow) {
+        // INSERT INTO object_table VALUES (an object): its attributes fill the row
+        QStringList values;
+        columns.clear();
+        for (const auto &[column, sql] : *objectRow) {
+            columns.push_back(column);
+            names << BareSql(table, *column);
+            // each attribute as its column stores it (lengths, precision, the key's NULL test)
+            values << (column->Hidden ? sql : StoreValue(table, *column, TExpr{sql, column->Type, true}, insert.Offset));
+        }
+        values << extraValues;
+        rowValues = values;
+        body = QStringLiteral("SELECT ") + values.join(QStringLiteral(", "));
+    } else if (!insert.Values.empty()) {
         QStringList values;
         const TExprList &given = insert.Values.front();
         if (given.size() != columns.size()) {

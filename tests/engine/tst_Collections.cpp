@@ -222,6 +222,9 @@ private slots:
                               "then 'x' else '?' end, case when upto(0) is empty and num_tab(1) is not empty then 'e' end "
                               "from coll_t o order by 1")
             << QStringLiteral("1|m|?|e\n2||?|e");
+        QTest::newRow("numbers keep their exact value")
+            << QStringLiteral("select to_char(column_value) from table(wide())")
+            << QStringLiteral("12345678901234567890.123456789\n.1\n-3.33333333333333333333333333333333333333\n42");
         QTest::newRow("pipelined") << QStringLiteral("select column_value from table(evens(7))") << QStringLiteral("2\n4\n6");
         QTest::newRow("pipelined, FROM f(..)")
             << QStringLiteral("select e.column_value from evens(4) e, gen.evens(2) g where e.column_value >= g.column_value")
@@ -248,6 +251,8 @@ private slots:
                                                       "  for i in 1 .. n loop t.extend; t(i) := i; end loop;\n"
                                                       "  return t;\n"
                                                       "end;"),
+                                       QStringLiteral("create function wide return num_tab is\n"
+                                                      "begin return num_tab(12345678901234567890.123456789, 0.1, -10 / 3, 42); end;"),
                                        QStringLiteral("create function names return str_tab is\n"
                                                       "begin return str_tab('c''d', null, 'a\"b'); end;"),
                                        QStringLiteral("create function evens(n number) return num_tab pipelined\n"

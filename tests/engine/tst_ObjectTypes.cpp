@@ -128,6 +128,35 @@ private slots:
                                 "a circle is no rect"));
     }
 
+    // The framework's objects stored in an object table of the abstract base type, a second
+    // table holding REFs to them, and a query joining through DEREF that dispatches on each
+    // row's own type.
+    void frameworkObjectTable()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, kShapes), QString());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create table shapes of shape (name primary key)"),
+                                                   QStringLiteral("insert into shapes values (circle('c', 1))"),
+                                                   QStringLiteral("insert into shapes values (rect('r', 2, 3))"),
+                                                   QStringLiteral("insert into shapes values (square('s', 2, 2))"),
+                                                   QStringLiteral("create table shape_refs (id number, s ref shape scope is shapes)"),
+                                                   QStringLiteral("insert into shape_refs select 1, ref(x) from shapes x where x.name = 'c'"),
+                                                   QStringLiteral("insert into shape_refs select 2, ref(x) from shapes x where x.name = 'r'"),
+                                                   QStringLiteral("insert into shape_refs select 3, ref(x) from shapes x where x.name = 's'")}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select r.id, r.s.name, deref(r.s).describe(), x.area() from shape_refs r, "
+                                                                "shapes x where ref(x) = r.s order by r.id")),
+                 QStringLiteral("1|c|c 3.14|3.14\n2|r|rect: r 6|6\n3|s|rect: s 4|4"));
+        // the walk of the package over the stored objects, read back into PL/SQL
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare l shape_list := shape_list(); begin\n"
+                                                                  "  for c in (select value(x) v from shapes x order by x.name) loop\n"
+                                                                  "    l.extend; l(l.count) := c.v;\n"
+                                                                  "  end loop;\n"
+                                                                  "  dbms_output.put_line(l.count || ' ' || shape_walk.total(l));\n"
+                                                                  "end;")),
+                 QStringLiteral("3 13.14"));
+    }
+
     // The dictionary shows the hierarchy as the type browser reads it.
     void hierarchyDictionary()
     {

@@ -10,7 +10,7 @@ const char *const kDictSpecTables = R"SPEC(
 VIEW TABLES ADU OWNER
 COMMENT Description of relational tables accessible to the user
 FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id
-WHERE o.object_type = 'TABLE'
+WHERE o.object_type = 'TABLE' AND NOT EXISTS (SELECT 1 FROM brv_object_tables ot WHERE ot.obj_id = o.obj_id)
 OWN o.owner
 OBJ o.obj_id
 OWNER VARCHAR2(128) NN = o.owner
@@ -109,7 +109,7 @@ TABLE_NAME VARCHAR2(128) NN = o.object_name
 COLUMN_NAME VARCHAR2(128) NN = c.column_name
 DATA_TYPE VARCHAR2(128) = c.data_type
 DATA_TYPE_MOD VARCHAR2(3)
-DATA_TYPE_OWNER VARCHAR2(128)
+DATA_TYPE_OWNER VARCHAR2(128) = CASE WHEN c.ora_type LIKE '%,%;%;%' THEN substr(c.ora_type, instr(c.ora_type, ';') + 1, instr(substr(c.ora_type, instr(c.ora_type, ';') + 1), ';') - 1) END
 DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale
@@ -153,7 +153,7 @@ TABLE_NAME VARCHAR2(128) NN = o.object_name
 COLUMN_NAME VARCHAR2(128) NN = c.column_name
 DATA_TYPE VARCHAR2(128) = c.data_type
 DATA_TYPE_MOD VARCHAR2(3)
-DATA_TYPE_OWNER VARCHAR2(128)
+DATA_TYPE_OWNER VARCHAR2(128) = CASE WHEN c.ora_type LIKE '%,%;%;%' THEN substr(c.ora_type, instr(c.ora_type, ';') + 1, instr(substr(c.ora_type, instr(c.ora_type, ';') + 1), ';') - 1) END
 DATA_LENGTH NUMBER NN = c.data_length
 DATA_PRECISION NUMBER = c.data_precision
 DATA_SCALE NUMBER = c.data_scale

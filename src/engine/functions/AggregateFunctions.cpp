@@ -3,6 +3,9 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -571,6 +574,85 @@ void KeepFinal(sqlite3_context *c)
     AggFree(c);
 }
 
+// ---- COLLECT(value [ORDER BY ..]) as ora_collect(value, is_json, key1, dir1, ...): the JSON array
+//      collections are in SQL. NULLs are left out; values of user-defined types (is_json) are JSON
+//      already; numbers keep their stored form (wide decimals as the text of their digits).
+
+TAggRow CollectRow(sqlite3_value **argv, int argc)
+{
+    TAggRow row;
+    row.Value = TAggValue::From(argv[0]);
+    for (int i = 2; i < argc; i += 2) {
+        row.Keys.push_back(TAggValue::From(argv[i]));
+    }
+    return row;
+}
+
+void CollectStep(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    TCollectState *st = AggState(c, true);
+    if (!st) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    if (st->First) {
+        st->First = false;
+        st->Unlimited = argc > 1 && sqlite3_value_int(argv[1]) != 0;  // the values are JSON
+        for (int i = 3; i < argc; i += 2) {
+            st->Descending.push_back(AggDescending(c, argv[i]));
+        }
+    }
+    if (!IsNull(argv[0])) {
+        st->Rows.push_back(CollectRow(argv, argc));
+    }
+}
+
+void CollectInverse(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    TCollectState *st = AggState(c, false);
+    if (!st || IsNull(argv[0])) {
+        return;
+    }
+    const TAggRow row = CollectRow(argv, argc);
+    auto it = std::find(st->Rows.begin(), st->Rows.end(), row);
+    if (it != st->Rows.end()) {
+        st->Rows.erase(it);
+    }
+}
+
+void CollectValue(sqlite3_context *c)
+{
+    TCollectState *st = AggState(c, false);
+    QByteArray out("[");
+    if (st) {
+        bool first = true;
+        for (const TAggRow &row : AggSorted(*st)) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            const TAggValue &v = row.Value;
+            if (v.Type == SQLITE_INTEGER) {
+                out += QByteArray::number(v.I);
+            } else if (v.Type == SQLITE_FLOAT) {
+                out += QByteArray::number(v.D, 'g', 15);
+            } else if (st->Unlimited) {
+                out += v.B;
+            } else {
+                out += QJsonDocument(QJsonArray{QString::fromUtf8(v.B)}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            }
+        }
+    }
+    out += ']';
+    sqlite3_result_text(c, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+}
+
+void CollectFinal(sqlite3_context *c)
+{
+    CollectValue(c);
+    AggFree(c);
+}
+
 struct TAggDef {
     const char *Name;
     int NArg;
@@ -592,6 +674,7 @@ const TAggDef kAggregates[] = {
     {"ora_stddev_pop", 1, MomentStep, MomentValue<mkStddevPop>, MomentValue<mkStddevPop>, MomentInverse},
     {"ora_stddev_samp", 1, MomentStep, MomentValue<mkStddevSamp>, MomentValue<mkStddevSamp>, MomentInverse},
     {"ora_keep", -1, KeepStep, KeepFinal, KeepValue, KeepInverse},
+    {"ora_collect", -1, CollectStep, CollectFinal, CollectValue, CollectInverse},
 };
 
 } // namespace

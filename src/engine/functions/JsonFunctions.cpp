@@ -7,10 +7,14 @@
 // Path expressions are SQLite's ($.a.b, $.a[0], $."a b"), which Oracle's simple paths are.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/Catalog.h"
 #include "engine/functions/JsonText.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 
 namespace engine::fn {
 
@@ -560,7 +564,279 @@ void CollEmpty(sqlite3_context *c, sqlite3_value **argv, bool empty)
 void CollIsEmpty(sqlite3_context *c, int, sqlite3_value **argv) { CollEmpty(c, argv, true); }
 void CollIsNotEmpty(sqlite3_context *c, int, sqlite3_value **argv) { CollEmpty(c, argv, false); }
 
+// brv_udt_check(value, type code, 'OWNER.NAME'): a value of unknown type stored into a column of a
+// user-defined type (a bind, a PL/SQL function's result) must have that type's SQL form: a JSON
+// array for a collection, a JSON object for an object, an identifier for a REF.
+void UdtCheck(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const auto code = TOraTypeCode(sqlite3_value_int(argv[1]));
+    const QString expected = Text(c, argv[2]);
+    const int type = sqlite3_value_type(argv[0]);
+    const auto fail = [&](const QString &got) {
+        ThrowOra(932, {code == TOraTypeCode::otRef ? QStringLiteral("REF ") + expected : expected, got});
+    };
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        fail(QStringLiteral("NUMBER"));
+    }
+    if (type == SQLITE_BLOB) {
+        fail(QStringLiteral("BINARY"));
+    }
+    const QByteArray text = Utf8(argv[0]);
+    if (code != TOraTypeCode::otRef) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        const bool ok = code == TOraTypeCode::otObject ? doc.isObject() : doc.isArray();
+        if (!ok) {
+            fail(QStringLiteral("CHAR"));
+        }
+    }
+    sqlite3_result_value(c, argv[0]);
+}
+
+// The MULTISET operators, SUBMULTISET, IS A SET, SET() and = of nested tables in SQL, over the
+// JSON arrays collections are in SQL. Elements are equal when their JSON texts are (objects are
+// written with their keys in order, numbers in one form), NULL elements equal to each other.
+QByteArray CollKey(const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return QByteArrayLiteral("n");
+    case QJsonValue::Bool: return v.toBool() ? QByteArrayLiteral("b1") : QByteArrayLiteral("b0");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        return QByteArrayLiteral("d") + QByteArray::number(d, 'g', 17);
+    }
+    case QJsonValue::String: return QByteArrayLiteral("s") + v.toString().toUtf8();
+    case QJsonValue::Array: return QByteArrayLiteral("a") + QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    case QJsonValue::Object: return QByteArrayLiteral("o") + QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    }
+    return {};
+}
+
+QHash<QByteArray, int> CollCounts(const QJsonArray &a)
+{
+    QHash<QByteArray, int> counts;
+    counts.reserve(a.size());
+    for (const QJsonValue &v : a) {
+        ++counts[CollKey(v)];
+    }
+    return counts;
+}
+
+void CollResult(sqlite3_context *c, const QJsonArray &a)
+{
+    ResultUtf8(c, QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+// ora_multiset(op, distinct, a, b): op 0 UNION, 1 INTERSECT, 2 EXCEPT.
+void CollMultiset(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[2]) || IsNull(argv[3])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const int op = sqlite3_value_int(argv[0]);
+    const bool distinct = sqlite3_value_int(argv[1]) != 0;
+    if (op == 0 && !distinct) {
+        // UNION ALL: the two arrays' texts joined, without parsing either
+        const QByteArray a = Utf8(argv[2]).trimmed();
+        const QByteArray b = Utf8(argv[3]).trimmed();
+        if (!a.startsWith('[') || !a.endsWith(']') || !b.startsWith('[') || !b.endsWith(']')) {
+            ThrowOra(932, {QStringLiteral("UDT"), QStringLiteral("CHAR")});
+        }
+        const QByteArray left = a.mid(1, a.size() - 2).trimmed();
+        const QByteArray right = b.mid(1, b.size() - 2).trimmed();
+        ResultUtf8(c, '[' + left + (left.isEmpty() || right.isEmpty() ? QByteArray() : QByteArrayLiteral(",")) + right + ']');
+        return;
+    }
+    const QJsonArray a = CollArray(argv[2]);
+    const QJsonArray b = CollArray(argv[3]);
+    QJsonArray out;
+    QSet<QByteArray> seen;
+    const auto add = [&](const QJsonValue &v, const QByteArray &key) {
+        if (!distinct || !seen.contains(key)) {
+            seen.insert(key);
+            out.append(v);
+        }
+    };
+    if (op == 0) {
+        for (const QJsonArray *side : {&a, &b}) {
+            for (const QJsonValue &v : *side) {
+                add(v, CollKey(v));
+            }
+        }
+    } else {
+        QHash<QByteArray, int> other = CollCounts(b);
+        for (const QJsonValue &v : a) {
+            const QByteArray key = CollKey(v);
+            auto it = other.find(key);
+            const bool inOther = it != other.end() && it.value() > 0;
+            if (inOther) {
+                --it.value();
+            }
+            if (op == 1 ? inOther : (distinct ? !other.contains(key) : !inOther)) {
+                add(v, key);
+            }
+        }
+    }
+    CollResult(c, out);
+}
+
+// ora_submultiset(a, b, negate)
+void CollSubmultiset(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool negate = sqlite3_value_int(argv[2]) != 0;
+    const QJsonArray a = CollArray(argv[0]);
+    const QJsonArray b = CollArray(argv[1]);
+    if (a.isEmpty()) {
+        sqlite3_result_int(c, negate ? 0 : 1);
+        return;
+    }
+    QHash<QByteArray, int> counts = CollCounts(b);
+    bool sub = a.size() <= b.size();
+    bool nulls = false;
+    for (const QJsonValue &v : a) {
+        nulls = nulls || v.isNull();
+        int &n = counts[CollKey(v)];
+        sub = sub && n-- > 0;
+    }
+    for (const QJsonValue &v : b) {
+        nulls = nulls || v.isNull();
+    }
+    if (!sub && nulls) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int(c, sub != negate ? 1 : 0);
+}
+
+// ora_is_a_set(a, negate)
+void CollIsASet(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QJsonArray a = CollArray(argv[0]);
+    QSet<QByteArray> seen;
+    bool set = true;
+    for (const QJsonValue &v : a) {
+        const QByteArray key = CollKey(v);
+        set = set && !seen.contains(key);
+        seen.insert(key);
+    }
+    sqlite3_result_int(c, set != (sqlite3_value_int(argv[1]) != 0) ? 1 : 0);
+}
+
+// ora_coll_set(a): the distinct elements, in order
+void CollSet(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    QJsonArray out;
+    QSet<QByteArray> seen;
+    for (const QJsonValue &v : CollArray(argv[0])) {
+        const QByteArray key = CollKey(v);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            out.append(v);
+        }
+    }
+    CollResult(c, out);
+}
+
+// ora_coll_equal(a, b, negate): the same elements, as often, in any order; NULL when an element
+// is NULL and the counts could not decide
+void CollEqual(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0]) || IsNull(argv[1])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool negate = sqlite3_value_int(argv[2]) != 0;
+    const QJsonArray a = CollArray(argv[0]);
+    const QJsonArray b = CollArray(argv[1]);
+    bool nulls = false;
+    for (const QJsonArray *side : {&a, &b}) {
+        for (const QJsonValue &v : *side) {
+            nulls = nulls || v.isNull();
+        }
+    }
+    const bool equal = a.size() == b.size() && CollCounts(a) == CollCounts(b);
+    if (a.size() == b.size() && nulls) {
+        sqlite3_result_null(c);
+        return;
+    }
+    sqlite3_result_int(c, equal != negate ? 1 : 0);
+}
+
+// brv_deref(ref): the object a REF points to (NULL for a NULL or dangling REF);
+// brv_ref_dangling(ref, negate): ref IS [NOT] DANGLING.
+void RefDeref(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const std::optional<QString> object = DerefObject(sqlite3_context_db_handle(c), Text(c, argv[0]));
+    if (!object) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, object->toUtf8());
+}
+
+void RefDangling(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const bool dangling = !DerefObject(sqlite3_context_db_handle(c), Text(c, argv[0]));
+    sqlite3_result_int(c, dangling != (sqlite3_value_int(argv[1]) != 0) ? 1 : 0);
+}
+
+// brv_is_of(object, 'OWNER.TYPE', only, ..): whether the instance is of one of the types (or,
+// unless only, of a subtype of one); NULL for a NULL object.
+void ObjIsOf(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const QString own = QJsonDocument::fromJson(Utf8(argv[0])).object().value(QStringLiteral("$type")).toString();
+    TCatalog cat(sqlite3_context_db_handle(c));
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QString type = Text(c, argv[i]);
+        const bool only = sqlite3_value_int(argv[i + 1]) != 0;
+        if (own == type || (!only && cat.IsSubtype(own.section(QLatin1Char('.'), 0, 0), own.section(QLatin1Char('.'), 1),
+                                                   type.section(QLatin1Char('.'), 0, 0), type.section(QLatin1Char('.'), 1)))) {
+            sqlite3_result_int(c, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(c, 0);
+}
+
 const TFnDef kJsonFunctions[] = {
+    {"brv_is_of", -1, false, Guarded<ObjIsOf>},
+    {"brv_udt_check", 3, true, Guarded<UdtCheck>},
+    {"brv_deref", 1, false, Guarded<RefDeref>},
+    {"ora_multiset", 4, true, Guarded<CollMultiset>},
+    {"ora_submultiset", 3, true, Guarded<CollSubmultiset>},
+    {"ora_is_a_set", 2, true, Guarded<CollIsASet>},
+    {"ora_coll_set", 1, true, Guarded<CollSet>},
+    {"ora_coll_equal", 3, true, Guarded<CollEqual>},
+    {"brv_ref_dangling", 2, false, Guarded<RefDangling>},
     {"ora_member_of", 2, true, Guarded<CollIsMember>}, {"ora_not_member_of", 2, true, Guarded<CollIsNotMember>},
     {"ora_is_empty", 1, true, Guarded<CollIsEmpty>},   {"ora_is_not_empty", 1, true, Guarded<CollIsNotEmpty>},
     {"ora_is_json", 1, true, Guarded<JsIsJson>},       {"ora_is_not_json", 1, true, Guarded<JsIsNotJson>},

@@ -186,6 +186,13 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         slot = TPlValue();
         return;
     }
+    if (v.Kind == TPlValue::vkString && PlDataInfoOf(type) && !PlDataInfoOf(type)->IsCursor()) {
+        v = PlCompositeFromSql(v.S, type);  // a collection or object fetched from SQL
+        if (v.Kind == TPlValue::vkNull) {
+            slot = TPlValue();
+            return;
+        }
+    }
     if (v.Kind != TPlValue::vkComposite) {
         PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
     }

@@ -94,6 +94,10 @@ void PlResultNumber(sqlite3_context *context, const TPlValue &v);
 QVariant PlNumberVariant(const TPlValue &v);
 // Stores a value into a variable of a declared type, as PL/SQL converts on assignment.
 void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+// Collections and objects cross to SQL as JSON text (PlsqlStored.cpp): a value's text, and a
+// text read back into a value of a record, object, nested table or varray type.
+QVariant PlCompositeToSql(const TPlValue &v);
+TPlValue PlCompositeFromSql(const QString &text, const TPlVarType &type);
 int PlCompare(const TPlValue &a, const TPlValue &b);
 // Whether a SQL function may be called only inside a SQL statement (PLS-00204).
 bool PlsqlIsSqlOnlyFunction(const QString &name);

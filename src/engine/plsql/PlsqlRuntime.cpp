@@ -2456,7 +2456,7 @@ QVariant TPlValue::ToVariant() const
     case vkString: return QVariant(S);
     case vkBool: return QVariant(B);
     case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
-    case vkComposite: return QVariant();
+    case vkComposite: return PlCompositeToSql(*this);
     }
     return QVariant();
 }

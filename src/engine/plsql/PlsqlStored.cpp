@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -71,7 +72,19 @@ struct TStEntry {
 
 }  // namespace
 
+// The session whose PL/SQL this thread runs (a session is driven by one thread at a time): objects
+// read back from SQL find the subtype their "$type" names through it. Its cache forgets it.
+thread_local TSessionImpl *tStSession = nullptr;
+thread_local const TPlsqlStoredCache *tStSessionCache = nullptr;
+
 struct TPlsqlStoredCache {
+    ~TPlsqlStoredCache()
+    {
+        if (tStSessionCache == this) {
+            tStSession = nullptr;
+            tStSessionCache = nullptr;
+        }
+    }
     std::map<QString, std::shared_ptr<TStEntry>> Units;  // OWNER.NAME
     quint64 Generation = 0;
     std::unique_ptr<TPlsqlResolver> Resolver;
@@ -1403,8 +1416,16 @@ QJsonValue StJsonOf(const TPlValue &v)
     switch (v.Kind) {
     case TPlValue::vkNull: return QJsonValue(QJsonValue::Null);
     case TPlValue::vkInt: return QJsonValue(v.I);
-    case TPlValue::vkDouble:
-    case TPlValue::vkDecimal: return QJsonValue(PlAsDouble(v));
+    case TPlValue::vkDouble: return QJsonValue(PlAsDouble(v));
+    case TPlValue::vkDecimal: {
+        // a NUMBER keeps its exact value: up to 15 digits a JSON number (read back as that
+        // decimal), wider ones as the text of their digits, NUMBER's stored form
+        const QVariant stored = PlNumberVariant(v);
+        if (stored.typeId() == QMetaType::QString) {
+            return QJsonValue(stored.toString());
+        }
+        return stored.typeId() == QMetaType::LongLong ? QJsonValue(stored.toLongLong()) : QJsonValue(stored.toDouble());
+    }
     case TPlValue::vkBool: return QJsonValue(v.B);
     case TPlValue::vkString:
     case TPlValue::vkDate: return QJsonValue(v.S);
@@ -1424,9 +1445,14 @@ QJsonValue StJsonOf(const TPlValue &v)
         return array;
     }
     if (const auto *r = dynamic_cast<const TPlRecord *>(v.C.get())) {
+        // QJsonObject orders its keys by name, as SQL writes objects too ("$type" first): equal
+        // objects have equal text
         QJsonObject object;
         for (size_t i = 0; i < r->Values.size() && i < r->Type->FieldNames.size(); ++i) {
             object.insert(r->Type->FieldNames[i], StJsonOf(r->Values[i]));
+        }
+        if (r->Type->IsObject) {
+            object.insert(QStringLiteral("$type"), r->Type->Owner + QLatin1Char('.') + r->Type->Name);
         }
         return object;
     }
@@ -1486,6 +1512,109 @@ void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
     } catch (const std::exception &e) {
         sqlite3_result_error(sctx, e.what(), -1);
+    }
+}
+
+// Hands a PL/SQL result to SQL: numbers and text as SQL stores them, collections and objects as
+// their JSON text.
+void StResult(sqlite3_context *sctx, const TPlValue &result)
+{
+    switch (result.Kind) {
+    case TPlValue::vkNull: sqlite3_result_null(sctx); break;
+    case TPlValue::vkInt: sqlite3_result_int64(sctx, result.I); break;
+    case TPlValue::vkDouble:
+    case TPlValue::vkDecimal: PlResultNumber(sctx, result); break;
+    case TPlValue::vkBool: sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1); break;
+    case TPlValue::vkComposite: {
+        const QVariant text = PlCompositeToSql(result);
+        if (!text.isValid()) {
+            sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
+            break;
+        }
+        const QByteArray bytes = text.toString().toUtf8();
+        sqlite3_result_text(sctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray text = result.S.toUtf8();
+        sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// brv_plmethod(object, 'OWNER.TYPE', 'METHOD', args..): a member method of an object type called
+// from SQL on an object in its SQL form; the override of the instance's own type runs.
+void StPlMethod(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    try {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+            throw EEngineError(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
+        }
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+        QString typeKey = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])));
+        const QString method = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])));
+        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        if (object.contains(QStringLiteral("$type"))) {
+            typeKey = object.value(QStringLiteral("$type")).toString();
+        }
+        const TPlTypeInfoPtr type = PlsqlSessionResolver(*session)->FindType(typeKey.split(QLatin1Char('.')));
+        if (!type || !type->IsObject) {
+            throw EEngineError(904, QStringLiteral("\"%1\": invalid identifier").arg(method));
+        }
+        TPlVarType selfType;
+        selfType.Kind = TPlTypeKind::tkComposite;
+        selfType.Composite = type;
+        std::vector<TPlValue> args;
+        args.push_back(PlCompositeFromSql(text, selfType));
+        for (int i = 3; i < argc; ++i) {
+            args.push_back(StFromSqlite(argv[i]));
+        }
+        const auto found = type->Methods.find(method);
+        const TPlTypeInfo::TMethod *chosen = nullptr;
+        if (found != type->Methods.end()) {
+            for (const TPlTypeInfo::TMethod &m : found->second) {
+                const bool member = m.Kind == TPlMethodKind::mkMember || m.Kind == TPlMethodKind::mkMap || m.Kind == TPlMethodKind::mkOrder;
+                if (member && m.Sub && m.Sub->IsFunction && m.Sub->Params.size() >= args.size()) {
+                    chosen = &m;
+                    break;
+                }
+            }
+        }
+        if (!chosen) {
+            throw EEngineError(904, QStringLiteral("\"%1\": invalid identifier").arg(method));
+        }
+        std::vector<bool> given(chosen->Sub->Params.size(), false);
+        for (size_t i = 0; i < args.size(); ++i) {
+            given[i] = true;
+        }
+        args.resize(chosen->Sub->Params.size());
+        TPlsqlRunContext ctx;
+        ctx.Cancel = &session->Cancel;
+        ctx.Session = session->Owner;
+        ctx.Output = &PlsqlServerOutput(*session);
+        ctx.Scratch = session->Conn;
+        ctx.Functions = &session->Context;
+        ctx.Host = session;
+        TPlValue result;
+        try {
+            PlsqlRunGuarded([&] { result = chosen->Sub->Invoke(ctx, args, given); });
+        } catch (const EPlsqlRuntime &e) {
+            const QByteArray msg = e.Message.toUtf8();
+            sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+            return;
+        }
+        StResult(sctx, result);
+    } catch (const EEngineError &e) {
+        const QByteArray msg = (e.Message().startsWith(QLatin1String("ORA-"))
+                                    ? e.Message()
+                                    : QStringLiteral("ORA-%1: %2").arg(e.Code(), 5, 10, QLatin1Char('0')).arg(e.Message()))
+                                   .toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (const std::exception &e) {
+        sqlite3_result_error(sctx, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(sctx, "ORA-06550: PL/SQL call failed", -1);
     }
 }
 
@@ -1581,11 +1710,13 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
             break;
         case TPlValue::vkComposite: {
-            if (!dynamic_cast<const TPlCollection *>(result.C.get())) {
+            const auto *record = dynamic_cast<const TPlRecord *>(result.C.get());
+            if (!dynamic_cast<const TPlCollection *>(result.C.get()) && !(record && record->Type->IsObject)) {
                 sqlite3_result_error(sctx, "ORA-06553: PLS-382: expression is of wrong type", -1);
                 break;
             }
-            const QByteArray text = QJsonDocument(StJsonOf(result).toArray()).toJson(QJsonDocument::Compact);
+            // collections and objects reach SQL in their JSON form
+            const QByteArray text = PlCompositeToSql(result).toString().toUtf8();
             sqlite3_result_text(sctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
             break;
         }
@@ -1611,6 +1742,111 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 }
 
 }  // namespace
+
+namespace {
+
+TPlValue StFromJson(const QJsonValue &j, const TPlVarType &type);
+
+// A JSON value as a value of a record, object or collection type (the SQL form StJsonOf writes).
+TPlValue StCompositeFromJson(const QJsonValue &j, const TPlTypeInfo &info, const TPlTypeInfoPtr &infoPtr)
+{
+    if (j.isNull() || j.isUndefined()) {
+        return TPlValue();
+    }
+    if (info.IsCollection()) {
+        if (!j.isArray()) {
+            PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+        }
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = infoPtr;
+        const QJsonArray array = j.toArray();
+        if (info.Kind == TPlTypeInfo::ckVarray && info.Limit > 0 && array.size() > info.Limit) {
+            PlThrow(6532, QStringLiteral("Subscript outside of limit"));
+        }
+        for (const QJsonValue &e : array) {
+            ++c->Size;
+            PlCoerceInto(c->Items[c->Size], info.Element, StFromJson(e, info.Element));
+        }
+        return TPlValue::Composite(c);
+    }
+    if (info.Kind != TPlTypeInfo::ckRecord || !j.isObject()) {
+        PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    const QJsonObject object = j.toObject();
+    TPlTypeInfoPtr type = infoPtr;
+    const QString own = object.value(QStringLiteral("$type")).toString();
+    if (info.IsObject && !own.isEmpty() && own != info.Owner + QLatin1Char('.') + info.Name && tStSession) {
+        // an instance of a subtype keeps its type (and the attributes only the subtype has)
+        TPlTypeInfoPtr sub = PlsqlSessionResolver(*tStSession)->FindType(own.split(QLatin1Char('.')));
+        if (sub && sub->IsSubtypeOf(info)) {
+            type = sub;
+        }
+    }
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = type;
+    r->Values.resize(type->FieldNames.size());
+    for (size_t i = 0; i < type->FieldNames.size(); ++i) {
+        PlCoerceInto(r->Values[i], type->FieldTypes[i], StFromJson(object.value(type->FieldNames[i]), type->FieldTypes[i]));
+    }
+    return TPlValue::Composite(r);
+}
+
+TPlValue StFromJson(const QJsonValue &j, const TPlVarType &type)
+{
+    if (const TPlTypeInfo *info = PlCompositeInfo(type)) {
+        return StCompositeFromJson(j, *info, type.Composite);
+    }
+    switch (j.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined: return TPlValue();
+    case QJsonValue::Bool: return TPlValue::Bool(j.toBool());
+    case QJsonValue::Double: {
+        const double d = j.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 9007199254740992.0) {
+            return TPlValue::Int(qint64(d));
+        }
+        return PlValueOfReal(d);
+    }
+    case QJsonValue::String: return TPlValue::Str(j.toString());
+    default: {
+        // a nested record or collection where the declared type takes anything
+        const QByteArray text = j.isArray() ? QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact)
+                                            : QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact);
+        return TPlValue::Str(QString::fromUtf8(text));
+    }
+    }
+}
+
+}  // namespace
+
+TPlValue PlCompositeFromSql(const QString &text, const TPlVarType &type)
+{
+    const TPlTypeInfo *info = PlCompositeInfo(type);
+    if (!info || info->IsCursor() || info->Kind == TPlTypeInfo::ckAssoc) {
+        PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || doc.isNull()) {
+        PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    return StCompositeFromJson(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), *info, type.Composite);
+}
+
+QVariant PlCompositeToSql(const TPlValue &v)
+{
+    if (v.Kind != TPlValue::vkComposite || dynamic_cast<const TPlCursor *>(v.C.get())) {
+        return QVariant();
+    }
+    const QJsonValue j = StJsonOf(v);
+    if (j.isArray()) {
+        return QString::fromUtf8(QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact));
+    }
+    if (j.isObject()) {
+        return QString::fromUtf8(QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact));
+    }
+    return QVariant();
+}
 
 QString PlsqlUnitCcFlags(sqlite3 *db, long long objId)
 {
@@ -1683,6 +1919,8 @@ CREATE TABLE IF NOT EXISTS brv_coll_types(
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session)
 {
     TPlsqlStoredCache &cache = StCache(session);
+    tStSession = &session;
+    tStSessionCache = &cache;
     if (!cache.Resolver) {
         cache.Resolver = std::make_unique<TStResolver>(session);
     }
@@ -2313,6 +2551,7 @@ void PlsqlRegisterSqlCall(TSessionImpl &s)
     if (!cache.SqlFunctionRegistered) {
         sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(s.Conn, "brv_cursor_arg", 2, SQLITE_UTF8, &s, StCursorArg, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(s.Conn, "brv_plmethod", -1, SQLITE_UTF8, &s, StPlMethod, nullptr, nullptr, nullptr);
         cache.SqlFunctionRegistered = true;
     }
 }

@@ -157,6 +157,7 @@ struct TTypeSpec {
     TIdent Middle;             // SCHEMA.PACKAGE.TYPE and SCHEMA.TABLE.COLUMN%TYPE: the middle name
     TIdent TypeIdent;          // the name as written, for user-defined types
     bool UserDefined = false;
+    bool IsRef = false;            // REF [schema.]type (UserDefined names the object type)
     std::optional<int> Length;     // VARCHAR2(n), CHAR(n), RAW(n), NVARCHAR2(n), UROWID(n)
     TCharSemantics Semantics = TCharSemantics::csDefault;
     std::optional<int> Precision;  // NUMBER(p,s), FLOAT(p); INTERVAL DAY(p) / YEAR(p)
@@ -935,14 +936,27 @@ struct TPartitionSpec {
     int Length = 0;
 };
 
+// NESTED TABLE col STORE AS storage [RETURN [AS] VALUE | LOCATOR] and VARRAY col STORE AS ..
+struct TNestedTableClause {
+    TIdent Column;    // empty for COLUMN_VALUE (an object table of a collection type)
+    TIdent Storage;
+    QString ReturnAs; // "VALUE" / "LOCATOR", empty when not written
+    bool Varray = false;
+    int Offset = -1;
+};
+
 struct TPhysicalProperties {
     std::vector<TPhysicalClause> Clauses;
+    std::vector<TNestedTableClause> NestedTables;
     QString Tablespace;   // from TABLESPACE x, when given (upper-cased unless quoted)
     QString Organization; // HEAP / INDEX / EXTERNAL when given
     std::unique_ptr<TPartitionSpec> Partitioning;
 };
 
-enum class TConstraintKind { ckNotNull, ckNull, ckCheck, ckPrimaryKey, ckUnique, ckForeignKey };
+enum class TConstraintKind { ckNotNull, ckNull, ckCheck, ckPrimaryKey, ckUnique, ckForeignKey,
+                             ckScope,       // SCOPE FOR (col) IS table (RefTable)
+                             ckRefWithRowid // REF (col) WITH ROWID
+};
 enum class TOnDelete { odNoAction, odCascade, odSetNull };
 
 struct TConstraintDef {
@@ -1026,6 +1040,8 @@ struct TCreateTableStmt : TStatementNode {
     TPhysicalProperties Physical;
     TQueryPtr AsQuery;  // CREATE TABLE .. AS SELECT
     QString AsQueryText;
+    // CREATE TABLE x OF [schema.]type: an object table (Columns then only name constraints)
+    std::optional<TObjectName> OfType;
 };
 
 enum class TAlterTableActionKind {

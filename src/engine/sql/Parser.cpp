@@ -522,6 +522,14 @@ TExprPtr TSqlParser::ParseComparison()
     if (IsWord("IS")) {
         Advance();
         const bool isNot = AcceptWord("NOT");
+        if (IsWord("DANGLING")) {
+            // r IS [NOT] DANGLING: whether a REF's object is gone
+            const int nameOffset = Current().Offset;
+            Advance();
+            return Finish(SqlCollectionCall(isNot ? QStringLiteral("IS NOT DANGLING") : QStringLiteral("IS DANGLING"), nameOffset,
+                                            std::move(left), nullptr),
+                          start);
+        }
         if (IsWord("EMPTY") || (IsWord("A") && IsWord("SET", 1))) {
             // c IS [NOT] EMPTY, c IS [NOT] A SET
             const int nameOffset = Current().Offset;
@@ -903,6 +911,14 @@ TExprPtr TSqlParser::ParsePrimary()
         if (w == QLatin1String("TREAT")) {
             return ParseTreat();
         }
+        if (w == QLatin1String("SET")) {
+            // SET(nested_table): its distinct elements (SET is a reserved word elsewhere)
+            Advance();
+            ExpectOp("(");
+            TExprPtr operand = ParseExpr();
+            ExpectOp(")");
+            return Finish(SqlCollectionCall(QStringLiteral("SET"), start, std::move(operand), nullptr), start);
+        }
         if (w == QLatin1String("EXTRACT") && IsWord("FROM", 3)) {
             return ParseExtract();
         }
@@ -1106,6 +1122,13 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                         ExpectWord("COUNT");
                     }
                 }
+            }
+            if (call->Name.size() == 1 && call->Name.front().Name == QLatin1String("COLLECT") && IsWord("ORDER") &&
+                IsWord("BY", 1)) {
+                // COLLECT(x ORDER BY ..): the elements' order
+                Advance();
+                Advance();
+                call->WithinGroup = ParseOrderByList();
             }
             if (!AcceptOp(",")) {
                 break;
@@ -1584,7 +1607,13 @@ TTypeSpec TSqlParser::ParseTypeSpec()
                 FailAt(ora::InvalidDatatype);
             }
             type.UserDefined = true;
-            TIdent first = SqlIdentFromToken(t);
+            if (w == QLatin1String("REF") && Peek(1).IsIdent() && !Peek(1).IsWord("CURSOR")) {
+                // REF [schema.]object_type
+                type.IsRef = true;
+                Advance();
+            }
+            const TToken &nameToken = Current();
+            TIdent first = SqlIdentFromToken(nameToken);
             Advance();
             if (IsOp(".") && Peek(1).IsIdent()) {
                 Advance();

@@ -342,6 +342,35 @@ TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool
         Advance();
         Advance();
     }
+    if (IsWord("OF")) {
+        // an object table: OF [schema.]type [[NOT] SUBSTITUTABLE AT ALL LEVELS]
+        Advance();
+        ct->OfType = ParseObjectName();
+        if (IsWord("NOT") && IsWord("SUBSTITUTABLE", 1)) {
+            Advance();
+        }
+        if (AcceptWord("SUBSTITUTABLE")) {
+            ExpectWord("AT");
+            ExpectWord("ALL");
+            ExpectWord("LEVELS");
+        }
+        if (IsOp("(")) {
+            ParseRelationalProperties(*ct);
+        }
+        if (IsWord("OBJECT") && IsWord("IDENTIFIER", 1)) {
+            Advance();
+            Advance();
+            ExpectWord("IS");
+            if (AcceptWord("SYSTEM")) {
+                ExpectWord("GENERATED");
+            } else {
+                ExpectWord("PRIMARY");
+                ExpectWord("KEY");
+            }
+        }
+        ParsePhysicalProperties(ct->Physical, true);
+        return ct;
+    }
     const bool columns = IsOp("(");
     if (columns) {
         ParseRelationalProperties(*ct);
@@ -418,6 +447,7 @@ void TSqlParser::ParseRelationalProperties(TCreateTableStmt &stmt)
 bool TSqlParser::IsOutOfLineConstraintStart() const
 {
     return IsWord("CONSTRAINT") || (IsWord("PRIMARY") && IsWord("KEY", 1)) ||
+           (IsWord("SCOPE") && IsWord("FOR", 1)) || (IsWord("REF") && IsOp("(", 1)) ||
            (IsWord("FOREIGN") && IsWord("KEY", 1)) || (IsWord("UNIQUE") && IsOp("(", 1)) ||
            (IsWord("CHECK") && IsOp("(", 1));
 }
@@ -429,7 +459,7 @@ bool SqlDdlStartsColumnAttribute(const TSqlParser &p)
     return SqlDdlWordIn(p.Current(), {"DEFAULT", "CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE",
                                       "CHECK", "REFERENCES", "GENERATED", "ENABLE", "DISABLE",
                                       "INVISIBLE", "VISIBLE", "SORT", "AS", "COLLATE", "ENCRYPT",
-                                      "DECRYPT", "DROP"});
+                                      "DECRYPT", "DROP", "SCOPE", "WITH"});
 }
 
 }  // namespace
@@ -571,6 +601,15 @@ bool TSqlParser::ParseInlineConstraint(TColumnDef &col)
     } else if (IsWord("REFERENCES")) {
         c.Kind = TConstraintKind::ckForeignKey;
         ParseReferencesClause(c);
+    } else if (IsWord("SCOPE") && IsWord("IS", 1)) {
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckScope;
+        c.RefTable = ParseObjectName();
+    } else if (IsWord("WITH") && IsWord("ROWID", 1)) {
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckRefWithRowid;
     } else {
         if (!c.Name.IsEmpty()) {
             FailAt(ora::MissingKeyword);
@@ -611,6 +650,26 @@ TConstraintDef TSqlParser::ParseOutOfLineConstraint()
         c.Kind = TConstraintKind::ckForeignKey;
         c.Columns = ParseIdentList();
         ParseReferencesClause(c);
+    } else if (IsWord("SCOPE") && IsWord("FOR", 1)) {
+        // SCOPE FOR (ref_col) IS [schema.]table
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckScope;
+        c.Columns = ParseIdentList();
+        ExpectWord("IS");
+        c.RefTable = ParseObjectName();
+    } else if (IsWord("REF") && IsOp("(", 1)) {
+        // REF (ref_col) WITH ROWID, or REF (ref_col) REFERENCES table
+        Advance();
+        c.Columns = ParseIdentList();
+        if (IsWord("REFERENCES")) {
+            c.Kind = TConstraintKind::ckForeignKey;
+            ParseReferencesClause(c);
+        } else {
+            ExpectWord("WITH");
+            ExpectWord("ROWID");
+            c.Kind = TConstraintKind::ckRefWithRowid;
+        }
     } else if (IsWord("NOT") && IsWord("NULL", 1)) {
         // ALTER TABLE .. MODIFY CONSTRAINT .. is handled elsewhere; NOT NULL is inline only
         FailAt(ora::MissingKeyword);
@@ -896,10 +955,15 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         if (word == QLatin1String("NESTED")) {
             ExpectWord("TABLE");
         }
+        TNestedTableClause nested;
+        nested.Offset = start;
+        nested.Varray = word == QLatin1String("VARRAY");
         if (IsOp("(")) {
             SkipBalanced();
+        } else if (word != QLatin1String("LOB") && IsWord("COLUMN_VALUE")) {
+            Advance();
         } else {
-            ParseIdentifier();
+            nested.Column = ParseIdentifier();
         }
         ExpectWord("STORE");
         ExpectWord("AS");
@@ -909,10 +973,23 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
                                       "CACHE", "NOCACHE", "COMPRESS", "NOCOMPRESS", "LOB",
                                       "PARTITION", "SEGMENT", "ENABLE", "DISABLE", "PARALLEL",
                                       "NOPARALLEL", "RETURN"})) {
+            nested.Storage = SqlIdentFromToken(Current());
             Advance();
         }
         if (IsOp("(")) {
             SkipBalanced();
+        }
+        if (word == QLatin1String("NESTED") && AcceptWord("RETURN")) {
+            AcceptWord("AS");
+            if (AcceptWord("LOCATOR")) {
+                nested.ReturnAs = QStringLiteral("LOCATOR");
+            } else {
+                ExpectWord("VALUE");
+                nested.ReturnAs = QStringLiteral("VALUE");
+            }
+        }
+        if (word != QLatin1String("LOB")) {
+            props.NestedTables.push_back(nested);
         }
     } else if (word == QLatin1String("PARTITION") && IsWord("BY", 1)) {
         props.Partitioning = ParsePartitionBy(start);

@@ -1,5 +1,9 @@
 #include "engine/types/OraType.h"
 
+#include <QStringList>
+
+#include <mutex>
+
 namespace engine {
 
 using C = TOraTypeCode;
@@ -135,6 +139,64 @@ TOraType TOraType::Raw(int length)
     t.Code = C::otRaw;
     t.Length = length;
     return t;
+}
+
+namespace {
+
+// "OWNER.NAME" of the user-defined types columns name; NamedType is an index + 1 into it, so
+// TOraType stays a plain value. The list only grows (a few entries per type ever used).
+struct TNamedTypes {
+    std::mutex Mutex;
+    QStringList Names;
+};
+
+TNamedTypes &NamedTypes()
+{
+    static TNamedTypes types;
+    return types;
+}
+
+QString NamedTypeText(int id)
+{
+    if (id <= 0) {
+        return {};
+    }
+    TNamedTypes &types = NamedTypes();
+    std::lock_guard lock(types.Mutex);
+    return id <= types.Names.size() ? types.Names[id - 1] : QString();
+}
+
+} // namespace
+
+TOraType TOraType::Named(TOraTypeCode code, const QString &owner, const QString &name)
+{
+    const QString key = owner + QLatin1Char('.') + name;
+    TOraType t;
+    t.Code = code;
+    TNamedTypes &types = NamedTypes();
+    std::lock_guard lock(types.Mutex);
+    qsizetype at = types.Names.indexOf(key);
+    if (at < 0) {
+        types.Names << key;
+        at = types.Names.size() - 1;
+    }
+    t.NamedType = int(at) + 1;
+    return t;
+}
+
+bool TOraType::IsNamed() const
+{
+    return Code == C::otObject || Code == C::otNestedTable || Code == C::otVarray || Code == C::otRef;
+}
+
+QString TOraType::NamedOwner() const
+{
+    return NamedTypeText(NamedType).section(QLatin1Char('.'), 0, 0);
+}
+
+QString TOraType::NamedName() const
+{
+    return NamedTypeText(NamedType).section(QLatin1Char('.'), 1);
 }
 
 bool TOraType::FromName(const QString &nameIn, int p1, int p2, bool charSemantics, TOraType &type)
@@ -333,6 +395,12 @@ QString TOraType::DeclarationText() const
         return DataTypeName();
     case C::otUrowid:
         return Length > 0 && Length != 4000 ? QStringLiteral("UROWID(%1)").arg(Length) : QStringLiteral("UROWID");
+    case C::otObject:
+    case C::otNestedTable:
+    case C::otVarray:
+        return QStringLiteral("\"%1\".\"%2\"").arg(NamedOwner(), NamedName());
+    case C::otRef:
+        return QStringLiteral("REF \"%1\".\"%2\"").arg(NamedOwner(), NamedName());
     default:
         return DataTypeName();
     }
@@ -393,6 +461,12 @@ QString TOraType::DataTypeName() const
         return QStringLiteral("BOOLEAN");
     case C::otRefCursor:
         return QStringLiteral("REF CURSOR");
+    case C::otObject:
+    case C::otNestedTable:
+    case C::otVarray:
+        return NamedName();
+    case C::otRef:
+        return QStringLiteral("REF");
     }
     return QString();
 }
@@ -448,6 +522,12 @@ int TOraType::OracleTypeCode() const
         return 58;
     case C::otBoolean:
         return 252;
+    case C::otObject:
+    case C::otNestedTable:
+    case C::otVarray:
+        return 108;
+    case C::otRef:
+        return 110;
     }
     return 0;
 }
@@ -490,6 +570,13 @@ int TOraType::DataLength() const
         return 10;
     case C::otUrowid:
         return Length > 0 ? Length : 4000;
+    case C::otNestedTable:
+        return 16;
+    case C::otVarray:
+    case C::otObject:
+        return 3000;
+    case C::otRef:
+        return 36;
     default:
         return 0;
     }

@@ -33,6 +33,11 @@ enum class TOraTypeCode {
     otXmlType,
     otBoolean,
     otRefCursor,
+    // user-defined types stored in columns; NamedType says which type
+    otObject,       // an object type (ADT)
+    otNestedTable,  // a nested table type
+    otVarray,       // a VARRAY type
+    otRef,          // REF of an object type
 };
 
 // An Oracle data type with its length, precision and scale as a column or an expression has it.
@@ -46,6 +51,7 @@ struct TOraType {
     int FractionalPrecision = -1; // TIMESTAMP and INTERVAL DAY TO SECOND seconds (0..9, default 6)
     int LeadingPrecision = -1;    // INTERVAL leading field (0..9, default 2)
     int Collation = 0;            // character columns: 0 binary, 1 BINARY_CI, 2 BINARY_AI
+    int NamedType = 0;            // otObject .. otRef: the type's "OWNER.NAME", interned (see Named)
 
     // Constructors for the common cases.
     static TOraType Unknown() { return {}; }
@@ -63,6 +69,8 @@ struct TOraType {
     static TOraType IntervalYM(int leading = 2);
     static TOraType IntervalDS(int leading = 2, int fractional = 6);
     static TOraType Raw(int length = 2000);
+    // A column of a user-defined type: an object, a collection or a REF of an object type.
+    static TOraType Named(TOraTypeCode code, const QString &owner, const QString &name);
 
     // A type from its name as written in SQL (upper case, words separated by single spaces, e.g.
     // "VARCHAR2", "TIMESTAMP WITH LOCAL TIME ZONE", "INTERVAL DAY TO SECOND", "DOUBLE PRECISION",
@@ -80,6 +88,10 @@ struct TOraType {
     bool IsBinary() const;    // RAW, LONG RAW, BLOB
     bool IsLob() const;       // CLOB, NCLOB, BLOB
     bool IsNational() const;  // NVARCHAR2, NCHAR, NCLOB
+    bool IsNamed() const;     // otObject, otNestedTable, otVarray, otRef
+    bool IsCollection() const { return Code == TOraTypeCode::otNestedTable || Code == TOraTypeCode::otVarray; }
+    QString NamedOwner() const;  // the user-defined type's owner ("" for other types)
+    QString NamedName() const;   // the user-defined type's name
 
     // Effective values with Oracle's defaults applied.
     int EffectiveLength() const;

@@ -288,6 +288,31 @@ QVariant CoerceForStore(const QVariant &value, const TOraType &column, const QSt
             }
             ThrowOra(6502);
         }
+    case C::otObject:
+    case C::otNestedTable:
+    case C::otVarray:
+    case C::otRef: {
+        // Values of user-defined types are stored as the JSON text of their SQL form (an array
+        // for a collection, an object for an object instance); a REF is its identifier's text;
+        // anything else is of another type.
+        const QString expected = QStringLiteral("%1.%2").arg(column.NamedOwner(), column.NamedName());
+        if (OvIsNumberVariant(value)) {
+            ThrowOra(932, {column.Code == C::otRef ? QStringLiteral("REF ") + expected : expected, QStringLiteral("NUMBER")});
+        }
+        if (value.typeId() == QMetaType::QByteArray || value.typeId() == QMetaType::QDateTime) {
+            ThrowOra(932, {column.Code == C::otRef ? QStringLiteral("REF ") + expected : expected,
+                           value.typeId() == QMetaType::QByteArray ? QStringLiteral("BINARY") : QStringLiteral("DATE")});
+        }
+        const QString text = value.toString();
+        const QChar first = text.isEmpty() ? QChar() : text.front();
+        const bool ok = column.Code == C::otRef ? first != QLatin1Char('{') && first != QLatin1Char('[')
+                        : column.Code == C::otObject ? first == QLatin1Char('{')
+                                                     : first == QLatin1Char('[');
+        if (!ok) {
+            ThrowOra(932, {column.Code == C::otRef ? QStringLiteral("REF ") + expected : expected, QStringLiteral("CHAR")});
+        }
+        return text;
+    }
     case C::otUnknown:
     case C::otRefCursor:
         break;
