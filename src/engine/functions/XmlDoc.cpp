@@ -411,8 +411,10 @@ TFastStatus FastExtractValue(const QByteArray &text, const QByteArray &path, QBy
         int Length;
         bool Matched;  // this element and its ancestors match the path's first steps
     };
-    std::vector<TOpen> open;
-    open.reserve(16);
+    // kept from call to call: a statement reads row after row
+    thread_local std::vector<TOpen> open;
+    thread_local std::vector<std::pair<const char *, int>> names;
+    open.clear();
     bool rootSeen = false;
     int matches = 0;
     int targetDepth = -1;   // depth of the matched element whose text is collected
@@ -507,7 +509,7 @@ TFastStatus FastExtractValue(const QByteArray &text, const QByteArray &path, QBy
                              memcmp(steps[depth - 1].constData(), name, size_t(length)) == 0;
         const bool target = matched && depth == wanted;
         bool hasAttribute = false;
-        std::vector<std::pair<const char *, int>> names;
+        names.clear();
         bool empty = false;
         while (true) {
             const char *before = p;

@@ -294,7 +294,32 @@ struct TXmlTableCursor : sqlite3_vtab_cursor {
     int Index = 0;
     std::vector<TCompiled> Paths;  // per column (its own: the thread's cache may drop entries)
     std::vector<bool> AsXml;
+    // per column: a path that names a child element, an attribute or the node itself is read
+    // off the tree without XPath (the usual COLUMNS .. PATH 'name' | '@name' | '.')
+    enum TDirect { dnNone, dnChild, dnAttribute, dnSelf };
+    std::vector<TDirect> Direct;
+    std::vector<QByteArray> DirectName;
 };
+
+// A column path of the forms read directly: name, @name, . (no namespace, no predicate).
+TXmlTableCursor::TDirect DirectPath(const QByteArray &path, QByteArray *name)
+{
+    const QByteArray p = path.trimmed();
+    if (p == ".") {
+        return TXmlTableCursor::dnSelf;
+    }
+    const bool attribute = p.startsWith('@');
+    *name = attribute ? p.mid(1) : p;
+    if (name->isEmpty() || !IsNameStart(name->at(0)) || name->at(0) == '-' || name->at(0) == '.') {
+        return TXmlTableCursor::dnNone;
+    }
+    for (const char ch : *name) {
+        if (!IsNameChar(ch)) {
+            return TXmlTableCursor::dnNone;
+        }
+    }
+    return attribute ? TXmlTableCursor::dnAttribute : TXmlTableCursor::dnChild;
+}
 
 int XtConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **out, char **)
 {
@@ -384,6 +409,8 @@ int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite
     cursor->Index = 0;
     cursor->Paths.clear();
     cursor->AsXml.clear();
+    cursor->Direct.clear();
+    cursor->DirectName.clear();
     sqlite3_value *args[kHiddenCount] = {};
     int next = 0;
     for (int h = 0; h < kHiddenCount; ++h) {
@@ -412,6 +439,9 @@ int XtFilter(sqlite3_vtab_cursor *base, int mask, const char *, int argc, sqlite
             }
             cursor->Paths.push_back(std::move(compiled));
             cursor->AsXml.push_back(spec.at(0) == 'x');
+            QByteArray directName;
+            cursor->Direct.push_back(q.DefaultNamespace ? TXmlTableCursor::dnNone : DirectPath(spec.mid(1), &directName));
+            cursor->DirectName.push_back(directName);
         }
         TPassed passed = Pass(text(0));
         cursor->Doc = std::move(passed.Doc);
@@ -477,6 +507,42 @@ int XtColumn(sqlite3_vtab_cursor *base, sqlite3_context *c, int column)
     if (index < 0 || index >= int(cursor->Paths.size())) {
         return SQLITE_OK;
     }
+    const bool asXml = cursor->AsXml[size_t(index)];
+    const TXmlTableCursor::TDirect direct = cursor->Direct[size_t(index)];
+    if (direct != TXmlTableCursor::dnNone) {
+        const QByteArray &name = cursor->DirectName[size_t(index)];
+        const xmlChar *wanted = reinterpret_cast<const xmlChar *>(name.constData());
+        QByteArray value;
+        if (direct == TXmlTableCursor::dnSelf) {
+            value = asXml ? NodeMarkup(node->doc, node) : NodeText(node);
+        } else if (direct == TXmlTableCursor::dnAttribute) {
+            if (node->type == XML_ELEMENT_NODE) {
+                for (xmlAttr *a = node->properties; a != nullptr; a = a->next) {
+                    if (a->ns == nullptr && xmlStrEqual(a->name, wanted)) {
+                        value = NodeText(reinterpret_cast<xmlNode *>(a));
+                        break;
+                    }
+                }
+            }
+        } else {
+            int found = 0;
+            for (xmlNode *child = node->children; child != nullptr; child = child->next) {
+                if (child->type != XML_ELEMENT_NODE || child->ns != nullptr || !xmlStrEqual(child->name, wanted)) {
+                    continue;
+                }
+                if (++found > 1 && !asXml) {
+                    sqlite3_result_error(
+                        c, "ORA-19279: XPTY0004 - XQuery dynamic type mismatch: expected singleton sequence - got multi-item sequence", -1);
+                    return SQLITE_ERROR;
+                }
+                value += asXml ? NodeMarkup(child->doc, child) : NodeText(child);
+            }
+        }
+        if (!value.isEmpty()) {
+            ResultUtf8(c, value);
+        }
+        return SQLITE_OK;
+    }
     xmlXPathContext *context = cursor->Context.get();
     context->node = node;
     TXPathResult r(xmlXPathCompiledEval(cursor->Paths[size_t(index)].get(), context));
@@ -485,7 +551,7 @@ int XtColumn(sqlite3_vtab_cursor *base, sqlite3_context *c, int column)
         return SQLITE_ERROR;
     }
     QByteArray value;
-    if (cursor->AsXml[size_t(index)]) {
+    if (asXml) {
         value = Markup(r.get());
     } else if (r->type == XPATH_NODESET) {
         const int n = NodeCount(r.get());

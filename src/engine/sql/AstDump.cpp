@@ -322,7 +322,7 @@ public:
         }
         if (c.HasDefault) {
             Text(c.DefaultOnNull ? QStringLiteral(" (default-on-null") : QStringLiteral(" (default"));
-            Tagged("default", c.Default.get());
+            Sub(c.Default.get());
             Close();
         }
         if (c.Identity != TIdentityKind::ikNone) {
