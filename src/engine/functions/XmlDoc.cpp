@@ -49,7 +49,7 @@ TDoc ParseDocument(const QByteArray &text)
         return TDoc(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8", kParseOptions));
     }
     return TDoc(xmlCtxtReadMemory(parser.get(), text.constData(), int(text.size()), nullptr, "UTF-8",
-                                  kParseOptions | XML_PARSE_COMPACT | XML_PARSE_HUGE));
+                                  kParseOptions | XML_PARSE_COMPACT));
 }
 
 TDoc ParseContent(const QByteArray &text, bool *fragment)
