@@ -501,6 +501,9 @@ TFastStatus FastExtractValue(const QByteArray &text, const QByteArray &path, QBy
         }
         const int length = int(p - name);
         const int depth = int(open.size()) + 1;
+        if (depth > 256) {
+            return S::fsFallback;  // the parser's own limit decides
+        }
         if (targetDepth > 0 && depth > targetDepth) {
             targetHasChild = true;
         }
