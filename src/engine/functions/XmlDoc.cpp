@@ -49,7 +49,7 @@ TDoc ParseDocument(const QByteArray &text)
         return TDoc(xmlReadMemory(text.constData(), int(text.size()), nullptr, "UTF-8", kParseOptions));
     }
     return TDoc(xmlCtxtReadMemory(parser.get(), text.constData(), int(text.size()), nullptr, "UTF-8",
-                                  kParseOptions | XML_PARSE_COMPACT | XML_PARSE_HUGE));
+                                  kParseOptions | XML_PARSE_COMPACT));
 }
 
 TDoc ParseContent(const QByteArray &text, bool *fragment)
@@ -501,6 +501,9 @@ TFastStatus FastExtractValue(const QByteArray &text, const QByteArray &path, QBy
         }
         const int length = int(p - name);
         const int depth = int(open.size()) + 1;
+        if (depth > 256) {
+            return S::fsFallback;  // the parser's own limit decides
+        }
         if (targetDepth > 0 && depth > targetDepth) {
             targetHasChild = true;
         }
