@@ -59,6 +59,30 @@ private slots:
         QVERIFY(query.FieldByName("C").IsNull());
     }
 
+    // Nested-table and object columns are object columns with their type's name, read as
+    // Oracle's tools show them.
+    void object_and_collection_columns_read_as_text()
+    {
+        TEmbeddedTestDatabase db;
+        auto session = db.Connect();
+        session->ExecSQL("create type num_tab as table of number");
+        session->ExecSQL("create type pt as object (x number, label varchar2(5))");
+        session->ExecSQL("create table shapes (id number, nums num_tab, p pt) nested table nums store as shapes_nums");
+        session->ExecSQL("insert into shapes values (1, num_tab(1, 2.5), pt(3, 'a'))");
+        session->ExecSQL("insert into shapes (id) values (2)");
+        TOraQuery query;
+        query.SetSession(session.get());
+        query.SetSQLText("select nums, p from shapes order by id");
+        query.Open();
+        QCOMPARE(query.FieldByName("NUMS").OraType(), odtObject);
+        QCOMPARE(query.FieldByName("NUMS").Column().TypeName, QStringLiteral("NUM_TAB"));
+        QCOMPARE(query.FieldByName("P").Column().TypeName, QStringLiteral("PT"));
+        QCOMPARE(query.FieldByName("NUMS").AsString(), QStringLiteral("NUM_TAB(1, 2.5)"));
+        QCOMPARE(query.FieldByName("P").AsString(), QStringLiteral("PT(3, 'a')"));
+        query.Next();
+        QVERIFY(query.FieldByName("NUMS").IsNull());
+    }
+
     void rows_come_in_batches_of_the_fetch_size()
     {
         TEmbeddedTestDatabase db;
