@@ -148,16 +148,17 @@ private slots:
         f.Debugger.SetSession(f.Manager.FindSession(f.DebugID));
 
         QCOMPARE(f.Debugger.DeleteBreakpoint(bp), 0);
-        f.Debugger.Continue(info, 32, 14);
-        QCOMPARE(info.LineNr, 4);
+        f.Debugger.Continue(info, 32, 14);  // the loop's next round
+        QCOMPARE(info.LineNr, 5);
         f.Debugger.Continue(info, 0, 14);
         QCOMPARE(info.Terminated, 1);
         QTRY_VERIFY(finished);
         QCOMPARE(targetError, QString());
+        // detached, the target's next calls (reading its output) run without stopping
+        f.Debugger.DetachSession();
         QStringList output;
         f.Manager.GetDBMSOutput(f.TargetID, output);
         QCOMPARE(output, QStringList{QStringLiteral("sum 6")});
-        f.Debugger.DetachSession();
     }
 };
 
