@@ -357,7 +357,7 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_db_links where db_link like 'CMD_PLINK%'", "0", "", CatNoDBLinks},
     {"TSQLCommandDropDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
     {"TSQLCommandDropDirectory", 'S', "create directory CMD_DIR as '/tmp'", "", "CMD_DIR", "",
-     "select count(*) from dba_directories where directory_name = 'CMD_DIR'", "0", "", "the engine has no CREATE DIRECTORY"},
+     "select count(*) from dba_directories where directory_name = 'CMD_DIR'", "0"},
     {"TSQLCommandDropIndex", 'D', "create table CMD_IXT (a number);;create index CMD_IX on CMD_IXT (a)", "", "CMD_IX", "",
      "select count(*) from dba_indexes where index_name = 'CMD_IX'", "0"},
     {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoOperators},

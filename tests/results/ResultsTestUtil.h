@@ -69,6 +69,9 @@ public:
         });
     }
 
+    // The embedded database file the connection logs in to.
+    QString DatabasePath() const { return FDb->Path(); }
+
     std::unique_ptr<TOracleManager> Manager;
     TTestParameterRegistry Registry;
     TConnID ConnID = NoConnection;

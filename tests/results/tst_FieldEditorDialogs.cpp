@@ -40,6 +40,7 @@ private slots:
     void hex_dialog_edits_raw_bytes();
     void rowid_dialog_explains_the_rowid();
     void lob_length_statement_quotes_its_names();
+    void lob_length_statements_run_on_the_engine();
 
 private:
     // Opens the table's row 1 with the ROWID, puts it into edit unless told otherwise.
@@ -385,6 +386,39 @@ void tst_FieldEditorDialogs::lob_length_statement_quotes_its_names()
     const QStringList xml = LobLengthSQL(&ds->FieldByName(QStringLiteral("DOC")));
     QCOMPARE(xml.at(0), QStringLiteral("select dbms_lob.getlength(xmltype.getclobval(\"DOC\")) thelength"));
     QCOMPARE(xml.at(1), QStringLiteral("from \"DEMO\".\"FLD_T\""));
+}
+
+namespace {
+
+QString EngineValue(engine::TSession &session, const QString &sql)
+{
+    auto stmt = session.Prepare(sql);
+    stmt->Execute();
+    return stmt->Next() ? stmt->Row().at(0).toString() : QString();
+}
+
+} // namespace
+
+// What the dialogs ask for a LOB's size runs on the embedded engine, bound to the row's ROWID:
+// characters of a CLOB and of an XMLTYPE's text, bytes of a BLOB.
+void tst_FieldEditorDialogs::lob_length_statements_run_on_the_engine()
+{
+    auto ds = Row(QStringLiteral("select rowid, notes, doc, pic from fld_t where id = 1"), false);
+    ds->SetSchemaName(QStringLiteral("DEMO"));
+    ds->SetObjectName(QStringLiteral("FLD_T"));
+    auto session = engine::TSession::Logon(engine::TDatabase::OpenFile(F->DatabasePath()), QStringLiteral("demo"),
+                                           QStringLiteral("demo"));
+    const QString docLength = EngineValue(*session, QStringLiteral("select length(xmltype.getclobval(doc)) from fld_t where id = 1"));
+    const std::pair<const char *, QString> cases[] = {{"NOTES", QStringLiteral("11")}, {"DOC", docLength}, {"PIC", QStringLiteral("3")}};
+    for (const auto &[field, expected] : cases) {
+        const QString sql = LobLengthSQL(&ds->FieldByName(QLatin1String(field))).join(QLatin1Char('\n'));
+        auto stmt = session->Prepare(sql);
+        stmt->Bind(QStringLiteral("BRENVO__ROWID"), QVariant(ds->RowId()));
+        stmt->Execute();
+        QVERIFY2(stmt->Next(), field);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(stmt->Row().at(0).toString(), expected);
+    }
 }
 
 BRENVO_TEST(tst_FieldEditorDialogs)
