@@ -600,14 +600,21 @@ void BiEnsureRegistered()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        std::lock_guard<std::mutex> lock(BiRegistry().Lock);
-        BiRegisterOutput();
-        BiRegisterApplicationInfo();
-        BiRegisterUtility();
-        BiRegisterRowid();
-        BiRegisterWarningAndDiutil();
-        BiRegisterPreprocessor();
-        BiRegisterTypes();
+        {
+            std::lock_guard<std::mutex> lock(BiRegistry().Lock);
+            BiRegisterOutput();
+            BiRegisterApplicationInfo();
+            BiRegisterUtility();
+            BiRegisterRowid();
+            BiRegisterWarningAndDiutil();
+            BiRegisterPreprocessor();
+            BiRegisterTypes();
+        }
+        // the package units register through PlsqlAddBuiltin*, which take the lock themselves
+        PlsqlRegisterDbmsStats();
+        PlsqlRegisterDbmsSession();
+        PlsqlRegisterDbmsUtility();
+        PlsqlRegisterDbmsMetadata();
     });
 }
 
@@ -696,6 +703,34 @@ void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub)
         }
     }
     r.Members[key].push_back(std::move(sub));
+    if (!r.Packages.contains(package)) {
+        r.Packages << package;
+    }
+}
+
+void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub)
+{
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    const QString key = package + QLatin1Char('.') + sub->Name.section(QLatin1Char('.'), -1);
+    r.Members[key].push_back(std::move(sub));
+    if (!r.Packages.contains(package)) {
+        r.Packages << package;
+    }
+}
+
+void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value)
+{
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    BiConst(package.toLatin1().constData(), name.toLatin1().constData(), value);
+}
+
+void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type)
+{
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    r.Types[package + QLatin1Char('.') + name] = std::move(type);
     if (!r.Packages.contains(package)) {
         r.Packages << package;
     }
