@@ -13,9 +13,11 @@
 #include <cstring>
 #include <unordered_set>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 const char *const kStatisticsTables = R"SQL(
 CREATE TABLE IF NOT EXISTS brv_tab_stats(obj_id INTEGER PRIMARY KEY, num_rows INTEGER, blocks INTEGER,
@@ -113,7 +115,7 @@ struct TStColumn {
     TOraType Type;
     bool Lob = false;
     qint64 Nulls = 0;
-    qint64 Bytes = 0;  // stored length of the values, one length byte each
+    qint64 Bytes = 0; // stored length of the values, one length byte each
     std::unordered_set<std::string> Distinct;
     QByteArray Low, High;
     bool HasRange = false;
@@ -122,11 +124,12 @@ struct TStColumn {
 bool StIsLob(const TOraType &t)
 {
     using C = TOraTypeCode;
-    return t.Code == C::otClob || t.Code == C::otNClob || t.Code == C::otBlob || t.Code == C::otLong ||
-           t.Code == C::otLongRaw || t.Code == C::otXmlType;
+    return t.Code == C::otClob || t.Code == C::otNClob || t.Code == C::otBlob ||
+           t.Code == C::otLong || t.Code == C::otLongRaw || t.Code == C::otXmlType;
 }
 
-// Lengths of a value as Oracle stores it, where its internal bytes are not what the statistics keep.
+// Lengths of a value as Oracle stores it, where its internal bytes are not what the statistics
+// keep.
 qint64 StStoredLength(const QVariant &v, const QByteArray &bytes)
 {
     if (!bytes.isEmpty()) {
@@ -147,10 +150,13 @@ void CreateStatisticsTables(sqlite3 *db)
 
 bool TableStatisticsLocked(sqlite3 *db, long long tableObjectId)
 {
-    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_tab_stats'")).isValid()) {
+    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_tab_stats'"))
+             .isValid()) {
         return false;
     }
-    return !SqlScalar(db, QStringLiteral("SELECT stattype_locked FROM brv_tab_stats WHERE obj_id = ?"), {tableObjectId})
+    return !SqlScalar(db,
+                      QStringLiteral("SELECT stattype_locked FROM brv_tab_stats WHERE obj_id = ?"),
+                      {tableObjectId})
                 .toString()
                 .isEmpty();
 }
@@ -183,7 +189,8 @@ QByteArray StatisticsValueBytes(const QVariant &stored, const TOraType &type)
         const QString text = stored.toString();
         const int space = int(text.lastIndexOf(QLatin1Char(' ')));
         const QString offset = space > 19 ? text.mid(space + 1) : QStringLiteral("+00:00");
-        QDateTime local = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime local =
+            QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         local.setTimeSpec(Qt::UTC);
         const int sign = offset.startsWith(QLatin1Char('-')) ? -1 : 1;
         const int hours = offset.mid(1, 2).toInt();
@@ -216,7 +223,9 @@ QByteArray StatisticsValueBytes(const QVariant &stored, const TOraType &type)
         break;
     }
     case C::otRaw:
-        out = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : QByteArray::fromHex(stored.toString().toLatin1());
+        out = stored.typeId() == QMetaType::QByteArray
+                  ? stored.toByteArray()
+                  : QByteArray::fromHex(stored.toString().toLatin1());
         break;
     default:
         return {};
@@ -228,14 +237,21 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
 {
     StCheckUnlocked(s, tableId, force);
     const QString sqliteTable =
-        SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {tableId}).toString();
+        SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"),
+                  {tableId})
+            .toString();
     if (sqliteTable.isEmpty()) {
-        throw EEngineError(20000, QStringLiteral("Unable to analyze TABLE, insufficient privileges or does not exist"));
+        throw EEngineError(
+            20000,
+            QStringLiteral("Unable to analyze TABLE, insufficient privileges or does not exist"));
     }
     std::vector<TStColumn> columns;
     {
-        TSqlStmt cols(s.Conn, QStringLiteral("SELECT column_name, sqlite_name, ora_type, virtual_column FROM brv_columns "
-                                             "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
+        TSqlStmt cols(
+            s.Conn,
+            QStringLiteral(
+                "SELECT column_name, sqlite_name, ora_type, virtual_column FROM brv_columns "
+                "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
         cols.Bind(1, tableId);
         while (cols.Step()) {
             TStColumn c;
@@ -252,7 +268,8 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
     }
     qint64 rows = 0;
     if (!select.isEmpty()) {
-        TSqlStmt read(s.Conn, QStringLiteral("SELECT %1 FROM %2").arg(select.join(QStringLiteral(", ")), SqlIdent(sqliteTable)));
+        TSqlStmt read(s.Conn, QStringLiteral("SELECT %1 FROM %2")
+                                  .arg(select.join(QStringLiteral(", ")), SqlIdent(sqliteTable)));
         while (read.Step()) {
             ++rows;
             if ((rows & 0x3FF) == 0) {
@@ -293,9 +310,11 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
     const long long blocks =
         SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {sqliteTable}).toLongLong();
     qint64 rowLength = 0;
-    TSqlStmt colStats(s.Conn, QStringLiteral(
-        "INSERT OR REPLACE INTO brv_col_stats(obj_id, column_name, num_distinct, low_value, high_value, density, "
-        "num_nulls, avg_col_len, sample_size, last_analyzed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    TSqlStmt colStats(s.Conn,
+                      QStringLiteral("INSERT OR REPLACE INTO brv_col_stats(obj_id, column_name, "
+                                     "num_distinct, low_value, high_value, density, "
+                                     "num_nulls, avg_col_len, sample_size, last_analyzed) VALUES "
+                                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (const TStColumn &c : columns) {
         const qint64 avgLength = rows > 0 ? qint64(std::ceil(double(c.Bytes) / double(rows))) : 0;
         rowLength += avgLength;
@@ -308,20 +327,31 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
         }
         colStats.Bind(4, c.HasRange ? QVariant(c.Low) : QVariant());
         colStats.Bind(5, c.HasRange ? QVariant(c.High) : QVariant());
-        colStats.Bind(6, !c.Lob && distinct > 0 ? QVariant(1.0 / double(distinct)) : QVariant(c.Lob ? QVariant() : QVariant(0)));
+        colStats.Bind(6, !c.Lob && distinct > 0 ? QVariant(1.0 / double(distinct))
+                                                : QVariant(c.Lob ? QVariant() : QVariant(0)));
         colStats.Bind(7, c.Nulls).Bind(8, avgLength).Bind(9, rows).Bind(10, now);
         colStats.Run();
         colStats.Reset();
     }
-    TSqlStmt tabStats(s.Conn, QStringLiteral(
-        "INSERT INTO brv_tab_stats(obj_id, num_rows, blocks, avg_row_len, sample_size, last_analyzed) VALUES (?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT(obj_id) DO UPDATE SET num_rows = excluded.num_rows, blocks = excluded.blocks, "
-        "avg_row_len = excluded.avg_row_len, sample_size = excluded.sample_size, last_analyzed = excluded.last_analyzed"));
-    tabStats.Bind(1, tableId).Bind(2, rows).Bind(3, blocks).Bind(4, rows > 0 ? rowLength : 0).Bind(5, rows).Bind(6, now);
+    TSqlStmt tabStats(
+        s.Conn, QStringLiteral("INSERT INTO brv_tab_stats(obj_id, num_rows, blocks, avg_row_len, "
+                               "sample_size, last_analyzed) VALUES (?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT(obj_id) DO UPDATE SET num_rows = excluded.num_rows, "
+                               "blocks = excluded.blocks, "
+                               "avg_row_len = excluded.avg_row_len, sample_size = "
+                               "excluded.sample_size, last_analyzed = excluded.last_analyzed"));
+    tabStats.Bind(1, tableId)
+        .Bind(2, rows)
+        .Bind(3, blocks)
+        .Bind(4, rows > 0 ? rowLength : 0)
+        .Bind(5, rows)
+        .Bind(6, now);
     tabStats.Run();
     if (indexes) {
         QStringList names;
-        TSqlStmt find(s.Conn, QStringLiteral("SELECT index_name FROM brv_dict_indexes WHERE table_obj_id = ?"));
+        TSqlStmt find(
+            s.Conn,
+            QStringLiteral("SELECT index_name FROM brv_dict_indexes WHERE table_obj_id = ?"));
         find.Bind(1, tableId);
         while (find.Step()) {
             names << find.Text(0);
@@ -336,23 +366,34 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
 void GatherIndexStatistics(TSessionImpl &s, long long tableId, const QString &indexName, bool force)
 {
     StCheckUnlocked(s, tableId, force);
-    TSqlStmt idx(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_dict_indexes WHERE table_obj_id = ? AND index_name = ?"));
+    TSqlStmt idx(
+        s.Conn,
+        QStringLiteral(
+            "SELECT sqlite_name FROM brv_dict_indexes WHERE table_obj_id = ? AND index_name = ?"));
     idx.Bind(1, tableId).Bind(2, indexName);
     if (!idx.Step()) {
-        throw EEngineError(20000, QStringLiteral("Unable to analyze INDEX \"%1\", insufficient privileges or does not exist")
-                                      .arg(indexName));
+        throw EEngineError(
+            20000, QStringLiteral(
+                       "Unable to analyze INDEX \"%1\", insufficient privileges or does not exist")
+                       .arg(indexName));
     }
     const QString indexSqlite = idx.Text(0);
     idx.Reset();
     const QString tableSqlite =
-        SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {tableId}).toString();
+        SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"),
+                  {tableId})
+            .toString();
     // The key's columns or expressions as SQLite reads them from the table.
     QStringList keys;
     {
-        TSqlStmt cols(s.Conn, QStringLiteral(
-            "SELECT coalesce(c.sqlite_name, ic.column_name), ic.column_expression FROM brv_dict_ind_columns ic "
-            "LEFT JOIN brv_columns c ON c.obj_id = ic.table_obj_id AND c.column_name = ic.column_name "
-            "WHERE ic.table_obj_id = ? AND ic.index_name = ? ORDER BY ic.column_position"));
+        TSqlStmt cols(
+            s.Conn,
+            QStringLiteral(
+                "SELECT coalesce(c.sqlite_name, ic.column_name), ic.column_expression FROM "
+                "brv_dict_ind_columns ic "
+                "LEFT JOIN brv_columns c ON c.obj_id = ic.table_obj_id AND c.column_name = "
+                "ic.column_name "
+                "WHERE ic.table_obj_id = ? AND ic.index_name = ? ORDER BY ic.column_position"));
         cols.Bind(1, tableId).Bind(2, indexName);
         while (cols.Step()) {
             keys << (cols.IsNull(1) ? SqlIdent(cols.Text(0)) : QString());
@@ -368,21 +409,39 @@ void GatherIndexStatistics(TSessionImpl &s, long long tableId, const QString &in
             notAllNull << k + QStringLiteral(" IS NOT NULL");
         }
         const QString where = notAllNull.join(QStringLiteral(" OR "));
-        rows = SqlScalar(s.Conn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(SqlIdent(tableSqlite), where)).toLongLong();
-        distinct = SqlScalar(s.Conn, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT %1 FROM %2 WHERE %3)")
-                                         .arg(keys.join(QStringLiteral(", ")), SqlIdent(tableSqlite), where))
-                       .toLongLong();
+        rows = SqlScalar(s.Conn, QStringLiteral("SELECT count(*) FROM %1 WHERE %2")
+                                     .arg(SqlIdent(tableSqlite), where))
+                   .toLongLong();
+        distinct =
+            SqlScalar(s.Conn,
+                      QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT %1 FROM %2 WHERE %3)")
+                          .arg(keys.join(QStringLiteral(", ")), SqlIdent(tableSqlite), where))
+                .toLongLong();
     } else {
-        rows = SqlScalar(s.Conn, QStringLiteral("SELECT count(*) FROM %1").arg(SqlIdent(tableSqlite))).toLongLong();
+        rows =
+            SqlScalar(s.Conn, QStringLiteral("SELECT count(*) FROM %1").arg(SqlIdent(tableSqlite)))
+                .toLongLong();
         distinct = rows;
     }
-    const long long leafBlocks = rows == 0 ? 0 : std::max<long long>(1, SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {indexSqlite}).toLongLong());
-    const long long tableBlocks = SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {tableSqlite}).toLongLong();
-    TSqlStmt write(s.Conn, QStringLiteral(
-        "INSERT OR REPLACE INTO brv_ind_stats(table_obj_id, index_name, blevel, leaf_blocks, distinct_keys, "
-        "avg_leaf_blocks_per_key, avg_data_blocks_per_key, clustering_factor, num_rows, sample_size, last_analyzed) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    write.Bind(1, tableId).Bind(2, indexName).Bind(3, leafBlocks > 1 ? 1LL : 0LL).Bind(4, leafBlocks).Bind(5, distinct);
+    const long long leafBlocks =
+        rows == 0
+            ? 0
+            : std::max<long long>(
+                  1, SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {indexSqlite})
+                         .toLongLong());
+    const long long tableBlocks =
+        SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {tableSqlite}).toLongLong();
+    TSqlStmt write(s.Conn,
+                   QStringLiteral("INSERT OR REPLACE INTO brv_ind_stats(table_obj_id, index_name, "
+                                  "blevel, leaf_blocks, distinct_keys, "
+                                  "avg_leaf_blocks_per_key, avg_data_blocks_per_key, "
+                                  "clustering_factor, num_rows, sample_size, last_analyzed) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    write.Bind(1, tableId)
+        .Bind(2, indexName)
+        .Bind(3, leafBlocks > 1 ? 1LL : 0LL)
+        .Bind(4, leafBlocks)
+        .Bind(5, distinct);
     write.Bind(6, distinct > 0 ? std::max<long long>(1, leafBlocks / distinct) : 0LL);
     write.Bind(7, distinct > 0 ? std::max<long long>(1, tableBlocks / distinct) : 0LL);
     // Rows are stored in the order of their row ids: at most one block change a block.
@@ -391,26 +450,32 @@ void GatherIndexStatistics(TSessionImpl &s, long long tableId, const QString &in
     write.Run();
 }
 
-void DeleteTableStatistics(TSessionImpl &s, long long tableId, bool columns, bool indexes, bool force)
+void DeleteTableStatistics(TSessionImpl &s, long long tableId, bool columns, bool indexes,
+                           bool force)
 {
     StCheckUnlocked(s, tableId, force);
     // The row stays while it holds the lock.
-    SqlExec(s.Conn, QStringLiteral("UPDATE brv_tab_stats SET num_rows = NULL, blocks = NULL, avg_row_len = NULL, "
-                                   "sample_size = NULL, last_analyzed = NULL WHERE obj_id = %1; "
-                                   "DELETE FROM brv_tab_stats WHERE obj_id = %1 AND stattype_locked IS NULL")
-                        .arg(tableId));
+    SqlExec(s.Conn,
+            QStringLiteral(
+                "UPDATE brv_tab_stats SET num_rows = NULL, blocks = NULL, avg_row_len = NULL, "
+                "sample_size = NULL, last_analyzed = NULL WHERE obj_id = %1; "
+                "DELETE FROM brv_tab_stats WHERE obj_id = %1 AND stattype_locked IS NULL")
+                .arg(tableId));
     if (columns) {
         SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_col_stats WHERE obj_id = %1").arg(tableId));
     }
     if (indexes) {
-        SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_ind_stats WHERE table_obj_id = %1").arg(tableId));
+        SqlExec(s.Conn,
+                QStringLiteral("DELETE FROM brv_ind_stats WHERE table_obj_id = %1").arg(tableId));
     }
 }
 
 void DeleteIndexStatistics(TSessionImpl &s, long long tableId, const QString &indexName, bool force)
 {
     StCheckUnlocked(s, tableId, force);
-    TSqlStmt del(s.Conn, QStringLiteral("DELETE FROM brv_ind_stats WHERE table_obj_id = ? AND index_name = ?"));
+    TSqlStmt del(
+        s.Conn,
+        QStringLiteral("DELETE FROM brv_ind_stats WHERE table_obj_id = ? AND index_name = ?"));
     del.Bind(1, tableId).Bind(2, indexName);
     del.Run();
 }
@@ -418,7 +483,8 @@ void DeleteIndexStatistics(TSessionImpl &s, long long tableId, const QString &in
 void DeleteColumnStatistics(TSessionImpl &s, long long tableId, const QString &column, bool force)
 {
     StCheckUnlocked(s, tableId, force);
-    TSqlStmt del(s.Conn, QStringLiteral("DELETE FROM brv_col_stats WHERE obj_id = ? AND column_name = ?"));
+    TSqlStmt del(s.Conn,
+                 QStringLiteral("DELETE FROM brv_col_stats WHERE obj_id = ? AND column_name = ?"));
     del.Bind(1, tableId).Bind(2, column);
     del.Run();
 }
@@ -427,12 +493,14 @@ void LockTableStatistics(TSessionImpl &s, long long tableId, bool lock)
 {
     CreateStatisticsTables(s.Conn);
     if (lock) {
-        SqlExec(s.Conn, QStringLiteral("INSERT INTO brv_tab_stats(obj_id, stattype_locked) VALUES (%1, 'ALL') "
-                                       "ON CONFLICT(obj_id) DO UPDATE SET stattype_locked = 'ALL'")
+        SqlExec(s.Conn, QStringLiteral(
+                            "INSERT INTO brv_tab_stats(obj_id, stattype_locked) VALUES (%1, 'ALL') "
+                            "ON CONFLICT(obj_id) DO UPDATE SET stattype_locked = 'ALL'")
                             .arg(tableId));
     } else {
-        SqlExec(s.Conn, QStringLiteral("UPDATE brv_tab_stats SET stattype_locked = NULL WHERE obj_id = %1; "
-                                       "DELETE FROM brv_tab_stats WHERE obj_id = %1 AND last_analyzed IS NULL")
+        SqlExec(s.Conn, QStringLiteral(
+                            "UPDATE brv_tab_stats SET stattype_locked = NULL WHERE obj_id = %1; "
+                            "DELETE FROM brv_tab_stats WHERE obj_id = %1 AND last_analyzed IS NULL")
                             .arg(tableId));
     }
 }

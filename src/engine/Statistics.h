@@ -15,7 +15,8 @@
 
 struct sqlite3;
 
-namespace engine {
+namespace engine
+{
 
 class TSessionImpl;
 struct TOraType;
@@ -26,13 +27,14 @@ void CreateStatisticsTables(sqlite3 *db);
 // Counts the table's rows, blocks and row length, each column's distinct values, NULLs and
 // lowest and highest values, and with indexes true the statistics of every index of the table.
 // Throws ORA-20005 when the table's statistics are locked (force false).
-void GatherTableStatistics(TSessionImpl &session, long long tableObjectId, bool indexes, bool force = false);
+void GatherTableStatistics(TSessionImpl &session, long long tableObjectId, bool indexes,
+                           bool force = false);
 // One index, by the table it is on and its name (a constraint's index has no object of its own).
 void GatherIndexStatistics(TSessionImpl &session, long long tableObjectId, const QString &indexName,
                            bool force = false);
 // Removes the statistics of the table, with columns its columns' and with indexes its indexes'.
-void DeleteTableStatistics(TSessionImpl &session, long long tableObjectId, bool columns, bool indexes,
-                           bool force = false);
+void DeleteTableStatistics(TSessionImpl &session, long long tableObjectId, bool columns,
+                           bool indexes, bool force = false);
 void DeleteIndexStatistics(TSessionImpl &session, long long tableObjectId, const QString &indexName,
                            bool force = false);
 void DeleteColumnStatistics(TSessionImpl &session, long long tableObjectId, const QString &column,

@@ -5,15 +5,18 @@
 #include "engine/dict/Dictionary.h"
 #include "engine/plsql/PlsqlPkgUtil.h"
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 const char *const kMetadata = "DBMS_METADATA";
 
 bool MdcMayReadAll(TSessionImpl &s)
 {
-    return s.User == QLatin1String("SYS") || s.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) ||
+    return s.User == QLatin1String("SYS") ||
+           s.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) ||
            s.HasRole(QStringLiteral("SELECT_CATALOG_ROLE"));
 }
 
@@ -40,18 +43,23 @@ void MdcCheckCommon(const TPkgArgs &a, const TPkgGiven &g, size_t first, const c
         }
         const QString value = PkgText(a[at]).trimmed().toUpper();
         if (value != QLatin1String(allowed[i])) {
-            PlsqlRaise(31600, QStringLiteral("invalid input value %1 for parameter %2 in function %3")
-                                  .arg(PkgText(a[at]), QLatin1String(names[i]), QLatin1String(function)));
+            PlsqlRaise(31600,
+                       QStringLiteral("invalid input value %1 for parameter %2 in function %3")
+                           .arg(PkgText(a[at]), QLatin1String(names[i]), QLatin1String(function)));
         }
     }
 }
 
-void MdcSetTransform(TSessionImpl &s, const TPlValue &handle, const QString &nameIn, const TPlValue &value)
+void MdcSetTransform(TSessionImpl &s, const TPlValue &handle, const QString &nameIn,
+                     const TPlValue &value)
 {
     const std::optional<double> h = PkgNumber(handle);
     if (!h || *h != -1) {
-        PlsqlRaise(31600, QStringLiteral("invalid input value %1 for parameter HANDLE in function SET_TRANSFORM_PARAM")
-                              .arg(PkgText(handle)));
+        PlsqlRaise(
+            31600,
+            QStringLiteral(
+                "invalid input value %1 for parameter HANDLE in function SET_TRANSFORM_PARAM")
+                .arg(PkgText(handle)));
     }
     const QString name = nameIn.trimmed().toUpper();
     TMetadataTransform &t = s.MetadataTransform;
@@ -72,11 +80,16 @@ void MdcSetTransform(TSessionImpl &s, const TPlValue &handle, const QString &nam
         {QStringLiteral("EMIT_SCHEMA"), &TMetadataTransform::EmitSchema}};
     const auto it = flags.find(name);
     if (it == flags.end()) {
-        PlsqlRaise(31600, QStringLiteral("invalid input value %1 for parameter NAME in function SET_TRANSFORM_PARAM").arg(nameIn));
+        PlsqlRaise(31600,
+                   QStringLiteral(
+                       "invalid input value %1 for parameter NAME in function SET_TRANSFORM_PARAM")
+                       .arg(nameIn));
     }
     if (value.Kind != TPlValue::vkBool && !value.IsNull()) {
-        PlsqlRaise(31600, QStringLiteral("invalid input value %1 for parameter VALUE in function SET_TRANSFORM_PARAM")
-                              .arg(PkgText(value)));
+        PlsqlRaise(31600,
+                   QStringLiteral(
+                       "invalid input value %1 for parameter VALUE in function SET_TRANSFORM_PARAM")
+                       .arg(PkgText(value)));
     }
     t.*(it->second) = PkgBool(value, true);
 }
@@ -85,45 +98,57 @@ void MdcSetTransform(TSessionImpl &s, const TPlValue &handle, const QString &nam
 
 void PlsqlRegisterDbmsMetadata()
 {
-    PlsqlAddBuiltinConstant(QString::fromLatin1(kMetadata), QStringLiteral("SESSION_TRANSFORM"), TPlValue::Int(-1));
-    PkgAdd(kMetadata, "GET_DDL", true,
-           {PkgIn("OBJECT_TYPE", pcString), PkgIn("NAME", pcString), PkgIn("SCHEMA", pcString, true),
-            PkgIn("VERSION", pcString, true), PkgIn("MODEL", pcString, true), PkgIn("TRANSFORM", pcString, true)},
-           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-               TSessionImpl &s = PkgSession(ctx);
-               MdcCheckCommon(a, g, 3, "GET_DDL");
-               const QString schema = g[2] && !a[2].IsNull() ? PkgText(a[2]) : s.Schema;
-               return MdcRun([&] {
-                   return MetadataDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]), PkgText(a[1]), schema, s.MetadataTransform);
-               });
-           }, pcString);
-    PkgAdd(kMetadata, "GET_DEPENDENT_DDL", true,
-           {PkgIn("OBJECT_TYPE", pcString), PkgIn("BASE_OBJECT_NAME", pcString), PkgIn("BASE_OBJECT_SCHEMA", pcString, true),
-            PkgIn("VERSION", pcString, true), PkgIn("MODEL", pcString, true), PkgIn("TRANSFORM", pcString, true),
-            PkgIn("OBJECT_COUNT", pcNumber, true)},
-           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-               TSessionImpl &s = PkgSession(ctx);
-               MdcCheckCommon(a, g, 3, "GET_DEPENDENT_DDL");
-               const QString schema = g[2] && !a[2].IsNull() ? PkgText(a[2]) : s.Schema;
-               return MdcRun([&] {
-                   return MetadataDependentDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]), PkgText(a[1]), schema,
-                                               s.MetadataTransform);
-               });
-           }, pcString);
-    PkgAdd(kMetadata, "GET_GRANTED_DDL", true,
-           {PkgIn("OBJECT_TYPE", pcString), PkgIn("GRANTEE", pcString, true), PkgIn("VERSION", pcString, true),
-            PkgIn("MODEL", pcString, true), PkgIn("TRANSFORM", pcString, true), PkgIn("OBJECT_COUNT", pcNumber, true)},
-           [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-               TSessionImpl &s = PkgSession(ctx);
-               MdcCheckCommon(a, g, 2, "GET_GRANTED_DDL");
-               const QString grantee = g[1] && !a[1].IsNull() ? PkgText(a[1]) : s.User;
-               return MdcRun([&] {
-                   return MetadataGrantedDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]), grantee, s.MetadataTransform);
-               });
-           }, pcString);
+    PlsqlAddBuiltinConstant(QString::fromLatin1(kMetadata), QStringLiteral("SESSION_TRANSFORM"),
+                            TPlValue::Int(-1));
+    PkgAdd(
+        kMetadata, "GET_DDL", true,
+        {PkgIn("OBJECT_TYPE", pcString), PkgIn("NAME", pcString), PkgIn("SCHEMA", pcString, true),
+         PkgIn("VERSION", pcString, true), PkgIn("MODEL", pcString, true),
+         PkgIn("TRANSFORM", pcString, true)},
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+            TSessionImpl &s = PkgSession(ctx);
+            MdcCheckCommon(a, g, 3, "GET_DDL");
+            const QString schema = g[2] && !a[2].IsNull() ? PkgText(a[2]) : s.Schema;
+            return MdcRun([&] {
+                return MetadataDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]), PkgText(a[1]),
+                                   schema, s.MetadataTransform);
+            });
+        },
+        pcString);
+    PkgAdd(
+        kMetadata, "GET_DEPENDENT_DDL", true,
+        {PkgIn("OBJECT_TYPE", pcString), PkgIn("BASE_OBJECT_NAME", pcString),
+         PkgIn("BASE_OBJECT_SCHEMA", pcString, true), PkgIn("VERSION", pcString, true),
+         PkgIn("MODEL", pcString, true), PkgIn("TRANSFORM", pcString, true),
+         PkgIn("OBJECT_COUNT", pcNumber, true)},
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+            TSessionImpl &s = PkgSession(ctx);
+            MdcCheckCommon(a, g, 3, "GET_DEPENDENT_DDL");
+            const QString schema = g[2] && !a[2].IsNull() ? PkgText(a[2]) : s.Schema;
+            return MdcRun([&] {
+                return MetadataDependentDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]),
+                                            PkgText(a[1]), schema, s.MetadataTransform);
+            });
+        },
+        pcString);
+    PkgAdd(
+        kMetadata, "GET_GRANTED_DDL", true,
+        {PkgIn("OBJECT_TYPE", pcString), PkgIn("GRANTEE", pcString, true),
+         PkgIn("VERSION", pcString, true), PkgIn("MODEL", pcString, true),
+         PkgIn("TRANSFORM", pcString, true), PkgIn("OBJECT_COUNT", pcNumber, true)},
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+            TSessionImpl &s = PkgSession(ctx);
+            MdcCheckCommon(a, g, 2, "GET_GRANTED_DDL");
+            const QString grantee = g[1] && !a[1].IsNull() ? PkgText(a[1]) : s.User;
+            return MdcRun([&] {
+                return MetadataGrantedDdl(s.Conn, s.User, MdcMayReadAll(s), PkgText(a[0]), grantee,
+                                          s.MetadataTransform);
+            });
+        },
+        pcString);
     PkgAdd(kMetadata, "SET_TRANSFORM_PARAM", false,
-           {PkgIn("TRANSFORM_HANDLE", pcNumber), PkgIn("NAME", pcString), PkgIn("VALUE"), PkgIn("OBJECT_TYPE", pcString, true),
-            PkgIn("FLAGS", pcNumber, true)},
+           {PkgIn("TRANSFORM_HANDLE", pcNumber), PkgIn("NAME", pcString), PkgIn("VALUE"),
+            PkgIn("OBJECT_TYPE", pcString, true), PkgIn("FLAGS", pcNumber, true)},
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                MdcSetTransform(PkgSession(ctx), a[0], PkgText(a[1]), a[2]);
                return TPlValue();

@@ -10,7 +10,8 @@
 #include <functional>
 #include <optional>
 
-namespace engine {
+namespace engine
+{
 
 using TPkgArgs = std::vector<TPlValue>;
 using TPkgGiven = std::vector<bool>;
@@ -35,8 +36,8 @@ inline TPlExternalParam PkgInOut(const char *name, int typeClass = pcAny)
 }
 
 // Declares a member; returnClass is the result's type class for functions.
-inline void PkgAdd(const char *package, const char *name, bool function, std::vector<TPlExternalParam> params,
-                   TPkgFn fn, int returnClass = pcAny)
+inline void PkgAdd(const char *package, const char *name, bool function,
+                   std::vector<TPlExternalParam> params, TPkgFn fn, int returnClass = pcAny)
 {
     auto sub = std::make_shared<TPlExternalSub>();
     sub->Name = QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name);
@@ -67,7 +68,9 @@ inline std::optional<double> PkgNumber(const TPlValue &v)
     bool ok = false;
     const double d = v.S.trimmed().toDouble(&ok);
     if (!ok) {
-        PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+        PlsqlRaise(
+            6502,
+            QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
     }
     return d;
 }
