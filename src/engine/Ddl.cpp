@@ -1337,10 +1337,17 @@ void TDdlRunner::User(const TUserStmt &stmt, bool create)
         if (Cat.UserExists(name) || Cat.RoleExists(name)) {
             DdlFail(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name), stmt.Name.Offset);
         }
-        if (!stmt.Password) {
+        if (!stmt.Password && !stmt.PasswordValues) {
             DdlFail(988, QStringLiteral("missing or invalid password(s)"), stmt.Offset);
         }
-        Cat.CreateUser(name, HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations), stmt.AccountLocked.value_or(false));
+        // IDENTIFIED BY VALUES takes a stored hash as DBMS_METADATA writes it, nothing else.
+        static const QRegularExpression storedHash(QStringLiteral("^pbkdf2-sha256\\$[1-9][0-9]{0,6}\\$[0-9a-f]{2,128}\\$[0-9a-f]{64}$"));
+        if (stmt.PasswordValues && !storedHash.match(*stmt.PasswordValues).hasMatch()) {
+            DdlFail(2153, QStringLiteral("invalid VALUES password string"), stmt.Offset);
+        }
+        Cat.CreateUser(name, stmt.PasswordValues ? *stmt.PasswordValues
+                                                 : HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations),
+                       stmt.AccountLocked.value_or(false));
     } else {
         if (!Cat.UserExists(name)) {
             DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(name), stmt.Name.Offset);

@@ -92,6 +92,14 @@ void FnCurrval(sqlite3_context *ctx, int, sqlite3_value **argv)
 std::optional<QString> SessionSysContext(TSessionImpl *session, const QString &ns, const QString &parameter)
 {
     if (ns != QLatin1String("USERENV")) {
+        // an application context the session set (DBMS_SESSION.SET_CONTEXT); NULL otherwise
+        const auto space = session->AppContexts.find(ns);
+        if (space != session->AppContexts.end()) {
+            const auto value = space->second.find(parameter);
+            if (value != space->second.end()) {
+                return value->second;
+            }
+        }
         return std::nullopt;
     }
     if (parameter == QLatin1String("CURRENT_SCHEMAID")) {

@@ -4,6 +4,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/Engine.h"
+#include "engine/dict/Dictionary.h"
 #include "engine/dyn/DynamicState.h"
 #include "engine/functions/FunctionLibrary.h"
 
@@ -68,6 +69,11 @@ public:
     QString Module;
     QString Action;
     QString ClientInfo;
+    QString ClientIdentifier; // DBMS_SESSION.SET_IDENTIFIER (DynSetClientIdentifier)
+    // Application contexts set through DBMS_SESSION.SET_CONTEXT: namespace -> attribute -> value
+    // (names in upper case); SYS_CONTEXT reads them.
+    std::map<QString, std::map<QString, QString>> AppContexts;
+    TMetadataTransform MetadataTransform; // DBMS_METADATA.SET_TRANSFORM_PARAM
     // Live figures of the session for the dynamic performance views.
     std::shared_ptr<TDynSession> Dyn = std::make_shared<TDynSession>();
     // Prepared queries for the next Prepare of the same text (statements hold a weak pointer:

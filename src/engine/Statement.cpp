@@ -12,6 +12,7 @@
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/functions/StoreCoercion.h"
+#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -568,8 +569,11 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkExplainPlan:
         Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
         return;
+    case TNodeKind::nkCreateContext:
+        PlsqlCreateContext(s, *Ast->As<TCreateContextStmt>());
+        return;
     case TNodeKind::nkDrop:
-        if (PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
+        if (PlsqlDropContext(s, *Ast->As<TDropStmt>()) || PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
             return;
         }
         ExecuteDdl(s, *Ast, Sql, Rows);

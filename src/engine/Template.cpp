@@ -5,6 +5,7 @@
 #include "engine/DatabaseImpl.h"
 #include "engine/Password.h"
 #include "engine/SqliteUtil.h"
+#include "engine/Statistics.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/plsql/PlsqlDictionary.h"
@@ -73,7 +74,7 @@ const char *const kDbaPrivileges[] = {
     "CREATE MATERIALIZED VIEW", "CREATE ANY MATERIALIZED VIEW", "DROP ANY MATERIALIZED VIEW",
     "CREATE DATABASE LINK", "CREATE PUBLIC DATABASE LINK", "UNLIMITED TABLESPACE", "CREATE TABLESPACE",
     "ALTER SYSTEM", "ALTER DATABASE", "DEBUG CONNECT SESSION", "DEBUG ANY PROCEDURE", "CREATE JOB",
-    "PURGE DBA_RECYCLEBIN", "EXEMPT ACCESS POLICY"};
+    "PURGE DBA_RECYCLEBIN", "EXEMPT ACCESS POLICY", "CREATE ANY CONTEXT", "DROP ANY CONTEXT"};
 
 const char *const kResourcePrivileges[] = {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER",
                                            "CREATE TYPE", "CREATE CLUSTER", "CREATE OPERATOR", "CREATE INDEXTYPE"};
@@ -297,6 +298,7 @@ QByteArray BuildTemplate()
         cat.CreateSchema();
         BuildSystemObjects(cat);
         BuildPlanTable(cat);
+        CreateStatisticsTables(db);
         BuildDictionaryViews(cat);
         PlsqlBuildDictionary(cat);
         BuildDemoSchema(cat);

@@ -256,7 +256,8 @@ void DictFnGetDdl(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         const bool mayReadAll = session->User == QLatin1String("SYS")
                                 || session->HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY"))
                                 || session->HasRole(QStringLiteral("SELECT_CATALOG_ROLE"));
-        DictResultText(ctx, MetadataDdl(sqlite3_context_db_handle(ctx), session->User, mayReadAll, type, name, schema));
+        DictResultText(ctx, MetadataDdl(sqlite3_context_db_handle(ctx), session->User, mayReadAll, type, name, schema,
+                                        session->MetadataTransform));
     } catch (const EEngineError &e) {
         const QByteArray message = e.Message().toUtf8();
         sqlite3_result_error(ctx, message.constData(), int(message.size()));

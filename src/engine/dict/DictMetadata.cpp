@@ -1,10 +1,15 @@
-// DBMS_METADATA.GET_DDL: the DDL of a table, index, view, sequence or synonym, written from the
-// catalogue in the layout Oracle's metadata API uses.
+// DBMS_METADATA: the DDL of every kind of object the engine keeps (tables, indexes, views,
+// sequences, synonyms, constraints, stored code, types, users and roles, comments and grants),
+// written from the catalogue in the layout Oracle's metadata API uses, shaped by the session's
+// transform parameters.
 
 #include "engine/dict/Dictionary.h"
 
 #include "engine/Catalog.h"
 #include "engine/SqliteUtil.h"
+#include "engine/sql/Lexer.h"
+
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -15,6 +20,26 @@ namespace {
 QString MdQuote(const QString &name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The transform in force for the DDL being written (one call at a time on a thread).
+thread_local const TMetadataTransform *tMdTransform = nullptr;
+thread_local QString tMdSchema; // the schema of the object asked for
+
+const TMetadataTransform &MdT()
+{
+    static const TMetadataTransform defaults;
+    return tMdTransform != nullptr ? *tMdTransform : defaults;
+}
+
+// "OWNER"."NAME", or "NAME" alone for the asked object's own schema under EMIT_SCHEMA false.
+QString MdName(const QString &owner, const QString &name)
+{
+    if (!MdT().EmitSchema && owner == tMdSchema) {
+        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    return QLatin1Char('"') + QString(owner).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QStringLiteral("\".\"") +
+           QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString MdQuoteList(const QStringList &names)
@@ -52,8 +77,47 @@ QStringList MdConstraintColumns(sqlite3 *db, long long conId)
     return columns;
 }
 
+QString MdState(const QString &status)
+{
+    return status == QLatin1String("ENABLED") ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
+}
+
+QString MdSegmentTablespace(const QString &owner, const QString &tablespace)
+{
+    return MdQuote(owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("SYSTEM") : tablespace);
+}
+
+// The body of a constraint as a table's column list or ALTER TABLE .. ADD writes it.
+QString MdConstraintBody(sqlite3 *db, long long conId, const QString &type, const QString &condition,
+                         const QString &deleteRule, const QString &status, const QString &refOwner,
+                         const QString &refTable, long long refConId)
+{
+    const QString state = MdState(status);
+    const QStringList columns = MdConstraintColumns(db, conId);
+    if (type == QLatin1String("C")) {
+        return QStringLiteral("CHECK (%1) %2").arg(condition, state);
+    }
+    if (type == QLatin1String("P") || type == QLatin1String("U")) {
+        return QStringLiteral("%1 (%2)\n  USING INDEX %3")
+            .arg(type == QLatin1String("P") ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"), MdQuoteList(columns), state);
+    }
+    QString item = QStringLiteral("FOREIGN KEY (%1)\n\t  REFERENCES %2 (%3)")
+                       .arg(MdQuoteList(columns), MdName(refOwner, refTable), MdQuoteList(MdConstraintColumns(db, refConId)));
+    if (deleteRule == QLatin1String("CASCADE") || deleteRule == QLatin1String("SET NULL")) {
+        item += QStringLiteral(" ON DELETE ") + deleteRule;
+    }
+    return item + QLatin1Char(' ') + state;
+}
+
+const char *const kMdConstraintSelect =
+    "SELECT k.con_id, k.constraint_name, k.constraint_type, k.search_condition, k.delete_rule, k.status, "
+    "r.owner, t.object_name, r.con_id, k.generated, k.not_null_column, o.owner, o.object_name FROM brv_constraints k "
+    "JOIN brv_objects o ON o.obj_id = k.obj_id LEFT JOIN brv_constraints r ON r.con_id = k.r_con_id "
+    "LEFT JOIN brv_objects t ON t.obj_id = r.obj_id ";
+
 QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QString &name)
 {
+    const TMetadataTransform &tr = MdT();
     QStringList items;
     const bool temporary =
         SqlScalar(db, QStringLiteral("SELECT temporary FROM brv_objects WHERE obj_id = ?"), {objectId}).toString()
@@ -84,55 +148,44 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         }
     }
     {
-        TSqlStmt cons(db, QStringLiteral(
-            "SELECT k.con_id, k.constraint_name, k.constraint_type, k.search_condition, k.delete_rule, k.status, "
-            "r.owner, t.object_name, r.con_id, k.generated FROM brv_constraints k LEFT JOIN brv_constraints r ON r.con_id = k.r_con_id "
-            "LEFT JOIN brv_objects t ON t.obj_id = r.obj_id WHERE k.obj_id = ? AND k.not_null_column IS NULL "
+        TSqlStmt cons(db, QString::fromLatin1(kMdConstraintSelect) + QStringLiteral(
+            "WHERE k.obj_id = ? AND k.not_null_column IS NULL "
             "ORDER BY CASE k.constraint_type WHEN 'C' THEN 0 WHEN 'P' THEN 1 WHEN 'U' THEN 2 ELSE 3 END, k.con_id"));
         cons.Bind(1, objectId);
         while (cons.Step()) {
             const QString type = cons.Text(2);
-            const QString state = cons.Text(5) == QLatin1String("ENABLED") ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
-            // A name the system generated is not written: a new table gets a new one.
-            QString item = cons.Text(9) == QLatin1String("GENERATED NAME")
-                               ? QStringLiteral("\t ")
-                               : QStringLiteral("\t CONSTRAINT %1 ").arg(MdQuote(cons.Text(1)));
-            const QStringList columns = MdConstraintColumns(db, cons.Int(0));
-            if (type == QLatin1String("C")) {
-                item += QStringLiteral("CHECK (%1) %2").arg(cons.Text(3), state);
-            } else if (type == QLatin1String("P") || type == QLatin1String("U")) {
-                item += QStringLiteral("%1 (%2)\n  USING INDEX %3")
-                            .arg(type == QLatin1String("P") ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE"),
-                                 MdQuoteList(columns), state);
-            } else if (type == QLatin1String("R")) {
-                item += QStringLiteral("FOREIGN KEY (%1)\n\t  REFERENCES %2.%3 (%4)")
-                            .arg(MdQuoteList(columns), MdQuote(cons.Text(6)), MdQuote(cons.Text(7)),
-                                 MdQuoteList(MdConstraintColumns(db, cons.Int(8))));
-                if (cons.Text(4) == QLatin1String("CASCADE") || cons.Text(4) == QLatin1String("SET NULL")) {
-                    item += QStringLiteral(" ON DELETE ") + cons.Text(4);
-                }
-                item += QLatin1Char(' ') + state;
-            } else {
+            if (type != QLatin1String("C") && type != QLatin1String("P") && type != QLatin1String("U") &&
+                type != QLatin1String("R")) {
                 continue;
             }
-            items << item;
+            if ((type == QLatin1String("R") && !tr.RefConstraints) || (type != QLatin1String("R") && !tr.Constraints)) {
+                continue;
+            }
+            // A name the system generated is not written: a new table gets a new one.
+            const QString lead = cons.Text(9) == QLatin1String("GENERATED NAME")
+                                     ? QStringLiteral("\t ")
+                                     : QStringLiteral("\t CONSTRAINT %1 ").arg(MdQuote(cons.Text(1)));
+            items << lead + MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6),
+                                             cons.Text(7), cons.Int(8));
         }
     }
-    QString ddl = QStringLiteral("\n  CREATE %1TABLE %2.%3 \n   (%4\n   ) ")
-                      .arg(temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString(), MdQuote(owner), MdQuote(name),
+    QString ddl = QStringLiteral("\n  CREATE %1TABLE %2 \n   (%3\n   ) ")
+                      .arg(temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString(), MdName(owner, name),
                            items.join(QStringLiteral(", \n")));
     if (temporary) {
         const QString duration = SqlScalar(db, QStringLiteral("SELECT duration FROM brv_tables WHERE obj_id = ?"),
                                            {objectId}).toString();
         ddl += duration == QLatin1String("SYS$SESSION") ? QStringLiteral("ON COMMIT PRESERVE ROWS ")
                                                          : QStringLiteral("ON COMMIT DELETE ROWS ");
-    } else {
+    } else if (tr.SegmentAttributes) {
         const QString tablespace =
             SqlScalar(db, QStringLiteral("SELECT coalesce(tablespace_name, 'USERS') FROM brv_tables WHERE obj_id = ?"),
                       {objectId}).toString();
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
-                              " NOCOMPRESS LOGGING\n  TABLESPACE %1 ")
-                   .arg(MdQuote(owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("SYSTEM") : tablespace));
+                              " NOCOMPRESS LOGGING\n");
+        if (tr.Tablespace) {
+            ddl += QStringLiteral("  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, tablespace));
+        }
     }
     return ddl;
 }
@@ -160,13 +213,18 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
         }
         columns << column;
     }
-    return QStringLiteral("\n  CREATE %1INDEX %2.%3 ON %4.%5 (%6) \n  PCTFREE 10 INITRANS 2 MAXTRANS 255 \n  TABLESPACE %7 ")
-        .arg(uniqueness == QLatin1String("UNIQUE") ? QStringLiteral("UNIQUE ")
-             : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
-                                                     : QString(),
-             MdQuote(owner), MdQuote(name), MdQuote(tableOwner), MdQuote(table), columns.join(QStringLiteral(", ")),
-             MdQuote(owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("SYSTEM")
-                                                                                        : QStringLiteral("USERS")));
+    QString ddl = QStringLiteral("\n  CREATE %1INDEX %2 ON %3 (%4) ")
+                      .arg(uniqueness == QLatin1String("UNIQUE") ? QStringLiteral("UNIQUE ")
+                           : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
+                                                                   : QString(),
+                           MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
+    if (MdT().SegmentAttributes) {
+        ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
+        if (MdT().Tablespace) {
+            ddl += QStringLiteral("\n  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, QStringLiteral("USERS")));
+        }
+    }
+    return ddl;
 }
 
 QString MdView(sqlite3 *db, long long objectId, const QString &owner, const QString &name)
@@ -185,7 +243,7 @@ QString MdView(sqlite3 *db, long long objectId, const QString &owner, const QStr
     while (cols.Step()) {
         columns << cols.Text(0);
     }
-    QString ddl = QStringLiteral("\n  CREATE OR REPLACE FORCE EDITIONABLE VIEW %1.%2 ").arg(MdQuote(owner), MdQuote(name));
+    QString ddl = QStringLiteral("\n  CREATE OR REPLACE FORCE EDITIONABLE VIEW %1 ").arg(MdName(owner, name));
     if (!columns.isEmpty()) {
         ddl += QStringLiteral("(%1) ").arg(MdQuoteList(columns));
     }
@@ -205,9 +263,9 @@ QString MdSequence(sqlite3 *db, long long objectId, const QString &owner, const 
         MdNotFound(QStringLiteral("SEQUENCE"), name, owner);
     }
     const long long cache = seq.Int(5);
-    return QStringLiteral("\n   CREATE SEQUENCE  %1.%2  MINVALUE %3 MAXVALUE %4 INCREMENT BY %5 START WITH %6 %7 %8 "
-                          " %9  NOKEEP  NOSCALE  GLOBAL")
-        .arg(MdQuote(owner), MdQuote(name), seq.Text(0), seq.Text(1), seq.Text(2), seq.Text(6),
+    return QStringLiteral("\n   CREATE SEQUENCE  %1  MINVALUE %2 MAXVALUE %3 INCREMENT BY %4 START WITH %5 %6 %7 "
+                          " %8  NOKEEP  NOSCALE  GLOBAL")
+        .arg(MdName(owner, name), seq.Text(0), seq.Text(1), seq.Text(2), seq.Text(6),
              cache > 1 ? QStringLiteral("CACHE %1").arg(cache) : QStringLiteral("NOCACHE"),
              seq.Text(4) == QLatin1String("Y") ? QStringLiteral("ORDER") : QStringLiteral("NOORDER"),
              seq.Text(3) == QLatin1String("Y") ? QStringLiteral("CYCLE") : QStringLiteral("NOCYCLE"));
@@ -220,56 +278,429 @@ QString MdSynonym(sqlite3 *db, long long objectId, const QString &owner, const Q
     if (!syn.Step()) {
         MdNotFound(QStringLiteral("SYNONYM"), name, owner);
     }
-    QString target = syn.IsNull(0) ? MdQuote(syn.Text(1)) : MdQuote(syn.Text(0)) + QLatin1Char('.') + MdQuote(syn.Text(1));
+    QString target = syn.IsNull(0) ? MdQuote(syn.Text(1)) : MdName(syn.Text(0), syn.Text(1));
     if (!syn.IsNull(2)) {
         target += QLatin1Char('@') + syn.Text(2);
     }
     if (owner == QLatin1String("PUBLIC")) {
         return QStringLiteral("\n  CREATE OR REPLACE PUBLIC SYNONYM %1 FOR %2").arg(MdQuote(name), target);
     }
-    return QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE SYNONYM %1.%2 FOR %3").arg(MdQuote(owner), MdQuote(name), target);
+    return QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE SYNONYM %1 FOR %2").arg(MdName(owner, name), target);
+}
+
+// ALTER TABLE .. ADD CONSTRAINT (MODIFY for a NOT NULL constraint), one constraint by its id.
+QString MdConstraint(sqlite3 *db, TSqlStmt &cons)
+{
+    const QString type = cons.Text(2);
+    const QString table = MdName(cons.Text(11), cons.Text(12));
+    if (!cons.IsNull(10)) {
+        return QStringLiteral("\n  ALTER TABLE %1 MODIFY (%2 CONSTRAINT %3 NOT NULL %4)")
+            .arg(table, MdQuote(cons.Text(10)), MdQuote(cons.Text(1)), MdState(cons.Text(5)));
+    }
+    return QStringLiteral("\n  ALTER TABLE %1 ADD CONSTRAINT %2 %3")
+        .arg(table, MdQuote(cons.Text(1)),
+             MdConstraintBody(db, cons.Int(0), type, cons.Text(3), cons.Text(4), cons.Text(5), cons.Text(6), cons.Text(7),
+                              cons.Int(8)));
+}
+
+// Stored code: the source as kept, behind CREATE OR REPLACE and the qualified name.
+QString MdSource(sqlite3 *db, long long objectId, const QString &owner, const QString &name, const QString &type)
+{
+    TSqlStmt src(db, QStringLiteral("SELECT text FROM brv_source WHERE obj_id = ? ORDER BY line"));
+    src.Bind(1, objectId);
+    QString text;
+    while (src.Step()) {
+        text += src.Text(0);
+    }
+    // The source starts with the kind of unit and its name as written: the name is replaced by
+    // the qualified one, what follows is kept as it is.
+    const TLexResult lex = LexSql(text.left(4000));
+    const std::vector<TToken> &t = lex.Tokens;
+    size_t i = 0;
+    while (i < t.size() && t[i].Kind == TTokenKind::tkIdentifier &&
+           (t[i].IsWord("OR") || t[i].IsWord("REPLACE") || t[i].IsWord("EDITIONABLE") || t[i].IsWord("NONEDITIONABLE") ||
+            t[i].IsWord("PROCEDURE") || t[i].IsWord("FUNCTION") || t[i].IsWord("PACKAGE") || t[i].IsWord("TYPE") ||
+            t[i].IsWord("BODY") || t[i].IsWord("TRIGGER"))) {
+        ++i;
+    }
+    int rest = 0;
+    if (i < t.size() && t[i].IsIdent()) {
+        rest = t[i].End();
+        if (i + 2 < t.size() && t[i + 1].IsOp(".") && t[i + 2].IsIdent()) {
+            rest = t[i + 2].End();
+        }
+    }
+    QString tail = text.mid(rest);
+    while (tail.endsWith(QLatin1Char('\n')) || tail.endsWith(QLatin1Char(' '))) {
+        tail.chop(1);
+    }
+    if (!tail.isEmpty() && !tail.at(0).isSpace()) {
+        tail.prepend(QLatin1Char(' '));
+    }
+    QString ddl = QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE %1 %2%3").arg(type, MdName(owner, name), tail);
+    if (MdT().SqlTerminator) {
+        ddl += QStringLiteral("\n/\n");
+    }
+    if (type == QLatin1String("TRIGGER")) {
+        const QString status =
+            SqlScalar(db, QStringLiteral("SELECT status FROM brv_triggers WHERE obj_id = ?"), {objectId}).toString();
+        ddl += QStringLiteral("\nALTER TRIGGER %1 %2").arg(MdName(owner, name), MdState(status));
+        if (MdT().SqlTerminator) {
+            ddl += QLatin1Char(';');
+        }
+    }
+    return ddl;
+}
+
+QString MdUser(sqlite3 *db, const QString &name)
+{
+    TSqlStmt u(db, QStringLiteral("SELECT password, default_tablespace, temporary_tablespace, account_status FROM brv_users WHERE name = ?"));
+    u.Bind(1, name);
+    if (!u.Step()) {
+        MdNotFound(QStringLiteral("USER"), name, name);
+    }
+    QString ddl = QStringLiteral("\n   CREATE USER %1").arg(MdQuote(name));
+    if (!u.IsNull(0)) {
+        ddl += QStringLiteral(" IDENTIFIED BY VALUES '%1'").arg(u.Text(0));
+    }
+    ddl += QStringLiteral("\n      DEFAULT TABLESPACE %1\n      TEMPORARY TABLESPACE %2").arg(MdQuote(u.Text(1)), MdQuote(u.Text(2)));
+    if (u.Text(3).contains(QLatin1String("LOCKED"))) {
+        ddl += QStringLiteral("\n      ACCOUNT LOCK");
+    }
+    return ddl;
+}
+
+QString MdRole(sqlite3 *db, const QString &name)
+{
+    if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_roles WHERE name = ?"), {name}).isValid()) {
+        MdNotFound(QStringLiteral("ROLE"), name, QString());
+    }
+    return QStringLiteral("\n   CREATE ROLE %1").arg(MdQuote(name));
+}
+
+QString MdLiteral(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The comments of a table or view and its columns.
+QStringList MdComments(sqlite3 *db, long long objectId, const QString &owner, const QString &name)
+{
+    QStringList out;
+    TSqlStmt c(db, QStringLiteral("SELECT m.column_name, m.comments FROM brv_comments m LEFT JOIN brv_columns c ON "
+                                  "c.obj_id = m.obj_id AND c.column_name = m.column_name WHERE m.obj_id = ? AND "
+                                  "m.comments IS NOT NULL ORDER BY m.column_name <> '', c.column_id"));
+    c.Bind(1, objectId);
+    while (c.Step()) {
+        if (c.Text(0).isEmpty()) {
+            out << QStringLiteral("\n   COMMENT ON TABLE %1  IS %2\n").arg(MdName(owner, name), MdLiteral(c.Text(1)));
+        } else {
+            out << QStringLiteral("\n   COMMENT ON COLUMN %1.%2 IS %3\n").arg(MdName(owner, name), MdQuote(c.Text(0)), MdLiteral(c.Text(1)));
+        }
+    }
+    return out;
+}
+
+// Object grants on an object (all grantees), or made to a grantee (all objects).
+QStringList MdObjectGrants(sqlite3 *db, const QString &where, const QVariantList &binds)
+{
+    QStringList out;
+    TSqlStmt g(db, QStringLiteral("SELECT p.privilege, o.owner, o.object_name, p.grantee, p.grantable, p.column_name, o.object_type "
+                                  "FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id WHERE %1 "
+                                  "ORDER BY o.owner, o.object_name, p.grantee, p.column_name, p.privilege").arg(where));
+    g.BindAll(binds);
+    while (g.Step()) {
+        const QString privilege = g.IsNull(5) ? g.Text(0) : QStringLiteral("%1 (%2)").arg(g.Text(0), MdQuote(g.Text(5)));
+        QString line = QStringLiteral("\n  GRANT %1 ON %2 TO %3").arg(privilege, MdName(g.Text(1), g.Text(2)), MdQuote(g.Text(3)));
+        if (g.Text(4) == QLatin1String("YES")) {
+            line += QStringLiteral(" WITH GRANT OPTION");
+        }
+        out << line + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// What SQLTERMINATOR and PRETTY make of one SQL statement (stored code handles its own).
+QString MdFinish(QString ddl)
+{
+    if (!MdT().Pretty) {
+        static const QRegularExpression breaks(QStringLiteral("[ \\t]*\\n[ \\t\\n]*"));
+        ddl = ddl.replace(breaks, QStringLiteral(" ")).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
+        ddl.prepend(QLatin1Char(' '));
+    }
+    if (MdT().SqlTerminator) {
+        ddl += QLatin1Char(';');
+    }
+    return ddl;
+}
+
+struct TMdScope {
+    TMdScope(const TMetadataTransform &t, const QString &schema)
+    {
+        tMdTransform = &t;
+        tMdSchema = schema;
+    }
+    ~TMdScope() { tMdTransform = nullptr; }
+    TMdScope(const TMdScope &) = delete;
+    TMdScope &operator=(const TMdScope &) = delete;
+};
+
+long long MdFindObject(sqlite3 *db, const QString &type, const QString &name, const QString &schema)
+{
+    TSqlStmt find(db, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = ? "
+                                     "AND subobject_name IS NULL"));
+    find.Bind(1, schema).Bind(2, name).Bind(3, type);
+    if (!find.Step()) {
+        return -1;
+    }
+    return find.Int(0);
+}
+
+[[noreturn]] void MdBadValue(const QString &value, const QString &parameter, const QString &function)
+{
+    throw EEngineError(31600, QStringLiteral("invalid input value %1 for parameter %2 in function %3").arg(value, parameter, function));
 }
 
 } // namespace
 
 QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectTypeIn,
-                    const QString &name, const QString &schema)
+                    const QString &name, const QString &schema, const TMetadataTransform &transform)
 {
     const QString type = objectTypeIn.trimmed().toUpper();
-    static const QStringList kinds = {QStringLiteral("TABLE"), QStringLiteral("INDEX"), QStringLiteral("VIEW"),
-                                      QStringLiteral("SEQUENCE"), QStringLiteral("SYNONYM")};
+    static const QStringList kinds = {
+        QStringLiteral("TABLE"),        QStringLiteral("INDEX"),          QStringLiteral("VIEW"),
+        QStringLiteral("SEQUENCE"),     QStringLiteral("SYNONYM"),        QStringLiteral("CONSTRAINT"),
+        QStringLiteral("REF_CONSTRAINT"), QStringLiteral("TRIGGER"),      QStringLiteral("PROCEDURE"),
+        QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),        QStringLiteral("PACKAGE_SPEC"),
+        QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
+        QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
+        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT")};
     if (!kinds.contains(type)) {
-        throw EEngineError(31600, QStringLiteral("invalid input value %1 for parameter OBJECT_TYPE in function GET_DDL")
-                                      .arg(objectTypeIn));
+        MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
     if (name.isEmpty()) {
-        throw EEngineError(31600, QStringLiteral("invalid input value NULL for parameter NAME in function GET_DDL"));
+        MdBadValue(QStringLiteral("NULL"), QStringLiteral("NAME"), QStringLiteral("GET_DDL"));
+    }
+    const TMdScope scope(transform, schema);
+    // Users and roles belong to no schema: they need the dictionary privileges, except for
+    // the user's own.
+    if (type == QLatin1String("USER")) {
+        if (name != user && !mayReadAll) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MdUser(db, name));
+    }
+    if (type == QLatin1String("ROLE")) {
+        if (!mayReadAll) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MdRole(db, name));
     }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {
         MdNotFound(type, name, schema);
     }
-    if (type == QLatin1String("INDEX")) {
-        return MdIndex(db, schema, name);
-    }
-    TSqlStmt find(db, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = ? "
-                                     "AND subobject_name IS NULL"));
-    find.Bind(1, schema).Bind(2, name).Bind(3, type);
-    if (!find.Step()) {
+    if (type == QLatin1String("DB_LINK")) {
+        // the engine keeps no database links
         MdNotFound(type, name, schema);
     }
-    const long long id = find.Int(0);
-    find.Reset();
+    if (type == QLatin1String("INDEX")) {
+        return MdFinish(MdIndex(db, schema, name));
+    }
+    if (type == QLatin1String("CONSTRAINT") || type == QLatin1String("REF_CONSTRAINT")) {
+        TSqlStmt cons(db, QString::fromLatin1(kMdConstraintSelect) + QStringLiteral("WHERE k.owner = ? AND k.constraint_name = ?"));
+        cons.Bind(1, schema).Bind(2, name);
+        if (!cons.Step() || (cons.Text(2) == QLatin1String("R")) != (type == QLatin1String("REF_CONSTRAINT")) ||
+            !QStringLiteral("CPUR").contains(cons.Text(2))) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MdConstraint(db, cons));
+    }
+    if (type == QLatin1String("COMMENT")) {
+        long long id = MdFindObject(db, QStringLiteral("TABLE"), name, schema);
+        if (id < 0) {
+            id = MdFindObject(db, QStringLiteral("VIEW"), name, schema);
+        }
+        const QStringList comments = id < 0 ? QStringList() : MdComments(db, id, schema, name);
+        if (comments.isEmpty()) {
+            MdNotFound(type, name, schema);
+        }
+        QString out;
+        for (const QString &c : comments) {
+            out += MdFinish(c);
+        }
+        return out;
+    }
+    // Stored code: PACKAGE and TYPE are the header followed by the body.
+    struct TPart {
+        QString Stored;  // brv_objects.object_type
+        QString Written; // after CREATE OR REPLACE EDITIONABLE
+    };
+    std::vector<TPart> parts;
+    if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("TRIGGER")) {
+        parts.push_back({type, type});
+    } else if (type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE_SPEC")) {
+        parts.push_back({QStringLiteral("PACKAGE"), QStringLiteral("PACKAGE")});
+    } else if (type == QLatin1String("TYPE") || type == QLatin1String("TYPE_SPEC")) {
+        parts.push_back({QStringLiteral("TYPE"), QStringLiteral("TYPE")});
+    }
+    if (type == QLatin1String("PACKAGE") || type == QLatin1String("PACKAGE_BODY")) {
+        parts.push_back({QStringLiteral("PACKAGE BODY"), QStringLiteral("PACKAGE BODY")});
+    } else if (type == QLatin1String("TYPE") || type == QLatin1String("TYPE_BODY")) {
+        parts.push_back({QStringLiteral("TYPE BODY"), QStringLiteral("TYPE BODY")});
+    }
+    if (!parts.empty()) {
+        QString out;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const long long id = MdFindObject(db, parts[i].Stored, name, schema);
+            if (id < 0) {
+                // the body of PACKAGE or TYPE is optional; the header and a body asked for alone are not
+                if (i > 0 && parts.size() > 1) {
+                    break;
+                }
+                MdNotFound(type, name, schema);
+            }
+            out += MdSource(db, id, schema, name, parts[i].Written);
+        }
+        return out;
+    }
+    const long long id = MdFindObject(db, type, name, schema);
+    if (id < 0) {
+        MdNotFound(type, name, schema);
+    }
     if (type == QLatin1String("TABLE")) {
-        return MdTable(db, id, schema, name);
+        return MdFinish(MdTable(db, id, schema, name));
     }
     if (type == QLatin1String("VIEW")) {
-        return MdView(db, id, schema, name);
+        return MdFinish(MdView(db, id, schema, name));
     }
     if (type == QLatin1String("SEQUENCE")) {
-        return MdSequence(db, id, schema, name);
+        return MdFinish(MdSequence(db, id, schema, name));
     }
-    return MdSynonym(db, id, schema, name);
+    return MdFinish(MdSynonym(db, id, schema, name));
+}
+
+QString MetadataDependentDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectTypeIn,
+                             const QString &baseName, const QString &baseSchema, const TMetadataTransform &transform)
+{
+    const QString type = objectTypeIn.trimmed().toUpper();
+    static const QStringList kinds = {QStringLiteral("CONSTRAINT"), QStringLiteral("REF_CONSTRAINT"), QStringLiteral("INDEX"),
+                                      QStringLiteral("TRIGGER"), QStringLiteral("COMMENT"), QStringLiteral("OBJECT_GRANT")};
+    if (!kinds.contains(type)) {
+        MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DEPENDENT_DDL"));
+    }
+    if (baseName.isEmpty()) {
+        MdBadValue(QStringLiteral("NULL"), QStringLiteral("BASE_OBJECT_NAME"), QStringLiteral("GET_DEPENDENT_DDL"));
+    }
+    const TMdScope scope(transform, baseSchema);
+    const auto none = [&]() {
+        throw EEngineError(31608, QStringLiteral("specified object of type %1 not found").arg(type));
+    };
+    long long id = -1;
+    if (baseSchema == user || mayReadAll) {
+        id = MdFindObject(db, QStringLiteral("TABLE"), baseName, baseSchema);
+        if (id < 0 && (type == QLatin1String("COMMENT") || type == QLatin1String("OBJECT_GRANT") || type == QLatin1String("TRIGGER"))) {
+            id = MdFindObject(db, QStringLiteral("VIEW"), baseName, baseSchema);
+        }
+        if (id < 0 && type == QLatin1String("OBJECT_GRANT")) {
+            TSqlStmt any(db, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                            "subobject_name IS NULL AND object_type NOT IN ('PACKAGE BODY', 'TYPE BODY', 'INDEX')"));
+            any.Bind(1, baseSchema).Bind(2, baseName);
+            if (any.Step()) {
+                id = any.Int(0);
+            }
+        }
+    }
+    if (id < 0) {
+        MdNotFound(type == QLatin1String("OBJECT_GRANT") ? QStringLiteral("OBJECT") : QStringLiteral("TABLE"), baseName, baseSchema);
+    }
+    QString out;
+    if (type == QLatin1String("CONSTRAINT") || type == QLatin1String("REF_CONSTRAINT")) {
+        const bool ref = type == QLatin1String("REF_CONSTRAINT");
+        TSqlStmt cons(db, QString::fromLatin1(kMdConstraintSelect) + QStringLiteral(
+            "WHERE k.obj_id = ? AND k.not_null_column IS NULL AND k.constraint_type IN (%1) "
+            "ORDER BY CASE k.constraint_type WHEN 'C' THEN 0 WHEN 'P' THEN 1 WHEN 'U' THEN 2 ELSE 3 END, k.con_id")
+                              .arg(ref ? QStringLiteral("'R'") : QStringLiteral("'C', 'P', 'U'")));
+        cons.Bind(1, id);
+        while (cons.Step()) {
+            out += MdFinish(MdConstraint(db, cons));
+        }
+    } else if (type == QLatin1String("INDEX")) {
+        // the indexes of the table that no constraint made
+        QStringList names;
+        TSqlStmt idx(db, QStringLiteral("SELECT owner, index_name FROM brv_dict_indexes WHERE table_obj_id = ? AND "
+                                        "constraint_index = 'NO' ORDER BY index_name"));
+        idx.Bind(1, id);
+        std::vector<std::pair<QString, QString>> found;
+        while (idx.Step()) {
+            found.emplace_back(idx.Text(0), idx.Text(1));
+        }
+        idx.Reset();
+        for (const auto &[owner, index] : found) {
+            out += MdFinish(MdIndex(db, owner, index));
+        }
+    } else if (type == QLatin1String("TRIGGER")) {
+        std::vector<std::tuple<long long, QString, QString>> found;
+        TSqlStmt trg(db, QStringLiteral("SELECT obj_id, owner, trigger_name FROM brv_triggers WHERE table_obj_id = ? ORDER BY trigger_name"));
+        trg.Bind(1, id);
+        while (trg.Step()) {
+            found.emplace_back(trg.Int(0), trg.Text(1), trg.Text(2));
+        }
+        trg.Reset();
+        for (const auto &[trigger, owner, trigName] : found) {
+            out += MdSource(db, trigger, owner, trigName, QStringLiteral("TRIGGER"));
+        }
+    } else if (type == QLatin1String("COMMENT")) {
+        for (const QString &c : MdComments(db, id, baseSchema, baseName)) {
+            out += MdFinish(c);
+        }
+    } else {
+        for (const QString &g : MdObjectGrants(db, QStringLiteral("p.obj_id = ?"), {id})) {
+            out += MdFinish(g);
+        }
+    }
+    if (out.isEmpty()) {
+        none();
+    }
+    return out;
+}
+
+QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectTypeIn,
+                           const QString &grantee, const TMetadataTransform &transform)
+{
+    const QString type = objectTypeIn.trimmed().toUpper();
+    if (type != QLatin1String("SYSTEM_GRANT") && type != QLatin1String("ROLE_GRANT") && type != QLatin1String("OBJECT_GRANT")) {
+        MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_GRANTED_DDL"));
+    }
+    const TMdScope scope(transform, QString());
+    QString out;
+    if (grantee == user || mayReadAll) {
+        if (type == QLatin1String("SYSTEM_GRANT")) {
+            TSqlStmt g(db, QStringLiteral("SELECT privilege, admin_option FROM brv_sys_privs WHERE grantee = ? ORDER BY privilege"));
+            g.Bind(1, grantee);
+            while (g.Step()) {
+                out += MdFinish(QStringLiteral("\n  GRANT %1 TO %2%3\n")
+                                    .arg(g.Text(0), MdQuote(grantee),
+                                         g.Text(1) == QLatin1String("YES") ? QStringLiteral(" WITH ADMIN OPTION") : QString()));
+            }
+        } else if (type == QLatin1String("ROLE_GRANT")) {
+            TSqlStmt g(db, QStringLiteral("SELECT granted_role, admin_option FROM brv_role_privs WHERE grantee = ? ORDER BY granted_role"));
+            g.Bind(1, grantee);
+            while (g.Step()) {
+                out += MdFinish(QStringLiteral("\n   GRANT %1 TO %2%3\n")
+                                    .arg(MdQuote(g.Text(0)), MdQuote(grantee),
+                                         g.Text(1) == QLatin1String("YES") ? QStringLiteral(" WITH ADMIN OPTION") : QString()));
+            }
+        } else {
+            for (const QString &g : MdObjectGrants(db, QStringLiteral("p.grantee = ?"), {grantee})) {
+                out += MdFinish(g);
+            }
+        }
+    }
+    if (out.isEmpty()) {
+        throw EEngineError(31608, QStringLiteral("specified object of type %1 not found").arg(type));
+    }
+    return out;
 }
 
 } // namespace engine

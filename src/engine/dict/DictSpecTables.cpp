@@ -32,20 +32,20 @@ FREELISTS NUMBER
 FREELIST_GROUPS NUMBER
 LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
 BACKED_UP VARCHAR2(1) = 'N'
-NUM_ROWS NUMBER
-BLOCKS NUMBER
-EMPTY_BLOCKS NUMBER
-AVG_SPACE NUMBER
-CHAIN_CNT NUMBER
-AVG_ROW_LEN NUMBER
+NUM_ROWS NUMBER = (SELECT num_rows FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+BLOCKS NUMBER = (SELECT blocks FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+EMPTY_BLOCKS NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+AVG_SPACE NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+CHAIN_CNT NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+AVG_ROW_LEN NUMBER = (SELECT avg_row_len FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
 AVG_SPACE_FREELIST_BLOCKS NUMBER
 NUM_FREELIST_BLOCKS NUMBER
 DEGREE VARCHAR2(10) = '         1'
 INSTANCES VARCHAR2(10) = '         1'
 CACHE VARCHAR2(5) = '    N'
 TABLE_LOCK VARCHAR2(8) = 'ENABLED'
-SAMPLE_SIZE NUMBER
-LAST_ANALYZED DATE
+SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
 PARTITIONED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_part_objects po WHERE po.obj_id = o.obj_id) THEN 'YES' ELSE 'NO' END
 IOT_TYPE VARCHAR2(12) = t.iot_type
 TEMPORARY VARCHAR2(1) = o.temporary
@@ -55,7 +55,7 @@ BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
 FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
 CELL_FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
 ROW_MOVEMENT VARCHAR2(8) = t.row_movement
-GLOBAL_STATS VARCHAR2(3) = 'NO'
+GLOBAL_STATS VARCHAR2(3) = CASE WHEN (SELECT ts.last_analyzed FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id) IS NOT NULL THEN 'YES' ELSE 'NO' END
 USER_STATS VARCHAR2(3) = 'NO'
 DURATION VARCHAR2(15) = t.duration
 SKIP_CORRUPT VARCHAR2(8) = 'DISABLED'
@@ -117,19 +117,19 @@ NULLABLE VARCHAR2(1) = c.nullable
 COLUMN_ID NUMBER = c.column_id
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
-NUM_DISTINCT NUMBER
-LOW_VALUE RAW(1000)
-HIGH_VALUE RAW(1000)
-DENSITY NUMBER
-NUM_NULLS NUMBER
-NUM_BUCKETS NUMBER
-LAST_ANALYZED DATE
-SAMPLE_SIZE NUMBER
+NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+LOW_VALUE RAW(1000) = (SELECT low_value FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+HIGH_VALUE RAW(1000) = (SELECT high_value FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+DENSITY NUMBER = (SELECT density FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+NUM_NULLS NUMBER = (SELECT num_nulls FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+NUM_BUCKETS NUMBER = (SELECT CASE WHEN cs.last_analyzed IS NOT NULL THEN 1 END FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
 CHARACTER_SET_NAME VARCHAR2(44) = CASE WHEN c.data_type IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' WHEN c.data_type IN ('VARCHAR2', 'CHAR', 'CLOB', 'LONG') THEN 'CHAR_CS' END
 CHAR_COL_DECL_LENGTH NUMBER = CASE WHEN c.char_used IS NOT NULL THEN c.data_length END
 GLOBAL_STATS VARCHAR2(3) = 'NO'
 USER_STATS VARCHAR2(3) = 'NO'
-AVG_COL_LEN NUMBER
+AVG_COL_LEN NUMBER = (SELECT avg_col_len FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
 CHAR_LENGTH NUMBER = c.char_length
 CHAR_USED VARCHAR2(1) = c.char_used
 V80_FMT_IMAGE VARCHAR2(3) = 'NO'
@@ -161,19 +161,19 @@ NULLABLE VARCHAR2(1) = c.nullable
 COLUMN_ID NUMBER = CASE WHEN c.hidden_column = 'NO' THEN c.column_id END
 DEFAULT_LENGTH NUMBER = length(c.data_default)
 DATA_DEFAULT LONG = c.data_default
-NUM_DISTINCT NUMBER
-LOW_VALUE RAW(1000)
-HIGH_VALUE RAW(1000)
-DENSITY NUMBER
-NUM_NULLS NUMBER
-NUM_BUCKETS NUMBER
-LAST_ANALYZED DATE
-SAMPLE_SIZE NUMBER
+NUM_DISTINCT NUMBER = (SELECT num_distinct FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+LOW_VALUE RAW(1000) = (SELECT low_value FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+HIGH_VALUE RAW(1000) = (SELECT high_value FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+DENSITY NUMBER = (SELECT density FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+NUM_NULLS NUMBER = (SELECT num_nulls FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+NUM_BUCKETS NUMBER = (SELECT CASE WHEN cs.last_analyzed IS NOT NULL THEN 1 END FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
+SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
 CHARACTER_SET_NAME VARCHAR2(44) = CASE WHEN c.data_type IN ('NVARCHAR2', 'NCHAR', 'NCLOB') THEN 'NCHAR_CS' WHEN c.data_type IN ('VARCHAR2', 'CHAR', 'CLOB', 'LONG') THEN 'CHAR_CS' END
 CHAR_COL_DECL_LENGTH NUMBER = CASE WHEN c.char_used IS NOT NULL THEN c.data_length END
 GLOBAL_STATS VARCHAR2(3) = 'NO'
 USER_STATS VARCHAR2(3) = 'NO'
-AVG_COL_LEN NUMBER
+AVG_COL_LEN NUMBER = (SELECT avg_col_len FROM brv_col_stats cs WHERE cs.obj_id = o.obj_id AND cs.column_name = c.column_name)
 CHAR_LENGTH NUMBER = c.char_length
 CHAR_USED VARCHAR2(1) = c.char_used
 V80_FMT_IMAGE VARCHAR2(3) = 'NO'
@@ -284,16 +284,16 @@ FREELISTS NUMBER
 FREELIST_GROUPS NUMBER
 PCT_FREE NUMBER = 10
 LOGGING VARCHAR2(3) = 'YES'
-BLEVEL NUMBER
-LEAF_BLOCKS NUMBER
-DISTINCT_KEYS NUMBER
-AVG_LEAF_BLOCKS_PER_KEY NUMBER
-AVG_DATA_BLOCKS_PER_KEY NUMBER
-CLUSTERING_FACTOR NUMBER
+BLEVEL NUMBER = (SELECT blevel FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+LEAF_BLOCKS NUMBER = (SELECT leaf_blocks FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+DISTINCT_KEYS NUMBER = (SELECT distinct_keys FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+AVG_LEAF_BLOCKS_PER_KEY NUMBER = (SELECT avg_leaf_blocks_per_key FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+AVG_DATA_BLOCKS_PER_KEY NUMBER = (SELECT avg_data_blocks_per_key FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+CLUSTERING_FACTOR NUMBER = (SELECT clustering_factor FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 STATUS VARCHAR2(8) = 'VALID'
-NUM_ROWS NUMBER
-SAMPLE_SIZE NUMBER
-LAST_ANALYZED DATE
+NUM_ROWS NUMBER = (SELECT num_rows FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
+LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 DEGREE VARCHAR2(40) = '1'
 INSTANCES VARCHAR2(40) = '1'
 PARTITIONED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_part_objects po WHERE po.obj_id = x.obj_id) THEN 'YES' ELSE 'NO' END

@@ -45,9 +45,30 @@ QString DictSpecObjects();
 QString DictSpecSecurity();
 QString DictSpecOther();
 
+// DBMS_METADATA.SET_TRANSFORM_PARAM on SESSION_TRANSFORM: what the DDL a session asks for
+// holds (kept per session, read by GET_DDL from SQL and from PL/SQL alike).
+struct TMetadataTransform {
+    bool SqlTerminator = false;
+    bool Pretty = true;
+    bool SegmentAttributes = true;
+    bool Storage = true;
+    bool Tablespace = true;
+    bool Constraints = true;
+    bool RefConstraints = true;
+    bool EmitSchema = true;
+};
+
 // The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
 // the object is unknown or not visible).
 QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
-                    const QString &name, const QString &schema);
+                    const QString &name, const QString &schema, const TMetadataTransform &transform = {});
+// GET_DEPENDENT_DDL: the DDL of the constraints, indexes, triggers, comments or grants of a
+// table (ORA-31608 when it has none of that kind).
+QString MetadataDependentDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
+                             const QString &baseName, const QString &baseSchema,
+                             const TMetadataTransform &transform = {});
+// GET_GRANTED_DDL: the system, role or object grants made to a user or role.
+QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
+                           const QString &grantee, const TMetadataTransform &transform = {});
 
 } // namespace engine

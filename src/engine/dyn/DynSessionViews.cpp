@@ -102,6 +102,7 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
         r("MODULE", s.Module)("MODULE_HASH", s.Module.isEmpty() ? 0 : DynEventId(s.Module));
         r("ACTION", s.Action)("ACTION_HASH", s.Action.isEmpty() ? 0 : DynEventId(s.Action))(
             "CLIENT_INFO", s.ClientInfo);
+        r("CLIENT_IDENTIFIER", s.ClientIdentifier);
         r("FIXED_TABLE_SEQUENCE", s.Stats[dsUserCalls])("ROW_WAIT_OBJ#", -1)("ROW_WAIT_FILE#", 0);
         r("ROW_WAIT_BLOCK#", 0)("ROW_WAIT_ROW#", 0)("TOP_LEVEL_CALL#", s.Active ? 94 : 0);
         r("LOGON_TIME", s.LogonTime)("LAST_CALL_ET", std::max(0LL, (nowMs - s.LastCallMs) / 1000));

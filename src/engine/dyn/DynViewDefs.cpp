@@ -371,6 +371,7 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.Module = s->Module;
         n.Action = s->Action;
         n.ClientInfo = s->ClientInfo;
+        n.ClientIdentifier = s->ClientIdentifier;
         n.Serial = d.Serial;
         n.LogonTime = d.LogonTime;
         n.OsUser = d.OsUser;

@@ -27,7 +27,7 @@ struct TDynSnap {
     long long UserId = 0;
     QString User;
     bool Self = false; // the querying session
-    QString Module, Action, ClientInfo;
+    QString Module, Action, ClientInfo, ClientIdentifier;
     int Serial = 1;
     QDateTime LogonTime;
     QString OsUser, Machine, Schema;

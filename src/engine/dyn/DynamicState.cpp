@@ -480,6 +480,13 @@ void DynSetClientInfo(TSessionImpl &s, const QString &clientInfo)
     s.Context.ClientInfo = s.ClientInfo;
 }
 
+void DynSetClientIdentifier(TSessionImpl &s, const QString &clientIdentifier)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.ClientIdentifier = DynCut(clientIdentifier, 64);
+    s.Context.ClientIdentifier = s.ClientIdentifier;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TDynStatement
 

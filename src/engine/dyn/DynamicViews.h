@@ -42,6 +42,7 @@ void DynTransactionEnded(TSessionImpl &session, bool committed);
 void DynSetModule(TSessionImpl &session, const QString &module, const QString &action);
 void DynSetAction(TSessionImpl &session, const QString &action);
 void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
+void DynSetClientIdentifier(TSessionImpl &session, const QString &clientIdentifier);
 
 // The dynamic-view side of one statement: its open cursor, its shared-pool entry and the
 // figures of its calls.

@@ -620,6 +620,10 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsCrypto();
         PlsqlRegisterUtlFile();
         PlsqlRegisterUtlNetwork();
+        PlsqlRegisterDbmsStats();
+        PlsqlRegisterDbmsSession();
+        PlsqlRegisterDbmsUtility();
+        PlsqlRegisterDbmsMetadata();
     });
 }
 
@@ -802,16 +806,12 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
 
 void PlsqlDefineBuiltinConstant(const char *package, const char *name, TPlValue value)
 {
-    BiConst(package, name, std::move(value));
+    PlsqlAddBuiltinConstant(QString::fromLatin1(package), QString::fromLatin1(name), value);
 }
 
 void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_ptr<const TPlTypeInfo> type)
 {
-    TBiRegistry &r = BiRegistry();
-    r.Types[QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name)] = std::move(type);
-    if (!r.Packages.contains(QLatin1String(package))) {
-        r.Packages << QString::fromLatin1(package);
-    }
+    PlsqlAddBuiltinType(QString::fromLatin1(package), QString::fromLatin1(name), std::move(type));
 }
 
 void PlsqlDefineBuiltinException(const char *package, const char *name, int code)
@@ -847,6 +847,20 @@ std::vector<TPlBuiltinMember> PlsqlBuiltinMembers(const QString &package)
         }
     }
     return out;
+}
+
+void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value)
+{
+    BiConst(package.toLatin1().constData(), name.toLatin1().constData(), value);
+}
+
+void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type)
+{
+    TBiRegistry &r = BiRegistry();
+    r.Types[package + QLatin1Char('.') + name] = std::move(type);
+    if (!r.Packages.contains(package)) {
+        r.Packages << package;
+    }
 }
 
 TPlsqlResolver &PlsqlBuiltinResolver()

@@ -13,6 +13,10 @@
 
 namespace engine {
 
+struct TCreateContextStmt;
+struct TDropStmt;
+class TSessionImpl;
+
 // The overloads of a built-in member: ["DBMS_OUTPUT", "PUT_LINE"], optionally led by "SYS".
 std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts);
 // A constant of a built-in package (DBMS_DB_VERSION.VERSION); null when there is none.
@@ -27,12 +31,26 @@ QStringList PlsqlBuiltinPackages();
 // Registers a built-in member (more registrations of one name are overloads).
 void PlsqlRegisterBuiltin(const QString &package, TPlExternalSubPtr sub);
 
+// Used while the registry is filled (the package units' Register functions run with the registry
+// held): adds a member (overloads included), a package constant and a package type.
+void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub);
+void PlsqlAddBuiltinConstant(const QString &package, const QString &name, const TPlValue &value);
+void PlsqlAddBuiltinType(const QString &package, const QString &name, std::shared_ptr<const TPlTypeInfo> type);
+
+// The package units that fill the registry (PlsqlPkg*.cpp).
+void PlsqlRegisterDbmsStats();
+void PlsqlRegisterDbmsSession();
+void PlsqlRegisterDbmsUtility();
+void PlsqlRegisterDbmsMetadata();
+
+// CREATE [OR REPLACE] CONTEXT and DROP CONTEXT (PlsqlPkgDbmsSession.cpp); the drop answers false
+// for other objects.
+void PlsqlCreateContext(TSessionImpl &session, const TCreateContextStmt &stmt);
+bool PlsqlDropContext(TSessionImpl &session, const TDropStmt &stmt);
+
 // A resolver that knows the built-in packages alone (code compiled without a session).
 TPlsqlResolver &PlsqlBuiltinResolver();
 
-// For packages registered while the registry is filled (the lock is held): a member built
-// by hand (constants and types through PlsqlDefineBuiltinConstant / PlsqlDefineBuiltinType).
-void PlsqlAddBuiltinMember(const QString &package, TPlExternalSubPtr sub);
 // DBMS_DEBUG (PlsqlDebug.cpp).
 void PlsqlRegisterDebugPackage();
 // What the dictionary shows of a built-in member: Oracle's argument names and types.

@@ -370,6 +370,16 @@ bool TStResolver::Locate(const QStringList &parts, QString &owner, QString &unit
     }
 }
 
+thread_local QStringList tStCallingUnits;
+
+// Keeps the unit a call enters on the thread's list while it runs.
+struct TStCalling {
+    explicit TStCalling(const QString &unit) { tStCallingUnits.append(unit); }
+    ~TStCalling() { tStCallingUnits.removeLast(); }
+    TStCalling(const TStCalling &) = delete;
+    TStCalling &operator=(const TStCalling &) = delete;
+};
+
 std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &parts)
 {
     if (parts.size() >= 2 && (PlsqlIsBuiltinPackage(parts[parts.size() - 2]))) {
@@ -449,6 +459,7 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
             if (index >= members.size()) {
                 PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, unit));
             }
+            TStCalling calling(owner + QLatin1Char('.') + unit);
             return members[index]->Invoke(ctx, args, given);
         };
         out.push_back(std::move(sub));
@@ -2478,6 +2489,17 @@ quint64 PlsqlCodeGeneration()
 void PlsqlCodeChanged()
 {
     StBump();
+}
+
+void PlsqlResetPackageState(TSessionImpl &s)
+{
+    // Entries a running call holds stay alive until it returns; later calls load afresh.
+    StCache(s).Units.clear();
+}
+
+const QStringList &PlsqlCallingUnits()
+{
+    return tStCallingUnits;
 }
 
 void PlsqlCompileSchema(TSessionImpl &s, const QString &schema, bool compileAll)

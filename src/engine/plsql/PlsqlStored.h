@@ -28,6 +28,11 @@ void PlsqlCreateTypeCatalog(sqlite3 *db);
 
 // The resolver of stored code and built-ins for code compiled on the session.
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session);
+// DBMS_SESSION.RESET_PACKAGE: the session's packages start again from their initial state on
+// their next use (calls running now keep the units they run).
+void PlsqlResetPackageState(TSessionImpl &session);
+// The stored units (OWNER.NAME) whose code runs on this thread now, outermost first.
+const QStringList &PlsqlCallingUnits();
 
 // CREATE [OR REPLACE] [EDITIONABLE|NONEDITIONABLE] PROCEDURE / FUNCTION / PACKAGE [BODY] /
 // TRIGGER / TYPE [BODY]. A unit that does not compile is stored INVALID with its errors and the

@@ -81,6 +81,7 @@ enum class TNodeKind {
     nkCreateSequence,
     nkAlterSequence,
     nkCreateSynonym,
+    nkCreateContext, // CREATE [OR REPLACE] CONTEXT
     nkComment,
     nkTruncate,
     nkRename,
@@ -1117,6 +1118,16 @@ struct TCreateDirectoryStmt : TStatementNode {
     bool OrReplace = false;
 };
 
+// CREATE [OR REPLACE] CONTEXT namespace USING [schema.]package [INITIALIZED ..|ACCESSED GLOBALLY]
+struct TCreateContextStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateContext;
+    TCreateContextStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    TObjectName Package;
+    bool OrReplace = false;
+    QString Type = QStringLiteral("ACCESSED LOCALLY"); // INITIALIZED EXTERNALLY | GLOBALLY, ACCESSED GLOBALLY
+};
+
 struct TIndexColumn {
     TExprPtr Expr;   // a TColumnRefExpr for a plain column
     QString Text;    // as written (function-based indexes keep their expression text)
@@ -1233,6 +1244,7 @@ struct TUserStmt : TStatementNode {
     std::optional<QString> Password;  // IDENTIFIED BY pw (quoted or not, as written without quotes)
     bool PasswordQuoted = false;
     std::optional<QString> ReplacePassword;  // REPLACE old
+    std::optional<QString> PasswordValues;   // IDENTIFIED BY VALUES 'stored hash'
     bool IdentifiedExternally = false;
     bool IdentifiedGlobally = false;
     TIdent DefaultTablespace;

@@ -200,6 +200,7 @@ private:
     TStatementPtr ParseCreateSequence(int start);
     TStatementPtr ParseAlterSequence(int start);
     TStatementPtr ParseCreateSynonym(int start, bool orReplace, bool isPublic);
+    TStatementPtr ParseCreateContext(bool orReplace);
     TStatementPtr ParseComment();
     TStatementPtr ParseTruncate();
     TStatementPtr ParseRename();

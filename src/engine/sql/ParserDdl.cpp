@@ -163,6 +163,8 @@ TStatementPtr TSqlParser::ParseCreate()
     } else if (AcceptWord("SYNONYM")) {
         stmt = ParseCreateSynonym(start, orReplace, isPublic);
         static_cast<TCreateSynonymStmt *>(stmt.get())->Editionable = editionable;
+    } else if (AcceptWord("CONTEXT")) {
+        stmt = ParseCreateContext(orReplace);
     } else if (AcceptWord("USER")) {
         stmt = ParseUser(start, true);
     } else if (AcceptWord("ROLE")) {
@@ -203,6 +205,30 @@ TStatementPtr TSqlParser::ParseCreate()
         FailAt(ora::InvalidCreateCommand);
     }
     return stmt;
+}
+
+TStatementPtr TSqlParser::ParseCreateContext(bool orReplace)
+{
+    auto ctx = std::make_unique<TCreateContextStmt>();
+    ctx->OrReplace = orReplace;
+    ctx->Name = ParseObjectName();
+    if (!ctx->Name.Schema.IsEmpty()) {
+        FailAt(ora::MissingKeyword);
+    }
+    ExpectWord("USING");
+    ctx->Package = ParseObjectName();
+    if (AcceptWord("INITIALIZED")) {
+        if (AcceptWord("EXTERNALLY")) {
+            ctx->Type = QStringLiteral("INITIALIZED EXTERNALLY");
+        } else {
+            ExpectWord("GLOBALLY");
+            ctx->Type = QStringLiteral("INITIALIZED GLOBALLY");
+        }
+    } else if (AcceptWord("ACCESSED")) {
+        ExpectWord("GLOBALLY");
+        ctx->Type = QStringLiteral("ACCESSED GLOBALLY");
+    }
+    return ctx;
 }
 
 TStatementPtr TSqlParser::ParseAlter()
@@ -1758,10 +1784,16 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
         any = true;
         if (AcceptWord("IDENTIFIED")) {
             if (AcceptWord("BY")) {
-                u->Password = password(u->PasswordQuoted);
-                if (AcceptWord("REPLACE")) {
-                    bool q = false;
-                    u->ReplacePassword = password(q);
+                if (IsWord("VALUES") && Peek(1).Kind == TTokenKind::tkString) {
+                    Advance();
+                    u->PasswordValues = Current().Text;
+                    Advance();
+                } else {
+                    u->Password = password(u->PasswordQuoted);
+                    if (AcceptWord("REPLACE")) {
+                        bool q = false;
+                        u->ReplacePassword = password(q);
+                    }
                 }
             } else if (AcceptWord("EXTERNALLY")) {
                 u->IdentifiedExternally = true;
@@ -1844,7 +1876,7 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
             FailAt(ora::MissingOrInvalidOption);
         }
     }
-    if (create && !u->Password && !u->IdentifiedExternally && !u->IdentifiedGlobally && !any) {
+    if (create && !u->Password && !u->PasswordValues && !u->IdentifiedExternally && !u->IdentifiedGlobally && !any) {
         FailAt(ora::MissingKeyword);
     }
     if (!create && !any) {
