@@ -21,6 +21,19 @@ inline QString FirstValue(engine::TSession &s, const QString &sql)
     return stmt->Next() ? stmt->Row().at(0).toString() : QString();
 }
 
+// The best time of ROUNDS runs of SQL in milliseconds; *value gets the query's first value.
+inline double BestOfRuns(engine::TSession &s, const QString &sql, int rounds, QString *value)
+{
+    double best = 1e9;
+    for (int r = 0; r < rounds; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        *value = FirstValue(s, sql);
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
 inline void RunViewAndXmlRows(const QString &path, int rounds)
 {
     using namespace engine;
@@ -30,14 +43,8 @@ inline void RunViewAndXmlRows(const QString &path, int rounds)
     for (int i = 0; i < 10000; ++i) {
         demo->Execute(QStringLiteral("select %1 from dual").arg(i));
     }
-    double sqlMs = 1e9;
     QString count;
-    for (int r = 0; r < std::max(rounds, 3); ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        count = FirstValue(*system, QStringLiteral("select count(*) from v$sql"));
-        sqlMs = std::min(sqlMs, timer.nsecsElapsed() / 1e6);
-    }
+    const double sqlMs = BestOfRuns(*system, QStringLiteral("select count(*) from v$sql"), std::max(rounds, 3), &count);
     std::printf("%-36s %9.1f ms   (%s rows; goal < 50 ms)\n", "count(*) from v$sql, 10,000 cached", sqlMs,
                 qPrintable(count));
 
@@ -54,14 +61,8 @@ inline void RunViewAndXmlRows(const QString &path, int rounds)
         ins->Execute();
     }
     demo->Commit();
-    double xmlMs = 1e9;
     QString sum;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        sum = FirstValue(*demo, QStringLiteral("select sum(to_number(extractvalue(doc, '/r/v'))) from xdocs"));
-        xmlMs = std::min(xmlMs, timer.nsecsElapsed() / 1e6);
-    }
+    const double xmlMs = BestOfRuns(*demo, QStringLiteral("select sum(to_number(extractvalue(doc, '/r/v'))) from xdocs"), rounds, &sum);
     std::printf("%-36s %9.1f ms   %.0f rows/s (sum %s; goal >= 100,000 rows/s)\n", "extractvalue, 100,000 x 1 KB", xmlMs,
                 100000.0 / (xmlMs / 1000.0), qPrintable(sum));
 
@@ -79,16 +80,12 @@ inline void RunViewAndXmlRows(const QString &path, int rounds)
     insBig->Bind(1, QVariant(big));
     insBig->Execute();
     demo->Commit();
-    double tableMs = 1e9;
     QString rows;
-    for (int r = 0; r < rounds; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        rows = FirstValue(*demo, QStringLiteral("select count(*) || ' rows, qty ' || sum(x.qty) from xbig b, "
-                                                "xmltable('/rows/row' passing b.doc columns id number path '@id', "
-                                                "name varchar2(40) path 'name', qty number path 'qty') x"));
-        tableMs = std::min(tableMs, timer.nsecsElapsed() / 1e6);
-    }
+    const double tableMs = BestOfRuns(*demo,
+                                      QStringLiteral("select count(*) || ' rows, qty ' || sum(x.qty) from xbig b, "
+                                                     "xmltable('/rows/row' passing b.doc columns id number path '@id', "
+                                                     "name varchar2(40) path 'name', qty number path 'qty') x"),
+                                      rounds, &rows);
     std::printf("%-36s %9.1f ms   (%s; %.1f MB; goal < 1 s)\n", "xmltable, 100,000 elements", tableMs, qPrintable(rows),
                 big.toUtf8().size() / 1048576.0);
 }
