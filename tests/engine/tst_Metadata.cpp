@@ -589,7 +589,7 @@ private slots:
                                                       << "ORA-31603";
         QTest::newRow("no object grants") << "get_granted_ddl"
                                           << "OBJECT_GRANT"
-                                          << "DEMO"
+                                          << "NOGRANTS_U"
                                           << "ORA-31608";
         QTest::newRow("unknown grant kind") << "get_granted_ddl"
                                             << "TABLE"
@@ -606,7 +606,10 @@ private slots:
         auto db = TDatabase::OpenMemory();
         auto demo = DemoSession(db);
         QCOMPARE(RunAll(*demo, {"create package hdr_only as x number; end;"}), 0);
-        QCOMPARE(PlsqlDdl(*demo, kind, name, function), expected);
+        // DEMO holds grants of its own (EXECUTE on DBMS_LOCK): a user without any is read by SYSTEM
+        auto system = SystemSession(db);
+        QCOMPARE(RunAll(*system, {"create user nogrants_u identified by p"}), 0);
+        QCOMPARE(PlsqlDdl(name == QLatin1String("NOGRANTS_U") ? *system : *demo, kind, name, function), expected);
         QCOMPARE(RunAll(*demo,
                         {"begin dbms_metadata.set_transform_param(dbms_metadata.session_transform, "
                          "'NOPE', true); end;"}),

@@ -347,10 +347,13 @@ private slots:
                      SQLITE_OK);
             QStringList drops;
             while (sqlite3_step(st) == SQLITE_ROW) {
-                drops << QStringLiteral("DROP VIEW \"%1\";").arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+                drops << QStringLiteral("DROP VIEW IF EXISTS \"%1\";").arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
             }
             sqlite3_finalize(st);
             QCOMPARE(drops.size(), 9);
+            // a file made now keeps dictionary views in the catalogue only; an older one stored them
+            drops << QStringLiteral("DELETE FROM brv_views WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE object_name IN %1);")
+                         .arg(QLatin1String(names));
             drops << QStringLiteral("DELETE FROM brv_objects WHERE object_name IN %1;").arg(QLatin1String(names));
             QCOMPARE(sqlite3_exec(db, drops.join(QLatin1Char(' ')).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);

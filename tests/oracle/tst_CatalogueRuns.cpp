@@ -54,9 +54,6 @@ struct TCatRunQuery {
 const char *const CatNoTypeViews =
     "object types are stored but not compiled: the engine has no ALL_TYPES, ALL_TYPE_ATTRS, "
     "ALL_TYPE_METHODS or ALL_COLL_TYPES views yet";
-const char *const CatNoColumnGrants =
-    "the engine records a column grant as a grant on the whole table, so the column privilege "
-    "views stay empty";
 
 // $SID, $SERIAL, $HASH, $OBJID, $FNO, $FILENAME and $RBNAME are replaced by values of the
 // running database.
@@ -125,7 +122,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryForeignKeyColumnsPerSchema", "", "'EMP','PROJECT'", "", 3, ""},
     {"TDDQueryForeignKeyColumnsPerTable", "", "EMP", "", 2, ""},
     {"TDDQueryGrantsPerTable", "", "DEPT", "", 1, "GRANTEE=CAT_ROLE"},
-    {"TDDQueryGrantsPerTableColumn", "", "DEPT", "", 1, "GRANTEE=CAT_ROLE", CatNoColumnGrants},
+    {"TDDQueryGrantsPerTableColumn", "", "DEPT", "", 1, "GRANTEE=CAT_ROLE"},
     {"TDDQueryIndexesPerTable", "", "EMP", "", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryLobsPerTable", "", "CAT_LOB", "", 1, "COLUMN_NAME=DOC"},
     {"TDDQueryModificationsPerTable", "", "EMP", "", 0, ""},
@@ -257,8 +254,8 @@ const TCatRunQuery CatRunQueries[] = {
     // Users, roles and profiles
     {"TDDQueryPrivsPerRole", "", "CAT_ROLE", "", 1, "PRIVILEGE=CREATE VIEW"},
     {"TDDQueryAssignedResourceGroups", "", "CAT_USER", "", 0, ""},
-    {"TDDQueryColumnRightsPerRole", "", "CAT_ROLE", "", 1, "COLUMN_NAME=LOC", CatNoColumnGrants},
-    {"TDDQueryColumnRightsPerUser", "", "CAT_USER", "", 1, "COLUMN_NAME=DNAME", CatNoColumnGrants},
+    {"TDDQueryColumnRightsPerRole", "", "CAT_ROLE", "", 1, "COLUMN_NAME=LOC"},
+    {"TDDQueryColumnRightsPerUser", "", "CAT_USER", "", 1, "COLUMN_NAME=DNAME"},
     {"TDDQueryObjectTypesPerUser", "", "", "", 5, "OBJECT_TYPE=TABLE"},
     {"TDDQueryObjectsPerUser", "", "DEMO", "", 8, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectsPerUser", "", "DEMO", "TABLE|VIEW", 5, "OBJECT_NAME=EMP_DEPT_V"},
