@@ -7,6 +7,7 @@
 #include "engine/plsql/PlsqlHost.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 
@@ -93,6 +94,26 @@ inline QString BlockOutput(engine::TSession &session, const QString &block)
 }
 
 // The lines the session's server output holds, joined with '|'; the buffer is emptied.
+// The statements of a script file whose statements end with a line holding only "/".
+inline QStringList ScriptStatements(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    QStringList statements;
+    QString current;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.trimmed() == QLatin1String("/")) {
+            statements << current.trimmed();
+            current.clear();
+        } else if (!line.startsWith(QLatin1String("--"))) {
+            current += line + QLatin1Char('\n');
+        }
+    }
+    return statements;
+}
+
 inline QString TakeOutput(engine::TSession &session)
 {
     engine::TPlsqlOutput &out = engine::PlsqlServerOutput(*session.Impl());

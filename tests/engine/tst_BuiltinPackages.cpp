@@ -11,6 +11,7 @@ using namespace engine;
 using enginetest::BlockOutput;
 using enginetest::FirstError;
 using enginetest::QueryText;
+using enginetest::ScriptStatements;
 
 namespace {
 
@@ -37,25 +38,6 @@ QString SqlValue(TSession &session, const QString &expr, bool raw)
 QString PlsqlValue(TSession &session, const QString &expr)
 {
     return BlockOutput(session, QStringLiteral("begin dbms_output.put_line(%1); end;").arg(expr));
-}
-
-QStringList ScriptStatements(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    QStringList statements;
-    QString current;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String("/")) {
-            statements << current.trimmed();
-            current.clear();
-        } else if (!line.startsWith(QLatin1String("--"))) {
-            current += line + QLatin1Char('\n');
-        }
-    }
-    return statements;
 }
 
 }  // namespace

@@ -24,26 +24,6 @@ QString Status(TSession &session, const QString &name)
     return QueryText(session, QStringLiteral("select status from user_objects where object_name = '%1'").arg(name));
 }
 
-// The statements of a script file whose statements end with a line holding only "/".
-QStringList ScriptStatements(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return {};
-    }
-    QStringList statements;
-    QString current;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        if (line.trimmed() == QLatin1String("/")) {
-            statements << current.trimmed();
-            current.clear();
-        } else if (!line.startsWith(QLatin1String("--"))) {
-            current += line + QLatin1Char('\n');
-        }
-    }
-    return statements;
-}
-
 // A table with every kind of dependent: views (one over another), a row trigger, a child table
 // with a foreign key, a synonym.
 const QStringList kDependents = {
