@@ -258,9 +258,15 @@ private slots:
         FManager->SetStartupDelay(0);
         const qsizetype asked = FServer->Requests.size();
         FManager->CheckForUpdates();
-        QTRY_VERIFY(FManager->IsRunning());
+        // A quick answer can start and end the check within one pass of the event loop, so wait
+        // for its requests rather than for the running state; a closed port leaves none.
+        const qsizetype expected = fault == "closed" ? asked : asked + 1 + (fault == "badsig");
+        if (fault == "closed") {
+            QTest::qWait(200);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(FServer->Requests.size(), expected, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!FManager->IsRunning(), 5000);
-        QCOMPARE(FServer->Requests.size(), fault == "closed" ? asked : asked + 1 + (fault == "badsig"));
+        QCOMPARE(FServer->Requests.size(), expected);
         QVERIFY(FShown.isEmpty());
         QVERIFY(FDialogs.isEmpty());
     }
