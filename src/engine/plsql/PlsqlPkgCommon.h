@@ -1,8 +1,10 @@
 #pragma once
 
-// Small helpers the built-in package units share: PL/SQL holds RAW values as their upper-case
-// hexadecimal digits, so a package reads and writes bytes through these.
+// Small helpers the built-in package units (PlsqlPkg*.cpp) share: declaring their members and
+// reading their arguments. PL/SQL holds RAW values as their upper-case hexadecimal digits, so a
+// package reads and writes bytes through PkRaw and PkRawValue.
 
+#include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 
@@ -10,12 +12,13 @@
 #include <QString>
 
 #include <cctype>
+#include <functional>
 #include <optional>
 
 namespace engine {
 
-using TPkArgs = std::vector<TPlValue>;
-using TPkGiven = std::vector<bool>;
+using TPkgArgs = std::vector<TPlValue>;
+using TPkgGiven = std::vector<bool>;
 
 [[noreturn]] inline void PkValueError(const QString &detail = QString())
 {
@@ -64,5 +67,97 @@ inline std::optional<qint64> PkInt(const TPlValue &v)
     }
     return PlRoundedInt(v.IsNumber() ? v : PlToNumber(v));
 }
+
+using TPkgFn = std::function<TPlValue(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)>;
+
+// Type classes of parameters and results (TPlExternalParam::TypeClass).
+enum TPkgClass { pcAny = 0, pcNumber = 1, pcString = 2, pcBool = 3, pcDate = 4 };
+
+inline TPlExternalParam PkgIn(const char *name, int typeClass = pcAny, bool hasDefault = false)
+{
+    return TPlExternalParam{QString::fromLatin1(name), TPlParamMode::pmIn, hasDefault, typeClass};
+}
+
+inline TPlExternalParam PkgOut(const char *name, int typeClass = pcAny)
+{
+    return TPlExternalParam{QString::fromLatin1(name), TPlParamMode::pmOut, false, typeClass};
+}
+
+inline TPlExternalParam PkgInOut(const char *name, int typeClass = pcAny)
+{
+    return TPlExternalParam{QString::fromLatin1(name), TPlParamMode::pmInOut, false, typeClass};
+}
+
+// Declares a member; returnClass is the result's type class for functions.
+inline void PkgAdd(const char *package, const char *name, bool function,
+                   std::vector<TPlExternalParam> params, TPkgFn fn, int returnClass = pcAny)
+{
+    auto sub = std::make_shared<TPlExternalSub>();
+    sub->Name = QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name);
+    sub->IsFunction = function;
+    sub->ReturnClass = returnClass;
+    sub->Params = std::move(params);
+    sub->Invoke = std::move(fn);
+    PlsqlAddBuiltinMember(QString::fromLatin1(package), std::move(sub));
+}
+
+inline QString PkgText(const TPlValue &v)
+{
+    return v.IsNull() ? QString() : PlToText(v);
+}
+
+// NULL stays nullopt; other values are read as numbers (ORA-06502 when they are not).
+inline std::optional<double> PkgNumber(const TPlValue &v)
+{
+    if (v.IsNull()) {
+        return std::nullopt;
+    }
+    if (v.Kind == TPlValue::vkBool) {
+        return v.B ? 1.0 : 0.0;
+    }
+    if (v.IsNumber()) {
+        return PlAsDouble(v);
+    }
+    bool ok = false;
+    const double d = v.S.trimmed().toDouble(&ok);
+    if (!ok) {
+        PlsqlRaise(
+            6502,
+            QStringLiteral("PL/SQL: numeric or value error: character to number conversion error"));
+    }
+    return d;
+}
+
+inline bool PkgBool(const TPlValue &v, bool otherwise)
+{
+    if (v.IsNull()) {
+        return otherwise;
+    }
+    if (v.Kind == TPlValue::vkBool) {
+        return v.B;
+    }
+    const std::optional<double> n = PkgNumber(v);
+    return n && *n != 0;
+}
+
+inline TSessionImpl &PkgSession(TPlsqlRunContext &ctx)
+{
+    if (!ctx.Host) {
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
+    }
+    return *ctx.Host;
+}
+
+// An index-by table of strings (DBMS_UTILITY.UNCL_ARRAY and its kin).
+inline TPlTypeInfoPtr PkgStringTableType(const char *name, int length)
+{
+    auto info = std::make_shared<TPlTypeInfo>();
+    info->Kind = TPlTypeInfo::ckAssoc;
+    info->Name = QString::fromLatin1(name);
+    info->Element.Kind = TPlTypeKind::tkString;
+    info->Element.Length = length;
+    return info;
+}
+
 
 }  // namespace engine

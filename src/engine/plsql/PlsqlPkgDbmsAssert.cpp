@@ -87,21 +87,21 @@ void PlsqlRegisterDbmsAssert()
     PlsqlDefineBuiltinException(kAssert, "INVALID_OBJECT_NAME", 44002);
     PlsqlDefineBuiltinException(kAssert, "INVALID_SQL_NAME", 44003);
     PlsqlDefineBuiltinException(kAssert, "INVALID_QUALIFIED_SQL_NAME", 44004);
-    PlsqlDefineBuiltin(kAssert, "NOOP(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) { return a[0]; });
-    PlsqlDefineBuiltin(kAssert, "SIMPLE_SQL_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kAssert, "NOOP(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) { return a[0]; });
+    PlsqlDefineBuiltin(kAssert, "SIMPLE_SQL_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         if (!DaIsSimple(PkText(a[0]))) {
             DaInvalidName();
         }
         return a[0];
     });
-    PlsqlDefineBuiltin(kAssert, "QUALIFIED_SQL_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kAssert, "QUALIFIED_SQL_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         if (!DaIsQualified(PkText(a[0]))) {
             PlsqlRaise(44004, QStringLiteral("invalid qualified SQL name"));
         }
         return a[0];
     });
     // SCHEMA_NAME takes the name as the dictionary holds it: 'scott' is not SCOTT.
-    PlsqlDefineBuiltin(kAssert, "SCHEMA_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kAssert, "SCHEMA_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         const QString name = PkText(a[0]);
         if (name.isEmpty() || !ctx.Host ||
             !SqlScalar(ctx.Host->Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {name}).isValid()) {
@@ -109,7 +109,7 @@ void PlsqlRegisterDbmsAssert()
         }
         return a[0];
     });
-    PlsqlDefineBuiltin(kAssert, "SQL_OBJECT_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kAssert, "SQL_OBJECT_NAME(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         const QString text = PkText(a[0]);
         if (!DaIsQualified(text) || text.contains(QLatin1Char('@')) || !ctx.Host) {
             PlsqlRaise(44002, QStringLiteral("invalid object name"));
@@ -148,7 +148,7 @@ void PlsqlRegisterDbmsAssert()
     // ENQUOTE_NAME: a quoted name as it stands; otherwise upper-cased (CAPITALIZE, the default)
     // and put in quotes. A quote inside is refused.
     PlsqlDefineBuiltin(kAssert, "ENQUOTE_NAME(STR VARCHAR2, CAPITALIZE BOOLEAN :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            const QString text = PkText(a[0]);
                            if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"'))) {
                                if (text.mid(1, text.size() - 2).contains(QLatin1Char('"'))) {
@@ -163,7 +163,7 @@ void PlsqlRegisterDbmsAssert()
                            return TPlValue::Str(QLatin1Char('"') + (capitalize ? text.toUpper() : text) + QLatin1Char('"'));
                        });
     // ENQUOTE_LITERAL: the text in single quotes; a quote inside must be doubled.
-    PlsqlDefineBuiltin(kAssert, "ENQUOTE_LITERAL(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kAssert, "ENQUOTE_LITERAL(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         QString text = PkText(a[0]);
         if (text.size() >= 2 && text.startsWith(QLatin1Char('\'')) && text.endsWith(QLatin1Char('\''))) {
             text = text.mid(1, text.size() - 2);

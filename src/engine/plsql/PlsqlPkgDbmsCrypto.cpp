@@ -145,7 +145,7 @@ TDcSuite DcSuite(qint64 typ)
 }
 
 // ENCRYPT / DECRYPT of a RAW: a NULL IV is a block of zero bytes.
-QByteArray DcCipher(const TPkArgs &a, bool encrypt)
+QByteArray DcCipher(const TPkgArgs &a, bool encrypt)
 {
     if (a[1].IsNull()) {
         PlsqlRaise(28829, QStringLiteral("no cipher type specified"));
@@ -217,14 +217,14 @@ void PlsqlRegisterDbmsCrypto()
     PlsqlDefineBuiltinException(kCrypto, "KEYNULL", 28239);
     PlsqlDefineBuiltinException(kCrypto, "KEYBADSIZE", 28234);
     PlsqlDefineBuiltinException(kCrypto, "DOUBLEENCRYPTION", 28233);
-    PlsqlDefineBuiltin(kCrypto, "HASH(SRC RAW, TYP PLS_INTEGER) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kCrypto, "HASH(SRC RAW, TYP PLS_INTEGER) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const std::optional<QCryptographicHash::Algorithm> algorithm = DcHash(PkInt(a[1]).value_or(0));
         if (!algorithm) {
             DcInvalidSuite();
         }
         return PkRawValue(QCryptographicHash::hash(PkRaw(a[0]), *algorithm));
     });
-    PlsqlDefineBuiltin(kCrypto, "MAC(SRC RAW, TYP PLS_INTEGER, KEY RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kCrypto, "MAC(SRC RAW, TYP PLS_INTEGER, KEY RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const std::optional<QCryptographicHash::Algorithm> algorithm = DcMac(PkInt(a[1]).value_or(0));
         if (!algorithm) {
             DcInvalidSuite();
@@ -234,7 +234,7 @@ void PlsqlRegisterDbmsCrypto()
         }
         return PkRawValue(QMessageAuthenticationCode::hash(PkRaw(a[0]), PkRaw(a[2]), *algorithm));
     });
-    PlsqlDefineBuiltin(kCrypto, "RANDOMBYTES(NUMBER_BYTES POSITIVE) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kCrypto, "RANDOMBYTES(NUMBER_BYTES POSITIVE) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const qint64 n = PkInt(a[0]).value_or(0);
         if (n < 1 || n > 32767) {
             PkValueError();
@@ -243,11 +243,11 @@ void PlsqlRegisterDbmsCrypto()
         QRandomGenerator::system()->generate(out.begin(), out.end());
         return PkRawValue(out);
     });
-    PlsqlDefineBuiltin(kCrypto, "RANDOMINTEGER BINARY_INTEGER", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) {
+    PlsqlDefineBuiltin(kCrypto, "RANDOMINTEGER BINARY_INTEGER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
         return TPlValue::Int(qint32(QRandomGenerator::system()->generate()));
     });
     // RANDOMNUMBER: an integer of 128 random bits.
-    PlsqlDefineBuiltin(kCrypto, "RANDOMNUMBER NUMBER", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) {
+    PlsqlDefineBuiltin(kCrypto, "RANDOMNUMBER NUMBER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
         const quint64 high = QRandomGenerator::system()->generate64();
         const quint64 low = QRandomGenerator::system()->generate64();
         const TPlValue h = PlToNumber(TPlValue::Str(QString::number(high)));
@@ -256,12 +256,12 @@ void PlsqlRegisterDbmsCrypto()
         return PlArithmetic(TBinaryOp::boAdd, PlArithmetic(TBinaryOp::boMul, h, shift), l);
     });
     PlsqlDefineBuiltin(kCrypto, "ENCRYPT(SRC RAW, TYP PLS_INTEGER, KEY RAW, IV RAW :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) { return PkRawValue(DcCipher(a, true)); });
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) { return PkRawValue(DcCipher(a, true)); });
     PlsqlDefineBuiltin(kCrypto, "DECRYPT(SRC RAW, TYP PLS_INTEGER, KEY RAW, IV RAW :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) { return PkRawValue(DcCipher(a, false)); });
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) { return PkRawValue(DcCipher(a, false)); });
 
     // DBMS_OBFUSCATION_TOOLKIT.MD5 of a RAW (the form real code calls, through CAST_TO_RAW).
-    PlsqlDefineBuiltin("DBMS_OBFUSCATION_TOOLKIT", "MD5(INPUT RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin("DBMS_OBFUSCATION_TOOLKIT", "MD5(INPUT RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return PkRawValue(QCryptographicHash::hash(PkRaw(a[0]), QCryptographicHash::Md5));
     });
 }

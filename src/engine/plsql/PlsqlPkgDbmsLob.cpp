@@ -17,7 +17,7 @@ namespace {
 constexpr const char *kLob = "DBMS_LOB";
 
 // An integer argument left to its default or given; false when it was given as NULL.
-bool DlArg(const TPkArgs &a, const TPkGiven &g, size_t i, qint64 fallback, qint64 &out)
+bool DlArg(const TPkgArgs &a, const TPkgGiven &g, size_t i, qint64 fallback, qint64 &out)
 {
     if (!g[i]) {
         out = fallback;
@@ -47,11 +47,11 @@ void PlsqlRegisterDbmsLob()
         PlsqlDefineBuiltinConstant(kLob, c.Name, TPlValue::Int(c.Value));
     }
     PlsqlDefineBuiltinConstant(kLob, "LOBMAXSIZE", PlToNumber(TPlValue::Str(QStringLiteral("18446744073709551615"))));
-    PlsqlDefineBuiltin(kLob, "GETLENGTH(LOB_LOC CLOB) INTEGER", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kLob, "GETLENGTH(LOB_LOC CLOB) INTEGER", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : TPlValue::Int(PkText(a[0]).size());
     });
     PlsqlDefineBuiltin(kLob, "SUBSTR(LOB_LOC CLOB, AMOUNT INTEGER :=, OFFSET INTEGER :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            qint64 amount = 0;
                            qint64 offset = 0;
                            if (a[0].IsNull() || !DlArg(a, g, 1, 32767, amount) || !DlArg(a, g, 2, 1, offset) || amount < 1 ||
@@ -62,7 +62,7 @@ void PlsqlRegisterDbmsLob()
                            return offset > text.size() ? TPlValue() : TPlValue::Str(text.mid(offset - 1, amount));
                        });
     PlsqlDefineBuiltin(kLob, "INSTR(LOB_LOC CLOB, PATTERN VARCHAR2, OFFSET INTEGER :=, NTH INTEGER :=) INTEGER",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            qint64 offset = 0;
                            qint64 nth = 0;
                            if (a[0].IsNull() || a[1].IsNull() || !DlArg(a, g, 2, 1, offset) || !DlArg(a, g, 3, 1, nth) ||
@@ -84,7 +84,7 @@ void PlsqlRegisterDbmsLob()
                        });
     PlsqlDefineBuiltin(kLob,
                        "COMPARE(LOB_1 CLOB, LOB_2 CLOB, AMOUNT INTEGER :=, OFFSET_1 INTEGER :=, OFFSET_2 INTEGER :=) INTEGER",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            qint64 amount = 0;
                            qint64 offset1 = 0;
                            qint64 offset2 = 0;

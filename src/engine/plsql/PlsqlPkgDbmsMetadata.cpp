@@ -3,7 +3,7 @@
 // written by the dictionary (engine/dict/DictMetadata.cpp).
 
 #include "engine/dict/Dictionary.h"
-#include "engine/plsql/PlsqlPkgUtil.h"
+#include "engine/plsql/PlsqlPkgCommon.h"
 
 namespace engine
 {

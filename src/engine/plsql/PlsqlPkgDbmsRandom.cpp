@@ -42,19 +42,19 @@ void DrSeed(const QByteArray &seed)
 
 void PlsqlRegisterDbmsRandom()
 {
-    const auto seedNumber = [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    const auto seedNumber = [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         DrSeed(QByteArray::number(PkInt(a[0]).value_or(0)));
         return TPlValue();
     };
     PlsqlDefineBuiltin(kRandom, "INITIALIZE(VAL BINARY_INTEGER)", seedNumber);
     PlsqlDefineBuiltin(kRandom, "SEED(VAL BINARY_INTEGER)", seedNumber);
-    PlsqlDefineBuiltin(kRandom, "SEED(VAL VARCHAR2)", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRandom, "SEED(VAL VARCHAR2)", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         DrSeed(QByteArray("s") + PkText(a[0]).toUtf8());
         return TPlValue();
     });
-    PlsqlDefineBuiltin(kRandom, "TERMINATE", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) { return TPlValue(); });
-    PlsqlDefineBuiltin(kRandom, "VALUE NUMBER", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) { return DrValue(); });
-    PlsqlDefineBuiltin(kRandom, "VALUE(LOW NUMBER, HIGH NUMBER) NUMBER", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRandom, "TERMINATE", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) { return TPlValue(); });
+    PlsqlDefineBuiltin(kRandom, "VALUE NUMBER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) { return DrValue(); });
+    PlsqlDefineBuiltin(kRandom, "VALUE(LOW NUMBER, HIGH NUMBER) NUMBER", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         if (a[0].IsNull() || a[1].IsNull()) {
             return TPlValue();
         }
@@ -62,17 +62,17 @@ void PlsqlRegisterDbmsRandom()
         const TPlValue span = PlArithmetic(TBinaryOp::boSub, PlToNumber(a[1]), low);
         return PlArithmetic(TBinaryOp::boAdd, low, PlArithmetic(TBinaryOp::boMul, DrValue(), span));
     });
-    PlsqlDefineBuiltin(kRandom, "NORMAL NUMBER", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRandom, "NORMAL NUMBER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
         std::normal_distribution<double> normal(0.0, 1.0);
         return PlNormalizeDouble(normal(DrGenerator()));
     });
-    PlsqlDefineBuiltin(kRandom, "RANDOM BINARY_INTEGER", [](TPlsqlRunContext &, TPkArgs &, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRandom, "RANDOM BINARY_INTEGER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
         std::uniform_int_distribution<qint64> any(-2147483648LL, 2147483647LL);
         return TPlValue::Int(any(DrGenerator()));
     });
     // STRING(opt, len): U upper-case letters, L lower-case, A both, X upper-case letters and
     // digits, P any printable character; any other option means U. At most 4000 characters.
-    PlsqlDefineBuiltin(kRandom, "STRING(OPT CHAR, LEN NUMBER) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRandom, "STRING(OPT CHAR, LEN NUMBER) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const QString opt = PkText(a[0]).left(1).toUpper();
         const qint64 len = std::min<qint64>(PkInt(a[1]).value_or(0), 4000);
         QString alphabet;

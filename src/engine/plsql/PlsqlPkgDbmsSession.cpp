@@ -4,7 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
-#include "engine/plsql/PlsqlPkgUtil.h"
+#include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/Statistics.h"
 #include "engine/SqliteUtil.h"
-#include "engine/plsql/PlsqlPkgUtil.h"
+#include "engine/plsql/PlsqlPkgCommon.h"
 
 namespace engine
 {

@@ -2,7 +2,7 @@
 // GET_TIME and COMPILE_SCHEMA are in PlsqlBuiltins.cpp), and DBMS_DESCRIBE.DESCRIBE_PROCEDURE.
 
 #include "engine/SqliteUtil.h"
-#include "engine/plsql/PlsqlPkgUtil.h"
+#include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Lexer.h"
 

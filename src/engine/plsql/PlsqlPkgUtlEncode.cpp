@@ -133,7 +133,7 @@ QString UeDecodeText(const QByteArray &bytes, const QString &charset)
     PlsqlRaise(1482, QStringLiteral("unsupported character set"));
 }
 
-int UeEncoding(const TPkArgs &a, const TPkGiven &g, size_t i)
+int UeEncoding(const TPkgArgs &a, const TPkgGiven &g, size_t i)
 {
     const qint64 e = g[i] ? PkInt(a[i]).value_or(kQuotedPrintable) : kQuotedPrintable;
     if (e != kBase64 && e != kQuotedPrintable) {
@@ -148,20 +148,20 @@ void PlsqlRegisterUtlEncode()
 {
     PlsqlDefineBuiltinConstant(kEncode, "BASE64", TPlValue::Int(kBase64));
     PlsqlDefineBuiltinConstant(kEncode, "QUOTED_PRINTABLE", TPlValue::Int(kQuotedPrintable));
-    PlsqlDefineBuiltin(kEncode, "BASE64_ENCODE(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kEncode, "BASE64_ENCODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(UeBase64(PkRaw(a[0])));
     });
-    PlsqlDefineBuiltin(kEncode, "BASE64_DECODE(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kEncode, "BASE64_DECODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(UeBase64Decode(PkRaw(a[0])));
     });
-    PlsqlDefineBuiltin(kEncode, "QUOTED_PRINTABLE_ENCODE(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kEncode, "QUOTED_PRINTABLE_ENCODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(UeQuotedPrintable(PkRaw(a[0])));
     });
-    PlsqlDefineBuiltin(kEncode, "QUOTED_PRINTABLE_DECODE(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kEncode, "QUOTED_PRINTABLE_DECODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(UeQuotedPrintableDecode(PkRaw(a[0])));
     });
     PlsqlDefineBuiltin(kEncode, "TEXT_ENCODE(BUF VARCHAR2, ENCODE_CHARSET VARCHAR2 :=, ENCODING PLS_INTEGER :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
@@ -170,7 +170,7 @@ void PlsqlRegisterUtlEncode()
                            return TPlValue::Str(QString::fromLatin1(coded));
                        });
     PlsqlDefineBuiltin(kEncode, "TEXT_DECODE(BUF VARCHAR2, ENCODE_CHARSET VARCHAR2 :=, ENCODING PLS_INTEGER :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }

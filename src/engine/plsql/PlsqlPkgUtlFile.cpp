@@ -157,7 +157,7 @@ void PlsqlRegisterUtlFile()
         PlsqlDefineBuiltinException(kFile, e.Name, e.Code);
     }
     PlsqlDefineBuiltin(kFile, "FOPEN(LOCATION VARCHAR2, FILENAME VARCHAR2, OPEN_MODE VARCHAR2, MAX_LINESIZE BINARY_INTEGER :=) FILE_TYPE",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            const QString mode = PkText(a[2]).trimmed().toLower();
                            static const QStringList modes = {"r", "w", "a", "rb", "wb", "ab"};
                            if (!modes.contains(mode)) {
@@ -185,13 +185,13 @@ void PlsqlRegisterUtlFile()
                            files.Sessions[UfKey(ctx)][id] = TUfFile{std::move(file), write, lineSize};
                            return UfHandle(id);
                        });
-    PlsqlDefineBuiltin(kFile, "IS_OPEN(FILE FILE_TYPE) BOOLEAN", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "IS_OPEN(FILE FILE_TYPE) BOOLEAN", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         TUfFiles &files = UfFiles();
         std::lock_guard<std::mutex> lock(files.Lock);
         const auto &open = files.Sessions[UfKey(ctx)];
         return TPlValue::Bool(open.count(UfIdOf(a[0])) > 0);
     });
-    PlsqlDefineBuiltin(kFile, "FCLOSE(FILE IN OUT FILE_TYPE)", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "FCLOSE(FILE IN OUT FILE_TYPE)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         TUfFiles &files = UfFiles();
         std::lock_guard<std::mutex> lock(files.Lock);
         auto &open = files.Sessions[UfKey(ctx)];
@@ -202,22 +202,22 @@ void PlsqlRegisterUtlFile()
         static_cast<TPlRecord *>(a[0].C.get())->Values = {TPlValue(), TPlValue(), TPlValue()};
         return TPlValue();
     });
-    PlsqlDefineBuiltin(kFile, "FCLOSE_ALL", [](TPlsqlRunContext &ctx, TPkArgs &, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "FCLOSE_ALL", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
         TUfFiles &files = UfFiles();
         std::lock_guard<std::mutex> lock(files.Lock);
         files.Sessions.erase(UfKey(ctx));
         return TPlValue();
     });
-    PlsqlDefineBuiltin(kFile, "FFLUSH(FILE FILE_TYPE)", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "FFLUSH(FILE FILE_TYPE)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         UfWith(ctx, a[0], [](TUfFile &f) { return f.File->flush(); });
         return TPlValue();
     });
-    PlsqlDefineBuiltin(kFile, "PUT(FILE FILE_TYPE, BUFFER VARCHAR2)", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "PUT(FILE FILE_TYPE, BUFFER VARCHAR2)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         UfWith(ctx, a[0], [&](TUfFile &f) { UfWrite(f, PkText(a[1]), false); return 0; });
         return TPlValue();
     });
     PlsqlDefineBuiltin(kFile, "PUT_LINE(FILE FILE_TYPE, BUFFER VARCHAR2, AUTOFLUSH BOOLEAN :=)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            UfWith(ctx, a[0], [&](TUfFile &f) {
                                UfWrite(f, PkText(a[1]), true);
                                if (a[2].Kind == TPlValue::vkBool && a[2].B) {
@@ -227,7 +227,7 @@ void PlsqlRegisterUtlFile()
                            });
                            return TPlValue();
                        });
-    PlsqlDefineBuiltin(kFile, "NEW_LINE(FILE FILE_TYPE, LINES BINARY_INTEGER :=)", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &g) {
+    PlsqlDefineBuiltin(kFile, "NEW_LINE(FILE FILE_TYPE, LINES BINARY_INTEGER :=)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
         const qint64 lines = g[1] && !a[1].IsNull() ? *PkInt(a[1]) : 1;
         UfWith(ctx, a[0], [&](TUfFile &f) {
             for (qint64 i = 0; i < lines; ++i) {
@@ -241,7 +241,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile,
                        "PUTF(FILE FILE_TYPE, FORMAT VARCHAR2, ARG1 VARCHAR2 :=, ARG2 VARCHAR2 :=, ARG3 VARCHAR2 :=, "
                        "ARG4 VARCHAR2 :=, ARG5 VARCHAR2 :=)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            const QString format = PkText(a[1]);
                            QString out;
                            size_t next = 2;
@@ -261,7 +261,7 @@ void PlsqlRegisterUtlFile()
                        });
     // GET_LINE: the next line without its end; NO_DATA_FOUND after the last one.
     PlsqlDefineBuiltin(kFile, "GET_LINE(FILE FILE_TYPE, BUFFER OUT VARCHAR2, LEN BINARY_INTEGER :=)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            const QString line = UfWith(ctx, a[0], [&](TUfFile &f) {
                                if (f.Write) {
                                    PlsqlRaise(29283, QStringLiteral("invalid file operation"));
@@ -282,7 +282,7 @@ void PlsqlRegisterUtlFile()
                            a[1] = TPlValue::Str(line);
                            return TPlValue();
                        });
-    PlsqlDefineBuiltin(kFile, "FREMOVE(LOCATION VARCHAR2, FILENAME VARCHAR2)", [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kFile, "FREMOVE(LOCATION VARCHAR2, FILENAME VARCHAR2)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         if (!QFile::remove(UfPath(ctx, a[0], a[1], true))) {
             PlsqlRaise(29291, QStringLiteral("file remove operation failed"));
         }
@@ -291,7 +291,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile,
                        "FRENAME(SRC_LOCATION VARCHAR2, SRC_FILENAME VARCHAR2, DEST_LOCATION VARCHAR2, DEST_FILENAME VARCHAR2, "
                        "OVERWRITE BOOLEAN :=)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            const QString from = UfPath(ctx, a[0], a[1], true);
                            const QString to = UfPath(ctx, a[2], a[3], true);
                            const bool overwrite = a[4].Kind == TPlValue::vkBool && a[4].B;
@@ -304,7 +304,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile,
                        "FCOPY(SRC_LOCATION VARCHAR2, SRC_FILENAME VARCHAR2, DEST_LOCATION VARCHAR2, DEST_FILENAME VARCHAR2, "
                        "START_LINE BINARY_INTEGER :=, END_LINE BINARY_INTEGER :=)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            QFile from(UfPath(ctx, a[0], a[1], false));
                            QFile to(UfPath(ctx, a[2], a[3], true));
                            const qint64 first = g[4] && !a[4].IsNull() ? *PkInt(a[4]) : 1;
@@ -326,7 +326,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile,
                        "FGETATTR(LOCATION VARCHAR2, FILENAME VARCHAR2, FEXISTS OUT BOOLEAN, FILE_LENGTH OUT NUMBER, "
                        "BLOCK_SIZE OUT BINARY_INTEGER)",
-                       [](TPlsqlRunContext &ctx, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            const QFileInfo info(UfPath(ctx, a[0], a[1], false));
                            const bool exists = info.exists() && info.isFile();
                            a[2] = TPlValue::Bool(exists);

@@ -95,20 +95,20 @@ bool UuReserved(char32_t c)
 void PlsqlRegisterUtlI18n()
 {
     PlsqlDefineBuiltin(kI18n, "STRING_TO_RAW(DATA VARCHAR2, DST_CHARSET VARCHAR2 :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            return a[0].IsNull() ? TPlValue() : PkRawValue(UiBytes(PkText(a[0]), UiCharset(PkText(a[1]))));
                        });
     PlsqlDefineBuiltin(kI18n, "RAW_TO_CHAR(DATA RAW, SRC_CHARSET VARCHAR2 :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            return a[0].IsNull() ? TPlValue() : TPlValue::Str(UiText(PkRaw(a[0]), UiCharset(PkText(a[1]))));
                        });
     PlsqlDefineBuiltin(kI18n, "RAW_TO_NCHAR(DATA RAW, SRC_CHARSET VARCHAR2 :=) NVARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            return a[0].IsNull() ? TPlValue() : TPlValue::Str(UiText(PkRaw(a[0]), UiCharset(PkText(a[1]))));
                        });
     // Characters the page's character set cannot hold become &#xhhhh; references.
     PlsqlDefineBuiltin(kI18n, "ESCAPE_REFERENCE(STR VARCHAR2, PAGE_CS_NAME VARCHAR2 :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
@@ -123,7 +123,7 @@ void PlsqlRegisterUtlI18n()
                            }
                            return TPlValue::Str(out);
                        });
-    PlsqlDefineBuiltin(kI18n, "UNESCAPE_REFERENCE(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kI18n, "UNESCAPE_REFERENCE(STR VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         static const QRegularExpression ref(QStringLiteral("&(#[xX][0-9A-Fa-f]+|#[0-9]+|lt|gt|amp|quot|apos);"));
         const QString text = PkText(a[0]);
         QString out;
@@ -155,7 +155,7 @@ void PlsqlRegisterUtlI18n()
 
     // UTL_URL: escapes are the bytes of the characters in URL_CHARSET, ISO-8859-1 by default.
     PlsqlDefineBuiltin(kUrl, "ESCAPE(URL VARCHAR2, ESCAPE_RESERVED_CHARS BOOLEAN :=, URL_CHARSET VARCHAR2 :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
@@ -176,7 +176,7 @@ void PlsqlRegisterUtlI18n()
                            return TPlValue::Str(out);
                        });
     PlsqlDefineBuiltin(kUrl, "UNESCAPE(URL VARCHAR2, URL_CHARSET VARCHAR2 :=) VARCHAR2",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }

@@ -8,12 +8,12 @@ namespace engine {
 
 namespace {
 
-TPlValue UnDenied(TPlsqlRunContext &, TPkArgs &, const TPkGiven &)
+TPlValue UnDenied(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
 {
     PlsqlRaise(24247, QStringLiteral("network access denied by access control list (ACL)"));
 }
 
-TPlValue UnNothing(TPlsqlRunContext &, TPkArgs &, const TPkGiven &)
+TPlValue UnNothing(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
 {
     return TPlValue();
 }

@@ -29,7 +29,7 @@ QByteArray UrNeeded(const TPlValue &v)
 }
 
 // BIT_AND / BIT_OR / BIT_XOR: the shorter value's missing bytes leave the longer one's as they are.
-TPlValue UrBits(const TPkArgs &a, char (*op)(char, char))
+TPlValue UrBits(const TPkgArgs &a, char (*op)(char, char))
 {
     if (a[0].IsNull() || a[1].IsNull()) {
         return TPlValue();
@@ -147,31 +147,31 @@ void PlsqlRegisterUtlRaw()
     PlsqlDefineBuiltinConstant(kRaw, "BIG_ENDIAN", TPlValue::Int(1));
     PlsqlDefineBuiltinConstant(kRaw, "LITTLE_ENDIAN", TPlValue::Int(2));
     PlsqlDefineBuiltinConstant(kRaw, "MACHINE_ENDIAN", TPlValue::Int(3));
-    PlsqlDefineBuiltin(kRaw, "CAST_TO_RAW(C VARCHAR2) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "CAST_TO_RAW(C VARCHAR2) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(PkText(a[0]).toUtf8());
     });
-    PlsqlDefineBuiltin(kRaw, "CAST_TO_VARCHAR2(R RAW) VARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "CAST_TO_VARCHAR2(R RAW) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return TPlValue::Str(QString::fromUtf8(PkRaw(a[0])));
     });
-    PlsqlDefineBuiltin(kRaw, "CAST_TO_NVARCHAR2(R RAW) NVARCHAR2", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "CAST_TO_NVARCHAR2(R RAW) NVARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         QStringDecoder decode(QStringConverter::Utf16BE);
         return TPlValue::Str(decode(PkRaw(a[0])));
     });
     PlsqlDefineBuiltin(kRaw,
                        "CONCAT(R1 RAW :=, R2 RAW :=, R3 RAW :=, R4 RAW :=, R5 RAW :=, R6 RAW :=, R7 RAW :=, R8 RAW :=, "
                        "R9 RAW :=, R10 RAW :=, R11 RAW :=, R12 RAW :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            QByteArray out;
                            for (const TPlValue &v : a) {
                                out += PkRaw(v);
                            }
                            return PkRawValue(out);
                        });
-    PlsqlDefineBuiltin(kRaw, "LENGTH(R RAW) NUMBER", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "LENGTH(R RAW) NUMBER", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : TPlValue::Int(PkRaw(a[0]).size());
     });
     PlsqlDefineBuiltin(kRaw, "SUBSTR(R RAW, POS BINARY_INTEGER, LEN BINARY_INTEGER :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
@@ -191,16 +191,16 @@ void PlsqlRegisterUtlRaw()
                            }
                            return PkRawValue(r.mid(pos - 1, len));
                        });
-    PlsqlDefineBuiltin(kRaw, "BIT_AND(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "BIT_AND(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return UrBits(a, [](char x, char y) { return char(x & y); });
     });
-    PlsqlDefineBuiltin(kRaw, "BIT_OR(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "BIT_OR(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return UrBits(a, [](char x, char y) { return char(x | y); });
     });
-    PlsqlDefineBuiltin(kRaw, "BIT_XOR(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "BIT_XOR(R1 RAW, R2 RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return UrBits(a, [](char x, char y) { return char(x ^ y); });
     });
-    PlsqlDefineBuiltin(kRaw, "BIT_COMPLEMENT(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "BIT_COMPLEMENT(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         if (a[0].IsNull()) {
             return TPlValue();
         }
@@ -210,7 +210,7 @@ void PlsqlRegisterUtlRaw()
         }
         return PkRawValue(r);
     });
-    PlsqlDefineBuiltin(kRaw, "COMPARE(R1 RAW, R2 RAW, PAD RAW :=) NUMBER", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "COMPARE(R1 RAW, R2 RAW, PAD RAW :=) NUMBER", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         QByteArray x = PkRaw(a[0]);
         QByteArray y = PkRaw(a[1]);
         const QByteArray pad = PkRaw(a[2]);
@@ -226,7 +226,7 @@ void PlsqlRegisterUtlRaw()
         return TPlValue::Int(0);
     });
     PlsqlDefineBuiltin(kRaw, "CONVERT(R RAW, TO_CHARSET VARCHAR2, FROM_CHARSET VARCHAR2) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            const QByteArray r = UrNeeded(a[0]);
                            const std::optional<QStringConverter::Encoding> to = UrCharset(PkText(a[1]));
                            const std::optional<QStringConverter::Encoding> from = UrCharset(PkText(a[2]));
@@ -243,7 +243,7 @@ void PlsqlRegisterUtlRaw()
                            QStringEncoder encode(*to);
                            return PkRawValue(encode(text));
                        });
-    PlsqlDefineBuiltin(kRaw, "TRANSLATE(R RAW, FROM_SET RAW, TO_SET RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "TRANSLATE(R RAW, FROM_SET RAW, TO_SET RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const QByteArray r = UrNeeded(a[0]);
         const QByteArray from = UrNeeded(a[1]);
         const QByteArray to = UrNeeded(a[2]);
@@ -259,7 +259,7 @@ void PlsqlRegisterUtlRaw()
         return PkRawValue(out);
     });
     PlsqlDefineBuiltin(kRaw, "TRANSLITERATE(R RAW, TO_SET RAW :=, FROM_SET RAW :=, PAD RAW :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            QByteArray r = UrNeeded(a[0]);
                            const QByteArray to = PkRaw(a[1]);
                            QByteArray from = PkRaw(a[2]);
@@ -277,7 +277,7 @@ void PlsqlRegisterUtlRaw()
                            }
                            return PkRawValue(r);
                        });
-    PlsqlDefineBuiltin(kRaw, "XRANGE(START_BYTE RAW :=, END_BYTE RAW :=) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "XRANGE(START_BYTE RAW :=, END_BYTE RAW :=) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const QByteArray s = PkRaw(a[0]);
         const QByteArray e = PkRaw(a[1]);
         int from = s.isEmpty() ? 0 : static_cast<unsigned char>(s[0]);
@@ -293,12 +293,12 @@ void PlsqlRegisterUtlRaw()
         }
         return PkRawValue(out);
     });
-    PlsqlDefineBuiltin(kRaw, "REVERSE(R RAW) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "REVERSE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         QByteArray r = UrNeeded(a[0]);
         std::reverse(r.begin(), r.end());
         return PkRawValue(r);
     });
-    PlsqlDefineBuiltin(kRaw, "COPIES(R RAW, N NUMBER) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "COPIES(R RAW, N NUMBER) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         const QByteArray r = UrNeeded(a[0]);
         const qint64 n = PkInt(a[1]).value_or(0);
         if (n < 1 || n * r.size() > 32767) {
@@ -307,7 +307,7 @@ void PlsqlRegisterUtlRaw()
         return PkRawValue(r.repeated(n));
     });
     PlsqlDefineBuiltin(kRaw, "OVERLAY(OVERLAY_STR RAW, TARGET RAW, POS BINARY_INTEGER :=, LEN BINARY_INTEGER :=, PAD RAW :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            const QByteArray overlay = UrNeeded(a[0]);
                            QByteArray target = PkRaw(a[1]);
                            const qint64 pos = g[2] && !a[2].IsNull() ? *PkInt(a[2]) : 1;
@@ -325,21 +325,21 @@ void PlsqlRegisterUtlRaw()
                            target.replace(pos - 1, std::min<qint64>(len, target.size() - (pos - 1)), piece);
                            return PkRawValue(target);
                        });
-    PlsqlDefineBuiltin(kRaw, "CAST_FROM_NUMBER(N NUMBER) RAW", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "CAST_FROM_NUMBER(N NUMBER) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(fn::OracleNumberBytes(PlOraNumberOf(PlToNumber(a[0]))));
     });
-    PlsqlDefineBuiltin(kRaw, "CAST_TO_NUMBER(R RAW) NUMBER", [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &) {
+    PlsqlDefineBuiltin(kRaw, "CAST_TO_NUMBER(R RAW) NUMBER", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : UrNumberOfBytes(PkRaw(a[0]));
     });
     PlsqlDefineBuiltin(kRaw, "CAST_FROM_BINARY_INTEGER(N BINARY_INTEGER, ENDIANESS PLS_INTEGER :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
                            return PkRawValue(UrOrdered(UrBigEndian(qint32(*PkInt(a[0]))), UrLittleEndian(a[1], g[1])));
                        });
     PlsqlDefineBuiltin(kRaw, "CAST_TO_BINARY_INTEGER(R RAW, ENDIANESS PLS_INTEGER :=) BINARY_INTEGER",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
@@ -353,28 +353,28 @@ void PlsqlRegisterUtlRaw()
                            return TPlValue::Int(UrFromBigEndian<qint32>(r));
                        });
     PlsqlDefineBuiltin(kRaw, "CAST_FROM_BINARY_DOUBLE(N BINARY_DOUBLE, ENDIANESS PLS_INTEGER :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
                            return PkRawValue(UrOrdered(UrBigEndian(PlAsDouble(PlToNumber(a[0]))), UrLittleEndian(a[1], g[1])));
                        });
     PlsqlDefineBuiltin(kRaw, "CAST_TO_BINARY_DOUBLE(R RAW, ENDIANESS PLS_INTEGER :=) BINARY_DOUBLE",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
                            return TPlValue::Double(UrFromBigEndian<double>(UrOrdered(PkRaw(a[0]), UrLittleEndian(a[1], g[1]))));
                        });
     PlsqlDefineBuiltin(kRaw, "CAST_FROM_BINARY_FLOAT(N BINARY_FLOAT, ENDIANESS PLS_INTEGER :=) RAW",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }
                            return PkRawValue(UrOrdered(UrBigEndian(float(PlAsDouble(PlToNumber(a[0])))), UrLittleEndian(a[1], g[1])));
                        });
     PlsqlDefineBuiltin(kRaw, "CAST_TO_BINARY_FLOAT(R RAW, ENDIANESS PLS_INTEGER :=) BINARY_FLOAT",
-                       [](TPlsqlRunContext &, TPkArgs &a, const TPkGiven &g) {
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
                            if (a[0].IsNull()) {
                                return TPlValue();
                            }

@@ -448,15 +448,16 @@ bool SqlParseComparisonOp(const TToken &t, TBinaryOp &op)
 }
 
 
-// A collection condition or operator as a call of the built-in it names (no name a user can write
-// has a space in it): "MEMBER OF"(x, c), "IS EMPTY"(c), "MULTISET UNION ALL"(a, b), ..
-TExprPtr SqlCollectionCall(const QString &name, int nameOffset, TExprPtr first, TExprPtr second)
+// A condition or operator written with words as a call of the built-in it names (no name a user
+// can write has a space in it): "MEMBER OF"(x, c), "IS EMPTY"(c), "MULTISET UNION ALL"(a, b),
+// "IS JSON"(x), ..; nameLength is the span of the written word when it differs from the name.
+TExprPtr SqlCollectionCall(const QString &name, int nameOffset, TExprPtr first, TExprPtr second, int nameLength = -1)
 {
     auto call = std::make_unique<TFunctionCallExpr>();
     TIdent id;
     id.Name = name;
     id.Offset = nameOffset;
-    id.Length = name.size();
+    id.Length = nameLength < 0 ? int(name.size()) : nameLength;
     call->Name.push_back(id);
     call->HasParens = true;
     TFunctionArg a;
@@ -545,11 +546,8 @@ TExprPtr TSqlParser::ParseComparison()
         if (IsWord("JSON")) {
             // x IS [NOT] JSON [STRICT | LAX] [WITH | WITHOUT UNIQUE KEYS]: a call of the
             // built-in condition (no name a user can write has a space in it)
-            auto call = std::make_unique<TFunctionCallExpr>();
-            TIdent name;
-            name.Name = isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON");
-            name.Offset = Current().Offset;
-            name.Length = Current().Length;
+            const int nameOffset = Current().Offset;
+            const int nameLength = Current().Length;
             Advance();
             if (!AcceptWord("STRICT")) {
                 AcceptWord("LAX");
@@ -559,28 +557,20 @@ TExprPtr TSqlParser::ParseComparison()
                 Advance();
                 ExpectWord("KEYS");
             }
-            call->Name.push_back(name);
-            call->HasParens = true;
-            TFunctionArg arg;
-            arg.Value = std::move(left);
-            call->Args.push_back(std::move(arg));
-            return Finish(std::move(call), start);
+            return Finish(SqlCollectionCall(isNot ? QStringLiteral("IS NOT JSON") : QStringLiteral("IS JSON"), nameOffset,
+                                            std::move(left), nullptr, nameLength),
+                          start);
         }
         if (IsWord("OF")) {
             // x IS [NOT] OF [TYPE] ([ONLY] t, ..): a call of the built-in condition whose
             // arguments after the first are the types (named ONLY where ONLY was written)
-            auto call = std::make_unique<TFunctionCallExpr>();
-            TIdent name;
-            name.Name = isNot ? QStringLiteral("IS NOT OF") : QStringLiteral("IS OF");
-            name.Offset = Current().Offset;
-            name.Length = Current().Length;
+            const int nameOffset = Current().Offset;
+            const int nameLength = Current().Length;
             Advance();
             AcceptWord("TYPE");
-            call->Name.push_back(name);
-            call->HasParens = true;
-            TFunctionArg arg;
-            arg.Value = std::move(left);
-            call->Args.push_back(std::move(arg));
+            TExprPtr made = SqlCollectionCall(isNot ? QStringLiteral("IS NOT OF") : QStringLiteral("IS OF"), nameOffset,
+                                              std::move(left), nullptr, nameLength);
+            auto *call = static_cast<TFunctionCallExpr *>(made.get());
             ExpectOp("(");
             do {
                 TFunctionArg typeArg;
@@ -595,7 +585,7 @@ TExprPtr TSqlParser::ParseComparison()
                 call->Args.push_back(std::move(typeArg));
             } while (AcceptOp(","));
             ExpectOp(")");
-            return Finish(std::move(call), start);
+            return Finish(std::move(made), start);
         }
         auto node = std::make_unique<TIsNullExpr>();
         node->Not = isNot;
