@@ -1608,6 +1608,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         switch (a.Kind) {
         case TAlterTableActionKind::aaAddColumns: {
             std::vector<TCatColumn> existing = Cat.TableColumns(table.ObjectId);
+            std::vector<std::pair<const TConstraintDef *, QString>> columnConstraints;
             for (const TColumnDef &def : a.Columns) {
                 if (std::any_of(existing.begin(), existing.end(), [&](const TCatColumn &c) { return c.Name == def.Name.Name; })) {
                     DdlFail(1430, QStringLiteral("column being added already exists in table"), def.Name.Offset);
@@ -1665,10 +1666,20 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                             .arg(sqlite3_last_insert_rowid(S.Conn)).arg(SqlText(def.Name.Name), id));
                         rebuild = true;
                     } else if (k.Kind != TConstraintKind::ckNull) {
-                        DdlFail(3001, QStringLiteral("unimplemented feature"), k.Offset);
+                        // Any other constraint of the new column is a table constraint on it.
+                        columnConstraints.emplace_back(&k, def.Name.Name);
                     }
                 }
                 existing = Cat.TableColumns(table.ObjectId);
+            }
+            if (!columnConstraints.empty()) {
+                for (const auto &[k, column] : columnConstraints) {
+                    const QStringList names{column};
+                    if (!RefConstraint(*k, names, existing, table.ObjectId, table.Owner, table.Name)) {
+                        Cat.AddConstraint(table.ObjectId, ConstraintOf(*k, names, table.Owner, table.Name, existing));
+                    }
+                }
+                rebuild = true;
             }
             break;
         }

@@ -491,6 +491,27 @@ private slots:
             << QStringList{"create table r (a number)", "insert into r values (1)", "truncate table r drop storage",
                            "insert into r values (2)", "truncate table r reuse storage"}
             << 0 << "select count(*) from r" << "0";
+        // ADD of a column with its own constraints, as class and install scripts write it
+        QTest::newRow("add column with named check")
+            << QStringList{"create table d (dno varchar2(3) primary key)", "insert into d values ('D1')",
+                           "alter table d add locations varchar2(9) default 'BNG' constraint chk_loc "
+                           "check (locations in ('BNG', 'MNG'))",
+                           "insert into d values ('D2', 'HYD')"}
+            << 2290 << "select dno || '=' || locations from d" << "D1=BNG";
+        QTest::newRow("add columns with unique, foreign key and not null")
+            << QStringList{"create table d (dno varchar2(3) primary key)",
+                           "alter table d add (code number constraint d_code_uk unique, parent varchar2(3) references d (dno), "
+                           "label varchar2(5) constraint d_label_nn not null)",
+                           "insert into d values ('D1', 1, null, 'a')", "insert into d values ('D2', 2, 'D1', 'b')",
+                           "insert into d values ('D3', 3, 'D9', 'c')"}
+            << 2291
+            << "select listagg(constraint_type, ',') within group (order by constraint_type) from user_constraints "
+               "where table_name = 'D'"
+            << "C,P,R,U";
+        QTest::newRow("add column whose check the rows break")
+            << QStringList{"create table d (dno varchar2(3))", "insert into d values ('D1')",
+                           "alter table d add n number default 0 check (n > 0)"}
+            << 2293 << "select count(*) from user_tab_columns where table_name = 'D'" << "1";
         QTest::newRow("table compression")
             << QStringList{"create table r (a number) compress", "alter table r nocompress", "insert into r values (1)"} << 0
             << "select count(*) from r" << "1";
