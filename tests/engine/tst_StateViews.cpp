@@ -103,6 +103,7 @@ private slots:
                "CREATE_BYTES BLOCK_SIZE NAME CON_ID";
         QTest::newRow("v$controlfile")
             << "V$CONTROLFILE" << "STATUS NAME IS_RECOVERY_DEST_FILE BLOCK_SIZE FILE_SIZE_BLKS CON_ID";
+        QTest::newRow("v$bgprocess") << "V$BGPROCESS" << "PADDR PSERIAL# NAME DESCRIPTION ERROR CON_ID";
         QTest::newRow("nls_session_parameters") << "NLS_SESSION_PARAMETERS" << "PARAMETER VALUE";
         QTest::newRow("nls_database_parameters") << "NLS_DATABASE_PARAMETERS" << "PARAMETER VALUE";
         QTest::newRow("nls_instance_parameters") << "NLS_INSTANCE_PARAMETERS" << "PARAMETER VALUE";

@@ -107,6 +107,8 @@ const char *const kDynTempfile =
 const char *const kDynControlfile =
     "STATUS V7, NAME V513, IS_RECOVERY_DEST_FILE V3, BLOCK_SIZE N, FILE_SIZE_BLKS N, CON_ID N";
 
+const char *const kDynBgProcess = "PADDR R8, PSERIAL# N, NAME V5, DESCRIPTION V64, ERROR N, CON_ID N";
+
 const char *const kNlsParameters = "PARAMETER V30, VALUE V64";
 const char *const kNlsDatabaseParameters = "PARAMETER V128, VALUE V64";
 const char *const kDatabaseProperties =
@@ -511,6 +513,11 @@ void ControlfileRows(const TDynContext &c, TDynRows &rows)
         "BLOCK_SIZE", pageSize)("FILE_SIZE_BLKS", pageSize > 0 ? QFileInfo(name).size() / pageSize : 0)("CON_ID", 0);
 }
 
+void BgProcessRows(const TDynContext &, TDynRows &)
+{
+    // The engine runs inside its client's process and starts no background processes.
+}
+
 bool IsCharacterSet(const QString &parameter)
 {
     return parameter == QLatin1String("NLS_CHARACTERSET") || parameter == QLatin1String("NLS_NCHAR_CHARACTERSET");
@@ -625,6 +632,7 @@ std::vector<TDynViewDef> DynMoreViewDefs()
         {"DATAFILE", kDynDatafile, DatafileRows},
         {"TEMPFILE", kDynTempfile, TempfileRows},
         {"CONTROLFILE", kDynControlfile, ControlfileRows},
+        {"BGPROCESS", kDynBgProcess, BgProcessRows},
         {"DICT_NLS_SESSION", kNlsParameters, NlsSessionRows, false, "NLS_SESSION_PARAMETERS"},
         {"DICT_NLS_DATABASE", kNlsDatabaseParameters, NlsDatabaseRows, false, "NLS_DATABASE_PARAMETERS"},
         {"DICT_NLS_INSTANCE", kNlsParameters, NlsInstanceRows, false, "NLS_INSTANCE_PARAMETERS"},
