@@ -288,6 +288,11 @@ private slots:
             << "declare procedure p(d in xmltype) is begin dbms_output.put_line(d.extractvalue('/a')); end; "
                "begin p(xmltype('<a>q</a>')); end;"
             << "q";
+        QTest::newRow("variable in a cursor over xmlsequence")
+            << decl + "begin x := xmltype(c); for r in (select extractvalue(value(p), '/item/@n') n, "
+                      "extractvalue(value(p), '/item/text()') v from table(xmlsequence(extract(x, '/po/item'))) p) loop "
+                      "dbms_output.put_line(r.n || '=' || r.v); end loop; end;"
+            << "1=3|2=5";
         QTest::newRow("fetched from a table")
             << "declare x xmltype; begin select doc into x from xdocs where id = 1; "
                "dbms_output.put_line(x.extractvalue('/r/v')); end;"

@@ -276,8 +276,9 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
         }
         return TrOk(QStringLiteral("ora_next_day(%1, %2, %3)").arg(QStringLiteral("%1"), QStringLiteral("%2"), TrCode(a0)), date);
     }
-    if (name == QLatin1String("EXTRACT") && (n == 3 || (n == 2 && a0.Code == C::otXmlType))) {
-        // EXTRACT(xml, path [, namespaces])
+    if (name == QLatin1String("EXTRACT") && (n == 3 || (n == 2 && (a0.Code == C::otXmlType || a0.IsNull())))) {
+        // EXTRACT(xml, path [, namespaces]); a bind of no known type (a PL/SQL XMLTYPE variable) is
+        // the document, since EXTRACT(field FROM x) always hands its field as text.
         return TrOk(n == 2 ? QStringLiteral("ora_xml_extract(%1, %2)") : QStringLiteral("ora_xml_extract(%1, %2, %3)"),
                     TOraType::Simple(C::otXmlType));
     }
