@@ -1992,7 +1992,7 @@ bool IsXmlTypeMethod(const QString &name)
     static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),  QStringLiteral("GETSTRINGVAL"),
                                           QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
                                           QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
-                                          QStringLiteral("ISFRAGMENT")};
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
     return methods.contains(name);
 }
 
@@ -2076,7 +2076,22 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
                 name = call.Name.back().Name;
             }
         } catch (const EEngineError &) {
-            // not a column: a packaged function of that name
+            // not a column: a packaged function of that name, or the alias of an XMLSEQUENCE row
+            // (p.EXTRACT(...) over TABLE(XMLSEQUENCE(...)) p), whose value is its COLUMN_VALUE
+            if (column.Parts.size() == 1) {
+                TIdent valueName;
+                valueName.Name = QStringLiteral("COLUMN_VALUE");
+                column.Parts.push_back(valueName);
+                try {
+                    TExpr value = ColumnRef(column, scope);
+                    if (value.Type.Code == TOraTypeCode::otXmlType) {
+                        self = std::move(value);
+                        name = call.Name.back().Name;
+                    }
+                } catch (const EEngineError &) {
+                    // a packaged function
+                }
+            }
         }
     }
     // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)

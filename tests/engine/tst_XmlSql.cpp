@@ -43,6 +43,16 @@ private slots:
         QTest::newRow("createxml of a clob")
             << QStringLiteral("xmltype.createxml(to_clob('<xml/>')).getclobval()") << "<xml/>";
         QTest::newRow("null stays null") << QStringLiteral("nvl(extractvalue(null, '/a'), 'null')") << "null";
+        QTest::newRow("getrootelement and getnamespace")
+            << QStringLiteral("xmltype('<p:r xmlns:p=\"urn:x\"><b/></p:r>').getrootelement() || ' ' || "
+                              "xmltype('<p:r xmlns:p=\"urn:x\"><b/></p:r>').getnamespace() || ' ' || "
+                              "nvl(xmltype('<r/>').getnamespace(), 'none')")
+            << "r urn:x none";
+        QTest::newRow("methods on the rows of xmlsequence")
+            << QStringLiteral("(select listagg(e.column_value.getrootelement() || ':' || p.extract('//@v').getstringval(), ',') "
+                              "within group (order by 1) from table(xmlsequence(extract(xmltype('<r><a v=\"1\"/><b v=\"2\"/></r>'), "
+                              "'/r/node()'))) e, table(xmlsequence(extract(xmltype('<q v=\"9\"/>'), '/q'))) p)")
+            << "a:9,b:9";
         QTest::newRow("extractvalue cdata, comment and character reference")
             << QStringLiteral("extractvalue(xmltype('<?xml version=\"1.0\"?><a><b>x<![CDATA[<y>]]><!--c-->&#65;&#x42;</b></a>'), '/a/b')")
             << "x<y>AB";
@@ -288,6 +298,9 @@ private slots:
             << "declare procedure p(d in xmltype) is begin dbms_output.put_line(d.extractvalue('/a')); end; "
                "begin p(xmltype('<a>q</a>')); end;"
             << "q";
+        QTest::newRow("getrootelement")
+            << "declare x xmltype := xmltype('<Root><a/></Root>'); begin dbms_output.put_line(x.getrootelement()); end;"
+            << "Root";
         QTest::newRow("variable in a cursor over xmlsequence")
             << decl + "begin x := xmltype(c); for r in (select extractvalue(value(p), '/item/@n') n, "
                       "extractvalue(value(p), '/item/text()') v from table(xmlsequence(extract(x, '/po/item'))) p) loop "

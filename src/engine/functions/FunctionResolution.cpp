@@ -588,6 +588,12 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
     if (name == QLatin1String("ISFRAGMENT") || name == QLatin1String("XMLTYPE.ISFRAGMENT")) {
         return count(1, 1) ? TrOk(QStringLiteral("ora_xml_isfragment(%1)"), number) : badCount();
     }
+    if (name == QLatin1String("GETROOTELEMENT") || name == QLatin1String("XMLTYPE.GETROOTELEMENT")) {
+        return count(1, 1) ? TrOk(QStringLiteral("ora_xml_rootelement(%1)"), TOraType::Varchar2(4000)) : badCount();
+    }
+    if (name == QLatin1String("GETNAMESPACE") || name == QLatin1String("XMLTYPE.GETNAMESPACE")) {
+        return count(1, 1) ? TrOk(QStringLiteral("ora_xml_namespace(%1)"), TOraType::Varchar2(4000)) : badCount();
+    }
     if (name == QLatin1String("GETCLOBVAL") || name == QLatin1String("XMLTYPE.GETCLOBVAL")) {
         return count(1, 1) ? TrOk(QStringLiteral("%1"), TOraType::Simple(C::otClob)) : badCount();
     }

@@ -180,6 +180,38 @@ void XmlIsFragment(sqlite3_context *c, int, sqlite3_value **argv)
     ParseFailed();
 }
 
+// XMLTYPE.GETROOTELEMENT() and GETNAMESPACE(): the name and the namespace URI of the document's
+// root element; NULL for a fragment, which has no single root, and for no namespace.
+void XmlRootElement(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const TDoc doc = ParseDocument(Utf8(argv[0]));
+    const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, QByteArray(reinterpret_cast<const char *>(root->name)));
+}
+
+void XmlNamespace(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const TDoc doc = ParseDocument(Utf8(argv[0]));
+    const xmlNode *root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (root == nullptr || root->ns == nullptr || root->ns->href == nullptr) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, QByteArray(reinterpret_cast<const char *>(root->ns->href)));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Generation. The translator hands over values already made XML text (escaped where they are
 // not XMLTYPE); these functions put the markup around them.
@@ -479,6 +511,8 @@ const TFnDef kXmlFunctions[] = {
     {"ora_xml_existsnode", 3, true, Guarded<XmlExistsNode>},
     {"ora_xml_numberval", 1, true, Guarded<XmlNumberVal>},
     {"ora_xml_isfragment", 1, true, Guarded<XmlIsFragment>},
+    {"ora_xml_rootelement", 1, true, Guarded<XmlRootElement>},
+    {"ora_xml_namespace", 1, true, Guarded<XmlNamespace>},
     {"ora_xml_escape", 1, true, Guarded<XmlEscape>},
     {"ora_xml_elem", -1, true, Guarded<XmlElem>},
     {"ora_xml_attrs", -1, true, Guarded<XmlAttrs>},

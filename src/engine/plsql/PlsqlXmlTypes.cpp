@@ -15,7 +15,7 @@ bool IsXmlTypeMethod(const QString &name)
     static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),   QStringLiteral("GETSTRINGVAL"),
                                           QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
                                           QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
-                                          QStringLiteral("ISFRAGMENT")};
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
     return methods.contains(name);
 }
 
