@@ -363,6 +363,44 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, query), expected);
     }
 
+    // Objects fetched from SQL into PL/SQL: whole instances from VALUE(), OBJECT_VALUE, an object
+    // column and a constructor, one row, in bulk and as a cursor record's field.
+    void objectsIntoPlsql_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("value() into an object variable keeps the subtype")
+            << "declare o person_t; begin select value(p) into o from people p where p.id = 3; "
+               "dbms_output.put_line(o.name || ' ' || o.greet()); end;"
+            << "cid boss cid 100";
+        QTest::newRow("object column into a variable")
+            << "declare o person_t; begin select s.owner into o from shapes s where s.id = 1; "
+               "dbms_output.put_line(o.id || o.name); end;"
+            << "7dan";
+        QTest::newRow("bulk collect of value()")
+            << "declare type t is table of person_t; v t; begin select value(p) bulk collect into v from people p order by p.id; "
+               "dbms_output.put_line(v.count || v(2).name || v(3).greet()); end;"
+            << "3bobboss cid 100";
+        QTest::newRow("bulk collect of object_value and of a constructor")
+            << "declare type t is table of person_t; v t; w t; begin "
+               "select p.object_value bulk collect into v from people p where p.id < 3 order by p.id; "
+               "select person_t(p.id * 2, upper(p.name)) bulk collect into w from people p where p.id = 1; "
+               "dbms_output.put_line(v(1).name || v(2).name || w(1).id || w(1).name); end;"
+            << "annbob2ANN";
+        QTest::newRow("object field of a cursor record")
+            << "begin for r in (select s.id, s.owner o from shapes s order by s.id) loop "
+               "dbms_output.put_line(r.id || r.o.name || r.o.greet()); end loop; end;"
+            << "1danhi dan|2eveboss eve 5";
+    }
+    void objectsIntoPlsql()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, kObjects), QString());
+        QCOMPARE(enginetest::BlockOutput(*session, block), output);
+    }
+
     void objectTableErrors_data()
     {
         QTest::addColumn<QString>("statement");

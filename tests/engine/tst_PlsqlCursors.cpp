@@ -281,6 +281,17 @@ begin
   select months_between(d2, d1) into n from dual;
   dbms_output.put_line(n);
 end;)" << "60 2024-01-02 2024/03/01|7 2|2";
+        QTest::newRow("aliases named like variables stay aliases")
+            << R"(
+declare
+  n number := 5; cnt number := 7; d number := 3;
+  cursor c is select id n from pc_item where id = 2;
+begin
+  for r in (select 1 n, 2 as cnt from dual) loop dbms_output.put_line(r.n || r.cnt); end loop;
+  for r in c loop dbms_output.put_line(r.n); end loop;
+  select count(*) cnt into cnt from pc_item d where d.id > n - 5;
+  dbms_output.put_line(cnt || d);
+end;)" << "12|2|73";
     }
     void cursors()
     {

@@ -69,12 +69,14 @@ TPlCollection *PlBulkTarget(TPlExec &x, TCLValue &lv)
     return c;
 }
 
-bool PlTargetIsRecord(TPlExec &x, TCLValue &lv)
+// Whether a lone INTO target takes the whole row field by field. An object variable takes the
+// row that way only when the row has more than one column: one column is the instance itself.
+bool PlTargetIsRecord(TPlExec &x, TCLValue &lv, int columns)
 {
     TPlVarType t;
     TPlValue *slot = lv.Resolve(x, true, &t);
     if (t.Kind == TPlTypeKind::tkComposite) {
-        return t.Composite->Kind == TPlTypeInfo::ckRecord;
+        return t.Composite->Kind == TPlTypeInfo::ckRecord && !(t.Composite->IsObject && columns == 1);
     }
     return slot->Kind == TPlValue::vkComposite && dynamic_cast<TPlRecord *>(slot->C.get());
 }
@@ -85,8 +87,8 @@ void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into,
                 const TStatement &stmt, const TPlTypeInfoPtr &rowType)
 {
     const int columns = int(stmt.Columns().size());
-    if (into.size() == 1 && PlTargetIsRecord(x, *into[0])) {
-        TPlValue rec = PlRecordFromRow(stmt, rowType ? rowType : PlRowTypeOf(stmt));
+    if (into.size() == 1 && PlTargetIsRecord(x, *into[0], columns)) {
+        TPlValue rec = PlRecordFromRow(stmt, rowType ? rowType : PlRowTypeOf(stmt, x.Ctx->Host));
         into[0]->Store(x, std::move(rec));
         return;
     }
@@ -111,7 +113,8 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
     }
     const bool records = targets.size() == 1 &&
                          targets[0]->Type->Element.Kind == TPlTypeKind::tkComposite &&
-                         targets[0]->Type->Element.Composite->Kind == TPlTypeInfo::ckRecord;
+                         targets[0]->Type->Element.Composite->Kind == TPlTypeInfo::ckRecord &&
+                         !(targets[0]->Type->Element.Composite->IsObject && columns == 1);
     if (!records && int(targets.size()) != columns) {
         PlThrow(int(targets.size()) < columns ? 913 : 947,
                 int(targets.size()) < columns ? QStringLiteral("too many values")
@@ -127,7 +130,7 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
         ++n;
         if (records) {
             if (!rowType) {
-                rowType = PlRowTypeOf(stmt);
+                rowType = PlRowTypeOf(stmt, x.Ctx->Host);
             }
             TPlCollection *c = targets[0];
             PlCoerceInto(c->Items[++c->Size], c->Type->Element, PlRecordFromRow(stmt, rowType));
@@ -283,7 +286,7 @@ struct TCExplicitOpen {
         cursor->IsOpen = true;
         cursor->RowCount = 0;
         cursor->Found = -1;
-        cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+        cursor->RowType = PlRowTypeOf(*cursor->Stmt, x.Ctx->Host);
         return cursor;
     }
 };
@@ -394,7 +397,7 @@ struct TCOpenForStmt : TCStmt {
             }
         }
         cursor->IsOpen = true;
-        cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+        cursor->RowType = PlRowTypeOf(*cursor->Stmt, x.Ctx->Host);
         Cursor->Store(x, TPlValue::Composite(std::move(cursor)));
         return TPlFlow::flNormal;
     }
@@ -461,7 +464,7 @@ struct TCCursorLoop : TCStmt {
         } else {
             local.Stmt = PlOpenQuery(x, *Query);
             local.IsOpen = true;
-            local.RowType = PlRowTypeOf(*local.Stmt);
+            local.RowType = PlRowTypeOf(*local.Stmt, x.Ctx->Host);
         }
         std::shared_ptr<TStatement> stmt = cursor->Stmt;
         TPlFrame *frame = x.Frame;
@@ -666,13 +669,31 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         }
         return false;
     };
+    // Column and table aliases name nothing of the block, even when a variable has their name.
+    QSet<int> aliasAt;
+    if (const TNode *root = ast ? static_cast<const TNode *>(ast) : query) {
+        VisitTree(root, [&](const TNode *n) {
+            if (const auto *select = n->As<TSelectNode>()) {
+                for (const TSelectItem &item : select->Items) {
+                    if (!item.Alias.IsEmpty()) {
+                        aliasAt.insert(item.Alias.Offset - offset);
+                    }
+                }
+            } else if (const auto *table = n->As<TTableNameRef>(); table && !table->Alias.IsEmpty()) {
+                aliasAt.insert(table->Alias.Offset - offset);
+            } else if (const auto *derived = n->As<TDerivedTableRef>(); derived && !derived->Alias.IsEmpty()) {
+                aliasAt.insert(derived->Alias.Offset - offset);
+            }
+        });
+    }
     int bindNo = 0;
     for (size_t i = 0; i < lex.Tokens.size(); ++i) {
         const TToken &t = lex.Tokens[i];
         if (t.Kind == TTokenKind::tkEnd) {
             break;
         }
-        if (inCut(t.Offset) || (t.Offset >= insertColumns.first && t.Offset < insertColumns.second)) {
+        if (inCut(t.Offset) || (t.Offset >= insertColumns.first && t.Offset < insertColumns.second) ||
+            aliasAt.contains(t.Offset)) {
             continue;
         }
         const bool afterDot = i > 0 && lex.Tokens[i - 1].IsOp(".");

@@ -3,6 +3,7 @@
 
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Engine.h"
 
@@ -109,7 +110,7 @@ TPlTypeInfoPtr PlResolveRowType(TPlExec &x, const TPlTypeInfo &info)
                                            : QStringLiteral("SELECT * FROM %1").arg(info.RowTypeOf);
     try {
         auto stmt = x.Ctx->Session->Prepare(sql);
-        auto resolved = std::const_pointer_cast<TPlTypeInfo>(PlRowTypeOf(*stmt));
+        auto resolved = std::const_pointer_cast<TPlTypeInfo>(PlRowTypeOf(*stmt, x.Ctx->Host));
         resolved->Name = info.Name;
         info.Resolved = resolved;
     } catch (const EEngineError &e) {
@@ -246,13 +247,21 @@ void PlStoreComposite(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
     slot = std::move(v);
 }
 
-TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt)
+TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt, TSessionImpl *host)
 {
     auto info = std::make_shared<TPlTypeInfo>();
     info->Kind = TPlTypeInfo::ckRecord;
     for (const TColumnInfo &c : stmt.Columns()) {
         info->FieldNames.push_back(c.Name.toUpper());
-        info->FieldTypes.push_back(PlDataTypeOfColumn(c));
+        TPlVarType t = PlDataTypeOfColumn(c);
+        if (host && c.Type.IsNamed() && c.Type.Code != TOraTypeCode::otRef) {
+            // an object or collection column: the field holds an instance of its type
+            if (TPlTypeInfoPtr named = PlsqlSessionResolver(*host)->FindType({c.Type.NamedOwner(), c.Type.NamedName()})) {
+                t.Kind = TPlTypeKind::tkComposite;
+                t.Composite = std::move(named);
+            }
+        }
+        info->FieldTypes.push_back(std::move(t));
     }
     return info;
 }

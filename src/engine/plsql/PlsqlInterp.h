@@ -343,7 +343,8 @@ struct TPlCursor : TPlComposite {
 // associative array, a closed cursor; NULL for nested tables and varrays).
 void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type);
 // A record type made of a statement's result columns.
-TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt);
+// Object and collection columns take their PL/SQL types through the session (host), when given.
+TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt, TSessionImpl *host = nullptr);
 // The record made from the current row of a statement.
 TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type);
 

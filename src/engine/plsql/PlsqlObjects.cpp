@@ -703,6 +703,24 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
                 return CompileMethodCall(std::move(lv), *info, parts.back(), call, e->Offset);
             }
         }
+        if (found && call && first && name.size() >= 3 && t.Kind == TPlTypeKind::tkAny) {
+            // a method of a field whose type is known only at run time (an object column of a
+            // cursor's row: r.o.m(..)); the instance's type finds the method then
+            TColumnRefExpr prefix;
+            prefix.Offset = e->Offset;
+            prefix.Parts.assign(name.begin(), name.end() - 1);
+            auto d = std::make_unique<TCDynMember>();
+            d->Name = parts.back();
+            d->HasParens = call->HasParens;
+            d->WantProcedure = WantProcedure;
+            WantProcedure = false;
+            d->Source = CompileExpr(&prefix);
+            for (const TFunctionArg &a : call->Args) {
+                d->Args.push_back(CompileExpr(a.Value.get()));
+                d->ArgNames.push_back(a.Name.Name);
+            }
+            return d;
+        }
     }
     if (first) {
         return nullptr;

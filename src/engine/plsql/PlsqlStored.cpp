@@ -1648,7 +1648,7 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
                 auto cursor = std::make_shared<TPlCursor>();
                 cursor->Stmt = *rows;
                 cursor->IsOpen = true;
-                cursor->RowType = PlRowTypeOf(*cursor->Stmt);
+                cursor->RowType = PlRowTypeOf(*cursor->Stmt, session);
                 args.push_back(TPlValue::Composite(std::move(cursor)));
                 cursorArgs.push_back(true);
                 continue;
