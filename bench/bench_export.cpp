@@ -11,6 +11,7 @@
 // Goals: TXT and CSV within 1.5 times the plain fetch and at least 50 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
 
+#include "BenchMemory.h"
 #include "BenchRows.h"
 #include "core/ProgressWindows.h"
 #include "dac/OraField.h"
@@ -35,30 +36,6 @@
 
 namespace
 {
-
-// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
-qint64 BenchStatusKb(const char *Key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(Key)) {
-            return line.mid(qsizetype(qstrlen(Key)) + 1).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak: writing 5 to clear_refs resets VmHWM to the current resident size.
-void BenchResetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("5");
-    }
-}
 
 const char *FormatName(TExportFormat Format)
 {

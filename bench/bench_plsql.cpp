@@ -6,8 +6,14 @@
 // SQL statement over a 1,000,000-row generator (calls per second); the compile of a generated
 // 20,000-line package body with conditional compilation, types of another package and a ranged
 // subtype beside the same body without directives, and a loop assigning to a ranged subtype;
-// method calls dispatched to an override three levels down and ANYDATA round trips.
+// method calls dispatched to an override three levels down and ANYDATA round trips; collections
+// and object tables: MULTISET UNION of two 100,000-element nested tables, a pipelined function
+// piping 1,000,000 rows into COUNT(*) (with the resident memory it adds), a BULK COLLECT of
+// 1,000,000 rows of an object table, and 100,000 rows with a 10-element nested-table column
+// inserted and read back through TABLE().
 
+#include "BenchMemory.h"
+#include "BenchRows.h"
 #include "engine/Engine.h"
 #include "engine/plsql/PlsqlRuntime.h"
 
@@ -184,6 +190,90 @@ void BenchObjects(int calls, int conversions)
         conversions, "round trips");
 }
 
+// Collections in PL/SQL and in tables, and pipelined functions.
+void BenchCollections()
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    for (const char *sql : {
+             "create type bench_nums as table of number",
+             "create type bench_pt as object (x number, label varchar2(20))",
+             "create table bench_pts of bench_pt",
+             "create table bench_nt (id number, c bench_nums) nested table c store as bench_nt_c",
+             "create or replace function bench_gen(n number) return bench_nums pipelined is\n"
+             "begin for k in 1 .. n loop pipe row (k); end loop; return; end;"}) {
+        session->Execute(QString::fromLatin1(sql));
+    }
+    const auto timed = [&](const char *title, const QString &sql, const char *unit, double n) {
+        QElapsedTimer timer;
+        timer.start();
+        auto stmt = session->Prepare(sql);
+        stmt->Execute();
+        QString first;
+        if (stmt->Columns().size() > 0 && stmt->Next()) {
+            first = stmt->Value(0).toString();
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%-48s %8.1f ms  %6.2f M %s/s%s\n", title, seconds * 1000, n / seconds / 1e6, unit,
+                    first.isEmpty() ? "" : qPrintable(QStringLiteral(" (%1)").arg(first)));
+        return seconds;
+    };
+
+    // The union alone: the same block without it is timed too and taken off.
+    {
+        QElapsedTimer timer;
+        timer.start();
+        session->Execute(QStringLiteral(
+            "declare a bench_nums := bench_nums(); b bench_nums := bench_nums(); u bench_nums; begin\n"
+            "  a.extend(100000); b.extend(100000);\n"
+            "  for k in 1 .. 100000 loop a(k) := k; b(k) := k + 50000; end loop;\n"
+            "end;"));
+        const double fill = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        session->Execute(QStringLiteral(
+            "declare a bench_nums := bench_nums(); b bench_nums := bench_nums(); u bench_nums; begin\n"
+            "  a.extend(100000); b.extend(100000);\n"
+            "  for k in 1 .. 100000 loop a(k) := k; b(k) := k + 50000; end loop;\n"
+            "  u := a multiset union b;\n"
+            "  if u.count <> 200000 then raise program_error; end if;\n"
+            "end;"));
+        const double withUnion = double(timer.nsecsElapsed()) / 1e6;
+        std::printf("%-48s %8.1f ms  (block with the union %.1f ms, without %.1f ms)\n",
+                    "MULTISET UNION of two 100,000-element tables", withUnion - fill, withUnion, fill);
+    }
+
+    const qint64 rssBefore = BenchStatusKb("VmRSS:");
+    BenchResetPeak();
+    timed("pipelined function, 1,000,000 rows into COUNT", QStringLiteral("select count(*) from table(bench_gen(1000000))"),
+          "rows", 1e6);
+    std::printf("%-48s %8.1f MB above the start\n", "  peak resident memory of the pipelined count",
+                double(BenchStatusKb("VmHWM:") - rssBefore) / 1024.0);
+
+    BenchFillRows(*session, QStringLiteral("bench_pts"), QStringLiteral("id, 'p' || id"), 1000000);
+    session->Execute(QStringLiteral("drop table bench_seed"));
+    {
+        QElapsedTimer timer;
+        timer.start();
+        session->Execute(QStringLiteral("declare type t is table of bench_pt; v t; begin\n"
+                                        "  select value(p) bulk collect into v from bench_pts p;\n"
+                                        "  if v.count <> 1000000 or v(1000000).label is null then raise program_error; end if;\n"
+                                        "end;"));
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%-48s %8.1f ms  %6.2f M rows/s\n", "BULK COLLECT of 1,000,000 object-table rows", seconds * 1000,
+                    1.0 / seconds);
+    }
+
+    QElapsedTimer roundTrip;
+    roundTrip.start();
+    BenchFillRows(*session, QStringLiteral("bench_nt"), QStringLiteral("id, bench_nums(id, 2, 3, 4, 5, 6, 7, 8, 9, 10)"),
+                  100000);
+    const double insertMs = double(roundTrip.nsecsElapsed()) / 1e6;
+    const double readSeconds =
+        timed("  read back through TABLE()", QStringLiteral("select count(*), sum(u.column_value) from bench_nt o, table(o.c) u"),
+              "elements", 1e6);
+    std::printf("%-48s %8.1f ms  (insert %.1f ms, read %.1f ms)\n", "100,000 rows x 10-element nested table round trip",
+                insertMs + readSeconds * 1000, insertMs, readSeconds * 1000);
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -214,5 +304,6 @@ int main(int argc, char **argv)
     BenchPlsqlSqlCalls(100000);
     BenchBuiltins(n);
     BenchObjects(n, 100000);
+    BenchCollections();
     return 0;
 }

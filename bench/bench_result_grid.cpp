@@ -10,6 +10,7 @@
 //
 // Goals: first rows < 50 ms, peak < 300 MB, and no scroll step waits on more than one batch.
 
+#include "BenchMemory.h"
 #include "core/FrameConfig.h"
 #include "dac/OraField.h"
 #include "engine/Engine.h"
@@ -33,35 +34,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-
-namespace
-{
-
-// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
-qint64 BenchStatusKb(const char *Key)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(Key)) {
-            return line.mid(qsizetype(qstrlen(Key)) + 1).trimmed().split(' ').value(0).toLongLong();
-        }
-    }
-    return 0;
-}
-
-// Starts a new peak: writing 5 to clear_refs resets VmHWM to the current resident size.
-void BenchResetPeak()
-{
-    QFile file(QStringLiteral("/proc/self/clear_refs"));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write("5");
-    }
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

@@ -118,8 +118,8 @@ private slots:
     {
         const TShellRun run = RunShell({QStringLiteral("--memory")},
                                        "-- the answer\ncreate or replace function answer return number is\n"
-                                       "begin\n  return 42;\nend;\n/\nselect answer from dual;\n");
-        QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42"}));
+                                       "begin\n  return 42;\nend;\n/\nselect answer from dual;\ndrop function answer;\n");
+        QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42", "Function dropped."}));
     }
 
     void wrong_password_reports_logon_error()

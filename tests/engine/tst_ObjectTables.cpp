@@ -166,6 +166,14 @@ private slots:
             << QStringList{QStringLiteral("insert into ct (id, tags) values (5, tag_arr('a', 'b', 'c', 'd'))")} << QStringLiteral("ORA-22165");
         QTest::newRow("unknown attribute")
             << QStringList{QStringLiteral("select u.z from ct o, table(o.pts) u")} << QStringLiteral("ORA-00904");
+        QTest::newRow("drop of a type a column stores")
+            << QStringList{QStringLiteral("drop type num_tab")} << QStringLiteral("ORA-02303");
+        QTest::newRow("drop of a type an object table stores")
+            << QStringList{QStringLiteral("create type solo_t as object (a number)"), QStringLiteral("create table solos of solo_t"),
+                           QStringLiteral("drop type solo_t")}
+            << QStringLiteral("ORA-02303");
+        QTest::newRow("replace of a type a column stores")
+            << QStringList{QStringLiteral("create or replace type tag_arr as varray(5) of varchar2(10)")} << QStringLiteral("ORA-02303");
     }
 
     void wrongForms()

@@ -221,9 +221,14 @@ void StInvalidateDependents(sqlite3 *db, const QString &owner, const QString &na
 // without FORCE.
 bool StHasTypeDependents(sqlite3 *db, const QString &owner, const QString &name)
 {
-    return SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_dependencies WHERE referenced_owner = ? AND referenced_name = ? AND "
-                                        "referenced_type = 'TYPE' AND type IN ('TYPE', 'TABLE') AND NOT (owner = ? AND name = ?)"),
-                     {owner, name, owner, name})
+    // Types built on it, and tables storing it: a column of the type (its stored form ends with
+    // ";OWNER;NAME") or an object table of it.
+    return SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_dependencies WHERE referenced_owner = ?1 AND referenced_name = ?2 AND "
+                                        "referenced_type = 'TYPE' AND type IN ('TYPE', 'TABLE') AND NOT (owner = ?1 AND name = ?2) "
+                                        "UNION ALL SELECT 1 FROM brv_columns WHERE ora_type LIKE '%;%;%' AND "
+                                        "substr(ora_type, instr(ora_type, ';')) = ';' || ?1 || ';' || ?2 "
+                                        "UNION ALL SELECT 1 FROM brv_object_tables WHERE type_owner = ?1 AND type_name = ?2"),
+                     {owner, name})
         .isValid();
 }
 

@@ -299,8 +299,20 @@ void TShell::PrintServerOutput()
 QString UnitFeedback(const QString &text, bool withErrors)
 {
     if (!MayHold(text, QLatin1StringView("CREATE")) && !MayHold(text, QLatin1StringView("CALL")) &&
-        !MayHold(text, QLatin1StringView("ALTER"))) {
+        !MayHold(text, QLatin1StringView("ALTER")) && !MayHold(text, QLatin1StringView("DROP"))) {
         return QString();
+    }
+    if (!withErrors) {
+        static const QRegularExpression drop(
+            QStringLiteral("^" SHELL_GAP "*DROP" SHELL_GAP "+(PROCEDURE|FUNCTION|PACKAGE" SHELL_GAP "+BODY|PACKAGE|TRIGGER|TYPE"
+                           SHELL_GAP "+BODY|TYPE|CONTEXT|DIRECTORY)\\b"),
+            kShellWordOptions);
+        const QRegularExpressionMatch d = drop.match(text);
+        if (d.hasMatch()) {
+            QString kind = d.captured(1).toLower().simplified();
+            kind[0] = kind[0].toUpper();
+            return QStringLiteral("%1 dropped.").arg(kind);
+        }
     }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*CREATE" SHELL_GAP "+(?:OR" SHELL_GAP "+REPLACE" SHELL_GAP "+)?(?:(?:NON)?EDITIONABLE"
