@@ -714,11 +714,40 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 
 } // namespace
 
+// A scoped REF column takes only REFs to rows of its scoped table: a REF starts with the id of
+// the table its object lives in.
+void TCatalog::CreateScopeGuards(long long tableId)
+{
+    const auto table = FindObject(tableId);
+    TSqlStmt scoped(FDb, QStringLiteral("SELECT c.sqlite_name, c.column_id, o.obj_id FROM brv_ref_columns r "
+                                        "JOIN brv_columns c ON c.obj_id = r.obj_id AND c.column_name = r.column_name "
+                                        "JOIN brv_objects o ON o.owner = r.scope_owner AND o.object_name = r.scope_table "
+                                        "AND o.object_type = 'TABLE' WHERE r.obj_id = ? AND r.scope_table IS NOT NULL"));
+    scoped.Bind(1, tableId);
+    QStringList ddl;
+    while (scoped.Step()) {
+        const QString column = SqlIdent(scoped.Text(0));
+        const QString prefix = SqlText(QStringLiteral("%1").arg(scoped.Int(2), 8, 16, QLatin1Char('0')).toUpper());
+        const QString outside = QStringLiteral("NEW.%1 IS NOT NULL AND substr(NEW.%1, 1, 8) <> %2").arg(column, prefix);
+        const QString raise = SqlText(QStringLiteral("ORA-22889: REF value does not point to scoped table"));
+        const QString name = QStringLiteral("brv_scope_%1_%2").arg(tableId).arg(scoped.Int(1));
+        ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END")
+                   .arg(SqlIdent(name + QStringLiteral("_i")), SqlIdent(table->SqliteName), outside, raise);
+        ddl << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 BEFORE UPDATE OF %2 ON %3 WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
+                   .arg(SqlIdent(name + QStringLiteral("_u")), column, SqlIdent(table->SqliteName), outside, raise);
+    }
+    scoped.Reset();
+    for (const QString &sql : ddl) {
+        SqlExec(FDb, sql);
+    }
+}
+
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
     CreatePartitionGuards(FDb, tableId);
     const auto table = FindObject(tableId);
+    CreateScopeGuards(tableId);
     const QString keyRowid = KeyRowidColumn(table->SqliteName);
     // Unique and primary keys: a unique index named after the table and constraint; the key that
     // is the row id needs none.
@@ -868,6 +897,18 @@ void TCatalog::CreateConstraintObjects(long long tableId)
 void TCatalog::DropConstraintObjects(long long tableId)
 {
     DropReadOnlyGuards(tableId);
+    {
+        TSqlStmt scoped(FDb, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE ? ESCAPE '\\'"));
+        scoped.Bind(1, QStringLiteral("brv\\_scope\\_%1\\_%").arg(tableId));
+        QStringList drops;
+        while (scoped.Step()) {
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(SqlIdent(scoped.Text(0)));
+        }
+        scoped.Reset();
+        for (const QString &sql : drops) {
+            SqlExec(FDb, sql);
+        }
+    }
     TSqlStmt stmt(FDb, QStringLiteral("SELECT k.con_id FROM brv_constraints k LEFT JOIN brv_constraints r "
                                       "ON r.con_id = k.r_con_id WHERE k.obj_id = ?1 OR r.obj_id = ?1"));
     stmt.Bind(1, tableId);

@@ -140,6 +140,8 @@ public:
     std::vector<TCatColumn> TableColumns(long long objectId) const;
     // Records a constraint of a table (the SQLite objects follow with RebuildTable).
     void AddConstraint(long long tableId, const TCatConstraint &constraint);
+    // The triggers that keep a scoped REF column to its scoped table (ORA-22889).
+    void CreateScopeGuards(long long tableId);
     void DropConstraintObjectsOf(long long tableId);
     // Marks a column virtual, computed from the SQLite expression (RebuildTable puts it in place).
     void SetVirtualExpression(long long tableId, const QString &column, const QString &sqliteExpression);

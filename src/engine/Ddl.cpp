@@ -723,6 +723,9 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     for (const auto &[k, cols] : refConstraints) {
         RefConstraint(*k, cols, columns, id, owner, name);
     }
+    if (!refConstraints.empty()) {
+        Cat.CreateScopeGuards(id);
+    }
     if (rowType) {
         Cat.SetObjectTable(id, rowType->Owner, rowType->Name);
     }

@@ -409,6 +409,27 @@ private slots:
         QCOMPARE(enginetest::BlockOutput(*session, block), output);
     }
 
+    // A scoped REF column takes REFs to its scoped table only, inline and added by ALTER TABLE.
+    void scopedRefs()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, kObjects), QString());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create table others of person_t"),
+                                                   QStringLiteral("insert into others values (9, 'zed')"),
+                                                   QStringLiteral("create table loose (id number, who ref person_t)"),
+                                                   QStringLiteral("alter table loose add scope for (who) is people")}),
+                 QString());
+        for (const QString &table : {QStringLiteral("links"), QStringLiteral("loose")}) {
+            QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("insert into %1 select 90, ref(o) from others o").arg(table)}),
+                     QStringLiteral("ORA-22889"));
+            QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("insert into %1 select 91, ref(p) from people p where p.id = 1").arg(table),
+                                                       QStringLiteral("update %1 set who = (select ref(o) from others o) where id = 91").arg(table)}),
+                     QStringLiteral("ORA-22889"));
+            QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select l.who.name from %1 l where l.id = 91").arg(table)),
+                     QStringLiteral("ann"));
+        }
+    }
+
     void objectTableErrors_data()
     {
         QTest::addColumn<QString>("statement");
