@@ -1,4 +1,5 @@
 #include "engine/Catalog.h"
+#include "engine/AdminStatements.h"
 #include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
@@ -730,6 +731,7 @@ QString JoinIdents(const QStringList &names, const QString &prefix = {})
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
+    RefreshUnusableIndexGuards(FDb, tableId);
     CreatePartitionGuards(FDb, tableId);
     const auto table = FindObject(tableId);
     const QString keyRowid = KeyRowidColumn(table->SqliteName);

@@ -964,11 +964,14 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         }
         const long long id = find.Int(0);
         const QString sqliteName = find.Text(1);
+        const long long tableId =
+            SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong();
         find.Reset(); // SQLite refuses to drop an index while a statement still reads the catalogue
         RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
         SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
                                        "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));
+        RefreshUnusableIndexGuards(S.Conn, tableId);
         return;
     }
     auto obj = Cat.FindObject(owner, name);

@@ -232,10 +232,19 @@ private slots:
         QCOMPARE(QueryText(*s, state), QStringLiteral("USERS My Index:SYSAUX:VALID My Key:SYSAUX:VALID"));
         QCOMPARE(FirstError(*s, {"ALTER TABLE DEMO.\"My Table\"\nMOVE TABLESPACE SYSAUX"}), QString());
         QCOMPARE(QueryText(*s, state), QStringLiteral("SYSAUX My Index:SYSAUX:UNUSABLE My Key:SYSAUX:UNUSABLE"));
+        // Row changes that unusable unique indexes would have to follow fail until they are rebuilt.
+        QCOMPARE(FirstError(*s, {"insert into \"My Table\" values (3, 'c')"}), QStringLiteral("ORA-01502"));
+        QCOMPARE(FirstError(*s, {"delete from \"My Table\" where \"Col 1\" = 1"}), QStringLiteral("ORA-01502"));
+        QCOMPARE(QueryText(*s, "select count(*) from \"My View\""), QStringLiteral("2"));
         QCOMPARE(QueryText(*s, "select segment_name || ':' || tablespace_name from user_segments where segment_name like 'My%' "
                                "order by 1"),
                  QStringLiteral("My Index:SYSAUX\nMy Key:SYSAUX\nMy Table:SYSAUX"));
-        QCOMPARE(FirstError(*s, {"alter index \"My Index\" rebuild", "alter index \"My Key\" rebuild tablespace users"}), QString());
+        QCOMPARE(FirstError(*s, {"alter index \"My Index\" rebuild", "update \"My Table\" set n = 'x'", "rollback",
+                                 "update \"My Table\" set \"Col 1\" = \"Col 1\""}),
+                 QStringLiteral("ORA-01502"));
+        QCOMPARE(FirstError(*s, {"alter index \"My Key\" rebuild tablespace users", "update \"My Table\" set n = n",
+                                 "rollback"}),
+                 QString());
         QCOMPARE(QueryText(*s, state), QStringLiteral("SYSAUX My Index:SYSAUX:VALID My Key:USERS:VALID"));
         // MOVE ONLINE and UPDATE INDEXES keep the indexes usable.
         QCOMPARE(FirstError(*s, {"alter table \"My Table\" move online tablespace users",
@@ -246,6 +255,34 @@ private slots:
         QCOMPARE(FirstError(*s, {"insert into \"My Table\" values (2, 'c')"}), QStringLiteral("ORA-00001"));
         QCOMPARE(QueryText(*s, "select listagg(tablespace_name, ',') within group (order by tablespace_name) from user_tablespaces"),
                  QStringLiteral("SYSAUX,SYSTEM,TEMP,UNDOTBS1,USERS"));
+    }
+
+    void alter_index_actions_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("indexes"); // INDEX_NAME:STATUS of T's indexes
+        // a non-unique index left unusable is skipped; a unique one refuses row changes
+        QTest::newRow("unusable") << "alter index t_ix unusable" << "" << "T_IX:UNUSABLE\nT_PK:VALID";
+        QTest::newRow("key index unusable") << "alter index t_pk unusable" << "ORA-01502" << "T_IX:VALID\nT_PK:UNUSABLE";
+        QTest::newRow("rename") << "alter index t_ix rename to \"New Ix\"" << "" << "New Ix:VALID\nT_PK:VALID";
+        QTest::newRow("rename to a used name") << "alter index t_ix rename to t" << "ORA-00955" << "T_IX:VALID\nT_PK:VALID";
+        QTest::newRow("storage clauses") << "alter index t_ix nologging noparallel" << "" << "T_IX:VALID\nT_PK:VALID";
+        QTest::newRow("another schema's index") << "alter index system.sys_ix rebuild" << "ORA-01031" << "T_IX:VALID\nT_PK:VALID";
+    }
+    void alter_index_actions()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, error);
+        QFETCH(QString, indexes);
+        const auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"create table sys_t (a number)", "create index sys_ix on sys_t(a)"}), QString());
+        auto s = DemoSession(db);
+        QCOMPARE(FirstError(*s, {"create table t (id number constraint t_pk primary key, n varchar2(10))", "create index t_ix on t(n)"}),
+                 QString());
+        QCOMPARE(FirstError(*s, {statement, "insert into t values (9, 'z')"}), error);
+        QCOMPARE(QueryText(*s, "select index_name || ':' || status from user_indexes where table_name = 'T' order by 1"), indexes);
     }
 
     // The states a constraint is added or changed with are kept and shown; the rows are checked
