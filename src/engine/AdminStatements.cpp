@@ -10,9 +10,11 @@
 
 #include <sqlite3.h>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 [[noreturn]] void AdminFail(int code, const QString &text, int offset = -1)
 {
@@ -31,8 +33,11 @@ std::optional<TObjectRef> FindNamed(TSessionImpl &s, const TObjectName &name)
     TCatalog cat(s.Conn);
     auto obj = cat.FindObject(OwnerOf(s, name), name.Name.Name);
     if (!obj && name.Schema.IsEmpty()) {
-        if (auto syn = cat.FindObject(s.Schema, name.Name.Name); syn && syn->Type == QLatin1String("SYNONYM")) {
-            TSqlStmt st(s.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+        if (auto syn = cat.FindObject(s.Schema, name.Name.Name);
+            syn && syn->Type == QLatin1String("SYNONYM")) {
+            TSqlStmt st(s.Conn,
+                        QStringLiteral(
+                            "SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
             st.Bind(1, syn->ObjectId);
             if (st.Step()) {
                 obj = cat.FindObject(st.Text(0), st.Text(1));
@@ -45,7 +50,7 @@ std::optional<TObjectRef> FindNamed(TSessionImpl &s, const TObjectName &name)
 // An index by name: an index object, or the index of a primary or unique key, which has the
 // constraint's name and no object of its own.
 struct TIndexRef {
-    long long ObjectId = 0;  // 0: a key's index
+    long long ObjectId = 0; // 0: a key's index
     long long ConId = 0;
     long long TableId = 0;
     QString Owner, Name, TableOwner, SqliteName;
@@ -53,8 +58,11 @@ struct TIndexRef {
 
 std::optional<TIndexRef> FindIndex(TSessionImpl &s, const TObjectName &name)
 {
-    TSqlStmt find(s.Conn, QStringLiteral("SELECT x.obj_id, x.con_id, x.table_obj_id, x.owner, x.index_name, x.table_owner, "
-                                         "x.sqlite_name FROM brv_dict_indexes x WHERE x.owner = ? AND x.index_name = ?"));
+    TSqlStmt find(
+        s.Conn,
+        QStringLiteral(
+            "SELECT x.obj_id, x.con_id, x.table_obj_id, x.owner, x.index_name, x.table_owner, "
+            "x.sqlite_name FROM brv_dict_indexes x WHERE x.owner = ? AND x.index_name = ?"));
     find.Bind(1, OwnerOf(s, name)).Bind(2, name.Name.Name);
     if (!find.Step()) {
         return std::nullopt;
@@ -70,19 +78,31 @@ std::optional<TIndexRef> FindIndex(TSessionImpl &s, const TObjectName &name)
     return r;
 }
 
-void SetIndexState(sqlite3 *db, const TIndexRef &index, const QString &status, const QString &tablespace)
+void SetIndexState(sqlite3 *db, const TIndexRef &index, const QString &status,
+                   const QString &tablespace)
 {
     if (index.ObjectId != 0) {
-        TSqlStmt upd(db, QStringLiteral("UPDATE brv_indexes SET status = ?, tablespace_name = coalesce(?, tablespace_name) "
-                                        "WHERE obj_id = ?"));
-        upd.Bind(1, status).Bind(2, tablespace.isEmpty() ? QVariant() : QVariant(tablespace)).Bind(3, index.ObjectId).Run();
+        TSqlStmt upd(
+            db,
+            QStringLiteral(
+                "UPDATE brv_indexes SET status = ?, tablespace_name = coalesce(?, tablespace_name) "
+                "WHERE obj_id = ?"));
+        upd.Bind(1, status)
+            .Bind(2, tablespace.isEmpty() ? QVariant() : QVariant(tablespace))
+            .Bind(3, index.ObjectId)
+            .Run();
         SqlExec(db, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2")
                         .arg(SqlText(TCatalog::Now()))
                         .arg(index.ObjectId));
     } else {
-        TSqlStmt upd(db, QStringLiteral("UPDATE brv_constraints SET index_status = ?, index_tablespace = coalesce(?, "
-                                        "index_tablespace) WHERE con_id = ?"));
-        upd.Bind(1, status).Bind(2, tablespace.isEmpty() ? QVariant() : QVariant(tablespace)).Bind(3, index.ConId).Run();
+        TSqlStmt upd(
+            db, QStringLiteral(
+                    "UPDATE brv_constraints SET index_status = ?, index_tablespace = coalesce(?, "
+                    "index_tablespace) WHERE con_id = ?"));
+        upd.Bind(1, status)
+            .Bind(2, tablespace.isEmpty() ? QVariant() : QVariant(tablespace))
+            .Bind(3, index.ConId)
+            .Run();
     }
 }
 
@@ -99,8 +119,9 @@ void RequireAnalyzePrivilege(TSessionImpl &s, long long objectId, const QString 
 
 // A table the statement writes its findings into (LIST CHAINED ROWS, VALIDATE STRUCTURE):
 // in the user's schema, or one the user may insert into.
-TObjectRef RequireListTable(TSessionImpl &s, const std::optional<TObjectName> &into, const QString &defaultName,
-                            int missingCode, const QString &missingText, int offset)
+TObjectRef RequireListTable(TSessionImpl &s, const std::optional<TObjectName> &into,
+                            const QString &defaultName, int missingCode, const QString &missingText,
+                            int offset)
 {
     TObjectName name;
     if (into) {
@@ -117,7 +138,8 @@ TObjectRef RequireListTable(TSessionImpl &s, const std::optional<TObjectName> &i
         AdminFail(942, QStringLiteral("table or view does not exist"), name.Offset);
     }
     if (table->Owner != s.User && !s.HasSystemPrivilege(QStringLiteral("INSERT ANY TABLE"))) {
-        TTranslator::CheckObjectPrivilege(s, table->ObjectId, table->Owner, QStringLiteral("INSERT"), name.Offset);
+        TTranslator::CheckObjectPrivilege(s, table->ObjectId, table->Owner,
+                                          QStringLiteral("INSERT"), name.Offset);
     }
     return *table;
 }
@@ -125,8 +147,11 @@ TObjectRef RequireListTable(TSessionImpl &s, const std::optional<TObjectName> &i
 // The SQLite name of a column of a table, by its Oracle name; empty when the table has none.
 QString ColumnSqliteName(sqlite3 *db, long long tableId, const QString &column)
 {
-    return SqlScalar(db, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
-                     {tableId, column})
+    return SqlScalar(
+               db,
+               QStringLiteral(
+                   "SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+               {tableId, column})
         .toString();
 }
 
@@ -135,10 +160,14 @@ QString ColumnSqliteName(sqlite3 *db, long long tableId, const QString &column)
 QStringList ChainedRows(TSessionImpl &s, const TObjectRef &table)
 {
     QStringList sizes;
-    TSqlStmt cols(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND virtual_column = 'NO'"));
+    TSqlStmt cols(
+        s.Conn,
+        QStringLiteral(
+            "SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND virtual_column = 'NO'"));
     cols.Bind(1, table.ObjectId);
     while (cols.Step()) {
-        sizes << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0)").arg(SqlIdent(cols.Text(0)));
+        sizes
+            << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0)").arg(SqlIdent(cols.Text(0)));
     }
     QStringList rowids;
     if (sizes.isEmpty()) {
@@ -146,10 +175,11 @@ QStringList ChainedRows(TSessionImpl &s, const TObjectRef &table)
     }
     const long long pageSize = SqlScalar(s.Conn, QStringLiteral("PRAGMA page_size")).toLongLong();
     // A page holds its header and one cell's header besides the record.
-    TSqlStmt find(s.Conn, QStringLiteral("SELECT brv_rowid(%1, rowid) FROM %2 WHERE %3 > %4 ORDER BY rowid")
-                              .arg(table.ObjectId)
-                              .arg(SqlIdent(table.SqliteName), sizes.join(QStringLiteral(" + ")))
-                              .arg(pageSize - 64));
+    TSqlStmt find(s.Conn,
+                  QStringLiteral("SELECT brv_rowid(%1, rowid) FROM %2 WHERE %3 > %4 ORDER BY rowid")
+                      .arg(table.ObjectId)
+                      .arg(SqlIdent(table.SqliteName), sizes.join(QStringLiteral(" + ")))
+                      .arg(pageSize - 64));
     while (find.Step()) {
         rowids << find.Text(0);
     }
@@ -158,11 +188,13 @@ QStringList ChainedRows(TSessionImpl &s, const TObjectRef &table)
 
 void ListChainedRows(TSessionImpl &s, const TAnalyzeStmt &stmt, const TObjectRef &table)
 {
-    const TObjectRef list = RequireListTable(s, stmt.Into, QStringLiteral("CHAINED_ROWS"), 1495,
-                                             QStringLiteral("specified chain row table not found"), stmt.Name.Offset);
+    const TObjectRef list =
+        RequireListTable(s, stmt.Into, QStringLiteral("CHAINED_ROWS"), 1495,
+                         QStringLiteral("specified chain row table not found"), stmt.Name.Offset);
     QStringList targets, values;
     const auto add = [&](const char *column, const QString &value) {
-        const QString sqliteName = ColumnSqliteName(s.Conn, list.ObjectId, QString::fromLatin1(column));
+        const QString sqliteName =
+            ColumnSqliteName(s.Conn, list.ObjectId, QString::fromLatin1(column));
         if (!sqliteName.isEmpty()) {
             targets << SqlIdent(sqliteName);
             values << value;
@@ -173,14 +205,16 @@ void ListChainedRows(TSessionImpl &s, const TAnalyzeStmt &stmt, const TObjectRef
     add("HEAD_ROWID", QStringLiteral("?1"));
     add("ANALYZE_TIMESTAMP", SqlText(TCatalog::Now()));
     if (targets.isEmpty()) {
-        AdminFail(1496, QStringLiteral("specified chain row table form incorrect"), stmt.Into ? stmt.Into->Offset : stmt.Name.Offset);
+        AdminFail(1496, QStringLiteral("specified chain row table form incorrect"),
+                  stmt.Into ? stmt.Into->Offset : stmt.Name.Offset);
     }
     const QStringList rowids = ChainedRows(s, table);
     if (rowids.isEmpty()) {
         return;
     }
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                             .arg(SqlIdent(list.SqliteName), targets.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+                             .arg(SqlIdent(list.SqliteName), targets.join(QStringLiteral(", ")),
+                                  values.join(QStringLiteral(", "))));
     for (const QString &rowid : rowids) {
         ins.Bind(1, rowid).Run();
         ins.Reset();
@@ -192,7 +226,8 @@ void ListChainedRows(TSessionImpl &s, const TAnalyzeStmt &stmt, const TObjectRef
 void ValidateRefs(TSessionImpl &s, const TObjectRef &table, bool setDanglingToNull)
 {
     QStringList refColumns;
-    TSqlStmt cols(s.Conn, QStringLiteral("SELECT sqlite_name, ora_type FROM brv_columns WHERE obj_id = ? AND virtual_column = 'NO'"));
+    TSqlStmt cols(s.Conn, QStringLiteral("SELECT sqlite_name, ora_type FROM brv_columns WHERE "
+                                         "obj_id = ? AND virtual_column = 'NO'"));
     cols.Bind(1, table.ObjectId);
     while (cols.Step()) {
         if (DeserializeOraType(cols.Text(1)).Code == TOraTypeCode::otRef) {
@@ -214,14 +249,16 @@ void ValidateRefs(TSessionImpl &s, const TObjectRef &table, bool setDanglingToNu
 void ValidateStructure(TSessionImpl &s, const TAnalyzeStmt &stmt, const QString &sqliteTable)
 {
     if (stmt.Into) {
-        RequireListTable(s, stmt.Into, QStringLiteral("INVALID_ROWS"), 942, QStringLiteral("table or view does not exist"),
-                         stmt.Name.Offset);
+        RequireListTable(s, stmt.Into, QStringLiteral("INVALID_ROWS"), 942,
+                         QStringLiteral("table or view does not exist"), stmt.Name.Offset);
     }
-    const QString check = stmt.Cascade ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
+    const QString check =
+        stmt.Cascade ? QStringLiteral("integrity_check") : QStringLiteral("quick_check");
     TSqlStmt run(s.Conn, QStringLiteral("PRAGMA %1(%2)").arg(check, SqlText(sqliteTable)));
     while (run.Step()) {
         if (run.Text(0) != QLatin1String("ok")) {
-            AdminFail(1498, QStringLiteral("block check failure - see trace file"), stmt.Name.Offset);
+            AdminFail(1498, QStringLiteral("block check failure - see trace file"),
+                      stmt.Name.Offset);
         }
     }
 }
@@ -257,7 +294,8 @@ void AnalyzeTable(TSessionImpl &s, const TAnalyzeStmt &stmt)
             parts.IndexedColumns = stmt.ForIndexedColumns;
             for (const TIdent &c : stmt.ForColumns) {
                 if (ColumnSqliteName(s.Conn, table->ObjectId, c.Name).isEmpty()) {
-                    AdminFail(904, QStringLiteral("\"%1\": invalid identifier").arg(c.Name), c.Offset);
+                    AdminFail(904, QStringLiteral("\"%1\": invalid identifier").arg(c.Name),
+                              c.Offset);
                 }
                 parts.ColumnNames << c.Name;
             }
@@ -321,20 +359,28 @@ void AnalyzeIndex(TSessionImpl &s, const TAnalyzeStmt &stmt)
 void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId)
 {
     for (const char *suffix : {"i", "u", "d"}) {
-        SqlExec(db, QStringLiteral("DROP TRIGGER IF EXISTS brv_unusable_%1_%2").arg(tableId).arg(QLatin1String(suffix)));
+        SqlExec(db, QStringLiteral("DROP TRIGGER IF EXISTS brv_unusable_%1_%2")
+                        .arg(tableId)
+                        .arg(QLatin1String(suffix)));
     }
     // The first unusable unique index names the error; updates fail when they touch the keys of
     // any of them. (Read from the catalogue tables: this runs while the dictionary is being
     // built, too.)
-    TSqlStmt find(db, QStringLiteral("SELECT o.owner || '.' || o.object_name, i.obj_id, NULL FROM brv_indexes i JOIN brv_objects o "
-                                     "ON o.obj_id = i.obj_id WHERE i.table_obj_id = ?1 AND i.status = 'UNUSABLE' AND "
-                                     "i.uniqueness = 'UNIQUE' UNION ALL SELECT k.owner || '.' || k.constraint_name, NULL, k.con_id "
-                                     "FROM brv_constraints k WHERE k.obj_id = ?1 AND k.constraint_type IN ('P', 'U') AND "
-                                     "k.status = 'ENABLED' AND k.index_obj_id IS NULL AND k.index_status = 'UNUSABLE' "
-                                     "ORDER BY 1"));
+    TSqlStmt find(
+        db,
+        QStringLiteral(
+            "SELECT o.owner || '.' || o.object_name, i.obj_id, NULL FROM brv_indexes i JOIN "
+            "brv_objects o "
+            "ON o.obj_id = i.obj_id WHERE i.table_obj_id = ?1 AND i.status = 'UNUSABLE' AND "
+            "i.uniqueness = 'UNIQUE' UNION ALL SELECT k.owner || '.' || k.constraint_name, NULL, "
+            "k.con_id "
+            "FROM brv_constraints k WHERE k.obj_id = ?1 AND k.constraint_type IN ('P', 'U') AND "
+            "k.status = 'ENABLED' AND k.index_obj_id IS NULL AND k.index_status = 'UNUSABLE' "
+            "ORDER BY 1"));
     find.Bind(1, tableId);
     QString index;
-    std::vector<std::pair<bool, long long>> unusable; // (an index object, its id or the constraint's)
+    std::vector<std::pair<bool, long long>>
+        unusable; // (an index object, its id or the constraint's)
     while (find.Step()) {
         if (index.isEmpty()) {
             index = find.Text(0);
@@ -347,10 +393,13 @@ void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId)
     }
     QStringList keyColumns;
     for (const auto &[isIndex, id] : unusable) {
-        TSqlStmt cols(db, isIndex ? QStringLiteral("SELECT c.sqlite_name FROM brv_ind_columns k JOIN brv_columns c ON c.obj_id = ?2 "
-                                                   "AND c.column_name = k.column_name WHERE k.obj_id = ?1")
-                                  : QStringLiteral("SELECT c.sqlite_name FROM brv_cons_columns k JOIN brv_columns c ON c.obj_id = ?2 "
-                                                   "AND c.column_name = k.column_name WHERE k.con_id = ?1"));
+        TSqlStmt cols(
+            db, isIndex ? QStringLiteral("SELECT c.sqlite_name FROM brv_ind_columns k JOIN "
+                                         "brv_columns c ON c.obj_id = ?2 "
+                                         "AND c.column_name = k.column_name WHERE k.obj_id = ?1")
+                        : QStringLiteral("SELECT c.sqlite_name FROM brv_cons_columns k JOIN "
+                                         "brv_columns c ON c.obj_id = ?2 "
+                                         "AND c.column_name = k.column_name WHERE k.con_id = ?1"));
         cols.Bind(1, id).Bind(2, tableId);
         while (cols.Step()) {
             if (!keyColumns.contains(SqlIdent(cols.Text(0)))) {
@@ -359,10 +408,13 @@ void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId)
         }
     }
     const QString keys = keyColumns.join(QStringLiteral(", "));
-    const QString table =
-        SqlIdent(SqlScalar(db, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {tableId}).toString());
-    const QString raise =
-        SqlText(QStringLiteral("ORA-01502: index '%1' or partition of such index is in unusable state").arg(index));
+    const QString table = SqlIdent(
+        SqlScalar(db, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"),
+                  {tableId})
+            .toString());
+    const QString raise = SqlText(
+        QStringLiteral("ORA-01502: index '%1' or partition of such index is in unusable state")
+            .arg(index));
     const struct {
         const char *Suffix, *Event;
     } events[] = {{"i", "INSERT"}, {"u", "UPDATE"}, {"d", "DELETE"}};
@@ -370,7 +422,8 @@ void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId)
         const QString event = QLatin1String(e.Event) == QLatin1String("UPDATE") && !keys.isEmpty()
                                   ? QStringLiteral("UPDATE OF %1").arg(keys)
                                   : QString::fromLatin1(e.Event);
-        SqlExec(db, QStringLiteral("CREATE TRIGGER brv_unusable_%1_%2 BEFORE %3 ON %4 BEGIN SELECT RAISE(ABORT, %5); END")
+        SqlExec(db, QStringLiteral("CREATE TRIGGER brv_unusable_%1_%2 BEFORE %3 ON %4 BEGIN SELECT "
+                                   "RAISE(ABORT, %5); END")
                         .arg(tableId)
                         .arg(QLatin1String(e.Suffix), event, table, raise));
     }
@@ -378,8 +431,9 @@ void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId)
 
 void RequireTablespace(sqlite3 *db, const QString &name, int offset)
 {
-    const QVariant contents =
-        SqlScalar(db, QStringLiteral("SELECT contents FROM brv_dict_tablespaces WHERE tablespace_name = ?"), {name});
+    const QVariant contents = SqlScalar(
+        db, QStringLiteral("SELECT contents FROM brv_dict_tablespaces WHERE tablespace_name = ?"),
+        {name});
     if (!contents.isValid()) {
         AdminFail(959, QStringLiteral("tablespace '%1' does not exist").arg(name), offset);
     }
@@ -387,7 +441,9 @@ void RequireTablespace(sqlite3 *db, const QString &name, int offset)
         AdminFail(30022, QStringLiteral("Cannot create segments in undo tablespace"), offset);
     }
     if (contents.toString() == QLatin1String("TEMPORARY")) {
-        AdminFail(2195, QStringLiteral("Attempt to create PERMANENT object in a TEMPORARY tablespace"), offset);
+        AdminFail(2195,
+                  QStringLiteral("Attempt to create PERMANENT object in a TEMPORARY tablespace"),
+                  offset);
     }
 }
 
@@ -421,9 +477,12 @@ void AlterIndex(TSessionImpl &s, const TAlterIndexStmt &stmt)
         if (!tablespace.isEmpty()) {
             RequireTablespace(s.Conn, tablespace, stmt.Name.Offset);
         }
-        if (!index->SqliteName.isEmpty()
-            && SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"), {index->SqliteName})
-                   .isValid()) {
+        if (!index->SqliteName.isEmpty() &&
+            SqlScalar(
+                s.Conn,
+                QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
+                {index->SqliteName})
+                .isValid()) {
             SqlExec(s.Conn, QStringLiteral("REINDEX %1").arg(SqlIdent(index->SqliteName)));
         }
         SetIndexState(s.Conn, *index, QStringLiteral("VALID"), tablespace);
@@ -435,9 +494,13 @@ void AlterIndex(TSessionImpl &s, const TAlterIndexStmt &stmt)
             AdminFail(3001, QStringLiteral("unimplemented feature"), stmt.Name.Offset);
         }
         if (TCatalog(s.Conn).FindObject(index->Owner, stmt.NewName.Name)) {
-            AdminFail(955, QStringLiteral("name is already used by an existing object"), stmt.NewName.Offset);
+            AdminFail(955, QStringLiteral("name is already used by an existing object"),
+                      stmt.NewName.Offset);
         }
-        TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ?, last_ddl_time = ? WHERE obj_id = ?"));
+        TSqlStmt upd(
+            s.Conn,
+            QStringLiteral(
+                "UPDATE brv_objects SET object_name = ?, last_ddl_time = ? WHERE obj_id = ?"));
         upd.Bind(1, stmt.NewName.Name).Bind(2, TCatalog::Now()).Bind(3, index->ObjectId).Run();
         break;
     }
@@ -452,29 +515,40 @@ void AlterIndex(TSessionImpl &s, const TAlterIndexStmt &stmt)
     }
 }
 
-void MoveTable(TSessionImpl &s, const TObjectRef &table, const QString &tablespace, bool keepIndexesUsable)
+void MoveTable(TSessionImpl &s, const TObjectRef &table, const QString &tablespace,
+               bool keepIndexesUsable)
 {
     if (!tablespace.isEmpty()) {
         RequireTablespace(s.Conn, tablespace, -1);
-        TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
+        TSqlStmt upd(s.Conn,
+                     QStringLiteral("UPDATE brv_tables SET tablespace_name = ? WHERE obj_id = ?"));
         upd.Bind(1, tablespace).Bind(2, table.ObjectId).Run();
     }
     if (keepIndexesUsable) {
         return;
     }
-    SqlExec(s.Conn, QStringLiteral("UPDATE brv_indexes SET status = 'UNUSABLE' WHERE table_obj_id = %1").arg(table.ObjectId));
-    SqlExec(s.Conn, QStringLiteral("UPDATE brv_constraints SET index_status = 'UNUSABLE' WHERE obj_id = %1 AND "
-                                   "constraint_type IN ('P', 'U') AND status = 'ENABLED' AND index_obj_id IS NULL")
-                        .arg(table.ObjectId));
+    SqlExec(s.Conn,
+            QStringLiteral("UPDATE brv_indexes SET status = 'UNUSABLE' WHERE table_obj_id = %1")
+                .arg(table.ObjectId));
+    SqlExec(s.Conn,
+            QStringLiteral(
+                "UPDATE brv_constraints SET index_status = 'UNUSABLE' WHERE obj_id = %1 AND "
+                "constraint_type IN ('P', 'U') AND status = 'ENABLED' AND index_obj_id IS NULL")
+                .arg(table.ObjectId));
     RefreshUnusableIndexGuards(s.Conn, table.ObjectId);
 }
 
-void ValidateConstraint(TSessionImpl &s, long long conId, const std::optional<TObjectName> &exceptionsInto, int offset,
+void ValidateConstraint(TSessionImpl &s, long long conId,
+                        const std::optional<TObjectName> &exceptionsInto, int offset,
                         std::vector<TExceptionRows> &pending)
 {
-    TSqlStmt k(s.Conn, QStringLiteral("SELECT k.owner, k.constraint_name, k.constraint_type, k.not_null_column, k.obj_id, "
-                                      "o.owner, o.object_name FROM brv_constraints k JOIN brv_objects o ON o.obj_id = k.obj_id "
-                                      "WHERE k.con_id = ?"));
+    TSqlStmt k(
+        s.Conn,
+        QStringLiteral(
+            "SELECT k.owner, k.constraint_name, k.constraint_type, k.not_null_column, k.obj_id, "
+            "o.owner, o.object_name FROM brv_constraints k JOIN brv_objects o ON o.obj_id = "
+            "k.obj_id "
+            "WHERE k.con_id = ?"));
     k.Bind(1, conId);
     if (!k.Step()) {
         return;
@@ -494,17 +568,21 @@ void ValidateConstraint(TSessionImpl &s, long long conId, const std::optional<TO
             AdminFail(2445, QStringLiteral("Exceptions table not found"), exceptionsInto->Offset);
         }
         if (list->Owner != s.User && !s.HasSystemPrivilege(QStringLiteral("INSERT ANY TABLE"))) {
-            TTranslator::CheckObjectPrivilege(s, list->ObjectId, list->Owner, QStringLiteral("INSERT"), exceptionsInto->Offset);
+            TTranslator::CheckObjectPrivilege(s, list->ObjectId, list->Owner,
+                                              QStringLiteral("INSERT"), exceptionsInto->Offset);
         }
         QStringList targets;
         for (const char *column : {"ROW_ID", "OWNER", "TABLE_NAME", "CONSTRAINT"}) {
-            const QString sqliteName = ColumnSqliteName(s.Conn, list->ObjectId, QString::fromLatin1(column));
+            const QString sqliteName =
+                ColumnSqliteName(s.Conn, list->ObjectId, QString::fromLatin1(column));
             if (sqliteName.isEmpty()) {
-                AdminFail(2446, QStringLiteral("Exceptions table not of the right form"), exceptionsInto->Offset);
+                AdminFail(2446, QStringLiteral("Exceptions table not of the right form"),
+                          exceptionsInto->Offset);
             }
             targets << SqlIdent(sqliteName);
         }
-        rows.Sql = QStringLiteral("INSERT INTO %1(%2) VALUES(?, ?, ?, ?)").arg(SqlIdent(list->SqliteName), targets.join(QStringLiteral(", ")));
+        rows.Sql = QStringLiteral("INSERT INTO %1(%2) VALUES(?, ?, ?, ?)")
+                       .arg(SqlIdent(list->SqliteName), targets.join(QStringLiteral(", ")));
     }
     const std::vector<long long> violating = ViolatingRows(s.Conn, conId);
     if (violating.empty()) {
@@ -512,7 +590,9 @@ void ValidateConstraint(TSessionImpl &s, long long conId, const std::optional<TO
     }
     if (exceptionsInto) {
         for (long long rowid : violating) {
-            const QString text = SqlScalar(s.Conn, QStringLiteral("SELECT brv_rowid(?, ?)"), {tableId, rowid}).toString();
+            const QString text =
+                SqlScalar(s.Conn, QStringLiteral("SELECT brv_rowid(?, ?)"), {tableId, rowid})
+                    .toString();
             rows.Rows.push_back({text, tableOwner, tableName, constraint});
         }
         pending.push_back(std::move(rows));
@@ -521,15 +601,19 @@ void ValidateConstraint(TSessionImpl &s, long long conId, const std::optional<TO
         AdminFail(2296, QStringLiteral("cannot enable (%1) - null values found").arg(name), offset);
     }
     if (type == QLatin1String("P")) {
-        AdminFail(2437, QStringLiteral("cannot validate (%1) - primary key violated").arg(name), offset);
+        AdminFail(2437, QStringLiteral("cannot validate (%1) - primary key violated").arg(name),
+                  offset);
     }
     if (type == QLatin1String("U")) {
-        AdminFail(2299, QStringLiteral("cannot validate (%1) - duplicate keys found").arg(name), offset);
+        AdminFail(2299, QStringLiteral("cannot validate (%1) - duplicate keys found").arg(name),
+                  offset);
     }
     if (type == QLatin1String("R")) {
-        AdminFail(2298, QStringLiteral("cannot validate (%1) - parent keys not found").arg(name), offset);
+        AdminFail(2298, QStringLiteral("cannot validate (%1) - parent keys not found").arg(name),
+                  offset);
     }
-    AdminFail(2293, QStringLiteral("cannot validate (%1) - check constraint violated").arg(name), offset);
+    AdminFail(2293, QStringLiteral("cannot validate (%1) - check constraint violated").arg(name),
+              offset);
 }
 
 void WriteExceptionRows(TSessionImpl &s, const std::vector<TExceptionRows> &pending)
@@ -565,12 +649,15 @@ void AlterSynonym(TSessionImpl &s, const TAlterSynonymStmt &stmt)
     TCatalog cat(s.Conn);
     const std::optional<TObjectRef> synonym = cat.FindObject(owner, stmt.Name.Name.Name);
     if (!synonym || synonym->Type != QLatin1String("SYNONYM")) {
-        AdminFail(4043, QStringLiteral("object %1 does not exist").arg(stmt.Name.Name.Name), stmt.Name.Offset);
+        AdminFail(4043, QStringLiteral("object %1 does not exist").arg(stmt.Name.Name.Name),
+                  stmt.Name.Offset);
     }
-    const bool allowed = stmt.Public ? s.HasSystemPrivilege(QStringLiteral("CREATE PUBLIC SYNONYM"))
-                                           && s.HasSystemPrivilege(QStringLiteral("DROP PUBLIC SYNONYM"))
-                         : owner == s.User || (s.HasSystemPrivilege(QStringLiteral("CREATE ANY SYNONYM"))
-                                               && s.HasSystemPrivilege(QStringLiteral("DROP ANY SYNONYM")));
+    const bool allowed =
+        stmt.Public
+            ? s.HasSystemPrivilege(QStringLiteral("CREATE PUBLIC SYNONYM")) &&
+                  s.HasSystemPrivilege(QStringLiteral("DROP PUBLIC SYNONYM"))
+            : owner == s.User || (s.HasSystemPrivilege(QStringLiteral("CREATE ANY SYNONYM")) &&
+                                  s.HasSystemPrivilege(QStringLiteral("DROP ANY SYNONYM")));
     if (!allowed) {
         AdminFail(1031, QStringLiteral("insufficient privileges"), stmt.Name.Offset);
     }
@@ -582,7 +669,9 @@ void AlterSynonym(TSessionImpl &s, const TAlterSynonymStmt &stmt)
     long long current = synonym->ObjectId;
     bool valid = false;
     for (int depth = 0; depth < 32; ++depth) {
-        TSqlStmt st(s.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+        TSqlStmt st(
+            s.Conn,
+            QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
         st.Bind(1, current);
         if (!st.Step()) {
             break;
@@ -599,8 +688,13 @@ void AlterSynonym(TSessionImpl &s, const TAlterSynonymStmt &stmt)
         }
         current = target->ObjectId;
     }
-    TSqlStmt upd(s.Conn, QStringLiteral("UPDATE brv_objects SET status = ?, last_ddl_time = ? WHERE obj_id = ?"));
-    upd.Bind(1, valid ? "VALID" : "INVALID").Bind(2, TCatalog::Now()).Bind(3, synonym->ObjectId).Run();
+    TSqlStmt upd(
+        s.Conn,
+        QStringLiteral("UPDATE brv_objects SET status = ?, last_ddl_time = ? WHERE obj_id = ?"));
+    upd.Bind(1, valid ? "VALID" : "INVALID")
+        .Bind(2, TCatalog::Now())
+        .Bind(3, synonym->ObjectId)
+        .Run();
 }
 
 } // namespace engine

@@ -13,7 +13,8 @@
 
 struct sqlite3;
 
-namespace engine {
+namespace engine
+{
 
 class TSessionImpl;
 struct TObjectRef;
@@ -33,7 +34,8 @@ void AlterIndex(TSessionImpl &session, const TAlterIndexStmt &stmt);
 // ALTER TABLE .. MOVE [TABLESPACE ts]: the table's tablespace changes and, unless the indexes
 // are updated with it (UPDATE INDEXES, ONLINE), its indexes become UNUSABLE as in Oracle, where
 // the rows get new ROWIDs.
-void MoveTable(TSessionImpl &session, const TObjectRef &table, const QString &tablespace, bool keepIndexesUsable);
+void MoveTable(TSessionImpl &session, const TObjectRef &table, const QString &tablespace,
+               bool keepIndexesUsable);
 
 // Rows an exceptions table receives: one INSERT and the values of each row.
 struct TExceptionRows {
@@ -46,8 +48,9 @@ struct TExceptionRows {
 // ORA-02299 unique, ORA-02298 foreign key). With EXCEPTIONS INTO the violating rows (ROWID,
 // owner, table and constraint) are added to pending, for the caller to write after it has rolled
 // the statement back, as they stay in Oracle. ORA-02445 when that table does not exist.
-void ValidateConstraint(TSessionImpl &session, long long conId, const std::optional<TObjectName> &exceptionsInto,
-                        int offset, std::vector<TExceptionRows> &pending);
+void ValidateConstraint(TSessionImpl &session, long long conId,
+                        const std::optional<TObjectName> &exceptionsInto, int offset,
+                        std::vector<TExceptionRows> &pending);
 // Writes pending exception rows in a transaction of their own.
 void WriteExceptionRows(TSessionImpl &session, const std::vector<TExceptionRows> &pending);
 
