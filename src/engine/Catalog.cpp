@@ -1,4 +1,5 @@
 #include "engine/Catalog.h"
+#include "engine/AdminStatements.h"
 #include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
@@ -58,12 +59,14 @@ CREATE TABLE brv_constraints(
   not_null_column TEXT, r_con_id INTEGER, delete_rule TEXT, status TEXT NOT NULL DEFAULT 'ENABLED',
   "deferrable" TEXT NOT NULL DEFAULT 'NOT DEFERRABLE', "deferred" TEXT NOT NULL DEFAULT 'IMMEDIATE',
   validated TEXT NOT NULL DEFAULT 'VALIDATED', generated TEXT NOT NULL DEFAULT 'USER NAME',
-  index_obj_id INTEGER, last_change TEXT NOT NULL, UNIQUE(owner, constraint_name));
+  index_obj_id INTEGER, last_change TEXT NOT NULL, rely TEXT, index_tablespace TEXT,
+  index_status TEXT NOT NULL DEFAULT 'VALID', UNIQUE(owner, constraint_name));
 CREATE TABLE brv_cons_columns(con_id INTEGER NOT NULL, column_name TEXT NOT NULL, position INTEGER,
   PRIMARY KEY(con_id, column_name));
 CREATE TABLE brv_indexes(
   obj_id INTEGER PRIMARY KEY, table_obj_id INTEGER NOT NULL, uniqueness TEXT NOT NULL DEFAULT 'NONUNIQUE',
-  index_type TEXT NOT NULL DEFAULT 'NORMAL', physical TEXT, con_id INTEGER);
+  index_type TEXT NOT NULL DEFAULT 'NORMAL', physical TEXT, con_id INTEGER, tablespace_name TEXT,
+  status TEXT NOT NULL DEFAULT 'VALID');
 CREATE TABLE brv_ind_columns(obj_id INTEGER NOT NULL, column_position INTEGER NOT NULL,
   column_name TEXT, column_expression TEXT, descend TEXT NOT NULL DEFAULT 'ASC',
   PRIMARY KEY(obj_id, column_position));
@@ -472,8 +475,8 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
         }
         TSqlStmt con(FDb, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
                                          "search_condition, sqlite_condition, r_con_id, delete_rule, status, \"deferrable\", "
-                                         "\"deferred\", validated, generated, last_change) "
-                                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                         "\"deferred\", validated, generated, last_change, rely) "
+                                         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
         con.Bind(1, owner).Bind(2, conName).Bind(3, c.Type).Bind(4, id);
         con.Bind(5, c.Condition.isEmpty() ? QVariant() : QVariant(c.Condition));
         con.Bind(6, c.SqliteCondition.isEmpty() ? QVariant() : QVariant(c.SqliteCondition));
@@ -482,9 +485,10 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
         con.Bind(9, c.Enabled ? "ENABLED" : "DISABLED");
         con.Bind(10, c.Deferrable ? "DEFERRABLE" : "NOT DEFERRABLE");
         con.Bind(11, c.InitiallyDeferred ? "DEFERRED" : "IMMEDIATE");
-        con.Bind(12, c.Enabled ? "VALIDATED" : "NOT VALIDATED");
+        con.Bind(12, c.Validated ? "VALIDATED" : "NOT VALIDATED");
         con.Bind(13, c.Name.isEmpty() ? "GENERATED NAME" : "USER NAME");
         con.Bind(14, Now());
+        con.Bind(15, c.Rely ? QVariant(QStringLiteral("RELY")) : QVariant());
         con.Run();
         const long long conId = sqlite3_last_insert_rowid(FDb);
         TSqlStmt cc(FDb, QStringLiteral("INSERT INTO brv_cons_columns VALUES(?, ?, ?)"));
@@ -523,6 +527,11 @@ void TCatalog::AddMissingColumns()
         {"brv_tables", "read_only", "TEXT NOT NULL DEFAULT 'NO'"},
         {"brv_tables", "row_movement", "TEXT NOT NULL DEFAULT 'DISABLED'"},
         {"brv_columns", "sqlite_expression", "TEXT"},
+        {"brv_constraints", "rely", "TEXT"},
+        {"brv_constraints", "index_tablespace", "TEXT"},
+        {"brv_constraints", "index_status", "TEXT NOT NULL DEFAULT 'VALID'"},
+        {"brv_indexes", "tablespace_name", "TEXT"},
+        {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     for (const TAdded &a : added) {
@@ -653,7 +662,8 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
         // The key that is the row id is declared INTEGER PRIMARY KEY, SQLite's alias of it.
         TSqlStmt stmt(FDb, QStringLiteral("SELECT c.sqlite_name, EXISTS(SELECT 1 FROM brv_constraints k WHERE "
                                           "k.obj_id = c.obj_id AND k.not_null_column = c.column_name AND "
-                                          "k.status = 'ENABLED') OR EXISTS(SELECT 1 FROM brv_constraints k JOIN "
+                                          "k.status = 'ENABLED' AND k.\"deferrable\" = 'NOT DEFERRABLE') OR "
+                                          "EXISTS(SELECT 1 FROM brv_constraints k JOIN "
                                           "brv_cons_columns kc USING(con_id) WHERE k.obj_id = c.obj_id AND "
                                           "k.constraint_type = 'P' AND k.status = 'ENABLED' AND "
                                           "kc.column_name = c.column_name), c.virtual_column, c.sqlite_expression "
@@ -671,9 +681,13 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
         }
     }
     {
-        TSqlStmt stmt(FDb, QStringLiteral("SELECT constraint_name, sqlite_condition, con_id, \"deferrable\" FROM brv_constraints "
-                                          "WHERE obj_id = ? AND constraint_type = 'C' AND not_null_column IS NULL AND "
-                                          "status = 'ENABLED' AND sqlite_condition IS NOT NULL ORDER BY con_id"));
+        // A deferrable NOT NULL is a check of the column, so that it can stand aside.
+        TSqlStmt stmt(FDb, QStringLiteral("SELECT k.constraint_name, CASE WHEN k.not_null_column IS NULL THEN k.sqlite_condition "
+                                          "ELSE '\"' || replace(c.sqlite_name, '\"', '\"\"') || '\" IS NOT NULL' END, k.con_id, "
+                                          "k.\"deferrable\" FROM brv_constraints k LEFT JOIN brv_columns c ON c.obj_id = k.obj_id AND "
+                                          "c.column_name = k.not_null_column WHERE k.obj_id = ? AND k.constraint_type = 'C' AND "
+                                          "k.status = 'ENABLED' AND ((k.not_null_column IS NULL AND k.sqlite_condition IS NOT NULL) "
+                                          "OR (k.not_null_column IS NOT NULL AND k.\"deferrable\" = 'DEFERRABLE')) ORDER BY k.con_id"));
         stmt.Bind(1, objectId);
         while (stmt.Step()) {
             // A deferrable check holds unless the session defers it (SET CONSTRAINTS); a deferred
@@ -745,6 +759,7 @@ void TCatalog::CreateScopeGuards(long long tableId)
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
+    RefreshUnusableIndexGuards(FDb, tableId);
     CreatePartitionGuards(FDb, tableId);
     const auto table = FindObject(tableId);
     CreateScopeGuards(tableId);
@@ -989,10 +1004,25 @@ void TCatalog::RebuildTable(long long objectId)
         targets = carried.isEmpty() ? rid : rid + QStringLiteral(", ") + targets;
         sources = carried.isEmpty() ? QStringLiteral("rowid") : QStringLiteral("rowid, ") + sources;
     }
+    // Rows a check enabled with NOVALIDATE was not tested against stay as they are.
+    const bool unvalidatedChecks =
+        SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'C' AND "
+                                      "status = 'ENABLED' AND validated = 'NOT VALIDATED' AND sqlite_condition IS NOT NULL"),
+                  {objectId})
+            .isValid();
     try {
+        if (unvalidatedChecks) {
+            SqlExec(FDb, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+        }
         SqlExec(FDb, QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4")
                          .arg(SqlIdent(table->SqliteName), targets, sources, SqlIdent(temp)));
+        if (unvalidatedChecks) {
+            SqlExec(FDb, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        }
     } catch (const EEngineError &e) {
+        if (unvalidatedChecks) {
+            SqlExec(FDb, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
+        }
         if (e.Message().contains(QLatin1String("NOT NULL constraint failed"))) {
             throw EEngineError(2296, QStringLiteral("cannot enable (%1.) - null values found").arg(table->Owner));
         }

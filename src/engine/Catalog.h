@@ -58,6 +58,8 @@ struct TCatConstraint {
     bool Enabled = true;
     bool Deferrable = false;
     bool InitiallyDeferred = false;
+    bool Validated = true; // false: ENABLE NOVALIDATE, the rows there before were not checked
+    bool Rely = false;
 };
 
 struct TObjectRef {

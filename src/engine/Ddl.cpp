@@ -1,3 +1,4 @@
+#include "engine/AdminStatements.h"
 #include "engine/Ddl.h"
 #include "engine/Directories.h"
 
@@ -34,6 +35,8 @@ public:
     void Run(const TStatementNode &statement);
     // ALTER VIEW .. COMPILE left the view with errors: the statement reports so once committed.
     bool CompiledWithErrors = false;
+    // Rows for exceptions tables (EXCEPTIONS INTO), written even when the statement fails.
+    std::vector<TExceptionRows> PendingExceptions;
 
 private:
     QString OwnerOf(const TIdent &schema) const { return schema.IsEmpty() ? S.Schema : schema.Name; }
@@ -64,6 +67,11 @@ private:
     void CreateTable(const TCreateTableStmt &stmt);
     void AlterTable(const TAlterTableStmt &stmt);
     void AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a);
+    // Records a primary or unique key's USING INDEX TABLESPACE ts (checked) for its index.
+    void RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c);
+    // The constraint just added to or enabled on the table, with its state: checked against the
+    // rows unless NOVALIDATE or DISABLE.
+    void ValidateNewState(long long conId, const TConstraintDef &c, int offset);
     void Drop(const TDropStmt &stmt);
     void CreateIndex(const TCreateIndexStmt &stmt);
     void CreateView(const TCreateViewStmt &stmt);
@@ -89,6 +97,22 @@ private:
 [[noreturn]] void DdlFail(int code, const QString &text, int offset = -1)
 {
     throw EEngineError(code, text, offset);
+}
+
+// The state clauses an ALTER TABLE action gives for a constraint (ENABLE .. , MODIFY CONSTRAINT ..).
+TConstraintDef StateOf(const TAlterTableAction &a)
+{
+    TConstraintDef state;
+    if (!a.Constraints.empty()) {
+        const TConstraintDef &c = a.Constraints.front();
+        state.Enabled = c.Enabled;
+        state.Validated = c.Validated;
+        state.Deferrable = c.Deferrable;
+        state.InitiallyDeferred = c.InitiallyDeferred;
+        state.Rely = c.Rely;
+        state.ExceptionsInto = c.ExceptionsInto;
+    }
+    return state;
 }
 
 // SQLite refuses in a generated column what Oracle refuses in a virtual one: functions that are
@@ -403,6 +427,9 @@ TCatConstraint TDdlRunner::ConstraintOf(const TConstraintDef &c, const QStringLi
     k.Name = c.Name.Name;
     k.Columns = columns;
     k.Enabled = c.Enabled.value_or(true);
+    // ENABLE checks the rows there are unless NOVALIDATE; DISABLE checks nothing unless VALIDATE.
+    k.Validated = c.Validated.value_or(k.Enabled);
+    k.Rely = c.Rely.value_or(false);
     k.Deferrable = c.Deferrable.value_or(false);
     k.InitiallyDeferred = c.InitiallyDeferred.value_or(false);
     switch (c.Kind) {
@@ -589,6 +616,18 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(owner), stmt.Name.Offset);
     }
     RequireFreeName(owner, name, stmt.Name.Offset);
+    if (!stmt.Physical.Tablespace.isEmpty()) {
+        if (stmt.GlobalTemporary || stmt.Private) {
+            // a temporary table's segments go to a temporary tablespace
+            if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_dict_tablespaces WHERE tablespace_name = ?"),
+                           {stmt.Physical.Tablespace})
+                     .isValid()) {
+                DdlFail(959, QStringLiteral("tablespace '%1' does not exist").arg(stmt.Physical.Tablespace), stmt.Offset);
+            }
+        } else {
+            RequireTablespace(S.Conn, stmt.Physical.Tablespace, stmt.Offset);
+        }
+    }
 
     std::vector<TCatColumn> columns;
     std::vector<TCatConstraint> constraints;
@@ -720,6 +759,39 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         throw;
     }
     RecordNestedTables(id, stmt.Physical);
+    bool notNullStates = false;
+    for (const TColumnDef &def : stmt.Columns) {
+        for (const TConstraintDef &k : def.Constraints) {
+            RecordKeyIndexTablespace(id, k);
+            if (k.Kind == TConstraintKind::ckNotNull && !stmt.AsQuery
+                && (k.Enabled || k.Validated || k.Deferrable || k.InitiallyDeferred || k.Rely)) {
+                // NOT NULL with its state: a disabled one checks nothing, a deferrable one is a
+                // check that can wait for COMMIT.
+                const bool enabled = k.Enabled.value_or(true);
+                TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_constraints SET status = ?, validated = ?, \"deferrable\" = ?, "
+                                                    "\"deferred\" = ?, rely = ? WHERE obj_id = ? AND not_null_column = ?"));
+                upd.Bind(1, enabled ? "ENABLED" : "DISABLED")
+                    .Bind(2, k.Validated.value_or(enabled) ? "VALIDATED" : "NOT VALIDATED")
+                    .Bind(3, k.Deferrable.value_or(false) ? "DEFERRABLE" : "NOT DEFERRABLE")
+                    .Bind(4, k.InitiallyDeferred.value_or(false) ? "DEFERRED" : "IMMEDIATE")
+                    .Bind(5, k.Rely.value_or(false) ? QVariant(QStringLiteral("RELY")) : QVariant())
+                    .Bind(6, id)
+                    .Bind(7, def.Name.Name)
+                    .Run();
+                if (!enabled) {
+                    TSqlStmt col(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = 'Y' WHERE obj_id = ? AND column_name = ?"));
+                    col.Bind(1, id).Bind(2, def.Name.Name).Run();
+                }
+                notNullStates = notNullStates || !enabled || k.Deferrable.value_or(false);
+            }
+        }
+    }
+    if (notNullStates) {
+        Cat.RebuildTable(id);
+    }
+    for (const TConstraintDef &k : stmt.Constraints) {
+        RecordKeyIndexTablespace(id, k);
+    }
     for (const auto &[k, cols] : refConstraints) {
         RefConstraint(*k, cols, columns, id, owner, name);
     }
@@ -895,11 +967,14 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         }
         const long long id = find.Int(0);
         const QString sqliteName = find.Text(1);
+        const long long tableId =
+            SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong();
         find.Reset(); // SQLite refuses to drop an index while a statement still reads the catalogue
         RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
         SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
                                        "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));
+        RefreshUnusableIndexGuards(S.Conn, tableId);
         return;
     }
     auto obj = Cat.FindObject(owner, name);
@@ -965,6 +1040,9 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
                   {owner, name}).isValid()) {
         DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
     }
+    if (!stmt.Physical.Tablespace.isEmpty()) {
+        RequireTablespace(S.Conn, stmt.Physical.Tablespace, stmt.Offset);
+    }
     const std::vector<TCatColumn> columns = Cat.TableColumns(table.ObjectId);
     QStringList keys;
     struct TIndexKey {
@@ -1008,11 +1086,12 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         physical << c.Text;
     }
-    TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical) "
-                                        "VALUES(?, ?, ?, ?, ?)"));
+    TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical, "
+                                        "tablespace_name) VALUES(?, ?, ?, ?, ?, ?)"));
     idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
         .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
-        .Bind(5, physical.join(QLatin1Char(' '))).Run();
+        .Bind(5, physical.join(QLatin1Char(' ')))
+        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace)).Run();
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
         if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
@@ -1910,6 +1989,11 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 }
                 const TCatConstraint con = ConstraintOf(k, names, table.Owner, table.Name, cols);
                 Cat.AddConstraint(table.ObjectId, con);
+                const long long conId =
+                    SqlScalar(S.Conn, QStringLiteral("SELECT max(con_id) FROM brv_constraints WHERE obj_id = ?"), {table.ObjectId})
+                        .toLongLong();
+                RecordKeyIndexTablespace(table.ObjectId, k);
+                ValidateNewState(conId, k, k.Offset);
             }
             rebuild = true;
             break;
@@ -1933,10 +2017,15 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
             Cat.DropConstraintObjectsOf(table.ObjectId);
             if (a.Kind == TAlterTableActionKind::aaEnableConstraint || a.Kind == TAlterTableActionKind::aaDisableConstraint) {
                 const bool enable = a.Kind == TAlterTableActionKind::aaEnableConstraint;
-                SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET status = '%1', validated = '%2', last_change = %3 WHERE con_id = %4")
-                                    .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
-                                         enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), SqlText(TCatalog::Now()),
+                TConstraintDef state = StateOf(a);
+                state.Enabled = enable;
+                if (a.Validate) {
+                    state.Validated = a.Validate;
+                }
+                SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET status = '%1', last_change = %2 WHERE con_id = %3")
+                                    .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), SqlText(TCatalog::Now()),
                                          conId.toString()));
+                ValidateNewState(conId.toLongLong(), state, a.Offset);
                 SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
                                                "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
                                                "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
@@ -1957,6 +2046,67 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
             rebuild = true;
             break;
         }
+        case TAlterTableActionKind::aaModifyConstraint: {
+            QString where;
+            if (!a.ConstraintName.IsEmpty()) {
+                where = QStringLiteral("constraint_name = %1").arg(SqlText(a.ConstraintName.Name));
+            } else if (a.ConstraintKind == TConstraintKind::ckPrimaryKey) {
+                where = QStringLiteral("constraint_type = 'P'");
+            } else {
+                DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
+            }
+            TSqlStmt find(S.Conn, QStringLiteral("SELECT con_id, status, \"deferrable\" FROM brv_constraints WHERE obj_id = %1 AND %2")
+                                      .arg(id, where));
+            if (!find.Step()) {
+                DdlFail(2430, QStringLiteral("cannot enable constraint (%1) - no such constraint").arg(a.ConstraintName.Name), a.Offset);
+            }
+            const long long conId = find.Int(0);
+            const bool wasEnabled = find.Text(1) == QLatin1String("ENABLED");
+            const bool deferrable = find.Text(2) == QLatin1String("DEFERRABLE");
+            find.Reset();
+            TConstraintDef state = StateOf(a);
+            if (state.Deferrable && *state.Deferrable != deferrable) {
+                DdlFail(2447, QStringLiteral("cannot defer a constraint that is not deferrable"), a.Offset);
+            }
+            if (state.InitiallyDeferred) {
+                if (*state.InitiallyDeferred && !deferrable) {
+                    DdlFail(2447, QStringLiteral("cannot defer a constraint that is not deferrable"), a.Offset);
+                }
+                SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET \"deferred\" = '%1' WHERE con_id = %2")
+                                    .arg(*state.InitiallyDeferred ? QStringLiteral("DEFERRED") : QStringLiteral("IMMEDIATE"))
+                                    .arg(conId));
+            }
+            if (!state.Enabled && !state.Validated) {
+                // RELY / NORELY and the deferral mode leave the rows and their checks as they are.
+                if (state.Rely) {
+                    SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET rely = %1 WHERE con_id = %2")
+                                        .arg(*state.Rely ? QStringLiteral("'RELY'") : QStringLiteral("NULL"))
+                                        .arg(conId));
+                }
+                break;
+            }
+            const bool enable = state.Enabled.value_or(wasEnabled);
+            state.Enabled = enable;
+            Cat.DropConstraintObjectsOf(table.ObjectId);
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET status = '%1', last_change = %2 WHERE con_id = %3")
+                                .arg(enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), SqlText(TCatalog::Now()))
+                                .arg(conId));
+            ValidateNewState(conId, state, a.Offset);
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
+                                           "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
+                                           "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
+                                           "k.obj_id = %1 AND k.constraint_type = 'P' AND cc.column_name = brv_columns.column_name) "
+                                           "THEN 'N' ELSE 'Y' END WHERE obj_id = %1").arg(id));
+            rebuild = true;
+            break;
+        }
+        case TAlterTableActionKind::aaMove:
+            if (a.Physical.Partitioning || IsPartitioned(S.Conn, table.ObjectId)) {
+                // a partitioned table moves partition by partition
+                DdlFail(14511, QStringLiteral("cannot perform operation on a partitioned object"), a.Offset);
+            }
+            MoveTable(S, table, a.Physical.Tablespace, a.UpdateIndexes || a.Online);
+            break;
         case TAlterTableActionKind::aaRenameTable: {
             RequireFreeName(table.Owner, a.NewName.Name, a.NewName.Offset);
             TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
@@ -2000,6 +2150,47 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         }
     }
     SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now()), id));
+}
+
+void TDdlRunner::RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c)
+{
+    if ((c.Kind != TConstraintKind::ckPrimaryKey && c.Kind != TConstraintKind::ckUnique) || c.UsingIndex.isEmpty()) {
+        return;
+    }
+    static const QRegularExpression tablespaceClause(QStringLiteral("\\bTABLESPACE\\s+(\"([^\"]+)\"|[A-Za-z][A-Za-z0-9_$#]*)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = tablespaceClause.match(c.UsingIndex);
+    if (!m.hasMatch()) {
+        return;
+    }
+    const QString tablespace = m.captured(2).isEmpty() ? m.captured(1).toUpper() : m.captured(2);
+    RequireTablespace(S.Conn, tablespace, c.Offset);
+    const QString where = !c.Name.IsEmpty() ? QStringLiteral("constraint_name = %1").arg(SqlText(c.Name.Name))
+                          : c.Kind == TConstraintKind::ckPrimaryKey ? QStringLiteral("constraint_type = 'P'")
+                                                                     : QString();
+    if (where.isEmpty()) {
+        return;
+    }
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_constraints SET index_tablespace = ? WHERE obj_id = ? AND %1").arg(where));
+    upd.Bind(1, tablespace).Bind(2, tableId).Run();
+}
+
+void TDdlRunner::ValidateNewState(long long conId, const TConstraintDef &c, int offset)
+{
+    const bool enabled = c.Enabled.value_or(true);
+    const bool validated = c.Validated.value_or(enabled);
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_constraints SET validated = ?, rely = CASE WHEN ? IS NULL THEN rely "
+                                        "WHEN ? THEN 'RELY' END WHERE con_id = ?"));
+    upd.Bind(1, validated ? "VALIDATED" : "NOT VALIDATED");
+    if (c.Rely) {
+        upd.Bind(2, 1LL).Bind(3, *c.Rely ? 1LL : 0LL);
+    } else {
+        upd.BindNull(2).BindNull(3);
+    }
+    upd.Bind(4, conId).Run();
+    if (enabled && validated) {
+        ValidateConstraint(S, conId, c.ExceptionsInto, offset, PendingExceptions);
+    }
 }
 
 // ALTER TABLE clauses the parser keeps as text: partition operations on a table that has no
@@ -2116,6 +2307,15 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateDirectory:
         CreateDirectory(S, *statement.As<TCreateDirectoryStmt>());
+        break;
+    case TNodeKind::nkAnalyze:
+        AnalyzeObject(S, *statement.As<TAnalyzeStmt>());
+        break;
+    case TNodeKind::nkAlterIndex:
+        AlterIndex(S, *statement.As<TAlterIndexStmt>());
+        break;
+    case TNodeKind::nkAlterSynonym:
+        AlterSynonym(S, *statement.As<TAlterSynonymStmt>());
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);
@@ -2370,8 +2570,8 @@ void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QS
     // DDL commits the open transaction first and never waits for another session's lock.
     session.Commit();
     session.BeginWrite(false);
+    TDdlRunner runner(session, sql);
     try {
-        TDdlRunner runner(session, sql);
         runner.Run(statement);
         session.Commit();
         // What sessions found in the catalogue (and SQLite's schema) before is not used again,
@@ -2382,6 +2582,9 @@ void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QS
         }
     } catch (...) {
         session.Rollback();
+        if (!runner.PendingExceptions.empty()) {
+            WriteExceptionRows(session, runner.PendingExceptions);
+        }
         throw;
     }
 }

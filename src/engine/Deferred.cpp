@@ -72,7 +72,11 @@ QString Violation(sqlite3 *db, long long conId)
     for (const QString &c : cols) {
         notNull << c + QStringLiteral(" IS NOT NULL");
     }
-    if (type == QLatin1String("C") && k.IsNull(5) && !k.IsNull(3)) {
+    if (type == QLatin1String("C") && !k.IsNull(5) && !cols.isEmpty()) {
+        if (SqlScalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS NULL LIMIT 1").arg(table, cols.first())).isValid()) {
+            return QStringLiteral("ORA-02290: check constraint (%1) violated").arg(name);
+        }
+    } else if (type == QLatin1String("C") && k.IsNull(5) && !k.IsNull(3)) {
         if (SqlScalar(db, QStringLiteral("SELECT 1 FROM %1 WHERE NOT (%2) LIMIT 1").arg(table, k.Text(3))).isValid()) {
             return QStringLiteral("ORA-02290: check constraint (%1) violated").arg(name);
         }
@@ -108,8 +112,10 @@ QString Violation(sqlite3 *db, long long conId)
 std::vector<long long> DeferrableConstraints(sqlite3 *db)
 {
     std::vector<long long> ids;
+    // A constraint enabled with NOVALIDATE may have old rows that fail it: only the rows a
+    // statement writes are checked against it, never the whole table at COMMIT.
     TSqlStmt stmt(db, QStringLiteral("SELECT con_id FROM brv_constraints WHERE \"deferrable\" = 'DEFERRABLE' AND "
-                                     "status = 'ENABLED' ORDER BY con_id"));
+                                     "status = 'ENABLED' AND validated = 'VALIDATED' ORDER BY con_id"));
     while (stmt.Step()) {
         ids.push_back(stmt.Int(0));
     }
@@ -123,6 +129,63 @@ std::vector<long long> DeferrableConstraints(sqlite3 *db)
 }
 
 } // namespace
+
+std::vector<long long> ViolatingRows(sqlite3 *db, long long conId)
+{
+    std::vector<long long> rows;
+    TSqlStmt k(db, QStringLiteral("SELECT k.constraint_type, o.sqlite_name, k.sqlite_condition, k.r_con_id, k.not_null_column "
+                                  "FROM brv_constraints k JOIN brv_objects o ON o.obj_id = k.obj_id WHERE k.con_id = ?"));
+    k.Bind(1, conId);
+    if (!k.Step()) {
+        return rows;
+    }
+    const QString type = k.Text(0);
+    const QString table = SqlIdent(k.Text(1));
+    const QStringList cols = Columns(db, conId);
+    QString sql;
+    if (type == QLatin1String("C") && !k.IsNull(4) && !cols.isEmpty()) {
+        sql = QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS NULL").arg(table, cols.first());
+    } else if (type == QLatin1String("C") && !k.IsNull(2)) {
+        sql = QStringLiteral("SELECT rowid FROM %1 WHERE NOT (%2)").arg(table, k.Text(2));
+    } else if ((type == QLatin1String("P") || type == QLatin1String("U")) && !cols.isEmpty()) {
+        QStringList notNull, anyNull, same;
+        for (const QString &c : cols) {
+            notNull << QStringLiteral("c.%1 IS NOT NULL").arg(c);
+            anyNull << QStringLiteral("c.%1 IS NULL").arg(c);
+            same << QStringLiteral("d.%1 = c.%1").arg(c);
+        }
+        const QString duplicated = QStringLiteral("(%1 AND EXISTS (SELECT 1 FROM %2 d WHERE d.rowid <> c.rowid AND %3))")
+                                       .arg(notNull.join(QStringLiteral(" AND ")), table, same.join(QStringLiteral(" AND ")));
+        // A primary key holds no NULL either.
+        sql = QStringLiteral("SELECT c.rowid FROM %1 c WHERE %2%3 ORDER BY c.rowid")
+                  .arg(table, duplicated,
+                       type == QLatin1String("P") ? QStringLiteral(" OR ") + anyNull.join(QStringLiteral(" OR ")) : QString());
+    } else if (type == QLatin1String("R") && !k.IsNull(3)) {
+        const long long refId = k.Int(3);
+        const QStringList parentCols = Columns(db, refId);
+        const QString parent = SqlIdent(SqlScalar(db, QStringLiteral("SELECT o.sqlite_name FROM brv_constraints r JOIN brv_objects o "
+                                                                     "ON o.obj_id = r.obj_id WHERE r.con_id = ?"), {refId})
+                                            .toString());
+        QStringList match, childNotNull;
+        for (int i = 0; i < cols.size() && i < parentCols.size(); ++i) {
+            match << QStringLiteral("p.%1 = c.%2").arg(parentCols[i], cols[i]);
+        }
+        for (const QString &c : cols) {
+            childNotNull << QStringLiteral("c.%1 IS NOT NULL").arg(c);
+        }
+        sql = QStringLiteral("SELECT c.rowid FROM %1 c WHERE %2 AND NOT EXISTS (SELECT 1 FROM %3 p WHERE %4)")
+                  .arg(table, childNotNull.join(QStringLiteral(" AND ")), parent, match.join(QStringLiteral(" AND ")));
+    }
+    k.Reset();
+    if (sql.isEmpty()) {
+        return rows;
+    }
+    TSqlStmt find(db, sql);
+    while (find.Step()) {
+        rows.push_back(find.Int(0));
+    }
+    return rows;
+}
 
 void RegisterDeferredFunctions(sqlite3 *db, TSessionImpl *session)
 {

@@ -6,6 +6,10 @@
 // checks every deferred constraint over its whole table; a violation rolls the transaction back
 // (ORA-02091 with the constraint's own error as the cause).
 
+#include <QString>
+
+#include <vector>
+
 struct sqlite3;
 
 namespace engine {
@@ -20,5 +24,8 @@ void SetConstraints(TSessionImpl &session, const TSetConstraintsStmt &stmt);
 void CheckDeferredConstraints(TSessionImpl &session);
 // The transaction ended: the modes SET CONSTRAINTS gave end with it.
 void ResetConstraintModes(TSessionImpl &session);
+// The SQLite row ids of the rows of the constraint's table that violate it now (a key: every
+// row of a duplicated key; a NOT NULL, check or foreign key: each failing row).
+std::vector<long long> ViolatingRows(sqlite3 *db, long long conId);
 
 } // namespace engine

@@ -119,6 +119,7 @@ struct TStColumn {
     std::unordered_set<std::string> Distinct;
     QByteArray Low, High;
     bool HasRange = false;
+    bool Wanted = true; // its statistics are written
 };
 
 bool StIsLob(const TOraType &t)
@@ -235,6 +236,13 @@ QByteArray StatisticsValueBytes(const QVariant &stored, const TOraType &type)
 
 void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, bool force)
 {
+    TStatisticsParts parts;
+    parts.Indexes = indexes;
+    GatherStatistics(s, tableId, parts, force);
+}
+
+void GatherStatistics(TSessionImpl &s, long long tableId, const TStatisticsParts &parts, bool force)
+{
     StCheckUnlocked(s, tableId, force);
     const QString sqliteTable =
         SqlScalar(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"),
@@ -253,9 +261,20 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
                 "SELECT column_name, sqlite_name, ora_type, virtual_column FROM brv_columns "
                 "WHERE obj_id = ? AND unused = 'NO' ORDER BY column_id"));
         cols.Bind(1, tableId);
+        QStringList indexed;
+        if (parts.IndexedColumns) {
+            TSqlStmt ic(s.Conn, QStringLiteral("SELECT DISTINCT column_name FROM brv_dict_ind_columns WHERE table_obj_id = ?"));
+            ic.Bind(1, tableId);
+            while (ic.Step()) {
+                indexed << ic.Text(0);
+            }
+        }
         while (cols.Step()) {
             TStColumn c;
             c.Name = cols.Text(0);
+            // Every column counts for the row length; only the chosen ones get statistics.
+            c.Wanted = parts.Columns && (parts.ColumnNames.isEmpty() || parts.ColumnNames.contains(c.Name))
+                       && (!parts.IndexedColumns || indexed.contains(c.Name));
             c.SqliteName = cols.Text(1);
             c.Type = DeserializeOraType(cols.Text(2));
             c.Lob = StIsLob(c.Type);
@@ -284,7 +303,7 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
                 const QVariant v = read.Value(int(i));
                 const QByteArray bytes = c.Lob ? QByteArray() : StatisticsValueBytes(v, c.Type);
                 c.Bytes += StStoredLength(v, bytes) + 1;
-                if (c.Lob) {
+                if (c.Lob || !c.Wanted) {
                     continue;
                 }
                 // distinct values by their stored form: equal values are stored alike
@@ -318,6 +337,9 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
     for (const TStColumn &c : columns) {
         const qint64 avgLength = rows > 0 ? qint64(std::ceil(double(c.Bytes) / double(rows))) : 0;
         rowLength += avgLength;
+        if (!c.Wanted) {
+            continue;
+        }
         const qint64 distinct = qint64(c.Distinct.size());
         colStats.Bind(1, tableId).Bind(2, c.Name);
         if (c.Lob) {
@@ -346,8 +368,10 @@ void GatherTableStatistics(TSessionImpl &s, long long tableId, bool indexes, boo
         .Bind(4, rows > 0 ? rowLength : 0)
         .Bind(5, rows)
         .Bind(6, now);
-    tabStats.Run();
-    if (indexes) {
+    if (parts.Table) {
+        tabStats.Run();
+    }
+    if (parts.Indexes) {
         QStringList names;
         TSqlStmt find(
             s.Conn,

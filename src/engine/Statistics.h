@@ -5,12 +5,14 @@
 // TAB_COLUMNS, TAB_COLS, INDEXES, TAB_STATISTICS) show.
 //
 // This is the one routine that fills them: DBMS_STATS calls it, and ANALYZE TABLE calls
-// GatherTableStatistics for COMPUTE STATISTICS (and ESTIMATE, which reads every row here) and
-// DeleteTableStatistics for DELETE STATISTICS, with the same locks. Callers check access; the
-// functions write in the session's open transaction, which the caller commits.
+// GatherStatistics for COMPUTE STATISTICS (and ESTIMATE, which reads every row here) with the
+// parts its FOR clauses name, and DeleteTableStatistics for DELETE STATISTICS, with the same
+// locks. Callers check access; the functions write in the session's open transaction, which the
+// caller commits.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 struct sqlite3;
@@ -29,6 +31,17 @@ void CreateStatisticsTables(sqlite3 *db);
 // Throws ORA-20005 when the table's statistics are locked (force false).
 void GatherTableStatistics(TSessionImpl &session, long long tableObjectId, bool indexes,
                            bool force = false);
+// What one gathering fills: the table's own figures, its columns' (all, the named ones, or those
+// of its indexes) and its indexes'.
+struct TStatisticsParts {
+    bool Table = true;
+    bool Columns = true;
+    QStringList ColumnNames;      // only these columns; empty: every column
+    bool IndexedColumns = false;  // only the columns some index of the table has
+    bool Indexes = false;
+};
+void GatherStatistics(TSessionImpl &session, long long tableObjectId, const TStatisticsParts &parts,
+                      bool force = false);
 // One index, by the table it is on and its name (a constraint's index has no object of its own).
 void GatherIndexStatistics(TSessionImpl &session, long long tableObjectId, const QString &indexName,
                            bool force = false);

@@ -326,6 +326,12 @@ int CommandCodeOf(const TStatementNode &statement)
     }
     case TNodeKind::nkFlashbackTable:
         return statement.As<TFlashbackTableStmt>()->ToBeforeDrop ? 202 : 204;
+    case TNodeKind::nkAnalyze: {
+        const TAnalyzeObject object = statement.As<TAnalyzeStmt>()->Object;
+        return object == TAnalyzeObject::aoTable ? 62 : object == TAnalyzeObject::aoIndex ? 63 : 64;
+    }
+    case TNodeKind::nkAlterSynonym:
+        return 192;
     case TNodeKind::nkDrop: {
         const auto *d = statement.As<TDropStmt>();
         const QString t = d->ObjectType;

@@ -302,7 +302,7 @@ private slots:
         QTest::newRow("alter table modify constraint") << "alter table t modify constraint c1 disable"
                                                        << "(alter-table T (modify-constraint C1 (not-null disable)))";
         QTest::newRow("alter table physical") << "alter table t pctfree 20 nologging" << "(alter-table T (physical (physical [pctfree 20] [nologging])))";
-        QTest::newRow("alter table move") << "alter table t move tablespace x" << "(alter-table T (physical (physical [move tablespace x])))";
+        QTest::newRow("alter table move") << "alter table t move tablespace x" << "(alter-table T (move tablespace=X (physical [tablespace x])))";
         QTest::newRow("alter table row movement") << "alter table t enable row movement" << "(alter-table T (enable-row-movement))";
         QTest::newRow("drop table") << "drop table s.t cascade constraints purge" << "(drop TABLE S.T cascade-constraints purge)";
         QTest::newRow("drop public synonym") << "drop public synonym x force" << "(drop public SYNONYM X force)";

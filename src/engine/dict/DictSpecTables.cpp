@@ -237,7 +237,7 @@ DEFERRED VARCHAR2(9) = k."deferred"
 VALIDATED VARCHAR2(13) = k.validated
 GENERATED VARCHAR2(14) = k.generated
 BAD VARCHAR2(3)
-RELY VARCHAR2(4)
+RELY VARCHAR2(4) = k.rely
 LAST_CHANGE DATE = k.last_change
 INDEX_OWNER VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') THEN coalesce(ix.owner, k.owner) END
 INDEX_NAME VARCHAR2(128) = CASE WHEN k.constraint_type IN ('P', 'U') THEN coalesce(ix.object_name, k.constraint_name) END
@@ -290,7 +290,7 @@ DISTINCT_KEYS NUMBER = (SELECT distinct_keys FROM brv_ind_stats xs WHERE xs.tabl
 AVG_LEAF_BLOCKS_PER_KEY NUMBER = (SELECT avg_leaf_blocks_per_key FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 AVG_DATA_BLOCKS_PER_KEY NUMBER = (SELECT avg_data_blocks_per_key FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 CLUSTERING_FACTOR NUMBER = (SELECT clustering_factor FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
-STATUS VARCHAR2(8) = 'VALID'
+STATUS VARCHAR2(8) = x.status
 NUM_ROWS NUMBER = (SELECT num_rows FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
 LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)

@@ -130,7 +130,12 @@ QString Feedback(int code, long long rows)
     case 52: return QStringLiteral("Role created.");
     case 53: return QStringLiteral("User dropped.");
     case 54: return QStringLiteral("Role dropped.");
+    case 62: return QStringLiteral("Table analyzed.");
+    case 63: return QStringLiteral("Index analyzed.");
+    case 64: return QStringLiteral("Cluster analyzed.");
     case 85: return QStringLiteral("Table truncated.");
+    case 88: return QStringLiteral("View altered.");
+    case 192: return QStringLiteral("Synonym altered.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 200: return QStringLiteral("Table purged.");
     case 202: case 204: return QStringLiteral("Flashback complete.");

@@ -96,6 +96,8 @@ enum class TNodeKind {
     nkPlsqlUnit,     // CREATE PROCEDURE/FUNCTION/PACKAGE/TRIGGER/TYPE, anonymous blocks
     nkAlterView,
     nkCreateDirectory,
+    nkAnalyze,       // ANALYZE TABLE | INDEX | CLUSTER
+    nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
 };
 
 struct TNode {
@@ -974,8 +976,9 @@ struct TConstraintDef {
     std::optional<bool> Validated;
     std::optional<bool> Deferrable;
     std::optional<bool> InitiallyDeferred;
-    bool Rely = false;
+    std::optional<bool> Rely;
     QString UsingIndex;  // USING INDEX .. as written (without the keywords), when given
+    std::optional<TObjectName> ExceptionsInto;  // EXCEPTIONS INTO t
     int Offset = -1;
     int Length = 0;
 };
@@ -1067,6 +1070,7 @@ enum class TAlterTableActionKind {
     aaDisableRowMovement,
     aaReadOnly,
     aaReadWrite,
+    aaMove,               // MOVE [ONLINE] [TABLESPACE ts ..] [UPDATE INDEXES]: Physical, Online
 };
 
 struct TAlterTableAction {
@@ -1082,6 +1086,7 @@ struct TAlterTableAction {
     std::optional<bool> KeepIndex;     // KEEP INDEX / DROP INDEX
     std::optional<bool> Validate;      // ENABLE/DISABLE [NO]VALIDATE
     bool Online = false;
+    bool UpdateIndexes = false;        // MOVE .. UPDATE INDEXES
     TPhysicalProperties Physical;
     int Offset = -1;
     int Length = 0;
@@ -1156,7 +1161,8 @@ struct TAlterIndexStmt : TStatementNode {
     TObjectName Name;
     TAlterIndexActionKind Action = TAlterIndexActionKind::aiOther;
     TIdent NewName;
-    TPhysicalProperties Physical;
+    TPhysicalProperties Physical;  // REBUILD: Tablespace when TABLESPACE ts is given
+    bool Partition = false;        // REBUILD [SUB]PARTITION p
 };
 
 struct TCreateViewStmt : TStatementNode {
@@ -1180,6 +1186,42 @@ struct TAlterViewStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkAlterView;
     TAlterViewStmt() : TStatementNode(StaticKind) {}
     TObjectName Name;
+};
+
+// ALTER [PUBLIC] SYNONYM [schema.]s COMPILE | EDITIONABLE | NONEDITIONABLE.
+struct TAlterSynonymStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterSynonym;
+    TAlterSynonymStmt() : TStatementNode(StaticKind) {}
+    TObjectName Name;
+    bool Public = false;
+    QString Action;  // COMPILE, EDITIONABLE, NONEDITIONABLE
+};
+
+enum class TAnalyzeObject { aoTable, aoIndex, aoCluster };
+enum class TAnalyzeAction { anCompute, anEstimate, anDelete, anListChainedRows, anValidateRef, anValidateStructure };
+
+// ANALYZE TABLE | INDEX | CLUSTER [schema.]name [PARTITION (p)] followed by one action:
+// COMPUTE [SYSTEM] STATISTICS [for clauses], ESTIMATE [SYSTEM] STATISTICS [for clauses]
+// [SAMPLE n ROWS | PERCENT], DELETE [SYSTEM] STATISTICS, LIST CHAINED ROWS [INTO t],
+// VALIDATE REF UPDATE [SET DANGLING TO NULL], VALIDATE STRUCTURE [CASCADE ..] [INTO t] [ONLINE | OFFLINE].
+struct TAnalyzeStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAnalyze;
+    TAnalyzeStmt() : TStatementNode(StaticKind) {}
+    TAnalyzeObject Object = TAnalyzeObject::aoTable;
+    TObjectName Name;
+    TAnalyzeAction Action = TAnalyzeAction::anCompute;
+    // FOR clauses; none given means the table, all its columns and all its indexes
+    bool HasFor = false;
+    bool ForTable = false;
+    bool ForAllColumns = false;         // FOR ALL [INDEXED] COLUMNS
+    bool ForIndexedColumns = false;
+    std::vector<TIdent> ForColumns;     // FOR COLUMNS a, b
+    bool ForAllIndexes = false;         // FOR ALL [LOCAL] INDEXES
+    std::optional<QString> SampleSize;  // ESTIMATE .. SAMPLE n
+    bool SamplePercent = false;
+    std::optional<TObjectName> Into;    // LIST CHAINED ROWS INTO t, VALIDATE STRUCTURE INTO t
+    bool SetDanglingToNull = false;
+    bool Cascade = false;               // VALIDATE STRUCTURE CASCADE
 };
 
 struct TCreateSequenceStmt : TStatementNode {

@@ -269,7 +269,7 @@ public:
             Word(*c.InitiallyDeferred ? "initially-deferred" : "initially-immediate");
         }
         if (c.Rely) {
-            Word("rely");
+            Word(*c.Rely ? "rely" : "norely");
         }
         if (!c.UsingIndex.isEmpty()) {
             Word(QStringLiteral("using-index=[") + c.UsingIndex + QLatin1Char(']'));
@@ -1122,7 +1122,7 @@ void TAstDumper::Statement(const TNode *node)
             "drop-columns",   "set-unused",        "drop-unused-columns", "rename-column",
             "drop-constraint", "drop-primary-key", "drop-unique",        "enable-constraint",
             "disable-constraint", "rename-constraint", "rename-table",   "physical",
-            "enable-row-movement", "disable-row-movement", "read-only",  "read-write"};
+            "enable-row-movement", "disable-row-movement", "read-only",  "read-write", "move"};
         for (const TAlterTableAction &a : n->Actions) {
             Text(QStringLiteral(" (") + QLatin1String(kinds[int(a.Kind)]));
             if (a.ConstraintKind) {
@@ -1156,6 +1156,12 @@ void TAstDumper::Statement(const TNode *node)
             }
             if (a.Validate) {
                 Word(*a.Validate ? "validate" : "novalidate");
+            }
+            if (a.Online) {
+                Word("online");
+            }
+            if (a.UpdateIndexes) {
+                Word("update-indexes");
             }
             Physical(a.Physical);
             Close();

@@ -243,7 +243,7 @@ bool TSqlParser::AtStatementStart() const
         "SELECT", "WITH",     "INSERT", "UPDATE",  "DELETE",   "MERGE", "LOCK",   "COMMIT",
         "ROLLBACK", "SAVEPOINT", "SET", "ALTER",   "CREATE",   "DROP",  "TRUNCATE", "RENAME",
         "COMMENT", "GRANT",   "REVOKE", "EXPLAIN", "CALL",     "PURGE", "FLASHBACK", "DECLARE",
-        "BEGIN"};
+        "BEGIN", "ANALYZE"};
     for (const char *w : starts) {
         if (IsWord(w)) {
             return true;
@@ -318,6 +318,8 @@ TStatementPtr TSqlParser::ParseStatementBody()
         stmt = ParsePurge();
     } else if (IsWord("FLASHBACK")) {
         stmt = ParseFlashback();
+    } else if (IsWord("ANALYZE")) {
+        stmt = ParseAnalyze();
     } else if (IsWord("DECLARE") || IsWord("BEGIN") || IsOp("<<")) {
         stmt = ParseAnonymousBlock();
     } else {

@@ -196,6 +196,7 @@ private:
     TAlterTableAction ParseAlterTableAction();
     TStatementPtr ParseCreateIndex(int start, bool unique, bool bitmap);
     TStatementPtr ParseAlterIndex(int start);
+    TStatementPtr ParseAnalyze();
     TStatementPtr ParseCreateView(int start, bool orReplace);
     TStatementPtr ParseCreateSequence(int start);
     TStatementPtr ParseAlterSequence(int start);

@@ -261,7 +261,152 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("ROLE")) {
         return ParseRole(start, false);
     }
+    if (IsWord("SYNONYM") || (IsWord("PUBLIC") && IsWord("SYNONYM", 1))) {
+        auto as = std::make_unique<TAlterSynonymStmt>();
+        as->Public = AcceptWord("PUBLIC");
+        Advance();  // SYNONYM
+        as->Name = ParseObjectName();
+        if (IsWord("COMPILE") || IsWord("EDITIONABLE") || IsWord("NONEDITIONABLE")) {
+            as->Action = Current().Text.toUpper();
+            Advance();
+        } else {
+            FailAt(ora::MissingOrInvalidOption);
+        }
+        return as;
+    }
     FailAt(ora::InvalidAlterCommand);
+}
+
+// ANALYZE TABLE | INDEX | CLUSTER [schema.]name [PARTITION (p) | SUBPARTITION (p)] action
+TStatementPtr TSqlParser::ParseAnalyze()
+{
+    Advance();  // ANALYZE
+    auto an = std::make_unique<TAnalyzeStmt>();
+    if (AcceptWord("TABLE")) {
+        an->Object = TAnalyzeObject::aoTable;
+    } else if (AcceptWord("INDEX")) {
+        an->Object = TAnalyzeObject::aoIndex;
+    } else if (AcceptWord("CLUSTER")) {
+        an->Object = TAnalyzeObject::aoCluster;
+    } else {
+        FailAt(ora::MissingKeyword);
+    }
+    an->Name = ParseObjectName();
+    if ((IsWord("PARTITION") || IsWord("SUBPARTITION")) && IsOp("(", 1)) {
+        Advance();
+        SkipBalanced();
+    }
+    auto statisticsWord = [&]() {
+        AcceptWord("SYSTEM");
+        ExpectWord("STATISTICS");
+    };
+    auto forClauses = [&]() {
+        while (IsWord("FOR")) {
+            Advance();
+            an->HasFor = true;
+            if (AcceptWord("TABLE")) {
+                an->ForTable = true;
+            } else if (AcceptWord("ALL")) {
+                if (AcceptWord("INDEXED")) {
+                    ExpectWord("COLUMNS");
+                    an->ForAllColumns = true;
+                    an->ForIndexedColumns = true;
+                } else if (AcceptWord("COLUMNS")) {
+                    an->ForAllColumns = true;
+                } else {
+                    AcceptWord("LOCAL");
+                    ExpectWord("INDEXES");
+                    an->ForAllIndexes = true;
+                }
+            } else if (AcceptWord("COLUMNS")) {
+                // FOR COLUMNS [SIZE n] a [SIZE n], b ..
+                do {
+                    if (AcceptWord("SIZE")) {
+                        Advance();
+                    }
+                    an->ForColumns.push_back(ParseIdentifier());
+                    if (AcceptWord("SIZE")) {
+                        Advance();
+                    }
+                } while (AcceptOp(","));
+                continue;
+            } else {
+                FailAt(ora::MissingKeyword);
+            }
+            if (AcceptWord("SIZE")) {
+                if (Current().Kind != TTokenKind::tkNumber) {
+                    FailAt(ora::MissingKeyword);
+                }
+                Advance();
+            }
+        }
+    };
+    if (AcceptWord("COMPUTE")) {
+        an->Action = TAnalyzeAction::anCompute;
+        statisticsWord();
+        forClauses();
+    } else if (AcceptWord("ESTIMATE")) {
+        an->Action = TAnalyzeAction::anEstimate;
+        statisticsWord();
+        forClauses();
+        if (AcceptWord("SAMPLE")) {
+            if (Current().Kind != TTokenKind::tkNumber) {
+                FailAt(ora::MissingKeyword);
+            }
+            an->SampleSize = Current().Text;
+            Advance();
+            if (AcceptWord("PERCENT")) {
+                an->SamplePercent = true;
+            } else {
+                ExpectWord("ROWS");
+            }
+        }
+        forClauses();
+    } else if (AcceptWord("DELETE")) {
+        an->Action = TAnalyzeAction::anDelete;
+        statisticsWord();
+    } else if (AcceptWord("LIST")) {
+        ExpectWord("CHAINED");
+        ExpectWord("ROWS");
+        an->Action = TAnalyzeAction::anListChainedRows;
+        if (AcceptWord("INTO")) {
+            an->Into = ParseObjectName();
+        }
+    } else if (AcceptWord("VALIDATE")) {
+        if (AcceptWord("REF")) {
+            ExpectWord("UPDATE");
+            an->Action = TAnalyzeAction::anValidateRef;
+            if (AcceptWord("SET")) {
+                ExpectWord("DANGLING");
+                ExpectWord("TO");
+                ExpectWord("NULL");
+                an->SetDanglingToNull = true;
+            }
+        } else {
+            ExpectWord("STRUCTURE");
+            an->Action = TAnalyzeAction::anValidateStructure;
+            if (AcceptWord("CASCADE")) {
+                an->Cascade = true;
+                if (AcceptWord("FAST") || AcceptWord("COMPLETE")) {
+                    if (!AcceptWord("ONLINE")) {
+                        AcceptWord("OFFLINE");
+                    }
+                }
+            }
+            if (AcceptWord("INTO")) {
+                an->Into = ParseObjectName();
+            }
+            if (!AcceptWord("ONLINE")) {
+                AcceptWord("OFFLINE");
+            }
+        }
+    } else {
+        FailAt(ora::MissingKeyword);
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return an;
 }
 
 TStatementPtr TSqlParser::ParseDrop()
@@ -472,7 +617,12 @@ void TSqlParser::ParseRelationalProperties(TCreateTableStmt &stmt)
 
 bool TSqlParser::IsOutOfLineConstraintStart() const
 {
-    return IsWord("CONSTRAINT") || (IsWord("PRIMARY") && IsWord("KEY", 1)) ||
+    // CONSTRAINT is no reserved word: "constraint varchar2(128)" declares a column of that name
+    // (the exceptions table of constraint checks has one), "constraint c check (..)" a constraint.
+    if (IsWord("CONSTRAINT")) {
+        return !(Peek(1).Kind == TTokenKind::tkIdentifier && (IsOp("(", 2) || IsOp(",", 2) || IsOp(")", 2)));
+    }
+    return (IsWord("PRIMARY") && IsWord("KEY", 1)) ||
            (IsWord("SCOPE") && IsWord("FOR", 1)) || (IsWord("REF") && IsOp("(", 1)) ||
            (IsWord("FOREIGN") && IsWord("KEY", 1)) || (IsWord("UNIQUE") && IsOp("(", 1)) ||
            (IsWord("CHECK") && IsOp("(", 1));
@@ -783,7 +933,7 @@ void TSqlParser::ParseConstraintState(TConstraintDef &c)
         } else if (IsWord("EXCEPTIONS") && IsWord("INTO", 1)) {
             Advance();
             Advance();
-            ParseObjectName();
+            c.ExceptionsInto = ParseObjectName();
         } else {
             break;
         }
@@ -1451,6 +1601,10 @@ TAlterTableAction TSqlParser::ParseAlterTableAction()
         }
         TConstraintDef state;
         ParseConstraintState(state);
+        if (state.Enabled || state.Validated || state.Deferrable || state.InitiallyDeferred || state.Rely
+            || state.ExceptionsInto || !state.UsingIndex.isEmpty()) {
+            a.Constraints.push_back(std::move(state));
+        }
         keepDropIndex();
         return finish();
     }
@@ -1466,6 +1620,25 @@ TAlterTableAction TSqlParser::ParseAlterTableAction()
         Advance();
         a.Kind = IsWord("ONLY") ? TAlterTableActionKind::aaReadOnly : TAlterTableActionKind::aaReadWrite;
         Advance();
+        return finish();
+    }
+    if (IsWord("MOVE") && !IsWord("PARTITION", 1) && !IsWord("SUBPARTITION", 1)) {
+        Advance();
+        a.Kind = TAlterTableActionKind::aaMove;
+        while (!AtEnd() && !IsOp(";")) {
+            if (AcceptWord("ONLINE")) {
+                a.Online = true;
+            } else if (IsWord("UPDATE") && IsWord("INDEXES", 1)) {
+                Advance();
+                Advance();
+                a.UpdateIndexes = true;
+                if (IsOp("(")) {
+                    SkipBalanced();
+                }
+            } else if (!ParsePhysicalClause(a.Physical, false)) {
+                FailAt(ora::InvalidAlterCommand);
+            }
+        }
         return finish();
     }
     if (SqlDdlWordIn(Current(), {"MOVE", "SHRINK", "ALLOCATE", "DEALLOCATE", "TRUNCATE", "SPLIT",
@@ -1538,6 +1711,7 @@ TStatementPtr TSqlParser::ParseAlterIndex(int start)
         if (IsWord("PARTITION") || IsWord("SUBPARTITION")) {
             Advance();
             ParseIdentifier();
+            ai->Partition = true;
         }
     } else {
         ai->Action = TAlterIndexActionKind::aiOther;
