@@ -3,14 +3,34 @@
 // a breakpoint in another unit (never hit); the round trip of one step (CONTINUE with 32 until
 // the target's next stop is reported) over 10,000 steps; GET_VALUE of a scalar; GET_LINE_MAP of a
 // 20,000-line package body.
+// Then the debugger window, offscreen, against a database on disk: loading a package with a
+// 20,000-line body (source, line map, outline, marks), and one step over with ten watches and the
+// call stack refreshed, from the action to the repainted current line (median over 1,000 steps).
 // bench_debugger [steps]: 10,000 steps unless given.
 // Goals: >= 2 M lines/s while debugging, a step < 1 ms median and < 5 ms at the 99th percentile,
-// GET_VALUE < 100 us, the line map < 5 ms.
+// GET_VALUE < 100 us, the line map < 5 ms; in the window a load < 250 ms and a step < 25 ms.
 
+#include "core/DialogManager.h"
+#include "core/Seams.h"
+#include "editors/PlsqlDebugFrame.h"
+#include "editors/PlsqlDebuggerWindow.h"
 #include "engine/Engine.h"
+#include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
+#include "scripting/ScriptGenerator.h"
 
-#include <QCoreApplication>
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -68,11 +88,104 @@ double Percentile(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
+// The debugger window's rows.
+void WindowRows()
+{
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-debugger-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("debugger.db"));
+    {
+        auto database = TDatabase::OpenFile(path);
+        auto setup = TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        setup->Execute(QStringLiteral("alter session set plsql_debug = true"));
+        QString body = QStringLiteral("create or replace package body bw_big as\n  procedure p is\n    v number := 0;\n  begin\n");
+        for (int i = 0; i < 19995; ++i) {
+            body += QStringLiteral("    v := v + 1;\n");
+        }
+        body += QStringLiteral("  end;\nend;");
+        setup->Execute(QStringLiteral("create or replace package bw_big as procedure p; end;"));
+        setup->Execute(body);
+        QString steps = QStringLiteral("create or replace procedure bw_steps(p_n pls_integer) is\n");
+        for (int v = 1; v <= 10; ++v) {
+            steps += QStringLiteral("  v%1 number := 0;\n").arg(v);
+        }
+        steps += QStringLiteral("begin\n  for i in 1 .. p_n loop\n");  // lines 12, 13
+        for (int v = 1; v <= 10; ++v) {
+            steps += QStringLiteral("    v%1 := v%1 + %1;\n").arg(v);  // lines 14 .. 23
+        }
+        steps += QStringLiteral("  end loop;\nend;");
+        setup->Execute(steps);
+        setup->Commit();
+    }
+    TOracleManager manager;
+    manager.SetWaitWindowDelay(600000);
+    OracleManager = &manager;
+    SetQueryFactoryConnectionInfo(&manager);
+    TOracleScriptGenerator generator;
+    OracleScriptGenerator = &generator;
+    const TConnID conn = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    auto *window = new TfrePanelPLSQLDebugger(nullptr, nullptr);
+    window->SetConnection(conn);
+    window->resize(1200, 800);
+    window->show();
+    QCoreApplication::processEvents();
+
+    std::vector<double> loads;
+    for (int r = 0; r < 5; ++r) {
+        const auto t0 = TClock::now();
+        TfrePLSQLDebug *frame = window->LoadObjectSource(QStringLiteral("DEMO"), QStringLiteral("BW_BIG"));
+        QCoreApplication::processEvents();
+        loads.push_back(Ms(TClock::now() - t0));
+        if (frame->LineMarks().size() < 19995) {
+            std::printf("the line map of BW_BIG is missing\n");
+        }
+        window->CloseThisFile(frame);
+    }
+    std::printf("window: load of a package with a 20,000-line body (source, line map, outline, marks): median "
+                "%.1f ms of %zu (goal < 250)\n",
+                Percentile(loads, 0.5), loads.size());
+
+    TfrePLSQLDebug *frame = window->LoadObjectSource(QStringLiteral("DEMO"), QStringLiteral("BW_STEPS"));
+    frame->ToggleBreakpoint(14);
+    TDialogManager::SetModalHook([](QDialog *dialog) {
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
+                static int next = 0;
+                input->setTextValue(QStringLiteral("V%1").arg(++next));
+                input->accept();
+            }
+        });
+    });
+    for (int v = 1; v <= 10; ++v) {
+        window->acAddWatch->trigger();
+    }
+    window->StartDebugger({QStringLiteral("begin bw_steps(1000); end;")});
+    std::vector<double> stepMs;
+    for (int i = 0; i < 1000 && window->DebuggerActive(); ++i) {
+        const auto t0 = TClock::now();
+        window->acStepOver->trigger();
+        frame->Editor()->repaint();
+        stepMs.push_back(Ms(TClock::now() - t0));
+    }
+    const int watches = frame->lvWatches->topLevelItemCount();
+    const int frames = frame->lbxCallStack->count();
+    window->StopDebugger();
+    TDialogManager::SetModalHook({});
+    std::printf("window: one step over with %d watches and %d call stack lines refreshed, to the repainted "
+                "line: median %.2f ms over %zu steps, 99th percentile %.2f ms (goal < 25)\n",
+                watches, frames, Percentile(stepMs, 0.5), stepMs.size(), Percentile(stepMs, 0.99));
+    delete window;
+    OracleScriptGenerator = nullptr;
+    SetQueryFactoryConnectionInfo(nullptr);
+    OracleManager = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     // bench_debugger [steps]
     const int stepCount = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
@@ -175,5 +288,6 @@ int main(int argc, char **argv)
                 first, Percentile(maps, 0.5));
     debug.reset();
     target.reset();
+    WindowRows();
     return 0;
 }

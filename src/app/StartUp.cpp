@@ -9,6 +9,7 @@
 #include "core/Seams.h"
 #include "core/StateJournal.h"
 #include "editors/ParameterManager.h"
+#include "editors/PlsqlDebuggerWindow.h"
 #include "editors/PlsqlEditorWindow.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TableAliases.h"
@@ -61,6 +62,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();
+    RegisterPLSQLDebuggerPanel();
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
 

@@ -19,6 +19,8 @@
 #include "editors/EditorSettings.h"
 #include "editors/ExplainPlan.h"
 #include "editors/ParameterManager.h"
+#include "editors/PlsqlDebugFrame.h"
+#include "editors/PlsqlDebuggerWindow.h"
 #include "editors/PlsqlEditFrame.h"
 #include "editors/PlsqlEditorWindow.h"
 #include "editors/SqlEditFrame.h"
@@ -28,6 +30,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
+#include "scripting/ScriptGenerator.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -36,6 +39,7 @@
 #include <QFile>
 #include <QClipboard>
 #include <QDialog>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -209,8 +213,37 @@ public:
         Tester->UpdateActions();
         ModuleManager()->UpdateActions();
     }
+    // Opens a PL/SQL debugger window on the connection in front of the SQL editors, with a
+    // package body loaded (compiled without debug information) and the caret on a line of code.
+    void OpenDebuggerWindow()
+    {
+        RegisterPLSQLEditorPanel();
+        RegisterPLSQLDebuggerPanel();
+        // The window reads stored source through the script generator.
+        FSavedGenerator = OracleScriptGenerator;
+        OracleScriptGenerator = &FGenerator;
+        FGeneratorSwapped = true;
+        for (const char *sql :
+             {"create or replace package wdbg is\n  procedure run;\nend wdbg;",
+              "create or replace package body wdbg is\n  procedure run is\n  begin\n"
+              "    dbms_output.put_line('run');\n  end run;\nend wdbg;"}) {
+            Manager->ExecQuery(ConnID, nullptr, QString::fromLatin1(sql));
+        }
+        ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLDebugger"))->OpenModule(ConnID);
+        Debug = qobject_cast<TfrePanelPLSQLDebugger *>(ModulePanelManager->ActivePanel());
+        QVERIFY(Debug);
+        DebugFrame = Debug->LoadObjectSource(QStringLiteral("DEMO"), QStringLiteral("WDBG"));
+        Text = DebugFrame->Editor();
+        Text->setCursorPosition(3, 4);
+        Text->setFocus();
+        Debug->UpdateActions();
+        ModuleManager()->UpdateActions();
+    }
     ~TActionsFixture()
     {
+        if (FGeneratorSwapped) {
+            OracleScriptGenerator = FSavedGenerator;
+        }
         SetShellOpenHandler({});
         if (Main) {
             OracleConfig()->Tools->SQLPlusPath.clear();
@@ -253,6 +286,11 @@ public:
     QPointer<TfrePanelPLSQLEditor> Plsql;
     QPointer<TfrePLSQLEdit> PlsqlFrame;
     QPointer<TfrePanelUnitTester> Tester;
+    QPointer<TfrePanelPLSQLDebugger> Debug;
+    QPointer<TfrePLSQLDebug> DebugFrame;
+    TOracleScriptGenerator FGenerator;
+    TScriptGeneratorSeam *FSavedGenerator = nullptr;
+    bool FGeneratorSwapped = false;
     int GridResets = 0;
     int ClientStarts = 0;
     QStringList ShellOpened;
@@ -288,7 +326,9 @@ TActionState ReadActionState(TActionsFixture &f)
             s.Panels.append(ModulePanelManager->Panels(i));
         }
     }
-    if (f.Plsql) {
+    if (f.Debug) {
+        s.Tabs = f.Debug->FileCount() * 100 + f.Debug->IndexOfFile(f.Debug->GetCurrentFile());
+    } else if (f.Plsql) {
         s.Tabs = f.Plsql->FileCount() * 100 + f.Plsql->IndexOfFile(f.Plsql->GetCurrentFile());
     } else if (f.Editor) {
         s.Tabs = f.Editor->FileCount() * 100 + f.Editor->IndexOfFile(f.Editor->GetCurrentFile());
@@ -354,6 +394,17 @@ TActionState ReadActionState(TActionsFixture &f)
                 s.Results.append(int(group->GetTest(t)->TestResult()));
             }
         }
+    }
+    if (f.Debug) {
+        // Breakpoints, watches, marks and the run's pages of the active tab.
+        if (auto *frame = f.Debug->GetCurrentDebugger()) {
+            s.Results.append(frame->BreakpointCount());
+            s.Results.append(frame->Watches().size());
+            s.Results.append(int(frame->LineMarks().size()));
+            s.Results.append(frame->mmoDBMSOutput->toPlainText());
+            s.Results.append(frame->lbxCallStack->count());
+        }
+        s.Results.append(f.Debug->DebuggerActive());
     }
     if (f.PlsqlFrame) {
         // A compile fills the error list and the status, and clears them again.
@@ -521,6 +572,9 @@ QString WindowActionKey(const QAction *action)
 
 QList<QAction *> FixtureActions(TActionsFixture &f)
 {
+    if (f.Debug) {
+        return WindowActions(f.Main.get()) + WindowActions(f.Debug);
+    }
     if (f.Tester) {
         return WindowActions(f.Main.get()) + WindowActions(f.Tester);
     }
@@ -560,6 +614,9 @@ private slots:
     void every_enabled_plsql_window_action_has_its_effect();
     void every_enabled_unit_tester_action_has_its_effect_data();
     void every_enabled_unit_tester_action_has_its_effect();
+    void every_enabled_debugger_action_has_its_effect_data();
+    void every_enabled_debugger_action_has_its_effect();
+    void debugger_opens_its_source_in_the_plsql_editor();
 };
 
 void tst_WindowActions::init()
@@ -1235,6 +1292,79 @@ void tst_WindowActions::every_enabled_unit_tester_action_has_its_effect()
     TActionsFixture f;
     f.OpenUnitTester(groupSelected);
     CheckActionCase(f, action, *expected);
+}
+
+// What each action of the PL/SQL debugger window does with its package body, outside a run.
+const QList<TActionCase> &DebuggerActionCases()
+{
+    static const QList<TActionCase> cases{
+        {"PL/SQL debugger/acSetBreakpoint", aeRun},
+        {"PL/SQL debugger/acRunProcedure", aeDialog},
+        {"PL/SQL debugger/acCompile", aeRun},
+        {"PL/SQL debugger/acLoadObject", aeDialog},
+        {"PL/SQL debugger/acAddWatch", aeDialog},
+        {"PL/SQL debugger/acClose", aeText},
+        {"PL/SQL debugger/acProcEdit", aeWindow},
+        {"PL/SQL debugger/acDescribe", aeDialog},
+        {"pnrSource/acShowLoopCursors", aeSetting},
+        {"pnrSource/acShowGlobalVariables", aeSetting},
+    };
+    return cases;
+}
+
+void tst_WindowActions::every_enabled_debugger_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    TActionsFixture f;
+    f.OpenDebuggerWindow();
+    QStringList keys;
+    // Not judged here yet: the state does not follow the outline's order.
+    static const QStringList notJudged{QStringLiteral("pnrSource/acSortByName"),
+                                       QStringLiteral("pnrSource/acSortByLineNr"),
+                                       QStringLiteral("pnrSource/acRefresh")};
+    for (QAction *a : WindowActions(f.Debug)) {
+        const QString key = WindowActionKey(a);
+        if (a->isEnabled() && !keys.contains(key) && !notJudged.contains(key)) {
+            keys.append(key);
+            QTest::newRow(qPrintable(key)) << key;
+        }
+    }
+}
+
+void tst_WindowActions::every_enabled_debugger_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    const TActionCase *expected = nullptr;
+    for (const TActionCase &c : DebuggerActionCases()) {
+        if (action == QLatin1String(c.Action)) {
+            expected = &c;
+        }
+    }
+    if (expected == nullptr) {
+        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
+                             .arg(action)));
+    }
+    TActionsFixture f;
+    f.OpenDebuggerWindow();
+    CheckActionCase(f, action, *expected);
+}
+
+void tst_WindowActions::debugger_opens_its_source_in_the_plsql_editor()
+{
+    TActionsFixture f;
+    f.OpenDebuggerWindow();
+    const QString source = f.DebugFrame->Editor()->text();
+    QVERIFY(source.startsWith(QLatin1String("CREATE OR REPLACE package body wdbg")));
+    TriggerAsUser(f.Debug->acProcEdit);
+    auto *editor = qobject_cast<TfrePanelPLSQLEditor *>(ModulePanelManager->ActivePanel());
+    QVERIFY(editor);
+    QCOMPARE(editor->ConnID(), f.ConnID);
+    TfreStandardEdit *file = editor->GetCurrentFile();
+    QCOMPARE(file->Editor()->text(), source);
+    // The object name goes in lower case; the editor window gives it its keyword case and the
+    // file extension, as it does to every proposed name.
+    QCOMPARE(file->ProposedName().toLower(), QStringLiteral("wdbg.sql"));
+    QCOMPARE(f.Answerer.Seen, QStringList());
 }
 
 BRENVO_TEST(tst_WindowActions)
