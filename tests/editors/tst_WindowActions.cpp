@@ -704,6 +704,7 @@ const QList<TActionCase> &ActionCases()
         {"bgData/acCommit", aeRun, nullptr, OpenTransaction},
         {"bgData/acRollback", aeRun, nullptr, OpenTransaction},
         {"bgData/acShowRecordCount", aeDialog},
+        {"bgData/acViewRecord", aeDialog},
         {"bgData/acCloseDataset", aeRun},
         // The SQL editor window: files and editing
         {"SQL editor/acNewFile", aeWindow},
