@@ -37,6 +37,7 @@ private slots:
     void labels_follow_the_two_settings();
     void ok_writes_the_dataset_and_the_caller_posts();
     void conversion_error_keeps_the_dialog_open();
+    void plain_table_gets_type_editors_and_no_referring_tables();
     void where_used_binds_the_key_data();
     void where_used_binds_the_key();
     void view_record_is_read_only_from_button_and_double_click();
@@ -288,6 +289,29 @@ void tst_RecordDialogs::conversion_error_keeps_the_dialog_open()
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
     QVERIFY(!FErrors.isEmpty());
     QCOMPARE(FData->FieldByName(QStringLiteral("SAL")).AsString(), QStringLiteral("1000"));
+}
+
+void tst_RecordDialogs::plain_table_gets_type_editors_and_no_referring_tables()
+{
+    F->Exec(QStringLiteral("create table rec_plain (a number, b varchar2(10))"));
+    F->Exec(QStringLiteral("insert into rec_plain values (1, 'x')"));
+    F->Exec(QStringLiteral("commit"));
+    FData = F->Open(QStringLiteral("select rowid, p.* from rec_plain p"));
+    RunOnSession(FData.get(), [this] { FData->Edit(); });
+    TfrmEditRecordDialog dialog;
+    dialog.SetData(F->ConnID, FData.get(), QStringLiteral("DEMO"), QStringLiteral("REC_PLAIN"), nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit data of DEMO.REC_PLAIN"));
+    QStringList classes;
+    for (TfreStandardFieldEdit *frame : dialog.Editors()) {
+        classes << QString::fromLatin1(frame->metaObject()->className());
+        QVERIFY(!frame->NameLabel()->font().underline());
+    }
+    QCOMPARE(classes, QStringList({QStringLiteral("TfreFieldEditRowID"), QStringLiteral("TfreFieldEditNumber"),
+                                   QStringLiteral("TfreFieldEditString")}));
+    dialog.findChild<QTabWidget *>(QStringLiteral("pclMain"))
+        ->setCurrentWidget(dialog.findChild<QWidget *>(QStringLiteral("tsWhereUsed")));
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("cbxTableName"))->count(), 0);
+    QVERIFY(FErrors.isEmpty());
 }
 
 void tst_RecordDialogs::where_used_binds_the_key_data()
