@@ -43,8 +43,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Login dialog
         {"frmLogin", "acAddToProject", "projects"},
-        // Result grids
-        {"freBrowserGridNavigator", "acViewRecord", "the view-record dialog"},
         // Error dialog
         {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
     };

@@ -1,16 +1,6 @@
 #include "results/GridSeams.h"
 
-std::unique_ptr<TRecordDialogsSeam> TRecordDialogsSeam::CreateNull()
-{
-    return std::make_unique<TRecordDialogsSeam>();
-}
-
 std::unique_ptr<TGridExportSeam> TGridExportSeam::CreateNull()
 {
     return std::make_unique<TGridExportSeam>();
-}
-
-std::unique_ptr<TGridFilterSeam> TGridFilterSeam::CreateNull()
-{
-    return std::make_unique<TGridFilterSeam>();
 }
