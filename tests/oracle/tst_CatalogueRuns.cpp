@@ -393,7 +393,7 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandCompileJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
     {"TSQLCommandCompileMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
     {"TSQLCommandCompileSynonym", 'D', "create synonym CMD_CSYN for DEPT", "", "CMD_CSYN", "",
-     "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CSYN'", "VALID", "", "the engine has no ALTER SYNONYM ... COMPILE"},
+     "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CSYN'", "VALID"},
     {"TSQLCommandCompileView", 'D', "create view CMD_CV as select * from DEPT", "", "CMD_CV", "",
      "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CV'", "VALID"},
     // Enable and disable commands
