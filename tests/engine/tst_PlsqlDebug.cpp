@@ -346,6 +346,26 @@ private slots:
         QCOMPARE(target.Join(), 0);
     }
 
+    // A unit named in mixed case is found by its name as stored, and ordinary names as written
+    // in lower case still fold to upper case.
+    void breakpoint_in_a_mixed_case_unit()
+    {
+        QCOMPARE(enginetest::FirstError(*FDebug, {QStringLiteral("create or replace procedure \"Mixed Proc\" is\n"
+                                                                 "  n number := 0;\nbegin\n  n := n + 1;\n  n := n + 2;\nend;"),
+                                                  QStringLiteral("alter procedure \"Mixed Proc\" compile debug")}),
+                 QString());
+        TTarget target(FDb);
+        const QString id = target.Initialize();
+        target.Start(QStringLiteral("begin \"Mixed Proc\"; end;"));
+        Attach(*FDebug, id);
+        QCOMPARE(Synchronize(*FDebug).Reason, 2);
+        QCOMPARE(SetBreakpoint(*FDebug, 1, QStringLiteral("Mixed Proc"), 5), 0);
+        TStop stop = Continue(*FDebug, 0);
+        QCOMPARE(stop.Where(), QStringLiteral("1 DEMO.Mixed Proc:5"));
+        QCOMPARE(Continue(*FDebug, 0).Terminated, 1);
+        QCOMPARE(target.Join(), 0);
+    }
+
     void abort_and_errors_end_the_run_data()
     {
         QTest::addColumn<int>("flags");

@@ -648,11 +648,24 @@ QString DbgUpperName(const QString &name)
     return t.toUpper();
 }
 
+// A name of a program's owner or unit as stored: the name as given when an object of that name
+// exists (a mixed-case "Unit"), otherwise upper case, as callers write ordinary names.
+QString DbgStoredName(TSessionImpl &s, const QString &name, bool owner)
+{
+    if (name == name.toUpper()) {
+        return name;
+    }
+    const QVariant found = SqlScalar(s.Conn, owner ? QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? LIMIT 1")
+                                                   : QStringLiteral("SELECT 1 FROM brv_objects WHERE object_name = ? LIMIT 1"),
+                                     {name});
+    return found.isValid() ? name : name.toUpper();
+}
+
 // The lines of a unit that hold statements; false when the unit is not there.
 bool DbgUnitLines(TSessionImpl &s, const TDbgProgram &p, std::vector<int> &lines, bool &debugInfo)
 {
-    const QString owner = p.Owner.isEmpty() ? s.Schema : p.Owner.toUpper();
-    const QString name = p.Name.toUpper();
+    const QString owner = p.Owner.isEmpty() ? s.Schema : DbgStoredName(s, p.Owner, true);
+    const QString name = DbgStoredName(s, p.Name, false);
     const bool body = p.Namespace == NamespacePkgBody;
     TSqlStmt q(s.Conn, QStringLiteral("SELECT COALESCE(p.plsql_debug, 'FALSE') FROM brv_objects o LEFT JOIN brv_plsql p "
                                       "ON p.obj_id = o.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type IN (%1)")
@@ -983,8 +996,8 @@ void DbgRegisterDebuggerSide()
                const int fuzzy = int(DbgInt(a[3]));
                TDbgBreakpoint b;
                b.Namespace = p.Namespace;
-               b.Owner = p.Owner.isEmpty() ? s.Schema : p.Owner.toUpper();
-               b.Name = p.Name.toUpper();
+               b.Owner = p.Owner.isEmpty() ? s.Schema : DbgStoredName(s, p.Owner, true);
+               b.Name = DbgStoredName(s, p.Name, false);
                if (p.Namespace == NamespacePkgspecOrToplevel || p.Namespace == NamespacePkgBody) {
                    std::vector<int> lines;
                    bool debugInfo = false;
