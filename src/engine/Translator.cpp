@@ -2072,32 +2072,31 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     if (call.Object) {
         self = Expr(*call.Object, scope);
     } else if (call.Name.size() >= 2 && IsXmlTypeMethod(call.Name.back().Name)) {
+        // The XMLTYPE a column path names, or nothing when the path names no such column.
+        const auto xmlColumn = [&](const TColumnRefExpr &column) -> std::optional<TExpr> {
+            try {
+                TExpr value = ColumnRef(column, scope);
+                if (value.Type.Code == TOraTypeCode::otXmlType) {
+                    return value;
+                }
+            } catch (const EEngineError &) {
+            }
+            return std::nullopt;
+        };
         TColumnRefExpr column;
         column.Offset = call.Offset;
         column.Parts.assign(call.Name.begin(), call.Name.end() - 1);
-        try {
-            TExpr value = ColumnRef(column, scope);
-            if (value.Type.Code == TOraTypeCode::otXmlType) {
-                self = std::move(value);
-                name = call.Name.back().Name;
-            }
-        } catch (const EEngineError &) {
-            // not a column: a packaged function of that name, or the alias of an XMLSEQUENCE row
-            // (p.EXTRACT(...) over TABLE(XMLSEQUENCE(...)) p), whose value is its COLUMN_VALUE
-            if (column.Parts.size() == 1) {
-                TIdent valueName;
-                valueName.Name = QStringLiteral("COLUMN_VALUE");
-                column.Parts.push_back(valueName);
-                try {
-                    TExpr value = ColumnRef(column, scope);
-                    if (value.Type.Code == TOraTypeCode::otXmlType) {
-                        self = std::move(value);
-                        name = call.Name.back().Name;
-                    }
-                } catch (const EEngineError &) {
-                    // a packaged function
-                }
-            }
+        self = xmlColumn(column);
+        if (!self && column.Parts.size() == 1) {
+            // the alias of an XMLSEQUENCE row (p.EXTRACT(...) over TABLE(XMLSEQUENCE(...)) p),
+            // whose value is its COLUMN_VALUE; else a packaged function of that name
+            TIdent valueName;
+            valueName.Name = QStringLiteral("COLUMN_VALUE");
+            column.Parts.push_back(valueName);
+            self = xmlColumn(column);
+        }
+        if (self) {
+            name = call.Name.back().Name;
         }
     }
     // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)
