@@ -601,5 +601,7 @@ void TfrmToolNewSynonym::BuildSQLStatement(const TAddLineProc &AddProc)
     AddProc(Kw(QStringLiteral("CREATE ")) + (chkPublic->isChecked() ? Kw(QStringLiteral("PUBLIC ")) : QString())
             + Kw(QStringLiteral("SYNONYM "))
             + (chkPublic->isChecked() ? QString() : DictName(FSchemaName) + QLatin1Char('.')) + name);
-    AddProc(Kw(QStringLiteral("  FOR ")) + DictName(owner) + QLatin1Char('.') + DictName(object));
+    // Ended by ";": the script run refuses a statement without its terminator.
+    AddProc(Kw(QStringLiteral("  FOR ")) + DictName(owner) + QLatin1Char('.') + DictName(object)
+            + QLatin1Char(';'));
 }

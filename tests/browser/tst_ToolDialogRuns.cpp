@@ -336,7 +336,9 @@ void tst_ToolDialogRuns::table_comment()
     TfrmToolAlterTableComments dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), table);
     dialog.SetComments({"Tom's", "table"});
     QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n')));
-    QCOMPARE(f.Value(QStringLiteral("select comments from user_tab_comments where table_name = ") + t.Lit()),
+    // The script runs the literal's two lines as one statement, joined by the executor's line end.
+    QCOMPARE(f.Value(QStringLiteral("select comments from user_tab_comments where table_name = ") + t.Lit())
+                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
              QString("Tom's\ntable"));
     t.CheckView();
 }
@@ -393,7 +395,11 @@ void tst_ToolDialogRuns::recompile_makes_invalid_objects_valid()
     f.Exec(QStringLiteral("create table \"My Table\" (\"Col 1\" number)"));
     f.Exec(QStringLiteral("create function dlg_f return number is n number; begin select count(*) into n from \"My Table\"; return n; end;"));
     f.Exec(QStringLiteral("create view \"Dlg View\" as select \"Col 1\" from \"My Table\""));
-    f.Exec(QStringLiteral("create procedure dlg_broken is begin nosuch_call; end;"));
+    try {
+        f.Exec(QStringLiteral("create procedure dlg_broken is begin nosuch_call; end;"));
+    } catch (const EBrenvoOracleError &e) {
+        QCOMPARE(e.ErrorCode(), 24344);
+    }
     f.Exec(QStringLiteral("drop table \"My Table\""));
     f.Exec(QStringLiteral("create table \"My Table\" (\"Col 1\" number)"));
     QCOMPARE(f.Value(QStringLiteral("select listagg(object_name || ':' || status, ',') within group (order by object_name) "
@@ -419,9 +425,10 @@ void tst_ToolDialogRuns::synonyms_resolve()
     TMessageAnswers answers;
     {
         TfrmToolNewSynonym dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QString());
+        dialog.cbxType->setCurrentIndex(dialog.cbxType->findText(QStringLiteral("TABLE")));
         dialog.cbxObjectName->setCurrentIndex(dialog.cbxObjectName->findText(table));
         dialog.edtName->setText(QStringLiteral("\"Dlg Syn\""));
-        QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n')));
+        QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join(QLatin1Char(10)) + dialog.mmoOutput->toPlainText() + ScriptText(dialog)));
     }
     QCOMPARE(f.Value(QStringLiteral("select count(*) from \"Dlg Syn\"")), QString("3"));
     // A public synonym, made by SYSTEM.

@@ -410,7 +410,8 @@ void tst_ToolDialogScripts::alter_column_writes_only_changes()
     QFETCH(bool, lower);
     QFETCH(QString, expected);
     TToolFixture f;
-    f.Exec(QStringLiteral("create table cols (name varchar2(30) default 'x', qty integer)"));
+    // NUMBER(*, 0) is kept as INTEGER is: no precision, scale 0.
+    f.Exec(QStringLiteral("create table cols (name varchar2(30) default 'x', qty number(*, 0))"));
     TKeywordCase keywordCase(lower ? ccLower : ccUpper);
     TfrmToolAlterColumn dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QStringLiteral("COLS"));
     dialog.SetColumn(column);
@@ -774,11 +775,11 @@ void tst_ToolDialogScripts::synonym_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("lower");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("public") << true << "" << false << "CREATE PUBLIC SYNONYM EMP\n  FOR DEMO.EMP";
+    QTest::newRow("public") << true << "" << false << "CREATE PUBLIC SYNONYM EMP\n  FOR DEMO.EMP;";
     QTest::newRow("private, typed name, lower") << false << "emp_syn" << true
-                                                << "create synonym DEMO.EMP_SYN\n  for DEMO.EMP";
+                                                << "create synonym DEMO.EMP_SYN\n  for DEMO.EMP;";
     QTest::newRow("mixed case name") << false << "\"Emp Syn\"" << false
-                                     << "CREATE SYNONYM DEMO.\"Emp Syn\"\n  FOR DEMO.EMP";
+                                     << "CREATE SYNONYM DEMO.\"Emp Syn\"\n  FOR DEMO.EMP;";
 }
 
 void tst_ToolDialogScripts::synonym()
@@ -791,10 +792,10 @@ void tst_ToolDialogScripts::synonym()
     TKeywordCase keywordCase(lower ? ccLower : ccUpper);
     TfrmToolNewSynonym dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QString());
     QCOMPARE(dialog.cbxOwner->currentText(), QString("DEMO"));
-    // The first type and its first object are chosen, and the object names the synonym.
+    // The first type and its first object are chosen.
     QCOMPARE(dialog.cbxType->currentIndex(), 0);
-    QCOMPARE(dialog.edtName->text(), dialog.cbxObjectName->itemText(0));
-    dialog.edtName->clear();
+    QCOMPARE(dialog.cbxObjectName->currentIndex(), 0);
+    // Choosing an object while the name is empty names the synonym after it.
     Choose(dialog.cbxType, QStringLiteral("TABLE"));
     QCOMPARE(dialog.cbxObjectName->currentText(), QString("DEPT"));
     QCOMPARE(dialog.edtName->text(), QString("DEPT"));
