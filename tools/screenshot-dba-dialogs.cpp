@@ -5,6 +5,7 @@
 
 #include "browser/ColumnSelector.h"
 #include "browser/ToolConstraintDialog.h"
+#include "core/DialogManager.h"
 #include "engine/Engine.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
@@ -16,6 +17,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -46,6 +49,15 @@ int main(int argc, char **argv)
     manager->SetWaitWindowDelay(600000);
     SetQueryFactoryConnectionInfo(manager.get());
     const TConnID demo = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    // A message box (a list the account may not read) is closed and reported, never waited on.
+    TDialogManager::SetModalHook([](QDialog *Dialog) {
+        QTimer::singleShot(0, Dialog, [Dialog] {
+            if (auto *box = qobject_cast<QMessageBox *>(Dialog)) {
+                qWarning("%s", qPrintable(box->text()));
+            }
+            Dialog->reject();
+        });
+    });
     bool saved = false;
     {
         TfrmToolNewConstraint dialog(nullptr, demo, QStringLiteral("DEMO"), QStringLiteral("EMP"));
