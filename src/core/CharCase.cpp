@@ -15,6 +15,8 @@ TCharCase CharCaseDefault(TCharCaseSetting setting)
         return ccUpper;
     case ccsOther:
         return ccLower;
+    case ccsType:
+        return ccUpper;
     }
     return ccNone;
 }
@@ -62,8 +64,14 @@ TCharCase ReadCharCaseSetting(TCharCaseSetting Setting)
     if (ConfigManager != nullptr && ConfigManager->StandardEditor() != nullptr &&
         ConfigManager->StandardEditor()->Formatter) {
         const TFormatterConfig &config = *ConfigManager->StandardEditor()->Formatter;
-        return Setting == ccsKeyWord ? config.FormatSQLCharcaseKeyWord
-                                     : config.FormatSQLCharcaseOther;
+        switch (Setting) {
+        case ccsKeyWord:
+            return config.FormatSQLCharcaseKeyWord;
+        case ccsOther:
+            return config.FormatSQLCharcaseOther;
+        case ccsType:
+            return config.FormatSQLCharcaseType;
+        }
     }
     return CharCaseDefault(Setting);
 }

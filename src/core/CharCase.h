@@ -21,6 +21,7 @@ enum TCharCase : std::uint8_t {
 enum TCharCaseSetting {
     ccsKeyWord, // FormatSQLCharcaseKeyWord, default ccUpper
     ccsOther,   // FormatSQLCharcaseOther, default ccLower
+    ccsType,    // FormatSQLCharcaseType, default ccUpper
 };
 
 // Reads a letter-case setting from the configuration store. Until the store is wired in, the

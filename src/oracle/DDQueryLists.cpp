@@ -475,7 +475,9 @@ void TDDQueryTablespaceList::GenerateSQL(TSQLLines &SQL)
         items << QStringLiteral("contents");
     }
     t.Select(items);
-    t.From({QStringLiteral("dba_tablespaces")});
+    // An ordinary user cannot read DBA_TABLESPACES; USER_TABLESPACES lists the tablespaces the
+    // user may create objects in.
+    t.From({UseDBAViews() ? QStringLiteral("dba_tablespaces") : QStringLiteral("user_tablespaces")});
     t.OrderBy({QStringLiteral("tablespace_name")});
 }
 ORACLE_REGISTER_QUERY(TDDQueryTablespaceList)

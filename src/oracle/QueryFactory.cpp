@@ -52,12 +52,6 @@ void QueryFactoryCheckName(const QString &Name)
     }
 }
 
-bool QueryFactoryIsPlainIdentifier(const QString &Name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-    return plain.match(Name).hasMatch();
-}
-
 // The words Oracle reserves in SQL: such a name must be quoted even when it is upper case. The
 // embedded engine's lexer keeps Oracle's list.
 bool QueryFactoryIsReservedWord(const QString &Name)
@@ -107,13 +101,39 @@ QString QuoteOracleNameIfNeeded(const QString &DictionaryName)
 QString TypedOracleName(const QString &TypedName)
 {
     const QString name = TypedName.trimmed();
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
+    if (name.isEmpty()) {
+        throw EOracleNameError(QStringLiteral("No name has been given: an Oracle name cannot be empty."));
+    }
+    if (name.startsWith(QLatin1Char('"'))) {
+        if (name.size() < 2 || !name.endsWith(QLatin1Char('"'))) {
+            throw EOracleNameError(
+                QStringLiteral("The name %1 cannot be used: its closing double quote is missing.")
+                    .arg(name));
+        }
         const QString inner = name.mid(1, name.size() - 2);
+        if (inner.isEmpty()) {
+            throw EOracleNameError(
+                QStringLiteral("The name %1 cannot be used: an Oracle name cannot be empty.").arg(name));
+        }
         QueryFactoryCheckName(inner);
         return inner;
     }
     QueryFactoryCheckName(name);
-    return QueryFactoryIsPlainIdentifier(name) ? name.toUpper() : name;
+    // Without quotes Oracle reads a letter, then letters, digits, "_", "$" and "#", and folds the
+    // letters to upper case; anything else would be read as another name or fail later.
+    bool plain = name.at(0).isLetter();
+    for (const QChar c : name) {
+        plain = plain && (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
+                          || c == QLatin1Char('#'));
+    }
+    if (!plain) {
+        throw EOracleNameError(
+            QStringLiteral("The name %1 cannot be used: a name without double quotes starts with a "
+                           "letter and holds only letters, digits, \"_\", \"$\" and \"#\". Put "
+                           "the name in double quotes to keep it as written.")
+                .arg(name));
+    }
+    return name.toUpper();
 }
 
 QString QuoteTypedOracleName(const QString &TypedName)

@@ -61,7 +61,9 @@ QString QuoteOracleNameIfNeeded(const QString &DictionaryName);
 // A name the user typed: a plain identifier is upper-cased first, as Oracle reads it without
 // quotes (emp2 becomes "EMP2"); a name typed in double quotes keeps its case.
 QString QuoteTypedOracleName(const QString &TypedName);
-// The Oracle name a typed text stands for, unquoted (emp2 gives EMP2, "Emp" gives Emp).
+// The Oracle name a typed text stands for, unquoted (emp2 gives EMP2, "Emp" gives Emp). Anything
+// that is neither a plain identifier nor a name in double quotes (empty, a blank, a hyphen or a
+// leading digit outside quotes) is refused with an EOracleNameError that says why.
 QString TypedOracleName(const QString &TypedName);
 // A text value as an SQL string literal with its single quotes doubled.
 QString QuoteSQLLiteral(const QString &Value);

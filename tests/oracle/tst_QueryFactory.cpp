@@ -60,6 +60,8 @@ private slots:
     void quoting_helper_data();
     void quoting_helper();
     void quoting_refuses_impossible_names();
+    void typed_names_data();
+    void typed_names();
     void literals_and_numbers();
 };
 
@@ -161,7 +163,6 @@ void tst_QueryFactory::quoting_helper_data()
     QTest::newRow("plain with $ and #") << "a$b#c_1" << "\"A$B#C_1\"";
     QTest::newRow("quoted keeps case") << "\"Emp 2\"" << "\"Emp 2\"";
     QTest::newRow("surrounding blanks") << "  emp  " << "\"EMP\"";
-    QTest::newRow("not plain kept as is") << "my table" << "\"my table\"";
 }
 
 void tst_QueryFactory::quoting_helper()
@@ -169,6 +170,48 @@ void tst_QueryFactory::quoting_helper()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QCOMPARE(QuoteTypedOracleName(typed), expected);
+}
+
+void tst_QueryFactory::typed_names_data()
+{
+    // What a typed name stands for, or the part of the message that refuses it.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("plain is folded") << "emp_ix" << "EMP_IX" << "";
+    QTest::newRow("blanks around") << "  Emp  " << "EMP" << "";
+    QTest::newRow("national letters") << "café" << "CAFÉ" << "";
+    QTest::newRow("$ and #") << "a$b#" << "A$B#" << "";
+    QTest::newRow("reserved word folded") << "table" << "TABLE" << "";
+    QTest::newRow("quoted keeps case") << "\"My Index\"" << "My Index" << "";
+    QTest::newRow("quoted digit first") << "\"1st\"" << "1st" << "";
+    QTest::newRow("quoted hyphen") << "\"a-b\"" << "a-b" << "";
+    QTest::newRow("empty") << "" << "" << "cannot be empty";
+    QTest::newRow("only blanks") << "   " << "" << "cannot be empty";
+    QTest::newRow("empty quotes") << "\"\"" << "" << "cannot be empty";
+    QTest::newRow("blank inside") << "my index" << "" << "starts with a letter";
+    QTest::newRow("hyphen") << "a-b" << "" << "starts with a letter";
+    QTest::newRow("leading digit") << "1st" << "" << "starts with a letter";
+    QTest::newRow("leading underscore") << "_x" << "" << "starts with a letter";
+    QTest::newRow("unclosed quote") << "\"abc" << "" << "closing double quote";
+    QTest::newRow("quote inside quotes") << "\"a\"b\"" << "" << "double quote";
+}
+
+void tst_QueryFactory::typed_names()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    if (refusal.isEmpty()) {
+        QCOMPARE(TypedOracleName(typed), name);
+        return;
+    }
+    try {
+        TypedOracleName(typed);
+        QFAIL("the name was taken");
+    } catch (const EOracleNameError &e) {
+        QVERIFY2(e.Message().contains(refusal), qPrintable(e.Message()));
+    }
 }
 
 void tst_QueryFactory::quoting_refuses_impossible_names()
