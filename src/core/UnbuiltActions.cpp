@@ -45,6 +45,7 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmLogin", "acAddToProject", "projects"},
         // Result grids
         {"freBrowserGridNavigator", "acViewRecord", "the view-record dialog"},
+        {"freBrowserDataNavigator", "acEditDialog", "the record edit dialog"},
         // Error dialog
         {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
     };

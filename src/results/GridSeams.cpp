@@ -9,8 +9,3 @@ std::unique_ptr<TGridExportSeam> TGridExportSeam::CreateNull()
 {
     return std::make_unique<TGridExportSeam>();
 }
-
-std::unique_ptr<TGridFilterSeam> TGridFilterSeam::CreateNull()
-{
-    return std::make_unique<TGridFilterSeam>();
-}

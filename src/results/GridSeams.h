@@ -45,18 +45,3 @@ public:
     }
     static std::unique_ptr<TGridExportSeam> CreateNull();
 };
-
-// The filter and sort dialogs of table data.
-class TGridFilterSeam
-{
-public:
-    virtual ~TGridFilterSeam() = default;
-    // False when the user cancelled; the caller reloads its data otherwise.
-    virtual bool EditFilter(QWidget *Owner, TBrenvoDataset *Dataset)
-    {
-        (void)Owner;
-        (void)Dataset;
-        return false;
-    }
-    static std::unique_ptr<TGridFilterSeam> CreateNull();
-};
