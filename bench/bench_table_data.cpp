@@ -153,7 +153,8 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("data.db"));
     {
         auto database = engine::TDatabase::OpenFile(path);
-        auto setup = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+        auto setup =
+            engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
         BenchCreateMixedRows(*setup, QStringLiteral("big_t"), rows);
         for (const auto &[table, size] : {std::pair{QStringLiteral("lob1k_t"), 1024},
                                           std::pair{QStringLiteral("lob100k_t"), 102400}}) {
@@ -161,15 +162,17 @@ int main(int argc, char **argv)
                                           "varchar2(30), doc clob)")
                                .arg(table));
             // One long value built once, then copied into every row by the engine.
-            setup->Execute(QStringLiteral("insert into %1 select level, 'row ' || level, "
-                                          "to_clob(rpad('x', 4000, 'x')) from dual connect by level <= %2")
-                               .arg(table)
-                               .arg(lobRows));
-            setup->Execute(QStringLiteral("declare v clob; begin select doc into v from %1 where id = 1; "
-                                          "v := ''; for i in 1 .. %2 loop v := v || 'y'; end loop; "
-                                          "update %1 set doc = v; end;")
-                               .arg(table)
-                               .arg(size));
+            setup->Execute(
+                QStringLiteral("insert into %1 select level, 'row ' || level, "
+                               "to_clob(rpad('x', 4000, 'x')) from dual connect by level <= %2")
+                    .arg(table)
+                    .arg(lobRows));
+            setup->Execute(
+                QStringLiteral("declare v clob; begin select doc into v from %1 where id = 1; "
+                               "v := ''; for i in 1 .. %2 loop v := v || 'y'; end loop; "
+                               "update %1 set doc = v; end;")
+                    .arg(table)
+                    .arg(size));
         }
         setup->Commit();
     }
@@ -180,7 +183,8 @@ int main(int argc, char **argv)
     SetQueryFactoryConnectionInfo(&manager);
     OracleManager = &manager;
     TdtmBrowserManager browser(nullptr, true);
-    const TConnID conn = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    const TConnID conn =
+        manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
 
     const TRun big = ThroughNavigator(conn, QStringLiteral("BIG_T"));
     out << QStringLiteral("%1 rows of 10 columns through the navigator: first rows shown %2 ms "
@@ -194,8 +198,9 @@ int main(int argc, char **argv)
     const TRun grid1 = ThroughResultGrid(manager, conn, QStringLiteral("lob1k_t"));
     const TRun grid100 = ThroughResultGrid(manager, conn, QStringLiteral("lob100k_t"));
     auto line = [&out](const char *way, const TRun &small, const TRun &large) {
-        out << QStringLiteral("%1: first rows 1 KB %2 ms, 100 KB %3 ms (%4%); memory for all %5 rows "
-                              "1 KB %6 MB, 100 KB %7 MB (difference %8 MB)\n")
+        out << QStringLiteral(
+                   "%1: first rows 1 KB %2 ms, 100 KB %3 ms (%4%); memory for all %5 rows "
+                   "1 KB %6 MB, 100 KB %7 MB (difference %8 MB)\n")
                    .arg(QLatin1String(way))
                    .arg(small.Ms, 0, 'f', 1)
                    .arg(large.Ms, 0, 'f', 1)
@@ -227,7 +232,8 @@ int main(int argc, char **argv)
             nav.Dataset()->Cancel();
             nav.Model()->RecordDone();
         }
-        out << QStringLiteral("duplicate row, key %1: %2 ms before its post (best of 20; goal < 5 ms)\n")
+        out << QStringLiteral(
+                   "duplicate row, key %1: %2 ms before its post (best of 20; goal < 5 ms)\n")
                    .arg(choice == ipNo ? QStringLiteral("dropped") : QStringLiteral("kept"))
                    .arg(best, 0, 'f', 2);
     }

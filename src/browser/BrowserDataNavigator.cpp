@@ -159,9 +159,9 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
     acFilter = make("acFilter", QStringLiteral("Define &filter ..."),
                     QStringLiteral("Apply a filter on the dataset"), [this] { acFilterExecute(); });
     acFilter->setCheckable(true);
-    acSetBookmark = make("acSetBookmark", QStringLiteral("Set &bookmark"),
-                         QStringLiteral("Bookmark the current position"),
-                         [this] { acSetBookmarkExecute(); });
+    acSetBookmark =
+        make("acSetBookmark", QStringLiteral("Set &bookmark"),
+             QStringLiteral("Bookmark the current position"), [this] { acSetBookmarkExecute(); });
     acGotobookmark = make("acGotobookmark", QStringLiteral("&Goto bookmark"),
                           QStringLiteral("Goto the bookmark previously set"),
                           [this] { acGotobookmarkExecute(); });
@@ -171,9 +171,9 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
     acCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(acCancel);
     acCancel->setEnabled(false);
-    acExportData = make("acExportData", QStringLiteral("&Export data ..."),
-                        QStringLiteral("Export data to file/clipboard"),
-                        [this] { acExportDataExecute(); });
+    acExportData =
+        make("acExportData", QStringLiteral("&Export data ..."),
+             QStringLiteral("Export data to file/clipboard"), [this] { acExportDataExecute(); });
     acEditDialog = make("acEditDialog", QStringLiteral("Edit &dialog ..."),
                         QStringLiteral("Edit record data"), [this] { acEditDialogExecute(); });
     acEditDialog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -196,10 +196,11 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
                                 QString(), [this] { ExportRow(efSQLUpdate); });
     acExportRowSqlDelete = make("acExportRowSqlDelete", QStringLiteral("SQL delete statement"),
                                 QString(), [this] { ExportRow(efSQLDelete); });
-    acExportRowCSV = make("acExportRowCSV", QStringLiteral("CSV line"), QString(),
-                          [this] { ExportRow(efCSV); });
-    acSetSortOrder = make("acSetSortOrder", QStringLiteral("Set sort order"),
-                          QStringLiteral("Set query sort order"), [this] { acSetSortOrderExecute(); });
+    acExportRowCSV =
+        make("acExportRowCSV", QStringLiteral("CSV line"), QString(), [this] { ExportRow(efCSV); });
+    acSetSortOrder =
+        make("acSetSortOrder", QStringLiteral("Set sort order"),
+             QStringLiteral("Set query sort order"), [this] { acSetSortOrderExecute(); });
     acFindColumn = make("acFindColumn", QStringLiteral("Find column"), QString(),
                         [this] { acFindColumnExecute(); });
     acFindColumn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -354,17 +355,22 @@ void TfreBrowserDataNavigator::BuildSelectList(bool IncRowID, bool Distinct)
             const QString c = NavSelectColumnName(column.Name);
             QString line;
             if (column.Type == u"CLOB" || column.Type == u"NCLOB") {
-                line = QStringLiteral("case when (o.%1 is null) then to_clob(null) else to_clob('X') end %1").arg(c);
+                line = QStringLiteral(
+                           "case when (o.%1 is null) then to_clob(null) else to_clob('X') end %1")
+                           .arg(c);
             } else if (column.Type == u"BLOB") {
                 line = QStringLiteral("case when (o.%1 is null) then to_blob(null) else "
                                       "to_blob(utl_raw.cast_to_raw('X')) end %1")
                            .arg(c);
             } else if (column.Type == u"XMLTYPE") {
-                line = QStringLiteral("case when (o.%1 is null) then xmltype.createxml(to_clob(null)) "
-                                      "else xmltype.createxml(to_clob('<xml/>')) end %1")
-                           .arg(c);
+                line =
+                    QStringLiteral("case when (o.%1 is null) then xmltype.createxml(to_clob(null)) "
+                                   "else xmltype.createxml(to_clob('<xml/>')) end %1")
+                        .arg(c);
             } else if (collections.contains(column.Name)) {
-                line = QStringLiteral("case when (o.%1 is null) then '(table)' else '(TABLE)' end %1").arg(c);
+                line =
+                    QStringLiteral("case when (o.%1 is null) then '(table)' else '(TABLE)' end %1")
+                        .arg(c);
                 FNestedTables.append(column.Name);
             } else {
                 FSQL.append(prefix + QStringLiteral("o.") + c);
@@ -394,7 +400,8 @@ void TfreBrowserDataNavigator::LoadCollectionColumns(QSet<QString> &Columns)
     sql.AddBind(QStringLiteral(":brenvo__table"), FItem);
     sql.Add(QStringLiteral("and t.owner = c.data_type_owner"));
     sql.Add(QStringLiteral("and t.type_name = c.data_type"));
-    std::unique_ptr<TBrenvoDataset> ds(TOracleManager::Instance()->OpenQuery(FConnID, nullptr, sql));
+    std::unique_ptr<TBrenvoDataset> ds(
+        TOracleManager::Instance()->OpenQuery(FConnID, nullptr, sql));
     for (ds->First(); !ds->Eof(); ds->Next()) {
         Columns.insert(ds->Fields(0).AsString());
     }
@@ -487,8 +494,9 @@ void TfreBrowserDataNavigator::SetDataSource(TConnID ConnID, const QString &Sche
         SetDataset(ds);
         // After SetDataset, which drops the dataset's connections to the frame. Post may run on
         // the session's worker: the handler runs where Post runs.
-        connect(ds, &TOraQuery::BeforePost, this, [this, ds] { DatasetBeforePost(ds); },
-                Qt::DirectConnection);
+        connect(
+            ds, &TOraQuery::BeforePost, this, [this, ds] { DatasetBeforePost(ds); },
+            Qt::DirectConnection);
         if (!ds->Active()) {
             try {
                 OpenOnWorker(ds);
@@ -617,7 +625,8 @@ void TfreBrowserDataNavigator::DatasetBeforePost(TBrenvoDataset *ds)
     if (!FPendingCopyColumns.isEmpty()) {
         FPostStarted = true;
         FRowsBeforePost = ds->Rows().RowCount();
-        QMetaObject::invokeMethod(this, [this] { CopyServerValues(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { CopyServerValues(); }, Qt::QueuedConnection);
     }
     TdtmBrowserManager *browser = BrowserManager();
     if (!browser) {
@@ -628,7 +637,8 @@ void TfreBrowserDataNavigator::DatasetBeforePost(TBrenvoDataset *ds)
         if (!ds->IsNumber(&field) || !field.IsNull()) {
             continue;
         }
-        const QString sequence = browser->GetSequence(FConnID, FSchemaName, FItem, field.FieldName());
+        const QString sequence =
+            browser->GetSequence(FConnID, FSchemaName, FItem, field.FieldName());
         if (sequence.isEmpty()) {
             continue;
         }
@@ -681,13 +691,17 @@ void TfreBrowserDataNavigator::CopyServerValues()
                     QStringLiteral(" where rowid = :brenvo__source)"));
     }
     TOracleManager *manager = TOracleManager::Instance();
-    std::unique_ptr<TBrenvoQuery> query(manager->PrepareQuery(
-        FConnID, nullptr,
-        {QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QStringLiteral(", ")),
-         QStringLiteral("where rowid = :brenvo__target")}));
-    query->Params().CreateParam(ftString, QStringLiteral("brenvo__source")).SetAsString(FPendingCopySource);
+    std::unique_ptr<TBrenvoQuery> query(
+        manager->PrepareQuery(FConnID, nullptr,
+                              {QStringLiteral("update ") + table + QStringLiteral(" set ") +
+                                   sets.join(QStringLiteral(", ")),
+                               QStringLiteral("where rowid = :brenvo__target")}));
+    query->Params()
+        .CreateParam(ftString, QStringLiteral("brenvo__source"))
+        .SetAsString(FPendingCopySource);
     TOraField *rowId = NavRowIdField(*ds);
-    query->Params().CreateParam(ftString, QStringLiteral("brenvo__target"))
+    query->Params()
+        .CreateParam(ftString, QStringLiteral("brenvo__target"))
         .SetAsString(rowId ? rowId->AsString() : QString());
     try {
         manager->ExecPreparedQuery(query.get(), this);
@@ -950,9 +964,10 @@ void TfreBrowserDataNavigator::acDuplicateRowExecute()
         includeKey = false;
         break;
     case ipPrompt:
-        includeKey = Dialogs()->MessageDlg(
-                         QStringLiteral("Do you want to copy the primary key values as well?"),
-                         mtConfirmation, QMessageBox::Yes | QMessageBox::No, false) == QMessageBox::Yes;
+        includeKey =
+            Dialogs()->MessageDlg(
+                QStringLiteral("Do you want to copy the primary key values as well?"),
+                mtConfirmation, QMessageBox::Yes | QMessageBox::No, false) == QMessageBox::Yes;
         break;
     }
     QStringList dropped;
@@ -994,7 +1009,8 @@ void TfreBrowserDataNavigator::acDuplicateRowExecute()
     FPendingCopySource = sourceRowId;
     FPostStarted = false;
     dsData->RecordDone();
-    dgData->setCurrentIndex(dsData->index(dsData->InsertRow(), current.isValid() ? current.column() : 0));
+    dgData->setCurrentIndex(
+        dsData->index(dsData->InsertRow(), current.isValid() ? current.column() : 0));
     if (BrowserGridConfig()->PopupOnAdd && acEditDialog->isEnabled()) {
         acEditDialog->trigger();
     }

@@ -30,7 +30,7 @@ namespace
 
 // One column of a dictionary query, row by row.
 QStringList SetDataDictionaryNames(TConnID ConnID, const QString &Schema, const QString &Object,
-                            TOracleFactoryQueryClass Class, const QString &Column)
+                                   TOracleFactoryQueryClass Class, const QString &Column)
 {
     QStringList names;
     TOracleManager *manager = TOracleManager::Instance();
@@ -66,8 +66,7 @@ void SetDataSelectText(QComboBox *Box, const QString &Text)
 // ---------------------------------------------------------------------------------------------
 // TfrmSetDataFilter
 
-TfrmSetDataFilter::TfrmSetDataFilter(QWidget *AOwner)
-    : TfrmBasicOkCancelDialog(AOwner)
+TfrmSetDataFilter::TfrmSetDataFilter(QWidget *AOwner) : TfrmBasicOkCancelDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmSetDataFilter"));
     setWindowTitle(QStringLiteral("Define filter"));
@@ -84,9 +83,10 @@ TfrmSetDataFilter::TfrmSetDataFilter(QWidget *AOwner)
     grid->addWidget(new QLabel(QStringLiteral("Field name"), attSimple), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("Operator"), attSimple), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Value"), attSimple), 0, 2);
-    const QStringList operators{QStringLiteral("="),  QStringLiteral(">"),  QStringLiteral("<"),
-                                QStringLiteral(">="), QStringLiteral("<="), QStringLiteral("<>"),
-                                QStringLiteral("IN"), QStringLiteral("IS NULL"),
+    const QStringList operators{QStringLiteral("="),           QStringLiteral(">"),
+                                QStringLiteral("<"),           QStringLiteral(">="),
+                                QStringLiteral("<="),          QStringLiteral("<>"),
+                                QStringLiteral("IN"),          QStringLiteral("IS NULL"),
                                 QStringLiteral("IS NOT NULL"), QStringLiteral("LIKE")};
     auto line = [&](int row, const QString &suffix, QComboBox *&field, QComboBox *&op,
                     QLineEdit *&value) {
@@ -124,7 +124,8 @@ TfrmSetDataFilter::TfrmSetDataFilter(QWidget *AOwner)
           btnOr2);
     line(5, QStringLiteral("3"), cbbFieldName3, cbbOperator3, edtValue3);
     grid->addWidget(
-        new QLabel(QStringLiteral("Note: string values should be entered including quotes"), attSimple),
+        new QLabel(QStringLiteral("Note: string values should be entered including quotes"),
+                   attSimple),
         6, 0, 1, 3);
     grid->setRowStretch(7, 1);
 
@@ -166,8 +167,8 @@ void TfrmSetDataFilter::SetDataSource(TConnID ConnID, const QString &Schema, con
     FSchema = Schema;
     FItem = Item;
     ShowPreview();
-    const QStringList names =
-        SetDataDictionaryNames(ConnID, Schema, Item, TDDQueryColumnsPerTable::Class(), QStringLiteral("NAME"));
+    const QStringList names = SetDataDictionaryNames(
+        ConnID, Schema, Item, TDDQueryColumnsPerTable::Class(), QStringLiteral("NAME"));
     for (QComboBox *box : {cbbFieldName, cbbFieldName2, cbbFieldName3}) {
         box->clear();
         box->addItem(QString());
@@ -179,10 +180,11 @@ void TfrmSetDataFilter::SetDataSource(TConnID ConnID, const QString &Schema, con
 
 void TfrmSetDataFilter::ShowPreview()
 {
-    pnlTop->setText(QStringLiteral("select") +
-                    QStringLiteral("%1 o.rowid, o.* from %2.%3 o")
-                        .arg(chkSelectDistinct->isChecked() ? QStringLiteral(" distinct") : QString(),
-                             FSchema, FItem));
+    pnlTop->setText(QStringLiteral("select") + QStringLiteral("%1 o.rowid, o.* from %2.%3 o")
+                                                   .arg(chkSelectDistinct->isChecked()
+                                                            ? QStringLiteral(" distinct")
+                                                            : QString(),
+                                                        FSchema, FItem));
 }
 
 void TfrmSetDataFilter::LoadSettings()
@@ -271,8 +273,7 @@ void TfrmSetDataFilter::accept()
 // ---------------------------------------------------------------------------------------------
 // TfrmSetDataSortOrder
 
-TfrmSetDataSortOrder::TfrmSetDataSortOrder(QWidget *AOwner)
-    : TfrmBasicOkCancelDialog(AOwner)
+TfrmSetDataSortOrder::TfrmSetDataSortOrder(QWidget *AOwner) : TfrmBasicOkCancelDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmSetDataSortOrder"));
     setWindowTitle(QStringLiteral("Change sort order"));
@@ -304,8 +305,8 @@ void TfrmSetDataSortOrder::SetDataSource(TConnID ConnID, const QString &Schema, 
     FItem = Item;
     rbnSort->setText(QStringLiteral("Sort the data of %1.%2").arg(Schema, Item));
     lbxColumns->clear();
-    lbxColumns->addItems(
-        SetDataDictionaryNames(ConnID, Schema, Item, TDDQueryColumnsPerTable::Class(), QStringLiteral("NAME")));
+    lbxColumns->addItems(SetDataDictionaryNames(
+        ConnID, Schema, Item, TDDQueryColumnsPerTable::Class(), QStringLiteral("NAME")));
     TdtmBrowserManager *browser = BrowserManager();
     mmoSortOrder->setPlainText(browser ? browser->GetSortOrder(ConnID, Schema, Item) : QString());
     (mmoSortOrder->toPlainText().trimmed().isEmpty() ? rbnNoSort : rbnSort)->setChecked(true);
@@ -347,8 +348,7 @@ void TfrmSetDataSortOrder::accept()
 // ---------------------------------------------------------------------------------------------
 // TfrmSetDataSequence
 
-TfrmSetDataSequence::TfrmSetDataSequence(QWidget *AOwner)
-    : TfrmBasicOkCancelDialog(AOwner)
+TfrmSetDataSequence::TfrmSetDataSequence(QWidget *AOwner) : TfrmBasicOkCancelDialog(AOwner)
 {
     setObjectName(QStringLiteral("frmSetDataSequence"));
     setWindowTitle(QStringLiteral("Sequence"));
@@ -371,11 +371,14 @@ void TfrmSetDataSequence::SetDataSource(TConnID ConnID, const QString &Schema, c
     FField = Field;
     cbbSequence->clear();
     cbbSequence->addItem(QLatin1String(NoSequence));
-    cbbSequence->addItems(SetDataDictionaryNames(ConnID, Schema, QString(), TDDQuerySequenceList::Class(),
-                                          QStringLiteral("SEQUENCE_NAME")));
+    cbbSequence->addItems(SetDataDictionaryNames(
+        ConnID, Schema, QString(), TDDQuerySequenceList::Class(), QStringLiteral("SEQUENCE_NAME")));
     TdtmBrowserManager *browser = BrowserManager();
     const QString stored = browser ? browser->GetSequence(ConnID, Schema, Table, Field) : QString();
-    const int index = stored.isEmpty() ? -1 : cbbSequence->findText(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int index =
+        stored.isEmpty()
+            ? -1
+            : cbbSequence->findText(stored, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     cbbSequence->setCurrentIndex(index > 0 ? index : 0);
 }
 

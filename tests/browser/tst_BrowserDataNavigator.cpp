@@ -70,9 +70,10 @@ void tst_BrowserDataNavigator::select_of_the_example_table_is_exact()
 {
     const TConnID system = F->System();
     F->Exec(QStringLiteral("create user scott identified by tiger"), system);
-    F->Exec(QStringLiteral("create table scott.emp (empno number(4) primary key, ename varchar2(10), "
-                           "notes clob)"),
-            system);
+    F->Exec(
+        QStringLiteral("create table scott.emp (empno number(4) primary key, ename varchar2(10), "
+                       "notes clob)"),
+        system);
     F->Browser->AddAdvancedFilter(system, "SCOTT", "EMP", {QStringLiteral("deptno = 10")});
     F->Browser->SetSortOrder(system, "SCOTT", "EMP", QStringLiteral("ename"));
     TfreBrowserDataNavigator nav;
@@ -208,7 +209,8 @@ void tst_BrowserDataNavigator::distinct_selects_every_column_without_rowid()
     TfreBrowserDataNavigator nav;
     nav.show();
     nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
-    QCOMPARE(nav.SQL(), QStringList({"select distinct", "  o.*", "from", "  \"DEMO\".\"NAV_T\" o"}));
+    QCOMPARE(nav.SQL(),
+             QStringList({"select distinct", "  o.*", "from", "  \"DEMO\".\"NAV_T\" o"}));
     QTRY_COMPARE(nav.Model()->rowCount(), 3);
     QCOMPARE(nav.Dataset()->FieldCount(), 2);
 }
@@ -226,7 +228,8 @@ void tst_BrowserDataNavigator::old_server_selects_every_column()
     TfreBrowserDataNavigator nav;
     nav.show();
     nav.SetDataSource(old, "DEMO", "LOB_T", true);
-    QCOMPARE(nav.SQL(), QStringList({"select", "  o.rowid", " ,o.*", "from", "  \"DEMO\".\"LOB_T\" o"}));
+    QCOMPARE(nav.SQL(),
+             QStringList({"select", "  o.rowid", " ,o.*", "from", "  \"DEMO\".\"LOB_T\" o"}));
     QTRY_COMPARE(nav.Model()->rowCount(), 1);
     QCOMPARE(nav.Dataset()->FieldByName("DOC").AsString(), QStringLiteral("whole text"));
     nav.FreeDataset();
@@ -299,9 +302,10 @@ void tst_BrowserDataNavigator::nested_table_lookup_reads_another_schemas_table()
     F->Exec(QStringLiteral("create user scott identified by tiger"), system);
     F->Exec(QStringLiteral("create type scott.tags_t as table of varchar2(20)"), system);
     F->Exec(QStringLiteral("create type scott.point_t as object (x number, y number)"), system);
-    F->Exec(QStringLiteral("create table scott.docs (id number, tags scott.tags_t, pt scott.point_t) "
-                           "nested table tags store as docs_tags"),
-            system);
+    F->Exec(
+        QStringLiteral("create table scott.docs (id number, tags scott.tags_t, pt scott.point_t) "
+                       "nested table tags store as docs_tags"),
+        system);
     F->Exec(QStringLiteral("insert into scott.docs values (1, scott.tags_t('red', 'green'), "
                            "scott.point_t(1, 2))"),
             system);
@@ -377,4 +381,3 @@ void tst_BrowserDataNavigator::show_sql_find_column_bookmark_and_count()
 
 BRENVO_TEST(tst_BrowserDataNavigator)
 #include "tst_BrowserDataNavigator.moc"
-

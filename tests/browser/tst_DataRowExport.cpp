@@ -62,17 +62,21 @@ void tst_DataRowExport::row_export_texts_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
-    QTest::newRow("insert") << "acExportRowSqlInsert"
-                            << "INSERT INTO DUP_T (id, name, born, amount) \r\nVALUES (1, 'O''Hara', "
-                               "to_date('20240305 00:00:00', 'SYYYYMMDD HH24:MI:SS'), 12.5);\r\n\r\n";
-    QTest::newRow("update") << "acExportRowSqlUpdate"
-                            << "UPDATE DUP_T\r\nSET\r\n  name = 'O''Hara',\r\n  born = "
-                               "to_date('20240305 00:00:00', 'SYYYYMMDD HH24:MI:SS'),\r\n  amount = "
-                               "12.5\r\nWHERE id = 1;\r\n\r\n";
-    QTest::newRow("delete") << "acExportRowSqlDelete" << "DELETE FROM DUP_T\r\nWHERE id = 1;\r\n\r\n";
+    QTest::newRow("insert")
+        << "acExportRowSqlInsert"
+        << "INSERT INTO DUP_T (id, name, born, amount) \r\nVALUES (1, 'O''Hara', "
+           "to_date('20240305 00:00:00', 'SYYYYMMDD HH24:MI:SS'), 12.5);\r\n\r\n";
+    QTest::newRow("update")
+        << "acExportRowSqlUpdate"
+        << "UPDATE DUP_T\r\nSET\r\n  name = 'O''Hara',\r\n  born = "
+           "to_date('20240305 00:00:00', 'SYYYYMMDD HH24:MI:SS'),\r\n  amount = "
+           "12.5\r\nWHERE id = 1;\r\n\r\n";
+    QTest::newRow("delete") << "acExportRowSqlDelete"
+                            << "DELETE FROM DUP_T\r\nWHERE id = 1;\r\n\r\n";
     // Every field, the ROWID first; %1 and %2 stand for its column name and value.
-    QTest::newRow("csv") << "acExportRowCSV"
-                         << "\"%1\",\"ID\",\"NAME\",\"BORN\",\"AMOUNT\"\r\n\"%2\",1,\"O'Hara\",05-03-2024,12.5\r\n";
+    QTest::newRow("csv")
+        << "acExportRowCSV"
+        << "\"%1\",\"ID\",\"NAME\",\"BORN\",\"AMOUNT\"\r\n\"%2\",1,\"O'Hara\",05-03-2024,12.5\r\n";
 }
 
 void tst_DataRowExport::row_export_texts()
@@ -178,15 +182,16 @@ void tst_DataRowExport::duplicate_copies_stored_lob_xml_and_collection_values()
     nav.findChild<QAction *>("nbPost")->trigger();
     QCOMPARE(nav.Dataset()->State(), dsBrowse);
     QTRY_COMPARE(copied.count(), 1);
-    const QString same = QStringLiteral(
-        "select count(*) from lob_t s, lob_t d where s.id = 1 and d.id = 10 "
-        "and dbms_lob.compare(s.c, d.c) = 0 and to_char(s.n) = to_char(d.n) "
-        "and dbms_lob.substr(s.b, 10, 1) = dbms_lob.substr(d.b, 10, 1) "
-        "and d.x.getclobval() = s.x.getclobval()");
+    const QString same =
+        QStringLiteral("select count(*) from lob_t s, lob_t d where s.id = 1 and d.id = 10 "
+                       "and dbms_lob.compare(s.c, d.c) = 0 and to_char(s.n) = to_char(d.n) "
+                       "and dbms_lob.substr(s.b, 10, 1) = dbms_lob.substr(d.b, 10, 1) "
+                       "and d.x.getclobval() = s.x.getclobval()");
     QCOMPARE(F->Value(same), QStringLiteral("1"));
     QCOMPARE(F->Value("select count(*) from lob_t d, table(d.names) u where d.id = 10"),
              QStringLiteral("2"));
-    QCOMPARE(F->Value("select dbms_lob.getlength(c) from lob_t where id = 10"), QStringLiteral("5000"));
+    QCOMPARE(F->Value("select dbms_lob.getlength(c) from lob_t where id = 10"),
+             QStringLiteral("5000"));
     // Still the grid's transaction: a rollback takes the copy away.
     nav.findChild<QAction *>("acRollback")->trigger();
     QCOMPARE(F->Value("select count(*) from lob_t"), QStringLiteral("1"));

@@ -229,8 +229,9 @@ void tst_SetDataDialogs::sort_do_not_sort_removes_and_title_click_keeps_the_stor
         d->findChild<QPushButton *>("btnOk")->click();
     });
     const int ename = nav.Dataset()->FieldByName("ENAME").Index();
-    QTest::mouseClick(nav.Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(nav.Grid()->horizontalHeader()->sectionViewportPosition(ename) + 5, 5));
+    QTest::mouseClick(
+        nav.Grid()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+        QPoint(nav.Grid()->horizontalHeader()->sectionViewportPosition(ename) + 5, 5));
     QCOMPARE(memo, QStringLiteral("sal desc"));
     QVERIFY(sortChosen);
     // "Do not sort" removed it although the memo held text; the reload has no order.
@@ -262,7 +263,8 @@ void tst_SetDataDialogs::sequence_lists_and_stores()
         dialog.cbbSequence->setCurrentText("FILT_SEQ");
         dialog.findChild<QPushButton *>("btnOk")->click();
     }
-    QCOMPARE(F->Browser->GetSequence(F->ConnID, "DEMO", "EMP_F", "EMPNO"), QStringLiteral("FILT_SEQ"));
+    QCOMPARE(F->Browser->GetSequence(F->ConnID, "DEMO", "EMP_F", "EMPNO"),
+             QStringLiteral("FILT_SEQ"));
     TfrmSetDataSequence dialog;
     dialog.SetDataSource(F->ConnID, "DEMO", "EMP_F", "EMPNO");
     QCOMPARE(dialog.cbbSequence->currentText(), QStringLiteral("FILT_SEQ"));
