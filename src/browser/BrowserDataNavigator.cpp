@@ -896,10 +896,10 @@ void TfreBrowserDataNavigator::acExportDataExecute()
         }
     }
     setEnabled(true);
+    params.Save();
     if (error) {
         std::rethrow_exception(error);
     }
-    params.Save();
     if (params.ExportTarget == etFile && params.ViewExport) {
         dgData->viewport()->update();
         ShellExecuteFile(params.ExportFileName, QStringLiteral("opennew"));

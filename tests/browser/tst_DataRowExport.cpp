@@ -4,9 +4,14 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "core/ConfigManager.h"
+#include "results/Exporter.h"
 #include "dac/OraField.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -27,6 +32,7 @@ private slots:
     void duplicate_row_key_choice_data();
     void duplicate_row_key_choice();
     void duplicate_copies_stored_lob_xml_and_collection_values();
+    void export_data_proposes_the_table_file_and_keeps_the_header_choice();
 
 private:
     void Load(TfreBrowserDataNavigator &Nav, const QString &Table);
@@ -195,6 +201,40 @@ void tst_DataRowExport::duplicate_copies_stored_lob_xml_and_collection_values()
     // Still the grid's transaction: a rollback takes the copy away.
     nav.findChild<QAction *>("acRollback")->trigger();
     QCOMPARE(F->Value("select count(*) from lob_t"), QStringLiteral("1"));
+}
+
+void tst_DataRowExport::export_data_proposes_the_table_file_and_keeps_the_header_choice()
+{
+    TConfigManager *saved = ConfigManager;
+    auto config = std::make_unique<TConfigManager>();
+    ConfigManager = config.get();
+    QTemporaryDir dir;
+    {
+        TExportParameters previous;
+        previous.Load();
+        previous.ExportFileName = dir.filePath("dept.csv");
+        previous.ExportFormat = efCSV;
+        previous.HeaderSQL = true;
+        previous.Save();
+    }
+    TfreBrowserDataNavigator nav;
+    Load(nav, "DUP_T");
+    auto *export_ = nav.findChild<QAction *>("acExportData");
+    QVERIFY(export_->isEnabled());
+    QString proposed;
+    bool headerShown = true;
+    TResultsFixture::OnModal([&](QDialog *d) {
+        proposed = d->findChild<QLineEdit *>("edtFilename")->text();
+        headerShown = d->findChild<QCheckBox *>("chkSQL")->isChecked();
+        d->reject();
+    });
+    export_->trigger();
+    QCOMPARE(QDir::cleanPath(proposed), QDir::cleanPath(dir.filePath("DUP_T.csv")));
+    QVERIFY(!headerShown);
+    TExportParameters after;
+    after.Load();
+    QVERIFY(after.HeaderSQL);
+    ConfigManager = saved;
 }
 
 BRENVO_TEST(tst_DataRowExport)
