@@ -308,6 +308,7 @@ void TfrmBasicOracleDialog::RunScript()
             Dialog->FExecutor.AfterExecute = nullptr;
             Dialog->FExecutor.OnOracleError = nullptr;
             Dialog->FRunning = false;
+            Dialog->FlushOutput();
             Dialog->acScriptCancel->setEnabled(false);
         }
     } cleanUp{this};
@@ -322,10 +323,15 @@ void TfrmBasicOracleDialog::RunScript()
         pcMain->setCurrentWidget(tsSource);
     }
     FCancelScript = false;
+    FPendingOutput.clear();
+    FPumpClock.invalidate();
+    bsrPreview->CodeEditor()->markerDeleteAll(FExecuteMarker);
+    FMarkedLine = -1;
     const bool clean = FExecutor.Execute(
         FConnID, FPreviewLines,
         [this](const QString &Line, TScriptOutputType Type) { ScriptOutput(Line, Type); });
     // Stopped after its last statement, the script still ran whole.
+    FlushOutput();
     if (clean) {
         FRunning = false;
         bsrPreview->CodeEditor()->markerDeleteAll(FExecuteMarker);
@@ -345,11 +351,18 @@ void TfrmBasicOracleDialog::RunScript()
 void TfrmBasicOracleDialog::ScriptBeforeExecute(int LineNr, bool &GoOn)
 {
     QsciScintilla *memo = bsrPreview->CodeEditor();
-    memo->setCursorPosition(qMax(0, LineNr - 1), 0);
-    memo->markerDeleteAll(FExecuteMarker);
-    memo->markerAdd(qMax(0, LineNr - 1), FExecuteMarker);
-    memo->ensureLineVisible(qMax(0, LineNr - 1));
-    memo->update();
+    const int line = qMax(0, LineNr - 1);
+    // One marker at a time: the previous statement's marker goes.
+    if (FMarkedLine >= 0) {
+        memo->markerDelete(FMarkedLine, FExecuteMarker);
+    }
+    memo->markerAdd(line, FExecuteMarker);
+    FMarkedLine = line;
+    // The caret and the scroll position follow as often as the window is repainted.
+    if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 50) {
+        memo->setCursorPosition(line, 0);
+        memo->ensureLineVisible(line);
+    }
     if (GoOn) {
         GoOn = !FCancelScript;
     }
@@ -359,7 +372,13 @@ void TfrmBasicOracleDialog::ScriptAfterExecute(bool &GoOn)
 {
     // Cancel, Escape and repainting work between statements. A stop is taken here, after a
     // statement: the executor runs the statement it has announced whatever the answer before it.
-    QCoreApplication::processEvents();
+    // A few turns a second keep the window responsive; a turn after every short statement would
+    // repaint the preview more often than anyone sees it.
+    if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 50) {
+        FlushOutput();
+        QCoreApplication::processEvents();
+        FPumpClock.start();
+    }
     if (GoOn) {
         GoOn = !FCancelScript;
     }
@@ -375,6 +394,7 @@ void TfrmBasicOracleDialog::ScriptOracleError(int ErrorCode, const QString &Msg,
     if (ErrorCode == 24344) {
         return;
     }
+    FlushOutput();
     const int answer = Dialogs()->MessageDlgFmt(
         QStringLiteral("%1\n\nContinue script...\n"), mtError,
         QMessageBox::Yes | QMessageBox::No | QMessageBox::YesToAll, {Msg}, false);
@@ -395,11 +415,21 @@ void TfrmBasicOracleDialog::ScriptOutput(const QString &Line, TScriptOutputType 
     case sotFeedback:
     case sotError:
     case sotDBMSOutput:
-        mmoOutput->appendPlainText(Line);
+        // Kept and written to the page a few times a second: a memo append per line costs more
+        // than a short statement.
+        FPendingOutput << Line;
         break;
     case sotSQL:
     case sotNonSQL:
         break;
+    }
+}
+
+void TfrmBasicOracleDialog::FlushOutput()
+{
+    if (!FPendingOutput.isEmpty()) {
+        mmoOutput->appendPlainText(FPendingOutput.join(QLatin1Char('\n')));
+        FPendingOutput.clear();
     }
 }
 

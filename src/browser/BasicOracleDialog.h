@@ -5,6 +5,7 @@
 #include "language/ScriptExecutor.h"
 #include "oracle/QueryFactory.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -127,6 +128,7 @@ private:
     void ScriptAfterExecute(bool &GoOn);
     void ScriptOracleError(int ErrorCode, const QString &Msg, bool &GoOn);
     void ScriptOutput(const QString &Line, TScriptOutputType OutputType);
+    void FlushOutput();
     void SaveLines(QFileDialog *Dialog, const QString &Text);
     void OpenInSQLEditor();
     void CancelScript();
@@ -134,6 +136,9 @@ private:
     TOracleScriptExecutor FExecutor;
     QStringList FPreviewLines;
     bool FPreviewComplete = false;
+    QElapsedTimer FPumpClock;
+    QStringList FPendingOutput;
+    int FMarkedLine = -1;
     int FExecuteMarker = -1;
     bool FRunning = false;
 };
