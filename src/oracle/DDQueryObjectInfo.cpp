@@ -94,6 +94,18 @@ void TDDQueryDataFileInfo::GenerateSQL(TSQLLines &SQL)
 }
 ORACLE_REGISTER_QUERY(TDDQueryDataFileInfo)
 
+void TDDQueryLobLength::GenerateSQL(TSQLLines &SQL)
+{
+    TDDQueryText t(SQL, *this);
+    const QString column = QuoteOracleName(Custom(0));
+    const bool xml = Custom(1) == QLatin1String("XML");
+    t.Select({xml ? OiS("dbms_lob.getlength(xmltype.getclobval(") + column + OiS(")) thelength")
+                  : OiS("dbms_lob.getlength(") + column + OiS(") thelength")});
+    t.FromLine(QuoteOracleName(SchemaName()) + QLatin1Char('.') + QuoteOracleName(ObjectName()));
+    t.CondBind(OiS("rowid"), OiS(":brenvo__rowid"), Custom(2));
+}
+ORACLE_REGISTER_QUERY(TDDQueryLobLength)
+
 void TDDQueryDatabaseInfo::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);

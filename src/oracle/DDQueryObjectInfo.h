@@ -13,6 +13,9 @@ ORACLE_QUERY_CLASS(TDDQueryDBLogFileInfo, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryDirectoryInfo, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryIndexInfo, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryJobInfo, TOracleDDQuery)
+// The stored length of a LOB or XMLTYPE column of one row: CustomInfo holds the column, "XML"
+// for an XMLTYPE column (its text is measured) and the row's ROWID, which is bound.
+ORACLE_QUERY_CLASS(TDDQueryLobLength, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryLibraryInfo, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryMViewInfo, TOracleDDQuery)
 ORACLE_QUERY_CLASS(TDDQueryMViewLogInfo, TOracleDDQuery)

@@ -97,16 +97,51 @@ QString FieldRowSource(TBrenvoDataset *Dataset)
     return FieldDlgQuotedTable(Dataset->EffectiveUpdatingTable());
 }
 
-QStringList LobLengthSQL(TOraField *Field)
+bool FieldRowObject(TBrenvoDataset *Dataset, QString &Schema, QString &Object)
+{
+    if (!Dataset) {
+        return false;
+    }
+    if (!Dataset->SchemaName().isEmpty() && !Dataset->ObjectName().isEmpty()) {
+        Schema = Dataset->SchemaName();
+        Object = Dataset->ObjectName();
+        return true;
+    }
+    // Each part as the dictionary spells it: quoted as written, a bare name in upper case.
+    static const QRegularExpression part(QStringLiteral(R"re("[^"]+"|[^."\s]+)re"));
+    QStringList names;
+    for (auto it = part.globalMatch(Dataset->EffectiveUpdatingTable()); it.hasNext();) {
+        const QString name = it.next().captured(0);
+        names.append(name.startsWith(u'"') ? name.mid(1, name.size() - 2) : name.toUpper());
+    }
+    if (names.isEmpty() || names.size() > 2) {
+        return false;
+    }
+    Object = names.last();
+    Schema = names.size() == 2 ? names.first()
+                               : TOracleManager::Instance()->GetCurrentSchema(Dataset->ConnID());
+    return true;
+}
+
+std::optional<qint64> ReadLobLength(TOraField *Field)
 {
     auto *ds = qobject_cast<TBrenvoDataset *>(Field->DataSet());
-    const QString name = QuoteOracleName(Field->FieldName());
-    const bool xml = Field->DataType() == ftOraXML || (ds && ds->IsXMLType(Field));
-    return {xml ? QStringLiteral("select dbms_lob.getlength(xmltype.getclobval(") + name +
-                      QStringLiteral(")) thelength")
-                : QStringLiteral("select dbms_lob.getlength(") + name + QStringLiteral(") thelength"),
-            QStringLiteral("from ") + FieldRowSource(ds),
-            QStringLiteral("where rowid = :brenvo__rowid")};
+    QString schema;
+    QString object;
+    if (!ds || !ds->BrenvoSession() || ds->State() == dsInsert || !ds->HasFieldRowID() ||
+        ds->RowId().isEmpty() || !FieldRowObject(ds, schema, object)) {
+        return std::nullopt;
+    }
+    const bool xml = Field->DataType() == ftOraXML || ds->IsXMLType(Field);
+    TSQLLines sql;
+    OracleQueryFactory().BuildQuery(ds->ConnID(), schema, object, TDDQueryLobLength::Class(), sql,
+                                    QStringList{Field->FieldName(), xml ? QStringLiteral("XML") : QString(),
+                                                ds->RowId()});
+    std::unique_ptr<TBrenvoDataset> length(TOracleManager::Instance()->OpenQuery(ds->ConnID(), nullptr, sql));
+    if (!length || length->IsEmpty()) {
+        return std::nullopt;
+    }
+    return length->Fields(0).IsNull() ? 0 : length->Fields(0).AsLargeInt();
 }
 
 // ---------------------------------------------------------------------------------------------

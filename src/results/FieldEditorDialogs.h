@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCalendarWidget;
@@ -27,8 +28,13 @@ class THexView;
 // Where a row of a field's dataset is read again by its ROWID: the dataset's schema and object
 // when it knows both, else its updating table, every name quoted.
 QString FieldRowSource(TBrenvoDataset *Dataset);
-// The statement that reads the stored length of a LOB (or XMLTYPE) field of the current row.
-QStringList LobLengthSQL(TOraField *Field);
+// The schema and table a row of the dataset is read from, as the dictionary spells them: the
+// dataset's schema and object when it knows both, else its updating table (a part without a
+// schema takes the session's current schema). False when it names none.
+bool FieldRowObject(TBrenvoDataset *Dataset, QString &Schema, QString &Object);
+// The stored length of a LOB (or XMLTYPE) field of the current row, read by the row's ROWID
+// (TDDQueryLobLength): characters of a text, bytes of a BLOB. Nothing when the row has no ROWID.
+std::optional<qint64> ReadLobLength(TOraField *Field);
 
 // Base of the dialogs that edit or show one field of the current row of a grid. OK saves
 // through SaveFieldValue and closes only when that succeeded.

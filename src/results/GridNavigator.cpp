@@ -6,7 +6,7 @@
 #include "dac/OraField.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
-#include "results/GridSeams.h"
+#include "results/RecordDialogs.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -298,8 +298,11 @@ void TfreBrowserGridNavigator::acViewRecordExecute()
     if (!ds || !ds->Active() || ds->IsEmpty()) {
         return;
     }
-    std::unique_ptr<TRecordDialogsSeam> dialogs = TSeam<TRecordDialogsSeam>::Create();
-    dialogs->ViewRecord(this, ds, SelectedField());
+    try {
+        ShowViewRecordDialog(this, ds, SelectedField());
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
 }
 
 void TfreBrowserGridNavigator::acCloseDatasetExecute()

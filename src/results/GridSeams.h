@@ -6,26 +6,10 @@ class QString;
 class QWidget;
 class TAdvOracleSQLMemoStyler;
 class TBrenvoDataset;
-class TOraField;
 
 // Dialogs that the result grids open but that come with later parts of the program. Each is an
 // interface with a null implementation (nothing happens); the owner installs the real one with
 // TSeam<...>::SetFactory. The table of seams and their owners is in src/core/README.md.
-
-// The record dialogs: the view-record dialog of the current row.
-class TRecordDialogsSeam
-{
-public:
-    virtual ~TRecordDialogsSeam() = default;
-    // Shows the record of the dataset's current row modally, Field selected.
-    virtual void ViewRecord(QWidget *Owner, TBrenvoDataset *Dataset, TOraField *Field)
-    {
-        (void)Owner;
-        (void)Dataset;
-        (void)Field;
-    }
-    static std::unique_ptr<TRecordDialogsSeam> CreateNull();
-};
 
 // The export of a grid's data (format, target and options chosen in the export dialog). With
 // PrintFileName the data is printed: an HTML page in that file (in and out: the name of the

@@ -704,6 +704,7 @@ const QList<TActionCase> &ActionCases()
         {"bgData/acCommit", aeRun, nullptr, OpenTransaction},
         {"bgData/acRollback", aeRun, nullptr, OpenTransaction},
         {"bgData/acShowRecordCount", aeDialog},
+        {"bgData/acViewRecord", aeDialog},
         {"bgData/acCloseDataset", aeRun},
         // The SQL editor window: files and editing
         {"SQL editor/acNewFile", aeWindow},
@@ -900,14 +901,6 @@ void tst_WindowActions::unbuilt_actions_are_off_and_say_so()
         QCOMPARE(ActionEffectNames(ActionEffects(before, ReadActionState(f))),
                  QStringLiteral("none"));
     }
-    // A double-click on a row would view the record: it does nothing either.
-    const TActionState before = ReadActionState(f);
-    QTest::mouseDClick(f.Frame->bgData->Grid()->viewport(), Qt::LeftButton, {},
-                       f.Frame->bgData->Grid()->visualRect(f.Frame->bgData->Model()->index(0, 0))
-                           .center());
-    QTest::qWait(20);
-    QCOMPARE(f.Answerer.Seen, QStringList());
-    QCOMPARE(ReadActionState(f).Windows, before.Windows);
 }
 
 // The window's keys, pressed while the SQL editor's text has the focus. Each runs its action,

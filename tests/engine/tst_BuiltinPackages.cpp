@@ -354,8 +354,8 @@ private slots:
                  QStringLiteral("14 Hello 11"));
     }
 
-    // The table-data dialogs ask for a LOB's size by ROWID (LobLengthSQL writes these
-    // statements; tests/results runs its own output too).
+    // The table-data dialogs ask for a LOB's size by ROWID (the catalogue query TDDQueryLobLength
+    // writes these statements; tests/results and the catalogue run test run its own output too).
     void lobLengthStatementsOfTheFieldDialogs()
     {
         auto demo = enginetest::DemoSession(TDatabase::OpenMemory());

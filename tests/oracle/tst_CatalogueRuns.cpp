@@ -158,6 +158,8 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryDirectoryInfo", "SYS", "CAT_DIR", "", 0, ""},
     {"TDDQueryIndexInfo", "", "EMP_DEPTNO_IX", "", 1, ""},
     {"TDDQueryJobInfo", "", "1", "", 0, ""},
+    {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
+    {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
     {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 0, ""},
     {"TDDQueryMViewInfo", "", "CAT_MV", "", 0, ""},
     {"TDDQueryMViewLogInfo", "", "EMP", "", 0, ""},
@@ -542,6 +544,9 @@ void tst_CatalogueRuns::initTestCase()
         "comment on table EMP is 'Employees'",
         "comment on column EMP.ENAME is 'Name of the employee'",
         "create table CAT_LOB (id number primary key, doc clob)",
+        "insert into CAT_LOB values (1, 'hello')",
+        "create table CAT_XML (id number primary key, doc xmltype)",
+        "insert into CAT_XML values (1, xmltype('<a>1</a>'))",
         "grant select on DEPT to CAT_ROLE",
         "grant update (LOC) on DEPT to CAT_ROLE",
         "grant select on EMP to CAT_USER",
@@ -575,6 +580,8 @@ void tst_CatalogueRuns::initTestCase()
             Value(QStringLiteral("select serial# from v$session where sid = ") + sid);
     }
     FValues[QStringLiteral("$ROWID")] = FirstValue(FDemo, QStringLiteral("select rowid from dept where deptno = 10"));
+    FValues[QStringLiteral("$LOBRID")] = FirstValue(FDemo, QStringLiteral("select rowid from cat_lob"));
+    FValues[QStringLiteral("$XMLRID")] = FirstValue(FDemo, QStringLiteral("select rowid from cat_xml"));
     FValues[QStringLiteral("$SID")] = Value(QStringLiteral("select sys_context('userenv', 'sid') from dual"));
     FValues[QStringLiteral("$SERIAL")] = Value(
         QStringLiteral("select serial# from v$session where sid = sys_context('userenv', 'sid')"));

@@ -39,8 +39,7 @@ private slots:
     void blob_loads_a_file_into_the_row();
     void hex_dialog_edits_raw_bytes();
     void rowid_dialog_explains_the_rowid();
-    void lob_length_statement_quotes_its_names();
-    void lob_length_statements_run_on_the_engine();
+    void lob_length_is_read_by_rowid();
 
 private:
     // Opens the table's row 1 with the ROWID, puts it into edit unless told otherwise.
@@ -374,51 +373,32 @@ void tst_FieldEditorDialogs::rowid_dialog_explains_the_rowid()
              QStringLiteral("SELECT ANY DICTIONARY privilege is required to read this data"));
 }
 
-void tst_FieldEditorDialogs::lob_length_statement_quotes_its_names()
+// The stored length of a row's LOB by its ROWID: characters of a CLOB and of an XMLTYPE's text,
+// bytes of a BLOB; read from the dataset's schema and object or from its updating table.
+void tst_FieldEditorDialogs::lob_length_is_read_by_rowid()
 {
-    auto ds = Row(QStringLiteral("select rowid, notes, doc from fld_t where id = 1"), false);
-    QCOMPARE(LobLengthSQL(&ds->FieldByName(QStringLiteral("NOTES"))),
-             QStringList({QStringLiteral("select dbms_lob.getlength(\"NOTES\") thelength"),
-                          QStringLiteral("from \"FLD_T\""),
-                          QStringLiteral("where rowid = :brenvo__rowid")}));
-    ds->SetSchemaName(QStringLiteral("DEMO"));
-    ds->SetObjectName(QStringLiteral("FLD_T"));
-    const QStringList xml = LobLengthSQL(&ds->FieldByName(QStringLiteral("DOC")));
-    QCOMPARE(xml.at(0), QStringLiteral("select dbms_lob.getlength(xmltype.getclobval(\"DOC\")) thelength"));
-    QCOMPARE(xml.at(1), QStringLiteral("from \"DEMO\".\"FLD_T\""));
-}
-
-namespace {
-
-QString EngineValue(engine::TSession &session, const QString &sql)
-{
-    auto stmt = session.Prepare(sql);
-    stmt->Execute();
-    return stmt->Next() ? stmt->Row().at(0).toString() : QString();
-}
-
-} // namespace
-
-// What the dialogs ask for a LOB's size runs on the embedded engine, bound to the row's ROWID:
-// characters of a CLOB and of an XMLTYPE's text, bytes of a BLOB.
-void tst_FieldEditorDialogs::lob_length_statements_run_on_the_engine()
-{
+    F->Exec(QStringLiteral("create table \"Fld Mixed\" (id number primary key, \"Notes\" clob)"));
+    F->Exec(QStringLiteral("insert into \"Fld Mixed\" values (1, rpad('x', 12345, 'x'))"));
     auto ds = Row(QStringLiteral("select rowid, notes, doc, pic from fld_t where id = 1"), false);
-    ds->SetSchemaName(QStringLiteral("DEMO"));
-    ds->SetObjectName(QStringLiteral("FLD_T"));
-    auto session = engine::TSession::Logon(engine::TDatabase::OpenFile(F->DatabasePath()), QStringLiteral("demo"),
-                                           QStringLiteral("demo"));
-    const QString docLength = EngineValue(*session, QStringLiteral("select length(xmltype.getclobval(doc)) from fld_t where id = 1"));
+    const QString docLength = F->Value(QStringLiteral("select length(xmltype.getclobval(doc)) from fld_t where id = 1"));
+    QVERIFY(docLength.toInt() > 0);
     const std::pair<const char *, QString> cases[] = {{"NOTES", QStringLiteral("11")}, {"DOC", docLength}, {"PIC", QStringLiteral("3")}};
-    for (const auto &[field, expected] : cases) {
-        const QString sql = LobLengthSQL(&ds->FieldByName(QLatin1String(field))).join(QLatin1Char('\n'));
-        auto stmt = session->Prepare(sql);
-        stmt->Bind(QStringLiteral("BRENVO__ROWID"), QVariant(ds->RowId()));
-        stmt->Execute();
-        QVERIFY2(stmt->Next(), field);
-        QVERIFY(!expected.isEmpty());
-        QCOMPARE(stmt->Row().at(0).toString(), expected);
+    for (bool named : {false, true}) {
+        if (named) {
+            ds->SetSchemaName(QStringLiteral("DEMO"));
+            ds->SetObjectName(QStringLiteral("FLD_T"));
+        }
+        for (const auto &[field, expected] : cases) {
+            const std::optional<qint64> length = ReadLobLength(&ds->FieldByName(QLatin1String(field)));
+            QVERIFY2(length, field);
+            QCOMPARE(QString::number(*length), expected);
+        }
     }
+    auto mixed = Row(QStringLiteral("select rowid, \"Notes\" from \"Fld Mixed\""), false);
+    QCOMPARE(ReadLobLength(&mixed->FieldByName(QStringLiteral("Notes"))).value_or(-1), qint64(12345));
+    // Without a ROWID there is no row to read.
+    auto plain = Row(QStringLiteral("select notes from fld_t"), false);
+    QVERIFY(!ReadLobLength(&plain->FieldByName(QStringLiteral("NOTES"))));
 }
 
 BRENVO_TEST(tst_FieldEditorDialogs)

@@ -130,8 +130,8 @@ void tst_GridNavigator::actions_follow_the_dataset_state()
     QVERIFY(!action("acCommit")->isEnabled());
     auto ds = F->Open(QStringLiteral("select id, name from nav_t"));
     grid.SetDataset(ds.get());
-    // The view-record dialog is not built: its action stays off whatever the dataset does.
-    QVERIFY(!action("acViewRecord")->isEnabled());
+    // View record needs an open dataset with a row.
+    QVERIFY(action("acViewRecord")->isEnabled());
     QVERIFY(action("acShowRecordCount")->isEnabled());
     action("acCloseDataset")->trigger();
     QVERIFY(!ds->Active());
@@ -144,7 +144,7 @@ void tst_GridNavigator::actions_follow_the_dataset_state()
     QVERIFY(ds->Active());
     QTRY_COMPARE(grid.Model()->rowCount(), 3);
     QVERIFY(action("acShowRecordCount")->isEnabled());
-    QVERIFY(!action("acViewRecord")->isEnabled());
+    QVERIFY(action("acViewRecord")->isEnabled());
 }
 
 void tst_GridNavigator::refresh_keeps_the_column_layout()

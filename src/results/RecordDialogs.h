@@ -1,0 +1,170 @@
+#pragma once
+
+#include "core/BasicForms.h"
+#include "core/CoreTypes.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QTabWidget;
+class QVBoxLayout;
+class TBrenvoDataset;
+class TOraField;
+class TOraQuery;
+class TfreBrowserGridNavigator;
+class TfreFieldEditEnumeration;
+class TfreFieldEditForeignKey;
+class TfreStandardFieldEdit;
+
+// The values a CHECK condition of the form "column IN (value, ...)" allows, read with the SQL
+// tokenizer: a quoted value keeps its commas and doubled quotes. Empty for any other condition
+// (NOT IN, further terms, another column).
+QStringList CheckConstraintEnumeration(const QString &Condition, const QString &Column);
+
+struct TForeignKeyDef {
+    QString Column;
+    QString Constraint;
+    QString RefOwner;
+    QString RefTable;
+    QString RefColumn;
+    TfreFieldEditForeignKey *Editor = nullptr; // not owned
+};
+
+class TCheckConstraintDef
+{
+public:
+    QString Column;
+    QString Constraint;
+    QString Condition;
+    TfreFieldEditEnumeration *Editor = nullptr; // not owned
+    bool IsEnumeration();
+    QStringList GetEnumeration();
+
+private:
+    QStringList FEnumeration;
+    bool FParsed = false;
+};
+
+// One referring constraint of the "Where used" page: the referring rows are those whose key
+// columns equal the record's key, the values bound as :brenvo__k1, :brenvo__k2, ...
+struct TAllItsDef {
+    QString Where;
+    QString TableName;
+    QString Owner;
+    QList<QVariant> Values;
+    QList<int> Types; // TFieldType of each value
+};
+
+// Stacks one field editor frame per field of a record in a scroll box, the editors lined up
+// behind the widest name label.
+class TRecordEditors
+{
+public:
+    void Add(TfreStandardFieldEdit *Frame) { FEditors.append(Frame); }
+    void AlignLabels();
+    const QList<TfreStandardFieldEdit *> &List() const { return FEditors; }
+
+private:
+    QList<TfreStandardFieldEdit *> FEditors; // owned by the dialog
+};
+
+// The record of a table shown by the table-data navigator, one typed editor per column, and the
+// rows of other tables that refer to it.
+class TfrmEditRecordDialog : public TfrmBasicOkCancelDialog
+{
+    Q_OBJECT
+public:
+    // The sequence the browser settings bind to a column of the table, empty when none.
+    using TSequenceLookup = std::function<QString(const QString &FieldName)>;
+
+    explicit TfrmEditRecordDialog(QWidget *AOwner = nullptr);
+    ~TfrmEditRecordDialog() override;
+
+    void SetSequenceLookup(TSequenceLookup Value) { FSequenceOf = std::move(Value); }
+    void SetData(TConnID ConnID, TBrenvoDataset *DS, const QString &Owner, const QString &TableName,
+                 TOraField *ActiveField);
+    void UpdateFKFields(const QString &Constraint, TOraQuery *DS);
+    const QList<TfreStandardFieldEdit *> &Editors() const { return FEditors.List(); }
+    QStringList SQL() const { return FSQL; }
+    const std::vector<TAllItsDef> &AllIts() const { return FAllIts; }
+    TfreBrowserGridNavigator *WhereUsedGrid() const { return bdnAllIts; }
+    // Loads the referring rows of the list's entry.
+    void ShowWhereUsed(int Index);
+
+protected:
+    void btnOkClick();
+
+private:
+    void ReadDictionary();
+    TfreStandardFieldEdit *MakeEditor(TOraField *Field);
+    void FillWhereUsed();
+    void PageChanged(int Index);
+
+    QTabWidget *pclMain = nullptr;
+    QWidget *tsData = nullptr;
+    QScrollArea *sbxControls = nullptr;
+    QVBoxLayout *FControlsLayout = nullptr;
+    QWidget *tsWhereUsed = nullptr;
+    QWidget *pnlTableSelect = nullptr;
+    QComboBox *cbxTableName = nullptr;
+    TfreBrowserGridNavigator *bdnAllIts = nullptr;
+
+    std::vector<TAllItsDef> FAllIts;
+    std::vector<TCheckConstraintDef> FCheckConstraints;
+    TConnID FConnID = NoConnection;
+    QPointer<TBrenvoDataset> FDataSet; // not owned
+    TRecordEditors FEditors;
+    std::vector<TForeignKeyDef> FForeignKeys;
+    QString FOwner;
+    QStringList FPKList;
+    QStringList FSQL;
+    QString FTableName;
+    TSequenceLookup FSequenceOf;
+    std::unique_ptr<TBrenvoDataset> FWhereUsedData;
+};
+
+// The current record of any result grid, read-only.
+class TfrmViewRecordDialog : public TfrmBasicOkCancelDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmViewRecordDialog(QWidget *AOwner = nullptr);
+    void SetData(TBrenvoDataset *DS, TOraField *ActiveField);
+    const QList<TfreStandardFieldEdit *> &Editors() const { return FEditors.List(); }
+
+private:
+    QScrollArea *sbxControls = nullptr;
+    QVBoxLayout *FControlsLayout = nullptr;
+    QPointer<TBrenvoDataset> FDataSet; // not owned
+    TRecordEditors FEditors;
+};
+
+// Browses the table a foreign key refers to, so that the user picks the referenced row.
+class TfrmLookupRecordDialog : public TfrmBasicOkCancelDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLookupRecordDialog(QWidget *AOwner = nullptr);
+    ~TfrmLookupRecordDialog() override;
+    void SetDataSource(TConnID ConnID, const QString &Schema, const QString &Item);
+    // The rows shown; its current row is the one picked.
+    TBrenvoDataset *Dataset() const { return FData.get(); }
+    TfreBrowserGridNavigator *Grid() const { return bdnData; }
+
+private:
+    QWidget *pnlContainer = nullptr;
+    TfreBrowserGridNavigator *bdnData = nullptr;
+    std::unique_ptr<TBrenvoDataset> FData;
+};
+
+// The view-record dialog over the grid's current row, Field selected.
+void ShowViewRecordDialog(QWidget *Owner, TBrenvoDataset *Dataset, TOraField *Field);
