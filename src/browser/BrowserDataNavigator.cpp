@@ -18,6 +18,7 @@
 #include "oracle/QueryFactory.h"
 #include "results/ExportDialog.h"
 #include "results/Exporter.h"
+#include "results/RecordDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,11 +119,6 @@ QString NavResultText(TBrenvoDataset &Dataset, const QString &Column)
 }
 
 } // namespace
-
-std::unique_ptr<TEditRecordDialogSeam> TEditRecordDialogSeam::CreateNull()
-{
-    return std::make_unique<TEditRecordDialogSeam>();
-}
 
 void TfreBrowserDataNavigator::SetShiftStateHook(std::function<bool()> Hook)
 {
@@ -785,13 +781,15 @@ void TfreBrowserDataNavigator::acEditDialogExecute()
         RunOnSession(ds, [ds] { ds->Edit(); });
         putInEdit = true;
     }
-    std::unique_ptr<TEditRecordDialogSeam> dialog = TSeam<TEditRecordDialogSeam>::Create();
-    const bool ok = dialog->EditRecord(this, FConnID, ds, FSchemaName, FItem, SelectedField());
+    TfrmEditRecordDialog dialog(this);
+    dialog.SetSequenceLookup([this](const QString &FieldName) {
+        TdtmBrowserManager *browser = BrowserManager();
+        return browser ? browser->GetSequence(FConnID, FSchemaName, FItem, FieldName) : QString();
+    });
+    dialog.SetData(FConnID, ds, FSchemaName, FItem, SelectedField());
+    const bool ok = TDialogManager::ExecModal(&dialog) == QDialog::Accepted;
     if (ok && putInEdit) {
         PostOnSession(ds);
-    } else if (putInEdit && !ok) {
-        // The edit this action started ends with the dialog.
-        ds->Cancel();
     }
     dsData->RecordDone();
 }

@@ -16,28 +16,6 @@ class QToolBar;
 class QToolButton;
 class TOraField;
 
-// The record edit dialog of a table's row. The null implementation shows nothing and answers
-// Cancel; the record dialogs install the real one with TSeam<...>::SetFactory.
-class TEditRecordDialogSeam
-{
-public:
-    virtual ~TEditRecordDialogSeam() = default;
-    // Shows the dataset's current record (being edited or inserted) modally, Field selected;
-    // true on OK, with the values written into the dataset (the caller posts).
-    virtual bool EditRecord(QWidget *Owner, TConnID ConnID, TBrenvoDataset *Dataset,
-                            const QString &SchemaName, const QString &ObjectName, TOraField *Field)
-    {
-        (void)Owner;
-        (void)ConnID;
-        (void)Dataset;
-        (void)SchemaName;
-        (void)ObjectName;
-        (void)Field;
-        return false;
-    }
-    static std::unique_ptr<TEditRecordDialogSeam> CreateNull();
-};
-
 // The grid that shows and edits the rows of one table or view: it builds the SELECT itself
 // (ROWID, cheap placeholders for LOB, XMLTYPE and collection values, the stored filter, sort order
 // and DISTINCT choice), fills numeric columns from their sequences on insert and offers filter,

@@ -43,8 +43,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Login dialog
         {"frmLogin", "acAddToProject", "projects"},
-        // Result grids
-        {"freBrowserDataNavigator", "acEditDialog", "the record edit dialog"},
         // Error dialog
         {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
     };

@@ -9,6 +9,7 @@
 #include "core/FrameConfig.h"
 #include "dac/OraField.h"
 #include "language/BasicSqlViewer.h"
+#include "results/RecordDialogs.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -41,6 +42,7 @@ private slots:
     void sequence_column_is_coloured_and_filled_on_post();
     void nested_table_lookup_reads_another_schemas_table();
     void show_sql_find_column_bookmark_and_count();
+    void edit_dialog_opens_on_the_current_record_and_posts_on_ok();
 
 private:
     QAction *Action(TfreBrowserDataNavigator &Nav, const char *Name)
@@ -377,6 +379,32 @@ void tst_BrowserDataNavigator::show_sql_find_column_bookmark_and_count()
     // A load forgets it.
     nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
     QVERIFY(!Action(nav, "acGotobookmark")->isEnabled());
+}
+
+void tst_BrowserDataNavigator::edit_dialog_opens_on_the_current_record_and_posts_on_ok()
+{
+    TfreBrowserDataNavigator nav;
+    nav.show();
+    nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
+    QTRY_COMPARE(nav.Model()->rowCount(), 3);
+    const int name = nav.Dataset()->FieldByName("NAME").Index();
+    nav.Grid()->setCurrentIndex(nav.Model()->index(1, name));
+    QVERIFY(Action(nav, "acEditDialog")->isEnabled());
+    QString shownName;
+    TResultsFixture::OnModal([&](QDialog *d) {
+        QVERIFY(qobject_cast<TfrmEditRecordDialog *>(d));
+        // The dialog edits the record the grid shows; the navigator posts after OK.
+        shownName = nav.Dataset()->FieldByName("NAME").AsString();
+        nav.Dataset()->FieldByName("NAME").SetAsString("edited");
+        d->accept();
+    });
+    // The double click opens it as the action does.
+    const QPoint cell = nav.Grid()->visualRect(nav.Model()->index(1, name)).center();
+    QTest::mouseClick(nav.Grid()->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(nav.Grid()->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(shownName, QStringLiteral("two"));
+    QCOMPARE(nav.Dataset()->State(), dsBrowse);
+    QCOMPARE(F->Value("select name from nav_t where id = 2"), QStringLiteral("edited"));
 }
 
 BRENVO_TEST(tst_BrowserDataNavigator)
