@@ -101,8 +101,8 @@ void tst_ExplainPlan::plan_table_setting_is_quoted_as_a_name_data()
                                      << "\"SYSTEM\".\"PLAN_TABLE\"";
     QTest::newRow("quoted keeps its case") << "\"Plans\".\"My.Table\""
                                            << "\"Plans\".\"My.Table\"";
-    QTest::newRow("SQL in the setting stays a name") << "t where 1=1; drop table emp"
-                                                     << "\"t where 1=1; drop table emp\"";
+    QTest::newRow("SQL in the setting is no name") << "t where 1=1; drop table emp"
+                                                   << "";
     QTest::newRow("a double quote inside") << "pla\"n"
                                            << "";
     QTest::newRow("three parts") << "a.b.c"
