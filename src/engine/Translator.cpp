@@ -886,7 +886,9 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
         QString name;
         if (!item.Alias.IsEmpty()) {
             name = item.Alias.Name;
-        } else if (ref != nullptr && !ref->Parts.empty() && ref->Pseudo == TPseudoColumn::pcNone) {
+        } else if (ref != nullptr && !ref->Parts.empty() &&
+                   (ref->Pseudo == TPseudoColumn::pcNone || ref->Pseudo == TPseudoColumn::pcRowid)) {
+            // a column, or t.ROWID, which Oracle heads "ROWID" as it heads t.col "COL"
             name = ref->Parts.back().Name;
         } else {
             name = HeadingOf(*item.Expr);

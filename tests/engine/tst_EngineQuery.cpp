@@ -144,6 +144,11 @@ private slots:
         stmt->Execute();
         QVERIFY(stmt->Next());
         QCOMPARE(stmt->Value(2).typeId(), int(QMetaType::QDateTime));
+        // t.ROWID is headed ROWID, as t.col is headed COL.
+        auto rowids = session->Prepare(QStringLiteral("select o.rowid, rowid, o.deptno from dept o"));
+        QCOMPARE(rowids->Columns()[0].Name, QStringLiteral("ROWID"));
+        QCOMPARE(rowids->Columns()[1].Name, QStringLiteral("ROWID"));
+        QCOMPARE(rowids->Columns()[2].Name, QStringLiteral("DEPTNO"));
     }
 };
 
