@@ -128,6 +128,11 @@ private slots:
             << QStringLiteral("select count(*), sum(u.x) from (select cast(collect(pt(o.id, o.id * 2, 'c')) as pt_tab) c from ct o) q, "
                               "table(q.c) u")
             << QStringLiteral("2|3");
+        QTest::newRow("TABLE of a subquery, alone and correlated")
+            << QStringList()
+            << QStringLiteral("select (select sum(column_value) from table(select nums from ct where id = 1)), o.id, u.x "
+                              "from ct o, table(select pts from ct i where i.id = o.id) u order by u.x")
+            << QStringLiteral("6|1|1\n6|1|3");
         QTest::newRow("decimals keep every digit")
             << QStringList{QStringLiteral("insert into ct (id, nums) values (3, num_tab(12345678901234567890.123456789, 0.1, -7))")}
             << QStringLiteral("select to_char(u.column_value) from ct o, table(o.nums) u where o.id = 3")
@@ -166,6 +171,8 @@ private slots:
             << QStringList{QStringLiteral("insert into ct (id, tags) values (5, tag_arr('a', 'b', 'c', 'd'))")} << QStringLiteral("ORA-22165");
         QTest::newRow("unknown attribute")
             << QStringList{QStringLiteral("select u.z from ct o, table(o.pts) u")} << QStringLiteral("ORA-00904");
+        QTest::newRow("TABLE of a subquery of more than one row")
+            << QStringList{QStringLiteral("select * from table(select nums from ct)")} << QStringLiteral("ORA-01427");
         QTest::newRow("drop of a type a column stores")
             << QStringList{QStringLiteral("drop type num_tab")} << QStringLiteral("ORA-02303");
         QTest::newRow("drop of a type an object table stores")

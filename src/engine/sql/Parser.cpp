@@ -2148,10 +2148,18 @@ TTableRefPtr TSqlParser::ParseTableReference()
     }
     if (IsWord("TABLE") && Peek(1).IsOp("(")) {
         Advance();
-        Advance();
         auto c = std::make_unique<TTableCollectionRef>();
-        c->Expr = ParseExpr();
-        ExpectOp(")");
+        if (Peek(1).IsWord("SELECT") || Peek(1).IsWord("WITH")) {
+            // TABLE(subquery): the collection the one-row subquery selects
+            const int subStart = Current().Offset;
+            auto sub = std::make_unique<TSubqueryExpr>();
+            sub->Query = ParseSubqueryInParens();
+            c->Expr = Finish(std::move(sub), subStart);
+        } else {
+            Advance();
+            c->Expr = ParseExpr();
+            ExpectOp(")");
+        }
         c->Alias = ParseOptionalAlias(false);
         c->Offset = start;
         c->Length = PrevEnd() - start;
