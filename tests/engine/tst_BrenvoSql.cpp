@@ -122,6 +122,25 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42", "Function dropped."}));
     }
 
+    // Objects and collections print as SQL*Plus prints them, nested values and NULL included.
+    void objects_and_collections_print_as_constructors()
+    {
+        const TShellRun run = RunShell(
+            {QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo/demo")},
+            "create type num_list as table of number;\n/\n"
+            "create type point as object (x number, label varchar2(10));\n/\n"
+            "create type point_list as table of point;\n/\n"
+            "create table shapes (id number, nums num_list, corner point, pts point_list)\n"
+            "  nested table nums store as shapes_nums nested table pts store as shapes_pts;\n"
+            "insert into shapes values (1, num_list(1, 2.5, -3), point(1, 'it''s'), point_list(point(2, 'b'), point(3, null)));\n"
+            "insert into shapes values (2, null, null, point_list());\n"
+            "select * from shapes order by id;\n");
+        QCOMPARE(run.Lines.mid(run.Lines.size() - 3),
+                 (QStringList{"ID\tNUMS\tCORNER\tPTS",
+                              "1\tNUM_LIST(1, 2.5, -3)\tPOINT(1, 'it''s')\tPOINT_LIST(POINT(2, 'b'), POINT(3, NULL))",
+                              "2\t\t\tPOINT_LIST()"}));
+    }
+
     void wrong_password_reports_logon_error()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo"),

@@ -1,6 +1,7 @@
 // brenvo-sql: runs Oracle SQL statements against the embedded engine, from files or standard input.
 
 #include "engine/Engine.h"
+#include "engine/UserTypes.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -382,10 +383,17 @@ bool TShell::RunStatement(const QString &textIn)
                 header << c.Name;
             }
             WriteOut(header.join(QLatin1Char('\t')));
+            const std::vector<TColumnInfo> columns = stmt->Columns();
             while (stmt->Next()) {
                 QStringList values;
-                for (const QVariant &v : stmt->Row()) {
-                    values << FormatValue(v);
+                const QVariantList row = stmt->Row();
+                for (int i = 0; i < row.size(); ++i) {
+                    const QVariant &v = row[i];
+                    // objects and collections as SQL*Plus shows them: T(1, 'a'), T_TAB(1, 2)
+                    const bool userType = size_t(i) < columns.size() && columns[size_t(i)].Type.IsNamed()
+                                          && v.typeId() == QMetaType::QString;
+                    values << (userType ? UserTypeValueText(*FSession, columns[size_t(i)].Type, v.toString())
+                                        : FormatValue(v));
                 }
                 WriteOut(values.join(QLatin1Char('\t')));
             }
