@@ -20,6 +20,7 @@ namespace engine {
 
 class TDatabaseImpl;
 class TQueryCache;
+struct TLiteralInsertForm;
 
 // Statements the engine makes for itself without Oracle SQL text.
 class TStatementFactory {
@@ -80,6 +81,9 @@ public:
     // they give their SQLite statements back when they are destroyed).
     // Made at logon.
     std::shared_ptr<TQueryCache> QueryCache;
+    // Translations of INSERT statements of literals by their shape and schema (LiteralInserts.h),
+    // each for the catalogue it was made against.
+    std::unordered_map<QString, std::shared_ptr<const TLiteralInsertForm>> LiteralInserts;
 
     // Takes the write lock for a new transaction when none is open. With wait false it fails at
     // once with ORA-00054 when another session holds it; otherwise it waits until the holder

@@ -5,6 +5,7 @@
 #include "engine/Ddl.h"
 #include "engine/Deferred.h"
 #include "engine/Explain.h"
+#include "engine/LiteralInserts.h"
 #include "engine/Partitions.h"
 #include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
@@ -26,6 +27,20 @@
 #include <sqlite3.h>
 
 namespace engine {
+
+// The translation of one shape of literal INSERT, reused for every statement of that shape.
+struct TLiteralInsertForm {
+    quint64 Catalog = 0;
+    quint64 Code = 0;
+    quint64 Privileges = 0;
+    QString ParamShape;                   // the translation's parameter form, kept prepared
+    std::vector<TLiteralSource> Sources;  // where each of its parameters takes its value
+    std::vector<TSqlCell> Constants;      // the constant parameters (text in ConstantText)
+    QByteArray ConstantText;
+    TTranslation Tr;
+    int CommandCode = 0;
+    std::shared_ptr<const TStatementNode> Ast; // the probe's: the table and columns, no values
+};
 
 class TStatementImpl {
 public:
@@ -53,6 +68,8 @@ public:
     TSessionImpl *Session = nullptr; // not owned
     QString Sql;
     TStatementPtr Ast;
+    std::shared_ptr<const TLiteralInsertForm> Form; // a literal INSERT run through its shape's form
+    const TStatementNode &Node() const { return Ast ? *Ast : *Form->Ast; }
     int CommandCode = 0;
     bool Query = false;
     bool Translated = false;
@@ -344,8 +361,8 @@ void TStatementImpl::RunDml()
     };
     Session->BeginWrite(!Tr.NoWait);
     Dyn.Written(*Session, Tr.Aliases);
-    const TPlsqlUpdateScope updateScope(*Session, *Ast);
-    PlsqlFireStatementTriggers(*Session, *Ast, true, &StatementTriggers);
+    const TPlsqlUpdateScope updateScope(*Session, Node());
+    PlsqlFireStatementTriggers(*Session, Node(), true, &StatementTriggers);
     for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
         Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
     }
@@ -389,7 +406,7 @@ void TStatementImpl::RunDml()
     if (multi) {
         Session->Exec(QStringLiteral("RELEASE brv_statement"));
     }
-    PlsqlFireStatementTriggers(*Session, *Ast, false, &StatementTriggers);
+    PlsqlFireStatementTriggers(*Session, Node(), false, &StatementTriggers);
     endIfUnchanged();
 }
 
@@ -1069,6 +1086,152 @@ void PrepareTranslated(TStatementImpl &d, sqlite3 *conn)
     }
 }
 
+constexpr size_t kLiteralInsertForms = 256;
+
+bool LiteralFormCurrent(const TLiteralInsertForm &form)
+{
+    return form.Catalog == CatalogGeneration() && form.Code == PlsqlCodeGeneration() &&
+           form.Privileges == PrivilegeGeneration();
+}
+
+// A literal INSERT whose shape has a form: its parameters bound from its own literals, nothing
+// parsed or translated. False when the shape has no current form.
+bool PrepareFromLiteralForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                            const QString &key)
+{
+    const auto it = session.LiteralInserts.find(key);
+    if (it == session.LiteralInserts.end()) {
+        return false;
+    }
+    if (!LiteralFormCurrent(*it->second)) {
+        session.LiteralInserts.erase(it);
+        return false;
+    }
+    if (it->second->Ast == nullptr) {
+        return false; // the shape's translation depends on its values
+    }
+    const std::shared_ptr<const TLiteralInsertForm> form = it->second;
+    std::vector<qsizetype> textAt(form->Sources.size(), -1);
+    d.LiteralCells.resize(form->Sources.size());
+    d.LiteralText.clear();
+    size_t constant = 0;
+    for (size_t i = 0; i < form->Sources.size(); ++i) {
+        const TLiteralSource &source = form->Sources[i];
+        TSqlCell &cell = d.LiteralCells[i];
+        switch (source.Kind) {
+        case TLiteralSource::lsConstant:
+            cell = form->Constants[constant++];
+            break;
+        case TLiteralSource::lsLiteral:
+            cell = SourceLiteralCell(sql, shape.Literals[size_t(source.Literal)], d.LiteralText, textAt[i]);
+            break;
+        case TLiteralSource::lsOffset:
+            cell = TSqlCell();
+            cell.Kind = TSqlCell::ckInteger;
+            cell.Integer = ShapeTextOffset(shape, source.ShapeAt);
+            break;
+        }
+    }
+    for (size_t i = 0; i < textAt.size(); ++i) {
+        if (textAt[i] >= 0) {
+            d.LiteralCells[i].Data = d.LiteralText.constData() + textAt[i];
+        }
+    }
+    sqlite3_stmt *stmt = SqlTakeKept(session.Conn, form->ParamShape);
+    if (stmt == nullptr) {
+        const QByteArray utf8 = form->ParamShape.toUtf8();
+        if (sqlite3_prepare_v3(session.Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            session.LiteralInserts.erase(key);
+            return false;
+        }
+    }
+    d.Form = form;
+    d.Tr = form->Tr;
+    d.CommandCode = form->CommandCode;
+    d.Translated = true;
+    d.Query = false;
+    d.Stmts.push_back(stmt);
+    d.LiteralConn = session.Conn;
+    d.LiteralShape = form->ParamShape;
+    return true;
+}
+
+// After a literal INSERT was translated: translates its probe (the same shape with other
+// values) and keeps the form when both translations differ only where the literals stand, else
+// notes that the shape has none. Generations are read first, so a change meanwhile makes the
+// form stale at once.
+void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                     const QString &key, quint64 catalog, quint64 code, quint64 privileges)
+{
+    if (session.LiteralInserts.size() >= kLiteralInsertForms) {
+        session.LiteralInserts.clear();
+    }
+    auto form = std::make_shared<TLiteralInsertForm>();
+    form->Catalog = catalog;
+    form->Code = code;
+    form->Privileges = privileges;
+    // Kept without a statement when the shape's translation depends on its values.
+    const auto noForm = [&] {
+        auto none = std::make_shared<TLiteralInsertForm>();
+        none->Catalog = catalog;
+        none->Code = code;
+        none->Privileges = privileges;
+        session.LiteralInserts[key] = std::move(none);
+    };
+    try {
+        const QString probe = ProbeStatement(shape);
+        TSourceShape probeShape;
+        if (!SourceInsertShape(probe, probeShape)) {
+            noForm();
+            return;
+        }
+        TParseResult parsed = ParseStatement(probe);
+        if (!parsed.Ok() || parsed.Statement->Kind != TNodeKind::nkInsert) {
+            noForm();
+            return;
+        }
+        TTranslator translator(session, probe);
+        const TTranslation tr = translator.Translate(*parsed.Statement);
+        QString probeParams;
+        std::vector<TSqlCell> probeCells;
+        QByteArray probeText;
+        if (tr.Sql.size() != 1 || !tr.BindNames.isEmpty() || !tr.ReturningBinds.empty() || !tr.StoreTargets.empty() ||
+            !LiteralForm(tr.Sql.front(), probeParams, probeCells, probeText) || probeParams != d.LiteralShape ||
+            !MapLiteralSources(shape, sql, d.LiteralCells, probeShape, probe, probeCells, form->Sources)) {
+            noForm();
+            return;
+        }
+        std::vector<qsizetype> at;
+        for (size_t i = 0; i < form->Sources.size(); ++i) {
+            if (form->Sources[i].Kind != TLiteralSource::lsConstant) {
+                continue;
+            }
+            TSqlCell cell = d.LiteralCells[i];
+            at.push_back(-1);
+            if (cell.Kind == TSqlCell::ckText || cell.Kind == TSqlCell::ckBlob) {
+                at.back() = form->ConstantText.size();
+                form->ConstantText.append(cell.Data, cell.Size);
+            }
+            form->Constants.push_back(cell);
+        }
+        for (size_t c = 0; c < at.size(); ++c) {
+            if (at[c] >= 0) {
+                form->Constants[c].Data = form->ConstantText.constData() + at[c];
+            }
+        }
+        form->ParamShape = d.LiteralShape;
+        form->Tr = d.Tr;
+        form->CommandCode = d.CommandCode;
+        form->Ast = std::shared_ptr<const TStatementNode>(std::move(parsed.Statement));
+    } catch (const EEngineError &) {
+        noForm(); // the probe does not translate: values matter
+        return;
+    }
+    session.LiteralInserts[key] = std::move(form);
+}
+
 } // namespace
 
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
@@ -1099,6 +1262,20 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.PlsqlAlter = true;
         return statement;
     }
+    // A literal INSERT of a shape seen before runs through that shape's form.
+    TSourceShape shape;
+    QString shapeKey;
+    const quint64 catalog = cacheKey.Catalog;
+    const quint64 code = cacheKey.Code;
+    const quint64 privileges = PrivilegeGeneration();
+    if (FImpl->QueryCache && SourceInsertShape(sql, shape)) {
+        shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
+        if (PrepareFromLiteralForm(d, *FImpl, sql, shape, shapeKey)) {
+            d.Binds.clear();
+            d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+            return statement;
+        }
+    }
     TParseResult parsed = ParseStatement(sql);
     if (!parsed.Ok()) {
         const TSqlError &e = *parsed.Error;
@@ -1120,6 +1297,8 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.BindNames = d.Tr.BindNames;
         if (d.Ast->Kind != TNodeKind::nkInsert || !PrepareLiteralForm(d, FImpl->Conn)) {
             PrepareTranslated(d, FImpl->Conn);
+        } else if (!shapeKey.isEmpty() && !FImpl->LiteralInserts.count(shapeKey)) {
+            NoteLiteralForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
         }
         // Plain queries are kept for the next Prepare of the same text; statements that write
         // or lock (FOR UPDATE) are not.

@@ -60,6 +60,15 @@ private slots:
                            "insert into big values (9223372036854775807)", "insert into big values (9223372036854775808)"}
             << "ok|ok|ok|ok" << "select to_char(n) from big order by n"
             << "9223372036854775807\n9223372036854775808\n123456789012345678901234567890";
+        QTest::newRow("numbers into text and text into numbers")
+            << QStringList{"create table nt (id number, t varchar2(10), n number(6,2))", "insert into nt values (1, .5, '12.50')",
+                           "insert into nt values (2, 0.25, '7')", "insert into nt values (3, 007, 'x7')",
+                           "insert into nt values (4, 12.5, ' 3.125 ')"}
+            << "ok|ok|ok|ORA-1722|ok" << "select id, t, n from nt order by id" << "1|.5|12.5\n2|.25|7\n4|12.5|3.13";
+        QTest::newRow("values that look like the engine's own")
+            << QStringList{"create table pr (a varchar2(20), b number)", "insert into pr values ('brv~probe~0~', 7340032000000000)",
+                           "insert into pr values ('x', 1)", "insert into pr values ('brv~probe~1~', 9)"}
+            << "ok|ok|ok|ok" << "select a, b from pr order by b" << "x|1\nbrv~probe~1~|9\nbrv~probe~0~|7340032000000000";
         QTest::newRow("text that looks like a parameter")
             << QStringList{"create table txt (a varchar2(20), b varchar2(20))", "insert into txt values ('?1 :x', '-- no comment')",
                            "insert into txt values ('/* x */', '?2')"}
@@ -80,6 +89,40 @@ private slots:
         }
         QCOMPARE(got.join(QLatin1Char('|')), results);
         QCOMPARE(QueryText(*session, check), expected);
+    }
+
+    // An error of a later INSERT of the same form points into that statement's own text.
+    void literal_insert_errors_point_into_their_text()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto session = DemoSession(db);
+        QCOMPARE(RunAll(*session, {"create table le (id number(3), name varchar2(4))"}), 0);
+        const QStringList statements = {"insert into le (id, name) values (1, 'ab')",
+                                        "insert into le (id, name) values (22, 'abc')",
+                                        "insert into le (id, name) values (333, 'much too long')",
+                                        "insert into le (id, name) values (4444, 'x')"};
+        QCOMPARE(RunAll(*session, statements.mid(0, 2)), 0);
+        // the same statements in a session that never saw their form
+        auto fresh = [&](const QString &sql, int *offset, QString *message) {
+            auto db2 = TDatabase::OpenMemory();
+            auto s2 = DemoSession(db2);
+            RunAll(*s2, {"create table le (id number(3), name varchar2(4))"});
+            return RunAll(*s2, {sql}, offset, message);
+        };
+        for (const QString &sql : statements.mid(2)) {
+            int offset = -2, freshOffset = -3;
+            QString message, freshMessage;
+            const int code = RunAll(*session, {sql}, &offset, &message);
+            QCOMPARE(code, fresh(sql, &freshOffset, &freshMessage));
+            QVERIFY(code != 0);
+            QCOMPARE(message, freshMessage);
+            QCOMPARE(offset, freshOffset);
+        }
+        QCOMPARE(QueryText(*session, QStringLiteral("select id, name from le order by id")), QStringLiteral("1|ab\n22|abc"));
+        // V$SQL keeps each statement's own text
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sql where sql_text like 'insert into le (id, name) values (22,%'")),
+                 QStringLiteral("1"));
     }
 
     // An INSERT of literals that outlives its session gives its SQLite statement up on its own.

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace engine
 {
 
@@ -20,6 +22,27 @@ quint32 DynLittleEndian(const QByteArray &bytes, int offset)
     return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
 }
 
+// Whether text holds word (upper-case ASCII) in any letter case; a quick test before the
+// patterns run, on every statement.
+bool HoldsWord(const QString &text, const char *word)
+{
+    const qsizetype length = qsizetype(std::strlen(word));
+    const QChar *c = text.constData();
+    for (qsizetype i = 0; i + length <= text.size(); ++i) {
+        if ((c[i].unicode() & ~0x20) != word[0]) {
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < length && (c[i + k].unicode() & ~0x20) == word[k]) {
+            ++k;
+        }
+        if (k == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString MaskPasswords(const QString &sql)
@@ -34,8 +57,7 @@ QString MaskPasswords(const QString &sql)
         QStringLiteral(
             R"((\bCONN(?:ECT)?\s+(?!BY\b|TO\b)(?:"[^"]*"|[\w$#]+)\s*/\s*)("(?:[^"]|"")*"|[^\s;,()'"@]+))"),
         QRegularExpression::CaseInsensitiveOption);
-    if (!sql.contains(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("CONN"), Qt::CaseInsensitive)) {
+    if (!HoldsWord(sql, "IDENTIFIED") && !HoldsWord(sql, "CONN")) {
         return sql;
     }
     QString text = sql;

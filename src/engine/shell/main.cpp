@@ -188,6 +188,32 @@ bool MayHold(const QString &text, QLatin1StringView word)
     return text.contains(word, Qt::CaseInsensitive);
 }
 
+// The first word of a statement, past white space and comments, in upper case.
+QString FirstWord(const QString &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i].isSpace()) {
+            ++i;
+        } else if (text[i] == QLatin1Char('-') && i + 1 < n && text[i + 1] == QLatin1Char('-')) {
+            while (i < n && text[i] != QLatin1Char('\n')) {
+                ++i;
+            }
+        } else if (text[i] == QLatin1Char('/') && i + 1 < n && text[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < n && (text[j].isLetterOrNumber() || text[j] == QLatin1Char('_'))) {
+        ++j;
+    }
+    return text.mid(i, j - i).toUpper();
+}
+
 bool IsPlsqlStart(const QString &text)
 {
     // Only the start of the text counts: past white space and comments, one of the three words.
@@ -304,8 +330,9 @@ void TShell::PrintServerOutput()
 // What SQL*Plus says after a CREATE of a PL/SQL unit: "Procedure created.", "Package body created."
 QString UnitFeedback(const QString &text, bool withErrors)
 {
-    if (!MayHold(text, QLatin1StringView("CREATE")) && !MayHold(text, QLatin1StringView("CALL")) &&
-        !MayHold(text, QLatin1StringView("ALTER")) && !MayHold(text, QLatin1StringView("DROP"))) {
+    const QString first = FirstWord(text);
+    if (first != QLatin1String("CREATE") && first != QLatin1String("CALL") && first != QLatin1String("ALTER") &&
+        first != QLatin1String("DROP")) {
         return QString();
     }
     if (!withErrors) {

@@ -1,0 +1,377 @@
+#include "engine/LiteralInserts.h"
+
+#include <cstring>
+#include <optional>
+
+namespace engine {
+
+namespace {
+
+constexpr QChar kMark(0x0001);
+constexpr qsizetype kMarkLength = 2; // the mark and the kind
+
+bool IsWordChar(QChar ch)
+{
+    return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$') || ch == QLatin1Char('#');
+}
+
+bool IsWord(QStringView word, const char *upper)
+{
+    return word.compare(QLatin1String(upper), Qt::CaseInsensitive) == 0;
+}
+
+// The kind of a number as written: 'I' for a whole number of 64 bits, 'D' for a decimal whose
+// fraction is not all zeros, 0 for the rest (exponents, suffixes, whole decimals like 5.00,
+// which the translation writes as whole numbers).
+char NumberKind(QStringView text)
+{
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (i != dot && !text[i].isDigit()) {
+            return 0;
+        }
+    }
+    if (dot < 0) {
+        bool ok = false;
+        (void)text.toLongLong(&ok);
+        return ok ? 'I' : 0;
+    }
+    if (text.indexOf(QLatin1Char('.'), dot + 1) >= 0 || dot + 1 >= text.size()) {
+        return 0;
+    }
+    for (qsizetype i = dot + 1; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('0')) {
+            return 'D';
+        }
+    }
+    return 0;
+}
+
+// Position after white space from i.
+qsizetype SkipSpace(const QString &s, qsizetype i)
+{
+    while (i < s.size() && s[i].isSpace()) {
+        ++i;
+    }
+    return i;
+}
+
+bool CellEquals(const TSqlCell &a, const TSqlCell &b)
+{
+    if (a.Kind != b.Kind) {
+        return false;
+    }
+    switch (a.Kind) {
+    case TSqlCell::ckInteger:
+        return a.Integer == b.Integer;
+    case TSqlCell::ckText:
+    case TSqlCell::ckBlob:
+        return a.Size == b.Size && (a.Size == 0 || std::memcmp(a.Data, b.Data, size_t(a.Size)) == 0);
+    case TSqlCell::ckFloat:
+        return a.Float == b.Float;
+    case TSqlCell::ckNull:
+        return true;
+    }
+    return false;
+}
+
+// The shape position of a text offset, when the offset stands outside the literals or at the
+// start of one.
+std::optional<qsizetype> ShapePositionOf(const TSourceShape &shape, qint64 offset)
+{
+    qsizetype delta = 0;
+    for (const TSourceLiteral &l : shape.Literals) {
+        if (offset < l.Start) {
+            break;
+        }
+        if (offset < l.Start + l.Length) {
+            if (offset == l.Start) {
+                return l.Mark;
+            }
+            return std::nullopt;
+        }
+        delta += l.Length - kMarkLength;
+    }
+    const qint64 at = offset - delta;
+    return at < 0 || at > shape.Shape.size() ? std::nullopt : std::optional<qsizetype>(at);
+}
+
+} // namespace
+
+bool SourceInsertShape(const QString &sql, TSourceShape &out)
+{
+    out.Shape.clear();
+    out.Literals.clear();
+    const qsizetype n = sql.size();
+    qsizetype i = SkipSpace(sql, 0);
+    // INSERT INTO, and nothing before it
+    const auto word = [&](qsizetype at) {
+        qsizetype j = at;
+        while (j < n && IsWordChar(sql[j])) {
+            ++j;
+        }
+        return QStringView(sql).mid(at, j - at);
+    };
+    if (!IsWord(word(i), "INSERT")) {
+        return false;
+    }
+    i += 6;
+    const qsizetype intoAt = SkipSpace(sql, i);
+    if (intoAt == i || !IsWord(word(intoAt), "INTO")) {
+        return false;
+    }
+    out.Shape.reserve(n);
+    qsizetype copied = 0;
+    bool values = false;   // the word VALUES was met
+    int depth = 0;         // parentheses
+    bool listDone = false; // the VALUES list closed
+    i = intoAt;
+    while (i < n) {
+        const QChar ch = sql[i];
+        if (listDone && !ch.isSpace() && ch != QLatin1Char(';')) {
+            return false; // RETURNING, LOG ERRORS, a second list: left to the full path
+        }
+        if (ch == QLatin1Char('\'')) {
+            if (i > 0 && IsWordChar(sql[i - 1])) {
+                return false; // q'..', N'..', X'..' and the like
+            }
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    return false;
+                }
+                if (sql[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            const qsizetype end = j + 1;
+            // A plain item: the list's "(" or "," before it, "," or ")" after it, and not a
+            // DATE, TIMESTAMP or INTERVAL literal (a keyword before its text).
+            qsizetype before = i - 1;
+            while (before >= 0 && sql[before].isSpace()) {
+                --before;
+            }
+            const qsizetype after = SkipSpace(sql, end);
+            const bool item = values && depth == 1 && before >= 0 &&
+                              (sql[before] == QLatin1Char('(') || sql[before] == QLatin1Char(',')) && after < n &&
+                              (sql[after] == QLatin1Char(',') || sql[after] == QLatin1Char(')'));
+            if (item && end - i > 2) {
+                out.Shape.append(QStringView(sql).mid(copied, i - copied));
+                out.Literals.push_back({i, end - i, out.Shape.size(), 'S'});
+                out.Shape += kMark;
+                out.Shape += QLatin1Char('S');
+                copied = end;
+            }
+            i = end;
+            continue;
+        }
+        if (ch == QLatin1Char('"')) {
+            const qsizetype close = sql.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0) {
+                return false;
+            }
+            i = close + 1;
+            continue;
+        }
+        if (ch == QLatin1Char(':') || ch == QLatin1Char('?') || ch == QLatin1Char('@') || ch == QLatin1Char('&') ||
+            ch == kMark || (ch == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) ||
+            (ch == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))) {
+            return false; // a bind, a database link, a comment
+        }
+        if (ch == QLatin1Char('(')) {
+            ++depth;
+        } else if (ch == QLatin1Char(')')) {
+            --depth;
+            if (values && depth == 0) {
+                listDone = true;
+            }
+        }
+        if (ch.isDigit() || (ch == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+            qsizetype j = i;
+            while (j < n && (IsWordChar(sql[j]) || sql[j] == QLatin1Char('.'))) {
+                ++j;
+            }
+            const QStringView number = QStringView(sql).mid(i, j - i);
+            qsizetype before = i - 1;
+            while (before >= 0 && sql[before].isSpace()) {
+                --before;
+            }
+            const qsizetype after = SkipSpace(sql, j);
+            const char kind = NumberKind(number);
+            const bool item = kind != 0 && values && depth == 1 && before >= 0 &&
+                              (sql[before] == QLatin1Char('(') || sql[before] == QLatin1Char(',')) && after < n &&
+                              (sql[after] == QLatin1Char(',') || sql[after] == QLatin1Char(')'));
+            if (item) {
+                out.Shape.append(QStringView(sql).mid(copied, i - copied));
+                out.Literals.push_back({i, j - i, out.Shape.size(), kind});
+                out.Shape += kMark;
+                out.Shape += QLatin1Char(kind);
+                copied = j;
+            }
+            i = j;
+            continue;
+        }
+        if (IsWordChar(ch)) {
+            const QStringView w = word(i);
+            if (IsWord(w, "SELECT") || IsWord(w, "RETURNING") || IsWord(w, "RETURN") || IsWord(w, "WITH")) {
+                return false;
+            }
+            if (depth == 0 && IsWord(w, "VALUES")) {
+                values = true;
+            }
+            i += w.size();
+            continue;
+        }
+        ++i;
+    }
+    if (!values || out.Literals.empty() || depth != 0) {
+        return false;
+    }
+    out.Shape.append(QStringView(sql).mid(copied));
+    return true;
+}
+
+QString ProbeStatement(const TSourceShape &shape)
+{
+    QString probe;
+    probe.reserve(shape.Shape.size() + 24 * qsizetype(shape.Literals.size()));
+    qsizetype copied = 0;
+    int k = 0;
+    for (const TSourceLiteral &l : shape.Literals) {
+        probe.append(QStringView(shape.Shape).mid(copied, l.Mark - copied));
+        switch (l.Kind) {
+        case 'S':
+            probe += QStringLiteral("'brv~probe~%1~'").arg(k);
+            break;
+        case 'I':
+            probe += QString::number(7340032000000000LL + 1000003LL * k);
+            break;
+        default:
+            probe += QStringLiteral("9.%1").arg(7000001 + 10 * k);
+            break;
+        }
+        copied = l.Mark + kMarkLength;
+        ++k;
+    }
+    probe.append(QStringView(shape.Shape).mid(copied));
+    return probe;
+}
+
+TSqlCell SourceLiteralCell(const QString &sql, const TSourceLiteral &literal, QByteArray &storage, qsizetype &storageAt)
+{
+    TSqlCell cell;
+    const QStringView text = QStringView(sql).mid(literal.Start, literal.Length);
+    switch (literal.Kind) {
+    case 'I':
+        cell.Kind = TSqlCell::ckInteger;
+        cell.Integer = text.toLongLong();
+        return cell;
+    case 'S': {
+        const QStringView body = text.mid(1, text.size() - 2);
+        storageAt = storage.size();
+        if (body.contains(QLatin1Char('\''))) {
+            storage += body.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8();
+        } else {
+            storage += body.toUtf8();
+        }
+        cell.Kind = TSqlCell::ckText;
+        cell.Size = int(storage.size() - storageAt);
+        return cell;
+    }
+    default:
+        storageAt = storage.size();
+        storage += text.toLatin1();
+        cell.Kind = TSqlCell::ckText;
+        cell.Size = int(text.size());
+        return cell;
+    }
+}
+
+bool MapLiteralSources(const TSourceShape &shape, const QString &sql, const std::vector<TSqlCell> &cells,
+                       const TSourceShape &probeShape, const QString &probe, const std::vector<TSqlCell> &probeCells,
+                       std::vector<TLiteralSource> &sources)
+{
+    if (cells.size() != probeCells.size() || shape.Shape != probeShape.Shape ||
+        shape.Literals.size() != probeShape.Literals.size()) {
+        return false;
+    }
+    // The literals' own cells, from each text.
+    const size_t count = shape.Literals.size();
+    QByteArray storage, probeStorage;
+    std::vector<TSqlCell> own(count), probeOwn(count);
+    std::vector<qsizetype> at(count), probeAt(count);
+    for (size_t k = 0; k < count; ++k) {
+        own[k] = SourceLiteralCell(sql, shape.Literals[k], storage, at[k]);
+        probeOwn[k] = SourceLiteralCell(probe, probeShape.Literals[k], probeStorage, probeAt[k]);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        if (own[k].Kind == TSqlCell::ckText) {
+            own[k].Data = storage.constData() + at[k];
+        }
+        if (probeOwn[k].Kind == TSqlCell::ckText) {
+            probeOwn[k].Data = probeStorage.constData() + probeAt[k];
+        }
+    }
+    std::vector<int> found(count, 0);
+    sources.assign(cells.size(), TLiteralSource());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TLiteralSource &source = sources[i];
+        int literal = -1;
+        for (size_t k = 0; k < count; ++k) {
+            if (CellEquals(probeCells[i], probeOwn[k])) {
+                literal = int(k);
+                break;
+            }
+        }
+        if (literal >= 0) {
+            if (!CellEquals(cells[i], own[size_t(literal)])) {
+                return false;
+            }
+            source.Kind = TLiteralSource::lsLiteral;
+            source.Literal = literal;
+            ++found[size_t(literal)];
+            continue;
+        }
+        if (CellEquals(cells[i], probeCells[i])) {
+            source.Kind = TLiteralSource::lsConstant;
+            continue;
+        }
+        if (cells[i].Kind != TSqlCell::ckInteger || probeCells[i].Kind != TSqlCell::ckInteger) {
+            return false;
+        }
+        // A number that moves with the literals' lengths: an offset into the text.
+        const std::optional<qsizetype> shapeAt = ShapePositionOf(shape, cells[i].Integer);
+        if (!shapeAt || ShapeTextOffset(probeShape, *shapeAt) != probeCells[i].Integer) {
+            return false;
+        }
+        source.Kind = TLiteralSource::lsOffset;
+        source.ShapeAt = *shapeAt;
+    }
+    for (int f : found) {
+        if (f != 1) {
+            return false;
+        }
+    }
+    return true;
+}
+
+qsizetype ShapeTextOffset(const TSourceShape &shape, qsizetype shapeAt)
+{
+    qsizetype delta = 0;
+    for (const TSourceLiteral &l : shape.Literals) {
+        if (shapeAt < l.Mark) {
+            break;
+        }
+        if (shapeAt == l.Mark) {
+            return l.Start;
+        }
+        delta += l.Length - kMarkLength;
+    }
+    return shapeAt + delta;
+}
+
+} // namespace engine
