@@ -12,7 +12,11 @@ constexpr qsizetype kMarkLength = 2; // the mark and the kind
 
 bool IsWordChar(QChar ch)
 {
-    return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$') || ch == QLatin1Char('#');
+    const char16_t u = ch.unicode();
+    if (u < 0x80) {
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '$' || u == '#';
+    }
+    return ch.isLetterOrNumber();
 }
 
 bool IsWord(QStringView word, const char *upper)
@@ -21,8 +25,8 @@ bool IsWord(QStringView word, const char *upper)
 }
 
 // The kind of a number as written: 'I' for a whole number of 64 bits, 'D' for a decimal whose
-// fraction is not all zeros, 0 for the rest (exponents, suffixes, whole decimals like 5.00,
-// which the translation writes as whole numbers).
+// fraction is not all zeros, 'W' for a decimal whose fraction is (5.00, which the translation
+// writes as the whole number), 0 for the rest (exponents, suffixes, beyond 64 bits).
 char NumberKind(QStringView text)
 {
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
@@ -44,7 +48,9 @@ char NumberKind(QStringView text)
             return 'D';
         }
     }
-    return 0;
+    bool ok = false;
+    (void)text.left(dot).toLongLong(&ok);
+    return ok ? 'W' : 0;
 }
 
 // Position after white space from i.
@@ -250,6 +256,9 @@ QString ProbeStatement(const TSourceShape &shape)
         case 'I':
             probe += QString::number(7340032000000000LL + 1000003LL * k);
             break;
+        case 'W':
+            probe += QString::number(7340032000000000LL + 1000003LL * k) + QStringLiteral(".00");
+            break;
         default:
             probe += QStringLiteral("9.%1").arg(7000001 + 10 * k);
             break;
@@ -269,6 +278,10 @@ TSqlCell SourceLiteralCell(const QString &sql, const TSourceLiteral &literal, QB
     case 'I':
         cell.Kind = TSqlCell::ckInteger;
         cell.Integer = text.toLongLong();
+        return cell;
+    case 'W':
+        cell.Kind = TSqlCell::ckInteger;
+        cell.Integer = text.left(text.indexOf(QLatin1Char('.'))).toLongLong();
         return cell;
     case 'S': {
         const QStringView body = text.mid(1, text.size() - 2);

@@ -15,13 +15,13 @@
 
 namespace engine {
 
-// One plain literal of the VALUES list: a non-empty text literal, a whole number of 64 bits or a
-// decimal with a fraction that is not zero. Other literals stay in the shape as written.
+// One plain literal of the VALUES list: a non-empty text literal, a whole number of 64 bits, a
+// decimal. Other literals stay in the shape as written.
 struct TSourceLiteral {
     qsizetype Start = 0;  // in the statement's text
     qsizetype Length = 0; // of the literal as written, quotes included
     qsizetype Mark = 0;   // where its mark stands in the shape
-    char Kind = 0;        // 'S' text, 'I' whole number, 'D' decimal
+    char Kind = 0;        // 'S' text, 'I' whole number, 'D' decimal, 'W' decimal of a whole number
 };
 
 struct TSourceShape {
@@ -39,7 +39,8 @@ QString ProbeStatement(const TSourceShape &shape);
 
 // The value literal Index of sql holds, as the translation binds it: text without its quotes
 // and with doubled quotes single (UTF-8, appended to storage; the cell's Data is set by the
-// caller once storage no longer grows), a whole number as an integer, a decimal as its digits.
+// caller once storage no longer grows), a whole number as an integer (5.00 too), a decimal as its
+// digits.
 TSqlCell SourceLiteralCell(const QString &sql, const TSourceLiteral &literal, QByteArray &storage,
                            qsizetype &storageAt);
 

@@ -40,6 +40,9 @@ struct TLiteralInsertForm {
     TTranslation Tr;
     int CommandCode = 0;
     std::shared_ptr<const TStatementNode> Ast; // the probe's: the table and columns, no values
+    // Without Ast: a shape seen once (its form is made when it comes again), or whose
+    // translation depends on its values.
+    bool Probed = false;
 };
 
 class TStatementImpl {
@@ -1108,7 +1111,7 @@ bool PrepareFromLiteralForm(TStatementImpl &d, TSessionImpl &session, const QStr
         return false;
     }
     if (it->second->Ast == nullptr) {
-        return false; // the shape's translation depends on its values
+        return false; // seen once so far, or the shape's translation depends on its values
     }
     const std::shared_ptr<const TLiteralInsertForm> form = it->second;
     std::vector<qsizetype> textAt(form->Sources.size(), -1);
@@ -1168,18 +1171,31 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
     if (session.LiteralInserts.size() >= kLiteralInsertForms) {
         session.LiteralInserts.clear();
     }
-    auto form = std::make_shared<TLiteralInsertForm>();
-    form->Catalog = catalog;
-    form->Code = code;
-    form->Privileges = privileges;
-    // Kept without a statement when the shape's translation depends on its values.
-    const auto noForm = [&] {
+    // A shape seen the first time is only noted: most statements of a script that are not
+    // repeated cost no probe.
+    const auto note = [&](bool probed) {
         auto none = std::make_shared<TLiteralInsertForm>();
         none->Catalog = catalog;
         none->Code = code;
         none->Privileges = privileges;
+        none->Probed = probed;
         session.LiteralInserts[key] = std::move(none);
     };
+    const auto seen = session.LiteralInserts.find(key);
+    if (seen == session.LiteralInserts.end()) {
+        note(false);
+        return;
+    }
+    if (seen->second->Probed) {
+        return;
+    }
+    auto form = std::make_shared<TLiteralInsertForm>();
+    form->Catalog = catalog;
+    form->Code = code;
+    form->Privileges = privileges;
+    form->Probed = true;
+    // Kept without a statement when the shape's translation depends on its values.
+    const auto noForm = [&] { note(true); };
     try {
         const QString probe = ProbeStatement(shape);
         TSourceShape probeShape;
@@ -1297,7 +1313,7 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
         d.BindNames = d.Tr.BindNames;
         if (d.Ast->Kind != TNodeKind::nkInsert || !PrepareLiteralForm(d, FImpl->Conn)) {
             PrepareTranslated(d, FImpl->Conn);
-        } else if (!shapeKey.isEmpty() && !FImpl->LiteralInserts.count(shapeKey)) {
+        } else if (!shapeKey.isEmpty()) {
             NoteLiteralForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
         }
         // Plain queries are kept for the next Prepare of the same text; statements that write

@@ -63,8 +63,10 @@ private slots:
         QTest::newRow("numbers into text and text into numbers")
             << QStringList{"create table nt (id number, t varchar2(10), n number(6,2))", "insert into nt values (1, .5, '12.50')",
                            "insert into nt values (2, 0.25, '7')", "insert into nt values (3, 007, 'x7')",
-                           "insert into nt values (4, 12.5, ' 3.125 ')"}
-            << "ok|ok|ok|ORA-1722|ok" << "select id, t, n from nt order by id" << "1|.5|12.5\n2|.25|7\n4|12.5|3.13";
+                           "insert into nt values (4, 12.5, ' 3.125 ')", "insert into nt values (5, 5.00, 2.50)",
+                           "insert into nt values (6, 6.0, 3.10)", "insert into nt values (7, 7.25, 4.00)"}
+            << "ok|ok|ok|ORA-1722|ok|ok|ok|ok" << "select id, t, n from nt order by id"
+            << "1|.5|12.5\n2|.25|7\n4|12.5|3.13\n5|5|2.5\n6|6|3.1\n7|7.25|4";
         QTest::newRow("values that look like the engine's own")
             << QStringList{"create table pr (a varchar2(20), b number)", "insert into pr values ('brv~probe~0~', 7340032000000000)",
                            "insert into pr values ('x', 1)", "insert into pr values ('brv~probe~1~', 9)"}

@@ -472,7 +472,8 @@ bool TShell::RunStream(QTextStream &in, bool interactive)
         ++lineNo;
         const bool plsql = IsPlsqlStart(buffer);
         static const QRegularExpression connectLine(QStringLiteral("^\\s*CONN(ECT)?\\s"), QRegularExpression::CaseInsensitiveOption);
-        const bool single = lineNo == 1 && MayHold(buffer, QLatin1StringView("CONN")) && connectLine.match(buffer).hasMatch();
+        const bool single = lineNo == 1 && (trimmed.startsWith(QLatin1String("conn"), Qt::CaseInsensitive)) &&
+                            connectLine.match(buffer).hasMatch();
         if (single || (!plsql && trimmed.endsWith(QLatin1Char(';')) && EndsOutsideLiteral(buffer))) {
             const QString statement = buffer;
             buffer.clear();
