@@ -310,6 +310,9 @@ struct TCSqlCode : TCExpr {
         if (e.ExcId != 0 && e.Code == 1) {
             return TPlValue::Int(1);
         }
+        if (e.Code == 1403) {
+            return TPlValue::Int(100);  // NO_DATA_FOUND is +100, as ANSI has it
+        }
         return TPlValue::Int(-qint64(e.Code));
     }
 };
@@ -1030,6 +1033,7 @@ struct TCCall : TCExpr {
             }
         }
         TPlFrame *callerFrame = x.Frame;
+        TPlCallScope called({TPlCallEntry::ceLocal, false, &x.UnitName, &Sub->Name, &frame, frame.Parent});
         x.Frame = &frame;
         ++x.Depth;
         x.ReturnValue = TPlValue();
@@ -1550,6 +1554,10 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                 const int pc = sub->Params[index].TypeClass;
                 if (pc != 0 && argClass[i] != 0 && pc != argClass[i] && sub->Params[index].Mode == TPlParamMode::pmIn &&
                     (pass == 0 || !converts(argClass[i], pc))) {
+                    ok = false;
+                }
+                // a SYS_REFCURSOR parameter takes no scalar (overloads on a cursor or a number)
+                if (sub->Params[index].RefCursor && argClass[i] != 0) {
                     ok = false;
                 }
                 map[index] = int(i);
@@ -2569,6 +2577,7 @@ void TPlsqlProgram::Run(TPlsqlRunContext &context)
     frame.Symbols = p.Symbols.get();
     x.Frame = &frame;
     x.Depth = context.Depth;
+    TPlCallScope called({TPlCallEntry::ceBlock, false, nullptr, nullptr, &frame, nullptr});
     try {
         x.BeforeStatement(p.Block->Line);
         p.Block->Exec(x);
@@ -2676,6 +2685,7 @@ public:
             PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
         }
         x.Frame = &frame;
+        TPlCallScope called({TPlCallEntry::ceStored, IsPackage, &Name, &sub->Name, &frame, nullptr});
         TPlFlow f = TPlFlow::flNormal;
         try {
             x.BeforeStatement(sub->Body->Line);
@@ -3128,6 +3138,12 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
 }
 
 // Raises an Oracle error inside the interpreter from outside code (built-ins).
+std::vector<TPlCallEntry> &PlCallStack()
+{
+    thread_local std::vector<TPlCallEntry> stack;
+    return stack;
+}
+
 [[noreturn]] void PlsqlRaise(int code, const QString &message)
 {
     throw EPlRaise{code, message.startsWith(QLatin1String("ORA-")) ? message : PlOraText(code, message), 0, {}};
