@@ -180,6 +180,23 @@ private slots:
                "  dbms_sql.close_cursor(c);\n"
                "end;"
             << "handed over|Ada|Bob|given up|4|5";
+        QTest::newRow("values land in record fields and collection elements")
+            << "declare c integer := dbms_sql.open_cursor; n integer; r staff%rowtype; names dbms_sql.varchar2_table;\n"
+               "  cnt integer; d dbms_sql.desc_tab;\n"
+               "begin\n"
+               "  dbms_sql.parse(c, 'select id, name from staff where id <= 2 order by id', dbms_sql.native);\n"
+               "  dbms_sql.define_column(c, 1, r.id);\n"
+               "  dbms_sql.define_column(c, 2, r.name, 20);\n"
+               "  n := dbms_sql.execute(c);\n"
+               "  while dbms_sql.fetch_rows(c) > 0 loop\n"
+               "    dbms_sql.column_value(c, 1, r.id);\n"
+               "    dbms_sql.column_value(c, 2, names(r.id));\n"
+               "  end loop;\n"
+               "  dbms_sql.close_cursor(c);\n"
+               "  split_name('Ada Lovelace', r.name, names(3));\n"
+               "  dbms_output.put_line(r.id || ' ' || names(1) || ' ' || names(2) || ' ' || r.name || ' ' || names(3));\n"
+               "end;"
+            << "2 Ada Bob Ada Lovelace";
     }
 
     void routines()
@@ -189,6 +206,12 @@ private slots:
         auto db = TDatabase::OpenMemory();
         auto demo = DemoSession(db);
         BuildStaff(*demo);
+        QCOMPARE(RunAll(*demo, {"create or replace procedure split_name(p_full varchar2, p_first out varchar2, p_last out varchar2) is\n"
+                                "begin\n"
+                                "  p_first := substr(p_full, 1, instr(p_full, ' ') - 1);\n"
+                                "  p_last := substr(p_full, instr(p_full, ' ') + 1);\n"
+                                "end;"}),
+                 0);
         QCOMPARE(BlockOutput(*demo, block), output);
     }
 

@@ -38,7 +38,7 @@ struct TDsDefine {
     bool IsArray = false;
     qint64 Count = 0;        // DEFINE_ARRAY: rows per fetch
     qint64 NextIndex = 1;    // where COLUMN_VALUE writes the next batch
-    TPlTypeInfoPtr ArrayType;
+    std::shared_ptr<TPlCollection> Table;  // what COLUMN_VALUE hands back: the rows so far
     std::vector<TPlValue> Batch;  // the rows of the last fetch
 };
 
@@ -387,7 +387,7 @@ TPlValue DsAs(const TPlValue &v, int typeClass)
     return v;
 }
 
-TPlValue DsColumnValue(TPlsqlRunContext &ctx, TDsCursor &c, qint64 position, TPlValue &target)
+TPlValue DsColumnValue(TPlsqlRunContext &ctx, TDsCursor &c, qint64 position)
 {
     auto it = c.Defines.find(int(position));
     if (it == c.Defines.end()) {
@@ -395,17 +395,12 @@ TPlValue DsColumnValue(TPlsqlRunContext &ctx, TDsCursor &c, qint64 position, TPl
     }
     TDsDefine &d = it->second;
     if (d.IsArray) {
-        // the batch is appended to the table after what earlier calls wrote
-        auto table = std::make_shared<TPlCollection>();
-        if (const TPlCollection *given = DsCollection(target)) {
-            *table = *given;
-        } else {
-            table->Type = d.ArrayType;
-        }
+        // the batch is appended after what earlier calls wrote into the table DEFINE_ARRAY named
         for (const TPlValue &v : d.Batch) {
-            table->Items[d.NextIndex++] = DsAs(v, d.Class);
+            d.Table->Items[d.NextIndex++] = DsAs(v, d.Class);
         }
-        return TPlValue::Composite(std::move(table));
+        d.Batch.clear();
+        return TPlValue::Composite(d.Table->Clone());
     }
     if (!c.HasRow) {
         PlsqlRaise(1002, QStringLiteral("fetch out of sequence"));
@@ -730,7 +725,12 @@ void DsRegisterBindsAndDefines()
         d.IsArray = true;
         d.Count = count;
         d.NextIndex = PkInt(a[4]).value_or(1);
-        d.ArrayType = table ? table->Type : TPlTypeInfoPtr(DsTableType("NUMBER_TABLE", TPlTypeKind::tkNumber));
+        d.Table = std::make_shared<TPlCollection>();
+        if (table) {
+            *d.Table = *table;
+        } else {
+            d.Table->Type = DsTableType("NUMBER_TABLE", TPlTypeKind::tkNumber);
+        }
         return TPlValue();
     };
     for (const char *table : {"NUMBER_TABLE", "VARCHAR2_TABLE", "DATE_TABLE", "CLOB_TABLE", "BLOB_TABLE"}) {
@@ -739,28 +739,27 @@ void DsRegisterBindsAndDefines()
             kSql, ("DEFINE_ARRAY(C INTEGER, POSITION INTEGER, TAB " + t + ", CNT INTEGER, LOWER_BOUND INTEGER)").constData(),
             defineArray);
     }
-    // The table forms come first: the overload chosen for a call evaluates its target, which a
-    // table needs (the rows are appended to it).
+    // The scalar forms come first: the target is only written (it may be an element that does not
+    // exist yet). The table forms hand back the table DEFINE_ARRAY named with the rows appended.
     const auto columnValue = [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
         TDsCursor &c = DsCursor(ctx, a[0]);
-        a[2] = DsColumnValue(ctx, c, PkInt(a[1]).value_or(0), a[2]);
+        a[2] = DsColumnValue(ctx, c, PkInt(a[1]).value_or(0));
         return TPlValue();
     };
-    PlsqlDefineBuiltin(kSql, "COLUMN_VALUE(C INTEGER, POSITION INTEGER, TAB IN OUT NUMBER_TABLE)", columnValue);
-    for (const char *type : {"VARCHAR2_TABLE", "DATE_TABLE", "CLOB_TABLE", "BLOB_TABLE"}) {
-        PlsqlDefineBuiltin(kSql, (QByteArray("COLUMN_VALUE(C INTEGER, POSITION INTEGER, TAB IN OUT ") + type + ")").constData(),
-                           columnValue);
-    }
     for (const char *type : {"NUMBER", "VARCHAR2", "DATE", "TIMESTAMP", "CLOB", "BLOB", "RAW", "BINARY_DOUBLE"}) {
         PlsqlDefineBuiltin(kSql, (QByteArray("COLUMN_VALUE(C INTEGER, POSITION INTEGER, VALUE OUT ") + type + ")").constData(),
                            columnValue);
     }
+    for (const char *type : {"NUMBER_TABLE", "VARCHAR2_TABLE", "DATE_TABLE", "CLOB_TABLE", "BLOB_TABLE"}) {
+        PlsqlDefineBuiltin(kSql, (QByteArray("COLUMN_VALUE(C INTEGER, POSITION INTEGER, TAB IN OUT ") + type + ")").constData(),
+                           columnValue);
+    }
     PlsqlDefineBuiltin(kSql,
-                       "COLUMN_VALUE(C INTEGER, POSITION INTEGER, VALUE IN OUT VARCHAR2, COLUMN_ERROR OUT NUMBER, "
+                       "COLUMN_VALUE(C INTEGER, POSITION INTEGER, VALUE OUT VARCHAR2, COLUMN_ERROR OUT NUMBER, "
                        "ACTUAL_LENGTH OUT INTEGER)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            TDsCursor &c = DsCursor(ctx, a[0]);
-                           a[2] = DsColumnValue(ctx, c, PkInt(a[1]).value_or(0), a[2]);
+                           a[2] = DsColumnValue(ctx, c, PkInt(a[1]).value_or(0));
                            a[3] = TPlValue::Int(0);
                            a[4] = a[2].IsNull() ? TPlValue::Int(0) : TPlValue::Int(PlToText(a[2]).size());
                            return TPlValue();
@@ -794,8 +793,8 @@ void DsRegisterBindsAndDefines()
         a[2] = values.isEmpty() ? b->second.Value : TPlValue::FromVariant(values.front());
         return TPlValue();
     };
-    PlsqlDefineBuiltin(kSql, "VARIABLE_VALUE(C INTEGER, NAME VARCHAR2, VALUE IN OUT NUMBER_TABLE)", variableValue);
-    for (const char *type : {"NUMBER", "VARCHAR2", "DATE", "TIMESTAMP", "CLOB", "BLOB", "RAW", "BINARY_DOUBLE", "BOOLEAN"}) {
+    for (const char *type : {"NUMBER", "VARCHAR2", "DATE", "TIMESTAMP", "CLOB", "BLOB", "RAW", "BINARY_DOUBLE", "BOOLEAN",
+                             "NUMBER_TABLE", "VARCHAR2_TABLE", "DATE_TABLE", "CLOB_TABLE", "BLOB_TABLE"}) {
         PlsqlDefineBuiltin(kSql, (QByteArray("VARIABLE_VALUE(C INTEGER, NAME VARCHAR2, VALUE OUT ") + type + ")").constData(),
                            variableValue);
     }

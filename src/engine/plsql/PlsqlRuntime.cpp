@@ -1077,17 +1077,23 @@ struct TCCallStmt : TCStmt {
 
 // ---- calls of stored code and built-ins (TPlExternalSub)
 
-// Where an OUT argument goes: a variable of the frame or a host bind.
+// Where an OUT argument goes: a variable of the frame, a host bind, or a field or element of
+// one (Path).
 struct TPlOutTarget {
     int Param = 0;
     int Up = 0;
     int Slot = 0;
     TPlVarType Type;
     QString BindName;
+    std::shared_ptr<TCLValue> Path;
 };
 
 void PlStoreOut(TPlExec &x, const TPlOutTarget &o, TPlValue &&v)
 {
+    if (o.Path) {
+        o.Path->Store(x, std::move(v));
+        return;
+    }
     if (!o.BindName.isEmpty()) {
         if (!x.Ctx->Binds) {
             PlThrow(1008, QStringLiteral("not all variables bound"));
@@ -1601,8 +1607,8 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             TPlOutTarget t;
             t.Param = int(p);
             if (!ResolveOutTarget(e, t)) {
-                Fail(e->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                         .arg(FText.mid(e->Offset, e->Length).toUpper()));
+                // a record field or collection element (PLS-00363 for anything else)
+                t.Path = CompileTarget(e);
             }
             c->Outs.push_back(std::move(t));
         }
