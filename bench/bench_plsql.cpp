@@ -10,7 +10,8 @@
 // and object tables: MULTISET UNION of two 100,000-element nested tables, a pipelined function
 // piping 1,000,000 rows into COUNT(*) (with the resident memory it adds), a BULK COLLECT of
 // 1,000,000 rows of an object table, and 100,000 rows with a 10-element nested-table column
-// inserted and read back through TABLE().
+// inserted and read back through TABLE(); DBMS_SQL fetching 1,000,000 rows (FETCH_ROWS and
+// COLUMN_VALUE of two columns) beside a static cursor loop over the same rows.
 
 #include "BenchMemory.h"
 #include "BenchRows.h"
@@ -276,6 +277,41 @@ void BenchCollections()
 
 }  // namespace
 
+// The same 1,000,000 rows of two columns read by a static cursor loop and by DBMS_SQL; goal:
+// DBMS_SQL at least half the static loop's rows per second.
+void BenchDbmsSql(int rows)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    session->Execute(QStringLiteral("create table bench_rows (id number, name varchar2(20))"));
+    session->Execute(QStringLiteral("insert into bench_rows select level, 'row ' || level from dual connect by level <= %1").arg(rows));
+    session->Commit();
+    const auto run = [&](const QString &block) {
+        QElapsedTimer timer;
+        timer.start();
+        session->Execute(block);
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    const double fixed = run(QStringLiteral("declare s number := 0; n varchar2(20); begin\n"
+                                            "  for r in (select id, name from bench_rows) loop s := s + r.id; n := r.name; end loop;\n"
+                                            "end;"));
+    const double dynamic = run(QStringLiteral(
+        "declare c integer := dbms_sql.open_cursor; k integer; s number := 0; id number; n varchar2(20); begin\n"
+        "  dbms_sql.parse(c, 'select id, name from bench_rows', dbms_sql.native);\n"
+        "  dbms_sql.define_column(c, 1, id);\n"
+        "  dbms_sql.define_column(c, 2, n, 20);\n"
+        "  k := dbms_sql.execute(c);\n"
+        "  while dbms_sql.fetch_rows(c) > 0 loop\n"
+        "    dbms_sql.column_value(c, 1, id);\n"
+        "    dbms_sql.column_value(c, 2, n);\n"
+        "    s := s + id;\n"
+        "  end loop;\n"
+        "  dbms_sql.close_cursor(c);\n"
+        "end;"));
+    std::printf("%-48s %8.1f ms  %6.2f k rows/s\n", "static cursor loop, 2 columns", fixed * 1000, rows / fixed / 1e3);
+    std::printf("%-48s %8.1f ms  %6.2f k rows/s (%.2f of the static loop; goal >= 0.5)\n", "DBMS_SQL fetch loop, 2 columns",
+                dynamic * 1000, rows / dynamic / 1e3, fixed / dynamic);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -305,5 +341,6 @@ int main(int argc, char **argv)
     BenchBuiltins(n);
     BenchObjects(n, 100000);
     BenchCollections();
+    BenchDbmsSql(n);
     return 0;
 }

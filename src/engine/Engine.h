@@ -228,6 +228,10 @@ public:
     QVariantList Row() const;
     long long RowsProcessed() const;
     void Close(); // ends the cursor early
+    // The next implicit result a PL/SQL block or CALL handed to its client (DBMS_SQL.RETURN_RESULT),
+    // ready to fetch, in the order they were returned; null when there are no more. Execute drops
+    // those not taken.
+    std::shared_ptr<TStatement> NextResult();
 
     TStatementImpl *Impl() const { return FImpl.get(); }
     static TBindValue MakeBind(const QVariant &value)

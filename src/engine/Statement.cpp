@@ -88,6 +88,7 @@ public:
     bool Active = false;
     bool HasRow = false;
     TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
+    std::vector<std::shared_ptr<TStatement>> ImplicitResults; // DBMS_SQL.RETURN_RESULT, not yet taken
     bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
     TPlsqlStatementTriggers StatementTriggers;  // none on the table: nothing to look up per run
     // A query whose translation and statements go back to the session's cache when done.
@@ -419,13 +420,13 @@ void TStatementImpl::RunControl()
     switch (Ast->Kind) {
     case TNodeKind::nkPlsqlUnit:
         if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
-            PlsqlExecute(s, Sql, BindNames, Binds);
+            PlsqlExecute(s, Sql, BindNames, Binds, &ImplicitResults);
             return;
         }
         PlsqlCreateUnit(s, Sql);
         return;
     case TNodeKind::nkCall:
-        PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds);
+        PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds, &ImplicitResults);
         return;
     case TNodeKind::nkCommit:
         s.Commit();
@@ -778,6 +779,7 @@ void TStatement::Execute()
     d.Session->Cancel = false;
     Close();
     d.Rows = 0;
+    d.ImplicitResults.clear();
     d.Dyn.ExecuteStarted(*d.Session);
     try {
         ExecuteStatementCall(d);
@@ -899,6 +901,17 @@ QVariantList TStatement::Row() const
 long long TStatement::RowsProcessed() const
 {
     return FImpl->Rows;
+}
+
+std::shared_ptr<TStatement> TStatement::NextResult()
+{
+    TStatementImpl &d = *FImpl;
+    if (d.ImplicitResults.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<TStatement> next = std::move(d.ImplicitResults.front());
+    d.ImplicitResults.erase(d.ImplicitResults.begin());
+    return next;
 }
 
 void TStatement::Close()

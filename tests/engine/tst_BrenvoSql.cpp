@@ -141,6 +141,23 @@ private slots:
                               "2\t\t\tPOINT_LIST()"}));
     }
 
+    // Cursors a block returns with DBMS_SQL.RETURN_RESULT are printed after it, each under
+    // "ResultSet #n", before the block's own feedback.
+    void implicit_results_are_printed_as_result_sets()
+    {
+        const TShellRun run = RunShell({QStringLiteral("--memory")},
+                                       "create or replace procedure show_two is\n"
+                                       "  rc sys_refcursor;\n"
+                                       "begin\n"
+                                       "  open rc for select level n from dual connect by level <= 2;\n"
+                                       "  dbms_sql.return_result(rc);\n"
+                                       "  open rc for select 'x' letter from dual;\n"
+                                       "  dbms_sql.return_result(rc);\n"
+                                       "end;\n/\nbegin show_two; end;\n/\n");
+        QCOMPARE(run.Lines, (QStringList{"Procedure created.", "ResultSet #1", "N", "1", "2", "ResultSet #2", "LETTER", "x",
+                                         "PL/SQL procedure successfully completed."}));
+    }
+
     void wrong_password_reports_logon_error()
     {
         const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo"),

@@ -89,10 +89,10 @@ private slots:
                "  begin n := 1 / 0; exception when zero_divide then dbms_output.put_line(sqlcode || ' ' || sqlerrm); end;\n"
                "  begin raise e; exception when others then dbms_output.put_line(sqlcode || ' ' || sqlerrm); end;\n"
                "  begin raise_application_error(-20042, 'custom'); exception when others then dbms_output.put_line(sqlerrm); end;\n"
-               "  begin raise no_data_found; exception when too_many_rows then null; when no_data_found then dbms_output.put_line('ndf'); end;\n"
+               "  begin raise no_data_found; exception when too_many_rows then null; when no_data_found then dbms_output.put_line('ndf ' || sqlcode); end;\n"
                "  dbms_output.put_line(sqlcode);\n"
                "end;"
-            << "-1476 ORA-01476: divisor is equal to zero\n1 User-Defined Exception\nORA-20042: custom\nndf\n0";
+            << "-1476 ORA-01476: divisor is equal to zero\n1 User-Defined Exception\nORA-20042: custom\nndf 100\n0";
         QTest::newRow("exception_init and reraise")
             << "declare e exception; pragma exception_init(e, -20001); begin\n"
                "  begin raise_application_error(-20001, 'boom'); exception when e then dbms_output.put_line('caught ' || sqlcode); raise; end;\n"

@@ -624,6 +624,8 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsSession();
         PlsqlRegisterDbmsUtility();
         PlsqlRegisterDbmsMetadata();
+        PlsqlRegisterDbmsSql();
+        PlsqlRegisterUtlCallStack();
     });
 }
 
@@ -791,7 +793,8 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
                 words.removeFirst();
             }
             arg.Type = words.join(QLatin1Char(' '));
-            params.push_back(TPlExternalParam{arg.Name, arg.Mode, arg.HasDefault, BiTypeClass(arg.Type)});
+            params.push_back(TPlExternalParam{arg.Name, arg.Mode, arg.HasDefault, BiTypeClass(arg.Type),
+                                              arg.Type == QLatin1String("SYS_REFCURSOR")});
             member.Args.push_back(std::move(arg));
         }
     }

@@ -90,5 +90,7 @@ void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();
 void PlsqlRegisterUtlFile();
 void PlsqlRegisterUtlNetwork();
+void PlsqlRegisterDbmsSql();
+void PlsqlRegisterUtlCallStack();
 
 }  // namespace engine

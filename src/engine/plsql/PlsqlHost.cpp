@@ -146,7 +146,7 @@ TPlsqlOutput &PlsqlServerOutput(TSessionImpl &session)
 }
 
 void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &bindNames,
-                  std::vector<TBindValue> &binds)
+                  std::vector<TBindValue> &binds, std::vector<std::shared_ptr<TStatement>> *results)
 {
     QString error;
     auto program = TPlsqlProgram::Compile(sql, &error, PlsqlSessionResolver(session));
@@ -173,6 +173,23 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     ctx.Binds = &values;
     ctx.Host = &session;
     TPlsqlDebugRun debugRun(session, ctx);
+    // the outermost call is the client that receives implicit results
+    std::vector<std::shared_ptr<TStatement>> returned;
+    std::vector<std::vector<std::shared_ptr<TStatement>> *> &receivers = PlsqlStateOf(session).ResultReceivers;
+    const bool outermost = receivers.empty();
+    if (outermost) {
+        receivers.push_back(&returned);
+    }
+    struct TPopReceiver {
+        std::vector<std::vector<std::shared_ptr<TStatement>> *> &Receivers;
+        bool Pushed;
+        ~TPopReceiver()
+        {
+            if (Pushed) {
+                Receivers.pop_back();
+            }
+        }
+    } popReceiver{receivers, outermost};
     try {
         program->Run(ctx);
     } catch (const EPlsqlRuntime &e) {
@@ -185,10 +202,13 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
     for (int i = 0; i < bindNames.size() && i < int(binds.size()); ++i) {
         PlHostBindOut(values[bindNames[i]], binds[size_t(i)]);
     }
+    if (results) {
+        *results = std::move(returned);
+    }
 }
 
 void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql, const QStringList &bindNames,
-               std::vector<TBindValue> &binds)
+               std::vector<TBindValue> &binds, std::vector<std::shared_ptr<TStatement>> *results)
 {
     const QString callText = sql.mid(call.Call->Offset, call.Call->Length);
     QString block;
@@ -198,7 +218,7 @@ void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql,
         block = QStringLiteral("BEGIN %1; END;").arg(callText);
     }
     // the block names the binds in the order the statement did
-    PlsqlExecute(session, block, bindNames, binds);
+    PlsqlExecute(session, block, bindNames, binds, results);
 }
 
 void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement)

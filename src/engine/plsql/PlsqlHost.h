@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 class TSessionImpl;
 struct TBindValue;
+class TStatement;
 struct TCallStmt;
 struct TStatementNode;
 
@@ -24,6 +26,10 @@ struct TPlsqlSessionState {
     QString WarningSetting = QStringLiteral("DISABLE:ALL");  // DBMS_WARNING
     std::shared_ptr<TPlsqlStoredCache> Stored;                // compiled stored units (PlsqlStored.cpp)
     std::shared_ptr<void> Triggers;                           // compiled triggers (PlsqlTriggers.cpp)
+    std::shared_ptr<void> DynamicSql;                         // DBMS_SQL cursors (PlsqlPkgDbmsSql.cpp)
+    // Where DBMS_SQL.RETURN_RESULT hands a cursor: the innermost receiver is the client of the
+    // statement now running (the outermost call, or a DBMS_SQL cursor running a block).
+    std::vector<std::vector<std::shared_ptr<TStatement>> *> ResultReceivers;
 };
 
 // The session's PL/SQL state (made on first use).
@@ -35,12 +41,16 @@ QStringList PlsqlBlockBindNames(const QString &sql);
 // Runs a PL/SQL statement (an anonymous block) on the session. Binds are read as IN values and
 // receive what the block left in them. Throws EEngineError: ORA-06550 for a compile error, the
 // runtime error with its ORA-06512 lines otherwise.
+// Cursors the block returns with DBMS_SQL.RETURN_RESULT go to results when it is the outermost
+// call.
 void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &bindNames,
-                  std::vector<TBindValue> &binds);
+                  std::vector<TBindValue> &binds,
+                  std::vector<std::shared_ptr<TStatement>> *results = nullptr);
 
 // CALL name(args) [INTO :bind]: runs as a block.
 void PlsqlCall(TSessionImpl &session, const TCallStmt &call, const QString &sql, const QStringList &bindNames,
-               std::vector<TBindValue> &binds);
+               std::vector<TBindValue> &binds,
+               std::vector<std::shared_ptr<TStatement>> *results = nullptr);
 
 // After a DDL statement: the stored units that depend on the object it changed become INVALID.
 void PlsqlAfterDdl(TSessionImpl &session, const TStatementNode &statement);

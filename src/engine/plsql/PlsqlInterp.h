@@ -185,6 +185,26 @@ public:
     }
 };
 
+// The running subprograms of this thread, outermost first (UTL_CALL_STACK reads them). An entry
+// is pushed for the duration of a call and names nothing until asked: the names are worked out
+// from what it points to.
+struct TPlCallEntry {
+    enum TKind : unsigned char { ceBlock, ceLocal, ceStored };
+    TKind Kind = ceBlock;
+    bool Package = false;                  // ceStored: a member of a package
+    const QString *Unit = nullptr;         // OWNER.NAME of a stored unit; null for a block
+    const QString *Name = nullptr;         // the subprogram's own name (ceLocal, ceStored)
+    const TPlFrame *Frame = nullptr;       // its frame: the line it is at
+    const TPlFrame *StaticParent = nullptr;  // ceLocal: the frame of the code that declares it
+};
+std::vector<TPlCallEntry> &PlCallStack();
+struct TPlCallScope {
+    explicit TPlCallScope(const TPlCallEntry &e) { PlCallStack().push_back(e); }
+    ~TPlCallScope() { PlCallStack().pop_back(); }
+    TPlCallScope(const TPlCallScope &) = delete;
+    TPlCallScope &operator=(const TPlCallScope &) = delete;
+};
+
 // Calls a stored subprogram one call level below the running code; the level is restored even
 // when the call raises.
 inline TPlValue PlInvokeNested(TPlExec &x, TPlExternalSub &Sub, std::vector<TPlValue> &Args,

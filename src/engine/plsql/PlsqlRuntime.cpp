@@ -310,6 +310,9 @@ struct TCSqlCode : TCExpr {
         if (e.ExcId != 0 && e.Code == 1) {
             return TPlValue::Int(1);
         }
+        if (e.Code == 1403) {
+            return TPlValue::Int(100);  // NO_DATA_FOUND is +100, as ANSI has it
+        }
         return TPlValue::Int(-qint64(e.Code));
     }
 };
@@ -1030,6 +1033,7 @@ struct TCCall : TCExpr {
             }
         }
         TPlFrame *callerFrame = x.Frame;
+        TPlCallScope called({TPlCallEntry::ceLocal, false, &x.UnitName, &Sub->Name, &frame, frame.Parent});
         x.Frame = &frame;
         ++x.Depth;
         x.ReturnValue = TPlValue();
@@ -1073,17 +1077,23 @@ struct TCCallStmt : TCStmt {
 
 // ---- calls of stored code and built-ins (TPlExternalSub)
 
-// Where an OUT argument goes: a variable of the frame or a host bind.
+// Where an OUT argument goes: a variable of the frame, a host bind, or a field or element of
+// one (Path).
 struct TPlOutTarget {
     int Param = 0;
     int Up = 0;
     int Slot = 0;
     TPlVarType Type;
     QString BindName;
+    std::shared_ptr<TCLValue> Path;
 };
 
 void PlStoreOut(TPlExec &x, const TPlOutTarget &o, TPlValue &&v)
 {
+    if (o.Path) {
+        o.Path->Store(x, std::move(v));
+        return;
+    }
     if (!o.BindName.isEmpty()) {
         if (!x.Ctx->Binds) {
             PlThrow(1008, QStringLiteral("not all variables bound"));
@@ -1552,6 +1562,10 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                     (pass == 0 || !converts(argClass[i], pc))) {
                     ok = false;
                 }
+                // a SYS_REFCURSOR parameter takes no scalar (overloads on a cursor or a number)
+                if (sub->Params[index].RefCursor && argClass[i] != 0) {
+                    ok = false;
+                }
                 map[index] = int(i);
             }
             for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
@@ -1593,8 +1607,8 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             TPlOutTarget t;
             t.Param = int(p);
             if (!ResolveOutTarget(e, t)) {
-                Fail(e->Offset, 363, QStringLiteral("expression '%1' cannot be used as an assignment target")
-                                         .arg(FText.mid(e->Offset, e->Length).toUpper()));
+                // a record field or collection element (PLS-00363 for anything else)
+                t.Path = CompileTarget(e);
             }
             c->Outs.push_back(std::move(t));
         }
@@ -2569,6 +2583,7 @@ void TPlsqlProgram::Run(TPlsqlRunContext &context)
     frame.Symbols = p.Symbols.get();
     x.Frame = &frame;
     x.Depth = context.Depth;
+    TPlCallScope called({TPlCallEntry::ceBlock, false, nullptr, nullptr, &frame, nullptr});
     try {
         x.BeforeStatement(p.Block->Line);
         p.Block->Exec(x);
@@ -2676,6 +2691,7 @@ public:
             PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
         }
         x.Frame = &frame;
+        TPlCallScope called({TPlCallEntry::ceStored, IsPackage, &Name, &sub->Name, &frame, nullptr});
         TPlFlow f = TPlFlow::flNormal;
         try {
             x.BeforeStatement(sub->Body->Line);
@@ -3128,6 +3144,12 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
 }
 
 // Raises an Oracle error inside the interpreter from outside code (built-ins).
+std::vector<TPlCallEntry> &PlCallStack()
+{
+    thread_local std::vector<TPlCallEntry> stack;
+    return stack;
+}
+
 [[noreturn]] void PlsqlRaise(int code, const QString &message)
 {
     throw EPlRaise{code, message.startsWith(QLatin1String("ORA-")) ? message : PlOraText(code, message), 0, {}};

@@ -425,6 +425,26 @@ bool TShell::RunStatement(const QString &textIn)
                 WriteOut(values.join(QLatin1Char('\t')));
             }
         } else {
+            // cursors the block returned (DBMS_SQL.RETURN_RESULT) come before its feedback
+            int resultNo = 0;
+            while (std::shared_ptr<TStatement> result = stmt->NextResult()) {
+                WriteOut(QString());
+                WriteOut(QStringLiteral("ResultSet #%1").arg(++resultNo));
+                WriteOut(QString());
+                QStringList header;
+                for (const TColumnInfo &c : result->Columns()) {
+                    header << c.Name;
+                }
+                WriteOut(header.join(QLatin1Char('\t')));
+                while (result->Next()) {
+                    QStringList values;
+                    for (const QVariant &v : result->Row()) {
+                        values << FormatValue(v);
+                    }
+                    WriteOut(values.join(QLatin1Char('\t')));
+                }
+                WriteOut(QString());
+            }
             const QString unit = UnitFeedback(text, false);
             WriteOut(unit.isEmpty() ? Feedback(stmt->CommandCode(), stmt->RowsProcessed()) : unit);
         }
