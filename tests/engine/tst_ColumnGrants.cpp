@@ -149,6 +149,13 @@ private slots:
                  QStringLiteral("DEMO|ACCT|ID|DEMO|INSERT\nDEMO|ACCT|OWNER|DEMO|INSERT\n"
                                 "DEMO|ACCT|BALANCE|DEMO|UPDATE\nDEMO|ACCT|NOTE|DEMO|UPDATE"));
         QCOMPARE(QueryText(*FScott, "select count(*) from user_col_privs_made"), QStringLiteral("0"));
+        // granted again, a grant stays one row, with the grant option when either grant had it
+        QCOMPARE(RunAll(*FDemo, {"grant select on acct to scott", "grant select on acct to scott with grant option",
+                                 "grant update (note) on acct to scott"}),
+                 0);
+        QCOMPARE(QueryText(*FDemo, "select privilege, grantable from user_tab_privs where table_name = 'ACCT'"),
+                 QStringLiteral("SELECT|YES"));
+        QCOMPARE(QueryText(*FDemo, "select count(*) from user_col_privs where column_name = 'NOTE'"), QStringLiteral("1"));
         auto system = TSession::Logon(FDb, QStringLiteral("system"), QStringLiteral("manager"));
         QCOMPARE(QueryText(*system, "select count(*) from dba_col_privs where owner = 'DEMO' and table_name = 'ACCT'"),
                  QStringLiteral("4"));
