@@ -225,12 +225,20 @@ void TCatalog::GrantRole(const QString &grantee, const QString &role, bool admin
 }
 
 void TCatalog::GrantObjectPrivilege(const QString &grantee, long long objectId, const QString &privilege,
-                                    const QString &grantor, bool grantable)
+                                    const QString &grantor, bool grantable, const QString &column)
 {
-    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_tab_privs(grantee, obj_id, privilege, grantor, grantable) "
-                                      "VALUES(?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    const QVariant columnName = column.isEmpty() ? QVariant() : QVariant(column);
+    TSqlStmt again(FDb, QStringLiteral("UPDATE brv_tab_privs SET grantable = CASE WHEN ?5 = 'YES' THEN 'YES' ELSE grantable END "
+                                       "WHERE grantee = ?1 AND obj_id = ?2 AND privilege = ?3 AND column_name IS ?6 AND "
+                                       "(grantor = ?4 OR column_name IS NOT NULL)"));
+    if (again.Bind(1, grantee).Bind(2, objectId).Bind(3, privilege).Bind(4, grantor).Bind(5, grantable ? "YES" : "NO")
+            .Bind(6, columnName).Run() > 0) {
+        return;
+    }
+    TSqlStmt stmt(FDb, QStringLiteral("INSERT INTO brv_tab_privs(grantee, obj_id, privilege, grantor, grantable, column_name) "
+                                      "VALUES(?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"));
     stmt.Bind(1, grantee).Bind(2, objectId).Bind(3, privilege).Bind(4, grantor)
-        .Bind(5, grantable ? "YES" : "NO").Run();
+        .Bind(5, grantable ? "YES" : "NO").Bind(6, columnName).Run();
 }
 
 namespace {

@@ -123,8 +123,10 @@ public:
     bool RoleExists(const QString &name) const;
     void GrantSystemPrivilege(const QString &grantee, const QString &privilege, bool admin = false);
     void GrantRole(const QString &grantee, const QString &role, bool admin = false);
+    // A grant of the whole object, or of one column (INSERT, UPDATE, REFERENCES); granted again it
+    // stays one grant, with the grant option when either grant had it.
     void GrantObjectPrivilege(const QString &grantee, long long objectId, const QString &privilege,
-                              const QString &grantor, bool grantable = false);
+                              const QString &grantor, bool grantable = false, const QString &column = {});
 
     // Objects.
     std::optional<TObjectRef> FindObject(const QString &owner, const QString &name) const;

@@ -14,6 +14,7 @@
 #include "engine/plsql/PlsqlTriggers.h"
 
 #include <QDateTime>
+#include <functional>
 #include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -86,6 +87,8 @@ private:
     void User(const TUserStmt &stmt, bool create);
     void Role(const TRoleStmt &stmt);
     void Grant(const TGrantStmt &stmt, bool revoke);
+    void RevokeObjectPrivileges(long long objectId, const QStringList &grantees, const QStringList &privileges,
+                                const TGrantStmt &stmt);
     void Flashback(const TFlashbackTableStmt &stmt);
     void Purge(const TPurgeStmt &stmt);
 
@@ -1510,12 +1513,22 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
         if (!obj) {
             DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Object.Offset);
         }
-        if (obj->Owner != S.User && !S.HasSystemPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
-            // The grantor needs the privileges WITH GRANT OPTION.
+        if (!revoke && obj->Owner != S.User && !S.HasSystemPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"))) {
+            // The grantor needs the privileges WITH GRANT OPTION: on the whole object, or for a
+            // column grant on each of its columns.
             for (const TPrivilege &p : stmt.Privileges) {
-                if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee = ? AND "
-                                                      "privilege = ? AND grantable = 'YES'"),
-                               {obj->ObjectId, S.User, p.Name}).isValid()) {
+                if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee = ? AND "
+                                                     "privilege = ? AND grantable = 'YES' AND column_name IS NULL"),
+                              {obj->ObjectId, S.User, p.Name}).isValid()) {
+                    continue;
+                }
+                bool columns = !p.Columns.empty();
+                for (const TIdent &column : p.Columns) {
+                    columns = columns && SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee = ? "
+                                                                          "AND privilege = ? AND grantable = 'YES' AND column_name = ?"),
+                                                   {obj->ObjectId, S.User, p.Name, column.Name}).isValid();
+                }
+                if (!columns) {
                     DdlFail(1031, QStringLiteral("insufficient privileges"), p.Offset);
                 }
             }
@@ -1546,10 +1559,7 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
         for (const QString &grantee : grantees) {
             for (const auto &[privilege, columns] : columnPrivileges) {
                 for (const QString &column : columns) {
-                    TSqlStmt ins(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_tab_privs(grantee, obj_id, privilege, grantor, "
-                                                        "grantable, column_name) VALUES(?, ?, ?, ?, ?, ?)"));
-                    ins.Bind(1, grantee).Bind(2, obj->ObjectId).Bind(3, privilege).Bind(4, S.User)
-                        .Bind(5, stmt.WithGrantOption ? "YES" : "NO").Bind(6, column).Run();
+                    Cat.GrantObjectPrivilege(grantee, obj->ObjectId, privilege, S.User, stmt.WithGrantOption, column);
                 }
             }
         }
@@ -1573,14 +1583,13 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
                 privileges << p.Name;
             }
         }
+        if (revoke) {
+            RevokeObjectPrivileges(obj->ObjectId, grantees, privileges, stmt);
+            return;
+        }
         for (const QString &grantee : grantees) {
             for (const QString &p : privileges) {
-                if (revoke) {
-                    TSqlStmt del(S.Conn, QStringLiteral("DELETE FROM brv_tab_privs WHERE grantee = ? AND obj_id = ? AND privilege = ?"));
-                    del.Bind(1, grantee).Bind(2, obj->ObjectId).Bind(3, p).Run();
-                } else {
-                    Cat.GrantObjectPrivilege(grantee, obj->ObjectId, p, S.User, stmt.WithGrantOption);
-                }
+                Cat.GrantObjectPrivilege(grantee, obj->ObjectId, p, S.User, stmt.WithGrantOption);
             }
         }
         return;
@@ -1614,6 +1623,63 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
             } else {
                 Cat.GrantSystemPrivilege(grantee, p.Name, stmt.WithAdminOption);
             }
+        }
+    }
+}
+
+// REVOKE of object privileges: each goes with the column grants of the same privilege; only the
+// grants the user made are revoked (ORA-01927 when there is none). Grants the grantee made in
+// turn with the grant option go too, as far as the grantee no longer holds the privilege with
+// the grant option from another grantor.
+void TDdlRunner::RevokeObjectPrivileges(long long objectId, const QStringList &grantees, const QStringList &privileges,
+                                        const TGrantStmt &stmt)
+{
+    bool all = false;
+    for (const TPrivilege &p : stmt.Privileges) {
+        all = all || p.Name == QLatin1String("ALL") || p.Name == QLatin1String("ALL PRIVILEGES");
+    }
+    const std::function<int(const QString &, const QString &, const QString &, int)> revokeFrom =
+        [&](const QString &grantor, const QString &grantee, const QString &privilege, int depth) {
+            TSqlStmt del(S.Conn, QStringLiteral("DELETE FROM brv_tab_privs WHERE grantee = ? AND obj_id = ? AND privilege = ? AND "
+                                                "grantor = ?"));
+            const int removed = del.Bind(1, grantee).Bind(2, objectId).Bind(3, privilege).Bind(4, grantor).Run();
+            if (removed == 0 || depth > 32) {
+                return removed;
+            }
+            if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE grantee = ? AND obj_id = ? AND privilege = ? "
+                                                 "AND grantable = 'YES'"),
+                          {grantee, objectId, privilege}).isValid()) {
+                return removed;
+            }
+            QStringList next;
+            TSqlStmt made(S.Conn, QStringLiteral("SELECT DISTINCT grantee FROM brv_tab_privs WHERE grantor = ? AND obj_id = ? AND "
+                                                 "privilege = ?"));
+            made.Bind(1, grantee).Bind(2, objectId).Bind(3, privilege);
+            while (made.Step()) {
+                next << made.Text(0);
+            }
+            for (const QString &g : next) {
+                revokeFrom(grantee, g, privilege, depth + 1);
+            }
+            return removed;
+        };
+    // GRANT ANY OBJECT PRIVILEGE revokes what the owner granted too
+    const QString owner = SqlScalar(S.Conn, QStringLiteral("SELECT owner FROM brv_objects WHERE obj_id = ?"), {objectId}).toString();
+    const bool anyObject = owner != S.User && S.HasSystemPrivilege(QStringLiteral("GRANT ANY OBJECT PRIVILEGE"));
+    for (const QString &grantee : grantees) {
+        int total = 0;
+        for (const QString &privilege : privileges) {
+            int removed = revokeFrom(S.User, grantee, privilege, 0);
+            if (anyObject) {
+                removed += revokeFrom(owner, grantee, privilege, 0);
+            }
+            if (removed == 0 && !all) {
+                DdlFail(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), stmt.Object.Offset);
+            }
+            total += removed;
+        }
+        if (all && total == 0) {
+            DdlFail(1927, QStringLiteral("cannot REVOKE privileges you did not grant"), stmt.Object.Offset);
         }
     }
 }

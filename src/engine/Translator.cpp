@@ -28,6 +28,8 @@ namespace engine {
 std::optional<TTranslator::TExpr> TrUserTypeCall(TTranslator &t, const TFunctionCallExpr &call, TTranslator::TScope &scope);
 // ORDER BY an object: by its MAP method (ORA-22950 without one).
 QString TrObjectOrderKey(TTranslator &t, const TTranslator::TExpr &e, int offset);
+// The direction operand of an ordering aggregate's object key (names a type with an ORDER method).
+QString TrObjectKeyDirection(TTranslator &t, const TTranslator::TExpr &e, bool descending);
 
 namespace {
 
@@ -672,7 +674,11 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
     } else {
         const auto *set = query.As<TSetOperationNode>();
         const auto branch = [&](const TQueryNode &q) {
+            // UNION, INTERSECT and MINUS compare the rows as DISTINCT does
+            const TSelectNode *collated = FCollatedSelect;
+            FCollatedSelect = set->Op == TSetOp::soUnionAll ? nullptr : q.As<TSelectNode>();
             TQuery b = Query(q, parent, positionalNames);
+            FCollatedSelect = collated;
             if (!q.OrderBy.empty() || q.Fetch || q.OffsetRows || !q.With.empty()
                 || q.Is(TNodeKind::nkSetOperation)) {
                 b.Sql = QStringLiteral("SELECT * FROM (%1)").arg(b.Sql);
@@ -859,7 +865,7 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
         columns.push_back(MakeColumnInfo(name, e.Type, e.Nullable));
         const QString alias = positionalNames ? QStringLiteral("brv_%1").arg(columns.size()) : SqlIdent(name);
         // SELECT DISTINCT keeps one of the values that compare equal under the column's collation
-        sql << (select.Distinct ? CollatedSql(e.Sql, e.Type) : e.Sql) + QStringLiteral(" AS ") + alias;
+        sql << (select.Distinct || &select == FCollatedSelect ? ComparedSql(e.Sql, e.Type) : e.Sql) + QStringLiteral(" AS ") + alias;
     };
     for (const TSelectItem &item : select.Items) {
         const auto *ref = item.Expr->As<TColumnRefExpr>();
@@ -939,6 +945,12 @@ QString TTranslator::OrderBy(const TOrderList &order, TScope &scope, const std::
             if (e.Type.IsNumeric() && tr::TrMayBeWideNumber(e.Type)) {
                 key = QStringLiteral("ora_nkey(%1)").arg(key);
             }
+        } else if (position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Code == TOraTypeCode::otObject) {
+            // an object column by its MAP or ORDER method (ORA-22950 without either)
+            if (ComparedSql(key, columns[size_t(position - 1)].Type) == key) {
+                Fail(22950, QStringLiteral("cannot ORDER objects without MAP or ORDER method"), item.Expr->Offset);
+            }
+            key = ComparedSql(key, columns[size_t(position - 1)].Type);
         } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.Collation % 3 != 0) {
             key = CollatedSql(key, columns[size_t(position - 1)].Type);
         } else if (!compound && position > 0 && position <= int(columns.size()) && columns[size_t(position - 1)].Type.IsNumeric() &&
@@ -1116,7 +1128,7 @@ void TTranslator::BuildGrouping(const TSelectNode &select, TScope &scope, TGroup
         if (index < 0) {
             info.Exprs << sql;
             // values of a column declared BINARY_CI or BINARY_AI that compare equal form one group
-            info.GroupSql << CollatedSql(sql, expr.Type);
+            info.GroupSql << ComparedSql(sql, expr.Type);
             index = int(info.Exprs.size()) - 1;
         }
         return index;
@@ -1930,6 +1942,21 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     if (l.Type.Collation % 3 != 0 || r.Type.Collation % 3 != 0) {
         l.Sql = CollatedSql(l.Sql, l.Type.Collation % 3 != 0 ? l.Type : r.Type);
     }
+    if (l.Type.Code == TOraTypeCode::otObject || r.Type.Code == TOraTypeCode::otObject) {
+        // Objects compare by their type's MAP or ORDER method; without either only = and <>
+        // compare them (attribute by attribute), and ordering them is ORA-22950.
+        const TOraType &type = l.Type.Code == TOraTypeCode::otObject ? l.Type : r.Type;
+        const bool ordering = op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=") ||
+                              op == QLatin1String(">=");
+        const QString collated = ComparedSql(l.Sql, type);
+        if (collated != l.Sql) {
+            return {QStringLiteral("(%1 %2 %3)").arg(collated, ordering ? op : op == QLatin1String("=") ? op : QStringLiteral("<>"), r.Sql),
+                    TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+        if (ordering) {
+            Fail(22950, QStringLiteral("cannot ORDER objects without MAP or ORDER method"), left.Offset);
+        }
+    }
     const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
 }
@@ -2153,7 +2180,7 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         }
         const TExpr e = Expr(*arg.Value, scope);
         // COUNT(DISTINCT c) and the like count values equal under c's collation once
-        operands << (call.Distinct && operands.isEmpty() ? CollatedSql(e.Sql, e.Type) : e.Sql);
+        operands << (call.Distinct && operands.isEmpty() ? ComparedSql(e.Sql, e.Type) : e.Sql);
         types << e.Type;
     }
     if (name == QLatin1String("LISTAGG")) {
@@ -2181,7 +2208,12 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         }
         for (const TOrderItem &key : call.WithinGroup) {
             const TExpr k = Expr(*key.Expr, scope);
-            operands << k.Sql << (key.Desc ? QStringLiteral("'DESC'") : QStringLiteral("'ASC'"));
+            // an object key sorts by its MAP or ORDER method
+            if (k.Type.Code == TOraTypeCode::otObject) {
+                operands << TrObjectOrderKey(*this, k, key.Expr->Offset) << SqlText(TrObjectKeyDirection(*this, k, key.Desc));
+            } else {
+                operands << k.Sql << (key.Desc ? QStringLiteral("'DESC'") : QStringLiteral("'ASC'"));
+            }
             types << k.Type << TOraType::Char(4);
         }
     }

@@ -203,6 +203,9 @@ private:
         }
         return QStringLiteral("(%1 COLLATE %2)").arg(sql, type.Collation % 3 == 1 ? QStringLiteral("BINARY_CI") : QStringLiteral("BINARY_AI"));
     }
+    // The SQL of a value as DISTINCT, GROUP BY and ORDER BY compare it: by its collation, and an
+    // object by its type's MAP or ORDER method (TranslatorObjects.cpp).
+    QString ComparedSql(const QString &sql, const TOraType &type);
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
     // CURSOR(subquery) as an argument of a PL/SQL function: its rows, made for each call.
     QString CursorArgument(const TFunctionCallExpr &cursor, TScope &scope);
@@ -245,6 +248,11 @@ private:
         TItem BaseItem;
     };
     TViewTarget ViewTarget(const TResolved &view, const QString &alias, int offset);
+    // DML through a view of another user's table: the view's owner needs the privilege on the
+    // table, on the base columns of the view columns written for INSERT and UPDATE ("*": all of
+    // the view's), or the statement fails with ORA-01031.
+    void CheckViewOwnerPrivilege(const TResolved &view, const TViewTarget &target, const QString &privilege,
+                                 const QStringList &viewColumns, int offset);
     // The view's condition on a row whose base columns hold the given SQL (by column name; the
     // others read as the base item has them), wrapped around value: brv_check_option(cond, value).
     QString CheckOptionValue(const TViewTarget &view, const std::map<QString, QString> &columns, const QString &value);
@@ -254,6 +262,9 @@ private:
     QString HeadingOf(const TNode &node) const;
 
     TSessionImpl &FSession;
+    // the select block that is an operand of UNION, INTERSECT or MINUS being translated: its
+    // items compare as DISTINCT compares them
+    const TSelectNode *FCollatedSelect = nullptr;
     QString FSqlText;
     QStringList FBindNames;
     int FAliasCounter = 0;

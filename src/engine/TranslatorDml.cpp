@@ -173,6 +173,50 @@ QString GuardPartitionInsert(const QString &table, const QStringList &names, con
              PartitionRowsCte(virtualColumns), virtualColumns);
 }
 
+// An UPDATE (or MERGE's update) of a table with BEFORE UPDATE row triggers: the triggers run on
+// each row ahead of writing it (brv_trg_ubefore), and every column of the table is set to the
+// value they leave, so the row stored, its constraints and the AFTER triggers see their :NEW.
+// sets are the statement's scalar assignments ("col = value"), alias the target's SQLite alias.
+// The subqueries are kept from being flattened (LIMIT .. OFFSET), so each value and the triggers
+// are computed once per row (brv_trg_ubefore knows a row it has seen, for SQLite computes an
+// UPDATE .. FROM's row values twice when the source is a compound query).
+QString TriggeredUpdateSets(TSessionImpl &session, long long tableId, const QString &sqliteName, const QString &owner,
+                            const QString &table, const QString &alias, const QStringList &sets)
+{
+    std::map<QString, QString> assigned;  // bare SQLite column -> new value
+    for (const QString &set : sets) {
+        const int eq = int(set.indexOf(QStringLiteral(" = ")));
+        assigned[set.left(eq)] = set.mid(eq + 3);
+    }
+    const QString keyRowid = session.KeyRowidColumn(sqliteName);
+    QStringList olds, news, inner, names, picked;
+    int index = 0;
+    for (const TCatColumn &c : session.TableColumns(tableId)) {
+        const QString column = SqlIdent(c.SqliteName);
+        const QString current = alias + QLatin1Char('.') + column;
+        olds << current;
+        const auto it = assigned.find(column);
+        const QString value = it != assigned.end() ? it->second : current;
+        inner << QStringLiteral("%1 AS brv_n%2").arg(value).arg(index + 1);
+        news << QStringLiteral("brv_n%1").arg(index + 1);
+        if (!c.Virtual) {
+            QString final = QStringLiteral("brv_trg_value(brv_h, %1, brv_n%2)").arg(index).arg(index + 1);
+            if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
+                final = QStringLiteral("brv_key_value(%1, 1407, %2)")
+                            .arg(final, SqlText(QStringLiteral("(\"%1\".\"%2\".\"%3\")").arg(owner, table, c.Name)));
+            }
+            names << column;
+            picked << final;
+        }
+        ++index;
+    }
+    return QStringLiteral("(%1) = (SELECT %2 FROM (SELECT brv_trg_ubefore(%3, %4.rowid, %5, %6) AS brv_h, %6 FROM (SELECT %7) "
+                          "LIMIT 1 OFFSET 0) LIMIT 1 OFFSET 0)")
+        .arg(names.join(QStringLiteral(", ")), picked.join(QStringLiteral(", ")))
+        .arg(tableId)
+        .arg(alias, olds.join(QStringLiteral(", ")), news.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 const TTranslator::TColumn &TTranslator::TargetColumn(const TItem &table, const TIdent &name)
@@ -507,6 +551,35 @@ TTranslator::TViewTarget TTranslator::ViewTarget(const TResolved &view, const QS
     return out;
 }
 
+void TTranslator::CheckViewOwnerPrivilege(const TResolved &view, const TViewTarget &target, const QString &privilege,
+                                          const QStringList &viewColumns, int offset)
+{
+    if (target.Base.Owner == view.Owner) {
+        return;
+    }
+    QStringList columns;
+    for (const QString &name : viewColumns == QStringList{QStringLiteral("*")} ? target.Order : viewColumns) {
+        const auto it = target.BaseColumns.find(name);
+        if (it != target.BaseColumns.end() && !columns.contains(it->second)) {
+            columns << it->second;
+        }
+    }
+    const QString user = FSession.User;
+    FSession.User = view.Owner;
+    try {
+        std::optional<TColumnPrivilegeScope> columnScope;
+        if (!columns.isEmpty()) {
+            columnScope.emplace(columns);
+        }
+        CheckObjectPrivilege(FSession, target.Base.ObjectId, target.Base.Owner, privilege, offset);
+    } catch (const EEngineError &) {
+        FSession.User = user;
+        // the view owner's missing grant is no missing table to the user
+        throw EEngineError(1031, QStringLiteral("insufficient privileges"), offset);
+    }
+    FSession.User = user;
+}
+
 QString TTranslator::CheckOptionValue(const TViewTarget &view, const std::map<QString, QString> &columns, const QString &value)
 {
     if (!view.CheckOption || view.WhereAst == nullptr) {
@@ -545,6 +618,8 @@ TTranslation TTranslator::Insert(const TInsertStmt &insert)
     std::optional<TViewTarget> view;
     if (object.Type == QLatin1String("VIEW")) {
         view = ViewTarget(object, insert.Table->Alias.Name, target->Offset);
+        CheckViewOwnerPrivilege(object, *view, QStringLiteral("INSERT"), written.isEmpty() ? QStringList{QStringLiteral("*")} : written,
+                                target->Offset);
         object = view->Base;
     } else if (object.Type != QLatin1String("TABLE")) {
         Fail(1732, QStringLiteral("data manipulation operation not legal on this view"), target->Offset);
@@ -954,6 +1029,7 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     std::optional<TViewTarget> checkedView;
     if (object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, update.Table->Alias.Name, target->Offset);
+        CheckViewOwnerPrivilege(object, view, QStringLiteral("UPDATE"), written, target->Offset);
         object = view.Base;
         FVirtualColumns = view.Virtual;
         viewWhere = view.Where;
@@ -967,6 +1043,14 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         scope.Items.push_back(TableItem(object, update.Table->Alias.Name));
     }
     const TItem &table = scope.Items.front();
+    // BEFORE UPDATE row triggers run ahead of each row: the row form (a, b) = (SELECT ..) gives
+    // each column its own value then; another row form keeps them in their SQLite triggers.
+    bool beforeTriggers = PlsqlHasBeforeUpdateRowTriggers(FSession, object.ObjectId);
+    for (const TSetClause &set : update.Sets) {
+        if (set.RowForm && !set.Value->As<TSubqueryExpr>()) {
+            beforeTriggers = false;
+        }
+    }
     QStringList sets;
     std::map<QString, QString> newRow;  // WITH CHECK OPTION: base column -> its new value
     for (const TSetClause &set : update.Sets) {
@@ -998,6 +1082,12 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
                                                "than one row') ELSE %1 END").arg(value);
                     }
                     values << value;
+                }
+                if (beforeTriggers) {
+                    for (qsizetype k = 0; k < names.size(); ++k) {
+                        sets << QStringLiteral("%1 = (SELECT %2 FROM (SELECT * FROM (%3) LIMIT 2))").arg(names[k], values[k], q.Sql);
+                    }
+                    continue;
                 }
                 sets << QStringLiteral("(%1) = (SELECT %2 FROM (SELECT * FROM (%3) LIMIT 2))")
                             .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), q.Sql);
@@ -1031,6 +1121,10 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
         // the first assignment carries the test of the new row against the view's condition
         const int eq = int(sets[0].indexOf(QStringLiteral(" = ")));
         sets[0] = sets[0].left(eq + 3) + CheckOptionValue(*checkedView, newRow, sets[0].mid(eq + 3));
+    }
+    if (beforeTriggers) {
+        sets = QStringList{TriggeredUpdateSets(FSession, object.ObjectId, object.SqliteName, object.Owner, object.Name,
+                                               table.SqlAlias, sets)};
     }
     QString sql = QStringLiteral("UPDATE %1 AS %2 SET %3").arg(SqlIdent(object.SqliteName), table.SqlAlias,
                                                               sets.join(QStringLiteral(", ")));
@@ -1068,6 +1162,7 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     QString viewWhere;
     if (object.Type == QLatin1String("VIEW")) {
         TViewTarget view = ViewTarget(object, del.Table->Alias.Name, target->Offset);
+        CheckViewOwnerPrivilege(object, view, QStringLiteral("DELETE"), {}, target->Offset);
         object = view.Base;
         viewWhere = view.Where;
         scope.Items.push_back(view.Item);
@@ -1138,6 +1233,10 @@ TTranslation TTranslator::Merge(const TMergeStmt &merge)
         }
         if (!partition.isEmpty()) {
             GuardPartitionSets(sets, partition, PartitionKeyColumns(FSession.Conn, object.ObjectId), table.SqlAlias);
+        }
+        if (PlsqlHasBeforeUpdateRowTriggers(FSession, object.ObjectId)) {
+            sets = QStringList{TriggeredUpdateSets(FSession, object.ObjectId, object.SqliteName, object.Owner, object.Name,
+                                                   table.SqlAlias, sets)};
         }
         out.Sql << QStringLiteral("UPDATE %1 AS %2 SET %3 FROM %4 WHERE %5")
                        .arg(SqlIdent(object.SqliteName), table.SqlAlias, sets.join(QStringLiteral(", ")), sourceSql, where);

@@ -8,6 +8,7 @@
 #include "engine/Translator.h"
 
 #include "engine/Catalog.h"
+#include "engine/ObjectCompare.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -468,6 +469,7 @@ struct TObjectSql {
 
     // ORDER BY an object: the value of its MAP method.
     static QString OrderKey(TTranslator &t, const TExpr &e, int offset);
+    static QString KeyDirection(TTranslator &t, const TExpr &e, bool descending);
 
     // TABLE(collection): one row per element; scalar elements are COLUMN_VALUE, object elements
     // give one column per attribute.
@@ -534,8 +536,38 @@ QString TrObjectOrderKey(TTranslator &t, const TTranslator::TExpr &e, int offset
     return TObjectSql::OrderKey(t, e, offset);
 }
 
+QString TrObjectKeyDirection(TTranslator &t, const TTranslator::TExpr &e, bool descending)
+{
+    return TObjectSql::KeyDirection(t, e, descending);
+}
+
+QString TObjectSql::KeyDirection(TTranslator &t, const TExpr &e, bool descending)
+{
+    if (ObjectComparerOf(t.FSession, e.Type.NamedOwner(), e.Type.NamedName()).Kind != 'O') {
+        return descending ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    }
+    return ObjectKeyDirection(descending, e.Type.NamedOwner(), e.Type.NamedName());
+}
+
+QString TTranslator::ComparedSql(const QString &sql, const TOraType &type)
+{
+    if (type.Code != TOraTypeCode::otObject) {
+        return CollatedSql(sql, type);
+    }
+    if (ObjectComparerOf(FSession, type.NamedOwner(), type.NamedName()).Kind == 0) {
+        return sql;
+    }
+    RegisterObjectCollations(FSession);
+    return QStringLiteral("(%1%2)").arg(sql, ObjectCollateClause(type.NamedOwner(), type.NamedName()));
+}
+
 QString TObjectSql::OrderKey(TTranslator &t, const TExpr &e, int offset)
 {
+    // a type with an ORDER method: its collation compares two objects by it (an ordering
+    // aggregate's key: the direction names the type, see TrObjectKeyDirection)
+    if (ObjectComparerOf(t.FSession, e.Type.NamedOwner(), e.Type.NamedName()).Kind == 'O') {
+        return t.ComparedSql(e.Sql, e.Type);
+    }
     // objects sort by the value of their type's MAP method
     const QVariant map = SqlScalar(t.FSession.Conn,
                                    QStringLiteral("SELECT method_name FROM brv_type_methods WHERE owner = ? AND type_name = ? AND "

@@ -210,7 +210,7 @@ private slots:
         QTest::newRow("column comments") << "select column_name, comments from user_col_comments where table_name = 'DICT_CHILD' and comments is not null"
                                          << "QTY|Quantity";
         QTest::newRow("comments of dictionary columns") << "select comments from all_col_comments where owner = 'SYS' and table_name = 'ALL_TABLES' and column_name = 'OWNER'"
-                                                        << "Owner of the object";
+                                                        << "Owner of the table";
         QTest::newRow("dictionary table comment") << "select comments from all_tab_comments where owner = 'SYS' and table_name = 'ALL_CONSTRAINTS'"
                                                   << "Constraint definitions on accessible tables";
         QTest::newRow("updatable columns") << "select column_name, updatable from user_updatable_columns where table_name = 'DICT_CHILD_V' order by 1"

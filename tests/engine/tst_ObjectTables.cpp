@@ -47,6 +47,36 @@ const QStringList kObjects = {
     QStringLiteral("insert into shapes values (2, emp_t(8, 'eve', 5))"),
 };
 
+// A type with an ORDER method as users write one (amounts in two currencies) and a type with a
+// MAP method (lengths in feet and inches), each in a table whose rows include equal objects.
+const QStringList kCompared = {
+    QStringLiteral("create type money_t as object (amount number, currency varchar2(3),\n"
+                   "  order member function compare(o money_t) return integer)"),
+    QStringLiteral("create type body money_t as\n"
+                   "  order member function compare(o money_t) return integer is\n"
+                   "    a number := amount * case currency when 'EUR' then 1.1 else 1 end;\n"
+                   "    b number := o.amount * case o.currency when 'EUR' then 1.1 else 1 end;\n"
+                   "  begin\n"
+                   "    if a < b then return -1; elsif a > b then return 1; else return 0; end if;\n"
+                   "  end;\n"
+                   "end;"),
+    QStringLiteral("create table wallet (id number, cash money_t)"),
+    QStringLiteral("insert into wallet values (1, money_t(100, 'USD'))"),
+    QStringLiteral("insert into wallet values (2, money_t(100, 'EUR'))"),
+    QStringLiteral("insert into wallet values (3, money_t(50, 'USD'))"),
+    QStringLiteral("insert into wallet values (4, money_t(110, 'USD'))"),
+    QStringLiteral("create type len_t as object (feet number, inches number,\n"
+                   "  map member function total return number)"),
+    QStringLiteral("create type body len_t as\n"
+                   "  map member function total return number is begin return feet * 12 + inches; end;\n"
+                   "end;"),
+    QStringLiteral("create table boards (id number, len len_t)"),
+    QStringLiteral("insert into boards values (1, len_t(1, 0))"),
+    QStringLiteral("insert into boards values (2, len_t(0, 12))"),
+    QStringLiteral("insert into boards values (3, len_t(2, 1))"),
+    QStringLiteral("insert into boards values (4, len_t(0, 5))"),
+};
+
 std::unique_ptr<TSession> StorageSession(const std::shared_ptr<TDatabase> &db)
 {
     auto session = enginetest::DemoSession(db);
@@ -437,6 +467,47 @@ private slots:
         }
     }
 
+    // Objects compare, sort, group and deduplicate by their type's ORDER or MAP method, not by
+    // their attributes' text.
+    void objectComparisons_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ORDER: =") << "select id from wallet where cash = money_t(110, 'USD') order by id" << "2\n4";
+        QTest::newRow("ORDER: <") << "select id from wallet w where w.cash < money_t(105, 'USD') order by id" << "1\n3";
+        QTest::newRow("ORDER: <> and >=")
+            << "select id from wallet where cash <> money_t(100, 'USD') and cash >= money_t(50, 'USD') order by id" << "2\n3\n4";
+        QTest::newRow("ORDER: BETWEEN")
+            << "select id from wallet where cash between money_t(60, 'USD') and money_t(100, 'EUR') order by id" << "1\n2\n4";
+        QTest::newRow("ORDER: two columns") << "select a.id, b.id from wallet a, wallet b where a.cash > b.cash and b.id = 1 order by 1"
+                                            << "2|1\n4|1";
+        QTest::newRow("ORDER: ORDER BY") << "select id from wallet order by cash, id" << "3\n1\n2\n4";
+        QTest::newRow("ORDER: ORDER BY DESC") << "select id from wallet order by cash desc, id" << "2\n4\n1\n3";
+        QTest::newRow("ORDER: DISTINCT") << "select count(*) from (select distinct cash from wallet)" << "3";
+        QTest::newRow("ORDER: LISTAGG") << "select listagg(id, ',') within group (order by cash, id) from wallet" << "3,1,2,4";
+        QTest::newRow("ORDER: GROUP BY") << "select count(*), min(id) from wallet group by cash order by 2" << "1|1\n2|2\n1|3";
+        QTest::newRow("MAP: =") << "select id from boards where len = len_t(1, 0) order by id" << "1\n2";
+        QTest::newRow("MAP: >") << "select id from boards where len > len_t(0, 12) order by id" << "3";
+        QTest::newRow("MAP: ORDER BY") << "select id from boards order by len, id" << "4\n1\n2\n3";
+        QTest::newRow("MAP: DISTINCT") << "select count(*) from (select distinct len from boards)" << "3";
+        QTest::newRow("MAP: COUNT(DISTINCT)") << "select count(distinct len) from boards" << "3";
+        QTest::newRow("MAP: GROUP BY") << "select count(*), min(id) from boards group by len order by 2" << "2|1\n1|3\n1|4";
+        QTest::newRow("MAP: UNION")
+            << "select count(*) from (select len from boards where id in (1, 3) union select len from boards where id in (2, 4))"
+            << "3";
+        QTest::newRow("MAP: INTERSECT")
+            << "select count(*) from (select len from boards where id = 1 intersect select len from boards where id = 2)" << "1";
+        QTest::newRow("MAP: LISTAGG") << "select listagg(id, ',') within group (order by len desc, id) from boards" << "3,1,2,4";
+    }
+    void objectComparisons()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, kCompared), QString());
+        QCOMPARE(enginetest::QueryText(*session, query), expected);
+    }
+
     void objectTableErrors_data()
     {
         QTest::addColumn<QString>("statement");
@@ -456,6 +527,8 @@ private slots:
         QTest::newRow("ORDER BY an object without MAP or ORDER method")
             << QStringLiteral("select id from shapes order by owner") << QStringLiteral("ORA-22950");
         QTest::newRow("unknown method") << QStringLiteral("select p.fly() from people p") << QStringLiteral("ORA-00904");
+        QTest::newRow("< of objects without MAP or ORDER method")
+            << QStringLiteral("select count(*) from shapes a, shapes b where a.owner < b.owner") << QStringLiteral("ORA-22950");
     }
 
     void objectTableErrors()

@@ -139,6 +139,11 @@ private slots:
         QTest::newRow("insert branch after an update branch")
             << source + "when matched then update set mt.v = s.v where 1 = 0 when not matched then insert (id, v) values (s.id, s.v)"
             << "2|AI\n2|BI" << "1|1|\n2|20|ins";
+        QTest::newRow("update branch") << source + "when matched then update set mt.v = s.v"
+                                       << "1|AU\n1|BU" << "1|10|upd";
+        QTest::newRow("both branches")
+            << source + "when matched then update set mt.v = s.v when not matched then insert (id, v) values (s.id, s.v)"
+            << "1|AU\n1|BU\n2|AI\n2|BI" << "1|10|upd\n2|20|ins";
     }
     void mergeFiresTheBranchTriggers()
     {
@@ -162,6 +167,123 @@ private slots:
         QVERIFY2(message.isEmpty(), qPrintable(message));
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, what from mt_log order by id, what")), log);
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, v, note from mt order by id")), rows);
+    }
+
+    // A BEFORE UPDATE row trigger that changes :NEW runs once per row, ahead of the row's
+    // UPDATE: the row stored, its NOT NULL check and the AFTER trigger see what it assigned, and
+    // each trigger fires once per row, for UPDATE and for MERGE's update.
+    void beforeUpdateChangesNewOnce_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<QString>("calls");
+        QTest::newRow("update of every row")
+            << "update acct set status = 'x' || id, bal = bal + 1"
+            << "1|10|11|X1|1\n2|20|21|X2|1\n3|30|31|X3|1" << "AU|3\nBU|3";
+        QTest::newRow("update by subquery row")
+            << "update acct a set (status, bal) = (select s.s, a.bal * 3 from src s where s.id = a.id)"
+            << "1|10|30|S1|1\n2|20|60|S2|1\n3|30|90|S3|1" << "AU|3\nBU|3";
+        QTest::newRow("merge update")
+            << "merge into acct a using src s on (a.id = s.id) when matched then update set a.status = s.s, a.bal = a.bal * 2"
+            << "1|10|20|S1|1\n2|20|40|S2|1\n3|30|60|S3|1" << "AU|3\nBU|3";
+        QTest::newRow("trigger fills a NOT NULL column")
+            << "update acct set status = null where id = 2" << "2|20|20|NONE|1" << "AU|1\nBU|1";
+        QTest::newRow("through a view")
+            << "update acct_v set status = 'v' where id < 3" << "1|10|10|V|1\n2|20|20|V|1" << "AU|2\nBU|2";
+    }
+    void beforeUpdateChangesNewOnce()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, log);
+        QFETCH(QString, calls);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(enginetest::RunAll(*session, {
+                     "create table acct (id number(6) primary key, bal number, status varchar2(10) not null, touched number)",
+                     "insert into acct values (1, 10, 'a', 0)", "insert into acct values (2, 20, 'b', 0)",
+                     "insert into acct values (3, 30, 'c', 0)",
+                     "create table src (id number, s varchar2(10))",
+                     "insert into src values (1, 's1')", "insert into src values (2, 's2')", "insert into src values (3, 's3')",
+                     "create view acct_v as select id, status from acct",
+                     "create table acct_log (id number, old_bal number, new_bal number, new_status varchar2(10), new_touched number)",
+                     "create table calls (what varchar2(10))",
+                     "create trigger acct_bu before update on acct for each row\n"
+                     "begin\n"
+                     "  insert into calls values ('BU');\n"
+                     "  :new.touched := :old.touched + 1;\n"
+                     "  :new.status := upper(nvl(:new.status, 'none'));\n"
+                     "end;",
+                     "create trigger acct_au after update on acct for each row\n"
+                     "begin\n"
+                     "  insert into calls values ('AU');\n"
+                     "  insert into acct_log values (:new.id, :old.bal, :new.bal, :new.status, :new.touched);\n"
+                     "end;",
+                     statement}, nullptr, &message),
+                 0);
+        QVERIFY2(message.isEmpty(), qPrintable(message));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select * from acct_log order by id")), log);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select what, count(*) from calls group by what order by 1")), calls);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, bal, status, touched from acct where touched > 0 order by id")),
+                 enginetest::QueryText(*session, QStringLiteral("select id, new_bal, new_status, new_touched from acct_log order by id")));
+    }
+
+    // UPDATE OF fires by the columns the statement sets, whatever the BEFORE triggers assign;
+    // a WHEN clause sees :NEW as the statement made it; a trigger's error rolls the whole
+    // statement back.
+    void beforeUpdateOfColumnsAndWhen()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::RunAll(*session, {
+                     "create table acct (id number primary key, bal number, status varchar2(10))",
+                     "insert into acct values (1, 10, 'a')", "insert into acct values (2, 20, 'b')",
+                     "insert into acct values (3, 30, 'c')",
+                     "create table st_log (id number, status varchar2(10))",
+                     "create trigger acct_bal before update of bal on acct for each row when (new.bal > 15)\n"
+                     "begin\n  :new.status := 'BIG';\nend;",
+                     "create trigger acct_status after update of status on acct for each row\n"
+                     "begin\n  insert into st_log values (:new.id, :new.status);\nend;"}),
+                 0);
+        QCOMPARE(enginetest::RunAll(*session, {"update acct set bal = bal + 1"}), 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, bal, status from acct order by id")),
+                 QStringLiteral("1|11|a\n2|21|BIG\n3|31|BIG"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from st_log")), QStringLiteral("0"));
+        QCOMPARE(enginetest::RunAll(*session, {"update acct set status = 'q' where id < 3"}), 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, status from st_log order by id")),
+                 QStringLiteral("1|q\n2|q"));
+        QCOMPARE(enginetest::RunAll(*session, {"update acct set bal = 100, status = 'r' where id = 1"}), 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, status from st_log where id = 1 order by status")),
+                 QStringLiteral("1|BIG\n1|q"));
+        QCOMPARE(enginetest::RunAll(*session, {
+                     "create or replace trigger acct_bal before update of bal on acct for each row\n"
+                     "begin\n  if :new.bal < 0 then raise_application_error(-20010, 'negative'); end if;\nend;",
+                     "update acct set bal = bal - 25"}),
+                 20010);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, bal from acct order by id")),
+                 QStringLiteral("1|100\n2|21\n3|31"));
+        QCOMPARE(enginetest::RunAll(*session, {"update acct set bal = bal - 5 where id = 2"}), 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select bal from acct where id = 2")), QStringLiteral("16"));
+    }
+
+    // An update SQLite makes itself (ON DELETE SET NULL) still runs the BEFORE UPDATE trigger,
+    // stores what it assigned and fires each row trigger once.
+    void cascadeUpdateFiresOnce()
+    {
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::RunAll(*session, {
+                     "create table par (id number primary key)",
+                     "create table chi (id number, pid number references par on delete set null, note varchar2(10))",
+                     "insert into par values (1)", "insert into chi values (1, 1, null)", "insert into chi values (2, 1, null)",
+                     "create table calls (what varchar2(10))",
+                     "create trigger chi_bu before update on chi for each row\n"
+                     "begin\n  insert into calls values ('BU');\n  :new.note := 'orphan';\nend;",
+                     "create trigger chi_au after update on chi for each row\n"
+                     "begin\n  insert into calls values ('AU');\nend;",
+                     "delete from par"}),
+                 0);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select id, pid, note from chi order by id")),
+                 QStringLiteral("1||orphan\n2||orphan"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select what, count(*) from calls group by what order by 1")),
+                 QStringLiteral("AU|2\nBU|2"));
     }
 
     // A trigger with an error is stored INVALID with its error.

@@ -19,6 +19,7 @@ struct TDictColumn {
     TOraType Type;
     bool Nullable = true;
     QString Expr; // SQLite expression; empty: NULL
+    QString Comment; // its own comment (DESCR line); empty: the shared one, if any
 };
 
 struct TDictView {
@@ -297,6 +298,10 @@ std::vector<TDictView> ParseDictSpec(const QString &spec)
         } else if (word == QLatin1String("USERW")) {
             v.UserFilter = TrimmedRest(line, skip);
             last = &v.UserFilter;
+        } else if (word == QLatin1String("DESCR") && !v.Columns.empty()) {
+            // the comment of the column above
+            v.Columns.back().Comment = TrimmedRest(line, skip);
+            last = &v.Columns.back().Comment;
         } else {
             TDictColumn c;
             QString decl = line;
@@ -399,9 +404,14 @@ void CreateDictView(TCatalog &cat, const TDictView &v, QChar form)
         cat.SetComment(id, {}, v.Comment);
     }
     const auto &comments = DictColumnComments();
-    for (const TCatColumn &c : columns) {
+    for (const TDictColumn &c : v.Columns) {
+        if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
+            continue;
+        }
         const auto it = comments.constFind(c.Name);
-        if (it != comments.constEnd()) {
+        if (!c.Comment.isEmpty()) {
+            cat.SetComment(id, c.Name, c.Comment);
+        } else if (it != comments.constEnd()) {
             cat.SetComment(id, c.Name, it.value());
         }
     }

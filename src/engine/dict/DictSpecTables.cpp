@@ -14,89 +14,173 @@ WHERE o.object_type = 'TABLE' AND NOT EXISTS (SELECT 1 FROM brv_object_tables ot
 OWN o.owner
 OBJ o.obj_id
 OWNER VARCHAR2(128) NN = o.owner
+DESCR Owner of the table
 TABLE_NAME VARCHAR2(128) NN = o.object_name
+DESCR Name of the table
 TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(t.tablespace_name, 'USERS') END
+DESCR Name of the tablespace containing the table; NULL for partitioned, temporary, and index-organized tables
 CLUSTER_NAME VARCHAR2(128)
+DESCR Name of the cluster, if any, to which the table belongs
 IOT_NAME VARCHAR2(128)
+DESCR Name of the index-organized table, if any, to which the overflow or mapping table entry belongs. If the IOT_TYPE column is not NULL, then this column contains the base table name.
 STATUS VARCHAR2(8) = 'VALID'
+DESCR If a previous DROP TABLE operation failed, indicates whether the table is unusable (UNUSABLE) or valid (VALID)
 PCT_FREE NUMBER = CASE WHEN o.temporary = 'N' THEN 10 END
+DESCR Minimum percentage of free space in a block; NULL for partitioned tables
 PCT_USED NUMBER
+DESCR Minimum percentage of used space in a block; NULL for partitioned tables
 INI_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
+DESCR Initial number of transactions; NULL for partitioned tables
 MAX_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 255 END
+DESCR Maximum number of transactions; NULL for partitioned tables
 INITIAL_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 65536 END
+DESCR Size of the initial extent (in bytes); NULL for partitioned tables
 NEXT_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 1048576 END
+DESCR Size of secondary extents (in bytes); NULL for partitioned tables
 MIN_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
+DESCR Minimum number of extents allowed in the segment; NULL for partitioned tables
 MAX_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 2147483645 END
+DESCR Maximum number of extents allowed in the segment; NULL for partitioned tables
 PCT_INCREASE NUMBER
+DESCR Percentage increase in extent size; NULL for partitioned tables
 FREELISTS NUMBER
+DESCR Number of process freelists allocated to the segment; NULL for partitioned tables
 FREELIST_GROUPS NUMBER
+DESCR Number of freelist groups allocated to the segment; NULL for partitioned tables
 LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
+DESCR Indicates whether or not changes to the table are logged; NULL for partitioned tables
 BACKED_UP VARCHAR2(1) = 'N'
+DESCR Indicates whether the table has been backed up since the last modification (Y) or not (N)
 NUM_ROWS NUMBER = (SELECT num_rows FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Number of rows in the table
 BLOCKS NUMBER = (SELECT blocks FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Number of used data blocks in the table
 EMPTY_BLOCKS NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Number of empty (never used) data blocks in the table. This value is only gathered if you use the ANALYZE statement to gather statistics.
 AVG_SPACE NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Average amount of free space, in bytes, in a data block allocated to the table. This value is only gathered if you use the ANALYZE statement to gather statistics.
 CHAIN_CNT NUMBER = (SELECT CASE WHEN ts.last_analyzed IS NOT NULL THEN 0 END FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Number of rows in the table that are chained from one data block to another or that have migrated to a new block, requiring a link to preserve the old rowid. This value is only gathered if you use the ANALYZE statement to gather statistics.
 AVG_ROW_LEN NUMBER = (SELECT avg_row_len FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Average length of a row in the table (in bytes)
 AVG_SPACE_FREELIST_BLOCKS NUMBER
+DESCR Average freespace of all blocks on a freelist
 NUM_FREELIST_BLOCKS NUMBER
+DESCR Number of blocks on the freelist
 DEGREE VARCHAR2(10) = '         1'
+DESCR Number of parallel execution processes per instance for scanning the table, or DEFAULT
 INSTANCES VARCHAR2(10) = '         1'
+DESCR Number of instances across which the table is to be scanned, or DEFAULT
 CACHE VARCHAR2(5) = '    N'
+DESCR Indicates whether the table is to be read into the buffer cache during full table scans (Y) or not (N)
 TABLE_LOCK VARCHAR2(8) = 'ENABLED'
+DESCR Indicates whether table locking is enabled (ENABLED) or disabled (DISABLED)
 SAMPLE_SIZE NUMBER = (SELECT sample_size FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Sample size used in analyzing the table
 LAST_ANALYZED DATE = (SELECT last_analyzed FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id)
+DESCR Date on which this table was most recently analyzed
 PARTITIONED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_part_objects po WHERE po.obj_id = o.obj_id) THEN 'YES' ELSE 'NO' END
+DESCR Indicates whether the table is partitioned (YES) or not (NO)
 IOT_TYPE VARCHAR2(12) = t.iot_type
+DESCR If the table is an index-organized table, then IOT_TYPE is IOT, IOT_OVERFLOW, or IOT_MAPPING. If the table is not an index-organized table, then IOT_TYPE is NULL.
 TEMPORARY VARCHAR2(1) = o.temporary
+DESCR Indicates whether the table is temporary (Y) or not (N)
 SECONDARY VARCHAR2(1) = o.secondary
+DESCR Indicates whether the table is a secondary object created by the ODCIIndexCreate method of the Oracle Data Cartridge (Y) or not (N)
 NESTED VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is a nested table (YES) or not (NO)
 BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
+DESCR Buffer pool to be used for table blocks: DEFAULT, KEEP, RECYCLE, or NULL
 FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
+DESCR Database Smart Flash Cache hint to be used for table blocks: DEFAULT, KEEP, or NONE
 CELL_FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
+DESCR Cell flash cache hint to be used for table blocks: DEFAULT, KEEP, or NONE
 ROW_MOVEMENT VARCHAR2(8) = t.row_movement
+DESCR Indicates whether partitioned row movement is enabled (ENABLED) or disabled (DISABLED)
 GLOBAL_STATS VARCHAR2(3) = CASE WHEN (SELECT ts.last_analyzed FROM brv_tab_stats ts WHERE ts.obj_id = o.obj_id) IS NOT NULL THEN 'YES' ELSE 'NO' END
+DESCR For partitioned tables, indicates whether statistics were collected for the table as a whole (YES) or were estimated from statistics on underlying partitions and subpartitions (NO)
 USER_STATS VARCHAR2(3) = 'NO'
+DESCR Indicates whether statistics were entered directly by the user (YES) or not (NO)
 DURATION VARCHAR2(15) = t.duration
+DESCR Indicates the duration of a temporary table: SYS$SESSION (the rows are preserved for the duration of the session), SYS$TRANSACTION (the rows are deleted after COMMIT), or NULL for a permanent table
 SKIP_CORRUPT VARCHAR2(8) = 'DISABLED'
+DESCR Indicates whether Oracle Database ignores blocks marked corrupt during table and index scans (ENABLED) or raises an error (DISABLED). To enable this feature, run the DBMS_REPAIR.SKIP_CORRUPT_BLOCKS procedure.
 MONITORING VARCHAR2(3) = 'YES'
+DESCR Indicates whether the table has the MONITORING attribute set (YES) or not (NO)
 CLUSTER_OWNER VARCHAR2(128)
+DESCR Owner of the cluster, if any, to which the table belongs
 DEPENDENCIES VARCHAR2(8) = 'DISABLED'
+DESCR Indicates whether row-level dependency tracking is enabled (ENABLED) or disabled (DISABLED)
 COMPRESSION VARCHAR2(8) = CASE WHEN o.temporary = 'N' THEN 'DISABLED' END
+DESCR Indicates whether table compression is enabled (ENABLED) or disabled (DISABLED); NULL for partitioned tables
 COMPRESS_FOR VARCHAR2(30)
+DESCR Default compression for what kind of operations: BASIC, ADVANCED, QUERY LOW, QUERY HIGH, ARCHIVE LOW, ARCHIVE HIGH, or NULL
 DROPPED VARCHAR2(3) = t.dropped
+DESCR Indicates whether the table has been dropped and is in the recycle bin (YES) or not (NO); NULL for partitioned tables
 READ_ONLY VARCHAR2(3) = t.read_only
+DESCR Indicates whether the table is read-only (YES) or not (NO)
 SEGMENT_CREATED VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
+DESCR Indicates whether the table segment is created (YES), not created (NO), or not applicable (N/A)
 RESULT_CACHE VARCHAR2(7) = 'DEFAULT'
+DESCR Result cache mode annotation for the table: DEFAULT, FORCE, or MANUAL
 CLUSTERING VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table has an attribute clustering clause (YES) or not (NO)
 ACTIVITY_TRACKING VARCHAR2(23)
+DESCR Heat map tracking status
 DML_TIMESTAMP VARCHAR2(25)
+DESCR Modification time, creation time, or both
 HAS_IDENTITY VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_columns ic WHERE ic.obj_id = o.obj_id AND ic.identity_column = 'YES') THEN 'YES' ELSE 'NO' END
+DESCR Indicates whether the table has an identity column (YES) or not (NO)
 CONTAINER_DATA VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table contains container-specific data (YES) or not (NO)
 INMEMORY VARCHAR2(8) = CASE WHEN o.temporary = 'N' THEN 'DISABLED' END
+DESCR Indicates whether the In-Memory Column Store (IM column store) is enabled (ENABLED) or disabled (DISABLED) for the table
 INMEMORY_PRIORITY VARCHAR2(8)
+DESCR Indicates the priority for In-Memory Column Store (IM column store) population: LOW, MEDIUM, HIGH, CRITICAL, NONE, or NULL
 INMEMORY_DISTRIBUTE VARCHAR2(15)
+DESCR Indicates how the IM column store is distributed in an Oracle Real Application Clusters (Oracle RAC) environment: AUTO, BY ROWID RANGE, BY PARTITION, or BY SUBPARTITION
 INMEMORY_COMPRESSION VARCHAR2(17)
+DESCR Indicates the compression level for the IM column store: NO MEMCOMPRESS, FOR DML, FOR QUERY [ LOW | HIGH ], FOR CAPACITY [ LOW | HIGH ], AUTO, or NULL
 INMEMORY_DUPLICATE VARCHAR2(13)
+DESCR Indicates the duplicate setting for the IM column store in an Oracle RAC environment: NO DUPLICATE, DUPLICATE, or DUPLICATE ALL
 DEFAULT_COLLATION VARCHAR2(100) = 'USING_NLS_COMP'
+DESCR Default collation for the table
 DUPLICATED VARCHAR2(1) = 'N'
+DESCR Indicates whether this table is duplicated on this shard (Y) or not (N)
 SHARDED VARCHAR2(1) = 'N'
+DESCR Indicates whether this table is sharded (Y) or not (N)
 EXTERNAL VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is an external table (YES) or not (NO)
 HYBRID VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is a hybrid partitioned table (YES) or not (NO)
 CELLMEMORY VARCHAR2(24)
+DESCR The value for columnar compression in the storage cell flash cache: DISABLED, NO MEMCOMPRESS, MEMCOMPRESS FOR QUERY, or MEMCOMPRESS FOR CAPACITY
 CONTAINERS_DEFAULT VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is enabled for CONTAINERS() by default (YES) or not (NO)
 CONTAINER_MAP VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is enabled for use with the container_map database property (YES) or not (NO)
 EXTENDED_DATA_LINK VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is enabled for fetching an extended data link from the root (YES) or not (NO)
 EXTENDED_DATA_LINK_MAP VARCHAR2(3) = 'NO'
+DESCR For internal use only
 INMEMORY_SERVICE VARCHAR2(12)
+DESCR Indicates how the IM column store is populated on various instances: DEFAULT, NONE, ALL, or USER_DEFINED
 INMEMORY_SERVICE_NAME VARCHAR2(1000)
+DESCR Indicates the service name for the service on which the IM column store should be populated
 CONTAINER_MAP_OBJECT VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table is used as the value of the container_map database property (YES) or not (NO)
 MEMOPTIMIZE_READ VARCHAR2(8) = 'DISABLED'
+DESCR Indicates whether the table is enabled for Fast Key Based Access (ENABLED) or not (DISABLED)
 MEMOPTIMIZE_WRITE VARCHAR2(8) = 'DISABLED'
+DESCR Indicates whether the table is enabled for fast ingest (ENABLED) or not (DISABLED)
 HAS_SENSITIVE_COLUMN VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table has one or more sensitive columns (YES) or not (NO)
 ADMIT_NULL VARCHAR2(3) = 'NO'
+DESCR Indicates whether the table admits null tenant column values (YES) or not (NO)
 DATA_LINK_DML_ENABLED VARCHAR2(3) = 'NO'
+DESCR Indicates whether DML is enabled for the data link table (YES) or not (NO)
 LOGICAL_REPLICATION VARCHAR2(8) = 'ENABLED'
+DESCR Indicates whether logical replication is enabled for the table (ENABLED) or disabled (DISABLED)
 
 VIEW TAB_COLUMNS ADU OWNER
 COMMENT Columns of user's tables, views and clusters
@@ -438,6 +522,38 @@ TABLE_NAME VARCHAR2(128) = o.object_name
 COLUMN_NAME VARCHAR2(128) = p.column_name
 GRANTOR VARCHAR2(128) = p.grantor
 PRIVILEGE VARCHAR2(40) = p.privilege
+GRANTABLE VARCHAR2(3) = p.grantable
+COMMON VARCHAR2(3) = 'NO'
+INHERITED VARCHAR2(3) = 'NO'
+
+VIEW COL_PRIVS_MADE AU OWNER
+COMMENT All grants on columns of objects owned by the user
+FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
+WHERE p.column_name IS NOT NULL
+ALLW o.owner = brv_user() OR p.grantor = brv_user()
+USERW o.owner = brv_user()
+GRANTEE VARCHAR2(128) NN = p.grantee
+OWNER VARCHAR2(128) NN = o.owner
+TABLE_NAME VARCHAR2(128) NN = o.object_name
+COLUMN_NAME VARCHAR2(128) NN = p.column_name
+GRANTOR VARCHAR2(128) NN = p.grantor
+PRIVILEGE VARCHAR2(40) NN = p.privilege
+GRANTABLE VARCHAR2(3) = p.grantable
+COMMON VARCHAR2(3) = 'NO'
+INHERITED VARCHAR2(3) = 'NO'
+
+VIEW COL_PRIVS_RECD AU GRANTEE
+COMMENT Grants on columns for which the user is the grantee
+FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
+WHERE p.column_name IS NOT NULL
+ALLW p.grantee = brv_user() OR p.grantee IN (SELECT role FROM brv_dict_roles)
+USERW p.grantee = brv_user()
+GRANTEE VARCHAR2(128) NN = p.grantee
+OWNER VARCHAR2(128) NN = o.owner
+TABLE_NAME VARCHAR2(128) NN = o.object_name
+COLUMN_NAME VARCHAR2(128) NN = p.column_name
+GRANTOR VARCHAR2(128) NN = p.grantor
+PRIVILEGE VARCHAR2(40) NN = p.privilege
 GRANTABLE VARCHAR2(3) = p.grantable
 COMMON VARCHAR2(3) = 'NO'
 INHERITED VARCHAR2(3) = 'NO'

@@ -3,6 +3,8 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
+#include "engine/ObjectCompare.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -96,6 +98,8 @@ struct TCollectState {
     std::vector<TAggRow> Rows;
     QByteArray Separator;
     std::vector<bool> Descending;
+    std::vector<QString> KeyTypes;  // per key: OWNER.TYPE of an object key sorted by its MAP or ORDER method
+    sqlite3 *Db = nullptr;
     QString AggName;
     bool First = true;
     // LISTAGG ... ON OVERFLOW TRUNCATE
@@ -133,7 +137,9 @@ std::vector<TAggRow> AggSorted(const TCollectState &st)
     std::vector<TAggRow> rows = st.Rows;
     std::stable_sort(rows.begin(), rows.end(), [&](const TAggRow &a, const TAggRow &b) {
         for (size_t k = 0; k < a.Keys.size() && k < b.Keys.size(); ++k) {
-            int r = AggCompare(a.Keys[k], b.Keys[k]);
+            const bool object = k < st.KeyTypes.size() && !st.KeyTypes[k].isEmpty() && a.Keys[k].Type == SQLITE_TEXT &&
+                                b.Keys[k].Type == SQLITE_TEXT;
+            int r = object ? CompareObjectKeys(st.Db, st.KeyTypes[k], a.Keys[k].B, b.Keys[k].B) : AggCompare(a.Keys[k], b.Keys[k]);
             if (k < st.Descending.size() && st.Descending[k]) {
                 // DESC puts NULLs first.
                 r = -r;
@@ -179,7 +185,9 @@ void ListaggStepFrom(sqlite3_context *c, int argc, sqlite3_value **argv, bool ov
         }
         for (int i = keyStart + 1; i < argc; i += 2) {
             st->Descending.push_back(AggDescending(c, argv[i]));
+            st->KeyTypes.push_back(ObjectKeyType(Text(c, argv[i])));
         }
+        st->Db = sqlite3_context_db_handle(c);
     }
     if (IsNull(argv[0])) {
         return;

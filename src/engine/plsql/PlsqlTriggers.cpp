@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/ObjectCompare.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
@@ -38,6 +39,7 @@ struct TTgCompiled {
     QString OldName;
     std::vector<TTgColumn> Columns;
     bool BeforeRow = false;
+    QStringList UpdateOf;  // UPDATE OF columns; empty: any UPDATE
     int LineShift = 0;  // a line of Program plus this is the line of the trigger's source
 };
 
@@ -51,6 +53,14 @@ struct TTgSessionState {
     // empty). Cleared when the outermost DML statement ends.
     std::map<long long, qint64> PreFired;
     std::map<qint64, std::vector<std::optional<QVariant>>> PreRows;
+    // BEFORE UPDATE row triggers run by brv_trg_ubefore ahead of the row's UPDATE: how many
+    // rows of each trigger its SQLite trigger is to let pass. Each DML statement consumes what
+    // it adds; a scope gives back what it found (a failed row leaves nothing behind).
+    std::map<long long, qint64> PreFiredUpdate;
+    // the handle brv_trg_ubefore gave each row (table id, row id) of the UPDATE running at each
+    // statement depth: SQLite may compute an UPDATE .. FROM's new values twice for a row, and
+    // the triggers run once
+    std::map<int, std::map<std::pair<long long, long long>, qint64>> UpdateRowHandles;
     // statement triggers by OWNER.TABLE + B/A + event, valid for one code generation
     std::map<QString, std::vector<long long>> StatementTriggers;
     quint64 StatementTriggersAt = 0;
@@ -59,6 +69,7 @@ struct TTgSessionState {
     std::map<long long, bool> HasBeforeInsert;
     quint64 HasBeforeInsertCatalog = 0;
     quint64 HasBeforeInsertCode = 0;
+    std::map<long long, bool> HasBeforeUpdate;  // likewise for BEFORE UPDATE row triggers
     qint64 NextPreRow = 1;
     int DmlDepth = 0;
     // set while the row an INSERT stored is given what its BEFORE triggers assigned: that
@@ -211,13 +222,13 @@ void TgInstallOne(sqlite3 *db, long long objId)
                 }
                 sets << QStringLiteral("%1 = brv_trg_new(%2, %3, %1)").arg(SqlIdent(columns[i].SqliteName)).arg(objId).arg(i);
             }
-            const bool quiet = event == QLatin1String("INSERT");
+            // The write-back is no statement of the user's: it fires no row triggers (an UPDATE
+            // trigger would otherwise fire twice for the row).
             SqlExec(db, QStringLiteral("CREATE TRIGGER \"brv_trg_%1_%2F\" AFTER %3 ON %4 FOR EACH ROW WHEN brv_trg_changed(%1) "
-                                       "BEGIN %6UPDATE %4 SET %5 WHERE rowid = NEW.rowid;%7 END")
+                                       "BEGIN SELECT brv_trg_quiet(1); UPDATE %4 SET %5 WHERE rowid = NEW.rowid; "
+                                       "SELECT brv_trg_quiet(0); END")
                             .arg(objId)
-                            .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", ")),
-                                 quiet ? QStringLiteral("SELECT brv_trg_quiet(1); ") : QString(),
-                                 quiet ? QStringLiteral(" SELECT brv_trg_quiet(0);") : QString()));
+                            .arg(code, on, SqlIdent(table), sets.join(QStringLiteral(", "))));
         }
     }
 }
@@ -242,7 +253,7 @@ TPlValue TgFromSqlite(sqlite3_value *v)
 std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
 {
     TSqlStmt stmt(s.Conn, QStringLiteral("SELECT o.owner, o.object_name, COALESCE(p.version, 0), t.table_obj_id, t.timing, "
-                                         "t.for_each_row, t.referencing_new, t.referencing_old FROM brv_objects o JOIN brv_triggers t "
+                                         "t.for_each_row, t.referencing_new, t.referencing_old, t.update_columns FROM brv_objects o JOIN brv_triggers t "
                                          "ON t.obj_id = o.obj_id LEFT JOIN brv_plsql p ON p.obj_id = o.obj_id WHERE o.obj_id = ?"));
     stmt.Bind(1, objId);
     if (!stmt.Step()) {
@@ -261,6 +272,7 @@ std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
     c->BeforeRow = stmt.Text(4) == QLatin1String("BEFORE") && stmt.Text(5) == QLatin1String("YES");
     c->NewName = stmt.Text(6);
     c->OldName = stmt.Text(7);
+    c->UpdateOf = stmt.Text(8).split(QLatin1Char(','), Qt::SkipEmptyParts);
     c->Columns = TgColumns(s.Conn, stmt.Int(3));
     QString source;
     TSqlStmt src(s.Conn, QStringLiteral("SELECT text FROM brv_source WHERE obj_id = ? ORDER BY line"));
@@ -334,6 +346,23 @@ void TgSetEvent(TSessionImpl &s, std::map<QString, TPlValue> &values, const QStr
     values[QStringLiteral("TRG__DELETING")] = TPlValue::Bool(event == QLatin1String("D"));
 }
 
+// Whether the running UPDATE fires a trigger with UPDATE OF columns: one of them is in its SET
+// list, as the statement names it (the translation may set more columns). Outside a statement's
+// UPDATE (a cascade SQLite runs) SQLite's own UPDATE OF test stands.
+bool TgStatementUpdates(const TTgSessionState &state, const TTgCompiled &t)
+{
+    if (t.UpdateOf.isEmpty() || state.UpdateColumns.empty()) {
+        return true;
+    }
+    const QString &columns = state.UpdateColumns.back();
+    for (const QString &c : t.UpdateOf) {
+        if (columns.contains(QLatin1Char(',') + c + QLatin1Char(','))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // brv_fire(trigger id, 'I'|'U'|'D', old values.., new values..)
 void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
@@ -356,9 +385,24 @@ void TgFire(sqlite3_context *sctx, int argc, sqlite3_value **argv)
                 return;
             }
         }
+        if (event == QLatin1String("U")) {
+            TTgSessionState &pre = TgState(*s);
+            auto fired = pre.PreFiredUpdate.find(id);
+            if (fired != pre.PreFiredUpdate.end() && fired->second > 0) {
+                --fired->second;  // this row's trigger ran before the UPDATE (brv_trg_ubefore)
+                pre.Pending.erase(id);
+                sqlite3_result_null(sctx);
+                return;
+            }
+        }
         std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
         if (!t) {
             throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+        }
+        if (event == QLatin1String("U") && !TgStatementUpdates(TgState(*s), *t)) {
+            TgState(*s).Pending.erase(id);
+            sqlite3_result_null(sctx);
+            return;
         }
         const size_t n = t->Columns.size();
         if (size_t(argc) != 2 + 2 * n) {
@@ -435,16 +479,17 @@ void TgNew(sqlite3_context *sctx, int, sqlite3_value **argv)
     }
 }
 
-// The ids of the enabled, valid BEFORE INSERT row triggers of a table, in firing order.
-std::vector<long long> TgBeforeInsertTriggers(sqlite3 *db, long long tableId)
+// The ids of the enabled, valid BEFORE row triggers of a table on an event (INSERT, UPDATE), in
+// firing order.
+std::vector<long long> TgBeforeRowTriggers(sqlite3 *db, long long tableId, const char *event)
 {
     // The triggers drive the join: a schema of many tables and few triggers must not be read
     // object by object on every INSERT.
     TSqlStmt stmt(db, QStringLiteral("SELECT t.obj_id FROM brv_triggers t CROSS JOIN brv_objects o ON o.obj_id = t.obj_id WHERE "
                                      "t.table_obj_id = ? AND t.timing = 'BEFORE' AND t.for_each_row = 'YES' AND "
-                                     "instr(t.triggering_event, 'INSERT') > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                     "instr(t.triggering_event, ?) > 0 AND t.status = 'ENABLED' AND o.status = 'VALID' "
                                      "ORDER BY o.created, o.obj_id"));
-    stmt.Bind(1, tableId);
+    stmt.Bind(1, tableId).Bind(2, event);
     std::vector<long long> ids;
     while (stmt.Step()) {
         ids.push_back(stmt.Int(0));
@@ -484,7 +529,7 @@ void TgBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         }
         const std::vector<TPlValue> original = row;
         std::vector<long long> fired;
-        for (long long id : TgBeforeInsertTriggers(s->Conn, tableId)) {
+        for (long long id : TgBeforeRowTriggers(s->Conn, tableId, "INSERT")) {
             std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
             if (!t) {
                 throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
@@ -540,6 +585,80 @@ void TgValue(sqlite3_context *sctx, int, sqlite3_value **argv)
     TgResultVariant(sctx, *it->second[size_t(index)]);
 }
 
+// brv_trg_ubefore(table id, row id, the row's old values.., its new values.., in column order): runs the
+// table's BEFORE UPDATE row triggers on the row before it is written, so that what they assign
+// to :NEW is in the row that is stored, that its constraints check and that the AFTER triggers
+// see; returns the handle brv_trg_value reads the row by. Triggers whose UPDATE OF columns the
+// statement does not set are passed over here and, like the others, by their SQLite trigger.
+void TgUpdateBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
+{
+    auto *s = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
+    try {
+        TTgSessionState &state = TgState(*s);
+        const long long tableId = sqlite3_value_int64(argv[0]);
+        const std::pair<long long, long long> rowKey{tableId, sqlite3_value_int64(argv[1])};
+        auto &handles = state.UpdateRowHandles[state.DmlDepth];
+        if (const auto known = handles.find(rowKey); known != handles.end()) {
+            sqlite3_result_int64(sctx, known->second);
+            return;
+        }
+        const size_t n = size_t(argc - 2) / 2;
+        std::vector<TPlValue> old(n);
+        std::vector<TPlValue> row(n);
+        for (size_t i = 0; i < n; ++i) {
+            old[i] = TgFromSqlite(argv[2 + i]);
+            row[i] = TgFromSqlite(argv[2 + n + i]);
+        }
+        const std::vector<TPlValue> original = row;
+        std::vector<long long> passed;
+        for (long long id : TgBeforeRowTriggers(s->Conn, tableId, "UPDATE")) {
+            std::shared_ptr<TTgCompiled> t = TgLoad(*s, id);
+            if (!t) {
+                throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+            }
+            if (t->Columns.size() != n) {
+                throw EEngineError(4098, QStringLiteral("trigger '%1.%2' is invalid and failed re-validation").arg(t->Owner, t->Name));
+            }
+            passed.push_back(id);
+            if (!TgStatementUpdates(state, *t)) {
+                continue;
+            }
+            std::map<QString, TPlValue> values;
+            TgSetEvent(*s, values, QStringLiteral("U"));
+            for (size_t i = 0; i < n; ++i) {
+                values[t->OldName + QStringLiteral("__") + t->Columns[i].Name] = old[i];
+                values[t->NewName + QStringLiteral("__") + t->Columns[i].Name] = row[i];
+            }
+            TgRun(*s, *t, values);
+            for (size_t i = 0; i < n; ++i) {
+                row[i] = values[t->NewName + QStringLiteral("__") + t->Columns[i].Name];
+            }
+        }
+        std::vector<std::optional<QVariant>> made(n);
+        for (size_t i = 0; i < n; ++i) {
+            const TPlValue &v = row[i];
+            const TPlValue &b = original[i];
+            if (v.Kind != b.Kind || v.I != b.I || v.D != b.D || v.S != b.S || v.B != b.B) {
+                made[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
+            }
+        }
+        // every SQLite BEFORE UPDATE trigger of the table fires for the row (the translation
+        // sets all its columns): each lets it pass once
+        for (long long id : passed) {
+            ++state.PreFiredUpdate[id];
+        }
+        const qint64 handle = state.NextPreRow++;
+        state.PreRows[handle] = std::move(made);
+        state.UpdateRowHandles[state.DmlDepth][rowKey] = handle;
+        sqlite3_result_int64(sctx, handle);
+    } catch (const EEngineError &e) {
+        const QByteArray msg = e.Message().toUtf8();
+        sqlite3_result_error(sctx, msg.constData(), int(msg.size()));
+    } catch (...) {
+        sqlite3_result_error(sctx, "ORA-04088: error during execution of trigger", -1);
+    }
+}
+
 }  // namespace
 
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
@@ -549,6 +668,7 @@ bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
     const quint64 code = PlsqlCodeGeneration();
     if (state.HasBeforeInsertCatalog != catalog || state.HasBeforeInsertCode != code) {
         state.HasBeforeInsert.clear();
+        state.HasBeforeUpdate.clear();
         state.HasBeforeInsertCatalog = catalog;
         state.HasBeforeInsertCode = code;
     }
@@ -556,8 +676,28 @@ bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
     if (known != state.HasBeforeInsert.end()) {
         return known->second;
     }
-    const bool has = !TgBeforeInsertTriggers(s.Conn, tableId).empty();
+    const bool has = !TgBeforeRowTriggers(s.Conn, tableId, "INSERT").empty();
     state.HasBeforeInsert.emplace(tableId, has);
+    return has;
+}
+
+bool PlsqlHasBeforeUpdateRowTriggers(TSessionImpl &s, long long tableId)
+{
+    TTgSessionState &state = TgState(s);
+    const quint64 catalog = CatalogGeneration();
+    const quint64 code = PlsqlCodeGeneration();
+    if (state.HasBeforeInsertCatalog != catalog || state.HasBeforeInsertCode != code) {
+        state.HasBeforeInsert.clear();
+        state.HasBeforeUpdate.clear();
+        state.HasBeforeInsertCatalog = catalog;
+        state.HasBeforeInsertCode = code;
+    }
+    const auto known = state.HasBeforeUpdate.find(tableId);
+    if (known != state.HasBeforeUpdate.end()) {
+        return known->second;
+    }
+    const bool has = !TgBeforeRowTriggers(s.Conn, tableId, "UPDATE").empty();
+    state.HasBeforeUpdate.emplace(tableId, has);
     return has;
 }
 
@@ -758,13 +898,22 @@ void PlsqlFireStatementTriggers(TSessionImpl &s, const TStatementNode &statement
 
 TPlsqlUpdateScope::TPlsqlUpdateScope(TSessionImpl &session, const TStatementNode &statement) : FSession(session)
 {
-    ++TgState(FSession).DmlDepth;
-    const auto *update = statement.As<TUpdateStmt>();
-    if (!update) {
+    TTgSessionState &state = TgState(FSession);
+    ++state.DmlDepth;
+    if (!state.PreFiredUpdate.empty()) {
+        FPreFiredUpdate = std::make_shared<std::map<long long, qint64>>(state.PreFiredUpdate);
+    }
+    const std::vector<TSetClause> *sets = nullptr;
+    if (const auto *update = statement.As<TUpdateStmt>()) {
+        sets = &update->Sets;
+    } else if (const auto *merge = statement.As<TMergeStmt>(); merge && merge->WhenMatched) {
+        sets = &merge->WhenMatched->Sets;
+    }
+    if (!sets) {
         return;
     }
     QString columns = QStringLiteral(",");
-    for (const TSetClause &set : update->Sets) {
+    for (const TSetClause &set : *sets) {
         for (const TQualifiedName &c : set.Columns) {
             columns += c.Last().Name + QLatin1Char(',');
         }
@@ -778,6 +927,13 @@ TPlsqlUpdateScope::~TPlsqlUpdateScope()
     TTgSessionState &state = TgState(FSession);
     if (FPushed) {
         state.UpdateColumns.pop_back();
+    }
+    // the rows this statement ran BEFORE UPDATE triggers for are behind it (or failed)
+    state.UpdateRowHandles.erase(state.DmlDepth);
+    if (FPreFiredUpdate) {
+        state.PreFiredUpdate = std::move(*FPreFiredUpdate);
+    } else {
+        state.PreFiredUpdate.clear();
     }
     if (--state.DmlDepth == 0) {
         state.WritingBack = false;  // a write-back that failed did not get to the end
@@ -794,7 +950,9 @@ void PlsqlRegisterSessionFunctions(TSessionImpl &s)
     sqlite3_create_function_v2(s.Conn, "brv_trg_new", 3, SQLITE_UTF8, &s, TgNew, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_before", -1, SQLITE_UTF8, &s, TgBefore, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(s.Conn, "brv_trg_value", 3, SQLITE_UTF8, &s, TgValue, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(s.Conn, "brv_trg_ubefore", -1, SQLITE_UTF8, &s, TgUpdateBefore, nullptr, nullptr, nullptr);
     PlsqlRegisterSqlCall(s);
+    RegisterObjectCollations(s);
 }
 
 void PlsqlInstallTrigger(TSessionImpl &s, long long objId)

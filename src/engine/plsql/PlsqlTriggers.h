@@ -10,6 +10,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -43,9 +45,13 @@ void PlsqlFireStatementTriggers(TSessionImpl &session, const TStatementNode &sta
 // Whether INSERTs into the table run its BEFORE INSERT row triggers ahead of storing the row
 // (brv_trg_before / brv_trg_value), so that they can fill NOT NULL columns.
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &session, long long tableId);
+// Whether UPDATEs (and MERGE's update) of the table run its BEFORE UPDATE row triggers ahead of
+// writing the row (brv_trg_ubefore / brv_trg_value), so that the row stored, its constraints and
+// the AFTER triggers see what they assigned to :NEW, and each trigger fires once per row.
+bool PlsqlHasBeforeUpdateRowTriggers(TSessionImpl &session, long long tableId);
 
-// While a DML statement runs (the columns an UPDATE sets, for UPDATING('col') in its row
-// triggers; rows whose BEFORE INSERT triggers ran ahead).: the columns it sets, for UPDATING('col') in its row triggers.
+// While a DML statement runs: the columns an UPDATE (or MERGE's update) sets, for UPDATING('col')
+// and UPDATE OF in its row triggers; rows whose BEFORE INSERT / UPDATE triggers ran ahead.
 class TPlsqlUpdateScope {
 public:
     TPlsqlUpdateScope(TSessionImpl &session, const TStatementNode &statement);
@@ -56,6 +62,7 @@ public:
 private:
     TSessionImpl &FSession;
     bool FPushed = false;
+    std::shared_ptr<std::map<long long, qint64>> FPreFiredUpdate;  // as the statement found it
 };
 
 // Registers brv_fire and brv_plcall on a new session's connection.
