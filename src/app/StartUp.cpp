@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "browser/BrowserManager.h"
+#include "browser/BrowserTables.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -59,6 +60,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterConnectionActions();
     RegisterParameterManager();
     RegisterBrowserManager();
+    RegisterTableBrowserFrame();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

@@ -295,6 +295,16 @@ void TSQLCommandCompileSynonym::GenerateSQL(TSQLLines &SQL)
 }
 ORACLE_REGISTER_QUERY(TSQLCommandCompileSynonym)
 
+// Schema and trigger go in bare when Oracle reads them back so and quoted otherwise, so an
+// ordinary trigger reads as typed while a mixed-case or reserved-word one still compiles.
+void TSQLCommandCompileTrigger::GenerateSQL(TSQLLines &SQL)
+{
+    SQL.Add(DdlKC(QStringLiteral("ALTER TRIGGER ")) + QuoteOracleNameIfNeeded(SchemaName())
+            + QLatin1Char('.') + QuoteOracleNameIfNeeded(ObjectName()) + QLatin1Char(' ')
+            + DdlKC(QStringLiteral("COMPILE")));
+}
+ORACLE_REGISTER_QUERY(TSQLCommandCompileTrigger)
+
 void TSQLCommandCompileView::GenerateSQL(TSQLLines &SQL)
 {
     SQL.Add(DdlKC(QStringLiteral("ALTER")) + QLatin1Char(' ') + DdlKC(QStringLiteral("VIEW"))

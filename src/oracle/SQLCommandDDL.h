@@ -37,6 +37,7 @@ ORACLE_QUERY_CLASS(TSQLCommandDropView, TOracleSQLCommand)
 ORACLE_QUERY_CLASS(TSQLCommandCompileDimension, TOracleSQLCommand)
 ORACLE_QUERY_CLASS(TSQLCommandCompileJava, TOracleSQLCommand)
 ORACLE_QUERY_CLASS(TSQLCommandCompileMView, TOracleSQLCommand)
+ORACLE_QUERY_CLASS(TSQLCommandCompileTrigger, TOracleSQLCommand)
 ORACLE_QUERY_CLASS(TSQLCommandCompileSynonym, TOracleSQLCommand)
 ORACLE_QUERY_CLASS(TSQLCommandCompileView, TOracleSQLCommand)
 

@@ -396,6 +396,12 @@ const TCatRunCommand CatRunCommands[] = {
      "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CSYN'", "VALID"},
     {"TSQLCommandCompileView", 'D', "create view CMD_CV as select * from DEPT", "", "CMD_CV", "",
      "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CV'", "VALID"},
+    {"TSQLCommandCompileTrigger", 'D', "create table CMD_CTT (a number);;create table CMD_CTX (a number);;create trigger CMD_CTRG before insert on CMD_CTT for each row\nbegin\n  insert into CMD_CTX values (1);\nend;\n;;drop table CMD_CTX;;create table CMD_CTX (a number)",
+     "", "CMD_CTRG", "", "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CTRG'", "VALID"},
+    {"TSQLCommandCompileTrigger", 'D', "create trigger \"Cmd_Trg\" before insert on CMD_CTT for each row\nbegin\n  insert into CMD_CTX values (2);\nend;\n;;drop table CMD_CTX;;create table CMD_CTX (a number)",
+     "", "Cmd_Trg", "", "select status from dba_objects where owner = 'DEMO' and object_name = 'Cmd_Trg'", "VALID"},
+    {"TSQLCommandCompileTrigger", 'D', "create trigger \"SELECT\" before insert on CMD_CTT for each row\nbegin\n  insert into CMD_CTX values (3);\nend;\n;;drop table CMD_CTX;;create table CMD_CTX (a number)",
+     "", "SELECT", "", "select status from dba_objects where owner = 'DEMO' and object_name = 'SELECT'", "VALID"},
     // Enable and disable commands
     {"TSQLCommandDisableAllTriggers", 'D', "create table CMD_TRT (a number);;create trigger CMD_TRT_TRG before insert on CMD_TRT for each row\nbegin\n  null;\nend;",
      "", "CMD_TRT", "", "select status from dba_triggers where trigger_name = 'CMD_TRT_TRG'", "DISABLED"},

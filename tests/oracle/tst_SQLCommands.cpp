@@ -59,6 +59,8 @@ void tst_SQLCommands::keyword_case_where_the_class_applies_it_data()
         << QStringList{"ALTER TABLE \"SCOTT\".\"Emp_i\""};
     QTest::newRow("compile view") << int(ccInitCap) << "TSQLCommandCompileView" << QStringList()
         << QStringList{"Alter View \"SCOTT\".\"Emp_i\" Compile"};
+    QTest::newRow("compile trigger quotes only where needed") << int(ccLower) << "TSQLCommandCompileTrigger"
+        << QStringList() << QStringList{"alter trigger SCOTT.\"Emp_i\" compile"};
     QTest::newRow("alert register upper") << int(ccUpper) << "TSQLCommandAlertRegister" << QStringList()
         << QStringList{"BEGIN", "  dbms_alert.register(name => 'SCOTT');", "END;"};
     QTest::newRow("alert signal keeps lower") << int(ccUpper) << "TSQLCommandAlertSignal" << QStringList()
@@ -222,7 +224,7 @@ void tst_SQLCommands::every_command_is_registered()
             QVERIFY(QByteArray(c->Name).startsWith("TSQLCommand"));
         }
     }
-    QCOMPARE(commands, 54 + 32);
+    QCOMPARE(commands, 54 + 33);
     QCOMPARE(FindQueryClass("TSQLCommandDropTable"), TSQLCommandDropTable::Class());
 }
 

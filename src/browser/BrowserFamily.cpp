@@ -1,0 +1,309 @@
+#include "browser/BrowserFamily.h"
+
+#include "browser/BrowserManager.h"
+#include "browser/SetDataDialogs.h"
+#include "browser/ToolObjectDialogs.h"
+#include "core/Application.h"
+#include "core/ImageManager.h"
+#include "core/ListViewSorter.h"
+#include "language/BasicSqlViewer.h"
+#include "core/DialogManager.h"
+#include "core/ModuleDescriptors.h"
+#include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
+#include "editors/PlsqlEditorWindow.h"
+#include "editors/SqlEditorWindow.h"
+#include "editors/TabbedEditorPanel.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/OracleManager.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+bool BrowserObjectSelected(const QString &SchemaName, const QString &ObjectName)
+{
+    return !SchemaName.isEmpty() && !ObjectName.isEmpty();
+}
+
+int BrowserStatusImage(const QString &Status)
+{
+    if (Status == QLatin1String("INVALID")) {
+        return imgBrowserInvalid;
+    }
+    if (Status == QLatin1String("VALID")) {
+        return imgBrowserValid;
+    }
+    return -1;
+}
+
+int BrowserEnabledImage(const QString &Status)
+{
+    return Status == QLatin1String("ENABLED") ? imgBrowserEnabled : imgBrowserDisabled;
+}
+
+bool BrowserGuarded(QWidget *Owner, const std::function<void()> &Body)
+{
+    try {
+        Body();
+        return true;
+    } catch (const std::exception &e) {
+        DisplayErrorMessage(Owner, e);
+    }
+    return false;
+}
+
+void BrowserBuildStatement(TConnID ConnID, const QString &SchemaName, const QString &ObjectName,
+                           TOracleFactoryQueryClass CommandClass, TSQLLines &SQL,
+                           const QStringList &CustomInfo)
+{
+    SQL.Clear();
+    OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, CommandClass, SQL, CustomInfo);
+}
+
+bool BrowserRunStatement(QObject *Owner, TConnID ConnID, const TSQLLines &SQL,
+                         const QString &ConfirmMessage)
+{
+    if (!ConfirmMessage.isEmpty() && !Dialogs()->ConfirmSQL(ConfirmMessage, SQL.Lines())) {
+        return false;
+    }
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        throw std::runtime_error("There is no Oracle manager.");
+    }
+    manager->ExecQuery(ConnID, Owner, SQL.Lines(), true);
+    return true;
+}
+
+bool BrowserRunToolDialog(std::unique_ptr<QDialog> Dialog)
+{
+    return TDialogManager::ExecModal(Dialog.get()) == QDialog::Accepted;
+}
+
+bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prompt,
+                       const QString &CurrentName, QString &NewName)
+{
+    QInputDialog box(Owner);
+    box.setObjectName(QStringLiteral("dlgRename"));
+    box.setWindowTitle(Title);
+    box.setLabelText(Prompt);
+    box.setTextValue(CurrentName);
+    box.setInputMode(QInputDialog::TextInput);
+    if (TDialogManager::ExecModal(&box) != QDialog::Accepted) {
+        return false;
+    }
+    // Refused here, before any statement is built, with the reason.
+    TypedOracleName(box.textValue());
+    NewName = box.textValue().trimmed();
+    return true;
+}
+
+void BrowserRequireOwnerForRename(TConnID ConnID, const QString &SchemaName)
+{
+    if (SchemaName != QueryFactoryConnectionInfo().GetUserName(ConnID)) {
+        throw std::runtime_error("Renaming an object is only allowed, when you are logged in as "
+                                 "the owner of the object!");
+    }
+}
+
+TBrowserDescribeTarget &BrowserDescribeTarget()
+{
+    static TBrowserDescribeTarget target;
+    return target;
+}
+
+void BrowserDescribe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                     const QString &ObjectName, TOraObjectType ObjectType)
+{
+    if (!BrowserDescribeTarget()) {
+        throw std::runtime_error("The describe window is not available.");
+    }
+    BrowserDescribeTarget()(Owner, ConnID, SchemaName, ObjectName, ObjectType);
+}
+
+void BrowserOpenInEditor(TConnID ConnID, const QString &Source, const QString &ProposedName,
+                         bool PlSql)
+{
+    TBrenvoModule *module = PlSql
+                                ? static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModulePLSQLEditor>())
+                                : static_cast<TBrenvoModule *>(ModuleManager()->FindModule<TModuleSQLEditor>());
+    const TBasicModulePanelClass *panelClass = nullptr;
+    if (module) {
+        panelClass = PlSql ? static_cast<TModulePLSQLEditor *>(module)->GetPanelClass()
+                           : static_cast<TModuleSQLEditor *>(module)->GetPanelClass();
+    }
+    const char *const missing =
+        PlSql ? "The PL/SQL editor is not available." : "The SQL editor is not available.";
+    if (!panelClass || !ModulePanelManager) {
+        throw std::runtime_error(missing);
+    }
+    auto *editor = qobject_cast<TfrePanelStandardEditor *>(
+        ModulePanelManager->CreateConnectedModulePanel(panelClass, module, ConnID));
+    if (!editor) {
+        throw std::runtime_error(missing);
+    }
+    editor->OpenThisSource(Source, ProposedName);
+}
+
+void BrowserDropMultipleObjects(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                                const QString &ObjectType, const QString &Suffix)
+{
+    BrowserRunToolDialog(
+        std::make_unique<TfrmToolDropObjects>(Owner, ConnID, SchemaName, ObjectType, Suffix));
+}
+
+bool BrowserHasDataFilter(TConnID ConnID, const QString &SchemaName, const QString &ObjectName)
+{
+    TdtmBrowserManager *manager = BrowserManager();
+    return manager && !manager->GetFilterSQL(ConnID, SchemaName, ObjectName).isEmpty();
+}
+
+void BrowserDefineFilter(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                         const QString &ObjectName)
+{
+    auto dialog = std::make_unique<TfrmSetDataFilter>(Owner);
+    dialog->SetDataSource(ConnID, SchemaName, ObjectName);
+    BrowserRunToolDialog(std::move(dialog));
+}
+
+std::unique_ptr<TBrenvoDataset> BrowserOpenQuery(QObject *Owner, TConnID ConnID,
+                                                 const QString &SchemaName,
+                                                 const QString &ObjectName,
+                                                 TOracleFactoryQueryClass QueryClass,
+                                                 const QStringList &CustomInfo)
+{
+    TOracleManager *manager = TOracleManager::Instance();
+    if (!manager) {
+        throw std::runtime_error("There is no Oracle manager.");
+    }
+    TSQLLines sql;
+    OracleQueryFactory().BuildQuery(ConnID, SchemaName, ObjectName, QueryClass, sql, CustomInfo);
+    return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID, Owner, sql, nullptr, true));
+}
+
+QString BrowserFieldText(TBrenvoDataset &Dataset, const QString &FieldName)
+{
+    TOraField *field = Dataset.FindField(FieldName);
+    return field && !field->IsNull() ? field->AsString() : QString();
+}
+
+QString BrowserDataTypeText(TBrenvoDataset &Dataset)
+{
+    return GetDataTypeText([&Dataset](const QString &Name) -> std::optional<QVariant> {
+        TOraField *f = Dataset.FindField(Name);
+        if (!f) {
+            return std::nullopt;
+        }
+        return f->IsNull() ? QVariant() : QVariant(f->AsString());
+    });
+}
+
+QTreeWidget *BrowserMakeList(QWidget *Parent, const QString &Name, const QStringList &Captions,
+                             const QList<int> &Widths, const QList<int> &RightAligned)
+{
+    auto *list = new QTreeWidget(Parent);
+    list->setObjectName(Name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHeaderLabels(Captions);
+    for (int i = 0; i < Widths.size() && i < Captions.size(); ++i) {
+        list->setColumnWidth(i, Widths.at(i));
+    }
+    for (int column : RightAligned) {
+        list->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    list->setProperty("RightAligned", QVariant::fromValue(RightAligned));
+    return list;
+}
+
+QTreeWidgetItem *BrowserAddLine(QTreeWidget *List, const QStringList &Texts, int ImageIndex)
+{
+    auto *item = new QTreeWidgetItem(List, Texts);
+    item->setData(0, Qt::UserRole, ImageIndex);
+    if (ImageIndex >= 0 && ImageManager) {
+        item->setIcon(0, ImageManager->ilMain.Icon(ImageIndex));
+    }
+    const QList<int> right = List->property("RightAligned").value<QList<int>>();
+    for (int column : right) {
+        item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return item;
+}
+
+int BrowserLineImage(const QTreeWidgetItem *Item)
+{
+    const QVariant image = Item ? Item->data(0, Qt::UserRole) : QVariant();
+    return image.isValid() ? image.toInt() : -1;
+}
+
+QAction *BrowserMakeAction(QWidget *Owner, QToolBar *ToolBar, const QString &Name,
+                           const QString &Caption, const QString &Hint)
+{
+    auto *action = new QAction(Caption, Owner);
+    action->setObjectName(Name);
+    if (!Hint.isEmpty()) {
+        action->setToolTip(Hint);
+        action->setStatusTip(Hint);
+    }
+    if (ToolBar) {
+        ToolBar->addAction(action);
+    }
+    return action;
+}
+
+QString BrowserGenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
+                              const QString &TypeName, const QString &Item, const QString &Schema)
+{
+    if (!OracleScriptGenerator) {
+        throw std::runtime_error("The DDL generator is not available.");
+    }
+    return OracleScriptGenerator->GenerateScript(ConnID, Generator, TypeName, Item, Schema);
+}
+
+void BrowserFillList(TfreOracleBrowser *Frame, const TAddNodeProc &AddProc,
+                     TOracleFactoryQueryClass ListClass, const QString &NameField,
+                     const QString &StatusField, int Image, bool &HasImages, QStringList *Names,
+                     const QStringList &CustomInfo)
+{
+    auto ds = BrowserOpenQuery(Frame, Frame->ConnID(), Frame->SchemaName(), QString(), ListClass,
+                               CustomInfo);
+    if (!StatusField.isEmpty()) {
+        HasImages = true;
+    }
+    for (; !ds->Eof(); ds->Next()) {
+        const QString name = BrowserFieldText(*ds, NameField);
+        const int image = StatusField.isEmpty()
+                              ? Image
+                              : BrowserStatusImage(BrowserFieldText(*ds, StatusField));
+        AddProc(Frame, nullptr, name, image, -1, 0, false);
+        if (Names) {
+            Names->append(name);
+        }
+    }
+}
+
+void BrowserLoadSource(TfreBasicSqlViewer *Viewer, TConnID ConnID, TScriptGeneratorClass Generator,
+                       const QString &TypeName, const QString &SchemaName,
+                       const QString &ObjectName)
+{
+    Viewer->Clear();
+    if (!BrowserObjectSelected(SchemaName, ObjectName)) {
+        return;
+    }
+    Viewer->SetSource(ObjectName,
+                      BrowserGenerateScript(ConnID, Generator, TypeName, ObjectName, SchemaName), 0);
+}
+
+void BrowserRegisterLists(const QList<QTreeWidget *> &Lists)
+{
+    for (QTreeWidget *list : Lists) {
+        ListViewSorter()->RegisterListView(list);
+    }
+}
