@@ -4,6 +4,7 @@
 
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
+#include "engine/sql/Lexer.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include <QDateTime>
@@ -501,7 +502,12 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
         const long long conId = sqlite3_last_insert_rowid(FDb);
         TSqlStmt cc(FDb, QStringLiteral("INSERT INTO brv_cons_columns VALUES(?, ?, ?)"));
         int pos = 0;
-        for (const QString &column : c.Columns) {
+        // A check constraint of the table lists the columns its condition names, as Oracle's
+        // CONS_COLUMNS views do.
+        const QStringList columns = c.Columns.isEmpty() && c.Type == QLatin1String("C") && !c.Condition.isEmpty()
+                                        ? CheckConditionColumns(id, c.Condition)
+                                        : c.Columns;
+        for (const QString &column : columns) {
             cc.Bind(1, conId).Bind(2, column).Bind(3, ++pos).Run();
         }
         if (c.Type == QLatin1String("P")) {
@@ -512,6 +518,29 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
             }
         }
     }
+
+QStringList TCatalog::CheckConditionColumns(long long tableId, const QString &condition)
+{
+    QStringList tableColumns;
+    TSqlStmt cols(FDb, QStringLiteral("SELECT column_name FROM brv_columns WHERE obj_id = ? ORDER BY column_id"));
+    cols.Bind(1, tableId);
+    while (cols.Step()) {
+        tableColumns << cols.Text(0);
+    }
+    QStringList named;
+    const TLexResult lexed = LexSql(condition);
+    const std::vector<TToken> &tokens = lexed.Tokens;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TToken &t = tokens[i];
+        if (!t.IsIdent() || (i + 1 < tokens.size() && tokens[i + 1].IsOp("("))) {
+            continue; // a function's name is no column
+        }
+        if (tableColumns.contains(t.Text) && !named.contains(t.Text)) {
+            named << t.Text;
+        }
+    }
+    return named;
+}
 
 void TCatalog::SetVirtualExpression(long long tableId, const QString &column, const QString &sqliteExpression)
 {

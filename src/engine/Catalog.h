@@ -144,6 +144,8 @@ public:
     std::vector<TCatColumn> TableColumns(long long objectId) const;
     // Records a constraint of a table (the SQLite objects follow with RebuildTable).
     void AddConstraint(long long tableId, const TCatConstraint &constraint);
+    // The table's columns a check condition names, in the order it names them first.
+    QStringList CheckConditionColumns(long long tableId, const QString &condition);
     // The triggers that keep a scoped REF column to its scoped table (ORA-22889).
     void CreateScopeGuards(long long tableId);
     void DropConstraintObjectsOf(long long tableId);

@@ -442,6 +442,30 @@ private slots:
                  QStringLiteral("OPEN|DEFAULT|USERS"));
     }
 
+    // A table's owner sees another schema's index on the table; USER_INDEXES stays the owner's
+    // own. A check constraint lists the columns its condition names.
+    void indexes_and_check_columns_of_a_table()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table ic (a number, \"Mixed b\" varchar2(5), c number, constraint ic_ck check "
+                                "(\"Mixed b\" <> 'a' and upper(c) < 10 and a > 0))"}),
+                 0);
+        QCOMPARE(RunAll(*system, {"create index system.ic_other on demo.ic (c)"}), 0);
+        QCOMPARE(QueryText(*demo, "select owner, index_name from all_indexes where table_name = 'IC'"),
+                 QStringLiteral("SYSTEM|IC_OTHER"));
+        QCOMPARE(QueryText(*demo, "select index_owner, column_name from all_ind_columns where table_name = 'IC'"),
+                 QStringLiteral("SYSTEM|C"));
+        QCOMPARE(QueryText(*demo, "select count(*) from user_indexes where table_name = 'IC'"), QStringLiteral("0"));
+        QCOMPARE(QueryText(*demo, "select column_name, position from user_cons_columns where constraint_name = 'IC_CK' "
+                                  "order by column_name"),
+                 QStringLiteral("A|\nC|\nMixed b|"));
+        QCOMPARE(RunAll(*demo, {"alter table ic add constraint ic_ck2 check (c between a and 5)"}), 0);
+        QCOMPARE(QueryText(*demo, "select column_name from user_cons_columns where constraint_name = 'IC_CK2' order by 1"),
+                 QStringLiteral("A\nC"));
+    }
+
     void storage_grows_with_the_data()
     {
         auto db = TDatabase::OpenMemory();

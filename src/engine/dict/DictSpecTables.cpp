@@ -344,6 +344,7 @@ VIEW INDEXES ADU OWNER
 COMMENT Descriptions of indexes on tables accessible to the user
 FROM brv_dict_indexes x
 OWN x.owner
+ALLW brv_visible(x.owner, x.table_obj_id, 0) OR x.table_owner = brv_user()
 OBJ x.table_obj_id
 OWNER VARCHAR2(128) NN = x.owner
 INDEX_NAME VARCHAR2(128) NN = x.index_name
@@ -412,6 +413,7 @@ VIEW IND_COLUMNS ADU INDEX_OWNER
 COMMENT Columns comprising indexes on accessible tables
 FROM brv_dict_ind_columns x
 OWN x.index_owner
+ALLW brv_visible(x.index_owner, x.table_obj_id, 0) OR x.table_owner = brv_user()
 OBJ x.table_obj_id
 INDEX_OWNER VARCHAR2(128) NN = x.index_owner
 INDEX_NAME VARCHAR2(128) NN = x.index_name
