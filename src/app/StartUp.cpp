@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "browser/BrowserManager.h"
+#include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -65,6 +66,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterPLSQLDebuggerPanel();
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
+    RegisterSchemaBrowserPanel();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
