@@ -1190,7 +1190,8 @@ const QList<TActionCase> &PlsqlActionCases()
         {"PL/SQL editor/acFillBlock", aeDialog},
         {"PL/SQL editor/acShowSpecialChar", aeSelection},
         {"PL/SQL editor/acWrapText", aeSelection},
-        {"PL/SQL editor/acDescribe", aeDialog},
+        // The caret stands on the table name wEmp: the describe window shows the table.
+        {"PL/SQL editor/acDescribe", aeWindow},
         // The outline's own switches
         {"pnrSource/acShowLoopCursors", aeSetting},
         {"pnrSource/acShowGlobalVariables", aeSetting},
