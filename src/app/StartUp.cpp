@@ -2,6 +2,7 @@
 
 #include "browser/BrowserManager.h"
 #include "browser/BrowserTables.h"
+#include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -67,6 +68,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterPLSQLDebuggerPanel();
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
+    RegisterSchemaBrowserPanel();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

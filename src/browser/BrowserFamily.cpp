@@ -1,5 +1,7 @@
 #include "browser/BrowserFamily.h"
 
+#include "browser/DescribeWindow.h"
+
 #include "browser/BrowserManager.h"
 #include "browser/SetDataDialogs.h"
 #include "browser/ToolObjectDialogs.h"
@@ -119,10 +121,12 @@ TBrowserDescribeTarget &BrowserDescribeTarget()
 void BrowserDescribe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
                      const QString &ObjectName, TOraObjectType ObjectType)
 {
-    if (!BrowserDescribeTarget()) {
-        throw std::runtime_error("The describe window is not available.");
+    if (BrowserDescribeTarget()) {
+        BrowserDescribeTarget()(Owner, ConnID, SchemaName, ObjectName, ObjectType);
+        return;
     }
-    BrowserDescribeTarget()(Owner, ConnID, SchemaName, ObjectName, ObjectType);
+    RequireDescribeDialog(Owner)->Describe(ConnID, SchemaName, ObjectName, ObjectType);
+    ShowDescribeDialog();
 }
 
 void BrowserOpenInEditor(TConnID ConnID, const QString &Source, const QString &ProposedName,

@@ -62,12 +62,13 @@ bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prom
 // the user otherwise.
 void BrowserRequireOwnerForRename(TConnID ConnID, const QString &SchemaName);
 
-// Where a browser frame's describe requests go: the describe window installs itself here.
+// Where a browser frame's describe requests go when set (tests watch them); by default the
+// shared describe window.
 using TBrowserDescribeTarget =
     std::function<void(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
                        const QString &ObjectName, TOraObjectType ObjectType)>;
 TBrowserDescribeTarget &BrowserDescribeTarget();
-// Describes the object in the single describe window; raises when there is none.
+// Describes the object in the single describe window.
 void BrowserDescribe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
                      const QString &ObjectName, TOraObjectType ObjectType);
 

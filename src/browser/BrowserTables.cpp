@@ -1,5 +1,7 @@
 #include "browser/BrowserTables.h"
 
+#include "browser/SourceViewer.h"
+
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserFamily.h"
 #include "browser/BrowserPageControl.h"
@@ -237,9 +239,9 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
 
 TfreBrowserTables::~TfreBrowserTables() = default;
 
-TfreBasicSqlViewer *TfreBrowserTables::AddSourcePage(QWidget *Page)
+TfreSourceViewer *TfreBrowserTables::AddSourcePage(QWidget *Page)
 {
-    auto *viewer = new TfreBasicSqlViewer(Page);
+    auto *viewer = new TfreSourceViewer(Page);
     viewer->setObjectName(QStringLiteral("svrViewer"));
     TbPageLayout(Page)->addWidget(viewer);
     return viewer;

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QToolBar;
 class QTreeWidget;
 class TfreBasicSqlViewer;
+class TfreSourceViewer;
 class TfreBrowserDataNavigator;
 class TfreSubBrowserDependencies;
 class TfreSubBrowserGrants;
@@ -108,14 +109,14 @@ public:
     QTreeWidget *lvSubPartitions = nullptr;
     QTreeWidget *lvModifications = nullptr;
     QTreeWidget *lvwProperties = nullptr;
-    TfreBasicSqlViewer *svrViewer = nullptr;
+    TfreSourceViewer *svrViewer = nullptr;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     // Puts the source viewer on the Source page.
-    TfreBasicSqlViewer *AddSourcePage(QWidget *Page);
+    TfreSourceViewer *AddSourcePage(QWidget *Page);
     bool ObjectSelected() const;
     void LoadColumns();
     void LoadComments();

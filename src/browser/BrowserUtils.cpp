@@ -1,6 +1,9 @@
 #include "browser/BrowserUtils.h"
 
+#include "browser/OracleBrowser.h"
+
 #include <QHash>
+#include <QLayout>
 
 namespace {
 
@@ -56,4 +59,44 @@ QString BrowserFrameClassName(TOraObjectType ObjectType)
         break;
     }
     return {};
+}
+
+quintptr BrowserSelectionCode(TOraObjectType ObjectType, const QString &SubObjectName)
+{
+    switch (ObjectType) {
+    case ootFunction:
+        return 1;
+    case ootPackage:
+        return SubObjectName.isEmpty() ? 2 : 100;
+    case ootPackageBody:
+        return SubObjectName.isEmpty() ? 3 : 101;
+    case ootProcedure:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+TfreOracleBrowser *CreateBrowserFrame(TConnID ConnID, QWidget *Parent, TOraObjectType ObjectType,
+                                      const QString &SchemaName, const QString &ObjectName,
+                                      const QString &SubObjectName)
+{
+    const TBrowserFrameClass *frameClass = FindBrowserFrameClass(BrowserFrameClassName(ObjectType));
+    if (frameClass == nullptr || frameClass->Create == nullptr) {
+        return nullptr;
+    }
+    TfreOracleBrowser *frame = frameClass->Create(Parent);
+    frame->SetConnID(ConnID);
+    if (Parent && Parent->layout()) {
+        Parent->layout()->addWidget(frame);
+    }
+    frame->NotifySettingsChanged();
+    frame->SelectedObject = SubObjectName;
+    const quintptr code = BrowserSelectionCode(ObjectType, SubObjectName);
+    if (!SubObjectName.isEmpty()) {
+        frame->SetSelection(SchemaName, SubObjectName.toUpper(), code, ObjectName.toUpper());
+    } else {
+        frame->SetSelection(SchemaName, ObjectName.toUpper(), code, QString());
+    }
+    return frame;
 }

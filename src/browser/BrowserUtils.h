@@ -30,3 +30,13 @@ void RegisterBrowserFrameClass(const TBrowserFrameClass &FrameClass);
 const TBrowserFrameClass *FindBrowserFrameClass(const QString &ClassName);
 // The class name of the frame that shows a kind of object ("" for ootUnknown).
 QString BrowserFrameClassName(TOraObjectType ObjectType);
+
+// The selection code a frame of ObjectType is positioned with (the procedures frame tells its
+// kinds and package members apart by it).
+quintptr BrowserSelectionCode(TOraObjectType ObjectType, const QString &SubObjectName);
+// Makes the browser frame that shows ObjectType, child of Parent, on the connection, positioned on
+// the object (and on SubObjectName inside it when that is not empty). Null for ootUnknown and for
+// a kind whose frame class is not registered; nothing is made then.
+TfreOracleBrowser *CreateBrowserFrame(TConnID ConnID, QWidget *Parent, TOraObjectType ObjectType,
+                                      const QString &SchemaName, const QString &ObjectName,
+                                      const QString &SubObjectName);

@@ -2,10 +2,10 @@
 
 #include "browser/BrowserPageControl.h"
 #include "browser/InfoBrowser.h"
+#include "browser/SourceViewer.h"
 #include "core/ConfigManager.h"
 #include "core/ListViewSorter.h"
 #include "language/BasicCodeEditor.h"
-#include "language/BasicSqlViewer.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryObjectInfo.h"
 #include "oracle/OracleManager.h"
@@ -333,6 +333,9 @@ void TfreOracleBrowser::SetConnID(TConnID Value)
     FConnID = Value;
     FHasConnectionChanged = true;
     FUseDBAViews = OracleManager && OracleManager->UseDBAViews(Value);
+    for (TfreSourceViewer *viewer : findChildren<TfreSourceViewer *>()) {
+        viewer->SetConnection(Value);
+    }
     for (TfreBasic *frame : findChildren<TfreBasic *>()) {
         frame->SuspendActionLists();
     }
@@ -489,7 +492,7 @@ void TfreOracleBrowser::HighlightSourceLine(int LineNr)
         if (!pcMain->tabText(i).endsWith(QLatin1String("Source"))) {
             continue;
         }
-        auto *viewer = pcMain->widget(i)->findChild<TfreBasicSqlViewer *>();
+        auto *viewer = pcMain->widget(i)->findChild<TfreSourceViewer *>();
         if (!viewer) {
             continue;
         }
@@ -557,6 +560,11 @@ void TfreSubBrowser::Loaded()
 void TfreSubBrowser::LoadData(TConnID AConnID, bool AUseDBAViews, const QString &ASchemaName,
                               const TSchemaData &ASelected, const QString &AObjectType)
 {
+    if (AConnID != FConnID) {
+        for (TfreSourceViewer *viewer : findChildren<TfreSourceViewer *>()) {
+            viewer->SetConnection(AConnID);
+        }
+    }
     FConnID = AConnID;
     FObjectType = AObjectType;
     FSchemaName = ASchemaName;

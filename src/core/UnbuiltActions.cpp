@@ -35,7 +35,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
         // SQL editor window
-        {"frePanelSQLEditor", "acDescribe", "the describe window"},
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelSQLEditor", "acAddToProject", "projects"},
         // PL/SQL editor window

@@ -1,5 +1,8 @@
 #include "editors/EditorServices.h"
 
+#include "browser/DescribeWindow.h"
+#include "language/CodeCompletion.h"
+
 namespace
 {
 
@@ -22,7 +25,28 @@ template <class T> T *EditorService()
 
 TEditorDescribeSeam *EditorDescriber()
 {
-    return EditorService<TEditorDescribeSeam>();
+    std::unique_ptr<TEditorDescribeSeam> &holder = EditorServiceHolder<TEditorDescribeSeam>();
+    if (!holder) {
+        holder = TSeam<TEditorDescribeSeam>::HasFactory()
+                     ? TSeam<TEditorDescribeSeam>::Create()
+                     : std::make_unique<TEditorDescriber>();
+    }
+    return holder.get();
+}
+
+TOraObjectType TEditorDescriber::ResolveObjectType(TConnID ConnID, QString &Name, QString &Prefix,
+                                                   QString &Schema)
+{
+    return ::ResolveObjectType(ConnID, Name, Prefix, Schema);
+}
+
+void TEditorDescriber::Describe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                                const QString &ObjectName, const QString &Member,
+                                TOraObjectType ObjectType)
+{
+    TfrmDescribeDialog *dialog = RequireDescribeDialog(Owner);
+    dialog->Describe(ConnID, SchemaName, ObjectName, Member, ObjectType);
+    ShowDescribeDialog();
 }
 
 TColumnPickerSeam *ColumnPicker()

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-TfreBasicSqlViewer::TfreBasicSqlViewer(QWidget *owner) : TfreBasicCodeEditor(owner)
+TfreBasicSqlViewer::TfreBasicSqlViewer(QWidget *owner) : TfreConnectedCodeEditor(owner)
 {
     setObjectName(QStringLiteral("freBasicSqlViewer"));
     mmoEditor->setReadOnly(true);
@@ -53,6 +53,6 @@ int TfreBasicSqlViewer::SetSource(const QString &ObjectName, const QString &Sour
 
 void TfreBasicSqlViewer::NotifySettingsChanged()
 {
-    TfreBasicCodeEditor::NotifySettingsChanged();
+    TfreConnectedCodeEditor::NotifySettingsChanged();
     mmoEditor->setEdgeMode(QsciScintilla::EdgeNone);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "language/BasicCodeEditor.h"
+#include "language/ConnectedCodeEditor.h"
 
-// A read-only code frame that shows generated or stored SQL. Every line carries an integer tag,
-// given when the line was added, that tells its owner which object the line belongs to.
-class TfreBasicSqlViewer : public TfreBasicCodeEditor
+// A read-only code frame that shows generated or stored SQL on a connection (none until
+// SetConnection). Every line carries an integer tag, given when the line was added, that tells its
+// owner which object the line belongs to.
+class TfreBasicSqlViewer : public TfreConnectedCodeEditor
 {
     Q_OBJECT
 public:

@@ -787,6 +787,8 @@ const QList<TActionCase> &ActionCases()
         {"SQL editor/acNext", aeWindow, nullptr, SecondTab},
         {"SQL editor/acPrev", aeWindow, nullptr, SecondTab},
         {"SQL editor/acPrint", aeDialog},
+        // The caret stands on a column name, which names no object: the error says so.
+        {"SQL editor/acDescribe", aeDialog},
         // Running
         {"SQL editor/acRun", aeRun},
         {"SQL editor/acRunScript", aeRun},
@@ -1029,6 +1031,8 @@ const QList<TWindowKey> &WindowKeys()
         {"Ctrl+Shift+V", "SQL editor/acPasteNew"},
         {"Ctrl+Space", "SQL editor/acCompletionProposal"},
         {"Ctrl+Alt+Space", "SQL editor/acParamsProposal"},
+        {"F4", "SQL editor/acDescribe"},
+        {"Alt+Return", "SQL editor/acDescribe"},
     };
     return keys;
 }
@@ -1054,6 +1058,10 @@ void tst_WindowActions::window_keys_reach_their_actions_from_the_editor()
     QTRY_VERIFY(target->isEnabled());
     int runs = 0;
     QObject::connect(target, &QAction::triggered, [&runs] { ++runs; });
+    if (action == QLatin1String("SQL editor/acDescribe")) {
+        // On the table name: the describe window shows it.
+        f.Text->setCursorPosition(1, 9);
+    }
     f.Text->setFocus();
     QVERIFY(f.Text->hasFocus());
     QTest::keySequence(f.Text, keys);
@@ -1086,8 +1094,7 @@ void tst_WindowActions::every_window_key_is_in_the_key_table()
 void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"F4", "Alt+Return", "Ctrl+F1",
-                             "F1", "Shift+F1", "Shift+F11"}) {
+    for (const char *keys : {"Ctrl+F1", "F1", "Shift+F1", "Shift+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
 }
@@ -1183,7 +1190,8 @@ const QList<TActionCase> &PlsqlActionCases()
         {"PL/SQL editor/acFillBlock", aeDialog},
         {"PL/SQL editor/acShowSpecialChar", aeSelection},
         {"PL/SQL editor/acWrapText", aeSelection},
-        {"PL/SQL editor/acDescribe", aeDialog},
+        // The caret stands on the table name wEmp: the describe window shows the table.
+        {"PL/SQL editor/acDescribe", aeWindow},
         // The outline's own switches
         {"pnrSource/acShowLoopCursors", aeSetting},
         {"pnrSource/acShowGlobalVariables", aeSetting},
