@@ -29,6 +29,8 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QMenu>
 #include <QThread>
 #include <QTimer>
@@ -118,6 +120,40 @@ QString NavResultText(TBrenvoDataset &Dataset, const QString &Column)
     return field ? field->AsString() : QString();
 }
 
+// The "Define filter" images (36 and 172 of the main list): a funnel, outlined while no filter is
+// stored, filled with a check mark when one is.
+QIcon NavFilterIcon(bool stored)
+{
+    QIcon icon;
+    for (const int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+        QPainterPath funnel;
+        funnel.moveTo(3, 4);
+        funnel.lineTo(29, 4);
+        funnel.lineTo(19, 16);
+        funnel.lineTo(19, 27);
+        funnel.lineTo(13, 30);
+        funnel.lineTo(13, 16);
+        funnel.closeSubpath();
+        const QColor ink(0x33, 0x33, 0x33);
+        p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(stored ? QColor(0x2f, 0x7d, 0xd1) : QColor(Qt::white));
+        p.drawPath(funnel);
+        if (stored) {
+            p.setPen(QPen(QColor(0x1e, 0x90, 0x3c), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(20, 24), QPointF(24, 28));
+            p.drawLine(QPointF(24, 28), QPointF(31, 18));
+        }
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 } // namespace
 
 void TfreBrowserDataNavigator::SetShiftStateHook(std::function<bool()> Hook)
@@ -155,6 +191,7 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
     acFilter = make("acFilter", QStringLiteral("Define &filter ..."),
                     QStringLiteral("Apply a filter on the dataset"), [this] { acFilterExecute(); });
     acFilter->setCheckable(true);
+    acFilter->setIcon(NavFilterIcon(false));
     acSetBookmark =
         make("acSetBookmark", QStringLiteral("Set &bookmark"),
              QStringLiteral("Bookmark the current position"), [this] { acSetBookmarkExecute(); });
@@ -537,6 +574,8 @@ void TfreBrowserDataNavigator::UpdateFilterState()
     const bool filtered = browser && !FSchemaName.isEmpty() && !FItem.isEmpty() &&
                           !browser->GetFilterSQL(FConnID, FSchemaName, FItem).isEmpty();
     acFilter->setChecked(filtered);
+    // The toolbar button shows the action's image.
+    acFilter->setIcon(NavFilterIcon(filtered));
 }
 
 void TfreBrowserDataNavigator::UpdateRecordCount()
@@ -701,10 +740,35 @@ void TfreBrowserDataNavigator::CopyServerValues()
         .SetAsString(rowId ? rowId->AsString() : QString());
     try {
         manager->ExecPreparedQuery(query.get(), this);
+        RereadCurrentRow();
     } catch (const std::exception &e) {
         ShowError(e);
     }
     emit DuplicateCopied();
+}
+
+void TfreBrowserDataNavigator::RereadCurrentRow()
+{
+    TBrenvoDataset *ds = Dataset();
+    TOraField *rowId = ds ? NavRowIdField(*ds) : nullptr;
+    const qsizetype from = FSQL.indexOf(QStringLiteral("from"));
+    if (!rowId || rowId->IsNull() || ds->State() != dsBrowse || from < 0 || from + 1 >= FSQL.size()) {
+        return;
+    }
+    // The navigator's own select list (placeholders included) for this one row, read whole, so
+    // that its cells can take the places of the row's.
+    QStringList sql = FSQL.mid(0, from + 2);
+    sql.append(QStringLiteral("where o.rowid = :brenvo__rowid"));
+    TOracleManager *manager = TOracleManager::Instance();
+    std::unique_ptr<TBrenvoDataset> row(manager->PrepareDataset(FConnID, nullptr, sql));
+    row->ParamByName(QStringLiteral("brenvo__rowid")).SetDataType(ftString);
+    row->ParamByName(QStringLiteral("brenvo__rowid")).SetAsString(rowId->AsString());
+    row->Options().DeferredLobRead = false;
+    row->Open();
+    if (row->Rows().RowCount() == 1) {
+        ds->ReplaceCurrentRow(row->Rows(), 0);
+        dgData->viewport()->update();
+    }
 }
 
 void TfreBrowserDataNavigator::acFilterExecute()

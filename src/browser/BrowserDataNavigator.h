@@ -97,6 +97,8 @@ private:
     void LoadCollectionColumns(QSet<QString> &Columns);
     void Reload();
     void UpdateFilterState();
+    // Reads the current record again (after the server filled its copied LOB values).
+    void RereadCurrentRow();
     void UpdateRecordCount();
     void DatasetBeforePost(TBrenvoDataset *ds);
     void CopyServerValues();

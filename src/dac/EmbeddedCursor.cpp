@@ -4,6 +4,7 @@
 #include "engine/UserTypes.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
 
 #include <cmath>
 #include <cstring>
@@ -521,6 +522,64 @@ void TEmbeddedCursor::Describe()
     }
     FHasResultSet = true;
     FExhausted = false;
+    FLobOriginsResolved = false;
+    FLobReader.reset();
+}
+
+void TEmbeddedCursor::SetDeferredLobRead(bool deferred, int rowIdColumn)
+{
+    FDeferLobs = deferred;
+    FRowIdColumn = rowIdColumn;
+    FLobOriginsResolved = false;
+    FLobReader.reset();
+}
+
+void TEmbeddedCursor::ResolveLobOrigins(const QString &rowId)
+{
+    FLobOriginsResolved = true;
+    auto reader = std::make_shared<TEmbeddedLobReader>(FState);
+    reader->Origins.resize(size_t(FColumns.size()));
+    bool any = false;
+    for (int i = 0; i < int(FColumns.size()); ++i) {
+        const TOraDataType type = FColumns.at(i).OraType;
+        if (!IsLobOraType(type) && type != odtXMLType) {
+            continue;
+        }
+        // Only a column read unchanged from the table whose ROWID the row carries: a computed
+        // value, or a column of another table of a view, stays whole.
+        const engine::TStoredColumn origin = engine::StoredColumnOf(*FStmt, i);
+        bool isNull = false;
+        if (origin.IsValid() && !rowId.isEmpty() &&
+            engine::ReadStoredColumn(*FState->Session, origin, rowId, nullptr, isNull)) {
+            reader->Origins[size_t(i)] = origin;
+            any = true;
+        }
+    }
+    if (any) {
+        FLobReader = std::move(reader);
+    }
+}
+
+quint64 EmbeddedLobCheck(const char *data, qsizetype size)
+{
+    return quint64(qHash(QByteArrayView(data, size), size_t(0x9e3779b97f4a7c15ULL)));
+}
+
+QByteArray TEmbeddedLobReader::Read(const TOraLobRef &lob, int column, const QString &rowId)
+{
+    TEmbeddedCall call(*FState);
+    if (column < 0 || column >= int(Origins.size()) || !Origins[size_t(column)].IsValid()) {
+        throw EOraError(0, QStringLiteral("The LOB value was not left for a later read"));
+    }
+    QByteArray value;
+    bool isNull = true;
+    bool found = false;
+    EmbeddedGuard([&] { found = engine::ReadStoredColumn(*FState->Session, Origins[size_t(column)], rowId, &value, isNull); });
+    TOraLobStats::CountRead();
+    if (!found || isNull || value.size() != lob.Size || EmbeddedLobCheck(value.constData(), value.size()) != lob.Check) {
+        throw EOraError(22924, QStringLiteral("ORA-22924: snapshot too old"));
+    }
+    return value;
 }
 
 int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
@@ -546,6 +605,10 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
             }
         }
     }
+    std::vector<bool> lobColumns(size_t(columnCount), false);
+    for (int i = 0; i < columnCount; ++i) {
+        lobColumns[size_t(i)] = IsLobOraType(FColumns.at(i).OraType) || FColumns.at(i).OraType == odtXMLType;
+    }
     TOraRowBuilder row;
     int count = 0;
     EmbeddedGuard([&] {
@@ -555,11 +618,29 @@ int TEmbeddedCursor::Fetch(TOraRowStore &rows, int maxRows)
                 break;
             }
             row.Clear();
+            if (FDeferLobs && !FLobOriginsResolved && FRowIdColumn >= 0 && FRowIdColumn < columnCount) {
+                const engine::TRawCell id = stmt.RawValue(FRowIdColumn);
+                if (id.Kind == engine::TRawCell::rcText) {
+                    ResolveLobOrigins(QString::fromUtf8(id.Data, id.Size));
+                }
+            }
             for (int i = 0; i < columnCount; ++i) {
                 // The row store shares the engine's storage encodings, so most cells are copied
                 // as SQLite holds them; only text in a DATE or a numeric column takes the
                 // engine's conversion, and a DATE text in its usual form is checked and copied.
                 const engine::TRawCell cell = stmt.RawValue(i);
+                if (lobColumns[size_t(i)] && (cell.Kind == engine::TRawCell::rcText || cell.Kind == engine::TRawCell::rcBlob)) {
+                    if (FLobReader && FLobReader->Origins[size_t(i)].IsValid()) {
+                        // Left on the server: only its size and check value are kept.
+                        TOraLobRef lob;
+                        lob.Ref = ++FLobCounter;
+                        lob.Size = cell.Size;
+                        lob.Check = EmbeddedLobCheck(cell.Data ? cell.Data : "", cell.Size);
+                        row.AddLob(lob);
+                        continue;
+                    }
+                    TOraLobStats::CountRead();
+                }
                 switch (cell.Kind) {
                 case engine::TRawCell::rcNull:
                     row.AddNull();

@@ -4,6 +4,7 @@
 #include "dac/OraError.h"
 
 #include "engine/Engine.h"
+#include "engine/StoredLob.h"
 
 #include <QMutex>
 
@@ -50,6 +51,23 @@ int EmbeddedCommandCode(int engineCommandType);
 
 TOraColumnDesc EmbeddedColumnDesc(const engine::TColumnInfo &info);
 
+// Reads deferred LOB cells again by the row's ROWID from the table column the result column
+// reads (see engine/StoredLob.h). A value whose size or check no longer matches what was fetched
+// (changed or deleted since, also by this session) is refused with ORA-22924, as Oracle refuses a
+// read-consistent LOB whose old version is gone; it is never replaced by another value.
+class TEmbeddedLobReader : public TOraLobReader {
+public:
+    explicit TEmbeddedLobReader(std::shared_ptr<TEmbeddedConnState> state) : FState(std::move(state)) {}
+    QByteArray Read(const TOraLobRef &lob, int column, const QString &rowId) override;
+    std::vector<engine::TStoredColumn> Origins;  // by result column; invalid: not deferred
+
+private:
+    std::shared_ptr<TEmbeddedConnState> FState;
+};
+
+// The check value the embedded driver keeps of a deferred LOB's stored bytes.
+quint64 EmbeddedLobCheck(const char *data, qsizetype size);
+
 class TEmbeddedCursor : public TOraCursor {
 public:
     explicit TEmbeddedCursor(std::shared_ptr<TEmbeddedConnState> state);
@@ -67,9 +85,13 @@ public:
     int SQLCommandCode() const override { return FCommandCode; }
     int ErrorOffset() const override { return FErrorOffset; }
     void Close() override;
+    void SetDeferredLobRead(bool deferred, int rowIdColumn) override;
+    std::shared_ptr<TOraLobReader> LobReader() const override { return FLobReader; }
 
 private:
     void Describe();
+    // Which LOB columns the next fetch defers, learnt from the first row that has a ROWID.
+    void ResolveLobOrigins(const QString &rowId);
     void ReadBack(TOraParam &param, const engine::TBindValue &bind);
 
     // Declared first so that it is destroyed last: the statement belongs to its session.
@@ -81,6 +103,11 @@ private:
     qint64 FRowsProcessed = 0;
     int FCommandCode = 0;
     int FErrorOffset = -1;
+    bool FDeferLobs = false;
+    int FRowIdColumn = -1;
+    bool FLobOriginsResolved = false;
+    qint64 FLobCounter = 0;
+    std::shared_ptr<TEmbeddedLobReader> FLobReader;
 };
 
 } // namespace embedded

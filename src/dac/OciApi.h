@@ -189,6 +189,8 @@ struct TOciApi {
     sword (*OCILobRead2)(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp,
                          oraub8 *byte_amtp, oraub8 *char_amtp, oraub8 offset, void *bufp,
                          oraub8 bufl, ub1 piece, void *ctxp, void *cbfp, ub2 csid, ub1 csfrm);
+    sword (*OCILobLocatorAssign)(OCISvcCtx *svchp, OCIError *errhp, const OCILobLocator *src_locp,
+                                 OCILobLocator **dst_locpp);
     sword (*OCIDateTimeGetDate)(void *hndl, OCIError *err, const OCIDateTime *datetime, sb2 *yr,
                                 ub1 *mnth, ub1 *dy);
     sword (*OCIDateTimeGetTime)(void *hndl, OCIError *err, OCIDateTime *datetime, ub1 *hr,

@@ -80,6 +80,7 @@ QString OciTimestampText(TOciConnState &state, OCIDateTime *value, bool withZone
 
 QByteArray OciReadLob(TOciConnState &state, OCILobLocator *locator, bool character, ub1 form)
 {
+    TOraLobStats::CountRead();
     const TOciApi &api = state.Api();
     QByteArray result;
     oraub8 length = 0;
@@ -173,6 +174,71 @@ TOraDataType OciOraType(ub2 type, ub1 form, const QString &typeName)
 
 } // namespace
 
+QString OciXmlAsClobSql(const QString &sql, const QList<TOraColumnDesc> &columns)
+{
+    bool anyXml = false;
+    QStringList names;
+    QStringList items;
+    for (const TOraColumnDesc &column : columns) {
+        if (names.contains(column.Name) || column.Name.isEmpty()) {
+            return QString();
+        }
+        names.append(column.Name);
+        QString quoted = column.Name;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        quoted = u'"' + quoted + u'"';
+        if (column.OraType == odtXMLType) {
+            anyXml = true;
+            items.append(QStringLiteral("brenvo__q.") + quoted + QStringLiteral(".getClobVal() ") + quoted);
+        } else {
+            items.append(QStringLiteral("brenvo__q.") + quoted);
+        }
+    }
+    if (!anyXml) {
+        return QString();
+    }
+    // The text has run as it is (so it ends in no ";"). It stands on lines of its own, so that a
+    // trailing "--" comment ends before the ")".
+    return QStringLiteral("select ") + items.join(QStringLiteral(", ")) + QStringLiteral(" from (\n") +
+           sql.trimmed() + QStringLiteral("\n) brenvo__q");
+}
+
+TOciLobReader::~TOciLobReader()
+{
+    for (const TEntry &entry : FEntries) {
+        if (entry.Locator) {
+            FState->Api().OCIDescriptorFree(entry.Locator, OCI_DTYPE_LOB);
+        }
+    }
+}
+
+qint64 TOciLobReader::Adopt(OCILobLocator *locator, bool character, ub1 form)
+{
+    const TOciApi &api = FState->Api();
+    void *copy = nullptr;
+    OciCheck(*FState, api.OCIDescriptorAlloc(FState->Lib->Env, &copy, OCI_DTYPE_LOB, 0, nullptr));
+    auto *target = static_cast<OCILobLocator *>(copy);
+    const sword rc = api.OCILobLocatorAssign(FState->Svc, FState->Err, locator, &target);
+    if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
+        api.OCIDescriptorFree(copy, OCI_DTYPE_LOB);
+        OciCheck(*FState, rc);
+    }
+    FEntries.push_back({target, character, form});
+    return qint64(FEntries.size());
+}
+
+QByteArray TOciLobReader::Read(const TOraLobRef &lob, int column, const QString &rowId)
+{
+    Q_UNUSED(column);
+    Q_UNUSED(rowId);
+    OciCheckAlive(*FState);
+    if (lob.Ref < 1 || lob.Ref > qint64(FEntries.size())) {
+        throw EOraError(0, QStringLiteral("The LOB value was not left for a later read"));
+    }
+    const TEntry &entry = FEntries[size_t(lob.Ref - 1)];
+    return OciReadLob(*FState, entry.Locator, entry.Character, entry.Form);
+}
+
 void TOciCursor::FreeColumnDescriptors(TOciColumn &column)
 {
     for (void *descriptor : column.Descriptors) {
@@ -232,6 +298,7 @@ void TOciCursor::Prepare(const QString &sql)
     Release();
     FOwnedHandle = false;
     FErrorOffset = -1;
+    FXmlColumns.clear();
     FSqlUtf8 = sql.toUtf8();
     const TOciApi &api = FState->Api();
     OciCheck(*FState, api.OCIStmtPrepare2(FState->Svc, &FStmt, FState->Err,
@@ -513,11 +580,41 @@ void TOciCursor::Execute(TOraParams &params)
     }
     if (query) {
         Describe();
+        if (FXmlColumns.empty() && !FOwnedHandle) {
+            const QList<TOraColumnDesc> described = Columns();
+            const QString wrapped = OciXmlAsClobSql(QString::fromUtf8(FSqlUtf8), described);
+            if (!wrapped.isEmpty()) {
+                // XMLTYPE columns are read as their CLOB text: the query runs again in that form.
+                Prepare(wrapped);
+                for (int i = 0; i < described.size(); ++i) {
+                    if (described.at(i).OraType == odtXMLType) {
+                        FXmlColumns.push_back(i);
+                    }
+                }
+                Execute(params);
+                return;
+            }
+        }
+        for (const int i : FXmlColumns) {
+            if (size_t(i) < FColumns.size()) {
+                FColumns[size_t(i)].Desc.OraType = odtXMLType;
+                FColumns[size_t(i)].Desc.TypeName = QStringLiteral("XMLTYPE");
+            }
+        }
+        for (const TOciColumn &column : FColumns) {
+            if (column.Desc.OraType == odtXMLType && column.Unreadable) {
+                throw EOraError(0, QStringLiteral("The XMLTYPE column %1 cannot be read through the Oracle "
+                                                  "client driver when two columns share its name; give "
+                                                  "the columns distinct names")
+                                       .arg(column.Desc.Name));
+            }
+        }
     }
 }
 
 void TOciCursor::Describe()
 {
+    FLobReader.reset();
     const TOciApi &api = FState->Api();
     ub4 count = 0;
     OciCheck(*FState, api.OCIAttrGet(FStmt, OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT,
@@ -637,6 +734,12 @@ void TOciCursor::Describe()
             column.Unreadable = true;
             break;
         case odtXMLType:
+            if (!FOwnedHandle) {
+                // A query of ours runs again with the column as CLOB text (see Execute).
+                column.Unreadable = true;
+                break;
+            }
+            [[fallthrough]];
         case odtObject:
             throw EOraError(0, QStringLiteral("The column %1 of type %2 cannot be read through the "
                                               "Oracle client driver; select it as text instead "
@@ -765,6 +868,17 @@ void TOciCursor::Store(TOraRowBuilder &row, TOciColumn &column, ub4 index)
     }
     case SQLT_CLOB:
     case SQLT_BLOB: {
+        if (FDeferLobs) {
+            // Left on the server: a copy of the locator is read when the value is asked for.
+            if (!FLobReader) {
+                FLobReader = std::make_shared<TOciLobReader>(FState);
+            }
+            TOraLobRef lob;
+            lob.Ref = FLobReader->Adopt(static_cast<OCILobLocator *>(column.Descriptors[index]),
+                                        column.DefineType == SQLT_CLOB, column.Form);
+            row.AddLob(lob);
+            break;
+        }
         const QByteArray content =
             OciReadLob(*FState, static_cast<OCILobLocator *>(column.Descriptors[index]),
                        column.DefineType == SQLT_CLOB, column.Form);

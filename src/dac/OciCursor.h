@@ -62,6 +62,33 @@ struct TOciColumn {
     std::vector<ub2> RCode;
 };
 
+// The query that reads the result of sql with its XMLTYPE columns as their CLOB text: an outer
+// select over sql naming every column, XMLTYPE ones through getClobVal() under their own names;
+// empty when no column is XMLTYPE or two columns share a name (the outer select could not name
+// them). The client cannot define an XMLTYPE column as a CLOB without the object API.
+QString OciXmlAsClobSql(const QString &sql, const QList<TOraColumnDesc> &columns);
+
+// Keeps the locators of the LOB values a deferred fetch left on the server (copies of the fetch
+// buffer's locators, freed with the reader) and reads one when asked for. A selected locator is
+// read-consistent: it reads the value as of the query, also after others changed it.
+class TOciLobReader : public TOraLobReader {
+public:
+    explicit TOciLobReader(std::shared_ptr<TOciConnState> state) : FState(std::move(state)) {}
+    ~TOciLobReader() override;
+    // Keeps a copy of the locator; the reference of the new cell.
+    qint64 Adopt(OCILobLocator *locator, bool character, ub1 form);
+    QByteArray Read(const TOraLobRef &lob, int column, const QString &rowId) override;
+
+private:
+    struct TEntry {
+        OCILobLocator *Locator = nullptr;
+        bool Character = false;
+        ub1 Form = SQLCS_IMPLICIT;
+    };
+    std::shared_ptr<TOciConnState> FState;
+    std::vector<TEntry> FEntries;
+};
+
 class TOciCursor : public TOraCursor {
 public:
     explicit TOciCursor(std::shared_ptr<TOciConnState> state) : FState(std::move(state)) {}
@@ -87,6 +114,12 @@ public:
     int SQLCommandCode() const override { return FCommandCode; }
     int ErrorOffset() const override { return FErrorOffset; }
     void Close() override;
+    void SetDeferredLobRead(bool deferred, int rowIdColumn) override
+    {
+        Q_UNUSED(rowIdColumn);
+        FDeferLobs = deferred;
+    }
+    std::shared_ptr<TOraLobReader> LobReader() const override { return FLobReader; }
 
 private:
     void Release();
@@ -112,6 +145,9 @@ private:
     qint64 FRowsProcessed = 0;
     int FCommandCode = 0;
     int FErrorOffset = -1;
+    std::vector<int> FXmlColumns;  // XMLTYPE columns the prepared statement reads as CLOB text
+    bool FDeferLobs = false;
+    std::shared_ptr<TOciLobReader> FLobReader;
 };
 
 } // namespace oci

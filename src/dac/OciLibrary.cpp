@@ -129,6 +129,7 @@ std::shared_ptr<TOciLibrary> LoadLibrary(const TOraHome &home)
     ok &= OciResolve(handle, "OCIServerVersion", api.OCIServerVersion, &missing);
     ok &= OciResolve(handle, "OCILobGetLength2", api.OCILobGetLength2, &missing);
     ok &= OciResolve(handle, "OCILobRead2", api.OCILobRead2, &missing);
+    ok &= OciResolve(handle, "OCILobLocatorAssign", api.OCILobLocatorAssign, &missing);
     ok &= OciResolve(handle, "OCIDateTimeGetDate", api.OCIDateTimeGetDate, &missing);
     ok &= OciResolve(handle, "OCIDateTimeGetTime", api.OCIDateTimeGetTime, &missing);
     ok &= OciResolve(handle, "OCIDateTimeGetTimeZoneOffset", api.OCIDateTimeGetTimeZoneOffset,

@@ -5,6 +5,8 @@
 
 #include <QMutex>
 
+#include <atomic>
+
 namespace {
 QMutex &DacDriverMutex()
 {
@@ -25,6 +27,20 @@ std::shared_ptr<TOraServiceNameProvider> &DacEmbeddedProvider()
 bool DacDriverChosen = false;
 bool DacProviderChosen = false;
 } // namespace
+
+namespace TOraLobStats {
+namespace {
+std::atomic<qint64> LobReads{0};
+}
+qint64 Reads()
+{
+    return LobReads.load();
+}
+void CountRead()
+{
+    ++LobReads;
+}
+} // namespace TOraLobStats
 
 namespace TOraDrivers {
 

@@ -25,6 +25,25 @@ struct TOraLogin {
     TConnectMode ConnectMode = cmNormal;
 };
 
+// Reads the LOB values that fetches with deferred reading left on the server (ckLob cells). Its
+// calls run on the session's worker, like the cursor's; it outlives the cursor that made it, so
+// that rows already fetched stay readable after the result set is closed.
+class TOraLobReader {
+public:
+    virtual ~TOraLobReader() = default;
+    // The content of the cell of result column `column` whose row has that ROWID (empty when the
+    // result has none): UTF-8 text for CLOB, NCLOB and XMLTYPE, bytes for BLOB. Raises EOraError
+    // when the value can no longer be read as it was fetched (ORA-22924).
+    virtual QByteArray Read(const TOraLobRef &lob, int column, const QString &rowId) = 0;
+};
+
+// What the drivers counted of LOB content reads: every LOB value copied whole from the server,
+// at fetch or on demand. Tests read it to tell a deferred fetch from a whole one.
+namespace TOraLobStats {
+qint64 Reads();
+void CountRead();
+} // namespace TOraLobStats
+
 // One statement on a connection: prepared, executed with its parameters, then (for a query or a
 // REF CURSOR) fetched in batches.
 class TOraCursor {
@@ -59,6 +78,17 @@ public:
     virtual int ErrorOffset() const = 0;
     // Ends the result set and frees server resources; the cursor can be prepared again.
     virtual void Close() = 0;
+    // With deferred reading on, later fetches leave the non-NULL values of LOB columns (CLOB,
+    // NCLOB, BLOB, XMLTYPE) as ckLob cells, read through LobReader only when asked for; rowIdColumn
+    // is the result column holding each row's ROWID (-1 when there is none), for drivers that read
+    // by ROWID. A driver leaves a column whole where it cannot read it again later.
+    virtual void SetDeferredLobRead(bool deferred, int rowIdColumn)
+    {
+        Q_UNUSED(deferred);
+        Q_UNUSED(rowIdColumn);
+    }
+    // The reader of the ckLob cells of this cursor's fetches; null when it makes none.
+    virtual std::shared_ptr<TOraLobReader> LobReader() const { return {}; }
 };
 
 class QObject;

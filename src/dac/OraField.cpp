@@ -143,7 +143,11 @@ QVariant TOraField::AsVariant() const
 {
     const TOraQuery &ds = *FDataSet;
     if (ds.FState == dsEdit || ds.FState == dsInsert) {
-        return ds.FEditValues.at(FIndex);
+        const QVariant &value = ds.FEditValues.at(FIndex);
+        if (value.metaType() == QMetaType::fromType<TOraLobRef>()) {
+            return ds.LobValue(ds.CurrentRow(), FIndex, value.value<TOraLobRef>());
+        }
+        return value;
     }
     const qsizetype row = ds.CurrentRow();
     if (row < 0 || row >= ds.FRows.RowCount()) {
@@ -152,6 +156,8 @@ QVariant TOraField::AsVariant() const
     switch (ds.FRows.Kind(row, FIndex)) {
     case ckNull:
         return QVariant();
+    case ckLob:
+        return ds.LobValue(row, FIndex, ds.FRows.Lob(row, FIndex));
     case ckInt:
         if (FDataType == ftBoolean) {
             return QVariant(ds.FRows.Int(row, FIndex) != 0);

@@ -234,6 +234,9 @@ void TOraQuery::Open()
     FCurrent = -1;
     FState = dsBrowse;
     FCursor = cursor;
+    FLobReader.reset();
+    FLobCache.clear();
+    cursor->SetDeferredLobRead(FOptions.DeferredLobRead, FOptions.DeferredLobRead ? RowIdIndex() : -1);
     try {
         if (FFetchAll) {
             while (FetchBatch()) {
@@ -265,6 +268,7 @@ int TOraQuery::FetchInto(TOraRowStore &rows)
     const std::shared_ptr<TOraCursor> cursor = FCursor;
     const int count = FetchFromCursor(*cursor, rows, FFetchRows);
     FRowsProcessed = cursor->RowsProcessed();
+    TakeLobReader();
     if (count < FFetchRows) {
         FFetchedAll = true;
     }
@@ -306,6 +310,7 @@ void TOraQuery::AddFetchedRows(const TOraRowStore &rows, bool atEnd, qint64 rows
         FRows.AppendFrom(rows, i);
     }
     FRowsProcessed = rowsProcessed;
+    TakeLobReader();
     if (atEnd) {
         FFetchedAll = true;
     }
@@ -314,6 +319,81 @@ void TOraQuery::AddFetchedRows(const TOraRowStore &rows, bool atEnd, qint64 rows
         FBof = true;
         FEof = false;
     }
+}
+
+void TOraQuery::ReplaceCurrentRow(const TOraRowStore &rows, qsizetype row)
+{
+    CheckActive();
+    if (FState != dsBrowse || FCurrent < 0 || FCurrent >= FRows.RowCount()) {
+        throw EOraError(0, QStringLiteral("There is no current record to replace"));
+    }
+    if (rows.ColumnCount() != FRows.ColumnCount() || row < 0 || row >= rows.RowCount()) {
+        throw EOraError(0, QStringLiteral("The re-read record does not match the dataset"));
+    }
+    TOraRowBuilder builder;
+    for (int i = 0; i < rows.ColumnCount(); ++i) {
+        switch (rows.Kind(row, i)) {
+        case ckNull:
+            builder.AddNull();
+            break;
+        case ckInt:
+            builder.AddInt(rows.Int(row, i));
+            break;
+        case ckDouble:
+            builder.AddDouble(rows.Double(row, i));
+            break;
+        case ckText: {
+            const QByteArrayView raw = rows.Raw(row, i);
+            builder.AddUtf8(raw.data(), raw.size());
+            break;
+        }
+        case ckBytes: {
+            const QByteArrayView raw = rows.Raw(row, i);
+            builder.AddBytes(raw.data(), raw.size());
+            break;
+        }
+        case ckLob:
+            throw EOraError(0, QStringLiteral("The re-read record holds LOB values of another dataset"));
+        }
+    }
+    FRows.Replace(FCurrent, builder);
+}
+
+void TOraQuery::TakeLobReader()
+{
+    // No fetch runs now; the reader a fetch made outlives the cursor.
+    if (!FLobReader && FCursor) {
+        FLobReader = FCursor->LobReader();
+    }
+}
+
+QVariant TOraQuery::LobValue(qsizetype row, int column, const TOraLobRef &lob) const
+{
+    QByteArray content;
+    const auto cached = FOptions.CacheLobs ? FLobCache.find(lob.Ref) : FLobCache.end();
+    if (cached != FLobCache.end()) {
+        content = cached->second;
+    } else {
+        const std::shared_ptr<TOraLobReader> reader = FLobReader;
+        if (!reader) {
+            throw EOraError(0, QStringLiteral("The LOB value can no longer be read"));
+        }
+        const int rowIdIndex = RowIdIndex();
+        const QString rowId =
+            rowIdIndex >= 0 && row >= 0 && row < FRows.RowCount() ? FRows.Text(row, rowIdIndex) : QString();
+        if (TOraSession *session = FSession.data()) {
+            session->Call([&] { content = reader->Read(lob, column, rowId); });
+        } else {
+            content = reader->Read(lob, column, rowId);
+        }
+        if (FOptions.CacheLobs) {
+            FLobCache[lob.Ref] = content;
+        }
+    }
+    if (FColumns.at(column).OraType == odtBlob) {
+        return QVariant(content);
+    }
+    return QVariant(QString::fromUtf8(content));
 }
 
 void TOraQuery::Close()
@@ -330,6 +410,8 @@ void TOraQuery::Close()
     FBof = FEof = true;
     FEditValues.clear();
     FEditChanged.clear();
+    FLobReader.reset();
+    FLobCache.clear();
     if (FCursor) {
         CloseOnWorker(FCursor);
         if (FCursor == FExternalCursor) {
@@ -638,7 +720,10 @@ void TOraQuery::StartEditBuffer(bool fromCurrent)
     FEditChanged.clear();
     for (int i = 0; i < FColumns.size(); ++i) {
         QVariant value;
-        if (fromCurrent) {
+        if (fromCurrent && FRows.Kind(FCurrent, i) == ckLob) {
+            // A deferred LOB stays unread until the field is asked for.
+            value = QVariant::fromValue(FRows.Lob(FCurrent, i));
+        } else if (fromCurrent) {
             value = i < FieldCount() ? FFields.at(size_t(i))->AsVariant() : QVariant(CurrentRowId());
         }
         FEditValues.append(value);
@@ -788,6 +873,10 @@ void TOraQuery::BuildRow(TOraRowBuilder &row) const
         const TOraColumnDesc &column = FColumns.at(i);
         if (value.isNull()) {
             row.AddNull();
+            continue;
+        }
+        if (value.metaType() == QMetaType::fromType<TOraLobRef>()) {
+            row.AddLob(value.value<TOraLobRef>());
             continue;
         }
         switch (value.typeId()) {

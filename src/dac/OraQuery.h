@@ -14,13 +14,18 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct TOraQueryOptions {
     // Runs "select count(*)" over the query for RecordCount instead of counting fetched rows.
     bool QueryRecCount = false;
-    // Not acted upon by every driver: the Oracle client reads LOB values as they are fetched.
+    // A fetch leaves the values of LOB columns (CLOB, NCLOB, BLOB, XMLTYPE) on the server; a
+    // value is read, through the session's worker, when a field's value is asked for. The
+    // embedded engine defers the columns a result reads unchanged from the table whose ROWID the
+    // rows carry; the Oracle client every LOB column (by its locator). Set before Open.
     bool DeferredLobRead = true;
+    // A deferred value once read is kept until the dataset closes; else every request reads it.
     bool CacheLobs = false;
     // A new record shows the column defaults of the updating table (for display: an insert
     // writes only the fields the user set, so the server applies its defaults itself).
@@ -128,6 +133,10 @@ public:
     // not there until it is posted.
     const TOraRowStore &Rows() const { return FRows; }
     qint64 RowOffset() const { return FRowOffset; }
+    // Replaces the held row of the current record (in browse state) with row `row` of a store of
+    // the same columns, as a re-read of the record gives it. Deferred LOB cells of another
+    // dataset cannot be taken over: such a re-read has to read its LOBs whole.
+    void ReplaceCurrentRow(const TOraRowStore &rows, qsizetype row);
 
     void SessionDisconnecting() override;
 
@@ -170,6 +179,9 @@ private:
     void BuildRow(TOraRowBuilder &row) const;
     void StartEditBuffer(bool fromCurrent);
     void LoadDefaultValues();
+    // The content of a deferred LOB cell of the held row `row`, read or taken from the cache.
+    QVariant LobValue(qsizetype row, int column, const TOraLobRef &lob) const;
+    void TakeLobReader();
     qsizetype CurrentRow() const { return FCurrent; }
 
     QPointer<TOraSession> FSession;
@@ -199,6 +211,9 @@ private:
     bool FFetchedAll = false;
     qint64 FRecordCount = -1;
     TOraLockMode FLockMode = lmNone;
+
+    std::shared_ptr<TOraLobReader> FLobReader;
+    mutable std::unordered_map<qint64, QByteArray> FLobCache;
 
     QList<QVariant> FEditValues;
     QList<bool> FEditChanged;

@@ -197,6 +197,17 @@ QString TOraRowStore::Text(qsizetype row, int column) const
     return kind == ckText ? QString::fromUtf8(raw) : QString();
 }
 
+TOraLobRef TOraRowStore::Lob(qsizetype row, int column) const
+{
+    TOraCellKind kind;
+    const QByteArrayView raw = Cell(row, column, &kind);
+    TOraLobRef lob;
+    if (kind == ckLob && raw.size() == qsizetype(sizeof lob)) {
+        std::memcpy(&lob, raw.data(), sizeof lob);
+    }
+    return lob;
+}
+
 qsizetype TOraRowStore::MemoryUsed() const
 {
     return FAllocated + qsizetype(FRows.capacity() * sizeof(const char *));

@@ -19,8 +19,18 @@
 // - character types, ROWID, CLOB, XMLTYPE, intervals: ckText, UTF-8;
 // - DATE: ckText "YYYY-MM-DD HH24:MI:SS"; TIMESTAMP: "YYYY-MM-DD HH24:MI:SS.FFFFFFFFF", followed
 //   by " +HH:MI" for WITH TIME ZONE; WITH LOCAL TIME ZONE is converted to the session's time;
-// - RAW, LONG RAW, BLOB: ckBytes; BOOLEAN: ckInt 1 or 0; NULL: ckNull.
-enum TOraCellKind : uint8_t { ckNull, ckInt, ckDouble, ckText, ckBytes };
+// - RAW, LONG RAW, BLOB: ckBytes; BOOLEAN: ckInt 1 or 0; NULL: ckNull;
+// - a LOB value a fetch with deferred reading left on the server: ckLob (a TOraLobRef that the
+//   cursor's LOB reader reads on demand).
+enum TOraCellKind : uint8_t { ckNull, ckInt, ckDouble, ckText, ckBytes, ckLob };
+
+// A LOB value left on the server: the driver's reference, and what the driver learnt of it at
+// fetch (the stored size in bytes, a check value of the content; -1 and 0 when it learnt nothing).
+struct TOraLobRef {
+    qint64 Ref = 0;
+    qint64 Size = -1;
+    quint64 Check = 0;
+};
 
 // Builds one row, column by column in order, before it goes into the store.
 class TOraRowBuilder {
@@ -32,6 +42,7 @@ public:
     void AddUtf8(const char *data, qsizetype size) { Push(ckText, data, size); }
     void AddText(QStringView text);
     void AddBytes(const char *data, qsizetype size) { Push(ckBytes, data, size); }
+    void AddLob(const TOraLobRef &lob) { Push(ckLob, &lob, sizeof lob); }
     int Count() const { return int(FKinds.size()); }
 
 private:
@@ -66,6 +77,8 @@ public:
     // The stored bytes of a ckText (UTF-8) or ckBytes cell; empty for other kinds.
     QByteArrayView Raw(qsizetype row, int column) const;
     QString Text(qsizetype row, int column) const;
+    // The reference of a ckLob cell; a default one for other kinds.
+    TOraLobRef Lob(qsizetype row, int column) const;
 
     // Bytes held by the store: chunks plus the row index.
     qsizetype MemoryUsed() const;

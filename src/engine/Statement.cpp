@@ -10,6 +10,7 @@
 #include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
 #include "engine/SessionImpl.h"
+#include "engine/StoredLob.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/functions/StoreCoercion.h"
@@ -1391,6 +1392,29 @@ long long TSession::Execute(const QString &sql, const QVariantList &binds)
         }
     }
     return statement->RowsProcessed();
+}
+
+} // namespace engine
+
+// ---------------------------------------------------------------- stored LOB origin
+
+namespace engine {
+
+TStoredColumn StoredColumnOf(const TStatement &stmt, int column)
+{
+    TStoredColumn origin;
+    const TStatementImpl &d = *stmt.Impl();
+    if (d.Stmts.empty() || column < 0 || column >= sqlite3_column_count(d.Stmts.front())) {
+        return origin;
+    }
+    sqlite3_stmt *h = d.Stmts.front();
+    const char *table = sqlite3_column_table_name(h, column);
+    const char *name = sqlite3_column_origin_name(h, column);
+    if (table && name) {
+        origin.Table = QString::fromUtf8(table);
+        origin.Column = QString::fromUtf8(name);
+    }
+    return origin;
 }
 
 } // namespace engine

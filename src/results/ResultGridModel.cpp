@@ -367,6 +367,7 @@ QString TBrowserGridModel::CellText(int Row, int Column) const
         return type == ftString ? GridModelTrimDisplay(text) : text;
     }
     case ckNull:
+    case ckLob:  // LOB kinds are named above, never read
         break;
     }
     return QString();

@@ -188,6 +188,12 @@ void tst_DataRowExport::duplicate_copies_stored_lob_xml_and_collection_values()
     nav.findChild<QAction *>("nbPost")->trigger();
     QCOMPARE(nav.Dataset()->State(), dsBrowse);
     QTRY_COMPARE(copied.count(), 1);
+    // The new row is read again: its grid cells name the copied values, not empty ones.
+    QCOMPARE(nav.Dataset()->FieldByName("ID").AsString(), QStringLiteral("10"));
+    const int copy = int(nav.Dataset()->RecNo() - 1);
+    QCOMPARE(nav.Model()->CellText(copy, nav.Dataset()->FieldByName("C").Index()), QStringLiteral("(ORACLOB)"));
+    QCOMPARE(nav.Model()->CellText(copy, nav.Dataset()->FieldByName("B").Index()), QStringLiteral("(ORABLOB)"));
+    QCOMPARE(nav.Dataset()->FieldByName("C").AsString(), QStringLiteral("X"));
     const QString same =
         QStringLiteral("select count(*) from lob_t s, lob_t d where s.id = 1 and d.id = 10 "
                        "and dbms_lob.compare(s.c, d.c) = 0 and to_char(s.n) = to_char(d.n) "

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "dac/OciApi.h"
+#include "dac/OciCursor.h"
 #include "dac/OciDriver.h"
 #include "dac/OraError.h"
 #include "dac/OraSession.h"
@@ -128,6 +129,44 @@ private slots:
         } catch (const EOraError &e) {
             QCOMPARE(e.ErrorCode(), 1017);
         }
+    }
+
+    void xmltype_columns_are_read_as_clob_text_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("xml");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("xml among others")
+            << "select * from docs order by id" << QStringList{"ID", "DOC", "Note"} << QList<int>{1}
+            << "select brenvo__q.\"ID\", brenvo__q.\"DOC\".getClobVal() \"DOC\", brenvo__q.\"Note\" "
+               "from (\nselect * from docs order by id\n) brenvo__q";
+        QTest::newRow("trailing comment")
+            << "select x from t -- the doc;\n" << QStringList{"X"} << QList<int>{0}
+            << "select brenvo__q.\"X\".getClobVal() \"X\" from (\nselect x from t -- the doc;\n) brenvo__q";
+        QTest::newRow("quote in a name") << "select 1 \"a\"\"b\", x from t" << QStringList{"a\"b", "X"}
+                                         << QList<int>{1}
+                                         << "select brenvo__q.\"a\"\"b\", brenvo__q.\"X\".getClobVal() \"X\" "
+                                            "from (\nselect 1 \"a\"\"b\", x from t\n) brenvo__q";
+        QTest::newRow("no xml: unchanged") << "select a from t" << QStringList{"A"} << QList<int>{} << "";
+        QTest::newRow("shared names cannot be named") << "select x, x from t" << QStringList{"X", "X"}
+                                                      << QList<int>{0} << "";
+    }
+
+    void xmltype_columns_are_read_as_clob_text()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, xml);
+        QFETCH(QString, expected);
+        QList<TOraColumnDesc> columns;
+        for (int i = 0; i < names.size(); ++i) {
+            TOraColumnDesc column;
+            column.Name = names.at(i);
+            column.OraType = xml.contains(i) ? odtXMLType : odtVarchar2;
+            columns.append(column);
+        }
+        QCOMPARE(oci::OciXmlAsClobSql(sql, columns), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "dac/OraDriver.h"
 #include "dac/OraError.h"
 #include "dac/OraHomes.h"
 #include "dac/OraPackage.h"
@@ -102,6 +103,43 @@ private slots:
         QCOMPARE(query.FieldByName("BIG").AsString(), QString("123456789012345678901234567890"));
         QVERIFY(query.FieldByName("Z").IsNull());
         QCOMPARE(query.SQLType(), 4);
+    }
+
+    void lobs_and_xml_read_on_demand_by_locator()
+    {
+        FSession->ExecSQL("create table brenvo_oci_lob (id number primary key, c clob, b blob, x xmltype)");
+        FSession->ExecSQL("insert into brenvo_oci_lob values (1, to_clob(rpad('y', 40000, 'y')), "
+                          "hextoraw('00ff10'), xmltype('<a>1</a>'))");
+        FSession->ExecSQL("insert into brenvo_oci_lob (id) values (2)");
+        FSession->Commit();
+        for (const bool cache : {true, false}) {
+            TOraQuery query;
+            query.SetSession(FSession.get());
+            query.SetSQLText("select * from brenvo_oci_lob order by id");
+            query.Options().DeferredLobRead = true;
+            query.Options().CacheLobs = cache;
+            const qint64 before = TOraLobStats::Reads();
+            query.Open();
+            QCOMPARE(TOraLobStats::Reads() - before, qint64(0));
+            QCOMPARE(query.FieldByName("X").OraType(), odtXMLType);
+            QCOMPARE(query.FieldByName("C").AsString(), QString(40000, u'y'));
+            QCOMPARE(query.FieldByName("C").AsString().size(), 40000);
+            QCOMPARE(TOraLobStats::Reads() - before, qint64(cache ? 1 : 2));
+            QCOMPARE(query.FieldByName("B").AsBytes(), QByteArray::fromHex("00ff10"));
+            QVERIFY(query.FieldByName("X").AsString().contains("<a>1</a>"));
+            // A selected locator reads the value as of the query.
+            TOraSession other;
+            Login(other);
+            other.ExecSQL("update brenvo_oci_lob set b = hextoraw('01') where id = 1");
+            other.Commit();
+            QCOMPARE(query.FieldByName("B").AsBytes(), QByteArray::fromHex("00ff10"));
+            other.ExecSQL("update brenvo_oci_lob set b = hextoraw('00ff10') where id = 1");
+            other.Commit();
+            query.Next();
+            QVERIFY(query.FieldByName("C").IsNull());
+            QVERIFY(query.FieldByName("X").IsNull());
+        }
+        FSession->ExecSQL("drop table brenvo_oci_lob purge");
     }
 
     void parameters_of_every_type_in_and_out()
