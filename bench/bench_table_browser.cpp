@@ -4,10 +4,12 @@
 // Selects each of the 100 with one page shown at a time and prints the mean and worst time of a
 // page load, then expands the first dependency level under each.
 // Goals: Columns, Indexes, Constraints, Grants, Triggers, Referential < 30 ms; Properties < 50 ms;
-// a dependency level < 20 ms; Source < 50 ms. `bench_table_browser [tables]`
+// a dependency level < 20 ms; Source < 50 ms; then the describe window on a table (< 150 ms).
+// `bench_table_browser [tables]`
 
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserTables.h"
+#include "browser/DescribeWindow.h"
 #include "browser/TriggerBrowsers.h"
 #include "engine/Catalog.h"
 #include "engine/Engine.h"
@@ -179,6 +181,27 @@ int main(int argc, char **argv)
     }
     Report("Dependency level (expansion)", levels ? total / levels : 0, worst, 20);
     std::printf("  (%d levels expanded)\n", levels);
+    // The describe window on a table: made, the name resolved, the frame positioned and its first
+    // page loaded, until the window shows; the first run makes the window, the others reuse it.
+    {
+        RegisterTableBrowserFrame();
+        QWidget owner;
+        double describeTotal = 0;
+        double describeWorst = 0;
+        const int runs = std::min(detailed, 20);
+        for (int t = 0; t < runs; ++t) {
+            QElapsedTimer timer;
+            timer.start();
+            TfrmDescribeDialog *describe = RequireDescribeDialog(&owner);
+            describe->Describe(connID, BenchTable(t));
+            ShowDescribeDialog();
+            QCoreApplication::processEvents();
+            const double ms = timer.nsecsElapsed() / 1e6;
+            describeTotal += ms;
+            describeWorst = std::max(describeWorst, ms);
+        }
+        Report("Describe window on a table", describeTotal / runs, describeWorst, 150);
+    }
     OracleScriptGenerator = nullptr;
     OracleManager = nullptr;
     SetQueryFactoryConnectionInfo(nullptr);
