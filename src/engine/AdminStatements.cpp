@@ -2,11 +2,14 @@
 
 #include "engine/Catalog.h"
 #include "engine/Deferred.h"
+#include "engine/Partitions.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/Statistics.h"
 #include "engine/Translator.h"
 #include "engine/sql/Ast.h"
+
+#include <QDateTime>
 
 #include <sqlite3.h>
 
@@ -276,6 +279,74 @@ template <class F> void WithAnalyzeLocks(F fn)
     }
 }
 
+// The figures of one partition's rows (brv_part_stats, which TAB_PARTITIONS shows), or with
+// remove true none. The partition's blocks are its share of the table's, as all rows live in
+// one SQLite table.
+void PartitionStatistics(TSessionImpl &s, const TObjectRef &table, const QString &partition, int offset, bool remove)
+{
+    TPartitionExtension ext;
+    ext.Name = partition;
+    ext.Offset = offset;
+    const QString condition = PartitionCondition(s.Conn, table.ObjectId, ext);
+    const QVariant partId = SqlScalar(s.Conn, QStringLiteral("SELECT part_id FROM brv_partitions WHERE obj_id = ? AND "
+                                                             "parent_id IS NULL AND partition_name = ?"),
+                                      {table.ObjectId, partition});
+    CreatePartitionCatalog(s.Conn); // files made before partition statistics lack their table
+    TSqlStmt del(s.Conn, QStringLiteral("DELETE FROM brv_part_stats WHERE part_id = ?"));
+    del.Bind(1, partId).Run();
+    if (remove) {
+        return;
+    }
+    QStringList lengths;
+    TSqlStmt cols(s.Conn, QStringLiteral("SELECT sqlite_name FROM brv_columns WHERE obj_id = ? AND virtual_column = 'NO'"));
+    cols.Bind(1, table.ObjectId);
+    while (cols.Step()) {
+        lengths << QStringLiteral("coalesce(length(CAST(%1 AS BLOB)), 0) + 1").arg(SqlIdent(cols.Text(0)));
+    }
+    cols.Reset();
+    TSqlStmt read(s.Conn, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0), (SELECT count(*) FROM %2) FROM %2 WHERE %3")
+                              .arg(lengths.isEmpty() ? QStringLiteral("0") : lengths.join(QStringLiteral(" + ")),
+                                   SqlIdent(table.SqliteName), condition));
+    read.Step();
+    const long long rows = read.Int(0);
+    const long long rowLength = rows > 0 ? (read.Int(1) + rows - 1) / rows : 0;
+    const long long allRows = read.Int(2);
+    read.Reset();
+    const long long tableBlocks =
+        SqlScalar(s.Conn, QStringLiteral("SELECT brv_seg_blocks(?)"), {table.SqliteName}).toLongLong();
+    const long long blocks = allRows > 0 ? (tableBlocks * rows + allRows - 1) / allRows : 0;
+    TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_part_stats(part_id, obj_id, partition_name, num_rows, blocks, "
+                                        "avg_row_len, sample_size, last_analyzed) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"));
+    ins.Bind(1, partId).Bind(2, table.ObjectId).Bind(3, partition).Bind(4, rows).Bind(5, blocks)
+        .Bind(6, rowLength).Bind(7, rows)
+        .Bind(8, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).Run();
+}
+
+// ANALYZE TABLE t [PARTITION (p)] COMPUTE | ESTIMATE | DELETE STATISTICS on a partitioned
+// table: the named partition's figures, or without a name every partition's. A named partition
+// leaves the table's own figures as they are.
+void AnalyzePartitions(TSessionImpl &s, const TAnalyzeStmt &stmt, const TObjectRef &table)
+{
+    if (TableStatisticsLocked(s.Conn, table.ObjectId)) {
+        AdminFail(38029, QStringLiteral("object statistics are locked"));
+    }
+    const bool remove = stmt.Action == TAnalyzeAction::anDelete;
+    if (stmt.Partition) {
+        PartitionStatistics(s, table, stmt.Partition->Name, stmt.Partition->Offset, remove);
+        return;
+    }
+    QStringList names;
+    TSqlStmt parts(s.Conn, QStringLiteral("SELECT partition_name FROM brv_partitions WHERE obj_id = ? AND parent_id IS NULL"));
+    parts.Bind(1, table.ObjectId);
+    while (parts.Step()) {
+        names << parts.Text(0);
+    }
+    parts.Reset();
+    for (const QString &name : names) {
+        PartitionStatistics(s, table, name, stmt.Name.Offset, remove);
+    }
+}
+
 void AnalyzeTable(TSessionImpl &s, const TAnalyzeStmt &stmt)
 {
     const std::optional<TObjectRef> table = FindNamed(s, stmt.Name);
@@ -283,6 +354,15 @@ void AnalyzeTable(TSessionImpl &s, const TAnalyzeStmt &stmt)
         AdminFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
     }
     RequireAnalyzePrivilege(s, table->ObjectId, table->Owner, stmt.Name.Offset);
+    const bool statistics = stmt.Action == TAnalyzeAction::anCompute || stmt.Action == TAnalyzeAction::anEstimate
+                            || stmt.Action == TAnalyzeAction::anDelete;
+    if (statistics && stmt.Partition) {
+        AnalyzePartitions(s, stmt, *table);
+        return;
+    }
+    if (statistics && (!stmt.HasFor || stmt.ForTable) && IsPartitioned(s.Conn, table->ObjectId)) {
+        AnalyzePartitions(s, stmt, *table);
+    }
     switch (stmt.Action) {
     case TAnalyzeAction::anCompute:
     case TAnalyzeAction::anEstimate: {
@@ -536,6 +616,16 @@ void MoveTable(TSessionImpl &s, const TObjectRef &table, const QString &tablespa
                 "constraint_type IN ('P', 'U') AND status = 'ENABLED' AND index_obj_id IS NULL")
                 .arg(table.ObjectId));
     RefreshUnusableIndexGuards(s.Conn, table.ObjectId);
+}
+
+void MakeIndexesUsable(sqlite3 *db, long long tableId)
+{
+    TSqlStmt upd(db, QStringLiteral("UPDATE brv_indexes SET status = 'VALID' WHERE table_obj_id = ? AND status = 'UNUSABLE'"));
+    upd.Bind(1, tableId).Run();
+    TSqlStmt keys(db, QStringLiteral("UPDATE brv_constraints SET index_status = 'VALID' WHERE obj_id = ? AND "
+                                     "index_status = 'UNUSABLE'"));
+    keys.Bind(1, tableId).Run();
+    RefreshUnusableIndexGuards(db, tableId);
 }
 
 void ValidateConstraint(TSessionImpl &s, long long conId,

@@ -37,6 +37,10 @@ void AlterIndex(TSessionImpl &session, const TAlterIndexStmt &stmt);
 void MoveTable(TSessionImpl &session, const TObjectRef &table, const QString &tablespace,
                bool keepIndexesUsable);
 
+// TRUNCATE TABLE: the table is empty, so its UNUSABLE indexes (and key indexes) are VALID
+// again, as Oracle makes them.
+void MakeIndexesUsable(sqlite3 *db, long long tableId);
+
 // Rows an exceptions table receives: one INSERT and the values of each row.
 struct TExceptionRows {
     QString Sql;

@@ -112,7 +112,8 @@ QString SerializeOraType(const TOraType &t)
         .arg(int(t.Code))
         .arg(t.Length)
         .arg(t.CharSemantics ? 1 : 0)
-        .arg(t.Precision)
+        // a precision the declaration left out carries a "*" (NUMBER(*, s), INTEGER)
+        .arg(QString::number(t.Precision) + (t.PrecisionUndeclared ? QStringLiteral("*") : QString()))
         .arg(t.Scale)
         .arg(t.FractionalPrecision)
         .arg(t.LeadingPrecision)
@@ -138,7 +139,8 @@ TOraType DeserializeOraType(const QString &text)
     t.Code = TOraTypeCode(p[0].toInt());
     t.Length = p[1].toInt();
     t.CharSemantics = p[2] == QLatin1String("1");
-    t.Precision = p[3].toInt();
+    t.PrecisionUndeclared = p[3].endsWith(QLatin1Char('*'));
+    t.Precision = (t.PrecisionUndeclared ? p[3].chopped(1) : p[3]).toInt();
     t.Scale = p[4].toInt();
     t.FractionalPrecision = p[5].toInt();
     t.LeadingPrecision = p[6].toInt();
@@ -250,7 +252,7 @@ void BindColumnRow(TSqlStmt &col, long long id, int columnId, const TCatColumn &
                         || t.Code == TOraTypeCode::otNVarchar2 || t.Code == TOraTypeCode::otNChar;
     const bool isNumber = t.Code == TOraTypeCode::otNumber || t.Code == TOraTypeCode::otFloat;
     col.Bind(1, id).Bind(2, columnId).Bind(3, c.Name).Bind(4, t.DataTypeName()).Bind(5, (long long)t.DataLength());
-    col.Bind(6, isNumber && t.Precision >= 0 ? QVariant(t.Precision) : QVariant());
+    col.Bind(6, isNumber && t.DictionaryPrecision() >= 0 ? QVariant(t.DictionaryPrecision()) : QVariant());
     col.Bind(7, t.Code == TOraTypeCode::otNumber && (t.Scale >= 0 || t.Precision >= 0)
                     ? QVariant(t.Scale >= 0 ? t.Scale : 0)
                     : QVariant());
@@ -699,7 +701,7 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
         // The key that is the row id is declared INTEGER PRIMARY KEY, SQLite's alias of it.
         TSqlStmt stmt(FDb, QStringLiteral("SELECT c.sqlite_name, EXISTS(SELECT 1 FROM brv_constraints k WHERE "
                                           "k.obj_id = c.obj_id AND k.not_null_column = c.column_name AND "
-                                          "k.status = 'ENABLED' AND k.\"deferrable\" = 'NOT DEFERRABLE') OR "
+                                          "k.status = 'ENABLED' AND k.\"deferrable\" = 'NOT DEFERRABLE' AND k.validated = 'VALIDATED') OR "
                                           "EXISTS(SELECT 1 FROM brv_constraints k JOIN "
                                           "brv_cons_columns kc USING(con_id) WHERE k.obj_id = c.obj_id AND "
                                           "k.constraint_type = 'P' AND k.status = 'ENABLED' AND "
@@ -718,13 +720,15 @@ QString TCatalog::CreatePhysicalTable(long long objectId, const QString &sqliteN
         }
     }
     {
-        // A deferrable NOT NULL is a check of the column, so that it can stand aside.
+        // A deferrable NOT NULL is a check of the column, so that it can stand aside; so is one
+        // enabled with NOVALIDATE, so that the rows it was not tested against can stay.
         TSqlStmt stmt(FDb, QStringLiteral("SELECT k.constraint_name, CASE WHEN k.not_null_column IS NULL THEN k.sqlite_condition "
                                           "ELSE '\"' || replace(c.sqlite_name, '\"', '\"\"') || '\" IS NOT NULL' END, k.con_id, "
                                           "k.\"deferrable\" FROM brv_constraints k LEFT JOIN brv_columns c ON c.obj_id = k.obj_id AND "
                                           "c.column_name = k.not_null_column WHERE k.obj_id = ? AND k.constraint_type = 'C' AND "
                                           "k.status = 'ENABLED' AND ((k.not_null_column IS NULL AND k.sqlite_condition IS NOT NULL) "
-                                          "OR (k.not_null_column IS NOT NULL AND k.\"deferrable\" = 'DEFERRABLE')) ORDER BY k.con_id"));
+                                          "OR (k.not_null_column IS NOT NULL AND (k.\"deferrable\" = 'DEFERRABLE' OR k.validated = 'NOT VALIDATED'))) "
+                                          "ORDER BY k.con_id"));
         stmt.Bind(1, objectId);
         while (stmt.Step()) {
             // A deferrable check holds unless the session defers it (SET CONSTRAINTS); a deferred
@@ -1044,7 +1048,8 @@ void TCatalog::RebuildTable(long long objectId)
     // Rows a check enabled with NOVALIDATE was not tested against stay as they are.
     const bool unvalidatedChecks =
         SqlScalar(FDb, QStringLiteral("SELECT 1 FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'C' AND "
-                                      "status = 'ENABLED' AND validated = 'NOT VALIDATED' AND sqlite_condition IS NOT NULL"),
+                                      "status = 'ENABLED' AND validated = 'NOT VALIDATED' AND "
+                                      "(sqlite_condition IS NOT NULL OR not_null_column IS NOT NULL)"),
                   {objectId})
             .isValid();
     try {

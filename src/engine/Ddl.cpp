@@ -70,6 +70,9 @@ private:
     void AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a);
     // Records a primary or unique key's USING INDEX TABLESPACE ts (checked) for its index.
     void RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c);
+    // The constraint an ALTER TABLE action names: by name, PRIMARY KEY or UNIQUE (columns); the
+    // error Oracle gives for each when there is none.
+    QVariant ConstraintOfAction(long long tableId, const TAlterTableAction &a);
     // The constraint just added to or enabled on the table, with its state: checked against the
     // rows unless NOVALIDATE or DISABLE.
     void ValidateNewState(long long conId, const TConstraintDef &c, int offset);
@@ -221,6 +224,9 @@ TOraType TDdlRunner::TypeOf(const TTypeSpec &spec)
     }
     if (spec.FractionalPrecision && !spec.Name.startsWith(QLatin1String("INTERVAL DAY"))) {
         type.FractionalPrecision = *spec.FractionalPrecision;
+    }
+    if (spec.PrecisionStar && type.Code == TOraTypeCode::otNumber) {
+        type.PrecisionUndeclared = true;
     }
     if ((type.Code == TOraTypeCode::otVarchar2 || type.Code == TOraTypeCode::otNVarchar2 || type.Code == TOraTypeCode::otRaw)
         && !spec.Length) {
@@ -1392,7 +1398,9 @@ void TDdlRunner::Truncate(const TTruncateStmt &stmt)
         DdlFail(12081, QStringLiteral("update operation not allowed on table \"%1\".\"%2\"").arg(table.Owner, table.Name),
                 stmt.Table.Offset);
     }
-    // Without the delete triggers firing: TRUNCATE does not cascade.
+    // Without the delete triggers firing: TRUNCATE does not cascade. The unusable-index guards
+    // go first, as they would refuse the delete.
+    MakeIndexesUsable(S.Conn, table.ObjectId);
     SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table.SqliteName)));
 }
 
@@ -1780,7 +1788,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                                     "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
                 ins.Bind(1, table.ObjectId).Bind(2, columnId).Bind(3, def.Name.Name).Bind(4, type.DataTypeName())
                     .Bind(5, (long long)type.DataLength())
-                    .Bind(6, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                    .Bind(6, type.DictionaryPrecision() >= 0 ? QVariant(type.DictionaryPrecision()) : QVariant())
                     .Bind(7, type.Scale >= 0 ? QVariant(type.Scale) : QVariant())
                     .Bind(8, (long long)type.CharLength()).Bind(9, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
                     .Bind(10, def.VirtualExpr ? QVariant(def.VirtualText.trimmed())
@@ -1856,7 +1864,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                                                         "data_scale = ?, char_length = ?, char_used = ?, ora_type = ?, data_default = ? "
                                                         "WHERE obj_id = ? AND column_name = ?"));
                     upd.Bind(1, type.DataTypeName()).Bind(2, (long long)type.DataLength())
-                        .Bind(3, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                        .Bind(3, type.DictionaryPrecision() >= 0 ? QVariant(type.DictionaryPrecision()) : QVariant())
                         .Bind(4, type.Scale >= 0 ? QVariant(type.Scale) : QVariant()).Bind(5, (long long)type.CharLength())
                         .Bind(6, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
                         .Bind(7, SerializeOraType(type)).Bind(8, text).Bind(9, table.ObjectId).Bind(10, it->Name).Run();
@@ -1874,7 +1882,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_columns SET data_type = ?, data_length = ?, data_precision = ?, "
                                                         "data_scale = ?, char_length = ?, char_used = ?, ora_type = ? WHERE obj_id = ? AND column_name = ?"));
                     upd.Bind(1, type.DataTypeName()).Bind(2, (long long)type.DataLength())
-                        .Bind(3, type.Precision >= 0 ? QVariant(type.Precision) : QVariant())
+                        .Bind(3, type.DictionaryPrecision() >= 0 ? QVariant(type.DictionaryPrecision()) : QVariant())
                         .Bind(4, type.Scale >= 0 ? QVariant(type.Scale) : QVariant()).Bind(5, (long long)type.CharLength())
                         .Bind(6, type.IsCharacter() ? QVariant(type.CharSemantics ? "C" : "B") : QVariant())
                         .Bind(7, SerializeOraType(type)).Bind(8, table.ObjectId).Bind(9, it->Name).Run();
@@ -1892,15 +1900,35 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                         rebuild = true;
                     } else if (k.Kind == TConstraintKind::ckNotNull) {
                         if (it->Nullable) {
+                            // The NOT NULL constraint with its state, as CREATE TABLE keeps it: a
+                            // disabled one checks nothing, NOVALIDATE leaves the rows unchecked,
+                            // a deferrable one waits for COMMIT.
+                            const bool enabled = k.Enabled.value_or(true);
+                            if (!k.Name.IsEmpty() && SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? "
+                                                                                      "AND constraint_name = ?"),
+                                                               {table.Owner, k.Name.Name}).isValid()) {
+                                DdlFail(2264, QStringLiteral("name already used by an existing constraint"), k.Name.Offset);
+                            }
+                            if (k.InitiallyDeferred.value_or(false) && !k.Deferrable.value_or(false)) {
+                                DdlFail(2447, QStringLiteral("cannot defer a constraint that is not deferrable"), k.Offset);
+                            }
                             TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, "
-                                                                "search_condition, not_null_column, generated, last_change) VALUES(?, ?, 'C', ?, ?, ?, ?, ?)"));
+                                                                "search_condition, not_null_column, generated, last_change, status, "
+                                                                "\"deferrable\", \"deferred\") VALUES(?, ?, 'C', ?, ?, ?, ?, ?, ?, ?, ?)"));
                             const QString conName = k.Name.IsEmpty() ? Cat.NewConstraintName() : k.Name.Name;
                             con.Bind(1, table.Owner).Bind(2, conName).Bind(3, table.ObjectId)
                                 .Bind(4, SqlIdent(it->Name) + QStringLiteral(" IS NOT NULL")).Bind(5, it->Name)
-                                .Bind(6, k.Name.IsEmpty() ? "GENERATED NAME" : "USER NAME").Bind(7, TCatalog::Now()).Run();
-                            SqlExec(S.Conn, QStringLiteral("INSERT INTO brv_cons_columns VALUES(%1, %2, 1); UPDATE brv_columns SET nullable = 'N' "
+                                .Bind(6, k.Name.IsEmpty() ? "GENERATED NAME" : "USER NAME").Bind(7, TCatalog::Now())
+                                .Bind(8, enabled ? "ENABLED" : "DISABLED")
+                                .Bind(9, k.Deferrable.value_or(false) ? "DEFERRABLE" : "NOT DEFERRABLE")
+                                .Bind(10, k.InitiallyDeferred.value_or(false) ? "DEFERRED" : "IMMEDIATE").Run();
+                            const long long conId = sqlite3_last_insert_rowid(S.Conn);
+                            SqlExec(S.Conn, QStringLiteral("INSERT INTO brv_cons_columns VALUES(%1, %2, 1); UPDATE brv_columns SET nullable = '%4' "
                                                            "WHERE obj_id = %3 AND column_name = %2")
-                                                .arg(sqlite3_last_insert_rowid(S.Conn)).arg(SqlText(it->Name), id));
+                                                .arg(conId).arg(SqlText(it->Name), id, enabled ? QStringLiteral("N") : QStringLiteral("Y")));
+                            ValidateNewState(conId, k, k.Offset);
+                        } else if (k.Enabled.value_or(true)) {
+                            DdlFail(1442, QStringLiteral("column to be modified to NOT NULL is already NOT NULL"), def.Offset);
                         }
                         rebuild = true;
                     }
@@ -2066,20 +2094,10 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         }
         case TAlterTableActionKind::aaDropConstraint:
         case TAlterTableActionKind::aaDropPrimaryKey:
+        case TAlterTableActionKind::aaDropUnique:
         case TAlterTableActionKind::aaEnableConstraint:
         case TAlterTableActionKind::aaDisableConstraint: {
-            QString where;
-            if (!a.ConstraintName.IsEmpty()) {
-                where = QStringLiteral("constraint_name = %1").arg(SqlText(a.ConstraintName.Name));
-            } else if (a.Kind == TAlterTableActionKind::aaDropPrimaryKey || a.ConstraintKind == TConstraintKind::ckPrimaryKey) {
-                where = QStringLiteral("constraint_type = 'P'");
-            } else {
-                DdlFail(3001, QStringLiteral("unimplemented feature"), a.Offset);
-            }
-            const QVariant conId = SqlScalar(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = %1 AND %2").arg(id, where));
-            if (!conId.isValid()) {
-                DdlFail(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), a.Offset);
-            }
+            const QVariant conId = ConstraintOfAction(table.ObjectId, a);
             Cat.DropConstraintObjectsOf(table.ObjectId);
             if (a.Kind == TAlterTableActionKind::aaEnableConstraint || a.Kind == TAlterTableActionKind::aaDisableConstraint) {
                 const bool enable = a.Kind == TAlterTableActionKind::aaEnableConstraint;
@@ -2216,6 +2234,58 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         }
     }
     SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now()), id));
+}
+
+QVariant TDdlRunner::ConstraintOfAction(long long tableId, const TAlterTableAction &a)
+{
+    const bool enable = a.Kind == TAlterTableActionKind::aaEnableConstraint;
+    const bool disable = a.Kind == TAlterTableActionKind::aaDisableConstraint;
+    if (!a.ConstraintName.IsEmpty()) {
+        const QVariant conId = SqlScalar(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ? AND constraint_name = ?"),
+                                         {tableId, a.ConstraintName.Name});
+        if (!conId.isValid()) {
+            if (enable || disable) {
+                DdlFail(enable ? 2430 : 2431, QStringLiteral("cannot %1 constraint (%2) - no such constraint")
+                                                  .arg(enable ? QStringLiteral("enable") : QStringLiteral("disable"), a.ConstraintName.Name),
+                        a.Offset);
+            }
+            DdlFail(2443, QStringLiteral("Cannot drop constraint  - nonexistent constraint"), a.Offset);
+        }
+        return conId;
+    }
+    if (a.Kind == TAlterTableActionKind::aaDropPrimaryKey || a.ConstraintKind == TConstraintKind::ckPrimaryKey) {
+        const QVariant conId = SqlScalar(S.Conn, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ? AND constraint_type = 'P'"),
+                                         {tableId});
+        if (!conId.isValid()) {
+            if (enable || disable) {
+                DdlFail(enable ? 2432 : 2433, QStringLiteral("cannot %1 primary key - primary key not defined for table")
+                                                  .arg(enable ? QStringLiteral("enable") : QStringLiteral("disable")),
+                        a.Offset);
+            }
+            DdlFail(2441, QStringLiteral("Cannot drop nonexistent primary key"), a.Offset);
+        }
+        return conId;
+    }
+    // UNIQUE (col, ...): the unique key on just these columns, in this order.
+    QStringList wanted;
+    for (const TIdent &n : a.Names) {
+        wanted << n.Name;
+    }
+    TSqlStmt keys(S.Conn, QStringLiteral("SELECT k.con_id, group_concat(c.column_name, char(31)) FROM brv_constraints k "
+                                         "JOIN (SELECT * FROM brv_cons_columns ORDER BY con_id, position) c ON c.con_id = k.con_id "
+                                         "WHERE k.obj_id = ? AND k.constraint_type = 'U' GROUP BY k.con_id"));
+    keys.Bind(1, tableId);
+    while (keys.Step()) {
+        if (keys.Text(1).split(QChar(31)) == wanted) {
+            return QVariant(keys.Int(0));
+        }
+    }
+    if (enable || disable) {
+        DdlFail(enable ? 2434 : 2435, QStringLiteral("cannot %1 unique(%2) - unique key not defined for table")
+                                          .arg(enable ? QStringLiteral("enable") : QStringLiteral("disable"), wanted.join(QStringLiteral(", "))),
+                a.Offset);
+    }
+    DdlFail(2442, QStringLiteral("Cannot drop nonexistent unique key"), a.Offset);
 }
 
 void TDdlRunner::RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c)

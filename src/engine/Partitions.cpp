@@ -33,6 +33,9 @@ CREATE TABLE IF NOT EXISTS brv_partitions(
   part_id INTEGER PRIMARY KEY, obj_id INTEGER NOT NULL, parent_id INTEGER, partition_name TEXT NOT NULL,
   position INTEGER NOT NULL, high_value TEXT, bound TEXT, is_interval TEXT NOT NULL DEFAULT 'NO', tablespace_name TEXT);
 CREATE INDEX IF NOT EXISTS brv_partitions_obj ON brv_partitions(obj_id, parent_id, position);
+CREATE TABLE IF NOT EXISTS brv_part_stats(
+  part_id INTEGER PRIMARY KEY, obj_id INTEGER NOT NULL, partition_name TEXT NOT NULL, num_rows INTEGER, blocks INTEGER,
+  avg_row_len INTEGER, sample_size INTEGER, last_analyzed TEXT);
 )SQL";
 
 // ---------------------------------------------------------------------------------------------
@@ -1165,6 +1168,9 @@ void DropPartitionsOf(sqlite3 *db, long long objectId)
     }
     SqlExec(db, QStringLiteral("DELETE FROM brv_partitions WHERE obj_id = %1; DELETE FROM brv_part_objects WHERE obj_id = %1")
                     .arg(objectId));
+    if (SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE name = 'brv_part_stats'")).isValid()) {
+        SqlExec(db, QStringLiteral("DELETE FROM brv_part_stats WHERE obj_id = %1").arg(objectId));
+    }
     DropPartitionGuards(db, objectId);
 }
 

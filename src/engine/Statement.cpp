@@ -189,6 +189,18 @@ TEngineError MapConstraintError(sqlite3 *db, const QString &message, bool update
     }
     m = check.match(message);
     if (m.hasMatch()) {
+        // A NOT NULL enabled with NOVALIDATE is a check of the column; it fails as NOT NULL does.
+        TSqlStmt nn(db, QStringLiteral("SELECT o.owner, o.object_name, k.not_null_column FROM brv_constraints k JOIN brv_objects o "
+                                       "ON o.obj_id = k.obj_id WHERE k.constraint_name = ? AND k.not_null_column IS NOT NULL "
+                                       "AND k.\"deferrable\" = 'NOT DEFERRABLE' LIMIT 1"));
+        nn.Bind(1, m.captured(1));
+        if (nn.Step()) {
+            const QString name = QStringLiteral("(\"%1\".\"%2\".\"%3\")").arg(nn.Text(0), nn.Text(1), nn.Text(2));
+            if (update) {
+                return EEngineError(1407, QStringLiteral("cannot update %1 to NULL").arg(name)).Error();
+            }
+            return EEngineError(1400, QStringLiteral("cannot insert NULL into %1").arg(name)).Error();
+        }
         TSqlStmt stmt(db, QStringLiteral("SELECT owner FROM brv_constraints WHERE constraint_name = ? LIMIT 1"));
         stmt.Bind(1, m.captured(1));
         const QString owner = stmt.Step() ? stmt.Text(0) : QString();

@@ -627,7 +627,9 @@ TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, i
                 return nullptr;
             }
             pos = 0;
-            element->AddText(QStringLiteral("\r\n"));
+            // A statement's lines are joined with LF, the program's own line end: the server
+            // stores what it is sent (comments, literals, stored code) as it was written.
+            element->AddText(QStringLiteral("\n"));
             element->NewLine();
             continue;
         }

@@ -350,9 +350,21 @@ ORACLE_REGISTER_QUERY(TDDQueryQueueTableList)
 void TDDQueryRoleList::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    t.Select({QStringLiteral("role")});
-    t.From({QStringLiteral("dba_roles")});
-    t.OrderBy({QStringLiteral("role")});
+    if (UseDBAViews()) {
+        t.Select({QStringLiteral("role")});
+        t.From({QStringLiteral("dba_roles")});
+        t.OrderBy({QStringLiteral("role")});
+        return;
+    }
+    // An ordinary user cannot read DBA_ROLES. The roles it can see are those granted to it (a
+    // role's creator holds it WITH ADMIN OPTION, so its own roles are among them), enabled or
+    // not, and those it holds through other roles; any of them may receive an object privilege.
+    t.Select({QStringLiteral("granted_role role")});
+    t.From({QStringLiteral("user_role_privs")});
+    t.Line(QStringLiteral("union"));
+    t.SelectNoHint({QStringLiteral("role")});
+    t.From({QStringLiteral("session_roles")});
+    t.OrderBy({QStringLiteral("1")});
 }
 ORACLE_REGISTER_QUERY(TDDQueryRoleList)
 

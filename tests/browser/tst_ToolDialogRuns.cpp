@@ -99,6 +99,7 @@ private slots:
     void table_comment();
     void grant_data() { TableRows(); }
     void grant();
+    void grant_to_a_role_of_an_ordinary_user();
     void drop_objects_each_with_its_kind();
     void recompile_makes_invalid_objects_valid();
     void synonyms_resolve_data() { TableRows(); }
@@ -336,10 +337,12 @@ void tst_ToolDialogRuns::table_comment()
     TfrmToolAlterTableComments dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), table);
     dialog.SetComments({"Tom's", "table"});
     QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n')));
-    // The script runs the literal's two lines as one statement, joined by the executor's line end.
-    QCOMPARE(f.Value(QStringLiteral("select comments from user_tab_comments where table_name = ") + t.Lit())
-                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-             QString("Tom's\ntable"));
+    // The literal's two lines are stored with the LF they were written with (read in SQL, as the
+    // session may show line ends as CR LF).
+    QCOMPARE(f.Value(QStringLiteral("select replace(replace(comments, chr(13), '<CR>'), chr(10), '<LF>') "
+                                    "from all_tab_comments where owner = 'DEMO' and table_name = ")
+                     + t.Lit()),
+             QString("Tom's<LF>table"));
     t.CheckView();
 }
 
@@ -364,6 +367,37 @@ void tst_ToolDialogRuns::grant()
                                     "from user_tab_privs where grantee = 'SCOTT' and table_name = ") + t.Lit()),
              QString("SELECT:YES,UPDATE:YES"));
     t.CheckView();
+}
+
+void tst_ToolDialogRuns::grant_to_a_role_of_an_ordinary_user()
+{
+    // DEMO reads no DBA views: its role list holds the roles granted to it, directly or through
+    // another role, and no others.
+    TToolFixture f;
+    TRunTable t(f, QStringLiteral("DLG_T"), QStringLiteral("A"), QStringLiteral("B"));
+    const TConnID system = f.Manager->CreateConnection(QStringLiteral("system"),
+                                                       QStringLiteral("manager"), f.DatabasePath());
+    for (const char *sql : {"create role dlg_direct", "create role dlg_inner", "create role dlg_other",
+                            "grant dlg_inner to dlg_direct", "grant dlg_direct to demo"}) {
+        f.Exec(QString::fromLatin1(sql), system);
+    }
+    TMessageAnswers answers;
+    TfrmToolGrantRightsOnObject dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QStringLiteral("DLG_T"));
+    dialog.SetObjectType(QStringLiteral("TABLE"));
+    dialog.SetRole(QStringLiteral("DLG_INNER"));
+    QStringList roles;
+    for (int i = 0; i < dialog.cbxRoleName->count(); ++i) {
+        roles << dialog.cbxRoleName->itemText(i);
+    }
+    QVERIFY2(roles.contains(QStringLiteral("DLG_DIRECT")), qPrintable(roles.join(' ')));
+    QVERIFY2(roles.contains(QStringLiteral("DLG_INNER")), qPrintable(roles.join(' ')));
+    QVERIFY2(!roles.contains(QStringLiteral("DLG_OTHER")), qPrintable(roles.join(' ')));
+    QVERIFY2(!roles.contains(QStringLiteral("DBA")), qPrintable(roles.join(' ')));
+    QCOMPARE(dialog.cbxRoleName->currentText(), QString("DLG_INNER"));
+    QVERIFY2(RunOk(dialog), qPrintable(answers.Texts.join('\n')));
+    QCOMPARE(f.Value(QStringLiteral("select count(*) from dba_tab_privs where grantee = 'DLG_INNER' "
+                                    "and table_name = 'DLG_T' and privilege = 'SELECT'"), system),
+             QString("1"));
 }
 
 void tst_ToolDialogRuns::drop_objects_each_with_its_kind()

@@ -401,6 +401,8 @@ void tst_ToolDialogScripts::alter_column_writes_only_changes_data()
                                     << "ALTER TABLE DEMO.\"COLS\" MODIFY (\n  \"NAME\" NOT NULL\n);";
     QTest::newRow("integer, only the comment") << "QTY" << "comment=it's" << false
                                                << "COMMENT ON COLUMN DEMO.\"COLS\".\"QTY\" IS\n'it''s';";
+    QTest::newRow("INTEGER, only the comment") << "CNT" << "comment=n" << false
+                                               << "COMMENT ON COLUMN DEMO.\"COLS\".\"CNT\" IS\n'n';";
 }
 
 void tst_ToolDialogScripts::alter_column_writes_only_changes()
@@ -411,13 +413,12 @@ void tst_ToolDialogScripts::alter_column_writes_only_changes()
     QFETCH(QString, expected);
     TToolFixture f;
     // NUMBER(*, 0) is kept as INTEGER is: no precision, scale 0.
-    f.Exec(QStringLiteral("create table cols (name varchar2(30) default 'x', qty number(*, 0))"));
+    f.Exec(QStringLiteral("create table cols (name varchar2(30) default 'x', qty number(*, 0), cnt integer)"));
     TKeywordCase keywordCase(lower ? ccLower : ccUpper);
     TfrmToolAlterColumn dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QStringLiteral("COLS"));
     dialog.SetColumn(column);
-    if (column == QLatin1String("QTY")) {
+    if (column != QLatin1String("NAME")) {
         // A NUMBER without precision and with scale 0 shows as INTEGER.
-        QEXPECT_FAIL("", "the engine's dictionary gives NUMBER(*, 0) a precision of 38", Continue);
         QCOMPARE(dialog.cbxDataType->currentText(), QString("INTEGER"));
     } else {
         QCOMPARE(dialog.cbxDataType->currentText(), QString("VARCHAR2"));
@@ -634,10 +635,9 @@ void tst_ToolDialogScripts::grant()
                                                        QStringLiteral("manager"), f.DatabasePath());
     f.Exec(QStringLiteral("create user scott identified by tiger"), system);
     f.Exec(QStringLiteral("create role dlg_role"), system);
+    f.Exec(QStringLiteral("grant dlg_role to demo"), system);
     TKeywordCase keywordCase(lower ? ccLower : ccUpper);
-    // The role list reads DBA_ROLES: the role is granted as SYSTEM.
-    const TConnID conn = grantee == QLatin1String("role") ? system : f.ConnID;
-    TfrmToolGrantRightsOnObject dialog(nullptr, conn, QStringLiteral("DEMO"),
+    TfrmToolGrantRightsOnObject dialog(nullptr, f.ConnID, QStringLiteral("DEMO"),
                                        QStringLiteral("EMP"));
     dialog.SetObjectType(QStringLiteral("TABLE"));
     QCOMPARE(dialog.cbxOwner->currentText(), QString("DEMO"));

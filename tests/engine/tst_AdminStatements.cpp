@@ -810,6 +810,242 @@ private slots:
                  QStringLiteral("VALID"));
     }
 
+    // ENABLE / DISABLE / DROP name a primary or unique key by its kind and columns as well as by
+    // its name; a key that is not there gives Oracle's error for the action.
+    void keys_named_by_their_columns_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("state"); // NAME:STATUS:VALIDATED of the keys
+        const QString both = "KC_PK:ENABLED:VALIDATED KC_U:ENABLED:VALIDATED";
+        QTest::newRow("disable unique") << QStringList{"alter table kc disable unique (b, c)"} << ""
+                                        << "KC_PK:ENABLED:VALIDATED KC_U:DISABLED:NOT VALIDATED";
+        QTest::newRow("disable, then enable validate unique")
+            << QStringList{"ALTER TABLE DEMO.KC DISABLE NOVALIDATE UNIQUE (B, C)",
+                           "ALTER TABLE DEMO.KC ENABLE VALIDATE UNIQUE (B, C)"}
+            << "" << both;
+        QTest::newRow("disable primary key") << QStringList{"alter table kc disable primary key"} << ""
+                                             << "KC_PK:DISABLED:NOT VALIDATED KC_U:ENABLED:VALIDATED";
+        QTest::newRow("enable novalidate primary key")
+            << QStringList{"alter table kc disable primary key", "alter table kc enable novalidate primary key"}
+            << "" << "KC_PK:ENABLED:NOT VALIDATED KC_U:ENABLED:VALIDATED";
+        QTest::newRow("duplicates stop enable unique")
+            << QStringList{"alter table kc disable unique (b, c)", "insert into kc values (2, 1, 1)",
+                           "alter table kc enable unique (b, c)"}
+            << "ORA-02299" << "KC_PK:ENABLED:VALIDATED KC_U:DISABLED:NOT VALIDATED";
+        QTest::newRow("drop unique") << QStringList{"alter table kc drop unique (b, c)"} << ""
+                                     << "KC_PK:ENABLED:VALIDATED";
+        QTest::newRow("no unique key on these columns")
+            << QStringList{"alter table kc disable unique (a)"} << "ORA-02435" << both;
+        QTest::newRow("columns in another order")
+            << QStringList{"alter table kc enable unique (c, b)"} << "ORA-02434" << both;
+        QTest::newRow("drop a unique key that is not there")
+            << QStringList{"alter table kc drop unique (a)"} << "ORA-02442" << both;
+        QTest::newRow("enable no such constraint")
+            << QStringList{"alter table kc enable constraint nosuch"} << "ORA-02430" << both;
+        QTest::newRow("disable no such constraint")
+            << QStringList{"alter table kc disable constraint nosuch"} << "ORA-02431" << both;
+        QTest::newRow("disable a primary key that is not there")
+            << QStringList{"alter table kc drop primary key", "alter table kc disable primary key"}
+            << "ORA-02433" << "KC_U:ENABLED:VALIDATED";
+        QTest::newRow("enable a primary key that is not there")
+            << QStringList{"alter table kc drop primary key", "alter table kc enable primary key"}
+            << "ORA-02432" << "KC_U:ENABLED:VALIDATED";
+    }
+    void keys_named_by_their_columns()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, error);
+        QFETCH(QString, state);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table kc (a number, b number, c number, constraint kc_pk primary key (a), "
+                                 "constraint kc_u unique (b, c))",
+                                 "insert into kc values (1, 1, 1)", "commit"}),
+                 QString());
+        QCOMPARE(FirstError(*s, statements), error);
+        QCOMPARE(QueryText(*s, "select listagg(constraint_name || ':' || status || ':' || validated, ' ') "
+                               "within group (order by constraint_name) from user_constraints "
+                               "where table_name = 'KC' and constraint_type in ('P', 'U')"),
+                 state);
+    }
+
+    // A disabled unique key named by its columns lets duplicates in; enabled again, it holds.
+    void unique_key_by_columns_enforces_again()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table kc (a number, b number, c number, constraint kc_u unique (a, b))",
+                                 "insert into kc values (1, 1, 1)", "alter table kc disable unique (a, b)",
+                                 "insert into kc values (1, 1, 2)", "delete from kc where c = 2",
+                                 "alter table kc enable unique (a, b)"}),
+                 QString());
+        QCOMPARE(FirstError(*s, {"insert into kc values (1, 1, 3)"}), QStringLiteral("ORA-00001"));
+        QCOMPARE(QueryText(*s, "select count(*) from kc"), QStringLiteral("1"));
+    }
+
+    // ALTER TABLE MODIFY (col NOT NULL state) keeps the state as CREATE TABLE does.
+    void modify_not_null_states_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("state");   // STATUS VALIDATED DEFERRABLE DEFERRED of NM_B, NULLABLE of B
+        // the error of inserting a NULL into B afterwards; not tried for a deferred NOVALIDATE one,
+        // which COMMIT does not check (see the engine's README)
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("validated over a NULL") << "alter table nm modify (b not null)" << "ORA-02296" << "Y"
+                                               << "";
+        QTest::newRow("enable novalidate over a NULL")
+            << "ALTER TABLE DEMO.NM MODIFY (\n  B CONSTRAINT NM_B NOT NULL ENABLE NOVALIDATE\n)" << ""
+            << "ENABLED NOT VALIDATED NOT DEFERRABLE IMMEDIATE N" << "ORA-01400";
+        QTest::newRow("disabled") << "alter table nm modify (b constraint nm_b not null disable)" << ""
+                                  << "DISABLED NOT VALIDATED NOT DEFERRABLE IMMEDIATE Y" << "";
+        QTest::newRow("disable novalidate") << "alter table nm modify (b constraint nm_b not null disable novalidate)"
+                                            << "" << "DISABLED NOT VALIDATED NOT DEFERRABLE IMMEDIATE Y" << "";
+        QTest::newRow("deferrable, initially deferred, novalidate")
+            << "alter table nm modify (b constraint nm_b not null deferrable initially deferred novalidate)" << ""
+            << "ENABLED NOT VALIDATED DEFERRABLE DEFERRED N" << "";
+        QTest::newRow("initially deferred without deferrable")
+            << "alter table nm modify (b constraint nm_b not null initially deferred)" << "ORA-02447" << "Y" << "";
+        QTest::newRow("name taken") << "alter table nm modify (b constraint nm_a not null novalidate)" << "ORA-02264"
+                                    << "Y" << "";
+        QTest::newRow("already NOT NULL") << "alter table nm modify (a not null)" << "ORA-01442" << "Y" << "";
+    }
+    void modify_not_null_states()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, error);
+        QFETCH(QString, state);
+        QFETCH(QString, insert);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table nm (a number constraint nm_a not null, b number)",
+                                 "insert into nm values (1, null)", "commit"}),
+                 QString());
+        QCOMPARE(FirstError(*s, {statement}), error);
+        QCOMPARE(QueryText(*s, "select (select status || ' ' || validated || ' ' || deferrable || ' ' || deferred || ' ' "
+                               "from user_constraints where constraint_name = 'NM_B' and table_name = 'NM') || "
+                               "(select nullable from user_tab_columns where table_name = 'NM' and column_name = 'B') "
+                               "from dual"),
+                 state);
+        // The row that holds a NULL is still there, whatever happened.
+        QCOMPARE(QueryText(*s, "select count(*) from nm where b is null"), QStringLiteral("1"));
+        if (!insert.isEmpty()) {
+            QCOMPARE(FirstError(*s, {"insert into nm values (2, null)", "commit"}), insert);
+            QCOMPARE(QueryText(*s, "select count(*) from nm"), QStringLiteral("1"));
+        }
+        QCOMPARE(FirstError(*s, {"insert into nm values (3, 3)", "commit"}), QString());
+    }
+
+    // ANALYZE .. PARTITION (p) counts that partition's rows and fills its figures in the
+    // partition views; the table's own figures stay as they are.
+    void analyze_partition()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QStringList setup{"create table pt (id number, v varchar2(10)) partition by range (id) "
+                          "(partition p1 values less than (10), partition p2 values less than (maxvalue))"};
+        for (int i = 1; i <= 5; ++i) {
+            setup << QStringLiteral("insert into pt values (%1, 'row %1')").arg(i < 4 ? i : i * 10);
+        }
+        setup << "commit";
+        QCOMPARE(FirstError(*s, setup), QString());
+        const char *state = "select (select nvl(to_char(num_rows), '-') from user_tables where table_name = 'PT') || ' ' "
+                            "|| listagg(partition_name || ':' || nvl(to_char(num_rows), '-') || ':' "
+                            "|| nvl2(last_analyzed, 'A', '-') || ':' || nvl2(avg_row_len, 'L', '-'), ' ') "
+                            "within group (order by partition_position) "
+                            "from user_tab_partitions where table_name = 'PT'";
+        QCOMPARE(QueryText(*s, state), QStringLiteral("- P1:-:-:- P2:-:-:-"));
+        QCOMPARE(FirstError(*s, {"ANALYZE TABLE DEMO.PT PARTITION (P1) COMPUTE STATISTICS"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("- P1:3:A:L P2:-:-:-"));
+        QCOMPARE(FirstError(*s, {"analyze table pt partition (p1) delete statistics"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("- P1:-:-:- P2:-:-:-"));
+        QCOMPARE(FirstError(*s, {"analyze table pt partition (p2) estimate statistics sample 10 percent"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("- P1:-:-:- P2:2:A:L"));
+        // The whole table: its own figures and every partition's.
+        QCOMPARE(FirstError(*s, {"delete from pt where id = 1", "analyze table pt compute statistics"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("4 P1:2:A:L P2:2:A:L"));
+        QCOMPARE(FirstError(*s, {"analyze table pt delete statistics"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("- P1:-:-:- P2:-:-:-"));
+        QCOMPARE(FirstError(*s, {"analyze table pt partition (p9) compute statistics"}), QStringLiteral("ORA-02149"));
+        QCOMPARE(FirstError(*s, {"create table np (id number)", "analyze table np partition (p1) compute statistics"}),
+                 QStringLiteral("ORA-14501"));
+        // Dropped with its table.
+        QCOMPARE(FirstError(*s, {"drop table pt purge"}), QString());
+        QCOMPARE(QueryText(*s, "select count(*) from user_tab_partitions"), QStringLiteral("0"));
+    }
+
+    // TRUNCATE empties the table, so its unusable indexes are VALID again and row changes work.
+    void truncate_makes_unusable_indexes_valid()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table tu (id number constraint tu_pk primary key, n number)",
+                                 "create unique index tu_n on tu(n)", "create index tu_id_n on tu(id, n)",
+                                 "insert into tu values (1, 1)", "commit", "alter table tu move"}),
+                 QString());
+        const char *state = "select listagg(index_name || ':' || status, ' ') within group (order by index_name) "
+                            "from user_indexes where table_name = 'TU'";
+        QCOMPARE(QueryText(*s, state), QStringLiteral("TU_ID_N:UNUSABLE TU_N:UNUSABLE TU_PK:UNUSABLE"));
+        QCOMPARE(FirstError(*s, {"insert into tu values (2, 2)"}), QStringLiteral("ORA-01502"));
+        QCOMPARE(FirstError(*s, {"TRUNCATE TABLE DEMO.TU"}), QString());
+        QCOMPARE(QueryText(*s, state), QStringLiteral("TU_ID_N:VALID TU_N:VALID TU_PK:VALID"));
+        QCOMPARE(FirstError(*s, {"insert into tu values (2, 2)", "commit"}), QString());
+        QCOMPARE(FirstError(*s, {"insert into tu values (3, 2)"}), QStringLiteral("ORA-00001"));
+        QCOMPARE(QueryText(*s, "select count(*) from tu"), QStringLiteral("1"));
+    }
+
+    // INTEGER and NUMBER(*, s) keep no precision in the dictionary, as Oracle shows them; their
+    // values are still whole numbers of at most 38 digits.
+    void number_without_precision_in_the_dictionary_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("shown"); // DATA_TYPE PRECISION SCALE ('-' for null)
+        QTest::newRow("INTEGER") << "integer" << "NUMBER - 0";
+        QTest::newRow("INT") << "int" << "NUMBER - 0";
+        QTest::newRow("SMALLINT") << "smallint" << "NUMBER - 0";
+        QTest::newRow("NUMBER(*, 0)") << "number(*, 0)" << "NUMBER - 0";
+        QTest::newRow("NUMBER(*, 2)") << "number(*, 2)" << "NUMBER - 2";
+        QTest::newRow("DECIMAL") << "decimal" << "NUMBER - 0";
+        QTest::newRow("NUMBER(38)") << "number(38)" << "NUMBER 38 0";
+        QTest::newRow("NUMBER(10, 2)") << "number(10, 2)" << "NUMBER 10 2";
+        QTest::newRow("NUMBER") << "number" << "NUMBER - -";
+        QTest::newRow("FLOAT") << "float" << "FLOAT 126 -";
+    }
+    void number_without_precision_in_the_dictionary()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, shown);
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {QStringLiteral("create table np (x %1)").arg(declared), "create table np2 (id number)",
+                                 QStringLiteral("alter table np2 add (x %1)").arg(declared),
+                                 "create table np3 (x varchar2(10))",
+                                 QStringLiteral("alter table np3 modify (x %1)").arg(declared),
+                                 "create table np4 as select * from np", "create view np_v as select x from np",
+                                 // a rebuild of the table keeps what the column was declared with
+                                 "alter table np add constraint np_ck check (x is not null) disable"}),
+                 QString());
+        const QString query = QStringLiteral(
+            "select listagg(table_name || ':' || data_type || ' ' || nvl(to_char(data_precision), '-') || ' ' || "
+            "nvl(to_char(data_scale), '-'), ',') within group (order by table_name) from all_tab_columns "
+            "where owner = 'DEMO' and column_name = 'X'");
+        QStringList expected;
+        for (const char *t : {"NP", "NP2", "NP3", "NP4", "NP_V"}) {
+            expected << QLatin1String(t) + QLatin1Char(':') + shown;
+        }
+        QCOMPARE(QueryText(*s, query), expected.join(QLatin1Char(',')));
+    }
+
+    void integer_values_are_unchanged()
+    {
+        auto s = DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table iv (i integer, n number(*, 0), m number(38))",
+                                 "insert into iv values (1.6, -2.5, 7.4)",
+                                 "insert into iv values (12345678901234567890123456789012345678, 0, 0)", "commit"}),
+                 QString());
+        QCOMPARE(QueryText(*s, "select i, n, m from iv order by i"),
+                 QStringLiteral("2|-3|7\n12345678901234567890123456789012345678|0|0"));
+        QCOMPARE(FirstError(*s, {"insert into iv values (123456789012345678901234567890123456789, 0, 0)"}),
+                 QStringLiteral("ORA-01438"));
+        QCOMPARE(FirstError(*s, {"insert into iv values (0, 123456789012345678901234567890123456789, 0)"}),
+                 QStringLiteral("ORA-01438"));
+    }
+
     // The EXCEPTIONS table of the constraint script: a column named CONSTRAINT next to
     // constraints that are named.
     void constraint_is_a_column_name()

@@ -120,34 +120,34 @@ void tst_ScriptExecutor::elements_are_cut_where_the_script_ends_them_data()
         << QStringList{"select 1 from dual", "select 2 from dual"};
     QTest::newRow("apostrophe in a line comment opens no literal")
         << "select 1 -- it's one\nfrom dual;\nselect 2 from dual;"
-        << QStringList{"select 1 -- it's one\r\nfrom dual", "select 2 from dual"};
+        << QStringList{"select 1 -- it's one\nfrom dual", "select 2 from dual"};
     QTest::newRow("apostrophe in a block comment opens no literal")
         << "select /* it's */ 1 from dual;\nselect 2 from dual;"
         << QStringList{"select /* it's */ 1 from dual", "select 2 from dual"};
     QTest::newRow("semicolon in a comment does not end the statement")
         << "select 1 /* not here; */\n-- nor here;\nfrom dual;"
-        << QStringList{"select 1 /* not here; */\r\n-- nor here;\r\nfrom dual"};
+        << QStringList{"select 1 /* not here; */\n-- nor here;\nfrom dual"};
     QTest::newRow("q-quoted literal is one string")
         << "select q'[a;b'c]' from dual;\nselect 2 from dual;"
         << QStringList{"select q'[a;b'c]' from dual", "select 2 from dual"};
     QTest::newRow("literal over two lines")
         << "select 'a;\nb' from dual;\nselect 2 from dual;"
-        << QStringList{"select 'a;\r\nb' from dual", "select 2 from dual"};
+        << QStringList{"select 'a;\nb' from dual", "select 2 from dual"};
     QTest::newRow("division inside a block does not end it")
         << "declare\n  x number := 10/2;\nbegin\n  x := x / 5;\nend;\n/\nselect 2 from dual;"
-        << QStringList{"declare\r\n  x number := 10/2;\r\nbegin\r\n  x := x / 5;\r\nend;\r\n",
+        << QStringList{"declare\n  x number := 10/2;\nbegin\n  x := x / 5;\nend;\n",
                        "select 2 from dual"};
     QTest::newRow("division in DML")
         << "update dept set deptno = deptno / 1;\nupdate dept set deptno = (deptno / 1)\n/"
         << QStringList{"update dept set deptno = deptno / 1",
-                       "update dept set deptno = (deptno / 1)\r\n"};
+                       "update dept set deptno = (deptno / 1)\n"};
     QTest::newRow("query without terminator at the end runs")
         << "select 1 from dual" << QStringList{"select 1 from dual"};
     QTest::newRow("stored code keeps its semicolons up to the slash line")
         << "create or replace procedure p_cut is\n  x number := 10/2;\nbegin\n  null;\nend;\n"
            "  /\nselect 2 from dual;"
-        << QStringList{"create or replace procedure p_cut is\r\n  x number := 10/2;\r\nbegin\r\n"
-                       "  null;\r\nend;\r\n  ",
+        << QStringList{"create or replace procedure p_cut is\n  x number := 10/2;\nbegin\n"
+                       "  null;\nend;\n  ",
                        "select 2 from dual"};
 }
 

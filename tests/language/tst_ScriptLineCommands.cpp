@@ -84,7 +84,7 @@ void tst_ScriptLineCommands::set_role_and_transaction_go_to_the_server()
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("next")});
 
     S->Run(QStringLiteral("set transaction\n  read only;\nrollback;"));
-    QCOMPARE(S->Lines(sotSQL), QStringList{QStringLiteral("set transaction\r\n  read only")});
+    QCOMPARE(S->Lines(sotSQL), QStringList{QStringLiteral("set transaction\n  read only")});
     QCOMPARE(S->Executor.GetParameter(QStringLiteral("TRANSACTION")), QString());
 }
 

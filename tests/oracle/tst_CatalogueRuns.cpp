@@ -94,6 +94,8 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryProfileList", "", "", "", 1, "PROFILE=DEFAULT"},
     {"TDDQueryQueueList", "", "", "", 0, ""},
     {"TDDQueryQueueTableList", "", "", "", 0, ""},
+    // Without the DBA views the list holds SYSTEM's own roles only: DBA, CONNECT, RESOURCE and
+    // CAT_ROLE, which it holds WITH ADMIN OPTION as the role's creator.
     {"TDDQueryRoleList", "", "", "", 4, "ROLE=CAT_ROLE"},
     {"TDDQueryRollbackSegList", "SYS", "", "", 0, ""},
     {"TDDQuerySchemaList", "", "", "", 2, "USERNAME=DEMO"},

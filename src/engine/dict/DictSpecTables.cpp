@@ -607,14 +607,14 @@ FREELIST_GROUPS NUMBER
 LOGGING VARCHAR2(7) = CASE WHEN po.subpartitioning_type = 'NONE' THEN 'YES' ELSE 'NONE' END
 COMPRESSION VARCHAR2(8) = CASE WHEN po.subpartitioning_type = 'NONE' THEN 'DISABLED' ELSE 'NONE' END
 COMPRESS_FOR VARCHAR2(30)
-NUM_ROWS NUMBER
-BLOCKS NUMBER
-EMPTY_BLOCKS NUMBER
-AVG_SPACE NUMBER
-CHAIN_CNT NUMBER
-AVG_ROW_LEN NUMBER
-SAMPLE_SIZE NUMBER
-LAST_ANALYZED DATE
+NUM_ROWS NUMBER = (SELECT ps.num_rows FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+BLOCKS NUMBER = (SELECT ps.blocks FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+EMPTY_BLOCKS NUMBER = (SELECT CASE WHEN ps.last_analyzed IS NOT NULL THEN 0 END FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+AVG_SPACE NUMBER = (SELECT CASE WHEN ps.last_analyzed IS NOT NULL THEN 0 END FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+CHAIN_CNT NUMBER = (SELECT CASE WHEN ps.last_analyzed IS NOT NULL THEN 0 END FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+AVG_ROW_LEN NUMBER = (SELECT ps.avg_row_len FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+SAMPLE_SIZE NUMBER = (SELECT ps.sample_size FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
+LAST_ANALYZED DATE = (SELECT ps.last_analyzed FROM brv_part_stats ps WHERE ps.part_id = p.part_id AND ps.partition_name = p.partition_name)
 BUFFER_POOL VARCHAR2(7) = 'DEFAULT'
 FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 CELL_FLASH_CACHE VARCHAR2(7) = 'DEFAULT'

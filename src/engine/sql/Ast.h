@@ -1209,6 +1209,7 @@ struct TAnalyzeStmt : TStatementNode {
     TAnalyzeStmt() : TStatementNode(StaticKind) {}
     TAnalyzeObject Object = TAnalyzeObject::aoTable;
     TObjectName Name;
+    std::optional<TIdent> Partition;    // PARTITION (p); SUBPARTITION (p) is read and not kept
     TAnalyzeAction Action = TAnalyzeAction::anCompute;
     // FOR clauses; none given means the table, all its columns and all its indexes
     bool HasFor = false;

@@ -292,7 +292,12 @@ TStatementPtr TSqlParser::ParseAnalyze()
         FailAt(ora::MissingKeyword);
     }
     an->Name = ParseObjectName();
-    if ((IsWord("PARTITION") || IsWord("SUBPARTITION")) && IsOp("(", 1)) {
+    if (IsWord("PARTITION") && IsOp("(", 1)) {
+        Advance();
+        ExpectOp("(");
+        an->Partition = ParseIdentifier();
+        ExpectOp(")");
+    } else if (IsWord("SUBPARTITION") && IsOp("(", 1)) {
         Advance();
         SkipBalanced();
     }

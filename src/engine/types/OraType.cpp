@@ -53,6 +53,20 @@ TOraType TOraType::Number(int precision, int scale)
     return t;
 }
 
+TOraType TOraType::Integer()
+{
+    TOraType t = Number(38, 0);
+    t.PrecisionUndeclared = true;
+    return t;
+}
+
+bool TOraType::operator==(const TOraType &o) const
+{
+    return Code == o.Code && Length == o.Length && CharSemantics == o.CharSemantics && Precision == o.Precision
+           && Scale == o.Scale && FractionalPrecision == o.FractionalPrecision
+           && LeadingPrecision == o.LeadingPrecision && Collation == o.Collation && NamedType == o.NamedType;
+}
+
 TOraType TOraType::Float(int binaryPrecision)
 {
     TOraType t;
@@ -217,7 +231,7 @@ bool TOraType::FromName(const QString &nameIn, int p1, int p2, bool charSemantic
     } else if (name == QLatin1String("NUMBER") || name == QLatin1String("NUMERIC") ||
                name == QLatin1String("DECIMAL") || name == QLatin1String("DEC")) {
         if (name != QLatin1String("NUMBER") && p1 < 0) {
-            type = Number(38, 0);
+            type = Integer();
         } else {
             // -1: no scale given (so NUMBER(p, -1) reads as NUMBER(p)); other negative scales
             // round to tens, hundreds, ...
@@ -593,6 +607,14 @@ int TOraType::CharLength() const
     default:
         return 0;
     }
+}
+
+int TOraType::DictionaryPrecision() const
+{
+    if (Code != C::otNumber && Code != C::otFloat) {
+        return -1;
+    }
+    return PrecisionUndeclared ? -1 : Precision;
 }
 
 QString TOraType::SqliteDeclaration() const

@@ -52,6 +52,10 @@ struct TOraType {
     int LeadingPrecision = -1;    // INTERVAL leading field (0..9, default 2)
     int Collation = 0;            // character columns: 0 binary, 1 BINARY_CI, 2 BINARY_AI
     int NamedType = 0;            // otObject .. otRef: the type's "OWNER.NAME", interned (see Named)
+    // NUMBER declared without a precision but with a scale: INTEGER, INT, SMALLINT, NUMBER(*, s)
+    // and NUMERIC or DECIMAL without one. Values behave as with precision 38, but the dictionary
+    // keeps no precision (DATA_PRECISION null). Not part of the type's identity (operator==).
+    bool PrecisionUndeclared = false;
 
     // Constructors for the common cases.
     static TOraType Unknown() { return {}; }
@@ -60,7 +64,7 @@ struct TOraType {
     static TOraType Char(int length = 1, bool charSemantics = false);
     static TOraType NChar(int length = 1);
     static TOraType Number(int precision = -1, int scale = -1);
-    static TOraType Integer() { return Number(38, 0); }
+    static TOraType Integer();
     static TOraType Float(int binaryPrecision = 126);
     static TOraType Simple(TOraTypeCode code); // DATE, CLOB, BLOB, ... (defaults for the rest)
     static TOraType Timestamp(int fractional = 6);
@@ -115,11 +119,13 @@ struct TOraType {
     int DataLength() const;
     // CHAR_LENGTH of the dictionary (characters for character types, 0 otherwise).
     int CharLength() const;
+    // DATA_PRECISION of the dictionary: the declared precision of NUMBER and FLOAT, -1 for none.
+    int DictionaryPrecision() const;
     // The declared type of the SQLite column that holds values of this type; it gives the column
     // the affinity matching the storage encoding: "NUMERIC", "TEXT", "BLOB", "INTEGER".
     QString SqliteDeclaration() const;
 
-    bool operator==(const TOraType &other) const = default;
+    bool operator==(const TOraType &other) const;
 };
 
 } // namespace engine
