@@ -1,5 +1,8 @@
 #include "browser/DescribeWindow.h"
 
+#include "core/Seams.h"
+#include "language/CodeCompletion.h"
+
 #include "browser/BrowserUtils.h"
 #include "browser/OracleBrowser.h"
 #include "core/ConfigManager.h"
@@ -294,3 +297,25 @@ void TfrmDescribeDialog::FormClose()
     }
     TfrmBasic::FormClose();
 }
+
+TOraObjectType TEditorDescriber::ResolveObjectType(TConnID ConnID, QString &Name, QString &Prefix,
+                                                   QString &Schema)
+{
+    return ::ResolveObjectType(ConnID, Name, Prefix, Schema);
+}
+
+void TEditorDescriber::Describe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                                const QString &ObjectName, const QString &Member,
+                                TOraObjectType ObjectType)
+{
+    TfrmDescribeDialog *dialog = RequireDescribeDialog(Owner);
+    dialog->Describe(ConnID, SchemaName, ObjectName, Member, ObjectType);
+    ShowDescribeDialog();
+}
+
+void RegisterDescribeWindow()
+{
+    TSeam<TEditorDescribeSeam>::SetFactory([] { return std::unique_ptr<TEditorDescribeSeam>(new TEditorDescriber()); });
+    FreeEditorServices();
+}
+

@@ -2,6 +2,7 @@
 
 #include "core/BasicForms.h"
 #include "core/CoreTypes.h"
+#include "editors/EditorServices.h"
 #include "oracle/OraUtils.h"
 
 #include <QList>
@@ -74,3 +75,20 @@ TfrmDescribeDialog *DescribeDialog();
 TfrmDescribeDialog *RequireDescribeDialog(QWidget *Owner);
 // Shows the shared window in front, focused.
 void ShowDescribeDialog();
+
+// The editors' describe service: names resolve as code completion resolves them, and objects show
+// in the describe window.
+class TEditorDescriber : public TEditorDescribeSeam
+{
+public:
+    TOraObjectType ResolveObjectType(TConnID ConnID, QString &Name, QString &Prefix,
+                                     QString &Schema) override;
+    void Describe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
+                  const QString &ObjectName, const QString &Member,
+                  TOraObjectType ObjectType) override;
+};
+
+// Installs TEditorDescriber as the editors' describe service (the schema browser's registration
+// does it at start-up).
+void RegisterDescribeWindow();
+

@@ -1,5 +1,7 @@
 #include "browser/SchemaBrowserWindow.h"
 
+#include "browser/DescribeWindow.h"
+
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
@@ -841,4 +843,5 @@ void TfrePanelSchemaBrowser::Customize()
 void RegisterSchemaBrowserPanel()
 {
     RegisterModulePanelClass(PanelClassOf<TfrePanelSchemaBrowser>());
+    RegisterDescribeWindow();
 }

@@ -1,7 +1,5 @@
 #include "editors/EditorServices.h"
 
-#include "browser/DescribeWindow.h"
-#include "language/CodeCompletion.h"
 
 namespace
 {
@@ -25,28 +23,7 @@ template <class T> T *EditorService()
 
 TEditorDescribeSeam *EditorDescriber()
 {
-    std::unique_ptr<TEditorDescribeSeam> &holder = EditorServiceHolder<TEditorDescribeSeam>();
-    if (!holder) {
-        holder = TSeam<TEditorDescribeSeam>::HasFactory()
-                     ? TSeam<TEditorDescribeSeam>::Create()
-                     : std::make_unique<TEditorDescriber>();
-    }
-    return holder.get();
-}
-
-TOraObjectType TEditorDescriber::ResolveObjectType(TConnID ConnID, QString &Name, QString &Prefix,
-                                                   QString &Schema)
-{
-    return ::ResolveObjectType(ConnID, Name, Prefix, Schema);
-}
-
-void TEditorDescriber::Describe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
-                                const QString &ObjectName, const QString &Member,
-                                TOraObjectType ObjectType)
-{
-    TfrmDescribeDialog *dialog = RequireDescribeDialog(Owner);
-    dialog->Describe(ConnID, SchemaName, ObjectName, Member, ObjectType);
-    ShowDescribeDialog();
+    return EditorService<TEditorDescribeSeam>();
 }
 
 TColumnPickerSeam *ColumnPicker()

@@ -17,8 +17,8 @@ class TfreStandardFileEdit;
 // (the table of seams is in src/core/README.md).
 
 // The kind of object a name written in an editor stands for, and the describe window. The null
-// form resolves and shows nothing; EditorDescriber() answers with TEditorDescriber unless a test
-// installs another.
+// form resolves and shows nothing; the describe window installs TEditorDescriber
+// (src/browser/DescribeWindow.h, RegisterDescribeWindow()).
 class TEditorDescribeSeam
 {
 public:
@@ -49,17 +49,6 @@ public:
     {
         return std::make_unique<TEditorDescribeSeam>();
     }
-};
-
-// The completion services' resolution of a name and the shared describe window.
-class TEditorDescriber : public TEditorDescribeSeam
-{
-public:
-    TOraObjectType ResolveObjectType(TConnID ConnID, QString &Name, QString &Prefix,
-                                     QString &Schema) override;
-    void Describe(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
-                  const QString &ObjectName, const QString &Member,
-                  TOraObjectType ObjectType) override;
 };
 
 // The single tables-and-columns picker window (TfrmColumnDialog, installed with

@@ -2010,13 +2010,12 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE "
                                                    "obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1").arg(indexId));
                 }
-                // Check conditions written apart from a column name their columns only in their text:
-                // one on this column alone goes with it, one on others too needs CASCADE CONSTRAINTS.
+                // Check conditions are read for the columns they name: one on this column alone goes
+                // with it, one on others too needs CASCADE CONSTRAINTS.
                 std::vector<long long> checks;
                 {
                     TSqlStmt find(S.Conn, QStringLiteral("SELECT con_id, search_condition FROM brv_constraints WHERE obj_id = ? AND "
-                                                         "constraint_type = 'C' AND not_null_column IS NULL AND "
-                                                         "con_id NOT IN (SELECT con_id FROM brv_cons_columns)"));
+                                                         "constraint_type = 'C' AND not_null_column IS NULL"));
                     find.Bind(1, table.ObjectId);
                     while (find.Step()) {
                         const QStringList named = ColumnsNamedIn(find.Text(1));
@@ -2030,7 +2029,8 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     }
                 }
                 for (long long check : checks) {
-                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id = %1").arg(check));
+                    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; "
+                                                   "DELETE FROM brv_constraints WHERE con_id = %1").arg(check));
                 }
                 SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE con_id IN (SELECT k.con_id FROM brv_constraints k JOIN "
                                                "brv_cons_columns cc USING(con_id) WHERE k.obj_id = %1 AND cc.column_name = %2);"

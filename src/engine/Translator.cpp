@@ -1050,6 +1050,32 @@ bool TTranslator::RownumLimit(const TExprNode &condition, TScope &scope, QString
     return true;
 }
 
+void TTranslator::DmlWhere(const TExprNode &where, TScope &scope, QStringList &conditions, QString &limit)
+{
+    std::vector<const TExprNode *> conjuncts;
+    SplitConjuncts(&where, conjuncts);
+    for (const TExprNode *c : conjuncts) {
+        if (RownumLimit(*c, scope, limit)) {
+            continue;
+        }
+        WalkExpr(c, [&](const TExprNode &n) {
+            if (IsRownum(&n)) {
+                Fail(3001, QStringLiteral("unimplemented feature"), n.Offset);
+            }
+        });
+        conditions << QLatin1Char('(') + Expr(*c, scope).Sql + QLatin1Char(')');
+    }
+}
+
+QString TTranslator::LimitedDmlCondition(const QString &sqliteTable, const QString &alias, const QStringList &conditions,
+                                         const QString &limit)
+{
+    // Within the subquery the alias names its own reading of the table, which the conditions use.
+    return QStringLiteral("%1.rowid IN (SELECT %1.rowid FROM %2 AS %1%3 LIMIT %4)")
+        .arg(alias, SqlIdent(sqliteTable),
+             conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")), limit);
+}
+
 QString TTranslator::JoinedFrom(const std::vector<TTableRefPtr> &fromItems, const std::vector<const TExprNode *> &conjuncts,
                                 TScope &scope, std::vector<const TExprNode *> &rest)
 {

@@ -171,6 +171,13 @@ private:
     QString JoinedFrom(const std::vector<TTableRefPtr> &from, const std::vector<const TExprNode *> &conjuncts,
                        TScope &scope, std::vector<const TExprNode *> &rest);
     bool RownumLimit(const TExprNode &condition, TScope &scope, QString &limit);
+    // The WHERE of an UPDATE or DELETE into conditions. ROWNUM there numbers the rows the other
+    // conditions find: "ROWNUM <= n" and its kin become a LIMIT (limit), which the caller applies
+    // through LimitedDmlCondition; any other use of ROWNUM is refused.
+    void DmlWhere(const TExprNode &where, TScope &scope, QStringList &conditions, QString &limit);
+    // The conditions of a DML target limited to the first rows they find.
+    static QString LimitedDmlCondition(const QString &sqliteTable, const QString &alias, const QStringList &conditions,
+                                       const QString &limit);
     void BuildGrouping(const TSelectNode &select, TScope &scope, TGroupingInfo &info, QString &groupBy,
                        QString &defaultOrder);
     QString LimitClause(const TQueryNode &query, TScope &scope, const QString &rownumLimit);

@@ -1132,11 +1132,15 @@ TTranslation TTranslator::Update(const TUpdateStmt &update)
     if (target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
+    QString rownumLimit;
     if (update.Where) {
-        conditions << Expr(*update.Where, scope).Sql;
+        DmlWhere(*update.Where, scope, conditions, rownumLimit);
     }
     if (!viewWhere.isEmpty()) {
         conditions << viewWhere;
+    }
+    if (!rownumLimit.isEmpty()) {
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, table.SqlAlias, conditions, rownumLimit)};
     }
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -1176,11 +1180,15 @@ TTranslation TTranslator::Delete(const TDeleteStmt &del)
     if (target->Partition) {
         conditions << QLatin1Char('(') + PartitionConditionOf(object.ObjectId, *target->Partition, scope) + QLatin1Char(')');
     }
+    QString rownumLimit;
     if (del.Where) {
-        conditions << Expr(*del.Where, scope).Sql;
+        DmlWhere(*del.Where, scope, conditions, rownumLimit);
     }
     if (!viewWhere.isEmpty()) {
         conditions << viewWhere;
+    }
+    if (!rownumLimit.isEmpty()) {
+        conditions = QStringList{LimitedDmlCondition(object.SqliteName, scope.Items.front().SqlAlias, conditions, rownumLimit)};
     }
     if (!conditions.isEmpty()) {
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));

@@ -275,7 +275,7 @@ void tst_DescribeWindow::keys_in_the_sql_editor_describe_the_table_at_the_caret(
 {
     QFETCH(QKeySequence, keys);
     TBrowserFixture f;
-    FreeEditorServices();
+    RegisterDescribeWindow();
     auto panel = std::make_unique<TfrePanelSQLEditor>(nullptr, nullptr);
     panel->SetConnection(f.ConnID);
     panel->resize(900, 700);

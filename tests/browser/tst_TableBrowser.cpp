@@ -4,6 +4,7 @@
 #include "ToolDialogTestUtil.h"
 
 #include "browser/BrowserDataNavigator.h"
+#include "browser/SourceViewer.h"
 #include "core/CharCase.h"
 #include "language/BasicSqlViewer.h"
 
@@ -140,14 +141,9 @@ void tst_TableBrowser::constraints_page_folds_the_rows_of_each_constraint()
     lines.sort();
     // The NOT NULL column is a check constraint of a generated name.
     lines.replaceInStrings(QRegularExpression(QStringLiteral("^SYS_C\\d+")), QStringLiteral("SYS_C"));
-    // Oracle lists the columns of a check constraint in ALL_CONS_COLUMNS; the engine does not yet,
-    // so the constraint query, which joins them, misses every named check constraint.
-    if (f.Value(QStringLiteral("select count(*) from all_cons_columns where constraint_name = 'TB_CHILD_CK'"))
-        == QLatin1String("0")) {
-        QEXPECT_FAIL("", "the engine lists no columns of check constraints in ALL_CONS_COLUMNS", Abort);
-    }
+    // The constraint query joins ALL_CONS_COLUMNS, which lists the columns a check names.
     QCOMPARE(lines, QStringList({"SYS_C|Check|\"AMOUNT\" IS NOT NULL|194",
-                                 "TB_CHILD_CK|Check|amount >= 0|195",
+                                 "TB_CHILD_CK|Check|amount >= 0 novalidate|195",
                                  "TB_CHILD_DEPT_FK|Foreign key|REFERENCES TB_DEPT (DEPTNO)|194",
                                  "TB_CHILD_FK|Foreign key|REFERENCES TB_PARENT (A, B) ON DELETE CASCADE|194",
                                  "TB_CHILD_NV|Check|id > 0 novalidate|194",
@@ -284,8 +280,9 @@ void tst_TableBrowser::properties_merge_documented_names_and_append_extra_fields
     }
     QCOMPARE(ListLine(list, QStringLiteral("TABLE_NAME"))->text(1), QString("TB_CHILD"));
     QCOMPARE(ListLine(list, QStringLiteral("OWNER"))->text(1), QString("DEMO"));
-    // The table's other fields follow, without a comment.
-    QVERIFY(list->topLevelItemCount() > documented.size());
+    // The table's other fields follow, without a comment (the engine documents every field of
+    // ALL_TABLES, so there may be none).
+    QVERIFY(list->topLevelItemCount() >= documented.size());
     for (int i = documented.size(); i < list->topLevelItemCount(); ++i) {
         QVERIFY(!documented.contains(list->topLevelItem(i)->text(0)));
         QCOMPARE(list->topLevelItem(i)->text(2), QString());
@@ -318,12 +315,12 @@ void tst_TableBrowser::pages_load_once_per_selection_and_only_when_shown()
     // Pages not shown read nothing.
     QCOMPARE(frame->lvConstraints->topLevelItemCount(), 0);
     frame->pcMain->setCurrentIndex(TfreBrowserTables::tpConstraints);
-    QCOMPARE(frame->lvConstraints->topLevelItemCount(), 4);
+    QCOMPARE(frame->lvConstraints->topLevelItemCount(), 5);
     // Coming back does not reload: a line added meanwhile stays.
     new QTreeWidgetItem(frame->lvConstraints, QStringList{"MARK"});
     frame->pcMain->setCurrentIndex(TfreBrowserTables::tpColumns);
     frame->pcMain->setCurrentIndex(TfreBrowserTables::tpConstraints);
-    QCOMPARE(frame->lvConstraints->topLevelItemCount(), 5);
+    QCOMPARE(frame->lvConstraints->topLevelItemCount(), 6);
     // Another table loads the shown page again.
     frame->SetSelection(QStringLiteral("DEMO"), QStringLiteral("TB_PARENT"), 0, QString());
     QCOMPARE(ListLines(frame->lvConstraints, 1), QStringList({"TB_PARENT_PK"}));

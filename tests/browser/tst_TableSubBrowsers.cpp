@@ -385,12 +385,7 @@ void tst_TableSubBrowsers::another_schemas_index_shows_to_the_tables_owner()
 {
     TTableFixture f;
     auto frame = f.Frame(QStringLiteral("TB_CHILD"), TfreBrowserTables::tpIndexes);
-    // Oracle's ALL_INDEXES lists the indexes on every table the user can reach, whoever owns them.
-    if (f.Value(QStringLiteral("select count(*) from all_indexes where index_name = 'TB_CHILD_OIX'"))
-        == QLatin1String("0")) {
-        QEXPECT_FAIL("", "the engine's ALL_INDEXES leaves out another schema's index on the user's table",
-                     Abort);
-    }
+    // Oracle's ALL_INDEXES lists the indexes on the user's tables, whoever owns them.
     QVERIFY(ListLine(frame->sbrIndexes->lvIndexes, QStringLiteral("TB_CHILD_OIX")));
     QCOMPARE(ListLine(frame->sbrIndexes->lvIndexes, QStringLiteral("TB_CHILD_OIX"))->text(3),
              QString("TB_USER"));

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "browser/DescribeWindow.h"
+
 #include "../oracle/OracleManagerTestUtil.h"
 
 #include "core/Application.h"
@@ -114,7 +116,7 @@ public:
         RegisterConnectionActions();
         RegisterParameterManager();
         RegisterSQLEditorPanel();
-        FreeEditorServices();
+        RegisterDescribeWindow(); // the editors' describe service, as at start-up
         Main = std::make_unique<TfrmMain>();
         GeneralConfig()->ConnectionStartType = cstNone;
         Manager = TOracleManager::Instance();

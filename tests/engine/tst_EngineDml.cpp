@@ -28,6 +28,25 @@ private slots:
             << QStringList{"create table lo (n number)", "create table hi (n number)",
                            "insert all when sal < 2000 then into lo values (empno) else into hi values (empno) select empno, sal from emp"}
             << "select (select count(*) from lo), (select count(*) from hi) from dual" << "3|7";
+        // ROWNUM in the WHERE of UPDATE and DELETE numbers the rows the other conditions find.
+        const QString twins = QStringLiteral("create table tw (a number, b varchar2(5))");
+        QTest::newRow("delete where rownum = 1 takes one of two equal rows")
+            << QStringList{twins, "insert into tw values (1, 'x')", "insert into tw values (1, 'x')", "insert into tw values (2, 'y')",
+                           "delete from tw where rownum = 1"}
+            << "select count(*) from tw" << "2";
+        QTest::newRow("delete with a condition and rownum <= n")
+            << QStringList{twins, "insert into tw values (1, 'x')", "insert into tw values (1, 'x')", "insert into tw values (2, 'y')",
+                           "insert into tw values (1, 'z')", "delete from tw where a = 1 and rownum <= 2"}
+            << "select count(*), sum(a) from tw" << "2|3";
+        QTest::newRow("update where rownum < 2 and a view of the rows")
+            << QStringList{twins, "insert into tw values (1, 'x')", "insert into tw values (1, 'x')",
+                           "create view tw_v as select * from tw where a = 1", "update tw_v set b = 'u' where rownum < 2",
+                           "update tw set b = 'w' where 1 = rownum and b = 'x'"}
+            << "select b from tw order by b" << "u\nw";
+        QTest::newRow("rownum > 1 finds no row, rownum in a subquery limits it")
+            << QStringList{twins, "insert into tw values (1, 'x')", "insert into tw values (2, 'y')", "insert into tw values (3, 'z')",
+                           "delete from tw where rownum > 1", "delete from tw where a in (select a from tw where rownum <= 1)"}
+            << "select count(*) from tw" << "2";
         QTest::newRow("number rounding")
             << QStringList{"create table m (a number(5,2), b number(3))", "insert into m values (3.14159, 12.5)"}
             << "select a, b from m" << "3.14|13";
@@ -147,6 +166,8 @@ private slots:
         QTest::newRow("parent missing") << QStringList{"insert into emp (empno, ename, deptno) values (1, 'X', 99)"} << 2291 << "integrity constraint (DEMO.EMP_DEPT_FK) violated - parent key not found";
         QTest::newRow("child exists") << QStringList{"delete from dept where deptno = 10"} << 2292 << "integrity constraint (DEMO.EMP_DEPT_FK) violated - child record found";
         QTest::newRow("precision") << QStringList{"create table p (a number(3,1))", "insert into p values (123.4)"} << 1438 << "";
+        QTest::newRow("rownum in an expression of a DML condition")
+            << QStringList{"delete from emp where mod(rownum, 2) = 0"} << 3001 << "unimplemented feature";
         QTest::newRow("length") << QStringList{"insert into dept values (92, 'ABCDEFGHIJKLMNOP', 'X')"} << 12899 << "\"DEMO\".\"DEPT\".\"DNAME\"";
         QTest::newRow("keyed: null key") << QStringList{"create table k (id number(4) primary key, n number)", "insert into k values (null, 1)"}
                                          << 1400 << "cannot insert NULL into (\"DEMO\".\"K\".\"ID\")";
