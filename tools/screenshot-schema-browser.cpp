@@ -2,6 +2,7 @@
 // the window on a table's Columns page and on its Constraints page, and the describe window on
 // the same table. Writes the PNG files into the folder named by its argument.
 
+#include "browser/BrowserPageControl.h"
 #include "browser/BrowserTables.h"
 #include "browser/DescribeWindow.h"
 #include "browser/OracleList.h"
