@@ -2,6 +2,8 @@
 
 #include "browser/DescribeWindow.h"
 
+#include <QVBoxLayout>
+
 #include "browser/BrowserManager.h"
 #include "browser/SetDataDialogs.h"
 #include "browser/ToolObjectDialogs.h"
@@ -311,3 +313,12 @@ void BrowserRegisterLists(const QList<QTreeWidget *> &Lists)
         ListViewSorter()->RegisterListView(list);
     }
 }
+
+QVBoxLayout *BrowserFlatLayout(QWidget *Parent)
+{
+    auto *layout = new QVBoxLayout(Parent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+

@@ -100,9 +100,13 @@ QString BrowserFieldText(TBrenvoDataset &Dataset, const QString &FieldName);
 QString BrowserDataTypeText(TBrenvoDataset &Dataset);
 
 class QTreeWidget;
+class QVBoxLayout;
 class QTreeWidgetItem;
 class QToolBar;
 class QAction;
+
+// A vertical layout without margins or spacing for a page or a sub-browser.
+QVBoxLayout *BrowserFlatLayout(QWidget *Parent);
 
 // A read-only report list named Name with its column captions and widths; the columns listed in
 // RightAligned are right-aligned.

@@ -33,14 +33,6 @@
 namespace
 {
 
-QVBoxLayout *TbPageLayout(QWidget *Page)
-{
-    auto *layout = new QVBoxLayout(Page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 QWidget *TbNewPage(const QString &Name)
 {
     auto *page = new QWidget;
@@ -52,7 +44,7 @@ QWidget *TbNewPage(const QString &Name)
 QWidget *TbCaptioned(QWidget *Parent, const QString &Caption, QWidget *List)
 {
     auto *panel = new QWidget(Parent);
-    QVBoxLayout *layout = TbPageLayout(panel);
+    QVBoxLayout *layout = BrowserFlatLayout(panel);
     layout->addWidget(new QLabel(Caption, panel));
     List->setParent(panel);
     layout->addWidget(List, 1);
@@ -92,7 +84,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     // Columns
     tsColumns = TbNewPage(QStringLiteral("tsColumns"));
     {
-        QVBoxLayout *layout = TbPageLayout(tsColumns);
+        QVBoxLayout *layout = BrowserFlatLayout(tsColumns);
         lvColumns = BrowserMakeList(tsColumns, QStringLiteral("lvColumns"),
                                     {tr("Column"), tr("#"), tr("Pk"), tr("Data type"), tr("Null?"),
                                      tr("Default"), tr("Comments")},
@@ -122,13 +114,13 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     tsData = TbNewPage(QStringLiteral("tsData"));
     bdnData = new TfreBrowserDataNavigator(tsData);
     bdnData->setObjectName(QStringLiteral("bdnData"));
-    TbPageLayout(tsData)->addWidget(bdnData);
+    BrowserFlatLayout(tsData)->addWidget(bdnData);
     AddPage(tsData, tr("Data"));
 
     // Indexes
     tsIndexes = TbNewPage(QStringLiteral("tsIndexes"));
     sbrIndexes = new TfreSubBrowserIndexes(tsIndexes);
-    TbPageLayout(tsIndexes)->addWidget(sbrIndexes);
+    BrowserFlatLayout(tsIndexes)->addWidget(sbrIndexes);
     AddPage(tsIndexes, tr("Indexes"));
 
     // Constraints
@@ -143,7 +135,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
         bsrConstraintSource->setObjectName(QStringLiteral("bsrConstraintSource"));
         splitter->addWidget(lvConstraints);
         splitter->addWidget(bsrConstraintSource);
-        TbPageLayout(tsConstraints)->addWidget(splitter);
+        BrowserFlatLayout(tsConstraints)->addWidget(splitter);
         connect(lvConstraints, &QTreeWidget::itemSelectionChanged, this,
                 [this] { BrowserGuarded(this, [this] { ShowConstraintSource(); }); });
     }
@@ -160,7 +152,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
             BrowserMakeList(nullptr, QStringLiteral("lvRefsFrom"), captions, {180, 100, 180, 100});
         splitter->addWidget(TbCaptioned(splitter, tr("Table has references to"), lvRefsTo));
         splitter->addWidget(TbCaptioned(splitter, tr("Table is referenced by"), lvRefsFrom));
-        TbPageLayout(tsReferential)->addWidget(splitter);
+        BrowserFlatLayout(tsReferential)->addWidget(splitter);
         for (QTreeWidget *list : {lvRefsTo, lvRefsFrom}) {
             list->viewport()->installEventFilter(this);
         }
@@ -170,15 +162,15 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     // Triggers, grants, dependencies
     tsTriggers = TbNewPage(QStringLiteral("tsTriggers"));
     sbrTriggers = new TfreSubBrowserTriggers(tsTriggers);
-    TbPageLayout(tsTriggers)->addWidget(sbrTriggers);
+    BrowserFlatLayout(tsTriggers)->addWidget(sbrTriggers);
     AddPage(tsTriggers, tr("Triggers"));
     tsGrants = TbNewPage(QStringLiteral("tsGrants"));
     sbrGrants = new TfreSubBrowserGrants(tsGrants);
-    TbPageLayout(tsGrants)->addWidget(sbrGrants);
+    BrowserFlatLayout(tsGrants)->addWidget(sbrGrants);
     AddPage(tsGrants, tr("Grants"));
     tsDependencies = TbNewPage(QStringLiteral("tsDependencies"));
     sbrDependencies = new TfreSubBrowserDependencies(tsDependencies);
-    TbPageLayout(tsDependencies)->addWidget(sbrDependencies);
+    BrowserFlatLayout(tsDependencies)->addWidget(sbrDependencies);
     AddPage(tsDependencies, tr("Dependencies"));
 
     // Partitions and subpartitions
@@ -193,7 +185,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
                                 {150, 40, 150, 60, 120, 70, 70, 80, 70});
         splitter->addWidget(TbCaptioned(splitter, ColumnsCaption, Columns));
         splitter->addWidget(Parts);
-        TbPageLayout(page)->addWidget(splitter);
+        BrowserFlatLayout(page)->addWidget(splitter);
         return page;
     };
     tsPartitions = partitionPage(
@@ -216,12 +208,12 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
                                        tr("Updates"), tr("Deletes"), tr("Truncated"),
                                        tr("Timestamp")},
                                       {120, 120, 70, 70, 70, 70, 150});
-    TbPageLayout(tsModifications)->addWidget(lvModifications);
+    BrowserFlatLayout(tsModifications)->addWidget(lvModifications);
     AddPage(tsModifications, tr("Modifications"));
     tsProperties = TbNewPage(QStringLiteral("tsProperties"));
     lvwProperties = BrowserMakeList(tsProperties, QStringLiteral("lvwProperties"),
                                     {tr("Name"), tr("Value"), tr("Comments")}, {180, 150, 400});
-    TbPageLayout(tsProperties)->addWidget(lvwProperties);
+    BrowserFlatLayout(tsProperties)->addWidget(lvwProperties);
     AddPage(tsProperties, tr("Properties"));
 
     // Source
@@ -243,7 +235,7 @@ TfreSourceViewer *TfreBrowserTables::AddSourcePage(QWidget *Page)
 {
     auto *viewer = new TfreSourceViewer(Page);
     viewer->setObjectName(QStringLiteral("svrViewer"));
-    TbPageLayout(Page)->addWidget(viewer);
+    BrowserFlatLayout(Page)->addWidget(viewer);
     return viewer;
 }
 

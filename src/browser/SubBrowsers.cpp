@@ -25,14 +25,6 @@
 namespace
 {
 
-QVBoxLayout *SbFrameLayout(QWidget *Frame)
-{
-    auto *layout = new QVBoxLayout(Frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 QToolBar *SbToolBar(QWidget *Parent, const QString &Name)
 {
     auto *bar = new QToolBar(Parent);
@@ -58,7 +50,7 @@ template <class TFrame> void SbConnect(TFrame *Frame, QAction *Action, void (TFr
 TfreSubBrowserGrants::TfreSubBrowserGrants(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrGrants"));
-    QVBoxLayout *layout = SbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     tbrGrants = SbToolBar(this, QStringLiteral("tbrGrants"));
     alGrants = new TActionList(this);
     acGrant = BrowserMakeAction(this, tbrGrants, QStringLiteral("acGrant"), tr("&Grant ..."),
@@ -150,7 +142,7 @@ void TfreSubBrowserGrants::acRevokeExecute()
 TfreSubBrowserIndexes::TfreSubBrowserIndexes(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrIndexes"));
-    QVBoxLayout *layout = SbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     tbrIndexes = SbToolBar(this, QStringLiteral("tbrIndexes"));
     alIndexes = new TActionList(this);
     acnNewIndex = BrowserMakeAction(this, tbrIndexes, QStringLiteral("acnNewIndex"), tr("New index"));
@@ -367,7 +359,7 @@ bool RunTableCommentsDialog(QWidget *Owner, TConnID ConnID, const QString &Schem
 TfreSubBrowserColumns::TfreSubBrowserColumns(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrColumns"));
-    QVBoxLayout *layout = SbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     lvColumns = BrowserMakeList(this, QStringLiteral("lvColumns"),
                                 {tr("Column"), tr("#"), tr("Data type"), tr("Null?"),
                                  tr("Default"), tr("Comments")},

@@ -39,14 +39,6 @@ public:
     }
 };
 
-QVBoxLayout *TbFrameLayout(QWidget *Frame)
-{
-    auto *layout = new QVBoxLayout(Frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -55,7 +47,7 @@ QVBoxLayout *TbFrameLayout(QWidget *Frame)
 TfreSubBrowserTriggers::TfreSubBrowserTriggers(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrTriggers"));
-    QVBoxLayout *layout = TbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     tbrTriggers = new QToolBar(this);
     tbrTriggers->setObjectName(QStringLiteral("tbrTriggers"));
     tbrTriggers->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -221,12 +213,12 @@ void TfreSubBrowserTriggers::acOpenInEditorExecute()
 TfreSubBrowserDependencies::TfreSubBrowserDependencies(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrDependencies"));
-    QVBoxLayout *layout = TbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     auto *splitter = new QSplitter(Qt::Vertical, this);
     const QStringList captions{tr("Owner"), tr("Object name"), tr("Object type"), tr("Status")};
     const auto makeTree = [&](const QString &Name, const QString &Title) {
         auto *panel = new QWidget(splitter);
-        auto *panelLayout = TbFrameLayout(panel);
+        auto *panelLayout = BrowserFlatLayout(panel);
         auto *label = new QLabel(Title, panel);
         auto *tree = BrowserMakeList(panel, Name, captions, {100, 200, 120, 80});
         tree->setRootIsDecorated(true);
@@ -314,7 +306,7 @@ void TfreSubBrowserDependencies::DescribeNode(QTreeWidget *Tree)
 TfreSubBrowserErrors::TfreSubBrowserErrors(QWidget *AOwner) : TfreSubBrowser(AOwner)
 {
     setObjectName(QStringLiteral("sbrErrors"));
-    QVBoxLayout *layout = TbFrameLayout(this);
+    QVBoxLayout *layout = BrowserFlatLayout(this);
     lvErrors = BrowserMakeList(this, QStringLiteral("lvErrors"),
                                {tr("Error message"), tr("Line nr."), tr("Column"), tr("Type")},
                                {400, 60, 60, 100}, {1, 2});

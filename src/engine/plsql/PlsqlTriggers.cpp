@@ -661,7 +661,11 @@ void TgUpdateBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 
 }  // namespace
 
-bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
+namespace {
+
+// Whether the table has BEFORE row triggers of the event, kept per session while the catalogue
+// and the stored code stay the same.
+bool TgHasBeforeRowTriggers(TSessionImpl &s, long long tableId, bool update)
 {
     TTgSessionState &state = TgState(s);
     const quint64 catalog = CatalogGeneration();
@@ -672,33 +676,26 @@ bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
         state.HasBeforeInsertCatalog = catalog;
         state.HasBeforeInsertCode = code;
     }
-    const auto known = state.HasBeforeInsert.find(tableId);
-    if (known != state.HasBeforeInsert.end()) {
-        return known->second;
+    auto &known = update ? state.HasBeforeUpdate : state.HasBeforeInsert;
+    const auto it = known.find(tableId);
+    if (it != known.end()) {
+        return it->second;
     }
-    const bool has = !TgBeforeRowTriggers(s.Conn, tableId, "INSERT").empty();
-    state.HasBeforeInsert.emplace(tableId, has);
+    const bool has = !TgBeforeRowTriggers(s.Conn, tableId, update ? "UPDATE" : "INSERT").empty();
+    known.emplace(tableId, has);
     return has;
+}
+
+}  // namespace
+
+bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
+{
+    return TgHasBeforeRowTriggers(s, tableId, false);
 }
 
 bool PlsqlHasBeforeUpdateRowTriggers(TSessionImpl &s, long long tableId)
 {
-    TTgSessionState &state = TgState(s);
-    const quint64 catalog = CatalogGeneration();
-    const quint64 code = PlsqlCodeGeneration();
-    if (state.HasBeforeInsertCatalog != catalog || state.HasBeforeInsertCode != code) {
-        state.HasBeforeInsert.clear();
-        state.HasBeforeUpdate.clear();
-        state.HasBeforeInsertCatalog = catalog;
-        state.HasBeforeInsertCode = code;
-    }
-    const auto known = state.HasBeforeUpdate.find(tableId);
-    if (known != state.HasBeforeUpdate.end()) {
-        return known->second;
-    }
-    const bool has = !TgBeforeRowTriggers(s.Conn, tableId, "UPDATE").empty();
-    state.HasBeforeUpdate.emplace(tableId, has);
-    return has;
+    return TgHasBeforeRowTriggers(s, tableId, true);
 }
 
 void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name, const QString &statement,
