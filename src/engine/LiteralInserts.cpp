@@ -62,6 +62,19 @@ qsizetype SkipSpace(const QString &s, qsizetype i)
     return i;
 }
 
+// Whether sql[start, end) is a whole item of a list: "(" or "," before it and "," or ")" after
+// it, white space aside.
+bool IsListItem(const QString &sql, qsizetype start, qsizetype end)
+{
+    qsizetype before = start - 1;
+    while (before >= 0 && sql[before].isSpace()) {
+        --before;
+    }
+    const qsizetype after = SkipSpace(sql, end);
+    return before >= 0 && (sql[before] == QLatin1Char('(') || sql[before] == QLatin1Char(',')) && after < sql.size() &&
+           (sql[after] == QLatin1Char(',') || sql[after] == QLatin1Char(')'));
+}
+
 bool CellEquals(const TSqlCell &a, const TSqlCell &b)
 {
     if (a.Kind != b.Kind) {
@@ -155,17 +168,8 @@ bool SourceInsertShape(const QString &sql, TSourceShape &out)
                 }
             }
             const qsizetype end = j + 1;
-            // A plain item: the list's "(" or "," before it, "," or ")" after it, and not a
-            // DATE, TIMESTAMP or INTERVAL literal (a keyword before its text).
-            qsizetype before = i - 1;
-            while (before >= 0 && sql[before].isSpace()) {
-                --before;
-            }
-            const qsizetype after = SkipSpace(sql, end);
-            const bool item = values && depth == 1 && before >= 0 &&
-                              (sql[before] == QLatin1Char('(') || sql[before] == QLatin1Char(',')) && after < n &&
-                              (sql[after] == QLatin1Char(',') || sql[after] == QLatin1Char(')'));
-            if (item && end - i > 2) {
+            // A DATE, TIMESTAMP or INTERVAL literal has its keyword before the text: no item.
+            if (values && depth == 1 && IsListItem(sql, i, end) && end - i > 2) {
                 out.Shape.append(QStringView(sql).mid(copied, i - copied));
                 out.Literals.push_back({i, end - i, out.Shape.size(), 'S'});
                 out.Shape += kMark;
@@ -201,17 +205,8 @@ bool SourceInsertShape(const QString &sql, TSourceShape &out)
             while (j < n && (IsWordChar(sql[j]) || sql[j] == QLatin1Char('.'))) {
                 ++j;
             }
-            const QStringView number = QStringView(sql).mid(i, j - i);
-            qsizetype before = i - 1;
-            while (before >= 0 && sql[before].isSpace()) {
-                --before;
-            }
-            const qsizetype after = SkipSpace(sql, j);
-            const char kind = NumberKind(number);
-            const bool item = kind != 0 && values && depth == 1 && before >= 0 &&
-                              (sql[before] == QLatin1Char('(') || sql[before] == QLatin1Char(',')) && after < n &&
-                              (sql[after] == QLatin1Char(',') || sql[after] == QLatin1Char(')'));
-            if (item) {
+            const char kind = NumberKind(QStringView(sql).mid(i, j - i));
+            if (kind != 0 && values && depth == 1 && IsListItem(sql, i, j)) {
                 out.Shape.append(QStringView(sql).mid(copied, i - copied));
                 out.Literals.push_back({i, j - i, out.Shape.size(), kind});
                 out.Shape += kMark;

@@ -1197,13 +1197,17 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
     if (session.LiteralInserts.size() >= kLiteralInsertForms) {
         session.LiteralInserts.clear();
     }
+    const auto made = [&] {
+        auto form = std::make_shared<TLiteralInsertForm>();
+        form->Catalog = catalog;
+        form->Code = code;
+        form->Privileges = privileges;
+        return form;
+    };
     // A shape seen the first time is only noted: most statements of a script that are not
     // repeated cost no probe.
     const auto note = [&](bool probed) {
-        auto none = std::make_shared<TLiteralInsertForm>();
-        none->Catalog = catalog;
-        none->Code = code;
-        none->Privileges = privileges;
+        auto none = made();
         none->Probed = probed;
         session.LiteralInserts[key] = std::move(none);
     };
@@ -1215,10 +1219,7 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
     if (seen->second->Probed) {
         return;
     }
-    auto form = std::make_shared<TLiteralInsertForm>();
-    form->Catalog = catalog;
-    form->Code = code;
-    form->Privileges = privileges;
+    auto form = made();
     form->Probed = true;
     // Kept without a statement when the shape's translation depends on its values.
     const auto noForm = [&] { note(true); };
