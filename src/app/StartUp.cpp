@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
 #include "browser/BrowserTables.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -61,6 +62,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterConnectionActions();
     RegisterParameterManager();
     RegisterBrowserManager();
+    RegisterTableDataNavigator();
     RegisterTableBrowserFrame();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();

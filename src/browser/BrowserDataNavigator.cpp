@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QMenu>
 #include <QThread>
 #include <QTimer>
@@ -63,26 +64,6 @@ QString NavSelectColumnName(const QString &Column)
 {
     const QString quoted = QuoteOracleNameIfNeeded(Column);
     return quoted == Column ? Column.toLower() : quoted;
-}
-
-TFieldType NavParamTypeOf(const QVariant &Value)
-{
-    switch (Value.typeId()) {
-    case QMetaType::QDateTime:
-    case QMetaType::QDate:
-        return ftDateTime;
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return ftLargeint;
-    case QMetaType::Double:
-        return ftFloat;
-    case QMetaType::QByteArray:
-        return ftVarBytes;
-    default:
-        return ftString;
-    }
 }
 
 // The last part of a dotted name, outside double quotes, without its quotes.
@@ -517,7 +498,7 @@ void TfreBrowserDataNavigator::SetDataSource(TConnID ConnID, const QString &Sche
             // Typed values: a DATE key stays a date, a text key needs no quoting.
             ds = manager->PrepareDataset(FConnID, this, FSQL);
             for (auto it = WhereValues.cbegin(); it != WhereValues.cend(); ++it) {
-                ds->Params().CreateParam(NavParamTypeOf(it.value()), it.key()).SetValue(it.value());
+                ds->Params().CreateParam(FieldTypeOfValue(it.value()), it.key()).SetValue(it.value());
             }
         }
         ds->SetSchemaName(FSchemaName);
@@ -1076,4 +1057,38 @@ void TfreBrowserDataNavigator::acDuplicateRowExecute()
     if (BrowserGridConfig()->PopupOnAdd && acEditDialog->isEnabled()) {
         acEditDialog->trigger();
     }
+}
+
+namespace {
+
+class TNavigatorRowsGrid : public TTableRowsGrid
+{
+public:
+    explicit TNavigatorRowsGrid(QWidget *Parent)
+        : FNavigator(new TfreBrowserDataNavigator(Parent))
+    {
+    }
+    TfreBrowserGridNavigator *Grid() const override { return FNavigator; }
+    void Load(TConnID ConnID, const QString &Schema, const QString &Item, const QString &Where,
+              const QVariantMap &Values) override
+    {
+        FNavigator->SetDataSource(ConnID, Schema, Item, true, Where, Values);
+    }
+    void Close() override
+    {
+        if (FNavigator && FNavigator->Dataset()) {
+            FNavigator->SetDataSource(FNavigator->ConnID(), QString(), QString(), true);
+        }
+    }
+    TBrenvoDataset *Dataset() const override { return FNavigator ? FNavigator->Dataset() : nullptr; }
+
+private:
+    QPointer<TfreBrowserDataNavigator> FNavigator;
+};
+
+} // namespace
+
+void RegisterTableDataNavigator()
+{
+    SetTableRowsGridFactory([](QWidget *Parent) { return std::make_unique<TNavigatorRowsGrid>(Parent); });
 }

@@ -131,3 +131,7 @@ private:
     bool FPostStarted = false;
     qsizetype FRowsBeforePost = 0;
 };
+
+// Makes the record dialogs' "Where used" page and lookup dialog show their rows in the table-data
+// navigator.
+void RegisterTableDataNavigator();

@@ -146,7 +146,87 @@ QStringList RecTableSelect(const QString &Owner, const QString &Table)
             QStringLiteral("from ") + QuoteOracleName(Owner) + u'.' + QuoteOracleName(Table) + QStringLiteral(" o")};
 }
 
+// Without the schema browser: every column of the rows in the grid navigator.
+class TPlainTableRowsGrid : public TTableRowsGrid
+{
+public:
+    explicit TPlainTableRowsGrid(QWidget *Parent)
+        : FGrid(new TfreBrowserGridNavigator(Parent))
+    {
+    }
+    ~TPlainTableRowsGrid() override { Close(); }
+    TfreBrowserGridNavigator *Grid() const override { return FGrid; }
+    void Load(TConnID ConnID, const QString &Schema, const QString &Item, const QString &Where,
+              const QVariantMap &Values) override
+    {
+        Close();
+        QStringList sql = RecTableSelect(Schema, Item);
+        if (!Where.isEmpty()) {
+            sql << QStringLiteral("where ") + Where;
+        }
+        FData = RecOpenGridData(ConnID, sql, [&Values](TBrenvoDataset &ds) {
+            for (auto it = Values.cbegin(); it != Values.cend(); ++it) {
+                TOraParam &param = ds.ParamByName(it.key());
+                param.SetDataType(FieldTypeOfValue(it.value()));
+                param.SetValue(it.value());
+            }
+        });
+        FGrid->SetDataset(FData.get());
+    }
+    void Close() override
+    {
+        if (FGrid) {
+            FGrid->SetDataset(nullptr);
+        }
+        FData.reset();
+    }
+    TBrenvoDataset *Dataset() const override { return FData.get(); }
+
+private:
+    QPointer<TfreBrowserGridNavigator> FGrid;
+    std::unique_ptr<TBrenvoDataset> FData;
+};
+
+TTableRowsGridFactory &RecRowsGridFactory()
+{
+    static TTableRowsGridFactory factory;
+    return factory;
+}
+
 } // namespace
+
+TFieldType FieldTypeOfValue(const QVariant &Value)
+{
+    switch (Value.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return ftDateTime;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return ftLargeint;
+    case QMetaType::Double:
+        return ftFloat;
+    case QMetaType::QByteArray:
+        return ftVarBytes;
+    default:
+        return ftString;
+    }
+}
+
+void SetTableRowsGridFactory(TTableRowsGridFactory Factory)
+{
+    RecRowsGridFactory() = std::move(Factory);
+}
+
+std::unique_ptr<TTableRowsGrid> MakeTableRowsGrid(QWidget *Parent)
+{
+    if (RecRowsGridFactory()) {
+        return RecRowsGridFactory()(Parent);
+    }
+    return std::make_unique<TPlainTableRowsGrid>(Parent);
+}
 
 QStringList CheckConstraintEnumeration(const QString &Condition, const QString &Column)
 {
@@ -275,7 +355,8 @@ TfrmEditRecordDialog::TfrmEditRecordDialog(QWidget *AOwner)
     // The list's width follows the panel's.
     selectLayout->addWidget(cbxTableName, 1);
     usedLayout->addWidget(pnlTableSelect);
-    bdnAllIts = new TfreBrowserGridNavigator(tsWhereUsed);
+    FWhereUsed = MakeTableRowsGrid(tsWhereUsed);
+    bdnAllIts = FWhereUsed->Grid();
     bdnAllIts->setObjectName(QStringLiteral("bdnAllIts"));
     usedLayout->addWidget(bdnAllIts, 1);
     pclMain->addTab(tsWhereUsed, QStringLiteral("Where used"));
@@ -290,7 +371,7 @@ TfrmEditRecordDialog::TfrmEditRecordDialog(QWidget *AOwner)
 
 TfrmEditRecordDialog::~TfrmEditRecordDialog()
 {
-    bdnAllIts->SetDataset(nullptr);
+    FWhereUsed->Close();
 }
 
 void TfrmEditRecordDialog::SetData(TConnID ConnID, TBrenvoDataset *DS, const QString &Owner,
@@ -423,8 +504,7 @@ void TfrmEditRecordDialog::btnOkClick()
 
 void TfrmEditRecordDialog::PageChanged(int Index)
 {
-    bdnAllIts->SetDataset(nullptr);
-    FWhereUsedData.reset();
+    FWhereUsed->Close();
     if (pclMain->widget(Index) == tsWhereUsed && cbxTableName->count() == 0) {
         try {
             FillWhereUsed();
@@ -447,7 +527,7 @@ void TfrmEditRecordDialog::FillWhereUsed()
         const QString text = (owner != FOwner ? owner + u'.' : QString()) + table + QStringLiteral(" (") +
                              ds->FieldByName(QStringLiteral("CONSTRAINT_NAME")).AsString() + u')';
         if (text != previous || FAllIts.empty()) {
-            FAllIts.push_back(TAllItsDef{QString(), table, owner, {}, {}});
+            FAllIts.push_back(TAllItsDef{QString(), table, owner, {}});
             previous = text;
         }
         TAllItsDef &def = FAllIts.back();
@@ -464,7 +544,6 @@ void TfrmEditRecordDialog::FillWhereUsed()
         def.Where += QStringLiteral("o.") + QuoteOracleName(ds->FieldByName(QStringLiteral("FK_COLUMN")).AsString()) +
                      QStringLiteral(" = :brenvo__k") + QString::number(n);
         def.Values << key->AsVariant();
-        def.Types << int(key->DataType());
         if (def.Values.size() == 1) {
             cbxTableName->addItem(text, int(FAllIts.size()) - 1);
         }
@@ -480,19 +559,13 @@ void TfrmEditRecordDialog::ShowWhereUsed(int Index)
         return;
     }
     const TAllItsDef &def = FAllIts.at(size_t(cbxTableName->itemData(Index).toInt()));
-    bdnAllIts->SetDataset(nullptr);
-    FWhereUsedData.reset();
-    QStringList sql = RecTableSelect(def.Owner, def.TableName);
-    sql << QStringLiteral("where ") + def.Where;
+    FWhereUsed->Close();
+    QVariantMap values;
+    for (int i = 0; i < def.Values.size(); ++i) {
+        values.insert(QStringLiteral("brenvo__k") + QString::number(i + 1), def.Values.at(i));
+    }
     try {
-        FWhereUsedData = RecOpenGridData(FConnID, sql, [&def](TBrenvoDataset &ds) {
-            for (int i = 0; i < def.Values.size(); ++i) {
-                TOraParam &param = ds.ParamByName(QStringLiteral("brenvo__k") + QString::number(i + 1));
-                param.SetDataType(TFieldType(def.Types.at(i)));
-                param.SetValue(def.Values.at(i));
-            }
-        });
-        bdnAllIts->SetDataset(FWhereUsedData.get());
+        FWhereUsed->Load(FConnID, def.Owner, def.TableName, def.Where, values);
     } catch (const std::exception &e) {
         DialogManager()->ShowError(this, QString::fromUtf8(e.what()));
     }
@@ -563,7 +636,8 @@ TfrmLookupRecordDialog::TfrmLookupRecordDialog(QWidget *AOwner)
     pnlContainer->setObjectName(QStringLiteral("pnlContainer"));
     auto *inner = new QVBoxLayout(pnlContainer);
     inner->setContentsMargins(0, 0, 0, 0);
-    bdnData = new TfreBrowserGridNavigator(pnlContainer);
+    FData = MakeTableRowsGrid(pnlContainer);
+    bdnData = FData->Grid();
     bdnData->setObjectName(QStringLiteral("bdnData"));
     inner->addWidget(bdnData);
     layout->addWidget(pnlContainer);
@@ -572,13 +646,11 @@ TfrmLookupRecordDialog::TfrmLookupRecordDialog(QWidget *AOwner)
 
 TfrmLookupRecordDialog::~TfrmLookupRecordDialog()
 {
-    bdnData->SetDataset(nullptr);
+    FData->Close();
 }
 
 void TfrmLookupRecordDialog::SetDataSource(TConnID ConnID, const QString &Schema, const QString &Item)
 {
     setWindowTitle(QStringLiteral("Lookup a record in ") + Schema + u'.' + Item);
-    bdnData->SetDataset(nullptr);
-    FData = RecOpenGridData(ConnID, RecTableSelect(Schema, Item));
-    bdnData->SetDataset(FData.get());
+    FData->Load(ConnID, Schema, Item);
 }

@@ -2,11 +2,13 @@
 
 #include "core/BasicForms.h"
 #include "core/CoreTypes.h"
+#include "dac/OraTypes.h"
 
 #include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -61,8 +63,34 @@ struct TAllItsDef {
     QString TableName;
     QString Owner;
     QList<QVariant> Values;
-    QList<int> Types; // TFieldType of each value
 };
+
+// The rows of one table in a grid, for the "Where used" page and the lookup dialog. The schema
+// browser installs its table-data navigator (stored filter and sort order, placeholders for large
+// values, the row actions); without it a plain grid shows every column.
+class TTableRowsGrid
+{
+public:
+    virtual ~TTableRowsGrid() = default;
+    virtual TfreBrowserGridNavigator *Grid() const = 0;
+    // Loads the rows of Schema.Item, with ROWID; Where (over the alias "o") replaces any stored
+    // filter, its bind variables taking Values by name (without the colon).
+    virtual void Load(TConnID ConnID, const QString &Schema, const QString &Item,
+                      const QString &Where = QString(), const QVariantMap &Values = QVariantMap()) = 0;
+    // Closes and frees the rows shown.
+    virtual void Close() = 0;
+    // The rows shown, nullptr when closed.
+    virtual TBrenvoDataset *Dataset() const = 0;
+};
+
+// The parameter kind that binds a key value as it is: a date stays a date, a number a number,
+// bytes RAW; anything else binds as text.
+TFieldType FieldTypeOfValue(const QVariant &Value);
+
+using TTableRowsGridFactory = std::function<std::unique_ptr<TTableRowsGrid>(QWidget *Parent)>;
+void SetTableRowsGridFactory(TTableRowsGridFactory Factory);
+// The installed grid, or the plain one.
+std::unique_ptr<TTableRowsGrid> MakeTableRowsGrid(QWidget *Parent);
 
 // Stacks one field editor frame per field of a record in a scroll box, the editors lined up
 // behind the widest name label.
@@ -97,6 +125,8 @@ public:
     QStringList SQL() const { return FSQL; }
     const std::vector<TAllItsDef> &AllIts() const { return FAllIts; }
     TfreBrowserGridNavigator *WhereUsedGrid() const { return bdnAllIts; }
+    // The referring rows shown, nullptr when none.
+    TBrenvoDataset *WhereUsedDataset() const { return FWhereUsed->Dataset(); }
     // Loads the referring rows of the list's entry.
     void ShowWhereUsed(int Index);
 
@@ -129,7 +159,7 @@ private:
     QStringList FSQL;
     QString FTableName;
     TSequenceLookup FSequenceOf;
-    std::unique_ptr<TBrenvoDataset> FWhereUsedData;
+    std::unique_ptr<TTableRowsGrid> FWhereUsed;
 };
 
 // The current record of any result grid, read-only.
@@ -157,13 +187,13 @@ public:
     ~TfrmLookupRecordDialog() override;
     void SetDataSource(TConnID ConnID, const QString &Schema, const QString &Item);
     // The rows shown; its current row is the one picked.
-    TBrenvoDataset *Dataset() const { return FData.get(); }
+    TBrenvoDataset *Dataset() const { return FData->Dataset(); }
     TfreBrowserGridNavigator *Grid() const { return bdnData; }
 
 private:
     QWidget *pnlContainer = nullptr;
     TfreBrowserGridNavigator *bdnData = nullptr;
-    std::unique_ptr<TBrenvoDataset> FData;
+    std::unique_ptr<TTableRowsGrid> FData;
 };
 
 // The view-record dialog over the grid's current row, Field selected.

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -43,6 +44,7 @@ private slots:
     void nested_table_lookup_reads_another_schemas_table();
     void show_sql_find_column_bookmark_and_count();
     void edit_dialog_opens_on_the_current_record_and_posts_on_ok();
+    void record_dialogs_show_rows_in_the_navigator();
 
 private:
     QAction *Action(TfreBrowserDataNavigator &Nav, const char *Name)
@@ -405,6 +407,67 @@ void tst_BrowserDataNavigator::edit_dialog_opens_on_the_current_record_and_posts
     QCOMPARE(shownName, QStringLiteral("two"));
     QCOMPARE(nav.Dataset()->State(), dsBrowse);
     QCOMPARE(F->Value("select name from nav_t where id = 2"), QStringLiteral("edited"));
+}
+
+void tst_BrowserDataNavigator::record_dialogs_show_rows_in_the_navigator()
+{
+    // A text key holding a quote is bound, and the referring rows keep the stored sort order.
+    F->Exec(QStringLiteral("create table nav_parent (code varchar2(10) primary key)"));
+    F->Exec(QStringLiteral("create table nav_child (id number primary key, code varchar2(10) "
+                           "constraint nav_child_fk references nav_parent)"));
+    F->Exec(QStringLiteral("insert into nav_parent values ('o''brien')"));
+    F->Exec(QStringLiteral("insert into nav_parent values ('x')"));
+    for (const char *row : {"1, 'o''brien'", "2, 'x'", "3, 'o''brien'"}) {
+        F->Exec(QStringLiteral("insert into nav_child values (") + QLatin1String(row) + u')');
+    }
+    F->Exec(QStringLiteral("commit"));
+    F->Browser->SetSortOrder(F->ConnID, QStringLiteral("DEMO"), QStringLiteral("NAV_CHILD"), QStringLiteral("id desc"));
+    QStringList errors;
+    TResultsFixture::OnModal([&errors](QDialog *d) {
+        for (QLabel *l : d->findChildren<QLabel *>()) {
+            errors << l->text();
+        }
+    });
+    RegisterTableDataNavigator();
+    struct TUninstall {
+        ~TUninstall() { SetTableRowsGridFactory({}); }
+    } uninstall;
+
+    auto parent = F->Open(QStringLiteral("select rowid, p.* from nav_parent p where code <> 'x'"));
+    RunOnSession(parent.get(), [&parent] { parent->Edit(); });
+    {
+        TfrmEditRecordDialog dialog;
+        dialog.SetData(F->ConnID, parent.get(), QStringLiteral("DEMO"), QStringLiteral("NAV_PARENT"), nullptr);
+        auto *used = qobject_cast<TfreBrowserDataNavigator *>(dialog.WhereUsedGrid());
+        QVERIFY(used);
+        QCOMPARE(used->objectName(), QStringLiteral("bdnAllIts"));
+        dialog.findChild<QTabWidget *>(QStringLiteral("pclMain"))
+            ->setCurrentWidget(dialog.findChild<QWidget *>(QStringLiteral("tsWhereUsed")));
+        auto *list = dialog.findChild<QComboBox *>(QStringLiteral("cbxTableName"));
+        QCOMPARE(list->count(), 1);
+        dialog.ShowWhereUsed(0);
+        TBrenvoDataset *rows = dialog.WhereUsedDataset();
+        QVERIFY(rows);
+        QStringList ids;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            ids << rows->FieldByName(QStringLiteral("ID")).AsString();
+        }
+        QCOMPARE(ids, QStringList({QStringLiteral("3"), QStringLiteral("1")}));
+        QVERIFY(used->SQL().join(u' ').contains(QStringLiteral("order by")));
+        // Leaving the page closes the referring rows.
+        dialog.findChild<QTabWidget *>(QStringLiteral("pclMain"))
+            ->setCurrentWidget(dialog.findChild<QWidget *>(QStringLiteral("tsData")));
+        QVERIFY(!dialog.WhereUsedDataset());
+    }
+    {
+        TfrmLookupRecordDialog lookup;
+        lookup.SetDataSource(F->ConnID, QStringLiteral("DEMO"), QStringLiteral("NAV_CHILD"));
+        QVERIFY(qobject_cast<TfreBrowserDataNavigator *>(lookup.Grid()));
+        QVERIFY(lookup.Dataset());
+        lookup.Dataset()->First();
+        QCOMPARE(lookup.Dataset()->FieldByName(QStringLiteral("ID")).AsString(), QStringLiteral("3"));
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
 BRENVO_TEST(tst_BrowserDataNavigator)

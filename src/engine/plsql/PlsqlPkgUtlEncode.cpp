@@ -1,4 +1,5 @@
-// UTL_ENCODE: Base64 and quoted-printable encodings of RAW values and of text.
+// UTL_ENCODE: Base64, quoted-printable and uuencode encodings of RAW values, of text and of mail
+// header words.
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 
@@ -14,6 +15,70 @@ namespace {
 constexpr const char *kEncode = "UTL_ENCODE";
 constexpr int kBase64 = 1;
 constexpr int kQuotedPrintable = 2;
+// uuencode pieces: a whole file, or its first, middle and last parts for long data
+constexpr int kUuComplete = 1;
+constexpr int kUuHeaderPiece = 2;
+constexpr int kUuMiddlePiece = 3;
+constexpr int kUuEndPiece = 4;
+
+char UuChar(int sixBits)
+{
+    return sixBits == 0 ? '`' : char(32 + sixBits);
+}
+
+// uuencode lines of at most 45 bytes each, every line ended by LF; the header piece starts with
+// "begin <mode> <file>", the end piece closes with an empty line and "end".
+QByteArray UeUuencode(const QByteArray &raw, int type, const QString &fileName, const QString &permission)
+{
+    QByteArray out;
+    if (type == kUuComplete || type == kUuHeaderPiece) {
+        out += "begin " + (permission.isEmpty() ? QByteArray("0") : permission.toLatin1()) + ' ' +
+               (fileName.isEmpty() ? QByteArray("uuencode.txt") : fileName.toLatin1()) + '\n';
+    }
+    for (qsizetype at = 0; at < raw.size(); at += 45) {
+        const QByteArray line = raw.mid(at, 45);
+        out += UuChar(int(line.size()));
+        for (qsizetype i = 0; i < line.size(); i += 3) {
+            const auto byte = [&line](qsizetype k) { return k < line.size() ? static_cast<unsigned char>(line[k]) : 0u; };
+            const unsigned v = (byte(i) << 16) | (byte(i + 1) << 8) | byte(i + 2);
+            out += UuChar(int((v >> 18) & 63));
+            out += UuChar(int((v >> 12) & 63));
+            out += UuChar(int((v >> 6) & 63));
+            out += UuChar(int(v & 63));
+        }
+        out += '\n';
+    }
+    if (type == kUuComplete || type == kUuEndPiece) {
+        out += "`\nend\n";
+    }
+    return out;
+}
+
+QByteArray UeUudecode(const QByteArray &text)
+{
+    QByteArray out;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (line.isEmpty() || line.startsWith("begin ") || line == "end") {
+            continue;
+        }
+        const int count = (static_cast<unsigned char>(line[0]) - 32) & 63;
+        QByteArray bytes;
+        for (qsizetype i = 1; i + 3 < line.size() + 3 && bytes.size() < count; i += 4) {
+            const auto six = [&line](qsizetype k) {
+                return k < line.size() ? unsigned((static_cast<unsigned char>(line[k]) - 32) & 63) : 0u;
+            };
+            const unsigned v = (six(i) << 18) | (six(i + 1) << 12) | (six(i + 2) << 6) | six(i + 3);
+            bytes += char((v >> 16) & 255);
+            bytes += char((v >> 8) & 255);
+            bytes += char(v & 255);
+        }
+        out += bytes.left(count);
+    }
+    return out;
+}
 
 // Base64 in lines of 64 characters ended by CR LF, as mail bodies carry it.
 QByteArray UeBase64(const QByteArray &raw)
@@ -133,6 +198,51 @@ QString UeDecodeText(const QByteArray &bytes, const QString &charset)
     PlsqlRaise(1482, QStringLiteral("unsupported character set"));
 }
 
+// RFC 2047 encoded word: "=?charset?Q?text?=" or "=?charset?B?text?=".
+QString UeMimeHeaderEncode(const QString &text, const QString &charset, int encoding)
+{
+    const QString cs = charset.trimmed().isEmpty() ? QStringLiteral("AL32UTF8") : charset.trimmed().toUpper();
+    const QByteArray bytes = UeEncodeText(text, cs);
+    const bool base64 = encoding == kBase64;
+    const QByteArray coded = base64 ? bytes.toBase64() : UeQuotedPrintable(bytes).replace("=\r\n", "");
+    return QStringLiteral("=?") + cs + (base64 ? QStringLiteral("?B?") : QStringLiteral("?Q?")) +
+           QString::fromLatin1(coded) + QStringLiteral("?=");
+}
+
+// Decodes every encoded word of a header; text between words stays as it is.
+QString UeMimeHeaderDecode(const QString &text)
+{
+    QString out;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype start = text.indexOf(QStringLiteral("=?"), at);
+        if (start < 0) {
+            out += text.mid(at);
+            break;
+        }
+        const qsizetype q1 = text.indexOf(u'?', start + 2);
+        const qsizetype q2 = q1 < 0 ? -1 : text.indexOf(u'?', q1 + 1);
+        const qsizetype end = q2 < 0 ? -1 : text.lastIndexOf(QStringLiteral("?="));
+        if (q1 < 0 || q2 != q1 + 2 || end <= q2) {
+            out += text.mid(at);
+            break;
+        }
+        out += text.mid(at, start - at);
+        const QString cs = text.mid(start + 2, q1 - start - 2);
+        const QChar kind = text.at(q1 + 1).toUpper();
+        const QByteArray coded = text.mid(q2 + 1, end - q2 - 1).toLatin1();
+        if (kind == u'B') {
+            out += UeDecodeText(UeBase64Decode(coded), cs);
+        } else if (kind == u'Q') {
+            out += UeDecodeText(UeQuotedPrintableDecode(QByteArray(coded).replace('_', ' ')), cs);
+        } else {
+            PkValueError();
+        }
+        at = end + 2;
+    }
+    return out;
+}
+
 int UeEncoding(const TPkgArgs &a, const TPkgGiven &g, size_t i)
 {
     const qint64 e = g[i] ? PkInt(a[i]).value_or(kQuotedPrintable) : kQuotedPrintable;
@@ -148,6 +258,35 @@ void PlsqlRegisterUtlEncode()
 {
     PlsqlDefineBuiltinConstant(kEncode, "BASE64", TPlValue::Int(kBase64));
     PlsqlDefineBuiltinConstant(kEncode, "QUOTED_PRINTABLE", TPlValue::Int(kQuotedPrintable));
+    PlsqlDefineBuiltinConstant(kEncode, "COMPLETE", TPlValue::Int(kUuComplete));
+    PlsqlDefineBuiltinConstant(kEncode, "HEADER_PIECE", TPlValue::Int(kUuHeaderPiece));
+    PlsqlDefineBuiltinConstant(kEncode, "MIDDLE_PIECE", TPlValue::Int(kUuMiddlePiece));
+    PlsqlDefineBuiltinConstant(kEncode, "END_PIECE", TPlValue::Int(kUuEndPiece));
+    PlsqlDefineBuiltin(kEncode, "UUENCODE(R RAW, TYPE PLS_INTEGER :=, FILENAME VARCHAR2 :=, PERMISSION VARCHAR2 :=) RAW",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
+                           if (a[0].IsNull()) {
+                               return TPlValue();
+                           }
+                           const qint64 type = g[1] ? PkInt(a[1]).value_or(kUuComplete) : kUuComplete;
+                           if (type < kUuComplete || type > kUuEndPiece) {
+                               PkValueError();
+                           }
+                           return PkRawValue(UeUuencode(PkRaw(a[0]), int(type), g[2] ? PkText(a[2]) : QString(),
+                                                        g[3] ? PkText(a[3]) : QString()));
+                       });
+    PlsqlDefineBuiltin(kEncode, "UUDECODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+        return a[0].IsNull() ? TPlValue() : PkRawValue(UeUudecode(PkRaw(a[0])));
+    });
+    PlsqlDefineBuiltin(kEncode, "MIMEHEADER_ENCODE(BUF VARCHAR2, ENCODE_CHARSET VARCHAR2 :=, ENCODING PLS_INTEGER :=) VARCHAR2",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &g) {
+                           if (a[0].IsNull()) {
+                               return TPlValue();
+                           }
+                           return TPlValue::Str(UeMimeHeaderEncode(PkText(a[0]), PkText(a[1]), UeEncoding(a, g, 2)));
+                       });
+    PlsqlDefineBuiltin(kEncode, "MIMEHEADER_DECODE(BUF VARCHAR2) VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+        return a[0].IsNull() ? TPlValue() : TPlValue::Str(UeMimeHeaderDecode(PkText(a[0])));
+    });
     PlsqlDefineBuiltin(kEncode, "BASE64_ENCODE(R RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
         return a[0].IsNull() ? TPlValue() : PkRawValue(UeBase64(PkRaw(a[0])));
     });
