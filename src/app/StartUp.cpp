@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "browser/BrowserManager.h"
+#include "browser/BrowserMisc.h"
 #include "browser/BrowserTables.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
@@ -62,6 +63,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterParameterManager();
     RegisterBrowserManager();
     RegisterTableBrowserFrame();
+    RegisterMiscBrowserFrames();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

@@ -428,6 +428,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     RepairRebuiltViews(impl.Keeper);
     RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
+    RefreshObjectDictionary(impl.Keeper);
     {
         // built-in packages this version has that the file does not list yet
         TCatalog cat(impl.Keeper);
