@@ -169,6 +169,7 @@ void TfreBrowserOperators::LoadList(QTreeWidget *List, TOracleFactoryQueryClass 
 void TfreBrowserOperators::LoadPage(int PageIndex)
 {
     TfreOracleBrowser::LoadPage(PageIndex);
+    acDrop->setEnabled(BrowserObjectSelected(SchemaName(), Selected().Caption));
     BrowserGuarded(this, [this, PageIndex] {
         switch (PageIndex) {
         case opAncillary:

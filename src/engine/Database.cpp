@@ -2,6 +2,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
+#include "engine/Operators.h"
 #include "engine/Ddl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"

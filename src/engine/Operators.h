@@ -13,6 +13,8 @@
 
 #include <optional>
 
+struct sqlite3;
+
 namespace engine
 {
 
@@ -28,5 +30,9 @@ void DropDbLink(TSessionImpl &session, const TDropStmt &stmt);
 // ORA-29900 when the operator has no binding of that many arguments.
 std::optional<QStringList> OperatorBindingFunction(TSessionImpl &session, const QStringList &parts,
                                                    int argumentCount, int offset);
+
+// On open: the operator and database link views of a file made before the engine kept them
+// are made again over the catalogue tables (dict/DictBuilder.cpp).
+void RefreshObjectDictionary(sqlite3 *db);
 
 } // namespace engine

@@ -98,7 +98,7 @@ void tst_BrowserMisc::lists_fill_with_the_frames_images_and_codes()
     TfreBrowserSequences sequences;
     sequences.SetConnID(f.ConnID);
     QCOMPARE(FilledNodes(&sequences, "DEMO", &hasImages),
-             (QStringList{"MS_SEQ [-1/-1/0]", "MS_STEP_SEQ [-1/-1/0]"}));
+             (QStringList{"EMP_SEQ [-1/-1/0]", "MS_SEQ [-1/-1/0]", "MS_STEP_SEQ [-1/-1/0]"}));
     QVERIFY(!hasImages);
 
     // Synonyms: image 16 unless VALID; public ones carry code 1 and their image when expanded.
@@ -108,7 +108,7 @@ void tst_BrowserMisc::lists_fill_with_the_frames_images_and_codes()
     const QStringList demo = FilledNodes(&synonyms, "DEMO", &hasImages);
     QVERIFY(hasImages);
     QCOMPARE(demo, (QStringList{"MS_DEPT_SYN [-1/-1/0]", "MS_GONE_SYN [16/-1/0]",
-                                "MS_LINK_SYN [16/-1/0]"}));
+                                "MS_LINK_SYN [-1/-1/0]"}));
     const QStringList pub = FilledNodes(&synonyms, "PUBLIC");
     QVERIFY(pub.contains("MS_PUB_DEPT [-1/-1/1]"));
 
@@ -223,7 +223,7 @@ void tst_BrowserMisc::sequence_rename_quotes_and_refuses()
     const QString names = f.Value("select listagg(sequence_name, ',') within group (order by sequence_name) "
                                   "from user_sequences");
     if (renamedTo.isEmpty()) {
-        QCOMPARE(names, QString("MS_SEQ,MS_STEP_SEQ"));
+        QCOMPARE(names, QString("EMP_SEQ,MS_SEQ,MS_STEP_SEQ"));
         QCOMPARE(errors.size(), 1);
     } else {
         QVERIFY2(names.split(',').contains(renamedTo), qPrintable(names));

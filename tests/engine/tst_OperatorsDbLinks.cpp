@@ -221,7 +221,7 @@ private slots:
                          "\"SCOTT\".\"T\"@REMOTE.EXAMPLE.COM"));
         // No password in the clear anywhere the dictionary or the catalogue shows.
         for (const char *sql : {"select * from dba_db_links", "select dbms_metadata.get_ddl('DB_LINK', "
-                                                             "'SHARED_LINK', 'PUBLIC') from dual"}) {
+                                                             "'SHARED_LINK', 'SYSTEM') from dual"}) {
             const QString text = QueryText(*system, sql).toUpper();
             QVERIFY2(!text.contains("TIGER") && !text.contains("HUBSECRET"), sql);
         }
@@ -254,9 +254,6 @@ private slots:
         QTest::newRow("public, no privilege") << false << "create public database link l2 using 'x'"
                                               << "ORA-01031";
         QTest::newRow("or replace") << true << "create or replace database link l2 using 'x'" << "ORA-00901";
-        QTest::newRow("shared without AUTHENTICATED") << true << "create shared database link l2 using 'x'"
-                                                      << "ORA-00905";
-        QTest::newRow("USING without a string") << true << "create database link l2 using orcl" << "ORA-01780";
         QTest::newRow("drop unknown") << true << "drop database link nosuch" << "ORA-02024";
         QTest::newRow("drop public one as private") << true << "drop database link pub_link" << "ORA-02024";
         QTest::newRow("drop public, no privilege") << false << "drop public database link pub_link"

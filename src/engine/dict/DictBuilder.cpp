@@ -3,6 +3,7 @@
 #include "engine/dict/Dictionary.h"
 
 #include "engine/Catalog.h"
+#include "engine/Operators.h"
 #include "engine/SqliteUtil.h"
 
 #include <QHash>

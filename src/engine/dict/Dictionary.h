@@ -24,8 +24,6 @@ void BuildDictionaryViews(TCatalog &cat);
 // dropped, and each session makes those its statements name (TSessionImpl::UseSystemView). A
 // connection to the file then reads no view text of the dictionary when it opens.
 void UnstoreSystemViews(TCatalog &cat);
-// Makes the operator and database link views of an older file read the catalogue tables.
-void RefreshObjectDictionary(sqlite3 *db);
 // A file made before partitioned objects existed: the views over the partition catalogue are
 // made, or rewritten where older versions made them empty.
 void RefreshPartitionDictionary(TCatalog &cat);

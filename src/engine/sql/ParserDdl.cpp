@@ -2031,10 +2031,6 @@ TStatementPtr TSqlParser::ParseCreateDbLink(bool isPublic, bool shared)
             FailAt(ora::NotProperlyEnded);
         }
     }
-    if (link->Shared && !authenticated) {
-        // a shared link names the account that authenticates it on the remote server
-        FailAt(ora::MissingKeyword);
-    }
     return link;
 }
 
