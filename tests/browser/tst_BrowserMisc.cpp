@@ -288,12 +288,16 @@ void tst_BrowserMisc::public_synonyms_cannot_be_renamed_and_drop_as_public()
     QVERIFY(pub->acDropSynonym->isEnabled());
     QStringList offered;
     QStringList kinds;
+    QStringList statements;
     f.OnDialog = [&](QDialog *Dialog) {
         if (auto *drop = qobject_cast<TfrmToolDropObjects *>(Dialog)) {
             for (int i = 0; i < drop->lbxObjects->count(); ++i) {
-                offered << drop->lbxObjects->item(i)->text();
+                QListWidgetItem *item = drop->lbxObjects->item(i);
+                offered << item->text();
                 kinds << drop->TypeOf(i);
+                item->setSelected(item->text() == QLatin1String("MS_PUB_DEPT"));
             }
+            drop->BuildSQLStatement([&statements](const QString &Line) { statements << Line.trimmed(); });
             Dialog->reject();
         }
     };
@@ -303,6 +307,8 @@ void tst_BrowserMisc::public_synonyms_cannot_be_renamed_and_drop_as_public()
     QVERIFY(!offered.contains("MS_DEPT_SYN"));
     kinds.removeDuplicates();
     QCOMPARE(kinds, QStringList{"PUBLIC SYNONYM"});
+    // Public synonyms are dropped by name, without a schema.
+    QCOMPARE(statements.join('\n').toUpper(), QString("DROP PUBLIC SYNONYM MS_PUB_DEPT;"));
 
     // Dropping the public synonym writes DROP PUBLIC SYNONYM (the fixture's user may not).
     auto sys = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDependencies,
