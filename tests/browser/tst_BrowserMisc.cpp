@@ -110,7 +110,10 @@ void tst_BrowserMisc::lists_fill_with_the_frames_images_and_codes()
     QVERIFY(hasImages);
     QCOMPARE(demo, (QStringList{"MS_DEPT_SYN [-1/-1/0]", "MS_GONE_SYN [16/-1/0]",
                                 "MS_LINK_SYN [-1/-1/0]"}));
-    const QStringList pub = FilledNodes(&synonyms, "PUBLIC");
+    // The list joins ALL_OBJECTS, where SYSTEM sees the public synonyms.
+    TfreBrowserSynonyms publicSynonyms;
+    publicSynonyms.SetConnID(f.Sys);
+    const QStringList pub = FilledNodes(&publicSynonyms, "PUBLIC");
     QVERIFY(pub.contains("MS_PUB_DEPT [-1/-1/1]"));
 
     // Types: one line per type, body and specification together, INVALID when either is.
@@ -199,7 +202,8 @@ void tst_BrowserMisc::sequence_rename_quotes_and_refuses_data()
     QTest::newRow("plain name") << "ms_next_seq" << "MS_NEXT_SEQ";
     QTest::newRow("quoted mixed case") << "\"Ms Seq\"" << "Ms Seq";
     QTest::newRow("space without quotes") << "ms seq" << "";
-    QTest::newRow("reserved word") << "select" << "";
+    QTest::newRow("leading digit") << "1seq" << "";
+    QTest::newRow("reserved word, quoted by the catalogue") << "select" << "SELECT";
 }
 
 void tst_BrowserMisc::sequence_rename_quotes_and_refuses()
@@ -283,7 +287,8 @@ void tst_BrowserMisc::synonym_over_a_link_or_to_nothing_shows_why()
 void tst_BrowserMisc::public_synonyms_cannot_be_renamed_and_drop_as_public()
 {
     TMiscFixture f;
-    auto pub = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDependencies);
+    auto pub = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDependencies,
+                                                f.Sys);
     QVERIFY(!pub->acRenameSynonym->isEnabled());
     QVERIFY(pub->acDropSynonym->isEnabled());
     QStringList offered;
@@ -308,7 +313,12 @@ void tst_BrowserMisc::public_synonyms_cannot_be_renamed_and_drop_as_public()
     kinds.removeDuplicates();
     QCOMPARE(kinds, QStringList{"PUBLIC SYNONYM"});
     // Public synonyms are dropped by name, without a schema.
-    QCOMPARE(statements.join('\n').toUpper(), QString("DROP PUBLIC SYNONYM MS_PUB_DEPT;"));
+    QCOMPARE(statements.join('\n').toUpper(), QString("DROP PUBLIC SYNONYM \"MS_PUB_DEPT\";"));
+    QString drop = statements.join(' ');
+    drop.chop(1);
+    f.Exec(drop, f.Sys);
+    QCOMPARE(f.Value("select count(*) from all_synonyms where synonym_name = 'MS_PUB_DEPT'"), QString("0"));
+    f.Exec("create public synonym ms_pub_dept for demo.ms_dept", f.Sys);
 
     // Dropping the public synonym writes DROP PUBLIC SYNONYM (the fixture's user may not).
     auto sys = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDependencies,
@@ -379,7 +389,7 @@ void tst_BrowserMisc::type_pages_show_attributes_methods_and_errors_in_order()
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tyMethods);
     QCOMPARE(ListLines(frame->lvMethods), QStringList{"PUBLIC|1|AREA"});
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tySource);
-    QVERIFY(frame->svrViewer->CodeEditor()->text().contains("UNDER"));
+    QVERIFY(frame->svrViewer->CodeEditor()->text().contains("under ms_shape", Qt::CaseInsensitive));
 
     // Errors: the specification's first, then the body's, in one list without a type column.
     auto broken = f.MiscFrame<TfreBrowserTypes>("DEMO", "MS_BROKEN", TfreBrowserTypes::tyErrors);
