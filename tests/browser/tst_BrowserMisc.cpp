@@ -4,6 +4,7 @@
 #include "browser/ToolObjectDialogs.h"
 #include "browser/TriggerBrowsers.h"
 #include "core/UnbuiltActions.h"
+#include "oracle/SQLCommandDDL.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -373,7 +374,11 @@ void tst_BrowserMisc::synonym_recompile_refreshes_also_after_a_failure()
     TResultsFixture::OnModal([](QDialog *Dialog) { Dialog->reject(); });
     frame->acSynonymCompile->trigger();
     QCOMPARE(refreshed, 2);
-    // The public synonym compiles as one.
+    // The public synonym compiles as one: "PUBLIC" is no schema to name.
+    TSQLLines compile;
+    BrowserBuildStatement(f.Sys, "PUBLIC", "MS_PUB_DEPT", TSQLCommandCompileSynonym::Class(), compile);
+    QCOMPARE(compile.Lines().join(' ').toUpper().remove('"'), QString("ALTER PUBLIC SYNONYM MS_PUB_DEPT COMPILE"));
+    f.Exec(compile.Lines().join(' '), f.Sys);
     auto pub = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDependencies,
                                                 f.Sys);
     pub->OnRefreshList = [&refreshed](QObject *, bool) { ++refreshed; };
