@@ -1,6 +1,7 @@
 #include "MiscBrowserTestUtil.h"
 #include "TestRegistry.h"
 
+#include "browser/SubBrowsers.h"
 #include "browser/ToolObjectDialogs.h"
 #include "browser/TriggerBrowsers.h"
 #include "core/UnbuiltActions.h"
@@ -143,6 +144,13 @@ void tst_BrowserMisc::operator_pages_show_bindings_arguments_and_ancillaries()
     const QString source = frame->svrViewer->CodeEditor()->text();
     QVERIFY2(source.contains("CREATE OR REPLACE OPERATOR \"DEMO\".\"TXT_CONTAINS\" BINDING"), qPrintable(source));
 
+    // Grants of the operator, through the grants sub-browser with "OPERATOR".
+    f.Exec("grant execute on txt_contains to tb_user");
+    frame->pcMain->setCurrentIndex(TfreBrowserOperators::opGrants);
+    QVERIFY2(ListLines(frame->sbrGrants->lvGrants).join('\n').contains("TB_USER"),
+             qPrintable(ListLines(frame->sbrGrants->lvGrants).join('\n')));
+    QCOMPARE(frame->sbrGrants->ObjectType(), QString("OPERATOR"));
+
     auto score = f.MiscFrame<TfreBrowserOperators>("DEMO", "TXT_SCORE", TfreBrowserOperators::opAncillary);
     QCOMPARE(ListLines(score->lvAncillaries), QStringList{"1|DEMO.TXT_CONTAINS|1"});
     score->pcMain->setCurrentIndex(TfreBrowserOperators::opDependencies);
@@ -191,8 +199,12 @@ void tst_BrowserMisc::sequence_info_shows_the_exact_values()
     }
     QVERIFY(!frame->acRename->isEnabled());
     QVERIFY(frame->acnDropObjects->isEnabled());
-    frame->pcMain->setCurrentIndex(TfreBrowserSequences::spSource);
+    f.Exec("grant select on ms_step_seq to tb_user");
+    frame->pcMain->setCurrentIndex(TfreBrowserSequences::spGrants);
     frame->SetSelection("DEMO", "MS_STEP_SEQ", 0, QString());
+    QVERIFY(ListLines(frame->sbrGrants->lvGrants).join('\n').contains("TB_USER"));
+    QCOMPARE(frame->sbrGrants->ObjectType(), QString("SEQUENCE"));
+    frame->pcMain->setCurrentIndex(TfreBrowserSequences::spSource);
     QVERIFY(frame->svrViewer->CodeEditor()->text().contains("CREATE SEQUENCE  \"DEMO\".\"MS_STEP_SEQ\""));
 }
 
