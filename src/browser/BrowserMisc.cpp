@@ -511,8 +511,17 @@ void TfreBrowserSynonyms::LoadDetails()
             throw std::runtime_error("There is no Oracle manager.");
         }
         objectType = manager->ResolveSynonym(ConnID(), owner, name, dbLink);
+        // A synonym of a synonym shows a synonym frame in this one; a chain that loops back
+        // ends here instead of nesting frames without end.
+        int depth = 0;
+        for (QWidget *w = this; w; w = w->parentWidget()) {
+            depth += qobject_cast<TfreBrowserSynonyms *>(w) ? 1 : 0;
+        }
+        const bool looping = depth >= 8 && (objectType == ootSynonym || objectType == ootPublicSynonym);
         if (!dbLink.isEmpty()) {
             lblDetailsMessage->setText(tr("Cannot show details about object via database link!"));
+        } else if (looping) {
+            lblDetailsMessage->setText(tr("Unable to resolve synonym!"));
         } else {
             FSynBrowser = CreateBrowserFrame(ConnID(), pnlDetails, objectType, owner, name, QString());
             if (FSynBrowser) {

@@ -295,6 +295,14 @@ void tst_BrowserMisc::synonym_over_a_link_or_to_nothing_shows_why()
     QCOMPARE(frame->lblDetailsMessage->text(), QString("Unable to resolve synonym!"));
     QCOMPARE(frame->lblObjectType->text(), QString());
     QCOMPARE(frame->lblObjectName->text(), QString("MS_NO_SUCH_TABLE"));
+    // A chain of synonyms shows each link's frame inside the last; one that loops ends.
+    f.Exec("create synonym ms_loop_a for ms_loop_b");
+    f.Exec("create synonym ms_loop_b for ms_loop_a");
+    frame->SetSelection("DEMO", "MS_LOOP_A", 0, QString());
+    QVERIFY(qobject_cast<TfreBrowserSynonyms *>(frame->SynBrowser()));
+    QCOMPARE(frame->lblObjectType->text(), QString("SYNONYM"));
+    const QList<TfreBrowserSynonyms *> nested = frame->findChildren<TfreBrowserSynonyms *>();
+    QVERIFY(nested.size() >= 7 && nested.size() < 10);
 }
 
 void tst_BrowserMisc::public_synonyms_cannot_be_renamed_and_drop_as_public()
