@@ -2,6 +2,7 @@
 
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
+#include "browser/BrowserMisc.h"
 #include "browser/BrowserTables.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
@@ -64,6 +65,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterBrowserManager();
     RegisterTableDataNavigator();
     RegisterTableBrowserFrame();
+    RegisterMiscBrowserFrames();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

@@ -309,12 +309,22 @@ void TfrmToolDropObjects::Fill()
         QString Type;
     };
     std::vector<TEntry> entries;
-    auto dataset =
-        OpenDictionary(TDDQueryObjectsPerUser::Class(), QString(), FSchemaName, FObjectTypes);
+    // The dictionary calls a public synonym a SYNONYM of PUBLIC.
+    const QString publicSynonym = QStringLiteral("PUBLIC SYNONYM");
+    const bool publicSynonyms = FObjectTypes.contains(publicSynonym);
+    QStringList types = FObjectTypes;
+    if (publicSynonyms) {
+        types.replace(types.indexOf(publicSynonym), QStringLiteral("SYNONYM"));
+    }
+    auto dataset = OpenDictionary(TDDQueryObjectsPerUser::Class(), QString(), FSchemaName, types);
     TOraField &name = dataset->FieldByName(QStringLiteral("OBJECT_NAME"));
     TOraField &type = dataset->FieldByName(QStringLiteral("OBJECT_TYPE"));
     while (!dataset->Eof()) {
-        entries.push_back({name.AsString(), type.AsString()});
+        const QString kind = type.AsString();
+        entries.push_back({name.AsString(), publicSynonyms && kind == QLatin1String("SYNONYM")
+                                                && FSchemaName == QLatin1String("PUBLIC")
+                                                ? publicSynonym
+                                                : kind});
         dataset->Next();
     }
     // Sorted by name; each object keeps its own type.
@@ -355,8 +365,11 @@ void TfrmToolDropObjects::BuildSQLStatement(const TAddLineProc &AddProc)
     for (int i = 0; i < lbxObjects->count(); ++i) {
         const QListWidgetItem *item = lbxObjects->item(i);
         if (item->isSelected()) {
-            AddProc(Kw(QStringLiteral("DROP ") + item->data(Qt::UserRole).toString()) + QLatin1Char(' ')
-                    + schema + QLatin1Char('.') + QuoteOracleName(item->text())
+            // A public synonym is named without a schema.
+            const QString kind = item->data(Qt::UserRole).toString();
+            AddProc(Kw(QStringLiteral("DROP ") + kind) + QLatin1Char(' ')
+                    + (kind == QLatin1String("PUBLIC SYNONYM") ? QString() : schema + QLatin1Char('.'))
+                    + QuoteOracleName(item->text())
                     + Kw(FSuffix) + QLatin1Char(';'));
         }
     }

@@ -44,6 +44,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmLogin", "acAddToProject", "projects"},
         // Error dialog
         {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
+        // Type browser frame
+        {"freBrowserTypes", "acExport", "the export-source dialog"},
     };
     return list;
 }

@@ -99,6 +99,21 @@ CREATE TABLE IF NOT EXISTS brv_object_tables(
 CREATE TABLE IF NOT EXISTS brv_ref_columns(
   obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, scope_owner TEXT, scope_table TEXT,
   with_rowid TEXT NOT NULL DEFAULT 'NO', PRIMARY KEY(obj_id, column_name));
+CREATE TABLE IF NOT EXISTS brv_opbindings(
+  obj_id INTEGER NOT NULL, binding_no INTEGER NOT NULL, function_name TEXT NOT NULL,
+  return_schema TEXT, return_type TEXT NOT NULL, impl_schema TEXT, impl_type TEXT, property TEXT,
+  PRIMARY KEY(obj_id, binding_no));
+CREATE TABLE IF NOT EXISTS brv_oparguments(
+  obj_id INTEGER NOT NULL, binding_no INTEGER NOT NULL, position INTEGER NOT NULL,
+  argument_type TEXT NOT NULL, PRIMARY KEY(obj_id, binding_no, position));
+CREATE TABLE IF NOT EXISTS brv_opancillary(
+  obj_id INTEGER NOT NULL, binding_no INTEGER NOT NULL, primop_owner TEXT NOT NULL,
+  primop_name TEXT NOT NULL, primop_bind_no INTEGER NOT NULL,
+  PRIMARY KEY(obj_id, binding_no, primop_owner, primop_name, primop_bind_no));
+CREATE TABLE IF NOT EXISTS brv_db_links(
+  owner TEXT NOT NULL, db_link TEXT NOT NULL, username TEXT, password_hash TEXT, host TEXT,
+  auth_username TEXT, auth_password_hash TEXT, shared TEXT NOT NULL DEFAULT 'NO',
+  current_user_link TEXT NOT NULL DEFAULT 'NO', created TEXT NOT NULL, PRIMARY KEY(owner, db_link));
 )SQL";
 } // namespace
 

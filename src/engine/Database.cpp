@@ -2,6 +2,7 @@
 
 #include "engine/Catalog.h"
 #include "engine/DatabaseImpl.h"
+#include "engine/Operators.h"
 #include "engine/Ddl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
@@ -428,6 +429,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     RepairRebuiltViews(impl.Keeper);
     RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
+    RefreshObjectDictionary(impl.Keeper);
     {
         // built-in packages this version has that the file does not list yet
         TCatalog cat(impl.Keeper);

@@ -1,4 +1,5 @@
 #include "engine/AdminStatements.h"
+#include "engine/Operators.h"
 #include "engine/Ddl.h"
 #include "engine/Directories.h"
 
@@ -967,6 +968,14 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         DropDirectory(S, stmt);
         return;
     }
+    if (type == QLatin1String("OPERATOR")) {
+        DropOperator(S, stmt);
+        return;
+    }
+    if (type == QLatin1String("DATABASE LINK")) {
+        DropDbLink(S, stmt);
+        return;
+    }
     if (type == QLatin1String("INDEX")) {
         TSqlStmt find(S.Conn, QStringLiteral("SELECT o.obj_id, o.sqlite_name, i.con_id FROM brv_objects o JOIN brv_indexes i "
                                              "USING(obj_id) WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
@@ -1347,15 +1356,24 @@ void TDdlRunner::CreateSynonym(const TCreateSynonymStmt &stmt)
     } else {
         RequirePrivilege(owner, QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"), stmt.Offset);
     }
+    // A synonym over a database link keeps the link; the remote owner is the one written (the
+    // remote database is never asked), none when the statement names none.
+    const QVariant link = stmt.Target.DbLink.isEmpty() ? QVariant() : QVariant(stmt.Target.DbLink);
+    const QVariant targetOwner = !link.isNull() && stmt.Target.Schema.IsEmpty() ? QVariant()
+                                                                                : QVariant(OwnerOf(stmt.Target.Schema));
     if (auto existing = Cat.FindObject(owner, name)) {
         if (!stmt.OrReplace || existing->Type != QLatin1String("SYNONYM")) {
             DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
         }
-        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, table_name = ? WHERE obj_id = ?"));
-        upd.Bind(1, OwnerOf(stmt.Target.Schema)).Bind(2, stmt.Target.Name.Name).Bind(3, existing->ObjectId).Run();
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, table_name = ?, db_link = ? WHERE obj_id = ?"));
+        upd.Bind(1, targetOwner).Bind(2, stmt.Target.Name.Name).Bind(3, link).Bind(4, existing->ObjectId).Run();
         return;
     }
-    Cat.CreateSynonym(owner, name, OwnerOf(stmt.Target.Schema), stmt.Target.Name.Name);
+    const long long id = Cat.CreateSynonym(owner, name, targetOwner.toString(), stmt.Target.Name.Name);
+    if (!link.isNull()) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, db_link = ? WHERE obj_id = ?"));
+        upd.Bind(1, targetOwner).Bind(2, link).Bind(3, id).Run();
+    }
 }
 
 void TDdlRunner::Comment(const TCommentStmt &stmt)
@@ -2452,6 +2470,12 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkAlterSynonym:
         AlterSynonym(S, *statement.As<TAlterSynonymStmt>());
+        break;
+    case TNodeKind::nkCreateOperator:
+        CreateOperator(S, *statement.As<TCreateOperatorStmt>());
+        break;
+    case TNodeKind::nkCreateDbLink:
+        CreateDbLink(S, *statement.As<TCreateDbLinkStmt>());
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);

@@ -1,4 +1,5 @@
 #include "engine/Translator.h"
+#include "engine/Operators.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Catalog.h"
@@ -334,6 +335,10 @@ int CommandCodeOf(const TStatementNode &statement)
     }
     case TNodeKind::nkAlterSynonym:
         return 192;
+    case TNodeKind::nkCreateOperator:
+        return 163;
+    case TNodeKind::nkCreateDbLink:
+        return 32;
     case TNodeKind::nkDrop: {
         const auto *d = statement.As<TDropStmt>();
         const QString t = d->ObjectType;
@@ -352,6 +357,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
         if (t == QLatin1String("DIRECTORY")) return 158;
+        if (t == QLatin1String("OPERATOR")) return 165;
+        if (t == QLatin1String("DATABASE LINK")) return 33;
         return 0;
     }
     case TNodeKind::nkPlsqlUnit: {
@@ -511,11 +518,15 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
         }
     }
     for (int depth = 0; found && found->Type == QLatin1String("SYNONYM") && depth < 16; ++depth) {
-        TSqlStmt syn(FSession.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+        TSqlStmt syn(FSession.Conn, QStringLiteral("SELECT table_owner, table_name, db_link FROM brv_synonyms WHERE obj_id = ?"));
         syn.Bind(1, found->ObjectId);
         if (!syn.Step()) {
             found.reset();
             break;
+        }
+        if (!syn.IsNull(2)) {
+            // the synonym names a remote object: the engine connects to no other database
+            Fail(2019, QStringLiteral("connection description for remote database not found"), name.Offset);
         }
         found = cat.FindObject(syn.Text(0), syn.Text(1));
     }
@@ -2286,6 +2297,14 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
                     Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
                 }
                 return *stored;
+            }
+            // A user-defined operator calls the function of its binding for this many arguments.
+            if (std::optional<QStringList> function =
+                    OperatorBindingFunction(FSession, parts, int(operands.size()), call.Offset)) {
+                if (std::optional<TExpr> stored = StoredFunctionCall(*function, operands)) {
+                    return *stored;
+                }
+                Fail(29901, QStringLiteral("function underlying operator binding does not exist"), call.Offset);
             }
             if (parts.size() == 1 && parts.front() == QLatin1String("CARDINALITY") && operands.size() == 1) {
                 // the number of elements of a collection (a JSON array in SQL)

@@ -290,6 +290,12 @@ ORACLE_REGISTER_QUERY(TSQLCommandCompileMView)
 
 void TSQLCommandCompileSynonym::GenerateSQL(TSQLLines &SQL)
 {
+    // A synonym of PUBLIC is compiled as a public synonym; "PUBLIC" is no schema to name.
+    if (SchemaName() == QLatin1String("PUBLIC")) {
+        SQL.Add(DdlKC(QStringLiteral("ALTER PUBLIC SYNONYM ")) + DdlName(ObjectName()) + QLatin1Char(' ')
+                + DdlKC(QStringLiteral("COMPILE")));
+        return;
+    }
     SQL.Add(DdlKC(QStringLiteral("ALTER SYNONYM ")) + DdlQualified(*this) + QLatin1Char(' ')
             + DdlKC(QStringLiteral("COMPILE")));
 }

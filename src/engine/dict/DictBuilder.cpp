@@ -3,6 +3,7 @@
 #include "engine/dict/Dictionary.h"
 
 #include "engine/Catalog.h"
+#include "engine/Operators.h"
 #include "engine/SqliteUtil.h"
 
 #include <QHash>
@@ -440,9 +441,9 @@ namespace {
 
 // Makes the views of these families of DictSpecTables again: missing ones are created, present
 // ones get their new expressions (their columns are the same).
-void RefreshTableViews(TCatalog &cat, const QStringList &families)
+void RefreshTableViews(TCatalog &cat, const QStringList &families, const QString &spec = DictSpecTables())
 {
-    for (const TDictView &v : ParseDictSpec(DictSpecTables())) {
+    for (const TDictView &v : ParseDictSpec(spec)) {
         if (!families.contains(v.Name)) {
             continue;
         }
@@ -478,6 +479,28 @@ void RefreshPartitionDictionary(TCatalog &cat)
                             QStringLiteral("TAB_SUBPARTITIONS"), QStringLiteral("PART_TABLES"), QStringLiteral("PART_INDEXES"),
                             QStringLiteral("IND_PARTITIONS"), QStringLiteral("PART_KEY_COLUMNS"),
                             QStringLiteral("SUBPART_KEY_COLUMNS")});
+}
+
+void RefreshObjectDictionary(sqlite3 *db)
+{
+    // Files made before the engine kept operators and database links have their views empty
+    // (a select of nothing); they read the catalogue tables once made again.
+    const QVariant text = SqlScalar(db, QStringLiteral("SELECT v.sqlite_text FROM brv_objects o JOIN brv_views v ON v.obj_id = o.obj_id "
+                                                       "WHERE o.owner = 'SYS' AND o.object_name = 'DBA_DB_LINKS'"));
+    if (!text.isValid() || !text.toString().endsWith(QLatin1String(" WHERE 0"))) {
+        return;
+    }
+    SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        TCatalog cat(db);
+        RefreshTableViews(cat, {QStringLiteral("OPERATORS"), QStringLiteral("OPANCILLARY"), QStringLiteral("OPARGUMENTS"),
+                                QStringLiteral("OPBINDINGS"), QStringLiteral("DB_LINKS")},
+                          DictSpecObjects());
+        SqlExec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        SqlExec(db, QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 void RefreshColumnDictionary(sqlite3 *db)

@@ -288,6 +288,97 @@ QString MdSynonym(sqlite3 *db, long long objectId, const QString &owner, const Q
     return QStringLiteral("\n  CREATE OR REPLACE EDITIONABLE SYNONYM %1 FOR %2").arg(MdName(owner, name), target);
 }
 
+// A type of an operator's signature: built-in names bare, user-defined ones as "OWNER"."NAME".
+QString MdOperatorType(const QString &text)
+{
+    const int dot = int(text.indexOf(QLatin1Char('.')));
+    return dot < 0 ? text : MdName(text.left(dot), text.mid(dot + 1));
+}
+
+QString MdOperatorSignature(sqlite3 *db, long long objectId, long long binding)
+{
+    TSqlStmt args(db, QStringLiteral("SELECT argument_type FROM brv_oparguments WHERE obj_id = ? AND binding_no = ? ORDER BY position"));
+    args.Bind(1, objectId).Bind(2, binding);
+    QStringList types;
+    while (args.Step()) {
+        types << MdOperatorType(args.Text(0));
+    }
+    return QLatin1Char('(') + types.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// CREATE OR REPLACE OPERATOR with every binding, one per line.
+QString MdOperator(sqlite3 *db, long long objectId, const QString &owner, const QString &name)
+{
+    TSqlStmt bindings(db, QStringLiteral("SELECT binding_no, function_name, return_schema, return_type, impl_schema, impl_type, "
+                                         "property FROM brv_opbindings WHERE obj_id = ? ORDER BY binding_no"));
+    bindings.Bind(1, objectId);
+    QStringList parts;
+    while (bindings.Step()) {
+        const long long number = bindings.Int(0);
+        QString line = QStringLiteral("  ") + MdOperatorSignature(db, objectId, number) + QStringLiteral(" RETURN ") +
+                       (bindings.IsNull(2) ? bindings.Text(3) : MdName(bindings.Text(2), bindings.Text(3)));
+        const QString property = bindings.Text(6);
+        if (property == QLatin1String("ANCILLARY TO")) {
+            TSqlStmt prim(db, QStringLiteral("SELECT a.primop_owner, a.primop_name, a.primop_bind_no, o.obj_id FROM brv_opancillary a "
+                                             "LEFT JOIN brv_objects o ON o.owner = a.primop_owner AND o.object_name = a.primop_name "
+                                             "AND o.object_type = 'OPERATOR' WHERE a.obj_id = ? AND a.binding_no = ? "
+                                             "ORDER BY a.primop_owner, a.primop_name, a.primop_bind_no"));
+            prim.Bind(1, objectId).Bind(2, number);
+            QStringList primaries;
+            while (prim.Step()) {
+                primaries << MdName(prim.Text(0), prim.Text(1)) +
+                                 (prim.IsNull(3) ? QStringLiteral("()") : MdOperatorSignature(db, prim.Int(3), prim.Int(2)));
+            }
+            line += QStringLiteral(" ANCILLARY TO ") + primaries.join(QStringLiteral(", "));
+        } else {
+            if (!bindings.IsNull(5)) {
+                line += QStringLiteral(" WITH INDEX CONTEXT, SCAN CONTEXT ") + MdName(bindings.Text(4), bindings.Text(5));
+            }
+            if (property.startsWith(QLatin1String("COMPUTE ANCILLARY DATA"))) {
+                line += QStringLiteral(" COMPUTE ANCILLARY DATA");
+            }
+            if (property.endsWith(QLatin1String("COLUMN CONTEXT"))) {
+                line += QStringLiteral(" WITH COLUMN CONTEXT");
+            }
+        }
+        QStringList function;
+        for (const QString &part : bindings.Text(1).split(QLatin1Char('.'))) {
+            function << MdQuote(part);
+        }
+        line += QStringLiteral("\n  USING ") + function.join(QLatin1Char('.'));
+        parts << line;
+    }
+    return QStringLiteral("\n  CREATE OR REPLACE OPERATOR %1 BINDING\n").arg(MdName(owner, name)) +
+           parts.join(QStringLiteral(",\n"));
+}
+
+// CREATE DATABASE LINK: the password never leaves the catalogue, which keeps only its hash;
+// the DDL shows Oracle's placeholder in its place.
+QString MdDbLink(sqlite3 *db, const QString &owner, const QString &name)
+{
+    TSqlStmt link(db, QStringLiteral("SELECT username, password_hash, host, auth_username, shared, current_user_link FROM "
+                                     "brv_db_links WHERE owner = ? AND db_link = ?"));
+    link.Bind(1, owner).Bind(2, name);
+    if (!link.Step()) {
+        MdNotFound(QStringLiteral("DB_LINK"), name, owner);
+    }
+    QString ddl = QStringLiteral("\n  CREATE %1%2DATABASE LINK %3")
+                      .arg(link.Text(4) == QLatin1String("YES") ? QStringLiteral("SHARED ") : QString(),
+                           owner == QLatin1String("PUBLIC") ? QStringLiteral("PUBLIC ") : QString(), MdQuote(name));
+    if (link.Text(5) == QLatin1String("YES")) {
+        ddl += QStringLiteral("\n   CONNECT TO CURRENT_USER");
+    } else if (!link.IsNull(0)) {
+        ddl += QStringLiteral("\n   CONNECT TO %1 IDENTIFIED BY VALUES ':1'").arg(MdQuote(link.Text(0)));
+    }
+    if (!link.IsNull(3)) {
+        ddl += QStringLiteral("\n   AUTHENTICATED BY %1 IDENTIFIED BY VALUES ':1'").arg(MdQuote(link.Text(3)));
+    }
+    if (!link.IsNull(2)) {
+        ddl += QStringLiteral("\n   USING ") + (QLatin1Char('\'') + link.Text(2).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''));
+    }
+    return ddl;
+}
+
 // ALTER TABLE .. ADD CONSTRAINT (MODIFY for a NOT NULL constraint), one constraint by its id.
 QString MdConstraint(sqlite3 *db, TSqlStmt &cons)
 {
@@ -474,7 +565,7 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),        QStringLiteral("PACKAGE_SPEC"),
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
-        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT")};
+        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR")};
     if (!kinds.contains(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
@@ -501,8 +592,7 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         MdNotFound(type, name, schema);
     }
     if (type == QLatin1String("DB_LINK")) {
-        // the engine keeps no database links
-        MdNotFound(type, name, schema);
+        return MdFinish(MdDbLink(db, schema, name));
     }
     if (type == QLatin1String("INDEX")) {
         return MdFinish(MdIndex(db, schema, name));
@@ -576,6 +666,9 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
     }
     if (type == QLatin1String("SEQUENCE")) {
         return MdFinish(MdSequence(db, id, schema, name));
+    }
+    if (type == QLatin1String("OPERATOR")) {
+        return MdFinish(MdOperator(db, id, schema, name));
     }
     return MdFinish(MdSynonym(db, id, schema, name));
 }

@@ -137,6 +137,10 @@ QString Feedback(int code, long long rows)
     case 85: return QStringLiteral("Table truncated.");
     case 88: return QStringLiteral("View altered.");
     case 192: return QStringLiteral("Synonym altered.");
+    case 32: return QStringLiteral("Database link created.");
+    case 33: return QStringLiteral("Database link dropped.");
+    case 163: return QStringLiteral("Operator created.");
+    case 165: return QStringLiteral("Operator dropped.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 200: return QStringLiteral("Table purged.");
     case 202: case 204: return QStringLiteral("Flashback complete.");

@@ -98,6 +98,8 @@ enum class TNodeKind {
     nkCreateDirectory,
     nkAnalyze,       // ANALYZE TABLE | INDEX | CLUSTER
     nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
+    nkCreateOperator, // CREATE [OR REPLACE] OPERATOR .. BINDING .. USING
+    nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
 };
 
 struct TNode {
@@ -1195,6 +1197,50 @@ struct TAlterSynonymStmt : TStatementNode {
     TObjectName Name;
     bool Public = false;
     QString Action;  // COMPILE, EDITIONABLE, NONEDITIONABLE
+};
+
+// One binding of CREATE OPERATOR: (parameter types) RETURN type [implementation] USING function.
+struct TOperatorBinding {
+    std::vector<TTypeSpec> Params;
+    TTypeSpec Return;
+    // ANCILLARY TO primary_operator (types) [, primary_operator (types)]...
+    struct TPrimary {
+        TObjectName Name;
+        std::vector<TTypeSpec> Params;
+    };
+    std::vector<TPrimary> AncillaryTo;
+    bool IndexContext = false;        // WITH INDEX CONTEXT, SCAN CONTEXT implementation_type
+    TObjectName ScanContext;
+    bool ComputeAncillaryData = false;
+    bool ColumnContext = false;       // WITH COLUMN CONTEXT
+    std::vector<TIdent> Function;     // [schema.][package. | type.]function
+    int Offset = -1;
+};
+
+// CREATE [OR REPLACE] OPERATOR [schema.]operator BINDING binding [, binding]...
+struct TCreateOperatorStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateOperator;
+    TCreateOperatorStmt() : TStatementNode(StaticKind) {}
+    bool OrReplace = false;
+    TObjectName Name;
+    std::vector<TOperatorBinding> Bindings;
+};
+
+// CREATE [SHARED] [PUBLIC] DATABASE LINK name [CONNECT TO ..] [AUTHENTICATED BY ..] [USING '..'].
+// The engine records the link; it never connects through it.
+struct TCreateDbLinkStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkCreateDbLink;
+    TCreateDbLinkStmt() : TStatementNode(StaticKind) {}
+    bool Public = false;
+    bool Shared = false;
+    QString Name;            // dotted parts, as Oracle keeps it (upper case unless quoted)
+    int NameOffset = -1;
+    bool CurrentUser = false; // CONNECT TO CURRENT_USER
+    QString UserName;         // CONNECT TO user IDENTIFIED BY password
+    QString Password;         // never stored as given
+    QString AuthUser;         // AUTHENTICATED BY user IDENTIFIED BY password
+    QString AuthPassword;
+    QString Using;            // the connect string
 };
 
 enum class TAnalyzeObject { aoTable, aoIndex, aoCluster };

@@ -201,6 +201,9 @@ private:
     TStatementPtr ParseCreateSequence(int start);
     TStatementPtr ParseAlterSequence(int start);
     TStatementPtr ParseCreateSynonym(int start, bool orReplace, bool isPublic);
+    TStatementPtr ParseCreateOperator(bool orReplace);
+    TStatementPtr ParseCreateDbLink(bool isPublic, bool shared);
+    std::vector<TTypeSpec> ParseOperatorSignature();
     TStatementPtr ParseCreateContext(bool orReplace);
     TStatementPtr ParseComment();
     TStatementPtr ParseTruncate();

@@ -105,6 +105,7 @@ TStatementPtr TSqlParser::ParseCreate()
     bool privateTemporary = false;
     bool unique = false;
     bool bitmap = false;
+    bool shared = false;
     std::optional<bool> editionable;
     if (IsWord("OR")) {
         Advance();
@@ -134,6 +135,9 @@ TStatementPtr TSqlParser::ParseCreate()
             unique = true;
         } else if (AcceptWord("BITMAP")) {
             bitmap = true;
+        } else if (IsWord("SHARED") && (IsWord("PUBLIC", 1) || IsWord("DATABASE", 1))) {
+            Advance();
+            shared = true;
         } else {
             break;
         }
@@ -143,9 +147,10 @@ TStatementPtr TSqlParser::ParseCreate()
     const bool isIndex = IsWord("INDEX");
     const bool isView = IsWord("VIEW");
     const bool isSynonym = IsWord("SYNONYM");
+    const bool isDbLink = IsWord("DATABASE") && IsWord("LINK", 1);
     if (((globalTemporary || privateTemporary) && !isTable) || ((unique || bitmap) && !isIndex) ||
-        (force && !isView) || (isPublic && !isSynonym) ||
-        (orReplace && (isTable || isIndex || IsWord("SEQUENCE") || IsWord("USER") || IsWord("ROLE")))) {
+        (force && !isView) || (isPublic && !isSynonym && !isDbLink) || (shared && !isDbLink) ||
+        (orReplace && (isTable || isIndex || isDbLink || IsWord("SEQUENCE") || IsWord("USER") || IsWord("ROLE")))) {
         FailAt(ora::InvalidCreateCommand);
     }
     TStatementPtr stmt;
@@ -165,6 +170,12 @@ TStatementPtr TSqlParser::ParseCreate()
         static_cast<TCreateSynonymStmt *>(stmt.get())->Editionable = editionable;
     } else if (AcceptWord("CONTEXT")) {
         stmt = ParseCreateContext(orReplace);
+    } else if (AcceptWord("OPERATOR")) {
+        stmt = ParseCreateOperator(orReplace);
+    } else if (isDbLink) {
+        Advance();
+        Advance();
+        stmt = ParseCreateDbLink(isPublic, shared);
     } else if (AcceptWord("USER")) {
         stmt = ParseUser(start, true);
     } else if (AcceptWord("ROLE")) {
@@ -1851,6 +1862,176 @@ TStatementPtr TSqlParser::ParseCreateSynonym(int start, bool orReplace, bool isP
     ExpectWord("FOR");
     syn->Target = ParseObjectName();
     return syn;
+}
+
+// ---------------------------------------------------------------------------------------------
+// CREATE OPERATOR, CREATE DATABASE LINK
+
+// ( parameter_type [, parameter_type]... ): types without length, as a function's parameters.
+std::vector<TTypeSpec> TSqlParser::ParseOperatorSignature()
+{
+    std::vector<TTypeSpec> types;
+    ExpectOp("(");
+    do {
+        TTypeSpec type = ParseTypeSpec();
+        if (type.IsRef || type.Name == QLatin1String("LONG") || type.Name == QLatin1String("LONG RAW")) {
+            Fail(ora::InvalidDatatype, type.Offset);
+        }
+        types.push_back(std::move(type));
+    } while (AcceptOp(","));
+    ExpectOp(")");
+    return types;
+}
+
+TStatementPtr TSqlParser::ParseCreateOperator(bool orReplace)
+{
+    auto op = std::make_unique<TCreateOperatorStmt>();
+    op->OrReplace = orReplace;
+    op->Name = ParseObjectName();
+    if (!op->Name.DbLink.isEmpty()) {
+        Fail(ora::MissingKeyword, op->Name.Offset);
+    }
+    if (IsWord("SHARING") && Peek(1).IsOp("=")) {
+        Advance();
+        Advance();
+        Advance();
+    }
+    ExpectWord("BINDING");
+    do {
+        TOperatorBinding binding;
+        binding.Offset = Current().Offset;
+        binding.Params = ParseOperatorSignature();
+        if (!AcceptWord("RETURN")) {
+            FailAt(29801, QStringLiteral("missing RETURN keyword"));
+        }
+        binding.Return = ParseTypeSpec();
+        if (binding.Return.IsRef || binding.Return.Name == QLatin1String("LONG") ||
+            binding.Return.Name == QLatin1String("LONG RAW")) {
+            Fail(ora::InvalidDatatype, binding.Return.Offset);
+        }
+        if (AcceptWord("ANCILLARY")) {
+            ExpectWord("TO");
+            do {
+                TOperatorBinding::TPrimary primary;
+                primary.Name = ParseObjectName();
+                primary.Params = ParseOperatorSignature();
+                binding.AncillaryTo.push_back(std::move(primary));
+            } while (AcceptOp(",") && !IsWord("USING"));
+        } else {
+            while (IsWord("WITH") || IsWord("COMPUTE")) {
+                if (AcceptWord("COMPUTE")) {
+                    if (!AcceptWord("ANCILLARY")) {
+                        FailAt(29803, QStringLiteral("missing ANCILLARY keyword"));
+                    }
+                    if (!AcceptWord("DATA")) {
+                        FailAt(29804, QStringLiteral("missing DATA keyword"));
+                    }
+                    binding.ComputeAncillaryData = true;
+                    continue;
+                }
+                Advance();  // WITH
+                if (AcceptWord("INDEX")) {
+                    if (!AcceptWord("CONTEXT")) {
+                        FailAt(29802, QStringLiteral("missing CONTEXT keyword"));
+                    }
+                    ExpectOp(",");
+                    ExpectWord("SCAN");
+                    if (!AcceptWord("CONTEXT")) {
+                        FailAt(29802, QStringLiteral("missing CONTEXT keyword"));
+                    }
+                    binding.IndexContext = true;
+                    binding.ScanContext = ParseObjectName();
+                } else if (AcceptWord("COLUMN")) {
+                    if (!AcceptWord("CONTEXT")) {
+                        FailAt(29802, QStringLiteral("missing CONTEXT keyword"));
+                    }
+                    binding.ColumnContext = true;
+                } else {
+                    FailAt(ora::MissingKeyword);
+                }
+            }
+            if (binding.ComputeAncillaryData && !binding.IndexContext) {
+                Fail(ora::MissingKeyword, binding.Offset);
+            }
+        }
+        ExpectWord("USING");
+        do {
+            binding.Function.push_back(ParseIdentifier());
+        } while (AcceptOp("."));
+        if (binding.Function.size() > 3) {
+            Fail(ora::InvalidIdentifier, binding.Offset, binding.Function.back().Name);
+        }
+        op->Bindings.push_back(std::move(binding));
+    } while (AcceptOp(","));
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return op;
+}
+
+TStatementPtr TSqlParser::ParseCreateDbLink(bool isPublic, bool shared)
+{
+    auto link = std::make_unique<TCreateDbLinkStmt>();
+    link->Public = isPublic;
+    link->Shared = shared;
+    link->NameOffset = Current().Offset;
+    // dblink: database[.domain]...[@connection_qualifier]
+    do {
+        if (!Current().IsIdent()) {
+            FailAt(ora::InvalidIdentifier, Current().Text);
+        }
+        link->Name += (link->Name.isEmpty() ? QString() : QStringLiteral(".")) + SqlIdentFromToken(Current()).Name;
+        Advance();
+    } while (AcceptOp("."));
+    if (AcceptOp("@")) {
+        if (!Current().IsIdent()) {
+            FailAt(ora::InvalidIdentifier, Current().Text);
+        }
+        link->Name += QLatin1Char('@') + SqlIdentFromToken(Current()).Name;
+        Advance();
+    }
+    const auto readSecret = [this]() {
+        // an identifier, quoted or not; the password keeps its letters as written
+        const TToken &t = Current();
+        if (t.Kind != TTokenKind::tkIdentifier && t.Kind != TTokenKind::tkQuotedIdentifier) {
+            FailAt(ora::MissingOrInvalidOption);
+        }
+        const QString text = t.Text;
+        Advance();
+        return text;
+    };
+    bool connect = false, authenticated = false, usingGiven = false;
+    while (!AtEnd() && !IsOp(";")) {
+        if (!connect && AcceptWord("CONNECT")) {
+            connect = true;
+            ExpectWord("TO");
+            if (AcceptWord("CURRENT_USER")) {
+                link->CurrentUser = true;
+                continue;
+            }
+            link->UserName = ParseIdentifier().Name;
+            ExpectWord("IDENTIFIED");
+            ExpectWord("BY");
+            link->Password = readSecret();
+        } else if (!authenticated && AcceptWord("AUTHENTICATED")) {
+            authenticated = true;
+            ExpectWord("BY");
+            link->AuthUser = ParseIdentifier().Name;
+            ExpectWord("IDENTIFIED");
+            ExpectWord("BY");
+            link->AuthPassword = readSecret();
+        } else if (!usingGiven && AcceptWord("USING")) {
+            usingGiven = true;
+            if (Current().Kind != TTokenKind::tkString) {
+                FailAt(ora::StringLiteralRequired);
+            }
+            link->Using = Current().Text;
+            Advance();
+        } else {
+            FailAt(ora::NotProperlyEnded);
+        }
+    }
+    return link;
 }
 
 // ---------------------------------------------------------------------------------------------
