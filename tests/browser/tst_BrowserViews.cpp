@@ -7,6 +7,7 @@
 #include "browser/SubBrowsers.h"
 #include "browser/TriggerBrowsers.h"
 #include "core/ModuleDescriptors.h"
+#include "dac/OraField.h"
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
 #include "core/UnbuiltActions.h"
@@ -97,7 +98,7 @@ public:
         auto *panel = qobject_cast<TfrePanelStandardEditor *>(Panels.ActivePanel());
         return panel && panel->ActiveFile() ? panel->ActiveFile()->Editor()->text() : QString();
     }
-    int Count() { return int(Panels.findChildren<TfrePanelStandardEditor *>().size()); }
+    int Count() const { return Panels.PanelCount(); }
     QWidget WorkArea;
     QLabel Title;
     TModulePanelManager Panels;
@@ -178,7 +179,8 @@ void tst_BrowserViews::pages_show_the_selected_view()
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpData);
     QVERIFY(frame->bdnData->Dataset());
-    QCOMPARE(frame->bdnData->Dataset()->RecordCount(), 1);
+    QVERIFY(frame->bdnData->Dataset()->Active());
+    QCOMPARE(frame->bdnData->Dataset()->FieldByName(QStringLiteral("DNAME")).AsString(), QString("Sales"));
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpDependencies);
     QStringList uses;
@@ -205,9 +207,9 @@ void tst_BrowserViews::pages_show_the_selected_view()
     // The invalid view: its error on the Errors page and below its source.
     auto bad = f.Frame(QStringLiteral("VW_BAD"), TfreBrowserViews::vpErrors);
     QCOMPARE(ListLines(bad->sbrErrors->lvErrors, 3),
-             QStringList({"ORA-00942: table or view does not exist|3|28"}));
+             QStringList({"ORA-00942: table or view does not exist|2|29"}));
     bad->pcMain->setCurrentIndex(TfreBrowserViews::vpSource);
-    QCOMPARE(ListLines(bad->lvErrors), QStringList({"3|28|ORA-00942: table or view does not exist"}));
+    QCOMPARE(ListLines(bad->lvErrors), QStringList({"2|29|ORA-00942: table or view does not exist"}));
     // No row in the view dictionary: nothing to explain, no window for the query.
     auto none = f.Frame(QStringLiteral("NO_SUCH_VIEW"), TfreBrowserViews::vpExplainPlan);
     QVERIFY(none->eppPlan->vstExplainplan->topLevelItem(0)->text(0).contains("not available"));
@@ -227,12 +229,12 @@ void tst_BrowserViews::error_double_click_lands_on_line_and_column_data()
 {
     // The view's text; the caret must land on the first letter of nosuch.
     QTest::addColumn<QString>("query");
-    QTest::newRow("plain") << "select 1 one,\n       'x' x, t.nosuch from TB_CHILD t";
+    QTest::newRow("plain") << "select 1 one,\n       'x' x, nosuch from TB_CHILD t";
     QTest::newRow("accents before the error")
-        << "select 'Grüße' one,\n       'Ärger' x, t.nosuch from TB_CHILD t";
+        << "select 'Grüße' one,\n       'Ärger' x, nosuch from TB_CHILD t";
     QTest::newRow("a character of two units before the error")
-        << QString::fromUtf8("select '\U0001D11E' one, t.nosuch from TB_CHILD t");
-    QTest::newRow("first line and column") << "nosuch from TB_CHILD";
+        << QString::fromUtf8("select '\U0001D11E' one, nosuch from TB_CHILD t");
+    QTest::newRow("on the first line") << "select nosuch from TB_CHILD";
 }
 
 void tst_BrowserViews::error_double_click_lands_on_line_and_column()

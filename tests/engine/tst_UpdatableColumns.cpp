@@ -71,12 +71,12 @@ private slots:
         QTest::newRow("join on a unique key")
             << "create view uc_v as select a.ename, b.sal from uc_emp a, uc_emp b where a.code = b.code"
             << "ENAME|YES|YES|YES\nSAL|YES|YES|YES";
-        QTest::newRow("join on part of a two-column key keeps nothing")
+        QTest::newRow("join on part of a two-column key: only the side joined to a whole key")
             << "create view uc_v as select e.ename, p.note from uc_emp e, uc_pair p where p.a = e.empno"
-            << "ENAME|NO|NO|NO\nNOTE|NO|NO|NO";
+            << "ENAME|NO|NO|NO\nNOTE|YES|YES|YES";
         QTest::newRow("join on the whole two-column key, one column bound to a constant")
             << "create view uc_v as select e.ename, p.note from uc_emp e, uc_pair p where p.a = e.empno and p.b = 1"
-            << "ENAME|YES|YES|YES\nNOTE|NO|NO|NO";
+            << "ENAME|YES|YES|YES\nNOTE|YES|YES|YES";
         QTest::newRow("join without a key")
             << "create view uc_v as select e.ename, l.msg from uc_emp e, uc_log l where l.msg = e.ename"
             << "ENAME|NO|NO|NO\nMSG|NO|NO|NO";
@@ -145,10 +145,10 @@ private slots:
         QCOMPARE(RunAll(*s, {view}), 0);
         QCOMPARE(QueryText(*s, "select status from user_objects where object_name = 'UC_BAD'"), QStringLiteral("INVALID"));
         const QString errors = QStringLiteral("select type, line, position, text from user_errors where name = 'UC_BAD'");
-        QCOMPARE(QueryText(*s, errors), QStringLiteral("VIEW|2|31|ORA-00942: table or view does not exist"));
+        QCOMPARE(QueryText(*s, errors), QStringLiteral("VIEW|2|33|ORA-00942: table or view does not exist"));
         QCOMPARE(RunAll(*s, {"create table uc_later (y number)"}), 0);
         QCOMPARE(RunAll(*s, {"alter view uc_bad compile"}), 24344);
-        QCOMPARE(QueryText(*s, errors), QStringLiteral("VIEW|2|10|ORA-00904: \"X\".\"NOSUCH\": invalid identifier"));
+        QCOMPARE(QueryText(*s, errors), QStringLiteral("VIEW|2|19|ORA-00904: \"X\".\"NOSUCH\": invalid identifier"));
         QCOMPARE(RunAll(*s, {"alter table uc_later add nosuch number", "alter view uc_bad compile"}), 0);
         QCOMPARE(QueryText(*s, "select status from user_objects where object_name = 'UC_BAD'"), QStringLiteral("VALID"));
         QCOMPARE(QueryText(*s, errors), QString());

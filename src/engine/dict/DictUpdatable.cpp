@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include <mutex>
+#include <optional>
 
 namespace engine {
 
@@ -79,7 +80,7 @@ private:
 
     sqlite3 *FDb; // not owned
     std::vector<TUpdLeaf> FLeaves;
-    // leaf ranges of the subtrees of each join, for USING and NATURAL
+    // column = column conditions of the WHERE clause, the ON clauses, USING and NATURAL joins
     std::vector<std::pair<TUpdColumn, TUpdColumn>> FEquals;
     QSet<QString> FConstants; // "leaf:column" bound to a literal or a bind value
     std::vector<bool> FKeyPreserved;
