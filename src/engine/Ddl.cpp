@@ -2623,7 +2623,9 @@ void RecordViewError(sqlite3 *db, long long viewId, const QString &queryText, co
     TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_errors(obj_id, owner, name, type, sequence, line, position, text, "
                                     "attribute, message_number) VALUES(?, ?, ?, 'VIEW', 1, ?, ?, ?, 'ERROR', ?)"));
     ins.Bind(1, viewId).Bind(2, view->Owner).Bind(3, view->Name).Bind(4, line).Bind(5, column)
-        .Bind(6, QStringLiteral("ORA-%1: %2").arg(error->Code(), 5, 10, QLatin1Char('0')).arg(error->Message()))
+        .Bind(6, error->Message().startsWith(QLatin1String("ORA-"))
+                     ? error->Message()
+                     : QStringLiteral("ORA-%1: %2").arg(error->Code(), 5, 10, QLatin1Char('0')).arg(error->Message()))
         .Bind(7, error->Code())
         .Run();
 }

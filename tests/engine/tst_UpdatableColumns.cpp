@@ -117,9 +117,10 @@ private slots:
                  0);
         const QString query = QStringLiteral("select column_name, updatable from user_updatable_columns "
                                              "where table_name = 'UC_V' order by 1");
-        QCOMPARE(QueryText(*s, query), QStringLiteral("ENAME|NO\nV|NO"));
+        // uc_k is joined on uc_emp's key; uc_emp on nothing unique of uc_k.
+        QCOMPARE(QueryText(*s, query), QStringLiteral("ENAME|NO\nV|YES"));
         QCOMPARE(RunAll(*s, {"alter table uc_k add constraint uc_k_pk primary key (id)"}), 0);
-        QCOMPARE(QueryText(*s, query), QStringLiteral("ENAME|YES\nV|NO"));
+        QCOMPARE(QueryText(*s, query), QStringLiteral("ENAME|YES\nV|YES"));
     }
 
     // Tables keep their own answers.
