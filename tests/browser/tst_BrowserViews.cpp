@@ -27,6 +27,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,12 @@ public:
     QLabel Title;
     TModulePanelManager Panels;
 };
+
+// The plan tree of an explain-plan frame, as the user sees it.
+QTreeWidget *PlanTree(TfreExplainPlan *Plan)
+{
+    return Plan->findChild<QTreeWidget *>(QStringLiteral("vstExplainplan"));
+}
 
 } // namespace
 
@@ -196,8 +203,8 @@ void tst_BrowserViews::pages_show_the_selected_view()
     QVERIFY(ListLine(frame->sbrTriggers->lvTriggers, QStringLiteral("VW_DEPT_IOI")));
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpExplainPlan);
-    QVERIFY(frame->eppPlan->vstExplainplan->topLevelItemCount() > 0);
-    QVERIFY(!frame->eppPlan->vstExplainplan->topLevelItem(0)->text(0).contains("not available"));
+    QVERIFY(PlanTree(frame->eppPlan)->topLevelItemCount() > 0);
+    QVERIFY(!PlanTree(frame->eppPlan)->topLevelItem(0)->text(0).contains("not available"));
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpSource);
     QVERIFY2(frame->svrViewer->CodeEditor()->text().contains("from TB_DEPT"),
@@ -212,7 +219,7 @@ void tst_BrowserViews::pages_show_the_selected_view()
     QCOMPARE(ListLines(bad->lvErrors), QStringList({"2|29|ORA-00942: table or view does not exist"}));
     // No row in the view dictionary: nothing to explain, no window for the query.
     auto none = f.Frame(QStringLiteral("NO_SUCH_VIEW"), TfreBrowserViews::vpExplainPlan);
-    QVERIFY(none->eppPlan->vstExplainplan->topLevelItem(0)->text(0).contains("not available"));
+    QVERIFY(PlanTree(none->eppPlan)->topLevelItem(0)->text(0).contains("not available"));
 }
 
 void tst_BrowserViews::updatable_page_of_a_join_view()
