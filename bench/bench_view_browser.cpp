@@ -6,6 +6,7 @@
 
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserViews.h"
+#include "engine/Engine.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 
@@ -47,6 +48,11 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("views.db"));
     QElapsedTimer build;
     build.start();
+    {
+        // The database file with its users.
+        auto database = engine::TDatabase::OpenFile(path);
+        engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+    }
 
     TOracleManager manager;
     manager.SetWaitWindowDelay(600000);
