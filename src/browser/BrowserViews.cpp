@@ -67,6 +67,31 @@ int VbLineColumnIndex(const QString &Text, int Line, int Column)
     return qMin(start + qMax(0, Column - 1), end);
 }
 
+// Text with every line end (CR LF, lone CR) made LF; Origin receives, for each of its characters
+// and for its end, the index in Text.
+QString VbPlainLineEnds(const QString &Text, QList<int> *Origin = nullptr)
+{
+    QString plain;
+    plain.reserve(Text.size());
+    for (int i = 0; i < Text.size(); ++i) {
+        if (Origin) {
+            Origin->append(i);
+        }
+        if (Text.at(i) == QLatin1Char('\r')) {
+            plain += QLatin1Char('\n');
+            if (i + 1 < Text.size() && Text.at(i + 1) == QLatin1Char('\n')) {
+                ++i;
+            }
+        } else {
+            plain += Text.at(i);
+        }
+    }
+    if (Origin) {
+        Origin->append(int(Text.size()));
+    }
+    return plain;
+}
+
 } // namespace
 
 TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
@@ -397,11 +422,15 @@ void TfreBrowserViews::JumpToError()
     } catch (const std::exception &) {
         query.clear();
     }
-    const int queryStart = query.isEmpty() ? -1 : int(source.indexOf(query));
+    // Line ends may differ between the dictionary's text and the viewer's.
+    QList<int> origin;
+    const QString plainSource = VbPlainLineEnds(source, &origin);
+    const QString plainQuery = VbPlainLineEnds(query);
+    const int queryStart = plainQuery.isEmpty() ? -1 : int(plainSource.indexOf(plainQuery));
     if (queryStart >= 0) {
-        const int inQuery = VbLineColumnIndex(query, qMax(1, line), qMax(1, col));
+        const int inQuery = VbLineColumnIndex(plainQuery, qMax(1, line), qMax(1, col));
         if (inQuery >= 0) {
-            target = queryStart + inQuery;
+            target = origin.value(queryStart + inQuery, int(source.size()));
         }
     }
     if (target < 0) {
@@ -436,7 +465,16 @@ void TfreBrowserViews::acViewRenameExecute()
     if (Selected().Caption.isEmpty()) {
         return;
     }
-    BrowserRequireOwnerForRename(ConnID(), SchemaName());
+    // RENAME works only in the user's own schema. The login name counts as Oracle reads it, so
+    // "scott" typed at login owns the schema SCOTT.
+    const QString user = QueryFactoryConnectionInfo().GetUserName(ConnID());
+    QString owner = user;
+    try {
+        owner = TypedOracleName(user);
+    } catch (const EOracleNameError &) {
+        owner = user;
+    }
+    BrowserRequireOwnerForRename(ConnID(), SchemaName() == owner ? user : SchemaName());
     QString newName;
     if (!BrowserAskNewName(this, tr("Rename view"), tr("Enter a new view name"), Selected().Caption,
                            newName)) {

@@ -165,9 +165,16 @@ void tst_BrowserViews::frame_is_registered_and_lists_the_views_with_status()
                           },
                           hasImages);
     QVERIFY(hasImages);
-    QCOMPARE(added, QStringList({"TB_CHILD_V:17", "VW_BAD:16", "VW_CHILD_DEPT:17", "VW_DEPT:17"}));
-    QCOMPARE(frame->ViewNames(),
-             QStringList({"TB_CHILD_V", "VW_BAD", "VW_CHILD_DEPT", "VW_DEPT"}));
+    // The fixture's own views among the others of the schema, each with its status image.
+    QStringList names;
+    for (const QString &line : added) {
+        names << line.section(QLatin1Char(':'), 0, 0);
+    }
+    for (const char *expected : {"TB_CHILD_V:17", "VW_BAD:16", "VW_CHILD_DEPT:17", "VW_DEPT:17"}) {
+        QVERIFY2(added.contains(QLatin1String(expected)), expected);
+    }
+    QVERIFY(!names.contains(QStringLiteral("TB_CHILD")));
+    QCOMPARE(frame->ViewNames(), names);
     // Actions follow the selection.
     QVERIFY(!frame->acViewDrop->isEnabled());
     QVERIFY(frame->acViewCompileInvalid->isEnabled());
@@ -192,9 +199,10 @@ void tst_BrowserViews::pages_show_the_selected_view()
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpDependencies);
     QStringList uses;
     for (int i = 0; i < frame->sbrDependencies->vstUsing->topLevelItemCount(); ++i) {
-        uses << frame->sbrDependencies->vstUsing->topLevelItem(i)->text(0);
+        uses << frame->sbrDependencies->vstUsing->topLevelItem(i)->text(0) + QLatin1Char('.')
+                    + frame->sbrDependencies->vstUsing->topLevelItem(i)->text(1);
     }
-    QVERIFY2(uses.join(' ').contains("TB_DEPT"), qPrintable(uses.join(' ')));
+    QVERIFY2(uses.join(' ').contains("DEMO.TB_DEPT"), qPrintable(uses.join(' ')));
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpGrants);
     QVERIFY(ListLines(frame->sbrGrants->lvGrants).join('\n').contains("TB_USER"));
@@ -303,7 +311,7 @@ void tst_BrowserViews::rename_is_refused_for_another_schemas_view()
              QString("Renaming an object is only allowed, when you are logged in as the owner of the object!"));
     QVERIFY(!asked);
     QCOMPARE(f.Refills, 0);
-    QCOMPARE(f.Value("select count(*) from all_views where owner = 'TB_USER' and view_name = 'VW_OTHER'"),
+    QCOMPARE(f.Value("select count(*) from all_views where owner = 'TB_USER' and view_name = 'VW_OTHER'", f.Sys),
              QString("1"));
 }
 
