@@ -73,8 +73,9 @@ int main(int argc, char **argv)
     for (int v = 0; v < views; ++v) {
         const int t = v % kTables;
         if (v % 10 == 0) {
-            exec(QStringLiteral("create view %1 as select a.id, a.c2, a.c3, a.c4, b.c5 b_c5, b.c6 b_c6 "
-                                "from BENCH_T%2 a, BENCH_T%3 b where b.id = a.ref_id")
+            exec(QStringLiteral(
+                     "create view %1 as select a.id, a.c2, a.c3, a.c4, b.c5 b_c5, b.c6 b_c6 "
+                     "from BENCH_T%2 a, BENCH_T%3 b where b.id = a.ref_id")
                      .arg(BenchView(v))
                      .arg(t)
                      .arg((t + 1) % kTables));
@@ -106,13 +107,14 @@ int main(int argc, char **argv)
             bool hasImages = false;
             QElapsedTimer timer;
             timer.start();
-            frame.FillBrowseList(nullptr, QStringLiteral("DEMO"),
-                                 [&listed](TfreBasic *, TNodeItem *, const QString &, int, int,
-                                           quintptr, bool) -> TNodeItem * {
-                                     ++listed;
-                                     return nullptr;
-                                 },
-                                 hasImages);
+            frame.FillBrowseList(
+                nullptr, QStringLiteral("DEMO"),
+                [&listed](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr,
+                          bool) -> TNodeItem * {
+                    ++listed;
+                    return nullptr;
+                },
+                hasImages);
             const double ms = timer.nsecsElapsed() / 1e6;
             total += ms;
             worst = std::max(worst, ms);
@@ -130,7 +132,8 @@ int main(int argc, char **argv)
             const int v = (i * views) / selected + (i % 2 == 0 ? 0 : 1);
             QElapsedTimer timer;
             timer.start();
-            frame.SetSelection(QStringLiteral("DEMO"), BenchView(std::min(v, views - 1)), 0, QString());
+            frame.SetSelection(QStringLiteral("DEMO"), BenchView(std::min(v, views - 1)), 0,
+                               QString());
             const double ms = timer.nsecsElapsed() / 1e6;
             total += ms;
             worst = std::max(worst, ms);

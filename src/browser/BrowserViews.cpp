@@ -61,7 +61,8 @@ int VbLineColumnIndex(const QString &Text, int Line, int Column)
         }
     }
     int end = start;
-    while (end < Text.size() && Text.at(end) != QLatin1Char('\n') && Text.at(end) != QLatin1Char('\r')) {
+    while (end < Text.size() && Text.at(end) != QLatin1Char('\n') &&
+           Text.at(end) != QLatin1Char('\r')) {
         ++end;
     }
     return qMin(start + qMax(0, Column - 1), end);
@@ -105,8 +106,9 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
         tbrColumns = new QToolBar(tsColumns);
         tbrColumns->setObjectName(QStringLiteral("tbrViewColumns"));
         tbrColumns->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        acDefineFilter = BrowserMakeAction(this, tbrColumns, QStringLiteral("acDefineFilter"),
-                                           tr("Define &filter ..."), tr("Define filter for dataset"));
+        acDefineFilter =
+            BrowserMakeAction(this, tbrColumns, QStringLiteral("acDefineFilter"),
+                              tr("Define &filter ..."), tr("Define filter for dataset"));
         acDefineFilter->setCheckable(true);
         sbrColumns = new TfreSubBrowserColumns(tsColumns);
         layout->addWidget(tbrColumns);
@@ -136,10 +138,9 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
     AddPage(tsGrants, tr("Grants"));
 
     tsUpdatable = VbNewPage(QStringLiteral("tsUpdatable"));
-    lvUpdatable = BrowserMakeList(tsUpdatable, QStringLiteral("lvUpdatable"),
-                                  {tr("Column name"), tr("Insertable"), tr("Updatable"),
-                                   tr("Deletable")},
-                                  {180, 80, 80, 80});
+    lvUpdatable = BrowserMakeList(
+        tsUpdatable, QStringLiteral("lvUpdatable"),
+        {tr("Column name"), tr("Insertable"), tr("Updatable"), tr("Deletable")}, {180, 80, 80, 80});
     BrowserFlatLayout(tsUpdatable)->addWidget(lvUpdatable);
     AddPage(tsUpdatable, tr("Updatable"));
 
@@ -186,17 +187,18 @@ TfreBrowserViews::TfreBrowserViews(QWidget *AOwner) : TfreOracleBrowser(AOwner)
                                  tr("&Export..."), tr("Export object source to disk"));
     acExportData = BrowserMakeAction(this, tbrOracleBrowser, QStringLiteral("acExportData"),
                                      tr("&Export data..."), tr("Export data to file/clipboard"));
-    acnDropObjects = BrowserMakeAction(this, tbrOracleBrowser, QStringLiteral("acnDropObjects"),
-                                       tr("Drop multiple objects ..."), tr("Drop multiple objects"));
-    acQueryInSQLEditor = BrowserMakeAction(this, nullptr, QStringLiteral("acQueryInSQLEditor"),
-                                           tr("&Query to SQL editor"),
-                                           tr("Open the query in de SQL editor"));
-    acnOpenInEditor = BrowserMakeAction(this, nullptr, QStringLiteral("acnOpenInEditor"),
-                                        tr("&Open in editor"));
+    acnDropObjects =
+        BrowserMakeAction(this, tbrOracleBrowser, QStringLiteral("acnDropObjects"),
+                          tr("Drop multiple objects ..."), tr("Drop multiple objects"));
+    acQueryInSQLEditor =
+        BrowserMakeAction(this, nullptr, QStringLiteral("acQueryInSQLEditor"),
+                          tr("&Query to SQL editor"), tr("Open the query in de SQL editor"));
+    acnOpenInEditor =
+        BrowserMakeAction(this, nullptr, QStringLiteral("acnOpenInEditor"), tr("&Open in editor"));
     acnOpenInEditor->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    for (QAction *action : {acViewDrop, acViewRename, acViewCompile, acViewCompileInvalid, acExport,
-                            acExportData, acnDropObjects, acQueryInSQLEditor, acnOpenInEditor,
-                            acDefineFilter}) {
+    for (QAction *action :
+         {acViewDrop, acViewRename, acViewCompile, acViewCompileInvalid, acExport, acExportData,
+          acnDropObjects, acQueryInSQLEditor, acnOpenInEditor, acDefineFilter}) {
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(action);
     }
@@ -529,8 +531,8 @@ void TfreBrowserViews::acExportDataExecute()
     qint64 calls = 0;
     params.AbortRequested = [&progress, &calls, &params] {
         if (++calls % 50 == 0) {
-            progress.IncProgress(params.TableName() + QStringLiteral(": row ")
-                                 + QString::number(calls));
+            progress.IncProgress(params.TableName() + QStringLiteral(": row ") +
+                                 QString::number(calls));
         }
         return progress.Aborted();
     };

@@ -45,10 +45,12 @@ public:
         Exec(QStringLiteral("create view VW_CHILD_DEPT as select c.id, c.note, c.dept, d.dname "
                             "from TB_CHILD c, TB_DEPT d where c.dept = d.deptno"));
         Exec(QStringLiteral("create view VW_DEPT as select deptno, dname from TB_DEPT"));
-        Exec(QStringLiteral("create trigger VW_DEPT_IOI instead of insert on VW_DEPT for each row\n"
-                            "begin\n  insert into TB_DEPT values (:new.deptno, :new.dname);\nend;"));
+        Exec(
+            QStringLiteral("create trigger VW_DEPT_IOI instead of insert on VW_DEPT for each row\n"
+                           "begin\n  insert into TB_DEPT values (:new.deptno, :new.dname);\nend;"));
         Exec(QStringLiteral("grant select on VW_DEPT to TB_USER"));
-        Exec(QStringLiteral("create force view VW_BAD as\nselect 1 one,\n       'x' x, t.nosuch from TB_LATER t"));
+        Exec(QStringLiteral(
+            "create force view VW_BAD as\nselect 1 one,\n       'x' x, t.nosuch from TB_LATER t"));
         Exec(QStringLiteral("create view TB_USER.VW_OTHER as select 1 n from dual"), Sys);
     }
 
@@ -134,7 +136,8 @@ private slots:
 void tst_BrowserViews::frame_is_registered_and_lists_the_views_with_status()
 {
     TViewFixture f;
-    const TBrowserFrameClass *frameClass = FindBrowserFrameClass(QStringLiteral("TfreBrowserViews"));
+    const TBrowserFrameClass *frameClass =
+        FindBrowserFrameClass(QStringLiteral("TfreBrowserViews"));
     QVERIFY(frameClass);
     QVERIFY(frameClass->IsAvailable(f.ConnID));
     // The describe window's factory makes it for a view.
@@ -155,15 +158,16 @@ void tst_BrowserViews::frame_is_registered_and_lists_the_views_with_status()
     frame->SetConnID(f.ConnID);
     QStringList added;
     bool hasImages = false;
-    frame->FillBrowseList(nullptr, QStringLiteral("DEMO"),
-                          [&added](TfreBasic *, TNodeItem *Parent, const QString &Caption, int Image,
-                                   int, quintptr, bool) {
-                              if (!Parent) {
-                                  added << QStringLiteral("%1:%2").arg(Caption).arg(Image);
-                              }
-                              return nullptr;
-                          },
-                          hasImages);
+    frame->FillBrowseList(
+        nullptr, QStringLiteral("DEMO"),
+        [&added](TfreBasic *, TNodeItem *Parent, const QString &Caption, int Image, int, quintptr,
+                 bool) {
+            if (!Parent) {
+                added << QStringLiteral("%1:%2").arg(Caption).arg(Image);
+            }
+            return nullptr;
+        },
+        hasImages);
     QVERIFY(hasImages);
     // The fixture's own views among the others of the schema, each with its status image.
     QStringList names;
@@ -194,13 +198,14 @@ void tst_BrowserViews::pages_show_the_selected_view()
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpData);
     QVERIFY(frame->bdnData->Dataset());
     QVERIFY(frame->bdnData->Dataset()->Active());
-    QCOMPARE(frame->bdnData->Dataset()->FieldByName(QStringLiteral("DNAME")).AsString(), QString("Sales"));
+    QCOMPARE(frame->bdnData->Dataset()->FieldByName(QStringLiteral("DNAME")).AsString(),
+             QString("Sales"));
 
     frame->pcMain->setCurrentIndex(TfreBrowserViews::vpDependencies);
     QStringList uses;
     for (int i = 0; i < frame->sbrDependencies->vstUsing->topLevelItemCount(); ++i) {
-        uses << frame->sbrDependencies->vstUsing->topLevelItem(i)->text(0) + QLatin1Char('.')
-                    + frame->sbrDependencies->vstUsing->topLevelItem(i)->text(1);
+        uses << frame->sbrDependencies->vstUsing->topLevelItem(i)->text(0) + QLatin1Char('.') +
+                    frame->sbrDependencies->vstUsing->topLevelItem(i)->text(1);
     }
     QVERIFY2(uses.join(' ').contains("DEMO.TB_DEPT"), qPrintable(uses.join(' ')));
 
@@ -224,7 +229,8 @@ void tst_BrowserViews::pages_show_the_selected_view()
     QCOMPARE(ListLines(bad->sbrErrors->lvErrors, 3),
              QStringList({"ORA-00942: table or view does not exist|2|29"}));
     bad->pcMain->setCurrentIndex(TfreBrowserViews::vpSource);
-    QCOMPARE(ListLines(bad->lvErrors), QStringList({"2|29|ORA-00942: table or view does not exist"}));
+    QCOMPARE(ListLines(bad->lvErrors),
+             QStringList({"2|29|ORA-00942: table or view does not exist"}));
     // No row in the view dictionary: nothing to explain, no window for the query.
     auto none = f.Frame(QStringLiteral("NO_SUCH_VIEW"), TfreBrowserViews::vpExplainPlan);
     QVERIFY(PlanTree(none->eppPlan)->topLevelItem(0)->text(0).contains("not available"));
@@ -234,10 +240,11 @@ void tst_BrowserViews::updatable_page_of_a_join_view()
 {
     TViewFixture f;
     auto frame = f.Frame(QStringLiteral("VW_CHILD_DEPT"), TfreBrowserViews::vpUpdatable);
-    QCOMPARE(ListLines(frame->lvUpdatable),
-             QStringList({"DEPT|YES|YES|YES", "DNAME|NO|NO|NO", "ID|YES|YES|YES", "NOTE|YES|YES|YES"}));
+    QCOMPARE(ListLines(frame->lvUpdatable), QStringList({"DEPT|YES|YES|YES", "DNAME|NO|NO|NO",
+                                                         "ID|YES|YES|YES", "NOTE|YES|YES|YES"}));
     auto single = f.Frame(QStringLiteral("VW_DEPT"), TfreBrowserViews::vpUpdatable);
-    QCOMPARE(ListLines(single->lvUpdatable), QStringList({"DEPTNO|YES|YES|YES", "DNAME|YES|YES|YES"}));
+    QCOMPARE(ListLines(single->lvUpdatable),
+             QStringList({"DEPTNO|YES|YES|YES", "DNAME|YES|YES|YES"}));
 }
 
 void tst_BrowserViews::error_double_click_lands_on_line_and_column_data()
@@ -266,7 +273,8 @@ void tst_BrowserViews::error_double_click_lands_on_line_and_column()
     item->setSelected(true);
     emit frame->lvErrors->itemDoubleClicked(item, 0);
     const QString text = editor->text();
-    const int caret = EditorToTextPos(editor, int(editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    const int caret =
+        EditorToTextPos(editor, int(editor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
     const int expected = int(text.indexOf(query)) + int(query.indexOf(QLatin1String("nosuch")));
     QVERIFY2(text.indexOf(query) >= 0, qPrintable(text));
     QCOMPARE(caret, expected);
@@ -290,11 +298,13 @@ void tst_BrowserViews::recompile_refills_the_list_even_when_it_fails()
     const QString error = f.ErrorOf([&] { frame->acViewCompileExecute(); });
     QVERIFY2(error.contains("ORA-24344"), qPrintable(error));
     QCOMPARE(f.Refills, 1);
-    QCOMPARE(f.Value("select status from user_objects where object_name = 'VW_BAD'"), QString("INVALID"));
+    QCOMPARE(f.Value("select status from user_objects where object_name = 'VW_BAD'"),
+             QString("INVALID"));
     f.Exec(QStringLiteral("create table TB_LATER (nosuch number)"));
     QCOMPARE(f.ErrorOf([&] { frame->acViewCompileExecute(); }), QString());
     QCOMPARE(f.Refills, 2);
-    QCOMPARE(f.Value("select status from user_objects where object_name = 'VW_BAD'"), QString("VALID"));
+    QCOMPARE(f.Value("select status from user_objects where object_name = 'VW_BAD'"),
+             QString("VALID"));
     QCOMPARE(f.Value("select count(*) from user_errors where name = 'VW_BAD'"), QString("0"));
 }
 
@@ -306,13 +316,17 @@ void tst_BrowserViews::rename_is_refused_for_another_schemas_view()
         asked = true;
         Dialog->reject();
     });
-    auto frame = f.Frame(QStringLiteral("VW_OTHER"), TfreBrowserViews::vpColumns, QStringLiteral("TB_USER"));
+    auto frame =
+        f.Frame(QStringLiteral("VW_OTHER"), TfreBrowserViews::vpColumns, QStringLiteral("TB_USER"));
     QCOMPARE(f.ErrorOf([&] { frame->acViewRenameExecute(); }),
-             QString("Renaming an object is only allowed, when you are logged in as the owner of the object!"));
+             QString("Renaming an object is only allowed, when you are logged in as the owner of "
+                     "the object!"));
     QVERIFY(!asked);
     QCOMPARE(f.Refills, 0);
-    QCOMPARE(f.Value("select count(*) from all_views where owner = 'TB_USER' and view_name = 'VW_OTHER'", f.Sys),
-             QString("1"));
+    QCOMPARE(
+        f.Value("select count(*) from all_views where owner = 'TB_USER' and view_name = 'VW_OTHER'",
+                f.Sys),
+        QString("1"));
 }
 
 void tst_BrowserViews::rename_and_drop_change_the_dictionary()
@@ -336,8 +350,9 @@ void tst_BrowserViews::rename_and_drop_change_the_dictionary()
     typed = QStringLiteral("vw_renamed");
     QCOMPARE(f.ErrorOf([&] { frame->acViewRenameExecute(); }), QString());
     QCOMPARE(f.Refills, 1);
-    QCOMPARE(f.Value("select count(*) from user_views where view_name in ('VW_DEPT', 'VW_RENAMED')"),
-             QString("1"));
+    QCOMPARE(
+        f.Value("select count(*) from user_views where view_name in ('VW_DEPT', 'VW_RENAMED')"),
+        QString("1"));
     QCOMPARE(f.Value("select view_name from user_views where view_name = 'VW_RENAMED'"),
              QString("VW_RENAMED"));
 
@@ -345,12 +360,14 @@ void tst_BrowserViews::rename_and_drop_change_the_dictionary()
     auto dropped = f.Frame(QStringLiteral("VW_CHILD_DEPT"), TfreBrowserViews::vpColumns);
     f.AnswerConfirmations(false);
     QCOMPARE(f.ErrorOf([&] { dropped->acViewDropExecute(); }), QString());
-    QCOMPARE(f.Value("select count(*) from user_views where view_name = 'VW_CHILD_DEPT'"), QString("1"));
+    QCOMPARE(f.Value("select count(*) from user_views where view_name = 'VW_CHILD_DEPT'"),
+             QString("1"));
     f.AnswerConfirmations(true);
     QCOMPARE(f.ErrorOf([&] { dropped->acViewDropExecute(); }), QString());
     QCOMPARE(f.Confirmations, QStringList({"Are you sure you want to drop this view?",
                                            "Are you sure you want to drop this view?"}));
-    QCOMPARE(f.Value("select count(*) from user_views where view_name = 'VW_CHILD_DEPT'"), QString("0"));
+    QCOMPARE(f.Value("select count(*) from user_views where view_name = 'VW_CHILD_DEPT'"),
+             QString("0"));
     QCOMPARE(f.Refills, 2);
 }
 
@@ -372,17 +389,17 @@ void tst_BrowserViews::query_goes_to_a_new_sql_editor()
 void tst_BrowserViews::export_data_writes_every_listed_view()
 {
     TViewFixture f;
-    f.Exec(QStringLiteral("insert into TB_CHILD (id, dept, amount, note) values (7, 10, 1, 'seven')"));
+    f.Exec(
+        QStringLiteral("insert into TB_CHILD (id, dept, amount, note) values (7, 10, 1, 'seven')"));
     f.Exec(QStringLiteral("commit"));
     // The invalid view cannot be read: it is left out of the list the export takes.
     f.Exec(QStringLiteral("drop view VW_BAD"));
     auto frame = f.Frame(QStringLiteral("VW_DEPT"), TfreBrowserViews::vpColumns);
     bool hasImages = false;
-    frame->FillBrowseList(nullptr, QStringLiteral("DEMO"),
-                          [](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr, bool) {
-                              return nullptr;
-                          },
-                          hasImages);
+    frame->FillBrowseList(
+        nullptr, QStringLiteral("DEMO"),
+        [](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr, bool) { return nullptr; },
+        hasImages);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("views.sql"));
     TResultsFixture::OnModal([file](QDialog *Dialog) {
@@ -402,7 +419,8 @@ void tst_BrowserViews::export_data_writes_every_listed_view()
     const QString text = QString::fromUtf8(out.readAll());
     // Every listed view, whatever view is selected.
     for (const char *expected : {"TB_CHILD_V", "VW_CHILD_DEPT", "VW_DEPT", "'seven'", "'Sales'"}) {
-        QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(expected + QStringLiteral("\n") + text));
+        QVERIFY2(text.contains(QLatin1String(expected)),
+                 qPrintable(expected + QStringLiteral("\n") + text));
     }
 }
 
