@@ -4,6 +4,7 @@
 #include "browser/BrowserManager.h"
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserTables.h"
+#include "browser/BrowserViews.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
@@ -66,6 +67,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterTableDataNavigator();
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
+    RegisterViewBrowserFrame();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

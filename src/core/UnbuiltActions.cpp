@@ -42,6 +42,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Login dialog
         {"frmLogin", "acAddToProject", "projects"},
+        // View browser frame
+        {"freBrowserViews", "acExport", "the export-source dialog"},
         // Error dialog
         {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
         // Type browser frame

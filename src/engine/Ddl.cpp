@@ -29,6 +29,10 @@ namespace {
 void RecordViewDependencies(sqlite3 *db, long long viewId, const QString &owner, const QString &name,
                             const std::map<QString, QStringList> &aliases);
 bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason);
+// The compile error of a view in the errors dictionary (type VIEW), its line and column counted
+// in the view's query text; Offset is the error's offset in that text (-1: line 1, column 1).
+// Without an error the view's rows are removed.
+void RecordViewError(sqlite3 *db, long long viewId, const QString &queryText, const EEngineError *error, int offset);
 
 class TDdlRunner {
 public:
@@ -1140,7 +1144,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
     try {
         const TStoreSystemViews store(S); // the view reads them where the database keeps it
         q = translator.QueryOf(*stmt.Query);
-    } catch (const EEngineError &) {
+    } catch (const EEngineError &e) {
         if (!stmt.Force) {
             throw;
         }
@@ -1150,6 +1154,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text) VALUES(?, ?)"));
         v.Bind(1, id).Bind(2, stmt.QueryText).Run();
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(id));
+        RecordViewError(S.Conn, id, stmt.QueryText, &e, e.Offset() < 0 ? -1 : e.Offset() - stmt.QueryOffset);
         return;
     }
     if (!stmt.Columns.empty() && stmt.Columns.size() != q.Columns.size()) {
@@ -1191,6 +1196,7 @@ void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
         Cat.SetViewColumns(existing->ObjectId, columns);
         RecordViewDependencies(S.Conn, existing->ObjectId, owner, name, translator.Aliases());
         RecordCheckOption(stmt, owner, existing->ObjectId);
+        RecordViewError(S.Conn, existing->ObjectId, stmt.QueryText, nullptr, -1);
         return;
     }
     const long long id = Cat.CreateView(owner, name, stmt.QueryText, q.Sql, names);
@@ -2539,8 +2545,10 @@ bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
     if (!view || view->Type != QLatin1String("VIEW")) {
         throw EEngineError(942, QStringLiteral("table or view does not exist"));
     }
+    QString text;
     auto markInvalid = [&](const EEngineError &e) {
         SqlExec(s.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(viewId));
+        RecordViewError(s.Conn, viewId, text, &e, e.Offset());
         if (reason) {
             *reason = e.Error();
         }
@@ -2549,7 +2557,6 @@ bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
     if (std::find(tCompilingViews.begin(), tCompilingViews.end(), viewId) != tCompilingViews.end()) {
         return markInvalid(EEngineError(1731, QStringLiteral("circular view definition encountered")));
     }
-    QString text;
     QStringList columnList;
     {
         TSqlStmt v(s.Conn, QStringLiteral("SELECT text, column_list FROM brv_views WHERE obj_id = ?"));
@@ -2610,7 +2617,41 @@ bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
     v.Bind(1, q.Sql).Bind(2, names.join(QLatin1Char(','))).Bind(3, viewId).Run();
     cat.SetViewColumns(viewId, columns);
     RecordViewDependencies(s.Conn, viewId, view->Owner, view->Name, aliases);
+    RecordViewError(s.Conn, viewId, text, nullptr, -1);
     return true;
+}
+
+void RecordViewError(sqlite3 *db, long long viewId, const QString &queryText, const EEngineError *error, int offset)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_errors WHERE obj_id = %1").arg(viewId));
+    if (error == nullptr) {
+        return;
+    }
+    const auto view = TCatalog(db).FindObject(viewId);
+    if (!view) {
+        return;
+    }
+    // Line and column of the offset, both from 1; the column counts UTF-16 units of the line.
+    int line = 1;
+    int column = 1;
+    const int end = int(qBound(qsizetype(0), qsizetype(offset), queryText.size()));
+    for (int i = 0; i < end; ++i) {
+        const QChar c = queryText.at(i);
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= queryText.size() || queryText.at(i + 1) != u'\n'))) {
+            ++line;
+            column = 1;
+        } else if (c != u'\r') {
+            ++column;
+        }
+    }
+    TSqlStmt ins(db, QStringLiteral("INSERT INTO brv_errors(obj_id, owner, name, type, sequence, line, position, text, "
+                                    "attribute, message_number) VALUES(?, ?, ?, 'VIEW', 1, ?, ?, ?, 'ERROR', ?)"));
+    ins.Bind(1, viewId).Bind(2, view->Owner).Bind(3, view->Name).Bind(4, line).Bind(5, column)
+        .Bind(6, error->Message().startsWith(QLatin1String("ORA-"))
+                     ? error->Message()
+                     : QStringLiteral("ORA-%1: %2").arg(error->Code(), 5, 10, QLatin1Char('0')).arg(error->Message()))
+        .Bind(7, error->Code())
+        .Run();
 }
 
 // Runs fn with the write lock: in the session's open transaction, or in one of its own.

@@ -214,7 +214,7 @@ private slots:
         QTest::newRow("dictionary table comment") << "select comments from all_tab_comments where owner = 'SYS' and table_name = 'ALL_CONSTRAINTS'"
                                                   << "Constraint definitions on accessible tables";
         QTest::newRow("updatable columns") << "select column_name, updatable from user_updatable_columns where table_name = 'DICT_CHILD_V' order by 1"
-                                           << "ID|NO\nQTY|NO";
+                                           << "ID|YES\nQTY|YES";
         QTest::newRow("empty kinds") << "select (select count(*) from user_mviews) + (select count(*) from all_scheduler_jobs) + (select count(*) from user_tab_partitions) from dual"
                                      << "0";
         QTest::newRow("user_sys_privs") << "select privilege from user_sys_privs order by 1" << "CREATE SYNONYM\nCREATE VIEW\nDEBUG CONNECT SESSION\nUNLIMITED TABLESPACE";

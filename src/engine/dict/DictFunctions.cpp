@@ -287,6 +287,7 @@ void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session)
     sqlite3_create_function_v2(db, "brv_seg_blocks", 1, SQLITE_UTF8, nullptr, DictFnSegBlocks, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_get_ddl", 2, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_get_ddl", 3, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
+    RegisterUpdatableFunction(db);
     sqlite3_update_hook(db, DictUpdateHook, conn);
 }
 

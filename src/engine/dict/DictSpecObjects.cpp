@@ -49,9 +49,9 @@ OBJ o.obj_id
 OWNER VARCHAR2(128) NN = o.owner
 TABLE_NAME VARCHAR2(128) NN = o.object_name
 COLUMN_NAME VARCHAR2(128) NN = c.column_name
-UPDATABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' AND c.virtual_column = 'NO' AND c.identity_generation IS NOT 'ALWAYS' THEN 'YES' ELSE 'NO' END
-INSERTABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' AND c.virtual_column = 'NO' AND c.identity_generation IS NOT 'ALWAYS' THEN 'YES' ELSE 'NO' END
-DELETABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' THEN 'YES' ELSE 'NO' END
+UPDATABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' THEN CASE WHEN c.virtual_column = 'NO' AND c.identity_generation IS NOT 'ALWAYS' THEN 'YES' ELSE 'NO' END WHEN substr(brv_view_updatable(o.obj_id, c.column_name), 1, 1) = 'Y' THEN 'YES' ELSE 'NO' END
+INSERTABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' THEN CASE WHEN c.virtual_column = 'NO' AND c.identity_generation IS NOT 'ALWAYS' THEN 'YES' ELSE 'NO' END WHEN substr(brv_view_updatable(o.obj_id, c.column_name), 2, 1) = 'Y' THEN 'YES' ELSE 'NO' END
+DELETABLE VARCHAR2(3) = CASE WHEN o.object_type = 'TABLE' THEN 'YES' WHEN substr(brv_view_updatable(o.obj_id, c.column_name), 3, 1) = 'Y' THEN 'YES' ELSE 'NO' END
 
 VIEW SYNONYMS ADU OWNER
 COMMENT All synonyms for base objects accessible to the user and session

@@ -34,6 +34,9 @@ void RefreshColumnDictionary(sqlite3 *db);
 // Registers the functions the dictionary views and DBMS_METADATA call on a session connection:
 // brv_seg_blocks(sqlite name), brv_get_ddl(type, name, schema).
 void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session);
+// brv_view_updatable(view id, column name): the UPDATABLE_COLUMNS answers of a view's column as
+// three letters Y or N (updatable, insertable, deletable); registered by the function above.
+void RegisterUpdatableFunction(sqlite3 *db);
 
 // True for the SYS objects that need SELECT ANY DICTIONARY (or a grant of their own): DBA_,
 // CDB_, V_$, GV_$, V$ and GV$ names.
