@@ -20,6 +20,7 @@
 #include "editors/TabbedEditorPanel.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
+#include "oracle/QueryFactory.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -108,7 +109,16 @@ bool BrowserAskNewName(QWidget *Owner, const QString &Title, const QString &Prom
 
 void BrowserRequireOwnerForRename(TConnID ConnID, const QString &SchemaName)
 {
-    if (SchemaName != QueryFactoryConnectionInfo().GetUserName(ConnID)) {
+    // The login name is kept as typed; Oracle reads an unquoted user name in upper case, so
+    // "scott" typed at login owns the schema SCOTT.
+    const QString user = QueryFactoryConnectionInfo().GetUserName(ConnID);
+    QString owner = user;
+    try {
+        owner = TypedOracleName(user);
+    } catch (const EOracleNameError &) {
+        owner = user;
+    }
+    if (SchemaName != owner) {
         throw std::runtime_error("Renaming an object is only allowed, when you are logged in as "
                                  "the owner of the object!");
     }

@@ -71,15 +71,8 @@ bool MbRename(TfreOracleBrowser *Frame, const QString &Title, const QString &Pro
     if (current.isEmpty()) {
         return false;
     }
-    // The plain RENAME works in the user's own schema only. The login name is kept as typed;
-    // Oracle knows an unquoted user name in upper case.
-    QString user = QueryFactoryConnectionInfo().GetUserName(Frame->ConnID());
-    user = user.startsWith(QLatin1Char('"')) ? user.mid(1).chopped(user.endsWith(QLatin1Char('"')) ? 1 : 0)
-                                             : user.toUpper();
-    if (Frame->SchemaName() != user) {
-        throw std::runtime_error("Renaming an object is only allowed, when you are logged in as the "
-                                 "owner of the object!");
-    }
+    // The plain RENAME works in the user's own schema only.
+    BrowserRequireOwnerForRename(Frame->ConnID(), Frame->SchemaName());
     QString newName;
     if (!BrowserAskNewName(Frame, Title, Prompt, current, newName)) {
         return false;

@@ -467,16 +467,8 @@ void TfreBrowserViews::acViewRenameExecute()
     if (Selected().Caption.isEmpty()) {
         return;
     }
-    // RENAME works only in the user's own schema. The login name counts as Oracle reads it, so
-    // "scott" typed at login owns the schema SCOTT.
-    const QString user = QueryFactoryConnectionInfo().GetUserName(ConnID());
-    QString owner = user;
-    try {
-        owner = TypedOracleName(user);
-    } catch (const EOracleNameError &) {
-        owner = user;
-    }
-    BrowserRequireOwnerForRename(ConnID(), SchemaName() == owner ? user : SchemaName());
+    // RENAME works only in the user's own schema.
+    BrowserRequireOwnerForRename(ConnID(), SchemaName());
     QString newName;
     if (!BrowserAskNewName(this, tr("Rename view"), tr("Enter a new view name"), Selected().Caption,
                            newName)) {
