@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,7 +299,7 @@ void tst_TableActions::truncate_reloads_the_data_page_only_when_shown_data()
     QTest::addColumn<QString>("rows");
     QTest::addColumn<bool>("reloaded");
     QTest::newRow("data page, Yes") << int(TfreBrowserTables::tpData) << true << "0" << true;
-    QTest::newRow("data page, No") << int(TfreBrowserTables::tpData) << false << "2" << false;
+    QTest::newRow("data page, No") << int(TfreBrowserTables::tpData) << false << "1" << false;
     QTest::newRow("columns page, Yes") << int(TfreBrowserTables::tpColumns) << true << "0" << false;
 }
 
@@ -309,10 +310,10 @@ void tst_TableActions::truncate_reloads_the_data_page_only_when_shown()
     QFETCH(QString, rows);
     QFETCH(bool, reloaded);
     TTableFixture f;
-    f.Exec(QStringLiteral("insert into TB_PARENT values (3, 4, 'two')"));
+    f.Exec(QStringLiteral("insert into TB_LOG values ('kept until truncated')"));
     f.Exec(QStringLiteral("commit"));
-    auto frame = f.Frame(QStringLiteral("TB_PARENT"), TfreBrowserTables::tpData);
-    QTRY_COMPARE(frame->bdnData->Model()->rowCount(), 2);
+    auto frame = f.Frame(QStringLiteral("TB_LOG"), TfreBrowserTables::tpData);
+    QTRY_COMPARE(frame->bdnData->Model()->rowCount(), 1);
     frame->pcMain->setCurrentIndex(page);
     TAnswers answers;
     answers.Yes = yes;
@@ -322,11 +323,11 @@ void tst_TableActions::truncate_reloads_the_data_page_only_when_shown()
         ActionsOf(*frame)->acTruncateTable->trigger();
         for (const QString &text : statements.Texts) {
             read = read || (text.startsWith(QLatin1String("select"), Qt::CaseInsensitive)
-                            && text.contains(QLatin1String("TB_PARENT")));
+                            && text.contains(QLatin1String("TB_LOG")));
         }
     }
     QCOMPARE(answers.Asked, QStringList({"confirm: Are you sure you want to truncate this table?"}));
-    QCOMPARE(f.Value(QStringLiteral("select count(*) from TB_PARENT")), rows);
+    QCOMPARE(f.Value(QStringLiteral("select count(*) from TB_LOG")), rows);
     QCOMPARE(read, reloaded);
     if (reloaded) {
         QTRY_COMPARE(frame->bdnData->Model()->rowCount(), 0);
@@ -625,8 +626,10 @@ void tst_TableActions::new_drop_and_open_constraint()
                                     "where table_name = 'TB_CONS'")),
              QString("C/amount > 0"));
     QCOMPARE(ListLines(frame->lvConstraints, 1), QStringList({"TB_CONS_CK"}));
-    // Open: the shown DDL in a new SQL editor under the lower-case name.
+    // Open: the shown DDL in a new SQL editor under the lower-case name (which the editor window
+    // gives the keyword case and the file extension).
     {
+        TKeywordCase lower{ccLower};
         TEditorWindows windows;
         QVERIFY(SelectLine(frame->lvConstraints, QStringLiteral("TB_CONS_CK")));
         const QString ddl = frame->bsrConstraintSource->CodeEditor()->text();
@@ -634,7 +637,7 @@ void tst_TableActions::new_drop_and_open_constraint()
         a->acConstraintOpenInSQL->trigger();
         QVERIFY(qobject_cast<TfrePanelSQLEditor *>(windows.Panels.ActivePanel()));
         QCOMPARE(windows.ActiveText(), ddl);
-        QCOMPARE(windows.ActiveName(), QString("tb_cons_ck"));
+        QCOMPARE(windows.ActiveName(), QString("tb_cons_ck.sql"));
     }
     // Drop: No keeps it.
     QVERIFY(SelectLine(frame->lvConstraints, QStringLiteral("TB_CONS_CK")));
