@@ -7,6 +7,7 @@
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserUtils.h"
 #include "browser/SubBrowsers.h"
+#include "browser/TableActions.h"
 #include "browser/ToolColumnDialogs.h"
 #include "browser/TriggerBrowsers.h"
 #include "core/CharCase.h"
@@ -106,7 +107,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
         connect(acnSetComments, &QAction::triggered, this,
                 [this] { BrowserGuarded(this, [this] { SetCommentsExecute(); }); });
         connect(lvColumns, &QTreeWidget::itemDoubleClicked, this,
-                [this] { BrowserGuarded(this, [this] { AlterColumnExecute(); }); });
+                [this] { FTableActions->acAlterColumn->trigger(); });
     }
     AddPage(tsColumns, tr("Columns"));
 
@@ -226,6 +227,7 @@ TfreBrowserTables::TfreBrowserTables(QWidget *AOwner) : TfreOracleBrowser(AOwner
     BrowserRegisterLists({lvColumns, lvConstraints, lvRefsTo, lvRefsFrom, lvPartColumns,
                           lvPartitions, lvSubPartColumns, lvSubPartitions, lvModifications,
                           lvwProperties});
+    FTableActions = new TTableActions(this);
     pcMain->setCurrentIndex(tpColumns);
 }
 
@@ -283,6 +285,9 @@ void TfreBrowserTables::ReactivatePage(int PageIndex)
             bdnData->CloseDataset();
         }
     });
+    if (FTableActions) {
+        FTableActions->UpdateActions();
+    }
 }
 
 void TfreBrowserTables::LoadPage(int PageIndex)
@@ -337,6 +342,9 @@ void TfreBrowserTables::LoadPage(int PageIndex)
             break;
         }
     });
+    if (FTableActions) {
+        FTableActions->UpdateActions();
+    }
 }
 
 void TfreBrowserTables::LoadColumns()
@@ -692,20 +700,6 @@ void TfreBrowserTables::SetCommentsExecute()
     }
     if (RunTableCommentsDialog(this, ConnID(), SchemaName(), Selected().Caption, mmoComments)) {
         LoadComments();
-    }
-}
-
-void TfreBrowserTables::AlterColumnExecute()
-{
-    QTreeWidgetItem *item = lvColumns->currentItem();
-    if (!item || !ObjectSelected()) {
-        return;
-    }
-    auto dialog = std::make_unique<TfrmToolAlterColumn>(this, ConnID(), SchemaName(),
-                                                        Selected().Caption);
-    dialog->SetColumn(item->text(0));
-    if (BrowserRunToolDialog(std::move(dialog))) {
-        LoadColumns();
     }
 }
 

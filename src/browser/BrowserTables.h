@@ -21,6 +21,7 @@ class TfreSubBrowserDependencies;
 class TfreSubBrowserGrants;
 class TfreSubBrowserIndexes;
 class TfreSubBrowserTriggers;
+class TTableActions;
 
 // One row of the constraint query: field name to text.
 using TConstraintRow = QHash<QString, QString>;
@@ -62,6 +63,9 @@ public:
                         bool &HasImages) override;
     QString GetObjectType() override;
     static bool IsAvailable(TConnID AConnID);
+
+    // The table, column and constraint actions and the statement templates (TableActions.h).
+    TTableActions *TableActions() const { return FTableActions; }
 
     // The table names of the last list fill, in list order.
     const QStringList &TableNames() const { return FTableNames; }
@@ -130,8 +134,9 @@ private:
     void ShowConstraintSource();
     void DescribeReference(QTreeWidget *List);
     void SetCommentsExecute();
-    void AlterColumnExecute();
 
+    friend class TTableActions;
+    TTableActions *FTableActions = nullptr;
     QStringList FTableNames;
     bool FDataLoading = false;
 };
