@@ -6,6 +6,7 @@
 #include "browser/BrowserUtils.h"
 #include "browser/SourceViewer.h"
 #include "browser/SubBrowsers.h"
+#include "browser/TableActions.h"
 #include "browser/ToolObjectDialogs.h"
 #include "browser/TriggerBrowsers.h"
 #include "core/DialogManager.h"
@@ -506,34 +507,7 @@ void TfreBrowserViews::acViewCompileInvalidExecute()
 
 void TfreBrowserViews::acExportDataExecute()
 {
-    TExportParameters params;
-    params.Load();
-    params.ConnID = ConnID();
-    params.TableList = FViewNames;
-    params.SchemaName = SchemaName();
-    params.SetTableName(QString());
-    TfrmExportOutputDialog dialog(this, &params);
-    if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
-        return;
-    }
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    TfrmProgressWindow progress(this, tr("Export data"));
-    progress.show();
-    qint64 calls = 0;
-    params.AbortRequested = [&progress, &calls, &params] {
-        if (++calls % 50 == 0) {
-            progress.IncProgress(params.TableName() + QStringLiteral(": row ") +
-                                 QString::number(calls));
-        }
-        return progress.Aborted();
-    };
-    TExportManager(&params).ExportData(ConnID());
-    progress.hide();
-    if (params.ExportTarget == etFile && params.ViewExport) {
-        repaint();
-        ShellExecuteFile(params.ExportFileName, QStringLiteral("opennew"));
-    }
+    ExportListedData(this, ConnID(), SchemaName(), FViewNames);
 }
 
 void TfreBrowserViews::acnDropObjectsExecute()

@@ -12,6 +12,7 @@
 #include "core/CharCase.h"
 #include "core/DialogManager.h"
 #include "core/ImageManager.h"
+#include "core/ProgressWindows.h"
 #include "core/SystemUtils.h"
 #include "language/BasicSqlViewer.h"
 #include "oracle/BrenvoDataset.h"
@@ -624,7 +625,24 @@ void ExportListedData(QWidget *Owner, TConnID ConnID, const QString &SchemaName,
         }
     }
     params.Save();
-    TExportManager(&params).ExportData(ConnID);
+    {
+        // Many objects take a while: their names and row counts show, and Abort stops the run.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        waitCursor = true;
+        TfrmProgressWindow progress(Owner, QObject::tr("Export data"));
+        progress.show();
+        qint64 calls = 0;
+        params.AbortRequested = [&progress, &calls, &params] {
+            if (++calls % 50 == 0) {
+                progress.IncProgress(params.TableName() + QStringLiteral(": row ") + QString::number(calls));
+            }
+            return progress.Aborted();
+        };
+        TExportManager(&params).ExportData(ConnID);
+        params.AbortRequested = {};
+        QApplication::restoreOverrideCursor();
+        waitCursor = false;
+    }
     if (params.ExportTarget == etFile && params.ViewExport) {
         if (Owner) {
             Owner->repaint();
