@@ -829,7 +829,16 @@ bool TStatement::Next()
     d.Active = false;
     sqlite3_reset(d.Stmts.front());
     if (rc != SQLITE_DONE) {
-        d.Fail(rc);
+        try {
+            d.Fail(rc);
+        } catch (const EEngineError &e) {
+            // an error while the client fetches raises SERVERERROR too
+            const TPlsqlClientCall call(*d.Session);
+            if (call.Outermost()) {
+                PlsqlServerError(*d.Session, e.Error());
+            }
+            throw;
+        }
     }
     return false;
 }

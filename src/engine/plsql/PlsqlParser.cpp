@@ -1126,24 +1126,24 @@ void TPlsqlParserImpl::ParseTrigger(TPlUnit &unit)
             trg->OnSchema = true;
         }
     } else {
-    do {
-        if (Accept("INSERT")) {
-            trg->OnInsert = true;
-        } else if (Accept("DELETE")) {
-            trg->OnDelete = true;
-        } else if (Accept("UPDATE")) {
-            trg->OnUpdate = true;
-            if (Accept("OF")) {
-                do {
-                    trg->UpdateColumns.push_back(Ident());
-                } while (AcceptOp(","));
+        do {
+            if (Accept("INSERT")) {
+                trg->OnInsert = true;
+            } else if (Accept("DELETE")) {
+                trg->OnDelete = true;
+            } else if (Accept("UPDATE")) {
+                trg->OnUpdate = true;
+                if (Accept("OF")) {
+                    do {
+                        trg->UpdateColumns.push_back(Ident());
+                    } while (AcceptOp(","));
+                }
+            } else {
+                Unexpected("delete insert update");
             }
-        } else {
-            Unexpected("delete insert update");
-        }
-    } while (Accept("OR"));
-    Expect("ON", "on or");
-    trg->Table = P.ParseObjectName();
+        } while (Accept("OR"));
+        Expect("ON", "on or");
+        trg->Table = P.ParseObjectName();
     }
     if (!trg->IsSystem() && Accept("REFERENCING")) {
         while (Is("NEW") || Is("OLD") || Is("PARENT")) {

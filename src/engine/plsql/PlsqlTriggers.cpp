@@ -1009,7 +1009,7 @@ bool PlsqlHasSystemTriggers(TSessionImpl &s, const QString &event, bool before)
     }
 }
 
-void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bool before)
+void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bool before, bool commitEach)
 {
     TTgSessionState &state = TgState(s);
     if (state.SystemDepth > 0) {
@@ -1041,6 +1041,9 @@ void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bo
         std::map<QString, TPlValue> values;
         TgSetEvent(s, values, QString());
         TgRun(s, *t, values);
+        if (commitEach && s.InTransaction) {
+            s.Commit();  // the next trigger may be an autonomous one
+        }
     }
 }
 
@@ -1070,10 +1073,7 @@ void PlsqlRunDdlWithTriggers(TSessionImpl &s, const TStatementNode &statement, c
     }
     auto after = [&] {
         try {
-            PlsqlFireSystemTriggers(s, event, false);
-            if (s.InTransaction) {
-                s.Commit();
-            }
+            PlsqlFireSystemTriggers(s, event, false, true);
         } catch (...) {
             s.Rollback();
             throw;

@@ -96,8 +96,9 @@ struct TPlsqlSystemEvent {
 TPlsqlSystemEvent PlsqlDdlEvent(TSessionImpl &session, const TStatementNode &statement);
 // Fires the session's enabled and valid BEFORE or AFTER triggers of the event: those ON
 // DATABASE and those on the session user's SCHEMA. A trigger's error is thrown (with
-// ORA-04088). Triggers do not fire from within a DDL or event trigger.
-void PlsqlFireSystemTriggers(TSessionImpl &session, const TPlsqlSystemEvent &event, bool before);
+// ORA-04088). Triggers do not fire from within a DDL or event trigger. commitEach commits
+// what each trigger did before the next runs.
+void PlsqlFireSystemTriggers(TSessionImpl &session, const TPlsqlSystemEvent &event, bool before, bool commitEach = false);
 // Whether some enabled trigger of the kind exists (cheap: kept per code generation).
 bool PlsqlHasSystemTriggers(TSessionImpl &session, const QString &event, bool before);
 // Runs a DDL statement between its BEFORE and AFTER triggers. The BEFORE triggers run before
