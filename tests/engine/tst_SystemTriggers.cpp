@@ -123,6 +123,30 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // Timings an event does not have: the trigger is stored INVALID with Oracle's error.
+    void eventWithoutThatTiming_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("before logon") << "before logon on schema" << "ORA-30508: client logon triggers cannot have BEFORE type";
+        QTest::newRow("after logoff") << "after logoff on database" << "ORA-30509: client logoff triggers cannot have AFTER type";
+        QTest::newRow("before startup") << "before startup on database"
+                                        << "ORA-30500: database open triggers and server error triggers cannot have BEFORE type";
+        QTest::newRow("after shutdown") << "after shutdown on database" << "ORA-30501: instance shutdown triggers cannot have AFTER type";
+    }
+
+    void eventWithoutThatTiming()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, error);
+        auto session = SystemSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::RunAll(*session, {QStringLiteral("create trigger t_bad ") + header + QStringLiteral(" begin null; end;")}),
+                 24344);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select o.status || ' ' || e.text from user_objects o join user_errors e "
+                                                                "on e.name = o.object_name where o.object_name = 'T_BAD'")),
+                 QStringLiteral("INVALID PL/SQL: ") + error);
+    }
+
     // ON DATABASE needs ADMINISTER DATABASE TRIGGER; ON SCHEMA does not.
     void onDatabaseNeedsThePrivilege()
     {
