@@ -9,6 +9,7 @@
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/types/OraError.h"
 #include "engine/types/OraNumber.h"
 
@@ -390,6 +391,22 @@ TDatabase::TDatabase() : FImpl(std::make_unique<TDatabaseImpl>()) {}
 
 TDatabase::~TDatabase()
 {
+    if (FImpl && !FImpl->Memory && !FImpl->FilePath.isEmpty()) {
+        // BEFORE SHUTDOWN triggers of a database file run on a session of their own while the
+        // database is still whole (what a memory database's triggers wrote goes with it)
+        sqlite3 *own = nullptr;  // the probe connection when the keeper was lent
+        try {
+            sqlite3 *probe = FImpl->Keeper;
+            if (probe == nullptr) {
+                probe = own = FImpl->OpenConnection();
+            }
+            PlsqlFireDatabaseEvent(std::shared_ptr<TDatabase>(this, [](TDatabase *) {}), probe, QStringLiteral("SHUTDOWN"));
+        } catch (...) {
+        }
+        if (own != nullptr) {
+            sqlite3_close_v2(own);
+        }
+    }
     std::lock_guard lock(gRegistryMutex);
     for (auto it = gOpenDatabases.begin(); it != gOpenDatabases.end();) {
         it = it->second.expired() ? gOpenDatabases.erase(it) : std::next(it);
@@ -444,6 +461,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     }
     AddMissingDynamicViews(impl.Keeper);
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
+    PlsqlFireDatabaseEvent(database, impl.Keeper, QStringLiteral("STARTUP"));
     impl.KeeperLendable = true;
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;
     return database;

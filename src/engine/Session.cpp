@@ -455,7 +455,12 @@ bool TSessionImpl::HasRole(const QString &role) const
 
 TSession::TSession() : FImpl(std::make_unique<TSessionImpl>()) {}
 
-TSession::~TSession() = default;
+TSession::~TSession()
+{
+    if (FImpl && FImpl->Conn != nullptr) {
+        PlsqlSessionLogoff(*FImpl);
+    }
+}
 
 std::unique_ptr<TSession> TSession::LogonTrusted(const std::shared_ptr<TDatabase> &database, const QString &user)
 {
@@ -539,6 +544,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     RegisterPartitionFunctions(s.Conn);
     RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
+    PlsqlSessionLogon(s);
     return session;
 }
 

@@ -669,7 +669,8 @@ void ExecuteStatementCall(TStatementImpl &d)
         return;
     }
     if (!d.Translated) {
-        d.RunControl();
+        // DDL fires its BEFORE and AFTER DDL triggers around it
+        PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); });
         return;
     }
     // Every out bind of RETURNING is set by the statement itself.
@@ -794,8 +795,15 @@ void TStatement::Execute()
     d.Rows = 0;
     d.ImplicitResults.clear();
     d.Dyn.ExecuteStarted(*d.Session);
+    const TPlsqlClientCall call(*d.Session);
     try {
         ExecuteStatementCall(d);
+    } catch (const EEngineError &e) {
+        d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        if (call.Outermost()) {
+            PlsqlServerError(*d.Session, e.Error());
+        }
+        throw;
     } catch (...) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
         throw;
@@ -821,7 +829,16 @@ bool TStatement::Next()
     d.Active = false;
     sqlite3_reset(d.Stmts.front());
     if (rc != SQLITE_DONE) {
-        d.Fail(rc);
+        try {
+            d.Fail(rc);
+        } catch (const EEngineError &e) {
+            // an error while the client fetches raises SERVERERROR too
+            const TPlsqlClientCall call(*d.Session);
+            if (call.Outermost()) {
+                PlsqlServerError(*d.Session, e.Error());
+            }
+            throw;
+        }
     }
     return false;
 }
@@ -1278,7 +1295,7 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
 } // namespace
 
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
-{
+try {
     std::unique_ptr<TStatement> statement(new TStatement());
     TStatementImpl &d = *statement->FImpl;
     d.Session = FImpl.get();
@@ -1367,6 +1384,13 @@ std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
     d.BindPlain.assign(size_t(d.BindNames.size()), false);
     d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
     return statement;
+} catch (const EEngineError &e) {
+    // a statement of the client's that does not parse or translate raises SERVERERROR too
+    const TPlsqlClientCall call(*FImpl);
+    if (call.Outermost()) {
+        PlsqlServerError(*FImpl, e.Error());
+    }
+    throw;
 }
 
 std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, const QString &text,

@@ -10,6 +10,7 @@
 #include "engine/sql/Ast.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -176,6 +177,12 @@ struct TPlTrigger {
     bool ForEachRow = false;
     TExprPtr When;  // may be null
     bool Enabled = true;
+    // DDL and database-event triggers (ON SCHEMA / ON DATABASE): the events as written, upper
+    // case with single spaces ("CREATE", "ASSOCIATE STATISTICS", "SERVERERROR"), in order.
+    QStringList SystemEvents;
+    bool OnDatabase = false;
+    bool OnSchema = false;  // Table holds [schema.]SCHEMA
+    bool IsSystem() const { return OnDatabase || OnSchema; }
 };
 
 struct TPlUnit {

@@ -6,6 +6,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/plsql/PlsqlTriggers.h"
 #include "engine/SqliteUtil.h"
 #include "engine/types/OraNumber.h"
 
@@ -626,12 +627,17 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsMetadata();
         PlsqlRegisterDbmsSql();
         PlsqlRegisterUtlCallStack();
+        PlsqlRegisterDbmsStandard();
     });
 }
 
 class TBiResolver : public TPlsqlResolver {
 public:
-    std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override { return PlsqlFindBuiltin(parts); }
+    std::vector<TPlExternalSubPtr> FindSubprograms(const QStringList &parts) override
+    {
+        std::vector<TPlExternalSubPtr> subs = PlsqlFindBuiltin(parts);
+        return subs.empty() ? PlsqlEventFunction(parts) : subs;
+    }
     TPlExternalVarPtr FindVariable(const QStringList &parts) override { return PlsqlFindBuiltinVariable(parts); }
     bool UseTable(const QStringList &) override { return true; }
 };

@@ -175,17 +175,18 @@ void PlsqlBuildDictionary(TCatalog &cat)
 
     views.push_back(
         {"TRIGGERS",
-         QStringLiteral("SELECT t.owner AS \"OWNER\", t.trigger_name AS \"TRIGGER_NAME\", CASE WHEN t.timing = 'INSTEAD OF' "
+         QStringLiteral("SELECT t.owner AS \"OWNER\", t.trigger_name AS \"TRIGGER_NAME\", CASE WHEN t.base_object_type IN "
+                        "('SCHEMA', 'DATABASE') THEN t.timing || ' EVENT' WHEN t.timing = 'INSTEAD OF' "
                         "THEN 'INSTEAD OF' ELSE t.timing || CASE WHEN t.for_each_row = 'YES' THEN ' EACH ROW' ELSE ' STATEMENT' END "
                         "END AS \"TRIGGER_TYPE\", t.triggering_event AS \"TRIGGERING_EVENT\", t.table_owner AS \"TABLE_OWNER\", "
-                        "t.base_object_type AS \"BASE_OBJECT_TYPE\", t.table_name AS \"TABLE_NAME\", NULL AS \"COLUMN_NAME\", "
+                        "t.base_object_type AS \"BASE_OBJECT_TYPE\", NULLIF(t.table_name, '') AS \"TABLE_NAME\", NULL AS \"COLUMN_NAME\", "
                         "'REFERENCING NEW AS ' || t.referencing_new || ' OLD AS ' || t.referencing_old AS \"REFERENCING_NAMES\", "
                         "t.when_clause AS \"WHEN_CLAUSE\", t.status AS \"STATUS\", NULL AS \"DESCRIPTION\", 'PL/SQL     ' AS "
                         "\"ACTION_TYPE\", t.trigger_body AS \"TRIGGER_BODY\", 'NO' AS \"CROSSEDITION\", CASE WHEN t.timing = 'BEFORE' "
-                        "AND t.for_each_row = 'NO' THEN 'YES' ELSE 'NO' END AS \"BEFORE_STATEMENT\", CASE WHEN t.timing = 'BEFORE' AND "
+                        "AND t.for_each_row = 'NO' AND t.table_name <> '' THEN 'YES' ELSE 'NO' END AS \"BEFORE_STATEMENT\", CASE WHEN t.timing = 'BEFORE' AND "
                         "t.for_each_row = 'YES' THEN 'YES' ELSE 'NO' END AS \"BEFORE_ROW\", CASE WHEN t.timing = 'AFTER' AND "
                         "t.for_each_row = 'YES' THEN 'YES' ELSE 'NO' END AS \"AFTER_ROW\", CASE WHEN t.timing = 'AFTER' AND "
-                        "t.for_each_row = 'NO' THEN 'YES' ELSE 'NO' END AS \"AFTER_STATEMENT\", CASE WHEN t.timing = 'INSTEAD OF' "
+                        "t.for_each_row = 'NO' AND t.table_name <> '' THEN 'YES' ELSE 'NO' END AS \"AFTER_STATEMENT\", CASE WHEN t.timing = 'INSTEAD OF' "
                         "THEN 'YES' ELSE 'NO' END AS \"INSTEAD_OF_ROW\", 'YES' AS \"FIRE_ONCE\", 'NO' AS \"APPLY_SERVER_ONLY\" "
                         "FROM brv_triggers t JOIN brv_objects o ON o.obj_id = t.obj_id WHERE %1"),
          {DcText("OWNER", 128), DcText("TRIGGER_NAME", 128), DcText("TRIGGER_TYPE", 16), DcText("TRIGGERING_EVENT", 246),

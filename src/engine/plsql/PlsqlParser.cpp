@@ -1089,25 +1089,63 @@ void TPlsqlParserImpl::ParseTrigger(TPlUnit &unit)
     } else {
         Unexpected("after before instead for");
     }
-    do {
-        if (Accept("INSERT")) {
-            trg->OnInsert = true;
-        } else if (Accept("DELETE")) {
-            trg->OnDelete = true;
-        } else if (Accept("UPDATE")) {
-            trg->OnUpdate = true;
-            if (Accept("OF")) {
-                do {
-                    trg->UpdateColumns.push_back(Ident());
-                } while (AcceptOp(","));
+    // DDL and database events: BEFORE|AFTER CREATE OR ALTER .. ON [schema.]SCHEMA | DATABASE
+    static const char *const systemEvents[] = {"ALTER", "ANALYZE", "AUDIT", "COMMENT", "CREATE", "DDL", "DROP", "GRANT",
+                                               "NOAUDIT", "RENAME", "REVOKE", "TRUNCATE", "LOGON", "LOGOFF", "STARTUP",
+                                               "SHUTDOWN", "SERVERERROR", "SUSPEND", "DB_ROLE_CHANGE", "ASSOCIATE",
+                                               "DISASSOCIATE"};
+    auto systemEvent = [&]() -> QString {
+        for (const char *e : systemEvents) {
+            if (Is(e)) {
+                return QString::fromLatin1(e);
             }
-        } else {
-            Unexpected("delete insert update");
         }
-    } while (Accept("OR"));
-    Expect("ON", "on or");
-    trg->Table = P.ParseObjectName();
-    if (Accept("REFERENCING")) {
+        return QString();
+    };
+    if (!systemEvent().isEmpty()) {
+        do {
+            QString event = systemEvent();
+            if (event.isEmpty()) {
+                Unexpected("alter create ddl drop grant logoff logon rename revoke servererror shutdown startup truncate");
+            }
+            P.Advance();
+            if (event == QLatin1String("ASSOCIATE") || event == QLatin1String("DISASSOCIATE")) {
+                Expect("STATISTICS");
+                event += QStringLiteral(" STATISTICS");
+            }
+            trg->SystemEvents << event;
+        } while (Accept("OR"));
+        Expect("ON", "on or");
+        if (Accept("DATABASE")) {
+            trg->OnDatabase = true;
+        } else {
+            trg->Table = P.ParseObjectName();
+            if (trg->Table.Name.Name != QLatin1String("SCHEMA")) {
+                Unexpected("database schema");
+            }
+            trg->OnSchema = true;
+        }
+    } else {
+        do {
+            if (Accept("INSERT")) {
+                trg->OnInsert = true;
+            } else if (Accept("DELETE")) {
+                trg->OnDelete = true;
+            } else if (Accept("UPDATE")) {
+                trg->OnUpdate = true;
+                if (Accept("OF")) {
+                    do {
+                        trg->UpdateColumns.push_back(Ident());
+                    } while (AcceptOp(","));
+                }
+            } else {
+                Unexpected("delete insert update");
+            }
+        } while (Accept("OR"));
+        Expect("ON", "on or");
+        trg->Table = P.ParseObjectName();
+    }
+    if (!trg->IsSystem() && Accept("REFERENCING")) {
         while (Is("NEW") || Is("OLD") || Is("PARENT")) {
             const bool isNew = Is("NEW");
             const bool isOld = Is("OLD");
@@ -1121,7 +1159,7 @@ void TPlsqlParserImpl::ParseTrigger(TPlUnit &unit)
             }
         }
     }
-    if (Accept("FOR")) {
+    if (!trg->IsSystem() && Accept("FOR")) {
         Expect("EACH");
         Expect("ROW");
         trg->ForEachRow = true;

@@ -401,7 +401,7 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
     }
     QString owner, unit, member, type;
     if (!Locate(parts, owner, unit, member, type) || !MayExecute(owner, unit)) {
-        return {};
+        return PlsqlEventFunction(parts);  // ORA_SYSEVENT and its kin, unless the schema has its own
     }
     if (Deps) {
         Deps->insert({owner, unit, type});
@@ -1237,7 +1237,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
             errors.push_back(StErrorOf(e));
         }
         const QVariant table = SqlScalar(s.Conn, QStringLiteral("SELECT table_owner || '.' || table_name || '.' || base_object_type "
-                                                                "FROM brv_triggers WHERE obj_id = ?"),
+                                                                "FROM brv_triggers WHERE obj_id = ? AND table_name <> ''"),
                                          {obj.Id});
         if (table.isValid()) {
             const QStringList t = table.toString().split(QLatin1Char('.'));
@@ -1980,6 +1980,13 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
         if (!(own && s.HasSystemPrivilege(QStringLiteral("CREATE ") + kind)) &&
             !s.HasSystemPrivilege(QStringLiteral("CREATE ANY ") + kind)) {
             throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+        }
+        // a trigger ON DATABASE needs ADMINISTER DATABASE TRIGGER
+        if (type == QLatin1String("TRIGGER") && !s.HasSystemPrivilege(QStringLiteral("ADMINISTER DATABASE TRIGGER"))) {
+            const TPlsqlParseResult header = ParsePlsql(sql);
+            if (header.Ok() && header.Unit->Trigger && header.Unit->Trigger->OnDatabase) {
+                throw EEngineError(1031, QStringLiteral("insufficient privileges"));
+            }
         }
     }
     QString source = sql.mid(unitOffset);

@@ -11,11 +11,13 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -75,6 +77,24 @@ struct TTgSessionState {
     // set while the row an INSERT stored is given what its BEFORE triggers assigned: that
     // UPDATE is no statement of the user's and fires no row triggers
     bool WritingBack = false;
+    // DDL and database-event triggers: the events being fired (innermost last, for the event
+    // attribute functions), whether one runs now, the client's statements running, whether
+    // the session's logon completed (it then fires LOGOFF), and the enabled triggers as of
+    // one code generation
+    std::vector<TPlsqlSystemEvent> Events;
+    int SystemDepth = 0;
+    int ClientDepth = 0;
+    bool LoggedOn = false;
+    struct TSystemTrigger {
+        long long Id = 0;
+        bool Before = false;
+        QStringList Events;  // as TRIGGERING_EVENT lists them ("ERROR" for SERVERERROR)
+        bool OnDatabase = false;
+        QString Owner;  // the schema of a SCHEMA trigger
+    };
+    std::vector<TSystemTrigger> SystemTriggers;
+    quint64 SystemTriggersAt = 0;
+    bool SystemTriggersRead = false;
 };
 
 TTgSessionState &TgState(TSessionImpl &s)
@@ -686,7 +706,584 @@ bool TgHasBeforeRowTriggers(TSessionImpl &s, long long tableId, bool update)
     return has;
 }
 
+// The line and column of a compile error at offset, counted from the unit's first line.
+TPlsqlError TgErrorAt(const QString &statement, const TPlUnit &unit, int offset, int number, const QString &text)
+{
+    TPlsqlError e;
+    e.Facility = QStringLiteral("ORA");
+    e.Number = number;
+    e.Text = text;
+    int line = 1;
+    int column = 1;
+    int baseLine = 1;
+    int baseColumn = 1;
+    PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
+    PlsqlLineColumn(statement, std::max(offset, unit.UnitOffset), line, column);
+    e.Line = line - (baseLine - 1);
+    e.Column = e.Line == 1 ? column - (baseColumn - 1) : column;
+    return e;
+}
+
+// Compiles the body of a trigger as a block; its error goes to errors with the trigger's lines.
+void TgCompileBody(TSessionImpl &s, const QString &statement, const TPlUnit &unit, const QString &newName,
+                   const QString &oldName, std::vector<TPlsqlError> &errors)
+{
+    const TPlTrigger &t = *unit.Trigger;
+    QString error;
+    const QString block = TgBlockText(statement, unit, newName, oldName);
+    if (TPlsqlProgram::Compile(block, &error, PlsqlSessionResolver(s))) {
+        return;
+    }
+    // "ORA-06550: line L, column C:\nPLS-nnnnn: text" of the block: the body's own line
+    static const QRegularExpression re(QStringLiteral("^ORA-06550: line (\\d+), column (\\d+):\\n(PLS|ORA)-(\\d+): ([^\\n]*)"));
+    const QRegularExpressionMatch m = re.match(error);
+    int baseLine = 1;
+    int baseColumn = 1;
+    PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
+    int blockLine = 1;
+    int blockColumn = 1;
+    PlsqlLineColumn(statement, unit.Block->Offset, blockLine, blockColumn);
+    TPlsqlError e;
+    e.Facility = m.hasMatch() ? m.captured(3) : QStringLiteral("PLS");
+    e.Number = m.hasMatch() ? m.captured(4).toInt() : 103;
+    e.Text = m.hasMatch() ? m.captured(5) : error;
+    const int whenLines = t.When ? 1 : 0;
+    e.Line = m.hasMatch() ? std::max(1, m.captured(1).toInt() - whenLines + blockLine - baseLine) : 1;
+    e.Column = m.hasMatch() ? m.captured(2).toInt() : 1;
+    errors.push_back(e);
+}
+
+bool TgIsDdlEvent(const QString &event)
+{
+    static const QStringList ddl = {QStringLiteral("ALTER"),   QStringLiteral("ANALYZE"),  QStringLiteral("ASSOCIATE STATISTICS"),
+                                    QStringLiteral("AUDIT"),   QStringLiteral("COMMENT"),  QStringLiteral("CREATE"),
+                                    QStringLiteral("DISASSOCIATE STATISTICS"), QStringLiteral("DROP"), QStringLiteral("GRANT"),
+                                    QStringLiteral("NOAUDIT"), QStringLiteral("RENAME"),   QStringLiteral("REVOKE"),
+                                    QStringLiteral("TRUNCATE")};
+    return ddl.contains(event);
+}
+
+// A DDL or database-event trigger: recorded in brv_triggers with the schema or the database as
+// its base object (TABLE_OWNER the schema, SYS for the database; no table).
+void TgCompileSystemTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name,
+                            const QString &statement, const TPlUnit &unit, std::vector<TPlsqlError> &errors)
+{
+    const TPlTrigger &t = *unit.Trigger;
+    SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
+    TgRemoveSqlite(s.Conn, objId);
+    const bool before = t.Timing == TPlTriggerTiming::ttBefore;
+    const int at = t.Table.Offset >= 0 ? t.Table.Offset : unit.UnitOffset;
+    if (t.Timing == TPlTriggerTiming::ttInsteadOf) {
+        errors.push_back(TgErrorAt(statement, unit, at, 30513, QStringLiteral("cannot create system triggers of INSTEAD OF type")));
+        return;
+    }
+    const QString schema = t.OnDatabase ? QStringLiteral("SYS") : t.Table.Schema.IsEmpty() ? owner : t.Table.Schema.Name;
+    if (t.OnSchema && !SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {schema}).isValid()) {
+        errors.push_back(TgErrorAt(statement, unit, at, 1918, QStringLiteral("user '%1' does not exist").arg(schema)));
+        return;
+    }
+    QStringList events;
+    for (const QString &event : t.SystemEvents) {
+        if (before && (event == QLatin1String("STARTUP") || event == QLatin1String("SERVERERROR") ||
+                       event == QLatin1String("DB_ROLE_CHANGE"))) {
+            errors.push_back(TgErrorAt(statement, unit, at, 30500,
+                                       QStringLiteral("database open triggers and server error triggers cannot have BEFORE type")));
+            return;
+        }
+        if (!before && event == QLatin1String("SHUTDOWN")) {
+            errors.push_back(TgErrorAt(statement, unit, at, 30501, QStringLiteral("instance shutdown triggers cannot have AFTER type")));
+            return;
+        }
+        if (before && event == QLatin1String("LOGON")) {
+            errors.push_back(TgErrorAt(statement, unit, at, 30508, QStringLiteral("client logon triggers cannot have BEFORE type")));
+            return;
+        }
+        if (!before && event == QLatin1String("LOGOFF")) {
+            errors.push_back(TgErrorAt(statement, unit, at, 30509, QStringLiteral("client logoff triggers cannot have AFTER type")));
+            return;
+        }
+        events << (event == QLatin1String("SERVERERROR") ? QStringLiteral("ERROR") : event);
+    }
+    TgCompileBody(s, statement, unit, QStringLiteral("NEW"), QStringLiteral("OLD"), errors);
+    // TRIGGERING_EVENT as Oracle writes it: the events joined by OR, each followed by a blank
+    TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
+                                        "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
+                                        "referencing_old, status, update_columns, trigger_body) VALUES(?, ?, ?, ?, '', 0, ?, ?, ?, "
+                                        "'NO', ?, 'NEW', 'OLD', ?, '', ?)"));
+    ins.Bind(1, objId).Bind(2, owner).Bind(3, name).Bind(4, schema).Bind(5, t.OnDatabase ? "DATABASE" : "SCHEMA")
+        .Bind(6, before ? "BEFORE" : "AFTER").Bind(7, events.join(QStringLiteral(" OR ")) + QLatin1Char(' '))
+        .Bind(8, t.When ? QVariant(statement.mid(t.When->Offset, t.When->Length)) : QVariant())
+        .Bind(9, t.Enabled ? "ENABLED" : "DISABLED").Bind(10, statement.mid(unit.Block->Offset));
+    ins.Run();
+    PlsqlCodeChanged();
+}
+
+// The enabled, valid DDL and event triggers, read again when stored code changed.
+const std::vector<TTgSessionState::TSystemTrigger> &TgSystemTriggers(TSessionImpl &s)
+{
+    TTgSessionState &state = TgState(s);
+    const quint64 generation = PlsqlCodeGeneration();
+    if (state.SystemTriggersRead && state.SystemTriggersAt == generation) {
+        return state.SystemTriggers;
+    }
+    state.SystemTriggers.clear();
+    TSqlStmt stmt(s.Conn, QStringLiteral("SELECT t.obj_id, t.timing, t.triggering_event, t.base_object_type, t.table_owner FROM "
+                                         "brv_triggers t CROSS JOIN brv_objects o ON o.obj_id = t.obj_id WHERE t.base_object_type IN "
+                                         "('SCHEMA', 'DATABASE') AND t.status = 'ENABLED' AND o.status = 'VALID' "
+                                         "ORDER BY o.created, o.obj_id"));
+    while (stmt.Step()) {
+        TTgSessionState::TSystemTrigger t;
+        t.Id = stmt.Int(0);
+        t.Before = stmt.Text(1) == QLatin1String("BEFORE");
+        for (const QString &e : stmt.Text(2).split(QStringLiteral(" OR "), Qt::SkipEmptyParts)) {
+            t.Events << e.trimmed();
+        }
+        t.OnDatabase = stmt.Text(3) == QLatin1String("DATABASE");
+        t.Owner = stmt.Text(4);
+        state.SystemTriggers.push_back(std::move(t));
+    }
+    state.SystemTriggersAt = generation;
+    state.SystemTriggersRead = true;
+    return state.SystemTriggers;
+}
+
+// The triggers of the session that fire for the event.
+std::vector<long long> TgSystemTriggersFor(TSessionImpl &s, const QString &event, bool before)
+{
+    const QString listed = event == QLatin1String("SERVERERROR") ? QStringLiteral("ERROR") : event;
+    const bool ddl = TgIsDdlEvent(event);
+    std::vector<long long> ids;
+    for (const TTgSessionState::TSystemTrigger &t : TgSystemTriggers(s)) {
+        if (t.Before != before || (!t.OnDatabase && t.Owner != s.User)) {
+            continue;
+        }
+        if (t.Events.contains(listed) || (ddl && t.Events.contains(QStringLiteral("DDL")))) {
+            ids.push_back(t.Id);
+        }
+    }
+    return ids;
+}
+
+// Event attribute functions: what the innermost event being fired says, NULL outside one.
+const TPlsqlSystemEvent *TgCurrentEvent(TPlsqlRunContext &ctx)
+{
+    if (!ctx.Host) {
+        return nullptr;
+    }
+    const TTgSessionState &state = TgState(*ctx.Host);
+    return state.Events.empty() ? nullptr : &state.Events.back();
+}
+
+TPlValue TgText(const QString &text)
+{
+    return text.isEmpty() ? TPlValue() : TPlValue::Str(text);
+}
+
 }  // namespace
+
+TPlsqlSystemEvent PlsqlDdlEvent(TSessionImpl &s, const TStatementNode &statement)
+{
+    TPlsqlSystemEvent e;
+    auto object = [&](const char *event, const QString &type, const TObjectName &name) {
+        e.Event = QString::fromLatin1(event);
+        e.ObjType = type;
+        e.ObjOwner = name.Schema.IsEmpty() ? s.Schema : name.Schema.Name;
+        e.ObjName = name.Name.Name;
+    };
+    // the type of an object named in the current schema (RENAME, GRANT)
+    auto typeOf = [&](const QString &owner, const QString &name) {
+        return SqlScalar(s.Conn, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                "object_type NOT IN ('PACKAGE BODY', 'TYPE BODY', 'INDEX', 'TRIGGER') "
+                                                "ORDER BY obj_id LIMIT 1"),
+                         {owner, name})
+            .toString();
+    };
+    switch (statement.Kind) {
+    case TNodeKind::nkCreateTable: object("CREATE", QStringLiteral("TABLE"), statement.As<TCreateTableStmt>()->Name); break;
+    case TNodeKind::nkAlterTable: object("ALTER", QStringLiteral("TABLE"), statement.As<TAlterTableStmt>()->Table); break;
+    case TNodeKind::nkCreateIndex: object("CREATE", QStringLiteral("INDEX"), statement.As<TCreateIndexStmt>()->Name); break;
+    case TNodeKind::nkAlterIndex: object("ALTER", QStringLiteral("INDEX"), statement.As<TAlterIndexStmt>()->Name); break;
+    case TNodeKind::nkCreateView: object("CREATE", QStringLiteral("VIEW"), statement.As<TCreateViewStmt>()->Name); break;
+    case TNodeKind::nkAlterView: object("ALTER", QStringLiteral("VIEW"), statement.As<TAlterViewStmt>()->Name); break;
+    case TNodeKind::nkCreateSequence: object("CREATE", QStringLiteral("SEQUENCE"), statement.As<TCreateSequenceStmt>()->Name); break;
+    case TNodeKind::nkAlterSequence: object("ALTER", QStringLiteral("SEQUENCE"), statement.As<TAlterSequenceStmt>()->Name); break;
+    case TNodeKind::nkTruncate: object("TRUNCATE", QStringLiteral("TABLE"), statement.As<TTruncateStmt>()->Table); break;
+    case TNodeKind::nkCreateSynonym: {
+        const auto *c = statement.As<TCreateSynonymStmt>();
+        object("CREATE", QStringLiteral("SYNONYM"), c->Name);
+        if (c->Public) {
+            e.ObjOwner = QStringLiteral("PUBLIC");
+        }
+        break;
+    }
+    case TNodeKind::nkDrop: {
+        const auto *d = statement.As<TDropStmt>();
+        object("DROP", d->ObjectType, d->Name);
+        if (d->Public) {
+            e.ObjOwner = QStringLiteral("PUBLIC");
+        } else if (d->ObjectType == QLatin1String("USER") || d->ObjectType == QLatin1String("ROLE") ||
+                   d->ObjectType == QLatin1String("DIRECTORY") || d->ObjectType == QLatin1String("CONTEXT")) {
+            e.ObjOwner = d->ObjectType == QLatin1String("DIRECTORY") || d->ObjectType == QLatin1String("CONTEXT")
+                             ? QStringLiteral("SYS")
+                             : QString();
+        }
+        break;
+    }
+    case TNodeKind::nkRename: {
+        const auto *r = statement.As<TRenameStmt>();
+        e.Event = QStringLiteral("RENAME");
+        e.ObjOwner = s.Schema;
+        e.ObjName = r->OldName.Name;
+        e.ObjType = typeOf(s.Schema, r->OldName.Name);
+        break;
+    }
+    case TNodeKind::nkCreateUser:
+    case TNodeKind::nkAlterUser:
+        e.Event = QLatin1String(statement.Kind == TNodeKind::nkCreateUser ? "CREATE" : "ALTER");
+        e.ObjType = QStringLiteral("USER");
+        e.ObjName = static_cast<const TUserStmt &>(statement).Name.Name;
+        break;
+    case TNodeKind::nkCreateRole:
+    case TNodeKind::nkAlterRole:
+        e.Event = QLatin1String(statement.Kind == TNodeKind::nkCreateRole ? "CREATE" : "ALTER");
+        e.ObjType = QStringLiteral("ROLE");
+        e.ObjName = static_cast<const TRoleStmt &>(statement).Name.Name;
+        break;
+    case TNodeKind::nkCreateDirectory:
+        e.Event = QStringLiteral("CREATE");
+        e.ObjType = QStringLiteral("DIRECTORY");
+        e.ObjOwner = QStringLiteral("SYS");
+        e.ObjName = statement.As<TCreateDirectoryStmt>()->Name.Name;
+        break;
+    case TNodeKind::nkGrant:
+    case TNodeKind::nkRevoke: {
+        const auto &g = static_cast<const TGrantStmt &>(statement);
+        e.Event = QLatin1String(statement.Kind == TNodeKind::nkGrant ? "GRANT" : "REVOKE");
+        if (!g.Object.Name.IsEmpty()) {
+            e.ObjOwner = g.Object.Schema.IsEmpty() ? s.Schema : g.Object.Schema.Name;
+            e.ObjName = g.Object.Name.Name;
+            e.ObjType = g.ObjectType.isEmpty() ? typeOf(e.ObjOwner, e.ObjName) : g.ObjectType;
+        }
+        break;
+    }
+    case TNodeKind::nkComment: {
+        const auto *c = statement.As<TCommentStmt>();
+        e.Event = QStringLiteral("COMMENT");
+        const bool column = c->Target == TCommentTarget::ctColumn;
+        const auto &parts = c->Name.Parts;
+        const int table = int(parts.size()) - (column ? 2 : 1);
+        if (table >= 0) {
+            e.ObjName = parts[size_t(table)].Name;
+            e.ObjOwner = table > 0 ? parts[size_t(table - 1)].Name : s.Schema;
+            e.ObjType = typeOf(e.ObjOwner, e.ObjName);
+        }
+        break;
+    }
+    case TNodeKind::nkAnalyze: {
+        const auto *a = statement.As<TAnalyzeStmt>();
+        object("ANALYZE", a->Object == TAnalyzeObject::aoIndex ? QStringLiteral("INDEX")
+                          : a->Object == TAnalyzeObject::aoTable ? QStringLiteral("TABLE")
+                                                                  : QStringLiteral("CLUSTER"),
+               a->Name);
+        break;
+    }
+    case TNodeKind::nkPlsqlUnit: {
+        const auto *u = statement.As<TPlsqlUnitStmt>();
+        if (u->UnitType == QLatin1String("BLOCK")) {
+            break;
+        }
+        object("CREATE", u->UnitType, u->Name);
+        break;
+    }
+    default: break;
+    }
+    return e;
+}
+
+bool PlsqlHasSystemTriggers(TSessionImpl &s, const QString &event, bool before)
+{
+    try {
+        return !TgSystemTriggersFor(s, event, before).empty();
+    } catch (const EEngineError &) {
+        return false;  // a catalogue without triggers
+    }
+}
+
+void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bool before, bool commitEach)
+{
+    TTgSessionState &state = TgState(s);
+    if (state.SystemDepth > 0) {
+        return;
+    }
+    const std::vector<long long> ids = TgSystemTriggersFor(s, event.Event, before);
+    if (ids.empty()) {
+        return;
+    }
+    struct TScope {
+        TTgSessionState &State;
+        ~TScope()
+        {
+            State.Events.pop_back();
+            --State.SystemDepth;
+        }
+    };
+    state.Events.push_back(event);
+    ++state.SystemDepth;
+    TScope scope{state};
+    for (long long id : ids) {
+        std::shared_ptr<TTgCompiled> t = TgLoad(s, id);
+        if (!t) {
+            throw EEngineError(4098, QStringLiteral("trigger is invalid and failed re-validation"));
+        }
+        if (event.ObjType == QLatin1String("TRIGGER") && event.ObjOwner == t->Owner && event.ObjName == t->Name) {
+            continue;  // a trigger does not fire for the DDL that makes it
+        }
+        std::map<QString, TPlValue> values;
+        TgSetEvent(s, values, QString());
+        TgRun(s, *t, values);
+        if (commitEach && s.InTransaction) {
+            s.Commit();  // the next trigger may be an autonomous one
+        }
+    }
+}
+
+void PlsqlRunDdlWithTriggers(TSessionImpl &s, const TStatementNode &statement, const std::function<void()> &run)
+{
+    TPlsqlSystemEvent event;
+    bool any = false;
+    try {
+        any = TgState(s).SystemDepth == 0 && !TgSystemTriggers(s).empty();
+    } catch (const EEngineError &) {
+    }
+    if (any) {
+        event = PlsqlDdlEvent(s, statement);
+    }
+    if (event.IsEmpty() || (!PlsqlHasSystemTriggers(s, event.Event, true) && !PlsqlHasSystemTriggers(s, event.Event, false))) {
+        run();
+        return;
+    }
+    // DDL commits what is open first; the BEFORE triggers work in the DDL's transaction, so
+    // what they did goes with it, and an error they raise leaves nothing behind.
+    s.Commit();
+    try {
+        PlsqlFireSystemTriggers(s, event, true);
+    } catch (...) {
+        s.Rollback();
+        throw;
+    }
+    auto after = [&] {
+        try {
+            PlsqlFireSystemTriggers(s, event, false, true);
+        } catch (...) {
+            s.Rollback();
+            throw;
+        }
+    };
+    try {
+        run();
+    } catch (const EEngineError &e) {
+        if (e.Code() == 24344) {
+            after();  // the unit was created, with errors
+        }
+        throw;
+    }
+    after();
+}
+
+TPlsqlClientCall::TPlsqlClientCall(TSessionImpl &session) : FSession(session)
+{
+    FOutermost = TgState(FSession).ClientDepth++ == 0;
+}
+
+TPlsqlClientCall::~TPlsqlClientCall()
+{
+    --TgState(FSession).ClientDepth;
+}
+
+void PlsqlServerError(TSessionImpl &s, const TEngineError &error)
+{
+    // errors that are no failures of the server's, or too grave to go on
+    static const std::vector<int> ignored = {18, 20, 1034, 1403, 1422, 1423, 4030};
+    if (std::find(ignored.begin(), ignored.end(), error.Code) != ignored.end() || TgState(s).SystemDepth > 0 ||
+        !PlsqlHasSystemTriggers(s, QStringLiteral("SERVERERROR"), false)) {
+        return;
+    }
+    TPlsqlSystemEvent event;
+    event.Event = QStringLiteral("SERVERERROR");
+    event.ErrorCode = error.Code;
+    event.ErrorMessage = error.Message;
+    const bool open = s.InTransaction;
+    try {
+        PlsqlFireSystemTriggers(s, event, false);
+        if (!open && s.InTransaction) {
+            s.Commit();
+        }
+    } catch (const EEngineError &) {
+        if (!open && s.InTransaction) {
+            s.Rollback();
+        }
+    }
+}
+
+namespace {
+// set while a database's own session for STARTUP or SHUTDOWN logs on
+thread_local bool tgEventSession = false;
+}  // namespace
+
+void PlsqlFireDatabaseEvent(const std::shared_ptr<TDatabase> &database, sqlite3 *probe, const QString &event)
+{
+    const bool before = event == QLatin1String("SHUTDOWN");
+    try {
+        if (!SqlScalar(probe, QStringLiteral("SELECT 1 FROM brv_triggers WHERE base_object_type = 'DATABASE' AND timing = ? AND "
+                                             "instr(triggering_event, ?) > 0 AND status = 'ENABLED' LIMIT 1"),
+                       {before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER"), event})
+                 .isValid()) {
+            return;
+        }
+    } catch (const EEngineError &) {
+        return;  // a catalogue without triggers
+    }
+    try {
+        tgEventSession = true;
+        std::unique_ptr<TSession> session = TSession::LogonTrusted(database, QStringLiteral("SYS"));
+        tgEventSession = false;
+        PlsqlDatabaseEvent(*session->Impl(), event);
+    } catch (...) {
+        tgEventSession = false;
+    }
+}
+
+void PlsqlSessionLogon(TSessionImpl &s)
+{
+    if (tgEventSession) {
+        return;
+    }
+    if (PlsqlHasSystemTriggers(s, QStringLiteral("LOGON"), false)) {
+        TPlsqlSystemEvent event;
+        event.Event = QStringLiteral("LOGON");
+        try {
+            PlsqlFireSystemTriggers(s, event, false);
+            if (s.InTransaction) {
+                s.Commit();
+            }
+        } catch (const EEngineError &) {
+            if (s.InTransaction) {
+                s.Rollback();
+            }
+            // a user who may administer database triggers logs on all the same
+            if (!s.HasSystemPrivilege(QStringLiteral("ADMINISTER DATABASE TRIGGER"))) {
+                throw;
+            }
+        }
+    }
+    TgState(s).LoggedOn = true;
+}
+
+void PlsqlSessionLogoff(TSessionImpl &s)
+{
+    if (!TgState(s).LoggedOn) {
+        return;
+    }
+    TgState(s).LoggedOn = false;
+    try {
+        if (!PlsqlHasSystemTriggers(s, QStringLiteral("LOGOFF"), true)) {
+            return;
+        }
+        if (s.InTransaction) {
+            s.Rollback();  // what the session leaves uncommitted goes, as when it ends
+        }
+        TPlsqlSystemEvent event;
+        event.Event = QStringLiteral("LOGOFF");
+        PlsqlFireSystemTriggers(s, event, true);
+        if (s.InTransaction) {
+            s.Commit();
+        }
+    } catch (...) {
+        if (s.InTransaction) {
+            s.Rollback();
+        }
+    }
+}
+
+void PlsqlDatabaseEvent(TSessionImpl &s, const QString &event)
+{
+    const bool before = event == QLatin1String("SHUTDOWN");
+    if (!PlsqlHasSystemTriggers(s, event, before)) {
+        return;
+    }
+    TPlsqlSystemEvent e;
+    e.Event = event;
+    try {
+        PlsqlFireSystemTriggers(s, e, before);
+        if (s.InTransaction) {
+            s.Commit();
+        }
+    } catch (const EEngineError &) {
+        // Oracle ignores what the triggers of opening and closing a database return
+        if (s.InTransaction) {
+            s.Rollback();
+        }
+    }
+}
+
+void PlsqlRegisterDbmsStandard()
+{
+    constexpr const char *kStandard = "DBMS_STANDARD";
+    PlsqlDefineBuiltin(kStandard, "SYSEVENT VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+        return e ? TgText(e->Event) : TPlValue();
+    });
+    PlsqlDefineBuiltin(kStandard, "DICTIONARY_OBJ_OWNER VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+        return e ? TgText(e->ObjOwner) : TPlValue();
+    });
+    PlsqlDefineBuiltin(kStandard, "DICTIONARY_OBJ_NAME VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+        return e ? TgText(e->ObjName) : TPlValue();
+    });
+    PlsqlDefineBuiltin(kStandard, "DICTIONARY_OBJ_TYPE VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+        return e ? TgText(e->ObjType) : TPlValue();
+    });
+    PlsqlDefineBuiltin(kStandard, "LOGIN_USER VARCHAR2", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
+        return ctx.Host ? TgText(ctx.Host->User) : TPlValue();
+    });
+    // SERVER_ERROR(position): the error number at that position of the error stack (1 is the top)
+    PlsqlDefineBuiltin(kStandard, "SERVER_ERROR(POSITION BINARY_INTEGER) BINARY_INTEGER",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+                           if (!e || e->ErrorCode == 0 || PkInt(a[0]).value_or(0) != 1) {
+                               return TPlValue::Int(0);
+                           }
+                           return TPlValue::Int(e->ErrorCode);
+                       });
+    PlsqlDefineBuiltin(kStandard, "IS_SERVERERROR(ERRNO BINARY_INTEGER) BOOLEAN",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+                           return TPlValue::Bool(e && e->ErrorCode != 0 && PkInt(a[0]).value_or(-1) == e->ErrorCode);
+                       });
+}
+
+std::vector<TPlExternalSubPtr> PlsqlEventFunction(const QStringList &parts)
+{
+    // the public synonyms ORA_... (and SYS.ORA_...) of DBMS_STANDARD's event functions
+    static const std::map<QString, QString> names = {
+        {QStringLiteral("ORA_SYSEVENT"), QStringLiteral("SYSEVENT")},
+        {QStringLiteral("ORA_DICT_OBJ_OWNER"), QStringLiteral("DICTIONARY_OBJ_OWNER")},
+        {QStringLiteral("ORA_DICT_OBJ_NAME"), QStringLiteral("DICTIONARY_OBJ_NAME")},
+        {QStringLiteral("ORA_DICT_OBJ_TYPE"), QStringLiteral("DICTIONARY_OBJ_TYPE")},
+        {QStringLiteral("ORA_LOGIN_USER"), QStringLiteral("LOGIN_USER")},
+        {QStringLiteral("ORA_SERVER_ERROR"), QStringLiteral("SERVER_ERROR")},
+        {QStringLiteral("ORA_IS_SERVERERROR"), QStringLiteral("IS_SERVERERROR")}};
+    if (parts.isEmpty() || parts.size() > 2 || (parts.size() == 2 && parts.front() != QLatin1String("SYS"))) {
+        return {};
+    }
+    const auto it = names.find(parts.back());
+    if (it == names.end()) {
+        return {};
+    }
+    return PlsqlFindBuiltin({QStringLiteral("DBMS_STANDARD"), it->second});
+}
 
 bool PlsqlHasBeforeInsertRowTriggers(TSessionImpl &s, long long tableId)
 {
@@ -703,6 +1300,10 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
 {
     Q_UNUSED(name);
     const TPlTrigger &t = *unit.Trigger;
+    if (t.IsSystem()) {
+        TgCompileSystemTrigger(s, objId, owner, name, statement, unit, errors);
+        return;
+    }
     const QString tableOwner = t.Table.Schema.IsEmpty() ? owner : t.Table.Schema.Name;
     const QString table = t.Table.Name.Name;
     TSqlStmt find(s.Conn, QStringLiteral("SELECT obj_id, object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND "

@@ -5,11 +5,14 @@
 // statement. The trigger body runs as a block with :NEW/:OLD columns and INSERTING/UPDATING/
 // DELETING as binds.
 
+#include "engine/Engine.h"
 #include "engine/plsql/PlsqlParser.h"
+#include "engine/plsql/PlsqlRuntime.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -72,5 +75,66 @@ void PlsqlInstallTrigger(TSessionImpl &session, long long objId);
 // After DDL on a table or view: its triggers go when it is gone, and are put in place again
 // when it was rebuilt.
 void PlsqlTableChanged(TSessionImpl &session, const QString &owner, const QString &table);
+
+}  // namespace engine
+
+namespace engine {
+
+// DDL and database-event triggers (ON SCHEMA / ON DATABASE). They run as blocks like statement
+// triggers; the event attribute functions (ORA_SYSEVENT, ORA_DICT_OBJ_OWNER, ..., also
+// SYS.ORA_... and DBMS_STANDARD.SYSEVENT, ...) answer from the event being fired.
+struct TPlsqlSystemEvent {
+    QString Event;     // ORA_SYSEVENT: "CREATE", "DROP", "LOGON", "SERVERERROR", ...
+    QString ObjOwner;  // the object of a DDL event
+    QString ObjName;
+    QString ObjType;   // "TABLE", "PACKAGE BODY", ...
+    int ErrorCode = 0;  // SERVERERROR: the error
+    QString ErrorMessage;
+    bool IsEmpty() const { return Event.isEmpty(); }
+};
+// The event a DDL statement raises (an empty event for statements that raise none).
+TPlsqlSystemEvent PlsqlDdlEvent(TSessionImpl &session, const TStatementNode &statement);
+// Fires the session's enabled and valid BEFORE or AFTER triggers of the event: those ON
+// DATABASE and those on the session user's SCHEMA. A trigger's error is thrown (with
+// ORA-04088). Triggers do not fire from within a DDL or event trigger. commitEach commits
+// what each trigger did before the next runs.
+void PlsqlFireSystemTriggers(TSessionImpl &session, const TPlsqlSystemEvent &event, bool before, bool commitEach = false);
+// Whether some enabled trigger of the kind exists (cheap: kept per code generation).
+bool PlsqlHasSystemTriggers(TSessionImpl &session, const QString &event, bool before);
+// Runs a DDL statement between its BEFORE and AFTER triggers. The BEFORE triggers run before
+// the DDL's own commit, so an error they raise stops it; the AFTER triggers run once the DDL is
+// done, in a transaction of their own that commits (an autonomous logging trigger works).
+void PlsqlRunDdlWithTriggers(TSessionImpl &session, const TStatementNode &statement, const std::function<void()> &run);
+// AFTER SERVERERROR triggers of an error a statement returned to its caller; their own
+// errors are ignored.
+void PlsqlServerError(TSessionImpl &session, const TEngineError &error);
+// Counts the statements the session's client runs (not those of PL/SQL), so that SERVERERROR
+// fires once, for the error the client sees.
+class TPlsqlClientCall {
+public:
+    explicit TPlsqlClientCall(TSessionImpl &session);
+    ~TPlsqlClientCall();
+    TPlsqlClientCall(const TPlsqlClientCall &) = delete;
+    TPlsqlClientCall &operator=(const TPlsqlClientCall &) = delete;
+    bool Outermost() const { return FOutermost; }
+
+private:
+    TSessionImpl &FSession;
+    bool FOutermost = false;
+};
+// AFTER LOGON triggers of a new session (an error refuses the logon unless the user has
+// ADMINISTER DATABASE TRIGGER), and BEFORE LOGOFF triggers of a session that ends.
+void PlsqlSessionLogon(TSessionImpl &session);
+void PlsqlSessionLogoff(TSessionImpl &session);
+// AFTER STARTUP / BEFORE SHUTDOWN triggers, fired on a session of the database's own.
+void PlsqlDatabaseEvent(TSessionImpl &session, const QString &event);
+// Opening ("STARTUP") or closing ("SHUTDOWN") a database: when it has an enabled trigger of the
+// event (probe: a connection to look with), the triggers run on a SYS session of their own
+// that fires no LOGON or LOGOFF triggers. What they raise is ignored.
+void PlsqlFireDatabaseEvent(const std::shared_ptr<TDatabase> &database, sqlite3 *probe, const QString &event);
+// DBMS_STANDARD's event attribute functions (registered with the built-in packages), and the
+// ORA_... names that stand for them: the members for a name, none when it names none.
+void PlsqlRegisterDbmsStandard();
+std::vector<TPlExternalSubPtr> PlsqlEventFunction(const QStringList &parts);
 
 }  // namespace engine
