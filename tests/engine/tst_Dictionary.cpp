@@ -204,6 +204,8 @@ private slots:
                                    << "DICT_SEQ|1|1000|5|N|10";
         QTest::newRow("synonyms") << "select synonym_name, table_owner, table_name from user_synonyms" << "DICT_SYN|DEMO|DICT_CHILD";
         QTest::newRow("public synonyms visible") << "select count(*) from all_synonyms where owner = 'PUBLIC' and synonym_name = 'DUAL'" << "1";
+        QTest::newRow("public synonyms among all_objects") << "select object_type, status from all_objects where owner = 'PUBLIC' and object_name = 'DUAL'"
+                                                           << "SYNONYM|VALID";
         QTest::newRow("catalog") << "select table_name, table_type from user_catalog where table_name like 'DICT%' order by 1"
                                  << "DICT_CHILD|TABLE\nDICT_CHILD_V|VIEW\nDICT_PARENT|TABLE\nDICT_SEQ|SEQUENCE\nDICT_SYN|SYNONYM";
         QTest::newRow("table comments") << "select comments from user_tab_comments where table_name = 'DICT_CHILD'" << "Child rows";

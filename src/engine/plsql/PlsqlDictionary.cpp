@@ -38,7 +38,7 @@ TCatColumn DcDate(const char *name, bool nullable = true)
 // What the session user may see of an object row o: its own, granted to it, to PUBLIC or to a
 // role it holds, or everything for SYS and DBA.
 const char *const kDcAccess =
-    "(o.owner = brv_user() OR brv_user() = 'SYS' OR EXISTS (SELECT 1 FROM brv_role_privs rp WHERE rp.grantee = brv_user() "
+    "(o.owner = brv_user() OR o.owner = 'PUBLIC' OR brv_user() = 'SYS' OR EXISTS (SELECT 1 FROM brv_role_privs rp WHERE rp.grantee = brv_user() "
     "AND rp.granted_role = 'DBA') OR EXISTS (SELECT 1 FROM brv_tab_privs tp WHERE tp.obj_id = o.obj_id AND (tp.grantee = "
     "brv_user() OR tp.grantee = 'PUBLIC' OR tp.grantee IN (SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user()))))";
 
