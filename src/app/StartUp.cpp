@@ -10,6 +10,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "editors/EditorTemplates.h"
 #include "editors/ParameterManager.h"
 #include "editors/PlsqlDebuggerWindow.h"
 #include "editors/PlsqlEditorWindow.h"
@@ -69,6 +70,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
+    RegisterCodeTemplates();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
