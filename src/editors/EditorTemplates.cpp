@@ -16,6 +16,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QMessageBox>
