@@ -43,6 +43,14 @@ public:
     {
         TDialogManager::SetModalHook({});
         SetCharCaseSettingReader({});
+        // The texts the templates wrote are changes: drop them so closing asks nothing.
+        for (int i = 0; i < Panels.PanelCount(); ++i) {
+            if (auto *panel = qobject_cast<TfrePanelStandardEditor *>(Panels.Panels(i))) {
+                for (int j = 0; j < panel->FileCount(); ++j) {
+                    panel->Files(j)->Editor()->setModified(false);
+                }
+            }
+        }
         Panels.CloseAllPanels();
         ModulePanelManager = nullptr;
         TemplateManager()->Clear();
