@@ -298,8 +298,14 @@ bool TBrenvoEditorCodeTemplate::Execute(TConnID AConnID)
         text += line + u'\n';
     }
     TfreStandardEdit *frame = panel->OpenThisSource(text, GetFileName(wizard.get()));
-    if (frame && frame->Editor()) {
-        frame->Editor()->setModified(true);
+    if (frame && frame->Editor() && !frame->Editor()->isModified()) {
+        // An empty text changed nothing; the tab still counts as new work: one change that
+        // leaves the text as it is (undone by one Undo).
+        QsciScintilla *editor = frame->Editor();
+        editor->beginUndoAction();
+        editor->insertAt(QStringLiteral(" "), 0, 0);
+        editor->SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, 1L);
+        editor->endUndoAction();
     }
     return true;
 }

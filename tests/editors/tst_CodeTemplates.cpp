@@ -4,6 +4,7 @@
 
 #include "core/SelectTemplateDialog.h"
 
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>

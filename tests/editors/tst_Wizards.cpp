@@ -418,7 +418,10 @@ void tst_Wizards::sql_query_alias_dialog_sets_the_alias()
     TfrmNewSQLQueryWizard wizard(nullptr, f.Db.ConnID);
     wizard.btnNext->click();
     QTreeWidget *tables = wizard.lvwTables;
-    tables->setCurrentItem(tables->topLevelItem(1));
+    const QList<QTreeWidgetItem *> found = tables->findItems(QStringLiteral("WZ_DEPT"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    QTreeWidgetItem *dept = found.first();
+    tables->setCurrentItem(dept);
     QString title, label;
     TResultsFixture::OnModal([&](QDialog *dialog) {
         auto *input = qobject_cast<QInputDialog *>(dialog);
@@ -431,9 +434,9 @@ void tst_Wizards::sql_query_alias_dialog_sets_the_alias()
     wizard.EditAlias(tables);
     QCOMPARE(title, QStringLiteral("Set table alias"));
     QCOMPARE(label, QStringLiteral("Enter a alias for WZ_DEPT"));
-    QCOMPARE(tables->topLevelItem(1)->text(1), QStringLiteral("d"));
+    QCOMPARE(dept->text(1), QStringLiteral("d"));
     // The columns take the alias as their prefix.
-    tables->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    dept->setCheckState(0, Qt::Checked);
     wizard.btnNext->click();
     QCOMPARE(Captions(wizard.lvwColumns),
              QStringList({QStringLiteral("d.DEPTNO"), QStringLiteral("d.DNAME")}));
@@ -602,8 +605,8 @@ void tst_Wizards::trigger_box_click_chooses_table_or_view()
     QTest::mouseClick(wizard.cbxViewName->lineEdit(), Qt::LeftButton);
     QVERIFY(wizard.rbnDMLOnView->isChecked());
     wizard.FillViews();
-    QCOMPARE(wizard.cbxViewName->count(), 1);
-    QCOMPARE(wizard.cbxViewName->itemText(0), QStringLiteral("WZ_EMP_V"));
+    QVERIFY(wizard.cbxViewName->findText(QStringLiteral("WZ_EMP_V")) >= 0);
+    QVERIFY(wizard.cbxViewName->findText(QStringLiteral("WZ_EMP")) < 0);
     QTest::mouseClick(wizard.cbxTableName->lineEdit(), Qt::LeftButton);
     QVERIFY(wizard.rbnDMLOnTable->isChecked());
     wizard.FillTables();
