@@ -61,12 +61,7 @@ int main(int argc, char **argv)
     ParameterManager = &params;
     const TConnID demo =
         manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
-    for (const char *sql :
-         {"create table dept (deptno number(2) primary key, dname varchar2(14))",
-          "create table emp (empno number(4) primary key, ename varchar2(10), "
-          "deptno number(2) references dept(deptno))"}) {
-        manager->ExecQuery(demo, nullptr, QString::fromLatin1(sql));
-    }
+    // A new database comes with the demo schema's EMP and DEPT.
 
     RegisterStandardModules(ModuleManager());
     RegisterSQLEditorPanel();
