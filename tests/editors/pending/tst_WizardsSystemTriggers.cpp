@@ -49,7 +49,9 @@ void tst_WizardsSystemTriggers::ddl_and_database_event_triggers_compile()
     TTemplateFixture f;
     // ON DATABASE needs ADMINISTER DATABASE TRIGGER.
     if (!onSchema) {
-        f.Db.Exec(QStringLiteral("grant administer database trigger to demo"));
+        const TConnID system = f.Db.Manager->CreateConnection(
+            QStringLiteral("system"), QStringLiteral("manager"), f.Db.DatabasePath());
+        f.Db.Exec(QStringLiteral("grant administer database trigger to demo"), system);
     }
     f.OnDialog<TfrmNewTriggerWizard>([&](TfrmNewTriggerWizard *w) {
         w->btnNext->click();
