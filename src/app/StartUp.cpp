@@ -13,6 +13,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "editors/EditorTemplates.h"
 #include "editors/ParameterManager.h"
 #include "editors/PlsqlDebuggerWindow.h"
 #include "editors/PlsqlEditorWindow.h"
@@ -75,6 +76,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
+    RegisterCodeTemplates();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

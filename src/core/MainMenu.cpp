@@ -4,6 +4,7 @@
 
 #include "core/BasicForms.h"
 #include "core/CodeTemplates.h"
+#include "core/SelectTemplateDialog.h"
 #include "core/DialogManager.h"
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
@@ -509,6 +510,12 @@ void TBrenvoMainMenu::BuildConnectionMenu()
 
 void TBrenvoMainMenu::BuildTemplateMenu()
 {
+    // "&Other ...": the "Select template" dialog over every registered template.
+    if (FForm) {
+        TfrmMain *form = FForm.data();
+        connect(form->acFileNew, &QAction::triggered, form,
+                [form] { ShowSelectTemplateDialog(form); });
+    }
     if (!FTemplateMenu) {
         return;
     }

@@ -299,6 +299,16 @@ public:
     // Opens a project file handed to the program (not bound to a connection). Raises
     // std::runtime_error with a message for the user when it cannot; the null manager always does.
     virtual void OpenProject(const QString &FileName);
+    // The open project has unsaved changes.
+    virtual bool GetModified() { return false; }
+    // "The project <file or [untitled]> has changed." with Yes, No and Cancel: the answer's
+    // modal result (QMessageBox::Yes, No or Cancel).
+    virtual int PromptSaveProject() { return 0; }
+    // Saves the project (asking for a file when it has none); false when that is cancelled.
+    virtual bool SaveCurrentProject() { return false; }
+    // Starts an empty project, with PromptProperties after asking for its description (a cancel
+    // there keeps the current project).
+    virtual void NewProject(bool PromptProperties) { (void)PromptProperties; }
     static std::unique_ptr<TProjectManagerSeam> CreateNull();
 };
 

@@ -23,7 +23,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
         {"frmMain", "acHelpOracle", "the Oracle documentation viewer"},
-        {"frmMain", "acFileNew", "the template and wizard gallery"},
         {"frmMain", "acFileNewProject", "projects"},
         {"frmMain", "acFileOpenProject", "projects"},
         {"frmMain", "acFileSaveProject", "projects"},

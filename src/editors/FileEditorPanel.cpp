@@ -748,11 +748,14 @@ void TfrePanelStandardFileEditor::EditCommand(QAction *Action)
 
 void TfrePanelStandardFileEditor::BuildTemplateMenu(TBrenvoModule *AModule)
 {
-    (void)AModule;
     pmuTemplates->clear();
     TTemplateManager *manager = TemplateManager();
     for (int i = 0; i < manager->TemplateCount(); ++i) {
         const TBrenvoCodeTemplateClass &templateClass = manager->GetTemplate(i);
+        // Only the templates that write into this window's module.
+        if (!templateClass.NeedsModule(AModule)) {
+            continue;
+        }
         QAction *item = pmuTemplates->addAction(templateClass.Description);
         item->setData(i);
         connect(item, &QAction::triggered, this, [this, i] {

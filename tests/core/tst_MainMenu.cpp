@@ -446,8 +446,9 @@ private slots:
             }
         };
         TemplateManager()->RegisterTemplate(
-            {QStringLiteral("Table"), true, [] { return std::make_unique<TRecTemplate>(); }});
-        TemplateManager()->RegisterTemplate({QStringLiteral("Connection"), false, {}});
+            QStringLiteral("Database"), {QStringLiteral("Table"), true, [] { return std::make_unique<TRecTemplate>(); }});
+        TemplateManager()->RegisterTemplate(QStringLiteral("New"),
+                                            {QStringLiteral("Connection"), false, {}});
         FForm = std::make_unique<TfrmMain>();
         FOracle->Connections = {{3, QStringLiteral("DEMO@SANDBOX")}};
         QAction *holder = TBrenvoMainMenu::FindActionClient(FForm->ammMain->actions(),

@@ -720,6 +720,7 @@ const QList<TActionCase> &ActionCases()
         QList<TActionCase> list{
         // Main window
         {"frmMain/acFileNewConn", aeDialog},
+        {"frmMain/acFileNew", aeDialog},
         {"frmMain/acFileExit", aeWindow},
         {"frmMain/acFullScreen", aeSetting},
         {"frmMain/acToggleNavigator", aeSetting | aeWindow},
