@@ -3,6 +3,8 @@
 #include "core/TextUtils.h"
 #include "oracle/QueryFactory.h"
 
+#include <QSet>
+
 namespace
 {
 
@@ -314,16 +316,25 @@ QString TPickerWriter::JoinConditions()
     QString rememberedParent;
     int childCounter = 1;
     int parentCounter = 1;
-    const std::vector<TForeignKeyInfo> &keys = ForeignKeys();
+    // Only keys between two FROM tables take part: one pass over the schema's keys, in order.
+    const QSet<QString> from(FFromTables.cbegin(), FFromTables.cend());
+    std::vector<const TForeignKeyInfo *> keys;
+    for (const TForeignKeyInfo &key : ForeignKeys()) {
+        if (from.contains(key.FTable) && from.contains(key.FRefTable)) {
+            keys.push_back(&key);
+        }
+    }
     for (int a = 0; a < FFromTables.size(); ++a) {
         for (int b = a; b < FFromTables.size(); ++b) {
             const QString &A = FFromTables.at(a);
             const QString &B = FFromTables.at(b);
-            for (const TForeignKeyInfo &key : keys) {
+            for (const TForeignKeyInfo *keyPointer : keys) {
+                const TForeignKeyInfo &key = *keyPointer;
                 if (key.FTable == A && key.FRefTable == B) {
                     const QString left = TablePrefix(key.FTable) + WriteName(key.FColumn);
                     int index = -1;
-                    QString joinTarget = FindJoinTarget(key.FTable, key.FColumn, result, index);
+                    QString joinTarget =
+                        JoinTargetAmong(keys, key.FTable, key.FColumn, result, index);
                     if (joinTarget == remembered) {
                         index = childCounter++;
                     } else {
@@ -344,7 +355,7 @@ QString TPickerWriter::JoinConditions()
                 if (key.FRefTable == A && key.FTable == B) {
                     int index = -1;
                     const QString joinTarget =
-                        FindJoinTarget(key.FRefTable, key.FRefColumn, result, index);
+                        JoinTargetAmong(keys, key.FRefTable, key.FRefColumn, result, index);
                     if (key.FRefColumn == remembered && key.FRefColumn == rememberedParent) {
                         const int n = int(key.FRefColumn.split(QLatin1Char(',')).size());
                         index = parentCounter <= n - 1 ? parentCounter : parentCounter % n;
@@ -375,9 +386,22 @@ QString TPickerWriter::JoinConditions()
 QString TPickerWriter::FindJoinTarget(const QString &Table, const QString &Column,
                                       const QString &Written, int &Index)
 {
+    std::vector<const TForeignKeyInfo *> keys;
+    keys.reserve(ForeignKeys().size());
+    for (const TForeignKeyInfo &key : ForeignKeys()) {
+        keys.push_back(&key);
+    }
+    return JoinTargetAmong(keys, Table, Column, Written, Index);
+}
+
+QString TPickerWriter::JoinTargetAmong(const std::vector<const TForeignKeyInfo *> &Keys,
+                                       const QString &Table, const QString &Column,
+                                       const QString &Written, int &Index) const
+{
     Index = -1;
     QStringList candidates;
-    for (const TForeignKeyInfo &key : ForeignKeys()) {
+    for (const TForeignKeyInfo *keyPointer : Keys) {
+        const TForeignKeyInfo &key = *keyPointer;
         QString otherTable;
         QString otherColumn;
         if (key.FTable == Table && key.FColumn == Column) {

@@ -132,6 +132,9 @@ public:
     static QString AliasOf(const QStringList &List, const QString &Name);
 
 private:
+    // The join target among Keys, in their order.
+    QString JoinTargetAmong(const std::vector<const TForeignKeyInfo *> &Keys, const QString &Table,
+                            const QString &Column, const QString &Written, int &Index) const;
     void AddFromTable(const QString &Table);
     QString SchemaPrefix() const;
 
