@@ -603,6 +603,16 @@ void TfrmColumnDialog::FormShow()
 
 bool TfrmColumnDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == vstMain && event->type() == QEvent::ShortcutOverride) {
+        // The object list keeps Esc and Ctrl+C for its quick search and its own copy; here they
+        // close the window and copy the names, as everywhere in it.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+            key->matches(QKeySequence::Copy)) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == vstMain) {
             FActiveCtrl = vstMain;

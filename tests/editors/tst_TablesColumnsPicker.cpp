@@ -480,8 +480,9 @@ void tst_TablesColumnsPicker::a_table_after_three_pasted_ones_gets_a_comma()
     picker->findChild<QAction *>("acPasteNow")->trigger();
     SelectTables(list, {"Mixed Case"});
     picker->findChild<QAction *>("acPasteNow")->trigger();
+    // The first paste ended at the end of its line: the next table follows on it.
     QCOMPARE(f.Editor.Editor()->text(),
-             text + " pbonus b\n,pdept d\n,pemp e\n,\"Mixed Case\" m");
+             text + " pbonus b\n,pdept d\n,pemp e,\"Mixed Case\" m");
 }
 
 void tst_TablesColumnsPicker::join_conditions_from_foreign_keys_data()
@@ -661,9 +662,15 @@ void tst_TablesColumnsPicker::keys_select_all_hide_and_close()
     picker->findChild<QAction *>("acHide")->trigger();
     QTRY_VERIFY(!picker->isMinimized());
 
+    // Ctrl+C copies the names in the list that has the focus, not the list's own caption.
+    Focus(picker, TableList(picker));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(TableList(picker), Qt::Key_C, Qt::ControlModifier);
+    // (indented by two blanks until a paste reads the formatter's indent)
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("   pemp"));
+
     // Esc closes and frees it.
     QPointer<TfrmColumnDialog> guard(picker);
-    Focus(picker, TableList(picker));
     QTest::keyClick(TableList(picker), Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());
     QVERIFY(!TfrmColumnDialog::Instance());
