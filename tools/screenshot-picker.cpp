@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     {
         TfrePanelSQLEditor window(nullptr, nullptr);
         window.setWindowTitle(QStringLiteral("SQL editor"));
-        window.resize(560, 520);
+        window.resize(440, 520);
         window.move(10, 20);
         window.show();
         window.SetConnection(demo);
@@ -80,16 +80,21 @@ int main(int argc, char **argv)
                                                   QStringLiteral("ORDERS=O"),
                                                   QStringLiteral("ORDER_LINES=L")};
         picker->resize(700, 520);
-        picker->move(580, 20);
+        picker->move(465, 20);
         Settle();
         QAbstractItemView *list = picker->vstMain;
         QItemSelectionModel *selection = list->selectionModel();
+        const QStringList wanted{QStringLiteral("CUSTOMERS"), QStringLiteral("ORDERS"),
+                                 QStringLiteral("ORDER_LINES")};
+        QModelIndex last;
         for (int row = 0; row < list->model()->rowCount(); ++row) {
-            selection->select(list->model()->index(row, 0),
-                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            const QModelIndex index = list->model()->index(row, 0);
+            if (wanted.contains(index.data().toString())) {
+                selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                last = index;
+            }
         }
-        selection->setCurrentIndex(list->model()->index(list->model()->rowCount() - 1, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(last, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         picker->activateWindow();
         list->setFocus();
         Settle();
