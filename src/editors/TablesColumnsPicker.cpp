@@ -450,22 +450,79 @@ void TfrmColumnDialog::UpdateActions()
 
 std::vector<TForeignKeyInfo> TfrmColumnDialog::LoadForeignKeys()
 {
+    // Two scans of single dictionary views, joined here, rather than the per-table constraint
+    // query with its four-way join: the schema's primary and foreign key constraints, then the
+    // columns of its constraints in key order. The schema is bound.
     std::vector<TForeignKeyInfo> keys;
-    auto ds = PickerOpen(ConnID(), TDDQueryConstraintPerTable::Class(), CurrentSchema(), QString());
-    if (!ds) {
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager == nullptr || ConnID() <= 0) {
         return keys;
     }
+    const auto open = [&](const QStringList &Head, const QStringList &Tail) {
+        TSQLLines sql;
+        for (const QString &line : Head) {
+            sql.Add(line);
+        }
+        sql.AddBind(QStringLiteral(":p_owner"), CurrentSchema());
+        for (const QString &line : Tail) {
+            sql.Add(line);
+        }
+        return std::unique_ptr<TBrenvoDataset>(manager->OpenQuery(ConnID(), nullptr, sql));
+    };
+    struct TKeyConstraint {
+        QString Table;
+        QString Type;
+        QString RefOwner;
+        QString RefName;
+    };
+    QHash<QString, TKeyConstraint> constraints; // by name
+    QStringList foreignKeys;                     // names in the order of the child tables
+    {
+        auto ds = open({QStringLiteral("select constraint_name, constraint_type, table_name, "
+                                       "r_owner, r_constraint_name"),
+                        QStringLiteral("  from all_constraints"), QStringLiteral(" where owner =")},
+                       {QStringLiteral("   and constraint_type in ('P', 'R')"),
+                        QStringLiteral(" order by table_name, constraint_name")});
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString name = ds->Fields(0).AsString();
+            const QString type = ds->Fields(1).AsString();
+            constraints.insert(name, {ds->Fields(2).AsString(), type, ds->Fields(3).AsString(),
+                                      ds->Fields(4).AsString()});
+            if (type == QLatin1String("R")) {
+                foreignKeys.append(name);
+            }
+        }
+    }
+    QHash<QString, QStringList> columns; // constraint name to its columns in key order
+    {
+        auto ds = open({QStringLiteral("select constraint_name, column_name"),
+                        QStringLiteral("  from all_cons_columns"), QStringLiteral(" where owner =")},
+                       {QStringLiteral(" order by constraint_name, position")});
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString name = ds->Fields(0).AsString();
+            if (constraints.contains(name)) {
+                columns[name].append(ds->Fields(1).AsString());
+            }
+        }
+    }
+    // The primary key columns of each table, comma-separated in key order.
     QHash<QString, QString> keyColumns;
-    for (ds->First(); !ds->Eof(); ds->Next()) {
-        const QString type = PickerField(*ds, QStringLiteral("CONSTRAINT_TYPE"));
-        const QString table = PickerField(*ds, QStringLiteral("CONSTRAINT_TABLE_NAME"));
-        const QString column = PickerField(*ds, QStringLiteral("COLUMN_NAME"));
-        if (type == QLatin1String("P")) {
-            QString &list = keyColumns[table];
-            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + column;
-        } else if (type == QLatin1String("R")) {
-            const QString parent = PickerField(*ds, QStringLiteral("TABLE_NAME"));
-            keys.push_back({table, column, parent, keyColumns.value(parent)});
+    for (auto it = constraints.cbegin(); it != constraints.cend(); ++it) {
+        if (it->Type == QLatin1String("P")) {
+            keyColumns.insert(it->Table, columns.value(it.key()).join(QLatin1Char(',')));
+        }
+    }
+    for (const QString &name : std::as_const(foreignKeys)) {
+        const TKeyConstraint &key = constraints[name];
+        // A key to another schema's table names that table; its key columns are not loaded.
+        const auto parent = constraints.constFind(key.RefName);
+        const bool local = key.RefOwner == CurrentSchema() && parent != constraints.cend();
+        const QString parentTable = local ? parent->Table : QString();
+        if (parentTable.isEmpty()) {
+            continue;
+        }
+        for (const QString &column : columns.value(name)) {
+            keys.push_back({key.Table, column, parentTable, keyColumns.value(parentTable)});
         }
     }
     return keys;
