@@ -19,6 +19,7 @@
 #include "editors/StatementHistory.h"
 #include "editors/TablesColumnsPicker.h"
 #include "browser/PickerTableFrames.h"
+#include "scripting/ScriptGenerator.h"
 #include "oracle/BrenvoDataset.h"
 #include "results/GridNavigator.h"
 
@@ -64,6 +65,9 @@ public:
         Manager.CommitTransaction(ConnID);
         RegisterColumnPicker();
         RegisterPickerFrames();
+        // DESC shows the table's DDL on the picker's Source page.
+        FSavedGenerator = OracleScriptGenerator;
+        OracleScriptGenerator = &Generator;
         FreeEditorServices();
         Panel = std::make_unique<TfrePanelSQLEditor>(nullptr, nullptr);
         Panel->SetConnection(ConnID);
@@ -76,6 +80,7 @@ public:
         Panel.reset();
         TSeam<TColumnPickerSeam>::SetFactory(nullptr);
         SetPickerFramesFactory(nullptr);
+        OracleScriptGenerator = FSavedGenerator;
         FreeEditorServices();
         ParameterManager = nullptr;
         SetQueryFactoryConnectionInfo(nullptr);
@@ -101,6 +106,8 @@ public:
     TManagerTestDatabase Db;
     TOracleManager Manager;
     TParameterManager Registry;
+    TOracleScriptGenerator Generator;
+    TScriptGeneratorSeam *FSavedGenerator = nullptr;
     TConnID ConnID = NoConnection;
     std::unique_ptr<TfrePanelSQLEditor> Panel;
     TOracleManagerSeam *FSavedManager = nullptr;
