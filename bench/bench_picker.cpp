@@ -71,6 +71,7 @@ void Measure(const char *What, int Runs, double Goal, const std::function<void(i
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QStandardPaths::setTestModeEnabled(true);
     const int tables = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 20, 100000) : 10000;
 
