@@ -1,6 +1,7 @@
 #include "browser/SchemaBrowserWindow.h"
 
 #include "browser/DescribeWindow.h"
+#include "browser/PickerTableFrames.h"
 
 #include "browser/BrowserManager.h"
 #include "browser/BrowserPageControl.h"
@@ -844,4 +845,5 @@ void RegisterSchemaBrowserPanel()
 {
     RegisterModulePanelClass(PanelClassOf<TfrePanelSchemaBrowser>());
     RegisterDescribeWindow();
+    RegisterPickerFrames();
 }

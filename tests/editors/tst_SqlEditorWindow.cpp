@@ -18,6 +18,8 @@
 #include "editors/SqlEditorWindow.h"
 #include "editors/StatementHistory.h"
 #include "editors/TablesColumnsPicker.h"
+#include "browser/PickerTableFrames.h"
+#include "scripting/ScriptGenerator.h"
 #include "oracle/BrenvoDataset.h"
 #include "results/GridNavigator.h"
 
@@ -62,6 +64,10 @@ public:
         Manager.ExecQuery(ConnID, nullptr, QStringLiteral("insert into wemp values (2, 'SCOTT')"));
         Manager.CommitTransaction(ConnID);
         RegisterColumnPicker();
+        RegisterPickerFrames();
+        // DESC shows the table's DDL on the picker's Source page.
+        FSavedGenerator = OracleScriptGenerator;
+        OracleScriptGenerator = &Generator;
         FreeEditorServices();
         Panel = std::make_unique<TfrePanelSQLEditor>(nullptr, nullptr);
         Panel->SetConnection(ConnID);
@@ -73,6 +79,8 @@ public:
         delete TfrmColumnDialog::Instance();
         Panel.reset();
         TSeam<TColumnPickerSeam>::SetFactory(nullptr);
+        SetPickerFramesFactory(nullptr);
+        OracleScriptGenerator = FSavedGenerator;
         FreeEditorServices();
         ParameterManager = nullptr;
         SetQueryFactoryConnectionInfo(nullptr);
@@ -98,6 +106,8 @@ public:
     TManagerTestDatabase Db;
     TOracleManager Manager;
     TParameterManager Registry;
+    TOracleScriptGenerator Generator;
+    TScriptGeneratorSeam *FSavedGenerator = nullptr;
     TConnID ConnID = NoConnection;
     std::unique_ptr<TfrePanelSQLEditor> Panel;
     TOracleManagerSeam *FSavedManager = nullptr;
@@ -321,8 +331,7 @@ void tst_SqlEditorWindow::desc_opens_the_picker_on_the_table()
     f.Action("acRun")->trigger();
     TfrmColumnDialog *picker = TfrmColumnDialog::Instance();
     QVERIFY(picker);
-    auto *tables = picker->findChild<QTreeWidget *>(QStringLiteral("vstMain"));
-    QCOMPARE(tables->selectedItems().value(0)->text(0), QStringLiteral("WEMP"));
+    QCOMPARE(picker->Frames()->SelectedTables(), QStringList{QStringLiteral("WEMP")});
     auto *columns = picker->findChild<QTreeWidget *>(QStringLiteral("lvColumns"));
     QCOMPARE(columns->topLevelItemCount(), 2);
     QCOMPARE(columns->topLevelItem(1)->text(0), QStringLiteral("ENAME"));
@@ -330,7 +339,7 @@ void tst_SqlEditorWindow::desc_opens_the_picker_on_the_table()
     f.SetText(QStringLiteral("describe wdept"));
     f.Action("acRun")->trigger();
     QCOMPARE(TfrmColumnDialog::Instance(), picker);
-    QCOMPARE(tables->selectedItems().value(0)->text(0), QStringLiteral("WDEPT"));
+    QCOMPARE(picker->Frames()->SelectedTables(), QStringList{QStringLiteral("WDEPT")});
     QCOMPARE(columns->topLevelItem(0)->text(0), QStringLiteral("DEPTNO"));
 }
 
