@@ -2,6 +2,7 @@
 
 #include "browser/BrowserManager.h"
 #include "browser/BrowserTables.h"
+#include "browser/BrowserProcs.h"
 #include "browser/SchemaBrowserWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
@@ -62,6 +63,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterParameterManager();
     RegisterBrowserManager();
     RegisterTableBrowserFrame();
+    RegisterProcBrowserFrame();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();
