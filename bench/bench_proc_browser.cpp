@@ -9,6 +9,7 @@
 #include "browser/BrowserProcs.h"
 #include "browser/SourceViewer.h"
 #include "core/ConfigManager.h"
+#include "engine/Engine.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 
@@ -62,9 +63,10 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-proc-browser-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("procs.db"));
+    engine::TDatabase::OpenFile(path);
     TConfigManager config;
     ConfigManager = &config;
-    config.PLSQLEditor()->ShowElementLineNrs = true;
+    config.StandardEditor()->PLSQLEditor->ShowElementLineNrs = true;
     TOracleManager manager;
     manager.SetWaitWindowDelay(600000);
     OracleManager = &manager;

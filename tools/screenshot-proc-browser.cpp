@@ -61,7 +61,7 @@ int main(int argc, char **argv)
     OracleScriptGenerator = &generator;
     TConfigManager config;
     ConfigManager = &config;
-    config.PLSQLEditor()->ShowElementLineNrs = true;
+    config.StandardEditor()->PLSQLEditor->ShowElementLineNrs = true;
     const TConnID demo = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
     for (const char *sql : {
              "create table orders (id number(10) primary key, status varchar2(1), total number(12,2))",

@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace
@@ -52,7 +53,7 @@ QWidget *PbNewPage(const QString &Name)
 
 const TPLSQLEditorConfig *PbPlsqlConfig()
 {
-    return ConfigManager ? ConfigManager->PLSQLEditor() : nullptr;
+    return ConfigManager ? ConfigManager->StandardEditor()->PLSQLEditor.get() : nullptr;
 }
 
 const TSchemaBrowserConfig *PbBrowserConfig()
