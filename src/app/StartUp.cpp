@@ -3,6 +3,7 @@
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
 #include "browser/BrowserMisc.h"
+#include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
 #include "browser/SchemaBrowserWindow.h"
@@ -69,6 +70,7 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterTableBrowserFrame();
     RegisterMiscBrowserFrames();
     RegisterViewBrowserFrame();
+    RegisterProcBrowserFrame();
     RegisterScriptGenerator();
     RegisterSQLEditorPanel();
     RegisterPLSQLEditorPanel();

@@ -39,6 +39,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // PL/SQL editor window
         {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
+        // Procedures browser frame
+        {"freBrowserProcs", "acExport", "the export-source dialog"},
         // Login dialog
         {"frmLogin", "acAddToProject", "projects"},
         // View browser frame

@@ -700,10 +700,16 @@ void TfreStandardEdit::Describe()
     }
     TEditorDescribeSeam *describer = EditorDescriber();
     TOraObjectType type = describer->ResolveObjectType(FConnID, name, prefix, schema);
+    // "pkg.member": the package is described, positioned on its member.
+    QString member;
     if (type == ootUnknown) {
+        member = name;
         name = prefix;
         prefix.clear();
         type = describer->ResolveObjectType(FConnID, name, prefix, schema);
+        if (type != ootPackage && type != ootPackageBody) {
+            member.clear();
+        }
     }
     if (type == ootUnknown) {
         throw std::runtime_error("Unable to describe: object does not exist or has unsupported type!");
@@ -714,7 +720,7 @@ void TfreStandardEdit::Describe()
         }
     }
     if (prefix.isEmpty() || prefix.compare(schema, Qt::CaseInsensitive) == 0) {
-        describer->Describe(this, FConnID, schema, name, QString(), type);
+        describer->Describe(this, FConnID, schema, name, member, type);
     } else {
         describer->Describe(this, FConnID, schema, prefix, name, type);
     }

@@ -404,6 +404,10 @@ const TCatRunCommand CatRunCommands[] = {
      "", "Cmd_Trg", "", "select status from dba_objects where owner = 'DEMO' and object_name = 'Cmd_Trg'", "VALID"},
     {"TSQLCommandCompileTrigger", 'D', "create trigger \"SELECT\" before insert on CMD_CTT for each row\nbegin\n  insert into CMD_CTX values (3);\nend;\n;;drop table CMD_CTX;;create table CMD_CTX (a number)",
      "", "SELECT", "", "select status from dba_objects where owner = 'DEMO' and object_name = 'SELECT'", "VALID"},
+    {"TSQLCommandCompileStoredCode", 'D', "create procedure \"Cmd_Proc\" is\nbegin\n  null;\nend;\n", "", "Cmd_Proc", "PROCEDURE",
+     "select status from dba_objects where owner = 'DEMO' and object_name = 'Cmd_Proc'", "VALID"},
+    {"TSQLCommandDropStoredCode", 'D', "create package \"Cmd_Pkg\" is\n  procedure go;\nend;\n;;create package body \"Cmd_Pkg\" is\n  procedure go is\n  begin\n    null;\n  end;\nend;\n",
+     "", "Cmd_Pkg", "PACKAGE BODY", "select count(*) from dba_objects where object_name = 'Cmd_Pkg'", "1"},
     // Enable and disable commands
     {"TSQLCommandDisableAllTriggers", 'D', "create table CMD_TRT (a number);;create trigger CMD_TRT_TRG before insert on CMD_TRT for each row\nbegin\n  null;\nend;",
      "", "CMD_TRT", "", "select status from dba_triggers where trigger_name = 'CMD_TRT_TRG'", "DISABLED"},

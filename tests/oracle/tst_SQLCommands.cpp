@@ -224,7 +224,7 @@ void tst_SQLCommands::every_command_is_registered()
             QVERIFY(QByteArray(c->Name).startsWith("TSQLCommand"));
         }
     }
-    QCOMPARE(commands, 54 + 33);
+    QCOMPARE(commands, 56 + 33);
     QCOMPARE(FindQueryClass("TSQLCommandDropTable"), TSQLCommandDropTable::Class());
 }
 
