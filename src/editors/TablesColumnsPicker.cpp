@@ -103,15 +103,25 @@ int PickerBytePos(QsciScintilla *Editor, int Line, int Column)
 class TColumnPicker final : public TColumnPickerSeam
 {
 public:
+    // Called from the editors' actions and keys: a failure is shown, never thrown into the
+    // event loop.
     void ShowColumnDialog(TfreStandardFileEdit *Editor, TConnID ConnID,
                           const QString &Word) override
     {
-        TfrmColumnDialog::ShowForEditor(Editor, ConnID, Word);
+        try {
+            TfrmColumnDialog::ShowForEditor(Editor, ConnID, Word);
+        } catch (const std::exception &e) {
+            DialogManager()->ShowError(Editor, QString::fromUtf8(e.what()));
+        }
     }
     void DescribeTable(TfreStandardFileEdit *Editor, TConnID ConnID, const QString &Table) override
     {
-        if (TfrmColumnDialog *picker = TfrmColumnDialog::ShowForEditor(Editor, ConnID, Table)) {
-            picker->DescribeTable(Table);
+        try {
+            if (TfrmColumnDialog *picker = TfrmColumnDialog::ShowForEditor(Editor, ConnID, Table)) {
+                picker->DescribeTable(Table);
+            }
+        } catch (const std::exception &e) {
+            DialogManager()->ShowError(Editor, QString::fromUtf8(e.what()));
         }
     }
 };

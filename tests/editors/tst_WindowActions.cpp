@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "browser/DescribeWindow.h"
+#include "browser/PickerTableFrames.h"
 
 #include "../oracle/OracleManagerTestUtil.h"
 
@@ -117,6 +118,7 @@ public:
         RegisterParameterManager();
         RegisterSQLEditorPanel();
         RegisterDescribeWindow(); // the editors' describe service, as at start-up
+        RegisterPickerFrames();   // the tables picker's list and table frame, as at start-up
         Main = std::make_unique<TfrmMain>();
         GeneralConfig()->ConnectionStartType = cstNone;
         Manager = TOracleManager::Instance();
@@ -1309,7 +1311,8 @@ const QList<TActionCase> &DebuggerActionCases()
         {"PL/SQL debugger/acAddWatch", aeDialog},
         {"PL/SQL debugger/acClose", aeText},
         {"PL/SQL debugger/acProcEdit", aeWindow},
-        {"PL/SQL debugger/acDescribe", aeDialog},
+        // The caret stands in the debugged procedure: the describe window shows it.
+        {"PL/SQL debugger/acDescribe", aeWindow},
         {"pnrSource/acShowLoopCursors", aeSetting},
         {"pnrSource/acShowGlobalVariables", aeSetting},
     };

@@ -9,6 +9,7 @@
 #include "editors/PlsqlEditFrame.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>

@@ -191,14 +191,14 @@ private slots:
             "utl_raw.cast_to_varchar2(utl_encode.quoted_printable_decode(utl_raw.cast_to_raw('caf=C3=A9')))", false, "café");
         row("uuencode complete", "replace(utl_raw.cast_to_varchar2(utl_encode.uuencode(utl_raw.cast_to_raw('Cat'))), chr(10), '|')",
             false, "begin 0 uuencode.txt|#0V%T|`|end|");
-        row("uuencode middle piece", "utl_raw.cast_to_varchar2(utl_encode.uuencode(utl_raw.cast_to_raw('Cat'), utl_encode.middle_piece))",
+        row("uuencode middle piece", "utl_raw.cast_to_varchar2(utl_encode.uuencode(utl_raw.cast_to_raw('Cat'), 3))",
             false, "#0V%T\n");
         row("uuencode header piece named", "replace(utl_raw.cast_to_varchar2(utl_encode.uuencode(utl_raw.cast_to_raw('Cat'), 2, 'a.txt', '644')), chr(10), '|')",
             false, "begin 644 a.txt|#0V%T|");
         row("uudecode round trip", "utl_raw.cast_to_varchar2(utl_encode.uudecode(utl_encode.uuencode(utl_raw.cast_to_raw("
             "'What is the date? ' || rpad('x', 60, 'y')))))", false, "What is the date? x" + QString(59, u'y'));
         row("mimeheader_encode", "utl_encode.mimeheader_encode('café', 'AL32UTF8')", false, "=?AL32UTF8?Q?caf=C3=A9?=");
-        row("mimeheader_encode base64", "utl_encode.mimeheader_encode('café', 'AL32UTF8', utl_encode.base64)", false,
+        row("mimeheader_encode base64", "utl_encode.mimeheader_encode('café', 'AL32UTF8', 1)", false,
             "=?AL32UTF8?B?Y2Fmw6k=?=");
         row("mimeheader_decode", "utl_encode.mimeheader_decode('Re: =?WE8ISO8859P1?Q?caf=E9?=')", false, "Re: café");
         // UTL_I18N and UTL_URL

@@ -334,7 +334,7 @@ const char *const CatNoClusters = "the engine creates no clusters";
 const char *const CatNoDimensions = "the engine creates no dimensions";
 const char *const CatNoJava = "the engine has no Java objects";
 const char *const CatNoMViews = "the engine creates no materialized views or their logs";
-const char *const CatNoOperators = "the engine creates no operators or index types";
+const char *const CatNoIndexTypes = "the engine creates no index types";
 const char *const CatNoOutlines = "the engine creates no stored outlines";
 const char *const CatNoRollback = "the engine's rollback segments are fixed rows";
 const char *const CatNoTablespaces = "the engine's tablespaces are fixed rows";
@@ -342,7 +342,7 @@ const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
 const char *const CatNoJobs = "the engine has no DBMS_JOB package";
 const char *const CatNoQueues = "the engine has no DBMS_AQADM package";
 const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
-const char *const CatNoDBLinks = "the engine has no CREATE DATABASE LINK";
+const char *const CatNoOpenLinks = "the engine records database links but never opens one";
 const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
 
 const TCatRunCommand CatRunCommands[] = {
@@ -352,20 +352,23 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_tab_columns where owner = 'DEMO' and table_name = 'CMD_COL'", "1"},
     {"TSQLCommandDropConstraint", 'D', "create table CMD_CON (a number constraint CMD_CON_PK primary key)", "", "CMD_CON", "CMD_CON_PK",
      "select count(*) from dba_constraints where constraint_name = 'CMD_CON_PK'", "0"},
-    {"TSQLCommandDropDBLink", 'D', "create database link CMD_LINK connect to demo identified by demo using 'x'", "", "CMD_LINK", "",
-     "select count(*) from dba_db_links where db_link like 'CMD_LINK%'", "0", "", CatNoDBLinks},
+    {"TSQLCommandDropDBLink", 'S', "create database link CMD_LINK connect to demo identified by demo using 'x'", "SYSTEM", "CMD_LINK", "",
+     "select count(*) from dba_db_links where db_link like 'CMD_LINK%'", "0"},
     {"TSQLCommandDropDBLink", 'S', "create public database link CMD_PLINK connect to demo identified by demo using 'x'", "PUBLIC", "CMD_PLINK", "",
-     "select count(*) from dba_db_links where db_link like 'CMD_PLINK%'", "0", "", CatNoDBLinks},
+     "select count(*) from dba_db_links where db_link like 'CMD_PLINK%'", "0"},
     {"TSQLCommandDropDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
     {"TSQLCommandDropDirectory", 'S', "create directory CMD_DIR as '/tmp'", "", "CMD_DIR", "",
      "select count(*) from dba_directories where directory_name = 'CMD_DIR'", "0"},
     {"TSQLCommandDropIndex", 'D', "create table CMD_IXT (a number);;create index CMD_IX on CMD_IXT (a)", "", "CMD_IX", "",
      "select count(*) from dba_indexes where index_name = 'CMD_IX'", "0"},
-    {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoOperators},
+    {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoIndexTypes},
     {"TSQLCommandDropJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
     {"TSQLCommandDropMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
     {"TSQLCommandDropMViewLog", 'D', "", "", "EMP", "", "select count(*) from dba_mview_logs", "0", "", CatNoMViews},
-    {"TSQLCommandDropOperator", 'D', "", "", "CMD_OP", "", "select count(*) from dba_operators", "0", "", CatNoOperators},
+    {"TSQLCommandDropOperator", 'D',
+     "create function CMD_OP_F(a number) return number is begin return a; end; ;;"
+     "create operator CMD_OP binding (number) return number using CMD_OP_F",
+     "DEMO", "CMD_OP", "", "select count(*) from dba_operators where operator_name = 'CMD_OP'", "0"},
     {"TSQLCommandDropOutline", 'S', "", "", "CMD_OL", "", "select count(*) from dba_outlines", "0", "", CatNoOutlines},
     {"TSQLCommandDropProfile", 'S', "create profile CMD_PROF limit sessions_per_user 2", "", "CMD_PROF", "",
      "select count(*) from dba_profiles where profile = 'CMD_PROF'", "0", "", "the engine has no CREATE PROFILE: its profiles are fixed rows"},
@@ -478,7 +481,7 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandApplicationInfoSetModule", 'D', "", "cat module", "cat action", "",
      "select count(*) from v$session where module = 'cat module' and action = 'cat action'", "1"},
     {"TSQLCommandCloseDBLink", 'D', "create database link CMD_CLINK connect to demo identified by demo using 'x'", "", "CMD_CLINK", "",
-     "@select count(*) from v$dblink", "0", "", CatNoDBLinks},
+     "@select count(*) from v$dblink", "0", "", CatNoOpenLinks},
     {"TSQLCommandDisconnectSession", 'S', "", "$VSID", "$VSERIAL", "",
      "select count(*) from v$session where sid = $VSID and serial# = $VSERIAL and status <> 'KILLED'", "0", "", CatNoAlterSystem},
     {"TSQLCommandKillSession", 'S', "", "$WSID", "$WSERIAL", "",
