@@ -1364,27 +1364,7 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
         }
         updateColumns << c.Name;
     }
-    QString error;
-    const QString block = TgBlockText(statement, unit, newName, oldName);
-    if (!TPlsqlProgram::Compile(block, &error, PlsqlSessionResolver(s))) {
-        // "ORA-06550: line L, column C:\nPLS-nnnnn: text" of the block: the body's own line
-        static const QRegularExpression re(QStringLiteral("^ORA-06550: line (\\d+), column (\\d+):\\n(PLS|ORA)-(\\d+): ([^\\n]*)"));
-        const QRegularExpressionMatch m = re.match(error);
-        int baseLine = 1;
-        int baseColumn = 1;
-        PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
-        int blockLine = 1;
-        int blockColumn = 1;
-        PlsqlLineColumn(statement, unit.Block->Offset, blockLine, blockColumn);
-        TPlsqlError e;
-        e.Facility = m.hasMatch() ? m.captured(3) : QStringLiteral("PLS");
-        e.Number = m.hasMatch() ? m.captured(4).toInt() : 103;
-        e.Text = m.hasMatch() ? m.captured(5) : error;
-        const int whenLines = t.When ? 1 : 0;
-        e.Line = m.hasMatch() ? std::max(1, m.captured(1).toInt() - whenLines + blockLine - baseLine) : 1;
-        e.Column = m.hasMatch() ? m.captured(2).toInt() : 1;
-        errors.push_back(e);
-    }
+    TgCompileBody(s, statement, unit, newName, oldName, errors);
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
                                         "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
                                         "referencing_old, status, update_columns, trigger_body) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
