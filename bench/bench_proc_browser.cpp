@@ -95,7 +95,7 @@ int main(int argc, char **argv)
                             "  begin\n    return 1;\n  end;\nend %1;")
                  .arg(name));
     }
-    // The large package: two lines per procedure in the specification, eight in the body; every
+    // The large package: two lines per procedure in the package specification, eight in the body; every
     // hundredth procedure of the body does not compile.
     QString spec = QStringLiteral("create package BENCH_LARGE is\n");
     QString body = QStringLiteral("create package body BENCH_LARGE is\n");

@@ -264,7 +264,7 @@ QList<TProcSourcePart> TfreBrowserProcs::SourceParts() const
     const QString selectedName =
         s.CustomInfo.isEmpty() ? s.Caption : s.CustomInfo; // codes 2 and 3
     // Each generator reads its own part: the body's generator is handed "PACKAGE BODY" (the
-    // stored source of "PACKAGE" would be the specification).
+    // stored source of "PACKAGE" would be the package specification).
     switch (s.Data) {
     case pcFunction:
         return {{G::TScriptFunctionGenerator, QStringLiteral("FUNCTION"), s.Caption}};

@@ -416,7 +416,7 @@ void tst_BrowserMisc::type_pages_show_attributes_methods_and_errors_in_order()
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tySource);
     QVERIFY(frame->svrViewer->CodeEditor()->text().contains("under ms_shape", Qt::CaseInsensitive));
 
-    // Errors: the specification's first, then the body's, in one list without a type column.
+    // Errors: the type specification's first, then the body's, in one list without a type column.
     auto broken = f.MiscFrame<TfreBrowserTypes>("DEMO", "MS_BROKEN", TfreBrowserTypes::tyErrors);
     QTreeWidget *errors = broken->sbrErrors->lvErrors;
     const QString specErrors = f.Value("select count(*) from user_errors where name = 'MS_BROKEN' and type = 'TYPE'");

@@ -458,7 +458,7 @@ void tst_BrowserProcs::package_source_shifts_body_errors_and_numbers_lines_per_u
     frame->SetSelectedItem(Node("Body", pcPackageBody, "PB_BROKEN"));
     QCOMPARE(ListLines(frame->lvErrors, 2), QStringList({"4|15", "4|15"}));
     QVERIFY(editor->text(3).contains(QStringLiteral("x_missing")));
-    // The specification has no errors.
+    // The package specification has no errors.
     frame->SetSelectedItem(Node("Spec", pcPackageSpec, "PB_BROKEN"));
     QCOMPARE(frame->lvErrors->topLevelItemCount(), 0);
 
