@@ -10,21 +10,6 @@
 namespace
 {
 
-// A page with a folded corner, the base of the file-like icons.
-void TplDocument(QPainter &p)
-{
-    QPainterPath page;
-    page.moveTo(7, 3);
-    page.lineTo(20, 3);
-    page.lineTo(26, 9);
-    page.lineTo(26, 29);
-    page.lineTo(7, 29);
-    page.closeSubpath();
-    p.drawPath(page);
-    p.drawLine(QPointF(20, 3), QPointF(20, 9));
-    p.drawLine(QPointF(20, 9), QPointF(26, 9));
-}
-
 void TplLines(QPainter &p, double top, int count)
 {
     for (int i = 0; i < count; ++i) {
@@ -65,11 +50,11 @@ bool TplPaint(QPainter &p, const QString &Name)
         pencil.closeSubpath();
         p.drawPath(pencil);
     } else if (Name == QLatin1String("TTEMPLATEEMPTYPLSQL")) {
-        TplDocument(p);
+        DrawPageShape(p);
         p.drawArc(QRectF(11, 13, 5, 11), 90 * 16, 180 * 16);
         p.drawArc(QRectF(17, 13, 5, 11), 270 * 16, 180 * 16);
     } else if (Name == QLatin1String("TTEMPLATEEMPTYSQL")) {
-        TplDocument(p);
+        DrawPageShape(p);
         TplLines(p, 14, 3);
     } else if (Name == QLatin1String("TTEMPLATEPACKAGE")) {
         p.drawRect(QRectF(5, 10, 22, 18));
@@ -104,22 +89,10 @@ bool TplPaint(QPainter &p, const QString &Name)
 
 QIcon DrawTemplateIcon(const QString &ResourceName, int Size)
 {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(Size / 32.0, Size / 32.0);
-    QPen pen(QColor(0x33, 0x33, 0x33));
-    pen.setWidthF(Size <= 16 ? 2.6 : 2.0);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    if (!TplPaint(p, ResourceName)) {
-        return QIcon();
-    }
-    p.end();
-    return QIcon(pixmap);
+    bool known = false;
+    const QPixmap pixmap = DrawIconPixmap(Size, QColor(0x33, 0x33, 0x33),
+                                          [&](QPainter &p) { known = TplPaint(p, ResourceName); });
+    return known ? QIcon(pixmap) : QIcon();
 }
 
 QIcon TBrenvoCodeTemplateClass::GetIcon() const

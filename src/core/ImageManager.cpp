@@ -29,21 +29,6 @@ QPixmap TImageList::Image(int index) const
 namespace
 {
 
-// Icons are drawn on a 32 x 32 grid and scaled; strokes use the ink colour only.
-void ImgDocument(QPainter &p)
-{
-    QPainterPath path;
-    path.moveTo(7, 3);
-    path.lineTo(19, 3);
-    path.lineTo(25, 9);
-    path.lineTo(25, 29);
-    path.lineTo(7, 29);
-    path.closeSubpath();
-    p.drawPath(path);
-    p.drawLine(QPointF(19, 3), QPointF(19, 9));
-    p.drawLine(QPointF(19, 9), QPointF(25, 9));
-}
-
 void ImgLines(QPainter &p, int x, int y, int count, int width)
 {
     for (int i = 0; i < count; ++i) {
@@ -139,7 +124,7 @@ void ImgPaint(QPainter &p, int index)
         break;
     }
     case TImageManager::imgLogMiner:
-        ImgDocument(p);
+        DrawPageShape(p);
         ImgLines(p, 10, 13, 3, 10);
         p.drawEllipse(QPointF(20, 22), 5, 5);
         p.drawLine(QPointF(23.5, 25.5), QPointF(29, 31));
@@ -154,7 +139,7 @@ void ImgPaint(QPainter &p, int index)
         }
         break;
     case TImageManager::imgPlsqlEditor:
-        ImgDocument(p);
+        DrawPageShape(p);
         p.drawArc(QRectF(10, 13, 6, 12), 90 * 16, 180 * 16);
         p.drawArc(QRectF(16, 13, 6, 12), 270 * 16, 180 * 16);
         break;
@@ -167,7 +152,7 @@ void ImgPaint(QPainter &p, int index)
         ImgNodeTree(p);
         break;
     case TImageManager::imgScriptExporter:
-        ImgDocument(p);
+        DrawPageShape(p);
         p.drawLine(QPointF(11, 19), QPointF(29, 19));
         p.drawLine(QPointF(29, 19), QPointF(24, 14));
         p.drawLine(QPointF(29, 19), QPointF(24, 24));
@@ -177,7 +162,7 @@ void ImgPaint(QPainter &p, int index)
         ImgPerson(p, 22, 13, 0.9);
         break;
     case TImageManager::imgSqlEditor:
-        ImgDocument(p);
+        DrawPageShape(p);
         ImgLines(p, 10, 13, 4, 12);
         break;
     case TImageManager::imgSqlMonitor: {
@@ -234,21 +219,41 @@ QPixmap ImgTab(bool active, int style)
 
 } // namespace
 
-QPixmap DrawModuleImage(int index, int size, const QColor &ink)
+void DrawPageShape(QPainter &p)
 {
-    QPixmap pixmap(size, size);
+    QPainterPath path;
+    path.moveTo(7, 3);
+    path.lineTo(19, 3);
+    path.lineTo(25, 9);
+    path.lineTo(25, 29);
+    path.lineTo(7, 29);
+    path.closeSubpath();
+    p.drawPath(path);
+    p.drawLine(QPointF(19, 3), QPointF(19, 9));
+    p.drawLine(QPointF(19, 9), QPointF(25, 9));
+}
+
+// Icons are drawn on a 32 x 32 grid and scaled; strokes use the ink colour only.
+QPixmap DrawIconPixmap(int Size, const QColor &Ink, const std::function<void(QPainter &)> &Paint)
+{
+    QPixmap pixmap(Size, Size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    QPen pen(ink);
-    pen.setWidthF(size <= 16 ? 2.6 : 2.0);
+    p.scale(Size / 32.0, Size / 32.0);
+    QPen pen(Ink);
+    pen.setWidthF(Size <= 16 ? 2.6 : 2.0);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    ImgPaint(p, index);
+    Paint(p);
     return pixmap;
+}
+
+QPixmap DrawModuleImage(int index, int size, const QColor &ink)
+{
+    return DrawIconPixmap(size, ink, [index](QPainter &p) { ImgPaint(p, index); });
 }
 
 TImageManager::TImageManager(QObject *owner) : QObject(owner)

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QPainter;
+
 // A list of same-sized images addressed by index. Drawn images are made on first use, so start-up
 // pays only for the images it shows.
 class TImageList
@@ -87,6 +89,12 @@ public:
 
 // Drawn module icon at the given size and colour (used to fill the lists above).
 QPixmap DrawModuleImage(int index, int size, const QColor &ink);
+
+// An icon drawn by Paint on a 32 x 32 grid scaled to Size, in the program's stroke style and the
+// ink colour.
+QPixmap DrawIconPixmap(int Size, const QColor &Ink, const std::function<void(QPainter &)> &Paint);
+// The page with a folded corner that the file-like icons start from.
+void DrawPageShape(QPainter &p);
 
 // The program-wide image manager, made by the main window; null before and after it.
 extern TImageManager *ImageManager;

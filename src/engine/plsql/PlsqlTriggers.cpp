@@ -533,6 +533,22 @@ void TgResultVariant(sqlite3_context *sctx, const QVariant &v)
     }
 }
 
+// The values BEFORE row triggers assigned to :NEW, by column: a column they left as it was has
+// none, so the row keeps what the statement gave it.
+std::vector<std::optional<QVariant>> TgAssignedValues(const std::vector<TPlValue> &row,
+                                                      const std::vector<TPlValue> &original)
+{
+    std::vector<std::optional<QVariant>> made(row.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+        const TPlValue &v = row[i];
+        const TPlValue &b = original[i];
+        if (v.Kind != b.Kind || v.I != b.I || v.D != b.D || v.S != b.S || v.B != b.B) {
+            made[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
+        }
+    }
+    return made;
+}
+
 // brv_trg_before(table id, the row's values in column order..): runs the table's BEFORE INSERT
 // row triggers on the row before it is stored, so that what they assign to :NEW is in the row
 // when its constraints are checked; returns the handle brv_trg_value reads the row by.
@@ -569,14 +585,7 @@ void TgBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
             }
             fired.push_back(id);
         }
-        std::vector<std::optional<QVariant>> made(n);
-        for (size_t i = 0; i < n; ++i) {
-            const TPlValue &v = row[i];
-            const TPlValue &b = original[i];
-            if (v.Kind != b.Kind || v.I != b.I || v.D != b.D || v.S != b.S || v.B != b.B) {
-                made[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
-            }
-        }
+        std::vector<std::optional<QVariant>> made = TgAssignedValues(row, original);
         for (long long id : fired) {
             ++state.PreFired[id];
         }
@@ -654,14 +663,7 @@ void TgUpdateBefore(sqlite3_context *sctx, int argc, sqlite3_value **argv)
                 row[i] = values[t->NewName + QStringLiteral("__") + t->Columns[i].Name];
             }
         }
-        std::vector<std::optional<QVariant>> made(n);
-        for (size_t i = 0; i < n; ++i) {
-            const TPlValue &v = row[i];
-            const TPlValue &b = original[i];
-            if (v.Kind != b.Kind || v.I != b.I || v.D != b.D || v.S != b.S || v.B != b.B) {
-                made[i] = v.Kind == TPlValue::vkDate ? QVariant(v.S) : v.ToVariant();
-            }
-        }
+        std::vector<std::optional<QVariant>> made = TgAssignedValues(row, original);
         // every SQLite BEFORE UPDATE trigger of the table fires for the row (the translation
         // sets all its columns): each lets it pass once
         for (long long id : passed) {
