@@ -445,10 +445,14 @@ private slots:
                 return true;
             }
         };
-        TemplateManager()->RegisterTemplate(
-            QStringLiteral("Database"), {QStringLiteral("Table"), true, [] { return std::make_unique<TRecTemplate>(); }});
-        TemplateManager()->RegisterTemplate(QStringLiteral("New"),
-                                            {QStringLiteral("Connection"), false, {}});
+        TBrenvoCodeTemplateClass table;
+        table.Description = QStringLiteral("Table");
+        table.Create = [] { return std::make_unique<TRecTemplate>(); };
+        TemplateManager()->RegisterTemplate(QStringLiteral("Database"), table);
+        TBrenvoCodeTemplateClass connection;
+        connection.Description = QStringLiteral("Connection");
+        connection.NeedConnection = false;
+        TemplateManager()->RegisterTemplate(QStringLiteral("New"), connection);
         FForm = std::make_unique<TfrmMain>();
         FOracle->Connections = {{3, QStringLiteral("DEMO@SANDBOX")}};
         QAction *holder = TBrenvoMainMenu::FindActionClient(FForm->ammMain->actions(),
