@@ -5,10 +5,8 @@ cd "$(dirname "$0")"
 ./tools/deps.sh
 BUILD=build/debug
 JOBS=$(nproc)
-extra=()
-if [ -n "${CI:-}" ]; then
-  extra+=(-DBRENVO_WERROR=ON)
-fi
+# Warnings fail the build here as they do in CI, so a green local run means a green CI build.
+extra=(-DBRENVO_WERROR=ON)
 start=$(date +%s)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVO_BUILD_TESTS=ON "${extra[@]}" >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
