@@ -164,6 +164,10 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         slot = TPlValue();
         return;
     }
+    if (PlIsLocator(v) && !type.Lob) {
+        // a LOB locator stored where no LOB is declared keeps the content alone
+        v = PlLobPlain(v);
+    }
     switch (type.Kind) {
     case TPlTypeKind::tkAny: slot = std::move(v); return;
     case TPlTypeKind::tkDate:
@@ -1613,7 +1617,8 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             c->Outs.push_back(std::move(t));
         }
         if (param.Mode != TPlParamMode::pmOut) {
-            c->Args[p] = CompileExpr(e);
+            const int lob = p < chosen->LobParams.size() ? chosen->LobParams[p] : 0;
+            c->Args[p] = lob ? CompileLobArg(e, lob - 1) : CompileExpr(e);
         }
     }
     return c;
@@ -1725,6 +1730,9 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
     }
     if (call->Star || call->Distinct || call->Over || call->HasWithinGroup) {
         Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(fn));
+    }
+    if (TCExprPtr lob = CompileLobFunction(fn, call)) {
+        return lob;
     }
     if ((fn == QLatin1String("NVL") && call->Args.size() == 2) || (fn == QLatin1String("COALESCE") && !call->Args.empty())) {
         auto c = std::make_unique<TCCoalesce>();
