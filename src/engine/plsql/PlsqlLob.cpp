@@ -212,7 +212,12 @@ void PlLobStore(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const Q
         if (lob.IsBlob()) {
             sqlite3_bind_blob(stmt.Handle(), 2, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
         } else {
-            stmt.Bind(2, text->isNull() ? QStringLiteral("") : *text);
+            // an empty CLOB is stored as NULL, as EMPTY_CLOB() stores it
+            if (text->isEmpty()) {
+                stmt.BindNull(2);
+            } else {
+                stmt.Bind(2, *text);
+            }
         }
         if (stmt.Run() == 0) {
             LobRowGone();
@@ -319,8 +324,9 @@ void PlStoreLobRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
     const QString rowid = stmt.Value(columns).toString();
     for (int i = 0; i < columns; ++i) {
         const TCLValue &lv = *into[size_t(i)];
-        TPlValue value = TPlValue::FromVariant(stmt.Value(i));
-        if (LobTarget(lv) && !value.IsNull() && !rowid.isEmpty()) {
+        // The engine stores an empty CLOB (EMPTY_CLOB()) as NULL: a CLOB column gets a locator
+        // even then, so that the usual INSERT .. EMPTY_CLOB() and SELECT .. FOR UPDATE can write.
+        if (LobTarget(lv) && !rowid.isEmpty() && (lv.Type.Lob != TPlLob::ltBlob + 1 || !StoredColumnIsNull(stmt, i))) {
             const TStoredColumn origin = StoredColumnOf(stmt, i);
             if (origin.IsValid()) {
                 if (auto lob = LobStoredLocator(x, lv.Type, origin.Table, origin.Column, rowid, forUpdate)) {
@@ -329,7 +335,7 @@ void PlStoreLobRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                 }
             }
         }
-        into[size_t(i)]->Store(x, std::move(value));
+        into[size_t(i)]->Store(x, TPlValue::FromVariant(stmt.Value(i)));
     }
 }
 
@@ -337,7 +343,8 @@ bool PlStoreLobReturned(TPlExec &x, TCLValue &target, int index, const QString &
                         const QString &rowid)
 {
     Q_UNUSED(index);
-    if (!LobTarget(target) || column.isEmpty() || rowid.isEmpty() || value.isNull()) {
+    if (!LobTarget(target) || column.isEmpty() || rowid.isEmpty() ||
+        (value.isNull() && target.Type.Lob == TPlLob::ltBlob + 1)) {
         return false;
     }
     TSessionImpl &s = LobSession(*x.Ctx);
