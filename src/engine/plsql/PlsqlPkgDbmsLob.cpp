@@ -65,10 +65,19 @@ bool DlArg(const TPkgArgs &a, const TPkgGiven &g, size_t i, qint64 fallback, qin
     return true;
 }
 
-// The locator of argument i: null when the argument is NULL.
+// The locator of argument i: null when the argument is NULL. A value without a locator (a call
+// from SQL) is read as a temporary CLOB.
 TPlLob *DlLobOrNull(TPkgArgs &a, size_t i)
 {
-    return a[i].IsNull() || !a[i].C ? nullptr : static_cast<TPlLob *>(a[i].C.get());
+    if (a[i].IsNull()) {
+        return nullptr;
+    }
+    if (!a[i].C) {
+        auto lob = std::make_shared<TPlLob>();
+        lob->Text = PkText(a[i]);
+        a[i] = PlLocatorValue(std::move(lob));
+    }
+    return static_cast<TPlLob *>(a[i].C.get());
 }
 
 // The locator of a LOB to write: ORA-22275 for NULL.
