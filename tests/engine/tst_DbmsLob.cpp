@@ -143,6 +143,10 @@ private slots:
                                     "dbms_output.put_line(dbms_lob.getlength(v)); end;"),
                  QStringLiteral("6"));
         QCOMPARE(QueryText(*demo, "select c from docs where id = 2"), QStringLiteral("ababab"));
+        // the functions from SQL, on what the rows hold now
+        QCOMPARE(QueryText(*demo, "select dbms_lob.getlength(c), dbms_lob.substr(c, 3, 2), dbms_lob.instr(c, 'ab', 1, 3), "
+                                  "dbms_lob.getchunksize(c) from docs where id = 2"),
+                 QStringLiteral("6|bab|5|8132"));
         QCOMPARE(FirstError(*demo, {"commit"}), QString());
         // another session sees the committed row
         auto other = enginetest::DemoSession(db);
