@@ -11,7 +11,8 @@
 // piping 1,000,000 rows into COUNT(*) (with the resident memory it adds), a BULK COLLECT of
 // 1,000,000 rows of an object table, and 100,000 rows with a 10-element nested-table column
 // inserted and read back through TABLE(); DBMS_SQL fetching 1,000,000 rows (FETCH_ROWS and
-// COLUMN_VALUE of two columns) beside a static cursor loop over the same rows.
+// COLUMN_VALUE of two columns) beside a static cursor loop over the same rows; DBMS_LOB appends,
+// reads and GETLENGTH on a 200 MB CLOB stored in a table (BenchLob).
 
 #include "BenchMemory.h"
 #include "BenchRows.h"
@@ -312,9 +313,63 @@ void BenchDbmsSql(int rows)
                 dynamic * 1000, rows / dynamic / 1e3, fixed / dynamic);
 }
 
+// DBMS_LOB on a CLOB stored in a table: 1 KB chunks appended with WRITEAPPEND through a FOR
+// UPDATE locator up to `megabytes` MB, committed; 1,000 SUBSTR reads of 32 KB near its end through
+// a locator; GETLENGTH from SQL; the peak resident memory above the start. Goals: the appends under
+// 4 s, a read under 2 ms, GETLENGTH under 1 ms, the peak at most 64 MB above the start. The appends
+// stop after `limitSeconds` and report how far they came.
+void BenchLob(int megabytes, double limitSeconds)
+{
+    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    session->Execute(QStringLiteral("create table bench_lob (id number primary key, c clob)"));
+    session->Execute(QStringLiteral("insert into bench_lob values (1, empty_clob())"));
+    session->Commit();
+    const qint64 rssBefore = BenchStatusKb("VmRSS:");
+    BenchResetPeak();
+    // each block appends 1 MB through its own locator, as a loader that commits per batch would
+    const QString append = QStringLiteral(
+        "declare v clob; chunk varchar2(1024) := rpad('0123456789', 1024, 'abcdefgh'); begin\n"
+        "  select c into v from bench_lob where id = 1 for update;\n"
+        "  for i in 1 .. 1024 loop dbms_lob.writeappend(v, 1024, chunk); end loop;\n"
+        "end;");
+    QElapsedTimer timer;
+    timer.start();
+    int done = 0;
+    while (done < megabytes && double(timer.nsecsElapsed()) / 1e9 < limitSeconds) {
+        session->Execute(append);
+        ++done;
+    }
+    session->Commit();
+    const double appendSeconds = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%-48s %8.1f ms  %d of %d MB (%.1f MB/s; goal: %d MB under 4 s)\n", "WRITEAPPEND of 1 KB chunks, committed",
+                appendSeconds * 1000, done, megabytes, done / appendSeconds, megabytes);
+    timer.restart();
+    session->Execute(QStringLiteral("declare v clob; s varchar2(32767); n integer; begin\n"
+                                    "  select c into v from bench_lob where id = 1;\n"
+                                    "  n := dbms_lob.getlength(v);\n"
+                                    "  for i in 1 .. 1000 loop s := dbms_lob.substr(v, 32767, n - 40000 - i); end loop;\n"
+                                    "end;"));
+    std::printf("%-48s %8.3f ms  (goal < 2 ms)\n", "  SUBSTR of 32 KB near the end, per read", double(timer.nsecsElapsed()) / 1e6 / 1000);
+    auto length = session->Prepare(QStringLiteral("select dbms_lob.getlength(c) from bench_lob where id = 1"));
+    timer.restart();
+    for (int i = 0; i < 10; ++i) {
+        length->Execute();
+        length->Next();
+    }
+    std::printf("%-48s %8.3f ms  (goal < 1 ms; %s characters)\n", "  GETLENGTH from SQL, per query", double(timer.nsecsElapsed()) / 1e6 / 10,
+                qPrintable(length->Value(0).toString()));
+    std::printf("%-48s %8.1f MB above the start (goal <= 64)\n", "  peak resident memory of the LOB rows",
+                double(BenchStatusKb("VmHWM:") - rssBefore) / 1024.0);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // "lob [MB]": the LOB rows alone
+    if (argc > 1 && qstrcmp(argv[1], "lob") == 0) {
+        BenchLob(argc > 2 ? atoi(argv[2]) : 200, 120);
+        return 0;
+    }
     const int n = 1000000;
     BenchPlsqlRun("PLS_INTEGER counter + VARCHAR2 assignment",
                   QStringLiteral("declare i pls_integer := 0; s varchar2(100); begin\n"
@@ -342,5 +397,6 @@ int main(int argc, char **argv)
     BenchObjects(n, 100000);
     BenchCollections();
     BenchDbmsSql(n);
+    BenchLob(200, 120);
     return 0;
 }

@@ -1455,3 +1455,16 @@ TStoredColumn StoredColumnOf(const TStatement &stmt, int column)
 }
 
 } // namespace engine
+
+namespace engine {
+
+bool StoredColumnIsNull(const TStatement &stmt, int column)
+{
+    const TStatementImpl &d = *stmt.Impl();
+    if (d.Stmts.empty() || column < 0 || column >= sqlite3_column_count(d.Stmts.front())) {
+        return true;
+    }
+    return sqlite3_column_type(d.Stmts.front(), column) == SQLITE_NULL;
+}
+
+} // namespace engine

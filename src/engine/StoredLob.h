@@ -21,6 +21,9 @@ struct TStoredColumn {
 };
 
 TStoredColumn StoredColumnOf(const TStatement &stmt, int column);
+// Whether the current row's value of a result column is NULL, without reading the value (a LOB
+// locator is made for a stored LOB without loading it).
+bool StoredColumnIsNull(const TStatement &stmt, int column);
 
 // The value of origin's column in the row of that ROWID into value (when given): UTF-8 text or
 // bytes as stored. False when the ROWID names no row of that table (another table's ROWID, or a

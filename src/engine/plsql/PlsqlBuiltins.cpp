@@ -810,6 +810,15 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
     BiAdd(package, member.Name.toLatin1().constData(), member.IsFunction, std::move(params), std::move(fn), returnClass);
     TBiRegistry &r = BiRegistry();
     const QString key = QString::fromLatin1(package) + QLatin1Char('.') + member.Name;
+    if (qstrcmp(package, "DBMS_LOB") == 0) {
+        // DBMS_LOB's LOB parameters take locators
+        static const QStringList lobTypes = {"CLOB", "NCLOB", "BLOB", "BFILE"};
+        std::vector<unsigned char> lobs;
+        for (const TPlBuiltinArg &arg : member.Args) {
+            lobs.push_back(static_cast<unsigned char>(lobTypes.indexOf(arg.Type) + 1));
+        }
+        r.Members[key].back()->LobParams = std::move(lobs);
+    }
     r.Headers[r.Members[key].back().get()] = std::move(member);
 }
 

@@ -2,6 +2,7 @@
 // loops, FETCH [BULK COLLECT] and cursor attributes.
 
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlLob.h"
 
 #include "engine/Engine.h"
 #include "engine/sql/Lexer.h"
@@ -27,7 +28,19 @@ TStatement &TCSqlText::Prepare(TPlExec &x)
         PlThrow(1012, QStringLiteral("not logged on"));
     }
     if (!Stmt) {
-        Stmt = session->Prepare(Sql);
+        try {
+            Stmt = session->Prepare(Sql);
+        } catch (const EEngineError &) {
+            if (PlainSql.isEmpty()) {
+                throw;
+            }
+            // the ROWID does not fit the query (a view): LOB targets get values
+            Sql = PlainSql;
+            PlainSql.clear();
+            LobRowid = false;
+            LobReturning.clear();
+            Stmt = session->Prepare(Sql);
+        }
     }
     for (auto &in : Ins) {
         Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
@@ -36,6 +49,11 @@ TStatement &TCSqlText::Prepare(TPlExec &x)
         TBindValue out;
         out.IsOut = true;
         Stmt->Bind(r.first, out);
+    }
+    if (!LobReturning.isEmpty()) {
+        TBindValue out;
+        out.IsOut = true;
+        Stmt->Bind(LobReturning, out);
     }
     return *Stmt;
 }
@@ -168,7 +186,11 @@ void TCSqlText::Run(TPlExec &x)
                 x.SqlRowCount = 0;
                 PlThrow(1403, PlDefaultMessage(1403));
             }
-            PlStoreRow(x, Into, st, nullptr);
+            if (LobRowid) {
+                PlStoreLobRow(x, Into, st, LobForUpdate);
+            } else {
+                PlStoreRow(x, Into, st, nullptr);
+            }
             if (st.Next()) {
                 st.Close();
                 x.SqlRowCount = 2;
@@ -183,8 +205,15 @@ void TCSqlText::Run(TPlExec &x)
             }
         }
         x.SqlRowCount = st.RowsProcessed();
+        const QVariantList lobRowids = LobReturning.isEmpty() ? QVariantList() : st.BindValue(LobReturning).Returned;
+        int returned = 0;
         for (auto &r : Returning) {
             const QVariantList values = st.BindValue(r.first).Returned;
+            const int index = returned++;
+            if (!BulkReturning && values.size() == 1 && lobRowids.size() == 1 && index < LobColumns.size() &&
+                PlStoreLobReturned(x, *r.second, index, LobColumns[index], values.front(), lobRowids.front().toString())) {
+                continue;
+            }
             if (BulkReturning) {
                 TPlCollection *c = PlBulkTarget(x, *r.second);
                 for (const QVariant &v : values) {
@@ -603,6 +632,9 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         QString With;
     };
     std::vector<TCut> cuts;
+    int lobCut = -1;  // the cut of INTO that gives the ROWID instead (c->LobRowid)
+    QString lobWith;
+    std::vector<TCut> lobCuts;  // what RETURNING adds for the ROWID (c->LobReturning)
     const TLexResult lex = LexSql(text);
     if (const auto *sel = ast ? ast->As<TSelectStmt>() : nullptr) {
         const auto *block = sel->Query ? sel->Query->As<TSelectNode>() : nullptr;
@@ -625,8 +657,25 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             }
             cuts.push_back({from, block->Into.back()->End() - offset, QStringLiteral(" ")});
             c->BulkInto = block->IntoBulkCollect;
+            bool lobTarget = false;
             for (const auto &target : block->Into) {
                 c->Into.push_back(CompileTarget(target.get()));
+                const TCLValue &lv = *c->Into.back();
+                lobTarget = lobTarget || (lv.Bind.isEmpty() && lv.Steps.empty() && lv.Type.Lob >= 1 && lv.Type.Lob <= 3);
+            }
+            // A LOB target of a query of one table's columns gets a locator of the stored LOB: the
+            // query gives the row's ROWID too.
+            const auto *table = block->From.size() == 1 ? block->From.front()->As<TTableNameRef>() : nullptr;
+            bool plainColumns = !block->Items.empty();
+            for (const TSelectItem &item : block->Items) {
+                const auto *ref = item.Expr ? item.Expr->As<TColumnRefExpr>() : nullptr;
+                plainColumns = plainColumns && ref && !ref->Star;
+            }
+            if (lobTarget && !c->BulkInto && table && plainColumns && !block->Distinct && block->GroupBy.empty()) {
+                lobCut = int(cuts.size()) - 1;
+                lobWith = table->Alias.IsEmpty() ? QStringLiteral(", ROWID ") : QStringLiteral(", %1.ROWID ").arg(table->Alias.Name);
+                c->LobRowid = true;
+                c->LobForUpdate = block->ForUpdate != nullptr;
             }
         }
     }
@@ -648,6 +697,26 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             cuts.push_back(
                 {target->Offset - offset, target->End() - offset, QLatin1Char(':') + bind});
             c->Returning.emplace_back(bind, CompileTarget(target.get()));
+        }
+        // LOB targets get locators: the row's ROWID is returned too
+        bool lobTarget = false;
+        QStringList columns;
+        for (size_t i = 0; i < returning->Exprs.size(); ++i) {
+            const auto *ref = returning->Exprs[i]->As<TColumnRefExpr>();
+            columns << (ref && !ref->Star && !ref->Parts.empty() ? ref->Parts.back().Name : QString());
+            if (i < c->Returning.size()) {
+                const TCLValue &lv = *c->Returning[i].second;
+                lobTarget = lobTarget || (!columns.back().isEmpty() && lv.Bind.isEmpty() && lv.Steps.empty() &&
+                                          lv.Type.Lob >= 1 && lv.Type.Lob <= 3);
+            }
+        }
+        if (lobTarget && !returning->BulkCollect && !returning->Exprs.empty()) {
+            c->LobReturning = QStringLiteral("PLRLOBROWID");
+            c->LobColumns = columns;
+            const int exprEnd = returning->Exprs.back()->End() - offset;
+            const int intoEnd = returning->Into.back()->End() - offset;
+            lobCuts.push_back({exprEnd, exprEnd, QStringLiteral(", ROWID")});
+            lobCuts.push_back({intoEnd, intoEnd, QStringLiteral(", :PLRLOBROWID")});
         }
         if (returning->BulkCollect) {
             // the engine's RETURNING needs no BULK COLLECT
@@ -801,19 +870,30 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         cuts.push_back({t.Offset, end,
                         dateVar ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind) : QLatin1Char(':') + bind});
     }
-    std::sort(cuts.begin(), cuts.end(),
-              [](const TCut &a, const TCut &b) { return a.From < b.From; });
-    QString sql;
-    int copied = 0;
-    for (const TCut &cut : cuts) {
-        if (cut.From < copied) {
-            continue;
+    const auto build = [&text](std::vector<TCut> all) {
+        std::stable_sort(all.begin(), all.end(), [](const TCut &a, const TCut &b) { return a.From < b.From; });
+        QString sql;
+        int copied = 0;
+        for (const TCut &cut : all) {
+            if (cut.From < copied) {
+                continue;
+            }
+            sql += text.mid(copied, cut.From - copied) + cut.With;
+            copied = cut.To;
         }
-        sql += text.mid(copied, cut.From - copied) + cut.With;
-        copied = cut.To;
+        sql += text.mid(copied);
+        return sql;
+    };
+    c->Sql = build(cuts);
+    if (lobCut >= 0 || !lobCuts.empty()) {
+        // the statement without the ROWID stays for a query the ROWID does not fit (a view)
+        c->PlainSql = c->Sql;
+        if (lobCut >= 0) {
+            cuts[size_t(lobCut)].With = lobWith;
+        }
+        cuts.insert(cuts.end(), lobCuts.begin(), lobCuts.end());
+        c->Sql = build(cuts);
     }
-    sql += text.mid(copied);
-    c->Sql = sql;
     return c;
 }
 

@@ -61,6 +61,8 @@ struct TPlVarType {
     TOraTypeCode Code = TOraTypeCode::otUnknown;
     // records, collections and cursors: what the value is made of
     std::shared_ptr<const TPlTypeInfo> Composite;
+    // CLOB, NCLOB, BLOB and BFILE variables hold LOB locators (TPlLob::TLobType + 1; 0 for others)
+    unsigned char Lob = 0;
 };
 
 extern const QString PlDateFormat;
@@ -235,12 +237,56 @@ inline TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
     return TPlFlow::flNormal;
 }
 
+// A LOB locator (PlsqlLob.cpp). A CLOB, NCLOB, BLOB or BFILE variable that a LOB routine, SELECT
+// INTO or RETURNING INTO filled holds one as the C of a vkString value whose S is not used: either
+// a temporary LOB held here, or a reference to a LOB stored in a table row (read and written there,
+// within the session's transaction), or a file of a directory object. Reading the variable as a
+// value gives its content (PlLobValue): a CLOB's text, a BLOB's bytes as RAW's hexadecimal digits.
+// A temporary LOB is a value: its content is copied where it is assigned; a stored LOB's locator
+// goes with the value.
+struct TPlLob : TPlComposite {
+    enum TLobType : unsigned char { ltClob, ltNClob, ltBlob, ltBfile };
+    TLobType Type = ltClob;
+    bool Temporary = true;
+    QString Text;      // temporary CLOB and NCLOB
+    QByteArray Bytes;  // temporary BLOB
+    // a stored LOB: SQLite's table and column, the SQLite row; Writable when the row was locked
+    // (SELECT .. FOR UPDATE) or written (INSERT and UPDATE .. RETURNING)
+    QString Table;
+    QString Column;
+    qint64 Row = 0;
+    bool Writable = false;
+    // BFILE: the directory object and the file name; FileOpen after FILEOPEN
+    QString Directory;
+    QString FileName;
+    bool FileOpen = false;
+    // OPEN .. CLOSE
+    bool Open = false;
+    int OpenMode = 0;
+    bool IsBlob() const { return Type == ltBlob || Type == ltBfile; }
+    std::shared_ptr<TPlComposite> Clone() const override { return std::make_shared<TPlLob>(*this); }
+};
+
+inline bool PlIsLocator(const TPlValue &v)
+{
+    return v.Kind == TPlValue::vkString && v.C;
+}
+// The content of a locator as a value: a temporary LOB's as a plain value, a stored LOB's read from
+// its row (the locator stays with it).
+TPlValue PlLobValue(TPlExec &x, const TPlValue &v);
+// The same without a session: a stored LOB keeps the content it was read with (none when raw).
+TPlValue PlLobPlain(const TPlValue &v);
+
 struct TCVar : TCExpr {
     int Up = 0;
     int Slot = 0;
     TPlValue Eval(TPlExec &x) override
     {
-        return Up == 0 ? x.Frame->Slots[size_t(Slot)] : x.FrameAt(Up)->Slots[size_t(Slot)];
+        const TPlValue &v = Up == 0 ? x.Frame->Slots[size_t(Slot)] : x.FrameAt(Up)->Slots[size_t(Slot)];
+        if (PlIsLocator(v)) [[unlikely]] {
+            return PlLobValue(x, v);
+        }
+        return v;
     }
 };
 
@@ -385,7 +431,11 @@ struct TCLValue {
     // The same from a value held by the caller (a function result) instead of the variable.
     TPlValue *Walk(TPlExec &x, TPlValue *start, bool write, TPlVarType *type);
     void Store(TPlExec &x, TPlValue &&v);
-    TPlValue Read(TPlExec &x) { return *Resolve(x, false, nullptr); }
+    TPlValue Read(TPlExec &x)
+    {
+        const TPlValue &v = *Resolve(x, false, nullptr);
+        return PlIsLocator(v) ? PlLobValue(x, v) : v;
+    }
 };
 
 // A SQL statement of the code, with its PL/SQL references as binds.
@@ -396,6 +446,15 @@ struct TCSqlText {
     bool BulkInto = false;
     std::vector<std::pair<QString, std::unique_ptr<TCLValue>>> Returning;  // RETURNING INTO
     bool BulkReturning = false;
+    // SELECT INTO with a LOB target: the query gives the row's ROWID as its last column, so that
+    // the target gets a locator of the stored LOB (Writable with FOR UPDATE). RETURNING INTO with
+    // a LOB target: LobReturning is the bind of the returned ROWID, LobColumns the column each
+    // returned expression names (empty for an expression).
+    bool LobRowid = false;
+    bool LobForUpdate = false;
+    QString LobReturning;
+    QStringList LobColumns;
+    QString PlainSql;  // the statement without the ROWID, for a query it does not fit
     std::shared_ptr<TStatement> Stmt;  // prepared on first use
     // Prepares (once) and binds the current values; the statement is not run.
     TStatement &Prepare(TPlExec &x);
@@ -732,6 +791,12 @@ public:
                    n == QLatin1String("LONG") || n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
             v.Kind = TPlTypeKind::tkString;
             v.Length = t.Length.value_or(0);
+            if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB")) {
+                v.Lob = n == QLatin1String("CLOB") ? 1 : 2;
+                v.Length = 0;
+            }
+        } else if (n == QLatin1String("BLOB") || n == QLatin1String("BFILE")) {
+            v.Lob = n == QLatin1String("BLOB") ? 3 : 4;
         } else if (n == QLatin1String("BOOLEAN")) {
             v.Kind = TPlTypeKind::tkBool;
         } else if (n == QLatin1String("DATE") || n.startsWith(QLatin1String("TIMESTAMP")) ||
@@ -899,6 +964,11 @@ public:
     void CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast, const TPlTypeInfoPtr &self, bool isStatic);
     // Builds the target path of an expression; false when it is no variable, bind or path.
     bool BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type);
+    // An argument of a LOB routine (PlsqlLob.cpp): the locator a LOB variable holds, or one made
+    // for a value (of type defaultType, a TPlLob::TLobType, unless its SQL type says BLOB).
+    TCExprPtr CompileLobArg(const TExprNode *e, int defaultType);
+    // BFILENAME(dir, file), EMPTY_CLOB() and EMPTY_BLOB() in PL/SQL; null for other calls.
+    TCExprPtr CompileLobFunction(const QString &name, const TFunctionCallExpr *call);
 
 private:
     const QString &FText;

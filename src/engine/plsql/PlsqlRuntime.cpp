@@ -164,6 +164,10 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
         slot = TPlValue();
         return;
     }
+    if (PlIsLocator(v) && !type.Lob) {
+        // a LOB locator stored where no LOB is declared keeps the content alone
+        v = PlLobPlain(v);
+    }
     switch (type.Kind) {
     case TPlTypeKind::tkAny: slot = std::move(v); return;
     case TPlTypeKind::tkDate:
@@ -1524,6 +1528,35 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
     TPlExternalSubPtr chosen;
     std::vector<int> mapping;
     bool wrongKind = false;
+    // LOB routines (CLOB and BLOB overloads alike): the overload for the LOB types of the variables
+    // passed is tried first
+    std::vector<TPlExternalSubPtr> lobOrdered;
+    if (subs.size() > 1 && !subs.front()->LobParams.empty()) {
+        std::vector<int> argLob(argc, 0);
+        for (size_t i = 0; i < argc; ++i) {
+            const auto *ref = (*args)[i].Value->As<TColumnRefExpr>();
+            int up = 0;
+            const TPlSymbol *sym = ref && ref->Parts.size() == 1 ? Find(ref->Parts[0].Name, &up) : nullptr;
+            if (sym && (sym->Kind == TPlSymbol::syVar || sym->Kind == TPlSymbol::syConst) && (*args)[i].Name.IsEmpty()) {
+                argLob[i] = sym->Type.Lob;
+            }
+        }
+        std::vector<std::pair<int, TPlExternalSubPtr>> scored;
+        for (const TPlExternalSubPtr &sub : subs) {
+            int score = 0;
+            for (size_t i = 0; i < argc && i < sub->LobParams.size(); ++i) {
+                if (sub->LobParams[i] && argLob[i]) {
+                    score += sub->LobParams[i] == argLob[i] ? 1 : -1;
+                }
+            }
+            scored.emplace_back(score, sub);
+        }
+        std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        for (auto &s : scored) {
+            lobOrdered.push_back(std::move(s.second));
+        }
+    }
+    const std::vector<TPlExternalSubPtr> &candidates = lobOrdered.empty() ? subs : lobOrdered;
     // Overloads whose parameter types match the arguments first; then, as Oracle converts
     // implicitly (a NUMBER to a VARCHAR2 parameter), the first whose names and number fit.
     const auto converts = [](int from, int to) {
@@ -1531,7 +1564,7 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
         return (from == 2 && (to == 1 || to == 4)) || ((from == 1 || from == 4) && to == 2);
     };
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
-        for (const TPlExternalSubPtr &sub : subs) {
+        for (const TPlExternalSubPtr &sub : candidates) {
             if (sub->IsFunction == asStatement) {
                 wrongKind = true;
                 continue;
@@ -1613,7 +1646,8 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
             c->Outs.push_back(std::move(t));
         }
         if (param.Mode != TPlParamMode::pmOut) {
-            c->Args[p] = CompileExpr(e);
+            const int lob = p < chosen->LobParams.size() ? chosen->LobParams[p] : 0;
+            c->Args[p] = lob ? CompileLobArg(e, lob - 1) : CompileExpr(e);
         }
     }
     return c;
@@ -1725,6 +1759,9 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
     }
     if (call->Star || call->Distinct || call->Over || call->HasWithinGroup) {
         Fail(offset, 204, QStringLiteral("function or pseudo-column '%1' may be used inside a SQL statement only").arg(fn));
+    }
+    if (TCExprPtr lob = CompileLobFunction(fn, call)) {
+        return lob;
     }
     if ((fn == QLatin1String("NVL") && call->Args.size() == 2) || (fn == QLatin1String("COALESCE") && !call->Args.empty())) {
         auto c = std::make_unique<TCCoalesce>();

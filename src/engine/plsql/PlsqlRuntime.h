@@ -149,6 +149,9 @@ struct TPlExternalSub {
     std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &args, const std::vector<bool> &given)> Invoke;
     // A stored unit that does not compile: a call is reported as PLS-00905 (Name is OWNER.UNIT).
     bool Invalid = false;
+    // LOB routines: per parameter, the TPlLob::TLobType + 1 of a LOB parameter (0 for others); the
+    // argument is passed as a locator (PlsqlLob.cpp).
+    std::vector<unsigned char> LobParams;
 };
 using TPlExternalSubPtr = std::shared_ptr<TPlExternalSub>;
 
