@@ -128,8 +128,8 @@ struct TShapeToken {
     qsizetype End = 0;
 };
 
-// The tokens of a query; false for what shapes leave alone: comments (hints among them), a
-// database link, substitution variables, quoted literals of other forms, the mark.
+// The tokens of a query, comments left out; false for what shapes leave alone: a database link,
+// substitution variables, quoted literals of other forms, the mark.
 bool QueryTokens(const QString &sql, std::vector<TShapeToken> &tokens)
 {
     const qsizetype n = sql.size();
@@ -173,10 +173,27 @@ bool QueryTokens(const QString &sql, std::vector<TShapeToken> &tokens)
             i = close + 1;
             continue;
         }
-        if (ch == QLatin1Char('?') || ch == QLatin1Char('@') || ch == QLatin1Char('&') || ch == kMark ||
-            (ch == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) ||
-            (ch == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))) {
+        if (ch == QLatin1Char('?') || ch == QLatin1Char('@') || ch == QLatin1Char('&') || ch == kMark) {
             return false;
+        }
+        // Comments (hints among them) stay in the shape as written; nothing in them is marked.
+        if ((ch == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) ||
+            (ch == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*'))) {
+            const bool line = ch == QLatin1Char('-');
+            qsizetype end = line ? sql.indexOf(QLatin1Char('\n'), i + 2) : sql.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0) {
+                if (!line) {
+                    return false;
+                }
+                end = n;
+            } else if (!line) {
+                end += 2;
+            }
+            if (QStringView(sql).mid(i, end - i).contains(kMark)) {
+                return false;
+            }
+            i = end;
+            continue;
         }
         if (ch == QLatin1Char(':')) {
             qsizetype j = i + 1;

@@ -43,9 +43,9 @@ struct TSourceShape {
 bool SourceInsertShape(const QString &sql, TSourceShape &out);
 
 // The shape of a query (SELECT or WITH) with at least one literal compared with a plain column,
-// as the header describes; false for any other statement, or one with comments (hints), a
-// database link, substitution variables or quoted literals of another form (q'..', N'..').
-// Binds stay in the shape.
+// as the header describes; false for any other statement, or one with a database link,
+// substitution variables or quoted literals of another form (q'..', N'..'). Binds and comments
+// (hints among them) stay in the shape as written.
 bool SourceQueryShape(const QString &sql, TSourceShape &out);
 
 // The statement of a shape with distinct values no script writes in place of its literals.

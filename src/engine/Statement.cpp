@@ -1301,7 +1301,6 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
     session.LiteralInserts[key] = std::move(form);
 }
 
-
 // A query of a shape whose parameter form is in the session's query cache: the form with this
 // query's literals bound, nothing parsed or translated. False when the shape has no form.
 bool PrepareFromQueryForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape)

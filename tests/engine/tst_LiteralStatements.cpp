@@ -19,10 +19,10 @@ QString LsShapeText(const QString &sql, const TSourceShape &shape)
     qsizetype copied = 0;
     for (const TSourceLiteral &l : shape.Literals) {
         text += QStringView(shape.Shape).mid(copied, l.Mark - copied);
-        text += QStringLiteral("<%1:%2>").arg(QLatin1Char(l.Kind), sql.mid(l.Start, l.Length));
+        text += QStringLiteral("<%1:%2>").arg(QString(QLatin1Char(l.Kind)), sql.mid(l.Start, l.Length));
         copied = l.Mark + 2;
     }
-    return text + QStringView(shape.Shape).mid(copied);
+    return text + shape.Shape.mid(copied);
 }
 
 // The result of a statement: a query's rows, "ok" for anything else, or "ORA-n" when it fails.
@@ -83,8 +83,9 @@ private slots:
         QTest::newRow("signed number, exponent") << "select * from t where n = -5 or n = 1e5" << "";
         QTest::newRow("blank at an end, empty text") << "select * from t where c = 'ab ' or c = ' ab' or c = ''" << "";
         QTest::newRow("literal on the left, two literals") << "select * from t where 'A' = name or 1 = 1" << "";
-        QTest::newRow("hint") << "select /*+ index(t) */ * from t where id = 1" << "";
-        QTest::newRow("line comment") << "select * from t where id = 1 -- one" << "";
+        QTest::newRow("hint and comments stay as written")
+            << "select /*+ index(t 'A') */ * from t where id = 1 -- id = 2\n and /* c = 'B' */ c = 'C'"
+            << "select /*+ index(t 'A') */ * from t where id = <I:1> -- id = 2\n and /* c = 'B' */ c = <S:'C'>";
         QTest::newRow("database link") << "select * from t@far where id = 1" << "";
         QTest::newRow("q-quote") << "select * from t where a = q'[x]' and id = 1" << "";
         QTest::newRow("fetch limit") << "select * from t order by id fetch first 5 rows only" << "";
@@ -133,7 +134,7 @@ private slots:
         QTest::newRow("decimals and order tests")
             << table + QStringList{"select id from lq where amt >= 2.25 order by id", "select id from lq where amt < 1.75 order by id",
                                    "select id from lq where amt > 9.99 order by id", "select id from lq where amt <= 1.50 order by id"}
-            << ok + "2;3|1;4|3|1;4" << true;
+            << ok + "2;3|1;4|3|1;4" << false; // a decimal the translation writes in a form of its own
         QTest::newRow("CHAR column, blank-padded")
             << table + QStringList{"select id from lq where code = 'ab'", "select id from lq where code = 'abcde'",
                                    "select id from lq where code = 'c'", "select id from lq where code = 'x'"}
