@@ -10,6 +10,7 @@
 #include "editors/FileEditorFrame.h"
 #include "editors/TablesColumnsPicker.h"
 #include "engine/Catalog.h"
+#include "engine/CatalogBulkLoad.h"
 #include "engine/Engine.h"
 #include "engine/SessionImpl.h"
 #include "oracle/OracleManager.h"
@@ -87,6 +88,8 @@ int main(int argc, char **argv)
         sqlite3 *conn = demo->Impl()->Conn;
         sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         engine::TCatalog cat(conn);
+        // The key triggers go into the schema at once at the end (CatalogBulkLoad.h).
+        engine::BeginBulkLoad(conn);
         for (int t = 0; t < tables; ++t) {
             std::vector<engine::TCatColumn> cols;
             for (const char *name : {"ID", "P1", "P2"}) {
@@ -126,6 +129,7 @@ int main(int argc, char **argv)
             }
             cat.CreateTable(QStringLiteral("DEMO"), BenchTable(t), cols, constraints);
         }
+        engine::EndBulkLoad(conn);
         sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
     }
     std::printf("schema: %d tables, %d foreign keys, built in %.1f s\n", tables, foreignKeys,

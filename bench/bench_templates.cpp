@@ -6,6 +6,7 @@
 
 #include "editors/EditorTemplates.h"
 #include "engine/Catalog.h"
+#include "engine/CatalogBulkLoad.h"
 #include "engine/Engine.h"
 #include "engine/SessionImpl.h"
 #include "oracle/OracleManager.h"
@@ -51,6 +52,8 @@ int main(int argc, char **argv)
         sqlite3 *conn = demo->Impl()->Conn;
         sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         engine::TCatalog cat(conn);
+        // The key triggers go into the schema at once at the end (CatalogBulkLoad.h).
+        engine::BeginBulkLoad(conn);
         for (int t = 0; t < tables; ++t) {
             std::vector<engine::TCatColumn> cols;
             for (const char *name : {"ID", "R1", "R2", "NAME"}) {
@@ -81,6 +84,7 @@ int main(int argc, char **argv)
             }
             cat.CreateTable(QStringLiteral("DEMO"), BenchTable(t), cols, constraints);
         }
+        engine::EndBulkLoad(conn);
         sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
     }
     std::printf("schema: %d tables, %d foreign keys, built in %.1f s\n", tables, foreignKeys,

@@ -1,5 +1,6 @@
 #include "engine/Catalog.h"
 #include "engine/AdminStatements.h"
+#include "engine/CatalogBulkLoad.h"
 #include "engine/Partitions.h"
 
 #include "engine/SqliteUtil.h"
@@ -8,8 +9,11 @@
 #include "engine/plsql/PlsqlStored.h"
 
 #include <QDateTime>
+#include <QHash>
 
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -484,7 +488,7 @@ void TCatalog::AddConstraint(long long id, const TCatConstraint &c)
             TSqlStmt find(FDb, QStringLiteral("SELECT con_id, (SELECT group_concat(column_name, ',') FROM "
                                               "(SELECT column_name FROM brv_cons_columns cc WHERE cc.con_id = c.con_id "
                                               "ORDER BY position)) FROM brv_constraints c WHERE obj_id = ? "
-                                              "AND constraint_type IN ('P', 'U') ORDER BY constraint_type"));
+                                              "AND +constraint_type IN ('P', 'U') ORDER BY constraint_type"));
             find.Bind(1, parent->ObjectId);
             while (find.Step()) {
                 const QStringList cols = find.Text(1).split(QLatin1Char(','));
@@ -812,6 +816,93 @@ void TCatalog::CreateScopeGuards(long long tableId)
     }
 }
 
+namespace {
+
+// The key triggers a bulk load collected, per connection.
+struct TBulkTrigger {
+    QString Name, Table, Sql; // Sql empty: replaced by a later one of the same name
+};
+struct TBulkLoad {
+    std::vector<TBulkTrigger> Triggers;
+    QHash<QString, size_t> At;
+};
+std::mutex BulkLoadsMutex;
+std::unordered_map<sqlite3 *, TBulkLoad> BulkLoads;
+
+// Creates a foreign key's trigger on a SQLite table, replacing one of that name; in a bulk load
+// it is only collected.
+void PutKeyTrigger(sqlite3 *db, const QString &name, const QString &sqliteTable, const QString &sql)
+{
+    // Cheap when there is none: SQLite looks the name up.
+    SqlExec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    {
+        std::lock_guard lock(BulkLoadsMutex);
+        const auto load = BulkLoads.find(db);
+        if (load != BulkLoads.end()) {
+            TBulkLoad &l = load->second;
+            const auto it = l.At.find(name);
+            if (it != l.At.end()) {
+                l.Triggers[it.value()].Sql.clear();
+            }
+            l.At.insert(name, l.Triggers.size());
+            // the name as SQLite keeps it: without the quotes SqlIdent put around it
+            QString bare = name;
+            if (bare.size() >= 2 && bare.startsWith(QLatin1Char('"')) && bare.endsWith(QLatin1Char('"'))) {
+                bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+            }
+            l.Triggers.push_back({bare, sqliteTable, sql});
+            return;
+        }
+    }
+    SqlExec(db, sql);
+}
+
+} // namespace
+
+void BeginBulkLoad(sqlite3 *db)
+{
+    std::lock_guard lock(BulkLoadsMutex);
+    BulkLoads[db] = TBulkLoad();
+}
+
+void EndBulkLoad(sqlite3 *db)
+{
+    std::vector<TBulkTrigger> triggers;
+    {
+        std::lock_guard lock(BulkLoadsMutex);
+        const auto load = BulkLoads.find(db);
+        if (load == BulkLoads.end()) {
+            return;
+        }
+        triggers.swap(load->second.Triggers);
+        BulkLoads.erase(load);
+    }
+    if (triggers.empty()) {
+        return;
+    }
+    // The rows SQLite would have written for each CREATE TRIGGER (a trigger has no b-tree), then
+    // a new schema version, so that every connection reads the schema again before its next
+    // statement, and this one at once.
+    SqlExec(db, QStringLiteral("PRAGMA writable_schema = ON"));
+    try {
+        TSqlStmt insert(db, QStringLiteral("INSERT INTO sqlite_master(type, name, tbl_name, rootpage, sql) "
+                                           "VALUES('trigger', ?, ?, 0, ?)"));
+        for (const TBulkTrigger &t : triggers) {
+            if (!t.Sql.isEmpty()) {
+                insert.Bind(1, t.Name).Bind(2, t.Table).Bind(3, t.Sql).Run();
+            }
+        }
+        const long long version = SqlScalar(db, QStringLiteral("PRAGMA schema_version")).toLongLong();
+        SqlExec(db, QStringLiteral("PRAGMA schema_version = %1").arg(version + 1));
+    } catch (...) {
+        SqlExec(db, QStringLiteral("PRAGMA writable_schema = RESET"));
+        throw;
+    }
+    SqlExec(db, QStringLiteral("PRAGMA writable_schema = RESET"));
+    // the schema as read back: a trigger that does not read fails here
+    SqlScalar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
 void TCatalog::CreateConstraintObjects(long long tableId)
 {
     CreateReadOnlyGuards(tableId);
@@ -878,10 +969,14 @@ void TCatalog::CreateConstraintObjects(long long tableId)
     keys.Reset();
 
     // Foreign keys, as triggers that raise Oracle's errors, on the child and on the parent.
+    // The keys of the table as child, then as parent, each through its index: a condition on
+    // either end of the join would go through every foreign key of the database for each table.
     TSqlStmt fks(FDb, QStringLiteral("SELECT k.con_id, k.owner, k.constraint_name, k.delete_rule, r.con_id, r.obj_id, "
                                      "k.obj_id, k.\"deferrable\" FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
-                                     "WHERE (k.obj_id = ?1 OR r.obj_id = ?1) AND k.constraint_type = 'R' AND "
-                                     "k.status = 'ENABLED' ORDER BY k.con_id"));
+                                     "WHERE k.obj_id = ?1 AND +k.constraint_type = 'R' AND k.status = 'ENABLED' "
+                                     "UNION SELECT k.con_id, k.owner, k.constraint_name, k.delete_rule, r.con_id, r.obj_id, "
+                                     "k.obj_id, k.\"deferrable\" FROM brv_constraints r JOIN brv_constraints k ON k.r_con_id = r.con_id "
+                                     "WHERE r.obj_id = ?1 AND +k.constraint_type = 'R' AND k.status = 'ENABLED' ORDER BY 1"));
     fks.Bind(1, tableId);
     struct TFk {
         long long ConId, RefConId, ParentId, ChildId;
@@ -919,7 +1014,9 @@ void TCatalog::CreateConstraintObjects(long long tableId)
             QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(fk.Name));
         const QString childExists = QStringLiteral("%1EXISTS (SELECT 1 FROM %2 c WHERE %3)")
                                         .arg(notDeferred, SqlIdent(child->SqliteName), matchOld.join(QStringLiteral(" AND ")));
-        QStringList ddl;
+        // Each trigger with the SQLite table it is on.
+        QStringList ddl, on;
+        on << child->SqliteName << child->SqliteName << parent->SqliteName << parent->SqliteName;
         ddl << QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 BEGIN SELECT RAISE(ABORT, %4); END")
                    .arg(SqlIdent(QStringLiteral("brv_fk_%1_ci").arg(fk.ConId)), SqlIdent(child->SqliteName),
                         parentMissing, raiseParent);
@@ -956,11 +1053,9 @@ void TCatalog::CreateConstraintObjects(long long tableId)
                    .arg(SqlIdent(QStringLiteral("brv_fk_%1_pu").arg(fk.ConId)), JoinIdents(parentCols),
                         SqlIdent(parent->SqliteName), changedParent.join(QStringLiteral(" OR ")), childExists,
                         raiseChild);
-        for (const QString &statement : ddl) {
+        for (qsizetype i = 0; i < ddl.size(); ++i) {
             // Both ends of a key may be rebuilt; the triggers of the other end are made again.
-            const QString name = statement.section(QLatin1Char(' '), 2, 2);
-            SqlExec(FDb, QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-            SqlExec(FDb, statement);
+            PutKeyTrigger(FDb, ddl[i].section(QLatin1Char(' '), 2, 2), on[i], ddl[i]);
         }
     }
 }
@@ -980,8 +1075,9 @@ void TCatalog::DropConstraintObjects(long long tableId)
             SqlExec(FDb, sql);
         }
     }
-    TSqlStmt stmt(FDb, QStringLiteral("SELECT k.con_id FROM brv_constraints k LEFT JOIN brv_constraints r "
-                                      "ON r.con_id = k.r_con_id WHERE k.obj_id = ?1 OR r.obj_id = ?1"));
+    TSqlStmt stmt(FDb, QStringLiteral("SELECT con_id FROM brv_constraints WHERE obj_id = ?1 UNION "
+                                      "SELECT k.con_id FROM brv_constraints r JOIN brv_constraints k ON k.r_con_id = r.con_id "
+                                      "WHERE r.obj_id = ?1"));
     stmt.Bind(1, tableId);
     QStringList drops;
     while (stmt.Step()) {

@@ -12,6 +12,7 @@ namespace {
 
 std::atomic<quint64> QcCatalogGeneration{1};
 std::atomic<quint64> QcPrivilegeGeneration{1};
+std::atomic<quint64> QcTranslations{0};
 
 // Enough for the queries a program repeats; one-off texts fall out first.
 constexpr size_t kQcEntries = 64;
@@ -38,11 +39,26 @@ void PrivilegesChanged()
     QcPrivilegeGeneration.fetch_add(1);
 }
 
+quint64 StatementTranslations()
+{
+    return QcTranslations.load();
+}
+
+void StatementTranslated()
+{
+    QcTranslations.fetch_add(1);
+}
+
 TQueryCache::TKey TQueryCache::KeyOf(const QString &sql, const QString &schema)
 {
     // The generations are read before anything is translated: a change that lands meanwhile
     // makes the entry stale at once.
-    return TKey{sql, schema, CatalogGeneration(), PlsqlCodeGeneration()};
+    return TKey{sql, schema, CatalogGeneration(), PlsqlCodeGeneration(), false};
+}
+
+TQueryCache::TKey TQueryCache::KeyOfShape(const QString &shape, const QString &schema)
+{
+    return TKey{shape, schema, CatalogGeneration(), PlsqlCodeGeneration(), true};
 }
 
 TQueryCache::~TQueryCache()

@@ -30,18 +30,29 @@ void CatalogChanged();
 quint64 PrivilegeGeneration();
 void PrivilegesChanged();
 
+// How many statements Prepare translated in this process (parsed and translated, as opposed to
+// taken from a cache or from the form of a shape): what tests and benchmarks read to tell
+// whether a translation was reused.
+quint64 StatementTranslations();
+void StatementTranslated();
+
 class TQueryCache {
 public:
-    // What a cached query was translated against.
+    // What a cached query was translated against. Sql is the query's text, or with Shape the
+    // shape of queries that differ only in literals (LiteralStatements.h): the translation is
+    // then the parameter form, with each literal a parameter after the query's binds.
     struct TKey {
         QString Sql;
         QString Schema;
         quint64 Catalog = 0;
         quint64 Code = 0;
+        bool Shape = false;
         bool operator==(const TKey &other) const = default;
     };
     // The key of sql for the session's current state.
     static TKey KeyOf(const QString &sql, const QString &schema);
+    // The key of a query shape for the session's current state.
+    static TKey KeyOfShape(const QString &shape, const QString &schema);
 
     // A translation found for key, with its SQLite statements when no other statement uses them
     // (else Stmts is empty and the caller prepares its own from Tr.Sql). False when none.

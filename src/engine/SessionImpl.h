@@ -81,7 +81,7 @@ public:
     // they give their SQLite statements back when they are destroyed).
     // Made at logon.
     std::shared_ptr<TQueryCache> QueryCache;
-    // Translations of INSERT statements of literals by their shape and schema (LiteralInserts.h),
+    // Translations of INSERT statements of literals by their shape and schema (LiteralStatements.h),
     // each for the catalogue it was made against.
     std::unordered_map<QString, std::shared_ptr<const TLiteralInsertForm>> LiteralInserts;
 

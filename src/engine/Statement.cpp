@@ -5,7 +5,7 @@
 #include "engine/Ddl.h"
 #include "engine/Deferred.h"
 #include "engine/Explain.h"
-#include "engine/LiteralInserts.h"
+#include "engine/LiteralStatements.h"
 #include "engine/Partitions.h"
 #include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
@@ -111,6 +111,10 @@ public:
     sqlite3 *LiteralConn = nullptr; // the connection that keeps it
     std::vector<TSqlCell> LiteralCells;
     QByteArray LiteralText; // the text of the string literals the cells point into
+    // A query run through the parameter form of its shape: the values of its literals, bound
+    // after its binds.
+    std::vector<TSqlCell> QueryLiteralCells;
+    QByteArray QueryLiteralText;
 
     // The statements to run, with the store binds converted: Stmts, or the fallback statements
     // when a value does not convert.
@@ -324,8 +328,13 @@ void TStatementImpl::BindAll(sqlite3_stmt *stmt)
         }
         return;
     }
-    // Every parameter is bound again below, so the previous values need no clearing first.
-    const int count = sqlite3_bind_parameter_count(stmt);
+    // Every parameter is bound again below, so the previous values need no clearing first. A
+    // query's literals are the last parameters of its form, one each.
+    const int literals = int(QueryLiteralCells.size());
+    const int count = sqlite3_bind_parameter_count(stmt) - literals;
+    for (int k = 0; k < literals; ++k) {
+        SqliteBindCell(stmt, count + k + 1, QueryLiteralCells[size_t(k)], false);
+    }
     const bool stored = !UseFallback && !StoreSlots.empty();
     for (int i = 1; i <= count; ++i) {
         const size_t index = size_t(i - 1);
@@ -1292,6 +1301,116 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
     session.LiteralInserts[key] = std::move(form);
 }
 
+// A query of a shape whose parameter form is in the session's query cache: the form with this
+// query's literals bound, nothing parsed or translated. False when the shape has no form.
+bool PrepareFromQueryForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape)
+{
+    const TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, session.Schema);
+    if (!session.QueryCache->Take(key, d.Tr, d.CommandCode, d.Stmts)) {
+        return false;
+    }
+    d.Translated = true;
+    d.Query = true;
+    d.Cache = session.QueryCache;
+    d.CacheKey = key;
+    std::vector<qsizetype> textAt(shape.Literals.size(), -1);
+    d.QueryLiteralCells.resize(shape.Literals.size());
+    for (size_t k = 0; k < shape.Literals.size(); ++k) {
+        d.QueryLiteralCells[k] = SourceLiteralCell(sql, shape.Literals[k], d.QueryLiteralText, textAt[k]);
+    }
+    for (size_t k = 0; k < textAt.size(); ++k) {
+        if (textAt[k] >= 0) {
+            d.QueryLiteralCells[k].Data = d.QueryLiteralText.constData() + textAt[k];
+        }
+    }
+    if (d.Stmts.empty()) {
+        PrepareTranslated(d, session.Conn);
+    }
+    return true;
+}
+
+bool SameColumns(const std::vector<TColumnInfo> &a, const std::vector<TColumnInfo> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const TColumnInfo &x = a[i];
+        const TColumnInfo &y = b[i];
+        if (x.Name != y.Name || !(x.Type == y.Type) || x.TypeCode != y.TypeCode || x.TypeName != y.TypeName ||
+            x.Size != y.Size || x.CharLength != y.CharLength || x.Precision != y.Precision || x.Scale != y.Scale ||
+            x.Nullable != y.Nullable) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a query of a literal shape was translated and prepared: the second time the shape comes,
+// translates its probe and keeps the parameter form in the query cache when both translations
+// differ only where the literals stand; otherwise notes that the shape has none. Generations
+// are read before the first translation, so a change meanwhile makes the form stale at once.
+void NoteQueryForm(const TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                   const QString &noteKey, quint64 catalog, quint64 code, quint64 privileges)
+{
+    if (session.LiteralInserts.size() >= kLiteralInsertForms) {
+        session.LiteralInserts.clear();
+    }
+    const auto note = [&](bool probed) {
+        auto none = std::make_shared<TLiteralInsertForm>();
+        none->Catalog = catalog;
+        none->Code = code;
+        none->Privileges = privileges;
+        none->Probed = probed;
+        session.LiteralInserts[noteKey] = std::move(none);
+    };
+    const auto seen = session.LiteralInserts.find(noteKey);
+    if (seen == session.LiteralInserts.end() || !LiteralFormCurrent(*seen->second)) {
+        note(false); // one-off queries cost no probe
+        return;
+    }
+    if (seen->second->Probed) {
+        return;
+    }
+    note(true);
+    if (d.Tr.Sql.size() != 1 || d.Stmts.size() != 1 || !d.Tr.StoreTargets.empty() || !d.Tr.ReturningBinds.empty() ||
+        !d.Tr.StoreFallbackSql.isEmpty()) {
+        return;
+    }
+    try {
+        const QString probe = ProbeStatement(shape);
+        TSourceShape probeShape;
+        if (!SourceQueryShape(probe, probeShape)) {
+            return;
+        }
+        TParseResult parsed = ParseStatement(probe);
+        if (!parsed.Ok() || parsed.Statement->Kind != TNodeKind::nkSelectStmt) {
+            return;
+        }
+        TTranslator translator(session, probe);
+        StatementTranslated();
+        TTranslation tr = translator.Translate(*parsed.Statement);
+        if (tr.Sql.size() != 1 || !tr.IsQuery || tr.IsWrite || tr.NoWait != d.Tr.NoWait || tr.IsUpdate != d.Tr.IsUpdate ||
+            tr.BindNames != d.Tr.BindNames || tr.Aliases != d.Tr.Aliases || !tr.StoreTargets.empty() ||
+            !tr.ReturningBinds.empty() || !tr.StoreFallbackSql.isEmpty() || !SameColumns(tr.Columns, d.Tr.Columns)) {
+            return;
+        }
+        // The literals follow the parameters the query's binds use.
+        const int firstParam = sqlite3_bind_parameter_count(d.Stmts.front()) + 1;
+        QString form;
+        if (!QueryParamForm(shape, sql, d.Tr.Sql.front(), probeShape, probe, tr.Sql.front(), firstParam, form)) {
+            return;
+        }
+        tr.Sql = QStringList{form};
+        std::vector<sqlite3_stmt *> none;
+        TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, session.Schema);
+        key.Catalog = catalog;
+        key.Code = code;
+        session.QueryCache->Give(key, tr, d.CommandCode, none);
+    } catch (const EEngineError &) {
+        // the probe does not translate: the values matter
+    }
+}
 } // namespace
 
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
@@ -1328,10 +1447,23 @@ try {
     const quint64 catalog = cacheKey.Catalog;
     const quint64 code = cacheKey.Code;
     const quint64 privileges = PrivilegeGeneration();
+    // A query of a literal shape seen before runs through its parameter form.
+    bool queryShape = false;
     if (FImpl->QueryCache && SourceInsertShape(sql, shape)) {
         shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
         if (PrepareFromLiteralForm(d, *FImpl, sql, shape, shapeKey)) {
             d.Binds.clear();
+            d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+            return statement;
+        }
+    } else if (FImpl->QueryCache && SourceQueryShape(sql, shape)) {
+        queryShape = true;
+        shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
+        if (PrepareFromQueryForm(d, *FImpl, sql, shape)) {
+            d.BindNames = d.Tr.BindNames;
+            d.Binds.resize(size_t(d.BindNames.size()));
+            d.BindSet.assign(size_t(d.BindNames.size()), false);
+            d.BindPlain.assign(size_t(d.BindNames.size()), false);
             d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
             return statement;
         }
@@ -1351,6 +1483,7 @@ try {
     case TNodeKind::nkDelete:
     case TNodeKind::nkMerge: {
         TTranslator translator(*FImpl, sql);
+        StatementTranslated();
         d.Tr = translator.Translate(*d.Ast);
         d.Translated = true;
         d.Query = d.Tr.IsQuery;
@@ -1365,6 +1498,9 @@ try {
         if (d.Ast->Kind == TNodeKind::nkSelectStmt && d.Tr.IsQuery && !d.Tr.IsWrite && FImpl->QueryCache) {
             d.Cache = FImpl->QueryCache;
             d.CacheKey = cacheKey;
+            if (queryShape) {
+                NoteQueryForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
+            }
         }
         break;
     }

@@ -1,10 +1,18 @@
 #pragma once
 
-// Scripts insert row after row with statements that differ only in their literal values
-// (generated data, exports as INSERT statements, sample-schema installs). Such a statement is
-// seen here through its shape, the text with each plain literal of its VALUES list marked, so
-// that its translation can be reused for the next statement of the same shape with that
-// statement's values.
+// Statements that differ only in their literal values: scripts insert row after row so
+// (generated data, exports as INSERT statements, sample-schema installs), and programs read the
+// dictionary with the object's name written into the query. Such a statement is seen here
+// through its shape, the text with each of its plain literals marked, so that its translation
+// can be reused for the next statement of the same shape with that statement's values.
+//
+// Which literals a shape marks is deliberately narrow: the items of an INSERT's VALUES list, and
+// in a query only a literal compared with a plain column (`col = 'X'`, `t.col >= 5`) and
+// standing as the whole right side of that comparison. Every other literal (ROWNUM limits,
+// format masks, LIKE patterns, ORDER BY positions, DATE literals, function arguments) stays in
+// the shape as written, so that statements differing there have different shapes. A shape's
+// translation is only reused after a second statement with other values (the probe) translated
+// to the same text with the literals in the same places.
 
 #include "engine/SqliteUtil.h"
 
@@ -34,6 +42,12 @@ struct TSourceShape {
 // such literals.
 bool SourceInsertShape(const QString &sql, TSourceShape &out);
 
+// The shape of a query (SELECT or WITH) with at least one literal compared with a plain column,
+// as the header describes; false for any other statement, or one with a database link,
+// substitution variables or quoted literals of another form (q'..', N'..'). Binds and comments
+// (hints among them) stay in the shape as written.
+bool SourceQueryShape(const QString &sql, TSourceShape &out);
+
 // The statement of a shape with distinct values no script writes in place of its literals.
 QString ProbeStatement(const TSourceShape &shape);
 
@@ -62,5 +76,15 @@ bool MapLiteralSources(const TSourceShape &shape, const QString &sql, const std:
 
 // The offset in a statement's text of a position of its shape.
 qsizetype ShapeTextOffset(const TSourceShape &shape, qsizetype shapeAt);
+
+// The parameter form of a query's translation: the SQLite text of the probe's translation with
+// each of the probe's literals, where the translation writes it as a whole SQLite literal, as
+// parameter firstParam + its index. True only when every literal is found so, and the form with
+// the statement's own literals written back in is exactly the statement's translation: then
+// the translation holds the literals only as values, and the form serves every statement of
+// the shape with the literals bound.
+bool QueryParamForm(const TSourceShape &shape, const QString &sql, const QString &translated,
+                    const TSourceShape &probeShape, const QString &probe, const QString &probeTranslated,
+                    int firstParam, QString &form);
 
 } // namespace engine
