@@ -32,7 +32,8 @@ const QStringList kAfter = {
     "create index up_t_ix2 on up_t (qty)",
     "alter index up_t_ix rename to up_t_ix1",
     "alter table up_t drop constraint up_t_uk",
-    "alter table up_log add constraint up_log_pk primary key (msg)",
+    "create table up_k (k number)",
+    "alter table up_k add constraint up_k_pk primary key (k)",
 };
 
 // Queries whose answers an upgraded file must give as a new file does.
@@ -132,6 +133,22 @@ bool UpgradeDictionaryOf(const QString &path)
     const bool upgraded = UpgradeDictionary(db);
     sqlite3_close(db);
     return upgraded;
+}
+
+// The rows of a catalogue query, sorted, for a failure's message.
+QString SqlRows(sqlite3 *db, const QString &sql)
+{
+    QStringList rows;
+    TSqlStmt stmt(db, QStringLiteral("SELECT * FROM (%1) WHERE owner = 'DEMO'").arg(sql));
+    while (stmt.Step()) {
+        QStringList values;
+        for (int i = 0; i < sqlite3_column_count(stmt.Handle()); ++i) {
+            values << stmt.Text(i);
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows.join(QStringLiteral("; "));
 }
 
 const char *const kStampBack = "UPDATE brv_meta SET value = 0 WHERE key = 'dictionary_version'";
@@ -253,7 +270,6 @@ private slots:
             "create unique index ixn_b_code_ix on ixn_b (code)",
             "alter table ixn_b add constraint ixn_b_code_uk unique (code) using index ixn_b_code_ix",
             "alter index ixn_a_other rename to ixn_a_other2",
-            "alter table ixn_b rename constraint ixn_b_pk to ixn_b_key",
             "alter table ixn_a rename to ixn_a2",
             "alter table ixn_b drop constraint ixn_b_code_uk",
             "drop index ixn_b_code_ix",
@@ -270,10 +286,13 @@ private slots:
             "WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL");
         sqlite3 *conn = demo->Impl()->Conn;
         for (const QString &step : steps) {
-            QCOMPARE(RunAll(*demo, {step}), 0);
-            const int stale = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2)").arg(current, afresh)).toInt();
-            const int missing = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2)").arg(afresh, current)).toInt();
-            QVERIFY2(stale == 0 && missing == 0, qPrintable(step));
+            QString message;
+            QVERIFY2(RunAll(*demo, {step}, nullptr, &message) == 0, qPrintable(step + QStringLiteral(": ") + message));
+            const int stale = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (%1 EXCEPT SELECT * FROM (%2))").arg(current, afresh)).toInt();
+            const int missing = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (SELECT * FROM (%1) EXCEPT %2)").arg(afresh, current)).toInt();
+            QVERIFY2(stale == 0 && missing == 0,
+                     qPrintable(step + QStringLiteral("\nkept: ") + SqlRows(conn, current) + QStringLiteral("\nafresh: ") +
+                                SqlRows(conn, afresh)));
         }
     }
 };

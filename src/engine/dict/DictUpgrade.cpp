@@ -246,8 +246,8 @@ bool UpgradeDictionary(sqlite3 *db)
         // Current, or made by a later build: read as it is (never made older).
         return false;
     }
-    // The template image of this build lies beside the file, read-only, while the views are
-    // copied from it.
+    // A copy of this build's template image lies beside the file while the views are copied
+    // from it (writable: BEGIN IMMEDIATE takes every attached database's write lock).
     const QByteArray &image = TemplateImage();
     SqlExec(db, QStringLiteral("ATTACH DATABASE ':memory:' AS %1").arg(QLatin1String(kTemplateSchema)));
     const auto detach = [db] {
@@ -261,7 +261,7 @@ bool UpgradeDictionary(sqlite3 *db)
     }
     std::memcpy(copy, image.constData(), size_t(image.size()));
     if (sqlite3_deserialize(db, kTemplateSchema, copy, image.size(), image.size(),
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+                            SQLITE_DESERIALIZE_FREEONCLOSE) != SQLITE_OK) {
         detach();
         throw EEngineError(600, QStringLiteral("internal error code, arguments: [dictionary upgrade], [%1]")
                                     .arg(QString::fromUtf8(sqlite3_errmsg(db))));
