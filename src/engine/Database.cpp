@@ -447,6 +447,8 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     RefreshColumnDictionary(impl.Keeper);
     TCatalog(impl.Keeper).AddMissingColumns();
     RefreshObjectDictionary(impl.Keeper);
+    // a file of an earlier build gets this build's catalogue views
+    UpgradeDictionary(impl.Keeper);
     {
         // built-in packages this version has that the file does not list yet
         TCatalog cat(impl.Keeper);

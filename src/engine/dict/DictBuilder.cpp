@@ -42,20 +42,51 @@ const char *const kDictHelperSql = R"SQL(
 CREATE VIEW brv_dict_roles AS WITH RECURSIVE r(role) AS (SELECT 'PUBLIC' UNION SELECT granted_role FROM brv_role_privs WHERE grantee = brv_user() UNION SELECT p.granted_role FROM brv_role_privs p JOIN r ON p.grantee = r.role) SELECT role FROM r;
 CREATE VIEW brv_dict_granted AS SELECT obj_id FROM brv_tab_privs WHERE grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles);
 CREATE VIEW brv_dict_any AS SELECT 1 AS yes FROM brv_sys_privs WHERE (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)) AND privilege IN ('SELECT ANY TABLE', 'INSERT ANY TABLE', 'UPDATE ANY TABLE', 'DELETE ANY TABLE', 'ALTER ANY TABLE', 'CREATE ANY TABLE', 'DROP ANY TABLE', 'LOCK ANY TABLE', 'COMMENT ANY TABLE', 'SELECT ANY SEQUENCE', 'ALTER ANY SEQUENCE', 'EXECUTE ANY PROCEDURE', 'CREATE ANY INDEX', 'ALTER ANY INDEX', 'DROP ANY INDEX', 'CREATE ANY TRIGGER', 'EXECUTE ANY TYPE', 'CREATE ANY VIEW', 'DROP ANY VIEW', 'DROP ANY SYNONYM', 'CREATE ANY SYNONYM', 'SELECT ANY DICTIONARY');
+CREATE TABLE brv_dict_index_names(owner TEXT NOT NULL, index_name TEXT NOT NULL, obj_id INTEGER UNIQUE, con_id INTEGER UNIQUE,
+ table_obj_id INTEGER NOT NULL);
+CREATE INDEX brv_dict_index_names_name ON brv_dict_index_names(owner, index_name);
+CREATE INDEX brv_dict_index_names_table ON brv_dict_index_names(table_obj_id);
+CREATE TRIGGER brv_dict_index_names_i AFTER INSERT ON brv_indexes BEGIN
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) SELECT o.owner, o.object_name, NEW.obj_id, NULL, NEW.table_obj_id FROM brv_objects o WHERE o.obj_id = NEW.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_u AFTER UPDATE OF obj_id, table_obj_id ON brv_indexes BEGIN
+ DELETE FROM brv_dict_index_names WHERE obj_id = OLD.obj_id;
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) SELECT o.owner, o.object_name, NEW.obj_id, NULL, NEW.table_obj_id FROM brv_objects o WHERE o.obj_id = NEW.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_d AFTER DELETE ON brv_indexes BEGIN
+ DELETE FROM brv_dict_index_names WHERE obj_id = OLD.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_oi AFTER INSERT ON brv_objects BEGIN
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) SELECT NEW.owner, NEW.object_name, i.obj_id, NULL, i.table_obj_id FROM brv_indexes i WHERE i.obj_id = NEW.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_ou AFTER UPDATE OF obj_id, owner, object_name ON brv_objects BEGIN
+ DELETE FROM brv_dict_index_names WHERE obj_id = OLD.obj_id;
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) SELECT NEW.owner, NEW.object_name, i.obj_id, NULL, i.table_obj_id FROM brv_indexes i WHERE i.obj_id = NEW.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_od AFTER DELETE ON brv_objects BEGIN
+ DELETE FROM brv_dict_index_names WHERE obj_id = OLD.obj_id; END;
+CREATE TRIGGER brv_dict_index_names_ki AFTER INSERT ON brv_constraints WHEN NEW.constraint_type IN ('P', 'U') AND NEW.index_obj_id IS NULL BEGIN
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) VALUES(NEW.owner, NEW.constraint_name, NULL, NEW.con_id, NEW.obj_id); END;
+CREATE TRIGGER brv_dict_index_names_ku AFTER UPDATE OF con_id, owner, constraint_name, constraint_type, obj_id, index_obj_id ON brv_constraints BEGIN
+ DELETE FROM brv_dict_index_names WHERE con_id = OLD.con_id;
+ INSERT OR REPLACE INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) SELECT NEW.owner, NEW.constraint_name, NULL, NEW.con_id, NEW.obj_id WHERE NEW.constraint_type IN ('P', 'U') AND NEW.index_obj_id IS NULL; END;
+CREATE TRIGGER brv_dict_index_names_kd AFTER DELETE ON brv_constraints BEGIN
+ DELETE FROM brv_dict_index_names WHERE con_id = OLD.con_id; END;
 CREATE VIEW brv_dict_indexes AS
- SELECT o.owner AS owner, o.object_name AS index_name, o.obj_id AS obj_id, t.owner AS table_owner, t.object_name AS table_name, t.obj_id AS table_obj_id, t.object_type AS table_type, i.uniqueness AS uniqueness, i.index_type AS index_type, o.sqlite_name AS sqlite_name, o.generated AS generated, CASE WHEN i.con_id IS NULL THEN 'NO' ELSE 'YES' END AS constraint_index, o.temporary AS temporary, o.created AS created, NULL AS con_id, coalesce(i.tablespace_name, tt.tablespace_name) AS tablespace_name, i.status AS status
- FROM brv_indexes i JOIN brv_objects o ON o.obj_id = i.obj_id JOIN brv_objects t ON t.obj_id = i.table_obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
- UNION ALL
- SELECT k.owner, k.constraint_name, NULL, t.owner, t.object_name, t.obj_id, t.object_type, 'UNIQUE', 'NORMAL', 'brv_key_' || k.con_id, CASE k.generated WHEN 'GENERATED NAME' THEN 'Y' ELSE 'N' END, 'YES', t.temporary, t.created, k.con_id, coalesce(k.index_tablespace, tt.tablespace_name), k.index_status
- FROM brv_constraints k JOIN brv_objects t ON t.obj_id = k.obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
- WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL;
+ SELECT h.owner AS owner, h.index_name AS index_name, h.obj_id AS obj_id, t.owner AS table_owner, t.object_name AS table_name, t.obj_id AS table_obj_id, t.object_type AS table_type,
+  CASE WHEN h.obj_id IS NULL THEN 'UNIQUE' ELSE i.uniqueness END AS uniqueness, CASE WHEN h.obj_id IS NULL THEN 'NORMAL' ELSE i.index_type END AS index_type,
+  CASE WHEN h.obj_id IS NULL THEN 'brv_key_' || h.con_id ELSE o.sqlite_name END AS sqlite_name,
+  CASE WHEN h.obj_id IS NOT NULL THEN o.generated WHEN k.generated = 'GENERATED NAME' THEN 'Y' ELSE 'N' END AS generated,
+  CASE WHEN h.obj_id IS NULL OR i.con_id IS NOT NULL THEN 'YES' ELSE 'NO' END AS constraint_index,
+  CASE WHEN h.obj_id IS NULL THEN t.temporary ELSE o.temporary END AS temporary, CASE WHEN h.obj_id IS NULL THEN t.created ELSE o.created END AS created,
+  h.con_id AS con_id, CASE WHEN h.obj_id IS NULL THEN coalesce(k.index_tablespace, tt.tablespace_name) ELSE coalesce(i.tablespace_name, tt.tablespace_name) END AS tablespace_name,
+  CASE WHEN h.obj_id IS NULL THEN k.index_status ELSE i.status END AS status
+ FROM brv_dict_index_names h JOIN brv_objects t ON t.obj_id = h.table_obj_id LEFT JOIN brv_tables tt ON tt.obj_id = t.obj_id
+  LEFT JOIN brv_indexes i ON i.obj_id = h.obj_id LEFT JOIN brv_objects o ON o.obj_id = h.obj_id LEFT JOIN brv_constraints k ON k.con_id = h.con_id;
 CREATE VIEW brv_dict_ind_columns AS
- SELECT x.owner AS index_owner, x.index_name AS index_name, x.table_owner AS table_owner, x.table_name AS table_name, x.table_obj_id AS table_obj_id, coalesce(c.column_name, 'SYS_NC' || printf('%05d', 100 + ic.column_position) || '$') AS column_name, ic.column_position AS column_position, ic.descend AS descend, ic.column_expression AS column_expression, c.data_length AS data_length, c.char_length AS char_length
- FROM brv_dict_indexes x JOIN brv_ind_columns ic ON ic.obj_id = x.obj_id LEFT JOIN brv_columns c ON c.obj_id = x.table_obj_id AND c.column_name = ic.column_name
- UNION ALL
- SELECT x.owner, x.index_name, x.table_owner, x.table_name, x.table_obj_id, cc.column_name, cc.position, 'ASC', NULL, c.data_length, c.char_length
- FROM brv_dict_indexes x JOIN brv_cons_columns cc ON cc.con_id = x.con_id LEFT JOIN brv_columns c ON c.obj_id = x.table_obj_id AND c.column_name = cc.column_name
- WHERE x.con_id IS NOT NULL;
+ SELECT h.owner AS index_owner, h.index_name AS index_name, t.owner AS table_owner, t.object_name AS table_name, t.obj_id AS table_obj_id,
+  CASE WHEN h.obj_id IS NULL THEN cc.column_name ELSE coalesce(c.column_name, 'SYS_NC' || printf('%05d', 100 + ic.column_position) || '$') END AS column_name,
+  CASE WHEN h.obj_id IS NULL THEN cc.position ELSE ic.column_position END AS column_position, CASE WHEN h.obj_id IS NULL THEN 'ASC' ELSE ic.descend END AS descend,
+  ic.column_expression AS column_expression, c.data_length AS data_length, c.char_length AS char_length
+ FROM brv_dict_index_names h JOIN brv_objects t ON t.obj_id = h.table_obj_id LEFT JOIN brv_ind_columns ic ON ic.obj_id = h.obj_id
+  LEFT JOIN brv_cons_columns cc ON cc.con_id = h.con_id
+  LEFT JOIN brv_columns c ON c.obj_id = h.table_obj_id AND c.column_name = CASE WHEN h.obj_id IS NULL THEN cc.column_name ELSE ic.column_name END
+ WHERE ic.obj_id IS NOT NULL OR cc.con_id IS NOT NULL;
 CREATE VIEW brv_dict_tablespaces(tablespace_name, file_id, contents, file_suffix) AS
  VALUES ('SYSTEM', 1, 'PERMANENT', 'system01.dbf'), ('SYSAUX', 2, 'PERMANENT', 'sysaux01.dbf'), ('UNDOTBS1', 3, 'UNDO', 'undotbs01.dbf'), ('USERS', 4, 'PERMANENT', 'users01.dbf'), ('TEMP', 1, 'TEMPORARY', 'temp01.dbf');
 CREATE VIEW brv_dict_segments AS
@@ -95,6 +126,7 @@ CREATE INDEX IF NOT EXISTS brv_constraints_ref ON brv_constraints(r_con_id);
 CREATE INDEX IF NOT EXISTS brv_indexes_table ON brv_indexes(table_obj_id);
 CREATE INDEX IF NOT EXISTS brv_constraints_type ON brv_constraints(constraint_type);
 CREATE INDEX IF NOT EXISTS brv_constraints_deferrable ON brv_constraints("deferrable");
+CREATE INDEX IF NOT EXISTS brv_constraints_name ON brv_constraints(constraint_name);
 )SQL";
 
 // System privileges the privilege map names, in Oracle's order of privilege numbers.
@@ -539,9 +571,21 @@ void UnstoreSystemViews(TCatalog &cat)
     }
 }
 
+void FillDictionaryIndexNames(sqlite3 *db)
+{
+    SqlExec(db, QStringLiteral(
+        "DELETE FROM brv_dict_index_names; "
+        "INSERT INTO brv_dict_index_names(owner, index_name, obj_id, con_id, table_obj_id) "
+        "SELECT o.owner, o.object_name, i.obj_id, NULL, i.table_obj_id FROM brv_indexes i JOIN brv_objects o ON o.obj_id = i.obj_id "
+        "UNION ALL SELECT k.owner, k.constraint_name, NULL, k.con_id, k.obj_id FROM brv_constraints k "
+        "WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL"));
+}
+
 void BuildDictionaryViews(TCatalog &cat)
 {
     SqlExec(cat.Db(), QString::fromUtf8(kDictHelperSql));
+    FillDictionaryIndexNames(cat.Db());
+    StampDictionaryVersion(cat.Db(), DictionaryVersion());
     QStringList privileges;
     int number = 0;
     for (const char *name : kDictPrivilegeNames) {

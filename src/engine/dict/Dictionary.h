@@ -31,6 +31,23 @@ void RefreshPartitionDictionary(TCatalog &cat);
 // gets them made again.
 void RefreshColumnDictionary(sqlite3 *db);
 
+// The dictionary's version stamp: a file stamped lower than this build's (or not at all) gets
+// the catalogue views of this build when it is opened (UpgradeDictionary); a file stamped higher
+// was made by a later build and is read as it is.
+int DictionaryVersion();
+int StoredDictionaryVersion(sqlite3 *db);
+void StampDictionaryVersion(sqlite3 *db, int version);
+// On open, in one transaction: the SYS views of this build's template replace the file's (text,
+// columns, comments; missing ones are added with their grant and PUBLIC synonym), the helper
+// views, tables, indexes and triggers of the dictionary are made again, the index names are
+// read again, and the stamp is set. Rows of the catalogue and of users are kept. Returns whether
+// the file was upgraded.
+bool UpgradeDictionary(sqlite3 *db);
+// brv_dict_index_names, one row per index the INDEXES views show (an index of the catalogue, or
+// a primary or unique key that has none of its own), read again from the catalogue; triggers on
+// brv_indexes, brv_objects and brv_constraints keep it up to date afterwards.
+void FillDictionaryIndexNames(sqlite3 *db);
+
 // Registers the functions the dictionary views and DBMS_METADATA call on a session connection:
 // brv_seg_blocks(sqlite name), brv_get_ddl(type, name, schema).
 void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session);

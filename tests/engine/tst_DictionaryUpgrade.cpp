@@ -1,0 +1,301 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include "engine/SqliteUtil.h"
+#include "engine/dict/Dictionary.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace {
+
+// What both files get before the damage: objects of each kind the damaged views show.
+const QStringList kSetup = {
+    "create table up_t (id number(6) constraint up_t_pk primary key, name varchar2(20) constraint up_t_uk unique, "
+    "qty number(4))",
+    "create index up_t_ix on up_t (name, qty desc)",
+    "create table up_log (msg varchar2(40))",
+    "create trigger up_t_trg before insert on up_t for each row\nbegin\n  insert into up_log values ('x');\nend;",
+    "insert into up_t values (1, 'one', 10)",
+    "insert into up_t values (2, 'two', 20)",
+    "commit",
+};
+
+// What both files get after the reopen: DDL the dictionary must follow from then on.
+const QStringList kAfter = {
+    "create index up_t_ix2 on up_t (qty)",
+    "alter index up_t_ix rename to up_t_ix1",
+    "alter table up_t drop constraint up_t_uk",
+    "create table up_k (k number)",
+    "alter table up_k add constraint up_k_pk primary key (k)",
+};
+
+// Queries whose answers an upgraded file must give as a new file does.
+const QStringList kProbes = {
+    "select trigger_name, table_name, status, triggering_event from user_triggers order by 1",
+    "select index_name, uniqueness, constraint_index from user_indexes order by 1",
+    "select index_name, table_name, column_name, column_position, descend from user_ind_columns order by 1, 4",
+    "select constraint_name, constraint_type, index_name from user_constraints where constraint_type in ('P', 'U') order by 1",
+    "select object_name, object_type, status from user_objects order by 1, 2",
+    "select count(*) from all_tab_columns where owner = 'SYS' and table_name = 'USER_OBJECTS'",
+    "select column_name, comments from all_col_comments where owner = 'SYS' and table_name = 'USER_TRIGGERS' "
+    "and comments is not null order by 1",
+    "select id, name, qty from up_t order by 1",
+    "select count(*) from up_log",
+};
+
+QString Answers(TSession &session)
+{
+    QStringList out;
+    for (const QString &probe : kProbes) {
+        out << probe << QueryText(session, probe);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+// A database file with the set-up made, its session closed again.
+void MakeFile(const QString &path)
+{
+    auto demo = DemoSession(TDatabase::OpenFile(path));
+    QCOMPARE(RunAll(*demo, kSetup), 0);
+}
+
+// Changes a closed file behind the engine's back, as an earlier build would have left it.
+void Tamper(const QString &path, const QStringList &statements)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    for (const QString &sql : statements) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+        const QString message = error ? QString::fromUtf8(error) : QString();
+        sqlite3_free(error);
+        QVERIFY2(rc == SQLITE_OK, qPrintable(sql + QStringLiteral(": ") + message));
+    }
+    sqlite3_close(db);
+}
+
+QVariant FileScalar(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    QVariant value;
+    try {
+        value = SqlScalar(db, sql);
+    } catch (const EEngineError &) {
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The SQL that removes a SYS view from the catalogue with its columns, comments, grants and
+// PUBLIC synonym, as a file made before the view existed lacks it.
+QStringList DropSysView(const QString &name)
+{
+    const QString id = QStringLiteral("(SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND object_name = '%1')").arg(name);
+    const QString syn = QStringLiteral("(SELECT obj_id FROM brv_objects WHERE owner = 'PUBLIC' AND object_name = '%1')").arg(name);
+    return {
+        QStringLiteral("DELETE FROM brv_columns WHERE obj_id = %1").arg(id),
+        QStringLiteral("DELETE FROM brv_comments WHERE obj_id = %1").arg(id),
+        QStringLiteral("DELETE FROM brv_tab_privs WHERE obj_id = %1").arg(id),
+        QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1").arg(id),
+        QStringLiteral("DELETE FROM brv_objects WHERE obj_id = %1").arg(id),
+        QStringLiteral("DELETE FROM brv_synonyms WHERE obj_id = %1").arg(syn),
+        QStringLiteral("DELETE FROM brv_objects WHERE obj_id = %1").arg(syn),
+    };
+}
+
+// An older text of a SYS view: the same columns, no rows.
+QString EmptySysView(const QString &name)
+{
+    return QStringLiteral("UPDATE brv_views SET sqlite_text = 'SELECT * FROM (' || sqlite_text || ') WHERE 0' WHERE obj_id = "
+                          "(SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND object_name = '%1')")
+        .arg(name);
+}
+
+// Runs the upgrade on a closed file; whether it had anything to do.
+bool UpgradeDictionaryOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return true;
+    }
+    const bool upgraded = UpgradeDictionary(db);
+    sqlite3_close(db);
+    return upgraded;
+}
+
+// The rows of a catalogue query, sorted, for a failure's message.
+QString SqlRows(sqlite3 *db, const QString &sql)
+{
+    QStringList rows;
+    TSqlStmt stmt(db, QStringLiteral("SELECT * FROM (%1) WHERE owner = 'DEMO'").arg(sql));
+    while (stmt.Step()) {
+        QStringList values;
+        for (int i = 0; i < sqlite3_column_count(stmt.Handle()); ++i) {
+            values << stmt.Text(i);
+        }
+        rows << values.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows.join(QStringLiteral("; "));
+}
+
+const char *const kStampBack = "UPDATE brv_meta SET value = 0 WHERE key = 'dictionary_version'";
+
+} // namespace
+
+class tst_DictionaryUpgrade : public QObject {
+    Q_OBJECT
+private slots:
+    // A file of an earlier build (views of an older text, missing views and columns, views the
+    // file stores, helper objects of an older shape) answers as a new file once reopened, keeps
+    // its rows and follows DDL afterwards.
+    void older_file_gets_current_views_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<QString>("storedView"); // a SYS view the file stores in SQLite, of the old text
+        QTest::newRow("view of an older text") << QStringList{EmptySysView("USER_TRIGGERS"), kStampBack} << QString();
+        QTest::newRow("view missing") << (DropSysView("USER_TRIGGERS") << kStampBack) << QString();
+        QTest::newRow("column missing")
+            << QStringList{"DELETE FROM brv_columns WHERE obj_id = (SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND "
+                           "object_name = 'USER_OBJECTS') AND column_id = (SELECT max(column_id) FROM brv_columns WHERE "
+                           "obj_id = (SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND object_name = 'USER_OBJECTS'))",
+                           "DELETE FROM brv_comments WHERE obj_id = (SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND "
+                           "object_name = 'USER_TRIGGERS')",
+                           kStampBack}
+            << QString();
+        QTest::newRow("view stored by the file")
+            << QStringList{EmptySysView("USER_IND_COLUMNS"), kStampBack} << QStringLiteral("USER_IND_COLUMNS");
+        QTest::newRow("file without a stamp")
+            << QStringList{EmptySysView("USER_CONSTRAINTS"), "DELETE FROM brv_meta WHERE key = 'dictionary_version'"}
+            << QString();
+        QTest::newRow("index names of an older shape")
+            << QStringList{"DROP TRIGGER brv_dict_index_names_i", "DROP TRIGGER brv_dict_index_names_u",
+                           "DROP TRIGGER brv_dict_index_names_d", "DROP TRIGGER brv_dict_index_names_oi",
+                           "DROP TRIGGER brv_dict_index_names_ou", "DROP TRIGGER brv_dict_index_names_od",
+                           "DROP TRIGGER brv_dict_index_names_ki", "DROP TRIGGER brv_dict_index_names_ku",
+                           "DROP TRIGGER brv_dict_index_names_kd", "DROP TABLE brv_dict_index_names",
+                           "DROP VIEW brv_dict_ind_columns",
+                           "CREATE VIEW brv_dict_ind_columns AS SELECT NULL AS index_owner WHERE 0", kStampBack}
+            << QString();
+    }
+    void older_file_gets_current_views()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(QString, storedView);
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+        const QString old = dir.filePath(QStringLiteral("old.db"));
+        MakeFile(fresh);
+        MakeFile(old);
+        Tamper(old, damage);
+        if (!storedView.isEmpty()) {
+            const QString name = FileScalar(old, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE owner = 'SYS' AND "
+                                                                "object_name = '%1'").arg(storedView)).toString();
+            const QString text = FileScalar(old, QStringLiteral("SELECT v.sqlite_text FROM brv_views v JOIN brv_objects o ON "
+                                                                "o.obj_id = v.obj_id WHERE o.owner = 'SYS' AND o.object_name = '%1'")
+                                                     .arg(storedView)).toString();
+            QVERIFY(!name.isEmpty() && text.endsWith(QLatin1String("WHERE 0")));
+            Tamper(old, {QStringLiteral("CREATE VIEW %1 AS %2").arg(SqlIdent(name), text)});
+        }
+        QVERIFY(FileScalar(old, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'dictionary_version'")).toInt() <
+                DictionaryVersion());
+
+        QString expected;
+        {
+            auto demo = DemoSession(TDatabase::OpenFile(fresh));
+            expected = Answers(*demo);
+            QCOMPARE(RunAll(*demo, kAfter), 0);
+            expected += QLatin1Char('\n') + Answers(*demo);
+        }
+        {
+            auto demo = DemoSession(TDatabase::OpenFile(old));
+            QString actual = Answers(*demo);
+            QCOMPARE(RunAll(*demo, kAfter), 0);
+            actual += QLatin1Char('\n') + Answers(*demo);
+            QCOMPARE(actual, expected);
+        }
+        QCOMPARE(FileScalar(old, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'dictionary_version'")).toInt(),
+                 DictionaryVersion());
+        if (!storedView.isEmpty()) {
+            // The file keeps storing the view, now of the current text.
+            const QString sql = FileScalar(old, QStringLiteral("SELECT s.sql FROM sqlite_schema s JOIN brv_objects o ON "
+                                                               "o.sqlite_name = s.name WHERE o.owner = 'SYS' AND "
+                                                               "o.object_name = '%1'").arg(storedView)).toString();
+            QVERIFY2(!sql.isEmpty() && !sql.endsWith(QLatin1String("WHERE 0")), qPrintable(sql));
+        }
+        // Opened again: nothing left to do.
+        QVERIFY(!UpgradeDictionaryOf(old));
+    }
+
+    // A file stamped by a later build is read as it is: its views are not made older.
+    void newer_file_is_read_as_is()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("newer.db"));
+        MakeFile(path);
+        Tamper(path, {EmptySysView("USER_TRIGGERS"),
+                      QStringLiteral("UPDATE brv_meta SET value = %1 WHERE key = 'dictionary_version'").arg(DictionaryVersion() + 1)});
+        {
+            auto demo = DemoSession(TDatabase::OpenFile(path));
+            QCOMPARE(QueryText(*demo, QStringLiteral("select count(*) from user_triggers")), QStringLiteral("0"));
+            QCOMPARE(QueryText(*demo, QStringLiteral("select count(*) from up_t")), QStringLiteral("2"));
+        }
+        QCOMPARE(FileScalar(path, QStringLiteral("SELECT value FROM brv_meta WHERE key = 'dictionary_version'")).toInt(),
+                 DictionaryVersion() + 1);
+    }
+
+    // The index names the INDEXES and IND_COLUMNS views start from follow every DDL that makes,
+    // renames or drops an index or key: after each step they equal the names read afresh from
+    // the catalogue.
+    void index_names_follow_ddl()
+    {
+        auto db = TDatabase::OpenMemory(QStringLiteral("dict_index_names"));
+        auto demo = DemoSession(db);
+        const QStringList steps = {
+            "create table ixn_a (id number primary key, code varchar2(10) unique, other number)",
+            "create table ixn_b (id number, code varchar2(10), constraint ixn_b_pk primary key (id))",
+            "create index ixn_a_other on ixn_a (other)",
+            "create unique index ixn_b_code_ix on ixn_b (code)",
+            "alter table ixn_b add constraint ixn_b_code_uk unique (code) using index ixn_b_code_ix",
+            "alter index ixn_a_other rename to ixn_a_other2",
+            "alter table ixn_a rename to ixn_a2",
+            "alter table ixn_b drop constraint ixn_b_code_uk",
+            "drop index ixn_b_code_ix",
+            "drop table ixn_a2",
+            "flashback table ixn_a2 to before drop",
+            "alter table ixn_b drop primary key",
+            "drop table ixn_a2 purge",
+        };
+        const QString current = QStringLiteral(
+            "SELECT owner, index_name, obj_id, con_id, table_obj_id FROM brv_dict_index_names");
+        const QString afresh = QStringLiteral(
+            "SELECT o.owner, o.object_name, i.obj_id, NULL, i.table_obj_id FROM brv_indexes i JOIN brv_objects o ON "
+            "o.obj_id = i.obj_id UNION ALL SELECT k.owner, k.constraint_name, NULL, k.con_id, k.obj_id FROM brv_constraints k "
+            "WHERE k.constraint_type IN ('P', 'U') AND k.index_obj_id IS NULL");
+        sqlite3 *conn = demo->Impl()->Conn;
+        for (const QString &step : steps) {
+            QString message;
+            QVERIFY2(RunAll(*demo, {step}, nullptr, &message) == 0, qPrintable(step + QStringLiteral(": ") + message));
+            const int stale = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (%1 EXCEPT SELECT * FROM (%2))").arg(current, afresh)).toInt();
+            const int missing = SqlScalar(conn, QStringLiteral("SELECT count(*) FROM (SELECT * FROM (%1) EXCEPT %2)").arg(afresh, current)).toInt();
+            QVERIFY2(stale == 0 && missing == 0,
+                     qPrintable(step + QStringLiteral("\nkept: ") + SqlRows(conn, current) + QStringLiteral("\nafresh: ") +
+                                SqlRows(conn, afresh)));
+        }
+    }
+};
+
+BRENVO_TEST(tst_DictionaryUpgrade)
+#include "tst_DictionaryUpgrade.moc"
