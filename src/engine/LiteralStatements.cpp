@@ -58,6 +58,26 @@ char NumberKind(QStringView text)
 }
 
 // Position after white space from i.
+// The closing quote of the plain text literal that opens at i; -1 for q'..', N'..', X'..' and
+// the like (a letter before the quote) and for a text left open.
+qsizetype ClosingQuote(const QString &sql, qsizetype i)
+{
+    if (i > 0 && IsWordChar(sql[i - 1])) {
+        return -1;
+    }
+    const qsizetype n = sql.size();
+    for (qsizetype j = i + 1; j < n; ++j) {
+        if (sql[j] == QLatin1Char('\'')) {
+            if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
+                ++j;
+                continue;
+            }
+            return j;
+        }
+    }
+    return -1;
+}
+
 qsizetype SkipSpace(const QString &s, qsizetype i)
 {
     while (i < s.size() && s[i].isSpace()) {
@@ -144,21 +164,9 @@ bool QueryTokens(const QString &sql, std::vector<TShapeToken> &tokens)
             continue;
         }
         if (ch == QLatin1Char('\'')) {
-            if (i > 0 && IsWordChar(sql[i - 1])) {
-                return false; // q'..', N'..', X'..' and the like
-            }
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n) {
-                    return false;
-                }
-                if (sql[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
+            const qsizetype j = ClosingQuote(sql, i);
+            if (j < 0) {
+                return false;
             }
             push(TShapeToken::tkString, i, j + 1);
             i = j + 1;
@@ -373,21 +381,9 @@ bool SourceInsertShape(const QString &sql, TSourceShape &out)
             return false; // RETURNING, LOG ERRORS, a second list: left to the full path
         }
         if (ch == QLatin1Char('\'')) {
-            if (i > 0 && IsWordChar(sql[i - 1])) {
-                return false; // q'..', N'..', X'..' and the like
-            }
-            qsizetype j = i + 1;
-            for (;; ++j) {
-                if (j >= n) {
-                    return false;
-                }
-                if (sql[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
+            const qsizetype j = ClosingQuote(sql, i);
+            if (j < 0) {
+                return false;
             }
             const qsizetype end = j + 1;
             // A DATE, TIMESTAMP or INTERVAL literal has its keyword before the text: no item.

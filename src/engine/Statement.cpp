@@ -1411,6 +1411,15 @@ void NoteQueryForm(const TStatementImpl &d, TSessionImpl &session, const QString
         // the probe does not translate: the values matter
     }
 }
+
+// One unset value per bind name of the statement.
+void ClearBinds(TStatementImpl &d)
+{
+    d.Binds.resize(size_t(d.BindNames.size()));
+    d.BindSet.assign(size_t(d.BindNames.size()), false);
+    d.BindPlain.assign(size_t(d.BindNames.size()), false);
+}
+
 } // namespace
 
 std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
@@ -1431,9 +1440,7 @@ try {
         d.Cache = FImpl->QueryCache;
         d.CacheKey = cacheKey;
         d.BindNames = d.Tr.BindNames;
-        d.Binds.resize(size_t(d.BindNames.size()));
-        d.BindSet.assign(size_t(d.BindNames.size()), false);
-        d.BindPlain.assign(size_t(d.BindNames.size()), false);
+        ClearBinds(d);
         d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
         return statement;
     }
@@ -1461,9 +1468,7 @@ try {
         shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
         if (PrepareFromQueryForm(d, *FImpl, sql, shape)) {
             d.BindNames = d.Tr.BindNames;
-            d.Binds.resize(size_t(d.BindNames.size()));
-            d.BindSet.assign(size_t(d.BindNames.size()), false);
-            d.BindPlain.assign(size_t(d.BindNames.size()), false);
+            ClearBinds(d);
             d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
             return statement;
         }
@@ -1515,9 +1520,7 @@ try {
     default:
         break;
     }
-    d.Binds.resize(size_t(d.BindNames.size()));
-    d.BindSet.assign(size_t(d.BindNames.size()), false);
-    d.BindPlain.assign(size_t(d.BindNames.size()), false);
+    ClearBinds(d);
     d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
     return statement;
 } catch (const EEngineError &e) {
@@ -1546,9 +1549,7 @@ std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, cons
     d.Tr.BindNames = bindNames;
     PrepareTranslated(d, session.Conn);
     d.BindNames = bindNames;
-    d.Binds.resize(size_t(d.BindNames.size()));
-    d.BindSet.assign(size_t(d.BindNames.size()), false);
-    d.BindPlain.assign(size_t(d.BindNames.size()), false);
+    ClearBinds(d);
     d.Dyn.Opened(session, text, d.CommandCode, nullptr);
     return statement;
 }
