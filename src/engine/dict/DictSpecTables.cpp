@@ -308,7 +308,7 @@ OWN t.owner
 OBJ t.obj_id
 OWNER VARCHAR2(128) NN = t.owner
 CONSTRAINT_NAME VARCHAR2(128) NN = k.constraint_name
-CONSTRAINT_TYPE VARCHAR2(1) = k.constraint_type
+CONSTRAINT_TYPE VARCHAR2(1) = +k.constraint_type
 TABLE_NAME VARCHAR2(128) NN = t.object_name
 SEARCH_CONDITION LONG = k.search_condition
 SEARCH_CONDITION_VC VARCHAR2(4000) = substr(k.search_condition, 1, 4000)
