@@ -585,6 +585,7 @@ void BuildDictionaryViews(TCatalog &cat)
 {
     SqlExec(cat.Db(), QString::fromUtf8(kDictHelperSql));
     FillDictionaryIndexNames(cat.Db());
+    WriteCataloguePlannerStats(cat.Db());
     StampDictionaryVersion(cat.Db(), DictionaryVersion());
     QStringList privileges;
     int number = 0;

@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 2;
+constexpr int kDictionaryVersion = 3;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";
@@ -240,6 +240,38 @@ void StampDictionaryVersion(sqlite3 *db, int version)
     stamp.Bind(1, QString::fromLatin1(kStampKey)).Bind(2, (long long)version).Run();
 }
 
+// Without statistics SQLite takes every table for a million rows and every key for ten: it then
+// may read all constraints in name order to spare a sort, instead of starting from the one table
+// a query names. The figures are shapes, not counts: names nearly unique, a table with a few
+// constraints and a few key columns each.
+void WriteCataloguePlannerStats(sqlite3 *db)
+{
+    SqlExec(db, QStringLiteral("ANALYZE brv_meta"));  // makes sqlite_stat1 where it is missing
+    SqlExec(db, QStringLiteral("DELETE FROM sqlite_stat1 WHERE tbl IN ('brv_objects', 'brv_constraints', "
+                               "'brv_cons_columns')"));
+    static const char *const stats[][3] = {
+        {"brv_objects", nullptr, "100000"},
+        {"brv_objects", "brv_objects_name", "100000 5000 2"},
+        {"brv_constraints", nullptr, "100000"},
+        {"brv_constraints", "sqlite_autoindex_brv_constraints_1", "100000 5000 1"},
+        {"brv_constraints", "brv_constraints_name", "100000 2"},
+        {"brv_constraints", "brv_constraints_obj", "100000 4"},
+        {"brv_constraints", "brv_constraints_ref", "100000 3"},
+        {"brv_constraints", "brv_constraints_type", "100000 25000"},
+        {"brv_constraints", "brv_constraints_deferrable", "100000 50000"},
+        {"brv_cons_columns", nullptr, "200000"},
+        {"brv_cons_columns", "sqlite_autoindex_brv_cons_columns_1", "200000 2 1"},
+    };
+    TSqlStmt insert(db, QStringLiteral("INSERT INTO sqlite_stat1(tbl, idx, stat) VALUES(?, ?, ?)"));
+    for (const auto &row : stats) {
+        insert.Bind(1, QString::fromLatin1(row[0]))
+            .Bind(2, row[1] ? QVariant(QString::fromLatin1(row[1])) : QVariant())
+            .Bind(3, QString::fromLatin1(row[2]))
+            .Run();
+    }
+    SqlExec(db, QStringLiteral("ANALYZE sqlite_schema"));  // the planner reads them again
+}
+
 bool UpgradeDictionary(sqlite3 *db)
 {
     if (StoredDictionaryVersion(db) >= kDictionaryVersion) {
@@ -272,6 +304,7 @@ bool UpgradeDictionary(sqlite3 *db)
             UpgradeHelperObjects(db);
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
+            WriteCataloguePlannerStats(db);
             StampDictionaryVersion(db, kDictionaryVersion);
             SqlExec(db, QStringLiteral("COMMIT"));
         } catch (...) {

@@ -37,6 +37,8 @@ void RefreshColumnDictionary(sqlite3 *db);
 int DictionaryVersion();
 int StoredDictionaryVersion(sqlite3 *db);
 void StampDictionaryVersion(sqlite3 *db, int version);
+// Row counts and key spreads of the catalogue tables for SQLite's planner (sqlite_stat1).
+void WriteCataloguePlannerStats(sqlite3 *db);
 // On open, in one transaction: the SYS views of this build's template replace the file's (text,
 // columns, comments; missing ones are added with their grant and PUBLIC synonym), the helper
 // views, tables, indexes and triggers of the dictionary are made again, the index names are
