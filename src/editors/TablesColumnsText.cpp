@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -24,7 +26,7 @@ int PickerTextIndexOfName(const QStringList &List, const QString &Name)
 {
     for (int i = 0; i < List.size(); ++i) {
         const qsizetype eq = List.at(i).indexOf(QLatin1Char('='));
-        if (eq >= 0 && List.at(i).left(eq).compare(Name, Qt::CaseInsensitive) == 0) {
+        if (eq >= 0 && QStringView(List.at(i)).left(eq).compare(Name, Qt::CaseInsensitive) == 0) {
             return i;
         }
     }
@@ -316,13 +318,27 @@ QString TPickerWriter::JoinConditions()
     QString rememberedParent;
     int childCounter = 1;
     int parentCounter = 1;
-    // Only keys between two FROM tables take part: one pass over the schema's keys, in order.
+    // Only keys between two FROM tables take part, in the schema's order: the keys of each FROM
+    // table, not a pass over all the schema's keys.
     const QSet<QString> from(FFromTables.cbegin(), FFromTables.cend());
-    std::vector<const TForeignKeyInfo *> keys;
-    for (const TForeignKeyInfo &key : ForeignKeys()) {
-        if (from.contains(key.FTable) && from.contains(key.FRefTable)) {
-            keys.push_back(&key);
+    const std::vector<TForeignKeyInfo> &all = ForeignKeys();
+    std::vector<size_t> positions;
+    for (const QString &table : from) {
+        const auto own = FKeysByTable.constFind(table);
+        if (own == FKeysByTable.constEnd()) {
+            continue;
         }
+        for (size_t i : *own) {
+            if (from.contains(all[i].FRefTable)) {
+                positions.push_back(i);
+            }
+        }
+    }
+    std::sort(positions.begin(), positions.end());
+    std::vector<const TForeignKeyInfo *> keys;
+    keys.reserve(positions.size());
+    for (size_t i : positions) {
+        keys.push_back(&all[i]);
     }
     for (int a = 0; a < FFromTables.size(); ++a) {
         for (int b = a; b < FFromTables.size(); ++b) {
@@ -505,6 +521,10 @@ const std::vector<TForeignKeyInfo> &TPickerWriter::ForeignKeys()
 {
     if (!FForeignKeys) {
         FForeignKeys = ReadForeignKeys ? ReadForeignKeys() : std::vector<TForeignKeyInfo>();
+        FKeysByTable.clear();
+        for (size_t i = 0; i < FForeignKeys->size(); ++i) {
+            FKeysByTable[(*FForeignKeys)[i].FTable].push_back(i);
+        }
     }
     return *FForeignKeys;
 }

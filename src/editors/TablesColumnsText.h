@@ -6,6 +6,7 @@
 
 #include "core/CharCase.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -118,7 +119,11 @@ public:
     QString TablePrefix(const QString &Table) const;
     const std::vector<TForeignKeyInfo> &ForeignKeys();
     // Drops the cached foreign keys (the schema changed).
-    void DropForeignKeys() { FForeignKeys.reset(); }
+    void DropForeignKeys()
+    {
+        FForeignKeys.reset();
+        FKeysByTable.clear();
+    }
     bool ForeignKeysLoaded() const { return FForeignKeys.has_value(); }
 
     QString ApplyIdentifierCase(const QString &Text) const;
@@ -139,6 +144,8 @@ private:
     QString SchemaPrefix() const;
 
     std::optional<std::vector<TForeignKeyInfo>> FForeignKeys;
+    // The positions of each referring table's keys in FForeignKeys, in their order.
+    QHash<QString, std::vector<size_t>> FKeysByTable;
     QStringList FFromTables; // sorted, each once
     QStringList FOwnAliases; // used while no list is given
 };
