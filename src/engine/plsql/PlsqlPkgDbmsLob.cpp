@@ -29,6 +29,21 @@ constexpr qint64 kChunkSize = 8132;
     PlsqlRaise(21560, QStringLiteral("argument %1 is null, invalid, or out of range").arg(argument));
 }
 
+// The amount and the two offsets of a copy or a load (arguments 3 to 5): each given and at least 1.
+void DlCheckCopyArgs(const std::optional<qint64> &amount, const std::optional<qint64> &destOffset,
+                     const std::optional<qint64> &srcOffset)
+{
+    if (!amount || *amount < 1) {
+        DlBadArg(3);
+    }
+    if (!destOffset || *destOffset < 1) {
+        DlBadArg(4);
+    }
+    if (!srcOffset || *srcOffset < 1) {
+        DlBadArg(5);
+    }
+}
+
 [[noreturn]] void DlBadLocator()
 {
     PlsqlRaise(22275, QStringLiteral("invalid LOB locator specified"));
@@ -434,15 +449,7 @@ TPlValue DlConvert(TPlsqlRunContext &ctx, TPkgArgs &a, bool toClob)
     const std::optional<qint64> destOffset = DlInt(a[3]);
     const std::optional<qint64> srcOffset = DlInt(a[4]);
     const qint64 csid = DlInt(a[5]).value_or(0);
-    if (!amount || *amount < 1) {
-        DlBadArg(3);
-    }
-    if (!destOffset || *destOffset < 1) {
-        DlBadArg(4);
-    }
-    if (!srcOffset || *srcOffset < 1) {
-        DlBadArg(5);
-    }
+    DlCheckCopyArgs(amount, destOffset, srcOffset);
     PlLobCheckWritable(dest);
     const TDlData from = DlLoad(ctx, src);
     TDlData d = DlLoad(ctx, dest);
@@ -481,15 +488,7 @@ void DlLoadFile(TPlsqlRunContext &ctx, TPkgArgs &a, qint64 csid, bool exactAmoun
     if (file.Type != TPlLob::ltBfile) {
         DlBadLocator();
     }
-    if (!amount || *amount < 1) {
-        DlBadArg(3);
-    }
-    if (!destOffset || *destOffset < 1) {
-        DlBadArg(4);
-    }
-    if (!srcOffset || *srcOffset < 1) {
-        DlBadArg(5);
-    }
+    DlCheckCopyArgs(amount, destOffset, srcOffset);
     DlCheckFileOpen(file);
     PlLobCheckWritable(dest);
     const QByteArray bytes = PlLobBytes(ctx, file, *srcOffset - 1, *amount == std::numeric_limits<qint64>::max() ? -1 : *amount);
