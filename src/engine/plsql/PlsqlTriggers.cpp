@@ -1312,18 +1312,8 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
                                          "object_type IN ('TABLE', 'VIEW')"));
     find.Bind(1, tableOwner).Bind(2, table);
     auto fail = [&](int offset, int number, const QString &facility, const QString &text) {
-        TPlsqlError e;
+        TPlsqlError e = TgErrorAt(statement, unit, offset, number, text);
         e.Facility = facility;
-        e.Number = number;
-        e.Text = text;
-        int line = 1;
-        int column = 1;
-        int baseLine = 1;
-        int baseColumn = 1;
-        PlsqlLineColumn(statement, unit.UnitOffset, baseLine, baseColumn);
-        PlsqlLineColumn(statement, std::max(offset, unit.UnitOffset), line, column);
-        e.Line = line - (baseLine - 1);
-        e.Column = e.Line == 1 ? column - (baseColumn - 1) : column;
         errors.push_back(e);
     };
     SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_triggers WHERE obj_id = %1; DELETE FROM brv_trigger_cols WHERE obj_id = %1").arg(objId));
