@@ -100,6 +100,10 @@ struct TBindValue {
     // elements with indices 1..n in, and after Execute the elements the block left out.
     bool IsArray = false;
     QVariantList Elements;
+    // A PL/SQL LOB locator handed between two blocks of one session (EXECUTE IMMEDIATE of a block):
+    // the block reads and writes the caller's LOB through it, not a copy of its content. Value
+    // still holds the content for other clients.
+    std::shared_ptr<void> Locator;
 };
 
 // An open database: a SQLite file used by this process alone, or a named in-memory database.

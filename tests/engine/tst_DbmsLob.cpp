@@ -203,6 +203,47 @@ private slots:
         QCOMPARE(BlockOutput(*demo, "begin dump_image(1, 4); end;"), QStringLiteral("4:00010203|4:04050607|3:08090A"));
     }
 
+    // A block run by EXECUTE IMMEDIATE gets and gives back LOB locators, not copies: what it
+    // writes through them reaches the row, and a locator it returns can be written by the caller.
+    void locatorsThroughDynamicSql_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in out: a locator returned by the called procedure")
+            << "declare t clob; begin execute immediate 'begin get_desc(:a, :b); end;' using 'film', in out t; "
+               "dbms_lob.writeappend(t, 5, 'hello'); end;"
+            << "hello";
+        QTest::newRow("out") << "declare t clob; begin execute immediate 'begin get_desc(:a, :b); end;' using 'film', out t; "
+                                "dbms_lob.writeappend(t, 3, 'abc'); dbms_lob.writeappend(t, 3, 'def'); end;"
+                             << "abcdef";
+        QTest::newRow("in: the block writes through the caller's locator")
+            << "declare t clob; begin select item_desc into t from items where title = 'film' for update; "
+               "execute immediate 'begin dbms_lob.writeappend(:l, 3, ''xyz''); end;' using t; end;"
+            << "oldxyz";
+        QTest::newRow("a value target gets the content")
+            << "declare s varchar2(100); begin execute immediate 'declare c clob; begin get_desc(:a, c); "
+               "dbms_lob.writeappend(c, 2, ''ok''); :s := c; end;' using 'film', out s; "
+               "update items set item_desc = s || '!' where title = 'film'; end;"
+            << "ok!";
+    }
+
+    void locatorsThroughDynamicSql()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto demo = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*demo, {"create table items (id number primary key, title varchar2(60), item_desc clob)",
+                                    "insert into items values (1, 'film', 'old')",
+                                    "create or replace procedure get_desc(p_title varchar2, p_desc in out clob) is\n"
+                                    "begin\n"
+                                    "  update items set item_desc = empty_clob() where title = p_title\n"
+                                    "    returning item_desc into p_desc;\n"
+                                    "end;"}),
+                 QString());
+        QCOMPARE(BlockOutput(*demo, block), QString());
+        QCOMPARE(QueryText(*demo, "select item_desc from items"), expected);
+    }
+
     // BFILEs name files of directory objects: read with READ on the directory, paths that leave
     // its folder refused.
     void bfilesAndLoadFromFile()

@@ -43,7 +43,13 @@ struct TCExecImmediate : TCStmt {
             for (size_t i = 0; i < Using.size(); ++i) {
                 TBindValue b;
                 if (Using[i].Mode != TPlParamMode::pmOut) {
-                    b.Value = Using[i].Value->Eval(x).ToVariant();
+                    TPlValue v = Using[i].Value->Eval(x);
+                    if (PlIsLocator(v)) {
+                        // a block run here reads and writes the LOB itself, not a copy
+                        b.Locator = v.C;
+                        v = PlLobValue(x, v);
+                    }
+                    b.Value = v.ToVariant();
                 }
                 b.IsOut = Using[i].Mode != TPlParamMode::pmIn;
                 st->Bind(int(i) + 1, b);
@@ -81,7 +87,13 @@ struct TCExecImmediate : TCStmt {
                 }
                 const TBindValue b = st->BindValue(names[int(i)]);
                 const QVariant v = b.Returned.isEmpty() ? b.Value : b.Returned.last();
-                Using[i].Target->Store(x, TPlValue::FromVariant(v));
+                TPlValue value = TPlValue::FromVariant(v);
+                if (b.Locator) {
+                    // the LOB the block left: its content, and the locator for a LOB target
+                    value.Kind = TPlValue::vkString;
+                    value.C = std::static_pointer_cast<TPlLob>(b.Locator);
+                }
+                Using[i].Target->Store(x, std::move(value));
             }
             for (size_t i = 0; i < Returning.size(); ++i) {
                 const QVariantList values = st->BindValue(names[int(Using.size() + i)]).Returned;

@@ -6,6 +6,7 @@
 #include "engine/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlLob.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Lexer.h"
@@ -85,6 +86,13 @@ QVariant PlHostScalarOut(const TPlValue &v, const TOraType &type)
 
 TPlValue PlHostBindIn(const TBindValue &b)
 {
+    if (b.Locator) {
+        // a calling block's LOB: the content as read, and the locator to read and write through
+        TPlValue v = PlHostScalarIn(b.Value, b.Type);
+        v.Kind = TPlValue::vkString;
+        v.C = std::static_pointer_cast<TPlLob>(b.Locator);
+        return v;
+    }
     if (b.IsArray) {
         auto info = std::make_shared<TPlTypeInfo>();
         info->Kind = TPlTypeInfo::ckAssoc;
@@ -99,6 +107,16 @@ TPlValue PlHostBindIn(const TBindValue &b)
         return TPlValue();
     }
     return PlHostScalarIn(b.Value, b.Type);
+}
+
+// The content of a LOB locator a block left in a bind, for a client that reads it as a value.
+TPlValue PlHostLobContent(TPlsqlRunContext &ctx, const TPlValue &v)
+{
+    const auto &lob = static_cast<const TPlLob &>(*v.C);
+    if (lob.Temporary) {
+        return PlLobPlain(v);
+    }
+    return TPlValue::Str(lob.IsBlob() ? QString::fromLatin1(PlLobBytes(ctx, lob).toHex().toUpper()) : PlLobText(ctx, lob));
 }
 
 void PlHostBindOut(const TPlValue &v, TBindValue &b)
@@ -200,7 +218,14 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
         throw EEngineError(err);
     }
     for (int i = 0; i < bindNames.size() && i < int(binds.size()); ++i) {
-        PlHostBindOut(values[bindNames[i]], binds[size_t(i)]);
+        TPlValue &v = values[bindNames[i]];
+        TBindValue &b = binds[size_t(i)];
+        b.Locator.reset();
+        if (PlIsLocator(v)) {
+            b.Locator = v.C;
+            v = PlHostLobContent(ctx, v);
+        }
+        PlHostBindOut(v, b);
     }
     if (results) {
         *results = std::move(returned);
