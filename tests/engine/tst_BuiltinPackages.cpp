@@ -453,6 +453,35 @@ private slots:
                                     "utl_file.fgetattr('DATA_DIR', 'moved.txt', e, n, b); "
                                     "dbms_output.put_line(case when e then 'exists' else 'gone' end); end;"),
                  QStringLiteral("exists 7|gone"));
+        // bytes: a BLOB written in chunks as code that saves a BLOB to a file does, and read back
+        QCOMPARE(BlockOutput(*demo, "declare f utl_file.file_type; b blob; buf raw(32767); amount binary_integer := 3; "
+                                    "pos integer := 1; begin "
+                                    "b := to_blob(utl_raw.cast_to_raw('ab' || chr(0) || chr(10) || 'cdefg')); "
+                                    "f := utl_file.fopen('DATA_DIR', 'bytes.bin', 'wb', 32767); "
+                                    "while pos <= dbms_lob.getlength(b) loop dbms_lob.read(b, amount, pos, buf); "
+                                    "utl_file.put_raw(f, buf, true); pos := pos + amount; end loop; "
+                                    "dbms_output.put_line(utl_file.fgetpos(f)); utl_file.fclose(f); "
+                                    "f := utl_file.fopen('DATA_DIR', 'bytes.bin', 'rb'); utl_file.get_raw(f, buf, 4); "
+                                    "dbms_output.put_line(rawtohex(buf) || ' at ' || utl_file.fgetpos(f)); "
+                                    "utl_file.fseek(f, relative_offset => 2); utl_file.get_raw(f, buf); "
+                                    "dbms_output.put_line(utl_raw.cast_to_varchar2(buf)); "
+                                    "utl_file.fseek(f, 0); utl_file.get_raw(f, buf, 2); dbms_output.put_line(rawtohex(buf)); "
+                                    "begin utl_file.fseek(f, 100); exception when utl_file.invalid_offset then "
+                                    "dbms_output.put_line('invalid offset'); end; "
+                                    "utl_file.fseek(f, 9); begin utl_file.get_raw(f, buf); exception when no_data_found then "
+                                    "dbms_output.put_line('end'); end; utl_file.fclose(f); end;"),
+                 QStringLiteral("9|6162000A at 4|efg|6162|invalid offset|end"));
+        QCOMPARE(BlockOutput(*demo, "declare f utl_file.file_type; begin f := utl_file.fopen('DATA_DIR', 'bytes.bin', 'r'); "
+                                    "utl_file.put_raw(f, '41'); end;"),
+                 QStringLiteral("ORA-29283"));
+        // a routine the package does not have is not declared (not an invalid package)
+        try {
+            demo->Execute(QStringLiteral("declare f utl_file.file_type; begin utl_file.put_bytes(f, '41'); end;"));
+            QFAIL("a call of a missing routine compiled");
+        } catch (const EEngineError &e) {
+            QVERIFY2(e.Message().contains(QLatin1String("PLS-00201: identifier 'UTL_FILE.PUT_BYTES' must be declared")),
+                     qPrintable(e.Message()));
+        }
         // Oracle's exceptions
         QCOMPARE(BlockOutput(*demo, "declare f utl_file.file_type; begin f := utl_file.fopen('DATA_DIR', 'out.txt', 'x'); end;"),
                  QStringLiteral("ORA-29281"));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <limits>
 
 #include <map>
@@ -280,6 +281,66 @@ void PlsqlRegisterUtlFile()
                                return QString::fromUtf8(bytes);
                            });
                            a[1] = TPlValue::Str(line);
+                           return TPlValue();
+                       });
+    // Bytes as they are, with no line ends: files opened in any write mode take them.
+    PlsqlDefineBuiltin(kFile, "PUT_RAW(FILE FILE_TYPE, BUFFER RAW, AUTOFLUSH BOOLEAN :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QByteArray bytes = PkRaw(a[1]);
+                           UfWith(ctx, a[0], [&](TUfFile &f) {
+                               if (!f.Write) {
+                                   PlsqlRaise(29283, QStringLiteral("invalid file operation"));
+                               }
+                               if (f.File->write(bytes) != bytes.size()) {
+                                   PlsqlRaise(29285, QStringLiteral("file write error"));
+                               }
+                               if (a[2].Kind == TPlValue::vkBool && a[2].B) {
+                                   f.File->flush();
+                               }
+                               return 0;
+                           });
+                           return TPlValue();
+                       });
+    // GET_RAW: up to LEN bytes (at most 32767, all of them when LEN is NULL); NO_DATA_FOUND at the end.
+    PlsqlDefineBuiltin(kFile, "GET_RAW(FILE FILE_TYPE, BUFFER OUT RAW, LEN BINARY_INTEGER :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           const QByteArray bytes = UfWith(ctx, a[0], [&](TUfFile &f) {
+                               if (f.Write) {
+                                   PlsqlRaise(29283, QStringLiteral("invalid file operation"));
+                               }
+                               if (f.File->atEnd()) {
+                                   PlsqlRaise(1403, QStringLiteral("no data found"));
+                               }
+                               qint64 amount = g[2] && !a[2].IsNull() ? *PkInt(a[2]) : 32767;
+                               amount = std::clamp<qint64>(amount, 1, 32767);
+                               return f.File->read(amount);
+                           });
+                           a[1] = PkRawValue(bytes);
+                           return TPlValue();
+                       });
+    // FGETPOS: the offset in bytes of the next read or write.
+    PlsqlDefineBuiltin(kFile, "FGETPOS(FILE FILE_TYPE) BINARY_INTEGER", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+        return TPlValue::Int(UfWith(ctx, a[0], [](TUfFile &f) { return f.File->pos(); }));
+    });
+    // FSEEK: to an absolute offset, or by a relative one (negative backwards) when no absolute one
+    // is given; a file open for reading only, ORA-29290 for an offset outside the file.
+    PlsqlDefineBuiltin(kFile, "FSEEK(FILE IN OUT FILE_TYPE, ABSOLUTE_OFFSET BINARY_INTEGER :=, RELATIVE_OFFSET BINARY_INTEGER :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           UfWith(ctx, a[0], [&](TUfFile &f) {
+                               if (f.Write) {
+                                   PlsqlRaise(29283, QStringLiteral("invalid file operation"));
+                               }
+                               qint64 to = f.File->pos();
+                               if (g[1] && !a[1].IsNull()) {
+                                   to = *PkInt(a[1]);
+                               } else if (g[2] && !a[2].IsNull()) {
+                                   to += *PkInt(a[2]);
+                               }
+                               if (to < 0 || to > f.File->size() || !f.File->seek(to)) {
+                                   PlsqlRaise(29290, QStringLiteral("invalid offset specified"));
+                               }
+                               return 0;
+                           });
                            return TPlValue();
                        });
     PlsqlDefineBuiltin(kFile, "FREMOVE(LOCATION VARCHAR2, FILENAME VARCHAR2)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
