@@ -2513,28 +2513,6 @@ void RecordViewDependencies(sqlite3 *db, long long viewId, const QString &owner,
     }
 }
 
-// The session acts as another user while a view of that user compiles: names resolve in the
-// owner's schema and privileges are the owner's, as when the view was created.
-class TActAsOwner {
-public:
-    TActAsOwner(TSessionImpl &session, const QString &owner) : FSession(session), FUser(session.User), FSchema(session.Schema)
-    {
-        FSession.User = owner;
-        FSession.Schema = owner;
-    }
-    ~TActAsOwner()
-    {
-        FSession.User = FUser;
-        FSession.Schema = FSchema;
-    }
-    TActAsOwner(const TActAsOwner &) = delete;
-    TActAsOwner &operator=(const TActAsOwner &) = delete;
-
-private:
-    TSessionImpl &FSession;
-    QString FUser, FSchema;
-};
-
 // Compiles a view from its Oracle text: its SQLite view, columns and dependencies are made
 // anew and it is VALID. A view that does not compile is marked INVALID and false comes back
 // with the reason. Runs in the caller's write transaction.
@@ -2572,7 +2550,7 @@ bool CompileView(TSessionImpl &s, long long viewId, TEngineError *reason)
     std::map<QString, QStringList> aliases;
     tCompilingViews.push_back(viewId);
     try {
-        const TActAsOwner as(s, view->Owner);
+        const TActAsUser as(s, view->Owner);
         TParseResult parsed = ParseStatement(text);
         if (!parsed.Ok()) {
             throw EEngineError(parsed.Error->OraCode, parsed.Error->Message);

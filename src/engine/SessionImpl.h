@@ -153,4 +153,36 @@ private:
     bool FWas;
 };
 
+// The session acts as another user for a while: names resolve in that user's schema and
+// privileges are that user's, as when a view or a stored unit of that user compiles. With
+// definerRights (a definer's-rights unit of that user running), SQL also sees that user as
+// CURRENT_USER and CURRENT_SCHEMA; USER and SESSION_USER stay the user logged on.
+class TActAsUser {
+public:
+    TActAsUser(TSessionImpl &session, const QString &user, bool definerRights = false)
+        : FSession(session), FUser(session.User), FSchema(session.Schema),
+          FContextSchema(session.Context.CurrentSchema), FContextUser(session.Context.CurrentUser)
+    {
+        FSession.User = user;
+        FSession.Schema = user;
+        if (definerRights) {
+            FSession.Context.CurrentSchema = user;
+            FSession.Context.CurrentUser = user;
+        }
+    }
+    ~TActAsUser()
+    {
+        FSession.User = FUser;
+        FSession.Schema = FSchema;
+        FSession.Context.CurrentSchema = FContextSchema;
+        FSession.Context.CurrentUser = FContextUser;
+    }
+    TActAsUser(const TActAsUser &) = delete;
+    TActAsUser &operator=(const TActAsUser &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    QString FUser, FSchema, FContextSchema, FContextUser;
+};
+
 } // namespace engine

@@ -1149,6 +1149,13 @@ bool LiteralFormCurrent(const TLiteralInsertForm &form)
            form.Privileges == PrivilegeGeneration();
 }
 
+// What a translation depends on besides its text: the schema its names resolve in and, while the
+// session acts as another user (a definer's-rights unit, a view compiling), that user's privileges.
+QString TranslationScope(const TSessionImpl &session)
+{
+    return session.User == session.Schema ? session.Schema : session.Schema + QChar(0) + session.User;
+}
+
 // A literal INSERT whose shape has a form: its parameters bound from its own literals, nothing
 // parsed or translated. False when the shape has no current form.
 bool PrepareFromLiteralForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
@@ -1305,7 +1312,7 @@ void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QStri
 // query's literals bound, nothing parsed or translated. False when the shape has no form.
 bool PrepareFromQueryForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape)
 {
-    const TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, session.Schema);
+    const TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, TranslationScope(session));
     if (!session.QueryCache->Take(key, d.Tr, d.CommandCode, d.Stmts)) {
         return false;
     }
@@ -1403,7 +1410,7 @@ void NoteQueryForm(const TStatementImpl &d, TSessionImpl &session, const QString
         }
         tr.Sql = QStringList{form};
         std::vector<sqlite3_stmt *> none;
-        TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, session.Schema);
+        TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, TranslationScope(session));
         key.Catalog = catalog;
         key.Code = code;
         session.QueryCache->Give(key, tr, d.CommandCode, none);
@@ -1430,7 +1437,7 @@ try {
     d.Sql = sql;
     // A query prepared before against the same catalogue: no parsing, no translation, and
     // usually SQLite's statement itself.
-    const TQueryCache::TKey cacheKey = TQueryCache::KeyOf(sql, FImpl->Schema);
+    const TQueryCache::TKey cacheKey = TQueryCache::KeyOf(sql, TranslationScope(*FImpl));
     if (FImpl->QueryCache && FImpl->QueryCache->Take(cacheKey, d.Tr, d.CommandCode, d.Stmts)) {
         d.Translated = true;
         d.Query = true;
@@ -1457,7 +1464,7 @@ try {
     // A query of a literal shape seen before runs through its parameter form.
     bool queryShape = false;
     if (FImpl->QueryCache && SourceInsertShape(sql, shape)) {
-        shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
+        shapeKey = shape.Shape + QChar(0) + TranslationScope(*FImpl);
         if (PrepareFromLiteralForm(d, *FImpl, sql, shape, shapeKey)) {
             d.Binds.clear();
             d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
@@ -1465,7 +1472,7 @@ try {
         }
     } else if (FImpl->QueryCache && SourceQueryShape(sql, shape)) {
         queryShape = true;
-        shapeKey = shape.Shape + QChar(0) + FImpl->Schema;
+        shapeKey = shape.Shape + QChar(0) + TranslationScope(*FImpl);
         if (PrepareFromQueryForm(d, *FImpl, sql, shape)) {
             d.BindNames = d.Tr.BindNames;
             ClearBinds(d);

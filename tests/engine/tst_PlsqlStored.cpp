@@ -302,6 +302,55 @@ private slots:
         call->Execute();
         QCOMPARE(call->BindValue(QStringLiteral("R")).Value.toLongLong(), 10LL);
     }
+
+    // A unit runs with its owner's names and privileges (definer's rights) unless it says AUTHID
+    // CURRENT_USER; it compiles as its owner whoever creates or first calls it. The caller gains
+    // nothing beyond its own grants outside the call.
+    void ownersRights()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(enginetest::FirstError(*system, {"create user app identified by app", "create user clerk identified by clerk",
+                                                  "grant create session, create table, create procedure to app, clerk"}),
+                 QString());
+        auto app = TSession::Logon(db, QStringLiteral("app"), QStringLiteral("app"));
+        QCOMPARE(enginetest::FirstError(*app, {
+                     "create table secret (n number)", "insert into secret values (42)",
+                     "create table notes (t varchar2(10))", "insert into notes values ('a')",
+                     "create or replace function get_secret return number is n number;\n"
+                     "begin select n into n from secret; return n; end;",
+                     "create or replace procedure show_secret is\n"
+                     "begin dbms_output.put_line('secret ' || get_secret); end;",
+                     "create or replace function who return varchar2 is\n"
+                     "begin return user || ',' || sys_context('userenv', 'current_user') || ','\n"
+                     "  || sys_context('userenv', 'current_schema'); end;",
+                     "create or replace function count_notes return number authid current_user is n number;\n"
+                     "begin select count(*) into n from notes; return n; end;",
+                     "grant execute on get_secret to clerk", "grant execute on show_secret to clerk",
+                     "grant execute on who to clerk", "grant execute on count_notes to clerk", "commit"}),
+                 QString());
+        // created by another user: the names resolve in the owner's schema
+        QCOMPARE(enginetest::FirstError(*system, {"create or replace procedure app.bump is begin update secret set n = n + 1; end;"}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*system, "select status from dba_objects where owner = 'APP' and object_name = 'BUMP'"),
+                 QStringLiteral("VALID"));
+        auto clerk = TSession::Logon(db, QStringLiteral("clerk"), QStringLiteral("clerk"));
+        QCOMPARE(enginetest::FirstError(*clerk, {"create table notes (t varchar2(10))", "insert into notes values ('x')",
+                                                 "insert into notes values ('y')"}),
+                 QString());
+        QCOMPARE(enginetest::BlockOutput(*clerk, "begin app.show_secret; end;"), QStringLiteral("secret 42"));
+        QCOMPARE(enginetest::QueryText(*clerk, "select app.get_secret from dual"), QStringLiteral("42"));
+        QCOMPARE(enginetest::QueryText(*clerk, "select app.who from dual"), QStringLiteral("CLERK,APP,APP"));
+        QCOMPARE(enginetest::QueryText(*clerk, "select app.count_notes, (select count(*) from notes) from dual"),
+                 QStringLiteral("2|2"));
+        QCOMPARE(enginetest::QueryText(*app, "select count_notes from dual"), QStringLiteral("1"));
+        // outside the call the caller is itself again
+        QCOMPARE(enginetest::FirstError(*clerk, {"select n from app.secret"}), QStringLiteral("ORA-00942"));
+        QCOMPARE(enginetest::FirstError(*clerk, {"alter session set current_schema = app", "select n from secret"}),
+                 QStringLiteral("ORA-00942"));
+        QCOMPARE(enginetest::QueryText(*clerk, "select user, sys_context('userenv', 'current_user') from dual"),
+                 QStringLiteral("CLERK|CLERK"));
+    }
 };
 
 BRENVO_TEST(tst_PlsqlStored)

@@ -68,7 +68,15 @@ struct TStEntry {
     // object and collection types: what code using the type sees
     std::shared_ptr<const TPlTypeInfo> TypeInfo;
     bool TypeBuilding = false;
+    bool InvokerRights = false;  // AUTHID CURRENT_USER: runs as its caller, not as its owner
 };
+
+bool StInvokerRights(const QString &statement)
+{
+    static const QRegularExpression currentUser(QStringLiteral("\\bAUTHID\\s+CURRENT_USER\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return statement.contains(currentUser);
+}
 
 }  // namespace
 
@@ -403,6 +411,9 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
     if (!Locate(parts, owner, unit, member, type) || !MayExecute(owner, unit)) {
         return PlsqlEventFunction(parts);  // ORA_SYSEVENT and its kin, unless the schema has its own
     }
+    if (owner == QLatin1String("SYS") && PlsqlIsBuiltinPackage(unit)) {
+        return {};  // a built-in package has no source: the member is not declared
+    }
     if (Deps) {
         Deps->insert({owner, unit, type});
     }
@@ -465,6 +476,11 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
                 PlsqlRaise(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1.%2\"").arg(owner, unit));
             }
             TStCalling calling(owner + QLatin1Char('.') + unit);
+            // a definer's-rights unit runs with its owner's names and privileges
+            std::optional<TActAsUser> asOwner;
+            if (!e->InvokerRights && (ctx.Host->User != owner || ctx.Host->Schema != owner)) {
+                asOwner.emplace(*ctx.Host, owner, true);
+            }
             return members[index]->Invoke(ctx, args, given);
         };
         out.push_back(std::move(sub));
@@ -913,10 +929,7 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
         return;
     }
     const bool package = unit.Kind == TPlUnitKind::ukPackage;
-    const QString authid = parsed.Statement.contains(QRegularExpression(QStringLiteral("\\bAUTHID\\s+CURRENT_USER\\b"),
-                                                                        QRegularExpression::CaseInsensitiveOption))
-                               ? QStringLiteral("CURRENT_USER")
-                               : QStringLiteral("DEFINER");
+    const QString authid = StInvokerRights(parsed.Statement) ? QStringLiteral("CURRENT_USER") : QStringLiteral("DEFINER");
     TSqlStmt proc(db, QStringLiteral("INSERT INTO brv_procedures(obj_id, owner, object_name, procedure_name, subprogram_id, "
                                      "overload, object_type, deterministic, pipelined, authid) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     TSqlStmt arg(db, QStringLiteral("INSERT INTO brv_arguments(obj_id, owner, object_name, package_name, overload, subprogram_id, "
@@ -1217,6 +1230,7 @@ bool StWarningsEnabled(TSessionImpl &s, const QString &category)
 // Returns true when it compiled. Runs inside the caller's write transaction.
 bool StCompile(TSessionImpl &s, const TStObject &obj)
 {
+    const TActAsUser asOwner(s, obj.Owner);  // names resolve as the owner sees them
     TPlsqlStoredCache &cache = StCache(s);
     const QString key = obj.Owner + QLatin1Char('.') + obj.Name;
     std::vector<TStError> errors;
@@ -1341,6 +1355,8 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
     if (it != cache.Units.end() && it->second->CheckedAt == generation && (!compile || it->second->Program || it->second->Broken)) {
         return it->second;
     }
+    // a unit compiles as its owner: its names resolve in the owner's schema, whoever calls it
+    const TActAsUser asOwner(s, owner);
     const QString type = StCallableType(s.Conn, owner, name);
     if (type.isEmpty()) {
         cache.Units.erase(key);
@@ -1379,6 +1395,7 @@ std::shared_ptr<TStEntry> StLoad(TSessionImpl &s, const QString &owner, const QS
         TStResolver constants(s);
         constants.Self = key;
         entry->Spec = StParse(s.Conn, spec->Id, spec->Owner, &constants);
+        entry->InvokerRights = StInvokerRights(entry->Spec->Statement);
         cache.Units[key] = entry;
     }
     entry->CheckedAt = generation;
