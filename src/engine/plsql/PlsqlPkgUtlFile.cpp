@@ -122,6 +122,17 @@ void UfWrite(TUfFile &f, const QString &text, bool endLine)
     }
 }
 
+// A file to read from: ORA-29283 when it was opened for writing, NO_DATA_FOUND past its end.
+void UfCheckRead(const TUfFile &f)
+{
+    if (f.Write) {
+        PlsqlRaise(29283, QStringLiteral("invalid file operation"));
+    }
+    if (f.File->atEnd()) {
+        PlsqlRaise(1403, QStringLiteral("no data found"));
+    }
+}
+
 // Engine errors of the directory checks as the PL/SQL exceptions they are.
 template <typename F>
 auto UfChecked(F f)
@@ -264,12 +275,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile, "GET_LINE(FILE FILE_TYPE, BUFFER OUT VARCHAR2, LEN BINARY_INTEGER :=)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            const QString line = UfWith(ctx, a[0], [&](TUfFile &f) {
-                               if (f.Write) {
-                                   PlsqlRaise(29283, QStringLiteral("invalid file operation"));
-                               }
-                               if (f.File->atEnd()) {
-                                   PlsqlRaise(1403, QStringLiteral("no data found"));
-                               }
+                               UfCheckRead(f);
                                const qint64 limit = g[2] && !a[2].IsNull() ? std::min(*PkInt(a[2]), f.LineSize) : f.LineSize;
                                QByteArray bytes = f.File->readLine();
                                while (bytes.endsWith('\n') || bytes.endsWith('\r')) {
@@ -305,12 +311,7 @@ void PlsqlRegisterUtlFile()
     PlsqlDefineBuiltin(kFile, "GET_RAW(FILE FILE_TYPE, BUFFER OUT RAW, LEN BINARY_INTEGER :=)",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
                            const QByteArray bytes = UfWith(ctx, a[0], [&](TUfFile &f) {
-                               if (f.Write) {
-                                   PlsqlRaise(29283, QStringLiteral("invalid file operation"));
-                               }
-                               if (f.File->atEnd()) {
-                                   PlsqlRaise(1403, QStringLiteral("no data found"));
-                               }
+                               UfCheckRead(f);
                                qint64 amount = g[2] && !a[2].IsNull() ? *PkInt(a[2]) : 32767;
                                amount = std::clamp<qint64>(amount, 1, 32767);
                                return f.File->read(amount);
