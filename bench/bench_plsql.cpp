@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -313,14 +314,17 @@ void BenchDbmsSql(int rows)
                 dynamic * 1000, rows / dynamic / 1e3, fixed / dynamic);
 }
 
-// DBMS_LOB on a CLOB stored in a table: 1 KB chunks appended with WRITEAPPEND through a FOR
-// UPDATE locator up to `megabytes` MB, committed; 1,000 SUBSTR reads of 32 KB near its end through
-// a locator; GETLENGTH from SQL; the peak resident memory above the start. Goals: the appends under
-// 4 s, a read under 2 ms, GETLENGTH under 1 ms, the peak at most 64 MB above the start. The appends
-// stop after `limitSeconds` and report how far they came.
+// DBMS_LOB on a CLOB stored in a table of a database file (a memory database would hold the
+// whole LOB in memory): 1 KB chunks appended with WRITEAPPEND through a FOR UPDATE locator up to
+// `megabytes` MB, committed; 1,000 SUBSTR reads of 32 KB near its end through a locator; GETLENGTH
+// from SQL; the peak resident memory above the start. Goals: the appends under 4 s, a read under
+// 2 ms, GETLENGTH under 1 ms, the peak at most 64 MB above the start. The appends stop after
+// `limitSeconds` and report how far they came.
 void BenchLob(int megabytes, double limitSeconds)
 {
-    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    QTemporaryDir folder;
+    auto session = TSession::Logon(TDatabase::OpenFile(folder.filePath(QStringLiteral("bench_lob.db"))), QStringLiteral("demo"),
+                                   QStringLiteral("demo"));
     session->Execute(QStringLiteral("create table bench_lob (id number primary key, c clob)"));
     session->Execute(QStringLiteral("insert into bench_lob values (1, empty_clob())"));
     session->Commit();
