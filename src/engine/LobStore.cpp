@@ -184,6 +184,18 @@ TLobRef LobRefOf(sqlite3_value *v, int kind)
     return {};
 }
 
+int LobColumnKind(sqlite3 *db, const QString &table, const QString &column)
+{
+    TSqlStmt stmt(db, QStringLiteral("SELECT c.data_type FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id "
+                                     "WHERE o.sqlite_name = ?1 AND o.object_type = 'TABLE' AND c.sqlite_name = ?2"));
+    stmt.Bind(1, table).Bind(2, column);
+    if (!stmt.Step()) {
+        return 0;
+    }
+    const QString type = stmt.Text(0);
+    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") ? 1 : type == QLatin1String("BLOB") ? 2 : 0;
+}
+
 void LobBindRef(sqlite3_stmt *stmt, int index, const TLobRef &ref)
 {
     if (ref.Blob) {
@@ -440,14 +452,12 @@ void LobStoreDropTable(sqlite3 *db, const QString &table)
             continue;
         }
         const QString column = trigger.mid(prefix.size(), trigger.size() - prefix.size() - 2);
-        TSqlStmt info(db, QStringLiteral("SELECT type FROM pragma_table_info(?1) WHERE name = ?2"));
-        info.Bind(1, table).Bind(2, column);
-        if (!info.Step()) {
+        const int kind = LobColumnKind(db, table, column);
+        if (kind == 0) {
             continue;
         }
-        const bool blob = info.Text(0).compare(QLatin1String("BLOB"), Qt::CaseInsensitive) == 0;
         SqlExec(db, QStringLiteral("DELETE FROM brv_lob_pieces WHERE lob IN (SELECT ora_lob_ref(%1, %2) FROM %3)")
-                        .arg(Quoted(column), blob ? QStringLiteral("2") : QStringLiteral("1"), Quoted(table)));
+                        .arg(Quoted(column)).arg(kind).arg(Quoted(table)));
     }
 }
 

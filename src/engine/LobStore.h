@@ -44,6 +44,9 @@ struct TLobRef {
 // only, 2 a BLOB reference only.
 TLobRef LobRefOf(sqlite3_value *v, int kind = 0);
 TLobRef LobRefOfCell(int sqliteType, const void *data, int size, qint64 integer, int kind = 0);
+// What column `column` of SQLite table `table` holds: 1 CLOB or NCLOB, 2 BLOB, 0 anything else
+// (the catalogue's type: SQLite's columns carry no declared type).
+int LobColumnKind(sqlite3 *db, const QString &table, const QString &column);
 // Binds the reference of ref to parameter index of stmt.
 void LobBindRef(sqlite3_stmt *stmt, int index, const TLobRef &ref);
 // Whether the table of pieces exists (without it no value is a reference).

@@ -111,7 +111,7 @@ private slots:
             {"getlength and substr", "",
              "p(dbms_lob.getlength(v) || ' ' || dbms_lob.substr(v, 12, 8) || '|' || nvl(dbms_lob.substr(v, 5, 44), 'null') || "
              "'|' || dbms_lob.substr(v, 10, 40));",
-             "43 ck brown fox|null|dog|%T"},
+             "43 ck brown fox|null| dog|%T"},
             {"instr", "",
              "p(dbms_lob.instr(v, 'o') || ' ' || dbms_lob.instr(v, 'o', 1, 3) || ' ' || dbms_lob.instr(v, 'o', 20, 2) || ' ' || "
              "dbms_lob.instr(v, 'fox jumps') || ' ' || dbms_lob.instr(v, 'cat'));",
@@ -267,9 +267,10 @@ private slots:
                                     "dbms_lob.write(v, 5, 1, 'XXXXX'); dbms_lob.writeappend(v, 3, '...'); end;"),
                  QString());
         QCOMPARE(FirstError(*demo, {"delete from docs where id = 2"}), QString());
+        // (the MERGE copied both rows of DOCS)
         QCOMPARE(QueryText(*demo, "select c from copy1 union all select c from copy2 union all select c from copy3 "
                                   "union all select c from copy4"),
-                 QStringList(4, text).join(u'\n'));
+                 QStringList(5, text).join(u'\n'));
         QCOMPARE(QueryText(*demo, "select rawtohex(b) from copy1"), QString::fromLatin1(kBytes));
         const QString changed = QStringLiteral("XXXXXuick brown fox jumps over the lazy dog...");
         QCOMPARE(QueryText(*demo, "select c from docs"), changed);
@@ -291,9 +292,11 @@ private slots:
         // a row trigger reads :OLD and :NEW
         QCOMPARE(FirstError(*demo, {"create or replace trigger docs_audit before update on docs for each row begin "
                                     "dbms_output.put_line(length(:old.c) || ' ' || substr(:old.c, 1, 9) || ' ' || "
-                                    "dbms_lob.getlength(:new.b) || ' ' || rawtohex(dbms_lob.substr(:new.b, 2, 1))); end;"}),
+                                    "substr(:new.c, 41) || ' ' || dbms_lob.getlength(:new.b)); end;"}),
                  QString());
-        QCOMPARE(BlockOutput(*demo, "begin update docs set id = 1 where id = 1; end;"), QStringLiteral("46 XXXXXuick 20 0001"));
+        QCOMPARE(BlockOutput(*demo, "begin update docs set id = 1 where id = 1; end;"), QStringLiteral("46 XXXXXuick dog... 20"));
+        // the row kept its LOBs
+        QCOMPARE(QueryText(*demo, "select c, dbms_lob.getlength(b) from docs"), changed + QStringLiteral("|20"));
     }
 
     // The pieces go with their row, or with the column's value, within the transaction; a dropped
