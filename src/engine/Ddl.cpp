@@ -2249,7 +2249,10 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         // a table with the hidden row id column.
         if (rebuild || Cat.KeyRowidOutdated(table.ObjectId)) {
             try {
+                // LOBs out of their rows: the pieces of dropped columns go, the others keep their triggers
+                const QStringList lobColumns = LobStoreBeforeRebuild(S.Conn, table.SqliteName);
                 Cat.RebuildTable(table.ObjectId);
+                LobStoreAfterRebuild(S.Conn, table.SqliteName, lobColumns);
             } catch (const EEngineError &e) {
                 VirtualColumnFailure(e);
                 throw;

@@ -431,33 +431,72 @@ void LobStoreEnsureTriggers(sqlite3 *db, const QString &table, const QString &co
                     .arg(Quoted(name + QStringLiteral("_u")), Quoted(table), Quoted(column), kind));
 }
 
-void LobStoreDropTable(sqlite3 *db, const QString &table)
+namespace {
+
+// The columns of SQLite table `table` whose LOBs left their rows (they have the triggers).
+QStringList LobColumnsOf(sqlite3 *db, const QString &table)
 {
+    QStringList columns;
     if (!LobStoreExists(db)) {
-        return;
-    }
-    // the columns whose LOBs left the row have the triggers
-    QStringList triggers;
-    {
-        TSqlStmt find(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 AND "
-                                         "name LIKE 'brv\\_lob\\_%\\_d' ESCAPE '\\'"));
-        find.Bind(1, table);
-        while (find.Step()) {
-            triggers << find.Text(0);
-        }
+        return columns;
     }
     const QString prefix = QStringLiteral("brv_lob_%1_").arg(table);
-    for (const QString &trigger : triggers) {
-        if (!trigger.startsWith(prefix)) {
+    TSqlStmt find(db, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 AND "
+                                     "name LIKE 'brv\\_lob\\_%\\_d' ESCAPE '\\'"));
+    find.Bind(1, table);
+    while (find.Step()) {
+        const QString trigger = find.Text(0);
+        if (trigger.startsWith(prefix)) {
+            columns << trigger.mid(prefix.size(), trigger.size() - prefix.size() - 2);
+        }
+    }
+    return columns;
+}
+
+void DeleteColumnPieces(sqlite3 *db, const QString &table, const QString &column, int kind)
+{
+    SqlExec(db, QStringLiteral("DELETE FROM brv_lob_pieces WHERE lob IN (SELECT ora_lob_ref(%1, %2) FROM %3)")
+                    .arg(Quoted(column))
+                    .arg(kind == 0 ? 0 : kind)
+                    .arg(Quoted(table)));
+}
+
+} // namespace
+
+void LobStoreDropTable(sqlite3 *db, const QString &table)
+{
+    for (const QString &column : LobColumnsOf(db, table)) {
+        if (const int kind = LobColumnKind(db, table, column); kind != 0) {
+            DeleteColumnPieces(db, table, column, kind);
+        }
+    }
+}
+
+QStringList LobStoreBeforeRebuild(sqlite3 *db, const QString &table)
+{
+    QStringList kept;
+    for (const QString &column : LobColumnsOf(db, table)) {
+        if (LobColumnKind(db, table, column) == 0) {
+            // dropped: only LOB columns had the triggers, so either form of reference is one
+            DeleteColumnPieces(db, table, column, 0);
+        } else {
+            kept << column;
+        }
+    }
+    return kept;
+}
+
+void LobStoreAfterRebuild(sqlite3 *db, const QString &table, const QStringList &columns)
+{
+    for (const QString &column : columns) {
+        TSqlStmt present(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2"));
+        present.Bind(1, table).Bind(2, column);
+        if (!present.Step()) {
             continue;
         }
-        const QString column = trigger.mid(prefix.size(), trigger.size() - prefix.size() - 2);
-        const int kind = LobColumnKind(db, table, column);
-        if (kind == 0) {
-            continue;
+        if (const int kind = LobColumnKind(db, table, column); kind != 0) {
+            LobStoreEnsureTriggers(db, table, column, kind == 2);
         }
-        SqlExec(db, QStringLiteral("DELETE FROM brv_lob_pieces WHERE lob IN (SELECT ora_lob_ref(%1, %2) FROM %3)")
-                        .arg(Quoted(column)).arg(kind).arg(Quoted(table)));
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -77,6 +78,11 @@ qint64 LobStoreFind(sqlite3 *db, const TLobRef &ref, const QString &text, const 
 // The triggers that remove the pieces of a row's LOB in column `column` of SQLite table `table`
 // when the row goes or the column gets another value.
 void LobStoreEnsureTriggers(sqlite3 *db, const QString &table, const QString &column, bool blob);
+// Around the rebuild of SQLite table `table` (a new SQLite table of the same name takes its rows):
+// before it the pieces of columns no longer in the catalogue go, and the columns with LOBs out of
+// their rows are returned; after it those get their triggers again.
+QStringList LobStoreBeforeRebuild(sqlite3 *db, const QString &table);
+void LobStoreAfterRebuild(sqlite3 *db, const QString &table, const QStringList &columns);
 // Before SQLite table `table` is dropped for good: the pieces of its rows' LOBs go.
 void LobStoreDropTable(sqlite3 *db, const QString &table);
 

@@ -352,6 +352,21 @@ private slots:
         QCOMPARE(PieceCount(*demo), QStringLiteral("0"));
     }
 
+    // A table rebuilt by ALTER TABLE keeps its LOBs and their cleanup; a dropped column's go.
+    void rebuildKeepsLobs()
+    {
+        const TSmallLobs limits(true);
+        auto demo = enginetest::DemoSession(TDatabase::OpenMemory());
+        MakeDocs(*demo);
+        QCOMPARE(FirstError(*demo, {"alter table docs drop column b"}), QString());
+        QCOMPARE(PieceCount(*demo), QStringLiteral("9"));
+        QCOMPARE(QueryText(*demo, "select c, dbms_lob.getlength(c) from docs"), QString::fromLatin1(kText) + QStringLiteral("|43"));
+        QCOMPARE(FirstError(*demo, {"delete from docs"}), QString());
+        QCOMPARE(PieceCount(*demo), QStringLiteral("0"));
+        QCOMPARE(FirstError(*demo, {"rollback"}), QString());
+        QCOMPARE(QueryText(*demo, "select c from docs"), QString::fromLatin1(kText));
+    }
+
     // Another session sees what was written out of the row once it is committed.
     void otherSessionAfterCommit()
     {
