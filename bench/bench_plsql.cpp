@@ -343,10 +343,12 @@ void BenchLob(int megabytes, double limitSeconds)
         session->Execute(append);
         ++done;
     }
+    const double beforeCommit = double(timer.nsecsElapsed()) / 1e9;
     session->Commit();
     const double appendSeconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%-48s %8.1f ms  %d of %d MB (%.1f MB/s; goal: %d MB under 4 s)\n", "WRITEAPPEND of 1 KB chunks, committed",
-                appendSeconds * 1000, done, megabytes, done / appendSeconds, megabytes);
+    std::printf("%-48s %8.1f ms  %d of %d MB (%.1f MB/s; goal: %d MB under 4 s; the COMMIT %.1f ms)\n",
+                "WRITEAPPEND of 1 KB chunks, committed", appendSeconds * 1000, done, megabytes, done / appendSeconds, megabytes,
+                (appendSeconds - beforeCommit) * 1000);
     timer.restart();
     session->Execute(QStringLiteral("declare v clob; s varchar2(32767); n integer; begin\n"
                                     "  select c into v from bench_lob where id = 1;\n"

@@ -226,8 +226,8 @@ TLobRef LobStoreCreate(sqlite3 *db, bool blob, const QByteArray &content, qint64
         next.Step();
         ref.Id = next.Int(0);
     }
-    TSqlStmt header(db, QStringLiteral("INSERT INTO brv_lob_pieces(lob, pos, units, data) VALUES(?1, -1, ?2, NULL)"));
-    header.Bind(1, static_cast<long long>(ref.Id)).Bind(2, static_cast<long long>(blob ? 1 : 0)).Run();
+    TSqlStmt header(db, QStringLiteral("INSERT INTO brv_lob_pieces(lob, pos, units, data) VALUES(?1, -1, 0, NULL)"));
+    header.Bind(1, static_cast<long long>(ref.Id)).Run();
     TRun run;
     run.Blob = blob;
     if (blob) {
@@ -287,15 +287,24 @@ QByteArray LobStoreContent(sqlite3 *db, qint64 id)
     return out;
 }
 
-void LobStoreAppend(sqlite3 *db, const TLobRef &ref, const QString &text, const QByteArray &bytes)
+void LobStoreAppend(sqlite3 *db, const TLobRef &ref, const QString &text, const QByteArray &bytes, qint64 end)
 {
     const qint64 n = ref.Blob ? bytes.size() : text.size();
     if (n == 0) {
         return;
     }
+    const qint64 pieceUnits = LobPieceUnits();
+    if (n > pieceUnits) {
+        TRun run;
+        run.Blob = ref.Blob;
+        run.Text = text;
+        run.Bytes = bytes;
+        InsertPieces(db, ref.Id, LobStoreLength(db, ref.Id), run);
+        return;
+    }
     const QByteArray data = ref.Blob ? bytes : text.toUtf8();
-    // most appends extend the last piece while it is below the piece size
-    {
+    // a small append extends the last piece while it has room; a larger one is a piece of its own
+    if (n * 4 < pieceUnits) {
         TSqlStmt extend(db, ref.Blob ? QStringLiteral("UPDATE brv_lob_pieces SET data = CAST(data || ?3 AS BLOB), units = units + ?2 "
                                                       "WHERE lob = ?1 AND pos = (SELECT max(pos) FROM brv_lob_pieces WHERE lob = ?1) "
                                                       "AND pos >= 0 AND units + ?2 <= ?4")
@@ -309,11 +318,12 @@ void LobStoreAppend(sqlite3 *db, const TLobRef &ref, const QString &text, const 
             return;
         }
     }
-    TRun run;
-    run.Blob = ref.Blob;
-    run.Text = text;
-    run.Bytes = bytes;
-    InsertPieces(db, ref.Id, LobStoreLength(db, ref.Id), run);
+    // after the last piece (an INSERT .. SELECT from the table itself would go through a temporary table)
+    const qint64 at = end >= 0 ? end : LobStoreLength(db, ref.Id);
+    TSqlStmt insert(db, QStringLiteral("INSERT INTO brv_lob_pieces(lob, pos, units, data) VALUES(?1, ?2, ?3, ?4)"));
+    insert.Bind(1, static_cast<long long>(ref.Id)).Bind(2, static_cast<long long>(at)).Bind(3, static_cast<long long>(n));
+    BindData(insert.Handle(), 4, ref.Blob, data);
+    insert.Run();
 }
 
 void LobStoreWrite(sqlite3 *db, const TLobRef &ref, qint64 at, const QString &text, const QByteArray &bytes)

@@ -6,8 +6,8 @@
 //
 // brv_lob_pieces(lob, pos, units, data): one row per piece, `pos` the piece's first unit from 0
 // (UTF-16 units for a CLOB or NCLOB, as the engine counts characters; bytes for a BLOB), `units` its
-// length, `data` UTF-8 text or bytes. Each LOB also has a header row at pos -1 (units 0 for a CLOB,
-// 1 for a BLOB) that keeps its id taken while it holds no piece. The table is made with the first
+// length, `data` UTF-8 text or bytes. Each LOB also has a header row (pos -1, units 0, no data)
+// that keeps its id taken while it holds no piece. The table is made with the first
 // LOB that leaves its row (inside that transaction).
 //
 // The reference in the row: in a CLOB or NCLOB column (TEXT storage, where SQLite never keeps a
@@ -67,7 +67,8 @@ QByteArray LobStoreContent(sqlite3 *db, qint64 id);
 
 // Writing: appends; overwrites from unit `at` (a gap after the end filled with spaces or zero
 // bytes), extending the LOB where the piece goes past its end; cuts it to `length` units.
-void LobStoreAppend(sqlite3 *db, const TLobRef &ref, const QString &text, const QByteArray &bytes);
+// end: the LOB's length when the caller read it already (< 0: read here).
+void LobStoreAppend(sqlite3 *db, const TLobRef &ref, const QString &text, const QByteArray &bytes, qint64 end = -1);
 void LobStoreWrite(sqlite3 *db, const TLobRef &ref, qint64 at, const QString &text, const QByteArray &bytes);
 void LobStoreTrim(sqlite3 *db, const TLobRef &ref, qint64 length);
 

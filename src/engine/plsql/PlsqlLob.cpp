@@ -309,9 +309,28 @@ void PlLobAppend(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const 
     TSessionImpl &s = LobSession(ctx);
     LobChecked([&] {
         s.BeginWrite();
-        if (const TLobRef ref = LobRefInRow(s, lob); ref.IsValid()) {
-            LobStoreAppend(s.Conn, ref, *text, *bytes);
-            return 0;
+        if (LobStoreExists(s.Conn)) {
+            // the reference and the length of a LOB out of its row in one look-up
+            TSqlStmt stmt = LobRowStmt(s, lob, "SELECT r, (SELECT max(p.pos + p.units, 0) FROM brv_lob_pieces p WHERE "
+                                               "p.lob = ora_lob_ref(r, ?3) ORDER BY p.pos DESC LIMIT 1) FROM "
+                                               "(SELECT CASE WHEN typeof(%1) = ?2 THEN %1 END AS r FROM %2 WHERE rowid = ?1)");
+            stmt.Bind(2, lob.IsBlob() ? "integer" : "blob");
+            stmt.Bind(3, static_cast<long long>(lob.IsBlob() ? 2 : 1));
+            if (!stmt.Step()) {
+                LobRowGone();
+            }
+            sqlite3_stmt *h = stmt.Handle();
+            const int type = sqlite3_column_type(h, 0);
+            const TLobRef ref = type == SQLITE_NULL ? TLobRef()
+                                                    : LobRefOfCell(type, type == SQLITE_BLOB ? sqlite3_column_blob(h, 0) : nullptr,
+                                                                   sqlite3_column_bytes(h, 0), sqlite3_column_int64(h, 0),
+                                                                   lob.IsBlob() ? 2 : 1);
+            if (ref.IsValid()) {
+                const qint64 end = stmt.IsNull(1) ? 0 : stmt.Int(1);
+                stmt = TSqlStmt();
+                LobStoreAppend(s.Conn, ref, *text, *bytes, end);
+                return 0;
+            }
         }
         // SQLite's || makes text: a BLOB is appended as bytes through CAST
         TSqlStmt stmt = lob.IsBlob() ? LobRowStmt(s, lob, "UPDATE %2 SET %1 = CAST(coalesce(%1, x'') || ?2 AS BLOB) WHERE rowid = ?1")
