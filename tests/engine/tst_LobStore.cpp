@@ -132,6 +132,8 @@ private slots:
             {"trim", "", "dbms_lob.trim(v, 19); p(dbms_lob.getlength(v));", "19|The quick brown fox|19"},
             {"trim to nothing", "", "dbms_lob.trim(v, 0); p(nvl(dbms_lob.getlength(v), 0));", "0||"},
             {"append", "t clob := ' again';", "dbms_lob.append(v, t);", "|The quick brown fox jumps over the lazy dog again|49"},
+            {"append to itself", "", "dbms_lob.append(v, v); p(dbms_lob.getlength(v));",
+             "86|The quick brown fox jumps over the lazy dogThe quick brown fox jumps over the lazy dog|86"},
             {"append to a temporary LOB", "t clob := '>';",
              "dbms_lob.append(t, v); p(dbms_lob.getlength(t) || substr(t, 1, 10));", "44>The quick|%T"},
             {"copy into", "t clob := 'XYZW';", "dbms_lob.copy(v, t, 3, 5, 2);", "|The YZWck brown fox jumps over the lazy dog|43"},

@@ -368,15 +368,15 @@ TPlValue DlAppend(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
     }
     PlLobCheckWritable(*dest);
     if (dest->IsBlob() == src->IsBlob()) {
-        // step by step: a large source is never held whole
-        for (qint64 at = 0;; at += kStep) {
-            const TDlData d = DlRange(ctx, *src, at, kStep);
-            if (d.Size() > 0) {
-                PlLobAppend(ctx, *dest, &d.Text, &d.Bytes);
-            }
-            if (d.Size() < kStep) {
+        // step by step: a large source is never held whole (up to its length now: the source may
+        // be the destination)
+        const qint64 total = PlLobLength(ctx, *src);
+        for (qint64 at = 0; at < total; at += kStep) {
+            const TDlData d = DlRange(ctx, *src, at, std::min(kStep, total - at));
+            if (d.Size() == 0) {
                 break;
             }
+            PlLobAppend(ctx, *dest, &d.Text, &d.Bytes);
         }
         return TPlValue();
     }
