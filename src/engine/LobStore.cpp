@@ -18,6 +18,7 @@ constexpr qint64 kBlobRefSpan = 0x100000000LL;
 
 std::atomic<qint64> gInlineLimit{kLobInlineLimit};
 std::atomic<qint64> gPieceUnits{kLobPieceUnits};
+thread_local int tPiecesKept = 0;
 
 QString Quoted(const QString &name)
 {
@@ -433,11 +434,12 @@ void LobStoreEnsureTriggers(sqlite3 *db, const QString &table, const QString &co
         return;
     }
     const QString kind = blob ? QStringLiteral("2") : QStringLiteral("1");
-    SqlExec(db, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN ora_lob_ref(OLD.%3, %4) IS NOT NULL BEGIN "
-                               "DELETE FROM brv_lob_pieces WHERE lob = ora_lob_ref(OLD.%3, %4); END")
+    SqlExec(db, QStringLiteral("CREATE TRIGGER %1 AFTER DELETE ON %2 WHEN ora_lob_ref(OLD.%3, %4) IS NOT NULL AND "
+                               "ora_lob_kept() = 0 BEGIN DELETE FROM brv_lob_pieces WHERE lob = ora_lob_ref(OLD.%3, %4); END")
                     .arg(Quoted(name + QStringLiteral("_d")), Quoted(table), Quoted(column), kind));
     SqlExec(db, QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %3 ON %2 WHEN ora_lob_ref(OLD.%3, %4) IS NOT NULL AND "
-                               "OLD.%3 IS NOT NEW.%3 BEGIN DELETE FROM brv_lob_pieces WHERE lob = ora_lob_ref(OLD.%3, %4); END")
+                               "OLD.%3 IS NOT NEW.%3 AND ora_lob_kept() = 0 BEGIN "
+                               "DELETE FROM brv_lob_pieces WHERE lob = ora_lob_ref(OLD.%3, %4); END")
                     .arg(Quoted(name + QStringLiteral("_u")), Quoted(table), Quoted(column), kind));
 }
 
@@ -472,6 +474,49 @@ void DeleteColumnPieces(sqlite3 *db, const QString &table, const QString &column
 }
 
 } // namespace
+
+TLobPiecesKept::TLobPiecesKept()
+{
+    ++tPiecesKept;
+}
+
+TLobPiecesKept::~TLobPiecesKept()
+{
+    --tPiecesKept;
+}
+
+bool LobPiecesKept()
+{
+    return tPiecesKept > 0;
+}
+
+void LobStoreEnsureTableTriggers(sqlite3 *db, const QString &table)
+{
+    if (!LobStoreExists(db)) {
+        return;
+    }
+    QStringList columns;
+    QList<int> kinds;
+    {
+        TSqlStmt stmt(db, QStringLiteral("SELECT c.sqlite_name, c.data_type FROM brv_columns c JOIN brv_objects o ON "
+                                         "o.obj_id = c.obj_id WHERE o.sqlite_name = ?1 AND o.object_type = 'TABLE' AND "
+                                         "c.data_type IN ('CLOB', 'NCLOB', 'BLOB') AND c.virtual_column = 'NO'"));
+        stmt.Bind(1, table);
+        while (stmt.Step()) {
+            columns << stmt.Text(0);
+            kinds << (stmt.Text(1) == QLatin1String("BLOB") ? 2 : 1);
+        }
+    }
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        TSqlStmt any(db, QStringLiteral("SELECT 1 FROM %1 WHERE ora_lob_ref(%2, %3) IS NOT NULL LIMIT 1")
+                             .arg(Quoted(table), Quoted(columns[i]))
+                             .arg(kinds[i]));
+        if (any.Step()) {
+            any = TSqlStmt();
+            LobStoreEnsureTriggers(db, table, columns[i], kinds[i] == 2);
+        }
+    }
+}
 
 void LobStoreDropTable(sqlite3 *db, const QString &table)
 {

@@ -84,6 +84,18 @@ void LobStoreEnsureTriggers(sqlite3 *db, const QString &table, const QString &co
 // their rows are returned; after it those get their triggers again.
 QStringList LobStoreBeforeRebuild(sqlite3 *db, const QString &table);
 void LobStoreAfterRebuild(sqlite3 *db, const QString &table, const QStringList &columns);
+// While one lives on this thread, rows that leave a table keep their pieces: the engine moves the
+// rows, references and all, to another table (EXCHANGE PARTITION).
+struct TLobPiecesKept {
+    TLobPiecesKept();
+    ~TLobPiecesKept();
+    TLobPiecesKept(const TLobPiecesKept &) = delete;
+    TLobPiecesKept &operator=(const TLobPiecesKept &) = delete;
+};
+bool LobPiecesKept();
+// The cleanup triggers for every LOB column of SQLite table `table` that holds a reference (after
+// rows came in from another table).
+void LobStoreEnsureTableTriggers(sqlite3 *db, const QString &table);
 // Before SQLite table `table` is dropped for good: the pieces of its rows' LOBs go.
 void LobStoreDropTable(sqlite3 *db, const QString &table);
 

@@ -370,6 +370,31 @@ private slots:
         QCOMPARE(QueryText(*demo, "select c from docs"), QString::fromLatin1(kText));
     }
 
+    // EXCHANGE PARTITION moves the rows with their LOBs: both tables read them afterwards, and
+    // their pieces go with the rows later.
+    void exchangePartitionMovesLobs()
+    {
+        const TSmallLobs limits(true);
+        auto demo = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*demo, {"create table pt (id number, c clob) partition by range (id) (partition p1 values less than (10), "
+                                    "partition p2 values less than (maxvalue))",
+                                    "create table ex (id number, c clob)", "insert into pt values (1, 'T')",
+                                    "insert into ex values (2, 'U')"}),
+                 QString());
+        QCOMPARE(BlockOutput(*demo, QStringLiteral("declare v clob; begin select c into v from pt where id = 1 for update; "
+                                                   "dbms_lob.writeappend(v, 42, '%1'); select c into v from ex for update; "
+                                                   "dbms_lob.writeappend(v, 42, '%1'); end;")
+                                        .arg(QString::fromLatin1(kText + 1))),
+                 QString());
+        QCOMPARE(PieceCount(*demo), QStringLiteral("18"));
+        QCOMPARE(FirstError(*demo, {"alter table pt exchange partition p1 with table ex"}), QString());
+        QCOMPARE(QueryText(*demo, "select id, substr(c, 1, 9) from ex union all select id, substr(c, 1, 9) from pt"),
+                 QStringLiteral("1|The quick\n2|Uhe quick"));
+        QCOMPARE(PieceCount(*demo), QStringLiteral("18"));
+        QCOMPARE(FirstError(*demo, {"delete from ex", "delete from pt"}), QString());
+        QCOMPARE(PieceCount(*demo), QStringLiteral("0"));
+    }
+
     // Another session sees what was written out of the row once it is committed.
     void otherSessionAfterCommit()
     {

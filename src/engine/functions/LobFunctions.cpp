@@ -110,6 +110,12 @@ void LobValueFn(sqlite3_context *c, int argc, sqlite3_value **argv)
     }
 }
 
+// ora_lob_kept(): 1 while the engine moves rows with their LOBs to another table (LobStore.h).
+void LobKeptFn(sqlite3_context *c, int, sqlite3_value **)
+{
+    sqlite3_result_int(c, LobPiecesKept() ? 1 : 0);
+}
+
 void LobGetLength(sqlite3_context *c, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
@@ -267,6 +273,7 @@ const TFnDef kLobFunctions[] = {
     {"ora_lob_compare", -1, true, Guarded<LobCompare>},
     {"ora_lob_ref", -1, true, Guarded<LobRefFn>},
     {"ora_lob_value", -1, true, Guarded<LobValueFn>},
+    {"ora_lob_kept", 0, false, Guarded<LobKeptFn>},
 };
 
 }  // namespace
