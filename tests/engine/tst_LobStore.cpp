@@ -50,7 +50,7 @@ QString RawTable(TSession &session, const QString &table)
                             .arg(table));
 }
 
-// The pieces stored out of rows: "null" before the first LOB left its row.
+// How many pieces the LOBs out of their rows have (0 before the first LOB left its row).
 QString PieceCount(TSession &session)
 {
     if (!LobStoreExists(session.Impl()->Conn)) {
