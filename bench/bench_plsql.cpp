@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -313,14 +314,17 @@ void BenchDbmsSql(int rows)
                 dynamic * 1000, rows / dynamic / 1e3, fixed / dynamic);
 }
 
-// DBMS_LOB on a CLOB stored in a table: 1 KB chunks appended with WRITEAPPEND through a FOR
-// UPDATE locator up to `megabytes` MB, committed; 1,000 SUBSTR reads of 32 KB near its end through
-// a locator; GETLENGTH from SQL; the peak resident memory above the start. Goals: the appends under
-// 4 s, a read under 2 ms, GETLENGTH under 1 ms, the peak at most 64 MB above the start. The appends
-// stop after `limitSeconds` and report how far they came.
+// DBMS_LOB on a CLOB stored in a table of a database file (a memory database would hold the
+// whole LOB in memory): 1 KB chunks appended with WRITEAPPEND through a FOR UPDATE locator up to
+// `megabytes` MB, committed; 1,000 SUBSTR reads of 32 KB near its end through a locator; GETLENGTH
+// from SQL; the peak resident memory above the start. Goals: the appends under 4 s, a read under
+// 2 ms, GETLENGTH under 1 ms, the peak at most 64 MB above the start. The appends stop after
+// `limitSeconds` and report how far they came.
 void BenchLob(int megabytes, double limitSeconds)
 {
-    auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
+    QTemporaryDir folder;
+    auto session = TSession::Logon(TDatabase::OpenFile(folder.filePath(QStringLiteral("bench_lob.db"))), QStringLiteral("demo"),
+                                   QStringLiteral("demo"));
     session->Execute(QStringLiteral("create table bench_lob (id number primary key, c clob)"));
     session->Execute(QStringLiteral("insert into bench_lob values (1, empty_clob())"));
     session->Commit();
@@ -339,10 +343,12 @@ void BenchLob(int megabytes, double limitSeconds)
         session->Execute(append);
         ++done;
     }
+    const double beforeCommit = double(timer.nsecsElapsed()) / 1e9;
     session->Commit();
     const double appendSeconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("%-48s %8.1f ms  %d of %d MB (%.1f MB/s; goal: %d MB under 4 s)\n", "WRITEAPPEND of 1 KB chunks, committed",
-                appendSeconds * 1000, done, megabytes, done / appendSeconds, megabytes);
+    std::printf("%-48s %8.1f ms  %d of %d MB (%.1f MB/s; goal: %d MB under 4 s; the COMMIT %.1f ms)\n",
+                "WRITEAPPEND of 1 KB chunks, committed", appendSeconds * 1000, done, megabytes, done / appendSeconds, megabytes,
+                (appendSeconds - beforeCommit) * 1000);
     timer.restart();
     session->Execute(QStringLiteral("declare v clob; s varchar2(32767); n integer; begin\n"
                                     "  select c into v from bench_lob where id = 1;\n"

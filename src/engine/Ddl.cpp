@@ -1,6 +1,7 @@
 #include "engine/AdminStatements.h"
 #include "engine/Operators.h"
 #include "engine/Ddl.h"
+#include "engine/LobStore.h"
 #include "engine/Directories.h"
 
 #include "engine/Catalog.h"
@@ -892,6 +893,7 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         }
         DropPartitionsOf(S.Conn, table.ObjectId);
     }
+    LobStoreDropTable(S.Conn, table.SqliteName);  // the pieces of its LOBs stored out of the row
     SqlExec(S.Conn, QStringLiteral("DROP TABLE IF EXISTS %1").arg(SqlIdent(table.SqliteName)));
     const QString id = QString::number(table.ObjectId);
     SqlExec(S.Conn, QStringLiteral(
@@ -2247,7 +2249,10 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
         // a table with the hidden row id column.
         if (rebuild || Cat.KeyRowidOutdated(table.ObjectId)) {
             try {
+                // LOBs out of their rows: the pieces of dropped columns go, the others keep their triggers
+                const QStringList lobColumns = LobStoreBeforeRebuild(S.Conn, table.SqliteName);
                 Cat.RebuildTable(table.ObjectId);
+                LobStoreAfterRebuild(S.Conn, table.SqliteName, lobColumns);
             } catch (const EEngineError &e) {
                 VirtualColumnFailure(e);
                 throw;

@@ -1,6 +1,7 @@
 #include "engine/Partitions.h"
 
 #include "engine/Catalog.h"
+#include "engine/LobStore.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 #include "engine/Translator.h"
@@ -1851,6 +1852,7 @@ void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &cl
             }
         }
         SetTriggersAside(s.Conn, other->SqliteName);
+        const TLobPiecesKept lobsMoved;  // the rows' LOBs out of the row go with them
         const QString temp = QStringLiteral("brv_exchange_%1").arg(table.ObjectId);
         SqlExec(s.Conn, QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(SqlIdent(temp)));
         SqlExec(s.Conn, QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE %4")
@@ -1872,6 +1874,8 @@ void AlterPartitions(TSessionImpl &s, const TObjectRef &table, const QString &cl
                             .arg(SqlIdent(other->SqliteName), theirCols.join(QStringLiteral(", ")),
                                  mineCols.join(QStringLiteral(", ")), SqlIdent(temp)));
         SqlExec(s.Conn, QStringLiteral("DROP TABLE temp.%1").arg(SqlIdent(temp)));
+        LobStoreEnsureTableTriggers(s.Conn, table.SqliteName);
+        LobStoreEnsureTableTriggers(s.Conn, other->SqliteName);
         PlsqlInstallTriggers(s, other->ObjectId);
     } else if (t.Accept("COALESCE")) {
         if (!isHash) {

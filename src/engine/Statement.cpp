@@ -6,6 +6,7 @@
 #include "engine/Deferred.h"
 #include "engine/Explain.h"
 #include "engine/LiteralStatements.h"
+#include "engine/LobStore.h"
 #include "engine/Partitions.h"
 #include "engine/types/OraError.h"
 #include "engine/QueryCache.h"
@@ -24,6 +25,8 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+
+#include <map>
 
 #include <sqlite3.h>
 
@@ -48,6 +51,8 @@ struct TLiteralInsertForm {
 
 class TStatementImpl {
 public:
+    // RawValue's content of the LOBs out of their row, by column
+    mutable std::map<int, QByteArray> LobCells;
     ~TStatementImpl()
     {
         for (sqlite3_stmt *s : FallbackStmts) {
@@ -213,8 +218,34 @@ TEngineError MapConstraintError(sqlite3 *db, const QString &message, bool update
     return error;
 }
 
+// The reference to a LOB stored out of its row (LobStore.h) that a cell of a LOB column holds, or an
+// invalid one.
+TLobRef FetchLobRef(sqlite3_stmt *stmt, int column, const TOraType &type)
+{
+    const bool clob = type.Code == TOraTypeCode::otClob || type.Code == TOraTypeCode::otNClob;
+    if (!clob && type.Code != TOraTypeCode::otBlob) {
+        return {};
+    }
+    const int kind = sqlite3_column_type(stmt, column);
+    if (kind == SQLITE_BLOB && clob) {
+        return LobRefOfCell(kind, sqlite3_column_blob(stmt, column), sqlite3_column_bytes(stmt, column), 0, 1);
+    }
+    if (kind == SQLITE_INTEGER && !clob) {
+        return LobRefOfCell(kind, nullptr, 0, sqlite3_column_int64(stmt, column), 2);
+    }
+    return {};
+}
+
 QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
 {
+    if (const TLobRef ref = FetchLobRef(stmt, column, type); ref.IsValid()) {
+        // a LOB out of its row is handed out with its content
+        const QByteArray content = LobStoreContent(sqlite3_db_handle(stmt), ref.Id);
+        if (ref.Blob) {
+            return content;
+        }
+        return content.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(content));
+    }
     if (type.Code == TOraTypeCode::otDate && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
         // Read straight from the stored bytes: this runs for every DATE cell of a fetch, and a
         // parse through a format string costs many times more.
@@ -903,6 +934,17 @@ TRawCell TStatement::RawValue(int column) const
         return cell;
     }
     sqlite3_stmt *stmt = d.Stmts.front();
+    if (const TLobRef ref = FetchLobRef(stmt, column, d.Tr.Columns[size_t(column)].Type); ref.IsValid()) {
+        // the content of a LOB out of its row, held until the column is read again
+        QByteArray &held = d.LobCells[column];
+        held = LobStoreContent(sqlite3_db_handle(stmt), ref.Id);
+        if (ref.Blob || !held.isEmpty()) {
+            cell.Kind = ref.Blob ? TRawCell::rcBlob : TRawCell::rcText;
+            cell.Data = held.constData();
+            cell.Size = int(held.size());
+        }
+        return cell;
+    }
     switch (sqlite3_column_type(stmt, column)) {
     case SQLITE_INTEGER:
         cell.Kind = TRawCell::rcInteger;

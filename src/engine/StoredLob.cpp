@@ -1,6 +1,7 @@
 #include "engine/StoredLob.h"
 
 #include "engine/Engine.h"
+#include "engine/LobStore.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 
@@ -34,6 +35,20 @@ bool ReadStoredColumn(TSession &session, const TStoredColumn &origin, const QStr
         return true;
     }
     sqlite3_stmt *h = stmt.Handle();
+    // a LOB out of its row: its content from the pieces (the column's type tells the form)
+    const int type = sqlite3_column_type(h, 0);
+    TLobRef ref = type == SQLITE_BLOB || type == SQLITE_INTEGER
+                      ? LobRefOfCell(type, type == SQLITE_BLOB ? sqlite3_column_blob(h, 0) : nullptr, sqlite3_column_bytes(h, 0),
+                                     sqlite3_column_int64(h, 0))
+                      : TLobRef();
+    if (ref.IsValid() && LobColumnKind(s.Conn, origin.Table, origin.Column) != (ref.Blob ? 2 : 1)) {
+        ref = TLobRef();
+    }
+    if (ref.IsValid()) {
+        *value = LobStoreContent(s.Conn, ref.Id);
+        isNull = value->isEmpty() && !ref.Blob;
+        return true;
+    }
     switch (sqlite3_column_type(h, 0)) {
     case SQLITE_NULL:
         break;

@@ -612,7 +612,9 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
     TTranslation out;
     switch (statement.Kind) {
     case TNodeKind::nkSelectStmt: {
+        FLobRefSelect = statement.As<TSelectStmt>()->Query->As<TSelectNode>();
         const TQuery q = Query(*statement.As<TSelectStmt>()->Query, nullptr);
+        FLobRefSelect = nullptr;
         out.Sql << q.Sql;
         out.IsQuery = true;
         out.Columns = q.Columns;
@@ -889,7 +891,8 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
                 matched = true;
                 for (const TColumn &c : it.Columns) {
                     if (!c.Hidden) {
-                        add(c.Name, {c.Sql, c.Type, c.Nullable});
+                        const TExpr value{c.Sql, c.Type, c.Nullable};
+                        add(c.Name, &select == FLobRefSelect ? value : LobRead(value));
                     }
                 }
             }
@@ -899,7 +902,9 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
             }
             continue;
         }
+        FKeepLobRef = ref != nullptr && &select == FLobRefSelect;
         const TExpr e = Expr(*item.Expr, scope);
+        FKeepLobRef = false;
         QString name;
         if (!item.Alias.IsEmpty()) {
             name = item.Alias.Name;
@@ -1788,6 +1793,20 @@ TTranslator::TExpr TTranslator::Bind(const TBindExpr &bind)
     return {QStringLiteral("?%1").arg(index + 1), TOraType(), true};
 }
 
+TTranslator::TExpr TTranslator::LobRead(TExpr e)
+{
+    if (FKeepLobRef) {
+        FKeepLobRef = false;
+        return e;
+    }
+    if (e.Type.Code == TOraTypeCode::otClob || e.Type.Code == TOraTypeCode::otNClob) {
+        e.Sql = QStringLiteral("ora_lob_value(%1, 1)").arg(e.Sql);
+    } else if (e.Type.Code == TOraTypeCode::otBlob) {
+        e.Sql = QStringLiteral("ora_lob_value(%1, 2)").arg(e.Sql);
+    }
+    return e;
+}
+
 TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &scope)
 {
     switch (ref.Pseudo) {
@@ -1896,7 +1915,7 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
             }
         }
         if (found != nullptr) {
-            return {found->Sql, found->Type, found->Nullable};
+            return LobRead({found->Sql, found->Type, found->Nullable});
         }
     }
     // An attribute of an object column (alias.column.attribute).
@@ -2215,7 +2234,12 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             types << TOraType();
             continue;
         }
+        // DBMS_LOB's reading functions read a LOB out of its row themselves, from the pieces they need
+        FKeepLobRef = arg.Value->Is(TNodeKind::nkColumnRef) &&
+                      (name == QLatin1String("DBMS_LOB.GETLENGTH") || name == QLatin1String("DBMS_LOB.SUBSTR") ||
+                       name == QLatin1String("DBMS_LOB.INSTR") || name == QLatin1String("DBMS_LOB.COMPARE"));
         const TExpr e = Expr(*arg.Value, scope);
+        FKeepLobRef = false;
         // COUNT(DISTINCT c) and the like count values equal under c's collation once
         operands << (call.Distinct && operands.isEmpty() ? ComparedSql(e.Sql, e.Type) : e.Sql);
         types << e.Type;

@@ -272,6 +272,14 @@ private:
     // the select block that is an operand of UNION, INTERSECT or MINUS being translated: its
     // items compare as DISTINCT compares them
     const TSelectNode *FCollatedSelect = nullptr;
+    // LOB columns out of their row hold a reference to their pieces (LobStore.h): a column
+    // reference of a LOB type reads the content through ora_lob_value, except in the select list
+    // of FLobRefSelect (a query whose rows go to a client or to PL/SQL: the fetch reads the content,
+    // or a locator is made without reading it) and as the direct argument of DBMS_LOB's reading
+    // functions (FKeepLobRef while one is translated).
+    const TSelectNode *FLobRefSelect = nullptr;
+    bool FKeepLobRef = false;
+    TExpr LobRead(TExpr e);
     QString FSqlText;
     QStringList FBindNames;
     int FAliasCounter = 0;

@@ -189,16 +189,25 @@ QString TriggeredUpdateSets(TSessionImpl &session, long long tableId, const QStr
         assigned[set.left(eq)] = set.mid(eq + 3);
     }
     const QString keyRowid = session.KeyRowidColumn(sqliteName);
-    QStringList olds, news, inner, names, picked;
+    QStringList olds, news, seen, inner, names, picked;
     int index = 0;
     for (const TCatColumn &c : session.TableColumns(tableId)) {
         const QString column = SqlIdent(c.SqliteName);
         const QString current = alias + QLatin1Char('.') + column;
-        olds << current;
+        // the triggers see the content of a LOB out of its row; a value they leave as it was is
+        // stored as it was (the reference)
+        const int lob = c.Type.Code == TOraTypeCode::otClob || c.Type.Code == TOraTypeCode::otNClob ? 1
+                        : c.Type.Code == TOraTypeCode::otBlob                                      ? 2
+                                                                                                  : 0;
+        const auto content = [lob](const QString &sql) {
+            return lob != 0 ? QStringLiteral("ora_lob_value(%1, %2)").arg(sql).arg(lob) : sql;
+        };
+        olds << content(current);
         const auto it = assigned.find(column);
         const QString value = it != assigned.end() ? it->second : current;
         inner << QStringLiteral("%1 AS brv_n%2").arg(value).arg(index + 1);
         news << QStringLiteral("brv_n%1").arg(index + 1);
+        seen << content(QStringLiteral("brv_n%1").arg(index + 1));
         if (!c.Virtual) {
             QString final = QStringLiteral("brv_trg_value(brv_h, %1, brv_n%2)").arg(index).arg(index + 1);
             if (!keyRowid.isEmpty() && c.SqliteName == keyRowid) {
@@ -210,11 +219,11 @@ QString TriggeredUpdateSets(TSessionImpl &session, long long tableId, const QStr
         }
         ++index;
     }
-    return QStringLiteral("(%1) = (SELECT %2 FROM (SELECT brv_trg_ubefore(%3, %4.rowid, %5, %6) AS brv_h, %6 FROM (SELECT %7) "
+    return QStringLiteral("(%1) = (SELECT %2 FROM (SELECT brv_trg_ubefore(%3, %4.rowid, %5, %8) AS brv_h, %6 FROM (SELECT %7) "
                           "LIMIT 1 OFFSET 0) LIMIT 1 OFFSET 0)")
         .arg(names.join(QStringLiteral(", ")), picked.join(QStringLiteral(", ")))
         .arg(tableId)
-        .arg(alias, olds.join(QStringLiteral(", ")), news.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")));
+        .arg(alias, olds.join(QStringLiteral(", ")), news.join(QStringLiteral(", ")), inner.join(QStringLiteral(", ")), seen.join(QStringLiteral(", ")));
 }
 
 } // namespace

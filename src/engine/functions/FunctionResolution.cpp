@@ -184,7 +184,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
     // DBMS_LOB's reading functions run natively on the value SQLite holds (LobFunctions.cpp);
     // SQLite's own length() of a BLOB does not even read the value.
     if (name == QLatin1String("DBMS_LOB.GETLENGTH")) {
-        return count(1, 1) ? TrOk(a0.Code == C::otBlob ? QStringLiteral("length(%1)") : QStringLiteral("ora_lob_getlength(%1)"), number)
+        // (a BLOB out of its row is an INTEGER reference: ora_lob_getlength reads its pieces' index)
+        return count(1, 1) ? TrOk(a0.Code == C::otBlob ? QStringLiteral("(CASE typeof(%1) WHEN 'integer' THEN ora_lob_getlength(%1) "
+                                                                        "ELSE length(%1) END)")
+                                                       : QStringLiteral("ora_lob_getlength(%1)"),
+                                  number)
                            : badCount();
     }
     if (name == QLatin1String("DBMS_LOB.SUBSTR")) {

@@ -1,13 +1,19 @@
 // DBMS_LOB's reading functions on LOB values in SQL: GETLENGTH, SUBSTR, INSTR and COMPARE. A
 // CLOB is UTF-8 text in SQLite and counted in UTF-16 units, as the engine counts characters; a
-// BLOB is counted in bytes. They read the value where SQLite holds it, without copying it.
+// BLOB is counted in bytes. They read an inline value where SQLite holds it, without copying it,
+// and a LOB stored out of its row (LobStore.h) from the pieces they need: GETLENGTH from the
+// pieces' index alone. ora_lob_value gives the content of a column value that is a reference to
+// pieces (the value itself otherwise); ora_lob_ref its LOB id.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+
+#include "engine/LobStore.h"
 
 #include <QByteArrayView>
 
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace engine::fn {
 
@@ -69,10 +75,53 @@ bool LobArg(sqlite3_context *c, int argc, sqlite3_value **argv, int i, qint64 fa
     return true;
 }
 
+sqlite3 *LobDb(sqlite3_context *c)
+{
+    return sqlite3_context_db_handle(c);
+}
+
+// ora_lob_ref(value, kind): the LOB id of a reference (kind 1: a CLOB column's, 2: a BLOB
+// column's), NULL for any other value.
+void LobRefFn(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    const TLobRef ref = LobRefOf(argv[0], argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    if (ref.IsValid()) {
+        sqlite3_result_int64(c, ref.Id);
+    } else {
+        sqlite3_result_null(c);
+    }
+}
+
+// ora_lob_value(value, kind): the content a reference stands for, or the value as it is.
+void LobValueFn(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    const TLobRef ref = LobRefOf(argv[0], argc > 1 ? sqlite3_value_int(argv[1]) : 0);
+    if (!ref.IsValid()) {
+        sqlite3_result_value(c, argv[0]);
+        return;
+    }
+    const QByteArray content = LobStoreContent(LobDb(c), ref.Id);
+    if (ref.Blob) {
+        sqlite3_result_blob64(c, content.constData(), sqlite3_uint64(content.size()), SQLITE_TRANSIENT);
+    } else if (content.isEmpty()) {
+        sqlite3_result_null(c);
+    } else {
+        sqlite3_result_text64(c, content.constData(), sqlite3_uint64(content.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+}
+
+// ora_lob_kept(): 1 while the engine moves rows with their LOBs to another table (LobStore.h).
+void LobKeptFn(sqlite3_context *c, int, sqlite3_value **)
+{
+    sqlite3_result_int(c, LobPiecesKept() ? 1 : 0);
+}
+
 void LobGetLength(sqlite3_context *c, int, sqlite3_value **argv)
 {
     sqlite3_value *v = argv[0];
-    if (IsNull(v)) {
+    if (const TLobRef ref = LobRefOf(v); ref.IsValid()) {
+        sqlite3_result_int64(c, LobStoreLength(LobDb(c), ref.Id));
+    } else if (IsNull(v)) {
         sqlite3_result_null(c);
     } else if (LobIsBinary(v)) {
         sqlite3_result_int64(c, sqlite3_value_bytes(v));
@@ -91,6 +140,15 @@ void LobSubstr(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (IsNull(argv[0]) || !LobArg(c, argc, argv, 1, 32767, amount) || !LobArg(c, argc, argv, 2, 1, offset) || amount < 1 ||
         amount > 32767 || offset < 1) {
         sqlite3_result_null(c);
+        return;
+    }
+    if (const TLobRef ref = LobRefOf(argv[0]); ref.IsValid()) {
+        if (ref.Blob) {
+            const QByteArray bytes = LobStoreBytes(LobDb(c), ref.Id, offset - 1, amount);
+            bytes.isEmpty() ? sqlite3_result_null(c) : ResultBlob(c, bytes);
+        } else {
+            ResultText(c, LobStoreText(LobDb(c), ref.Id, offset - 1, amount));
+        }
         return;
     }
     if (LobIsBinary(argv[0])) {
@@ -123,6 +181,16 @@ void LobInstr(sqlite3_context *c, int argc, sqlite3_value **argv)
     if (IsNull(argv[0]) || IsNull(argv[1]) || !LobArg(c, argc, argv, 2, 1, offset) || !LobArg(c, argc, argv, 3, 1, nth) ||
         offset < 1 || nth < 1) {
         sqlite3_result_null(c);
+        return;
+    }
+    if (const TLobRef ref = LobRefOf(argv[0]); ref.IsValid()) {
+        // read piece by piece
+        const QByteArray bytes = ref.Blob ? (LobIsBinary(argv[1]) ? QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[1])),
+                                                                               sqlite3_value_bytes(argv[1]))
+                                                                  : QByteArray::fromHex(Utf8(argv[1])))
+                                          : QByteArray();
+        const QString text = ref.Blob ? QString() : QString::fromUtf8(Utf8(argv[1]));
+        sqlite3_result_int64(c, LobStoreFind(LobDb(c), ref, text, bytes, offset - 1, nth) + 1);
         return;
     }
     const bool binary = LobIsBinary(argv[0]);
@@ -166,6 +234,18 @@ void LobCompare(sqlite3_context *c, int argc, sqlite3_value **argv)
         sqlite3_result_null(c);
         return;
     }
+    // a LOB out of its row is compared from the range it is read in
+    QByteArray held[2];
+    const auto read = [&](sqlite3_value *v, qint64 offset, QByteArray &into) -> std::optional<QByteArrayView> {
+        const TLobRef ref = LobRefOf(v);
+        if (!ref.IsValid()) {
+            return std::nullopt;
+        }
+        const qint64 take = amount == std::numeric_limits<qint64>::max() ? -1 : amount;
+        into = ref.Blob ? LobStoreBytes(LobDb(c), ref.Id, offset - 1, take) : LobStoreText(LobDb(c), ref.Id, offset - 1, take).toUtf8();
+        return QByteArrayView(into);
+    };
+    const std::optional<QByteArrayView> outOfRow[2] = {read(argv[0], offset1, held[0]), read(argv[1], offset2, held[1])};
     const auto range = [&](sqlite3_value *v, qint64 offset) {
         if (LobIsBinary(v)) {
             const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
@@ -179,8 +259,8 @@ void LobCompare(sqlite3_context *c, int argc, sqlite3_value **argv)
         const int to = from + LobByteOfUnit(p + from, n - from, amount);
         return QByteArrayView(reinterpret_cast<const char *>(p) + from, to - from);
     };
-    const QByteArrayView a = range(argv[0], offset1);
-    const QByteArrayView b = range(argv[1], offset2);
+    const QByteArrayView a = outOfRow[0] ? *outOfRow[0] : range(argv[0], offset1);
+    const QByteArrayView b = outOfRow[1] ? *outOfRow[1] : range(argv[1], offset2);
     const int cmp = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
     const int result = cmp != 0 ? cmp : (a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0);
     sqlite3_result_int(c, result < 0 ? -1 : result > 0 ? 1 : 0);
@@ -191,6 +271,9 @@ const TFnDef kLobFunctions[] = {
     {"ora_lob_substr", -1, true, Guarded<LobSubstr>},
     {"ora_lob_instr", -1, true, Guarded<LobInstr>},
     {"ora_lob_compare", -1, true, Guarded<LobCompare>},
+    {"ora_lob_ref", -1, true, Guarded<LobRefFn>},
+    {"ora_lob_value", -1, true, Guarded<LobValueFn>},
+    {"ora_lob_kept", 0, false, Guarded<LobKeptFn>},
 };
 
 }  // namespace

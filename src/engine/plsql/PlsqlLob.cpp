@@ -5,6 +5,7 @@
 #include "engine/plsql/PlsqlLob.h"
 
 #include "engine/Directories.h"
+#include "engine/LobStore.h"
 #include "engine/SessionImpl.h"
 #include "engine/SqliteUtil.h"
 
@@ -51,6 +52,64 @@ auto LobChecked(F f)
 [[noreturn]] void LobRowGone()
 {
     PlThrow(22922, QStringLiteral("nonexistent LOB value"));
+}
+
+// The reference the row holds when its LOB is stored out of the row (LobStore.h); an invalid one
+// when the LOB is in the row. The inline value is not read.
+TLobRef LobRefInRow(TSessionImpl &s, const TPlLob &lob)
+{
+    TSqlStmt stmt = LobRowStmt(s, lob, "SELECT CASE WHEN typeof(%1) = ?2 THEN %1 END FROM %2 WHERE rowid = ?1");
+    stmt.Bind(2, lob.IsBlob() ? "integer" : "blob");
+    if (!stmt.Step()) {
+        LobRowGone();
+    }
+    const int type = sqlite3_column_type(stmt.Handle(), 0);
+    if (type == SQLITE_NULL) {
+        return {};
+    }
+    return LobRefOfCell(type, type == SQLITE_BLOB ? sqlite3_column_blob(stmt.Handle(), 0) : nullptr,
+                        sqlite3_column_bytes(stmt.Handle(), 0), sqlite3_column_int64(stmt.Handle(), 0), lob.IsBlob() ? 2 : 1);
+}
+
+// Moves the LOB of the row out of the row once it has grown past the inline limit.
+void LobMoveOutIfLarge(TSessionImpl &s, const TPlLob &lob)
+{
+    QByteArray content;
+    qint64 units = 0;
+    {
+        TSqlStmt size = LobRowStmt(s, lob, "SELECT length(%1) FROM %2 WHERE rowid = ?1");
+        if (!size.Step() || size.IsNull(0) || size.Int(0) <= LobInlineLimit()) {
+            return;
+        }
+        TSqlStmt stmt = LobRowStmt(s, lob, "SELECT %1 FROM %2 WHERE rowid = ?1");
+        if (!stmt.Step()) {
+            return;
+        }
+        sqlite3_stmt *h = stmt.Handle();
+        const int type = sqlite3_column_type(h, 0);
+        const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(h, 0) : static_cast<const void *>(sqlite3_column_text(h, 0));
+        content = QByteArray(static_cast<const char *>(p), sqlite3_column_bytes(h, 0));
+    }
+    if (!lob.IsBlob()) {
+        units = QString::fromUtf8(content).size();
+        if (units <= LobInlineLimit()) {
+            return;
+        }
+    }
+    const TLobRef ref = LobStoreCreate(s.Conn, lob.IsBlob(), content, units);
+    content.clear();
+    LobStoreEnsureTriggers(s.Conn, lob.Table, lob.Column, lob.IsBlob());
+    // The row's value becomes the reference: no statement of the user's, so no row trigger fires.
+    SqlExec(s.Conn, QStringLiteral("SELECT brv_trg_quiet(1)"));
+    try {
+        TSqlStmt update = LobRowStmt(s, lob, "UPDATE %2 SET %1 = ?2 WHERE rowid = ?1");
+        LobBindRef(update.Handle(), 2, ref);
+        update.Run();
+    } catch (...) {
+        SqlExec(s.Conn, QStringLiteral("SELECT brv_trg_quiet(0)"));
+        throw;
+    }
+    SqlExec(s.Conn, QStringLiteral("SELECT brv_trg_quiet(0)"));
 }
 
 }  // namespace
@@ -101,6 +160,9 @@ qint64 PlLobLength(TPlsqlRunContext &ctx, const TPlLob &lob)
     }
     TSessionImpl &s = LobSession(ctx);
     return LobChecked([&] {
+        if (const TLobRef ref = LobRefInRow(s, lob); ref.IsValid()) {
+            return LobStoreLength(s.Conn, ref.Id);
+        }
         TSqlStmt stmt = LobRowStmt(s, lob, "SELECT ora_lob_getlength(%1) FROM %2 WHERE rowid = ?1");
         if (!stmt.Step()) {
             LobRowGone();
@@ -116,6 +178,9 @@ QString PlLobText(TPlsqlRunContext &ctx, const TPlLob &lob, qint64 from, qint64 
     }
     TSessionImpl &s = LobSession(ctx);
     return LobChecked([&] {
+        if (const TLobRef ref = LobRefInRow(s, lob); ref.IsValid()) {
+            return LobStoreText(s.Conn, ref.Id, from, amount);
+        }
         if (from == 0 && amount < 0) {
             TSqlStmt stmt = LobRowStmt(s, lob, "SELECT %1 FROM %2 WHERE rowid = ?1");
             if (!stmt.Step()) {
@@ -165,6 +230,9 @@ QByteArray PlLobBytes(TPlsqlRunContext &ctx, const TPlLob &lob, qint64 from, qin
     }
     TSessionImpl &s = LobSession(ctx);
     return LobChecked([&] {
+        if (const TLobRef ref = LobRefInRow(s, lob); ref.IsValid()) {
+            return LobStoreBytes(s.Conn, ref.Id, from, amount);
+        }
         TSqlStmt stmt = amount < 0 && from == 0
                             ? LobRowStmt(s, lob, "SELECT %1 FROM %2 WHERE rowid = ?1")
                             : LobRowStmt(s, lob, "SELECT substr(%1, ?2, ?3) FROM %2 WHERE rowid = ?1");
@@ -222,6 +290,7 @@ void PlLobStore(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const Q
         if (stmt.Run() == 0) {
             LobRowGone();
         }
+        LobMoveOutIfLarge(s, lob);
         return 0;
     });
 }
@@ -240,6 +309,29 @@ void PlLobAppend(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const 
     TSessionImpl &s = LobSession(ctx);
     LobChecked([&] {
         s.BeginWrite();
+        if (LobStoreExists(s.Conn)) {
+            // the reference and the length of a LOB out of its row in one look-up
+            TSqlStmt stmt = LobRowStmt(s, lob, "SELECT r, (SELECT max(p.pos + p.units, 0) FROM brv_lob_pieces p WHERE "
+                                               "p.lob = ora_lob_ref(r, ?3) ORDER BY p.pos DESC LIMIT 1) FROM "
+                                               "(SELECT CASE WHEN typeof(%1) = ?2 THEN %1 END AS r FROM %2 WHERE rowid = ?1)");
+            stmt.Bind(2, lob.IsBlob() ? "integer" : "blob");
+            stmt.Bind(3, static_cast<long long>(lob.IsBlob() ? 2 : 1));
+            if (!stmt.Step()) {
+                LobRowGone();
+            }
+            sqlite3_stmt *h = stmt.Handle();
+            const int type = sqlite3_column_type(h, 0);
+            const TLobRef ref = type == SQLITE_NULL ? TLobRef()
+                                                    : LobRefOfCell(type, type == SQLITE_BLOB ? sqlite3_column_blob(h, 0) : nullptr,
+                                                                   sqlite3_column_bytes(h, 0), sqlite3_column_int64(h, 0),
+                                                                   lob.IsBlob() ? 2 : 1);
+            if (ref.IsValid()) {
+                const qint64 end = stmt.IsNull(1) ? 0 : stmt.Int(1);
+                stmt = TSqlStmt();
+                LobStoreAppend(s.Conn, ref, *text, *bytes, end);
+                return 0;
+            }
+        }
         // SQLite's || makes text: a BLOB is appended as bytes through CAST
         TSqlStmt stmt = lob.IsBlob() ? LobRowStmt(s, lob, "UPDATE %2 SET %1 = CAST(coalesce(%1, x'') || ?2 AS BLOB) WHERE rowid = ?1")
                                      : LobRowStmt(s, lob, "UPDATE %2 SET %1 = coalesce(%1, '') || ?2 WHERE rowid = ?1");
@@ -251,8 +343,91 @@ void PlLobAppend(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const 
         if (stmt.Run() == 0) {
             LobRowGone();
         }
+        LobMoveOutIfLarge(s, lob);
         return 0;
     });
+}
+
+void PlLobWriteAt(TPlsqlRunContext &ctx, TPlLob &lob, qint64 at, const QString *text, const QByteArray *bytes)
+{
+    if (!lob.Temporary) {
+        PlLobCheckWritable(lob);
+        TSessionImpl &s = LobSession(ctx);
+        const bool done = LobChecked([&] {
+            s.BeginWrite();
+            const TLobRef ref = LobRefInRow(s, lob);
+            if (ref.IsValid()) {
+                LobStoreWrite(s.Conn, ref, at, *text, *bytes);
+            }
+            return ref.IsValid();
+        });
+        if (done) {
+            return;
+        }
+    }
+    // in memory or in the row: the whole value is changed
+    QString content = lob.IsBlob() ? QString() : PlLobText(ctx, lob);
+    QByteArray data = lob.IsBlob() ? PlLobBytes(ctx, lob) : QByteArray();
+    const auto writeAt = [at](auto &into, const auto &piece, auto filler) {
+        if (at > into.size()) {
+            into.append(std::decay_t<decltype(into)>(at - into.size(), filler));
+        }
+        const qint64 overlap = std::min<qint64>(piece.size(), into.size() - at);
+        into.replace(at, overlap, piece);
+    };
+    if (lob.IsBlob()) {
+        writeAt(data, *bytes, '\0');
+    } else {
+        writeAt(content, *text, QChar(u' '));
+    }
+    PlLobStore(ctx, lob, &content, &data);
+}
+
+void PlLobTrim(TPlsqlRunContext &ctx, TPlLob &lob, qint64 length)
+{
+    if (!lob.Temporary) {
+        PlLobCheckWritable(lob);
+        TSessionImpl &s = LobSession(ctx);
+        const bool done = LobChecked([&] {
+            s.BeginWrite();
+            // cut to nothing, a LOB goes back into its row, where an empty LOB is NULL
+            const TLobRef ref = length > 0 ? LobRefInRow(s, lob) : TLobRef();
+            if (ref.IsValid()) {
+                LobStoreTrim(s.Conn, ref, length);
+            }
+            return ref.IsValid();
+        });
+        if (done) {
+            return;
+        }
+    }
+    QString content = lob.IsBlob() ? QString() : PlLobText(ctx, lob, 0, length);
+    QByteArray data = lob.IsBlob() ? PlLobBytes(ctx, lob, 0, length) : QByteArray();
+    PlLobStore(ctx, lob, &content, &data);
+}
+
+qint64 PlLobFind(TPlsqlRunContext &ctx, const TPlLob &lob, const QString &text, const QByteArray &bytes, qint64 from, qint64 nth)
+{
+    if (!lob.Temporary && lob.Type != TPlLob::ltBfile) {
+        TSessionImpl &s = LobSession(ctx);
+        const TLobRef ref = LobChecked([&] { return LobRefInRow(s, lob); });
+        if (ref.IsValid()) {
+            return LobChecked([&] { return LobStoreFind(s.Conn, ref, text, bytes, from, nth); });
+        }
+    }
+    const QString content = lob.IsBlob() ? QString() : PlLobText(ctx, lob);
+    const QByteArray data = lob.IsBlob() ? PlLobBytes(ctx, lob) : QByteArray();
+    const qint64 size = lob.IsBlob() ? data.size() : content.size();
+    qsizetype at = qsizetype(std::min<qint64>(from, size + 1));
+    qsizetype found = -1;
+    for (qint64 k = 0; k < nth; ++k) {
+        found = lob.IsBlob() ? data.indexOf(bytes, at) : content.indexOf(text, at);
+        if (found < 0) {
+            return -1;
+        }
+        at = found + 1;
+    }
+    return found;
 }
 
 QString PlBfilePath(TPlsqlRunContext &ctx, const TPlLob &lob)

@@ -21,6 +21,14 @@ void PlLobCheckWritable(const TPlLob &lob);
 // Replaces the whole content (text for a CLOB, bytes for a BLOB), or appends to it.
 void PlLobStore(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const QByteArray *bytes);
 void PlLobAppend(TPlsqlRunContext &ctx, TPlLob &lob, const QString *text, const QByteArray *bytes);
+// Writes over the content from offset at (a gap after the end filled with spaces or zero bytes),
+// extending it where the piece goes past the end; cuts it to length. A LOB stored out of its row
+// has only the pieces the range touches read and written.
+void PlLobWriteAt(TPlsqlRunContext &ctx, TPlLob &lob, qint64 at, const QString *text, const QByteArray *bytes);
+void PlLobTrim(TPlsqlRunContext &ctx, TPlLob &lob, qint64 length);
+// The offset (from 0) at or after from where the pattern (text for a CLOB, bytes for a BLOB) starts
+// for the nth time; -1 when it does not.
+qint64 PlLobFind(TPlsqlRunContext &ctx, const TPlLob &lob, const QString &text, const QByteArray &bytes, qint64 from, qint64 nth);
 // The file a BFILE names, for a user with READ on its directory: ORA-22285 for a directory that
 // does not exist or may not be read; ORA-22288 for a name that leaves the directory.
 QString PlBfilePath(TPlsqlRunContext &ctx, const TPlLob &lob);

@@ -143,30 +143,32 @@ TDlData DlLoad(TPlsqlRunContext &ctx, const TPlLob &lob)
     return d;
 }
 
-void DlSave(TPlsqlRunContext &ctx, TPlLob &lob, const TDlData &d)
-{
-    PlLobStore(ctx, lob, &d.Text, &d.Bytes);
-}
+// Long ranges are read and written in steps of this many units: no call holds a whole large LOB.
+constexpr qint64 kStep = 1024 * 1024;
 
-// Writes piece over content from offset `at` (from 0); a gap after the end is filled with spaces
-// (CLOB) or zero bytes (BLOB).
-template <class T>
-void DlWriteAt(T &content, qint64 at, const T &piece, typename T::value_type filler)
+// Up to amount units of a LOB from offset from (from 0) as a run of its kind.
+TDlData DlRange(TPlsqlRunContext &ctx, const TPlLob &lob, qint64 from, qint64 amount)
 {
-    if (at > content.size()) {
-        content.append(T(at - content.size(), filler));
-    }
-    const qint64 overlap = std::min<qint64>(piece.size(), content.size() - at);
-    content.replace(at, overlap, piece);
-}
-
-void DlWriteData(TDlData &d, qint64 at, const QString &text, const QByteArray &bytes)
-{
+    TDlData d;
+    d.Blob = lob.IsBlob();
     if (d.Blob) {
-        DlWriteAt(d.Bytes, at, bytes, '\0');
+        d.Bytes = PlLobBytes(ctx, lob, from, amount);
     } else {
-        DlWriteAt(d.Text, at, text, QChar(u' '));
+        d.Text = PlLobText(ctx, lob, from, amount);
     }
+    return d;
+}
+
+// Writes run d into lob from offset at (from 0).
+void DlWriteRun(TPlsqlRunContext &ctx, TPlLob &lob, qint64 at, const TDlData &d)
+{
+    if (lob.IsBlob() == d.Blob) {
+        PlLobWriteAt(ctx, lob, at, &d.Text, &d.Bytes);
+        return;
+    }
+    const QString text = d.Blob ? QString::fromUtf8(d.Bytes) : d.Text;
+    const QByteArray bytes = d.Blob ? d.Bytes : d.Text.toUtf8();
+    PlLobWriteAt(ctx, lob, at, &text, &bytes);
 }
 
 // A buffer argument: a CLOB's text or a BLOB's RAW bytes.
@@ -239,19 +241,9 @@ TPlValue DlInstr(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
         return TPlValue();
     }
     DlCheckFileOpen(*lob);
-    const TDlData d = DlLoad(ctx, *lob);
-    qsizetype at = qsizetype(std::min<qint64>(offset - 1, d.Size() + 1));
-    qsizetype found = -1;
-    const QByteArray pattern = d.Blob ? PkRaw(a[1]) : QByteArray();
-    const QString textPattern = d.Blob ? QString() : PkText(a[1]);
-    for (qint64 k = 0; k < nth; ++k) {
-        found = d.Blob ? d.Bytes.indexOf(pattern, at) : d.Text.indexOf(textPattern, at);
-        if (found < 0) {
-            return TPlValue::Int(0);
-        }
-        at = found + 1;
-    }
-    return TPlValue::Int(found + 1);
+    const QByteArray pattern = lob->IsBlob() ? PkRaw(a[1]) : QByteArray();
+    const QString textPattern = lob->IsBlob() ? QString() : PkText(a[1]);
+    return TPlValue::Int(PlLobFind(ctx, *lob, textPattern, pattern, offset - 1, nth) + 1);
 }
 
 TPlValue DlCompare(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
@@ -267,6 +259,21 @@ TPlValue DlCompare(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
     }
     DlCheckFileOpen(*x);
     DlCheckFileOpen(*y);
+    if (x->IsBlob() == y->IsBlob()) {
+        // step by step over both ranges: the first difference decides, else the range that ends first
+        for (qint64 done = 0; done < amount;) {
+            const qint64 step = std::min(kStep, amount - done);
+            const TDlData dx = DlRange(ctx, *x, offset1 - 1 + done, step);
+            const TDlData dy = DlRange(ctx, *y, offset2 - 1 + done, step);
+            const int cmp = dx.Blob ? (dx.Bytes < dy.Bytes ? -1 : dy.Bytes < dx.Bytes ? 1 : 0)
+                                    : QString::compare(dx.Text, dy.Text, Qt::CaseSensitive);
+            if (cmp != 0 || dx.Size() < step || dy.Size() < step) {
+                return TPlValue::Int(cmp < 0 ? -1 : cmp > 0 ? 1 : 0);
+            }
+            done += step;
+        }
+        return TPlValue::Int(0);
+    }
     const TDlData dx = DlLoad(ctx, *x);
     const TDlData dy = DlLoad(ctx, *y);
     int cmp = 0;
@@ -329,9 +336,9 @@ TPlValue DlWrite(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
         DlBadArg(3);
     }
     PlLobCheckWritable(lob);
-    TDlData d = DlLoad(ctx, lob);
-    DlWriteData(d, *offset - 1, text.left(*amount), bytes.left(*amount));
-    DlSave(ctx, lob, d);
+    const QString piece = text.left(*amount);
+    const QByteArray pieceBytes = bytes.left(*amount);
+    PlLobWriteAt(ctx, lob, *offset - 1, &piece, &pieceBytes);
     return TPlValue();
 }
 
@@ -360,6 +367,19 @@ TPlValue DlAppend(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
         PkValueError(QStringLiteral("invalid LOB locator specified: ORA-22275"));
     }
     PlLobCheckWritable(*dest);
+    if (dest->IsBlob() == src->IsBlob()) {
+        // step by step: a large source is never held whole (up to its length now: the source may
+        // be the destination)
+        const qint64 total = PlLobLength(ctx, *src);
+        for (qint64 at = 0; at < total; at += kStep) {
+            const TDlData d = DlRange(ctx, *src, at, std::min(kStep, total - at));
+            if (d.Size() == 0) {
+                break;
+            }
+            PlLobAppend(ctx, *dest, &d.Text, &d.Bytes);
+        }
+        return TPlValue();
+    }
     const TDlData d = DlLoad(ctx, *src);
     if (dest->IsBlob() == d.Blob) {
         PlLobAppend(ctx, *dest, &d.Text, &d.Bytes);
@@ -389,13 +409,19 @@ TPlValue DlCopy(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
     }
     PlLobCheckWritable(dest);
     DlCheckFileOpen(src);
-    const TDlData from = DlLoad(ctx, src);
-    TDlData d = DlLoad(ctx, dest);
-    if (srcOffset > from.Size()) {
-        return TPlValue();
+    // step by step over the source range; nothing is written when it starts past the source's end
+    for (qint64 done = 0; done < amount;) {
+        const qint64 step = std::min(kStep, amount - done);
+        const TDlData piece = DlRange(ctx, src, srcOffset - 1 + done, step);
+        if (piece.Size() == 0) {
+            break;
+        }
+        DlWriteRun(ctx, dest, destOffset - 1 + done, piece);
+        if (piece.Size() < step) {
+            break;
+        }
+        done += step;
     }
-    DlWriteData(d, destOffset - 1, from.Text.mid(srcOffset - 1, amount), from.Bytes.mid(srcOffset - 1, amount));
-    DlSave(ctx, dest, d);
     return TPlValue();
 }
 
@@ -411,11 +437,14 @@ TPlValue DlErase(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
         DlBadArg(3);
     }
     PlLobCheckWritable(lob);
-    TDlData d = DlLoad(ctx, lob);
-    const qint64 erased = offset > d.Size() ? 0 : std::min(*amount, d.Size() - offset + 1);
-    if (erased > 0) {
-        DlWriteData(d, offset - 1, QString(erased, QChar(u' ')), QByteArray(erased, '\0'));
-        DlSave(ctx, lob, d);
+    const qint64 size = PlLobLength(ctx, lob);
+    const qint64 erased = offset > size ? 0 : std::min(*amount, size - offset + 1);
+    for (qint64 done = 0; done < erased;) {
+        const qint64 step = std::min(kStep, erased - done);
+        const QString spaces(lob.IsBlob() ? 0 : step, QChar(u' '));
+        const QByteArray zeros(lob.IsBlob() ? step : 0, '\0');
+        PlLobWriteAt(ctx, lob, offset - 1 + done, &spaces, &zeros);
+        done += step;
     }
     a[1] = TPlValue::Int(erased);
     return TPlValue();
@@ -429,13 +458,10 @@ TPlValue DlTrim(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
         DlBadArg(2);
     }
     PlLobCheckWritable(lob);
-    TDlData d = DlLoad(ctx, lob);
-    if (*length > d.Size()) {
+    if (*length > PlLobLength(ctx, lob)) {
         PlsqlRaise(22926, QStringLiteral("specified trim length is greater than current LOB value's length"));
     }
-    d.Text.truncate(*length);
-    d.Bytes.truncate(*length);
-    DlSave(ctx, lob, d);
+    PlLobTrim(ctx, lob, *length);
     return TPlValue();
 }
 
@@ -451,25 +477,25 @@ TPlValue DlConvert(TPlsqlRunContext &ctx, TPkgArgs &a, bool toClob)
     const qint64 csid = DlInt(a[5]).value_or(0);
     DlCheckCopyArgs(amount, destOffset, srcOffset);
     PlLobCheckWritable(dest);
-    const TDlData from = DlLoad(ctx, src);
-    TDlData d = DlLoad(ctx, dest);
+    const qint64 take = *amount == std::numeric_limits<qint64>::max() ? -1 : *amount;
     bool lossy = false;
     qint64 read = 0;
     qint64 written = 0;
     if (toClob) {
-        const QByteArray bytes = from.Blob ? from.Bytes.mid(*srcOffset - 1, *amount) : from.Text.mid(*srcOffset - 1, *amount).toUtf8();
+        const QByteArray bytes = src.IsBlob() ? PlLobBytes(ctx, src, *srcOffset - 1, take) : PlLobText(ctx, src, *srcOffset - 1, take).toUtf8();
         const QString text = DlDecode(bytes, csid, &lossy);
         read = bytes.size();
         written = text.size();
-        DlWriteData(d, *destOffset - 1, text, text.toUtf8());
+        const QByteArray utf8 = text.toUtf8();
+        PlLobWriteAt(ctx, dest, *destOffset - 1, &text, &utf8);
     } else {
-        const QString text = from.Blob ? QString::fromUtf8(from.Bytes).mid(*srcOffset - 1, *amount) : from.Text.mid(*srcOffset - 1, *amount);
+        const QString text = src.IsBlob() ? QString::fromUtf8(PlLobBytes(ctx, src)).mid(*srcOffset - 1, *amount)
+                                          : PlLobText(ctx, src, *srcOffset - 1, take);
         const QByteArray bytes = DlEncode(text, csid, &lossy);
         read = text.size();
         written = bytes.size();
-        DlWriteData(d, *destOffset - 1, text, bytes);
+        PlLobWriteAt(ctx, dest, *destOffset - 1, &text, &bytes);
     }
-    DlSave(ctx, dest, d);
     a[3] = TPlValue::Int(*destOffset + written);
     a[4] = TPlValue::Int(*srcOffset + read);
     a[7] = TPlValue::Int(lossy ? 1 : 0);
@@ -496,11 +522,9 @@ void DlLoadFile(TPlsqlRunContext &ctx, TPkgArgs &a, qint64 csid, bool exactAmoun
         // more than the file holds from the offset
         DlBadArg(3);
     }
-    TDlData d = DlLoad(ctx, dest);
     bool lossy = false;
     const QString text = dest.IsBlob() ? QString() : DlDecode(bytes, std::max<qint64>(csid, 0), &lossy);
-    DlWriteData(d, *destOffset - 1, text, bytes);
-    DlSave(ctx, dest, d);
+    PlLobWriteAt(ctx, dest, *destOffset - 1, &text, &bytes);
     if (updateOffsets) {
         a[3] = TPlValue::Int(*destOffset + (dest.IsBlob() ? bytes.size() : text.size()));
         a[4] = TPlValue::Int(*srcOffset + bytes.size());

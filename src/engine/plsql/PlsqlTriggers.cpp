@@ -29,6 +29,7 @@ struct TTgColumn {
     QString Name;
     QString SqliteName;
     bool Virtual = false; // computed from the others: read, never written back
+    int Lob = 0;          // 1 CLOB or NCLOB, 2 BLOB: :OLD and :NEW read one out of its row (LobStore.h)
 };
 
 // What brv_fire needs of a trigger, as the session compiled it.
@@ -162,11 +163,13 @@ QString TgBlockText(const QString &statement, const TPlUnit &unit, const QString
 std::vector<TTgColumn> TgColumns(sqlite3 *db, long long tableId)
 {
     std::vector<TTgColumn> out;
-    TSqlStmt stmt(db, QStringLiteral("SELECT column_name, sqlite_name, virtual_column FROM brv_columns WHERE obj_id = ? "
+    TSqlStmt stmt(db, QStringLiteral("SELECT column_name, sqlite_name, virtual_column, data_type FROM brv_columns WHERE obj_id = ? "
                                      "ORDER BY column_id"));
     stmt.Bind(1, tableId);
     while (stmt.Step()) {
-        out.push_back({stmt.Text(0), stmt.Text(1), stmt.Text(2) == QLatin1String("YES")});
+        const QString type = stmt.Text(3);
+        const int lob = type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") ? 1 : type == QLatin1String("BLOB") ? 2 : 0;
+        out.push_back({stmt.Text(0), stmt.Text(1), stmt.Text(2) == QLatin1String("YES"), lob});
     }
     return out;
 }
@@ -212,11 +215,15 @@ void TgInstallOne(sqlite3 *db, long long objId)
         }
         const QString code = event.left(1);
         QStringList args{QString::number(objId), SqlText(code)};
+        const auto value = [](const QString &row, const TTgColumn &c) {
+            const QString sql = row + SqlIdent(c.SqliteName);
+            return c.Lob != 0 ? QStringLiteral("ora_lob_value(%1, %2)").arg(sql).arg(c.Lob) : sql;
+        };
         for (const TTgColumn &c : columns) {
-            args << (event == QLatin1String("INSERT") ? QStringLiteral("NULL") : QStringLiteral("OLD.") + SqlIdent(c.SqliteName));
+            args << (event == QLatin1String("INSERT") ? QStringLiteral("NULL") : value(QStringLiteral("OLD."), c));
         }
         for (const TTgColumn &c : columns) {
-            args << (event == QLatin1String("DELETE") ? QStringLiteral("NULL") : QStringLiteral("NEW.") + SqlIdent(c.SqliteName));
+            args << (event == QLatin1String("DELETE") ? QStringLiteral("NULL") : value(QStringLiteral("NEW."), c));
         }
         QString on = event;
         if (event == QLatin1String("UPDATE") && !updateColumns.isEmpty()) {
