@@ -108,7 +108,7 @@ private slots:
     }
 
     // A locator of a stored LOB writes its row inside the transaction: the row must be locked
-    // (FOR UPDATE) or written (RETURNING INTO) first.
+    // (FOR UPDATE), written (RETURNING INTO) or read inside a transaction that writes already.
     void storedLobLocators()
     {
         auto db = TDatabase::OpenMemory();
@@ -130,6 +130,13 @@ private slots:
         QCOMPARE(BlockOutput(*demo, "declare v clob; begin select c into v from docs where id = 1; "
                                     "dbms_lob.trim(v, 1); end;"),
                  QStringLiteral("ORA-22920"));
+        // a row its open transaction inserted is locked by it: a plain SELECT's locator writes
+        QCOMPARE(BlockOutput(*demo, "declare v clob; begin insert into docs (id, c) values (3, empty_clob()); "
+                                    "select c into v from docs where id = 3; dbms_lob.open(v, dbms_lob.lob_readwrite); "
+                                    "dbms_lob.write(v, 4, 1, 'Fall'); dbms_lob.writeappend(v, 2, 's!'); dbms_lob.close(v); end;"),
+                 QString());
+        QCOMPARE(QueryText(*demo, "select c from docs where id = 3"), QStringLiteral("Falls!"));
+        QCOMPARE(FirstError(*demo, {"rollback"}), QString());
         // BLOBs in bytes, and a locator read again sees the row as it is now
         QCOMPARE(BlockOutput(*demo, "declare v blob; w blob; n integer := 1; begin select b into v from docs where id = 1 for update; "
                                     "select b into w from docs where id = 1; dbms_lob.writeappend(v, 2, hextoraw('0A0B')); "

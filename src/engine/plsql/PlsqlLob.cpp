@@ -497,6 +497,11 @@ void PlStoreLobRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                 int(into.size()) < columns ? QStringLiteral("too many values") : QStringLiteral("not enough values"));
     }
     const QString rowid = stmt.Value(columns).toString();
+    // Oracle lets a locator write a row its transaction has locked: selected FOR UPDATE, or
+    // inserted or updated before (INSERT .. EMPTY_CLOB() then a plain SELECT of the locator). The
+    // engine keeps no row locks, and its open transaction holds the only write lock, so a locator
+    // read inside an open transaction may write.
+    const bool locked = forUpdate || LobSession(*x.Ctx).InTransaction;
     for (int i = 0; i < columns; ++i) {
         const TCLValue &lv = *into[size_t(i)];
         // The engine stores an empty CLOB (EMPTY_CLOB()) as NULL: a CLOB column gets a locator
@@ -504,7 +509,7 @@ void PlStoreLobRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
         if (LobTarget(lv) && !rowid.isEmpty() && (lv.Type.Lob != TPlLob::ltBlob + 1 || !StoredColumnIsNull(stmt, i))) {
             const TStoredColumn origin = StoredColumnOf(stmt, i);
             if (origin.IsValid()) {
-                if (auto lob = LobStoredLocator(x, lv.Type, origin.Table, origin.Column, rowid, forUpdate)) {
+                if (auto lob = LobStoredLocator(x, lv.Type, origin.Table, origin.Column, rowid, locked)) {
                     x.FrameAt(lv.Up)->Slots[size_t(lv.Slot)] = PlLocatorValue(std::move(lob));
                     continue;
                 }
