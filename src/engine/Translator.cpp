@@ -861,6 +861,20 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
             UserTypeTableColumns(value, item);
         }
         scope.Items.push_back(item);
+        // a pipelined function streams its rows to the query through brv_pipe
+        if (call != nullptr && !call->Object && call->HasParens && value.Sql.startsWith(QLatin1String("brv_plcall(")) &&
+            int(call->Args.size()) <= PlsqlPipeArgsMax()) {
+            QStringList parts;
+            for (const TIdent &part : call->Name) {
+                parts << part.Name;
+            }
+            QString key;
+            int returns = 0;
+            bool pipelined = false;
+            if (PlsqlSqlFunction(FSession, parts, &key, &returns, &pipelined) && pipelined) {
+                return QStringLiteral("brv_pipe(%1) AS %2").arg(value.Sql.mid(11, value.Sql.size() - 12), item.SqlAlias);
+            }
+        }
         return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
     }
     if (const auto *pivot = ref.As<TPivotRef>()) {

@@ -155,6 +155,23 @@ private slots:
                                                                   "  dbms_output.put_line(l.count || ' ' || shape_walk.total(l));\n"
                                                                   "end;")),
                  QStringLiteral("3 13.14"));
+        // a pipelined function reports the walk through the REFs row by row
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create type walk_row as object (id number, name varchar2(30), "
+                                                                  "description varchar2(60), area number)"),
+                                                   QStringLiteral("create type walk_rows as table of walk_row"),
+                                                   QStringLiteral("create function walk_report return walk_rows pipelined is\n"
+                                                                  "begin\n"
+                                                                  "  for r in (select r.id, deref(r.s) obj from shape_refs r order by r.id) loop\n"
+                                                                  "    pipe row (walk_row(r.id, r.obj.name, r.obj.describe(), r.obj.area()));\n"
+                                                                  "  end loop;\n"
+                                                                  "  return;\n"
+                                                                  "end;")}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select * from table(walk_report)")),
+                 QStringLiteral("1|c|c 3.14|3.14\n2|r|rect: r 6|6\n3|s|rect: s 4|4"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select w.name, w.area from table(walk_report) w where rownum <= 2")),
+                 QStringLiteral("c|3.14\nr|6"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select sum(area) from walk_report()")), QStringLiteral("13.14"));
     }
 
     // The dictionary shows the hierarchy as the type browser reads it.

@@ -124,6 +124,7 @@ struct TPlFrame {
     TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
     int Line = 0;
     const TPlDebugSymbols *Symbols = nullptr;  // names of the slots, for the debugger
+    TPlPipeSink *Pipe = nullptr;  // a pipelined function called from a query: where PIPE ROW sends
 };
 
 class TPlExec;

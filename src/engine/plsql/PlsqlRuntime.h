@@ -102,6 +102,14 @@ struct TPlLineEvent {
 };
 
 // Everything a run needs from its session.
+// Where the rows of a pipelined function called from a query go, one PIPE ROW at a time. Put
+// raises NO_DATA_NEEDED (ORA-06548) when the query wants no more rows.
+class TPlPipeSink {
+public:
+    virtual ~TPlPipeSink() = default;
+    virtual void Put(TPlValue &&row) = 0;
+};
+
 struct TPlsqlRunContext {
     std::atomic<bool> *Cancel = nullptr;  // Break: ORA-01013 at the next statement
     TSession *Session = nullptr;          // runs the SQL statements of the code
@@ -112,6 +120,7 @@ struct TPlsqlRunContext {
     std::map<QString, TPlValue> *Binds = nullptr;
     TSessionImpl *Host = nullptr;         // the session's internals (stored code, built-ins)
     int Depth = 0;                        // call depth of the code running now
+    TPlPipeSink *Pipe = nullptr;          // the pipelined function called next sends its rows here
     QString ErrorStack;                   // the exception last caught by a handler, for
     QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
     // Called before every statement when set (the debugger's line hook).
@@ -144,6 +153,7 @@ struct TPlExternalParam {
 struct TPlExternalSub {
     QString Name;  // as shown in messages
     bool IsFunction = false;
+    bool Pipelined = false;
     int ReturnClass = 0;
     std::vector<TPlExternalParam> Params;
     std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &args, const std::vector<bool> &given)> Invoke;

@@ -442,6 +442,7 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         auto sub = std::make_shared<TPlExternalSub>();
         sub->Name = spec.Kind == TPlUnitKind::ukPackage ? key + QLatin1Char('.') + member : key;
         sub->IsFunction = d.IsFunction;
+        sub->Pipelined = d.Pipelined;
         sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
         for (const TPlParam &p : d.Params) {
             sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
@@ -1634,63 +1635,72 @@ void StPlMethod(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     }
 }
 
+// The stored function a query calls by its key, chosen among its overloads by the SQL values
+// argv[0 .. argc) (turned into args: a CURSOR argument becomes an open cursor).
+TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+{
+    TSessionImpl *session = &s;
+    TPlsqlStoredCache &cache = StCache(*session);
+    const quint64 generation = StGeneration.load();
+    auto &slot = cache.SqlFunctions[key];
+    if (slot.first != generation || slot.second.empty()) {
+        slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
+        slot.first = generation;
+    }
+    std::vector<bool> cursorArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
+            auto cursor = std::make_shared<TPlCursor>();
+            cursor->Stmt = *rows;
+            cursor->IsOpen = true;
+            cursor->RowType = PlRowTypeOf(*cursor->Stmt, session);
+            args.push_back(TPlValue::Composite(std::move(cursor)));
+            cursorArgs.push_back(true);
+            continue;
+        }
+        args.push_back(StFromSqlite(argv[i]));
+        cursorArgs.push_back(false);
+    }
+    TPlExternalSubPtr chosen;
+    for (const TPlExternalSubPtr &sub : slot.second) {
+        if (sub->Invalid) {
+            throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
+        }
+        if (!sub->IsFunction || sub->Params.size() < args.size()) {
+            continue;
+        }
+        bool ok = true;
+        for (size_t p = 0; p < sub->Params.size(); ++p) {
+            ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
+            // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
+            // nothing else from SQL
+            if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
+                ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
+            }
+            if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
+                TOraNumber number;
+                ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
+            }
+        }
+        if (ok) {
+            chosen = sub;
+            break;
+        }
+    }
+    if (!chosen) {
+        throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                                     .arg(key.section(QLatin1Char('.'), -1)));
+    }
+    return chosen;
+}
+
 void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
     const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
     try {
-        TPlsqlStoredCache &cache = StCache(*session);
-        const quint64 generation = StGeneration.load();
-        auto &slot = cache.SqlFunctions[key];
-        if (slot.first != generation || slot.second.empty()) {
-            slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
-            slot.first = generation;
-        }
         std::vector<TPlValue> args;
-        std::vector<bool> cursorArgs;
-        for (int i = 1; i < argc; ++i) {
-            if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
-                auto cursor = std::make_shared<TPlCursor>();
-                cursor->Stmt = *rows;
-                cursor->IsOpen = true;
-                cursor->RowType = PlRowTypeOf(*cursor->Stmt, session);
-                args.push_back(TPlValue::Composite(std::move(cursor)));
-                cursorArgs.push_back(true);
-                continue;
-            }
-            args.push_back(StFromSqlite(argv[i]));
-            cursorArgs.push_back(false);
-        }
-        TPlExternalSubPtr chosen;
-        for (const TPlExternalSubPtr &sub : slot.second) {
-            if (sub->Invalid) {
-                throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
-            }
-            if (!sub->IsFunction || sub->Params.size() < args.size()) {
-                continue;
-            }
-            bool ok = true;
-            for (size_t p = 0; p < sub->Params.size(); ++p) {
-                ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
-                // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
-                // nothing else from SQL
-                if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
-                    ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
-                }
-                if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
-                    TOraNumber number;
-                    ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
-                }
-            }
-            if (ok) {
-                chosen = sub;
-                break;
-            }
-        }
-        if (!chosen) {
-            throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
-                                         .arg(key.section(QLatin1Char('.'), -1)));
-        }
+        const TPlExternalSubPtr chosen = StSqlCallTarget(*session, key, argc - 1, argv + 1, args);
         std::vector<bool> given(chosen->Params.size(), false);
         for (size_t i = 0; i < args.size(); ++i) {
             given[i] = true;
@@ -2586,18 +2596,25 @@ void PlsqlRegisterSqlCall(TSessionImpl &s)
         sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(s.Conn, "brv_cursor_arg", 2, SQLITE_UTF8, &s, StCursorArg, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(s.Conn, "brv_plmethod", -1, SQLITE_UTF8, &s, StPlMethod, nullptr, nullptr, nullptr);
+        PlsqlRegisterPipe(s);
         cache.SqlFunctionRegistered = true;
     }
 }
 
-bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass)
+bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass, bool *pipelined)
 {
     TStResolver &resolver = static_cast<TStResolver &>(*PlsqlSessionResolver(s));
     const std::vector<TPlExternalSubPtr> subs = resolver.FindSubprograms(parts);
     bool function = false;
     *returnClass = -1;
+    if (pipelined) {
+        *pipelined = false;
+    }
     for (const TPlExternalSubPtr &sub : subs) {
         function = function || sub->IsFunction || sub->Invalid;
+        if (pipelined && sub->IsFunction && sub->Pipelined) {
+            *pipelined = true;
+        }
         if (sub->IsFunction) {
             *returnClass = *returnClass < 0 || *returnClass == sub->ReturnClass ? sub->ReturnClass : 0;
         }
@@ -2616,6 +2633,16 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     *key = parts.join(QLatin1Char('.'));
     PlsqlRegisterSqlCall(s);
     return true;
+}
+
+TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+{
+    return StSqlCallTarget(s, key, argc, argv, args);
+}
+
+QStringList &PlsqlThreadCallingUnits()
+{
+    return tStCallingUnits;
 }
 
 }  // namespace engine
