@@ -230,7 +230,8 @@ private slots:
             QCOMPARE(message.section(QLatin1Char('\n'), 0, 0), expected);
             return;
         }
-        QCOMPARE(enginetest::BlockOutput(*session, sql), expected);
+        // the error's first line (the lines after it tell where it was raised)
+        QCOMPARE(enginetest::BlockOutput(*session, sql).section(QLatin1Char('\n'), 0, 0), expected);
     }
 };
 

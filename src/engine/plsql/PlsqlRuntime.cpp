@@ -3117,7 +3117,11 @@ std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
         auto ext = std::make_shared<TPlExternalSub>();
         ext->Name = impl->IsPackage ? impl->Name + QLatin1Char('.') + sub->Name : impl->Name;
         ext->IsFunction = sub->IsFunction;
+        ext->Pipelined = sub->PipeSlot >= 0;
         ext->ReturnClass = PlClassOfType(sub->ReturnType);
+        if (sub->ReturnType.Kind == TPlTypeKind::tkComposite) {
+            ext->ReturnComposite = sub->ReturnType.Composite;
+        }
         for (const auto &p : sub->Params) {
             ext->Params.push_back({p.Name, p.Mode, p.DefaultAst != nullptr, PlClassOfType(p.Type)});
         }

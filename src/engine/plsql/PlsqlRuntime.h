@@ -150,11 +150,16 @@ struct TPlExternalParam {
     int TypeClass = 0;
     bool RefCursor = false;  // SYS_REFCURSOR (a REF CURSOR type of its own has TypeClass 0)
 };
+struct TPlTypeInfo;
 struct TPlExternalSub {
     QString Name;  // as shown in messages
     bool IsFunction = false;
     bool Pipelined = false;
     int ReturnClass = 0;
+    // the record, object or collection type a compiled function returns (null for others)
+    std::shared_ptr<const TPlTypeInfo> ReturnComposite;
+    // a stored function: its compiled unit's ReturnComposite, loading the unit
+    std::function<std::shared_ptr<const TPlTypeInfo>(TSessionImpl &)> ReturnTypeOf;
     std::vector<TPlExternalParam> Params;
     std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &args, const std::vector<bool> &given)> Invoke;
     // A stored unit that does not compile: a call is reported as PLS-00905 (Name is OWNER.UNIT).

@@ -468,6 +468,16 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
             TStCalling calling(owner + QLatin1Char('.') + unit);
             return members[index]->Invoke(ctx, args, given);
         };
+        if (d.IsFunction) {
+            sub->ReturnTypeOf = [owner, unit, member, index](TSessionImpl &session) -> TPlTypeInfoPtr {
+                std::shared_ptr<TStEntry> e = StLoad(session, owner, unit, true);
+                if (!e || !e->Program) {
+                    return nullptr;
+                }
+                const std::vector<TPlExternalSubPtr> members = e->Program->Members(member);
+                return index < members.size() ? members[index]->ReturnComposite : nullptr;
+            };
+        }
         out.push_back(std::move(sub));
     }
     return out;
@@ -2633,6 +2643,49 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     *key = parts.join(QLatin1Char('.'));
     PlsqlRegisterSqlCall(s);
     return true;
+}
+
+TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &s, const QStringList &parts)
+{
+    TPlsqlRowShape shape;
+    TPlTypeInfoPtr type;
+    for (const TPlExternalSubPtr &sub : PlsqlSessionResolver(s)->FindSubprograms(parts)) {
+        if (sub->IsFunction && sub->ReturnTypeOf) {
+            type = sub->ReturnTypeOf(s);
+            break;
+        }
+    }
+    if (!type || (type->Kind != TPlTypeInfo::ckNested && type->Kind != TPlTypeInfo::ckVarray)) {
+        return shape;
+    }
+    if (!type->Owner.isEmpty()) {
+        shape.CollectionOwner = type->Owner;
+        shape.CollectionName = type->Name;
+        return shape;
+    }
+    // a collection type of a package: a record element gives its fields
+    const TPlTypeInfo *element = PlCompositeInfo(type->Element);
+    TPlTypeInfoPtr rowType;
+    if (element && (element->Resolved || !element->RowTypeOf.isEmpty() || element->RowTypeCursor)) {
+        rowType = PlResolveRowTypeIn(s, *element);  // %ROWTYPE of a table or cursor
+        element = rowType.get();
+    }
+    if (!element || element->Kind != TPlTypeInfo::ckRecord) {
+        return shape;
+    }
+    for (size_t i = 0; i < element->FieldNames.size() && i < element->FieldTypes.size(); ++i) {
+        const TPlVarType &f = element->FieldTypes[i];
+        TOraType t;
+        switch (f.Kind) {
+        case TPlTypeKind::tkInt:
+        case TPlTypeKind::tkNumber: t = TOraType::Number(); break;
+        case TPlTypeKind::tkString: t = TOraType::Varchar2(f.Length > 0 ? f.Length : 4000); break;
+        case TPlTypeKind::tkDate: t = TOraType::Simple(f.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : f.Code); break;
+        default: break;
+        }
+        shape.Fields.emplace_back(element->FieldNames[i], t);
+    }
+    return shape;
 }
 
 TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)

@@ -5,6 +5,7 @@
 // units each session keeps with its package state.
 
 #include "engine/plsql/PlsqlRuntime.h"
+#include "engine/types/OraType.h"
 
 #include <QString>
 #include <QStringList>
@@ -88,6 +89,15 @@ QStringList &PlsqlThreadCallingUnits();
 // Registers brv_pipe, the table-valued function through which a query reads a pipelined
 // function's rows as they are piped (PlsqlPipe.cpp).
 void PlsqlRegisterPipe(TSessionImpl &session);
+// What the rows of TABLE(f(..)) are for the stored function f: the elements of a schema-level
+// collection type (its catalogue type names them), or the fields of a record element of a
+// package's collection type; empty when neither is known.
+struct TPlsqlRowShape {
+    QString CollectionOwner;
+    QString CollectionName;
+    std::vector<std::pair<QString, TOraType>> Fields;
+};
+TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &session, const QStringList &parts);
 // The most arguments brv_pipe passes on; a call with more reads the function's rows collected.
 int PlsqlPipeArgsMax();
 
