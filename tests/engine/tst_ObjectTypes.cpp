@@ -174,6 +174,43 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select sum(area) from walk_report()")), QStringLiteral("13.14"));
     }
 
+    // Attribute names: a reserved word only quoted; keywords and type names unquoted too.
+    void reservedWordAttributes_data()
+    {
+        QTest::addColumn<QString>("ddl");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("quoted reserved words") << QStringLiteral("create type kw_t as object (\"SELECT\" number, \"TYPE\" varchar2(5))")
+                                               << QString();
+        QTest::newRow("keywords and type names") << QStringLiteral("create type kw_t as object (number number, value number, name varchar2(5))")
+                                                 << QString();
+        QTest::newRow("unquoted reserved word") << QStringLiteral("create type kw_t as object (select number)") << QStringLiteral("ORA-24344");
+    }
+
+    void reservedWordAttributes()
+    {
+        QFETCH(QString, ddl);
+        QFETCH(QString, error);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, {ddl}), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select status from user_objects where object_name = 'KW_T'")),
+                     QStringLiteral("INVALID"));
+            return;
+        }
+        // the attributes work in an object table, in SQL and in PL/SQL
+        const QString first = ddl.contains(QLatin1String("SELECT")) ? QStringLiteral("\"SELECT\"") : QStringLiteral("number");
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create table kw_tab of kw_t"),
+                                                   QStringLiteral("insert into kw_tab values (kw_t(1, 2%1))")
+                                                       .arg(ddl.contains(QLatin1String("name")) ? QStringLiteral(", 'n'") : QString())}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select k.%1 from kw_tab k").arg(first == QLatin1String("number") ? QStringLiteral("\"NUMBER\"") : first)),
+                 QStringLiteral("1"));
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare v kw_t; begin select value(k) into v from kw_tab k; "
+                                                                  "dbms_output.put_line(v.%1 + 1); end;")
+                                                       .arg(first)),
+                 QStringLiteral("2"));
+    }
+
     // The dictionary shows the hierarchy as the type browser reads it.
     void hierarchyDictionary()
     {
