@@ -211,6 +211,40 @@ private slots:
                  QStringLiteral("2"));
     }
 
+    // Objects read back from an object table into PL/SQL (BULK COLLECT and a cursor loop) keep
+    // every attribute value exactly.
+    void objectsReadBack_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QStringLiteral("1, 'a'") << QStringLiteral("1:a");
+        QTest::newRow("quotes, backslash, tab")
+            << QStringLiteral("-2, 'say \"hi\" \\ x' || chr(9) || 'y'") << QStringLiteral("-2:say \"hi\" \\ x\ty");
+        QTest::newRow("non-ASCII text") << QStringLiteral("3, 'größe \u20ac'") << QStringLiteral("3:größe \u20ac");
+        QTest::newRow("NULL attributes") << QStringLiteral("null, null") << QStringLiteral(":");
+        QTest::newRow("decimal and wide numbers") << QStringLiteral("12345678901234567890.5, 'w'") << QStringLiteral("12345678901234567890.5:w");
+        QTest::newRow("fraction") << QStringLiteral("-0.25, 'f'") << QStringLiteral("-.25:f");
+    }
+
+    void objectsReadBack()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, expected);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create type rb_t as object (n number, s varchar2(40))"),
+                                                   QStringLiteral("create table rb_tab of rb_t"),
+                                                   QStringLiteral("insert into rb_tab values (rb_t(%1))").arg(values)}),
+                 QString());
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare type l is table of rb_t; v l; begin\n"
+                                                                  "  select value(t) bulk collect into v from rb_tab t;\n"
+                                                                  "  dbms_output.put_line(v(1).n || ':' || v(1).s);\n"
+                                                                  "  for r in (select value(t) o from rb_tab t) loop\n"
+                                                                  "    dbms_output.put_line(r.o.n || ':' || r.o.s);\n"
+                                                                  "  end loop;\n"
+                                                                  "end;")),
+                 expected + QLatin1Char('|') + expected);
+    }
+
     // The dictionary shows the hierarchy as the type browser reads it.
     void hierarchyDictionary()
     {

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -1855,11 +1856,180 @@ TPlValue StFromJson(const QJsonValue &j, const TPlVarType &type)
 
 }  // namespace
 
+namespace {
+
+// The common case of an object or record read back from SQL, a flat JSON object of scalar
+// fields ("$type" naming the type itself), read straight into the record: a fetch of many objects
+// (BULK COLLECT of an object table) spends its time here. Nothing when the text takes more than
+// this reader knows (nested values, a subtype, escapes beyond the simple ones, wide numbers):
+// the JSON reader then takes it, with the same result.
+std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeInfo &info, const TPlTypeInfoPtr &infoPtr)
+{
+    if (info.Kind != TPlTypeInfo::ckRecord || info.FieldNames.size() != info.FieldTypes.size() || info.FieldNames.size() > 64) {
+        return std::nullopt;
+    }
+    for (const TPlVarType &f : info.FieldTypes) {
+        if (f.Kind == TPlTypeKind::tkComposite) {
+            return std::nullopt;
+        }
+    }
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    const auto skipSpace = [&] {
+        while (p < end && (p->unicode() == ' ' || p->unicode() == '\n' || p->unicode() == '\t' || p->unicode() == '\r')) {
+            ++p;
+        }
+    };
+    // a JSON string at p (its opening quote); false for what the JSON reader must take
+    const auto readString = [&](QString &out) {
+        ++p;
+        const QChar *start = p;
+        while (p < end && p->unicode() != '"' && p->unicode() != '\\') {
+            ++p;
+        }
+        if (p < end && p->unicode() == '"') {
+            out = QString(start, qsizetype(p - start));
+            ++p;
+            return true;
+        }
+        out = QString(start, qsizetype(p - start));
+        while (p < end && p->unicode() != '"') {
+            if (p->unicode() == '\\') {
+                if (++p >= end) {
+                    return false;
+                }
+                switch (p->unicode()) {
+                case '"': out += QLatin1Char('"'); break;
+                case '\\': out += QLatin1Char('\\'); break;
+                case '/': out += QLatin1Char('/'); break;
+                case 'b': out += QLatin1Char('\b'); break;
+                case 'f': out += QLatin1Char('\f'); break;
+                case 'n': out += QLatin1Char('\n'); break;
+                case 'r': out += QLatin1Char('\r'); break;
+                case 't': out += QLatin1Char('\t'); break;
+                default: return false;
+                }
+                ++p;
+                continue;
+            }
+            out += *p++;
+        }
+        if (p >= end) {
+            return false;
+        }
+        ++p;
+        return true;
+    };
+    skipSpace();
+    if (p >= end || p->unicode() != '{') {
+        return std::nullopt;
+    }
+    ++p;
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = infoPtr;
+    r->Values.resize(info.FieldNames.size());
+    quint64 seen = 0;
+    QString key;
+    QString value;
+    skipSpace();
+    if (p < end && p->unicode() == '}') {
+        ++p;
+    } else {
+        while (true) {
+            skipSpace();
+            if (p >= end || p->unicode() != '"' || !readString(key)) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (p >= end || p->unicode() != ':') {
+                return std::nullopt;
+            }
+            ++p;
+            skipSpace();
+            if (p >= end) {
+                return std::nullopt;
+            }
+            TPlValue v;
+            const ushort c = p->unicode();
+            if (c == '"') {
+                if (!readString(value)) {
+                    return std::nullopt;
+                }
+                v = TPlValue::Str(value);
+            } else if (c == 'n' && end - p >= 4 && QStringView(p, 4) == QLatin1String("null")) {
+                p += 4;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                // whole numbers the JSON reader would give exactly; others go to it
+                if (c == '-') {
+                    ++p;
+                }
+                qint64 n = 0;
+                int digits = 0;
+                while (p < end && p->unicode() >= '0' && p->unicode() <= '9') {
+                    n = n * 10 + (p->unicode() - '0');
+                    ++p;
+                    if (++digits > 15) {
+                        return std::nullopt;
+                    }
+                }
+                if (digits == 0 || (p < end && (p->unicode() == '.' || p->unicode() == 'e' || p->unicode() == 'E'))) {
+                    return std::nullopt;
+                }
+                v = TPlValue::Int(c == '-' ? -n : n);
+            } else {
+                return std::nullopt;  // objects, arrays, booleans
+            }
+            if (key == QLatin1String("$type")) {
+                // the type itself; a subtype's instance takes the JSON reader
+                const QString &own = v.S;
+                if (v.Kind != TPlValue::vkString || own.size() != info.Owner.size() + 1 + info.Name.size() || !own.startsWith(info.Owner) ||
+                    own[info.Owner.size()] != QLatin1Char('.') || !own.endsWith(info.Name)) {
+                    return std::nullopt;
+                }
+            } else {
+                size_t i = 0;
+                while (i < info.FieldNames.size() && info.FieldNames[i] != key) {
+                    ++i;
+                }
+                if (i < info.FieldNames.size() && !(seen & (quint64(1) << i))) {
+                    seen |= quint64(1) << i;
+                    PlCoerceInto(r->Values[i], info.FieldTypes[i], std::move(v));
+                }
+            }
+            skipSpace();
+            if (p < end && p->unicode() == ',') {
+                ++p;
+                continue;
+            }
+            if (p < end && p->unicode() == '}') {
+                ++p;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (p != end) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < info.FieldNames.size(); ++i) {
+        if (!(seen & (quint64(1) << i))) {
+            PlCoerceInto(r->Values[i], info.FieldTypes[i], TPlValue());
+        }
+    }
+    return TPlValue::Composite(r);
+}
+
+}  // namespace
+
 TPlValue PlCompositeFromSql(const QString &text, const TPlVarType &type)
 {
     const TPlTypeInfo *info = PlCompositeInfo(type);
     if (!info || info->IsCursor() || info->Kind == TPlTypeInfo::ckAssoc) {
         PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    if (std::optional<TPlValue> flat = StFlatRecordFromSql(text, *info, type.Composite)) {
+        return std::move(*flat);
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
