@@ -112,6 +112,40 @@ const QStringList kPipeSchema = {
     QStringLiteral("insert into pipe_t values (1)"),
     QStringLiteral("insert into pipe_t values (2)"),
     QStringLiteral("insert into pipe_t values (3)"),
+    // rows of a package's record types, and a cursor parameter of a REF CURSOR type with a
+    // RETURN type whose %ROWTYPE the function reads into
+    QStringLiteral("create package rows_pkg as\n"
+                   "  cursor all_c is select n from pipe_t;\n"
+                   "  type all_tab is table of all_c%rowtype;\n"
+                   "  type pair is record (a number, b varchar2(5));\n"
+                   "  type pair_tab is table of pair;\n"
+                   "  type pipe_cur is ref cursor return pipe_t%rowtype;\n"
+                   "  function pairs return pair_tab pipelined;\n"
+                   "  function all_rows return all_tab pipelined;\n"
+                   "  function twice(c pipe_cur) return num_tab pipelined;\n"
+                   "end;"),
+    QStringLiteral("create package body rows_pkg as\n"
+                   "  function pairs return pair_tab pipelined is\n"
+                   "    p pair;\n"
+                   "  begin\n"
+                   "    p.a := 1; p.b := 'x'; pipe row (p);\n"
+                   "    p.a := 2; p.b := 'y'; pipe row (p);\n"
+                   "  end;\n"
+                   "  function all_rows return all_tab pipelined is\n"
+                   "  begin\n"
+                   "    for r in all_c loop pipe row (r); end loop;\n"
+                   "  end;\n"
+                   "  function twice(c pipe_cur) return num_tab pipelined is\n"
+                   "    r c%rowtype;\n"
+                   "  begin\n"
+                   "    loop\n"
+                   "      fetch c into r;\n"
+                   "      exit when c%notfound;\n"
+                   "      pipe row (r.n * 2);\n"
+                   "    end loop;\n"
+                   "    close c;\n"
+                   "  end;\n"
+                   "end;"),
 };
 
 }  // namespace
@@ -165,6 +199,13 @@ private slots:
         QTest::newRow("a CURSOR argument")
             << QStringLiteral("select column_value from table(summed(cursor(select n from pipe_t order by n)))")
             << QStringLiteral("1\n3\n6") << QStringLiteral("0|");
+        QTest::newRow("rows of a package's record type")
+            << QStringLiteral("select b, a from table(rows_pkg.pairs) order by a desc") << QStringLiteral("y|2\nx|1") << QStringLiteral("0|");
+        QTest::newRow("rows of a cursor's %ROWTYPE") << QStringLiteral("select sum(n) from table(rows_pkg.all_rows)")
+                                                      << QStringLiteral("6") << QStringLiteral("0|");
+        QTest::newRow("a REF CURSOR parameter's %ROWTYPE")
+            << QStringLiteral("select * from table(rows_pkg.twice(cursor(select * from pipe_t where n < 3)))") << QStringLiteral("2\n4")
+            << QStringLiteral("0|");
         QTest::newRow("COUNT(*) of many rows") << QStringLiteral("select count(*), max(column_value) from table(upto(100000))")
                                                << QStringLiteral("100000|100000") << QStringLiteral("0|");
         QTest::newRow("in a scalar subquery")
