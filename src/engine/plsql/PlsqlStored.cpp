@@ -1880,44 +1880,46 @@ std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeIn
             ++p;
         }
     };
-    // a JSON string at p (its opening quote); false for what the JSON reader must take
-    const auto readString = [&](QString &out) {
+    // a JSON string at p (its opening quote), as a view of the text when it has no escapes (held
+    // in the buffer otherwise); false for what the JSON reader must take
+    const auto readString = [&](QStringView &out, QString &buffer) {
         ++p;
         const QChar *start = p;
         while (p < end && p->unicode() != '"' && p->unicode() != '\\') {
             ++p;
         }
         if (p < end && p->unicode() == '"') {
-            out = QString(start, qsizetype(p - start));
+            out = QStringView(start, qsizetype(p - start));
             ++p;
             return true;
         }
-        out = QString(start, qsizetype(p - start));
+        buffer = QString(start, qsizetype(p - start));
         while (p < end && p->unicode() != '"') {
             if (p->unicode() == '\\') {
                 if (++p >= end) {
                     return false;
                 }
                 switch (p->unicode()) {
-                case '"': out += QLatin1Char('"'); break;
-                case '\\': out += QLatin1Char('\\'); break;
-                case '/': out += QLatin1Char('/'); break;
-                case 'b': out += QLatin1Char('\b'); break;
-                case 'f': out += QLatin1Char('\f'); break;
-                case 'n': out += QLatin1Char('\n'); break;
-                case 'r': out += QLatin1Char('\r'); break;
-                case 't': out += QLatin1Char('\t'); break;
+                case '"': buffer += QLatin1Char('"'); break;
+                case '\\': buffer += QLatin1Char('\\'); break;
+                case '/': buffer += QLatin1Char('/'); break;
+                case 'b': buffer += QLatin1Char('\b'); break;
+                case 'f': buffer += QLatin1Char('\f'); break;
+                case 'n': buffer += QLatin1Char('\n'); break;
+                case 'r': buffer += QLatin1Char('\r'); break;
+                case 't': buffer += QLatin1Char('\t'); break;
                 default: return false;
                 }
                 ++p;
                 continue;
             }
-            out += *p++;
+            buffer += *p++;
         }
         if (p >= end) {
             return false;
         }
         ++p;
+        out = buffer;
         return true;
     };
     skipSpace();
@@ -1929,15 +1931,17 @@ std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeIn
     r->Type = infoPtr;
     r->Values.resize(info.FieldNames.size());
     quint64 seen = 0;
-    QString key;
-    QString value;
+    QStringView key;
+    QString keyBuffer;
+    QStringView str;
+    QString strBuffer;
     skipSpace();
     if (p < end && p->unicode() == '}') {
         ++p;
     } else {
         while (true) {
             skipSpace();
-            if (p >= end || p->unicode() != '"' || !readString(key)) {
+            if (p >= end || p->unicode() != '"' || !readString(key, keyBuffer)) {
                 return std::nullopt;
             }
             skipSpace();
@@ -1950,12 +1954,13 @@ std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeIn
                 return std::nullopt;
             }
             TPlValue v;
+            bool isText = false;
             const ushort c = p->unicode();
             if (c == '"') {
-                if (!readString(value)) {
+                if (!readString(str, strBuffer)) {
                     return std::nullopt;
                 }
-                v = TPlValue::Str(value);
+                isText = true;
             } else if (c == 'n' && end - p >= 4 && QStringView(p, 4) == QLatin1String("null")) {
                 p += 4;
             } else if (c == '-' || (c >= '0' && c <= '9')) {
@@ -1981,9 +1986,8 @@ std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeIn
             }
             if (key == QLatin1String("$type")) {
                 // the type itself; a subtype's instance takes the JSON reader
-                const QString &own = v.S;
-                if (v.Kind != TPlValue::vkString || own.size() != info.Owner.size() + 1 + info.Name.size() || !own.startsWith(info.Owner) ||
-                    own[info.Owner.size()] != QLatin1Char('.') || !own.endsWith(info.Name)) {
+                if (!isText || str.size() != info.Owner.size() + 1 + info.Name.size() || !str.startsWith(info.Owner) ||
+                    str[info.Owner.size()] != QLatin1Char('.') || !str.endsWith(info.Name)) {
                     return std::nullopt;
                 }
             } else {
@@ -1993,6 +1997,9 @@ std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeIn
                 }
                 if (i < info.FieldNames.size() && !(seen & (quint64(1) << i))) {
                     seen |= quint64(1) << i;
+                    if (isText) {
+                        v = TPlValue::Str(str.toString());
+                    }
                     PlCoerceInto(r->Values[i], info.FieldTypes[i], std::move(v));
                 }
             }
