@@ -244,12 +244,15 @@ void BenchCollections()
                     "MULTISET UNION of two 100,000-element tables", withUnion - fill, withUnion, fill);
     }
 
-    const qint64 rssBefore = BenchStatusKb("VmRSS:");
-    BenchResetPeak();
-    timed("pipelined function, 1,000,000 rows into COUNT", QStringLiteral("select count(*) from table(bench_gen(1000000))"),
-          "rows", 1e6);
-    std::printf("%-48s %8.1f MB above the start\n", "  peak resident memory of the pipelined count",
-                double(BenchStatusKb("VmHWM:") - rssBefore) / 1024.0);
+    // The rows stream: the memory the count adds is the same for 100,000 and 1,000,000 rows.
+    for (const int rows : {100000, 1000000}) {
+        const qint64 rssBefore = BenchStatusKb("VmRSS:");
+        BenchResetPeak();
+        timed(rows == 100000 ? "pipelined function, 100,000 rows into COUNT" : "pipelined function, 1,000,000 rows into COUNT",
+              QStringLiteral("select count(*) from table(bench_gen(%1))").arg(rows), "rows", rows);
+        std::printf("%-48s %8.1f MB above the start\n", "  peak resident memory of the pipelined count",
+                    double(BenchStatusKb("VmHWM:") - rssBefore) / 1024.0);
+    }
 
     BenchFillRows(*session, QStringLiteral("bench_pts"), QStringLiteral("id, 'p' || id"), 1000000);
     session->Execute(QStringLiteral("drop table bench_seed"));
@@ -374,6 +377,11 @@ int main(int argc, char **argv)
     // "lob [MB]": the LOB rows alone
     if (argc > 1 && qstrcmp(argv[1], "lob") == 0) {
         BenchLob(argc > 2 ? atoi(argv[2]) : 200, 120);
+        return 0;
+    }
+    // "collections": the collection and pipelined-function rows alone
+    if (argc > 1 && qstrcmp(argv[1], "collections") == 0) {
+        BenchCollections();
         return 0;
     }
     const int n = 1000000;

@@ -850,19 +850,54 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
     if (const auto *coll = ref.As<TTableCollectionRef>()) {
         // TABLE(collection): a collection reaches SQL as a JSON array (what a PL/SQL function
         // returning a nested table or varray gives); each element is a row, its COLUMN_VALUE.
-        const TExpr value = Expr(*coll->Expr, scope);
+        TExpr value = Expr(*coll->Expr, scope);
         TItem item;
         item.Name = coll->Alias.Name;
         item.SqlAlias = QStringLiteral("t%1").arg(++FAliasCounter);
-        // the elements of XMLSEQUENCE are XMLTYPE values
         const auto *call = coll->Expr->As<TFunctionCallExpr>();
+        const auto *bare = coll->Expr->As<TColumnRefExpr>();  // TABLE(f): a call without parentheses
+        // a stored function: its name, to learn its rows' type and whether it is pipelined
+        QStringList function;
+        if (value.Sql.startsWith(QLatin1String("brv_plcall(")) && ((call != nullptr && !call->Object) || (bare != nullptr && !bare->Star))) {
+            for (const TIdent &part : call != nullptr ? call->Name : bare->Parts) {
+                function << part.Name;
+            }
+        }
+        // the elements of XMLSEQUENCE are XMLTYPE values
         if (call != nullptr && call->Xml && call->FunctionName() == QLatin1String("XMLSEQUENCE")) {
             item.Columns.push_back({QStringLiteral("COLUMN_VALUE"), item.SqlAlias + QStringLiteral(".value"),
                                     TOraType::Simple(TOraTypeCode::otXmlType), true});
         } else {
-            UserTypeTableColumns(value, item);
+            std::vector<std::pair<QString, TOraType>> fields;
+            if (!function.isEmpty() && !value.Type.IsNamed()) {
+                const TPlsqlRowShape shape = PlsqlSqlFunctionRows(FSession, function);
+                if (!shape.CollectionName.isEmpty()) {
+                    if (const auto user = UserTypeNamed({shape.CollectionOwner, shape.CollectionName})) {
+                        value.Type = user->Type();
+                    }
+                }
+                fields = shape.Fields;
+            }
+            if (!fields.empty()) {
+                // a record element of a package's collection type: one column per field
+                for (const auto &[name, type] : fields) {
+                    item.Columns.push_back({name, QStringLiteral("json_extract(%1.value, %2)").arg(item.SqlAlias, SqlText(QStringLiteral("$.\"%1\"").arg(name))),
+                                            type, true});
+                }
+            } else {
+                UserTypeTableColumns(value, item);
+            }
         }
         scope.Items.push_back(item);
+        // a pipelined function streams its rows to the query through brv_pipe
+        if (!function.isEmpty() && (call == nullptr || int(call->Args.size()) <= PlsqlPipeArgsMax())) {
+            QString key;
+            int returns = 0;
+            bool pipelined = false;
+            if (PlsqlSqlFunction(FSession, function, &key, &returns, &pipelined) && pipelined) {
+                return QStringLiteral("brv_pipe(%1) AS %2").arg(value.Sql.mid(11, value.Sql.size() - 12), item.SqlAlias);
+            }
+        }
         return QStringLiteral("json_each(%1) AS %2").arg(value.Sql, item.SqlAlias);
     }
     if (const auto *pivot = ref.As<TPivotRef>()) {

@@ -155,6 +155,94 @@ private slots:
                                                                   "  dbms_output.put_line(l.count || ' ' || shape_walk.total(l));\n"
                                                                   "end;")),
                  QStringLiteral("3 13.14"));
+        // a pipelined function reports the walk through the REFs row by row
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create type walk_row as object (id number, name varchar2(30), "
+                                                                  "description varchar2(60), area number)"),
+                                                   QStringLiteral("create type walk_rows as table of walk_row"),
+                                                   QStringLiteral("create function walk_report return walk_rows pipelined is\n"
+                                                                  "begin\n"
+                                                                  "  for r in (select r.id, deref(r.s) obj from shape_refs r order by r.id) loop\n"
+                                                                  "    pipe row (walk_row(r.id, r.obj.name, r.obj.describe(), r.obj.area()));\n"
+                                                                  "  end loop;\n"
+                                                                  "  return;\n"
+                                                                  "end;")}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select * from table(walk_report)")),
+                 QStringLiteral("1|c|c 3.14|3.14\n2|r|rect: r 6|6\n3|s|rect: s 4|4"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select w.name, w.area from table(walk_report) w where rownum <= 2")),
+                 QStringLiteral("c|3.14\nr|6"));
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select sum(area) from walk_report()")), QStringLiteral("13.14"));
+    }
+
+    // Attribute names: a reserved word only quoted; keywords and type names unquoted too.
+    void reservedWordAttributes_data()
+    {
+        QTest::addColumn<QString>("ddl");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("quoted reserved words") << QStringLiteral("create type kw_t as object (\"SELECT\" number, \"TYPE\" varchar2(5))")
+                                               << QString();
+        QTest::newRow("keywords and type names") << QStringLiteral("create type kw_t as object (number number, value number, name varchar2(5))")
+                                                 << QString();
+        QTest::newRow("unquoted reserved word") << QStringLiteral("create type kw_t as object (select number)") << QStringLiteral("ORA-24344");
+    }
+
+    void reservedWordAttributes()
+    {
+        QFETCH(QString, ddl);
+        QFETCH(QString, error);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, {ddl}), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select status from user_objects where object_name = 'KW_T'")),
+                     QStringLiteral("INVALID"));
+            return;
+        }
+        // the attributes work in an object table, in SQL and in PL/SQL
+        const QString first = ddl.contains(QLatin1String("SELECT")) ? QStringLiteral("\"SELECT\"") : QStringLiteral("number");
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create table kw_tab of kw_t"),
+                                                   QStringLiteral("insert into kw_tab values (kw_t(1, 2%1))")
+                                                       .arg(ddl.contains(QLatin1String("name")) ? QStringLiteral(", 'n'") : QString())}),
+                 QString());
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select k.%1 from kw_tab k").arg(first == QLatin1String("number") ? QStringLiteral("\"NUMBER\"") : first)),
+                 QStringLiteral("1"));
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare v kw_t; begin select value(k) into v from kw_tab k; "
+                                                                  "dbms_output.put_line(v.%1 + 1); end;")
+                                                       .arg(first)),
+                 QStringLiteral("2"));
+    }
+
+    // Objects read back from an object table into PL/SQL (BULK COLLECT and a cursor loop) keep
+    // every attribute value exactly.
+    void objectsReadBack_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QStringLiteral("1, 'a'") << QStringLiteral("1:a");
+        QTest::newRow("quotes, backslash, tab")
+            << QStringLiteral("-2, 'say \"hi\" \\ x' || chr(9) || 'y'") << QStringLiteral("-2:say \"hi\" \\ x\ty");
+        QTest::newRow("non-ASCII text") << QStringLiteral("3, 'größe \u20ac'") << QStringLiteral("3:größe \u20ac");
+        QTest::newRow("NULL attributes") << QStringLiteral("null, null") << QStringLiteral(":");
+        QTest::newRow("decimal and wide numbers") << QStringLiteral("12345678901234567890.5, 'w'") << QStringLiteral("12345678901234567890.5:w");
+        QTest::newRow("fraction") << QStringLiteral("-0.25, 'f'") << QStringLiteral("-.25:f");
+    }
+
+    void objectsReadBack()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, expected);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(enginetest::FirstError(*session, {QStringLiteral("create type rb_t as object (n number, s varchar2(40))"),
+                                                   QStringLiteral("create table rb_tab of rb_t"),
+                                                   QStringLiteral("insert into rb_tab values (rb_t(%1))").arg(values)}),
+                 QString());
+        QCOMPARE(enginetest::BlockOutput(*session, QStringLiteral("declare type l is table of rb_t; v l; begin\n"
+                                                                  "  select value(t) bulk collect into v from rb_tab t;\n"
+                                                                  "  dbms_output.put_line(v(1).n || ':' || v(1).s);\n"
+                                                                  "  for r in (select value(t) o from rb_tab t) loop\n"
+                                                                  "    dbms_output.put_line(r.o.n || ':' || r.o.s);\n"
+                                                                  "  end loop;\n"
+                                                                  "end;")),
+                 expected + QLatin1Char('|') + expected);
     }
 
     // The dictionary shows the hierarchy as the type browser reads it.

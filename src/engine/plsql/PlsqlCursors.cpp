@@ -151,7 +151,7 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                 rowType = PlRowTypeOf(stmt, x.Ctx->Host);
             }
             TPlCollection *c = targets[0];
-            PlCoerceInto(c->Items[++c->Size], c->Type->Element, PlRecordFromRow(stmt, rowType));
+            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element, PlRecordFromRow(stmt, rowType));
             continue;
         }
         for (int i = 0; i < columns; ++i) {
@@ -162,7 +162,7 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                             .arg(c->Size + 1)
                             .arg(c->Type->Limit));
             }
-            PlCoerceInto(c->Items[++c->Size], c->Type->Element,
+            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element,
                          TPlValue::FromVariant(stmt.Value(i)));
         }
     }
@@ -217,7 +217,7 @@ void TCSqlText::Run(TPlExec &x)
             if (BulkReturning) {
                 TPlCollection *c = PlBulkTarget(x, *r.second);
                 for (const QVariant &v : values) {
-                    PlCoerceInto(c->Items[++c->Size], c->Type->Element, TPlValue::FromVariant(v));
+                    PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element, TPlValue::FromVariant(v));
                 }
                 continue;
             }

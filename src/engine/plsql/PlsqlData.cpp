@@ -6,6 +6,7 @@
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Engine.h"
+#include "engine/SessionImpl.h"
 
 namespace engine
 {
@@ -755,6 +756,11 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
         const TPlTypeInfo *cursor = s ? PlDataInfoOf(s->Type) : nullptr;
         if (cursor && cursor->Kind == TPlTypeInfo::ckCursor && cursor->Cursor) {
             info->RowTypeCursor = cursor->Cursor.get();
+        } else if (cursor && cursor->Kind == TPlTypeInfo::ckRefCursor && s->Kind != TPlSymbol::syType &&
+                   cursor->Element.Kind == TPlTypeKind::tkComposite) {
+            // a cursor variable of a REF CURSOR type with a RETURN type: that row type
+            *out = cursor->Element;
+            return true;
         } else {
             info->RowTypeOf = t.Schema.IsEmpty()
                                   ? t.TypeIdent.Name
@@ -900,6 +906,9 @@ void TPlCompiler::CompileTypeDecl(const TPlDecl &d)
     }
     case TPlTypeDefKind::tdRefCursor:
         info->Kind = TPlTypeInfo::ckRefCursor;
+        if (def.HasElementType) {
+            info->Element = TypeOf(def.ElementType);  // RETURN: the row type, for v%ROWTYPE
+        }
         break;
     case TPlTypeDefKind::tdSubtype:
         subtype = TypeOf(def.ElementType);
@@ -1456,6 +1465,23 @@ TCStmtPtr TPlCompiler::CompileCollectionCall(const TExprNode *e)
     m.release();
     s->Method.reset(method);
     return s;
+}
+
+TPlTypeInfoPtr PlResolveRowTypeIn(TSessionImpl &session, const TPlTypeInfo &info)
+{
+    if (info.Resolved || (info.RowTypeOf.isEmpty() && !info.RowTypeCursor) || !session.Owner) {
+        return info.Resolved;
+    }
+    const QString sql = info.RowTypeCursor ? info.RowTypeCursor->Query->Sql : QStringLiteral("SELECT * FROM %1").arg(info.RowTypeOf);
+    try {
+        auto stmt = session.Owner->Prepare(sql);
+        auto resolved = std::const_pointer_cast<TPlTypeInfo>(PlRowTypeOf(*stmt, &session));
+        resolved->Name = info.Name;
+        info.Resolved = resolved;
+    } catch (const EEngineError &) {
+        return nullptr;
+    }
+    return info.Resolved;
 }
 
 } // namespace engine

@@ -124,6 +124,7 @@ struct TPlFrame {
     TPlFrame *Parent = nullptr;  // static link: the frame of the enclosing subprogram
     int Line = 0;
     const TPlDebugSymbols *Symbols = nullptr;  // names of the slots, for the debugger
+    TPlPipeSink *Pipe = nullptr;  // a pipelined function called from a query: where PIPE ROW sends
 };
 
 class TPlExec;
@@ -411,6 +412,8 @@ void PlInitComposite(TPlExec &x, TPlValue &slot, const TPlVarType &type);
 // A record type made of a statement's result columns.
 // Object and collection columns take their PL/SQL types through the session (host), when given.
 TPlTypeInfoPtr PlRowTypeOf(const TStatement &stmt, TSessionImpl *host = nullptr);
+// The fields of a %ROWTYPE record type, read through the session (null when they cannot be).
+TPlTypeInfoPtr PlResolveRowTypeIn(TSessionImpl &session, const TPlTypeInfo &info);
 // The record made from the current row of a statement.
 TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type);
 

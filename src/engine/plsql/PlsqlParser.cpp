@@ -599,7 +599,7 @@ void TPlsqlParserImpl::ParseObjectBody(TPlTypeDef &def, bool listRequired)
                 continue;
             }
             TPlField f;
-            f.Name = Ident();
+            f.Name = Name("<an identifier>");  // a reserved word only quoted
             f.Type = Type();
             def.Fields.push_back(std::move(f));
         } while (AcceptOp(","));

@@ -54,6 +54,7 @@ const TPlPredefined PlPredefinedExceptions[] = {
     {"LOGIN_DENIED", 1017},        {"NOT_LOGGED_ON", 1012},      {"ROWTYPE_MISMATCH", 6504},
     {"SUBSCRIPT_BEYOND_COUNT", 6533}, {"SUBSCRIPT_OUTSIDE_LIMIT", 6532},
     {"COLLECTION_IS_NULL", 6531},  {"SELF_IS_NULL", 30625},      {"ACCESS_INTO_NULL", 6530},
+    {"NO_DATA_NEEDED", 6548},
 };
 
 // Oracle's default message for an error number raised without text.
@@ -766,7 +767,8 @@ struct TCPipeRows : TCExpr {
     }
 };
 
-// PIPE ROW (v): the row is added to what the function hands to its query.
+// PIPE ROW (v): the row goes to the query reading the function (which may answer with
+// NO_DATA_NEEDED), or, where no query streams it, is added to what the function hands over.
 struct TCPipeRow : TCStmt {
     TCExprPtr Value;
     int Slot = 0;
@@ -774,6 +776,12 @@ struct TCPipeRow : TCStmt {
     TPlFlow Exec(TPlExec &x) override
     {
         TPlValue v = Value->Eval(x);
+        if (x.Frame->Pipe) {
+            TPlValue row;
+            PlCoerceInto(row, Type->Element, std::move(v));
+            x.Frame->Pipe->Put(std::move(row));
+            return TPlFlow::flNormal;
+        }
         TPlValue &rows = x.Frame->Slots[size_t(Slot)];
         if (rows.IsNull()) {
             auto c = std::make_shared<TPlCollection>();
@@ -2701,9 +2709,12 @@ public:
 
     TPlValue Invoke(TCSubprogram *sub, TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given)
     {
+        // the rows of a pipelined function go where its caller said; code it calls pipes nowhere
+        TPlPipeSink *const pipe = sub->PipeSlot >= 0 ? std::exchange(ctx.Pipe, nullptr) : nullptr;
         EnsureInit(ctx);
         TPlExec x = MakeExec(ctx);
         TPlFrame frame;
+        frame.Pipe = pipe;
         frame.Slots.resize(size_t(std::max(sub->SlotCount, 1)));
         frame.Parent = &Frame;
         frame.Symbols = sub->Symbols.get();
@@ -3106,7 +3117,11 @@ std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
         auto ext = std::make_shared<TPlExternalSub>();
         ext->Name = impl->IsPackage ? impl->Name + QLatin1Char('.') + sub->Name : impl->Name;
         ext->IsFunction = sub->IsFunction;
+        ext->Pipelined = sub->PipeSlot >= 0;
         ext->ReturnClass = PlClassOfType(sub->ReturnType);
+        if (sub->ReturnType.Kind == TPlTypeKind::tkComposite) {
+            ext->ReturnComposite = sub->ReturnType.Composite;
+        }
         for (const auto &p : sub->Params) {
             ext->Params.push_back({p.Name, p.Mode, p.DefaultAst != nullptr, PlClassOfType(p.Type)});
         }

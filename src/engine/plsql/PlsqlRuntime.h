@@ -102,6 +102,14 @@ struct TPlLineEvent {
 };
 
 // Everything a run needs from its session.
+// Where the rows of a pipelined function called from a query go, one PIPE ROW at a time. Put
+// raises NO_DATA_NEEDED (ORA-06548) when the query wants no more rows.
+class TPlPipeSink {
+public:
+    virtual ~TPlPipeSink() = default;
+    virtual void Put(TPlValue &&row) = 0;
+};
+
 struct TPlsqlRunContext {
     std::atomic<bool> *Cancel = nullptr;  // Break: ORA-01013 at the next statement
     TSession *Session = nullptr;          // runs the SQL statements of the code
@@ -112,6 +120,7 @@ struct TPlsqlRunContext {
     std::map<QString, TPlValue> *Binds = nullptr;
     TSessionImpl *Host = nullptr;         // the session's internals (stored code, built-ins)
     int Depth = 0;                        // call depth of the code running now
+    TPlPipeSink *Pipe = nullptr;          // the pipelined function called next sends its rows here
     QString ErrorStack;                   // the exception last caught by a handler, for
     QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
     // Called before every statement when set (the debugger's line hook).
@@ -141,10 +150,16 @@ struct TPlExternalParam {
     int TypeClass = 0;
     bool RefCursor = false;  // SYS_REFCURSOR (a REF CURSOR type of its own has TypeClass 0)
 };
+struct TPlTypeInfo;
 struct TPlExternalSub {
     QString Name;  // as shown in messages
     bool IsFunction = false;
+    bool Pipelined = false;
     int ReturnClass = 0;
+    // the record, object or collection type a compiled function returns (null for others)
+    std::shared_ptr<const TPlTypeInfo> ReturnComposite;
+    // a stored function: its compiled unit's ReturnComposite, loading the unit
+    std::function<std::shared_ptr<const TPlTypeInfo>(TSessionImpl &)> ReturnTypeOf;
     std::vector<TPlExternalParam> Params;
     std::function<TPlValue(TPlsqlRunContext &, std::vector<TPlValue> &args, const std::vector<bool> &given)> Invoke;
     // A stored unit that does not compile: a call is reported as PLS-00905 (Name is OWNER.UNIT).

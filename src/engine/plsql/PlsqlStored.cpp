@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace engine {
@@ -453,6 +454,7 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         auto sub = std::make_shared<TPlExternalSub>();
         sub->Name = spec.Kind == TPlUnitKind::ukPackage ? key + QLatin1Char('.') + member : key;
         sub->IsFunction = d.IsFunction;
+        sub->Pipelined = d.Pipelined;
         sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
         for (const TPlParam &p : d.Params) {
             sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
@@ -483,6 +485,16 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
             }
             return members[index]->Invoke(ctx, args, given);
         };
+        if (d.IsFunction) {
+            sub->ReturnTypeOf = [owner, unit, member, index](TSessionImpl &session) -> TPlTypeInfoPtr {
+                std::shared_ptr<TStEntry> e = StLoad(session, owner, unit, true);
+                if (!e || !e->Program) {
+                    return nullptr;
+                }
+                const std::vector<TPlExternalSubPtr> members = e->Program->Members(member);
+                return index < members.size() ? members[index]->ReturnComposite : nullptr;
+            };
+        }
         out.push_back(std::move(sub));
     }
     return out;
@@ -1651,63 +1663,72 @@ void StPlMethod(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     }
 }
 
+// The stored function a query calls by its key, chosen among its overloads by the SQL values
+// argv[0 .. argc) (turned into args: a CURSOR argument becomes an open cursor).
+TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+{
+    TSessionImpl *session = &s;
+    TPlsqlStoredCache &cache = StCache(*session);
+    const quint64 generation = StGeneration.load();
+    auto &slot = cache.SqlFunctions[key];
+    if (slot.first != generation || slot.second.empty()) {
+        slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
+        slot.first = generation;
+    }
+    std::vector<bool> cursorArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
+            auto cursor = std::make_shared<TPlCursor>();
+            cursor->Stmt = *rows;
+            cursor->IsOpen = true;
+            cursor->RowType = PlRowTypeOf(*cursor->Stmt, session);
+            args.push_back(TPlValue::Composite(std::move(cursor)));
+            cursorArgs.push_back(true);
+            continue;
+        }
+        args.push_back(StFromSqlite(argv[i]));
+        cursorArgs.push_back(false);
+    }
+    TPlExternalSubPtr chosen;
+    for (const TPlExternalSubPtr &sub : slot.second) {
+        if (sub->Invalid) {
+            throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
+        }
+        if (!sub->IsFunction || sub->Params.size() < args.size()) {
+            continue;
+        }
+        bool ok = true;
+        for (size_t p = 0; p < sub->Params.size(); ++p) {
+            ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
+            // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
+            // nothing else from SQL
+            if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
+                ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
+            }
+            if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
+                TOraNumber number;
+                ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
+            }
+        }
+        if (ok) {
+            chosen = sub;
+            break;
+        }
+    }
+    if (!chosen) {
+        throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
+                                     .arg(key.section(QLatin1Char('.'), -1)));
+    }
+    return chosen;
+}
+
 void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
     const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
     try {
-        TPlsqlStoredCache &cache = StCache(*session);
-        const quint64 generation = StGeneration.load();
-        auto &slot = cache.SqlFunctions[key];
-        if (slot.first != generation || slot.second.empty()) {
-            slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
-            slot.first = generation;
-        }
         std::vector<TPlValue> args;
-        std::vector<bool> cursorArgs;
-        for (int i = 1; i < argc; ++i) {
-            if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
-                auto cursor = std::make_shared<TPlCursor>();
-                cursor->Stmt = *rows;
-                cursor->IsOpen = true;
-                cursor->RowType = PlRowTypeOf(*cursor->Stmt, session);
-                args.push_back(TPlValue::Composite(std::move(cursor)));
-                cursorArgs.push_back(true);
-                continue;
-            }
-            args.push_back(StFromSqlite(argv[i]));
-            cursorArgs.push_back(false);
-        }
-        TPlExternalSubPtr chosen;
-        for (const TPlExternalSubPtr &sub : slot.second) {
-            if (sub->Invalid) {
-                throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
-            }
-            if (!sub->IsFunction || sub->Params.size() < args.size()) {
-                continue;
-            }
-            bool ok = true;
-            for (size_t p = 0; p < sub->Params.size(); ++p) {
-                ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
-                // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
-                // nothing else from SQL
-                if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
-                    ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
-                }
-                if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
-                    TOraNumber number;
-                    ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
-                }
-            }
-            if (ok) {
-                chosen = sub;
-                break;
-            }
-        }
-        if (!chosen) {
-            throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
-                                         .arg(key.section(QLatin1Char('.'), -1)));
-        }
+        const TPlExternalSubPtr chosen = StSqlCallTarget(*session, key, argc - 1, argv + 1, args);
         std::vector<bool> given(chosen->Params.size(), false);
         for (size_t i = 0; i < args.size(); ++i) {
             given[i] = true;
@@ -1852,11 +1873,187 @@ TPlValue StFromJson(const QJsonValue &j, const TPlVarType &type)
 
 }  // namespace
 
+namespace {
+
+// The common case of an object or record read back from SQL, a flat JSON object of scalar
+// fields ("$type" naming the type itself), read straight into the record: a fetch of many objects
+// (BULK COLLECT of an object table) spends its time here. Nothing when the text takes more than
+// this reader knows (nested values, a subtype, escapes beyond the simple ones, wide numbers):
+// the JSON reader then takes it, with the same result.
+std::optional<TPlValue> StFlatRecordFromSql(const QString &text, const TPlTypeInfo &info, const TPlTypeInfoPtr &infoPtr)
+{
+    if (info.Kind != TPlTypeInfo::ckRecord || info.FieldNames.size() != info.FieldTypes.size() || info.FieldNames.size() > 64) {
+        return std::nullopt;
+    }
+    for (const TPlVarType &f : info.FieldTypes) {
+        if (f.Kind == TPlTypeKind::tkComposite) {
+            return std::nullopt;
+        }
+    }
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    const auto skipSpace = [&] {
+        while (p < end && (p->unicode() == ' ' || p->unicode() == '\n' || p->unicode() == '\t' || p->unicode() == '\r')) {
+            ++p;
+        }
+    };
+    // a JSON string at p (its opening quote), as a view of the text when it has no escapes (held
+    // in the buffer otherwise); false for what the JSON reader must take
+    const auto readString = [&](QStringView &out, QString &buffer) {
+        ++p;
+        const QChar *start = p;
+        while (p < end && p->unicode() != '"' && p->unicode() != '\\') {
+            ++p;
+        }
+        if (p < end && p->unicode() == '"') {
+            out = QStringView(start, qsizetype(p - start));
+            ++p;
+            return true;
+        }
+        buffer = QString(start, qsizetype(p - start));
+        while (p < end && p->unicode() != '"') {
+            if (p->unicode() == '\\') {
+                if (++p >= end) {
+                    return false;
+                }
+                switch (p->unicode()) {
+                case '"': buffer += QLatin1Char('"'); break;
+                case '\\': buffer += QLatin1Char('\\'); break;
+                case '/': buffer += QLatin1Char('/'); break;
+                case 'b': buffer += QLatin1Char('\b'); break;
+                case 'f': buffer += QLatin1Char('\f'); break;
+                case 'n': buffer += QLatin1Char('\n'); break;
+                case 'r': buffer += QLatin1Char('\r'); break;
+                case 't': buffer += QLatin1Char('\t'); break;
+                default: return false;
+                }
+                ++p;
+                continue;
+            }
+            buffer += *p++;
+        }
+        if (p >= end) {
+            return false;
+        }
+        ++p;
+        out = buffer;
+        return true;
+    };
+    skipSpace();
+    if (p >= end || p->unicode() != '{') {
+        return std::nullopt;
+    }
+    ++p;
+    auto r = std::make_shared<TPlRecord>();
+    r->Type = infoPtr;
+    r->Values.resize(info.FieldNames.size());
+    quint64 seen = 0;
+    QStringView key;
+    QString keyBuffer;
+    QStringView str;
+    QString strBuffer;
+    skipSpace();
+    if (p < end && p->unicode() == '}') {
+        ++p;
+    } else {
+        while (true) {
+            skipSpace();
+            if (p >= end || p->unicode() != '"' || !readString(key, keyBuffer)) {
+                return std::nullopt;
+            }
+            skipSpace();
+            if (p >= end || p->unicode() != ':') {
+                return std::nullopt;
+            }
+            ++p;
+            skipSpace();
+            if (p >= end) {
+                return std::nullopt;
+            }
+            TPlValue v;
+            bool isText = false;
+            const ushort c = p->unicode();
+            if (c == '"') {
+                if (!readString(str, strBuffer)) {
+                    return std::nullopt;
+                }
+                isText = true;
+            } else if (c == 'n' && end - p >= 4 && QStringView(p, 4) == QLatin1String("null")) {
+                p += 4;
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                // whole numbers the JSON reader would give exactly; others go to it
+                if (c == '-') {
+                    ++p;
+                }
+                qint64 n = 0;
+                int digits = 0;
+                while (p < end && p->unicode() >= '0' && p->unicode() <= '9') {
+                    n = n * 10 + (p->unicode() - '0');
+                    ++p;
+                    if (++digits > 15) {
+                        return std::nullopt;
+                    }
+                }
+                if (digits == 0 || (p < end && (p->unicode() == '.' || p->unicode() == 'e' || p->unicode() == 'E'))) {
+                    return std::nullopt;
+                }
+                v = TPlValue::Int(c == '-' ? -n : n);
+            } else {
+                return std::nullopt;  // objects, arrays, booleans
+            }
+            if (key == QLatin1String("$type")) {
+                // the type itself; a subtype's instance takes the JSON reader
+                if (!isText || str.size() != info.Owner.size() + 1 + info.Name.size() || !str.startsWith(info.Owner) ||
+                    str[info.Owner.size()] != QLatin1Char('.') || !str.endsWith(info.Name)) {
+                    return std::nullopt;
+                }
+            } else {
+                size_t i = 0;
+                while (i < info.FieldNames.size() && info.FieldNames[i] != key) {
+                    ++i;
+                }
+                if (i < info.FieldNames.size() && !(seen & (quint64(1) << i))) {
+                    seen |= quint64(1) << i;
+                    if (isText) {
+                        v = TPlValue::Str(str.toString());
+                    }
+                    PlCoerceInto(r->Values[i], info.FieldTypes[i], std::move(v));
+                }
+            }
+            skipSpace();
+            if (p < end && p->unicode() == ',') {
+                ++p;
+                continue;
+            }
+            if (p < end && p->unicode() == '}') {
+                ++p;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (p != end) {
+        return std::nullopt;
+    }
+    for (size_t i = 0; i < info.FieldNames.size(); ++i) {
+        if (!(seen & (quint64(1) << i))) {
+            PlCoerceInto(r->Values[i], info.FieldTypes[i], TPlValue());
+        }
+    }
+    return TPlValue::Composite(r);
+}
+
+}  // namespace
+
 TPlValue PlCompositeFromSql(const QString &text, const TPlVarType &type)
 {
     const TPlTypeInfo *info = PlCompositeInfo(type);
     if (!info || info->IsCursor() || info->Kind == TPlTypeInfo::ckAssoc) {
         PlThrow(6550, QStringLiteral("PLS-00382: expression is of wrong type"));
+    }
+    if (std::optional<TPlValue> flat = StFlatRecordFromSql(text, *info, type.Composite)) {
+        return std::move(*flat);
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -2603,18 +2800,25 @@ void PlsqlRegisterSqlCall(TSessionImpl &s)
         sqlite3_create_function_v2(s.Conn, "brv_plcall", -1, SQLITE_UTF8, &s, StPlCall, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(s.Conn, "brv_cursor_arg", 2, SQLITE_UTF8, &s, StCursorArg, nullptr, nullptr, nullptr);
         sqlite3_create_function_v2(s.Conn, "brv_plmethod", -1, SQLITE_UTF8, &s, StPlMethod, nullptr, nullptr, nullptr);
+        PlsqlRegisterPipe(s);
         cache.SqlFunctionRegistered = true;
     }
 }
 
-bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass)
+bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, int *returnClass, bool *pipelined)
 {
     TStResolver &resolver = static_cast<TStResolver &>(*PlsqlSessionResolver(s));
     const std::vector<TPlExternalSubPtr> subs = resolver.FindSubprograms(parts);
     bool function = false;
     *returnClass = -1;
+    if (pipelined) {
+        *pipelined = false;
+    }
     for (const TPlExternalSubPtr &sub : subs) {
         function = function || sub->IsFunction || sub->Invalid;
+        if (pipelined && sub->IsFunction && sub->Pipelined) {
+            *pipelined = true;
+        }
         if (sub->IsFunction) {
             *returnClass = *returnClass < 0 || *returnClass == sub->ReturnClass ? sub->ReturnClass : 0;
         }
@@ -2633,6 +2837,59 @@ bool PlsqlSqlFunction(TSessionImpl &s, const QStringList &parts, QString *key, i
     *key = parts.join(QLatin1Char('.'));
     PlsqlRegisterSqlCall(s);
     return true;
+}
+
+TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &s, const QStringList &parts)
+{
+    TPlsqlRowShape shape;
+    TPlTypeInfoPtr type;
+    for (const TPlExternalSubPtr &sub : PlsqlSessionResolver(s)->FindSubprograms(parts)) {
+        if (sub->IsFunction && sub->ReturnTypeOf) {
+            type = sub->ReturnTypeOf(s);
+            break;
+        }
+    }
+    if (!type || (type->Kind != TPlTypeInfo::ckNested && type->Kind != TPlTypeInfo::ckVarray)) {
+        return shape;
+    }
+    if (!type->Owner.isEmpty()) {
+        shape.CollectionOwner = type->Owner;
+        shape.CollectionName = type->Name;
+        return shape;
+    }
+    // a collection type of a package: a record element gives its fields
+    const TPlTypeInfo *element = PlCompositeInfo(type->Element);
+    TPlTypeInfoPtr rowType;
+    if (element && (element->Resolved || !element->RowTypeOf.isEmpty() || element->RowTypeCursor)) {
+        rowType = PlResolveRowTypeIn(s, *element);  // %ROWTYPE of a table or cursor
+        element = rowType.get();
+    }
+    if (!element || element->Kind != TPlTypeInfo::ckRecord) {
+        return shape;
+    }
+    for (size_t i = 0; i < element->FieldNames.size() && i < element->FieldTypes.size(); ++i) {
+        const TPlVarType &f = element->FieldTypes[i];
+        TOraType t;
+        switch (f.Kind) {
+        case TPlTypeKind::tkInt:
+        case TPlTypeKind::tkNumber: t = TOraType::Number(); break;
+        case TPlTypeKind::tkString: t = TOraType::Varchar2(f.Length > 0 ? f.Length : 4000); break;
+        case TPlTypeKind::tkDate: t = TOraType::Simple(f.Code == TOraTypeCode::otUnknown ? TOraTypeCode::otDate : f.Code); break;
+        default: break;
+        }
+        shape.Fields.emplace_back(element->FieldNames[i], t);
+    }
+    return shape;
+}
+
+TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+{
+    return StSqlCallTarget(s, key, argc, argv, args);
+}
+
+QStringList &PlsqlThreadCallingUnits()
+{
+    return tStCallingUnits;
 }
 
 }  // namespace engine

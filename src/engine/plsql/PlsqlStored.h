@@ -5,11 +5,13 @@
 // units each session keeps with its package state.
 
 #include "engine/plsql/PlsqlRuntime.h"
+#include "engine/types/OraType.h"
 
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
+struct sqlite3_value;
 
 namespace engine {
 
@@ -76,6 +78,27 @@ void PlsqlRegisterSqlCall(TSessionImpl &session);
 constexpr int PlsqlCollectionConstructor = 100;
 // returnClass of a function returning RAW: SQL receives the bytes as a BLOB value.
 constexpr int PlsqlReturnsRaw = 5;
-bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass);
+bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass, bool *pipelined = nullptr);
+
+// The stored function a query calls by key, chosen by the SQL values argv[0 .. argc), which
+// become args (EEngineError when none takes them).
+TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &session, const QString &key, int argc, sqlite3_value **argv,
+                                     std::vector<TPlValue> &args);
+// The stored units the calls running on this thread entered, innermost last.
+QStringList &PlsqlThreadCallingUnits();
+// Registers brv_pipe, the table-valued function through which a query reads a pipelined
+// function's rows as they are piped (PlsqlPipe.cpp).
+void PlsqlRegisterPipe(TSessionImpl &session);
+// What the rows of TABLE(f(..)) are for the stored function f: the elements of a schema-level
+// collection type (its catalogue type names them), or the fields of a record element of a
+// package's collection type; empty when neither is known.
+struct TPlsqlRowShape {
+    QString CollectionOwner;
+    QString CollectionName;
+    std::vector<std::pair<QString, TOraType>> Fields;
+};
+TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &session, const QStringList &parts);
+// The most arguments brv_pipe passes on; a call with more reads the function's rows collected.
+int PlsqlPipeArgsMax();
 
 }  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+// A body of code that runs on a stack of its own and can hand control back to the code that
+// resumed it in the middle of its work (a coroutine), on the same thread: the interpreter runs a
+// pipelined function in one so that each batch of rows reaches the query before the next is made.
+// The body must leave by returning; an exception it lets out is caught on its stack and rethrown
+// by the Resume that ran it. C++ exception state (the exceptions being handled) is kept apart
+// for the fiber and its caller, so either may switch in the middle of a handler.
+class TPlFiber {
+public:
+    explicit TPlFiber(size_t stackBytes = size_t(16) << 20);
+    ~TPlFiber();
+    TPlFiber(const TPlFiber &) = delete;
+    TPlFiber &operator=(const TPlFiber &) = delete;
+
+    // Makes body the fiber's work; the fiber must be idle (never started or finished).
+    void Start(std::function<void()> body);
+    // Runs the body until it yields or returns; rethrows what it let out.
+    void Resume();
+    // From inside the body: back to the Resume that ran it.
+    void Yield();
+    bool Running() const { return FStarted && !FFinished; }
+    bool Finished() const { return FFinished; }
+
+private:
+    struct TImpl;
+    static void Entry(unsigned int high, unsigned int low);
+    std::unique_ptr<TImpl> F;
+    std::function<void()> FBody;
+    std::exception_ptr FError;
+    bool FStarted = false;
+    bool FFinished = false;
+};
+
+}  // namespace engine
