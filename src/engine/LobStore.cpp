@@ -254,24 +254,28 @@ qint64 LobStoreLength(sqlite3 *db, qint64 id)
     return stmt.Step() ? stmt.Int(0) : 0;
 }
 
+// The part of a run read from unit start on that a read of amount units from unit from asks for.
+template <typename T>
+T RunPart(const T &run, qint64 start, qint64 from, qint64 amount)
+{
+    if (from - start >= run.size()) {
+        return {};
+    }
+    return run.mid(from - start, amount < 0 ? -1 : amount);
+}
+
 QString LobStoreText(sqlite3 *db, qint64 id, qint64 from, qint64 amount)
 {
     qint64 start = 0;
     const TRun run = ReadRun(db, id, false, from, amount, &start);
-    if (from - start >= run.Text.size()) {
-        return {};
-    }
-    return run.Text.mid(from - start, amount < 0 ? -1 : amount);
+    return RunPart(run.Text, start, from, amount);
 }
 
 QByteArray LobStoreBytes(sqlite3 *db, qint64 id, qint64 from, qint64 amount)
 {
     qint64 start = 0;
     const TRun run = ReadRun(db, id, true, from, amount, &start);
-    if (from - start >= run.Bytes.size()) {
-        return {};
-    }
-    return run.Bytes.mid(from - start, amount < 0 ? -1 : amount);
+    return RunPart(run.Bytes, start, from, amount);
 }
 
 QByteArray LobStoreContent(sqlite3 *db, qint64 id)
