@@ -251,6 +251,30 @@ private slots:
         QCOMPARE(QueryText(*demo, "select item_desc from items"), expected);
     }
 
+    // A row trigger sees :OLD and :NEW of RAW and BLOB columns as their bytes (hexadecimal digits
+    // as text, bytes to DBMS_LOB), and a BEFORE trigger that changes another column leaves them.
+    void rawAndBlobColumnsInRowTriggers()
+    {
+        auto demo = enginetest::DemoSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*demo, {"create table files (id number, r raw(10), b blob, note varchar2(20))",
+                                    "create table file_log (t varchar2(100))",
+                                    "create or replace trigger files_ai after insert or update on files for each row\n"
+                                    "declare\n"
+                                    "  l_line varchar2(100) := rawtohex(:new.r) || ' ' || utl_raw.length(:new.r) || ' ' || :old.r\n"
+                                    "    || ' ' || dbms_lob.getlength(:new.b) || ' ' || :new.b;\n"
+                                    "begin\n"
+                                    "  insert into file_log values (l_line);\n"
+                                    "end;",
+                                    "create or replace trigger files_bu before update on files for each row\n"
+                                    "begin :new.note := 'changed'; end;",
+                                    "insert into files values (1, hextoraw('0102'), hextoraw('0A0B0C'), 'new')",
+                                    "update files set id = 2"}),
+                 QString());
+        QCOMPARE(QueryText(*demo, "select t from file_log order by t"), QStringLiteral("0102 2  3 0A0B0C\n0102 2 0102 3 0A0B0C"));
+        QCOMPARE(QueryText(*demo, "select id, rawtohex(r), rawtohex(b), dbms_lob.getlength(b), note from files"),
+                 QStringLiteral("2|0102|0A0B0C|3|changed"));
+    }
+
     // BFILEs name files of directory objects: read with READ on the directory, paths that leave
     // its folder refused.
     void bfilesAndLoadFromFile()

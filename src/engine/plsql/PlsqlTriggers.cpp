@@ -266,6 +266,10 @@ TPlValue TgFromSqlite(sqlite3_value *v)
     case SQLITE_INTEGER: return TPlValue::Int(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return PlValueOfReal(sqlite3_value_double(v));
     case SQLITE_NULL: return TPlValue();
+    case SQLITE_BLOB:
+        // RAW and BLOB values are their hexadecimal digits in PL/SQL
+        return TPlValue::Str(QString::fromLatin1(
+            QByteArray::fromRawData(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper()));
     default: {
         const QString text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
         if (text.size() == 19 && text[4] == u'-' && text[10] == u' ' && text[13] == u':') {
@@ -341,8 +345,43 @@ std::shared_ptr<TTgCompiled> TgLoad(TSessionImpl &s, long long objId)
 }
 
 // Runs a trigger; values holds the binds (OLD__X, NEW__X, TRG__..) and receives what it left.
+// :OLD and :NEW of a BLOB column are temporary BLOBs in the trigger, so that DBMS_LOB counts
+// their bytes; after it they are their hexadecimal digits again, as the row's other values.
+void TgBlobsAsLocators(const TTgCompiled &t, std::map<QString, TPlValue> &values, bool locators)
+{
+    for (const TTgColumn &c : t.Columns) {
+        if (c.Lob != 2) {
+            continue;
+        }
+        for (const QString &name : {t.OldName, t.NewName}) {
+            const auto it = values.find(name + QStringLiteral("__") + c.Name);
+            if (it == values.end() || it->second.Kind != TPlValue::vkString) {
+                continue;
+            }
+            if (!locators) {
+                if (PlIsLocator(it->second)) {
+                    it->second = PlLobPlain(it->second);
+                }
+                continue;
+            }
+            if (!it->second.C) {
+                auto lob = std::make_shared<TPlLob>();
+                lob->Type = TPlLob::ltBlob;
+                lob->Bytes = QByteArray::fromHex(it->second.S.toLatin1());
+                it->second.C = std::move(lob);
+            }
+        }
+    }
+}
+
 void TgRun(TSessionImpl &s, TTgCompiled &t, std::map<QString, TPlValue> &values)
 {
+    TgBlobsAsLocators(t, values, true);
+    struct TPlainAgain {
+        const TTgCompiled &T;
+        std::map<QString, TPlValue> &Values;
+        ~TPlainAgain() { TgBlobsAsLocators(T, Values, false); }
+    } plainAgain{t, values};
     TPlsqlRunContext ctx;
     ctx.Cancel = &s.Cancel;
     ctx.Session = s.Owner;
