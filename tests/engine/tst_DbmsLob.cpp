@@ -208,6 +208,13 @@ private slots:
                                   "dbms_lob.instr(body, 'line 300') from reports"),
                  QStringLiteral("2592|line 1\n|2584"));
         QCOMPARE(BlockOutput(*demo, "begin dump_image(1, 4); end;"), QStringLiteral("4:00010203|4:04050607|3:08090A"));
+        // a BLOB variable in a statement is its bytes
+        QCOMPARE(BlockOutput(*demo, "declare b blob := hextoraw('0A0B0C'); n number; begin "
+                                    "select dbms_lob.getlength(b) into n from dual; insert into images values (2, b); "
+                                    "dbms_output.put_line(n); end;"),
+                 QStringLiteral("3"));
+        QCOMPARE(QueryText(*demo, "select rawtohex(data), dbms_lob.getlength(data) from images where id = 2"),
+                 QStringLiteral("0A0B0C|3"));
     }
 
     // A block run by EXECUTE IMMEDIATE gets and gives back LOB locators, not copies: what it

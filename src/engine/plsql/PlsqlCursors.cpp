@@ -867,8 +867,13 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         // text taken for numbers).
         const bool dateVar = !qualified && sym && sym->Type.Kind == TPlTypeKind::tkDate &&
                              sym->Type.Code == TOraTypeCode::otDate && !next.IsOp(".") && !next.IsOp("(");
+        // A BLOB variable reaches the statement as its bytes, not as the hexadecimal digits PL/SQL
+        // holds it in (DBMS_LOB.GETLENGTH counts bytes).
+        const bool blobVar = !qualified && sym && sym->Type.Lob == TPlLob::ltBlob + 1 && !next.IsOp(".") && !next.IsOp("(");
         cuts.push_back({t.Offset, end,
-                        dateVar ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind) : QLatin1Char(':') + bind});
+                        dateVar   ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
+                        : blobVar ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
+                                  : QLatin1Char(':') + bind});
     }
     const auto build = [&text](std::vector<TCut> all) {
         std::stable_sort(all.begin(), all.end(), [](const TCut &a, const TCut &b) { return a.From < b.From; });
