@@ -185,6 +185,12 @@ TLobRef LobRefOf(sqlite3_value *v, int kind)
     return {};
 }
 
+// 1 for a CLOB or NCLOB column, 2 for a BLOB column, 0 for any other type.
+static int LobKindOfType(const QString &type)
+{
+    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") ? 1 : type == QLatin1String("BLOB") ? 2 : 0;
+}
+
 int LobColumnKind(sqlite3 *db, const QString &table, const QString &column)
 {
     TSqlStmt stmt(db, QStringLiteral("SELECT c.data_type FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id "
@@ -193,8 +199,7 @@ int LobColumnKind(sqlite3 *db, const QString &table, const QString &column)
     if (!stmt.Step()) {
         return 0;
     }
-    const QString type = stmt.Text(0);
-    return type == QLatin1String("CLOB") || type == QLatin1String("NCLOB") ? 1 : type == QLatin1String("BLOB") ? 2 : 0;
+    return LobKindOfType(stmt.Text(0));
 }
 
 void LobBindRef(sqlite3_stmt *stmt, int index, const TLobRef &ref)
@@ -508,7 +513,7 @@ void LobStoreEnsureTableTriggers(sqlite3 *db, const QString &table)
         stmt.Bind(1, table);
         while (stmt.Step()) {
             columns << stmt.Text(0);
-            kinds << (stmt.Text(1) == QLatin1String("BLOB") ? 2 : 1);
+            kinds << LobKindOfType(stmt.Text(1));
         }
     }
     for (qsizetype i = 0; i < columns.size(); ++i) {

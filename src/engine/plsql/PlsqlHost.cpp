@@ -109,16 +109,6 @@ TPlValue PlHostBindIn(const TBindValue &b)
     return PlHostScalarIn(b.Value, b.Type);
 }
 
-// The content of a LOB locator a block left in a bind, for a client that reads it as a value.
-TPlValue PlHostLobContent(TPlsqlRunContext &ctx, const TPlValue &v)
-{
-    const auto &lob = static_cast<const TPlLob &>(*v.C);
-    if (lob.Temporary) {
-        return PlLobPlain(v);
-    }
-    return TPlValue::Str(lob.IsBlob() ? QString::fromLatin1(PlLobBytes(ctx, lob).toHex().toUpper()) : PlLobText(ctx, lob));
-}
-
 void PlHostBindOut(const TPlValue &v, TBindValue &b)
 {
     auto *table = v.Kind == TPlValue::vkComposite ? dynamic_cast<TPlCollection *>(v.C.get()) : nullptr;
@@ -223,7 +213,7 @@ void PlsqlExecute(TSessionImpl &session, const QString &sql, const QStringList &
         b.Locator.reset();
         if (PlIsLocator(v)) {
             b.Locator = v.C;
-            v = PlHostLobContent(ctx, v);
+            v = PlLobValue(ctx, v);  // its content, for a client that reads it as a value
         }
         PlHostBindOut(v, b);
     }

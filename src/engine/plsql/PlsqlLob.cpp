@@ -128,7 +128,7 @@ TPlValue PlLobPlain(const TPlValue &v)
     return plain;
 }
 
-TPlValue PlLobValue(TPlExec &x, const TPlValue &v)
+TPlValue PlLobValue(TPlsqlRunContext &ctx, const TPlValue &v)
 {
     const auto *lob = static_cast<const TPlLob *>(v.C.get());
     if (lob->Temporary) {
@@ -137,17 +137,22 @@ TPlValue PlLobValue(TPlExec &x, const TPlValue &v)
     TPlValue value;
     value.Kind = TPlValue::vkString;
     if (lob->Type == TPlLob::ltBfile) {
-        value.S = QString::fromLatin1(PlLobBytes(*x.Ctx, *lob).toHex().toUpper());
+        value.S = QString::fromLatin1(PlLobBytes(ctx, *lob).toHex().toUpper());
         return value;
     }
     // a stored LOB keeps its locator: assigning it to another variable copies the locator
     value.C = v.C;
     if (lob->IsBlob()) {
-        value.S = QString::fromLatin1(PlLobBytes(*x.Ctx, *lob).toHex().toUpper());
+        value.S = QString::fromLatin1(PlLobBytes(ctx, *lob).toHex().toUpper());
     } else {
-        value.S = PlLobText(*x.Ctx, *lob);
+        value.S = PlLobText(ctx, *lob);
     }
     return value;
+}
+
+TPlValue PlLobValue(TPlExec &x, const TPlValue &v)
+{
+    return PlLobValue(*x.Ctx, v);
 }
 
 qint64 PlLobLength(TPlsqlRunContext &ctx, const TPlLob &lob)

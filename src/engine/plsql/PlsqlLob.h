@@ -12,6 +12,9 @@ namespace engine {
 // A value holding the locator.
 TPlValue PlLocatorValue(std::shared_ptr<TPlLob> lob);
 
+// PlLobValue (PlsqlInterp.h) where no block runs: a block's binds read by its caller.
+TPlValue PlLobValue(TPlsqlRunContext &ctx, const TPlValue &v);
+
 qint64 PlLobLength(TPlsqlRunContext &ctx, const TPlLob &lob);
 // Up to amount characters (bytes) from offset from; amount < 0: to the end. Empty past the end.
 QString PlLobText(TPlsqlRunContext &ctx, const TPlLob &lob, qint64 from = 0, qint64 amount = -1);
