@@ -153,6 +153,24 @@ private:
     bool FWas;
 };
 
+// Who the session acts as: the user whose privileges count, the schema names resolve in, and
+// CURRENT_SCHEMA and CURRENT_USER as SQL sees them. Code that leaves and resumes a run (a
+// pipelined function between its rows) keeps its own.
+struct TSessionIdentity {
+    QString User, Schema, ContextSchema, ContextUser;
+    static TSessionIdentity Of(const TSessionImpl &s)
+    {
+        return {s.User, s.Schema, s.Context.CurrentSchema, s.Context.CurrentUser};
+    }
+    void ApplyTo(TSessionImpl &s) const
+    {
+        s.User = User;
+        s.Schema = Schema;
+        s.Context.CurrentSchema = ContextSchema;
+        s.Context.CurrentUser = ContextUser;
+    }
+};
+
 // The session acts as another user for a while: names resolve in that user's schema and
 // privileges are that user's, as when a view or a stored unit of that user compiles. With
 // definerRights (a definer's-rights unit of that user running), SQL also sees that user as
@@ -160,8 +178,7 @@ private:
 class TActAsUser {
 public:
     TActAsUser(TSessionImpl &session, const QString &user, bool definerRights = false)
-        : FSession(session), FUser(session.User), FSchema(session.Schema),
-          FContextSchema(session.Context.CurrentSchema), FContextUser(session.Context.CurrentUser)
+        : FSession(session), FSaved(TSessionIdentity::Of(session))
     {
         FSession.User = user;
         FSession.Schema = user;
@@ -170,19 +187,13 @@ public:
             FSession.Context.CurrentUser = user;
         }
     }
-    ~TActAsUser()
-    {
-        FSession.User = FUser;
-        FSession.Schema = FSchema;
-        FSession.Context.CurrentSchema = FContextSchema;
-        FSession.Context.CurrentUser = FContextUser;
-    }
+    ~TActAsUser() { FSaved.ApplyTo(FSession); }
     TActAsUser(const TActAsUser &) = delete;
     TActAsUser &operator=(const TActAsUser &) = delete;
 
 private:
     TSessionImpl &FSession;
-    QString FUser, FSchema, FContextSchema, FContextUser;
+    TSessionIdentity FSaved;
 };
 
 } // namespace engine

@@ -311,7 +311,7 @@ private slots:
         auto db = TDatabase::OpenMemory();
         auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
         QCOMPARE(enginetest::FirstError(*system, {"create user app identified by app", "create user clerk identified by clerk",
-                                                  "grant create session, create table, create procedure to app, clerk"}),
+                                                  "grant create session, create table, create procedure, create type to app, clerk"}),
                  QString());
         auto app = TSession::Logon(db, QStringLiteral("app"), QStringLiteral("app"));
         QCOMPARE(enginetest::FirstError(*app, {
@@ -326,6 +326,10 @@ private slots:
                      "  || sys_context('userenv', 'current_schema'); end;",
                      "create or replace function count_notes return number authid current_user is n number;\n"
                      "begin select count(*) into n from notes; return n; end;",
+                     "create or replace type num_list as table of number",
+                     "create or replace function secrets(n number) return num_list pipelined is\n"
+                     "begin for i in 1 .. n loop pipe row (get_secret + i); end loop; return; end;",
+                     "grant execute on num_list to clerk", "grant execute on secrets to clerk",
                      "grant execute on get_secret to clerk", "grant execute on show_secret to clerk",
                      "grant execute on who to clerk", "grant execute on count_notes to clerk", "commit"}),
                  QString());
@@ -344,6 +348,14 @@ private slots:
         QCOMPARE(enginetest::QueryText(*clerk, "select app.count_notes, (select count(*) from notes) from dual"),
                  QStringLiteral("2|2"));
         QCOMPARE(enginetest::QueryText(*app, "select count_notes from dual"), QStringLiteral("1"));
+        // a pipelined definer's-rights function runs as its owner between its rows, and the
+        // loop that reads it as the caller
+        QCOMPARE(enginetest::BlockOutput(*clerk, "declare n number; begin\n"
+                                                 "for r in (select column_value v from table(app.secrets(3))) loop\n"
+                                                 "  begin select n into n from app.secret;\n"
+                                                 "  exception when others then dbms_output.put_line(r.v || ' ' || sqlcode || ' ' || user); end;\n"
+                                                 "end loop; end;"),
+                 QStringLiteral("43 -942 CLERK|44 -942 CLERK|45 -942 CLERK"));
         // outside the call the caller is itself again
         QCOMPARE(enginetest::FirstError(*clerk, {"select n from app.secret"}), QStringLiteral("ORA-00942"));
         QCOMPARE(enginetest::FirstError(*clerk, {"alter session set current_schema = app", "select n from secret"}),

@@ -53,6 +53,9 @@ struct TPipeCursor : sqlite3_vtab_cursor, TPlPipeSink {
     sqlite3_int64 RowId = 0;
     TPlValue Current;
     TPipeThreadStacks Suspended;  // the function's entries on the thread's call stacks
+    // whom the session acts as inside the function (a definer's-rights unit: its owner) while
+    // the query that reads it runs as itself
+    std::optional<TSessionIdentity> Identity;
 
     void Put(TPlValue &&row) override
     {
@@ -78,11 +81,17 @@ struct TPipeCursor : sqlite3_vtab_cursor, TPlPipeSink {
         calls.insert(calls.end(), Suspended.Calls.begin(), Suspended.Calls.end());
         units.append(Suspended.Units);
         Suspended = TPipeThreadStacks();
+        const TSessionIdentity reader = TSessionIdentity::Of(*Session);
+        if (Identity) {
+            Identity->ApplyTo(*Session);
+        }
         const auto park = [&] {
             Suspended.Calls.assign(calls.begin() + qsizetype(callBase), calls.end());
             calls.resize(callBase);
             Suspended.Units = units.mid(unitBase);
             units.resize(unitBase);
+            Identity = TSessionIdentity::Of(*Session);
+            reader.ApplyTo(*Session);
         };
         try {
             Fiber->Resume();
@@ -274,6 +283,7 @@ int PipeFilter(sqlite3_vtab_cursor *cur, int, const char *, int argc, sqlite3_va
         }
         c->Stop = false;
         c->RowId = 0;
+        c->Identity.reset();  // the function starts as whom the query runs as
         c->Fiber->Start([c] {
             PlsqlRunGuarded([c] {
                 if (c->Sub->Pipelined) {
