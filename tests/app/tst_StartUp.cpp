@@ -86,7 +86,7 @@ public:
     }
     void Start(const QStringList &arguments = {})
     {
-        FProcess.start(QStringLiteral(BRENVO_STARTUP_PROBE), arguments);
+        FProcess.start(TestPath("STARTUP_PROBE"), arguments);
     }
     // Runs a start to its end; its exit status, or -1 when it does not end.
     int Run(const QStringList &arguments = {}, int timeoutMs = 20000)

@@ -8,8 +8,12 @@
 #include <QTest>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+
+extern const std::pair<const char *, const char *> kTestPaths[];
 
 namespace {
 
@@ -20,6 +24,21 @@ std::map<std::string, TTestFactory> &Registry()
 }
 
 } // namespace
+
+QString TestPath(const char *key)
+{
+    for (const auto *p = kTestPaths; p->first != nullptr; ++p) {
+        if (std::strcmp(p->first, key) == 0) {
+            return QString::fromUtf8(p->second);
+        }
+    }
+    qFatal("No test path %s in this build", key);
+}
+
+QString TestDataPath(const QString &relative)
+{
+    return TestPath("DATA_DIR") + relative;
+}
 
 void RegisterTestClass(const char *name, TTestFactory factory)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,12 @@ using TTestFactory = std::function<std::unique_ptr<QObject>()>;
 
 void RegisterTestClass(const char *name, TTestFactory factory);
 int RunTestClass(int argc, char **argv);
+
+// A path this build gives the folder's tests: "DATA_DIR" (the folder's data folder) or a key its
+// CMakeLists passes as PATHS. An unknown key ends the run.
+QString TestPath(const char *key);
+// A file or folder under the folder's data folder: TestDataPath("/scripts").
+QString TestDataPath(const QString &relative = {});
 
 struct TTestRegistrar {
     TTestRegistrar(const char *name, TTestFactory factory) { RegisterTestClass(name, std::move(factory)); }

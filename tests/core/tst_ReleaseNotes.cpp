@@ -89,9 +89,9 @@ private slots:
     // The build copies the project's release notes beside the program it builds.
     void release_notes_stand_beside_the_built_program()
     {
-        const QByteArray shipped = ReadAll(QStringLiteral(BRENVO_APP_DIR "/releasenotes.txt"));
-        QVERIFY2(!shipped.isEmpty(), BRENVO_APP_DIR "/releasenotes.txt is missing or empty");
-        QCOMPARE(shipped, ReadAll(QStringLiteral(BRENVO_SOURCE_DIR "/releasenotes.txt")));
+        const QByteArray shipped = ReadAll(TestPath("APP_DIR") + QStringLiteral("/releasenotes.txt"));
+        QVERIFY2(!shipped.isEmpty(), "releasenotes.txt beside the program is missing or empty");
+        QCOMPARE(shipped, ReadAll(TestPath("SOURCE_DIR") + QStringLiteral("/releasenotes.txt")));
     }
 
     // Help > Release notes shows releasenotes.txt of the program's folder in a read-only window;
@@ -105,7 +105,7 @@ private slots:
     void release_notes_show_in_a_read_only_window()
     {
         QFETCH(bool, present);
-        const QByteArray shipped = ReadAll(QStringLiteral(BRENVO_APP_DIR "/releasenotes.txt"));
+        const QByteArray shipped = ReadAll(TestPath("APP_DIR") + QStringLiteral("/releasenotes.txt"));
         TProgramFolderNotes notes(present ? &shipped : nullptr);
         QCOMPARE(notes.Written(), present);
         QStringList shown;

@@ -231,7 +231,7 @@ private slots:
     {
         TEmbeddedTestDatabase db;
         TOraHomes &homes = TOraHomes::Instance();
-        homes.AddHome("FakeClient", QStringLiteral(BRENVO_TEST_DATA_DIR "/homes/fakelib"), hkClient);
+        homes.AddHome("FakeClient", TestDataPath(QStringLiteral("/homes/fakelib")), hkClient);
         auto restore = qScopeGuard([&] { homes.Discover(TOraHomeSources::FromEnvironment()); });
         TOraSession engineSession;
         engineSession.SetUsername("demo");

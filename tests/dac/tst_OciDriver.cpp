@@ -13,7 +13,7 @@
 namespace {
 QString DacOciFixture(const QString &name)
 {
-    return QDir::cleanPath(QStringLiteral(BRENVO_TEST_DATA_DIR "/homes/") + name);
+    return QDir::cleanPath(TestDataPath(QStringLiteral("/homes/")) + name);
 }
 
 QString DacLoadError(const TOraHome &home)

@@ -9,7 +9,7 @@
 namespace {
 QString DacHomeFixture(const QString &name)
 {
-    return QDir::cleanPath(QStringLiteral(BRENVO_TEST_DATA_DIR "/homes/") + name);
+    return QDir::cleanPath(TestDataPath(QStringLiteral("/homes/")) + name);
 }
 
 QStringList DacHomeNames(const TOraHomes &homes)

@@ -8,7 +8,7 @@
 namespace {
 QString DacTnsFixture(const QString &path)
 {
-    return QStringLiteral(BRENVO_TEST_DATA_DIR "/tns/") + path;
+    return TestDataPath(QStringLiteral("/tns/")) + path;
 }
 
 QStringList DacNamesOf(const QList<TNetServiceName> &entries)

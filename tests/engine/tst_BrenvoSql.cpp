@@ -15,7 +15,7 @@ struct TShellRun {
 TShellRun RunShell(const QStringList &args, const QByteArray &input)
 {
     QProcess process;
-    process.start(QStringLiteral(BRENVO_SQL_BINARY), args);
+    process.start(TestPath("SQL_BINARY"), args);
     process.write(input);
     process.closeWriteChannel();
     TShellRun run;

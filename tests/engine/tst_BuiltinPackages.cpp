@@ -394,7 +394,7 @@ private slots:
     void sampleSchemaLoadsEveryRow()
     {
         auto demo = enginetest::DemoSession(TDatabase::OpenMemory());
-        const QStringList script = ScriptStatements(QStringLiteral(BRENVO_TEST_DATA_DIR "/media-schema.sql"));
+        const QStringList script = ScriptStatements(TestDataPath(QStringLiteral("/media-schema.sql")));
         QVERIFY(script.size() > 8);
         for (const QString &sql : script) {
             QString message;

@@ -195,7 +195,7 @@ private slots:
     void sample_style_schema()
     {
         auto session = DemoSession(TDatabase::OpenMemory());
-        const QStringList script = ScriptStatements(QStringLiteral(BRENVO_TEST_DATA_DIR "/shop-schema.sql"));
+        const QStringList script = ScriptStatements(TestDataPath(QStringLiteral("/shop-schema.sql")));
         QVERIFY(script.size() > 20);
         for (const QString &sql : script) {
             QString message;
@@ -231,7 +231,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("old.db"));
         {
             // The file, compressed (qCompress) to keep the repository small.
-            QFile packed(QStringLiteral(BRENVO_TEST_DATA_DIR "/rebuild-broken-view.db.qz"));
+            QFile packed(TestDataPath(QStringLiteral("/rebuild-broken-view.db.qz")));
             QVERIFY(packed.open(QIODevice::ReadOnly));
             const QByteArray image = qUncompress(packed.readAll());
             QVERIFY(!image.isEmpty());

@@ -476,7 +476,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("old.db"));
-        QVERIFY(QFile::copy(QStringLiteral(BRENVO_TEST_DATA_DIR "/numbers-format4.db"), path));
+        QVERIFY(QFile::copy(TestDataPath(QStringLiteral("/numbers-format4.db")), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(StoredForms(path, QStringLiteral("PRAGMA user_version")), QStringList{QStringLiteral("4")});
         QCOMPARE(StoredForms(path, QStringLiteral("SELECT typeof(v) FROM \"DEMO$OLDNUM\" ORDER BY id")),

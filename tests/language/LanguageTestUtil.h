@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestRegistry.h"
 #include "language/GenericParser.h"
 
 #include <QDir>
@@ -34,7 +35,7 @@ inline QString DumpTokens(TGenericParser &parser, const QString &text, int limit
 
 inline QStringList LanguageDataFiles()
 {
-    QDir dir(QStringLiteral(BRENVO_TEST_DATA_DIR));
+    QDir dir(TestDataPath());
     QStringList files;
     for (const QString &name :
          dir.entryList({QStringLiteral("*.sql"), QStringLiteral("*.pks"), QStringLiteral("*.pkb")},

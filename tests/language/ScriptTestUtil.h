@@ -3,6 +3,7 @@
 // Script runs against a fresh embedded database: a logged-in Oracle manager, one executor and
 // the typed lines it wrote.
 
+#include "TestRegistry.h"
 #include "core/Seams.h"
 #include "dac/OraDriver.h"
 #include "engine/Engine.h"
@@ -153,5 +154,5 @@ private:
 
 inline QString ScriptDataDir()
 {
-    return QStringLiteral(BRENVO_TEST_DATA_DIR "/scripts");
+    return TestDataPath(QStringLiteral("/scripts"));
 }

@@ -121,7 +121,7 @@ void tst_FormatSQLLayout::layout_follows_the_rules_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     // Cases as a JSON array of {name, settings, in, out}: exact texts, trailing blanks included.
-    QFile file(QStringLiteral(BRENVO_TEST_DATA_DIR "/formatter/golden.json"));
+    QFile file(TestDataPath(QStringLiteral("/formatter/golden.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonArray cases = QJsonDocument::fromJson(file.readAll()).array();
     QVERIFY(!cases.isEmpty());

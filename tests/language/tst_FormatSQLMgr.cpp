@@ -17,7 +17,7 @@ namespace
 QStringList FormatterSampleFiles()
 {
     QStringList files = LanguageDataFiles();
-    QDir dir(QStringLiteral(BRENVO_TEST_DATA_DIR "/formatter"));
+    QDir dir(TestDataPath(QStringLiteral("/formatter")));
     for (const QString &name : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         files << dir.filePath(name);
     }

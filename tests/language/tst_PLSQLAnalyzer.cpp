@@ -89,21 +89,21 @@ void tst_PLSQLAnalyzer::outline_data()
         << "CREATE PACKAGE p AS\r\n  PROCEDURE a;\r  PROCEDURE b;\nEND;\r\n/"
         << "Package p 1-5\n  Procedure a 2-2\n  Procedure b 3-3";
     QTest::newRow("type body") << ReadLanguageDataFile(
-                                      QStringLiteral(BRENVO_TEST_DATA_DIR "/person_type.sql"))
+                                      TestDataPath(QStringLiteral("/person_type.sql")))
                                << "Type person_t 3-12\n  Function full_name 7-7\n  Function age_at "
                                   "8-8\n  Function create_person 9-10\n"
                                   "TypeBody person_t 13-29\n  Function full_name 14-18\n  Function "
                                   "age_at 19-23\n  Function create_person 24-29";
     QTest::newRow("trigger")
-        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/audit_trigger.sql"))
+        << ReadLanguageDataFile(TestDataPath(QStringLiteral("/audit_trigger.sql")))
         << "Trigger trg_orders_audit 1-18\n  Variable v_action 5-5\n  Variable v_user 6-19";
     QTest::newRow("script with ddl in strings")
-        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/deploy_script.sql")) << "";
+        << ReadLanguageDataFile(TestDataPath(QStringLiteral("/deploy_script.sql"))) << "";
 
     // Units nested in a member: the member's body goes on after them, so nothing of it becomes
     // a package item and its loop cursor is the member's child.
     QTest::newRow("package body member with nested units")
-        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/billing_pkg.sql"))
+        << ReadLanguageDataFile(TestDataPath(QStringLiteral("/billing_pkg.sql")))
         << "PackageBody billing 1-25\n  Variable g_rate 2-2\n  Procedure run 3-19\n"
            "    Procedure add_line 5-8\n    Function rate 9-15\n    LoopCursor r 16-16\n"
            "  Procedure other 20-25";
@@ -135,7 +135,7 @@ void tst_PLSQLAnalyzer::outline_data()
     // Local types and OPEN statements leave the member's section as it was: its nested unit,
     // BEGIN and END are found, and its cursor opens are its children.
     QTest::newRow("member with local types and cursor opens")
-        << ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql"))
+        << ReadLanguageDataFile(TestDataPath(QStringLiteral("/ledger_body.sql")))
         << "PackageBody ledger 1-29\n  Variable g_rate 2-2\n  Variable g_name 3-3\n"
            "  Cursor c_lines 4-4\n  Procedure post 5-23\n    Type t_entry 6-6\n"
            "    Type t_entries 7-9\n    Function scaled 10-14\n    CursorOpen c_lines 15-15\n"
@@ -159,7 +159,7 @@ void tst_PLSQLAnalyzer::package_with_nested_units()
 {
     TPLSQLAnalyzer analyzer;
     analyzer.ParseSource(
-        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/orders_pkg.sql")));
+        ReadLanguageDataFile(TestDataPath(QStringLiteral("/orders_pkg.sql"))));
     TPLSQLItem *spec = analyzer.ItemByType("ORDERS_PKG", potPackage);
     QVERIFY(spec);
     QCOMPARE(spec->LineNr(), 3);
@@ -276,7 +276,7 @@ void tst_PLSQLAnalyzer::nested_units_offer_the_enclosing_names()
 {
     TPLSQLAnalyzer analyzer;
     analyzer.ParseSource(
-        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/billing_pkg.sql")));
+        ReadLanguageDataFile(TestDataPath(QStringLiteral("/billing_pkg.sql"))));
     TPLSQLItem *body = analyzer.Items(0);
     TPLSQLItem *run = body->Items(1);
     TPLSQLItem *addLine = run->Items(0);
@@ -302,7 +302,7 @@ void tst_PLSQLAnalyzer::body_without_spec_offers_its_variables_once()
 {
     TPLSQLAnalyzer analyzer;
     analyzer.ParseSource(
-        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql")));
+        ReadLanguageDataFile(TestDataPath(QStringLiteral("/ledger_body.sql"))));
     QCOMPARE(analyzer.ItemCount(), 1);
     TPLSQLItem *body = analyzer.Items(0);
     const QStringList bodyVariables({"g_rate, ,NUMBER:=1, ", "g_name, ,VARCHAR2(30), "});
@@ -323,7 +323,7 @@ void tst_PLSQLAnalyzer::body_without_spec_offers_its_variables_once()
 
     // A specification later in the text is still found by its kind, and the body is not.
     analyzer.ParseSource(
-        ReadLanguageDataFile(QStringLiteral(BRENVO_TEST_DATA_DIR "/ledger_body.sql")) +
+        ReadLanguageDataFile(TestDataPath(QStringLiteral("/ledger_body.sql"))) +
         "CREATE PACKAGE ledger AS\n  g_limit NUMBER;\nEND;\n/\n");
     QCOMPARE(analyzer.ItemCount(), 2);
     list.clear();
