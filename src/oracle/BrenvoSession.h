@@ -58,8 +58,6 @@ public:
     int LastSQLType() const { return FLastSQLType; }
     qint64 LastRowsProcessed() const { return FLastRowsProcessed; }
     TOracleVersion BrenvoOracleVersion() const { return FOracleVersion; }
-    // The server's version text as read at connect ("19.3.0.0.0"); empty before.
-    QString ServerVersionText() const { return FServerVersion; }
     bool IsQueryRunning() const { return FIsQueryRunning.load(); }
     // The session holds SELECT ANY DICTIONARY (the setting is not consulted here).
     bool UseDBAViews() const;
@@ -114,7 +112,7 @@ private:
     int FLastSQLType = -1;
     qint64 FLastRowsProcessed = -1;
     TOracleVersion FOracleVersion = OracleVersionUnknown;
-    QString FServerVersion;
+    QString FServerVersion; // as read at connect ("19.3.0.0.0")
     std::unique_ptr<QStringList> FPLSQL;
     QStringList FPrivileges;
 };
