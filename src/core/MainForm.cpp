@@ -417,7 +417,7 @@ void TfrmMain::BuildActions()
     connect(imgCloseWindow, &QToolButton::clicked, acCloseWindow, &QAction::trigger);
     acToggleNavigator->setCheckable(true);
     connect(acToggleNavigator, &QAction::toggled, this, [this](bool on) {
-        nvrMain->setVisible(on);
+        nvrMain->setVisible(on && NavigatorAvailable());
         InterfaceConfig()->Navigator->NavigatorVisible = on;
     });
     for (QAction *a : altMain->Actions()) {
@@ -605,6 +605,11 @@ void TfrmMain::BuildModulesMenu()
     }
 }
 
+bool TfrmMain::NavigatorAvailable() const
+{
+    return !IsUnbuiltAction(objectName(), QStringLiteral("acToggleNavigator"));
+}
+
 void TfrmMain::NotifySettingsChanged()
 {
     if (IsDestroying()) {
@@ -617,7 +622,7 @@ void TfrmMain::NotifySettingsChanged()
         ImageManager->NotifySettingsChanged();
     }
     const TInterfaceConfig &s = *InterfaceConfig();
-    nvrMain->setVisible(s.Navigator->NavigatorVisible);
+    nvrMain->setVisible(s.Navigator->NavigatorVisible && NavigatorAvailable());
     acToggleNavigator->setChecked(s.Navigator->NavigatorVisible);
     const auto paint = [](QWidget *w, const QColor &c) {
         QPalette palette = w->palette();

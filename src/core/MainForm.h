@@ -79,8 +79,11 @@ public:
     // modal dialog above it.
     void BringToFront();
     QWidget *WorkArea() const { return pnlModule; }
+    // False while the navigator is not built (acToggleNavigator is listed in UnbuiltActions.cpp):
+    // its panel would be empty, so it stays hidden whatever the setting says.
+    bool NavigatorAvailable() const;
 
-    // Controls, named as in the design.
+    // Controls, named by their objectName.
     TActionList *altMain = nullptr;
     QAction *acFileExit = nullptr;
     QAction *acFileNewConn = nullptr;

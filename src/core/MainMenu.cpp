@@ -476,7 +476,7 @@ void TBrenvoMainMenu::BuildConnectionMenu()
         }
     }
     if (FConnectionMenu) {
-        // The designed entries stand above the open connections the Oracle manager lists.
+        // The menu's fixed entries stand above the open connections the Oracle manager lists.
         QAction *first = MainMenuActionAt(FConnectionMenu, 0);
         const auto add = [&](QAction *a) { FConnectionMenu->insertAction(first, a); };
         const auto separator = [&] {
@@ -494,17 +494,17 @@ void TBrenvoMainMenu::BuildConnectionMenu()
     }
     if (FWindowMenu && FChangeModuleConnection) {
         // After the window entries: "-", "Change module connection", "-", next, prior, close.
-        QAction *firstDesigned = nullptr;
+        QAction *firstFixed = nullptr;
         for (QAction *a : FWindowMenu->actions()) {
             if (ComponentTag(a) == 0) {
-                firstDesigned = a;
+                firstFixed = a;
                 break;
             }
         }
         auto *separator = new QAction(FWindowMenu);
         separator->setSeparator(true);
-        FWindowMenu->insertAction(firstDesigned, separator);
-        FWindowMenu->insertAction(firstDesigned, FChangeModuleConnection);
+        FWindowMenu->insertAction(firstFixed, separator);
+        FWindowMenu->insertAction(firstFixed, FChangeModuleConnection);
     }
 }
 
@@ -640,6 +640,7 @@ void TBrenvoMainMenu::ShowNavigator(bool Show)
     if (!FForm) {
         return;
     }
+    Show = Show && FForm->NavigatorAvailable();
     FForm->nvrMain->setVisible(Show);
     for (int i = 0; i < FForm->strVert->count() - 1; ++i) {
         if (QSplitterHandle *handle = FForm->strVert->handle(i + 1)) {
@@ -679,7 +680,8 @@ void TBrenvoMainMenu::MaxModuleExecute()
         FForm->pnlHeader->hide();
         SetComponentTag(action, 1);
     } else {
-        FForm->nvrMain->setVisible(InterfaceConfig()->Navigator->NavigatorVisible);
+        FForm->nvrMain->setVisible(InterfaceConfig()->Navigator->NavigatorVisible &&
+                                   FForm->NavigatorAvailable());
         FForm->strVert->setSizes(FMaxModuleSizes);
         FForm->pnlHeader->show();
         SetComponentTag(action, 0);

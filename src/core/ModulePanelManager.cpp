@@ -338,7 +338,7 @@ void TModulePanelManager::RebuildWindowMenu()
     if (!FWindowMenu) {
         return;
     }
-    // Entries put in at run time carry a non-zero tag; the designed ones stay.
+    // Entries put in at run time carry a non-zero tag; the menu's fixed ones stay.
     for (QAction *a : FWindowMenu->actions()) {
         if (ComponentTag(a) != 0) {
             FWindowMenu->removeAction(a);

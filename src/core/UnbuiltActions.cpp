@@ -31,6 +31,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "mnuProject", "projects"},
         {"frmMain", "imgProjectManager", "projects"},
         {"frmMain", "imgConnections", "the navigator"},
+        // Its panel stays hidden as well while this line is here (TfrmMain::NavigatorAvailable).
+        {"frmMain", "acToggleNavigator", "the navigator"},
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
         // SQL editor window

@@ -33,8 +33,8 @@ public:
     QString GetDescriptiveCaption() const { return windowTitle(); }
 
 protected:
-    // Descendants call it once their controls exist: the designed caption is kept and the
-    // window's position restored.
+    // Descendants call it once their controls exist: the caption the window was made with is kept
+    // and the window's position restored.
     void FormCreate();
     void FormActivate();
     void FormDeactivate();

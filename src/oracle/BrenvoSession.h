@@ -112,6 +112,7 @@ private:
     int FLastSQLType = -1;
     qint64 FLastRowsProcessed = -1;
     TOracleVersion FOracleVersion = OracleVersionUnknown;
+    QString FServerVersion; // as read at connect ("19.3.0.0.0")
     std::unique_ptr<QStringList> FPLSQL;
     QStringList FPrivileges;
 };

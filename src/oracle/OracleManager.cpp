@@ -251,7 +251,8 @@ void TOracleManager::AfterConnect(TBrenvoSession &Session)
         // wait on a session that runs a statement.
         QString version;
         Session.Call([&Session, &version] { version = Session.ServerVersion(); });
-        Session.FOracleVersion = ParseOracleVersion(version.trimmed());
+        Session.FServerVersion = version.trimmed();
+        Session.FOracleVersion = ParseOracleVersion(Session.FServerVersion);
     }
 }
 
@@ -396,6 +397,7 @@ void TOracleManager::ReConnect(TConnID ConnID, const QString &AUser, const QStri
     session->FCurrentSchema.clear();
     if (otherServer) {
         session->FOracleVersion = OracleVersionUnknown;
+        session->FServerVersion.clear();
         session->FPrivileges.clear();
     }
     session->ClearCatalogs();
@@ -610,13 +612,9 @@ QString TOracleManager::GetConnServerVersion(TConnID ConnID)
     if (!s || !s->Connected()) {
         return {};
     }
-    // A busy session would hold the caller (often an action update) until its statement ends.
-    if (s->PendingCalls() > 0) {
-        return {};
-    }
-    QString text;
-    s->Call([s, &text] { text = s->ServerVersion(); });
-    return text;
+    // Read at connect: the callers are often action updates, which must neither wait on a
+    // session that runs a statement nor be told of no version while it runs.
+    return s->FServerVersion;
 }
 
 TOracleVersion TOracleManager::GetOracleVersion(TConnID ConnID)
@@ -624,9 +622,6 @@ TOracleVersion TOracleManager::GetOracleVersion(TConnID ConnID)
     TBrenvoSession *s = FindSession(ConnID);
     if (!s) {
         return OracleVersionUnknown;
-    }
-    if (s->FOracleVersion == OracleVersionUnknown) {
-        s->FOracleVersion = ParseOracleVersion(GetConnServerVersion(ConnID).trimmed());
     }
     return s->FOracleVersion;
 }

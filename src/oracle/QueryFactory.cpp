@@ -136,6 +136,26 @@ QString TypedOracleName(const QString &TypedName)
     return name.toUpper();
 }
 
+QStringList SplitOracleName(const QString &Name)
+{
+    QStringList parts;
+    QString part;
+    bool quoted = false;
+    for (const QChar c : Name) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        }
+        if (c == QLatin1Char('.') && !quoted) {
+            parts << part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts << part;
+    return parts;
+}
+
 QString QuoteTypedOracleName(const QString &TypedName)
 {
     return QuoteOracleName(TypedOracleName(TypedName));

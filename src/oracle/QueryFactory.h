@@ -65,6 +65,11 @@ QString QuoteTypedOracleName(const QString &TypedName);
 // that is neither a plain identifier nor a name in double quotes (empty, a blank, a hyphen or a
 // leading digit outside quotes) is refused with an EOracleNameError that says why.
 QString TypedOracleName(const QString &TypedName);
+// The parts of a dotted name as SQL writes it ([schema.]name), split at each dot outside double
+// quotes, since a quoted name may hold dots: scott."a.b" gives scott and "a.b". Each part is as
+// written, quotes and blanks kept, for TypedOracleName or the caller to read; an empty text gives
+// one empty part.
+QStringList SplitOracleName(const QString &Name);
 // A text value as an SQL string literal with its single quotes doubled.
 QString QuoteSQLLiteral(const QString &Value);
 // A whole number typed by the user, refused when it is not one.

@@ -642,28 +642,14 @@ namespace {
 QStringList DictionaryNameParts(const QString &Name)
 {
     QStringList parts;
-    QString part;
-    bool quoted = false;
-    bool wasQuoted = false;
-    const auto finish = [&] {
-        const QString text = wasQuoted ? part : part.trimmed().toUpper();
+    for (const QString &written : SplitOracleName(Name)) {
+        const QString part = written.trimmed();
+        const bool quoted = part.size() >= 2 && part.startsWith(u'"') && part.endsWith(u'"');
+        const QString text = quoted ? part.mid(1, part.size() - 2) : part.toUpper();
         if (!text.isEmpty()) {
             parts << text;
         }
-        part.clear();
-        wasQuoted = false;
-    };
-    for (QChar c : Name) {
-        if (c == u'"') {
-            quoted = !quoted;
-            wasQuoted = true;
-        } else if (c == u'.' && !quoted) {
-            finish();
-        } else {
-            part += c;
-        }
     }
-    finish();
     return parts;
 }
 
@@ -682,7 +668,9 @@ public:
         params.ConnID = Dataset->ConnID();
         params.Highlighter = Highlighter;
         params.SchemaName = Dataset->SchemaName();
-        QString table = Dataset->ObjectName();
+        // The browser's table as the dictionary spells it, which may hold dots.
+        QString table =
+            Dataset->ObjectName().isEmpty() ? QString() : QuoteOracleName(Dataset->ObjectName());
         if (table.isEmpty()) {
             // The table as the query names it: its parts as the dictionary spells them.
             const QStringList parts = DictionaryNameParts(Dataset->EffectiveUpdatingTable());

@@ -1,6 +1,7 @@
 #include "results/Exporter.h"
 
 #include "core/ConfigStore.h"
+#include "core/ObjectFileNames.h"
 #include "core/SystemUtils.h"
 #include "core/TextUtils.h"
 #include "language/AdvOracleSQLMemoStyler.h"
@@ -18,7 +19,6 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -268,7 +268,7 @@ bool TExportParameters::ExportColumn(const QString &AColumn) const
 
 void TExportParameters::SetTableName(const QString &Value)
 {
-    QString name = Value.mid(Value.lastIndexOf(u'.') + 1);
+    QString name = SplitOracleName(Value).constLast().trimmed();
     if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) {
         name = name.mid(1, name.size() - 2);
     }
@@ -1610,18 +1610,20 @@ void TExportManager::ExportData(TConnID AConnID)
         output = std::make_unique<TExportOutput>(*Params);
         RunExporter(output->Device());
     } else {
-        const QStringList names = Params->TableList.isEmpty() ? QStringList{Params->TableName()} : Params->TableList;
-        const QString folder = QFileInfo(Params->ExportFileName).path();
-        const QString ext = QFileInfo(Params->ExportFileName).suffix();
-        for (const QString &name : names) {
-            if (name.isEmpty() && !Params->TableList.isEmpty()) {
-                break;
-            }
-            Params->SetTableName(name);
-            const bool perFile = Params->MultipleFiles && Params->ExportTarget == etFile && !Params->TableList.isEmpty();
+        QStringList names =
+            Params->TableList.isEmpty() ? QStringList{Params->TableName()} : Params->TableList;
+        if (!Params->TableList.isEmpty() && names.contains(QString())) {
+            names = names.mid(0, names.indexOf(QString()));
+        }
+        const bool perFile =
+            Params->MultipleFiles && Params->ExportTarget == etFile && !Params->TableList.isEmpty();
+        const QStringList files = perFile ? PerTableFileNames(names) : QStringList();
+        for (qsizetype i = 0; i < names.size(); ++i) {
             if (!Params->TableList.isEmpty()) {
+                // A listed name is the dictionary's: it may hold dots, blanks or slashes.
+                Params->SetTableName(QuoteOracleName(names.at(i)));
                 if (perFile) {
-                    Params->ExportFileName = QDir(folder).filePath(name + (ext.isEmpty() ? QString() : u'.' + ext));
+                    Params->ExportFileName = files.at(i);
                 }
                 Params->Columns = GetTableColumns();
             }
@@ -1659,6 +1661,26 @@ void TExportManager::ExportData(TConnID AConnID)
     }
     SqlEditorTarget()(AConnID >= 0 ? AConnID : Params->ConnID, text,
                       ApplyCharCase(Params->TableName(), ReadCharCaseSetting(ccsKeyWord)));
+}
+
+QStringList TExportManager::PerTableFileNames(const QStringList &Tables) const
+{
+    if (Params->ExportFileName.trimmed().isEmpty()) {
+        throw EExportError(QStringLiteral("Filename must have a value..."));
+    }
+    // The file names follow the tables' names, which the user did not type and which may be
+    // "../x" or "/abs/path": every one is made and checked before anything is written.
+    const QFileInfo chosen(Params->ExportFileName);
+    QStringList files;
+    try {
+        TObjectFileNames names(chosen.path());
+        for (const QString &table : Tables) {
+            files << names.FilePath(table, chosen.suffix());
+        }
+    } catch (const EObjectFileNameError &e) {
+        throw EExportError(e.Message() + QStringLiteral(" No file has been written."));
+    }
+    return files;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,7 +46,9 @@ public:
     // True when AColumn is one of Columns.
     bool ExportColumn(const QString &AColumn) const;
 
-    // The exported table: keeps the text after the last "." and drops one pair of double quotes.
+    // The exported table as the dictionary spells it. SetTableName takes [schema.]table as SQL
+    // writes it and keeps the table part: a quoted part without its quotes (it may hold dots:
+    // SCOTT."a.b" gives a.b), a bare part as given.
     QString TableName() const { return FTableName; }
     void SetTableName(const QString &Value);
 
@@ -98,6 +100,8 @@ public:
     QString SQLSequenceFieldName;
     bool SQLSequencesFromBrowserMgr = false;
     bool SQLIncludeCommit = true;
+    // Tables to export in turn, as the dictionary spells them; with MultipleFiles each goes to a
+    // file of its own in the folder of ExportFileName, named after the table (TObjectFileNames).
     QStringList TableList;
     bool TextHeader = false;
     TCharCase TextHeaderFormat = ccNone;
@@ -317,6 +321,9 @@ public:
 
 private:
     void RunExporter(QIODevice *Stream);
+    // The file of each of Tables in the folder of ExportFileName, all made and checked before
+    // the first one is written.
+    QStringList PerTableFileNames(const QStringList &Tables) const;
     std::unique_ptr<TBrenvoDataset> OpenExportDataset(const QStringList &AnSQL);
     TExportParameters *Params;
 };

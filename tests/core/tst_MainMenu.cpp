@@ -9,6 +9,7 @@
 #include "core/MainMenu.h"
 #include "core/ModulePanelManager.h"
 #include "core/TabStyling.h"
+#include "core/UnbuiltActions.h"
 
 #include <QAction>
 #include <QFile>
@@ -202,13 +203,13 @@ private slots:
     void module_menus_merge_on_activation_and_leave_on_deactivation()
     {
         QMenu *edit = MenuTop(FForm.get(), QStringLiteral("&Edit"));
-        const QStringList designedEdit = MenuCaptions(edit);
-        const QStringList designedTop = MenuCaptions(FForm->ammMain);
+        const QStringList fixedEdit = MenuCaptions(edit);
+        const QStringList fixedTop = MenuCaptions(FForm->ammMain);
 
         auto *panel = static_cast<TfreMenuTestPanel *>(ModulePanelManager->CreateConnectedModulePanel(
             PanelClassOf<TfreMenuTestPanel>(), FEditor.get(), 1));
         // The popup registered as "&EDIT" goes into the existing Edit entry at its top, then
-        // the window's edit items, a separator, and the designed entry.
+        // the window's edit items, a separator, and the menu's fixed entry.
         QCOMPARE(MenuCaptions(edit), QStringList({QStringLiteral("&Upper case"),
                                                   QStringLiteral("&Copy"),
                                                   QStringLiteral("&Paste"), QStringLiteral("-"),
@@ -236,8 +237,8 @@ private slots:
 
         // Another window takes the place: exactly what was added is gone.
         ModulePanelManager->CreateModulePanel(PanelClassOf<TfreTestPlainPanel>(), FPlain.get());
-        QCOMPARE(MenuCaptions(edit), designedEdit);
-        QCOMPARE(MenuCaptions(FForm->ammMain), designedTop);
+        QCOMPARE(MenuCaptions(edit), fixedEdit);
+        QCOMPARE(MenuCaptions(FForm->ammMain), fixedTop);
         QCOMPARE(FMenu->MergedEntryCount(), 0);
 
         // Back again, and closed: merged once, removed once.
@@ -245,8 +246,8 @@ private slots:
         ModulePanelManager->ActivatePanel(panel);
         QCOMPARE(MenuCaptions(edit).count(QStringLiteral("&Copy")), 1);
         delete panel;
-        QCOMPARE(MenuCaptions(edit), designedEdit);
-        QCOMPARE(MenuCaptions(FForm->ammMain), designedTop);
+        QCOMPARE(MenuCaptions(edit), fixedEdit);
+        QCOMPARE(MenuCaptions(FForm->ammMain), fixedTop);
     }
 
     void file_editor_fills_the_file_menu_and_its_reopen_list()
@@ -404,20 +405,39 @@ private slots:
         FForm->acToggleTaskbar->trigger();
         QVERIFY(!InterfaceConfig()->TaskbarVisible);
         QVERIFY(FForm->mtbMain->isHidden());
-        FForm->acToggleNavigator->trigger();
-        QVERIFY(!InterfaceConfig()->Navigator->NavigatorVisible);
-        QVERIFY(FForm->nvrMain->isHidden());
-        FForm->acToggleNavigator->trigger();
         FForm->acToggleQuickLaunch->trigger();
-        // Maximize hides navigator and header, the second use brings both back.
+        // Maximize hides the header, the second use brings it back.
         const QList<int> sizes = FForm->strVert->sizes();
         FForm->acMaxModule->trigger();
-        QVERIFY(FForm->nvrMain->isHidden());
         QVERIFY(FForm->pnlHeader->isHidden());
         FForm->acMaxModule->trigger();
-        QVERIFY(!FForm->nvrMain->isHidden());
         QVERIFY(!FForm->pnlHeader->isHidden());
         QCOMPARE(FForm->strVert->sizes(), sizes);
+    }
+
+    void the_navigator_panel_stays_hidden_until_the_navigator_is_built()
+    {
+        // The setting asks for the navigator, but there is none to show: no way brings up the
+        // empty panel, and the stored choice is kept for when the navigator comes.
+        QVERIFY(InterfaceConfig()->Navigator->NavigatorVisible);
+        InterfaceConfig()->FullscreenHideTree = true;
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QVERIFY(FForm->nvrMain->isHidden());
+        QVERIFY(!FForm->acToggleNavigator->isEnabled());
+        QCOMPARE(FForm->acToggleNavigator->toolTip(),
+                 UnbuiltActionHint(QStringLiteral("the navigator")));
+        FForm->acToggleNavigator->trigger();
+        QVERIFY(FForm->nvrMain->isHidden());
+        FForm->NotifySettingsChanged();
+        QVERIFY(FForm->nvrMain->isHidden());
+        FForm->acMaxModule->trigger();
+        FForm->acMaxModule->trigger();
+        QVERIFY(FForm->nvrMain->isHidden());
+        FForm->acFullScreen->trigger();
+        FForm->acFullScreen->trigger();
+        QVERIFY(FForm->nvrMain->isHidden());
+        QVERIFY(InterfaceConfig()->Navigator->NavigatorVisible);
     }
 
     void caption_bar_takes_the_connection_colour()

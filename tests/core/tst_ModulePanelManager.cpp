@@ -224,10 +224,10 @@ private slots:
         QCOMPARE(w->ConnID(), 2);
     }
 
-    void window_menu_lists_the_windows_above_the_designed_entries()
+    void window_menu_lists_the_windows_above_the_fixed_entries()
     {
         QMenu menu;
-        QAction *designed = menu.addAction(QStringLiteral("&Next module"));
+        QAction *fixedEntry = menu.addAction(QStringLiteral("&Next module"));
         FManager->RegisterWindowMenu(&menu);
         FManager->CreateModulePanel(PanelClassOf<TfreTestPlainPanel>(), FLocal.get());
         auto *w = FManager->CreateConnectedModulePanel(PanelClassOf<TfreTestConnectedPanel>(),
@@ -244,7 +244,7 @@ private slots:
         QCOMPARE(FManager->ActivePanel(), FManager->Panels(0));
         delete w;
         QCOMPARE(menu.actions().size(), 2);
-        QCOMPARE(menu.actions().last(), designed);
+        QCOMPARE(menu.actions().last(), fixedEntry);
     }
 
     void a_window_whose_setup_fails_is_freed()

@@ -395,7 +395,7 @@ void tst_FileEditorCompletion::window_actions_open_the_lists()
     // Ctrl+Space in the focused editor reaches the action.
     f.Frame->hide();
     panel->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(panel.get()) || true);
+    QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     editor->setFocus();
     QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
     QVERIFY(frame->CodeProposal()->isVisible());

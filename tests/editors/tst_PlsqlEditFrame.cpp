@@ -478,7 +478,7 @@ void tst_PlsqlEditFrame::window_compiles_through_its_actions_and_is_offered()
         QStringLiteral("CREATE OR REPLACE PROCEDURE pe_a IS\nBEGIN\n  NULL;\nEND;\n/\n\n"
                        "CREATE OR REPLACE PROCEDURE pe_b IS\nBEGIN\n  NULL;\nEND;\n/\n"));
     frame->Editor()->setCursorPosition(1, 0);
-    QVERIFY(QTest::qWaitForWindowActive(&panel) || true);
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
     frame->Editor()->setFocus();
     // Ctrl+Enter in the editor compiles the unit at the caret, F9 the whole text.
     QTest::keyClick(frame->Editor(), Qt::Key_Return, Qt::ControlModifier);

@@ -184,9 +184,9 @@ private slots:
 
 void tst_UnitTesterWindow::init()
 {
-    if (!TOraDrivers::EmbeddedDriver()) {
-        QSKIP("no embedded driver is registered in the data access layer");
-    }
+    // Every test runs on the embedded engine: without its driver the program cannot log in.
+    QVERIFY2(TOraDrivers::EmbeddedDriver(),
+             "no embedded driver is registered in the data access layer");
 }
 
 void tst_UnitTesterWindow::the_tool_offers_the_window_and_opens_unit_test_files()

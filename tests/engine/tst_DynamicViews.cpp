@@ -45,6 +45,21 @@ long long Number(TSession &session, const QString &sql, const QVariantList &bind
     return QueryText(session, sql, binds).toLongLong();
 }
 
+// The rows a query of SYSTEM gives on a new database.
+int DictionaryQueryRows(const QString &sql)
+{
+    auto db = TDatabase::OpenMemory();
+    auto system = SystemSession(db);
+    system->Execute(QStringLiteral("select 1 from dual"));
+    auto stmt = system->Prepare(sql);
+    stmt->Execute();
+    int rows = 0;
+    while (stmt->Next()) {
+        ++rows;
+    }
+    return rows;
+}
+
 } // namespace
 
 class tst_DynamicViews : public QObject
@@ -98,8 +113,8 @@ private slots:
 
     void view_columns_are_oracles_data()
     {
-        // The view, Oracle's column count (-1: a part of the set only), and columns the design
-        // reads with their types.
+        // The view, Oracle's column count (-1: a part of the set only), and the columns the
+        // program's queries read, with their types.
         QTest::addColumn<QString>("view");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("columns");
@@ -412,7 +427,7 @@ private slots:
             "select executions, parse_calls, rows_processed, end_of_fetch_count, "
             "parsing_schema_name, users_executing from v$sqlarea where sql_text = :1");
         QCOMPARE(QueryText(*system, area, {sql}), QStringLiteral("4|2|16|4|DEMO|0"));
-        // Open cursors, the text pieces and the design's age filter.
+        // Open cursors, the text pieces and the age filter of TSQLQuerySqlArea.
         QCOMPARE(
             QueryText(*system,
                       QStringLiteral(
@@ -621,7 +636,7 @@ private slots:
                  QStringLiteral("0|1|1"));
     }
 
-    void design_queries_run_data()
+    void dictionary_queries_run_data()
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("minimumRows");
@@ -709,40 +724,41 @@ private slots:
             << 1;
         QTest::newRow("open cursors")
             << "select sql_text, address, hash_value from v$open_cursor" << 1;
+        QTest::newRow("instance") << "select instance_name, version, status from v$instance" << 1;
+    }
+    void dictionary_queries_run()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, minimumRows);
+        const int rows = DictionaryQueryRows(sql);
+        QVERIFY2(rows >= minimumRows, qPrintable(QString::number(rows)));
+    }
+
+    // Views of what a new database of the engine has none of (no operation has run for six
+    // seconds, nothing is archived, no log miner session): the program's queries on them run and
+    // find no row rather than rows made up.
+    void dictionary_queries_on_empty_views_find_nothing_data()
+    {
+        QTest::addColumn<QString>("sql");
         QTest::newRow("long ops")
             << "select opname, target, target_desc, sofar, totalwork, units, start_time, "
                "last_update_time, time_remaining, elapsed_seconds, context, message, username, "
                "sql_address, sql_hash_value, qcsid from v$session_longops where sid = 1 and "
-               "serial# = 1"
-            << 0;
+               "serial# = 1";
         QTest::newRow("archive destinations")
             << "select destination from v$archive_dest where destination is not null "
-               "order by destination"
-            << 0;
+               "order by destination";
         QTest::newRow("log miner files")
             << "select log_id, filename, low_time, high_time, db_name, low_scn, next_scn, info "
-               "from v$logmnr_logs order by filename"
-            << 0;
+               "from v$logmnr_logs order by filename";
         QTest::newRow("log miner output")
             << "select timestamp, username, session_info, sql_redo from v$logmnr_contents "
-               "order by timestamp"
-            << 0;
-        QTest::newRow("instance") << "select instance_name, version, status from v$instance" << 1;
+               "order by timestamp";
     }
-    void design_queries_run()
+    void dictionary_queries_on_empty_views_find_nothing()
     {
         QFETCH(QString, sql);
-        QFETCH(int, minimumRows);
-        auto db = TDatabase::OpenMemory();
-        auto system = SystemSession(db);
-        system->Execute(QStringLiteral("select 1 from dual"));
-        auto stmt = system->Prepare(sql);
-        stmt->Execute();
-        int rows = 0;
-        while (stmt->Next()) {
-            ++rows;
-        }
-        QVERIFY2(rows >= minimumRows, qPrintable(QString::number(rows)));
+        QCOMPARE(DictionaryQueryRows(sql), 0);
     }
 
     void dictionary_privilege_is_needed()

@@ -11,6 +11,7 @@
 #include "oracle/WaitForOracle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -62,6 +63,7 @@ private slots:
     void end_connection_veto_and_idle_check();
     void privileges_and_dba_views();
     void version_is_read_once_and_gates_identifier_length();
+    void version_read_at_connect_answers_while_a_call_runs();
     void version_text_parsing_data();
     void version_text_parsing();
     void current_schema_names_are_quoted();
@@ -413,6 +415,38 @@ void tst_OracleManager::version_is_read_once_and_gates_identifier_length()
     QCOMPARE(FManager->ServerVersionAtLeast(id, version[0] + 1, 0), false);
 }
 
+void tst_OracleManager::version_read_at_connect_answers_while_a_call_runs()
+{
+    // A 12.2 server takes names of 128 characters, also while the session runs a statement.
+    QTemporaryDir dir;
+    engine::TEngineSettings settings;
+    settings.ServerVersion = QStringLiteral("12.2.0.1.0");
+    const QString path = dir.filePath(QStringLiteral("v122.db"));
+    const auto database = engine::TDatabase::OpenFile(path, settings);
+    const auto login = [this, &path] {
+        return FManager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    };
+    const TConnID holder = login();
+    const TConnID waiter = login();
+    LockDept(holder);
+    bool running = false;
+    QString version;
+    TOracleVersion parsed = OracleVersionUnknown;
+    int maxLength = 0;
+    QTimer::singleShot(20, this, [&] {
+        running = FManager->FindSession(waiter)->PendingCalls() > 0;
+        version = FManager->GetConnServerVersion(waiter);
+        parsed = FManager->GetOracleVersion(waiter);
+        maxLength = FManager->GetMaxIdentifierLength(waiter);
+        FManager->RollbackTransaction(holder);
+    });
+    FManager->ExecQuery(waiter, nullptr, BlockedUpdate());
+    QVERIFY(running);
+    QCOMPARE(version, QStringLiteral("12.2.0.1.0"));
+    QCOMPARE(parsed, ParseOracleVersion(QStringLiteral("12.2.0.1.0")));
+    QCOMPARE(maxLength, 128);
+}
+
 void tst_OracleManager::version_text_parsing_data()
 {
     QTest::addColumn<QString>("text");
@@ -478,7 +512,20 @@ void tst_OracleManager::open_and_exec_return_results()
     QVERIFY(ds->Active());
     QCOMPARE(ds->ConnID(), id);
     QCOMPARE(FManager->FindSession(ds.get()), id);
-    QVERIFY(FManager->ExecuteTime() >= 0);
+    // The time the open took, in days: a query that sleeps a fifth of a second took at least that,
+    // and no longer than its caller waited.
+    FManager->ExecQuery(id, nullptr,
+                        QStringLiteral("create or replace function take_a_while return number is "
+                                       "begin dbms_lock.sleep(0.2); return 1; end;"));
+    FManager->SetExecuteTime(-1);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<TBrenvoDataset> slow(
+        FManager->OpenQuery(id, nullptr, QStringLiteral("select take_a_while from dual")));
+    const qint64 waited = clock.elapsed();
+    const qint64 took = qRound64(FManager->ExecuteTime() * 86400000.0);
+    QVERIFY2(took >= 200 && took <= waited + 2,
+             qPrintable(QStringLiteral("%1 ms of %2 ms").arg(took).arg(waited)));
     const qint64 rows = FManager->ExecQuery(id, nullptr, QStringLiteral("update emp set sal = sal where deptno = 10"));
     QVERIFY(rows > 1);
     QCOMPARE(FManager->FindSession(id)->LastFunctionFeedback(), QStringLiteral("%1 rows updated").arg(rows));

@@ -36,6 +36,7 @@ private slots:
     void print_mode();
     void grid_export_runs_through_the_dialog();
     void table_without_dataset_lists_its_columns();
+    void grid_export_keeps_a_dot_in_the_browsed_table_name();
 
 private:
     template <class T> T *W(QWidget *Dialog, const char *Name)
@@ -293,6 +294,26 @@ void tst_ExportDialog::table_without_dataset_lists_its_columns()
     d.accept();
     TExportManager(&p).ExportData();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("\"Zeta\",\"ALPHA\"\r\n1.5,\"x\"\r\n"));
+}
+
+void tst_ExportDialog::grid_export_keeps_a_dot_in_the_browsed_table_name()
+{
+    // The table data browser names its dataset's table as the dictionary lists it.
+    F->Exec(QStringLiteral("create table \"a.b\" (n number)"));
+    F->Exec(QStringLiteral("insert into \"a.b\" values (7)"));
+    auto data = F->Open(QStringLiteral("select n from \"a.b\""));
+    data->SetObjectName(QStringLiteral("a.b"));
+    TResultsFixture::OnModal([](QDialog *dialog) {
+        if (auto *d = qobject_cast<TfrmExportOutputDialog *>(dialog)) {
+            d->cbxFormat->setCurrentIndex(efSQLInsert);
+            d->rbClipboard->setChecked(true);
+            d->accept();
+        }
+    });
+    QWidget owner;
+    TSeam<TGridExportSeam>::Create()->ExportData(&owner, data.get());
+    const QString text = QGuiApplication::clipboard()->text();
+    QVERIFY2(text.contains(QStringLiteral("into \"a.b\""), Qt::CaseInsensitive), qPrintable(text));
 }
 
 BRENVO_TEST(tst_ExportDialog)

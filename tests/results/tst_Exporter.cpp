@@ -9,6 +9,7 @@
 #include "results/Exporter.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -42,7 +43,11 @@ private slots:
     void where_clause_merges_at_the_outer_level_data();
     void where_clause_merges_at_the_outer_level();
     void where_clause_requery_versus_dataset_as_is();
-    void table_name_and_pattern_rules();
+    void per_table_files_stay_in_the_folder_under_distinct_names();
+    void a_file_that_leads_out_of_the_folder_stops_the_export_before_any_file();
+    void table_name_is_the_table_part_data();
+    void table_name_is_the_table_part();
+    void pattern_rules();
     void rows_come_in_batches_from_the_worker();
     void html_colours_the_sql_text();
     void insert_takes_sequences_from_the_browser_settings();
@@ -487,7 +492,7 @@ void tst_Exporter::table_list_to_one_file_or_one_file_per_table()
     p.ExportFileName = dir.filePath(QStringLiteral("data.csv"));
     TExportManager(&p).ExportData();
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("data.csv"))));
-    QFile dept(dir.filePath(QStringLiteral("Dept List.csv")));
+    QFile dept(dir.filePath(QStringLiteral("Dept_List.csv")));
     QVERIFY(dept.open(QIODevice::ReadOnly));
     QCOMPARE(dept.readAll(), QByteArray("\xEF\xBB\xBF\"No\",\"NAME\"\r\n10,\"SALES\"\r\n"));
     QFile exp(dir.filePath(QStringLiteral("EXP_T.csv")));
@@ -562,13 +567,115 @@ void tst_Exporter::where_clause_requery_versus_dataset_as_is()
     QCOMPARE(p.DataSet, ds.get());
 }
 
-void tst_Exporter::table_name_and_pattern_rules()
+void tst_Exporter::per_table_files_stay_in_the_folder_under_distinct_names()
 {
+    // Each table holds its own number, so every file shows which table it came from; TWIN and
+    // twin differ in letter case only, as do the file names of "A/B" and "a.b".
+    const QList<std::pair<QString, QString>> tables{
+        {"\"../x\"", "___x.csv"},     {"\"A/B\"", "A_B.csv"}, {"\"/abs/path\"", "_abs_path.csv"},
+        {"twin", "TWIN.csv"},         {"\"twin\"", "twin_2.csv"}, {"\"a.b\"", "a_b_2.csv"},
+        {"\"..\"", "__.csv"},
+    };
+    QStringList listed;
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        F->Exec(QStringLiteral("create table %1 (n number)").arg(tables.at(i).first));
+        F->Exec(QStringLiteral("insert into %1 values (%2)").arg(tables.at(i).first).arg(i + 100));
+        QString name = tables.at(i).first;
+        listed << (name.startsWith(u'"') ? name.mid(1, name.size() - 2) : name.toUpper());
+    }
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
     TExportParameters p;
-    p.SetTableName(QStringLiteral("SCOTT.\"Emp\""));
-    QCOMPARE(p.TableName(), QStringLiteral("Emp"));
-    p.SetTableName(QStringLiteral("\"SCOTT\".\"EMP\""));
-    QCOMPARE(p.TableName(), QStringLiteral("EMP"));
+    p.Load();
+    p.ConnID = F->ConnID;
+    p.ExportFormat = efCSV;
+    p.ExportTarget = etFile;
+    p.MultipleFiles = true;
+    p.ExportFileName = out + QStringLiteral("/data.csv");
+    p.TableList = listed;
+    TExportManager(&p).ExportData();
+
+    QStringList expected;
+    for (const auto &table : tables) {
+        expected << table.second;
+    }
+    QStringList written = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    written.sort();
+    expected.sort();
+    QCOMPARE(written, expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("out")});
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/abs")));
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        QFile f(out + u'/' + tables.at(i).second);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 QByteArray("\xEF\xBB\xBF\"N\"\r\n") + QByteArray::number(i + 100) + "\r\n");
+    }
+}
+
+void tst_Exporter::a_file_that_leads_out_of_the_folder_stops_the_export_before_any_file()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString outside = dir.filePath(QStringLiteral("precious.txt"));
+    {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    // The second table's file would be written through a link to a file elsewhere.
+    QVERIFY(QFile::link(outside, out + QStringLiteral("/EMP.csv")));
+    TExportParameters p;
+    p.Load();
+    p.ConnID = F->ConnID;
+    p.ExportFormat = efCSV;
+    p.ExportTarget = etFile;
+    p.MultipleFiles = true;
+    p.ExportFileName = out + QStringLiteral("/data.csv");
+    p.TableList = QStringList({"EXP_T", "EMP"});
+    try {
+        TExportManager(&p).ExportData();
+        QFAIL("the export wrote through the link");
+    } catch (const EExportError &e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.contains(QStringLiteral("would lie outside the folder")), e.what());
+        QVERIFY2(message.endsWith(QStringLiteral("No file has been written.")), e.what());
+    }
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me"));
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("EMP.csv")});
+}
+
+void tst_Exporter::table_name_is_the_table_part_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("bare") << "EXP_T" << "EXP_T";
+    QTest::newRow("bare name keeps its case") << "Emp" << "Emp";
+    QTest::newRow("schema and quoted table") << "SCOTT.\"Emp\"" << "Emp";
+    QTest::newRow("both quoted") << "\"SCOTT\".\"EMP\"" << "EMP";
+    QTest::newRow("dot inside quotes") << "\"a.b\"" << "a.b";
+    QTest::newRow("schema and a dot inside quotes") << "SCOTT.\"a.b\"" << "a.b";
+    QTest::newRow("parent folder in quotes") << "\"../escaped\"" << "../escaped";
+    QTest::newRow("blanks around the parts") << " SCOTT . \"x y\" " << "x y";
+    QTest::newRow("none") << "" << "";
+}
+
+void tst_Exporter::table_name_is_the_table_part()
+{
+    QFETCH(QString, name);
+    TExportParameters p;
+    p.SetTableName(name);
+    QTEST(p.TableName(), "table");
+}
+
+void tst_Exporter::pattern_rules()
+{
     QCOMPARE(ExportPatternToQt(QStringLiteral("h:nn:ss tt")), QStringLiteral("h:mm:ss AP"));
 }
 
