@@ -980,7 +980,6 @@ const QList<TWindowKey> &WindowKeys()
     static const QList<TWindowKey> keys{
         // The main window's
         {"F11", "frmMain/acFullScreen"},
-        {"Ctrl+F11", "frmMain/acToggleNavigator"},
         {"Alt+F11", "frmMain/acToggleQuickLaunch"},
         {"Ctrl+Tab", "frmMain/acNextWindow"},
         {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},
@@ -1099,7 +1098,7 @@ void tst_WindowActions::every_window_key_is_in_the_key_table()
 void tst_WindowActions::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"Ctrl+F1", "F1", "Shift+F1", "Shift+F11"}) {
+    for (const char *keys : {"Ctrl+F1", "F1", "Shift+F1", "Shift+F11", "Ctrl+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
 }
