@@ -6,6 +6,7 @@
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
+#include "core/ObjectFileNames.h"
 #include "core/SystemUtils.h"
 #include "core/TextUtils.h"
 #include "core/UnbuiltActions.h"
@@ -908,12 +909,14 @@ void TfreBrowserDataNavigator::acExportDataExecute()
     params.ConnID = FConnID;
     params.SchemaName = FSchemaName;
     params.DataSet = ds;
-    // The parameters keep the bare name: no schema, no quotes.
-    params.SetTableName(NavBareTableName(TOracleManager::GetUpdateTableName(ds)));
+    // The parameters keep the bare name: no schema, no quotes (a name holding a dot stays whole).
+    params.SetTableName(QuoteOracleName(NavBareTableName(TOracleManager::GetUpdateTableName(ds))));
     const QFileInfo previous(params.ExportFileName);
     if (!params.ExportFileName.isEmpty()) {
         const QString suffix = previous.suffix().isEmpty() ? QString() : u'.' + previous.suffix();
-        params.ExportFileName = QDir(previous.path()).filePath(params.TableName() + suffix);
+        // A table named "../x" must not suggest a file outside the folder.
+        params.ExportFileName =
+            QDir(previous.path()).filePath(TObjectFileNames::SafeBaseName(params.TableName()) + suffix);
     }
     const bool headerSQL = params.HeaderSQL;
     params.HeaderSQL = false;
@@ -970,7 +973,7 @@ void TfreBrowserDataNavigator::ExportRow(int Format)
     params.ExportFormat = TExportFormat(Format);
     params.ExportTarget = etClipboard;
     params.SchemaName = FSchemaName;
-    params.SetTableName(FItem);
+    params.SetTableName(QuoteOracleName(FItem));
     params.MultipleFiles = false;
     params.ViewExport = false;
     params.SQLIncludeCommit = false;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +33,9 @@ private slots:
     void duplicate_row_key_choice_data();
     void duplicate_row_key_choice();
     void duplicate_copies_stored_lob_xml_and_collection_values();
+    void export_data_proposes_the_table_file_and_keeps_the_header_choice_data();
     void export_data_proposes_the_table_file_and_keeps_the_header_choice();
+    void row_export_keeps_a_dot_in_the_table_name();
 
 private:
     void Load(TfreBrowserDataNavigator &Nav, const QString &Table);
@@ -209,11 +212,29 @@ void tst_DataRowExport::duplicate_copies_stored_lob_xml_and_collection_values()
     QCOMPARE(F->Value("select count(*) from lob_t"), QStringLiteral("1"));
 }
 
+void tst_DataRowExport::export_data_proposes_the_table_file_and_keeps_the_header_choice_data()
+{
+    QTest::addColumn<QString>("table"); // as the dictionary lists it
+    QTest::addColumn<QString>("file");
+    QTest::newRow("plain") << "DUP_T" << "DUP_T.csv";
+    // A quoted name may hold a dot or a path: the proposal stays a file of the chosen folder.
+    QTest::newRow("dot") << "a.b" << "a_b.csv";
+    QTest::newRow("parent folder") << "../x" << "___x.csv";
+}
+
 void tst_DataRowExport::export_data_proposes_the_table_file_and_keeps_the_header_choice()
 {
+    QFETCH(QString, table);
+    QFETCH(QString, file);
+    if (table != u"DUP_T") {
+        F->Exec(QStringLiteral("create table \"%1\" (id number)").arg(table));
+        F->Exec(QStringLiteral("insert into \"%1\" values (1)").arg(table));
+        F->Exec(QStringLiteral("commit"));
+    }
     TConfigManager *saved = ConfigManager;
     auto config = std::make_unique<TConfigManager>();
     ConfigManager = config.get();
+    const auto restore = qScopeGuard([saved] { ConfigManager = saved; });
     QTemporaryDir dir;
     {
         TExportParameters previous;
@@ -224,7 +245,7 @@ void tst_DataRowExport::export_data_proposes_the_table_file_and_keeps_the_header
         previous.Save();
     }
     TfreBrowserDataNavigator nav;
-    Load(nav, "DUP_T");
+    Load(nav, table);
     auto *export_ = nav.findChild<QAction *>("acExportData");
     QVERIFY(export_->isEnabled());
     QString proposed;
@@ -235,12 +256,27 @@ void tst_DataRowExport::export_data_proposes_the_table_file_and_keeps_the_header
         d->reject();
     });
     export_->trigger();
-    QCOMPARE(QDir::cleanPath(proposed), QDir::cleanPath(dir.filePath("DUP_T.csv")));
+    QCOMPARE(QDir::cleanPath(proposed), QDir::cleanPath(dir.filePath(file)));
     QVERIFY(!headerShown);
     TExportParameters after;
     after.Load();
     QVERIFY(after.HeaderSQL);
-    ConfigManager = saved;
+}
+
+// The dictionary lists the table as a.b; its rows go back into "a.b", not into a table b.
+void tst_DataRowExport::row_export_keeps_a_dot_in_the_table_name()
+{
+    F->Exec(QStringLiteral("create table \"a.b\" (id number)"));
+    F->Exec(QStringLiteral("insert into \"a.b\" values (7)"));
+    F->Exec(QStringLiteral("commit"));
+    TfreBrowserDataNavigator nav;
+    Load(nav, QStringLiteral("a.b"));
+    QGuiApplication::clipboard()->clear();
+    auto *act = nav.findChild<QAction *>("acExportRowSqlInsert");
+    QVERIFY(act->isEnabled());
+    act->trigger();
+    QVERIFY2(QGuiApplication::clipboard()->text().startsWith(u"INSERT INTO \"a.b\" (id)"),
+             qPrintable(QGuiApplication::clipboard()->text()));
 }
 
 BRENVO_TEST(tst_DataRowExport)
