@@ -53,27 +53,6 @@ int ExplainFieldInt(TOraQuery &DS, const char *Name)
     return f && !f->IsNull() ? f->AsInteger() : 0;
 }
 
-// Splits a typed table name at the dots outside double quotes.
-QStringList ExplainSplitTypedName(const QString &Name)
-{
-    QStringList parts;
-    QString part;
-    bool quoted = false;
-    for (const QChar c : Name) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        }
-        if (c == QLatin1Char('.') && !quoted) {
-            parts << part;
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    parts << part;
-    return parts;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -407,7 +386,7 @@ QString TExplainplanManager::PlanTableName()
     }
     // The setting is a name the user typed, perhaps with its schema: each part goes through the
     // one quoting helper, so the text can name a table and nothing else.
-    const QStringList parts = ExplainSplitTypedName(name);
+    const QStringList parts = SplitOracleName(name);
     QStringList quoted;
     for (const QString &part : parts) {
         if (parts.size() > 2 || part.trimmed().isEmpty()) {
