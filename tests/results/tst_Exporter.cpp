@@ -567,6 +567,24 @@ void tst_Exporter::where_clause_requery_versus_dataset_as_is()
     QCOMPARE(p.DataSet, ds.get());
 }
 
+namespace {
+
+// CSV export of the tables, one file per table, into the folder Out.
+TExportParameters PerTableCsv(TConnID ConnID, const QString &Out, const QStringList &Tables)
+{
+    TExportParameters p;
+    p.Load();
+    p.ConnID = ConnID;
+    p.ExportFormat = efCSV;
+    p.ExportTarget = etFile;
+    p.MultipleFiles = true;
+    p.ExportFileName = Out + QStringLiteral("/data.csv");
+    p.TableList = Tables;
+    return p;
+}
+
+} // namespace
+
 void tst_Exporter::per_table_files_stay_in_the_folder_under_distinct_names()
 {
     // Each table holds its own number, so every file shows which table it came from; TWIN and
@@ -586,14 +604,7 @@ void tst_Exporter::per_table_files_stay_in_the_folder_under_distinct_names()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
     const QString out = dir.filePath(QStringLiteral("out"));
-    TExportParameters p;
-    p.Load();
-    p.ConnID = F->ConnID;
-    p.ExportFormat = efCSV;
-    p.ExportTarget = etFile;
-    p.MultipleFiles = true;
-    p.ExportFileName = out + QStringLiteral("/data.csv");
-    p.TableList = listed;
+    TExportParameters p = PerTableCsv(F->ConnID, out, listed);
     TExportManager(&p).ExportData();
 
     QStringList expected;
@@ -628,14 +639,7 @@ void tst_Exporter::a_file_that_leads_out_of_the_folder_stops_the_export_before_a
     }
     // The second table's file would be written through a link to a file elsewhere.
     QVERIFY(QFile::link(outside, out + QStringLiteral("/EMP.csv")));
-    TExportParameters p;
-    p.Load();
-    p.ConnID = F->ConnID;
-    p.ExportFormat = efCSV;
-    p.ExportTarget = etFile;
-    p.MultipleFiles = true;
-    p.ExportFileName = out + QStringLiteral("/data.csv");
-    p.TableList = QStringList({"EXP_T", "EMP"});
+    TExportParameters p = PerTableCsv(F->ConnID, out, QStringList({"EXP_T", "EMP"}));
     try {
         TExportManager(&p).ExportData();
         QFAIL("the export wrote through the link");
