@@ -398,10 +398,8 @@ void TfrmMain::BuildActions()
         }
     });
     connect(acCloseWindow, &QAction::triggered, this, [] {
-        TfreBasicModulePanel *panel =
-            ModulePanelManager ? ModulePanelManager->ActivePanel() : nullptr;
-        if (panel && !panel->RefuseCloseWhileRunning() && panel->CloseQuery()) {
-            delete panel;
+        if (ModulePanelManager) {
+            ModulePanelManager->ClosePanel(ModulePanelManager->ActivePanel());
         }
     });
     connect(acNextWindow, &QAction::triggered, this, [] {

@@ -31,10 +31,16 @@ public:
     virtual void AfterActivate() {}
     virtual void ApplicationActivate() {}
     virtual bool CloseQuery() { return true; }
-    // Why the window cannot close now: a statement or script of it is still running and must be
-    // stopped with Cancel first. Empty when nothing runs.
+    // The window's own wording of why it cannot close now (a statement, script or run of it is
+    // still going and must be stopped first). Empty when it has none; CloseRefusalMessage still
+    // refuses while a call the window started runs.
     virtual QString RunningCallMessage() const { return {}; }
-    // Shows RunningCallMessage when there is one; true when the window must stay open.
+    // A database call this window started still waits for its session (see TRunningCallMark).
+    virtual bool StartedCallRunning() const;
+    // Why the window cannot close now: its own wording, else the statement refusal while a call
+    // it started still runs. Empty when nothing of it runs.
+    QString CloseRefusalMessage() const;
+    // Shows CloseRefusalMessage when there is one; true when the window must stay open.
     bool RefuseCloseWhileRunning();
     virtual void Deactivate();
     virtual void RegisterMenus(const TRegisterMenuProc &registerProc) { (void)registerProc; }
@@ -53,6 +59,33 @@ private:
 QString RunningStatementCloseMessage();
 QString RunningScriptCloseMessage();
 QString RunningExportCloseMessage();
+
+// One database call that waits in a nested event loop, marked for as long as it waits: the Oracle
+// manager makes one around each call it waits for. The call's worker, its wait and its Cancel
+// action refer to what started it, so that window (and the tab it came from) must outlive it.
+// What started the call is read when it begins: the module window that holds its owner or its
+// Cancel action; a call with neither in a window counts for every window then on its connection.
+class TRunningCallMark
+{
+public:
+    TRunningCallMark(TConnID connID, const QObject *owner, const QObject *cancelAction);
+    ~TRunningCallMark();
+    TRunningCallMark(const TRunningCallMark &) = delete;
+    TRunningCallMark &operator=(const TRunningCallMark &) = delete;
+
+    bool StartedBy(const TfreBasicModulePanel *panel) const;
+    // The call's owner or its Cancel action is widget or inside it.
+    bool StartedWithin(const QWidget *widget) const;
+
+private:
+    QPointer<const QObject> FOwner;
+    QPointer<const QObject> FCancelAction;
+    QList<QPointer<const TfreBasicModulePanel>> FStarters;
+};
+
+// A marked call whose owner or Cancel action is widget or inside it still waits: a tab or frame
+// that holds it must stay.
+bool CallRunningWithin(const QWidget *widget);
 
 // A module window bound to one Oracle connection.
 class TfreBasicConnectedModulePanel : public TfreBasicModulePanel

@@ -240,21 +240,38 @@ bool TModulePanelManager::CloseAllConnectedPanels(TConnID connID)
             }
         }
     }
-    const QList<TfreBasicConnectedModulePanel *> remaining = ConnectedPanels(connID);
+    QList<QPointer<TfreBasicConnectedModulePanel>> remaining;
+    for (TfreBasicConnectedModulePanel *p : ConnectedPanels(connID)) {
+        remaining.append(p);
+    }
     bool refused = false;
-    for (TfreBasicConnectedModulePanel *p : remaining) {
-        if (!p->CloseQuery()) {
+    for (const QPointer<TfreBasicConnectedModulePanel> &p : remaining) {
+        if (p && !p->CloseQuery()) {
             refused = true;
             break;
         }
     }
     if (!refused) {
-        for (TfreBasicConnectedModulePanel *p : remaining) {
-            delete p;
+        for (const QPointer<TfreBasicConnectedModulePanel> &p : remaining) {
+            delete p.data();
         }
     }
     emit OnFileListChange();
     return !refused;
+}
+
+bool TModulePanelManager::ClosePanel(TfreBasicModulePanel *panel)
+{
+    QPointer<TfreBasicModulePanel> guard(panel);
+    if (!panel || panel->RefuseCloseWhileRunning() || !panel->CloseQuery()) {
+        return false;
+    }
+    // CloseQuery may have asked in a nested event loop, where the window may have gone.
+    if (!guard) {
+        return false;
+    }
+    delete guard.data();
+    return true;
 }
 
 void TModulePanelManager::CloseAllPanels()
@@ -393,7 +410,7 @@ QString ProgramRunningCallMessage()
 {
     if (ModulePanelManager) {
         for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
-            const QString text = ModulePanelManager->Panels(i)->RunningCallMessage();
+            const QString text = ModulePanelManager->Panels(i)->CloseRefusalMessage();
             if (!text.isEmpty()) {
                 return text;
             }

@@ -41,6 +41,9 @@ public:
     void ReplaceConnections(TConnID oldConnID, TConnID newConnID);
     // False when a window refused to close; then every window of the connection stays open.
     bool CloseAllConnectedPanels(TConnID connID);
+    // Closes one window unless it refuses: a call it started still runs (the refusal is shown)
+    // or its close query says no. True when the window has gone.
+    bool ClosePanel(TfreBasicModulePanel *panel);
     void CloseAllPanels();
     void ApplicationActivate();
     void PanelCreated(TfreBasicModulePanel *panel);
@@ -79,6 +82,7 @@ private:
 // The program-wide module panel manager, made by the main window.
 extern TModulePanelManager *ModulePanelManager;
 
-// Why the program cannot close now: the refusal of the first window with a running statement or
-// script, else the statement refusal while any Oracle call waits. Empty when nothing runs.
+// Why the program cannot close now: the refusal of the first window with a running statement,
+// script or call of its own, else the statement refusal while any Oracle call waits. Empty when
+// nothing runs.
 QString ProgramRunningCallMessage();

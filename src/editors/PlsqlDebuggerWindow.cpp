@@ -671,6 +671,11 @@ void TfrePanelPLSQLDebugger::StopDebugger()
     }
 }
 
+bool TfrePanelPLSQLDebugger::StartedCallRunning() const
+{
+    return FCallDepth == 0 && TfrePanelStandardEditor::StartedCallRunning();
+}
+
 bool TfrePanelPLSQLDebugger::CloseQuery()
 {
     if (FCallDepth > 0) {

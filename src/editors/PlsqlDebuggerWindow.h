@@ -28,6 +28,9 @@ public:
     void SetConnection(TConnID Value) override;
     TfreStandardEdit *CreateEditorFrame() override;
     bool CloseQuery() override;
+    // A waiting debug call does not refuse the close: CloseQuery breaks it and the window goes
+    // once it has returned. Any other call of the window refuses as in every window.
+    bool StartedCallRunning() const override;
 
     TfrePLSQLDebug *LoadObjectSource(const QString &SchemaName, const QString &ObjectName);
     TfrePLSQLDebug *GetDebugger(int i) const;

@@ -654,11 +654,8 @@ QString TfrePanelSQLEditor::RunningCallMessage() const
             }
         }
     }
-    // Record count, explain plan and a grid refresh wait on the window's session as well.
-    TOracleManager *manager = TOracleManager::Instance();
-    if (manager && ConnID() > 0 && manager->CallRunningOn(ConnID())) {
-        return RunningStatementCloseMessage();
-    }
+    // Record count, explain plan and a grid refresh refuse through the base rule: they are
+    // calls the window started.
     return QString();
 }
 

@@ -22,10 +22,18 @@
 namespace
 {
 
-// A tab whose statement or script still runs stays: its frame owns what the run refers to.
+// A tab whose statement, script or other call still runs stays: its frame owns what the run
+// refers to (the call's owner, its Cancel action, the code that waits for it).
 bool TabRefusesCloseWhileRunning(TfreStandardEdit *Frame)
 {
-    const QString text = Frame != nullptr ? Frame->RunningCallMessage() : QString();
+    if (Frame == nullptr) {
+        return false;
+    }
+    QString text = Frame->RunningCallMessage();
+    const QWidget *page = Frame->parentWidget() != nullptr ? Frame->parentWidget() : Frame;
+    if (text.isEmpty() && CallRunningWithin(page)) {
+        text = RunningStatementCloseMessage();
+    }
     if (text.isEmpty()) {
         return false;
     }

@@ -376,8 +376,10 @@ void TOracleManager::ReConnect(TConnID ConnID, const QString &AUser, const QStri
         return;
     }
     // A busy session is not pulled away from under its call, and open work is not dropped
-    // without asking.
+    // without asking. A call that waits in a nested event loop (a page loading its data) is busy
+    // as well: it still uses the session when it returns.
     CheckSessionIdle(session);
+    CheckNoCallWaiting(ConnID);
     if (!AskCommit(ConnID, OraMgrOwnerWidget(QApplication::activeWindow()))) {
         return;
     }
@@ -417,9 +419,7 @@ void TOracleManager::EndConnection(TConnID ConnID)
     TBrenvoSession *session = FindSession(ConnID);
     CheckSessionIdle(session);
     // A statement that waits in a nested event loop still uses the session when it returns.
-    if (CallRunningOn(ConnID)) {
-        throw std::runtime_error(OraMgrQueryRunning);
-    }
+    CheckNoCallWaiting(ConnID);
     bool allowClose = true;
     if (BeforeEndConnection) {
         BeforeEndConnection(ConnID, allowClose);
@@ -458,6 +458,13 @@ void TOracleManager::EndAllConnections()
         std::unique_ptr<TBrenvoSession> session = std::move(FConnList.front());
         FConnList.erase(FConnList.begin());
         session.reset();
+    }
+}
+
+void TOracleManager::CheckNoCallWaiting(TConnID ConnID) const
+{
+    if (CallRunningOn(ConnID)) {
+        throw std::runtime_error(OraMgrQueryRunning);
     }
 }
 
@@ -756,11 +763,14 @@ void TOracleManager::CallFinished()
 }
 
 void TOracleManager::WaitForCall(TBrenvoSession &Session, QObject *AOwner,
-                                 const TWaitTarget &Target, const std::function<void()> &Work)
+                                 const TWaitTarget &Target, const std::function<void()> &Work,
+                                 QAction *CancelAction)
 {
     ++FRunningCalls;
     const TConnID connID = Session.ConnID();
     ++FRunningCallsOn[connID];
+    // The window that started the call refuses to close until it has returned.
+    const TRunningCallMark mark(connID, AOwner, CancelAction);
     struct TCallsOnBack {
         QHash<TConnID, int> &Calls;
         TConnID ConnID;
@@ -1022,7 +1032,9 @@ TBrenvoDataset *TOracleManager::OpenQuery(TConnID ConnID, QObject *AOwner, const
         std::exception_ptr error;
         try {
             if (!SQL.IsEmpty()) {
-                WaitForCall(session, AOwner, {dataset, nullptr}, [dataset] { dataset->Open(); });
+                WaitForCall(
+                    session, AOwner, {dataset, nullptr}, [dataset] { dataset->Open(); },
+                    CancelAction);
             }
         } catch (...) {
             error = std::current_exception();
@@ -1103,15 +1115,18 @@ qint64 TOracleManager::ExecQuery(TConnID ConnID, QObject *AOwner, const QStringL
         // meanwhile is refused; the worker lowers it when the statement has run.
         session.StartQueryRunning();
         TBrenvoSession *s = &session;
-        WaitForCall(session, AOwner, {nullptr, raw}, [s, raw] {
-            try {
-                raw->Execute();
-            } catch (...) {
+        WaitForCall(
+            session, AOwner, {nullptr, raw},
+            [s, raw] {
+                try {
+                    raw->Execute();
+                } catch (...) {
+                    s->EndQueryRunning();
+                    throw;
+                }
                 s->EndQueryRunning();
-                throw;
-            }
-            s->EndQueryRunning();
-        });
+            },
+            CancelAction);
         if (BindVariables) {
             ReturnParameterValues(session, *raw);
         }

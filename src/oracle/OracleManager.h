@@ -236,8 +236,11 @@ private:
     void NotifySQLMonitors(TConnID ConnID, const QStringList &SQL);
     // Runs Work on the session's worker while the GUI thread waits in an event loop; the wait
     // window shows after the delay. The worker's error is raised again here.
+    // CancelAction (may be null) names, with AOwner, the window that started the call.
     void WaitForCall(TBrenvoSession &Session, QObject *AOwner, const TWaitTarget &Target,
-                     const std::function<void()> &Work);
+                     const std::function<void()> &Work, QAction *CancelAction = nullptr);
+    // Refuses with the busy-session error while a call on the session waits in a nested loop.
+    void CheckNoCallWaiting(TConnID ConnID) const;
     [[noreturn]] void RaiseStoredException(TBrenvoSession &Session, const std::exception_ptr &Error);
     void BindParameters(TOraParams &Params, const QString &SQLText, bool ForDataset);
     void BindInlineValues(TBrenvoDataset &Dataset, const TSQLLines &SQL);
