@@ -57,10 +57,13 @@ QString HandOverFailureMessage(const TSingleInstanceGuard &Guard, THandOverResul
         .arg(process, Guard.ErrorString());
 }
 
-int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
+// Unit initialization: the tool modules register before anything else exists.
+void RegisterProgramUnits()
 {
-    // Unit initialization: the tool modules register before anything else exists.
-    RegisterStandardModules(ModuleManager());
+    // Standard modules only once: a test may run this before each of its program runs.
+    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"))) {
+        RegisterStandardModules(ModuleManager());
+    }
     RegisterStateJournal();
     RegisterOracleManager();
     RegisterConnectionActions();
@@ -79,6 +82,11 @@ int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
     RegisterCodeTemplates();
+}
+
+int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
+{
+    RegisterProgramUnits();
 
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);

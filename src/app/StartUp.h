@@ -21,6 +21,10 @@ struct TStartUpHooks {
     std::function<void(TfrmMain *MainWindow)> Activated;
 };
 
+// Registers the program's tools, window classes, frames and services, as the program does before
+// anything else; a test that opens the program's windows calls it to get every one of them.
+void RegisterProgramUnits();
+
 // The program: one instance per user. A later start hands its files to the running instance and
 // ends with 0 once that instance has taken them and shows its window, else with 1 after a
 // message that names the running process. The first start opens its own files after the login.

@@ -3,6 +3,8 @@
 #include "../oracle/OracleManagerTestUtil.h"
 #include "DialogScript.h"
 
+#include "app/StartUp.h"
+
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
 #include "browser/BrowserMisc.h"
@@ -59,28 +61,6 @@ const QString ByCloseAction = QStringLiteral("close action");
 const QString ByTab = QStringLiteral("tab close");
 const QString ByConnectionEnd = QStringLiteral("connection end");
 const QString ByMainWindow = QStringLiteral("main window close");
-
-// The module windows as the program registers them at start-up, with what they need.
-void RegisterProgramUnits()
-{
-    if (!ModuleManager()->FindModuleByName(QStringLiteral("TModuleSQLEditor"))) {
-        RegisterStandardModules(ModuleManager());
-    }
-    RegisterOracleManager();
-    RegisterConnectionActions();
-    RegisterParameterManager();
-    RegisterBrowserManager();
-    RegisterTableDataNavigator();
-    RegisterTableBrowserFrame();
-    RegisterMiscBrowserFrames();
-    RegisterViewBrowserFrame();
-    RegisterProcBrowserFrame();
-    RegisterSQLEditorPanel();
-    RegisterPLSQLEditorPanel();
-    RegisterPLSQLDebuggerPanel();
-    RegisterUnitTesterPanel();
-    RegisterSchemaBrowserPanel();
-}
 
 // The tools whose window class is registered: every module window the program can open.
 QList<TModuleNewWindow *> ToolsWithWindows()
