@@ -303,6 +303,12 @@ void TdtmConnections::acnReplaceConnectionExecute(const QAction *Sender)
     if (!manager || oldConnID <= 0) {
         return;
     }
+    // The windows move to the new connection before the old one ends; with a call running the
+    // old one could not end and would stay behind without its windows.
+    if (manager->CallRunningOn(oldConnID)) {
+        Dialogs()->MessageDlg(RunningStatementCloseMessage(), mtWarning, QMessageBox::Ok, true);
+        return;
+    }
     if (Dialogs()->MessageDlgFmt(tr("Do you want to replace this connection with a new one?\n%1"),
                                  mtConfirmation, QMessageBox::Yes | QMessageBox::No,
                                  {manager->GetConnDescriptor(oldConnID)},

@@ -266,6 +266,7 @@ private slots:
     void a_call_of_another_window_does_not_hold_a_window();
     void a_call_that_names_no_window_holds_the_windows_of_its_connection();
     void a_reconnect_waits_for_a_loading_page();
+    void a_replace_waits_for_a_loading_page();
 };
 
 void tst_ModuleWindowClose::initTestCase()
@@ -566,6 +567,41 @@ void tst_ModuleWindowClose::a_reconnect_waits_for_a_loading_page()
     std::unique_ptr<TBrenvoDataset> rows(
         f.Manager->OpenQuery(f.ConnID, nullptr, QStringLiteral("select 7 n from dual")));
     QCOMPARE(rows->Fields(0).AsInteger(), 7);
+}
+
+void tst_ModuleWindowClose::a_replace_waits_for_a_loading_page()
+{
+    TDialogScript dialogs;
+    TCloseFixture f;
+    QPointer<TfreBasicModulePanel> browser = f.Open(QStringLiteral("TModuleSchemaBrowser"));
+    QVERIFY(browser);
+    TfreBrowserViews *views = SelectSlowView(qobject_cast<TfrePanelSchemaBrowser *>(browser));
+    QVERIFY(views);
+    QPointer<QAction> cancel = views->bdnData->findChild<QAction *>(QStringLiteral("acCancel"));
+    QStringList seen;
+    bool kept = false;
+    TWatchdog watchdog(f.Manager->FindSession(f.ConnID), std::chrono::seconds(30));
+    {
+        QObject scope;
+        WhenCallRuns(f.Manager, f.ConnID, &scope, [&] {
+            // Replace connection would move the window away and leave the old session behind.
+            auto *actions = dynamic_cast<TdtmConnections *>(dtmConnections);
+            actions->SetActionsConnectionId(f.ConnID);
+            actions->UpdateActions();
+            actions->acnReplaceConnection->trigger();
+            seen = dialogs.Seen();
+            auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(browser);
+            kept = connected && connected->ConnID() == f.ConnID &&
+                   f.Manager->ConnectionCount() == 1 && f.Manager->CallRunningOn(f.ConnID);
+            CancelUntilDone(cancel, f.Manager, &scope);
+        });
+        views->pcMain->setCurrentIndex(TfreBrowserViews::vpData);
+    }
+    watchdog.Stop();
+    QVERIFY(!watchdog.Fired);
+    // Refused with the running-call message, before the question and the login.
+    QCOMPARE(seen, QStringList{RunningStatementCloseMessage()});
+    QVERIFY(kept);
 }
 
 BRENVO_TEST(tst_ModuleWindowClose)
