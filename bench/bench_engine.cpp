@@ -402,13 +402,29 @@ void RunPartitionQueries(const QTemporaryDir &dir)
 // once, in one transaction, and the same rows by one INSERT .. SELECT from a staging table.
 // A range table stores its rows twice (the table and its covering key index; see the engine's
 // README, "Partitioned tables"), so the file's growth by the load is printed beside the plain
-// table's too. The sides take turns, each figure the best of the rounds. Goals: inserts within
-// 1.5x of the plain table, the file within 2.2x.
+// table's too. A third side, the plain table with an index on the key and the other columns,
+// stores its rows twice as well but has no partitions: what it costs beyond the plain table is
+// the second B-tree's share, the rest of the range table's is routing. The sides take turns, each
+// figure the best of the rounds. Goals: inserts within 1.5x of the plain table, the file within
+// 2.2x.
 struct TLoadSide {
     double Binds = 0, Select = 0;
     qint64 EmptyBytes = 0, LoadedBytes = 0; // the file with the empty table, and loaded
     QString Btrees;                         // the largest B-trees of the loaded file (dbstat)
 };
+
+enum TLoadKind { lkPlain, lkIndexed, lkPartitioned };
+
+QString SalesTableDdl(const QString &name, bool partitioned);
+
+// The table of the load, and for lkIndexed the index of the range table's key index's columns.
+void CreateSalesTable(TSession &s, const QString &name, TLoadKind kind)
+{
+    s.Execute(SalesTableDdl(name, kind == lkPartitioned));
+    if (kind == lkIndexed) {
+        s.Execute(QStringLiteral("create index %1_cov on %1 (time_id, id, amount)").arg(name));
+    }
+}
 
 QString SalesTableDdl(const QString &name, bool partitioned)
 {
@@ -450,16 +466,17 @@ QString LargestBtrees(const QString &path)
     return text;
 }
 
-TLoadSide RunPartitionLoad(const QString &dir, bool partitioned, int round)
+TLoadSide RunPartitionLoad(const QString &dir, TLoadKind kind, int round)
 {
     TLoadSide side;
-    const QString tag = (partitioned ? QStringLiteral("load-part") : QStringLiteral("load-plain")) + QString::number(round);
+    const bool partitioned = kind == lkPartitioned;
+    const QString tag = QStringLiteral("load-%1-%2").arg(int(kind)).arg(round);
     // Single-row INSERTs with binds into a file of its own, so that its growth is the table's.
     const QString path = dir + u'/' + tag + QStringLiteral(".db");
     {
         auto db = TDatabase::OpenFile(path);
         auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
-        s->Execute(SalesTableDdl(QStringLiteral("sales"), partitioned));
+        CreateSalesTable(*s, QStringLiteral("sales"), kind);
         s->Commit();
     }
     side.EmptyBytes = DatabaseBytes(path);
@@ -503,7 +520,7 @@ TLoadSide RunPartitionLoad(const QString &dir, bool partitioned, int round)
         s->Execute(QStringLiteral("insert into sales_stage select level id, date '2010-01-01' + trunc((level - 1) * 3650 / %1) time_id, "
                                   "mod(level, 1000) / 4 amount from dual connect by level <= %1")
                        .arg(kSumRows));
-        s->Execute(SalesTableDdl(QStringLiteral("sales"), partitioned));
+        CreateSalesTable(*s, QStringLiteral("sales"), kind);
         s->Commit();
         QElapsedTimer timer;
         timer.start();
@@ -517,31 +534,39 @@ TLoadSide RunPartitionLoad(const QString &dir, bool partitioned, int round)
 
 void RunPartitionLoads(const QTemporaryDir &dir, int rounds)
 {
-    TLoadSide plain, part;
+    TLoadSide best[3];
     for (int round = 0; round < rounds; ++round) {
-        const TLoadSide a = RunPartitionLoad(dir.path(), false, round);
-        const TLoadSide b = RunPartitionLoad(dir.path(), true, round);
-        if (round == 0) {
-            plain = a;
-            part = b;
-            continue;
+        for (TLoadKind kind : {lkPlain, lkIndexed, lkPartitioned}) {
+            const TLoadSide side = RunPartitionLoad(dir.path(), kind, round);
+            TLoadSide &b = best[kind];
+            if (round == 0) {
+                b = side;
+                continue;
+            }
+            b.Binds = std::min(b.Binds, side.Binds);
+            b.Select = std::min(b.Select, side.Select);
         }
-        plain.Binds = std::min(plain.Binds, a.Binds);
-        plain.Select = std::min(plain.Select, a.Select);
-        part.Binds = std::min(part.Binds, b.Binds);
-        part.Select = std::min(part.Select, b.Select);
     }
+    const TLoadSide &plain = best[lkPlain], &indexed = best[lkIndexed], &part = best[lkPartitioned];
     const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };
-    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x)\n", "1,000,000 inserts with binds",
-                plain.Binds, part.Binds, part.Binds / plain.Binds);
-    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x)\n", "INSERT .. SELECT of 1,000,000 rows",
-                plain.Select, part.Select, part.Select / plain.Select);
+    const auto growth = [](const TLoadSide &side) { return double(side.LoadedBytes - side.EmptyBytes); };
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain with the key index's "
+                "columns indexed %.1f ms, %.2fx)\n",
+                "1,000,000 inserts with binds", plain.Binds, part.Binds, part.Binds / plain.Binds, indexed.Binds,
+                indexed.Binds / plain.Binds);
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain with the key index's "
+                "columns indexed %.1f ms, %.2fx)\n",
+                "INSERT .. SELECT of 1,000,000 rows", plain.Select, part.Select, part.Select / plain.Select, indexed.Select,
+                indexed.Select / plain.Select);
     std::printf("%-36s plain %9.1f MB   partitioned %9.1f MB   ratio %.2fx (goal <= 2.2x; whole files %.1f / %.1f MB, "
-                "%.2fx)\n",
-                "file growth by the 1,000,000 rows", mb(plain.LoadedBytes - plain.EmptyBytes), mb(part.LoadedBytes - part.EmptyBytes),
-                double(part.LoadedBytes - part.EmptyBytes) / double(plain.LoadedBytes - plain.EmptyBytes), mb(plain.LoadedBytes),
-                mb(part.LoadedBytes), double(part.LoadedBytes) / double(plain.LoadedBytes));
-    std::printf("  largest B-trees, plain: %s\n  largest B-trees, partitioned: %s\n", qPrintable(plain.Btrees), qPrintable(part.Btrees));
+                "%.2fx; plain with the index %.1f MB, %.2fx)\n",
+                "file growth by the 1,000,000 rows", mb(plain.LoadedBytes - plain.EmptyBytes),
+                mb(part.LoadedBytes - part.EmptyBytes), growth(part) / growth(plain), mb(plain.LoadedBytes),
+                mb(part.LoadedBytes), double(part.LoadedBytes) / double(plain.LoadedBytes),
+                mb(indexed.LoadedBytes - indexed.EmptyBytes), growth(indexed) / growth(plain));
+    std::printf("  largest B-trees, plain: %s\n  largest B-trees, plain with the index: %s\n"
+                "  largest B-trees, partitioned: %s\n",
+                qPrintable(plain.Btrees), qPrintable(indexed.Btrees), qPrintable(part.Btrees));
 }
 
 // A process run to its end; false (with what it wrote to stderr) when it failed.

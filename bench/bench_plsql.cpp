@@ -421,6 +421,11 @@ int main(int argc, char **argv)
         return 0;
     }
     const int n = 1000000;
+    // "builtins": the built-in rows alone
+    if (argc > 1 && qstrcmp(argv[1], "builtins") == 0) {
+        BenchBuiltins(n);
+        return 0;
+    }
     BenchPlsqlRun("PLS_INTEGER counter + VARCHAR2 assignment",
                   QStringLiteral("declare i pls_integer := 0; s varchar2(100); begin\n"
                                  "  for k in 1 .. %1 loop\n    i := i + 1;\n    s := 'abc';\n  end loop;\nend;")

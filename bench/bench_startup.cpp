@@ -1,6 +1,6 @@
 // Start-up and the update check: time from process start to the main window shown (offscreen),
-// then the longest stall of the event loop while the program runs on past the start of the
-// update check, without an update source and with local ones.
+// then the longest stall of the event loop while the program runs on past the update check,
+// without an update source and with local ones.
 //
 // The benchmark starts itself again as a child process that runs the program's start-up (tool
 // registration, application object, single-instance guard, open-file server, main window) and
@@ -8,10 +8,16 @@
 // child to reading that line, so process creation and library loading count too.
 //
 // The update check starts 2 s after the main window is first activated, so the child does not
-// close at once: it keeps running until 2 s past the check's start (and at least 1 s past the
+// close at once: it runs on until 2 s past the check's due time (and at least 1 s past the
 // check's end) while a 1 ms timer ticks; a tick's gap to the one before is how long the event
-// loop could not run. Each run has fresh settings and one of three update sources, the runs of
-// the three taking turns:
+// loop could not run. The longest gap is reported for three parts of the run: from shown to the
+// check, the check itself (its start to 100 ms past its end; where no check runs, the same span
+// from its due time) and the rest after it. Beside each gap: the GUI thread's CPU time in it, its
+// wait for a CPU (the machine's load, not the program's doing) and the pages it waited for from
+// disk; the gap less its wait for a CPU is the program's own stall.
+//
+// Each run has fresh settings and one of three update sources, the runs of the three taking
+// turns:
 //   - none: the settings name no source, no check is made;
 //   - local HTTP: a stub in this process on 127.0.0.1 serves a version file signed by a key made
 //     for the run, and its signature; the version is the program's own, so the check reads and
@@ -22,7 +28,7 @@
 //
 // Goals: start-up with a source within 5% of start-up without one; no stall over 50 ms.
 //
-//   bench_startup [runs per source]           (default 10)
+//   bench_startup [runs per source] [--each]  (default 10; --each prints every run)
 //   bench_startup --child [--phases]          one start-up, the manager creations timed
 
 #include "core/Application.h"
@@ -35,6 +41,7 @@
 #include "core/SystemUtils.h"
 #include "platform/SingleInstance.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -48,10 +55,12 @@
 #include <QUrl>
 
 #include <sodium.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -66,13 +75,48 @@ constexpr double kAfterCheckMs = 2000;
 constexpr double kAfterCheckEndMs = 1000;
 // A check that has not ended by then is reported as unfinished.
 constexpr double kChildLimitMs = 20000;
-// A gap counts for the check from a little before its nominal start: the timer that starts it
-// may fire just after a tick.
+// Without a check, the check's part is the span it would have had: from a little before its due
+// time. (The manager's timer is a coarse one: with a source the check starts up to 5% of the
+// delay before or after it, so there the check's own start is taken.)
 constexpr double kCheckSlackMs = 5;
+// The check's part goes on this long past its end, for what it leaves to the event loop.
+constexpr double kCheckTailMs = 100;
+// The parts of a run.
+constexpr int kParts = 3;
+const char *const kPartKeys[kParts] = {"before", "check", "after"};
 
 double Ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The calling thread's CPU time: a gap in which the GUI thread used little of it was a wait, not
+// work on the event loop's thread.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The calling thread's major page faults: pages it waited for to be read from disk.
+long ThreadMajorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_majflt;
+}
+
+// How long the calling thread has waited, ready to run, for a CPU (the scheduler's statistics):
+// a gap spent there is the machine's load, not the program's doing; the rest of a wait is the
+// thread blocked (a system call, a page fault served from disk, a sleep).
+double ThreadRunQueueMs()
+{
+    QFile file(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return 0;
+    }
+    return file.readAll().split(' ').value(1).toDouble() / 1e6;
 }
 
 bool TlsBackendLoaded()
@@ -149,6 +193,9 @@ int BenchChild(int argc, char **argv)
         double checkStart = -1, checkEnd = -1;
         struct TGap {
             double Start, Length;
+            double Cpu;   // the GUI thread's CPU time in the gap
+            double Queue; // its wait for a CPU in the gap
+            long Faults;  // its major page faults in the gap (pages read from disk)
         };
         std::vector<TGap> gaps; // every gap of 2 ms or more, from the first tick on
         QEventLoop loop;
@@ -156,18 +203,39 @@ int BenchChild(int argc, char **argv)
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         double last = Ms(clock);
-        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        double lastCpu = ThreadCpuMs();
+        double lastQueue = ThreadRunQueueMs();
+        long lastFaults = ThreadMajorFaults();
+        // Where the check's part begins: the tick before the one that first saw it running (a
+        // stall of its start ends at that tick), or the nominal start when no check runs.
+        double checkFrom = -1;
+        // A check on the loopback address can begin and end within a millisecond, between two
+        // ticks: its state is also looked at each time the event loop is about to wait.
+        const auto observe = [&] {
             const double now = Ms(clock);
-            if (now - last >= 2) {
-                gaps.push_back({last, now - last});
-            }
-            last = now;
             if (software && software->IsRunning() && checkStart < 0) {
                 checkStart = now;
+                checkFrom = last;
             }
             if (checkStart >= 0 && checkEnd < 0 && !software->IsRunning()) {
                 checkEnd = now;
             }
+        };
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                         observe);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const double now = Ms(clock);
+            const double cpu = ThreadCpuMs();
+            const double queue = ThreadRunQueueMs();
+            const long faults = ThreadMajorFaults();
+            if (now - last >= 2) {
+                gaps.push_back({last, now - last, cpu - lastCpu, queue - lastQueue, faults - lastFaults});
+            }
+            observe();
+            last = now;
+            lastCpu = cpu;
+            lastQueue = queue;
+            lastFaults = faults;
             const double activated = activatedAt < 0 ? shownAt : activatedAt;
             double until = activated + kCheckDelayMs + kAfterCheckMs;
             if (!updateUrl.isEmpty()) {
@@ -184,20 +252,29 @@ int BenchChild(int argc, char **argv)
 
         const double activated = activatedAt < 0 ? shownAt : activatedAt;
         const double nominal = activated + kCheckDelayMs;
-        double worstBefore = 0, worstFrom = 0, worstAt = -1;
+        const double checkFromAt = checkFrom >= 0 ? checkFrom : nominal - kCheckSlackMs;
+        const double checkUntil = (checkEnd >= 0 ? checkEnd : nominal) + kCheckTailMs;
+        // Per part: the longest gap, and the gap with the longest own part (less its wait for a
+        // CPU). A gap belongs to the check when it overlaps the check's span.
+        TGap longest[kParts] = {}, longestOwn[kParts] = {};
         for (const TGap &g : gaps) {
-            if (g.Start < nominal - kCheckSlackMs) {
-                worstBefore = std::max(worstBefore, g.Length);
-            } else if (g.Length > worstFrom) {
-                worstFrom = g.Length;
-                worstAt = g.Start;
+            const int part = g.Start + g.Length <= checkFromAt ? 0 : g.Start < checkUntil ? 1 : 2;
+            if (g.Length > longest[part].Length) {
+                longest[part] = g;
+            }
+            if (g.Length - g.Queue > longestOwn[part].Length - longestOwn[part].Queue) {
+                longestOwn[part] = g;
             }
         }
-        // One line the parent reads: times from the show() call, in ms.
-        std::printf("result activated %.1f shown %.1f before %.2f from %.2f at %.1f check %.1f %.1f "
-                    "tls %d end %.1f\n",
-                    activated, shownAt, worstBefore, worstFrom, worstAt, checkStart, checkEnd,
-                    TlsBackendLoaded() ? 1 : 0, Ms(clock));
+        // Lines the parent reads; times in ms from the show() call.
+        for (int part = 0; part < kParts; ++part) {
+            for (const TGap *g : {&longest[part], &longestOwn[part]}) {
+                std::printf("%s %s %.2f %.1f %.2f %.2f %ld\n", g == &longest[part] ? "gap" : "own", kPartKeys[part],
+                            g->Length, g->Length > 0 ? g->Start : -1.0, g->Cpu, g->Queue, g->Faults);
+            }
+        }
+        std::printf("times %.1f %.1f %.1f %.1f %.1f\n", activated, shownAt, checkStart, checkEnd, Ms(clock));
+        std::printf("tls %d\ndone\n", TlsBackendLoaded() ? 1 : 0);
         std::fflush(stdout);
         frmMain.close();
     }
@@ -253,13 +330,20 @@ private:
     std::map<QTcpSocket *, QByteArray> FBuffers;
 };
 
+// A gap of the 1 ms timer: its length, where it began, the GUI thread's CPU time in it and its
+// wait for a CPU in it (all ms).
+struct TGapSeen {
+    double Length = 0, At = -1, Cpu = 0, Queue = 0;
+    int Faults = 0; // major page faults
+};
+
 struct TRun {
-    double Shown = -1;       // process start to the line "shown", parent's clock
-    double Before = 0;       // worst gap from shown to the check's nominal start
-    double From = 0;         // worst gap from the check's nominal start on
-    double FromAt = -1;      // where it began, ms after the check's nominal start
-    double CheckStart = -1;  // ms after the check's nominal start
-    double CheckLength = -1; // the check's span as the ticks saw it
+    double Shown = -1;          // process start to the line "shown", parent's clock
+    TGapSeen Longest[kParts];   // per part of the run, the longest gap
+    TGapSeen LongestOwn[kParts]; // and the gap whose length less its wait for a CPU was the longest
+    bool Checked = false;     // a check ran
+    double CheckStart = 0;    // ms from the check's nominal start (the timer is coarse: or before)
+    double CheckLength = -1;  // the check's span as the event loop saw it
     bool Tls = false;
 };
 
@@ -307,24 +391,39 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
         child.waitForFinished(5000);
     }
     out += child.readAllStandardOutput();
-    const QString line = QString::fromUtf8(out.mid(out.indexOf("result "))).section(u'\n', 0, 0);
-    const QStringList f = line.split(u' ');
-    if (run.Shown < 0 || !line.startsWith(QStringLiteral("result ")) || f.size() < 18) {
+    std::map<QString, QStringList> lines; // by their first two words
+    for (const QByteArray &line : out.split('\n')) {
+        const QStringList words = QString::fromUtf8(line).split(u' ');
+        lines[words.value(0) + u' ' + words.value(1)] = words;
+        lines[words.value(0)] = words;
+    }
+    if (run.Shown < 0 || !lines.count(QStringLiteral("done")) || lines[QStringLiteral("times")].size() < 6) {
         error = QStringLiteral("status %1, output \"%2\"\n%3")
                     .arg(child.exitCode())
                     .arg(QString::fromUtf8(out).trimmed(), QString::fromUtf8(child.readAllStandardError()));
         return false;
     }
-    const auto at = [&f](const char *key) { return f.value(f.indexOf(QString::fromLatin1(key)) + 1).toDouble(); };
-    const double nominal = at("activated") + kCheckDelayMs;
-    run.Before = at("before");
-    run.From = at("from");
-    run.FromAt = at("at") < 0 ? -1 : at("at") - nominal;
-    const double start = at("check");
-    const double end = f.value(f.indexOf(QStringLiteral("check")) + 2).toDouble();
-    run.CheckStart = start < 0 ? -1 : start - nominal;
+    const QStringList times = lines[QStringLiteral("times")];
+    const double shown = times[2].toDouble();
+    const double nominal = times[1].toDouble() + kCheckDelayMs;
+    // Where a gap began: before the check from shown, else from the check's due time.
+    for (int part = 0; part < kParts; ++part) {
+        for (const char *kind : {"gap", "own"}) {
+            const QStringList w = lines[QString::fromLatin1(kind) + u' ' + QString::fromLatin1(kPartKeys[part])];
+            TGapSeen &g = std::strcmp(kind, "gap") == 0 ? run.Longest[part] : run.LongestOwn[part];
+            g.Length = w.value(2).toDouble();
+            g.At = w.value(3).toDouble() < 0 ? -1 : w.value(3).toDouble() - (part == 0 ? shown : nominal);
+            g.Cpu = w.value(4).toDouble();
+            g.Queue = w.value(5).toDouble();
+            g.Faults = w.value(6).toInt();
+        }
+    }
+    const double start = times[3].toDouble();
+    const double end = times[4].toDouble();
+    run.Checked = start >= 0;
+    run.CheckStart = start - nominal;
     run.CheckLength = start < 0 || end < 0 ? -1 : end - start;
-    run.Tls = at("tls") > 0;
+    run.Tls = lines[QStringLiteral("tls")].value(1) == QStringLiteral("1");
     return true;
 }
 
@@ -347,7 +446,8 @@ int main(int argc, char **argv)
         return BenchChild(argc, argv);
     }
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 10;
+    const bool each = QCoreApplication::arguments().contains(QStringLiteral("--each"));
     if (sodium_init() < 0) {
         std::fprintf(stderr, "libsodium did not start\n");
         return 1;
@@ -399,23 +499,29 @@ int main(int argc, char **argv)
                 return 1;
             }
             source.Runs.push_back(run);
+            if (each) {
+                std::printf("run %d, %s: shown %.1f ms", i, source.Title, run.Shown);
+                for (int part = 0; part < kParts; ++part) {
+                    const TGapSeen &g = run.Longest[part];
+                    std::printf("; %s %.1f ms (CPU %.1f, waiting for a CPU %.1f, %d pages read) at %.0f ms",
+                                kPartKeys[part], g.Length, g.Cpu, g.Queue, g.Faults, g.At);
+                }
+                std::printf("\n");
+            }
         }
     }
 
-    bool stallGoal = true;
+    std::printf("gaps of the 1 ms timer; gaps under 2 ms are not kept (0.0: none of 2 ms or more); a stall \"less its "
+                "wait for a CPU\" is the program's own part\n");
+    // Goal verdicts per source: every run's longest stall (the event loop's wait as the clock saw
+    // it), and every run's longest own stall (less the wait for a CPU, which is the machine's load).
+    bool stallGoal = true, ownGoal = true, stallCheckGoal = true, ownCheckGoal = true;
     for (const TSource &source : sources) {
-        std::vector<double> shown, before, from, starts, lengths;
+        std::vector<double> shown, starts, lengths;
         int checked = 0, unfinished = 0, tls = 0;
-        double worstFromAt = -1, worstFrom = -1;
         for (const TRun &r : source.Runs) {
             shown.push_back(r.Shown);
-            before.push_back(r.Before);
-            from.push_back(r.From);
-            if (r.From > worstFrom) {
-                worstFrom = r.From;
-                worstFromAt = r.FromAt;
-            }
-            if (r.CheckStart >= 0) {
+            if (r.Checked) {
                 ++checked;
                 starts.push_back(r.CheckStart);
                 if (r.CheckLength >= 0) {
@@ -427,22 +533,42 @@ int main(int argc, char **argv)
             tls += r.Tls ? 1 : 0;
         }
         std::printf("%s, %d runs:\n", source.Title, runs);
-        std::printf("  start-up to main window shown          median %7.1f ms, min %7.1f ms, max %7.1f ms\n",
-                    Median(shown), *std::min_element(shown.begin(), shown.end()), Max(shown));
-        std::printf("  longest event-loop stall, shown to check start    median %6.1f ms, worst %6.1f ms\n",
-                    Median(before), Max(before));
-        std::printf("  longest event-loop stall, from check start on     median %6.1f ms, worst %6.1f ms "
-                    "(%.0f ms after the check's start)\n",
-                    Median(from), Max(from), worstFromAt);
+        std::printf("  start-up to main window shown: median %.1f ms, min %.1f ms, max %.1f ms\n", Median(shown),
+                    *std::min_element(shown.begin(), shown.end()), Max(shown));
+        static const char *const titles[kParts] = {"longest event-loop stall, shown to the check",
+                                                    "longest event-loop stall in the check's span",
+                                                    "longest event-loop stall after it"};
+        for (int part = 0; part < kParts; ++part) {
+            for (int own = 0; own < 2; ++own) {
+                std::vector<double> lengthsOfPart;
+                const TGapSeen *worst = nullptr;
+                const auto lengthOf = [own](const TGapSeen &g) { return own ? g.Length - g.Queue : g.Length; };
+                for (const TRun &r : source.Runs) {
+                    const TGapSeen &g = own ? r.LongestOwn[part] : r.Longest[part];
+                    lengthsOfPart.push_back(lengthOf(g));
+                    if (!worst || lengthOf(g) > lengthOf(*worst)) {
+                        worst = &g;
+                    }
+                }
+                std::printf("  %-46s median %6.1f ms, worst %6.1f ms (at %.0f ms %s; its gap %.1f ms: GUI thread CPU "
+                            "%.1f ms, waiting for a CPU %.1f ms, %d pages read from disk)\n",
+                            own ? "  less its wait for a CPU" : titles[part], Median(lengthsOfPart), Max(lengthsOfPart),
+                            worst->At, part == 0 ? "after shown" : "after the check's due time", worst->Length, worst->Cpu,
+                            worst->Queue, worst->Faults);
+                (own ? ownGoal : stallGoal) = (own ? ownGoal : stallGoal) && Max(lengthsOfPart) <= 50;
+                if (part == 1) {
+                    (own ? ownCheckGoal : stallCheckGoal) = (own ? ownCheckGoal : stallCheckGoal) && Max(lengthsOfPart) <= 50;
+                }
+            }
+        }
         if (source.ChecksAtAll) {
-            std::printf("  update check made in %d of %d runs (%d unfinished), %.1f ms after its due time, "
+            std::printf("  update check made in %d of %d runs (%d unfinished), %+.1f ms from its due time, "
                         "lasting median %.1f ms, worst %.1f ms\n",
                         checked, runs, unfinished, Median(starts), Median(lengths), Max(lengths));
         } else {
             std::printf("  update check made in %d of %d runs\n", checked, runs);
         }
         std::printf("  TLS backend loaded in %d of %d runs\n", tls, runs);
-        stallGoal = stallGoal && Max(before) <= 50 && Max(from) <= 50;
         if ((source.ChecksAtAll ? checked != runs : checked != 0) || unfinished > 0) {
             std::fprintf(stderr, "%s: the update check did not run as configured\n", source.Title);
             return 1;
@@ -460,6 +586,10 @@ int main(int argc, char **argv)
         std::printf("start-up median with the %s source %+.1f%% of none (goal within 5%%)\n",
                     i == 1 ? "HTTP" : "HTTPS", (median(i) - median(0)) / median(0) * 100);
     }
-    std::printf("goal: no event-loop stall over 50 ms in any run: %s\n", stallGoal ? "met" : "MISSED");
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("goal: no event-loop stall over 50 ms in any run: %s; less the waits for a CPU: %s\n", verdict(stallGoal),
+                verdict(ownGoal));
+    std::printf("      in the update check's span alone: %s; less the waits for a CPU: %s\n", verdict(stallCheckGoal),
+                verdict(ownCheckGoal));
     return stub.Served == 2 * runs ? 0 : 1;
 }
