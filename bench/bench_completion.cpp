@@ -155,9 +155,10 @@ int main(int argc, char **argv)
     // nor prepared by the engine, and the session has not yet made the dictionary views they name.
     // "Warm" is the same list again in that session, from the engine's prepared queries but not
     // from the completion cache. Each figure is the best of the rounds.
-    double tableCold = 1e9, tableWarm = 1e9, combinedCold = 1e9, combinedWarm = 1e9, aloneCold = 1e9,
-           aloneWarm = 1e9, shareCold = 1e9, shareWarm = 1e9, cachedTable = 1e9, cachedCombined = 1e9,
-           columnsCold = 1e9, columnsWarm = 1e9, columnQueries = 1e9, overloadsCold = 1e9, overloadsWarm = 1e9;
+    double tableCold = 1e9, tableWarm = 1e9, combinedCold = 1e9, combinedWarm = 1e9,
+           aloneCold = 1e9, aloneWarm = 1e9, shareCold = 1e9, shareWarm = 1e9, cachedTable = 1e9,
+           cachedCombined = 1e9, columnsCold = 1e9, columnsWarm = 1e9, columnQueries = 1e9,
+           overloadsCold = 1e9, overloadsWarm = 1e9;
     qsizetype combinedBytes = 0;
     int combinedCount = 0, columnCount = 0, overloadLines = 0;
     QStringList combinedItems, combinedInserts;
@@ -170,13 +171,14 @@ int main(int argc, char **argv)
     auto newSession = [&] {
         return manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
     };
-    auto tableList = [&](TConnID id, QStringList &items, QStringList &inserts, bool *fromCache = nullptr) {
+    auto tableList = [&](TConnID id, QStringList &items, QStringList &inserts,
+                         bool *fromCache = nullptr) {
         TProposalLayout layout;
         items.clear();
         inserts.clear();
         return timed([&] {
-            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr,
-                                   fromCache);
+            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(),
+                                   items, inserts, nullptr, fromCache);
         });
     };
     // The combined list as the pop-up of a FROM clause builds it, put into the completion cache.
@@ -200,8 +202,8 @@ int main(int argc, char **argv)
         items.clear();
         inserts.clear();
         return timed([&] {
-            BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(), QString(), QString(),
-                              items, inserts, nullptr);
+            BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(),
+                              QString(), QString(), items, inserts, nullptr);
         });
     };
     auto overloadList = [&](TConnID id, QStringList &items, QStringList &inserts) {
@@ -209,8 +211,9 @@ int main(int argc, char **argv)
         items.clear();
         inserts.clear();
         return timed([&] {
-            BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"), QStringLiteral("OVER_PKG"), QString(),
-                              QString(), items, inserts, nullptr);
+            BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"),
+                              QStringLiteral("OVER_PKG"), QString(), QString(), items, inserts,
+                              nullptr);
         });
     };
     for (int round = 0; round < rounds; ++round) {
@@ -276,7 +279,8 @@ int main(int argc, char **argv)
         auto columnQueriesAlone = [&] {
             for (TOracleFactoryQueryClass cls : {TDDQueryConstraintPerTable::Class(), TDDQueryColumnsPerTable::Class()}) {
                 TSQLLines sql;
-                OracleQueryFactory().BuildQuery(wide, QStringLiteral("DEMO"), QStringLiteral("WIDE_TABLE"), cls, sql);
+                OracleQueryFactory().BuildQuery(wide, QStringLiteral("DEMO"),
+                                                QStringLiteral("WIDE_TABLE"), cls, sql);
                 std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(wide, nullptr, sql));
                 for (; !ds->Eof(); ds->Next()) {
                     for (int f = 0; f < ds->FieldCount(); ++f) {
@@ -333,31 +337,38 @@ int main(int argc, char **argv)
     }
 
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("cold: the first list of a new session; warm: the same list again in that session, not from\n"
-                "the completion cache; best of %d rounds\n", rounds);
+    std::printf("cold: the first list of a new session; warm: the same list again in that session, "
+                "not from\n"
+                "the completion cache; best of %d rounds\n",
+                rounds);
     std::printf("%-56s %9s %9s %8s  %s\n", "list", "cold ms", "warm ms", "entries", "goal (cold)");
-    std::printf("%-56s %9.2f %9.2f %8d  < 60 ms: %s\n", "table list (T)", tableCold, tableWarm, kTables + 1,
-                verdict(tableCold < 60));
-    std::printf("%-56s %9.2f %9.2f %8d  < 150 ms: %s\n", "tables, views and synonyms", combinedCold, combinedWarm,
-                combinedCount, verdict(combinedCold < 150));
-    std::printf("%-56s %9.2f %9.2f %8s\n", "  their three queries fetched alone", aloneCold, aloneWarm, "");
-    std::printf("%-56s %9.2f %9.2f %8s  < 20 ms: %s\n", "  the builder's own share (the list less the queries)",
-                shareCold, shareWarm, "", verdict(shareCold < 20));
-    std::printf("%-56s %9.2f %9.2f %8d  < 30 ms: %s\n", "columns of the 1,000-column table", columnsCold, columnsWarm,
-                columnCount, verdict(columnsCold < 30));
+    std::printf("%-56s %9.2f %9.2f %8d  < 60 ms: %s\n", "table list (T)", tableCold, tableWarm,
+                kTables + 1, verdict(tableCold < 60));
+    std::printf("%-56s %9.2f %9.2f %8d  < 150 ms: %s\n", "tables, views and synonyms", combinedCold,
+                combinedWarm, combinedCount, verdict(combinedCold < 150));
+    std::printf("%-56s %9.2f %9.2f %8s\n", "  their three queries fetched alone", aloneCold,
+                aloneWarm, "");
+    std::printf("%-56s %9.2f %9.2f %8s  < 20 ms: %s\n",
+                "  the builder's own share (the list less the queries)", shareCold, shareWarm, "",
+                verdict(shareCold < 20));
+    std::printf("%-56s %9.2f %9.2f %8d  < 30 ms: %s\n", "columns of the 1,000-column table",
+                columnsCold, columnsWarm, columnCount, verdict(columnsCold < 30));
     std::printf("%-56s %9s %9.2f %8s\n", "  its two queries fetched alone", "", columnQueries, "");
-    std::printf("%-56s %9.2f %9.2f %8d\n", "arguments of a function with 20 overloads", overloadsCold, overloadsWarm,
-                overloadLines);
-    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n", "table list from the completion cache", "", cachedTable,
-                kTables + 1, verdict(cachedTable < 5));
-    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n", "tables, views and synonyms from the completion cache", "",
-                cachedCombined, combinedCount, verdict(cachedCombined < 5));
-    std::printf("%-56s %9s %9.2f %8d  < 10 ms: %s\n", "narrowing by one character, worst (best of rounds)", "",
-                worstChar, remaining.first(), verdict(worstChar < 10));
-    std::printf("%-56s %9s %9.2f %8d\n", "narrowing by one character, mean", "", sumChar / typed.size(),
-                remaining.last());
+    std::printf("%-56s %9.2f %9.2f %8d\n", "arguments of a function with 20 overloads",
+                overloadsCold, overloadsWarm, overloadLines);
+    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n", "table list from the completion cache", "",
+                cachedTable, kTables + 1, verdict(cachedTable < 5));
+    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n",
+                "tables, views and synonyms from the completion cache", "", cachedCombined,
+                combinedCount, verdict(cachedCombined < 5));
+    std::printf("%-56s %9s %9.2f %8d  < 10 ms: %s\n",
+                "narrowing by one character, worst (best of rounds)", "", worstChar,
+                remaining.first(), verdict(worstChar < 10));
+    std::printf("%-56s %9s %9.2f %8d\n", "narrowing by one character, mean", "",
+                sumChar / typed.size(), remaining.last());
     std::printf("cached %d-entry list: %.2f MB (goal < 3 MB: %s)\n", combinedCount,
-                double(combinedBytes) / (1024.0 * 1024.0), verdict(double(combinedBytes) < 3.0 * 1024 * 1024));
+                double(combinedBytes) / (1024.0 * 1024.0),
+                verdict(double(combinedBytes) < 3.0 * 1024 * 1024));
     SetQueryFactoryConnectionInfo(nullptr);
     manager.reset();
     TSeam<TCompletionCacheSeam>::SetFactory({});

@@ -428,14 +428,20 @@ void CreateSalesTable(TSession &s, const QString &name, TLoadKind kind)
 
 QString SalesTableDdl(const QString &name, bool partitioned)
 {
-    QString ddl = QStringLiteral("create table %1 (id number(10), time_id date, amount number(12,2))").arg(name);
+    QString ddl =
+        QStringLiteral("create table %1 (id number(10), time_id date, amount number(12,2))")
+            .arg(name);
     if (partitioned) {
         QStringList parts;
         for (int y = 2011; y <= 2019; ++y) {
-            parts << QStringLiteral("partition p%1 values less than (to_date('01-01-%2', 'DD-MM-YYYY'))").arg(y - 1).arg(y);
+            parts << QStringLiteral(
+                         "partition p%1 values less than (to_date('01-01-%2', 'DD-MM-YYYY'))")
+                         .arg(y - 1)
+                         .arg(y);
         }
         parts << QStringLiteral("partition pmax values less than (maxvalue)");
-        ddl += QStringLiteral(" partition by range (time_id) (%1)").arg(parts.join(QStringLiteral(", ")));
+        ddl += QStringLiteral(" partition by range (time_id) (%1)")
+                   .arg(parts.join(QStringLiteral(", ")));
     }
     return ddl;
 }
@@ -443,20 +449,26 @@ QString SalesTableDdl(const QString &name, bool partitioned)
 // The file's bytes with its write-ahead log, after every connection to it has closed.
 qint64 DatabaseBytes(const QString &path)
 {
-    return QFileInfo(path).size() + (QFileInfo::exists(path + QStringLiteral("-wal")) ? QFileInfo(path + QStringLiteral("-wal")).size() : 0);
+    return QFileInfo(path).size() + (QFileInfo::exists(path + QStringLiteral("-wal"))
+                                         ? QFileInfo(path + QStringLiteral("-wal")).size()
+                                         : 0);
 }
 
 QString LargestBtrees(const QString &path)
 {
     sqlite3 *db = nullptr;
     QString text;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT name, sum(pgsize) FROM dbstat GROUP BY name ORDER BY 2 DESC LIMIT 3", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                db, "SELECT name, sum(pgsize) FROM dbstat GROUP BY name ORDER BY 2 DESC LIMIT 3",
+                -1, &st, nullptr) == SQLITE_OK) {
             while (sqlite3_step(st) == SQLITE_ROW) {
-                text += QStringLiteral("%1%2 %3 MB").arg(text.isEmpty() ? QString() : QStringLiteral(", "))
-                            .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))))
+                text += QStringLiteral("%1%2 %3 MB")
+                            .arg(text.isEmpty() ? QString() : QStringLiteral(", "))
+                            .arg(QString::fromUtf8(
+                                reinterpret_cast<const char *>(sqlite3_column_text(st, 0))))
                             .arg(double(sqlite3_column_int64(st, 1)) / 1048576.0, 0, 'f', 1);
             }
         }
@@ -490,7 +502,8 @@ TLoadSide RunPartitionLoad(const QString &dir, TLoadKind kind, int round)
         }
         QElapsedTimer timer;
         timer.start();
-        auto ins = s->Prepare(QStringLiteral("insert into sales (id, time_id, amount) values (:1, :2, :3)"));
+        auto ins = s->Prepare(
+            QStringLiteral("insert into sales (id, time_id, amount) values (:1, :2, :3)"));
         for (int i = 1; i <= kSumRows; ++i) {
             ins->Bind(1, QVariant(qlonglong(i)));
             ins->Bind(2, QVariant(days[size_t(qint64(i - 1) * 3650 / kSumRows)]));
@@ -503,7 +516,8 @@ TLoadSide RunPartitionLoad(const QString &dir, TLoadKind kind, int round)
             auto check = s->Prepare(QStringLiteral("select count(*) from sales partition (p2015)"));
             check->Execute();
             if (!check->Next() || check->Value(0).toLongLong() != kSumRows / 10) {
-                std::fprintf(stderr, "partition load: p2015 holds %s rows\n", qPrintable(check->Value(0).toString()));
+                std::fprintf(stderr, "partition load: p2015 holds %s rows\n",
+                             qPrintable(check->Value(0).toString()));
             }
         }
     }
@@ -517,7 +531,8 @@ TLoadSide RunPartitionLoad(const QString &dir, TLoadKind kind, int round)
         auto db = TDatabase::OpenFile(selectPath);
         auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
         s->Execute(SalesTableDdl(QStringLiteral("sales_stage"), false));
-        s->Execute(QStringLiteral("insert into sales_stage select level id, date '2010-01-01' + trunc((level - 1) * 3650 / %1) time_id, "
+        s->Execute(QStringLiteral("insert into sales_stage select level id, date '2010-01-01' + "
+                                  "trunc((level - 1) * 3650 / %1) time_id, "
                                   "mod(level, 1000) / 4 amount from dual connect by level <= %1")
                        .arg(kSumRows));
         CreateSalesTable(*s, QStringLiteral("sales"), kind);
@@ -549,20 +564,26 @@ void RunPartitionLoads(const QTemporaryDir &dir, int rounds)
     }
     const TLoadSide &plain = best[lkPlain], &indexed = best[lkIndexed], &part = best[lkPartitioned];
     const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };
-    const auto growth = [](const TLoadSide &side) { return double(side.LoadedBytes - side.EmptyBytes); };
-    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain with the key index's "
+    const auto growth = [](const TLoadSide &side) {
+        return double(side.LoadedBytes - side.EmptyBytes);
+    };
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain "
+                "with the key index's "
                 "columns indexed %.1f ms, %.2fx)\n",
-                "1,000,000 inserts with binds", plain.Binds, part.Binds, part.Binds / plain.Binds, indexed.Binds,
-                indexed.Binds / plain.Binds);
-    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain with the key index's "
+                "1,000,000 inserts with binds", plain.Binds, part.Binds, part.Binds / plain.Binds,
+                indexed.Binds, indexed.Binds / plain.Binds);
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain "
+                "with the key index's "
                 "columns indexed %.1f ms, %.2fx)\n",
-                "INSERT .. SELECT of 1,000,000 rows", plain.Select, part.Select, part.Select / plain.Select, indexed.Select,
-                indexed.Select / plain.Select);
-    std::printf("%-36s plain %9.1f MB   partitioned %9.1f MB   ratio %.2fx (goal <= 2.2x; whole files %.1f / %.1f MB, "
+                "INSERT .. SELECT of 1,000,000 rows", plain.Select, part.Select,
+                part.Select / plain.Select, indexed.Select, indexed.Select / plain.Select);
+    std::printf("%-36s plain %9.1f MB   partitioned %9.1f MB   ratio %.2fx (goal <= 2.2x; whole "
+                "files %.1f / %.1f MB, "
                 "%.2fx; plain with the index %.1f MB, %.2fx)\n",
                 "file growth by the 1,000,000 rows", mb(plain.LoadedBytes - plain.EmptyBytes),
-                mb(part.LoadedBytes - part.EmptyBytes), growth(part) / growth(plain), mb(plain.LoadedBytes),
-                mb(part.LoadedBytes), double(part.LoadedBytes) / double(plain.LoadedBytes),
+                mb(part.LoadedBytes - part.EmptyBytes), growth(part) / growth(plain),
+                mb(plain.LoadedBytes), mb(part.LoadedBytes),
+                double(part.LoadedBytes) / double(plain.LoadedBytes),
                 mb(indexed.LoadedBytes - indexed.EmptyBytes), growth(indexed) / growth(plain));
     std::printf("  largest B-trees, plain: %s\n  largest B-trees, plain with the index: %s\n"
                 "  largest B-trees, partitioned: %s\n",

@@ -111,13 +111,13 @@ int main(int argc, char **argv)
 
     // The baseline: the query a table export runs (the same text, unidirectional), walked as the
     // export walks it, with the next batch fetched on the session's worker while the rows before
-        // it are read, every field read as text; only the writing is left out.
+    // it are read, every field read as text; only the writing is left out.
     QStringList cols;
     for (const QString &c : base.Columns) {
         cols << c;
     }
-    const QStringList sql{QStringLiteral("select ") + cols.join(QStringLiteral(", ")), QStringLiteral("from ") + table,
-                          QStringLiteral("order by 1")};
+    const QStringList sql{QStringLiteral("select ") + cols.join(QStringLiteral(", ")),
+                          QStringLiteral("from ") + table, QStringLiteral("order by 1")};
     const auto walk = [&](bool prefetching, const char *title) {
         malloc_trim(0);
         QElapsedTimer clock;
@@ -149,7 +149,8 @@ int main(int argc, char **argv)
                 chars += ds->Fields(i).AsString().size();
             }
             ++n;
-            while (prefetching && ds->RecNo() - ds->RowOffset() >= ds->Rows().RowCount() && !ds->FetchedAll()) {
+            while (prefetching && ds->RecNo() - ds->RowOffset() >= ds->Rows().RowCount() &&
+                   !ds->FetchedAll()) {
                 if (!ds->FetchPending() && !ds->FetchAsync(ExportFetchRows)) {
                     break;
                 }
@@ -200,8 +201,9 @@ int main(int argc, char **argv)
         const qint64 peakKb = BenchStatusKb("VmHWM:");
         const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
         const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
-        out << QStringLiteral("%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the baseline (goal <= %7), "
-                              "memory growth %8 MB (goal < 50)\n")
+        out << QStringLiteral(
+                   "%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the baseline (goal <= %7), "
+                   "memory growth %8 MB (goal < 50)\n")
                    .arg(QLatin1String(FormatName(format)))
                    .arg(ms, 0, 'f', 0)
                    .arg(double(rows) / ms * 1000, 0, 'f', 0)

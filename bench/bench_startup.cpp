@@ -165,12 +165,13 @@ int BenchChild(int argc, char **argv)
         QElapsedTimer clock;
         double activatedAt = -1;
         struct TActivation : QObject {
-            TfrmMain *Form;
-            QElapsedTimer *Clock;
-            double *At;
+            TfrmMain *Form = nullptr;       // not owned
+            QElapsedTimer *Clock = nullptr; // not owned
+            double *At = nullptr;           // not owned
             bool eventFilter(QObject *, QEvent *event) override
             {
-                if (*At < 0 && event->type() == QEvent::ActivationChange && Form->isActiveWindow()) {
+                if (*At < 0 && event->type() == QEvent::ActivationChange &&
+                    Form->isActiveWindow()) {
                     *At = Ms(*Clock);
                 }
                 return false;
@@ -221,15 +222,16 @@ int BenchChild(int argc, char **argv)
                 checkEnd = now;
             }
         };
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-                         observe);
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, &loop, observe);
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
             const double now = Ms(clock);
             const double cpu = ThreadCpuMs();
             const double queue = ThreadRunQueueMs();
             const long faults = ThreadMajorFaults();
             if (now - last >= 2) {
-                gaps.push_back({last, now - last, cpu - lastCpu, queue - lastQueue, faults - lastFaults});
+                gaps.push_back(
+                    {last, now - last, cpu - lastCpu, queue - lastQueue, faults - lastFaults});
             }
             observe();
             last = now;
@@ -269,11 +271,13 @@ int BenchChild(int argc, char **argv)
         // Lines the parent reads; times in ms from the show() call.
         for (int part = 0; part < kParts; ++part) {
             for (const TGap *g : {&longest[part], &longestOwn[part]}) {
-                std::printf("%s %s %.2f %.1f %.2f %.2f %ld\n", g == &longest[part] ? "gap" : "own", kPartKeys[part],
-                            g->Length, g->Length > 0 ? g->Start : -1.0, g->Cpu, g->Queue, g->Faults);
+                std::printf("%s %s %.2f %.1f %.2f %.2f %ld\n", g == &longest[part] ? "gap" : "own",
+                            kPartKeys[part], g->Length, g->Length > 0 ? g->Start : -1.0, g->Cpu,
+                            g->Queue, g->Faults);
             }
         }
-        std::printf("times %.1f %.1f %.1f %.1f %.1f\n", activated, shownAt, checkStart, checkEnd, Ms(clock));
+        std::printf("times %.1f %.1f %.1f %.1f %.1f\n", activated, shownAt, checkStart, checkEnd,
+                    Ms(clock));
         std::printf("tls %d\ndone\n", TlsBackendLoaded() ? 1 : 0);
         std::fflush(stdout);
         frmMain.close();
@@ -300,7 +304,10 @@ public:
         });
     }
     bool IsListening() const { return FServer.isListening(); }
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort()); }
+    QString Base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort());
+    }
     void Set(const QString &path, const QByteArray &body) { FFiles[path] = body; }
     int Served = 0;
     int Missed = 0;
@@ -338,12 +345,12 @@ struct TGapSeen {
 };
 
 struct TRun {
-    double Shown = -1;          // process start to the line "shown", parent's clock
-    TGapSeen Longest[kParts];   // per part of the run, the longest gap
+    double Shown = -1;           // process start to the line "shown", parent's clock
+    TGapSeen Longest[kParts];    // per part of the run, the longest gap
     TGapSeen LongestOwn[kParts]; // and the gap whose length less its wait for a CPU was the longest
-    bool Checked = false;     // a check ran
-    double CheckStart = 0;    // ms from the check's nominal start (the timer is coarse: or before)
-    double CheckLength = -1;  // the check's span as the event loop saw it
+    bool Checked = false;        // a check ran
+    double CheckStart = 0;   // ms from the check's nominal start (the timer is coarse: or before)
+    double CheckLength = -1; // the check's span as the event loop saw it
     bool Tls = false;
 };
 
@@ -364,8 +371,8 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
     // The check goes straight to the stub, whatever proxy the machine names.
-    for (const char *proxy : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                              "ALL_PROXY"}) {
+    for (const char *proxy :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
         env.remove(QString::fromLatin1(proxy));
     }
     QProcess child;
@@ -384,7 +391,8 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
     QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(int(kChildLimitMs) + 20000, &loop, &QEventLoop::quit);
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList{QStringLiteral("--child")} + args);
     loop.exec();
     if (child.state() != QProcess::NotRunning) {
         child.kill();
@@ -397,10 +405,12 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
         lines[words.value(0) + u' ' + words.value(1)] = words;
         lines[words.value(0)] = words;
     }
-    if (run.Shown < 0 || !lines.count(QStringLiteral("done")) || lines[QStringLiteral("times")].size() < 6) {
+    if (run.Shown < 0 || !lines.count(QStringLiteral("done")) ||
+        lines[QStringLiteral("times")].size() < 6) {
         error = QStringLiteral("status %1, output \"%2\"\n%3")
                     .arg(child.exitCode())
-                    .arg(QString::fromUtf8(out).trimmed(), QString::fromUtf8(child.readAllStandardError()));
+                    .arg(QString::fromUtf8(out).trimmed(),
+                         QString::fromUtf8(child.readAllStandardError()));
         return false;
     }
     const QStringList times = lines[QStringLiteral("times")];
@@ -409,10 +419,13 @@ bool RunChild(const QStringList &args, TRun &run, QString &error)
     // Where a gap began: before the check from shown, else from the check's due time.
     for (int part = 0; part < kParts; ++part) {
         for (const char *kind : {"gap", "own"}) {
-            const QStringList w = lines[QString::fromLatin1(kind) + u' ' + QString::fromLatin1(kPartKeys[part])];
+            const QStringList w =
+                lines[QString::fromLatin1(kind) + u' ' + QString::fromLatin1(kPartKeys[part])];
             TGapSeen &g = std::strcmp(kind, "gap") == 0 ? run.Longest[part] : run.LongestOwn[part];
             g.Length = w.value(2).toDouble();
-            g.At = w.value(3).toDouble() < 0 ? -1 : w.value(3).toDouble() - (part == 0 ? shown : nominal);
+            g.At = w.value(3).toDouble() < 0
+                       ? -1
+                       : w.value(3).toDouble() - (part == 0 ? shown : nominal);
             g.Cpu = w.value(4).toDouble();
             g.Queue = w.value(5).toDouble();
             g.Faults = w.value(6).toInt();
@@ -459,9 +472,11 @@ int main(int argc, char **argv)
     crypto_sign_keypair(publicKey, secretKey);
     const QString key = QString::fromLatin1(
         QByteArray(reinterpret_cast<const char *>(publicKey), sizeof publicKey).toBase64());
-    const QByteArray version = GetProgramVersionInfo(QStringLiteral("FileVersion")).toUtf8() + "\n1\nbrenvo.deb\n";
+    const QByteArray version =
+        GetProgramVersionInfo(QStringLiteral("FileVersion")).toUtf8() + "\n1\nbrenvo.deb\n";
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(version.constData()),
+    crypto_sign_detached(signature, nullptr,
+                         reinterpret_cast<const unsigned char *>(version.constData()),
                          quint64(version.size()), secretKey);
     TUpdateStub stub;
     if (!stub.IsListening()) {
@@ -503,18 +518,21 @@ int main(int argc, char **argv)
                 std::printf("run %d, %s: shown %.1f ms", i, source.Title, run.Shown);
                 for (int part = 0; part < kParts; ++part) {
                     const TGapSeen &g = run.Longest[part];
-                    std::printf("; %s %.1f ms (CPU %.1f, waiting for a CPU %.1f, %d pages read) at %.0f ms",
-                                kPartKeys[part], g.Length, g.Cpu, g.Queue, g.Faults, g.At);
+                    std::printf(
+                        "; %s %.1f ms (CPU %.1f, waiting for a CPU %.1f, %d pages read) at %.0f ms",
+                        kPartKeys[part], g.Length, g.Cpu, g.Queue, g.Faults, g.At);
                 }
                 std::printf("\n");
             }
         }
     }
 
-    std::printf("gaps of the 1 ms timer; gaps under 2 ms are not kept (0.0: none of 2 ms or more); a stall \"less its "
+    std::printf("gaps of the 1 ms timer; gaps under 2 ms are not kept (0.0: none of 2 ms or more); "
+                "a stall \"less its "
                 "wait for a CPU\" is the program's own part\n");
     // Goal verdicts per source: every run's longest stall (the event loop's wait as the clock saw
-    // it), and every run's longest own stall (less the wait for a CPU, which is the machine's load).
+    // it), and every run's longest own stall (less the wait for a CPU, which is the machine's
+    // load).
     bool stallGoal = true, ownGoal = true, stallCheckGoal = true, ownCheckGoal = true;
     for (const TSource &source : sources) {
         std::vector<double> shown, starts, lengths;
@@ -533,16 +551,18 @@ int main(int argc, char **argv)
             tls += r.Tls ? 1 : 0;
         }
         std::printf("%s, %d runs:\n", source.Title, runs);
-        std::printf("  start-up to main window shown: median %.1f ms, min %.1f ms, max %.1f ms\n", Median(shown),
-                    *std::min_element(shown.begin(), shown.end()), Max(shown));
+        std::printf("  start-up to main window shown: median %.1f ms, min %.1f ms, max %.1f ms\n",
+                    Median(shown), *std::min_element(shown.begin(), shown.end()), Max(shown));
         static const char *const titles[kParts] = {"longest event-loop stall, shown to the check",
-                                                    "longest event-loop stall in the check's span",
-                                                    "longest event-loop stall after it"};
+                                                   "longest event-loop stall in the check's span",
+                                                   "longest event-loop stall after it"};
         for (int part = 0; part < kParts; ++part) {
             for (int own = 0; own < 2; ++own) {
                 std::vector<double> lengthsOfPart;
                 const TGapSeen *worst = nullptr;
-                const auto lengthOf = [own](const TGapSeen &g) { return own ? g.Length - g.Queue : g.Length; };
+                const auto lengthOf = [own](const TGapSeen &g) {
+                    return own ? g.Length - g.Queue : g.Length;
+                };
                 for (const TRun &r : source.Runs) {
                     const TGapSeen &g = own ? r.LongestOwn[part] : r.Longest[part];
                     lengthsOfPart.push_back(lengthOf(g));
@@ -550,21 +570,26 @@ int main(int argc, char **argv)
                         worst = &g;
                     }
                 }
-                std::printf("  %-46s median %6.1f ms, worst %6.1f ms (at %.0f ms %s; its gap %.1f ms: GUI thread CPU "
+                std::printf("  %-46s median %6.1f ms, worst %6.1f ms (at %.0f ms %s; its gap %.1f "
+                            "ms: GUI thread CPU "
                             "%.1f ms, waiting for a CPU %.1f ms, %d pages read from disk)\n",
-                            own ? "  less its wait for a CPU" : titles[part], Median(lengthsOfPart), Max(lengthsOfPart),
-                            worst->At, part == 0 ? "after shown" : "after the check's due time", worst->Length, worst->Cpu,
-                            worst->Queue, worst->Faults);
-                (own ? ownGoal : stallGoal) = (own ? ownGoal : stallGoal) && Max(lengthsOfPart) <= 50;
+                            own ? "  less its wait for a CPU" : titles[part], Median(lengthsOfPart),
+                            Max(lengthsOfPart), worst->At,
+                            part == 0 ? "after shown" : "after the check's due time", worst->Length,
+                            worst->Cpu, worst->Queue, worst->Faults);
+                (own ? ownGoal : stallGoal) =
+                    (own ? ownGoal : stallGoal) && Max(lengthsOfPart) <= 50;
                 if (part == 1) {
-                    (own ? ownCheckGoal : stallCheckGoal) = (own ? ownCheckGoal : stallCheckGoal) && Max(lengthsOfPart) <= 50;
+                    (own ? ownCheckGoal : stallCheckGoal) =
+                        (own ? ownCheckGoal : stallCheckGoal) && Max(lengthsOfPart) <= 50;
                 }
             }
         }
         if (source.ChecksAtAll) {
-            std::printf("  update check made in %d of %d runs (%d unfinished), %+.1f ms from its due time, "
-                        "lasting median %.1f ms, worst %.1f ms\n",
-                        checked, runs, unfinished, Median(starts), Median(lengths), Max(lengths));
+            std::printf(
+                "  update check made in %d of %d runs (%d unfinished), %+.1f ms from its due time, "
+                "lasting median %.1f ms, worst %.1f ms\n",
+                checked, runs, unfinished, Median(starts), Median(lengths), Max(lengths));
         } else {
             std::printf("  update check made in %d of %d runs\n", checked, runs);
         }
@@ -574,7 +599,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("local HTTP source: %d files served, %d requests for unknown files\n", stub.Served, stub.Missed);
+    std::printf("local HTTP source: %d files served, %d requests for unknown files\n", stub.Served,
+                stub.Missed);
     const auto median = [&](int i) {
         std::vector<double> v;
         for (const TRun &r : sources[size_t(i)].Runs) {
@@ -587,9 +613,10 @@ int main(int argc, char **argv)
                     i == 1 ? "HTTP" : "HTTPS", (median(i) - median(0)) / median(0) * 100);
     }
     const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-    std::printf("goal: no event-loop stall over 50 ms in any run: %s; less the waits for a CPU: %s\n", verdict(stallGoal),
-                verdict(ownGoal));
-    std::printf("      in the update check's span alone: %s; less the waits for a CPU: %s\n", verdict(stallCheckGoal),
-                verdict(ownCheckGoal));
+    std::printf(
+        "goal: no event-loop stall over 50 ms in any run: %s; less the waits for a CPU: %s\n",
+        verdict(stallGoal), verdict(ownGoal));
+    std::printf("      in the update check's span alone: %s; less the waits for a CPU: %s\n",
+                verdict(stallCheckGoal), verdict(ownCheckGoal));
     return stub.Served == 2 * runs ? 0 : 1;
 }
