@@ -1,13 +1,16 @@
 // Code completion lists against a large schema: 10,000 tables, 2,000 views, 2,000 synonyms and
 // 500 packages, a table of 1,000 columns and a package function with 20 overloads, on an
 // embedded database on disk reached through the Oracle manager (as the editors reach it).
-// Prints: the table list cold; the combined table, view and synonym list cold, with the builder's
-// own share (markup, widths and sort: the total less the same three queries fetched alone); each
-// list again from the cache; the column list of the wide table; the overload list of the
-// function; the time to narrow an open 14,000-entry pop-up by one typed character; the bytes a
-// cached 14,000-entry list holds.
-// Goals: table list cold < 60 ms, combined cold < 150 ms with the builder's share < 20 ms, any
-// list from the cache < 5 ms, column list < 30 ms, narrowing < 10 ms per character, cached
+// Each list is timed cold, as the first list of a new session (nothing in the completion cache,
+// no query prepared by the engine, no dictionary view made on the session's connection yet), and
+// warm, the same list again in that session but not from the completion cache. Prints: the table
+// list; the combined table, view and synonym list, with the builder's own share (markup, widths
+// and sort: the list less the same three queries fetched alone, cold as the first work of
+// another new session and warm); the column list of the wide table; the overload list of the
+// function; the table and the combined list from the completion cache; the time to narrow an
+// open 14,000-entry pop-up by one typed character; the bytes a cached 14,000-entry list holds.
+// Goals, judged cold: table list < 60 ms, combined < 150 ms with the builder's share < 20 ms,
+// column list < 30 ms; any list from the cache < 5 ms, narrowing < 10 ms per character, cached
 // 14,000-entry list < 3 MB. `bench_completion [rounds]`
 
 #include "engine/Catalog.h"
@@ -148,8 +151,14 @@ int main(int argc, char **argv)
     RegisterCodeCompletionManager();
     TAdvOracleSQLMemoStyler styler;
 
-    double tableFirst = 1e9, tableCold = 1e9, combinedCold = 1e9, share = 1e9, cachedTable = 1e9,
-           cachedCombined = 1e9, columns = 1e9, columnQueries = 1e9, overloads = 1e9;
+    // "Cold" is the first list of a new session: its queries are neither in the completion cache
+    // nor prepared by the engine, and the session has not yet made the dictionary views they name.
+    // "Warm" is the same list again in that session, from the engine's prepared queries but not
+    // from the completion cache. Each figure is the best of the rounds.
+    double tableCold = 1e9, tableWarm = 1e9, combinedCold = 1e9, combinedWarm = 1e9,
+           aloneCold = 1e9, aloneWarm = 1e9, shareCold = 1e9, shareWarm = 1e9, cachedTable = 1e9,
+           cachedCombined = 1e9, columnsCold = 1e9, columnsWarm = 1e9, columnQueries = 1e9,
+           overloadsCold = 1e9, overloadsWarm = 1e9;
     qsizetype combinedBytes = 0;
     int combinedCount = 0, columnCount = 0, overloadLines = 0;
     QStringList combinedItems, combinedInserts;
@@ -159,54 +168,94 @@ int main(int argc, char **argv)
         Work();
         return Ms(t);
     };
-    for (int round = 0; round < rounds; ++round) {
-        // A fresh connection each round. "Cold" is a list the completion cache does not hold; the
-        // first list of a new session also pays for the engine preparing its query.
-        const TConnID id = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
-        FreeCompletionCache();
-        TCodeCompletionManager *cache = GetCodeCompletionManager();
-        QStringList items, inserts;
+    auto newSession = [&] {
+        return manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    };
+    auto tableList = [&](TConnID id, QStringList &items, QStringList &inserts,
+                         bool *fromCache = nullptr) {
         TProposalLayout layout;
-        tableFirst = qMin(tableFirst, timed([&] {
-            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr);
-        }));
-        FreeCompletionCache();
-        cache = GetCodeCompletionManager();
         items.clear();
         inserts.clear();
-        tableCold = qMin(tableCold, timed([&] {
-            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(), items, inserts, nullptr);
-        }));
-
-        QueriesAlone(*manager, id); // the engine prepares the view and synonym queries
-        const double alone = QueriesAlone(*manager, id);
-        items.clear();
-        inserts.clear();
+        return timed([&] {
+            LoadCachedProposalList(layout, &styler, id, ptTable, QString(), QString(), QString(),
+                                   items, inserts, nullptr, fromCache);
+        });
+    };
+    // The combined list as the pop-up of a FROM clause builds it, put into the completion cache.
+    auto combinedList = [&](TConnID id, QStringList &items, QStringList &inserts) {
         TProposalLayout combined;
+        items.clear();
+        inserts.clear();
         const QString key = ProposalCacheKey(id, ptTableView, QString(), QString(), QString());
-        const double total = timed([&] {
+        return timed([&] {
             for (TProposalType kind : {ptTable, ptView, ptSynonym}) {
                 BuildProposalList(combined, &styler, id, kind, QString(), QString(), QString(), QString(), items, inserts,
                                   nullptr);
             }
             SortProposalItems(items, inserts);
             combined.Title = QStringLiteral("TABLE / VIEW / SYNONYM");
-            cache->AddToHistory(items, inserts, id, key, combined);
+            GetCodeCompletionManager()->AddToHistory(items, inserts, id, key, combined);
         });
-        combinedCold = qMin(combinedCold, total);
-        share = qMin(share, total - alone);
+    };
+    auto columnList = [&](TConnID id, QStringList &items, QStringList &inserts) {
+        TProposalLayout wide;
+        items.clear();
+        inserts.clear();
+        return timed([&] {
+            BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(),
+                              QString(), QString(), items, inserts, nullptr);
+        });
+    };
+    auto overloadList = [&](TConnID id, QStringList &items, QStringList &inserts) {
+        TProposalLayout over;
+        items.clear();
+        inserts.clear();
+        return timed([&] {
+            BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"),
+                              QStringLiteral("OVER_PKG"), QString(), QString(), items, inserts,
+                              nullptr);
+        });
+    };
+    for (int round = 0; round < rounds; ++round) {
+        QStringList items, inserts;
+
+        // The table list: cold on a new session, then warm.
+        const TConnID tables = newSession();
+        FreeCompletionCache();
+        tableCold = qMin(tableCold, tableList(tables, items, inserts));
+        FreeCompletionCache();
+        tableWarm = qMin(tableWarm, tableList(tables, items, inserts));
+        manager->EndConnection(tables);
+
+        // The combined list: cold on a new session, with the three queries fetched alone as the
+        // first work of another new session; then both warm on the first session.
+        const TConnID id = newSession();
+        FreeCompletionCache();
+        const double cold = combinedList(id, items, inserts);
+        const TConnID other = newSession();
+        const double aloneFirst = QueriesAlone(*manager, other);
+        manager->EndConnection(other);
+        combinedCold = qMin(combinedCold, cold);
+        aloneCold = qMin(aloneCold, aloneFirst);
+        shareCold = qMin(shareCold, cold - aloneFirst);
+        const double alone = QueriesAlone(*manager, id);
+        FreeCompletionCache();
+        const double warm = combinedList(id, items, inserts);
+        combinedWarm = qMin(combinedWarm, warm);
+        aloneWarm = qMin(aloneWarm, alone);
+        shareWarm = qMin(shareWarm, warm - alone);
         combinedCount = int(items.size());
         combinedItems = items;
         combinedInserts = inserts;
+        TCodeCompletionManager *cache = GetCodeCompletionManager();
+        const QString key = ProposalCacheKey(id, ptTableView, QString(), QString(), QString());
         combinedBytes = cache->GetList(id, key)->MemoryUsage();
 
+        // Both lists from the completion cache.
         QStringList again, againInserts;
-        TProposalLayout cachedLayout;
         bool fromCache = false;
-        cachedTable = qMin(cachedTable, timed([&] {
-            LoadCachedProposalList(cachedLayout, &styler, id, ptTable, QString(), QString(), QString(), again,
-                                   againInserts, nullptr, &fromCache);
-        }));
+        tableList(id, again, againInserts); // puts the table list into the cache
+        cachedTable = qMin(cachedTable, tableList(id, again, againInserts, &fromCache));
         if (!fromCache) {
             std::fprintf(stderr, "the table list did not come from the cache\n");
             return 1;
@@ -221,12 +270,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the cached combined list differs\n");
             return 1;
         }
+        manager->EndConnection(id);
 
+        // The columns of the wide table: cold on a new session, then its two queries alone and
+        // the list warm.
+        const TConnID wide = newSession();
+        columnsCold = qMin(columnsCold, columnList(wide, items, inserts));
         auto columnQueriesAlone = [&] {
             for (TOracleFactoryQueryClass cls : {TDDQueryConstraintPerTable::Class(), TDDQueryColumnsPerTable::Class()}) {
                 TSQLLines sql;
-                OracleQueryFactory().BuildQuery(id, QStringLiteral("DEMO"), QStringLiteral("WIDE_TABLE"), cls, sql);
-                std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(id, nullptr, sql));
+                OracleQueryFactory().BuildQuery(wide, QStringLiteral("DEMO"),
+                                                QStringLiteral("WIDE_TABLE"), cls, sql);
+                std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(wide, nullptr, sql));
                 for (; !ds->Eof(); ds->Next()) {
                     for (int f = 0; f < ds->FieldCount(); ++f) {
                         (void)ds->Fields(f).AsString();
@@ -234,25 +289,17 @@ int main(int argc, char **argv)
                 }
             }
         };
-        columnQueriesAlone(); // the engine prepares both queries
         columnQueries = qMin(columnQueries, timed(columnQueriesAlone));
-        items.clear();
-        inserts.clear();
-        TProposalLayout wide;
-        columns = qMin(columns, timed([&] {
-            BuildProposalList(wide, &styler, id, ptColumn, QStringLiteral("WIDE_TABLE"), QString(), QString(), QString(),
-                              items, inserts, nullptr);
-        }));
+        columnsWarm = qMin(columnsWarm, columnList(wide, items, inserts));
         columnCount = int(inserts.size());
-        items.clear();
-        inserts.clear();
-        TProposalLayout over;
-        overloads = qMin(overloads, timed([&] {
-            BuildProposalList(over, &styler, id, ptArgument, QStringLiteral("CALC"), QStringLiteral("OVER_PKG"), QString(),
-                              QString(), items, inserts, nullptr);
-        }));
+        manager->EndConnection(wide);
+
+        // The overloads of a packaged function: cold on a new session, then warm.
+        const TConnID over = newSession();
+        overloadsCold = qMin(overloadsCold, overloadList(over, items, inserts));
+        overloadsWarm = qMin(overloadsWarm, overloadList(over, items, inserts));
         overloadLines = int(items.size());
-        manager->EndConnection(id);
+        manager->EndConnection(over);
     }
 
     // Narrowing an open pop-up of the combined list, one typed character at a time.
@@ -289,19 +336,39 @@ int main(int argc, char **argv)
         sumChar += ms;
     }
 
-    std::printf("%-52s %10s %8s\n", "list", "ms", "entries");
-    std::printf("%-52s %10.2f %8d\n", "table list (T), first list of a new session", tableFirst, kTables + 1);
-    std::printf("%-52s %10.2f %8d\n", "table list (T), cold", tableCold, kTables + 1);
-    std::printf("%-52s %10.2f %8d\n", "tables, views and synonyms, cold", combinedCold, combinedCount);
-    std::printf("%-52s %10.2f %8s\n", "  of which the builder's own share", share, "");
-    std::printf("%-52s %10.2f %8d\n", "table list from the cache", cachedTable, kTables + 1);
-    std::printf("%-52s %10.2f %8d\n", "tables, views and synonyms from the cache", cachedCombined, combinedCount);
-    std::printf("%-52s %10.2f %8d\n", "columns of the 1,000-column table", columns, columnCount);
-    std::printf("%-52s %10.2f %8s\n", "  its two queries fetched alone", columnQueries, "");
-    std::printf("%-52s %10.2f %8d\n", "arguments of a function with 20 overloads", overloads, overloadLines);
-    std::printf("%-52s %10.2f %8d\n", "narrowing by one character, worst (best of rounds)", worstChar, remaining.first());
-    std::printf("%-52s %10.2f %8d\n", "narrowing by one character, mean", sumChar / typed.size(), remaining.last());
-    std::printf("cached %d-entry list: %.2f MB\n", combinedCount, double(combinedBytes) / (1024.0 * 1024.0));
+    const auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+    std::printf("cold: the first list of a new session; warm: the same list again in that session, "
+                "not from\n"
+                "the completion cache; best of %d rounds\n",
+                rounds);
+    std::printf("%-56s %9s %9s %8s  %s\n", "list", "cold ms", "warm ms", "entries", "goal (cold)");
+    std::printf("%-56s %9.2f %9.2f %8d  < 60 ms: %s\n", "table list (T)", tableCold, tableWarm,
+                kTables + 1, verdict(tableCold < 60));
+    std::printf("%-56s %9.2f %9.2f %8d  < 150 ms: %s\n", "tables, views and synonyms", combinedCold,
+                combinedWarm, combinedCount, verdict(combinedCold < 150));
+    std::printf("%-56s %9.2f %9.2f %8s\n", "  their three queries fetched alone", aloneCold,
+                aloneWarm, "");
+    std::printf("%-56s %9.2f %9.2f %8s  < 20 ms: %s\n",
+                "  the builder's own share (the list less the queries)", shareCold, shareWarm, "",
+                verdict(shareCold < 20));
+    std::printf("%-56s %9.2f %9.2f %8d  < 30 ms: %s\n", "columns of the 1,000-column table",
+                columnsCold, columnsWarm, columnCount, verdict(columnsCold < 30));
+    std::printf("%-56s %9s %9.2f %8s\n", "  its two queries fetched alone", "", columnQueries, "");
+    std::printf("%-56s %9.2f %9.2f %8d\n", "arguments of a function with 20 overloads",
+                overloadsCold, overloadsWarm, overloadLines);
+    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n", "table list from the completion cache", "",
+                cachedTable, kTables + 1, verdict(cachedTable < 5));
+    std::printf("%-56s %9s %9.2f %8d  < 5 ms: %s\n",
+                "tables, views and synonyms from the completion cache", "", cachedCombined,
+                combinedCount, verdict(cachedCombined < 5));
+    std::printf("%-56s %9s %9.2f %8d  < 10 ms: %s\n",
+                "narrowing by one character, worst (best of rounds)", "", worstChar,
+                remaining.first(), verdict(worstChar < 10));
+    std::printf("%-56s %9s %9.2f %8d\n", "narrowing by one character, mean", "",
+                sumChar / typed.size(), remaining.last());
+    std::printf("cached %d-entry list: %.2f MB (goal < 3 MB: %s)\n", combinedCount,
+                double(combinedBytes) / (1024.0 * 1024.0),
+                verdict(double(combinedBytes) < 3.0 * 1024 * 1024));
     SetQueryFactoryConnectionInfo(nullptr);
     manager.reset();
     TSeam<TCompletionCacheSeam>::SetFactory({});

@@ -4,17 +4,20 @@
 // beside SQLite summing REALs. Both sides prepare each statement once and bind per row. Then
 // ALTER TABLE .. ADD CONSTRAINT .. CHECK on a 1,000,000-row table with five views and two
 // triggers on it, beside the same table without dependents. Then a query of one partition of a
-// 10-partition range table beside the same rows in a table of their own. Then a 20,000-statement
-// INSERT script with literal values run by brenvo-sql beside the sqlite3 shell running the same
-// rows (SQLite types), each timed as a whole process, and 10,000 CREATE TABLE statements of 10
-// columns through the engine beside SQLite creating the same tables. Both sides of every row
-// run with the engine's pragmas (WAL, synchronous NORMAL, a 16 MB page cache).
+// 10-partition range table beside the same rows in a table of their own, and the load of the
+// range table's 1,000,000 rows (single-row INSERTs and INSERT .. SELECT) and the file's growth
+// beside a plain table. Then a 20,000-statement INSERT script with literal values run by
+// brenvo-sql beside the sqlite3 shell running the same rows (SQLite types), each timed as a whole
+// process, and 10,000 CREATE TABLE statements of 10 columns through the engine beside SQLite
+// creating the same tables. Both sides of every row run with the engine's pragmas (WAL,
+// synchronous NORMAL, a 16 MB page cache).
 
 #include "engine/Engine.h"
 
 #include "BenchEngineViews.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #ifndef BRENVO_SQL_SHELL
 #define BRENVO_SQL_SHELL ""
@@ -393,6 +397,199 @@ void RunPartitionQueries(const QTemporaryDir &dir)
                 "one partition of 10, 100,000 rows", own.Best, part.Best, part.Best / own.Best);
 }
 
+// Loading a 10-partition range table beside a plain table of the same columns: the 1,000,000
+// rows of the partition query (in date order) through single-row INSERTs with binds, prepared
+// once, in one transaction, and the same rows by one INSERT .. SELECT from a staging table.
+// A range table stores its rows twice (the table and its covering key index; see the engine's
+// README, "Partitioned tables"), so the file's growth by the load is printed beside the plain
+// table's too. A third side, the plain table with an index on the key and the other columns,
+// stores its rows twice as well but has no partitions: what it costs beyond the plain table is
+// the second B-tree's share, the rest of the range table's is routing. The sides take turns, each
+// figure the best of the rounds. Goals: inserts within 1.5x of the plain table, the file within
+// 2.2x.
+struct TLoadSide {
+    double Binds = 0, Select = 0;
+    qint64 EmptyBytes = 0, LoadedBytes = 0; // the file with the empty table, and loaded
+    QString Btrees;                         // the largest B-trees of the loaded file (dbstat)
+};
+
+enum TLoadKind { lkPlain, lkIndexed, lkPartitioned };
+
+QString SalesTableDdl(const QString &name, bool partitioned);
+
+// The table of the load, and for lkIndexed the index of the range table's key index's columns.
+void CreateSalesTable(TSession &s, const QString &name, TLoadKind kind)
+{
+    s.Execute(SalesTableDdl(name, kind == lkPartitioned));
+    if (kind == lkIndexed) {
+        s.Execute(QStringLiteral("create index %1_cov on %1 (time_id, id, amount)").arg(name));
+    }
+}
+
+QString SalesTableDdl(const QString &name, bool partitioned)
+{
+    QString ddl =
+        QStringLiteral("create table %1 (id number(10), time_id date, amount number(12,2))")
+            .arg(name);
+    if (partitioned) {
+        QStringList parts;
+        for (int y = 2011; y <= 2019; ++y) {
+            parts << QStringLiteral(
+                         "partition p%1 values less than (to_date('01-01-%2', 'DD-MM-YYYY'))")
+                         .arg(y - 1)
+                         .arg(y);
+        }
+        parts << QStringLiteral("partition pmax values less than (maxvalue)");
+        ddl += QStringLiteral(" partition by range (time_id) (%1)")
+                   .arg(parts.join(QStringLiteral(", ")));
+    }
+    return ddl;
+}
+
+// The file's bytes with its write-ahead log, after every connection to it has closed.
+qint64 DatabaseBytes(const QString &path)
+{
+    return QFileInfo(path).size() + (QFileInfo::exists(path + QStringLiteral("-wal"))
+                                         ? QFileInfo(path + QStringLiteral("-wal")).size()
+                                         : 0);
+}
+
+QString LargestBtrees(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    QString text;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(
+                db, "SELECT name, sum(pgsize) FROM dbstat GROUP BY name ORDER BY 2 DESC LIMIT 3",
+                -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                text += QStringLiteral("%1%2 %3 MB")
+                            .arg(text.isEmpty() ? QString() : QStringLiteral(", "))
+                            .arg(QString::fromUtf8(
+                                reinterpret_cast<const char *>(sqlite3_column_text(st, 0))))
+                            .arg(double(sqlite3_column_int64(st, 1)) / 1048576.0, 0, 'f', 1);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return text;
+}
+
+TLoadSide RunPartitionLoad(const QString &dir, TLoadKind kind, int round)
+{
+    TLoadSide side;
+    const bool partitioned = kind == lkPartitioned;
+    const QString tag = QStringLiteral("load-%1-%2").arg(int(kind)).arg(round);
+    // Single-row INSERTs with binds into a file of its own, so that its growth is the table's.
+    const QString path = dir + u'/' + tag + QStringLiteral(".db");
+    {
+        auto db = TDatabase::OpenFile(path);
+        auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+        CreateSalesTable(*s, QStringLiteral("sales"), kind);
+        s->Commit();
+    }
+    side.EmptyBytes = DatabaseBytes(path);
+    {
+        auto db = TDatabase::OpenFile(path);
+        auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+        const QDateTime first(QDate(2010, 1, 1), QTime(0, 0));
+        std::vector<QDateTime> days;
+        for (int d = 0; d <= 3650; ++d) {
+            days.push_back(first.addDays(d));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        auto ins = s->Prepare(
+            QStringLiteral("insert into sales (id, time_id, amount) values (:1, :2, :3)"));
+        for (int i = 1; i <= kSumRows; ++i) {
+            ins->Bind(1, QVariant(qlonglong(i)));
+            ins->Bind(2, QVariant(days[size_t(qint64(i - 1) * 3650 / kSumRows)]));
+            ins->Bind(3, QVariant(double(i % 1000) / 4));
+            ins->Execute();
+        }
+        s->Commit();
+        side.Binds = timer.nsecsElapsed() / 1e6;
+        if (partitioned) {
+            auto check = s->Prepare(QStringLiteral("select count(*) from sales partition (p2015)"));
+            check->Execute();
+            if (!check->Next() || check->Value(0).toLongLong() != kSumRows / 10) {
+                std::fprintf(stderr, "partition load: p2015 holds %s rows\n",
+                             qPrintable(check->Value(0).toString()));
+            }
+        }
+    }
+    side.LoadedBytes = DatabaseBytes(path);
+    side.Btrees = LargestBtrees(path);
+    QFile::remove(path);
+
+    // INSERT .. SELECT of the same rows from a staging table, made beforehand.
+    const QString selectPath = dir + u'/' + tag + QStringLiteral("-select.db");
+    {
+        auto db = TDatabase::OpenFile(selectPath);
+        auto s = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
+        s->Execute(SalesTableDdl(QStringLiteral("sales_stage"), false));
+        s->Execute(QStringLiteral("insert into sales_stage select level id, date '2010-01-01' + "
+                                  "trunc((level - 1) * 3650 / %1) time_id, "
+                                  "mod(level, 1000) / 4 amount from dual connect by level <= %1")
+                       .arg(kSumRows));
+        CreateSalesTable(*s, QStringLiteral("sales"), kind);
+        s->Commit();
+        QElapsedTimer timer;
+        timer.start();
+        s->Execute(QStringLiteral("insert into sales select * from sales_stage"));
+        s->Commit();
+        side.Select = timer.nsecsElapsed() / 1e6;
+    }
+    QFile::remove(selectPath);
+    return side;
+}
+
+void RunPartitionLoads(const QTemporaryDir &dir, int rounds)
+{
+    TLoadSide best[3];
+    for (int round = 0; round < rounds; ++round) {
+        for (TLoadKind kind : {lkPlain, lkIndexed, lkPartitioned}) {
+            const TLoadSide side = RunPartitionLoad(dir.path(), kind, round);
+            TLoadSide &b = best[kind];
+            if (round == 0) {
+                b = side;
+                continue;
+            }
+            b.Binds = std::min(b.Binds, side.Binds);
+            b.Select = std::min(b.Select, side.Select);
+        }
+    }
+    const TLoadSide &plain = best[lkPlain], &indexed = best[lkIndexed], &part = best[lkPartitioned];
+    const auto mb = [](qint64 bytes) { return double(bytes) / 1048576.0; };
+    const auto growth = [](const TLoadSide &side) {
+        return double(side.LoadedBytes - side.EmptyBytes);
+    };
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain "
+                "with the key index's "
+                "columns indexed %.1f ms, %.2fx)\n",
+                "1,000,000 inserts with binds", plain.Binds, part.Binds, part.Binds / plain.Binds,
+                indexed.Binds, indexed.Binds / plain.Binds);
+    std::printf("%-36s plain %9.1f ms   partitioned %9.1f ms   ratio %.2fx (goal <= 1.5x; plain "
+                "with the key index's "
+                "columns indexed %.1f ms, %.2fx)\n",
+                "INSERT .. SELECT of 1,000,000 rows", plain.Select, part.Select,
+                part.Select / plain.Select, indexed.Select, indexed.Select / plain.Select);
+    std::printf("%-36s plain %9.1f MB   partitioned %9.1f MB   ratio %.2fx (goal <= 2.2x; whole "
+                "files %.1f / %.1f MB, "
+                "%.2fx; plain with the index %.1f MB, %.2fx)\n",
+                "file growth by the 1,000,000 rows", mb(plain.LoadedBytes - plain.EmptyBytes),
+                mb(part.LoadedBytes - part.EmptyBytes), growth(part) / growth(plain),
+                mb(plain.LoadedBytes), mb(part.LoadedBytes),
+                double(part.LoadedBytes) / double(plain.LoadedBytes),
+                mb(indexed.LoadedBytes - indexed.EmptyBytes), growth(indexed) / growth(plain));
+    std::printf("  largest B-trees, plain: %s\n  largest B-trees, plain with the index: %s\n"
+                "  largest B-trees, partitioned: %s\n",
+                qPrintable(plain.Btrees), qPrintable(indexed.Btrees), qPrintable(part.Btrees));
+}
+
 // A process run to its end; false (with what it wrote to stderr) when it failed.
 bool RunProcess(const QString &program, const QStringList &args, const QString &input, double *ms, QByteArray *out)
 {
@@ -591,7 +788,8 @@ int main(int argc, char **argv)
     if (roundsAt > 0 && roundsAt + 1 < app.arguments().size()) {
         rounds = std::max(1, app.arguments().at(roundsAt + 1).toInt());
     }
-    // --alter-only runs just the ALTER TABLE rows, --partition-only just the partition query.
+    // --alter-only runs just the ALTER TABLE row and the partition query, --partition-only the
+    // partition rows (the query, the loads and the file's growth), --views-only the view rows.
     if (app.arguments().contains(QStringLiteral("--views-only"))) {
         benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
         return 0;
@@ -599,6 +797,7 @@ int main(int argc, char **argv)
     const bool partitionOnly = app.arguments().contains(QStringLiteral("--partition-only"));
     if (partitionOnly) {
         RunPartitionQueries(dir);
+        RunPartitionLoads(dir, rounds);
         return 0;
     }
     const bool alterOnly = app.arguments().contains(QStringLiteral("--alter-only"));
@@ -635,6 +834,7 @@ int main(int argc, char **argv)
     if (alterOnly) {
         return 0;
     }
+    RunPartitionLoads(dir, rounds);
     benchviews::RunViewAndXmlRows(dir.filePath(QStringLiteral("views.db")), rounds);
     const bool scriptOk = scriptRows();
     return eng.DecimalSum == exact && scriptOk ? 0 : 1;

@@ -4,11 +4,13 @@
 //
 //   bench_export [rows] [formats, e.g. "csv,insert"]
 //
-// Prints, per format, the time, rows per second, megabytes written per second, the ratio to the
-// same rows fetched through the dataset alone, and the growth of peak resident memory during the
-// export; then how long an Abort took to be honoured.
+// Prints the baseline: the export's own walk of the same query, the next batch fetched on the
+// session's worker while the rows before it are read, every field read as text, nothing written
+// (and, for comparison, the serial walk that waits for each batch). Then, per format, the time,
+// rows per second, megabytes written per second, the ratio to the baseline, and the growth of
+// peak resident memory during the export; then how long an Abort took to be honoured.
 //
-// Goals: TXT and CSV within 1.5 times the plain fetch and at least 50 MB/s written; HTML and the
+// Goals: TXT and CSV within 1.5 times the baseline and at least 50 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
 
 #include "BenchMemory.h"
@@ -17,6 +19,7 @@
 #include "dac/OraField.h"
 #include "engine/Engine.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/OracleManager.h"
 #include "results/Exporter.h"
 
@@ -31,6 +34,8 @@
 #include <QTimer>
 
 #include <malloc.h>
+
+#include <cstdlib>
 
 #include <memory>
 
@@ -104,34 +109,78 @@ int main(int argc, char **argv)
     base.HeaderSQL = true;
     base.SQLLOBColumns = true;
 
-    // The same query a table export runs, walked through the dataset alone: every field read.
-    double fetchMs = 0;
-    {
+    // The baseline: the query a table export runs (the same text, unidirectional), walked as the
+    // export walks it, with the next batch fetched on the session's worker while the rows before
+    // it are read, every field read as text; only the writing is left out.
+    QStringList cols;
+    for (const QString &c : base.Columns) {
+        cols << c;
+    }
+    const QStringList sql{QStringLiteral("select ") + cols.join(QStringLiteral(", ")),
+                          QStringLiteral("from ") + table, QStringLiteral("order by 1")};
+    const auto walk = [&](bool prefetching, const char *title) {
         malloc_trim(0);
         QElapsedTimer clock;
         clock.start();
-        QStringList cols;
-        for (const QString &c : base.Columns) {
-            cols << c;
+        std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(conn, nullptr, sql, nullptr, true));
+        TBrenvoSession *session = ds->BrenvoSession();
+        const bool mark = prefetching && session && !session->IsQueryRunning();
+        if (mark) {
+            session->StartQueryRunning(); // as the export marks it
         }
-        std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(
-            conn, nullptr, QStringLiteral("select %1 from %2 order by 1").arg(cols.join(QStringLiteral(", ")), table),
-            nullptr, true));
+        const auto prefetch = [&] {
+            if (!prefetching || !ds->BrenvoSession() || ds->FetchedAll() || ds->FetchPending()) {
+                return;
+            }
+            const qint64 current = ds->RecNo() - 1 - ds->RowOffset();
+            if (ds->Rows().RowCount() - current <= ExportFetchRows) {
+                ds->FetchAsync(ExportFetchRows);
+            }
+        };
+        ds->First();
+        const bool hasRows = !ds->IsEmpty();
+        if (hasRows) {
+            prefetch();
+        }
         qint64 n = 0;
         qint64 chars = 0;
-        for (; !ds->Eof(); ds->Next()) {
+        while (hasRows && !ds->Eof()) {
             for (int i = 0; i < ds->FieldCount(); ++i) {
                 chars += ds->Fields(i).AsString().size();
             }
             ++n;
+            while (prefetching && ds->RecNo() - ds->RowOffset() >= ds->Rows().RowCount() &&
+                   !ds->FetchedAll()) {
+                if (!ds->FetchPending() && !ds->FetchAsync(ExportFetchRows)) {
+                    break;
+                }
+                while (ds->FetchPending()) {
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                }
+                if (!ds->FetchError().isEmpty()) {
+                    out << QStringLiteral("fetch failed: %1\n").arg(ds->FetchError());
+                    std::exit(1);
+                }
+            }
+            ds->Next();
+            prefetch();
         }
-        fetchMs = double(clock.nsecsElapsed()) / 1e6;
-        out << QStringLiteral("plain fetch through the dataset: %1 rows (%2 characters) in %3 ms, %4 rows/s\n")
+        if (mark) {
+            session->EndQueryRunning();
+        }
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        out << QStringLiteral("%1: %2 rows (%3 characters) in %4 ms, %5 rows/s\n")
+                   .arg(QLatin1String(title))
                    .arg(n)
                    .arg(chars)
-                   .arg(fetchMs, 0, 'f', 0)
-                   .arg(double(n) / fetchMs * 1000, 0, 'f', 0);
-    }
+                   .arg(ms, 0, 'f', 0)
+                   .arg(double(n) / ms * 1000, 0, 'f', 0);
+        out.flush();
+        return ms;
+    };
+    // The serial walk first: the baseline then finds the query prepared, as the exports do.
+    walk(false, "serial walk for comparison (each batch waited for)");
+    const double fetchMs = walk(true, "baseline, the export's prefetching walk without writing");
 
     for (TExportFormat format : {efTXT, efCSV, efHTML, efSQLInsert, efSQLUpdate, efSQLDelete}) {
         const QString name = QString::fromLatin1(FormatName(format)).toLower().remove(QStringLiteral("sql "));
@@ -152,8 +201,9 @@ int main(int argc, char **argv)
         const qint64 peakKb = BenchStatusKb("VmHWM:");
         const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
         const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
-        out << QStringLiteral("%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the plain fetch (goal <= %7), "
-                              "memory growth %8 MB (goal < 50)\n")
+        out << QStringLiteral(
+                   "%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the baseline (goal <= %7), "
+                   "memory growth %8 MB (goal < 50)\n")
                    .arg(QLatin1String(FormatName(format)))
                    .arg(ms, 0, 'f', 0)
                    .arg(double(rows) / ms * 1000, 0, 'f', 0)

@@ -4,9 +4,9 @@
 // an embedded database, no login), then, round after round, as a second start naming a ".butx"
 // file. It prints the second process's time from its start to its exit, and the time from that
 // start until the running instance has the file open in a unit tester window. Last it runs
-// bench_startup (beside this program) without and with a configured but unreachable update
-// source. Goals: hand-over and exit < 150 ms, the file open < 100 ms after it arrives, start-up
-// within 5% with the update check.
+// bench_startup (beside this program), which compares start-up and the event loop's longest stall
+// without an update source and with local ones (see there). Goals: hand-over and exit < 150 ms,
+// the file open < 100 ms after it arrives; bench_startup's own goals.
 //
 //   bench_handover [rounds]
 
@@ -108,20 +108,17 @@ QString ReadLine(QProcess &process, const QString &prefix, int timeoutMs = 20000
     return {};
 }
 
-double StartUpMedian(const QString &bench, const QString &updateUrl)
+// bench_startup's run, its lines passed on.
+void RunStartUp(const QString &bench)
 {
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!updateUrl.isEmpty()) {
-        env.insert(QStringLiteral("BRENVO_BENCH_UPDATE_URL"), updateUrl);
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(bench, {QStringLiteral("10")});
+    run.waitForFinished(900000);
+    std::printf("%s", run.readAllStandardOutput().constData());
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        std::printf("bench_startup failed (status %d)\n", run.exitCode());
     }
-    run.setProcessEnvironment(env);
-    run.start(bench, {QStringLiteral("15")});
-    run.waitForFinished(300000);
-    const QString out = QString::fromUtf8(run.readAllStandardOutput());
-    std::printf("%s", qPrintable(out));
-    const auto at = out.indexOf(QStringLiteral("median"));
-    return at < 0 ? 0 : out.mid(at).section(u' ', 1, 1).toDouble();
 }
 
 } // namespace
@@ -192,11 +189,7 @@ int main(int argc, char **argv)
     std::printf("hand-over: second start to file open median %.1f ms\n", Median(opens));
     const QString bench = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup");
     if (QFileInfo::exists(bench)) {
-        const double plain = StartUpMedian(bench, {});
-        const double checked = StartUpMedian(bench, QStringLiteral("https://192.0.2.1/"));
-        std::printf("start-up without update source %.1f ms, with an unreachable one %.1f ms "
-                    "(%+.1f%%, goal within 5%%)\n",
-                    plain, checked, plain > 0 ? (checked - plain) / plain * 100 : 0.0);
+        RunStartUp(bench);
     }
     return 0;
 }

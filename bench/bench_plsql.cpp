@@ -3,9 +3,10 @@
 // second (each iteration runs two simple statements plus the loop step); and 100,000 calls of a
 // small stored function from SQL (calls per second); and SQL built-ins (TO_CHAR of a number,
 // SUBSTR, INSTR, LPAD, TO_CHAR of a date) called in a PL/SQL loop beside the same calls in one
-// SQL statement over a 1,000,000-row generator (calls per second); the compile of a generated
-// 20,000-line package body with conditional compilation, types of another package and a ranged
-// subtype beside the same body without directives, and a loop assigning to a ranged subtype;
+// SQL statement over a 1,000,000-row generator (calls per second), each side also less its
+// baseline (the loop without the calls, the generator and aggregates without them); the compile of
+// a generated 20,000-line package body with conditional compilation, types of another package and a
+// ranged subtype beside the same body without directives, and a loop assigning to a ranged subtype;
 // method calls dispatched to an override three levels down and ANYDATA round trips; collections
 // and object tables: MULTISET UNION of two 100,000-element nested tables, a pipelined function
 // piping 1,000,000 rows into COUNT(*) (with the resident memory it adds), a BULK COLLECT of
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 using namespace engine;
 
@@ -75,35 +77,75 @@ double ThreadCpuSeconds()
 }
 
 // Five SQL built-ins per iteration on PLS_INTEGER, VARCHAR2 and DATE variables, beside the same
-// five functions per row of one query over a generator of as many rows.
+// five functions per row of one query over a generator of as many rows. Each side also runs its
+// baseline, the same work without the calls: the loop assigning the values the calls take, and
+// the query aggregating the generator's own columns. The calls' time on each side is its run
+// less its baseline, and the ratio is of those. The four runs take turns, best of three each.
 void BenchBuiltins(int n)
 {
     auto session = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("demo"), QStringLiteral("demo"));
-    const QString block = QStringLiteral(
-        "declare s varchar2(100) := 'The quick brown fox'; d date := date '2024-03-05'; r varchar2(100); k pls_integer;\n"
-        "begin\n  for i in 1 .. %1 loop\n    r := to_char(i);\n    r := substr(s, 5, 5);\n    k := instr(s, 'fox');\n"
-        "    r := lpad(r, 10, '*');\n    r := to_char(d, 'YYYY-MM-DD');\n  end loop;\nend;").arg(n);
-    QElapsedTimer timer;
-    timer.start();
-    double cpu = ThreadCpuSeconds();
-    session->Execute(block);
-    const double plsql = double(timer.nsecsElapsed()) / 1e9;
-    const double plsqlCpu = ThreadCpuSeconds() - cpu;
-    std::printf("%-48s %8.1f ms  %6.2f M calls/s (CPU %.1f ms: %.2f M calls/s)\n", "built-ins in a PL/SQL loop", plsql * 1000,
-                5.0 * n / plsql / 1e6, plsqlCpu * 1000, 5.0 * n / plsqlCpu / 1e6);
-    auto stmt = session->Prepare(QStringLiteral(
-        "select max(to_char(n)), max(substr(s, 5, 5)), max(instr(s, 'fox')), max(lpad(s, 10, '*')), max(to_char(d, 'YYYY-MM-DD')) "
-        "from (select level n, 'The quick brown fox ' || level s, date '2024-03-05' + mod(level, 1000) d "
-        "from dual connect by level <= %1)").arg(n));
-    timer.restart();
-    cpu = ThreadCpuSeconds();
-    stmt->Execute();
-    stmt->Next();
-    const double sql = double(timer.nsecsElapsed()) / 1e9;
-    const double sqlCpu = ThreadCpuSeconds() - cpu;
-    std::printf("%-48s %8.1f ms  %6.2f M calls/s (CPU %.1f ms: %.2f M calls/s)\n", "the same built-ins in one SQL statement",
-                sql * 1000, 5.0 * n / sql / 1e6, sqlCpu * 1000, 5.0 * n / sqlCpu / 1e6);
-    std::printf("%-48s %8.2f (CPU %.2f; goal <= 1)\n", "PL/SQL time / SQL time", plsql / sql, plsqlCpu / sqlCpu);
+    const QString loop = QStringLiteral("declare s varchar2(100) := 'The quick brown fox'; d date "
+                                        ":= date '2024-03-05'; r varchar2(100); k pls_integer;\n"
+                                        "begin\n  for i in 1 .. %1 loop\n%2  end loop;\nend;");
+    const QString plsqlCalls = loop.arg(n).arg(QStringLiteral(
+        "    r := to_char(i);\n    r := substr(s, 5, 5);\n    k := instr(s, 'fox');\n"
+        "    r := lpad(r, 10, '*');\n    r := to_char(d, 'YYYY-MM-DD');\n"));
+    const QString plsqlBase = loop.arg(n).arg(
+        QStringLiteral("    r := s;\n    r := s;\n    k := i;\n    r := r;\n    r := s;\n"));
+    const QString generator = QStringLiteral("from (select level n, 'The quick brown fox ' || "
+                                             "level s, date '2024-03-05' + mod(level, 1000) d "
+                                             "from dual connect by level <= %1)")
+                                  .arg(n);
+    auto sqlCalls = session->Prepare(QStringLiteral("select max(to_char(n)), max(substr(s, 5, 5)), "
+                                                    "max(instr(s, 'fox')), max(lpad(s, 10, '*')), "
+                                                    "max(to_char(d, 'YYYY-MM-DD')) ") +
+                                     generator);
+    auto sqlBase = session->Prepare(
+        QStringLiteral("select max(n), max(s), max(n), max(s), max(d) ") + generator);
+
+    struct TSide {
+        double Wall = 1e9, Cpu = 1e9;
+    } plsql, plsqlLoop, sql, sqlGenerator;
+    const auto timed = [](TSide &side, const std::function<void()> &work) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = ThreadCpuSeconds();
+        work();
+        side.Wall = std::min(side.Wall, double(timer.nsecsElapsed()) / 1e9);
+        side.Cpu = std::min(side.Cpu, ThreadCpuSeconds() - cpu);
+    };
+    const auto query = [](TStatement &stmt) {
+        return [&stmt] {
+            stmt.Execute();
+            stmt.Next();
+        };
+    };
+    for (int round = 0; round < 3; ++round) {
+        timed(plsql, [&] { session->Execute(plsqlCalls); });
+        timed(plsqlLoop, [&] { session->Execute(plsqlBase); });
+        timed(sql, query(*sqlCalls));
+        timed(sqlGenerator, query(*sqlBase));
+    }
+    const double calls = 5.0 * n;
+    const auto line = [calls](const char *title, double wall, double cpu) {
+        std::printf("%-48s %8.1f ms  %6.2f M calls/s (CPU %.1f ms: %.2f M calls/s)\n", title,
+                    wall * 1000, calls / wall / 1e6, cpu * 1000, calls / cpu / 1e6);
+    };
+    line("built-ins in a PL/SQL loop (goal >= 2 M/s)", plsql.Wall, plsql.Cpu);
+    std::printf("%-48s %8.1f ms  (CPU %.1f ms)\n", "  the loop without the calls",
+                plsqlLoop.Wall * 1000, plsqlLoop.Cpu * 1000);
+    line("  the calls alone", plsql.Wall - plsqlLoop.Wall, plsql.Cpu - plsqlLoop.Cpu);
+    line("the same built-ins in one SQL statement", sql.Wall, sql.Cpu);
+    std::printf("%-48s %8.1f ms  (CPU %.1f ms)\n",
+                "  the generator and aggregates without the calls", sqlGenerator.Wall * 1000,
+                sqlGenerator.Cpu * 1000);
+    line("  the calls alone", sql.Wall - sqlGenerator.Wall, sql.Cpu - sqlGenerator.Cpu);
+    std::printf("%-48s %8.2f (CPU %.2f; goal <= 1)\n",
+                "PL/SQL calls / SQL calls, each less its baseline",
+                (plsql.Wall - plsqlLoop.Wall) / (sql.Wall - sqlGenerator.Wall),
+                (plsql.Cpu - plsqlLoop.Cpu) / (sql.Cpu - sqlGenerator.Cpu));
+    std::printf("%-48s %8.2f (CPU %.2f; with the loop and the generator)\n",
+                "PL/SQL run / SQL run, whole", plsql.Wall / sql.Wall, plsql.Cpu / sql.Cpu);
 }
 
 // A package body of about `lines` lines: procedures that use a record type and a ranged subtype
@@ -385,6 +427,11 @@ int main(int argc, char **argv)
         return 0;
     }
     const int n = 1000000;
+    // "builtins": the built-in rows alone
+    if (argc > 1 && qstrcmp(argv[1], "builtins") == 0) {
+        BenchBuiltins(n);
+        return 0;
+    }
     BenchPlsqlRun("PLS_INTEGER counter + VARCHAR2 assignment",
                   QStringLiteral("declare i pls_integer := 0; s varchar2(100); begin\n"
                                  "  for k in 1 .. %1 loop\n    i := i + 1;\n    s := 'abc';\n  end loop;\nend;")

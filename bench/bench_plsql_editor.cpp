@@ -4,7 +4,9 @@
 //  2. the outline rebuild after a line is inserted (tree and gutter included), which runs on
 //     every Enter;
 //  3. a whole compile with 100 errors on the embedded engine, error list included;
-//  4. the proposal at the caret: the columns of a 1,000-column table, cold and from the cache.
+//  4. the proposal at the caret: the columns of a 1,000-column table, cold (the first proposal
+//     of a new session), warm (again in that session, the completion cache cleared) and from the
+//     completion cache.
 //
 //   bench_plsql_editor [rounds]
 //
@@ -200,17 +202,23 @@ int main(int argc, char **argv)
         out.flush();
     }
 
-    // 4. The columns of the 1,000-column table at the caret, cold and from the cache.
+    // 4. The columns of the 1,000-column table at the caret: cold, the first proposal of a new
+    // session (nothing in the completion cache, no query prepared by the engine, no dictionary
+    // view made on the session's connection); warm, the same again in that session with the
+    // completion cache cleared; and from the completion cache.
     const QString query = QStringLiteral(
         "CREATE OR REPLACE PROCEDURE bench_q IS\nBEGIN\n  FOR r IN (SELECT w. FROM wide w) LOOP\n"
         "    NULL;\n  END LOOP;\nEND;\n");
     frame->Editor()->setText(query);
-    std::vector<double> coldMs;
-    std::vector<double> cachedMs;
+    std::vector<double> proposalMs[3]; // cold, warm, cached
     int shown = 0;
     for (int r = 0; r < rounds; ++r) {
-        for (const bool cold : {true, false}) {
-            if (cold) {
+        const TConnID fresh =
+            manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+        frame->SetConnection(fresh);
+        QCoreApplication::processEvents();
+        for (int kind = 0; kind < 3; ++kind) {
+            if (kind < 2) {
                 GetCodeCompletionManager()->Clear();
             }
             frame->Editor()->setCursorPosition(2, 21);
@@ -218,19 +226,24 @@ int main(int argc, char **argv)
             clock.start();
             frame->SetProposalFromShortCut(true);
             frame->ExecuteCompletionProposal(false);
-            const double ms = double(clock.nsecsElapsed()) / 1e6;
-            (cold ? coldMs : cachedMs).push_back(ms);
+            proposalMs[kind].push_back(double(clock.nsecsElapsed()) / 1e6);
             shown = frame->CodeProposal()->Model()->rowCount();
             frame->CodeProposal()->Cancel();
         }
+        frame->SetConnection(conn);
+        manager.EndConnection(fresh);
     }
-    out << QStringLiteral("proposal of the columns of a %1-column table: cold %2 ms (goal < 50 ms), "
-                          "from the cache %3 ms (goal < 10 ms), medians of %4, %5 entries\n")
+    out << QStringLiteral(
+               "proposal of the columns of a %1-column table, medians of %2, %3 entries:\n"
+               "  cold (the first of a new session) %4 ms (goal < 50 ms)\n"
+               "  warm (again in that session, the completion cache cleared) %5 ms\n"
+               "  from the completion cache %6 ms (goal < 10 ms)\n")
                .arg(kWideColumns)
-               .arg(Median(coldMs), 0, 'f', 1)
-               .arg(Median(cachedMs), 0, 'f', 2)
                .arg(rounds)
-               .arg(shown);
+               .arg(shown)
+               .arg(Median(proposalMs[0]), 0, 'f', 1)
+               .arg(Median(proposalMs[1]), 0, 'f', 1)
+               .arg(Median(proposalMs[2]), 0, 'f', 2);
     out.flush();
     frame.reset();
     ParameterManager = nullptr;
