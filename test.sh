@@ -14,8 +14,14 @@ built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
-status=0
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" || status=$?
+set +e
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" 2>&1 | tee "$BUILD/ctest.log"
+status=${PIPESTATUS[0]}
+set -e
 done_at=$(date +%s)
+# The ten slowest tests, so that the next slow one is seen (ctest's own lines: "... name ... 12.34 sec").
+echo "Slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$BUILD/ctest.log" |
+  sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }'
 echo "Build: $((built - start)) s, tests: $((done_at - built)) s"
 exit $status

@@ -32,6 +32,23 @@ function(brenvo_enable_unity target)
   endif()
 endfunction()
 
+# The test folders share two precompiled headers, one for the folders that test the IDE's windows
+# and one for the others, instead of one each (a header takes 10 s to build and 300 MB of disk).
+# A folder that shares one must be compiled with the same macros, so each kind links the same
+# libraries as its holder; the holders are object libraries, so nothing waits for a link.
+function(brenvo_add_test_pch_holders)
+  set(_src ${CMAKE_CURRENT_BINARY_DIR}/brenvo_test_pch_holder.cpp)
+  if(NOT EXISTS ${_src})
+    file(WRITE ${_src} "// Only here to build the shared precompiled header.\n")
+  endif()
+  add_library(brenvo_test_pch_core OBJECT ${_src})
+  target_link_libraries(brenvo_test_pch_core PRIVATE Qt6::Test Qt6::Core Qt6::Network)
+  target_precompile_headers(brenvo_test_pch_core PRIVATE <QtTest> <QtCore>)
+  add_library(brenvo_test_pch_gui OBJECT ${_src})
+  target_link_libraries(brenvo_test_pch_gui PRIVATE brenvo_ide Qt6::Test Qt6::Core Qt6::Widgets)
+  target_precompile_headers(brenvo_test_pch_gui PRIVATE <QtTest> <QtCore> <QtGui> <QtWidgets>)
+endfunction()
+
 # One executable per test folder, every tst_<Class>.cpp registered with ctest as its own test.
 #   brenvo_add_test_folder(<name> LIBS <libs...> [GUI] [PATHS <key> <path> ...])
 # The folder's data folder and the PATHS (generator expressions allowed) are read at run time with
@@ -74,9 +91,11 @@ ${_paths}    {nullptr, nullptr}};
     target_link_libraries(${_exe} PRIVATE Qt6::Widgets)
   endif()
   if(ARG_GUI)
-    target_precompile_headers(${_exe} PRIVATE <QtTest> <QtCore> <QtGui> <QtWidgets>)
+    target_link_libraries(${_exe} PRIVATE brenvo_ide)
+    target_precompile_headers(${_exe} REUSE_FROM brenvo_test_pch_gui)
   else()
-    target_precompile_headers(${_exe} PRIVATE <QtTest> <QtCore>)
+    target_link_libraries(${_exe} PRIVATE Qt6::Network)
+    target_precompile_headers(${_exe} REUSE_FROM brenvo_test_pch_core)
   endif()
   set_source_files_properties(${_pathsrc} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   foreach(_t IN LISTS _tests)
