@@ -1,8 +1,14 @@
-// A compact S-expression dump of the syntax tree, for tests and debugging.
+#pragma once
+
+// A compact one-line dump of a syntax tree, which the parser tests compare with what they expect,
+// e.g. (select (items (col A) (col B :alias X)) (from (table T)) (where (= (col A) (num 1)))).
+// Only the tests read it, so it is no part of the engine library.
 
 #include "engine/sql/Ast.h"
 
 namespace engine {
+
+inline QString DumpType(const TTypeSpec &type);
 
 namespace {
 
@@ -1448,12 +1454,12 @@ void TAstDumper::Statement(const TNode *node)
 
 }  // namespace
 
-QString NodeKindName(TNodeKind kind)
+inline QString NodeKindName(TNodeKind kind)
 {
     return QString::number(int(kind));
 }
 
-QString DumpType(const TTypeSpec &type)
+inline QString DumpType(const TTypeSpec &type)
 {
     QString s;
     if (type.UserDefined && !type.Schema.IsEmpty()) {
@@ -1492,7 +1498,7 @@ QString DumpType(const TTypeSpec &type)
     return s;
 }
 
-QString DumpNode(const TNode *node)
+inline QString DumpNode(const TNode *node)
 {
     TAstDumper d;
     d.Node(node);

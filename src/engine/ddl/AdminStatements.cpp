@@ -1,12 +1,12 @@
-#include "engine/AdminStatements.h"
+#include "engine/ddl/AdminStatements.h"
 
-#include "engine/Catalog.h"
-#include "engine/Deferred.h"
-#include "engine/Partitions.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Statistics.h"
-#include "engine/Translator.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/Deferred.h"
+#include "engine/ddl/Partitions.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/dict/Statistics.h"
+#include "engine/translate/Translator.h"
 #include "engine/sql/Ast.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/Operators.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/translate/Operators.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QHash>
 #include <QRegularExpression>

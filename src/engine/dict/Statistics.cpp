@@ -1,8 +1,8 @@
-#include "engine/Statistics.h"
+#include "engine/dict/Statistics.h"
 
-#include "engine/Catalog.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/functions/SqlFunctionHelpers.h"
 #include "engine/types/OraNumber.h"
 #include "engine/types/OraType.h"

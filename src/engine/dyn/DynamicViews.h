@@ -4,7 +4,7 @@
 // GV$name, over SQLite virtual tables (brv_dyn_<name>) that read the live state of the engine
 // (DynamicState.h). The hooks below are how sessions and statements keep that state.
 
-#include "engine/dyn/DynamicState.h"
+#include "engine/session/DynamicState.h"
 
 #include <QString>
 

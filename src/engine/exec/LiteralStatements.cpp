@@ -1,6 +1,6 @@
-#include "engine/LiteralStatements.h"
+#include "engine/exec/LiteralStatements.h"
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QHash>
 

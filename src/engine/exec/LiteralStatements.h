@@ -14,7 +14,7 @@
 // translation is only reused after a second statement with other values (the probe) translated
 // to the same text with the literals in the same places.
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QByteArray>
 #include <QString>

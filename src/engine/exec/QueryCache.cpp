@@ -1,4 +1,4 @@
-#include "engine/QueryCache.h"
+#include "engine/exec/QueryCache.h"
 
 #include "engine/plsql/PlsqlStored.h"
 

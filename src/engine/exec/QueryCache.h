@@ -5,7 +5,7 @@
 // SQLite's compile of the views it reads. An entry is good for one catalogue generation: any
 // change to the shadow catalogue, and any change to stored code, starts a new one.
 
-#include "engine/Translator.h"
+#include "engine/translate/Translator.h"
 
 #include <QString>
 

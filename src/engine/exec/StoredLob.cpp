@@ -1,9 +1,9 @@
 #include "engine/StoredLob.h"
 
 #include "engine/Engine.h"
-#include "engine/LobStore.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/LobStore.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <sqlite3.h>
 

@@ -1,11 +1,11 @@
 // The image every new database is cloned from: catalogue, users, roles, the objects every
 // login reads (DUAL, SESSION_PRIVS, ...) and the DEMO schema.
 
-#include "engine/Catalog.h"
-#include "engine/DatabaseImpl.h"
-#include "engine/Password.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Statistics.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/storage/Password.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/dict/Statistics.h"
 #include "engine/dyn/DynamicViews.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/plsql/PlsqlDictionary.h"

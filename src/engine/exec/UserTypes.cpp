@@ -1,8 +1,8 @@
 #include "engine/UserTypes.h"
 
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/types/OraNumber.h"
 
 #include <QJsonArray>

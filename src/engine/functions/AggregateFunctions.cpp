@@ -3,7 +3,7 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
-#include "engine/ObjectCompare.h"
+#include "engine/plsql/ObjectCompare.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // SQL functions of the engine itself (not Oracle's library): ROWID encoding.
 
-#include "engine/DatabaseImpl.h"
+#include "engine/session/DatabaseImpl.h"
 
 #include <sqlite3.h>
 

@@ -1,8 +1,8 @@
-#include "engine/Directories.h"
+#include "engine/plsql/Directories.h"
 
-#include "engine/Catalog.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/types/OraError.h"
 
 #include <QDir>

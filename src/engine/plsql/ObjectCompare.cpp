@@ -1,7 +1,7 @@
-#include "engine/ObjectCompare.h"
+#include "engine/plsql/ObjectCompare.h"
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlRuntime.h"

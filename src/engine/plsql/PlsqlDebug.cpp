@@ -1,7 +1,7 @@
 #include "engine/plsql/PlsqlDebug.h"
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlStored.h"

@@ -1,8 +1,8 @@
 #include "engine/plsql/PlsqlStored.h"
 
-#include "engine/Catalog.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlDictionary.h"

@@ -1,7 +1,7 @@
-#include "engine/Deferred.h"
+#include "engine/session/Deferred.h"
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/sql/Ast.h"
 
 #include <sqlite3.h>

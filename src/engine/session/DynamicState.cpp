@@ -1,10 +1,10 @@
-#include "engine/dyn/DynamicState.h"
+#include "engine/session/DynamicState.h"
 
-#include "engine/Catalog.h"
-#include "engine/DatabaseImpl.h"
-#include "engine/SessionImpl.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/dyn/DynamicViews.h"
-#include "engine/dyn/SqlText.h"
+#include "engine/sql/SqlText.h"
 
 #include <QSysInfo>
 

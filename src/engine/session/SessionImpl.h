@@ -2,10 +2,10 @@
 
 // Internals of TSession shared by the engine's units.
 
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
 #include "engine/dict/Dictionary.h"
-#include "engine/dyn/DynamicState.h"
+#include "engine/session/DynamicState.h"
 #include "engine/functions/FunctionLibrary.h"
 
 #include <atomic>

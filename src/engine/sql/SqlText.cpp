@@ -1,4 +1,4 @@
-#include "engine/dyn/SqlText.h"
+#include "engine/sql/SqlText.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
-#include "engine/Catalog.h"
-#include "engine/AdminStatements.h"
-#include "engine/CatalogBulkLoad.h"
-#include "engine/Partitions.h"
+#include "engine/storage/Catalog.h"
+#include "engine/ddl/AdminStatements.h"
+#include "engine/storage/CatalogBulkLoad.h"
+#include "engine/ddl/Partitions.h"
 
-#include "engine/SqliteUtil.h"
-#include "engine/Translator.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
 #include "engine/sql/Lexer.h"
 #include "engine/plsql/PlsqlStored.h"
 

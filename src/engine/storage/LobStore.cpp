@@ -1,8 +1,8 @@
 // Large LOBs stored out of their row, in pieces (LobStore.h).
 
-#include "engine/LobStore.h"
+#include "engine/storage/LobStore.h"
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <atomic>
 #include <cstring>

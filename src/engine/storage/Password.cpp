@@ -1,4 +1,4 @@
-#include "engine/Password.h"
+#include "engine/storage/Password.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

@@ -1,4 +1,4 @@
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QDate>
 #include <QDateTime>

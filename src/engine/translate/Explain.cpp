@@ -1,9 +1,9 @@
-#include "engine/Explain.h"
+#include "engine/translate/Explain.h"
 
-#include "engine/Catalog.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Translator.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "engine/Operators.h"
+#include "engine/translate/Operators.h"
 
-#include "engine/Catalog.h"
-#include "engine/Password.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/Password.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 namespace engine
 {

@@ -3,7 +3,7 @@
 // Translation of a parsed Oracle statement (query or DML) into SQLite SQL: name resolution
 // through the catalogue, privileges, Oracle-only forms rewritten, values typed and coerced.
 
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Ast.h"

@@ -2,9 +2,9 @@
 // postfix expression forms the parser writes as calls (AT TIME ZONE, AT LOCAL, COLLATE and the
 // interval expressions (a - b) DAY TO SECOND / YEAR TO MONTH).
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Translator.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
 #include "engine/functions/TypeRulesHelpers.h"
 
 #include <iterator>

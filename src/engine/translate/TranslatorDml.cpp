@@ -1,12 +1,12 @@
 // Translation of INSERT, INSERT ALL/FIRST, UPDATE, DELETE and MERGE.
 
-#include "engine/Translator.h"
+#include "engine/translate/Translator.h"
 
-#include "engine/Catalog.h"
-#include "engine/ColumnPrivileges.h"
-#include "engine/Partitions.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/translate/ColumnPrivileges.h"
+#include "engine/ddl/Partitions.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Parser.h"
 

@@ -2,9 +2,9 @@
 // SQL functions they become): JSON_VALUE, JSON_QUERY and JSON_EXISTS with RETURNING, ON ERROR and
 // ON EMPTY; the generation functions JSON_OBJECT, JSON_ARRAY, JSON_OBJECTAGG and JSON_ARRAYAGG.
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Translator.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
 #include "engine/functions/TypeRulesHelpers.h"
 
 #include <functional>

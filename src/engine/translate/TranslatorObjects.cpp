@@ -5,12 +5,12 @@
 // supertype's), with its attributes; keys are in name order, so equal values have equal text.
 // Columns of these types store that text.
 
-#include "engine/Translator.h"
+#include "engine/translate/Translator.h"
 
-#include "engine/Catalog.h"
-#include "engine/ObjectCompare.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/plsql/ObjectCompare.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include <map>

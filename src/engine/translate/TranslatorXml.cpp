@@ -4,9 +4,9 @@
 // XMLPARSE, XMLCAST and XMLSEQUENCE, the queries XMLQUERY and XMLEXISTS, and XMLTABLE as a FROM
 // item.
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/Translator.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
 #include "engine/functions/TypeRulesHelpers.h"
 
 namespace engine {
