@@ -3,7 +3,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/translate/Operators.h"
-#include "engine/ddl/Ddl.h"
+#include "engine/translate/Views.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/dyn/DynamicViews.h"

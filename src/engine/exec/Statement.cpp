@@ -3,6 +3,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/ddl/Ddl.h"
+#include "engine/translate/Views.h"
 #include "engine/session/Deferred.h"
 #include "engine/translate/Explain.h"
 #include "engine/exec/LiteralStatements.h"

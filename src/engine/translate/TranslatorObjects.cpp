@@ -6,6 +6,7 @@
 // Columns of these types store that text.
 
 #include "engine/translate/Translator.h"
+#include "engine/translate/TranslatorUtil.h"
 
 #include "engine/storage/Catalog.h"
 #include "engine/plsql/ObjectCompare.h"
