@@ -67,6 +67,9 @@ struct TPlVarType {
 
 extern const QString PlDateFormat;
 QString PlToText(const TPlValue &v);
+// A DATE value as a date and time (UTC), and back (ORA-01841 outside years 1 to 9999).
+QDateTime PlDateOf(const TPlValue &v);
+TPlValue PlDateValue(const QDateTime &d);
 // A double as a NUMBER: its 15 significant digits (ORA-01426 for NaN and the infinities).
 TPlValue PlNormalizeDouble(double d);
 TPlValue PlToNumber(const TPlValue &v);
