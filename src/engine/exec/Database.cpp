@@ -9,6 +9,7 @@
 #include "engine/dyn/DynamicViews.h"
 #include "engine/plsql/PlsqlDictionary.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/storage/CodeCatalog.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/types/OraError.h"
 #include "engine/types/OraNumber.h"

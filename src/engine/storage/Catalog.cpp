@@ -7,6 +7,7 @@
 #include "engine/translate/Translator.h"
 #include "engine/sql/Lexer.h"
 #include "engine/plsql/PlsqlStored.h"
+#include "engine/storage/CodeCatalog.h"
 
 #include <QDateTime>
 #include <QHash>
