@@ -2,7 +2,7 @@
 
 #include "engine/storage/Catalog.h"
 #include "engine/session/Deferred.h"
-#include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Statistics.h"

@@ -10,6 +10,7 @@
 #include "engine/translate/ColumnPrivileges.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/Password.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"

@@ -2,7 +2,7 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/Deferred.h"
-#include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/Password.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"

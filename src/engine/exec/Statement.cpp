@@ -8,7 +8,7 @@
 #include "engine/translate/Explain.h"
 #include "engine/exec/LiteralStatements.h"
 #include "engine/storage/LobStore.h"
-#include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/types/OraError.h"
 #include "engine/exec/QueryCache.h"
 #include "engine/session/SessionImpl.h"

@@ -1,7 +1,7 @@
 #include "engine/storage/Catalog.h"
 #include "engine/ddl/AdminStatements.h"
 #include "engine/storage/CatalogBulkLoad.h"
-#include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 
 #include "engine/storage/SqliteUtil.h"
 #include "engine/translate/Translator.h"

@@ -9,7 +9,7 @@
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/storage/Catalog.h"
 #include "engine/translate/ColumnPrivileges.h"
-#include "engine/ddl/Partitions.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
