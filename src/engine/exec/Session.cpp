@@ -162,6 +162,11 @@ const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FR
 // ---------------------------------------------------------------------------------------------
 // TSessionImpl
 
+TSessionImpl::TSessionImpl()
+{
+    Dyn = std::make_shared<TDynSession>();
+}
+
 TSessionImpl::~TSessionImpl()
 {
     PlsqlDebugSessionEnded(*this);

@@ -20,7 +20,7 @@ TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session)
     if (!session.PlsqlState) {
         session.PlsqlState = std::make_shared<TPlsqlSessionState>();
     }
-    return *static_cast<TPlsqlSessionState *>(session.PlsqlState.get());
+    return *session.PlsqlState;
 }
 
 namespace {
