@@ -58,11 +58,6 @@ void ValidateConstraint(TSessionImpl &session, long long conId,
 // Writes pending exception rows in a transaction of their own.
 void WriteExceptionRows(TSessionImpl &session, const std::vector<TExceptionRows> &pending);
 
-// Guards of a table's UNUSABLE unique indexes (SQLite triggers brv_unusable_<table id>_*): a
-// row change the index would have to follow fails with ORA-01502 until the index is rebuilt, as
-// in Oracle (unusable non-unique indexes are skipped, as SKIP_UNUSABLE_INDEXES has it). Made
-// anew from the catalogue whenever the table's constraint objects are.
-void RefreshUnusableIndexGuards(sqlite3 *db, long long tableId);
 
 // ALTER [PUBLIC] SYNONYM s COMPILE: VALID when its target resolves, INVALID otherwise.
 void AlterSynonym(TSessionImpl &session, const TAlterSynonymStmt &stmt);

@@ -11,7 +11,7 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/ddl/Partitions.h"
 #include "engine/storage/Password.h"
-#include "engine/exec/QueryCache.h"
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/translate/Translator.h"

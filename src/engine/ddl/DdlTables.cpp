@@ -12,7 +12,7 @@
 #include "engine/ddl/Partitions.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/Password.h"
-#include "engine/exec/QueryCache.h"
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/translate/Translator.h"

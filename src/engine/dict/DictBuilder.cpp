@@ -3,7 +3,6 @@
 #include "engine/dict/Dictionary.h"
 
 #include "engine/storage/Catalog.h"
-#include "engine/translate/Operators.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QHash>

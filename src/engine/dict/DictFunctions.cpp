@@ -2,7 +2,7 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/exec/QueryCache.h"
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 

@@ -11,7 +11,7 @@
 #include "engine/dict/Dictionary.h"
 
 #include "engine/storage/Catalog.h"
-#include "engine/exec/QueryCache.h"
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Ast.h"

@@ -29,6 +29,9 @@ void UnstoreSystemViews(TCatalog &cat);
 // A file made before partitioned objects existed: the views over the partition catalogue are
 // made, or rewritten where older versions made them empty.
 void RefreshPartitionDictionary(TCatalog &cat);
+// On open: the operator and database link views of a file made before the engine kept them
+// are made again over the catalogue tables.
+void RefreshObjectDictionary(sqlite3 *db);
 // On open: a file whose column views predate the COLLATION column showing the collation written
 // gets them made again.
 void RefreshColumnDictionary(sqlite3 *db);

@@ -10,34 +10,12 @@ namespace engine {
 
 namespace {
 
-std::atomic<quint64> QcCatalogGeneration{1};
-std::atomic<quint64> QcPrivilegeGeneration{1};
 std::atomic<quint64> QcTranslations{0};
 
 // Enough for the queries a program repeats; one-off texts fall out first.
 constexpr size_t kQcEntries = 64;
 
 } // namespace
-
-quint64 CatalogGeneration()
-{
-    return QcCatalogGeneration.load();
-}
-
-void CatalogChanged()
-{
-    QcCatalogGeneration.fetch_add(1);
-}
-
-quint64 PrivilegeGeneration()
-{
-    return QcPrivilegeGeneration.load();
-}
-
-void PrivilegesChanged()
-{
-    QcPrivilegeGeneration.fetch_add(1);
-}
 
 quint64 StatementTranslations()
 {

@@ -5,6 +5,7 @@
 // SQLite's compile of the views it reads. An entry is good for one catalogue generation: any
 // change to the shadow catalogue, and any change to stored code, starts a new one.
 
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/translate/Translator.h"
 
 #include <QString>
@@ -17,18 +18,6 @@
 struct sqlite3_stmt;
 
 namespace engine {
-
-// The catalogue generation of this process. It moves on whenever a connection writes a brv_
-// table (the session's update hook), and again when a session that wrote the catalogue ends its
-// transaction, so that what other sessions prepared while the change was not yet committed is
-// not kept past the commit.
-quint64 CatalogGeneration();
-void CatalogChanged();
-// The generation of the system privileges and role grants, which moves on in the same way when
-// brv_sys_privs or brv_role_privs is written, so that what a session knows of its privileges
-// holds across the DDL that leaves them alone.
-quint64 PrivilegeGeneration();
-void PrivilegesChanged();
 
 // How many statements Prepare translated in this process (parsed and translated, as opposed to
 // taken from a cache or from the form of a shape): what tests and benchmarks read to tell

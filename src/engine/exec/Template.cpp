@@ -1,6 +1,8 @@
 // The image every new database is cloned from: catalogue, users, roles, the objects every
 // login reads (DUAL, SESSION_PRIVS, ...) and the DEMO schema.
 
+#include "engine/exec/Template.h"
+
 #include "engine/storage/Catalog.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/storage/Password.h"

@@ -1,8 +1,10 @@
 // SQL functions of the engine itself (not Oracle's library): ROWID encoding.
 
-#include "engine/session/DatabaseImpl.h"
+#include "engine/functions/CoreFunctions.h"
 
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace engine {
 

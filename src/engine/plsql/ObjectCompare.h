@@ -7,6 +7,8 @@
 // the ORDER BY of LISTAGG. The collation is made on a connection the first time a statement
 // names it.
 
+#include "engine/functions/ObjectKeys.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,10 +36,6 @@ QString ObjectCollateClause(const QString &owner, const QString &type);
 // The sort direction of an object key of an ordering aggregate (LISTAGG .. WITHIN GROUP):
 // "ASC brv_obj:OWNER.TYPE" / "DESC brv_obj:OWNER.TYPE".
 QString ObjectKeyDirection(bool descending, const QString &owner, const QString &type);
-// The type a direction names ("OWNER.TYPE"); empty for a plain ASC / DESC.
-QString ObjectKeyType(const QString &direction);
-// Compares two objects (their SQL text) of the type on the connection of a session, as the
-// collation does.
-int CompareObjectKeys(sqlite3 *db, const QString &type, const QByteArray &a, const QByteArray &b);
+// ObjectKeyType and CompareObjectKeys, which the ordering aggregates call: functions/ObjectKeys.h.
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
-#include "engine/dyn/DynamicViews.h"
+#include "engine/session/DynamicState.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"

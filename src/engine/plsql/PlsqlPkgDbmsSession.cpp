@@ -3,7 +3,7 @@
 
 #include "engine/Engine.h"
 #include "engine/storage/SqliteUtil.h"
-#include "engine/dyn/DynamicViews.h"
+#include "engine/session/DynamicState.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/plsql/ObjectCompare.h"
-#include "engine/exec/QueryCache.h"
+#include "engine/storage/CatalogGeneration.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlDebug.h"

@@ -75,11 +75,14 @@ private:
     int FNextSessionId = 10;
 };
 
+// A connection to the database file at path (ORA-01157 when it cannot be opened), and the
+// pragmas every connection of the engine runs with.
+sqlite3 *OpenRawConnection(const QString &path, int flags);
+void ConfigureConnection(sqlite3 *db, bool memory);
+
 // The prepared image of a new database (catalogue, users, demo schema), built once per process.
+// Building it takes every folder of the engine, so it is defined in exec/Template.cpp; the
+// dictionary's upgrade of an older file reads it too.
 const QByteArray &TemplateImage();
-// Sets the three initial passwords of a freshly cloned database.
-void SetInitialPasswords(sqlite3 *db, const TEngineSettings &settings);
-// Registers the engine's session-independent SQL functions (ROWID encoding, ...).
-void RegisterCoreFunctions(sqlite3 *db);
 
 } // namespace engine

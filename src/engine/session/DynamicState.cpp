@@ -3,7 +3,6 @@
 #include "engine/storage/Catalog.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
-#include "engine/dyn/DynamicViews.h"
 #include "engine/sql/SqlText.h"
 
 #include <QSysInfo>
@@ -376,7 +375,6 @@ void DynSessionStarted(TSessionImpl &s)
         d.Stats[dsLogonsCurrent] = 1;
         d.LastCallMs = DynNowMs();
     }
-    RegisterDynamicTables(s.Conn, &s);
     s.Db->Dyn.AddSession(&s);
 }
 

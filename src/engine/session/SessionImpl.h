@@ -1,6 +1,7 @@
 #pragma once
 
-// Internals of TSession shared by the engine's units.
+// Internals of TSession shared by the engine's units. Its methods are in SessionImpl.cpp, but for
+// the destructor, which ends what the folders above keep of the session (exec/Session.cpp).
 
 #include "engine/Engine.h"
 #include "engine/session/SessionAppInfo.h"
@@ -58,7 +59,7 @@ public:
     bool HasSystemPrivilege(const QString &privilege) const;
     bool HasRole(const QString &role) const;
     // The catalogue look-ups every statement's translation makes, answered from what the
-    // session read before while the catalogue generation (QueryCache.h) stays the same.
+    // session read before while the catalogue generation (storage/CatalogGeneration.h) stays the same.
     std::optional<TObjectRef> FindObject(const QString &owner, const QString &name);
     std::vector<TCatColumn> TableColumns(long long objectId);
     QString KeyRowidColumn(const QString &sqliteTable);

@@ -1,13 +1,11 @@
 #include "engine/storage/Catalog.h"
-#include "engine/ddl/AdminStatements.h"
-#include "engine/storage/CatalogBulkLoad.h"
-#include "engine/storage/PartitionCatalog.h"
 
-#include "engine/storage/SqliteUtil.h"
-#include "engine/translate/Translator.h"
 #include "engine/sql/Lexer.h"
-#include "engine/plsql/PlsqlStored.h"
+#include "engine/storage/CatalogBulkLoad.h"
 #include "engine/storage/CodeCatalog.h"
+#include "engine/storage/IndexGuards.h"
+#include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QDateTime>
 #include <QHash>

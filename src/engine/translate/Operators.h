@@ -31,8 +31,4 @@ void DropDbLink(TSessionImpl &session, const TDropStmt &stmt);
 std::optional<QStringList> OperatorBindingFunction(TSessionImpl &session, const QStringList &parts,
                                                    int argumentCount, int offset);
 
-// On open: the operator and database link views of a file made before the engine kept them
-// are made again over the catalogue tables (dict/DictBuilder.cpp).
-void RefreshObjectDictionary(sqlite3 *db);
-
 } // namespace engine

@@ -24,11 +24,6 @@ class TSessionImpl;
 // The SQLite collation of an Oracle collation name: empty for binary comparison, nullopt for a
 // name that is no collation (BINARY, BINARY_CI, BINARY_AI, USING_NLS_COMP, USING_NLS_SORT[_CI|_AI]).
 std::optional<QString> SqliteCollationOf(const QString &oracleName);
-// A character type's Collation holds the comparison (Collation % 3: 0 binary, 1 BINARY_CI, 2
-// BINARY_AI) and the collation name as written (Collation / 3, an index for CollationNameAt; 0
-// when none was written), which the dictionary shows.
-QString CollationNameAt(int index);
-int CollationNameIndex(const QString &upperName); // 0 for a name that is no collation
 
 // Oracle command codes as OCI reports them.
 int CommandCodeOf(const TStatementNode &statement);

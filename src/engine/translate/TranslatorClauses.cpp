@@ -53,26 +53,6 @@ std::optional<QString> SqliteCollationOf(const QString &oracleName)
     return SqliteCollation(oracleName.toUpper());
 }
 
-namespace {
-const char *const kCollationNames[] = {"", "BINARY", "BINARY_CI", "BINARY_AI", "USING_NLS_COMP", "USING_NLS_SORT",
-                                       "USING_NLS_SORT_CI", "USING_NLS_SORT_AI"};
-} // namespace
-
-QString CollationNameAt(int index)
-{
-    return index > 0 && index < int(std::size(kCollationNames)) ? QString::fromLatin1(kCollationNames[index]) : QString();
-}
-
-int CollationNameIndex(const QString &upperName)
-{
-    for (int i = 1; i < int(std::size(kCollationNames)); ++i) {
-        if (upperName == QLatin1String(kCollationNames[i])) {
-            return i;
-        }
-    }
-    return 0;
-}
-
 std::optional<TTranslator::TExpr> TTranslator::ClauseCall(const TFunctionCallExpr &call, TScope &scope)
 {
     if (call.Name.size() != 1 || call.Object || call.Args.empty()) {

@@ -8,7 +8,6 @@
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/storage/Catalog.h"
 #include "engine/translate/ColumnPrivileges.h"
-#include "engine/ddl/Partitions.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
