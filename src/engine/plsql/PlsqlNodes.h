@@ -379,37 +379,19 @@ struct TCLoop : TCStmt {
     bool Reverse = false;
     int IndexSlot = -1;
     TCStmtList Body;
-    // After the body ran: true to leave the loop (flow is passed up in *out)
-    bool Leave(TPlExec &x, TPlFlow f, TPlFlow *out)
-    {
-        if (f == TPlFlow::flNormal) {
-            return false;
-        }
-        if (f == TPlFlow::flReturn || f == TPlFlow::flGoto) {
-            *out = f;
-            return true;
-        }
-        if (x.FlowLabel != 0 && x.FlowLabel != LabelId) {
-            *out = f;  // an outer loop's EXIT/CONTINUE
-            return true;
-        }
-        x.FlowLabel = 0;
-        *out = TPlFlow::flNormal;
-        return f == TPlFlow::flExit;
-    }
     TPlFlow Exec(TPlExec &x) override
     {
         TPlFlow out = TPlFlow::flNormal;
         switch (Kind) {
         case TPlLoopKind::lkBasic:
             for (;;) {
-                if (Leave(x, PlRunList(x, Body), &out)) {
+                if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
                     return out;
                 }
             }
         case TPlLoopKind::lkWhile:
             while (PlIsTrue(Cond->Eval(x))) {
-                if (Leave(x, PlRunList(x, Body), &out)) {
+                if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
                     return out;
                 }
             }
@@ -426,14 +408,14 @@ struct TCLoop : TCStmt {
             if (!Reverse) {
                 for (qint64 i = a; i <= b; ++i) {
                     idx = TPlValue::Int(i);
-                    if (Leave(x, PlRunList(x, Body), &out)) {
+                    if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
                         return out;
                     }
                 }
             } else {
                 for (qint64 i = b; i >= a; --i) {
                     idx = TPlValue::Int(i);
-                    if (Leave(x, PlRunList(x, Body), &out)) {
+                    if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
                         return out;
                     }
                 }
