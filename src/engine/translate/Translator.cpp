@@ -1,5 +1,4 @@
 #include "engine/translate/Translator.h"
-#include "engine/translate/Operators.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/storage/Catalog.h"
@@ -11,7 +10,6 @@
 #include "engine/dict/Dictionary.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/functions/TypeRulesHelpers.h"
-#include "engine/types/OraNumber.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/OraDateTime.h"
 

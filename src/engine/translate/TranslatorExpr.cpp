@@ -7,7 +7,6 @@
 #include "engine/translate/Operators.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/storage/Catalog.h"
-#include "engine/translate/ColumnPrivileges.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"

@@ -5,17 +5,14 @@
 #include "engine/translate/Translator.h"
 
 #include "engine/translate/TranslatorUtil.h"
-#include "engine/translate/Operators.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/storage/Catalog.h"
-#include "engine/translate/ColumnPrivileges.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/dict/Dictionary.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/functions/TypeRulesHelpers.h"
-#include "engine/types/OraNumber.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/OraDateTime.h"
 
