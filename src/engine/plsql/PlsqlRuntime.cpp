@@ -1,3 +1,7 @@
+// The PL/SQL interpreter at run time: errors, values and their conversions, and what each node of
+// the executable tree (PlsqlNodes.h) does when it runs. Programs and units are in PlsqlUnit.cpp,
+// the compiler in PlsqlCompiler.cpp.
+
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/plsql/PlsqlBuiltins.h"
@@ -246,7 +250,7 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Runtime structures
+// Comparison
 
 int PlCompare(const TPlValue &a, const TPlValue &b)
 {
@@ -298,6 +302,636 @@ void PlStoreOut(TPlExec &x, const TPlOutTarget &o, TPlValue &&v)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The nodes of the executable tree (PlsqlNodes.h) at work: each evaluates or runs itself here,
+// beside the value helpers it calls on every step.
+
+TPlValue TCLiteral::Eval(TPlExec &)
+{
+    return Value;
+}
+
+TPlValue TCBind::Eval(TPlExec &x)
+{
+    if (!x.Ctx->Binds) {
+        PlThrow(1008, QStringLiteral("not all variables bound"));
+    }
+    auto it = x.Ctx->Binds->find(Name);
+    if (it == x.Ctx->Binds->end()) {
+        PlThrow(1008, QStringLiteral("not all variables bound"));
+    }
+    return it->second;
+}
+
+TPlValue TCSqlCode::Eval(TPlExec &x)
+{
+    if (x.Handling.empty()) {
+        return Errm ? TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"))
+                    : TPlValue::Int(0);
+    }
+    const EPlRaise &e = *x.Handling.back();
+    if (Errm) {
+        return TPlValue::Str(e.Message);
+    }
+    if (e.ExcId != 0 && e.Code == 1) {
+        return TPlValue::Int(1);
+    }
+    if (e.Code == 1403) {
+        return TPlValue::Int(100);  // NO_DATA_FOUND is +100, as ANSI has it
+    }
+    return TPlValue::Int(-qint64(e.Code));
+}
+
+TPlValue TCBinary::Eval(TPlExec &x)
+{
+    if (Op == TBinaryOp::boAnd || Op == TBinaryOp::boOr) {
+        const TPlValue a = L->Eval(x);
+        const bool isAnd = Op == TBinaryOp::boAnd;
+        if (a.Kind == TPlValue::vkBool && a.B != isAnd) {
+            return a;  // FALSE AND .., TRUE OR ..
+        }
+        const TPlValue b = R->Eval(x);
+        if (b.Kind == TPlValue::vkBool && b.B != isAnd) {
+            return b;
+        }
+        if (a.IsNull() || b.IsNull()) {
+            return TPlValue();
+        }
+        return TPlValue::Bool(isAnd);
+    }
+    TPlValue a = L->Eval(x);
+    TPlValue b = R->Eval(x);
+    if (Op == TBinaryOp::boConcat) {
+        if (a.IsNull()) {
+            return b.Kind == TPlValue::vkString ? b : TPlValue::Str(PlToText(b));
+        }
+        if (b.IsNull()) {
+            return a.Kind == TPlValue::vkString ? a : TPlValue::Str(PlToText(a));
+        }
+        return TPlValue::Str(PlToText(a) + PlToText(b));
+    }
+    if (a.IsNull() || b.IsNull()) {
+        return TPlValue();
+    }
+    if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite &&
+        (Op == TBinaryOp::boEq || Op == TBinaryOp::boNe) && dynamic_cast<const TPlCollection *>(a.C.get())) {
+        // nested tables are equal when they hold the same elements, in any order
+        const int eq = PlCollectionsEqual(x, a, b);
+        if (eq < 0) {
+            return TPlValue();
+        }
+        return TPlValue::Bool((eq == 1) == (Op == TBinaryOp::boEq));
+    }
+    if (a.Kind == TPlValue::vkComposite && b.Kind == TPlValue::vkComposite && Op >= TBinaryOp::boEq &&
+        Op <= TBinaryOp::boGe) {
+        // objects compare through their MAP or ORDER method
+        int c = 0;
+        if (!PlCompareObjects(x, a, b, &c)) {
+            return TPlValue();
+        }
+        switch (Op) {
+        case TBinaryOp::boEq: return TPlValue::Bool(c == 0);
+        case TBinaryOp::boNe: return TPlValue::Bool(c != 0);
+        case TBinaryOp::boLt: return TPlValue::Bool(c < 0);
+        case TBinaryOp::boLe: return TPlValue::Bool(c <= 0);
+        case TBinaryOp::boGt: return TPlValue::Bool(c > 0);
+        default: return TPlValue::Bool(c >= 0);
+        }
+    }
+    switch (Op) {
+    case TBinaryOp::boEq: return TPlValue::Bool(PlCompare(a, b) == 0);
+    case TBinaryOp::boNe: return TPlValue::Bool(PlCompare(a, b) != 0);
+    case TBinaryOp::boLt: return TPlValue::Bool(PlCompare(a, b) < 0);
+    case TBinaryOp::boLe: return TPlValue::Bool(PlCompare(a, b) <= 0);
+    case TBinaryOp::boGt: return TPlValue::Bool(PlCompare(a, b) > 0);
+    case TBinaryOp::boGe: return TPlValue::Bool(PlCompare(a, b) >= 0);
+    default: break;
+    }
+    if (a.Kind == TPlValue::vkDate || b.Kind == TPlValue::vkDate) {
+        if (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate) {
+            return PlArithmetic(TBinaryOp::boDiv, TPlValue::Int(PlDateOf(b).secsTo(PlDateOf(a))), TPlValue::Int(86400));
+        }
+        if (Op == TBinaryOp::boAdd || (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate)) {
+            const TPlValue &date = a.Kind == TPlValue::vkDate ? a : b;
+            const TPlValue days = PlToNumber(a.Kind == TPlValue::vkDate ? b : a);
+            const double secs = std::round(PlAsDouble(days) * 86400.0) * (Op == TBinaryOp::boSub ? -1 : 1);
+            return PlDateValue(PlDateOf(date).addSecs(qint64(secs)));
+        }
+        PlThrow(932, QStringLiteral("inconsistent datatypes: expected NUMBER got DATE"));
+    }
+    if (!a.IsNumber()) {
+        a = PlToNumber(a);
+    }
+    if (!b.IsNumber()) {
+        b = PlToNumber(b);
+    }
+    if (a.Kind == TPlValue::vkInt && b.Kind == TPlValue::vkInt) {
+        qint64 r = 0;
+        if (Op == TBinaryOp::boAdd && !__builtin_add_overflow(a.I, b.I, &r)) {
+            return TPlValue::Int(r);
+        }
+        if (Op == TBinaryOp::boSub && !__builtin_sub_overflow(a.I, b.I, &r)) {
+            return TPlValue::Int(r);
+        }
+    }
+    return PlArithmetic(Op, a, b);
+    return TPlValue();
+}
+
+TPlValue TCUnary::Eval(TPlExec &x)
+{
+    TPlValue v = E->Eval(x);
+    if (v.IsNull()) {
+        return v;
+    }
+    if (Op == TUnaryOp::uoNot) {
+        return TPlValue::Bool(!v.B);
+    }
+    if (Op == TUnaryOp::uoPlus) {
+        return v;
+    }
+    return PlNegate(v);
+}
+
+TPlValue TCIsNull::Eval(TPlExec &x)
+{
+    const TPlValue v = E->Eval(x);
+    switch (Test) {
+    case TIsNullExpr::itNull: return TPlValue::Bool(v.IsNull() != Not);
+    case TIsNullExpr::itNan: return TPlValue::Bool((v.Kind == TPlValue::vkDouble && std::isnan(v.D)) != Not);
+    case TIsNullExpr::itInfinite: return TPlValue::Bool((v.Kind == TPlValue::vkDouble && std::isinf(v.D)) != Not);
+    }
+    return TPlValue();
+}
+
+TPlValue TCBetween::Eval(TPlExec &x)
+{
+    const TPlValue v = E->Eval(x);
+    const TPlValue lo = Lo->Eval(x);
+    const TPlValue hi = Hi->Eval(x);
+    if (v.IsNull() || lo.IsNull() || hi.IsNull()) {
+        return TPlValue();
+    }
+    const bool in = PlCompare(v, lo) >= 0 && PlCompare(v, hi) <= 0;
+    return TPlValue::Bool(in != Not);
+}
+
+TPlValue TCIn::Eval(TPlExec &x)
+{
+    const TPlValue v = E->Eval(x);
+    if (v.IsNull()) {
+        return TPlValue();
+    }
+    bool sawNull = false;
+    for (auto &item : List) {
+        const TPlValue w = item->Eval(x);
+        if (w.IsNull()) {
+            sawNull = true;
+        } else if (PlCompare(v, w) == 0) {
+            return TPlValue::Bool(!Not);
+        }
+    }
+    return sawNull ? TPlValue() : TPlValue::Bool(Not);
+}
+
+TPlValue TCCase::Eval(TPlExec &x)
+{
+    TPlValue sel;
+    if (Selector) {
+        sel = Selector->Eval(x);
+    }
+    for (auto &w : Whens) {
+        const TPlValue c = w.first->Eval(x);
+        const bool hit = Selector ? (!sel.IsNull() && !c.IsNull() && PlCompare(sel, c) == 0)
+                                  : (c.Kind == TPlValue::vkBool && c.B);
+        if (hit) {
+            return w.second->Eval(x);
+        }
+    }
+    return Else ? Else->Eval(x) : TPlValue();
+}
+
+TPlValue TCCoalesce::Eval(TPlExec &x)
+{
+    if (Nvl2) {
+        return Args[0]->Eval(x).IsNull() ? Args[2]->Eval(x) : Args[1]->Eval(x);
+    }
+    for (auto &a : Args) {
+        TPlValue v = a->Eval(x);
+        if (!v.IsNull()) {
+            return v;
+        }
+    }
+    return TPlValue();
+}
+
+TPlValue TCSequenceValue::Eval(TPlExec &x)
+{
+    if (!x.Ctx->Session) {
+        PlThrow(1012, QStringLiteral("not logged on"));
+    }
+    try {
+        if (!Stmt || Owner != x.Ctx->Session) {
+            Stmt = x.Ctx->Session->Prepare(Sql);
+            Owner = x.Ctx->Session;
+        }
+        Stmt->Execute();
+        TPlValue v = Stmt->Next() ? TPlValue::FromVariant(Stmt->Value(0)) : TPlValue();
+        return v;
+    } catch (const EEngineError &e) {
+        PlRaiseEngineError(e);
+    }
+}
+
+TPlFlow TCNull::Exec(TPlExec &)
+{
+    return TPlFlow::flNormal;
+}
+
+TPlFlow TCAssign::Exec(TPlExec &x)
+{
+    TPlValue v = Value->Eval(x);
+    if (!BindName.isEmpty()) {
+        if (!x.Ctx->Binds) {
+            PlThrow(1008, QStringLiteral("not all variables bound"));
+        }
+        (*x.Ctx->Binds)[BindName] = std::move(v);
+        return TPlFlow::flNormal;
+    }
+    PlCoerceInto(x.FrameAt(Up)->Slots[size_t(Slot)], Type, std::move(v));
+    return TPlFlow::flNormal;
+}
+
+TPlFlow TCIf::Exec(TPlExec &x)
+{
+    for (auto &b : Branches) {
+        if (PlIsTrue(b.first->Eval(x))) {
+            return PlRunList(x, b.second);
+        }
+    }
+    return PlRunList(x, Else);
+}
+
+TPlFlow TCCaseStmt::Exec(TPlExec &x)
+{
+    TPlValue sel;
+    if (Selector) {
+        sel = Selector->Eval(x);
+    }
+    for (auto &w : Whens) {
+        const TPlValue c = w.first->Eval(x);
+        const bool hit = Selector ? (!sel.IsNull() && !c.IsNull() && PlCompare(sel, c) == 0)
+                                  : PlIsTrue(c);
+        if (hit) {
+            return PlRunList(x, w.second);
+        }
+    }
+    if (!HasElse) {
+        PlThrow(6592, PlDefaultMessage(6592));
+    }
+    return PlRunList(x, Else);
+}
+
+TPlFlow TCLoop::Exec(TPlExec &x)
+{
+    TPlFlow out = TPlFlow::flNormal;
+    switch (Kind) {
+    case TPlLoopKind::lkBasic:
+        for (;;) {
+            if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
+                return out;
+            }
+        }
+    case TPlLoopKind::lkWhile:
+        while (PlIsTrue(Cond->Eval(x))) {
+            if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
+                return out;
+            }
+        }
+        return TPlFlow::flNormal;
+    case TPlLoopKind::lkForRange: {
+        TPlValue lo = PlToNumber(Lo->Eval(x));
+        TPlValue hi = PlToNumber(Hi->Eval(x));
+        if (lo.IsNull() || hi.IsNull()) {
+            PlValueError(QStringLiteral("NULL value in FOR loop bound"));
+        }
+        const qint64 a = PlRoundedInt(lo);
+        const qint64 b = PlRoundedInt(hi);
+        TPlValue &idx = x.Frame->Slots[size_t(IndexSlot)];
+        if (!Reverse) {
+            for (qint64 i = a; i <= b; ++i) {
+                idx = TPlValue::Int(i);
+                if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
+                    return out;
+                }
+            }
+        } else {
+            for (qint64 i = b; i >= a; --i) {
+                idx = TPlValue::Int(i);
+                if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
+                    return out;
+                }
+            }
+        }
+        return TPlFlow::flNormal;
+    }
+    case TPlLoopKind::lkForCursor: break;
+    }
+    return TPlFlow::flNormal;
+}
+
+TPlFlow TCGoto::Exec(TPlExec &x)
+{
+    x.GotoTarget = Scope->Stmts[Index];
+    return TPlFlow::flGoto;
+}
+
+TPlFlow TCExit::Exec(TPlExec &x)
+{
+    if (When && !PlIsTrue(When->Eval(x))) {
+        return TPlFlow::flNormal;
+    }
+    x.FlowLabel = LabelId;
+    return IsExit ? TPlFlow::flExit : TPlFlow::flContinue;
+}
+
+TPlFlow TCReturn::Exec(TPlExec &x)
+{
+    x.ReturnValue = Value ? Value->Eval(x) : TPlValue();
+    return TPlFlow::flReturn;
+}
+
+TPlValue TCPipeRows::Eval(TPlExec &x)
+{
+    TPlValue &rows = x.Frame->Slots[size_t(Slot)];
+    if (rows.IsNull()) {
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = Type;
+        rows = TPlValue::Composite(std::move(c));
+    }
+    return rows;
+}
+
+TPlFlow TCPipeRow::Exec(TPlExec &x)
+{
+    TPlValue v = Value->Eval(x);
+    if (x.Frame->Pipe) {
+        TPlValue row;
+        PlCoerceInto(row, Type->Element, std::move(v));
+        x.Frame->Pipe->Put(std::move(row));
+        return TPlFlow::flNormal;
+    }
+    TPlValue &rows = x.Frame->Slots[size_t(Slot)];
+    if (rows.IsNull()) {
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = Type;
+        rows = TPlValue::Composite(std::move(c));
+    }
+    auto *c = static_cast<TPlCollection *>(rows.C.get());
+    PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, Type->Element, std::move(v));
+    return TPlFlow::flNormal;
+}
+
+TPlFlow TCRaise::Exec(TPlExec &x)
+{
+    if (Reraise) {
+        EPlRaise e = *x.Handling.back();
+        e.Backtrace.clear();
+        throw e;
+    }
+    throw EPlRaise{Code, Message, ExcId, {}};
+}
+
+TPlFlow TCRaiseAppError::Exec(TPlExec &x)
+{
+    const TPlValue c = PlToNumber(Code->Eval(x));
+    const qint64 code = c.IsNull() ? 0 : PlRoundedInt(c);
+    if (code < -20999 || code > -20000) {
+        PlThrow(21000, QStringLiteral("error number argument to raise_application_error of %1 "
+                                      "is out of range")
+                           .arg(code));
+    }
+    QString text = PlToText(Message->Eval(x));
+    if (text.size() > 2048) {
+        text.truncate(2048);
+    }
+    throw EPlRaise{int(-code), PlOraText(int(-code), text), 0, {}};
+}
+
+TPlValue TCSqlAttr::Eval(TPlExec &x)
+{
+    if (Attr == saIsOpen) {
+        return TPlValue::Bool(false);
+    }
+    if (x.SqlRowCount < 0) {
+        return TPlValue();
+    }
+    switch (Attr) {
+    case saRowCount: return TPlValue::Int(x.SqlRowCount);
+    case saFound: return TPlValue::Bool(x.SqlRowCount > 0);
+    case saNotFound: return TPlValue::Bool(x.SqlRowCount == 0);
+    default: return TPlValue();
+    }
+}
+
+TPlFlow TCSql::Exec(TPlExec &x)
+{
+    TSession *session = x.Ctx->Session;
+    if (!session) {
+        PlThrow(1012, QStringLiteral("not logged on"));
+    }
+    try {
+        if (!Stmt) {
+            Stmt = session->Prepare(Sql);
+        }
+        for (auto &in : Ins) {
+            Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+        }
+        Stmt->Execute();
+        if (!Into.empty()) {
+            if (!Stmt->Next()) {
+                x.SqlRowCount = 0;
+                PlThrow(1403, PlDefaultMessage(1403));
+            }
+            const QVariantList row = Stmt->Row();
+            if (Stmt->Next()) {
+                Stmt->Close();
+                x.SqlRowCount = 2;
+                PlThrow(1422, PlDefaultMessage(1422));
+            }
+            Stmt->Close();
+            x.SqlRowCount = 1;
+            for (size_t i = 0; i < Into.size() && i < size_t(row.size()); ++i) {
+                PlCoerceInto(x.FrameAt(Into[i].Up)->Slots[size_t(Into[i].Slot)], Into[i].Type,
+                             TPlValue::FromVariant(row[int(i)]));
+            }
+            return TPlFlow::flNormal;
+        }
+        if (Stmt->IsQuery()) {
+            while (Stmt->Next()) {
+            }
+        }
+        x.SqlRowCount = Stmt->RowsProcessed();
+    } catch (const EEngineError &e) {
+        throw EPlRaise{e.Code(), e.Message(), 0, {}};
+    }
+    return TPlFlow::flNormal;
+}
+
+TPlFlow TCBlock::Exec(TPlExec &x)
+{
+    if (!Autonomous) {
+        return Run(x);
+    }
+    PlAutonomousBegin(x);
+    TPlFlow f = TPlFlow::flNormal;
+    try {
+        f = Run(x);
+    } catch (...) {
+        PlAutonomousEnd(x, true);
+        throw;
+    }
+    PlAutonomousEnd(x, false);
+    return f;
+}
+
+TPlFlow TCBlock::Run(TPlExec &x)
+{
+    for (int s : ClearSlots) {
+        x.Frame->Slots[size_t(s)] = TPlValue();
+    }
+    for (auto &c : Composites) {
+        PlInitComposite(x, x.Frame->Slots[size_t(c.first)], c.second);
+    }
+    try {
+        for (TInit &i : Inits) {
+            x.Frame->Line = i.Line;
+            PlCoerceInto(x.Frame->Slots[size_t(i.Slot)], i.Type, i.Value->Eval(x));
+        }
+    } catch (EPlRaise &) {
+        throw;  // declaration errors go to the enclosing block's handlers
+    }
+    if (Handlers.empty()) {
+        return PlRunList(x, Body);
+    }
+    TPlFrame *frame = x.Frame;
+    const int depth = x.Depth;
+    try {
+        return PlRunList(x, Body);
+    } catch (EPlRaise &e) {
+        x.Frame = frame;
+        x.Depth = depth;
+        for (TCHandler &h : Handlers) {
+            bool hit = h.Others && e.Code != 1013;
+            for (auto &m : h.Matches) {
+                if ((m.second != 0 && m.second == e.ExcId) || (m.second == 0 && m.first == e.Code && e.ExcId == 0) ||
+                    (m.second != 0 && e.ExcId == 0 && m.first != 0 && m.first == e.Code)) {
+                    hit = true;
+                }
+            }
+            if (hit) {
+                x.Ctx->ErrorStack = e.Message + QLatin1Char('\n');
+                x.Ctx->ErrorBacktrace = (e.Backtrace + QStringList{QStringLiteral("ORA-06512: at %1line %2")
+                                                                       .arg(x.UnitName == QLatin1String("ANONYMOUS BLOCK")
+                                                                                ? QString()
+                                                                                : QLatin1Char('"') + x.UnitName + QStringLiteral("\", "))
+                                                                       .arg(x.Frame->Line)})
+                                            .join(QLatin1Char('\n')) + QLatin1Char('\n');
+                EPlRaise saved = e;
+                x.Handling.push_back(&saved);
+                struct TPop {
+                    TPlExec &X;
+                    ~TPop() { X.Handling.pop_back(); }
+                } pop{x};
+                return PlRunList(x, h.Body);
+            }
+        }
+        throw;
+    }
+}
+
+TPlValue TCCall::Eval(TPlExec &x)
+{
+    TPlFrame frame;
+    frame.Slots.resize(size_t(Sub->SlotCount));
+    frame.Parent = x.FrameAt(Up);
+    frame.Symbols = Sub->Symbols.get();
+    for (size_t i = 0; i < Sub->Params.size(); ++i) {
+        auto &p = Sub->Params[i];
+        if (p.Mode == TPlParamMode::pmOut) {
+            continue;
+        }
+        TCExpr *e = Args[i] ? Args[i].get() : p.Default.get();
+        if (e) {
+            PlCoerceInto(frame.Slots[i], p.Type, e->Eval(x));
+        }
+    }
+    TPlFrame *callerFrame = x.Frame;
+    TPlCallScope called({TPlCallEntry::ceLocal, false, &x.UnitName, &Sub->Name, &frame, frame.Parent});
+    x.Frame = &frame;
+    ++x.Depth;
+    x.ReturnValue = TPlValue();
+    TPlFlow f = TPlFlow::flNormal;
+    try {
+        x.BeforeStatement(Sub->Body->Line);
+        f = Sub->Body->Exec(x);
+    } catch (EPlRaise &e) {
+        e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
+        x.Frame = callerFrame;
+        --x.Depth;
+        throw;
+    }
+    x.Frame = callerFrame;
+    --x.Depth;
+    if (Sub->IsFunction && f != TPlFlow::flReturn) {
+        if (Sub->PipeSlot < 0) {
+            PlThrow(6503, QStringLiteral("PL/SQL: Function returned without value"));
+        }
+        x.ReturnValue = frame.Slots[size_t(Sub->PipeSlot)];  // a pipelined function may end without RETURN
+    }
+    TPlValue result;
+    if (Sub->IsFunction) {
+        PlCoerceInto(result, Sub->ReturnType, std::move(x.ReturnValue));
+    }
+    for (const TOutTarget &o : Outs) {
+        o.Target->Store(x, std::move(frame.Slots[size_t(o.Param)]));
+    }
+    return result;
+}
+
+TPlFlow TCCallStmt::Exec(TPlExec &x)
+{
+    Call->Eval(x);
+    return TPlFlow::flNormal;
+}
+
+TPlValue TCExternalCall::Eval(TPlExec &x)
+{
+    std::vector<TPlValue> args(Sub->Params.size());
+    for (size_t i = 0; i < Args.size(); ++i) {
+        if (Args[i]) {
+            args[i] = Args[i]->Eval(x);
+        }
+    }
+    TPlValue result = PlInvokeNested(x, *Sub, args, Given);
+    for (const TPlOutTarget &o : Outs) {
+        PlStoreOut(x, o, std::move(args[size_t(o.Param)]));
+    }
+    return result;
+}
+
+TPlValue TCExternalVarGet::Eval(TPlExec &x)
+{
+    return Var->Get(*x.Ctx);
+}
+
+TPlFlow TCExternalVarSet::Exec(TPlExec &x)
+{
+    Var->Set(*x.Ctx, Value->Eval(x));
+    return TPlFlow::flNormal;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values to and from QVariant, and the call stack
 
 QVariant TPlValue::ToVariant() const
 {
@@ -333,642 +967,6 @@ TPlValue TPlValue::FromVariant(const QVariant &v)
     }
 }
 
-class TPlsqlProgramImpl {
-public:
-    ~TPlsqlProgramImpl()
-    {
-        Block.reset();
-        Subprograms.clear();
-        if (Scratch) {
-            sqlite3_close(Scratch);
-        }
-    }
-    QString Text;
-    std::unique_ptr<TCBlock> Block;
-    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
-    int SlotCount = 0;
-    std::shared_ptr<TPlDebugSymbols> Symbols;
-    sqlite3 *Scratch = nullptr;
-    TSqlFunctionContext Functions;
-};
-
-TPlsqlProgram::TPlsqlProgram() : FImpl(std::make_unique<TPlsqlProgramImpl>()) {}
-TPlsqlProgram::~TPlsqlProgram() = default;
-
-std::unique_ptr<TPlsqlProgram> TPlsqlProgram::Compile(const QString &text, QString *error, TPlsqlResolver *resolver)
-{
-    TPlsqlCcContext context;
-    if (resolver) {
-        context.CcFlags = resolver->CcFlags();
-        context.PackageConstant = [resolver](const QStringList &parts) { return resolver->PackageConstant(parts); };
-    }
-    TPlsqlParseResult parsed = ParsePlsql(text, &context);
-    if (!parsed.Ok()) {
-        if (error) {
-            *error = parsed.Error->BlockMessage();
-        }
-        return nullptr;
-    }
-    if (parsed.Unit->Kind != TPlUnitKind::ukBlock) {
-        if (error) {
-            *error = QStringLiteral("ORA-06550: line 1, column 1:\nPLS-00999: implementation restriction (may be temporary) stored units need a session");
-        }
-        return nullptr;
-    }
-    std::unique_ptr<TPlsqlProgram> program(new TPlsqlProgram());
-    program->FImpl->Text = text;
-    TPlCompiler compiler(text);
-    compiler.Resolver = resolver;
-    try {
-        compiler.Levels.emplace_back();
-        compiler.Levels.back().Scopes.emplace_back();
-        program->FImpl->Block = compiler.CompileBlock(*parsed.Unit->Block);
-        program->FImpl->SlotCount = compiler.Levels.back().SlotCount;
-        program->FImpl->Symbols = compiler.Levels.back().Symbols;
-        program->FImpl->Subprograms = std::move(compiler.Subprograms);
-    } catch (const ECompile &e) {
-        if (error) {
-            TPlsqlError pe;
-            pe.Number = e.Number;
-            pe.Text = e.Text;
-            PlsqlLineColumn(text, e.Offset, pe.Line, pe.Column);
-            *error = pe.BlockMessage() +
-                     QStringLiteral("\nORA-06550: line %1, column %2:\nPL/SQL: Statement ignored").arg(pe.Line).arg(pe.Column);
-        }
-        return nullptr;
-    }
-    return program;
-}
-
-void TPlsqlProgram::Run(TPlsqlRunContext &context)
-{
-    TPlsqlProgramImpl &p = *FImpl;
-    TPlExec x;
-    x.Ctx = &context;
-    if (context.Scratch) {
-        x.Scratch = context.Scratch;
-    } else {
-        if (!p.Scratch) {
-            sqlite3_open_v2(":memory:", &p.Scratch, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            if (context.Functions) {
-                p.Functions = *context.Functions;
-            }
-            RegisterOraFunctions(p.Scratch, &p.Functions);
-        }
-        x.Scratch = p.Scratch;
-    }
-    TPlFrame frame;
-    frame.Slots.resize(size_t(std::max(p.SlotCount, 1)));
-    frame.Symbols = p.Symbols.get();
-    x.Frame = &frame;
-    x.Depth = context.Depth;
-    TPlCallScope called({TPlCallEntry::ceBlock, false, nullptr, nullptr, &frame, nullptr});
-    try {
-        x.BeforeStatement(p.Block->Line);
-        p.Block->Exec(x);
-    } catch (EPlRaise &e) {
-        QString message = e.ExcId != 0 && e.Code == 1
-                              ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception")
-                              : e.Message;
-        QStringList lines;
-        lines << message << e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
-        if (e.Code == 1013) {
-            lines = QStringList{message};
-        }
-        throw EPlsqlRuntime{e.ExcId != 0 && e.Code == 1 ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Stored units
-
-class TPlsqlUnitImpl {
-public:
-    ~TPlsqlUnitImpl()
-    {
-        Init.reset();
-        Subprograms.clear();
-    }
-    QString Name;  // OWNER.NAME
-    bool IsPackage = false;
-    std::unique_ptr<TCBlock> Init;
-    std::vector<std::unique_ptr<TCSubprogram>> Subprograms;
-    int SlotCount = 0;
-    TPlFrame Frame;
-    bool Initialized = false;
-    std::map<QString, std::vector<TCSubprogram *>> Subs;  // what the package header exports
-    struct TVarInfo {
-        int Slot = 0;
-        TPlVarType Type;
-        bool Constant = false;
-    };
-    std::map<QString, TVarInfo> Vars;
-    std::map<QString, std::pair<int, int>> Exceptions;  // name -> (code, id)
-    std::map<QString, TPlVarType> Types;  // types and subtypes the package header declares
-    std::shared_ptr<TPlDebugSymbols> Symbols;  // the package's variables
-    std::vector<int> SpecLines, BodyLines;     // lines holding statements
-
-    TPlExec MakeExec(TPlsqlRunContext &ctx)
-    {
-        TPlExec x;
-        x.Ctx = &ctx;
-        x.Scratch = ctx.Scratch;
-        x.UnitName = Name;
-        x.Depth = ctx.Depth;
-        x.Frame = &Frame;
-        return x;
-    }
-    QString AtLine(int line) const { return QStringLiteral("ORA-06512: at \"%1\", line %2").arg(Name).arg(line); }
-
-    void EnsureInit(TPlsqlRunContext &ctx)
-    {
-        if (Initialized) {
-            return;
-        }
-        Initialized = true;
-        Frame.Slots.assign(size_t(std::max(SlotCount, 1)), TPlValue());
-        Frame.Symbols = Symbols.get();
-        if (!Init) {
-            return;
-        }
-        TPlExec x = MakeExec(ctx);
-        try {
-            Init->Exec(x);
-        } catch (EPlRaise &e) {
-            Initialized = false;
-            e.Backtrace << AtLine(Frame.Line);
-            throw;
-        }
-    }
-
-    TPlValue Invoke(TCSubprogram *sub, TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given)
-    {
-        // the rows of a pipelined function go where its caller said; code it calls pipes nowhere
-        TPlPipeSink *const pipe = sub->PipeSlot >= 0 ? std::exchange(ctx.Pipe, nullptr) : nullptr;
-        EnsureInit(ctx);
-        TPlExec x = MakeExec(ctx);
-        TPlFrame frame;
-        frame.Pipe = pipe;
-        frame.Slots.resize(size_t(std::max(sub->SlotCount, 1)));
-        frame.Parent = &Frame;
-        frame.Symbols = sub->Symbols.get();
-        frame.Line = sub->Body ? sub->Body->Line : 0;
-        try {
-            for (size_t i = 0; i < sub->Params.size(); ++i) {
-                auto &p = sub->Params[i];
-                if (p.Mode == TPlParamMode::pmOut) {
-                    continue;
-                }
-                if (i < given.size() && given[i]) {
-                    PlCoerceInto(frame.Slots[i], p.Type, std::move(args[i]));
-                } else if (p.Default) {
-                    PlCoerceInto(frame.Slots[i], p.Type, p.Default->Eval(x));
-                }
-            }
-        } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
-            throw;
-        }
-        if (!sub->Body) {
-            PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(Name));
-        }
-        x.Frame = &frame;
-        TPlCallScope called({TPlCallEntry::ceStored, IsPackage, &Name, &sub->Name, &frame, nullptr});
-        TPlFlow f = TPlFlow::flNormal;
-        try {
-            x.BeforeStatement(sub->Body->Line);
-            f = sub->Body->Exec(x);
-        } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
-            throw;
-        }
-        TPlValue result;
-        if (sub->IsFunction) {
-            if (f != TPlFlow::flReturn && sub->PipeSlot >= 0) {
-                x.ReturnValue = frame.Slots[size_t(sub->PipeSlot)];  // a pipelined function may end without RETURN
-            } else if (f != TPlFlow::flReturn) {
-                EPlRaise e{6503, PlOraText(6503, QStringLiteral("PL/SQL: Function returned without value")), 0, {AtLine(frame.Line)}};
-                throw e;
-            }
-            PlCoerceInto(result, sub->ReturnType, std::move(x.ReturnValue));
-        }
-        for (size_t i = 0; i < sub->Params.size() && i < args.size(); ++i) {
-            if (sub->Params[i].Mode != TPlParamMode::pmIn) {
-                args[i] = std::move(frame.Slots[i]);
-            }
-        }
-        return result;
-    }
-};
-
-TPlsqlUnit::TPlsqlUnit() : FImpl(std::make_unique<TPlsqlUnitImpl>()) {}
-
-namespace {
-
-std::vector<int> PlSortedLines(std::vector<int> lines)
-{
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    return lines;
-}
-
-} // namespace
-TPlsqlUnit::~TPlsqlUnit() = default;
-
-namespace {
-
-TCSubprogram *PlDeclareStandalone(TPlCompiler &c, const TPlSubprogram &ast)
-{
-    TPlSymbol &sym = c.Declare(ast.Name);
-    sym.Kind = TPlSymbol::sySubprogram;
-    c.Subprograms.push_back(std::make_unique<TCSubprogram>());
-    TCSubprogram *sub = c.Subprograms.back().get();
-    sym.Overloads.push_back(sub);
-    sub->Name = ast.Name.Name;
-    sub->IsFunction = ast.IsFunction;
-    sub->Level = 1;
-    for (const TPlParam &p : ast.Params) {
-        TCSubprogram::TParam cp;
-        cp.Name = p.Name.Name;
-        cp.Mode = p.Mode;
-        cp.Type = c.TypeOf(p.Type);
-        cp.DefaultAst = p.Default.get();
-        if (p.Default) {
-            cp.Default = c.CompileExpr(p.Default.get());
-        }
-        sub->Params.push_back(std::move(cp));
-    }
-    if (ast.ReturnType) {
-        sub->ReturnType = c.TypeOf(*ast.ReturnType);
-    }
-    sub->Defined = true;
-    c.CompileSubprogramBody(*sub, ast);
-    return sub;
-}
-
-void PlAddErrors(std::vector<TPlsqlUnit::TError> &out, const std::vector<ECompile> &errors, const QString &text,
-                 int unitOffset, bool inBody)
-{
-    if (errors.empty()) {
-        return;
-    }
-    // The line starts are found once: a long unit with many errors was scanned once per error.
-    const TPlsqlLineIndex lines(text);
-    int baseLine = 1;
-    int baseColumn = 1;
-    lines.LineColumn(unitOffset, baseLine, baseColumn);
-    for (const ECompile &e : errors) {
-        TPlsqlUnit::TError err;
-        err.InBody = inBody;
-        err.Error.Facility = e.Facility;
-        err.Error.Number = e.Number;
-        err.Error.Text = e.Text;
-        err.Error.Offset = std::max(e.Offset, unitOffset) - unitOffset;
-        int line = 1;
-        int column = 1;
-        lines.LineColumn(std::max(e.Offset, unitOffset), line, column);
-        err.Error.Line = line - (baseLine - 1);
-        err.Error.Column = err.Error.Line == 1 ? column - (baseColumn - 1) : column;
-        out.push_back(err);
-    }
-}
-
-}  // namespace
-
-namespace {
-
-// An object type: its methods are the unit's members (SELF first for member methods and
-// constructors), compiled from the TYPE BODY.
-bool PlCompileTypeMethods(TPlsqlUnitImpl &u, const QString &qualifiedName, const TPlUnit &spec,
-                          const QString &specStatement, const TPlUnit *body, const QString &bodyStatement,
-                          TPlsqlResolver *resolver, std::vector<TPlsqlUnit::TError> &errors)
-{
-    u.IsPackage = true;
-    const QString owner = qualifiedName.section(QLatin1Char('.'), 0, 0);
-    const QString name = qualifiedName.section(QLatin1Char('.'), 1);
-    std::vector<TPlsqlUnit::TError> typeErrors;
-    TPlTypeInfoPtr self = PlsqlBuildTypeInfo(owner, name, spec, specStatement, resolver, nullptr, typeErrors);
-    errors.insert(errors.end(), typeErrors.begin(), typeErrors.end());
-    if (!self) {
-        return false;
-    }
-    if (resolver) {
-        if (TPlTypeInfoPtr shared = resolver->FindType({owner, name}); shared && !shared->Invalid) {
-            self = shared;  // objects made inside and outside the methods share one type
-        }
-    }
-    TPlVarType selfType;
-    selfType.Kind = TPlTypeKind::tkComposite;
-    selfType.Composite = self;
-    std::vector<ECompile> specErrors;
-    TPlCompiler sc(specStatement);
-    sc.Resolver = resolver;
-    sc.Errors = &specErrors;
-    sc.PackagePrefix = qualifiedName + QLatin1Char('.');
-    sc.Levels.emplace_back();
-    sc.Levels.back().Scopes.emplace_back();
-    struct TDeclared {
-        TCSubprogram *Sub;
-        const TPlSubprogram *Ast;
-    };
-    std::vector<TDeclared> declared;
-    if (spec.TypeDef && spec.TypeDef->Kind == TPlTypeDefKind::tdObject) {
-        for (const auto &m : spec.TypeDef->Methods) {
-            sc.Subprograms.push_back(std::make_unique<TCSubprogram>());
-            TCSubprogram *sub = sc.Subprograms.back().get();
-            const bool constructor = m->Method == TPlMethodKind::mkConstructor;
-            sub->Name = m->Name.Name;
-            sub->IsFunction = m->IsFunction && !constructor;
-            sub->Level = 1;
-            if (m->Method != TPlMethodKind::mkStatic) {
-                TCSubprogram::TParam p;
-                p.Name = QStringLiteral("SELF");
-                p.Mode = m->ExplicitSelf ? m->SelfMode : sub->IsFunction ? TPlParamMode::pmIn : TPlParamMode::pmInOut;
-                p.Type = selfType;
-                sub->Params.push_back(std::move(p));
-            }
-            try {
-                for (const TPlParam &p : m->Params) {
-                    TCSubprogram::TParam cp;
-                    cp.Name = p.Name.Name;
-                    cp.Mode = p.Mode;
-                    cp.Type = sc.TypeOf(p.Type);
-                    cp.DefaultAst = p.Default.get();
-                    if (p.Default) {
-                        cp.Default = sc.CompileExpr(p.Default.get());
-                    }
-                    sub->Params.push_back(std::move(cp));
-                }
-                if (m->ReturnType) {
-                    sub->ReturnType = sc.TypeOf(*m->ReturnType);
-                }
-            } catch (const ECompile &e) {
-                specErrors.push_back(e);
-            }
-            u.Subs[sub->Name].push_back(sub);
-            declared.push_back({sub, m.get()});
-        }
-    }
-    PlAddErrors(errors, specErrors, specStatement, spec.UnitOffset, false);
-    if (!specErrors.empty()) {
-        return false;
-    }
-    if (!body) {
-        u.Subprograms = std::move(sc.Subprograms);
-        return true;
-    }
-    std::vector<ECompile> bodyErrors;
-    TPlCompiler bc(bodyStatement);
-    bc.Resolver = resolver;
-    bc.Errors = &bodyErrors;
-    bc.PackagePrefix = sc.PackagePrefix;
-    bc.Levels = std::move(sc.Levels);
-    bc.Subprograms = std::move(sc.Subprograms);
-    for (const TPlDecl &d : body->Decls) {
-        if (d.Kind != TPlDeclKind::dkSubprogram || !d.Subprogram) {
-            continue;
-        }
-        const TPlSubprogram &ast = *d.Subprogram;
-        TDeclared *match = nullptr;
-        for (TDeclared &x : declared) {
-            const bool isStatic = x.Ast->Method == TPlMethodKind::mkStatic;
-            if (!x.Sub->Defined && x.Ast->Name.Name == ast.Name.Name && x.Ast->Params.size() == ast.Params.size() &&
-                x.Ast->IsFunction == ast.IsFunction && (ast.Method == TPlMethodKind::mkStatic) == isStatic) {
-                // overloads of one name and count: the parameter types tell them apart
-                bool same = true;
-                const size_t first = x.Sub->Params.size() - x.Ast->Params.size();
-                for (size_t i = 0; i < ast.Params.size() && same; ++i) {
-                    try {
-                        same = PlTypeSignature(x.Sub->Params[first + i].Type) == PlTypeSignature(bc.TypeOf(ast.Params[i].Type));
-                    } catch (const ECompile &) {
-                    }
-                }
-                if (!same) {
-                    continue;
-                }
-                match = &x;
-                break;
-            }
-        }
-        if (!match) {
-            bodyErrors.push_back(ECompile{ast.Name.Offset, 539,
-                                          QStringLiteral("subprogram '%1' is declared in an object type body and must be defined "
-                                                         "in the object type specification")
-                                              .arg(ast.Name.Name)});
-            continue;
-        }
-        match->Sub->Defined = true;
-        if (!ast.Block) {
-            continue;
-        }
-        try {
-            bc.CompileMethodBody(*match->Sub, ast, self, ast.Method == TPlMethodKind::mkStatic);
-        } catch (const ECompile &e) {
-            bodyErrors.push_back(e);
-        }
-    }
-    for (const TDeclared &x : declared) {
-        if (!x.Sub->Defined && x.Ast->Instantiable) {
-            bodyErrors.push_back(ECompile{body->UnitOffset, 538,
-                                          QStringLiteral("subprogram or cursor '%1' is declared in an object type specification and "
-                                                         "must be defined in the object type body")
-                                              .arg(x.Sub->Name)});
-        }
-    }
-    PlAddErrors(errors, bodyErrors, bodyStatement, body->UnitOffset, true);
-    u.Subprograms = std::move(bc.Subprograms);
-    return bodyErrors.empty();
-}
-
-}  // namespace
-
-std::unique_ptr<TPlsqlUnit> TPlsqlUnit::Compile(const QString &qualifiedName, const TPlUnit &spec,
-                                                const QString &specStatement, const TPlUnit *body,
-                                                const QString &bodyStatement, TPlsqlResolver *resolver,
-                                                std::vector<TError> &errors)
-{
-    std::unique_ptr<TPlsqlUnit> unit(new TPlsqlUnit());
-    TPlsqlUnitImpl &u = *unit->FImpl;
-    u.Name = qualifiedName;
-    if (spec.Kind == TPlUnitKind::ukType) {
-        u.Name = qualifiedName;
-        bool ok = PlCompileTypeMethods(u, qualifiedName, spec, specStatement, body, bodyStatement, resolver, errors);
-        for (const TError &e : errors) {
-            ok = ok && e.Error.Warning;
-        }
-        if (!ok) {
-            return nullptr;
-        }
-        u.SlotCount = 1;
-        u.Init = std::make_unique<TCBlock>();
-        u.Init->Line = 1;
-        return unit;
-    }
-    u.IsPackage = spec.Kind == TPlUnitKind::ukPackage;
-    auto block = std::make_unique<TCBlock>();
-    block->Line = 1;
-    std::vector<ECompile> specErrors;
-    TPlCompiler sc(specStatement);
-    sc.Resolver = resolver;
-    sc.Errors = &specErrors;
-    sc.PackagePrefix = qualifiedName + QLatin1Char('.');
-    sc.Levels.emplace_back();
-    sc.Levels.back().Scopes.emplace_back();
-    try {
-        if (u.IsPackage) {
-            sc.CompileDecls(spec.Decls, *block);
-        } else if (spec.Subprogram) {
-            TCSubprogram *sub = PlDeclareStandalone(sc, *spec.Subprogram);
-            u.Subs[sub->Name].push_back(sub);
-        }
-    } catch (const ECompile &e) {
-        specErrors.push_back(e);
-    }
-    PlAddErrors(errors, specErrors, specStatement, spec.UnitOffset, false);
-    if (u.IsPackage && !sc.Levels.empty() && !sc.Levels.front().Scopes.empty()) {
-        for (const auto &[name, sym] : sc.Levels.front().Scopes.front().Names) {
-            switch (sym.Kind) {
-            case TPlSymbol::sySubprogram: u.Subs[name] = sym.Overloads; break;
-            case TPlSymbol::syVar:
-            case TPlSymbol::syConst: u.Vars[name] = {sym.Slot, sym.Type, sym.Kind == TPlSymbol::syConst}; break;
-            case TPlSymbol::syException: u.Exceptions[name] = {sym.ExcCode, sym.ExcId}; break;
-            case TPlSymbol::syType:
-                if (sym.TypeInfo) {
-                    TPlVarType t;
-                    t.Kind = TPlTypeKind::tkComposite;
-                    t.Composite = sym.TypeInfo;
-                    u.Types[name] = t;
-                } else {
-                    u.Types[name] = sym.Type;
-                }
-                break;
-            }
-        }
-    }
-    TPlCompiler *last = &sc;
-    std::unique_ptr<TPlCompiler> bc;
-    if (body && specErrors.empty()) {
-        std::vector<ECompile> bodyErrors;
-        bc = std::make_unique<TPlCompiler>(bodyStatement);
-        bc->Resolver = resolver;
-        bc->Errors = &bodyErrors;
-        bc->PackagePrefix = sc.PackagePrefix;
-        bc->Levels = std::move(sc.Levels);
-        bc->Subprograms = std::move(sc.Subprograms);
-        bc->NextLabelId = sc.NextLabelId;
-        last = bc.get();
-        try {
-            bc->CompileDecls(body->Decls, *block);
-            if (body->Block) {
-                block->Body.push_back(bc->CompileBlock(*body->Block, false));
-            }
-            for (const auto &[name, overloads] : u.Subs) {
-                for (const TCSubprogram *sub : overloads) {
-                    if (!sub->Defined) {
-                        bodyErrors.push_back(ECompile{body->UnitOffset, 323, QStringLiteral("subprogram or cursor '%1' is declared in a package "
-                                                                             "specification and must be defined in the package body")
-                                                                  .arg(name)});
-                    }
-                }
-            }
-        } catch (const ECompile &e) {
-            bodyErrors.push_back(e);
-        }
-        PlAddErrors(errors, bodyErrors, bodyStatement, body->UnitOffset, true);
-    }
-    bool failed = false;
-    for (const TError &e : errors) {
-        failed = failed || !e.Error.Warning;
-    }
-    if (failed) {
-        return nullptr;
-    }
-    u.SlotCount = last->Levels.empty() ? 0 : last->Levels.front().SlotCount;
-    u.Symbols = last->Levels.empty() ? nullptr : last->Levels.front().Symbols;
-    u.SpecLines = PlSortedLines(sc.ExecLines);
-    if (bc) {
-        u.BodyLines = PlSortedLines(bc->ExecLines);
-    }
-    u.Subprograms = std::move(last->Subprograms);
-    u.Init = std::move(block);
-    return unit;
-}
-
-const std::vector<int> &TPlsqlUnit::ExecutableLines(bool body) const
-{
-    return body ? FImpl->BodyLines : FImpl->SpecLines;
-}
-
-std::vector<TPlExternalSubPtr> TPlsqlUnit::Members(const QString &name)
-{
-    std::vector<TPlExternalSubPtr> out;
-    auto it = FImpl->Subs.find(name);
-    if (it == FImpl->Subs.end()) {
-        return out;
-    }
-    TPlsqlUnitImpl *impl = FImpl.get();
-    for (TCSubprogram *sub : it->second) {
-        auto ext = std::make_shared<TPlExternalSub>();
-        ext->Name = impl->IsPackage ? impl->Name + QLatin1Char('.') + sub->Name : impl->Name;
-        ext->IsFunction = sub->IsFunction;
-        ext->Pipelined = sub->PipeSlot >= 0;
-        ext->ReturnClass = PlClassOfType(sub->ReturnType);
-        if (sub->ReturnType.Kind == TPlTypeKind::tkComposite) {
-            ext->ReturnComposite = sub->ReturnType.Composite;
-        }
-        for (const auto &p : sub->Params) {
-            ext->Params.push_back({p.Name, p.Mode, p.DefaultAst != nullptr, PlClassOfType(p.Type)});
-        }
-        ext->Invoke = [impl, sub](TPlsqlRunContext &ctx, std::vector<TPlValue> &args, const std::vector<bool> &given) {
-            return impl->Invoke(sub, ctx, args, given);
-        };
-        out.push_back(std::move(ext));
-    }
-    return out;
-}
-
-bool TPlsqlUnit::ExportedType(const QString &name, TPlVarType &out) const
-{
-    auto it = FImpl->Types.find(name);
-    if (it == FImpl->Types.end()) {
-        return false;
-    }
-    out = it->second;
-    return true;
-}
-
-TPlExternalVarPtr TPlsqlUnit::Variable(const QString &name)
-{
-    TPlsqlUnitImpl *impl = FImpl.get();
-    if (auto e = impl->Exceptions.find(name); e != impl->Exceptions.end()) {
-        auto v = std::make_shared<TPlExternalVar>();
-        v->IsException = true;
-        v->ExcCode = e->second.first;
-        v->ExcId = e->second.second;
-        return v;
-    }
-    auto it = impl->Vars.find(name);
-    if (it == impl->Vars.end()) {
-        return nullptr;
-    }
-    auto v = std::make_shared<TPlExternalVar>();
-    const TPlsqlUnitImpl::TVarInfo info = it->second;
-    v->Constant = info.Constant;
-    v->Get = [impl, info](TPlsqlRunContext &ctx) {
-        impl->EnsureInit(ctx);
-        return impl->Frame.Slots[size_t(info.Slot)];
-    };
-    v->Set = [impl, info](TPlsqlRunContext &ctx, TPlValue &&value) {
-        impl->EnsureInit(ctx);
-        PlCoerceInto(impl->Frame.Slots[size_t(info.Slot)], info.Type, std::move(value));
-    };
-    return v;
-}
-
-void TPlsqlUnit::Initialize(TPlsqlRunContext &context)
-{
-    FImpl->EnsureInit(context);
-}
 
 int PlsqlPackageExceptionId(const QString &qualified)
 {
