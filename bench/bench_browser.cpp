@@ -9,9 +9,9 @@
 
 #include "browser/BrowserManager.h"
 #include "browser/OracleList.h"
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/DDQueryLists.h"
 #include "oracle/OracleManager.h"

@@ -13,9 +13,9 @@
 // column list < 30 ms; any list from the cache < 5 ms, narrowing < 10 ms per character, cached
 // 14,000-entry list < 3 MB. `bench_completion [rounds]`
 
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "language/AdvOracleSQLMemoStyler.h"
 #include "language/CodeCompletion.h"
 #include "language/CodeCompletionMgr.h"

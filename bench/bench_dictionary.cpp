@@ -8,9 +8,9 @@
 // keep their statements the same way: each is prepared once before its runs (not timed), and a
 // run binds, steps and fetches every row.
 
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

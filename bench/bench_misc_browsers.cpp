@@ -9,9 +9,9 @@
 #include "browser/BrowserMisc.h"
 #include "browser/BrowserPageControl.h"
 #include "browser/BrowserTables.h"
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 

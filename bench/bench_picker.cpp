@@ -9,10 +9,10 @@
 #include "editors/EditorSettings.h"
 #include "editors/FileEditorFrame.h"
 #include "editors/TablesColumnsPicker.h"
-#include "engine/Catalog.h"
-#include "engine/CatalogBulkLoad.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/CatalogBulkLoad.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 

@@ -11,9 +11,9 @@
 #include "browser/BrowserTables.h"
 #include "browser/DescribeWindow.h"
 #include "browser/TriggerBrowsers.h"
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 

@@ -5,10 +5,10 @@
 // `bench_templates [tables] [rounds]`
 
 #include "editors/EditorTemplates.h"
-#include "engine/Catalog.h"
-#include "engine/CatalogBulkLoad.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/CatalogBulkLoad.h"
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "oracle/OracleManager.h"
 
 #include <QApplication>

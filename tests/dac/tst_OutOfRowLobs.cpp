@@ -3,7 +3,7 @@
 #include "EmbeddedTestUtil.h"
 
 #include "dac/OraQuery.h"
-#include "engine/LobStore.h"
+#include "engine/storage/LobStore.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // Helpers shared by the engine tests: run statements and render query results as text.
 
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/Catalog.h"
-#include "engine/CatalogBulkLoad.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/CatalogBulkLoad.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QTest>
 

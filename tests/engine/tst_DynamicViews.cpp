@@ -2,10 +2,10 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/Catalog.h"
-#include "engine/SessionImpl.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/dyn/DynamicViews.h"
-#include "engine/dyn/SqlText.h"
+#include "engine/sql/SqlText.h"
 
 #include <QTest>
 

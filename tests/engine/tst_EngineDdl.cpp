@@ -1,7 +1,7 @@
 #include "TestRegistry.h"
 
 #include "EngineTestUtil.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QFile>
 #include <QTemporaryDir>

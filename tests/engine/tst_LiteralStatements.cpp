@@ -2,8 +2,8 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/LiteralStatements.h"
-#include "engine/QueryCache.h"
+#include "engine/exec/LiteralStatements.h"
+#include "engine/exec/QueryCache.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/LobStore.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/LobStore.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/StoredLob.h"
 
 #include <QDir>

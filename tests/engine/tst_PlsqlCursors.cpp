@@ -2,7 +2,7 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
 
 #include <QTest>

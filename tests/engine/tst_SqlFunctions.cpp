@@ -2,6 +2,7 @@
 
 #include "engine/functions/FunctionLibrary.h"
 #include "engine/functions/TypeRules.h"
+#include "engine/sql/Parser.h"
 #include "engine/types/OraNumber.h"
 
 #include <QTest>

@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "AstDump.h"
+
 #include "engine/sql/Parser.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 
 #include "EngineTestUtil.h"
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QTemporaryDir>
 #include <QTest>

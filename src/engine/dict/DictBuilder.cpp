@@ -2,13 +2,13 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/Operators.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace engine {
@@ -23,6 +23,10 @@ struct TDictColumn {
     QString Comment; // its own comment (DESCR line); empty: the shared one, if any
 };
 
+// One block of a spec: "VIEW NAME FORMS DROP-IN-USER", then its clauses (COMMENT, FROM, WHERE,
+// OWN, OBJ, ALLW, USERW, and for a family whose ALL_ view Oracle lays out apart ALLCOMMENT,
+// ALLALSO, ALLCOLS) and one line per column ("NAME TYPE [NN] [= expression]", DESCR for its
+// comment). A line that starts with a blank continues the clause above it.
 struct TDictView {
     QString Name;
     QString Forms;   // letters A, D, U; X for a view with exactly this name
@@ -35,6 +39,13 @@ struct TDictView {
     QString AllFilter;
     QString UserFilter;
     std::vector<TDictColumn> Columns;
+    // The ALL_ form where it is not the DBA_ form filtered: its comment; what it shows beyond the
+    // USER_ form's rows (ALLALSO: WHERE AND (USERW OR ALLALSO) is its condition); its columns in
+    // their order, each one of Columns, NEW=OLD where the ALL_ form names it otherwise
+    // (ALL_TAB_PRIVS has TABLE_SCHEMA for DBA_TAB_PRIVS' OWNER).
+    QString AllComment;
+    QString AllAlso;
+    QStringList AllColumns;
 };
 
 // Helper SQLite views the dictionary views share; they are no Oracle objects.
@@ -331,6 +342,15 @@ std::vector<TDictView> ParseDictSpec(const QString &spec)
         } else if (word == QLatin1String("USERW")) {
             v.UserFilter = TrimmedRest(line, skip);
             last = &v.UserFilter;
+        } else if (word == QLatin1String("ALLCOMMENT")) {
+            v.AllComment = TrimmedRest(line, skip);
+            last = &v.AllComment;
+        } else if (word == QLatin1String("ALLALSO")) {
+            v.AllAlso = TrimmedRest(line, skip);
+            last = &v.AllAlso;
+        } else if (word == QLatin1String("ALLCOLS")) {
+            v.AllColumns = TrimmedRest(line, skip).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            last = nullptr;
         } else if (word == QLatin1String("DESCR") && !v.Columns.empty()) {
             // the comment of the column above
             v.Columns.back().Comment = TrimmedRest(line, skip);
@@ -357,13 +377,37 @@ std::vector<TDictView> ParseDictSpec(const QString &spec)
     return views;
 }
 
-QString DictSelect(const TDictView &v, QChar form)
+// The columns of one form of a view, in its order.
+std::vector<TDictColumn> FormColumns(const TDictView &v, QChar form)
 {
-    QStringList items;
+    std::vector<TDictColumn> columns;
+    if (form == QLatin1Char('A') && !v.AllColumns.isEmpty()) {
+        for (const QString &item : v.AllColumns) {
+            const QString name = item.section(QLatin1Char('='), 0, 0);
+            const QString of = item.contains(QLatin1Char('=')) ? item.section(QLatin1Char('='), 1) : name;
+            const auto it = std::find_if(v.Columns.begin(), v.Columns.end(), [&](const TDictColumn &c) { return c.Name == of; });
+            if (it == v.Columns.end()) {
+                throw EEngineError(600, QStringLiteral("internal error code, arguments: [dictionary view %1], [%2]")
+                                            .arg(v.Name, item));
+            }
+            columns.push_back(*it);
+            columns.back().Name = name;
+        }
+        return columns;
+    }
     for (const TDictColumn &c : v.Columns) {
         if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
             continue;
         }
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+QString DictSelect(const TDictView &v, QChar form)
+{
+    QStringList items;
+    for (const TDictColumn &c : FormColumns(v, form)) {
         items << QStringLiteral("%1 AS %2").arg(c.Expr.isEmpty() ? QStringLiteral("NULL") : c.Expr, SqlIdent(c.Name));
     }
     QString sql = QStringLiteral("SELECT ") + items.join(QStringLiteral(", "));
@@ -373,10 +417,13 @@ QString DictSelect(const TDictView &v, QChar form)
     }
     sql += QStringLiteral(" FROM ") + v.From;
     QStringList where;
-    if (!v.Where.isEmpty()) {
+    if (form == QLatin1Char('A') && !v.AllAlso.isEmpty()) {
+        // the USER_ form's rows and those the user sees through its roles, in one condition
+        where << QStringLiteral("(%1 AND (%2 OR %3))").arg(v.Where, v.UserFilter, v.AllAlso);
+    } else if (!v.Where.isEmpty()) {
         where << QLatin1Char('(') + v.Where + QLatin1Char(')');
     }
-    if (form == QLatin1Char('A')) {
+    if (form == QLatin1Char('A') && v.AllAlso.isEmpty()) {
         if (!v.AllFilter.isEmpty()) {
             where << QLatin1Char('(') + v.AllFilter + QLatin1Char(')');
         } else if (!v.Own.isEmpty()) {
@@ -421,11 +468,9 @@ void CreateDictView(TCatalog &cat, const TDictView &v, QChar form)
         throw EEngineError(600, QStringLiteral("internal error code, arguments: [dictionary view %1], [%2]")
                                     .arg(name, e.Message()));
     }
+    const std::vector<TDictColumn> formColumns = FormColumns(v, form);
     std::vector<TCatColumn> columns;
-    for (const TDictColumn &c : v.Columns) {
-        if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
-            continue;
-        }
+    for (const TDictColumn &c : formColumns) {
         TCatColumn col;
         col.Name = c.Name;
         col.Type = c.Type;
@@ -433,14 +478,12 @@ void CreateDictView(TCatalog &cat, const TDictView &v, QChar form)
         columns.push_back(col);
     }
     cat.SetViewColumns(id, columns);
-    if (!v.Comment.isEmpty()) {
-        cat.SetComment(id, {}, v.Comment);
+    const QString &comment = form == QLatin1Char('A') && !v.AllComment.isEmpty() ? v.AllComment : v.Comment;
+    if (!comment.isEmpty()) {
+        cat.SetComment(id, {}, comment);
     }
     const auto &comments = DictColumnComments();
-    for (const TDictColumn &c : v.Columns) {
-        if (form == QLatin1Char('U') && c.Name == v.DropInUser) {
-            continue;
-        }
+    for (const TDictColumn &c : formColumns) {
         const auto it = comments.constFind(c.Name);
         if (!c.Comment.isEmpty()) {
             cat.SetComment(id, c.Name, c.Comment);

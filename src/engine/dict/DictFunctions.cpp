@@ -2,9 +2,9 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/QueryCache.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QDateTime>
 #include <QHash>

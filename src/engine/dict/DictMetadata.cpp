@@ -5,8 +5,8 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/sql/Lexer.h"
 
 #include <QRegularExpression>

@@ -468,26 +468,14 @@ SEGMENT_CREATED VARCHAR2(3) = 'YES'
 RETENTION_TYPE VARCHAR2(7) = 'DEFAULT'
 RETENTION_VALUE NUMBER
 
-VIEW ALL_TAB_PRIVS X -
-COMMENT Grants on objects for which the user is the grantor, grantee, owner, or an enabled role or PUBLIC is the grantee
-FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
-WHERE p.column_name IS NULL AND (p.grantee = brv_user() OR p.grantor = brv_user() OR o.owner = brv_user() OR p.grantee IN (SELECT role FROM brv_dict_roles))
-GRANTOR VARCHAR2(128) = p.grantor
-GRANTEE VARCHAR2(128) = p.grantee
-TABLE_SCHEMA VARCHAR2(128) = o.owner
-TABLE_NAME VARCHAR2(128) = o.object_name
-PRIVILEGE VARCHAR2(40) = p.privilege
-GRANTABLE VARCHAR2(3) = p.grantable
-HIERARCHY VARCHAR2(3) = p.hierarchy
-COMMON VARCHAR2(3) = 'NO'
-TYPE VARCHAR2(24) = o.object_type
-INHERITED VARCHAR2(3) = 'NO'
-
-VIEW TAB_PRIVS DU -
+VIEW TAB_PRIVS ADU -
 COMMENT Grants on objects
+ALLCOMMENT Grants on objects for which the user is the grantor, grantee, owner, or an enabled role or PUBLIC is the grantee
 FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
 WHERE p.column_name IS NULL
 USERW p.grantee = brv_user() OR p.grantor = brv_user() OR o.owner = brv_user()
+ALLALSO p.grantee IN (SELECT role FROM brv_dict_roles)
+ALLCOLS GRANTOR GRANTEE TABLE_SCHEMA=OWNER TABLE_NAME PRIVILEGE GRANTABLE HIERARCHY COMMON TYPE INHERITED
 GRANTEE VARCHAR2(128) = p.grantee
 OWNER VARCHAR2(128) = o.owner
 TABLE_NAME VARCHAR2(128) = o.object_name
@@ -499,25 +487,14 @@ COMMON VARCHAR2(3) = 'NO'
 TYPE VARCHAR2(24) = o.object_type
 INHERITED VARCHAR2(3) = 'NO'
 
-VIEW ALL_COL_PRIVS X -
-COMMENT Grants on columns for which the user is the grantor, grantee, owner, or an enabled role or PUBLIC is the grantee
-FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
-WHERE p.column_name IS NOT NULL AND (p.grantee = brv_user() OR p.grantor = brv_user() OR o.owner = brv_user() OR p.grantee IN (SELECT role FROM brv_dict_roles))
-GRANTOR VARCHAR2(128) = p.grantor
-GRANTEE VARCHAR2(128) = p.grantee
-TABLE_SCHEMA VARCHAR2(128) = o.owner
-TABLE_NAME VARCHAR2(128) = o.object_name
-COLUMN_NAME VARCHAR2(128) = p.column_name
-PRIVILEGE VARCHAR2(40) = p.privilege
-GRANTABLE VARCHAR2(3) = p.grantable
-COMMON VARCHAR2(3) = 'NO'
-INHERITED VARCHAR2(3) = 'NO'
-
-VIEW COL_PRIVS DU -
+VIEW COL_PRIVS ADU -
 COMMENT Grants on columns
+ALLCOMMENT Grants on columns for which the user is the grantor, grantee, owner, or an enabled role or PUBLIC is the grantee
 FROM brv_tab_privs p JOIN brv_objects o ON o.obj_id = p.obj_id
 WHERE p.column_name IS NOT NULL
 USERW p.grantee = brv_user() OR p.grantor = brv_user() OR o.owner = brv_user()
+ALLALSO p.grantee IN (SELECT role FROM brv_dict_roles)
+ALLCOLS GRANTOR GRANTEE TABLE_SCHEMA=OWNER TABLE_NAME COLUMN_NAME PRIVILEGE GRANTABLE COMMON INHERITED
 GRANTEE VARCHAR2(128) = p.grantee
 OWNER VARCHAR2(128) = o.owner
 TABLE_NAME VARCHAR2(128) = o.object_name

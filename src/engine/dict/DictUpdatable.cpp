@@ -10,9 +10,9 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/QueryCache.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/functions/TypeRules.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"

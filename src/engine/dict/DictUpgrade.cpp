@@ -3,9 +3,9 @@
 
 #include "engine/dict/Dictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/DatabaseImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <sqlite3.h>
 

@@ -8,6 +8,8 @@
 // per column with its Oracle name, type, nullability and SQLite expression. The builder makes
 // the ALL_/DBA_/USER_ forms, records the column types, comments and PUBLIC synonyms.
 
+#include "engine/session/SessionSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,9 @@ void UnstoreSystemViews(TCatalog &cat);
 // A file made before partitioned objects existed: the views over the partition catalogue are
 // made, or rewritten where older versions made them empty.
 void RefreshPartitionDictionary(TCatalog &cat);
+// On open: the operator and database link views of a file made before the engine kept them
+// are made again over the catalogue tables.
+void RefreshObjectDictionary(sqlite3 *db);
 // On open: a file whose column views predate the COLLATION column showing the collation written
 // gets them made again.
 void RefreshColumnDictionary(sqlite3 *db);
@@ -66,19 +71,6 @@ QString DictSpecTables();
 QString DictSpecObjects();
 QString DictSpecSecurity();
 QString DictSpecOther();
-
-// DBMS_METADATA.SET_TRANSFORM_PARAM on SESSION_TRANSFORM: what the DDL a session asks for
-// holds (kept per session, read by GET_DDL from SQL and from PL/SQL alike).
-struct TMetadataTransform {
-    bool SqlTerminator = false;
-    bool Pretty = true;
-    bool SegmentAttributes = true;
-    bool Storage = true;
-    bool Tablespace = true;
-    bool Constraints = true;
-    bool RefConstraints = true;
-    bool EmitSchema = true;
-};
 
 // The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
 // the object is unknown or not visible).

@@ -5,11 +5,11 @@
 
 #include "engine/dyn/DynamicRows.h"
 
-#include "engine/DatabaseImpl.h"
-#include "engine/Explain.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/dyn/SqlText.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/translate/Explain.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/sql/SqlText.h"
 #include "engine/sql/Parser.h"
 #include "engine/types/Nls.h"
 

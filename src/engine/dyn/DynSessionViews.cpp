@@ -2,10 +2,10 @@
 
 #include "engine/dyn/DynamicRows.h"
 
-#include "engine/DatabaseImpl.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
-#include "engine/dyn/SqlText.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/sql/SqlText.h"
 
 #include <QCoreApplication>
 

@@ -2,9 +2,9 @@
 
 #include "engine/dyn/DynamicRows.h"
 
-#include "engine/DatabaseImpl.h"
-#include "engine/SessionImpl.h"
-#include "engine/dyn/SqlText.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/sql/SqlText.h"
 
 #include <algorithm>
 #include <stdexcept>

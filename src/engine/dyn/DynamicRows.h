@@ -3,8 +3,8 @@
 // Definitions of the dynamic views (columns with Oracle's names and types) and the functions
 // that produce their rows from a snapshot of the engine's live state.
 
-#include "engine/Catalog.h"
-#include "engine/dyn/DynamicState.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/DynamicState.h"
 
 #include <QHash>
 #include <QVariant>

@@ -7,10 +7,10 @@
 
 #include "engine/dyn/DynamicViews.h"
 
-#include "engine/Catalog.h"
-#include "engine/DatabaseImpl.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/dyn/DynamicRows.h"
 
 #include <sqlite3.h>

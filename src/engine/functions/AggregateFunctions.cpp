@@ -3,7 +3,7 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
-#include "engine/ObjectCompare.h"
+#include "engine/functions/ObjectKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -103,17 +103,6 @@ bool TrArgCountOk(int n, int min, int max)
 
 } // namespace
 
-bool IsAggregateFunction(const QString &nameIn)
-{
-    static const QStringList names = {QStringLiteral("COUNT"),     QStringLiteral("SUM"),        QStringLiteral("AVG"),
-                                      QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"), QStringLiteral("LISTAGG_OVERFLOW"),
-                                      QStringLiteral("MEDIAN"),    QStringLiteral("STDDEV"),     QStringLiteral("STDDEV_POP"),
-                                      QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"),
-                                      QStringLiteral("VAR_SAMP"), QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG"),
-                                      QStringLiteral("XMLAGG")};
-    return names.contains(nameIn.trimmed().toUpper());
-}
-
 bool IsNiladicFunction(const QString &nameIn)
 {
     static const QStringList names = {QStringLiteral("SYSDATE"),         QStringLiteral("SYSTIMESTAMP"),

@@ -7,7 +7,7 @@
 // Path expressions are SQLite's ($.a.b, $.a[0], $."a b"), which Oracle's simple paths are.
 
 #include "engine/functions/SqlFunctionHelpers.h"
-#include "engine/Catalog.h"
+#include "engine/storage/Catalog.h"
 #include "engine/functions/JsonText.h"
 
 #include <QHash>

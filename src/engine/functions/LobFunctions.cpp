@@ -7,7 +7,7 @@
 
 #include "engine/functions/SqlFunctionHelpers.h"
 
-#include "engine/LobStore.h"
+#include "engine/storage/LobStore.h"
 
 #include <QByteArrayView>
 

@@ -3,7 +3,7 @@
 // Storing a value into a column: the one implementation behind the ora_store SQL function and
 // the execute-time conversion of binds stored straight into a column.
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/types/OraNumber.h"
 #include "engine/types/OraType.h"
 

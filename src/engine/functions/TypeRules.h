@@ -32,14 +32,14 @@ struct TSqlCall {
 // its arguments. ORA-00904 for an unknown name, ORA-00909 for a wrong number of arguments,
 // ORA-00932 for arguments of an impossible type. Functions without parentheses (SYSDATE, USER,
 // UID, SYSTIMESTAMP, CURRENT_DATE, ...) are resolved with an empty argument list.
-// Aggregates (LISTAGG, MEDIAN, STDDEV, ...) resolve too; IsAggregateFunction() tells them apart.
+// Aggregates (LISTAGG, MEDIAN, STDDEV, ...) resolve too; IsAggregateFunction() (sql/Parser.h)
+// tells them apart.
 // LISTAGG takes (value [, separator] [, key1, 'ASC'|'DESC', ...]) with the WITHIN GROUP keys;
 // LISTAGG ... ON OVERFLOW TRUNCATE resolves as LISTAGG_OVERFLOW(value, separator, filler or NULL,
 // 1|0 for WITH|WITHOUT COUNT, keys...). EXTRACT(field FROM x) takes ('FIELD', x); TRIM(LEADING c
 // FROM s) is TRIM_LEADING(s, c) (also TRIM_TRAILING, TRIM_BOTH); RATIO_TO_REPORT embeds its
 // window clause (TSqlCall::EmbedsOver).
 TSqlCall ResolveFunction(const QString &name, const QList<TOraType> &args);
-bool IsAggregateFunction(const QString &name);
 // Whether a name is a function Oracle lets one call without parentheses.
 bool IsNiladicFunction(const QString &name);
 

@@ -4,10 +4,10 @@
 
 #include "engine/plsql/PlsqlDictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/Directories.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/plsql/Directories.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 
 #include <QHash>

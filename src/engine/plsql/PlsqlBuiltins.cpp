@@ -1,13 +1,13 @@
 #include "engine/plsql/PlsqlBuiltins.h"
 
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlHost.h"
-#include "engine/dyn/DynamicViews.h"
+#include "engine/session/DynamicState.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/plsql/PlsqlTriggers.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/types/OraNumber.h"
 
 #include <QElapsedTimer>

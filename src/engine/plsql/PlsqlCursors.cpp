@@ -466,24 +466,6 @@ struct TCCursorLoop : TCStmt {
     std::unique_ptr<TCSqlText> Query;
     TCStmtList Body;
 
-    bool Leave(TPlExec &x, TPlFlow f, TPlFlow *out)
-    {
-        if (f == TPlFlow::flNormal) {
-            return false;
-        }
-        if (f == TPlFlow::flReturn || f == TPlFlow::flGoto) {
-            *out = f;
-            return true;
-        }
-        if (x.FlowLabel != 0 && x.FlowLabel != LabelId) {
-            *out = f;
-            return true;
-        }
-        x.FlowLabel = 0;
-        *out = TPlFlow::flNormal;
-        return f == TPlFlow::flExit;
-    }
-
     TPlFlow Exec(TPlExec &x) override
     {
         TPlCursor local;
@@ -513,7 +495,7 @@ struct TCCursorLoop : TCStmt {
                 ++cursor->RowCount;
                 cursor->Found = 1;
                 frame->Slots[size_t(RecordSlot)] = PlRecordFromRow(*stmt, cursor->RowType);
-                if (Leave(x, PlRunList(x, Body), &out)) {
+                if (PlLeaveLoop(x, PlRunList(x, Body), LabelId, &out)) {
                     break;
                 }
             }

@@ -6,7 +6,7 @@
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 
 namespace engine
 {

@@ -1,7 +1,7 @@
 #include "engine/plsql/PlsqlDebug.h"
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlStored.h"
@@ -134,7 +134,10 @@ struct TDbgBreakpoint {
     int Line = 0;
 };
 
-// A debug run: the target session and the debug session attached to it meet here.
+} // namespace
+
+// A debug run: the target session and the debug session attached to it meet here. The sessions
+// hold it (TSessionImpl::DebugTarget, and the debugger's TDbgAttached).
 struct TDbgTarget {
     std::mutex M;
     std::condition_variable Cv;
@@ -171,6 +174,9 @@ struct TDbgTarget {
     int StepDepth = 0;
     std::map<QString, TDbgUnit> Units;
 };
+
+namespace {
+
 using TDbgTargetPtr = std::shared_ptr<TDbgTarget>;
 
 struct TDbgRegistry {
@@ -184,16 +190,21 @@ TDbgRegistry &DbgRegistry()
     return registry;
 }
 
-// The debug session's part: the target it is attached to and its own wait limit.
+} // namespace
+
+// The debug session's part (TSessionImpl::DebugAttached): the target it is attached to and its
+// own wait limit.
 struct TDbgAttached {
-    TDbgTargetPtr Target;
+    std::shared_ptr<TDbgTarget> Target;
     int Timeout = DefaultTimeout;
 };
 
-TDbgTargetPtr DbgTargetOf(TSessionImpl &s) { return std::static_pointer_cast<TDbgTarget>(s.DebugTarget); }
+namespace {
+
+TDbgTargetPtr DbgTargetOf(TSessionImpl &s) { return s.DebugTarget; }
 std::shared_ptr<TDbgAttached> DbgAttachedOf(TSessionImpl &s)
 {
-    return std::static_pointer_cast<TDbgAttached>(s.DebugAttached);
+    return s.DebugAttached;
 }
 
 TSessionImpl &DbgSession(TPlsqlRunContext &ctx)
@@ -1112,7 +1123,7 @@ void DbgRegisterDebuggerSide()
 TPlsqlDebugRun::TPlsqlDebugRun(TSessionImpl &session, TPlsqlRunContext &context, const QString &trigger, int lineShift)
 {
     // most runs are not debugged: no reference is taken then
-    if (!session.DebugTarget || !static_cast<TDbgTarget *>(session.DebugTarget.get())->DebugOn.load()) {
+    if (!session.DebugTarget || !session.DebugTarget->DebugOn.load()) {
         return;
     }
     TDbgTargetPtr t = DbgTargetOf(session);

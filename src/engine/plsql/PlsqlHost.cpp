@@ -3,7 +3,7 @@
 #include "engine/plsql/PlsqlDebug.h"
 
 #include "engine/Engine.h"
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlLob.h"
@@ -20,7 +20,7 @@ TPlsqlSessionState &PlsqlStateOf(TSessionImpl &session)
     if (!session.PlsqlState) {
         session.PlsqlState = std::make_shared<TPlsqlSessionState>();
     }
-    return *static_cast<TPlsqlSessionState *>(session.PlsqlState.get());
+    return *session.PlsqlState;
 }
 
 namespace {

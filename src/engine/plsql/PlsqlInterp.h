@@ -67,6 +67,9 @@ struct TPlVarType {
 
 extern const QString PlDateFormat;
 QString PlToText(const TPlValue &v);
+// A DATE value as a date and time (UTC), and back (ORA-01841 outside years 1 to 9999).
+QDateTime PlDateOf(const TPlValue &v);
+TPlValue PlDateValue(const QDateTime &d);
 // A double as a NUMBER: its 15 significant digits (ORA-01426 for NaN and the infinities).
 TPlValue PlNormalizeDouble(double d);
 TPlValue PlToNumber(const TPlValue &v);
@@ -236,6 +239,29 @@ inline TPlFlow PlRunList(TPlExec &x, const TCStmtList &list)
         }
     }
     return TPlFlow::flNormal;
+}
+
+// After the body of the loop labelled labelId ran with flow f (every kind of loop: LOOP, WHILE,
+// FOR over a range, FOR over a cursor): true to leave the loop, with the flow to pass up in *out.
+// RETURN and a GOTO leave it and go on up (a GOTO's label is outside the body, or the body's own
+// list would have taken it); an EXIT or CONTINUE of an outer loop goes on up too; this loop's
+// EXIT ends it and its CONTINUE starts the next round.
+inline bool PlLeaveLoop(TPlExec &x, TPlFlow f, int labelId, TPlFlow *out)
+{
+    if (f == TPlFlow::flNormal) {
+        return false;
+    }
+    if (f == TPlFlow::flReturn || f == TPlFlow::flGoto) {
+        *out = f;
+        return true;
+    }
+    if (x.FlowLabel != 0 && x.FlowLabel != labelId) {
+        *out = f; // an outer loop's EXIT/CONTINUE
+        return true;
+    }
+    x.FlowLabel = 0;
+    *out = TPlFlow::flNormal;
+    return f == TPlFlow::flExit;
 }
 
 // A LOB locator (PlsqlLob.cpp). A CLOB, NCLOB, BLOB or BFILE variable that a LOB routine, SELECT

@@ -4,10 +4,10 @@
 
 #include "engine/plsql/PlsqlLob.h"
 
-#include "engine/Directories.h"
-#include "engine/LobStore.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/plsql/Directories.h"
+#include "engine/storage/LobStore.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QFile>
 

@@ -9,7 +9,7 @@
 // NO_DATA_NEEDED, and the function's stack unwinds before the cursor goes; left unhandled,
 // NO_DATA_NEEDED ends the function quietly, as NO_DATA_FOUND does.
 
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlFiber.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"

@@ -4,7 +4,7 @@
 // reading their arguments. PL/SQL holds RAW values as their upper-case hexadecimal digits, so a
 // package reads and writes bytes through PkRaw and PkRawValue.
 
-#include "engine/SessionImpl.h"
+#include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 

@@ -3,8 +3,8 @@
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 namespace engine {
 

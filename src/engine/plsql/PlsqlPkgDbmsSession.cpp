@@ -2,8 +2,8 @@
 // and the CREATE / DROP CONTEXT statements that name the package allowed to set a context.
 
 #include "engine/Engine.h"
-#include "engine/SqliteUtil.h"
-#include "engine/dyn/DynamicViews.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/session/DynamicState.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Ast.h"

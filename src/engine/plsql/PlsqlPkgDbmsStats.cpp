@@ -1,8 +1,8 @@
 // DBMS_STATS: gathering, deleting and locking optimizer statistics (engine/Statistics.h holds
 // the routine that reads the data).
 
-#include "engine/Statistics.h"
-#include "engine/SqliteUtil.h"
+#include "engine/dict/Statistics.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 
 namespace engine

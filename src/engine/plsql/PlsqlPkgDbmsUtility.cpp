@@ -1,7 +1,7 @@
 // DBMS_UTILITY's name handling, lists, hashes, versions and invalidation (the error stacks,
 // GET_TIME and COMPILE_SCHEMA are in PlsqlBuiltins.cpp), and DBMS_DESCRIBE.DESCRIBE_PROCEDURE.
 
-#include "engine/SqliteUtil.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/sql/Lexer.h"

@@ -4,8 +4,8 @@
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 
-#include "engine/Directories.h"
-#include "engine/SessionImpl.h"
+#include "engine/plsql/Directories.h"
+#include "engine/session/SessionImpl.h"
 
 #include <QFile>
 #include <QFileInfo>

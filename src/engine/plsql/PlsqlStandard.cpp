@@ -4,8 +4,8 @@
 
 #include "engine/plsql/PlsqlDictionary.h"
 
-#include "engine/Catalog.h"
-#include "engine/SqliteUtil.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -21,12 +21,7 @@ QString PlsqlUnitCcFlags(sqlite3 *db, long long objId);
 class TSessionImpl;
 struct TDropStmt;
 
-// The catalogue tables of stored code (brv_source, brv_errors, brv_dependencies, brv_plsql,
-// brv_triggers, brv_trigger_cols).
-void PlsqlCreateCatalog(sqlite3 *db);
-// The catalogue tables of object and collection types (brv_types, brv_type_attrs,
-// brv_type_methods, brv_coll_types); nothing happens where they exist.
-void PlsqlCreateTypeCatalog(sqlite3 *db);
+// The catalogue tables of stored code are made in storage/CodeCatalog.h.
 
 // The resolver of stored code and built-ins for code compiled on the session.
 TPlsqlResolver *PlsqlSessionResolver(TSessionImpl &session);

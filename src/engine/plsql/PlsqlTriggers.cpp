@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "engine/ObjectCompare.h"
-#include "engine/QueryCache.h"
-#include "engine/SessionImpl.h"
-#include "engine/SqliteUtil.h"
+#include "engine/plsql/ObjectCompare.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 #include "engine/plsql/PlsqlDebug.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"

@@ -1444,10 +1444,4 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
 // Calls fn for the node and every node below it, parents before children, in source order.
 void VisitTree(const TNode *node, const std::function<void(const TNode *)> &fn);
 
-// A compact one-line dump of a node, for tests and debugging, e.g.
-// (select (items (col A) (col B :alias X)) (from (table T)) (where (= (col A) (num 1))))
-QString DumpNode(const TNode *node);
-QString DumpType(const TTypeSpec &type);
-QString NodeKindName(TNodeKind kind);
-
 }  // namespace engine

@@ -37,6 +37,10 @@ struct TExprParseResult {
 };
 TExprParseResult ParseExpression(const QString &text);
 
+// Whether a function name (upper or lower case) is one of Oracle's aggregates: the parser, the
+// translator and the dictionary tell an aggregate call from a plain one by it.
+bool IsAggregateFunction(const QString &name);
+
 struct ESqlParseError {
     TSqlError Error;
 };

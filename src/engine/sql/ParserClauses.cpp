@@ -4,7 +4,6 @@
 
 #include "engine/sql/Parser.h"
 
-#include "engine/functions/TypeRules.h"
 #include "engine/sql/ParserUtil.h"
 
 namespace engine {
@@ -444,6 +443,17 @@ std::vector<TJsonColumn> TSqlParser::ParseJsonColumns()
     } while (AcceptOp(","));
     ExpectOp(")");
     return columns;
+}
+
+bool IsAggregateFunction(const QString &nameIn)
+{
+    static const QStringList names = {QStringLiteral("COUNT"),     QStringLiteral("SUM"),        QStringLiteral("AVG"),
+                                      QStringLiteral("MIN"),       QStringLiteral("MAX"),        QStringLiteral("LISTAGG"), QStringLiteral("LISTAGG_OVERFLOW"),
+                                      QStringLiteral("MEDIAN"),    QStringLiteral("STDDEV"),     QStringLiteral("STDDEV_POP"),
+                                      QStringLiteral("STDDEV_SAMP"), QStringLiteral("VARIANCE"), QStringLiteral("VAR_POP"),
+                                      QStringLiteral("VAR_SAMP"), QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_OBJECTAGG"),
+                                      QStringLiteral("XMLAGG")};
+    return names.contains(nameIn.trimmed().toUpper());
 }
 
 }  // namespace engine

@@ -32,6 +32,20 @@ inline TIdent SqlIdentFromToken(const TToken &t)
     return id;
 }
 
+// Whether the token is an unquoted word of the list (upper case).
+inline bool SqlDdlWordIn(const TToken &t, std::initializer_list<const char *> words)
+{
+    if (t.Kind != TTokenKind::tkIdentifier) {
+        return false;
+    }
+    for (const char *w : words) {
+        if (t.Text == QLatin1String(w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The pseudo-column an unquoted word names; alone: a name standing on its own (ROWNUM),
 // otherwise the last part of a dotted name (t.ROWID, seq.NEXTVAL).
 TPseudoColumn SqlPseudoColumnOf(const QString &word, bool alone);

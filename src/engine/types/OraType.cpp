@@ -634,4 +634,24 @@ QString TOraType::SqliteDeclaration() const
     return QStringLiteral("TEXT");
 }
 
+namespace {
+const char *const kCollationNames[] = {"", "BINARY", "BINARY_CI", "BINARY_AI", "USING_NLS_COMP", "USING_NLS_SORT",
+                                       "USING_NLS_SORT_CI", "USING_NLS_SORT_AI"};
+} // namespace
+
+QString CollationNameAt(int index)
+{
+    return index > 0 && index < int(std::size(kCollationNames)) ? QString::fromLatin1(kCollationNames[index]) : QString();
+}
+
+int CollationNameIndex(const QString &upperName)
+{
+    for (int i = 1; i < int(std::size(kCollationNames)); ++i) {
+        if (upperName == QLatin1String(kCollationNames[i])) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 } // namespace engine

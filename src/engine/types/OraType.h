@@ -128,4 +128,10 @@ struct TOraType {
     bool operator==(const TOraType &other) const;
 };
 
+// A character type's Collation holds the comparison (Collation % 3: 0 binary, 1 BINARY_CI, 2
+// BINARY_AI) and the collation name as written (Collation / 3, an index for CollationNameAt; 0
+// when none was written), which the dictionary shows.
+QString CollationNameAt(int index);
+int CollationNameIndex(const QString &upperName); // 0 for a name that is no collation
+
 } // namespace engine

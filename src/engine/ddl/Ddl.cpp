@@ -1,0 +1,766 @@
+#include "engine/ddl/Ddl.h"
+
+#include "engine/ddl/AdminStatements.h"
+#include "engine/storage/IndexGuards.h"
+#include "engine/translate/Operators.h"
+#include "engine/storage/LobStore.h"
+#include "engine/plsql/Directories.h"
+
+#include "engine/storage/Catalog.h"
+#include "engine/translate/ColumnPrivileges.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/ddl/Partitions.h"
+#include "engine/storage/Password.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/translate/Translator.h"
+#include "engine/plsql/PlsqlTriggers.h"
+
+#include <QDateTime>
+#include <functional>
+#include <algorithm>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+#include "engine/ddl/DdlRunner.h"
+#include "engine/translate/Views.h"
+
+namespace engine {
+
+void TDdlRunner::RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset)
+{
+    if (owner == S.User ? (own.isEmpty() || S.HasSystemPrivilege(own) || S.HasSystemPrivilege(any))
+                        : S.HasSystemPrivilege(any)) {
+        return;
+    }
+    DdlFail(1031, QStringLiteral("insufficient privileges"), offset);
+}
+
+void TDdlRunner::RequireFreeName(const QString &owner, const QString &name, int offset)
+{
+    if (Cat.FindObject(owner, name)) {
+        DdlFail(955, QStringLiteral("name is already used by an existing object"), offset);
+    }
+}
+
+TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &privilege)
+{
+    const QString owner = OwnerOf(name.Schema);
+    auto obj = Cat.FindObject(owner, name.Name.Name);
+    if (!obj && name.Schema.IsEmpty()) {
+        // A synonym may name the table.
+        if (auto syn = Cat.FindObject(S.Schema, name.Name.Name); syn && syn->Type == QLatin1String("SYNONYM")) {
+            const QVariantList target = {syn->ObjectId};
+            TSqlStmt st(S.Conn, QStringLiteral("SELECT table_owner, table_name FROM brv_synonyms WHERE obj_id = ?"));
+            st.Bind(1, syn->ObjectId);
+            if (st.Step()) {
+                obj = Cat.FindObject(st.Text(0), st.Text(1));
+            }
+        }
+    }
+    if (!obj || obj->Type != QLatin1String("TABLE")) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), name.Offset);
+    }
+    if (obj->Owner != S.User && !S.HasSystemPrivilege(privilege)) {
+        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), name.Offset);
+    }
+    return *obj;
+}
+
+void TDdlRunner::Drop(const TDropStmt &stmt)
+{
+    const QString type = stmt.ObjectType;
+    const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    if (type == QLatin1String("USER")) {
+        RequirePrivilege({}, QStringLiteral("DROP USER"), QStringLiteral("DROP USER"), stmt.Offset);
+        if (!Cat.UserExists(name)) {
+            DdlFail(1918, QStringLiteral("user '%1' does not exist").arg(name), stmt.Name.Offset);
+        }
+        const bool hasObjects = SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ?"), {name}).isValid();
+        if (hasObjects && !stmt.Cascade) {
+            DdlFail(1922, QStringLiteral("CASCADE must be specified to drop '%1'").arg(name), stmt.Name.Offset);
+        }
+        TSqlStmt objects(S.Conn, QStringLiteral("SELECT obj_id, owner, object_name, object_type, sqlite_name FROM brv_objects "
+                                                "WHERE owner = ? AND object_type = 'TABLE'"));
+        objects.Bind(1, name);
+        std::vector<TObjectRef> tables;
+        while (objects.Step()) {
+            tables.push_back({objects.Int(0), objects.Text(1), objects.Text(2), objects.Text(3), objects.Text(4)});
+        }
+        for (const TObjectRef &t : tables) {
+            DropTableObjects(t, true);
+        }
+        TSqlStmt views(S.Conn, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE owner = ? AND object_type = 'VIEW'"));
+        views.Bind(1, name);
+        QStringList viewNames;
+        while (views.Step()) {
+            viewNames << views.Text(0);
+        }
+        for (const QString &v : viewNames) {
+            SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(v)));
+        }
+        for (const char *sql : {"DELETE FROM brv_views WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_dependencies WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1 "
+                                "AND object_type = 'VIEW')",
+                                "DELETE FROM brv_sequences WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_synonyms WHERE obj_id IN (SELECT obj_id FROM brv_objects WHERE owner = ?1)",
+                                "DELETE FROM brv_objects WHERE owner = ?1", "DELETE FROM brv_sys_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_role_privs WHERE grantee = ?1", "DELETE FROM brv_tab_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_users WHERE name = ?1"}) {
+            TSqlStmt del(S.Conn, QString::fromLatin1(sql));
+            del.Bind(1, name).Run();
+        }
+        return;
+    }
+    if (type == QLatin1String("ROLE")) {
+        if (!Cat.RoleExists(name)) {
+            DdlFail(1919, QStringLiteral("role '%1' does not exist").arg(name), stmt.Name.Offset);
+        }
+        RequirePrivilege({}, QStringLiteral("DROP ANY ROLE"), QStringLiteral("DROP ANY ROLE"), stmt.Offset);
+        for (const char *sql : {"DELETE FROM brv_role_privs WHERE granted_role = ?1 OR grantee = ?1",
+                                "DELETE FROM brv_sys_privs WHERE grantee = ?1", "DELETE FROM brv_tab_privs WHERE grantee = ?1",
+                                "DELETE FROM brv_roles WHERE name = ?1"}) {
+            TSqlStmt del(S.Conn, QString::fromLatin1(sql));
+            del.Bind(1, name).Run();
+        }
+        return;
+    }
+    if (type == QLatin1String("DIRECTORY")) {
+        DropDirectory(S, stmt);
+        return;
+    }
+    if (type == QLatin1String("OPERATOR")) {
+        DropOperator(S, stmt);
+        return;
+    }
+    if (type == QLatin1String("DATABASE LINK")) {
+        DropDbLink(S, stmt);
+        return;
+    }
+    if (type == QLatin1String("INDEX")) {
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT o.obj_id, o.sqlite_name, i.con_id FROM brv_objects o JOIN brv_indexes i "
+                                             "USING(obj_id) WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
+        find.Bind(1, owner).Bind(2, name);
+        if (!find.Step()) {
+            DdlFail(1418, QStringLiteral("specified index does not exist"), stmt.Name.Offset);
+        }
+        const long long id = find.Int(0);
+        const QString sqliteName = find.Text(1);
+        const long long tableId =
+            SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong();
+        find.Reset(); // SQLite refuses to drop an index while a statement still reads the catalogue
+        RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
+        SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
+                                       "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));
+        RefreshUnusableIndexGuards(S.Conn, tableId);
+        return;
+    }
+    auto obj = Cat.FindObject(owner, name);
+    if (!obj || (obj->Type != type)) {
+        if (type == QLatin1String("SEQUENCE")) {
+            DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+        }
+        if (type == QLatin1String("SYNONYM")) {
+            DdlFail(1434, QStringLiteral("private synonym to be dropped does not exist"), stmt.Name.Offset);
+        }
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    const QString anyPrivilege = QStringLiteral("DROP ANY %1").arg(type == QLatin1String("SYNONYM") && stmt.Public ? QStringLiteral("PUBLIC SYNONYM") : type);
+    if (stmt.Public) {
+        RequirePrivilege({}, QStringLiteral("DROP PUBLIC SYNONYM"), QStringLiteral("DROP PUBLIC SYNONYM"), stmt.Offset);
+    } else {
+        RequirePrivilege(owner, {}, anyPrivilege, stmt.Offset);
+    }
+    if (type == QLatin1String("TABLE")) {
+        TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                             "WHERE r.obj_id = ?1 AND k.obj_id <> ?1"));
+        refs.Bind(1, obj->ObjectId);
+        QList<long long> referencing;
+        while (refs.Step()) {
+            referencing << refs.Int(0);
+        }
+        if (!referencing.isEmpty() && !stmt.CascadeConstraints) {
+            DdlFail(2449, QStringLiteral("unique/primary keys in table referenced by foreign keys"), stmt.Name.Offset);
+        }
+        for (long long id : referencing) {
+            for (const char *suffix : {"ci", "cu", "pd", "pu"}) {
+                SqlExec(S.Conn, QStringLiteral("DROP TRIGGER IF EXISTS brv_fk_%1_%2").arg(id).arg(QLatin1String(suffix)));
+            }
+            SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id = %1; DELETE FROM brv_constraints WHERE con_id = %1").arg(id));
+        }
+        DropTableObjects(*obj, stmt.Purge || !S.RecycleBin);
+        return;
+    }
+    if (type == QLatin1String("VIEW")) {
+        SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(obj->SqliteName)));
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_views WHERE obj_id = %1; DELETE FROM brv_columns WHERE obj_id = %1; "
+                                       "DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'; "
+                                       "DELETE FROM brv_dependencies WHERE obj_id = %1; DELETE FROM brv_plsql WHERE obj_id = %1;")
+                            .arg(obj->ObjectId));
+    } else if (type == QLatin1String("SEQUENCE")) {
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_sequences WHERE obj_id = %1").arg(obj->ObjectId));
+        S.Db->ForgetSequence(obj->ObjectId);
+    } else if (type == QLatin1String("SYNONYM")) {
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_synonyms WHERE obj_id = %1").arg(obj->ObjectId));
+    } else {
+        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+    }
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1; "
+                                   "DELETE FROM brv_objects WHERE obj_id = %1").arg(obj->ObjectId));
+}
+
+void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
+{
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("CREATE ANY INDEX"));
+    const QString owner = stmt.Name.Schema.IsEmpty() ? table.Owner : stmt.Name.Schema.Name;
+    const QString name = stmt.Name.Name.Name;
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = 'INDEX'"),
+                  {owner, name}).isValid()) {
+        DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+    }
+    if (!stmt.Physical.Tablespace.isEmpty()) {
+        RequireTablespace(S.Conn, stmt.Physical.Tablespace, stmt.Offset);
+    }
+    const std::vector<TCatColumn> columns = Cat.TableColumns(table.ObjectId);
+    QStringList keys;
+    struct TIndexKey {
+        QString Column, Expression;
+        bool Desc;
+    };
+    std::vector<TIndexKey> recorded;
+    bool functionBased = false;
+    for (const TIndexColumn &c : stmt.Columns) {
+        const auto *ref = c.Expr->As<TColumnRefExpr>();
+        TTranslator translator(S, Sql);
+        const QString sql = translator.TableExpression(*c.Expr, table.Owner, table.Name, columns).Sql;
+        keys << sql + (c.Desc ? QStringLiteral(" DESC") : QString());
+        const auto virtualColumn = ref == nullptr ? columns.end() : std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &cc) {
+            return cc.Virtual && cc.Name == ref->Parts.back().Name;
+        });
+        if (ref != nullptr && virtualColumn != columns.end()) {
+            // An index on a virtual column is an index on its expression.
+            functionBased = true;
+            recorded.push_back({virtualColumn->Name, {}, c.Desc});
+        } else if (ref != nullptr && ref->Pseudo == TPseudoColumn::pcNone) {
+            recorded.push_back({ref->Parts.back().Name, {}, c.Desc});
+        } else {
+            functionBased = true;
+            recorded.push_back({QStringLiteral("SYS_NC%1$").arg(recorded.size() + 1, 5, 10, QLatin1Char('0')), c.Text, c.Desc});
+        }
+    }
+    const QString sqliteName = Cat.NewSqliteName(owner, name);
+    try {
+        SqlExec(S.Conn, QStringLiteral("CREATE %1INDEX %2 ON %3(%4)")
+                            .arg(stmt.Unique ? QStringLiteral("UNIQUE ") : QString(), SqlIdent(sqliteName),
+                                 SqlIdent(table.SqliteName), keys.join(QStringLiteral(", "))));
+    } catch (const EEngineError &e) {
+        if (e.Message().contains(QLatin1String("UNIQUE constraint failed"))) {
+            DdlFail(1452, QStringLiteral("cannot CREATE UNIQUE INDEX; duplicate keys found"), stmt.Offset);
+        }
+        throw;
+    }
+    const long long id = Cat.AddObject(owner, name, QStringLiteral("INDEX"), sqliteName);
+    QStringList physical;
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        physical << c.Text;
+    }
+    TSqlStmt idx(S.Conn, QStringLiteral("INSERT INTO brv_indexes(obj_id, table_obj_id, uniqueness, index_type, physical, "
+                                        "tablespace_name) VALUES(?, ?, ?, ?, ?, ?)"));
+    idx.Bind(1, id).Bind(2, table.ObjectId).Bind(3, stmt.Unique ? "UNIQUE" : "NONUNIQUE")
+        .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
+        .Bind(5, physical.join(QLatin1Char(' ')))
+        .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace)).Run();
+    for (const TPhysicalClause &c : stmt.Physical.Clauses) {
+        const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
+        if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
+            CreateIndexPartitions(S, id, table.ObjectId, c.Text, c.Offset);
+        }
+    }
+    TSqlStmt col(S.Conn, QStringLiteral("INSERT INTO brv_ind_columns VALUES(?, ?, ?, ?, ?)"));
+    int position = 0;
+    for (const TIndexKey &k : recorded) {
+        col.Bind(1, id).Bind(2, ++position).Bind(3, k.Column)
+            .Bind(4, k.Expression.isEmpty() ? QVariant() : QVariant(k.Expression)).Bind(5, k.Desc ? "DESC" : "ASC").Run();
+    }
+}
+
+void TDdlRunner::CreateView(const TCreateViewStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    RequirePrivilege(owner, QStringLiteral("CREATE VIEW"), QStringLiteral("CREATE ANY VIEW"), stmt.Name.Offset);
+    auto existing = Cat.FindObject(owner, name);
+    if (existing) {
+        if (!stmt.OrReplace || existing->Type != QLatin1String("VIEW")) {
+            DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+        }
+    }
+    TTranslator translator(S, Sql);
+    TTranslator::TQuery q;
+    try {
+        const TStoreSystemViews store(S); // the view reads them where the database keeps it
+        q = translator.QueryOf(*stmt.Query);
+    } catch (const EEngineError &e) {
+        if (!stmt.Force) {
+            throw;
+        }
+        // FORCE keeps the view, invalid, until the objects it needs exist.
+        const long long id = existing ? existing->ObjectId : Cat.AddObject(owner, name, QStringLiteral("VIEW"), {});
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET status = 'INVALID' WHERE obj_id = %1").arg(id));
+        TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text) VALUES(?, ?)"));
+        v.Bind(1, id).Bind(2, stmt.QueryText).Run();
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(id));
+        RecordViewError(S.Conn, id, stmt.QueryText, &e, e.Offset() < 0 ? -1 : e.Offset() - stmt.QueryOffset);
+        return;
+    }
+    if (!stmt.Columns.empty() && stmt.Columns.size() != q.Columns.size()) {
+        DdlFail(stmt.Columns.size() > q.Columns.size() ? 1730 : 1730,
+                QStringLiteral("invalid number of column names specified"), stmt.Offset);
+    }
+    std::vector<TCatColumn> columns;
+    QStringList names;
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        TCatColumn c;
+        c.Name = stmt.Columns.empty() ? q.Columns[i].Name : stmt.Columns[i].Name;
+        c.Type = q.Columns[i].Type;
+        c.Nullable = q.Columns[i].Nullable;
+        if (std::any_of(columns.begin(), columns.end(), [&](const TCatColumn &x) { return x.Name == c.Name; })) {
+            DdlFail(957, QStringLiteral("duplicate column name"), stmt.Offset);
+        }
+        columns.push_back(c);
+        names << c.Name;
+    }
+    if (existing) {
+        if (!existing->SqliteName.isEmpty()) {
+            SqlExec(S.Conn, QStringLiteral("DROP VIEW IF EXISTS %1").arg(SqlIdent(existing->SqliteName)));
+        }
+        const QString sqliteName = existing->SqliteName.isEmpty() ? Cat.NewSqliteName(owner, name) : existing->SqliteName;
+        SqlExec(S.Conn, QStringLiteral("CREATE VIEW %1(%2) AS %3").arg(SqlIdent(sqliteName), [&] {
+            QStringList quoted;
+            for (const QString &n : names) {
+                quoted << SqlIdent(n);
+            }
+            return quoted.join(QStringLiteral(", "));
+        }(), q.Sql));
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET sqlite_name = ?, status = 'VALID', last_ddl_time = ?, "
+                                            "timestamp = ? WHERE obj_id = ?"));
+        upd.Bind(1, sqliteName).Bind(2, TCatalog::Now()).Bind(3, TCatalog::Now()).Bind(4, existing->ObjectId).Run();
+        TSqlStmt v(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_views(obj_id, text, sqlite_text, column_list, read_only) "
+                                          "VALUES(?, ?, ?, ?, ?)"));
+        v.Bind(1, existing->ObjectId).Bind(2, stmt.QueryText).Bind(3, q.Sql).Bind(4, names.join(QLatin1Char(',')))
+            .Bind(5, stmt.WithReadOnly ? "Y" : "N").Run();
+        Cat.SetViewColumns(existing->ObjectId, columns);
+        RecordViewDependencies(S.Conn, existing->ObjectId, owner, name, translator.Aliases());
+        RecordCheckOption(stmt, owner, existing->ObjectId);
+        RecordViewError(S.Conn, existing->ObjectId, stmt.QueryText, nullptr, -1);
+        return;
+    }
+    const long long id = Cat.CreateView(owner, name, stmt.QueryText, q.Sql, names);
+    Cat.SetViewColumns(id, columns);
+    RecordViewDependencies(S.Conn, id, owner, name, translator.Aliases());
+    if (stmt.WithReadOnly) {
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_views SET read_only = 'Y' WHERE obj_id = %1").arg(id));
+    }
+    RecordCheckOption(stmt, owner, id);
+}
+
+void TDdlRunner::AlterView(const TAlterViewStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    const auto view = Cat.FindObject(owner, stmt.Name.Name.Name);
+    if (!view || view->Type != QLatin1String("VIEW")) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    RequirePrivilege(owner, {}, QStringLiteral("ALTER ANY TABLE"), stmt.Name.Offset);
+    CompiledWithErrors = !CompileView(S, view->ObjectId, nullptr);
+}
+
+// WITH CHECK OPTION is a constraint of type V on the view, as Oracle's dictionary shows it; DML
+// through the view enforces it.
+void TDdlRunner::RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId)
+{
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'").arg(viewId));
+    if (!stmt.WithCheckOption) {
+        return;
+    }
+    const QString conName = stmt.ConstraintName.IsEmpty() ? Cat.NewConstraintName() : stmt.ConstraintName.Name;
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE owner = ? AND constraint_name = ?"), {owner, conName})
+            .isValid()) {
+        DdlFail(2264, QStringLiteral("name already used by an existing constraint"), stmt.ConstraintName.Offset);
+    }
+    TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, generated, "
+                                        "last_change) VALUES(?, ?, 'V', ?, ?, ?)"));
+    con.Bind(1, owner).Bind(2, conName).Bind(3, viewId).Bind(4, stmt.ConstraintName.IsEmpty() ? "GENERATED NAME" : "USER NAME")
+        .Bind(5, TCatalog::Now()).Run();
+}
+
+void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner, const QString &name)
+{
+    const long long increment = o.IncrementBy ? o.IncrementBy->toLongLong() : 1;
+    if (increment == 0) {
+        DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+    }
+    const QString minValue = o.MinValue ? *o.MinValue : (increment > 0 ? QStringLiteral("1") : QStringLiteral("-9999999999999999999999999999"));
+    const QString maxValue = o.MaxValue ? *o.MaxValue : (increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1"));
+    const long long start = o.StartWith ? o.StartWith->toLongLong() : (increment > 0 ? minValue.toLongLong() : maxValue.toLongLong());
+    if (o.MinValue && o.MaxValue && minValue.toLongLong() >= maxValue.toLongLong()) {
+        DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    }
+    if (o.StartWith && start < minValue.toLongLong()) {
+        DdlFail(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
+    }
+    const int cache = o.NoCache ? 0 : (o.Cache ? o.Cache->toInt() : 20);
+    if (!o.NoCache && o.Cache && cache < 2) {
+        DdlFail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+    }
+    Cat.CreateSequence(owner, name, start, increment, minValue.toLongLong(), maxValue, o.Cycle.value_or(false), cache,
+                       o.Order.value_or(false));
+}
+
+void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
+{
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    auto obj = Cat.FindObject(owner, stmt.Name.Name.Name);
+    if (!obj || obj->Type != QLatin1String("SEQUENCE")) {
+        DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+    }
+    if (obj->Owner != S.User && !S.HasSystemPrivilege(QStringLiteral("ALTER ANY SEQUENCE"))) {
+        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), stmt.Name.Offset);
+    }
+    const TSequenceOptions &o = stmt.Options;
+    if (!o.Any()) {
+        DdlFail(2286, QStringLiteral("no options specified for ALTER SEQUENCE"), stmt.Offset);
+    }
+    if (o.StartWith && !o.Restart) {
+        DdlFail(2283, QStringLiteral("cannot alter starting sequence number"), stmt.Offset);
+    }
+    TSqlStmt cur(S.Conn, QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, cache_size, last_number, order_flag "
+                                        "FROM brv_sequences WHERE obj_id = ?"));
+    cur.Bind(1, obj->ObjectId);
+    if (!cur.Step()) {
+        DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
+    }
+    long long minValue = cur.Text(0).toLongLong();
+    QString maxValue = cur.Text(1);
+    long long increment = cur.Int(2);
+    bool cycle = cur.Text(3) == QLatin1String("Y");
+    long long cache = cur.Int(4);
+    const long long persisted = cur.Int(5);
+    bool order = cur.Text(6) == QLatin1String("Y");
+    const long long oldIncrement = increment;
+    cur.Reset();
+
+    if (o.IncrementBy) {
+        increment = o.IncrementBy->toLongLong();
+        if (increment == 0) {
+            DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
+        }
+    }
+    if (o.MinValue) {
+        minValue = o.MinValue->toLongLong();
+    } else if (o.NoMinValue) {
+        minValue = increment > 0 ? 1 : -999999999999999999LL;
+    }
+    if (o.MaxValue) {
+        maxValue = *o.MaxValue;
+    } else if (o.NoMaxValue) {
+        maxValue = increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
+    }
+    bool maxOk = false;
+    const long long maxNumber = maxValue.toLongLong(&maxOk);
+    if (maxOk && minValue >= maxNumber) {
+        DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
+    }
+    if (o.Cycle) {
+        cycle = *o.Cycle;
+    }
+    if (o.NoCache) {
+        cache = 0;
+    } else if (o.Cache) {
+        cache = o.Cache->toLongLong();
+        if (cache < 2) {
+            DdlFail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
+        }
+    }
+    if (o.Order) {
+        order = *o.Order;
+    }
+    // The live value: what the next NEXTVAL would have returned. The cached block is given up.
+    long long next = S.Db->TakeSequence(obj->ObjectId, persisted);
+    if (o.Restart) {
+        next = o.RestartWith ? o.RestartWith->toLongLong()
+               : o.StartWith ? o.StartWith->toLongLong()
+                             : (increment > 0 ? minValue : (maxOk ? maxNumber : -1));
+    } else if (o.IncrementBy && next != persisted) {
+        // The step changes from the last value handed out on.
+        next = next - oldIncrement + increment;
+    }
+    if (!o.Restart && increment > 0 && maxOk && next - increment > maxNumber && o.MaxValue) {
+        DdlFail(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
+    }
+    if (!o.Restart && increment < 0 && next - increment < minValue && o.MinValue) {
+        DdlFail(4007, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
+    }
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_sequences SET min_value = ?, max_value = ?, increment_by = ?, cycle_flag = ?, "
+                                        "cache_size = ?, last_number = ?, order_flag = ? WHERE obj_id = ?"));
+    upd.Bind(1, QString::number(minValue)).Bind(2, maxValue).Bind(3, increment).Bind(4, cycle ? "Y" : "N")
+        .Bind(5, cache).Bind(6, next).Bind(7, order ? "Y" : "N").Bind(8, obj->ObjectId).Run();
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now())).arg(obj->ObjectId));
+    S.Db->ForgetSequence(obj->ObjectId);
+}
+
+void TDdlRunner::CreateSynonym(const TCreateSynonymStmt &stmt)
+{
+    const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
+    const QString name = stmt.Name.Name.Name;
+    if (stmt.Public) {
+        RequirePrivilege({}, QStringLiteral("CREATE PUBLIC SYNONYM"), QStringLiteral("CREATE PUBLIC SYNONYM"), stmt.Offset);
+    } else {
+        RequirePrivilege(owner, QStringLiteral("CREATE SYNONYM"), QStringLiteral("CREATE ANY SYNONYM"), stmt.Offset);
+    }
+    // A synonym over a database link keeps the link; the remote owner is the one written (the
+    // remote database is never asked), none when the statement names none.
+    const QVariant link = stmt.Target.DbLink.isEmpty() ? QVariant() : QVariant(stmt.Target.DbLink);
+    const QVariant targetOwner = !link.isNull() && stmt.Target.Schema.IsEmpty() ? QVariant()
+                                                                                : QVariant(OwnerOf(stmt.Target.Schema));
+    if (auto existing = Cat.FindObject(owner, name)) {
+        if (!stmt.OrReplace || existing->Type != QLatin1String("SYNONYM")) {
+            DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+        }
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, table_name = ?, db_link = ? WHERE obj_id = ?"));
+        upd.Bind(1, targetOwner).Bind(2, stmt.Target.Name.Name).Bind(3, link).Bind(4, existing->ObjectId).Run();
+        return;
+    }
+    const long long id = Cat.CreateSynonym(owner, name, targetOwner.toString(), stmt.Target.Name.Name);
+    if (!link.isNull()) {
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_synonyms SET table_owner = ?, db_link = ? WHERE obj_id = ?"));
+        upd.Bind(1, targetOwner).Bind(2, link).Bind(3, id).Run();
+    }
+}
+
+void TDdlRunner::Comment(const TCommentStmt &stmt)
+{
+    const auto &parts = stmt.Name.Parts;
+    const bool column = stmt.Target == TCommentTarget::ctColumn;
+    const size_t tableIndex = column ? parts.size() - 2 : parts.size() - 1;
+    TObjectName name;
+    if (tableIndex >= 1) {
+        name.Schema = parts[tableIndex - 1];
+    }
+    name.Name = parts[tableIndex];
+    name.Offset = stmt.Name.Offset;
+    const QString owner = OwnerOf(name.Schema);
+    auto obj = Cat.FindObject(owner, name.Name.Name);
+    if (!obj || (obj->Type != QLatin1String("TABLE") && obj->Type != QLatin1String("VIEW"))) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
+    }
+    RequirePrivilege(owner, {}, QStringLiteral("COMMENT ANY TABLE"), stmt.Name.Offset);
+    QString columnName;
+    if (column) {
+        columnName = parts.back().Name;
+        if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                       {obj->ObjectId, columnName}).isValid()) {
+            DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(columnName), parts.back().Offset);
+        }
+    }
+    Cat.SetComment(obj->ObjectId, columnName, stmt.Text);
+}
+
+void TDdlRunner::Truncate(const TTruncateStmt &stmt)
+{
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("DROP ANY TABLE"));
+    if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
+                                         "WHERE r.obj_id = ?1 AND k.obj_id <> ?1 AND k.status = 'ENABLED'"),
+                  {table.ObjectId}).isValid()) {
+        DdlFail(2266, QStringLiteral("unique/primary keys in table referenced by enabled foreign keys"), stmt.Table.Offset);
+    }
+    if (Cat.IsReadOnly(table.ObjectId)) {
+        DdlFail(12081, QStringLiteral("update operation not allowed on table \"%1\".\"%2\"").arg(table.Owner, table.Name),
+                stmt.Table.Offset);
+    }
+    // Without the delete triggers firing: TRUNCATE does not cascade. The unusable-index guards
+    // go first, as they would refuse the delete.
+    MakeIndexesUsable(S.Conn, table.ObjectId);
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table.SqliteName)));
+}
+
+void TDdlRunner::Rename(const TRenameStmt &stmt)
+{
+    auto obj = Cat.FindObject(S.Schema, stmt.OldName.Name);
+    if (!obj) {
+        DdlFail(942, QStringLiteral("table or view does not exist"), stmt.OldName.Offset);
+    }
+    RequireFreeName(S.Schema, stmt.NewName.Name, stmt.NewName.Offset);
+    TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ?, last_ddl_time = ? WHERE obj_id = ?"));
+    upd.Bind(1, stmt.NewName.Name).Bind(2, TCatalog::Now()).Bind(3, obj->ObjectId).Run();
+    if (obj->Type == QLatin1String("TABLE") && Cat.IsReadOnly(obj->ObjectId)) {
+        Cat.SetReadOnly(obj->ObjectId, true); // its error names the table
+    }
+}
+
+void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
+{
+    if (!stmt.ToBeforeDrop) {
+        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+    }
+    for (const TObjectName &name : stmt.Tables) {
+        const QString owner = OwnerOf(name.Schema);
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND "
+                                             "(original_name = ?2 OR object_name = ?2) ORDER BY droptime DESC, obj_id DESC LIMIT 1"));
+        find.Bind(1, owner).Bind(2, name.Name.Name);
+        if (!find.Step()) {
+            DdlFail(38305, QStringLiteral("object not in RECYCLE BIN"), name.Offset);
+        }
+        const long long id = find.Int(0);
+        const QString newName = stmt.RenameTo.IsEmpty() ? find.Text(1) : stmt.RenameTo.Name;
+        find.Reset();
+        if (Cat.FindObject(owner, newName)) {
+            DdlFail(38312, QStringLiteral("original name is used by an existing object"), name.Offset);
+        }
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1; UPDATE brv_tables SET dropped = 'NO' "
+                                       "WHERE obj_id = %1").arg(id));
+        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
+        upd.Bind(1, newName).Bind(2, id).Run();
+    }
+}
+
+void TDdlRunner::Purge(const TPurgeStmt &stmt)
+{
+    TSqlStmt find(S.Conn, stmt.What == QLatin1String("TABLE")
+                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
+                                               "ORDER BY droptime LIMIT 1")
+                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE ?1 IS NOT NULL OR ?2 IS NULL")
+                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 OR ?2 = 1"));
+    find.Bind(1, OwnerOf(stmt.Name.Schema));
+    find.Bind(2, stmt.What == QLatin1String("TABLE") ? stmt.Name.Name.Name : QString());
+    QList<long long> ids;
+    while (find.Step()) {
+        ids << find.Int(0);
+    }
+    if (ids.isEmpty() && stmt.What == QLatin1String("TABLE")) {
+        DdlFail(38307, QStringLiteral("object not in RECYCLE BIN"), stmt.Name.Offset);
+    }
+    for (long long id : ids) {
+        DropTableObjects(*Cat.FindObject(id), true);
+    }
+}
+
+void TDdlRunner::Run(const TStatementNode &statement)
+{
+    switch (statement.Kind) {
+    case TNodeKind::nkCreateTable:
+        CreateTable(*statement.As<TCreateTableStmt>());
+        break;
+    case TNodeKind::nkAlterTable:
+        AlterTable(*statement.As<TAlterTableStmt>());
+        break;
+    case TNodeKind::nkDrop:
+        Drop(*statement.As<TDropStmt>());
+        break;
+    case TNodeKind::nkCreateIndex:
+        CreateIndex(*statement.As<TCreateIndexStmt>());
+        break;
+    case TNodeKind::nkCreateView:
+        CreateView(*statement.As<TCreateViewStmt>());
+        break;
+    case TNodeKind::nkAlterView:
+        AlterView(*statement.As<TAlterViewStmt>());
+        break;
+    case TNodeKind::nkCreateSequence: {
+        const auto &s = *statement.As<TCreateSequenceStmt>();
+        const QString owner = OwnerOf(s.Name.Schema);
+        RequirePrivilege(owner, QStringLiteral("CREATE SEQUENCE"), QStringLiteral("CREATE ANY SEQUENCE"), s.Name.Offset);
+        RequireFreeName(owner, s.Name.Name.Name, s.Name.Offset);
+        CreateSequence(s.Options, owner, s.Name.Name.Name);
+        break;
+    }
+    case TNodeKind::nkAlterSequence:
+        AlterSequence(*statement.As<TAlterSequenceStmt>());
+        break;
+    case TNodeKind::nkCreateSynonym:
+        CreateSynonym(*statement.As<TCreateSynonymStmt>());
+        break;
+    case TNodeKind::nkComment:
+        Comment(*statement.As<TCommentStmt>());
+        break;
+    case TNodeKind::nkTruncate:
+        Truncate(*statement.As<TTruncateStmt>());
+        break;
+    case TNodeKind::nkRename:
+        Rename(*statement.As<TRenameStmt>());
+        break;
+    case TNodeKind::nkCreateUser:
+        User(*statement.As<TCreateUserStmt>(), true);
+        break;
+    case TNodeKind::nkAlterUser:
+        User(*statement.As<TAlterUserStmt>(), false);
+        break;
+    case TNodeKind::nkCreateRole:
+        Role(*statement.As<TCreateRoleStmt>());
+        break;
+    case TNodeKind::nkGrant:
+        Grant(*statement.As<TGrantStmt>(), false);
+        break;
+    case TNodeKind::nkRevoke:
+        Grant(*statement.As<TRevokeStmt>(), true);
+        break;
+    case TNodeKind::nkFlashbackTable:
+        Flashback(*statement.As<TFlashbackTableStmt>());
+        break;
+    case TNodeKind::nkPurge:
+        Purge(*statement.As<TPurgeStmt>());
+        break;
+    case TNodeKind::nkCreateDirectory:
+        CreateDirectory(S, *statement.As<TCreateDirectoryStmt>());
+        break;
+    case TNodeKind::nkAnalyze:
+        AnalyzeObject(S, *statement.As<TAnalyzeStmt>());
+        break;
+    case TNodeKind::nkAlterIndex:
+        AlterIndex(S, *statement.As<TAlterIndexStmt>());
+        break;
+    case TNodeKind::nkAlterSynonym:
+        AlterSynonym(S, *statement.As<TAlterSynonymStmt>());
+        break;
+    case TNodeKind::nkCreateOperator:
+        CreateOperator(S, *statement.As<TCreateOperatorStmt>());
+        break;
+    case TNodeKind::nkCreateDbLink:
+        CreateDbLink(S, *statement.As<TCreateDbLinkStmt>());
+        break;
+    default:
+        DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);
+    }
+}
+
+void ExecuteDdl(TSessionImpl &session, const TStatementNode &statement, const QString &sql, long long &rows)
+{
+    rows = 0;
+    // DDL commits the open transaction first and never waits for another session's lock.
+    session.Commit();
+    session.BeginWrite(false);
+    TDdlRunner runner(session, sql);
+    try {
+        runner.Run(statement);
+        session.Commit();
+        // What sessions found in the catalogue (and SQLite's schema) before is not used again,
+        // whatever the statement wrote.
+        CatalogChanged();
+        if (runner.CompiledWithErrors) {
+            throw EEngineError(24344, QStringLiteral("success with compilation error"));
+        }
+    } catch (...) {
+        session.Rollback();
+        if (!runner.PendingExceptions.empty()) {
+            WriteExceptionRows(session, runner.PendingExceptions);
+        }
+        throw;
+    }
+}
+
+
+} // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+
+// The runner of one DDL statement, shared by the units that carry out DDL (not part of the
+// interface): Ddl.cpp (dispatch, DROP, indexes, views, sequences, synonyms, comments, renames,
+// the recycle bin), DdlTables.cpp (CREATE TABLE with its columns and constraints),
+// DdlAlterTable.cpp (ALTER TABLE) and DdlSecurity.cpp (users, roles, grants).
+
+#include "engine/ddl/AdminStatements.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/sql/Ast.h"
+#include "engine/storage/Catalog.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+class TDdlRunner {
+public:
+    TDdlRunner(TSessionImpl &session, const QString &sql) : S(session), Cat(session.Conn), Sql(sql) {}
+
+    void Run(const TStatementNode &statement);
+    // ALTER VIEW .. COMPILE left the view with errors: the statement reports so once committed.
+    bool CompiledWithErrors = false;
+    // Rows for exceptions tables (EXCEPTIONS INTO), written even when the statement fails.
+    std::vector<TExceptionRows> PendingExceptions;
+
+private:
+    QString OwnerOf(const TIdent &schema) const { return schema.IsEmpty() ? S.Schema : schema.Name; }
+    void RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset);
+    void RequireFreeName(const QString &owner, const QString &name, int offset);
+    TObjectRef RequireTable(const TObjectName &name, const QString &privilege);
+    TOraType TypeOf(const TTypeSpec &spec);
+    // An object or collection type named in DDL (ORA-00902 when there is none).
+    TCatUserType UserTypeOf(const TIdent &schema, const TIdent &name, int offset);
+    // NESTED TABLE / VARRAY storage clauses checked against the columns (ORA-22913, ORA-22912).
+    void CheckNestedTables(const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns, const QString &owner);
+    void RecordNestedTables(long long tableId, const TPhysicalProperties &physical);
+    void ObjectTableColumns(const TCreateTableStmt &stmt, const QString &owner, std::vector<TCatColumn> &columns);
+    // SCOPE FOR (c) IS t and REF (c) WITH ROWID on a REF column: checked, then recorded
+    // (USER_REFS); true when the constraint was one of them.
+    bool RefConstraint(const TConstraintDef &k, const QStringList &names, const std::vector<TCatColumn> &columns,
+                       long long tableId, const QString &owner, const QString &table);
+    TOraType ColumnTypeOf(const TColumnDef &def);
+    long long CreateIdentitySequence(const QString &owner, const TSequenceOptions &options);
+    TCatConstraint ConstraintOf(const TConstraintDef &c, const QStringList &columns, const QString &owner,
+                                const QString &table, const std::vector<TCatColumn> &tableColumns);
+    void DropTableObjects(const TObjectRef &table, bool purge);
+    // Fills in a virtual column (type, expression as SQLite computes it) from its expression,
+    // which may name the table's other, stored columns only.
+    void VirtualColumnOf(const TExprNode &expr, int offset, const std::optional<TTypeSpec> &declared, TCatColumn &column,
+                         const std::vector<TCatColumn> &columns, const QString &owner, const QString &table);
+
+    void CreateTable(const TCreateTableStmt &stmt);
+    void AlterTable(const TAlterTableStmt &stmt);
+    void AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a);
+    // Records a primary or unique key's USING INDEX TABLESPACE ts (checked) for its index.
+    void RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c);
+    // The constraint an ALTER TABLE action names: by name, PRIMARY KEY or UNIQUE (columns); the
+    // error Oracle gives for each when there is none.
+    QVariant ConstraintOfAction(long long tableId, const TAlterTableAction &a);
+    // The constraint just added to or enabled on the table, with its state: checked against the
+    // rows unless NOVALIDATE or DISABLE.
+    void ValidateNewState(long long conId, const TConstraintDef &c, int offset);
+    void Drop(const TDropStmt &stmt);
+    void CreateIndex(const TCreateIndexStmt &stmt);
+    void CreateView(const TCreateViewStmt &stmt);
+    void AlterView(const TAlterViewStmt &stmt);
+    void RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId);
+    void CreateSequence(const TSequenceOptions &options, const QString &owner, const QString &name);
+    void AlterSequence(const TAlterSequenceStmt &stmt);
+    void CreateSynonym(const TCreateSynonymStmt &stmt);
+    void Comment(const TCommentStmt &stmt);
+    void Truncate(const TTruncateStmt &stmt);
+    void Rename(const TRenameStmt &stmt);
+    void User(const TUserStmt &stmt, bool create);
+    void Role(const TRoleStmt &stmt);
+    void Grant(const TGrantStmt &stmt, bool revoke);
+    void RevokeObjectPrivileges(long long objectId, const QStringList &grantees, const QStringList &privileges,
+                                const TGrantStmt &stmt);
+    void Flashback(const TFlashbackTableStmt &stmt);
+    void Purge(const TPurgeStmt &stmt);
+
+    TSessionImpl &S;
+    TCatalog Cat;
+    QString Sql;
+};
+
+[[noreturn]] inline void DdlFail(int code, const QString &text, int offset = -1)
+{
+    throw EEngineError(code, text, offset);
+}
+
+// SQLite refuses in a generated column what Oracle refuses in a virtual one: functions that are
+// not deterministic, subqueries, aggregates.
+void VirtualColumnFailure(const EEngineError &e);
+
+} // namespace engine

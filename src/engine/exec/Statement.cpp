@@ -1,0 +1,1657 @@
+#include "engine/Engine.h"
+
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/ddl/Ddl.h"
+#include "engine/translate/Views.h"
+#include "engine/session/Deferred.h"
+#include "engine/translate/Explain.h"
+#include "engine/exec/LiteralStatements.h"
+#include "engine/storage/LobStore.h"
+#include "engine/storage/PartitionCatalog.h"
+#include "engine/types/OraError.h"
+#include "engine/exec/QueryCache.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/StoredLob.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/dyn/DynamicViews.h"
+#include "engine/functions/StoreCoercion.h"
+#include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlHost.h"
+#include "engine/plsql/PlsqlPreprocessor.h"
+#include "engine/plsql/PlsqlStored.h"
+#include "engine/plsql/PlsqlTriggers.h"
+#include "engine/translate/Translator.h"
+#include "engine/sql/Parser.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <map>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+// The translation of one shape of literal INSERT, reused for every statement of that shape.
+struct TLiteralInsertForm {
+    quint64 Catalog = 0;
+    quint64 Code = 0;
+    quint64 Privileges = 0;
+    QString ParamShape;                   // the translation's parameter form, kept prepared
+    std::vector<TLiteralSource> Sources;  // where each of its parameters takes its value
+    std::vector<TSqlCell> Constants;      // the constant parameters (text in ConstantText)
+    QByteArray ConstantText;
+    TTranslation Tr;
+    int CommandCode = 0;
+    std::shared_ptr<const TStatementNode> Ast; // the probe's: the table and columns, no values
+    // Without Ast: a shape seen once (its form is made when it comes again), or whose
+    // translation depends on its values.
+    bool Probed = false;
+};
+
+class TStatementImpl {
+public:
+    // RawValue's content of the LOBs out of their row, by column
+    mutable std::map<int, QByteArray> LobCells;
+    ~TStatementImpl()
+    {
+        for (sqlite3_stmt *s : FallbackStmts) {
+            sqlite3_finalize(s);
+        }
+        if (!LiteralShape.isEmpty()) {
+            // The session may be gone: its connection then keeps nothing and Give finalizes.
+            for (sqlite3_stmt *s : Stmts) {
+                SqlGiveKept(LiteralConn, LiteralShape, s);
+            }
+            return;
+        }
+        if (const auto cache = Cache.lock()) {
+            cache->Give(CacheKey, Tr, CommandCode, Stmts);
+            return;
+        }
+        for (sqlite3_stmt *s : Stmts) {
+            sqlite3_finalize(s);
+        }
+    }
+
+    TSessionImpl *Session = nullptr; // not owned
+    QString Sql;
+    TStatementPtr Ast;
+    std::shared_ptr<const TLiteralInsertForm> Form; // a literal INSERT run through its shape's form
+    const TStatementNode &Node() const { return Ast ? *Ast : *Form->Ast; }
+    int CommandCode = 0;
+    bool Query = false;
+    bool Translated = false;
+    TTranslation Tr;
+    std::vector<sqlite3_stmt *> Stmts;
+    QStringList BindNames;
+    std::vector<TBindValue> Binds;
+    std::vector<unsigned char> BindSet; // bytes, not bits: read and written on every execute
+    // The bind holds a plain value: no type, size, direction or array was given with it, so
+    // binding the next value needs no new TBindValue.
+    std::vector<unsigned char> BindPlain;
+    long long Rows = 0;
+    bool Active = false;
+    bool HasRow = false;
+    TDynStatement Dyn; // open cursor, shared pool and call figures of the V$ views
+    std::vector<std::shared_ptr<TStatement>> ImplicitResults; // DBMS_SQL.RETURN_RESULT, not yet taken
+    bool PlsqlAlter = false;  // ALTER PROCEDURE/PACKAGE/.. COMPILE
+    TPlsqlStatementTriggers StatementTriggers;  // none on the table: nothing to look up per run
+    // A query whose translation and statements go back to the session's cache when done.
+    std::weak_ptr<TQueryCache> Cache;
+    TQueryCache::TKey CacheKey;
+
+    // Binds stored straight into a column (Tr.StoreTargets), converted once per run.
+    struct TStoreSlot {
+        TSqlCell Cell;
+        QByteArray Bytes; // the cell's text or blob
+        bool Converted = false;
+    };
+    std::vector<TStoreSlot> StoreSlots;
+    std::vector<sqlite3_stmt *> FallbackStmts; // Tr.StoreFallbackSql, prepared when first needed
+    bool UseFallback = false;
+    // An INSERT .. VALUES of literals runs its translation with each literal as a parameter
+    // (LiteralShape, kept prepared on the connection), bound to the literal's value.
+    QString LiteralShape;
+    sqlite3 *LiteralConn = nullptr; // the connection that keeps it
+    std::vector<TSqlCell> LiteralCells;
+    QByteArray LiteralText; // the text of the string literals the cells point into
+    // A query run through the parameter form of its shape: the values of its literals, bound
+    // after its binds.
+    std::vector<TSqlCell> QueryLiteralCells;
+    QByteArray QueryLiteralText;
+
+    // The statements to run, with the store binds converted: Stmts, or the fallback statements
+    // when a value does not convert.
+    const std::vector<sqlite3_stmt *> &StatementsToRun();
+    bool ConvertStoreBind(size_t index);
+    // The bind at a 1-based position, ready for a plain value.
+    TBindValue &PlainBind(int position);
+    void BindAll(sqlite3_stmt *stmt);
+    void RunDml();
+    void RunControl();
+    [[noreturn]] void Fail(int rc);
+};
+
+namespace {
+
+QString StmtErrorText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// The Oracle error for a SQLite constraint failure, found through the catalogue.
+TEngineError MapConstraintError(sqlite3 *db, const QString &message, bool update)
+{
+    static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: (.+)\\.([^.]+)$"));
+    static const QRegularExpression unique(QStringLiteral("^UNIQUE constraint failed: (.+)$"));
+    static const QRegularExpression check(QStringLiteral("^CHECK constraint failed: (.+)$"));
+    TEngineError error;
+    QRegularExpressionMatch m = notNull.match(message);
+    if (m.hasMatch()) {
+        TSqlStmt stmt(db, QStringLiteral("SELECT o.owner, o.object_name, c.column_name FROM brv_objects o JOIN brv_columns c "
+                                         "ON c.obj_id = o.obj_id WHERE o.sqlite_name = ? AND c.sqlite_name = ?"));
+        stmt.Bind(1, m.captured(1)).Bind(2, m.captured(2));
+        if (stmt.Step()) {
+            const QString name = QStringLiteral("(\"%1\".\"%2\".\"%3\")").arg(stmt.Text(0), stmt.Text(1), stmt.Text(2));
+            if (update) {
+                return EEngineError(1407, QStringLiteral("cannot update %1 to NULL").arg(name)).Error();
+            }
+            return EEngineError(1400, QStringLiteral("cannot insert NULL into %1").arg(name)).Error();
+        }
+        return error;
+    }
+    m = unique.match(message);
+    if (m.hasMatch()) {
+        // "T.A, T.B": find the key of table T on exactly those columns.
+        const QStringList parts = m.captured(1).split(QStringLiteral(", "));
+        QString table;
+        QStringList columns;
+        for (const QString &p : parts) {
+            const int dot = int(p.lastIndexOf(QLatin1Char('.')));
+            table = p.left(dot);
+            columns << p.mid(dot + 1);
+        }
+        TSqlStmt stmt(db, QStringLiteral("SELECT k.owner, k.constraint_name, (SELECT group_concat(c.sqlite_name, ',') FROM "
+                                         "(SELECT cc.column_name FROM brv_cons_columns cc WHERE cc.con_id = k.con_id "
+                                         "ORDER BY cc.position) x JOIN brv_columns c ON c.obj_id = k.obj_id AND "
+                                         "c.column_name = x.column_name) FROM brv_constraints k JOIN brv_objects o ON "
+                                         "o.obj_id = k.obj_id WHERE o.sqlite_name = ? AND k.constraint_type IN ('P', 'U')"));
+        stmt.Bind(1, table);
+        while (stmt.Step()) {
+            if (stmt.Text(2).split(QLatin1Char(',')) == columns) {
+                return EEngineError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(stmt.Text(0), stmt.Text(1)))
+                    .Error();
+            }
+        }
+        // A unique index made with CREATE UNIQUE INDEX.
+        TSqlStmt idx(db, QStringLiteral("SELECT o.owner, o.object_name FROM brv_objects o JOIN brv_indexes i ON "
+                                        "i.obj_id = o.obj_id JOIN brv_objects t ON t.obj_id = i.table_obj_id WHERE "
+                                        "t.sqlite_name = ? AND i.uniqueness = 'UNIQUE' AND (SELECT group_concat(c.sqlite_name, ',') FROM "
+                                        "(SELECT column_name FROM brv_ind_columns WHERE obj_id = i.obj_id ORDER BY column_position) x "
+                                        "JOIN brv_columns c ON c.obj_id = i.table_obj_id AND c.column_name = x.column_name) = ?"));
+        idx.Bind(1, table).Bind(2, columns.join(QLatin1Char(',')));
+        if (idx.Step()) {
+            return EEngineError(1, QStringLiteral("unique constraint (%1.%2) violated").arg(idx.Text(0), idx.Text(1))).Error();
+        }
+        return EEngineError(1, QStringLiteral("unique constraint (%1) violated").arg(table)).Error();
+    }
+    m = check.match(message);
+    if (m.hasMatch()) {
+        // A NOT NULL enabled with NOVALIDATE is a check of the column; it fails as NOT NULL does.
+        TSqlStmt nn(db, QStringLiteral("SELECT o.owner, o.object_name, k.not_null_column FROM brv_constraints k JOIN brv_objects o "
+                                       "ON o.obj_id = k.obj_id WHERE k.constraint_name = ? AND k.not_null_column IS NOT NULL "
+                                       "AND k.\"deferrable\" = 'NOT DEFERRABLE' LIMIT 1"));
+        nn.Bind(1, m.captured(1));
+        if (nn.Step()) {
+            const QString name = QStringLiteral("(\"%1\".\"%2\".\"%3\")").arg(nn.Text(0), nn.Text(1), nn.Text(2));
+            if (update) {
+                return EEngineError(1407, QStringLiteral("cannot update %1 to NULL").arg(name)).Error();
+            }
+            return EEngineError(1400, QStringLiteral("cannot insert NULL into %1").arg(name)).Error();
+        }
+        TSqlStmt stmt(db, QStringLiteral("SELECT owner FROM brv_constraints WHERE constraint_name = ? LIMIT 1"));
+        stmt.Bind(1, m.captured(1));
+        const QString owner = stmt.Step() ? stmt.Text(0) : QString();
+        return EEngineError(2290, QStringLiteral("check constraint (%1.%2) violated").arg(owner, m.captured(1))).Error();
+    }
+    return error;
+}
+
+// The reference to a LOB stored out of its row (LobStore.h) that a cell of a LOB column holds, or an
+// invalid one.
+TLobRef FetchLobRef(sqlite3_stmt *stmt, int column, const TOraType &type)
+{
+    const bool clob = type.Code == TOraTypeCode::otClob || type.Code == TOraTypeCode::otNClob;
+    if (!clob && type.Code != TOraTypeCode::otBlob) {
+        return {};
+    }
+    const int kind = sqlite3_column_type(stmt, column);
+    if (kind == SQLITE_BLOB && clob) {
+        return LobRefOfCell(kind, sqlite3_column_blob(stmt, column), sqlite3_column_bytes(stmt, column), 0, 1);
+    }
+    if (kind == SQLITE_INTEGER && !clob) {
+        return LobRefOfCell(kind, nullptr, 0, sqlite3_column_int64(stmt, column), 2);
+    }
+    return {};
+}
+
+QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
+{
+    if (const TLobRef ref = FetchLobRef(stmt, column, type); ref.IsValid()) {
+        // a LOB out of its row is handed out with its content
+        const QByteArray content = LobStoreContent(sqlite3_db_handle(stmt), ref.Id);
+        if (ref.Blob) {
+            return content;
+        }
+        return content.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(content));
+    }
+    if (type.Code == TOraTypeCode::otDate && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
+        // Read straight from the stored bytes: this runs for every DATE cell of a fetch, and a
+        // parse through a format string costs many times more.
+        QDate date;
+        QTime time;
+        if (StoredDateFields(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                             sqlite3_column_bytes(stmt, column), &date, &time)) {
+            return QDateTime(date, time);
+        }
+    }
+    QVariant v = SqliteColumnValue(stmt, column);
+    if (!v.isValid()) {
+        return v;
+    }
+    if (type.Code == TOraTypeCode::otDate && v.typeId() == QMetaType::QString) {
+        QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (dt.isValid()) {
+            return dt;
+        }
+    }
+    if (type.IsNumeric() && v.typeId() == QMetaType::QString) {
+        // A number of more than 15 significant digits is stored as its text: handed out as the
+        // exact text, never through a double.
+        TOraNumber n;
+        if (TryParseOraNumber(v.toString(), n)) {
+            if (n.IsInt) {
+                return qlonglong(n.Int);
+            }
+            return n.StoresAsText() ? QVariant(FormatNumberForDisplay(n)) : QVariant(n.Dbl);
+        }
+    }
+    return v;
+}
+
+} // namespace
+
+void TStatementImpl::Fail(int rc)
+{
+    const bool update = Tr.IsUpdate;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_CONSTRAINT) {
+        const QString message = StmtErrorText(Session->Conn);
+        TEngineError mapped = ParseOraMessage(message);
+        if (mapped.Code == 0) {
+            mapped = MapConstraintError(Session->Conn, message, update);
+        }
+        if (mapped.Code != 0) {
+            throw EEngineError(mapped);
+        }
+    }
+    if (primary == SQLITE_MISMATCH) {
+        // Only a primary key that is the row id refuses a value's type: a NULL (a foreign key's
+        // SET NULL, a trigger's :NEW) that no translated value guard saw.
+        const bool insert = CommandCode == 2;
+        throw EEngineError(insert ? 1400 : 1407, insert ? QStringLiteral("cannot insert NULL into the primary key")
+                                                        : QStringLiteral("cannot update the primary key to NULL"));
+    }
+    Session->ThrowError(rc, Sql);
+}
+
+bool TStatementImpl::ConvertStoreBind(size_t index)
+{
+    const TTranslation::TStoreTarget &target = Tr.StoreTargets[index];
+    TStoreSlot &slot = StoreSlots[index];
+    slot.Converted = StoreBindValue(Binds[index].Value, target.Type, target.ColumnName,
+                                    target.NullError, Session->Context.Nls, slot.Cell, slot.Bytes);
+    return slot.Converted;
+}
+
+const std::vector<sqlite3_stmt *> &TStatementImpl::StatementsToRun()
+{
+    UseFallback = false;
+    if (Tr.StoreTargets.empty()) {
+        return Stmts;
+    }
+    StoreSlots.resize(Tr.StoreTargets.size());
+    for (size_t i = 0; i < Tr.StoreTargets.size(); ++i) {
+        StoreSlots[i].Converted = false;
+    }
+    for (size_t i = 0; i < Tr.StoreTargets.size() && i < Binds.size(); ++i) {
+        if (Tr.StoreTargets[i].Type.IsNull() || !BindSet[i]) {
+            continue; // an unset bind fails in BindAll
+        }
+        if (!ConvertStoreBind(i)) {
+            UseFallback = true;
+            break;
+        }
+    }
+    if (!UseFallback) {
+        return Stmts;
+    }
+    if (FallbackStmts.empty()) {
+        for (const QString &text : Tr.StoreFallbackSql) {
+            sqlite3_stmt *stmt = nullptr;
+            const QByteArray utf8 = text.toUtf8();
+            if (sqlite3_prepare_v3(Session->Conn, utf8.constData(), int(utf8.size()), 0, &stmt,
+                                   nullptr) != SQLITE_OK) {
+                ThrowSqlite(Session->Conn, text);
+            }
+            FallbackStmts.push_back(stmt);
+        }
+    }
+    return FallbackStmts;
+}
+
+void TStatementImpl::BindAll(sqlite3_stmt *stmt)
+{
+    if (!LiteralShape.isEmpty()) {
+        for (size_t i = 0; i < LiteralCells.size(); ++i) {
+            SqliteBindCell(stmt, int(i + 1), LiteralCells[i], false);
+        }
+        return;
+    }
+    // Every parameter is bound again below, so the previous values need no clearing first. A
+    // query's literals are the last parameters of its form, one each.
+    const int literals = int(QueryLiteralCells.size());
+    const int count = sqlite3_bind_parameter_count(stmt) - literals;
+    for (int k = 0; k < literals; ++k) {
+        SqliteBindCell(stmt, count + k + 1, QueryLiteralCells[size_t(k)], false);
+    }
+    const bool stored = !UseFallback && !StoreSlots.empty();
+    for (int i = 1; i <= count; ++i) {
+        const size_t index = size_t(i - 1);
+        if (index >= Binds.size() || !BindSet[index]) {
+            throw EEngineError(1008, QStringLiteral("not all variables bound"));
+        }
+        if (stored && index < StoreSlots.size() && StoreSlots[index].Converted) {
+            // The slot's bytes change only in the next run's StatementsToRun, before this binds
+            // again; the statement is never stepped in between. (Statements with store binds
+            // write, so they never go to the query cache either.)
+            SqliteBindCell(stmt, i, StoreSlots[index].Cell, false);
+            continue;
+        }
+        const TBindValue &bind = Binds[index];
+        if (bind.Value.typeId() == QMetaType::Double && bind.Type.Code != TOraTypeCode::otBinaryDouble &&
+            bind.Type.Code != TOraTypeCode::otBinaryFloat) {
+            // A double bound as a NUMBER means its 15 significant digits, stored as numbers are.
+            const double d = bind.Value.toDouble();
+            TOraNumber n = TOraNumber::FromBinary(d);
+            try {
+                n = TOraNumber::FromDouble(d);
+            } catch (const EOraError &) {
+                // beyond NUMBER's range: bound as it is, stores fail as they do for such values
+            }
+            if (n.IsInt) {
+                sqlite3_bind_int64(stmt, i, n.Int);
+                continue;
+            }
+            if (n.IsDecimal()) {
+                sqlite3_bind_double(stmt, i, n.Dbl);
+                continue;
+            }
+        }
+        SqliteBindValue(stmt, i, bind.Value);
+    }
+}
+
+void TStatementImpl::RunDml()
+{
+    sqlite3 *db = Session->Conn;
+    // A statement that starts the transaction and changes no row leaves none behind, as in Oracle,
+    // where a transaction only exists once something was written (an explain plan's clean-up that
+    // finds nothing to delete must not make the exit ask about running transactions).
+    const bool starts = !Session->InTransaction;
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(db);
+    const auto endIfUnchanged = [&] {
+        if (starts && Session->InTransaction && !Session->CatalogWritten && sqlite3_total_changes64(db) == changesBefore) {
+            Session->Rollback();
+        }
+    };
+    Session->BeginWrite(!Tr.NoWait);
+    Dyn.Written(*Session, Tr.Aliases);
+    const TPlsqlUpdateScope updateScope(*Session, Node());
+    PlsqlFireStatementTriggers(*Session, Node(), true, &StatementTriggers);
+    for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
+        Binds[size_t(Tr.ReturningBinds[i])].Returned.clear();
+    }
+    const bool multi = Stmts.size() > 1;
+    if (multi) {
+        Session->Exec(QStringLiteral("SAVEPOINT brv_statement"));
+    }
+    try {
+        for (sqlite3_stmt *stmt : StatementsToRun()) {
+            BindAll(stmt);
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                for (size_t i = 0; i < Tr.ReturningBinds.size(); ++i) {
+                    TBindValue &out = Binds[size_t(Tr.ReturningBinds[i])];
+                    out.Returned << FetchValue(stmt, int(i), Tr.ReturningTypes[i]);
+                    out.Value = out.Returned.last();
+                }
+            }
+            if (rc != SQLITE_DONE) {
+                sqlite3_reset(stmt);
+                Fail(rc);
+            }
+            Rows += sqlite3_changes(db);
+            sqlite3_reset(stmt);
+        }
+    } catch (...) {
+        if (multi) {
+            sqlite3_exec(db, "ROLLBACK TO brv_statement; RELEASE brv_statement", nullptr, nullptr, nullptr);
+            CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+            PrivilegesChanged();
+        }
+        if (sqlite3_get_autocommit(db)) {
+            Session->InTransaction = false;
+            DynTransactionEnded(*Session, false);
+        } else {
+            endIfUnchanged();
+        }
+        Session->RestoreSystemViews();
+        throw;
+    }
+    if (multi) {
+        Session->Exec(QStringLiteral("RELEASE brv_statement"));
+    }
+    PlsqlFireStatementTriggers(*Session, Node(), false, &StatementTriggers);
+    endIfUnchanged();
+}
+
+void TStatementImpl::RunControl()
+{
+    TSessionImpl &s = *Session;
+    switch (Ast->Kind) {
+    case TNodeKind::nkPlsqlUnit:
+        if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
+            PlsqlExecute(s, Sql, BindNames, Binds, &ImplicitResults);
+            return;
+        }
+        PlsqlCreateUnit(s, Sql);
+        return;
+    case TNodeKind::nkCall:
+        PlsqlCall(s, *Ast->As<TCallStmt>(), Sql, BindNames, Binds, &ImplicitResults);
+        return;
+    case TNodeKind::nkCommit:
+        s.Commit();
+        return;
+    case TNodeKind::nkRollback: {
+        const auto *r = Ast->As<TRollbackStmt>();
+        if (r->Savepoint.IsEmpty()) {
+            s.Rollback();
+            return;
+        }
+        const int rc = sqlite3_exec(s.Conn, QStringLiteral("ROLLBACK TO %1").arg(SqlIdent(r->Savepoint.Name)).toUtf8().constData(),
+                                    nullptr, nullptr, nullptr);
+        CatalogChanged(); // what was prepared after a catalogue change it undid is stale
+        PrivilegesChanged();
+        s.RestoreSystemViews();
+        if (rc != SQLITE_OK) {
+            throw EEngineError(1086, QStringLiteral("savepoint '%1' never established in this session or is invalid")
+                                         .arg(r->Savepoint.Name), r->Savepoint.Offset);
+        }
+        return;
+    }
+    case TNodeKind::nkSavepoint:
+        s.BeginWrite(true);
+        s.Exec(QStringLiteral("SAVEPOINT %1").arg(SqlIdent(Ast->As<TSavepointStmt>()->Name.Name)));
+        return;
+    case TNodeKind::nkSetTransaction:
+        return;
+    case TNodeKind::nkLockTable: {
+        const auto *l = Ast->As<TLockTableStmt>();
+        TCatalog cat(s.Conn);
+        for (size_t i = 0; i < l->Tables.size(); ++i) {
+            const TObjectName &name = l->Tables[i];
+            const auto obj = cat.FindObject(name.Schema.IsEmpty() ? s.Schema : name.Schema.Name, name.Name.Name);
+            if (!obj || obj->Type != QLatin1String("TABLE")) {
+                throw EEngineError(942, QStringLiteral("table or view does not exist"), name.Offset);
+            }
+            TTranslator::CheckObjectPrivilege(s, obj->ObjectId, obj->Owner, QStringLiteral("SELECT"), name.Offset);
+            if (i < l->Partitions.size() && l->Partitions[i] && l->Partitions[i]->ForValues.empty()) {
+                // The whole table is locked; the partition named must exist.
+                TPartitionExtension ext;
+                ext.Sub = l->Partitions[i]->Sub;
+                ext.Name = l->Partitions[i]->Name.Name;
+                ext.Offset = l->Partitions[i]->Offset;
+                PartitionCondition(s.Conn, obj->ObjectId, ext);
+            }
+        }
+        s.BeginWrite(l->Wait != TLockWait::lwNowait);
+        return;
+    }
+    case TNodeKind::nkSetConstraints:
+        SetConstraints(s, *Ast->As<TSetConstraintsStmt>());
+        return;
+    case TNodeKind::nkSetRole: {
+        // Every role granted to the user stays enabled; the statement checks the names it is given.
+        TCatalog cat(s.Conn);
+        for (const TIdent &r : Ast->As<TSetRoleStmt>()->Roles) {
+            if (!cat.RoleExists(r.Name)) {
+                throw EEngineError(1919, QStringLiteral("role '%1' does not exist").arg(r.Name), r.Offset);
+            }
+            if (!s.HasRole(r.Name)) {
+                throw EEngineError(1924, QStringLiteral("role '%1' not granted or does not exist").arg(r.Name),
+                                   r.Offset);
+            }
+        }
+        return;
+    }
+    case TNodeKind::nkAlterSession: {
+        const auto *a = Ast->As<TAlterSessionStmt>();
+        for (const TSessionParameter &p : a->Parameters) {
+            if (p.Name == QLatin1String("CURRENT_SCHEMA")) {
+                const QString schema = p.ValueQuoted ? p.Value : p.Value.toUpper();
+                if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {schema}).isValid()) {
+                    throw EEngineError(1435, QStringLiteral("user does not exist"), p.Offset);
+                }
+                s.Schema = schema;
+                s.Context.CurrentSchema = schema;
+                DynSchemaChanged(s);
+                continue;
+            }
+            if (p.Name == QLatin1String("PLSQL_CCFLAGS")) {
+                QMap<QString, QVariant> flags;
+                QString error;
+                if (!PlsqlParseCcFlags(p.Value, &flags, &error)) {
+                    throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"),
+                                       p.Offset);
+                }
+                s.PlsqlCcFlags = p.Value;
+                continue;
+            }
+            if (p.Name == QLatin1String("OPTIMIZER_MODE") || p.Name == QLatin1String("OPTIMIZER_GOAL")) {
+                // One planner serves every goal; the value is checked as Oracle checks it.
+                static const QStringList goals = {QStringLiteral("FIRST_ROWS_1000"), QStringLiteral("FIRST_ROWS_100"),
+                                                  QStringLiteral("FIRST_ROWS_10"),   QStringLiteral("FIRST_ROWS_1"),
+                                                  QStringLiteral("FIRST_ROWS"),      QStringLiteral("ALL_ROWS"),
+                                                  QStringLiteral("CHOOSE"),          QStringLiteral("RULE")};
+                if (!goals.contains(p.Value.toUpper())) {
+                    throw EEngineError(96,
+                                       QStringLiteral("invalid value %1 for parameter optimizer_mode, must be from among "
+                                                      "first_rows_1000, first_rows_100, first_rows_10, first_rows_1, "
+                                                      "first_rows, all_rows, choose, rule")
+                                           .arg(p.Value),
+                                       p.Offset);
+                }
+                continue;
+            }
+            if (p.Name == QLatin1String("PLSQL_DEBUG")) {
+                // units compiled from now on keep their debug information
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("TRUE") && value != QLatin1String("FALSE")) {
+                    throw EEngineError(96, QStringLiteral("invalid value %1 for parameter plsql_debug, must be from among TRUE, FALSE")
+                                               .arg(p.Value),
+                                       p.Offset);
+                }
+                s.PlsqlDebug = value == QLatin1String("TRUE");
+                continue;
+            }
+            if (p.Name == QLatin1String("RECYCLEBIN")) {
+                const QString value = p.Value.toUpper();
+                if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
+                    throw EEngineError(96, QStringLiteral("invalid value %1 for parameter recyclebin, must be from among on, off")
+                                               .arg(p.Value),
+                                       p.Offset);
+                }
+                s.RecycleBin = value == QLatin1String("ON");
+                continue;
+            }
+            // Parameters of the optimizer, the PL/SQL compiler, tracing and locking that scripts
+            // set: one planner and one compiler serve every value, so they change nothing here.
+            static const QStringList noEffect = {
+                QStringLiteral("DDL_LOCK_TIMEOUT"), QStringLiteral("PLSQL_WARNINGS"), QStringLiteral("PLSQL_OPTIMIZE_LEVEL"),
+                QStringLiteral("PLSQL_CODE_TYPE"),
+                QStringLiteral("PLSCOPE_SETTINGS"), QStringLiteral("OPTIMIZER_INDEX_COST_ADJ"),
+                QStringLiteral("OPTIMIZER_INDEX_CACHING"), QStringLiteral("OPTIMIZER_DYNAMIC_SAMPLING"),
+                QStringLiteral("OPTIMIZER_FEATURES_ENABLE"), QStringLiteral("OPTIMIZER_USE_INVISIBLE_INDEXES"),
+                QStringLiteral("OPTIMIZER_USE_PENDING_STATISTICS"), QStringLiteral("OPTIMIZER_CAPTURE_SQL_PLAN_BASELINES"),
+                QStringLiteral("OPTIMIZER_USE_SQL_PLAN_BASELINES"), QStringLiteral("OPTIMIZER_ADAPTIVE_PLANS"),
+                QStringLiteral("OPTIMIZER_ADAPTIVE_STATISTICS"), QStringLiteral("STATISTICS_LEVEL"), QStringLiteral("SQL_TRACE"),
+                QStringLiteral("TIMED_STATISTICS"), QStringLiteral("TRACEFILE_IDENTIFIER"), QStringLiteral("MAX_DUMP_FILE_SIZE"),
+                QStringLiteral("EVENTS"), QStringLiteral("SKIP_UNUSABLE_INDEXES"), QStringLiteral("CURSOR_SHARING"),
+                QStringLiteral("DB_FILE_MULTIBLOCK_READ_COUNT"), QStringLiteral("WORKAREA_SIZE_POLICY"),
+                QStringLiteral("SORT_AREA_SIZE"), QStringLiteral("HASH_AREA_SIZE"), QStringLiteral("RESULT_CACHE_MODE"),
+                QStringLiteral("PARALLEL_DEGREE_POLICY"), QStringLiteral("QUERY_REWRITE_ENABLED"),
+                QStringLiteral("QUERY_REWRITE_INTEGRITY"), QStringLiteral("STAR_TRANSFORMATION_ENABLED"),
+                QStringLiteral("COMMIT_WRITE"), QStringLiteral("COMMIT_LOGGING"), QStringLiteral("COMMIT_WAIT"),
+                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION"), QStringLiteral("EDITION")};
+            if (noEffect.contains(p.Name)) {
+                continue;
+            }
+            QString error;
+            if (!s.Context.Nls.Set(p.Name, p.Value, &error)) {
+                TEngineError e = ParseOraMessage(error);
+                if (e.Code == 0) {
+                    e = EEngineError(2248, QStringLiteral("invalid option for ALTER SESSION")).Error();
+                }
+                e.Offset = p.Offset;
+                throw EEngineError(e);
+            }
+        }
+        return;
+    }
+    case TNodeKind::nkExplainPlan:
+        Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
+        return;
+    case TNodeKind::nkCreateContext:
+        PlsqlCreateContext(s, *Ast->As<TCreateContextStmt>());
+        return;
+    case TNodeKind::nkDrop:
+        if (PlsqlDropContext(s, *Ast->As<TDropStmt>()) || PlsqlDropUnit(s, *Ast->As<TDropStmt>())) {
+            return;
+        }
+        ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
+        return;
+    default:
+        ExecuteDdl(s, *Ast, Sql, Rows);
+        PlsqlAfterDdl(s, *Ast);
+        if (const auto *alter = Ast->As<TAlterTableStmt>()) {
+            const QString owner = alter->Table.Schema.IsEmpty() ? s.Schema : alter->Table.Schema.Name;
+            const QString table = alter->Table.Name.Name;
+            // The change is done and committed. The table's triggers that it made INVALID compile
+            // again now, so that they are in place and fire; views over the table too. What does
+            // not compile stays INVALID (views compile on their next use).
+            struct TInvalidTrigger {
+                long long Id;
+                QString Owner, Name;
+                bool Disabled;
+            };
+            std::vector<TInvalidTrigger> triggers;
+            {
+                TSqlStmt find(s.Conn, QStringLiteral("SELECT o.obj_id, o.owner, o.object_name, t.status FROM brv_triggers t JOIN "
+                                                     "brv_objects o ON o.obj_id = t.obj_id WHERE t.table_owner = ? AND "
+                                                     "t.table_name = ? AND o.status <> 'VALID'"));
+                find.Bind(1, owner).Bind(2, table);
+                while (find.Step()) {
+                    triggers.push_back({find.Int(0), find.Text(1), find.Text(2), find.Text(3) == QLatin1String("DISABLED")});
+                }
+            }
+            for (const TInvalidTrigger &t : triggers) {
+                try {
+                    PlsqlAlterUnit(s, QStringLiteral("ALTER TRIGGER \"%1\".\"%2\" COMPILE").arg(t.Owner, t.Name));
+                    if (t.Disabled) {
+                        // compiling records the trigger afresh, enabled: it stays as it was
+                        s.BeginWrite(true);
+                        PlsqlEnableTrigger(s, t.Id, false);
+                        s.Commit();
+                    }
+                } catch (const EEngineError &) {
+                    s.Rollback();
+                }
+            }
+            try {
+                RecompileDependentViews(s, owner, table);
+            } catch (const EEngineError &) {
+            }
+        }
+        return;
+    }
+}
+
+namespace {
+
+// The execute call itself: a query opens its cursor, anything else runs.
+void ExecuteStatementCall(TStatementImpl &d)
+{
+    if (d.PlsqlAlter) {
+        PlsqlAlterUnit(*d.Session, d.Sql);
+        return;
+    }
+    if (!d.Translated) {
+        // DDL fires its BEFORE and AFTER DDL triggers around it
+        PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); });
+        return;
+    }
+    // Every out bind of RETURNING is set by the statement itself.
+    for (int index : d.Tr.ReturningBinds) {
+        d.BindSet[size_t(index)] = true;
+    }
+    if (d.Query) {
+        if (d.Tr.IsWrite) {
+            d.Session->BeginWrite(!d.Tr.NoWait);
+        }
+        d.BindAll(d.Stmts.front());
+        d.Active = true;
+        return;
+    }
+    d.RunDml();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TStatement
+
+TStatement::TStatement() : FImpl(std::make_unique<TStatementImpl>()) {}
+TStatement::~TStatement() = default;
+
+QString TStatement::Sql() const
+{
+    return FImpl->Sql;
+}
+
+int TStatement::CommandCode() const
+{
+    return FImpl->CommandCode;
+}
+
+bool TStatement::IsQuery() const
+{
+    return FImpl->Query;
+}
+
+QStringList TStatement::BindNames() const
+{
+    return FImpl->BindNames;
+}
+
+void TStatement::Bind(const QString &name, const TBindValue &value)
+{
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    int index = int(FImpl->BindNames.indexOf(key));
+    if (index < 0) {
+        index = int(FImpl->BindNames.indexOf(key.toUpper()));
+    }
+    if (index < 0) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    FImpl->Binds[size_t(index)] = value;
+    FImpl->BindSet[size_t(index)] = true;
+    FImpl->BindPlain[size_t(index)] = false;
+}
+
+void TStatement::Bind(int position, const TBindValue &value)
+{
+    if (position < 1 || position > FImpl->BindNames.size()) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    FImpl->Binds[size_t(position - 1)] = value;
+    FImpl->BindSet[size_t(position - 1)] = true;
+    FImpl->BindPlain[size_t(position - 1)] = false;
+}
+
+TBindValue &TStatementImpl::PlainBind(int position)
+{
+    if (position < 1 || position > BindNames.size()) {
+        throw EEngineError(1036, QStringLiteral("illegal variable name/number"));
+    }
+    const size_t index = size_t(position - 1);
+    TBindValue &bind = Binds[index];
+    if (!BindPlain[index]) {
+        bind = TBindValue();
+        BindPlain[index] = true;
+    } else {
+        // Statements only fill these in; the next value starts without them.
+        if (!bind.Returned.isEmpty()) {
+            bind.Returned.clear();
+        }
+        if (bind.Cursor) {
+            bind.Cursor.reset();
+        }
+        if (!bind.Elements.isEmpty()) {
+            bind.Elements.clear();
+        }
+    }
+    BindSet[index] = true;
+    return bind;
+}
+
+void TStatement::Bind(int position, const QVariant &value)
+{
+    FImpl->PlainBind(position).Value = value;
+}
+
+void TStatement::Bind(int position, QVariant &&value)
+{
+    FImpl->PlainBind(position).Value = std::move(value);
+}
+
+TBindValue TStatement::BindValue(const QString &name) const
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    int index = int(FImpl->BindNames.indexOf(key));
+    if (index < 0) {
+        index = int(FImpl->BindNames.indexOf(key.toUpper()));
+    }
+    return index < 0 ? TBindValue{} : FImpl->Binds[size_t(index)];
+}
+
+void TStatement::Execute()
+{
+    TStatementImpl &d = *FImpl;
+    d.Session->Cancel = false;
+    Close();
+    d.Rows = 0;
+    d.ImplicitResults.clear();
+    d.Dyn.ExecuteStarted(*d.Session);
+    const TPlsqlClientCall call(*d.Session);
+    try {
+        ExecuteStatementCall(d);
+    } catch (const EEngineError &e) {
+        d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        if (call.Outermost()) {
+            PlsqlServerError(*d.Session, e.Error());
+        }
+        throw;
+    } catch (...) {
+        d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
+        throw;
+    }
+    d.Dyn.ExecuteEnded(*d.Session, d.Rows, d.Active);
+}
+
+bool TStatement::Next()
+{
+    TStatementImpl &d = *FImpl;
+    if (!d.Active) {
+        return false;
+    }
+    d.Dyn.FetchStarted(*d.Session);
+    const int rc = sqlite3_step(d.Stmts.front());
+    d.Dyn.FetchEnded(*d.Session, rc == SQLITE_ROW);
+    if (rc == SQLITE_ROW) {
+        ++d.Rows;
+        d.HasRow = true;
+        return true;
+    }
+    d.HasRow = false;
+    d.Active = false;
+    sqlite3_reset(d.Stmts.front());
+    if (rc != SQLITE_DONE) {
+        try {
+            d.Fail(rc);
+        } catch (const EEngineError &e) {
+            // an error while the client fetches raises SERVERERROR too
+            const TPlsqlClientCall call(*d.Session);
+            if (call.Outermost()) {
+                PlsqlServerError(*d.Session, e.Error());
+            }
+            throw;
+        }
+    }
+    return false;
+}
+
+const std::vector<TColumnInfo> &TStatement::Columns() const
+{
+    return FImpl->Tr.Columns;
+}
+
+bool StoredDateFields(const char *text, int size, QDate *date, QTime *time)
+{
+    if (text == nullptr || size < 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':') {
+        return false;
+    }
+    int parts[6] = {};
+    static constexpr int kStarts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int kWidths[6] = {4, 2, 2, 2, 2, 2};
+    for (int p = 0; p < 6; ++p) {
+        for (int i = kStarts[p]; i < kStarts[p] + kWidths[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9') {
+                return false;
+            }
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    if (!QDate::isValid(parts[0], parts[1], parts[2]) || !QTime::isValid(parts[3], parts[4], parts[5])) {
+        return false;
+    }
+    if (date != nullptr) {
+        *date = QDate(parts[0], parts[1], parts[2]);
+    }
+    if (time != nullptr) {
+        *time = QTime(parts[3], parts[4], parts[5]);
+    }
+    return true;
+}
+
+QVariant TStatement::Value(int column) const
+{
+    const TStatementImpl &d = *FImpl;
+    if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
+        return {};
+    }
+    return FetchValue(d.Stmts.front(), column, d.Tr.Columns[size_t(column)].Type);
+}
+
+TRawCell TStatement::RawValue(int column) const
+{
+    const TStatementImpl &d = *FImpl;
+    TRawCell cell;
+    if (!d.HasRow || column < 0 || column >= int(d.Tr.Columns.size())) {
+        return cell;
+    }
+    sqlite3_stmt *stmt = d.Stmts.front();
+    if (const TLobRef ref = FetchLobRef(stmt, column, d.Tr.Columns[size_t(column)].Type); ref.IsValid()) {
+        // the content of a LOB out of its row, held until the column is read again
+        QByteArray &held = d.LobCells[column];
+        held = LobStoreContent(sqlite3_db_handle(stmt), ref.Id);
+        if (ref.Blob || !held.isEmpty()) {
+            cell.Kind = ref.Blob ? TRawCell::rcBlob : TRawCell::rcText;
+            cell.Data = held.constData();
+            cell.Size = int(held.size());
+        }
+        return cell;
+    }
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        cell.Kind = TRawCell::rcInteger;
+        cell.Integer = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        cell.Kind = TRawCell::rcFloat;
+        cell.Float = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+        cell.Kind = TRawCell::rcText;
+        cell.Data = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        cell.Size = sqlite3_column_bytes(stmt, column);
+        break;
+    case SQLITE_BLOB:
+        cell.Kind = TRawCell::rcBlob;
+        cell.Data = static_cast<const char *>(sqlite3_column_blob(stmt, column));
+        cell.Size = sqlite3_column_bytes(stmt, column);
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+QVariantList TStatement::Row() const
+{
+    QVariantList row;
+    for (int i = 0; i < int(FImpl->Tr.Columns.size()); ++i) {
+        row << Value(i);
+    }
+    return row;
+}
+
+long long TStatement::RowsProcessed() const
+{
+    return FImpl->Rows;
+}
+
+std::shared_ptr<TStatement> TStatement::NextResult()
+{
+    TStatementImpl &d = *FImpl;
+    if (d.ImplicitResults.empty()) {
+        return nullptr;
+    }
+    std::shared_ptr<TStatement> next = std::move(d.ImplicitResults.front());
+    d.ImplicitResults.erase(d.ImplicitResults.begin());
+    return next;
+}
+
+void TStatement::Close()
+{
+    TStatementImpl &d = *FImpl;
+    if (d.Active && !d.Stmts.empty()) {
+        sqlite3_reset(d.Stmts.front());
+        d.Dyn.FetchClosed(*d.Session);
+    }
+    d.Active = false;
+    d.HasRow = false;
+}
+
+namespace {
+
+// The form of a translated INSERT .. VALUES with every string literal and every whole-number
+// literal of 64 bits as a parameter ?1, ?2, .. in order, and the literals' values, which SQLite
+// reads from a parameter exactly as from the literal. False for any other statement: one with
+// binds, comments, a query in it (where ORDER BY 1 names a column), or what the scan does not
+// know.
+bool LiteralForm(const QString &sql, QString &shape, std::vector<TSqlCell> &cells, QByteArray &text)
+{
+    if (!sql.startsWith(QLatin1String("INSERT INTO "))) {
+        return false;
+    }
+    struct TLiteral {
+        bool IsText;
+        qint64 Integer;
+        qsizetype Start, Size; // in text
+    };
+    std::vector<TLiteral> literals;
+    text.clear();
+    shape.clear();
+    shape.reserve(sql.size());
+    const qsizetype n = sql.size();
+    const QChar *c = sql.constData();
+    const auto isWord = [](QChar ch) {
+        return ch.isLetterOrNumber() || ch == QLatin1Char('_') || ch == QLatin1Char('$');
+    };
+    // The text up to a literal goes into the shape as it is, then the literal's parameter.
+    qsizetype copied = 0;
+    const auto replace = [&](qsizetype from, qsizetype to) {
+        shape.append(c + copied, from - copied);
+        shape += QLatin1Char('?');
+        shape += QString::number(literals.size());
+        copied = to;
+    };
+    bool values = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar ch = c[i];
+        if (ch == QLatin1Char('\'')) {
+            if (i > 0 && (c[i - 1] == QLatin1Char('x') || c[i - 1] == QLatin1Char('X'))) {
+                return false; // a blob literal
+            }
+            bool doubled = false;
+            qsizetype j = i + 1;
+            for (;; ++j) {
+                if (j >= n) {
+                    return false;
+                }
+                if (c[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && c[j + 1] == QLatin1Char('\'')) {
+                        doubled = true;
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            const QStringView body(c + i + 1, j - i - 1);
+            const QByteArray utf8 =
+                doubled ? body.toString().replace(QLatin1String("''"), QLatin1String("'")).toUtf8() : body.toUtf8();
+            literals.push_back({true, 0, text.size(), utf8.size()});
+            text += utf8;
+            replace(i, j + 1);
+            i = j + 1;
+            continue;
+        }
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('[')) {
+            const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+            qsizetype j = i + 1;
+            while (j < n && c[j] != close) {
+                ++j;
+            }
+            if (j >= n) {
+                return false;
+            }
+            i = j + 1;
+            continue;
+        }
+        if (ch == QLatin1Char('?') || ch == QLatin1Char(':') || ch == QLatin1Char('@') || ch == QLatin1Char('#') ||
+            (ch == QLatin1Char('-') && i + 1 < n && c[i + 1] == QLatin1Char('-')) ||
+            (ch == QLatin1Char('/') && i + 1 < n && c[i + 1] == QLatin1Char('*'))) {
+            return false; // a parameter or a comment
+        }
+        if (ch.isDigit() || (ch == QLatin1Char('.') && i + 1 < n && c[i + 1].isDigit())) {
+            qsizetype j = i;
+            bool whole = true;
+            while (j < n && (isWord(c[j]) || c[j] == QLatin1Char('.') ||
+                             ((c[j] == QLatin1Char('+') || c[j] == QLatin1Char('-')) && j > i &&
+                              (c[j - 1] == QLatin1Char('e') || c[j - 1] == QLatin1Char('E'))))) {
+                whole = whole && c[j].isDigit();
+                ++j;
+            }
+            bool ok = false;
+            const qint64 value = whole && values ? QStringView(c + i, j - i).toLongLong(&ok) : 0;
+            if (ok) {
+                literals.push_back({false, value, 0, 0});
+                replace(i, j);
+            }
+            // else a real, or a number SQLite reads as one: kept as written
+            i = j;
+            continue;
+        }
+        if (isWord(ch)) {
+            qsizetype j = i;
+            while (j < n && isWord(c[j])) {
+                ++j;
+            }
+            const QStringView word(c + i, j - i);
+            if (word.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("RETURNING"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("ON"), Qt::CaseInsensitive) == 0) {
+                return false;
+            }
+            if (word.compare(QLatin1String("VALUES"), Qt::CaseInsensitive) == 0) {
+                values = true;
+            }
+            i = j;
+            continue;
+        }
+        ++i;
+    }
+    if (!values || literals.empty() || literals.size() > 999) {
+        return false;
+    }
+    shape.append(c + copied, n - copied);
+    cells.resize(literals.size());
+    for (size_t k = 0; k < literals.size(); ++k) {
+        TSqlCell &cell = cells[k];
+        if (literals[k].IsText) {
+            cell.Kind = TSqlCell::ckText;
+            cell.Data = text.constData() + literals[k].Start;
+            cell.Size = int(literals[k].Size);
+        } else {
+            cell.Kind = TSqlCell::ckInteger;
+            cell.Integer = literals[k].Integer;
+        }
+    }
+    return true;
+}
+
+// A single INSERT of literals: its parameter form, kept prepared on the connection. False when
+// the statement has another form or its parameter form does not compile.
+bool PrepareLiteralForm(TStatementImpl &d, sqlite3 *conn)
+{
+    if (d.Tr.Sql.size() != 1 || !d.BindNames.isEmpty() || !d.Tr.ReturningBinds.empty() || !d.Tr.StoreTargets.empty() ||
+        !LiteralForm(d.Tr.Sql.front(), d.LiteralShape, d.LiteralCells, d.LiteralText)) {
+        d.LiteralShape.clear();
+        return false;
+    }
+    sqlite3_stmt *stmt = SqlTakeKept(conn, d.LiteralShape);
+    if (stmt == nullptr) {
+        const QByteArray utf8 = d.LiteralShape.toUtf8();
+        if (sqlite3_prepare_v3(conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK ||
+            sqlite3_bind_parameter_count(stmt) != int(d.LiteralCells.size())) {
+            sqlite3_finalize(stmt);
+            d.LiteralShape.clear();
+            return false;
+        }
+    }
+    d.Stmts.push_back(stmt);
+    d.LiteralConn = conn;
+    return true;
+}
+
+void PrepareTranslated(TStatementImpl &d, sqlite3 *conn)
+{
+    for (const QString &text : d.Tr.Sql) {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray utf8 = text.toUtf8();
+        if (sqlite3_prepare_v3(conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            ThrowSqlite(conn, text);
+        }
+        d.Stmts.push_back(stmt);
+    }
+}
+
+constexpr size_t kLiteralInsertForms = 256;
+
+bool LiteralFormCurrent(const TLiteralInsertForm &form)
+{
+    return form.Catalog == CatalogGeneration() && form.Code == PlsqlCodeGeneration() &&
+           form.Privileges == PrivilegeGeneration();
+}
+
+// What a translation depends on besides its text: the schema its names resolve in and, while the
+// session acts as another user (a definer's-rights unit, a view compiling), that user's privileges.
+QString TranslationScope(const TSessionImpl &session)
+{
+    return session.User == session.Schema ? session.Schema : session.Schema + QChar(0) + session.User;
+}
+
+// A literal INSERT whose shape has a form: its parameters bound from its own literals, nothing
+// parsed or translated. False when the shape has no current form.
+bool PrepareFromLiteralForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                            const QString &key)
+{
+    const auto it = session.LiteralInserts.find(key);
+    if (it == session.LiteralInserts.end()) {
+        return false;
+    }
+    if (!LiteralFormCurrent(*it->second)) {
+        session.LiteralInserts.erase(it);
+        return false;
+    }
+    if (it->second->Ast == nullptr) {
+        return false; // seen once so far, or the shape's translation depends on its values
+    }
+    const std::shared_ptr<const TLiteralInsertForm> form = it->second;
+    std::vector<qsizetype> textAt(form->Sources.size(), -1);
+    d.LiteralCells.resize(form->Sources.size());
+    d.LiteralText.clear();
+    size_t constant = 0;
+    for (size_t i = 0; i < form->Sources.size(); ++i) {
+        const TLiteralSource &source = form->Sources[i];
+        TSqlCell &cell = d.LiteralCells[i];
+        switch (source.Kind) {
+        case TLiteralSource::lsConstant:
+            cell = form->Constants[constant++];
+            break;
+        case TLiteralSource::lsLiteral:
+            cell = SourceLiteralCell(sql, shape.Literals[size_t(source.Literal)], d.LiteralText, textAt[i]);
+            break;
+        case TLiteralSource::lsOffset:
+            cell = TSqlCell();
+            cell.Kind = TSqlCell::ckInteger;
+            cell.Integer = ShapeTextOffset(shape, source.ShapeAt);
+            break;
+        }
+    }
+    for (size_t i = 0; i < textAt.size(); ++i) {
+        if (textAt[i] >= 0) {
+            d.LiteralCells[i].Data = d.LiteralText.constData() + textAt[i];
+        }
+    }
+    sqlite3_stmt *stmt = SqlTakeKept(session.Conn, form->ParamShape);
+    if (stmt == nullptr) {
+        const QByteArray utf8 = form->ParamShape.toUtf8();
+        if (sqlite3_prepare_v3(session.Conn, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            session.LiteralInserts.erase(key);
+            return false;
+        }
+    }
+    d.Form = form;
+    d.Tr = form->Tr;
+    d.CommandCode = form->CommandCode;
+    d.Translated = true;
+    d.Query = false;
+    d.Stmts.push_back(stmt);
+    d.LiteralConn = session.Conn;
+    d.LiteralShape = form->ParamShape;
+    return true;
+}
+
+// After a literal INSERT was translated: translates its probe (the same shape with other
+// values) and keeps the form when both translations differ only where the literals stand, else
+// notes that the shape has none. Generations are read first, so a change meanwhile makes the
+// form stale at once.
+void NoteLiteralForm(const TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                     const QString &key, quint64 catalog, quint64 code, quint64 privileges)
+{
+    if (session.LiteralInserts.size() >= kLiteralInsertForms) {
+        session.LiteralInserts.clear();
+    }
+    const auto made = [&] {
+        auto form = std::make_shared<TLiteralInsertForm>();
+        form->Catalog = catalog;
+        form->Code = code;
+        form->Privileges = privileges;
+        return form;
+    };
+    // A shape seen the first time is only noted: most statements of a script that are not
+    // repeated cost no probe.
+    const auto note = [&](bool probed) {
+        auto none = made();
+        none->Probed = probed;
+        session.LiteralInserts[key] = std::move(none);
+    };
+    const auto seen = session.LiteralInserts.find(key);
+    if (seen == session.LiteralInserts.end()) {
+        note(false);
+        return;
+    }
+    if (seen->second->Probed) {
+        return;
+    }
+    auto form = made();
+    form->Probed = true;
+    // Kept without a statement when the shape's translation depends on its values.
+    const auto noForm = [&] { note(true); };
+    try {
+        const QString probe = ProbeStatement(shape);
+        TSourceShape probeShape;
+        if (!SourceInsertShape(probe, probeShape)) {
+            noForm();
+            return;
+        }
+        TParseResult parsed = ParseStatement(probe);
+        if (!parsed.Ok() || parsed.Statement->Kind != TNodeKind::nkInsert) {
+            noForm();
+            return;
+        }
+        TTranslator translator(session, probe);
+        const TTranslation tr = translator.Translate(*parsed.Statement);
+        QString probeParams;
+        std::vector<TSqlCell> probeCells;
+        QByteArray probeText;
+        if (tr.Sql.size() != 1 || !tr.BindNames.isEmpty() || !tr.ReturningBinds.empty() || !tr.StoreTargets.empty() ||
+            !LiteralForm(tr.Sql.front(), probeParams, probeCells, probeText) || probeParams != d.LiteralShape ||
+            !MapLiteralSources(shape, sql, d.LiteralCells, probeShape, probe, probeCells, form->Sources)) {
+            noForm();
+            return;
+        }
+        std::vector<qsizetype> at;
+        for (size_t i = 0; i < form->Sources.size(); ++i) {
+            if (form->Sources[i].Kind != TLiteralSource::lsConstant) {
+                continue;
+            }
+            TSqlCell cell = d.LiteralCells[i];
+            at.push_back(-1);
+            if (cell.Kind == TSqlCell::ckText || cell.Kind == TSqlCell::ckBlob) {
+                at.back() = form->ConstantText.size();
+                form->ConstantText.append(cell.Data, cell.Size);
+            }
+            form->Constants.push_back(cell);
+        }
+        for (size_t c = 0; c < at.size(); ++c) {
+            if (at[c] >= 0) {
+                form->Constants[c].Data = form->ConstantText.constData() + at[c];
+            }
+        }
+        form->ParamShape = d.LiteralShape;
+        form->Tr = d.Tr;
+        form->CommandCode = d.CommandCode;
+        form->Ast = std::shared_ptr<const TStatementNode>(std::move(parsed.Statement));
+    } catch (const EEngineError &) {
+        noForm(); // the probe does not translate: values matter
+        return;
+    }
+    session.LiteralInserts[key] = std::move(form);
+}
+
+// A query of a shape whose parameter form is in the session's query cache: the form with this
+// query's literals bound, nothing parsed or translated. False when the shape has no form.
+bool PrepareFromQueryForm(TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape)
+{
+    const TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, TranslationScope(session));
+    if (!session.QueryCache->Take(key, d.Tr, d.CommandCode, d.Stmts)) {
+        return false;
+    }
+    d.Translated = true;
+    d.Query = true;
+    d.Cache = session.QueryCache;
+    d.CacheKey = key;
+    std::vector<qsizetype> textAt(shape.Literals.size(), -1);
+    d.QueryLiteralCells.resize(shape.Literals.size());
+    for (size_t k = 0; k < shape.Literals.size(); ++k) {
+        d.QueryLiteralCells[k] = SourceLiteralCell(sql, shape.Literals[k], d.QueryLiteralText, textAt[k]);
+    }
+    for (size_t k = 0; k < textAt.size(); ++k) {
+        if (textAt[k] >= 0) {
+            d.QueryLiteralCells[k].Data = d.QueryLiteralText.constData() + textAt[k];
+        }
+    }
+    if (d.Stmts.empty()) {
+        PrepareTranslated(d, session.Conn);
+    }
+    return true;
+}
+
+bool SameColumns(const std::vector<TColumnInfo> &a, const std::vector<TColumnInfo> &b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        const TColumnInfo &x = a[i];
+        const TColumnInfo &y = b[i];
+        if (x.Name != y.Name || !(x.Type == y.Type) || x.TypeCode != y.TypeCode || x.TypeName != y.TypeName ||
+            x.Size != y.Size || x.CharLength != y.CharLength || x.Precision != y.Precision || x.Scale != y.Scale ||
+            x.Nullable != y.Nullable) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a query of a literal shape was translated and prepared: the second time the shape comes,
+// translates its probe and keeps the parameter form in the query cache when both translations
+// differ only where the literals stand; otherwise notes that the shape has none. Generations
+// are read before the first translation, so a change meanwhile makes the form stale at once.
+void NoteQueryForm(const TStatementImpl &d, TSessionImpl &session, const QString &sql, const TSourceShape &shape,
+                   const QString &noteKey, quint64 catalog, quint64 code, quint64 privileges)
+{
+    if (session.LiteralInserts.size() >= kLiteralInsertForms) {
+        session.LiteralInserts.clear();
+    }
+    const auto note = [&](bool probed) {
+        auto none = std::make_shared<TLiteralInsertForm>();
+        none->Catalog = catalog;
+        none->Code = code;
+        none->Privileges = privileges;
+        none->Probed = probed;
+        session.LiteralInserts[noteKey] = std::move(none);
+    };
+    const auto seen = session.LiteralInserts.find(noteKey);
+    if (seen == session.LiteralInserts.end() || !LiteralFormCurrent(*seen->second)) {
+        note(false); // one-off queries cost no probe
+        return;
+    }
+    if (seen->second->Probed) {
+        return;
+    }
+    note(true);
+    if (d.Tr.Sql.size() != 1 || d.Stmts.size() != 1 || !d.Tr.StoreTargets.empty() || !d.Tr.ReturningBinds.empty() ||
+        !d.Tr.StoreFallbackSql.isEmpty()) {
+        return;
+    }
+    try {
+        const QString probe = ProbeStatement(shape);
+        TSourceShape probeShape;
+        if (!SourceQueryShape(probe, probeShape)) {
+            return;
+        }
+        TParseResult parsed = ParseStatement(probe);
+        if (!parsed.Ok() || parsed.Statement->Kind != TNodeKind::nkSelectStmt) {
+            return;
+        }
+        TTranslator translator(session, probe);
+        StatementTranslated();
+        TTranslation tr = translator.Translate(*parsed.Statement);
+        if (tr.Sql.size() != 1 || !tr.IsQuery || tr.IsWrite || tr.NoWait != d.Tr.NoWait || tr.IsUpdate != d.Tr.IsUpdate ||
+            tr.BindNames != d.Tr.BindNames || tr.Aliases != d.Tr.Aliases || !tr.StoreTargets.empty() ||
+            !tr.ReturningBinds.empty() || !tr.StoreFallbackSql.isEmpty() || !SameColumns(tr.Columns, d.Tr.Columns)) {
+            return;
+        }
+        // The literals follow the parameters the query's binds use.
+        const int firstParam = sqlite3_bind_parameter_count(d.Stmts.front()) + 1;
+        QString form;
+        if (!QueryParamForm(shape, sql, d.Tr.Sql.front(), probeShape, probe, tr.Sql.front(), firstParam, form)) {
+            return;
+        }
+        tr.Sql = QStringList{form};
+        std::vector<sqlite3_stmt *> none;
+        TQueryCache::TKey key = TQueryCache::KeyOfShape(shape.Shape, TranslationScope(session));
+        key.Catalog = catalog;
+        key.Code = code;
+        session.QueryCache->Give(key, tr, d.CommandCode, none);
+    } catch (const EEngineError &) {
+        // the probe does not translate: the values matter
+    }
+}
+
+// One unset value per bind name of the statement.
+void ClearBinds(TStatementImpl &d)
+{
+    d.Binds.resize(size_t(d.BindNames.size()));
+    d.BindSet.assign(size_t(d.BindNames.size()), false);
+    d.BindPlain.assign(size_t(d.BindNames.size()), false);
+}
+
+} // namespace
+
+std::unique_ptr<TStatement> TSession::Prepare(const QString &sql)
+try {
+    std::unique_ptr<TStatement> statement(new TStatement());
+    TStatementImpl &d = *statement->FImpl;
+    d.Session = FImpl.get();
+    d.Sql = sql;
+    // A query prepared before against the same catalogue: no parsing, no translation, and
+    // usually SQLite's statement itself.
+    const TQueryCache::TKey cacheKey = TQueryCache::KeyOf(sql, TranslationScope(*FImpl));
+    if (FImpl->QueryCache && FImpl->QueryCache->Take(cacheKey, d.Tr, d.CommandCode, d.Stmts)) {
+        d.Translated = true;
+        d.Query = true;
+        if (d.Stmts.empty()) {
+            PrepareTranslated(d, FImpl->Conn);
+        }
+        d.Cache = FImpl->QueryCache;
+        d.CacheKey = cacheKey;
+        d.BindNames = d.Tr.BindNames;
+        ClearBinds(d);
+        d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+        return statement;
+    }
+    if (PlsqlIsAlterUnit(sql)) {
+        d.PlsqlAlter = true;
+        return statement;
+    }
+    // A literal INSERT of a shape seen before runs through that shape's form.
+    TSourceShape shape;
+    QString shapeKey;
+    const quint64 catalog = cacheKey.Catalog;
+    const quint64 code = cacheKey.Code;
+    const quint64 privileges = PrivilegeGeneration();
+    // A query of a literal shape seen before runs through its parameter form.
+    bool queryShape = false;
+    if (FImpl->QueryCache && SourceInsertShape(sql, shape)) {
+        shapeKey = shape.Shape + QChar(0) + TranslationScope(*FImpl);
+        if (PrepareFromLiteralForm(d, *FImpl, sql, shape, shapeKey)) {
+            d.Binds.clear();
+            d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+            return statement;
+        }
+    } else if (FImpl->QueryCache && SourceQueryShape(sql, shape)) {
+        queryShape = true;
+        shapeKey = shape.Shape + QChar(0) + TranslationScope(*FImpl);
+        if (PrepareFromQueryForm(d, *FImpl, sql, shape)) {
+            d.BindNames = d.Tr.BindNames;
+            ClearBinds(d);
+            d.Dyn.Opened(*FImpl, sql, d.CommandCode, &d.Tr.Aliases);
+            return statement;
+        }
+    }
+    TParseResult parsed = ParseStatement(sql);
+    if (!parsed.Ok()) {
+        const TSqlError &e = *parsed.Error;
+        throw EEngineError(e.OraCode, e.Message, e.Offset);
+    }
+    d.Ast = std::move(parsed.Statement);
+    d.CommandCode = CommandCodeOf(*d.Ast);
+    switch (d.Ast->Kind) {
+    case TNodeKind::nkSelectStmt:
+    case TNodeKind::nkInsert:
+    case TNodeKind::nkMultiInsert:
+    case TNodeKind::nkUpdate:
+    case TNodeKind::nkDelete:
+    case TNodeKind::nkMerge: {
+        TTranslator translator(*FImpl, sql);
+        StatementTranslated();
+        d.Tr = translator.Translate(*d.Ast);
+        d.Translated = true;
+        d.Query = d.Tr.IsQuery;
+        d.BindNames = d.Tr.BindNames;
+        if (d.Ast->Kind != TNodeKind::nkInsert || !PrepareLiteralForm(d, FImpl->Conn)) {
+            PrepareTranslated(d, FImpl->Conn);
+        } else if (!shapeKey.isEmpty()) {
+            NoteLiteralForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
+        }
+        // Plain queries are kept for the next Prepare of the same text; statements that write
+        // or lock (FOR UPDATE) are not.
+        if (d.Ast->Kind == TNodeKind::nkSelectStmt && d.Tr.IsQuery && !d.Tr.IsWrite && FImpl->QueryCache) {
+            d.Cache = FImpl->QueryCache;
+            d.CacheKey = cacheKey;
+            if (queryShape) {
+                NoteQueryForm(d, *FImpl, sql, shape, shapeKey, catalog, code, privileges);
+            }
+        }
+        break;
+    }
+    case TNodeKind::nkPlsqlUnit:
+        if (d.Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("BLOCK")) {
+            d.BindNames = PlsqlBlockBindNames(sql);
+        }
+        break;
+    case TNodeKind::nkCall:
+        d.BindNames = PlsqlBlockBindNames(sql);
+        break;
+    default:
+        break;
+    }
+    ClearBinds(d);
+    d.Dyn.Opened(*FImpl, sql, d.CommandCode, d.Translated ? &d.Tr.Aliases : nullptr);
+    return statement;
+} catch (const EEngineError &e) {
+    // a statement of the client's that does not parse or translate raises SERVERERROR too
+    const TPlsqlClientCall call(*FImpl);
+    if (call.Outermost()) {
+        PlsqlServerError(*FImpl, e.Error());
+    }
+    throw;
+}
+
+std::unique_ptr<TStatement> TStatementFactory::Query(TSessionImpl &session, const QString &text,
+                                                     const QString &sqliteSql, std::vector<TColumnInfo> columns,
+                                                     const QStringList &bindNames)
+{
+    std::unique_ptr<TStatement> statement(new TStatement());
+    TStatementImpl &d = *statement->FImpl;
+    d.Session = &session;
+    d.Sql = text;
+    d.CommandCode = 3;
+    d.Translated = true;
+    d.Query = true;
+    d.Tr.Sql = QStringList{sqliteSql};
+    d.Tr.IsQuery = true;
+    d.Tr.Columns = std::move(columns);
+    d.Tr.BindNames = bindNames;
+    PrepareTranslated(d, session.Conn);
+    d.BindNames = bindNames;
+    ClearBinds(d);
+    d.Dyn.Opened(session, text, d.CommandCode, nullptr);
+    return statement;
+}
+
+long long TSession::Execute(const QString &sql, const QVariantList &binds)
+{
+    auto statement = Prepare(sql);
+    for (int i = 0; i < binds.size() && i < statement->BindNames().size(); ++i) {
+        statement->Bind(i + 1, binds.at(i));
+    }
+    statement->Execute();
+    if (statement->IsQuery()) {
+        while (statement->Next()) {
+        }
+    }
+    return statement->RowsProcessed();
+}
+
+} // namespace engine
+
+// ---------------------------------------------------------------- stored LOB origin
+
+namespace engine {
+
+TStoredColumn StoredColumnOf(const TStatement &stmt, int column)
+{
+    TStoredColumn origin;
+    const TStatementImpl &d = *stmt.Impl();
+    if (d.Stmts.empty() || column < 0 || column >= sqlite3_column_count(d.Stmts.front())) {
+        return origin;
+    }
+    sqlite3_stmt *h = d.Stmts.front();
+    const char *table = sqlite3_column_table_name(h, column);
+    const char *name = sqlite3_column_origin_name(h, column);
+    if (table && name) {
+        origin.Table = QString::fromUtf8(table);
+        origin.Column = QString::fromUtf8(name);
+    }
+    return origin;
+}
+
+} // namespace engine
+
+namespace engine {
+
+bool StoredColumnIsNull(const TStatement &stmt, int column)
+{
+    const TStatementImpl &d = *stmt.Impl();
+    if (d.Stmts.empty() || column < 0 || column >= sqlite3_column_count(d.Stmts.front())) {
+        return true;
+    }
+    return sqlite3_column_type(d.Stmts.front(), column) == SQLITE_NULL;
+}
+
+} // namespace engine

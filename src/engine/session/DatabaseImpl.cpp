@@ -1,0 +1,185 @@
+#include "engine/session/DatabaseImpl.h"
+
+#include "engine/functions/CoreFunctions.h"
+#include "engine/storage/SqliteUtil.h"
+
+#include <QDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace engine {
+
+void ConfigureConnection(sqlite3 *db, bool memory)
+{
+    sqlite3_extended_result_codes(db, 1);
+    // Temporary storage stays SQLite's default: sorts too large for the cache spill to temporary
+    // files, which costs far less than SQLite's in-memory temporary files (a GROUP BY over
+    // 100,000 rows takes about half the time).
+    SqlExec(db, QStringLiteral("PRAGMA foreign_keys = OFF; PRAGMA recursive_triggers = OFF; "
+                               "PRAGMA cache_size = -16000; PRAGMA case_sensitive_like = ON;"));
+    SqlExec(db, memory ? QStringLiteral("PRAGMA synchronous = OFF") : QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+sqlite3 *OpenRawConnection(const QString &path, int flags)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw EEngineError(1157, QStringLiteral("cannot identify/lock data file %1 - %2").arg(path, message));
+    }
+    return db;
+}
+
+TDatabaseImpl::~TDatabaseImpl()
+{
+    sqlite3 *db = Keeper;
+    if (db == nullptr && KeeperLendable && HasSequences()) {
+        // The keeper went to a session, which has closed it: the sequences' high-water marks are
+        // written through a connection of their own.
+        try {
+            db = OpenRawConnection(FilePath, SQLITE_OPEN_READWRITE);
+        } catch (const EEngineError &) {
+            db = nullptr;
+        }
+    }
+    if (db != nullptr) {
+        try {
+            sqlite3_busy_timeout(db, 2000);
+            SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
+            PersistSequences(db, true);
+            SqlExec(db, QStringLiteral("COMMIT"));
+        } catch (const EEngineError &) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
+    if (Memory && !TempDir.isEmpty()) {
+        QDir(TempDir).removeRecursively();
+    }
+}
+
+sqlite3 *TDatabaseImpl::OpenConnection() const
+{
+    sqlite3 *db = OpenRawConnection(FilePath, SQLITE_OPEN_READWRITE);
+    try {
+        ConfigureConnection(db, Memory);
+        RegisterCoreFunctions(db);
+    } catch (...) {
+        sqlite3_close(db);
+        throw;
+    }
+    return db;
+}
+
+sqlite3 *TDatabaseImpl::TakeConnection()
+{
+    {
+        std::lock_guard lock(FKeeperMutex);
+        if (KeeperLendable && Keeper != nullptr) {
+            sqlite3 *db = Keeper;
+            try {
+                ConfigureConnection(db, Memory);
+                RegisterCoreFunctions(db);
+            } catch (...) {
+                // Left to close on the database's end, as a keeper that was never lent.
+                return OpenConnection();
+            }
+            Keeper = nullptr;
+            return db;
+        }
+    }
+    return OpenConnection();
+}
+
+bool TDatabaseImpl::HasSequences()
+{
+    std::lock_guard lock(FSequenceMutex);
+    return !FSequences.empty();
+}
+
+int TDatabaseImpl::NewSessionId()
+{
+    std::lock_guard lock(FIdMutex);
+    return ++FNextSessionId;
+}
+
+long long TDatabaseImpl::NextValue(sqlite3 *db, long long sequenceId, const QString &displayName)
+{
+    std::lock_guard lock(FSequenceMutex);
+    auto it = FSequences.find(sequenceId);
+    if (it == FSequences.end()) {
+        TSqlStmt stmt(db, QStringLiteral("SELECT min_value, max_value, increment_by, cycle_flag, cache_size, "
+                                         "last_number FROM brv_sequences WHERE obj_id = ?"));
+        stmt.Bind(1, sequenceId);
+        if (!stmt.Step()) {
+            throw EEngineError(2289, QStringLiteral("sequence does not exist"));
+        }
+        TSequenceState s;
+        s.MinValue = stmt.Text(0).toLongLong();
+        bool ok = false;
+        s.MaxValue = stmt.Text(1).toLongLong(&ok);
+        s.HasMax = ok;
+        s.Increment = stmt.Int(2);
+        s.Cycle = stmt.Text(3) == QLatin1String("Y");
+        s.Cache = int(stmt.Int(4));
+        s.Next = stmt.Int(5);
+        s.Limit = s.Next;
+        it = FSequences.emplace(sequenceId, s).first;
+    }
+    TSequenceState &s = it->second;
+    long long value = s.Next;
+    const bool ascending = s.Increment > 0;
+    const bool past = ascending ? (s.HasMax && value > s.MaxValue) : value < s.MinValue;
+    if (past) {
+        if (!s.Cycle) {
+            throw EEngineError(8004, QStringLiteral("sequence %1.NEXTVAL %2 and cannot be instantiated")
+                                         .arg(displayName, ascending ? QStringLiteral("exceeds MAXVALUE")
+                                                                     : QStringLiteral("goes below MINVALUE")));
+        }
+        value = ascending ? s.MinValue : s.MaxValue;
+        s.Limit = value;
+    }
+    // Taking a new cached block moves the persisted high-water mark (LAST_NUMBER).
+    if (ascending ? value >= s.Limit : value <= s.Limit) {
+        s.Limit = value + std::max(1, s.Cache) * s.Increment;
+        s.Dirty = true;
+    }
+    s.Next = value + s.Increment;
+    return value;
+}
+
+void TDatabaseImpl::ForgetSequence(long long sequenceId)
+{
+    std::lock_guard lock(FSequenceMutex);
+    FSequences.erase(sequenceId);
+}
+
+long long TDatabaseImpl::TakeSequence(long long sequenceId, long long fallback)
+{
+    std::lock_guard lock(FSequenceMutex);
+    const auto it = FSequences.find(sequenceId);
+    if (it == FSequences.end()) {
+        return fallback;
+    }
+    const long long next = it->second.Next;
+    FSequences.erase(it);
+    return next;
+}
+
+void TDatabaseImpl::PersistSequences(sqlite3 *db, bool exact)
+{
+    std::lock_guard lock(FSequenceMutex);
+    TSqlStmt stmt(db, QStringLiteral("UPDATE brv_sequences SET last_number = ? WHERE obj_id = ?"));
+    for (auto &[id, s] : FSequences) {
+        if (s.Dirty || exact) {
+            stmt.Bind(1, exact ? s.Next : s.Limit).Bind(2, id).Run();
+            s.Dirty = false;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+// Internals of TDatabase shared by the engine's units.
+
+#include "engine/Engine.h"
+#include "engine/session/DynamicState.h"
+
+#include <QLockFile>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+struct sqlite3;
+
+namespace engine {
+
+// In-memory state of one sequence. Sequences live outside transactions: NEXTVAL is served here
+// and the high-water mark (LAST_NUMBER) is written to the catalogue by the next session that
+// commits, and on close.
+struct TSequenceState {
+    long long Next = 1;     // value the next NEXTVAL returns
+    long long Limit = 1;    // end of the cached block (LAST_NUMBER as persisted)
+    long long Increment = 1;
+    long long MinValue = 1;
+    long long MaxValue = 0; // 0 with HasMax false: no practical maximum
+    bool HasMax = false;
+    bool Cycle = false;
+    int Cache = 20;
+    bool Dirty = false;
+};
+
+class TDatabaseImpl {
+public:
+    ~TDatabaseImpl();
+
+    TEngineSettings Settings;
+    QString FilePath;   // the SQLite file (a private temporary file for memory databases)
+    QString Name;
+    bool Memory = false;
+    QString TempDir;    // memory databases: folder removed on close
+    std::unique_ptr<QLockFile> Lock;
+    // The connection that opened the database. A memory database keeps it to the end; a database
+    // file lends it to its first session (it has read the catalogue's schema already, which costs
+    // SQLite a parse of every dictionary view per connection). Bookkeeping on close uses it, or a
+    // connection of its own once it was lent.
+    sqlite3 *Keeper = nullptr;
+    bool KeeperLendable = false;
+    TDynRegistry Dyn;          // sessions, shared pool and wait events of the V$ views
+
+    // Opens a new connection to the database, configured for a session.
+    sqlite3 *OpenConnection() const;
+    // A connection configured for a session: the keeper while it can be lent, else a new one.
+    // The session closes it as any other.
+    sqlite3 *TakeConnection();
+    int NewSessionId();
+
+    // Sequences (thread-safe). NextValue throws EEngineError (ORA-08004 past MAXVALUE).
+    long long NextValue(sqlite3 *db, long long sequenceId, const QString &displayName);
+    void ForgetSequence(long long sequenceId);
+    // Drops the cached state of a sequence and returns the value its next NEXTVAL would have
+    // returned, or fallback when it is not cached (ALTER SEQUENCE reloads it from the catalogue).
+    long long TakeSequence(long long sequenceId, long long fallback);
+    // Writes dirty high-water marks with db, which must hold the write lock.
+    void PersistSequences(sqlite3 *db, bool exact = false);
+
+    bool HasSequences();
+
+private:
+    std::mutex FKeeperMutex;
+    std::mutex FSequenceMutex;
+    std::map<long long, TSequenceState> FSequences;
+    std::mutex FIdMutex;
+    int FNextSessionId = 10;
+};
+
+// A connection to the database file at path (ORA-01157 when it cannot be opened), and the
+// pragmas every connection of the engine runs with.
+sqlite3 *OpenRawConnection(const QString &path, int flags);
+void ConfigureConnection(sqlite3 *db, bool memory);
+
+// The prepared image of a new database (catalogue, users, demo schema), built once per process.
+// Building it takes every folder of the engine, so it is defined in exec/Template.cpp; the
+// dictionary's upgrade of an older file reads it too.
+const QByteArray &TemplateImage();
+
+} // namespace engine

@@ -1,0 +1,768 @@
+#include "engine/session/DynamicState.h"
+
+#include "engine/storage/Catalog.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/sql/SqlText.h"
+
+#include <QSysInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#include <x86intrin.h>
+#define BRENVO_DYN_TSC 1
+#endif
+
+namespace engine
+{
+
+namespace
+{
+
+// Statements kept in the shared pool; the least recently active ones without open cursors go
+// first when it is full.
+constexpr size_t kDynSqlAreaLimit = 2000;
+
+const TDynStatName kDynStatNames[dsStatisticCount] = {
+    {"logons cumulative", 1},
+    {"logons current", 1},
+    {"opened cursors cumulative", 1},
+    {"opened cursors current", 1},
+    {"user commits", 1},
+    {"user rollbacks", 1},
+    {"user calls", 1},
+    {"recursive calls", 1},
+    {"session logical reads", 1},
+    {"CPU used by this session", 1},
+    {"DB time", 1},
+    {"session connect time", 1},
+    {"session pga memory", 1},
+    {"session pga memory max", 1},
+    {"enqueue requests", 4},
+    {"enqueue waits", 4},
+    {"redo size", 2},
+    {"db block gets", 8},
+    {"consistent gets", 8},
+    {"physical reads", 8},
+    {"db block changes", 8},
+    {"consistent changes", 8},
+    {"physical writes", 8},
+    {"execute count", 64},
+    {"parse count (total)", 64},
+    {"parse count (hard)", 64},
+    {"sorts (memory)", 64},
+    {"rows processed", 64},
+};
+
+long long DynClockMicro()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+#ifdef BRENVO_DYN_TSC
+// Call timings read the processor's time-stamp counter where it runs at a constant rate (an
+// invariant TSC): a few nanoseconds, against tens for clock_gettime in a virtual machine, and
+// every execution and fetch takes two readings. Its rate is measured once against the steady
+// clock; 0 when there is no such counter.
+double DynTscTicksPerMicro()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0x80000000, &a, &b, &c, &d) == 0 || a < 0x80000007) {
+        return 0;
+    }
+    __get_cpuid(0x80000007, &a, &b, &c, &d);
+    if ((d & (1u << 8)) == 0) {
+        return 0;
+    }
+    const long long t0 = DynClockMicro();
+    const unsigned long long c0 = __rdtsc();
+    long long t1 = t0;
+    while (t1 - t0 < 1000) {
+        t1 = DynClockMicro();
+    }
+    const double rate = double(__rdtsc() - c0) / double(t1 - t0);
+    return rate >= 1.0 ? rate : 0;
+}
+#endif
+
+// A steady clock in microseconds, for the length of calls (only differences count).
+long long DynSteadyMicro()
+{
+#ifdef BRENVO_DYN_TSC
+    static const double rate = DynTscTicksPerMicro();
+    if (rate > 0) {
+        return static_cast<long long>(double(__rdtsc()) / rate);
+    }
+#endif
+    return DynClockMicro();
+}
+
+long long DynDbStatus(sqlite3 *db, int op)
+{
+    int current = 0;
+    int highwater = 0;
+    sqlite3_db_status(db, op, &current, &highwater, 0);
+    return current;
+}
+
+// The connection's page-cache counters, read on the owner thread.
+struct TDynIoCounters {
+    long long Hits = 0;
+    long long Misses = 0;
+    long long Writes = 0;
+    long long Memory = 0;
+};
+
+// Reads take a call into SQLite each: the reads (which every statement's figures need) always,
+// the writes and the cache memory (session totals only) when full.
+TDynIoCounters DynReadIo(sqlite3 *conn, bool full)
+{
+    TDynIoCounters io;
+    io.Hits = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_HIT);
+    io.Misses = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_MISS);
+    if (full) {
+        io.Writes = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_WRITE);
+        io.Memory = DynDbStatus(conn, SQLITE_DBSTATUS_CACHE_USED) + 2 * 1024 * 1024;
+    }
+    return io;
+}
+
+// The counters as the session's I/O statistics (under the session's mutex).
+void DynStoreIo(TDynSession &d, const TDynIoCounters &io, bool full)
+{
+    long long *st = d.Stats;
+    const long long writes = full ? io.Writes : st[dsDbBlockGets];
+    st[dsConsistentGets] = io.Hits + io.Misses;
+    st[dsSessionLogicalReads] = io.Hits + io.Misses + writes;
+    st[dsPhysicalReads] = io.Misses;
+    if (full) {
+        st[dsDbBlockGets] = writes;
+        st[dsDbBlockChanges] = writes;
+        st[dsPhysicalWrites] = writes;
+        st[dsRedoSize] = writes * 4096;
+        st[dsSessionPgaMemory] = io.Memory;
+        st[dsSessionPgaMemoryMax] = std::max(st[dsSessionPgaMemoryMax], io.Memory);
+    }
+}
+
+// How often a statement run over and over reads the session's write and memory counters; they
+// are read at the first end of call of every statement and at every commit or rollback too.
+constexpr long long kDynFullIoEvery = 32;
+
+void DynAddEvent(TSessionImpl &s, const QString &event, long long micro, bool timeout = false)
+{
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        s.Dyn->Events[event].Add(micro, timeout);
+    }
+    s.Db->Dyn.AddEvent(event, micro, timeout);
+}
+
+QString DynCut(const QString &text, int bytes)
+{
+    QString out = text;
+    while (out.toUtf8().size() > bytes) {
+        out.chop(1);
+    }
+    return out;
+}
+
+} // namespace
+
+long long DynNowMs()
+{
+#ifdef CLOCK_REALTIME_COARSE
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0) {
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+#endif
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+const TDynStatName &DynStatName(int statistic)
+{
+    return kDynStatNames[std::clamp(statistic, 0, int(dsStatisticCount) - 1)];
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDynRegistry
+
+void TDynRegistry::AddSession(TSessionImpl *session)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.push_back(session);
+    FHighwater = std::max(FHighwater, int(FSessions.size()));
+}
+
+void TDynRegistry::RemoveSession(TSessionImpl *session)
+{
+    std::lock_guard lock(FMutex);
+    FSessions.erase(std::remove(FSessions.begin(), FSessions.end(), session), FSessions.end());
+}
+
+int TDynRegistry::SessionCount() const
+{
+    std::lock_guard lock(FMutex);
+    return int(FSessions.size());
+}
+
+int TDynRegistry::SessionHighwater() const
+{
+    std::lock_guard lock(FMutex);
+    return FHighwater;
+}
+
+void TDynRegistry::NoteParse(const TDynSqlEntry &parsed)
+{
+    const long long nowMs = DynNowMs();
+    std::lock_guard lock(FSqlMutex);
+    auto it = FSqlArea.find(parsed.SqlId);
+    if (it != FSqlArea.end()) {
+        ++it->second.ParseCalls;
+        it->second.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
+        return;
+    }
+    if (FSqlArea.size() >= kDynSqlAreaLimit) {
+        // The least recently active eighth without open cursors goes at once: a script of
+        // statements that differ in their literals adds a new one on every parse, and a search
+        // of the whole pool for each would cost more than the statement.
+        std::vector<std::pair<long long, std::unordered_map<QString, TDynSqlEntry>::iterator>> idle;
+        idle.reserve(FSqlArea.size());
+        for (auto i = FSqlArea.begin(); i != FSqlArea.end(); ++i) {
+            if (i->second.UsersOpening <= 0) {
+                idle.emplace_back(i->second.Live->LastActiveMs.load(std::memory_order_relaxed), i);
+            }
+        }
+        const size_t drop = std::min(idle.size(), std::max<size_t>(1, kDynSqlAreaLimit / 8));
+        if (drop > 0) {
+            std::nth_element(idle.begin(), idle.begin() + qsizetype(drop - 1), idle.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (size_t k = 0; k < drop; ++k) {
+                FSqlArea.erase(idle[k].second);
+            }
+            ++FSqlRemovals;
+        }
+    }
+    TDynSqlEntry entry = parsed;
+    if (nowMs / 1000 != FLoadSecond) {
+        FLoadSecond = nowMs / 1000;
+        FLoadTime = QDateTime::fromMSecsSinceEpoch(FLoadSecond * 1000);
+    }
+    entry.FirstLoad = entry.LastLoad = FLoadTime;
+    entry.Live = std::make_shared<TDynSqlLive>();
+    entry.Live->LastActiveMs.store(nowMs, std::memory_order_relaxed);
+    entry.ParseCalls = 1;
+    FSqlArea.emplace(entry.SqlId, std::move(entry));
+}
+
+// A call of the entry's statement ended: one user fewer executing it (never below 0).
+static void DynCallEnded(TDynSqlLive &live)
+{
+    long long users = live.UsersExecuting.load(std::memory_order_relaxed);
+    while (users > 0 && !live.UsersExecuting.compare_exchange_weak(users, users - 1, std::memory_order_relaxed)) {
+    }
+}
+
+void TDynRegistry::NoteCall(const QString &sqlId, const TCallFigures &f, bool executing,
+                            TSqlAreaRef *ref)
+{
+    const long long nowMs = f.NowMs != 0 ? f.NowMs : DynNowMs();
+    std::lock_guard lock(FSqlMutex);
+    if (f.ClientIdleMicro >= 0) {
+        FFromClient.Add(f.ClientIdleMicro);
+        FToClient.Add(1);
+    }
+    TDynSqlEntry *entry = ref != nullptr && ref->Removals == FSqlRemovals ? ref->Entry : nullptr;
+    if (entry == nullptr) {
+        auto it = FSqlArea.find(sqlId);
+        if (it == FSqlArea.end()) {
+            return;
+        }
+        entry = &it->second;
+        if (ref != nullptr) {
+            ref->Entry = entry;
+            ref->Removals = FSqlRemovals;
+            ref->Live = entry->Live;
+        }
+    }
+    TDynSqlEntry &e = *entry;
+    TDynSqlLive &live = *e.Live;
+    live.LastActiveMs.store(nowMs, std::memory_order_relaxed);
+    if (f.Execution) {
+        live.Executions.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (f.Opened) {
+        ++e.UsersOpening;
+    }
+    if (f.Closed) {
+        e.UsersOpening = std::max(0LL, e.UsersOpening - 1);
+    }
+    if (executing) {
+        live.UsersExecuting.fetch_add(1, std::memory_order_relaxed);
+    } else if (!f.Execution && !f.Opened && !f.Closed) {
+        DynCallEnded(live);
+    }
+    e.EndOfFetch += f.EndOfFetch ? 1 : 0;
+    e.RowsProcessed += f.Rows;
+    e.Fetches += f.Fetches;
+    e.ElapsedMicro += f.ElapsedMicro;
+    e.CpuMicro += f.CpuMicro;
+    e.BufferGets += f.BufferGets;
+    e.DiskReads += f.DiskReads;
+    e.ApplicationWaitMicro += f.WaitMicro;
+}
+
+std::vector<TDynSqlEntry> TDynRegistry::SqlArea() const
+{
+    std::lock_guard lock(FSqlMutex);
+    std::vector<TDynSqlEntry> out;
+    out.reserve(FSqlArea.size());
+    for (const auto &[id, entry] : FSqlArea) {
+        out.push_back(entry);
+        TDynSqlEntry &copy = out.back();
+        copy.Executions = entry.Live->Executions.load(std::memory_order_relaxed);
+        copy.UsersExecuting = entry.Live->UsersExecuting.load(std::memory_order_relaxed);
+        copy.LastActiveMs = entry.Live->LastActiveMs.load(std::memory_order_relaxed);
+        copy.Live.reset();
+    }
+    return out;
+}
+
+void TDynRegistry::AddEvent(const QString &event, long long micro, bool timeout)
+{
+    std::lock_guard lock(FEventMutex);
+    FEvents[event].Add(micro, timeout);
+}
+
+std::map<QString, TDynEventCounter> TDynRegistry::Events() const
+{
+    std::map<QString, TDynEventCounter> events;
+    {
+        std::lock_guard lock(FEventMutex);
+        events = FEvents;
+    }
+    std::lock_guard lock(FSqlMutex);
+    if (FFromClient.Waits > 0) {
+        events[QStringLiteral("SQL*Net message from client")] = FFromClient;
+        events[QStringLiteral("SQL*Net message to client")] = FToClient;
+    }
+    return events;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Session hooks
+
+void DynSessionStarted(TSessionImpl &s)
+{
+    TDynSession &d = *s.Dyn;
+    {
+        std::lock_guard lock(d.Mutex);
+        d.LogonTime = QDateTime::currentDateTime();
+        d.Serial = int((quint32(s.Sid) * 2654435761u >> 16) % 60000) + 1;
+        d.OsUser = qEnvironmentVariable("USER", QStringLiteral("brenvo"));
+        d.Machine = QSysInfo::machineHostName();
+        d.Schema = s.Schema;
+        d.Stats[dsLogonsCumulative] = 1;
+        d.Stats[dsLogonsCurrent] = 1;
+        d.LastCallMs = DynNowMs();
+    }
+    s.Db->Dyn.AddSession(&s);
+}
+
+void DynSessionEnded(TSessionImpl &s)
+{
+    if (s.Db != nullptr) {
+        s.Db->Dyn.RemoveSession(&s);
+    }
+}
+
+void DynSchemaChanged(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Dyn->Schema = s.Schema;
+}
+
+void DynLockWaitStarted(TSessionImpl &s)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    if (!s.Dyn->Waiting) {
+        s.Dyn->Waiting = true;
+        s.Dyn->WaitStart = QDateTime::currentDateTime();
+        ++s.Dyn->Stats[dsEnqueueWaits];
+    }
+}
+
+void DynBeginWriteEnded(TSessionImpl &s, bool acquired)
+{
+    long long waited = -1;
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        TDynSession &d = *s.Dyn;
+        if (d.Waiting) {
+            waited = d.WaitStart.msecsTo(QDateTime::currentDateTime()) * 1000;
+            d.CallWaitMicro += waited;
+            d.Waiting = false;
+        }
+        ++d.Stats[dsEnqueueRequests];
+        if (acquired) {
+            d.TxOpen = true;
+            d.TxSequence = s.Db->Dyn.NextTransaction();
+            d.TxStart = QDateTime::currentDateTime();
+            d.TxObjects.clear();
+        }
+    }
+    if (waited >= 0) {
+        DynAddEvent(s, QStringLiteral("enq: TX - row lock contention"), waited, !acquired);
+    }
+}
+
+void DynTableWritten(TSessionImpl &s, long long objectId)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    std::vector<long long> &objects = s.Dyn->TxObjects;
+    if (std::find(objects.begin(), objects.end(), objectId) == objects.end()) {
+        objects.push_back(objectId);
+    }
+}
+
+void DynTransactionEnded(TSessionImpl &s, bool committed)
+{
+    const TDynIoCounters io = s.Conn != nullptr ? DynReadIo(s.Conn, true) : TDynIoCounters();
+    {
+        std::lock_guard lock(s.Dyn->Mutex);
+        if (s.Conn != nullptr) {
+            DynStoreIo(*s.Dyn, io, true);
+        }
+        s.Dyn->IoOwner = nullptr;
+        if (!s.Dyn->TxOpen) {
+            return;
+        }
+        s.Dyn->TxOpen = false;
+        s.Dyn->TxObjects.clear();
+        ++s.Dyn->Stats[committed ? dsUserCommits : dsUserRollbacks];
+    }
+    if (committed) {
+        DynAddEvent(s, QStringLiteral("log file sync"), 50);
+    }
+}
+
+void DynSetModule(TSessionImpl &s, const QString &module, const QString &action)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Module = DynCut(module, 48);
+    s.Action = DynCut(action, 32);
+    s.Context.Module = s.Module;
+    s.Context.Action = s.Action;
+}
+
+void DynSetAction(TSessionImpl &s, const QString &action)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Action = DynCut(action, 32);
+    s.Context.Action = s.Action;
+}
+
+void DynSetClientInfo(TSessionImpl &s, const QString &clientInfo)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.ClientInfo = DynCut(clientInfo, 64);
+    s.Context.ClientInfo = s.ClientInfo;
+}
+
+void DynSetClientIdentifier(TSessionImpl &s, const QString &clientIdentifier)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.ClientIdentifier = DynCut(clientIdentifier, 64);
+    s.Context.ClientIdentifier = s.ClientIdentifier;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TDynStatement
+
+TDynStatement::~TDynStatement()
+{
+    if (!FSession) {
+        return;
+    }
+    const auto db = FDatabase.lock();
+    TDynRegistry *registry = db ? &db->Impl()->Dyn : nullptr;
+    if (FFetching) {
+        Flush(registry, nullptr, false);
+    }
+    {
+        std::lock_guard lock(FSession->Mutex);
+        if (FSession->IoOwner == this) {
+            FSession->IoOwner = nullptr;
+        }
+        FSession->Cursors.erase(FCursor);
+        FSession->Stats[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
+    }
+    if (registry != nullptr) {
+        TDynRegistry::TCallFigures f;
+        f.Closed = true;
+        registry->NoteCall(FSqlId, f, false, &FSqlArea);
+    }
+}
+
+void TDynStatement::Opened(TSessionImpl &s, const QString &sql, int commandCode,
+                           const std::map<QString, QStringList> *objects)
+{
+    FSession = s.Dyn;
+    FDatabase = s.Database;
+    FConn = s.Conn;
+    const QString masked = MaskPasswords(sql);
+    const TSqlIdentity id = SqlIdentityOf(masked);
+    FSqlId = id.SqlId;
+    FHash = id.HashValue;
+    FCommand = commandCode;
+
+    TDynSqlEntry entry;
+    entry.Text = masked;
+    entry.SqlId = FSqlId;
+    entry.HashValue = FHash;
+    entry.CommandType = commandCode;
+    entry.ParsingUserId = s.UserId;
+    entry.ParsingSchemaId = s.UserId;
+    TDynCursor cursor;
+    cursor.SqlId = FSqlId;
+    cursor.HashValue = FHash;
+    cursor.Text = masked.left(60);
+    cursor.LastActiveMs = DynNowMs();
+    if (objects != nullptr) {
+        for (const auto &[alias, object] : *objects) {
+            if (object.size() < 3) {
+                continue;
+            }
+            const bool known =
+                std::any_of(cursor.Objects.begin(), cursor.Objects.end(), [&](const TDynObject &o) {
+                    return o.Owner == object[0] && o.Name == object[1];
+                });
+            if (!known) {
+                cursor.Objects.push_back({object[0], object[1], object[2]});
+            }
+        }
+    }
+    FCursor = s.Db->Dyn.NextCursor();
+    {
+        std::lock_guard lock(FSession->Mutex);
+        entry.ParsingSchema = FSession->Schema;
+        entry.Module = s.Module;
+        entry.Action = s.Action;
+        FSession->IoOwner = nullptr; // the parse read the catalogue
+        // Map nodes stay put: the entry is ours until the destructor erases it.
+        FCursorEntry = &(FSession->Cursors[FCursor] = std::move(cursor));
+        long long *st = FSession->Stats;
+        ++st[dsOpenedCursorsCumulative];
+        st[dsOpenedCursorsCurrent] = static_cast<long long>(FSession->Cursors.size());
+        ++st[dsParseCountTotal];
+    }
+    s.Db->Dyn.NoteParse(entry);
+    TDynRegistry::TCallFigures f;
+    f.Opened = true;
+    s.Db->Dyn.NoteCall(FSqlId, f, false, &FSqlArea);
+}
+
+void TDynStatement::ExecuteStarted(TSessionImpl &s)
+{
+    if (!FSession) {
+        return;
+    }
+    if (FFetching) {
+        Flush(&s.Db->Dyn, nullptr, false);
+    }
+    FCallStart = DynSteadyMicro();
+    TDynRegistry::TCallFigures f;
+    f.Execution = true;
+    f.NowMs = DynNowMs();
+    bool readCache = true;
+    {
+        std::lock_guard lock(FSession->Mutex);
+        TDynSession &d = *FSession;
+        if (d.IoOwner == this) {
+            // This statement's last end of call read the counters and nothing ran since.
+            FCacheMisses = d.Stats[dsPhysicalReads];
+            FCacheHits = d.Stats[dsConsistentGets] - FCacheMisses;
+            readCache = false;
+        }
+        if (!d.Active.load(std::memory_order_relaxed)) {
+            f.ClientIdleMicro =
+                std::max(0LL, f.NowMs - d.LastCallMs.load(std::memory_order_relaxed)) * 1000;
+            if (d.FromClientEvent == nullptr) {
+                d.FromClientEvent = &d.Events[QStringLiteral("SQL*Net message from client")];
+                d.ToClientEvent = &d.Events[QStringLiteral("SQL*Net message to client")];
+            }
+            d.FromClientEvent->Add(f.ClientIdleMicro);
+            d.ToClientEvent->Add(1);
+        }
+        if (!d.SqlId.isEmpty()) {
+            // A swap moves the running statement to the previous one without touching the
+            // texts' reference counts; the old previous one is dropped by the assignment below.
+            d.PrevSqlId.swap(d.SqlId);
+            d.PrevSqlHash = d.SqlHash;
+            d.PrevExecStartMs = d.SqlExecStartMs;
+        }
+        d.SqlId = FSqlId;
+        d.SqlHash = FHash;
+        d.CommandCode = FCommand;
+        d.SqlExecStartMs = f.NowMs;
+        // Other sessions read these under the mutex, which the unlock below publishes.
+        d.Active.store(true, std::memory_order_relaxed);
+        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
+        d.CallWaitMicro = 0;
+        ++d.Stats[dsUserCalls];
+        ++d.Stats[dsExecuteCount];
+        if (FCursorEntry != nullptr) {
+            FCursorEntry->LastActiveMs = f.NowMs;
+        }
+    }
+    if (readCache) {
+        FCacheHits = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_HIT);
+        FCacheMisses = DynDbStatus(s.Conn, SQLITE_DBSTATUS_CACHE_MISS);
+    }
+    if (FSqlArea.Live) {
+        // The start of the call without the pool's lock; the client's round trip goes with the
+        // figures of its end.
+        TDynSqlLive &live = *FSqlArea.Live;
+        live.Executions.fetch_add(1, std::memory_order_relaxed);
+        live.UsersExecuting.fetch_add(1, std::memory_order_relaxed);
+        live.LastActiveMs.store(f.NowMs, std::memory_order_relaxed);
+        FClientIdleMicro = f.ClientIdleMicro;
+        return;
+    }
+    s.Db->Dyn.NoteCall(FSqlId, f, true, &FSqlArea);
+}
+
+void TDynStatement::ExecuteEnded(TSessionImpl &s, long long rows, bool query)
+{
+    if (!FSession) {
+        return;
+    }
+    // a thread moved to another processor may read a counter a little behind
+    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
+    FFetching = true;
+    if (query) {
+        FSession->Active = false;
+        return;
+    }
+    FRows = rows;
+    Flush(&s.Db->Dyn, s.Conn, true);
+}
+
+void TDynStatement::FetchStarted(TSessionImpl &)
+{
+    if (FSession) {
+        FCallStart = DynSteadyMicro();
+        FSession->Active = true;
+    }
+}
+
+void TDynStatement::FetchEnded(TSessionImpl &s, bool row)
+{
+    if (!FSession) {
+        return;
+    }
+    FMicro += std::max(0LL, DynSteadyMicro() - FCallStart);
+    FSession->Active = false;
+    if (row) {
+        ++FRows;
+        ++FFetches;
+        return;
+    }
+    if (FFetching) {
+        Flush(&s.Db->Dyn, s.Conn, true);
+    }
+}
+
+void TDynStatement::FetchClosed(TSessionImpl &s)
+{
+    if (FSession && FFetching) {
+        Flush(&s.Db->Dyn, s.Conn, false);
+    }
+}
+
+void TDynStatement::Written(TSessionImpl &s, const std::map<QString, QStringList> &objects)
+{
+    if (FTarget < 0) {
+        FTarget = 0;
+        const auto target = objects.find(QStringLiteral("t1"));
+        if (target != objects.end() && target->second.value(2) == QLatin1String("TABLE")) {
+            if (const auto table = s.FindObject(target->second[0], target->second[1])) {
+                FTarget = table->ObjectId;
+            }
+        }
+    }
+    if (FTarget <= 0) {
+        return;
+    }
+    // Once listed, the table stays among the transaction's TM locks until it ends; the
+    // transaction figures are the owner thread's own, read here without the lock.
+    const TDynSession &d = *s.Dyn;
+    if (d.TxOpen && d.TxSequence == FWrittenTx) {
+        return;
+    }
+    DynTableWritten(s, FTarget);
+    FWrittenTx = d.TxOpen ? d.TxSequence : 0;
+}
+
+void TDynStatement::Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch)
+{
+    TDynIoCounters io;
+    const bool full = FFlushes++ % kDynFullIoEvery == 0;
+    if (conn != nullptr) {
+        io = DynReadIo(conn, full);
+    }
+    TDynRegistry::TCallFigures f;
+    f.ClientIdleMicro = FClientIdleMicro;
+    FClientIdleMicro = -1;
+    f.EndOfFetch = endOfFetch;
+    f.Rows = FRows;
+    f.Fetches = FFetches;
+    f.ElapsedMicro = FMicro;
+    f.NowMs = DynNowMs();
+    {
+        std::lock_guard lock(FSession->Mutex);
+        TDynSession &d = *FSession;
+        if (conn != nullptr) {
+            DynStoreIo(d, io, full);
+        }
+        d.IoOwner = conn != nullptr ? this : nullptr;
+        f.BufferGets = std::max(0LL, d.Stats[dsConsistentGets] - FCacheHits - FCacheMisses);
+        f.DiskReads = std::max(0LL, d.Stats[dsPhysicalReads] - FCacheMisses);
+        // The engine works in this process without I/O waits: a call's CPU time is its elapsed
+        // time less the time it waited for another session's lock.
+        f.WaitMicro = std::min(d.CallWaitMicro, FMicro);
+        f.CpuMicro = FMicro - f.WaitMicro;
+        d.CallWaitMicro = 0;
+        d.Stats[dsRowsProcessed] += FRows;
+        d.Stats[dsCpuUsed] += f.CpuMicro / 10000;
+        d.Stats[dsDbTime] += FMicro / 10000;
+        if (d.SqlId == FSqlId) {
+            // The swap spares the texts' reference counts; clear() drops the old previous one.
+            d.PrevSqlId.swap(d.SqlId);
+            d.SqlId.clear();
+            d.PrevSqlHash = d.SqlHash;
+            d.PrevExecStartMs = d.SqlExecStartMs;
+            d.SqlHash = 0;
+        }
+        d.Active.store(false, std::memory_order_relaxed);
+        d.LastCallMs.store(f.NowMs, std::memory_order_relaxed);
+    }
+    if (registry != nullptr) {
+        registry->NoteCall(FSqlId, f, false, &FSqlArea);
+    }
+    FFetching = false;
+    FRows = 0;
+    FFetches = 0;
+    FMicro = 0;
+}
+
+} // namespace engine

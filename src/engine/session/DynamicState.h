@@ -1,0 +1,351 @@
+#pragma once
+
+// The live state the dynamic performance views (V$SESSION, V$LOCK, V$SQLAREA, ...) read.
+//
+// Each session keeps its own figures in a TDynSession, written by the session's own thread and
+// read by any session of the database under TDynSession::Mutex. The database keeps the list of
+// its sessions, the cache of executed statements and the instance-wide wait events in a
+// TDynRegistry. Lock order: registry, then a session. Nothing here ever waits on a running
+// statement: a V$ read takes the mutexes for the time of a copy only. Sessions and statements
+// keep it through the hooks at the end; the views themselves are in dyn/.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+
+namespace engine
+{
+
+class TDatabase;
+class TSessionImpl;
+
+// One wait event's counters (times in microseconds).
+struct TDynEventCounter {
+    long long Waits = 0;
+    long long Timeouts = 0;
+    long long TimeMicro = 0;
+    long long MaxMicro = 0;
+
+    void Add(long long micro, bool timeout = false)
+    {
+        ++Waits;
+        Timeouts += timeout ? 1 : 0;
+        TimeMicro += micro;
+        MaxMicro = std::max(MaxMicro, micro);
+    }
+};
+
+// The statistics of V$STATNAME, in STATISTIC# order.
+enum TDynStatistic {
+    dsLogonsCumulative,
+    dsLogonsCurrent,
+    dsOpenedCursorsCumulative,
+    dsOpenedCursorsCurrent,
+    dsUserCommits,
+    dsUserRollbacks,
+    dsUserCalls,
+    dsRecursiveCalls,
+    dsSessionLogicalReads,
+    dsCpuUsed,
+    dsDbTime,
+    dsSessionConnectTime,
+    dsSessionPgaMemory,
+    dsSessionPgaMemoryMax,
+    dsEnqueueRequests,
+    dsEnqueueWaits,
+    dsRedoSize,
+    dsDbBlockGets,
+    dsConsistentGets,
+    dsPhysicalReads,
+    dsDbBlockChanges,
+    dsConsistentChanges,
+    dsPhysicalWrites,
+    dsExecuteCount,
+    dsParseCountTotal,
+    dsParseCountHard,
+    dsSortsMemory,
+    dsRowsProcessed,
+    dsStatisticCount
+};
+
+struct TDynStatName {
+    const char *Name;
+    int Class;
+};
+// Name and class of each TDynStatistic.
+const TDynStatName &DynStatName(int statistic);
+
+// An object a cursor of the session uses (V$ACCESS).
+struct TDynObject {
+    QString Owner;
+    QString Name;
+    QString Type;
+};
+
+// An open cursor of a session (V$OPEN_CURSOR).
+struct TDynCursor {
+    QString SqlId;
+    quint32 HashValue = 0;
+    QString Text;               // masked, first 60 characters
+    long long LastActiveMs = 0; // epoch msecs
+    std::vector<TDynObject> Objects;
+};
+
+// A lock for figures that every call updates and other sessions' views read, held for a few
+// assignments at a time: one atomic exchange when, as nearly always, nobody else holds it
+// (a mutex costs two and a call into the C library each way).
+class TDynLock {
+public:
+    void lock() noexcept
+    {
+        while (FFlag.test_and_set(std::memory_order_acquire)) {
+            while (FFlag.test(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    bool try_lock() noexcept { return !FFlag.test_and_set(std::memory_order_acquire); }
+    void unlock() noexcept { FFlag.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag FFlag = ATOMIC_FLAG_INIT;
+};
+
+// The figures of one session. Fields without a comment are guarded by Mutex.
+struct TDynSession {
+    mutable TDynLock Mutex; // also guards TSessionImpl::Module, Action and ClientInfo
+
+    int Serial = 1;
+    QDateTime LogonTime;
+    QString OsUser;
+    QString Machine;
+    QString Schema;
+    std::atomic<bool> Active{false};      // a call of the session is running
+    std::atomic<long long> LastCallMs{0}; // epoch msecs of the last status change
+    int CommandCode = 0;
+    QString SqlId, PrevSqlId;
+    quint32 SqlHash = 0, PrevSqlHash = 0;
+    long long SqlExecStartMs = 0, PrevExecStartMs = 0; // epoch msecs
+
+    // Transaction and lock wait. TxOpen and TxSequence change on the session's own thread only,
+    // which may therefore read them without the lock.
+    bool TxOpen = false;
+    long long TxSequence = 0;
+    QDateTime TxStart;
+    std::vector<long long> TxObjects; // tables written in the open transaction (TM locks)
+    bool Waiting = false;             // waits for another session's transaction
+    long long CallWaitMicro = 0;      // lock waits of the running call
+    QDateTime WaitStart;
+
+    std::map<QString, TDynEventCounter> Events;
+    // The two events every call adds to, found once (map entries stay put and are never removed).
+    TDynEventCounter *FromClientEvent = nullptr;
+    TDynEventCounter *ToClientEvent = nullptr;
+    long long Stats[dsStatisticCount] = {};
+    // The statement whose end of call stored the page-cache counters in Stats last, while the
+    // connection has done nothing since: its next execution starts from them unread.
+    const void *IoOwner = nullptr;
+    std::map<long long, TDynCursor> Cursors; // cursor id -> cursor
+};
+
+// A statement of the shared pool (V$SQLAREA).
+// What the start of a call changes in a shared-pool entry, counted without the pool's lock: an
+// open statement holds its entry's counters, so they stay good however the pool changes.
+struct TDynSqlLive {
+    std::atomic<long long> Executions{0};
+    std::atomic<long long> UsersExecuting{0};
+    std::atomic<long long> LastActiveMs{0}; // epoch msecs
+};
+
+struct TDynSqlEntry {
+    QString Text; // masked
+    QString SqlId;
+    quint32 HashValue = 0;
+    int CommandType = 0;
+    long long ParsingUserId = 0;
+    QString ParsingSchema;
+    long long ParsingSchemaId = 0;
+    QString Module, Action;
+    QDateTime FirstLoad, LastLoad;
+    long long LastActiveMs = 0; // epoch msecs
+    long long Executions = 0;
+    long long ParseCalls = 0;
+    long long Fetches = 0;
+    long long EndOfFetch = 0;
+    long long RowsProcessed = 0;
+    long long ElapsedMicro = 0;
+    long long CpuMicro = 0;
+    long long BufferGets = 0;
+    long long DiskReads = 0;
+    long long UsersOpening = 0;
+    long long UsersExecuting = 0;
+    long long ApplicationWaitMicro = 0;
+    long long PlsqlMicro = 0;
+    // In the pool, Executions, UsersExecuting and LastActiveMs are kept here; SqlArea() copies
+    // them into the fields above.
+    std::shared_ptr<TDynSqlLive> Live;
+};
+
+class TDynRegistry
+{
+public:
+    // The sessions: added when the login succeeds, removed when the session ends.
+    void AddSession(TSessionImpl *session);
+    void RemoveSession(TSessionImpl *session);
+    // Calls f(session) for every live session, under the registry lock (sessions cannot end
+    // meanwhile). f must not take the registry lock again.
+    template <typename F> void ForEachSession(F f) const
+    {
+        std::lock_guard lock(FMutex);
+        for (TSessionImpl *s : FSessions) {
+            f(s);
+        }
+    }
+    int SessionCount() const;
+    int SessionHighwater() const;
+    long long NextTransaction() { return ++FTransactions; }
+    long long Transactions() const { return FTransactions; }
+    long long NextCursor() { return ++FCursors; }
+    QDateTime StartupTime() const { return FStartup; }
+
+    // Shared pool: a parse of text (already masked) and the figures of one call.
+    void NoteParse(const TDynSqlEntry &parsed);
+    struct TCallFigures {
+        bool Execution = false; // an execute call (else a fetch)
+        bool EndOfFetch = false;
+        bool Opened = false; // a cursor was opened (UsersOpening + 1)
+        bool Closed = false; // a cursor was closed (UsersOpening - 1)
+        long long Rows = 0;
+        long long Fetches = 0;
+        long long ElapsedMicro = 0;
+        long long CpuMicro = 0;
+        long long BufferGets = 0;
+        long long DiskReads = 0;
+        long long WaitMicro = 0;
+        long long NowMs = 0;            // epoch msecs of the call (DynNowMs); 0: read the clock
+        long long ClientIdleMicro = -1; // a new call of the client after this idle time
+    };
+    // Where a statement found its entry last; it stays good while no entry has been removed
+    // since (entries of the map do not move), which spares the lookup on every call.
+    struct TSqlAreaRef {
+        TDynSqlEntry *Entry = nullptr;
+        long long Removals = -1;
+        std::shared_ptr<TDynSqlLive> Live; // the entry's live counters, once found
+    };
+    void NoteCall(const QString &sqlId, const TCallFigures &figures, bool executing,
+                  TSqlAreaRef *ref = nullptr);
+    std::vector<TDynSqlEntry> SqlArea() const;
+
+    // Instance-wide wait events.
+    void AddEvent(const QString &event, long long micro, bool timeout = false);
+    std::map<QString, TDynEventCounter> Events() const;
+
+private:
+    mutable std::mutex FMutex;
+    std::vector<TSessionImpl *> FSessions;
+    int FHighwater = 0;
+    std::atomic<long long> FTransactions{0};
+    std::atomic<long long> FCursors{0};
+    QDateTime FStartup = QDateTime::currentDateTime();
+
+    mutable TDynLock FSqlMutex;
+    std::unordered_map<QString, TDynSqlEntry> FSqlArea;
+    long long FSqlRemovals = 0; // entries removed from FSqlArea so far
+    // The load time of new entries (whole seconds, as the views show it), made once a second.
+    QDateTime FLoadTime;
+    long long FLoadSecond = -1;
+    // The round trips of the clients ("SQL*Net message from client": the idle time before a
+    // call; "SQL*Net message to client"), counted by NoteCall under FSqlMutex so that an execute
+    // takes one registry lock for both.
+    TDynEventCounter FFromClient;
+    TDynEventCounter FToClient;
+
+    mutable std::mutex FEventMutex;
+    std::map<QString, TDynEventCounter> FEvents;
+};
+
+// Epoch milliseconds for the views' time stamps (last call, last active, execution start): the
+// kernel's coarse clock, far cheaper than a precise reading and a few milliseconds behind at most.
+long long DynNowMs();
+
+// Session hooks.
+void DynSessionStarted(TSessionImpl &session); // after a successful login (and the V$ tables registered on its connection)
+void DynSessionEnded(TSessionImpl &session);
+void DynSchemaChanged(TSessionImpl &session);
+void DynLockWaitStarted(TSessionImpl &session); // the write lock is held by another session
+void DynBeginWriteEnded(TSessionImpl &session, bool acquired);
+void DynTableWritten(TSessionImpl &session, long long objectId);
+void DynTransactionEnded(TSessionImpl &session, bool committed);
+
+// DBMS_APPLICATION_INFO: the session's module, action and client info, set under the lock that
+// other sessions' V$SESSION reads take. The values are cut to Oracle's 48, 32 and 64 bytes.
+void DynSetModule(TSessionImpl &session, const QString &module, const QString &action);
+void DynSetAction(TSessionImpl &session, const QString &action);
+void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
+void DynSetClientIdentifier(TSessionImpl &session, const QString &clientIdentifier);
+
+// The dynamic-view side of one statement: its open cursor, its shared-pool entry and the
+// figures of its calls.
+class TDynStatement
+{
+public:
+    TDynStatement() = default;
+    ~TDynStatement();
+    TDynStatement(const TDynStatement &) = delete;
+    TDynStatement &operator=(const TDynStatement &) = delete;
+
+    // After a successful prepare. objects: SQLite alias -> owner, name, type of what it reads.
+    void Opened(TSessionImpl &session, const QString &sql, int commandCode,
+                const std::map<QString, QStringList> *objects);
+    // An execute call starts / ends (rows: rows processed by the call).
+    void ExecuteStarted(TSessionImpl &session);
+    void ExecuteEnded(TSessionImpl &session, long long rows, bool query);
+    // A fetch call: before and after one step.
+    void FetchStarted(TSessionImpl &session);
+    void FetchEnded(TSessionImpl &session, bool row);
+    // The cursor was closed before its end.
+    void FetchClosed(TSessionImpl &session);
+    // A DML statement took the write lock: its target table is locked (TM) until the end of
+    // the transaction. objects as for Opened; the target is the first table (alias t1).
+    void Written(TSessionImpl &session, const std::map<QString, QStringList> &objects);
+
+private:
+    // Hands the figures of the finished call to the session and to registry (may be null when
+    // the database is gone). conn: the connection whose cache counters to read first, or null.
+    void Flush(TDynRegistry *registry, sqlite3 *conn, bool endOfFetch);
+
+    std::shared_ptr<TDynSession> FSession;
+    std::weak_ptr<TDatabase> FDatabase;
+    sqlite3 *FConn = nullptr; // not owned
+    long long FCursor = 0;
+    TDynCursor *FCursorEntry = nullptr; // not owned: FSession->Cursors[FCursor], erased by us only
+    QString FSqlId;
+    int FCommand = 0;
+    long long FTarget =
+        -1; // object id of the table a DML statement writes (0: none, -1: not looked up)
+    quint32 FHash = 0;
+    TDynRegistry::TSqlAreaRef FSqlArea; // this statement's shared-pool entry, found once
+    long long FWrittenTx = 0;           // the transaction whose TM locks already list FTarget
+    bool FFetching = false;
+    long long FRows = 0;
+    long long FFetches = 0;
+    long long FMicro = 0;
+    long long FCallStart = 0; // steady clock of the running call, in microseconds
+    long long FCacheHits = 0; // connection cache counters when the execution started
+    long long FCacheMisses = 0;
+    long long FFlushes = 0;
+    long long FClientIdleMicro = -1; // the client's idle time before the running call, counted at its end   // ends of call so far (the write and memory counters are read on some)
+};
+
+} // namespace engine

@@ -1,0 +1,296 @@
+#include "engine/session/SessionImpl.h"
+
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/Deferred.h"
+#include "engine/session/DynamicState.h"
+#include "engine/storage/CatalogGeneration.h"
+#include "engine/storage/SqliteUtil.h"
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+
+const char *const kRolesCte = "WITH RECURSIVE r(role) AS (SELECT granted_role FROM brv_role_privs WHERE grantee = ?1 "
+                              "UNION SELECT p.granted_role FROM brv_role_privs p JOIN r ON p.grantee = r.role) ";
+
+} // namespace
+
+TSessionImpl::TSessionImpl()
+{
+    Dyn = std::make_shared<TDynSession>();
+}
+
+void TSessionImpl::Exec(const QString &sql)
+{
+    char *error = nullptr;
+    const int rc = sqlite3_exec(Conn, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    sqlite3_free(error);
+    if (rc != SQLITE_OK) {
+        ThrowError(rc, sql);
+    }
+}
+
+void TSessionImpl::ThrowError(int rc, const QString &context)
+{
+    const int primary = rc & 0xff;
+    if (Cancel.exchange(false) && (primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY)) {
+        throw EEngineError(1013, QStringLiteral("user requested cancel of current operation"));
+    }
+    if (primary == SQLITE_INTERRUPT) {
+        throw EEngineError(1013, QStringLiteral("user requested cancel of current operation"));
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        throw EEngineError(54, QStringLiteral("resource busy and acquire with NOWAIT specified or timeout expired"));
+    }
+    ThrowSqlite(Conn, context);
+}
+
+void TSessionImpl::CheckCancel()
+{
+    if (Cancel.exchange(false)) {
+        throw EEngineError(1013, QStringLiteral("user requested cancel of current operation"));
+    }
+}
+
+void TSessionImpl::BeginWrite(bool wait)
+{
+    if (InTransaction) {
+        return;
+    }
+    NoWait = !wait;
+    const int rc = sqlite3_exec(Conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    NoWait = false;
+    DynBeginWriteEnded(*this, rc == SQLITE_OK);
+    if (rc != SQLITE_OK) {
+        ThrowError(rc);
+    }
+    InTransaction = true;
+}
+
+void TSessionImpl::Commit()
+{
+    if (!InTransaction) {
+        ResetConstraintModes(*this);
+        return;
+    }
+    CheckDeferredConstraints(*this);
+    ResetConstraintModes(*this);
+    Db->PersistSequences(Conn);
+    Exec(QStringLiteral("COMMIT"));
+    InTransaction = false;
+    FSystemViewsInTransaction = false;
+    DynTransactionEnded(*this, true);
+    if (CatalogWritten) {
+        // What other sessions prepared before the commit read the catalogue as it was.
+        CatalogWritten = false;
+        CatalogChanged();
+    }
+    if (PrivilegesWritten) {
+        PrivilegesWritten = false;
+        PrivilegesChanged();
+    }
+}
+
+void TSessionImpl::Rollback()
+{
+    ResetConstraintModes(*this);
+    if (!InTransaction) {
+        return;
+    }
+    const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
+    InTransaction = false;
+    RestoreSystemViews();
+    DynTransactionEnded(*this, false);
+    if (CatalogWritten) {
+        // What this session prepared after its catalogue change is gone with it.
+        CatalogWritten = false;
+        CatalogChanged();
+    }
+    if (PrivilegesWritten) {
+        PrivilegesWritten = false;
+        PrivilegesChanged();
+    }
+    if (rc != SQLITE_OK) {
+        ThrowError(rc);
+    }
+}
+
+namespace {
+
+// True when the schema ("main" or "temp") of the connection has a table or view of this name.
+bool HasRelation(sqlite3 *db, const QString &schema, const QString &name)
+{
+    TSqlStmt find(db, QStringLiteral("SELECT 1 FROM pragma_table_info(?1, ?2)"));
+    find.Bind(1, name).Bind(2, schema);
+    try {
+        return find.Step();
+    } catch (const EEngineError &) {
+        return true; // a view that no longer compiles is there all the same
+    }
+}
+
+} // namespace
+
+void TSessionImpl::UseSystemView(long long objectId, const QString &sqliteName)
+{
+    if (sqliteName.isEmpty() || (!StoreSystemViews && FSystemViews.count(sqliteName) > 0)) {
+        return;
+    }
+    if (HasRelation(Conn, QStringLiteral("main"), sqliteName)
+        || (!StoreSystemViews && HasRelation(Conn, QStringLiteral("temp"), sqliteName))) {
+        FSystemViews[sqliteName] = objectId;
+        return;
+    }
+    QString select;
+    QStringList columns;
+    {
+        TSqlStmt definition(Conn, QStringLiteral("SELECT sqlite_text, column_list FROM brv_views WHERE obj_id = ?"));
+        definition.Bind(1, objectId);
+        if (!definition.Step() || definition.IsNull(0)) {
+            return; // nothing to make: the statement reports what it misses
+        }
+        select = definition.Text(0);
+        for (const QString &c : definition.Text(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            columns << SqlIdent(c);
+        }
+    }
+    const QString list = columns.isEmpty() ? QString() : QLatin1Char('(') + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString target = StoreSystemViews ? QStringLiteral("VIEW IF NOT EXISTS main.") : QStringLiteral("TEMP VIEW IF NOT EXISTS temp.");
+    Exec(QStringLiteral("CREATE %1%2%3 AS %4").arg(target, SqlIdent(sqliteName), list, select));
+    FSystemViews[sqliteName] = objectId;
+    if (sqlite3_get_autocommit(Conn) == 0) {
+        FSystemViewsInTransaction = true;
+    }
+}
+
+void TSessionImpl::RestoreSystemViews()
+{
+    if (!FSystemViewsInTransaction) {
+        return;
+    }
+    FSystemViewsInTransaction = false;
+    const auto views = std::move(FSystemViews);
+    FSystemViews.clear();
+    const bool store = StoreSystemViews;
+    StoreSystemViews = false;
+    for (const auto &[name, id] : views) {
+        try {
+            UseSystemView(id, name);
+        } catch (const EEngineError &) {
+            // Made again when a statement names it next.
+        }
+    }
+    StoreSystemViews = store;
+}
+
+TSessionImpl::TLookups &TSessionImpl::Lookups()
+{
+    const quint64 generation = CatalogGeneration();
+    if (FLookups.Generation != generation) {
+        FLookups.Objects.clear();
+        FLookups.Columns.clear();
+        FLookups.KeyRowid.clear();
+        FLookups.Generation = generation;
+    }
+    return FLookups;
+}
+
+// Each answer is kept only when the generation it was read under still holds afterwards.
+std::optional<TObjectRef> TSessionImpl::FindObject(const QString &owner, const QString &name)
+{
+    TLookups &lookups = Lookups();
+    const QString key = owner + QLatin1Char('\n') + name;
+    const auto it = lookups.Objects.find(key);
+    if (it != lookups.Objects.end()) {
+        return it->second;
+    }
+    std::optional<TObjectRef> found = TCatalog(Conn).FindObject(owner, name);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.Objects.emplace(key, found);
+    }
+    return found;
+}
+
+std::vector<TCatColumn> TSessionImpl::TableColumns(long long objectId)
+{
+    TLookups &lookups = Lookups();
+    const auto it = lookups.Columns.find(objectId);
+    if (it != lookups.Columns.end()) {
+        return it->second;
+    }
+    std::vector<TCatColumn> columns = TCatalog(Conn).TableColumns(objectId);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.Columns.emplace(objectId, columns);
+    }
+    return columns;
+}
+
+QString TSessionImpl::KeyRowidColumn(const QString &sqliteTable)
+{
+    TLookups &lookups = Lookups();
+    const auto it = lookups.KeyRowid.find(sqliteTable);
+    if (it != lookups.KeyRowid.end()) {
+        return it->second;
+    }
+    const QString key = TCatalog(Conn).KeyRowidColumn(sqliteTable);
+    if (lookups.Generation == CatalogGeneration()) {
+        lookups.KeyRowid.emplace(sqliteTable, key);
+    }
+    return key;
+}
+
+bool TSessionImpl::KnownPrivilege(const QString &key, bool &granted) const
+{
+    const quint64 generation = PrivilegeGeneration();
+    if (FPrivilegesAt != generation) {
+        FPrivileges.clear();
+        FPrivilegesAt = generation;
+        return false;
+    }
+    const auto it = FPrivileges.find(key);
+    if (it == FPrivileges.end()) {
+        return false;
+    }
+    granted = it->second;
+    return true;
+}
+
+void TSessionImpl::NotePrivilege(const QString &key, bool granted) const
+{
+    // Read before the query ran: a change meanwhile has moved the generation on.
+    if (FPrivilegesAt == PrivilegeGeneration()) {
+        FPrivileges[key] = granted;
+    }
+}
+
+bool TSessionImpl::HasSystemPrivilege(const QString &privilege) const
+{
+    const QString key = QLatin1String("U") + User + QLatin1Char('\n') + privilege;
+    bool granted = false;
+    if (KnownPrivilege(key, granted)) {
+        return granted;
+    }
+    const QString sql = QLatin1String(kRolesCte) + QStringLiteral(
+        "SELECT 1 FROM brv_sys_privs WHERE privilege = ?2 AND (grantee = ?1 OR grantee = 'PUBLIC' OR "
+        "grantee IN (SELECT role FROM r))");
+    granted = SqlScalar(Conn, sql, {User, privilege}).isValid();
+    NotePrivilege(key, granted);
+    return granted;
+}
+
+bool TSessionImpl::HasRole(const QString &role) const
+{
+    const QString key = QLatin1String("R") + User + QLatin1Char('\n') + role;
+    bool granted = false;
+    if (KnownPrivilege(key, granted)) {
+        return granted;
+    }
+    const QString sql = QLatin1String(kRolesCte) + QStringLiteral("SELECT 1 FROM r WHERE role = ?2");
+    granted = SqlScalar(Conn, sql, {User, role}).isValid();
+    NotePrivilege(key, granted);
+    return granted;
+}
+
+} // namespace engine

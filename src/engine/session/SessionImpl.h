@@ -1,0 +1,115 @@
+#pragma once
+
+// Internals of TSession shared by the engine's units. Its methods are in SessionImpl.cpp, but for
+// the destructor, which ends what the folders above keep of the session (exec/Session.cpp).
+
+#include "engine/Engine.h"
+#include "engine/session/SessionAppInfo.h"
+#include "engine/session/SessionCaches.h"
+#include "engine/session/SessionIdentity.h"
+#include "engine/session/SessionPlsql.h"
+#include "engine/session/SessionSettings.h"
+#include "engine/session/SessionTransaction.h"
+#include "engine/storage/Catalog.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+struct sqlite3;
+
+namespace engine {
+
+// Statements the engine makes for itself without Oracle SQL text.
+class TStatementFactory {
+public:
+    // A query that runs the given SQLite text (binds ?1.. named bindNames in order) and reports
+    // the given columns; text is what V$ views show for it.
+    static std::unique_ptr<TStatement> Query(TSessionImpl &session, const QString &text, const QString &sqliteSql,
+                                             std::vector<TColumnInfo> columns, const QStringList &bindNames);
+};
+
+// The internals of one session, in parts by what they are about. A unit that needs only a part
+// can take it (TActAsUser takes the identity) and include only its header.
+class TSessionImpl : public TSessionIdentityPart,
+                     public TSessionTransactionPart,
+                     public TSessionSettingsPart,
+                     public TSessionPlsqlPart,
+                     public TSessionAppInfoPart,
+                     public TSessionCachesPart {
+public:
+    TSessionImpl();
+    ~TSessionImpl();
+    TSessionImpl(const TSessionImpl &) = delete;
+    TSessionImpl &operator=(const TSessionImpl &) = delete;
+
+    // Takes the write lock for a new transaction when none is open. With wait false it fails at
+    // once with ORA-00054 when another session holds it; otherwise it waits until the holder
+    // ends its transaction or Break is called (ORA-01013).
+    void BeginWrite(bool wait = true);
+    void Commit();
+    void Rollback();
+    // Runs one statement of the engine's own on the session connection.
+    void Exec(const QString &sql);
+    // Turns a failed step of the connection into an engine error.
+    [[noreturn]] void ThrowError(int rc, const QString &context = {});
+
+    // Both answer from what the session found before while the privileges are unchanged.
+    bool HasSystemPrivilege(const QString &privilege) const;
+    bool HasRole(const QString &role) const;
+    // The catalogue look-ups every statement's translation makes, answered from what the
+    // session read before while the catalogue generation (storage/CatalogGeneration.h) stays the same.
+    std::optional<TObjectRef> FindObject(const QString &owner, const QString &name);
+    std::vector<TCatColumn> TableColumns(long long objectId);
+    QString KeyRowidColumn(const QString &sqliteTable);
+    // Checks the cancel flag between steps.
+    void CheckCancel();
+
+    // A database made by this program keeps the SYS views (the data dictionary) only in the
+    // catalogue, so that opening it does not make SQLite read some hundreds of view texts. The
+    // translation of a statement that names one calls this: the view is made on this connection
+    // as a TEMP view, or in the database itself while StoreSystemViews is set (a view of the
+    // database is made over it and must find it there). Views the file stores are used as they are.
+    void UseSystemView(long long objectId, const QString &sqliteName);
+    bool StoreSystemViews = false;
+    // After a rollback (whole or to a savepoint): makes again the views it took away, so that
+    // statements prepared over them keep working.
+    void RestoreSystemViews();
+
+private:
+    // Privilege and role answers by user and name (U or R first), for PrivilegeGeneration().
+    struct TLookups {
+        quint64 Generation = 0;
+        std::unordered_map<QString, std::optional<TObjectRef>> Objects; // OWNER \n NAME
+        std::unordered_map<long long, std::vector<TCatColumn>> Columns;
+        std::unordered_map<QString, QString> KeyRowid;
+    };
+    TLookups FLookups;
+    // Empties the look-ups when the catalogue changed since they were made.
+    TLookups &Lookups();
+    mutable std::map<QString, bool> FPrivileges;
+    mutable quint64 FPrivilegesAt = 0;
+    bool KnownPrivilege(const QString &key, bool &granted) const;
+    void NotePrivilege(const QString &key, bool granted) const;
+    std::unordered_map<QString, long long> FSystemViews; // SQLite name -> view, there for this connection
+    bool FSystemViewsInTransaction = false;              // one was made inside the open transaction
+};
+
+// Sets StoreSystemViews for the translation of a view the database stores.
+class TStoreSystemViews {
+public:
+    explicit TStoreSystemViews(TSessionImpl &session) : FSession(session), FWas(session.StoreSystemViews)
+    {
+        session.StoreSystemViews = true;
+    }
+    ~TStoreSystemViews() { FSession.StoreSystemViews = FWas; }
+    TStoreSystemViews(const TStoreSystemViews &) = delete;
+    TStoreSystemViews &operator=(const TStoreSystemViews &) = delete;
+
+private:
+    TSessionImpl &FSession;
+    bool FWas;
+};
+
+} // namespace engine

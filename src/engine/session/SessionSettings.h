@@ -1,0 +1,33 @@
+#pragma once
+
+// What ALTER SESSION and the session's packages set for the statements that follow, and the
+// sequence values its SQL remembers between statements. A part of TSessionImpl (SessionImpl.h).
+
+#include <QString>
+
+#include <map>
+
+namespace engine {
+
+// DBMS_METADATA.SET_TRANSFORM_PARAM on SESSION_TRANSFORM: what the DDL a session asks for
+// holds (kept per session, read by GET_DDL from SQL and from PL/SQL alike; dict/Dictionary.h).
+struct TMetadataTransform {
+    bool SqlTerminator = false;
+    bool Pretty = true;
+    bool SegmentAttributes = true;
+    bool Storage = true;
+    bool Tablespace = true;
+    bool Constraints = true;
+    bool RefConstraints = true;
+    bool EmitSchema = true;
+};
+
+struct TSessionSettingsPart {
+    QString PlsqlCcFlags;                          // ALTER SESSION SET PLSQL_CCFLAGS
+    bool RecycleBin = true;                        // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
+    bool PlsqlDebug = false;                       // ALTER SESSION SET PLSQL_DEBUG: units keep debug information
+    std::map<long long, long long> CurrentValues;  // sequence id -> CURRVAL
+    TMetadataTransform MetadataTransform;          // DBMS_METADATA.SET_TRANSFORM_PARAM
+};
+
+} // namespace engine

@@ -1,0 +1,1169 @@
+// DDL of tables: CREATE TABLE with its columns, constraints, physical clauses and partitioning,
+// and ALTER TABLE. The other DDL statements are in ParserDdl.cpp.
+
+#include "engine/sql/Parser.h"
+
+#include "engine/sql/ParserUtil.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// CREATE TABLE
+
+TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool privateTemporary)
+{
+    Q_UNUSED(start);
+    auto ct = std::make_unique<TCreateTableStmt>();
+    ct->GlobalTemporary = globalTemporary;
+    ct->Private = privateTemporary;
+    ct->Name = ParseObjectName();
+    if (IsWord("SHARING") && Peek(1).IsOp("=")) {
+        Advance();
+        Advance();
+        Advance();
+    }
+    if (IsWord("OF")) {
+        // an object table: OF [schema.]type [[NOT] SUBSTITUTABLE AT ALL LEVELS]
+        Advance();
+        ct->OfType = ParseObjectName();
+        if (IsWord("NOT") && IsWord("SUBSTITUTABLE", 1)) {
+            Advance();
+        }
+        if (AcceptWord("SUBSTITUTABLE")) {
+            ExpectWord("AT");
+            ExpectWord("ALL");
+            ExpectWord("LEVELS");
+        }
+        if (IsOp("(")) {
+            ParseRelationalProperties(*ct);
+        }
+        if (IsWord("OBJECT") && IsWord("IDENTIFIER", 1)) {
+            Advance();
+            Advance();
+            ExpectWord("IS");
+            if (AcceptWord("SYSTEM")) {
+                ExpectWord("GENERATED");
+            } else {
+                ExpectWord("PRIMARY");
+                ExpectWord("KEY");
+            }
+        }
+        ParsePhysicalProperties(ct->Physical, true);
+        return ct;
+    }
+    const bool columns = IsOp("(");
+    if (columns) {
+        ParseRelationalProperties(*ct);
+    } else if (!Current().IsIdent() || IsWord("ON")) {
+        FailAt(ora::MissingLeftParen);
+    }
+    if (IsWord("ON") && IsWord("COMMIT", 1)) {
+        Advance();
+        Advance();
+        if (AcceptWord("DELETE")) {
+            ct->OnCommit = TOnCommit::ocDeleteRows;
+        } else {
+            ExpectWord("PRESERVE");
+            ct->OnCommit = TOnCommit::ocPreserveRows;
+        }
+        if (!AcceptWord("ROWS")) {
+            ExpectWord("DEFINITION");
+        }
+    }
+    ParsePhysicalProperties(ct->Physical, true);
+    if (!columns && !IsWord("AS")) {
+        // Without a column list the table is made from a query (the physical clauses come first).
+        FailAt(ora::MissingLeftParen);
+    }
+    if (AcceptWord("AS")) {
+        const int qs = Current().Offset;
+        if (!LooksLikeQueryStart()) {
+            FailAt(ora::MissingSelect);
+        }
+        ct->AsQuery = ParseQuery();
+        ct->AsQueryText = SourceText(qs, PrevEnd());
+    }
+    return ct;
+}
+
+void TSqlParser::ParseRelationalProperties(TCreateTableStmt &stmt)
+{
+    ExpectOp("(");
+    do {
+        if (IsWord("SUPPLEMENTAL") && IsWord("LOG", 1)) {
+            // Supplemental logging feeds redo-log readers, which this database has none of:
+            // SUPPLEMENTAL LOG DATA (..) COLUMNS or SUPPLEMENTAL LOG GROUP g (cols) [ALWAYS].
+            Advance();
+            Advance();
+            if (AcceptWord("DATA")) {
+                if (IsOp("(")) {
+                    SkipBalanced();
+                }
+                ExpectWord("COLUMNS");
+            } else {
+                ExpectWord("GROUP");
+                ParseIdentifier();
+                if (!IsOp("(")) {
+                    FailAt(ora::MissingLeftParen);
+                }
+                SkipBalanced();
+                AcceptWord("ALWAYS");
+            }
+        } else if (IsOutOfLineConstraintStart()) {
+            stmt.Constraints.push_back(ParseOutOfLineConstraint());
+        } else {
+            stmt.Columns.push_back(ParseColumnDef(false));
+        }
+        if (!IsOp(",") && !IsOp(")")) {
+            if (AtEnd()) {
+                FailAt(ora::MissingRightParen);
+            }
+            FailAt(ora::MissingRightParen);
+        }
+    } while (AcceptOp(","));
+    ExpectOp(")");
+}
+
+bool TSqlParser::IsOutOfLineConstraintStart() const
+{
+    // CONSTRAINT is no reserved word: "constraint varchar2(128)" declares a column of that name
+    // (the exceptions table of constraint checks has one), "constraint c check (..)" a constraint.
+    if (IsWord("CONSTRAINT")) {
+        return !(Peek(1).Kind == TTokenKind::tkIdentifier && (IsOp("(", 2) || IsOp(",", 2) || IsOp(")", 2)));
+    }
+    return (IsWord("PRIMARY") && IsWord("KEY", 1)) ||
+           (IsWord("SCOPE") && IsWord("FOR", 1)) || (IsWord("REF") && IsOp("(", 1)) ||
+           (IsWord("FOREIGN") && IsWord("KEY", 1)) || (IsWord("UNIQUE") && IsOp("(", 1)) ||
+           (IsWord("CHECK") && IsOp("(", 1));
+}
+
+namespace {
+
+bool SqlDdlStartsColumnAttribute(const TSqlParser &p)
+{
+    return SqlDdlWordIn(p.Current(), {"DEFAULT", "CONSTRAINT", "NOT", "NULL", "PRIMARY", "UNIQUE",
+                                      "CHECK", "REFERENCES", "GENERATED", "ENABLE", "DISABLE",
+                                      "INVISIBLE", "VISIBLE", "SORT", "AS", "COLLATE", "ENCRYPT",
+                                      "DECRYPT", "DROP", "SCOPE", "WITH"});
+}
+
+}  // namespace
+
+TColumnDef TSqlParser::ParseColumnDef(bool forModify)
+{
+    TColumnDef col;
+    col.Offset = Current().Offset;
+    col.Name = ParseIdentifier();
+    if (!IsOp(",") && !IsOp(")") && !AtEnd() && !SqlDdlStartsColumnAttribute(*this)) {
+        col.Type = ParseTypeSpec();
+        CheckTypeLength(*col.Type);
+    }
+    ParseColumnAttributes(col, forModify);
+    col.Length = PrevEnd() - col.Offset;
+    return col;
+}
+
+void TSqlParser::ParseColumnAttributes(TColumnDef &col, bool forModify)
+{
+    while (true) {
+        if (AcceptWord("SORT")) {
+            continue;
+        }
+        if (AcceptWord("VISIBLE")) {
+            col.Visible = true;
+            continue;
+        }
+        if (AcceptWord("INVISIBLE")) {
+            col.Invisible = true;
+            continue;
+        }
+        if (IsWord("COLLATE")) {
+            Advance();
+            col.Collation = ParseIdentifier();
+            continue;
+        }
+        if (IsWord("DEFAULT")) {
+            Advance();
+            if (IsWord("ON") && IsWord("NULL", 1)) {
+                Advance();
+                Advance();
+                col.DefaultOnNull = true;
+            }
+            const int ds = Current().Offset;
+            col.HasDefault = true;
+            col.Default = ParseExpr();
+            col.DefaultText = SourceText(ds, PrevEnd());
+            continue;
+        }
+        if (IsWord("GENERATED") || (IsWord("AS") && Peek(1).IsOp("("))) {
+            if (AcceptWord("GENERATED")) {
+                if (AcceptWord("ALWAYS")) {
+                    col.Identity = TIdentityKind::ikAlways;
+                } else if (AcceptWord("BY")) {
+                    ExpectWord("DEFAULT");
+                    col.Identity = TIdentityKind::ikByDefault;
+                    if (IsWord("ON") && IsWord("NULL", 1)) {
+                        Advance();
+                        Advance();
+                        col.IdentityOnNull = true;
+                    }
+                } else {
+                    col.Identity = TIdentityKind::ikAlways;
+                }
+            }
+            ExpectWord("AS");
+            if (IsOp("(")) {
+                // a virtual column
+                col.Identity = TIdentityKind::ikNone;
+                Advance();
+                const int vs = Current().Offset;
+                col.VirtualExpr = ParseExpr();
+                col.VirtualText = SourceText(vs, PrevEnd());
+                ExpectOp(")");
+                AcceptWord("VIRTUAL");
+                continue;
+            }
+            ExpectWord("IDENTITY");
+            if (IsOp("(")) {
+                Advance();
+                ParseIdentityOptions(col.IdentityOptions);
+                ExpectOp(")");
+            }
+            continue;
+        }
+        if (forModify && IsWord("DROP") && IsWord("IDENTITY", 1)) {
+            Advance();
+            Advance();
+            col.DropIdentity = true;
+            continue;
+        }
+        if (IsWord("ENCRYPT") || IsWord("DECRYPT")) {
+            Advance();
+            while (SqlDdlWordIn(Current(), {"USING", "IDENTIFIED", "BY", "NO", "SALT", "NOMAC"}) ||
+                   Current().Kind == TTokenKind::tkString || Current().Kind == TTokenKind::tkIdentifier) {
+                if (SqlDdlStartsColumnAttribute(*this) && !IsWord("SALT")) {
+                    break;
+                }
+                Advance();
+            }
+            continue;
+        }
+        if (ParseInlineConstraint(col)) {
+            continue;
+        }
+        break;
+    }
+}
+
+bool TSqlParser::ParseInlineConstraint(TColumnDef &col)
+{
+    const int start = Current().Offset;
+    TConstraintDef c;
+    c.Offset = start;
+    if (IsWord("CONSTRAINT")) {
+        Advance();
+        c.Name = ParseIdentifier();
+    }
+    if (IsWord("NOT") && IsWord("NULL", 1)) {
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckNotNull;
+    } else if (AcceptWord("NULL")) {
+        c.Kind = TConstraintKind::ckNull;
+    } else if (AcceptWord("UNIQUE")) {
+        c.Kind = TConstraintKind::ckUnique;
+    } else if (IsWord("PRIMARY")) {
+        Advance();
+        ExpectWord("KEY");
+        c.Kind = TConstraintKind::ckPrimaryKey;
+    } else if (AcceptWord("CHECK")) {
+        c.Kind = TConstraintKind::ckCheck;
+        ExpectOp("(");
+        const int cs = Current().Offset;
+        c.Check = ParseExpr();
+        c.CheckText = SourceText(cs, PrevEnd());
+        ExpectOp(")");
+    } else if (IsWord("REFERENCES")) {
+        c.Kind = TConstraintKind::ckForeignKey;
+        ParseReferencesClause(c);
+    } else if (IsWord("SCOPE") && IsWord("IS", 1)) {
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckScope;
+        c.RefTable = ParseObjectName();
+    } else if (IsWord("WITH") && IsWord("ROWID", 1)) {
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckRefWithRowid;
+    } else {
+        if (!c.Name.IsEmpty()) {
+            FailAt(ora::MissingKeyword);
+        }
+        return false;
+    }
+    ParseConstraintState(c);
+    c.Length = PrevEnd() - c.Offset;
+    col.Constraints.push_back(std::move(c));
+    return true;
+}
+
+TConstraintDef TSqlParser::ParseOutOfLineConstraint()
+{
+    TConstraintDef c;
+    c.Offset = Current().Offset;
+    if (AcceptWord("CONSTRAINT")) {
+        c.Name = ParseIdentifier();
+    }
+    if (IsWord("PRIMARY")) {
+        Advance();
+        ExpectWord("KEY");
+        c.Kind = TConstraintKind::ckPrimaryKey;
+        c.Columns = ParseIdentList();
+    } else if (AcceptWord("UNIQUE")) {
+        c.Kind = TConstraintKind::ckUnique;
+        c.Columns = ParseIdentList();
+    } else if (AcceptWord("CHECK")) {
+        c.Kind = TConstraintKind::ckCheck;
+        ExpectOp("(");
+        const int cs = Current().Offset;
+        c.Check = ParseExpr();
+        c.CheckText = SourceText(cs, PrevEnd());
+        ExpectOp(")");
+    } else if (IsWord("FOREIGN")) {
+        Advance();
+        ExpectWord("KEY");
+        c.Kind = TConstraintKind::ckForeignKey;
+        c.Columns = ParseIdentList();
+        ParseReferencesClause(c);
+    } else if (IsWord("SCOPE") && IsWord("FOR", 1)) {
+        // SCOPE FOR (ref_col) IS [schema.]table
+        Advance();
+        Advance();
+        c.Kind = TConstraintKind::ckScope;
+        c.Columns = ParseIdentList();
+        ExpectWord("IS");
+        c.RefTable = ParseObjectName();
+    } else if (IsWord("REF") && IsOp("(", 1)) {
+        // REF (ref_col) WITH ROWID, or REF (ref_col) REFERENCES table
+        Advance();
+        c.Columns = ParseIdentList();
+        if (IsWord("REFERENCES")) {
+            c.Kind = TConstraintKind::ckForeignKey;
+            ParseReferencesClause(c);
+        } else {
+            ExpectWord("WITH");
+            ExpectWord("ROWID");
+            c.Kind = TConstraintKind::ckRefWithRowid;
+        }
+    } else if (IsWord("NOT") && IsWord("NULL", 1)) {
+        // ALTER TABLE .. MODIFY CONSTRAINT .. is handled elsewhere; NOT NULL is inline only
+        FailAt(ora::MissingKeyword);
+    } else {
+        FailAt(ora::MissingKeyword);
+    }
+    ParseConstraintState(c);
+    c.Length = PrevEnd() - c.Offset;
+    return c;
+}
+
+void TSqlParser::ParseReferencesClause(TConstraintDef &c)
+{
+    ExpectWord("REFERENCES");
+    c.RefTable = ParseObjectName();
+    if (IsOp("(")) {
+        c.RefColumns = ParseIdentList();
+    }
+    if (IsWord("ON") && IsWord("DELETE", 1)) {
+        Advance();
+        Advance();
+        if (AcceptWord("CASCADE")) {
+            c.OnDelete = TOnDelete::odCascade;
+        } else {
+            ExpectWord("SET");
+            ExpectWord("NULL");
+            c.OnDelete = TOnDelete::odSetNull;
+        }
+    }
+}
+
+void TSqlParser::ParseConstraintState(TConstraintDef &c)
+{
+    while (true) {
+        if (IsWord("ENABLE") && !IsWord("ROW", 1) && !IsWord("TABLE", 1)) {
+            Advance();
+            c.Enabled = true;
+        } else if (IsWord("DISABLE") && !IsWord("ROW", 1) && !IsWord("TABLE", 1)) {
+            Advance();
+            c.Enabled = false;
+        } else if (AcceptWord("VALIDATE")) {
+            c.Validated = true;
+        } else if (AcceptWord("NOVALIDATE")) {
+            c.Validated = false;
+        } else if (AcceptWord("DEFERRABLE")) {
+            c.Deferrable = true;
+        } else if (IsWord("NOT") && IsWord("DEFERRABLE", 1)) {
+            Advance();
+            Advance();
+            c.Deferrable = false;
+        } else if (IsWord("INITIALLY")) {
+            Advance();
+            if (AcceptWord("DEFERRED")) {
+                c.InitiallyDeferred = true;
+            } else {
+                ExpectWord("IMMEDIATE");
+                c.InitiallyDeferred = false;
+            }
+        } else if (AcceptWord("RELY")) {
+            c.Rely = true;
+        } else if (AcceptWord("NORELY")) {
+            c.Rely = false;
+        } else if (IsWord("USING") && IsWord("INDEX", 1)) {
+            Advance();
+            Advance();
+            const int us = Current().Offset;
+            if (IsOp("(")) {
+                SkipBalanced();
+            } else {
+                TPhysicalProperties ignored;
+                // USING INDEX alone (the index takes the defaults), or an index name, or its
+                // physical clauses.
+                if (!ParsePhysicalClause(ignored, true) && Current().IsIdent() && !IsWord("ENABLE") && !IsWord("DISABLE")
+                    && !IsWord("VALIDATE") && !IsWord("NOVALIDATE") && !IsWord("DEFERRABLE") && !IsWord("NOT")
+                    && !IsWord("INITIALLY") && !IsWord("RELY") && !IsWord("NORELY") && !IsWord("EXCEPTIONS")
+                    && !IsWord("CONSTRAINT") && !IsWord("PRIMARY") && !IsWord("UNIQUE") && !IsWord("CHECK")
+                    && !IsWord("FOREIGN") && !IsWord("REFERENCES") && !IsWord("NULL") && !IsWord("DEFAULT")
+                    && !IsWord("SUPPLEMENTAL")) {
+                    ParseObjectName();
+                }
+                while (ParsePhysicalClause(ignored, true)) {
+                }
+            }
+            c.UsingIndex = SourceText(us, PrevEnd());
+        } else if (IsWord("EXCEPTIONS") && IsWord("INTO", 1)) {
+            Advance();
+            Advance();
+            c.ExceptionsInto = ParseObjectName();
+        } else {
+            break;
+        }
+    }
+}
+
+void TSqlParser::ParseIdentityOptions(TSequenceOptions &options)
+{
+    while (ParseSequenceOption(options)) {
+    }
+}
+
+bool TSqlParser::ParseSequenceOption(TSequenceOptions &o)
+{
+    if (IsWord("START")) {
+        Advance();
+        ExpectWord("WITH");
+        if (IsWord("LIMIT")) {
+            Advance();
+            ExpectWord("VALUE");
+            o.StartWith = QStringLiteral("LIMIT VALUE");
+        } else {
+            o.StartWith = ParseSignedNumberText();
+        }
+    } else if (IsWord("INCREMENT")) {
+        Advance();
+        ExpectWord("BY");
+        o.IncrementBy = ParseSignedNumberText();
+    } else if (AcceptWord("MINVALUE")) {
+        o.MinValue = ParseSignedNumberText();
+    } else if (AcceptWord("NOMINVALUE")) {
+        o.NoMinValue = true;
+    } else if (AcceptWord("MAXVALUE")) {
+        o.MaxValue = ParseSignedNumberText();
+    } else if (AcceptWord("NOMAXVALUE")) {
+        o.NoMaxValue = true;
+    } else if (AcceptWord("CYCLE")) {
+        o.Cycle = true;
+    } else if (AcceptWord("NOCYCLE")) {
+        o.Cycle = false;
+    } else if (AcceptWord("CACHE")) {
+        o.Cache = ParseSignedNumberText();
+    } else if (AcceptWord("NOCACHE")) {
+        o.NoCache = true;
+    } else if (AcceptWord("ORDER")) {
+        o.Order = true;
+    } else if (AcceptWord("NOORDER")) {
+        o.Order = false;
+    } else if (AcceptWord("KEEP")) {
+        o.Keep = true;
+    } else if (AcceptWord("NOKEEP")) {
+        o.Keep = false;
+    } else if (AcceptWord("SCALE")) {
+        o.Scale = true;
+        if (!AcceptWord("EXTEND")) {
+            AcceptWord("NOEXTEND");
+        }
+    } else if (AcceptWord("NOSCALE")) {
+        o.Scale = false;
+    } else if (AcceptWord("SESSION")) {
+        o.SessionScope = true;
+    } else if (AcceptWord("GLOBAL")) {
+        o.SessionScope = false;
+    } else if (AcceptWord("SHARD")) {
+        if (!AcceptWord("EXTEND")) {
+            AcceptWord("NOEXTEND");
+        }
+    } else if (AcceptWord("NOSHARD")) {
+    } else if (AcceptWord("RESTART")) {
+        o.Restart = true;
+        if (IsWord("START") && IsWord("WITH", 1)) {
+            Advance();
+            Advance();
+            o.RestartWith = ParseSignedNumberText();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physical clauses
+
+void TSqlParser::ParsePhysicalProperties(TPhysicalProperties &props, bool stopAtAs)
+{
+    while (ParsePhysicalClause(props, stopAtAs)) {
+    }
+}
+
+bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
+{
+    Q_UNUSED(stopAtAs);
+    const TToken &t = Current();
+    if (t.Kind != TTokenKind::tkIdentifier) {
+        return false;
+    }
+    const int start = t.Offset;
+    const QString word = t.Text;
+    QString keyword = word;
+    auto optionalNumber = [&]() {
+        if (Current().Kind == TTokenKind::tkNumber) {
+            Advance();
+        }
+    };
+    auto words = [&](std::initializer_list<const char *> allowed) {
+        while (SqlDdlWordIn(Current(), allowed) || Current().Kind == TTokenKind::tkNumber) {
+            Advance();
+        }
+    };
+    static const std::initializer_list<const char *> compressWords = {
+        "BASIC", "FOR", "OLTP", "QUERY", "ARCHIVE", "LOW", "HIGH", "ALL", "OPERATIONS",
+        "DIRECT_LOAD", "ADVANCED", "ROW", "LEVEL", "CAPACITY", "DML"};
+
+    if (word == QLatin1String("DEFAULT") && IsWord("COLLATION", 1)) {
+        Advance();
+        Advance();
+        ParseIdentifier();
+    } else if (word == QLatin1String("TABLESPACE")) {
+        Advance();
+        AcceptWord("SET");
+        const TIdent ts = ParseIdentifier();
+        props.Tablespace = ts.Name;
+    } else if (SqlDdlWordIn(t, {"PCTFREE", "PCTUSED", "INITRANS", "MAXTRANS", "PCTTHRESHOLD",
+                                "PCTVERSION", "FREELISTS", "FREELIST", "RETENTION", "CHUNK"})) {
+        Advance();
+        if (word == QLatin1String("FREELIST")) {
+            ExpectWord("GROUPS");
+        }
+        optionalNumber();
+    } else if (word == QLatin1String("STORAGE")) {
+        Advance();
+        SkipBalanced();
+    } else if (SqlDdlWordIn(t, {"LOGGING", "NOLOGGING", "NOCOMPRESS", "CACHE", "NOCACHE",
+                                "MONITORING", "NOMONITORING", "ROWDEPENDENCIES",
+                                "NOROWDEPENDENCIES", "NOPARALLEL", "REVERSE", "NOREVERSE",
+                                "NOSORT", "ONLINE", "FILESYSTEM_LIKE_LOGGING", "UNUSABLE",
+                                "NOMAPPING", "OVERFLOW"})) {
+        Advance();
+    } else if (word == QLatin1String("COMPRESS")) {
+        Advance();
+        words(compressWords);
+    } else if ((word == QLatin1String("ROW") || word == QLatin1String("COLUMN")) &&
+               IsWord("STORE", 1)) {
+        Advance();
+        Advance();
+        ExpectWord("COMPRESS");
+        words(compressWords);
+    } else if (word == QLatin1String("PARALLEL")) {
+        Advance();
+        if (IsOp("(")) {
+            SkipBalanced();
+        } else {
+            optionalNumber();
+        }
+    } else if (word == QLatin1String("ORGANIZATION")) {
+        Advance();
+        if (AcceptWord("HEAP")) {
+            props.Organization = QStringLiteral("HEAP");
+        } else if (AcceptWord("INDEX")) {
+            props.Organization = QStringLiteral("INDEX");
+        } else if (AcceptWord("EXTERNAL")) {
+            props.Organization = QStringLiteral("EXTERNAL");
+            if (IsOp("(")) {
+                SkipBalanced();
+            }
+            if (AcceptWord("REJECT")) {
+                ExpectWord("LIMIT");
+                if (!AcceptWord("UNLIMITED")) {
+                    optionalNumber();
+                }
+            }
+        } else {
+            FailAt(ora::MissingKeyword);
+        }
+    } else if (word == QLatin1String("SEGMENT") && IsWord("CREATION", 1)) {
+        Advance();
+        Advance();
+        if (!AcceptWord("IMMEDIATE")) {
+            ExpectWord("DEFERRED");
+        }
+    } else if ((word == QLatin1String("ENABLE") || word == QLatin1String("DISABLE")) &&
+               (IsWord("ROW", 1) || IsWord("TABLE", 1))) {
+        Advance();
+        if (AcceptWord("ROW")) {
+            ExpectWord("MOVEMENT");
+            keyword = word + QStringLiteral(" ROW MOVEMENT");
+        } else {
+            Advance();
+            ExpectWord("LOCK");
+        }
+    } else if (word == QLatin1String("LOB") || word == QLatin1String("VARRAY") ||
+               word == QLatin1String("NESTED")) {
+        Advance();
+        if (word == QLatin1String("NESTED")) {
+            ExpectWord("TABLE");
+        }
+        TNestedTableClause nested;
+        nested.Offset = start;
+        nested.Varray = word == QLatin1String("VARRAY");
+        if (IsOp("(")) {
+            SkipBalanced();
+        } else if (word != QLatin1String("LOB") && IsWord("COLUMN_VALUE")) {
+            Advance();
+        } else {
+            nested.Column = ParseIdentifier();
+        }
+        ExpectWord("STORE");
+        ExpectWord("AS");
+        words({"SECUREFILE", "BASICFILE", "LOB", "TABLE"});
+        if (Current().IsIdent() && !IsReservedWord(Current().Text) &&
+            !SqlDdlWordIn(Current(), {"TABLESPACE", "STORAGE", "PCTFREE", "LOGGING", "NOLOGGING",
+                                      "CACHE", "NOCACHE", "COMPRESS", "NOCOMPRESS", "LOB",
+                                      "PARTITION", "SEGMENT", "ENABLE", "DISABLE", "PARALLEL",
+                                      "NOPARALLEL", "RETURN"})) {
+            nested.Storage = SqlIdentFromToken(Current());
+            Advance();
+        }
+        if (IsOp("(")) {
+            SkipBalanced();
+        }
+        if (word == QLatin1String("NESTED") && AcceptWord("RETURN")) {
+            AcceptWord("AS");
+            if (AcceptWord("LOCATOR")) {
+                nested.ReturnAs = QStringLiteral("LOCATOR");
+            } else {
+                ExpectWord("VALUE");
+                nested.ReturnAs = QStringLiteral("VALUE");
+            }
+        }
+        if (word != QLatin1String("LOB")) {
+            props.NestedTables.push_back(nested);
+        }
+    } else if (word == QLatin1String("PARTITION") && IsWord("BY", 1)) {
+        props.Partitioning = ParsePartitionBy(start);
+        keyword = QStringLiteral("PARTITION BY");
+    } else if (word == QLatin1String("LOCAL") || (word == QLatin1String("GLOBAL") && IsWord("PARTITION", 1))) {
+        Advance();
+        if (word == QLatin1String("GLOBAL")) {
+            props.Partitioning = ParsePartitionBy(Current().Offset);
+        } else if (IsOp("(")) {
+            SkipBalanced();
+        }
+    } else if (SqlDdlWordIn(t, {"RESULT_CACHE", "INMEMORY"})) {
+        Advance();
+        if (IsOp("(")) {
+            SkipBalanced();
+        }
+        words({"MEMCOMPRESS", "FOR", "QUERY", "CAPACITY", "LOW", "HIGH", "DML", "PRIORITY",
+               "NONE", "CRITICAL", "MEDIUM", "DISTRIBUTE", "AUTO", "DUPLICATE", "NO"});
+    } else if (word == QLatin1String("NO") && SqlDdlWordIn(Peek(1), {"INMEMORY", "FLASHBACK"})) {
+        Advance();
+        if (AcceptWord("FLASHBACK")) {
+            ExpectWord("ARCHIVE");
+        } else {
+            Advance();
+        }
+    } else if (word == QLatin1String("FLASHBACK") && IsWord("ARCHIVE", 1)) {
+        Advance();
+        Advance();
+        if (Current().IsIdent() && !IsReservedWord(Current().Text)) {
+            Advance();
+        }
+    } else if (word == QLatin1String("INCLUDING")) {
+        Advance();
+        ParseIdentifier();
+    } else if (word == QLatin1String("MAPPING") && IsWord("TABLE", 1)) {
+        Advance();
+        Advance();
+    } else if (word == QLatin1String("COMPUTE") && IsWord("STATISTICS", 1)) {
+        Advance();
+        Advance();
+    } else if (word == QLatin1String("CLUSTER")) {
+        Advance();
+        ParseObjectName();
+        if (IsOp("(")) {
+            ParseIdentList();
+        }
+    } else if (word == QLatin1String("INDEXTYPE")) {
+        Advance();
+        ExpectWord("IS");
+        ParseObjectName();
+        if (AcceptWord("PARAMETERS")) {
+            SkipBalanced();
+        }
+    } else {
+        return false;
+    }
+    TPhysicalClause clause;
+    clause.Keyword = keyword;
+    clause.Offset = start;
+    clause.Length = PrevEnd() - start;
+    clause.Text = SourceText(start, PrevEnd());
+    props.Clauses.push_back(std::move(clause));
+    return true;
+}
+
+std::unique_ptr<TPartitionSpec> TSqlParser::ParsePartitionBy(int start)
+{
+    auto spec = std::make_unique<TPartitionSpec>();
+    spec->Offset = start;
+    ExpectWord("PARTITION");
+    ExpectWord("BY");
+    if (!SqlDdlWordIn(Current(), {"RANGE", "LIST", "HASH", "REFERENCE", "SYSTEM"})) {
+        FailAt(ora::MissingKeyword);
+    }
+    spec->Method = Current().Text;
+    Advance();
+    if (IsOp("(")) {
+        spec->Columns = ParseIdentList();
+    }
+    if (AcceptWord("INTERVAL")) {
+        const int is = Current().Offset;
+        SkipBalanced();
+        spec->Interval = SourceText(is + 1, PrevEnd() - 1).trimmed();
+        if (AcceptWord("STORE")) {
+            ExpectWord("IN");
+            SkipBalanced();
+        }
+    }
+    if (IsWord("SUBPARTITION") && IsWord("BY", 1)) {
+        Advance();
+        Advance();
+        if (!SqlDdlWordIn(Current(), {"RANGE", "LIST", "HASH"})) {
+            FailAt(ora::MissingKeyword);
+        }
+        spec->SubpartitionMethod = Current().Text;
+        Advance();
+        spec->SubpartitionColumns = ParseIdentList();
+        if (IsWord("SUBPARTITION") && IsWord("TEMPLATE", 1)) {
+            Advance();
+            Advance();
+            if (IsOp("(")) {
+                SkipBalanced();
+            } else {
+                ParseConcat();
+            }
+        } else if (AcceptWord("SUBPARTITIONS")) {
+            ParseConcat();
+            if (AcceptWord("STORE")) {
+                ExpectWord("IN");
+                SkipBalanced();
+            }
+        }
+    }
+    if (AcceptWord("PARTITIONS")) {
+        if (Current().Kind == TTokenKind::tkNumber) {
+            spec->PartitionCount = Current().Text.toInt();
+            Advance();
+        } else {
+            FailAt(ora::MissingExpression);
+        }
+        if (AcceptWord("STORE")) {
+            ExpectWord("IN");
+            SkipBalanced();
+        }
+    }
+    if (IsOp("(")) {
+        Advance();
+        do {
+            spec->Partitions.push_back(ParsePartitionDef(false));
+        } while (AcceptOp(","));
+        ExpectOp(")");
+    }
+    spec->Length = PrevEnd() - start;
+    spec->Text = SourceText(start, PrevEnd());
+    return spec;
+}
+
+TPartitionDef TSqlParser::ParsePartitionDef(bool sub)
+{
+    TDepthGuard guard(*this);
+    TPartitionDef def;
+    def.Offset = Current().Offset;
+    ExpectWord(sub ? "SUBPARTITION" : "PARTITION");
+    if (Current().IsIdent() && !IsWord("VALUES") && !IsReservedWord(Current().Text)) {
+        def.Name = ParseIdentifier();
+    }
+    if (AcceptWord("VALUES")) {
+        if (IsWord("LESS")) {
+            Advance();
+            ExpectWord("THAN");
+            def.BoundKind = QStringLiteral("LESS THAN");
+        } else {
+            def.BoundKind = QStringLiteral("VALUES");
+        }
+        const int bs = Current().Offset;
+        SkipBalanced();
+        def.Bound = SourceText(bs + 1, PrevEnd() - 1).trimmed();
+    }
+    TPhysicalProperties ignored;
+    ParsePhysicalProperties(ignored, true);
+    if (AcceptWord("SUBPARTITIONS")) {
+        ParseConcat();
+        if (AcceptWord("STORE")) {
+            ExpectWord("IN");
+            SkipBalanced();
+        }
+    }
+    if (!sub && IsOp("(") && IsWord("SUBPARTITION", 1)) {
+        Advance();
+        do {
+            def.Subpartitions.push_back(ParsePartitionDef(true));
+        } while (AcceptOp(","));
+        ExpectOp(")");
+    }
+    ParsePhysicalProperties(ignored, true);
+    def.Length = PrevEnd() - def.Offset;
+    def.Text = SourceText(def.Offset, PrevEnd());
+    return def;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ALTER TABLE
+
+TStatementPtr TSqlParser::ParseAlterTable(int start)
+{
+    Q_UNUSED(start);
+    auto at = std::make_unique<TAlterTableStmt>();
+    at->Table = ParseObjectName();
+    if (AtEnd() || IsOp(";")) {
+        FailAt(ora::InvalidAlterCommand);
+    }
+    while (!AtEnd() && !IsOp(";")) {
+        at->Actions.push_back(ParseAlterTableAction());
+        AcceptOp(",");
+    }
+    return at;
+}
+
+TAlterTableAction TSqlParser::ParseAlterTableAction()
+{
+    TAlterTableAction a;
+    a.Offset = Current().Offset;
+    auto finish = [&]() {
+        a.Length = PrevEnd() - a.Offset;
+        return std::move(a);
+    };
+    // clauses that work on partitions, segments and the like: kept as text, nothing to do
+    auto swallowRest = [&]() {
+        a.Kind = TAlterTableActionKind::aaPhysical;
+        const int s = Current().Offset;
+        while (!AtEnd() && !IsOp(";")) {
+            if (IsOp("(")) {
+                SkipBalanced();
+            } else {
+                Advance();
+            }
+        }
+        TPhysicalClause c;
+        c.Keyword = FTokens[size_t(FPos)].Text;
+        c.Offset = s;
+        c.Length = PrevEnd() - s;
+        c.Text = SourceText(s, PrevEnd());
+        c.Keyword = c.Text.section(QLatin1Char(' '), 0, 0).toUpper();
+        a.Physical.Clauses.push_back(std::move(c));
+    };
+    auto keepDropIndex = [&]() {
+        while (true) {
+            if (AcceptWord("CASCADE")) {
+                a.Cascade = true;
+            } else if (IsWord("KEEP") && IsWord("INDEX", 1)) {
+                Advance();
+                Advance();
+                a.KeepIndex = true;
+            } else if (IsWord("DROP") && IsWord("INDEX", 1)) {
+                Advance();
+                Advance();
+                a.KeepIndex = false;
+            } else if (AcceptWord("ONLINE")) {
+                a.Online = true;
+            } else {
+                break;
+            }
+        }
+    };
+    auto cascadeConstraints = [&]() {
+        while (true) {
+            if (IsWord("CASCADE") && IsWord("CONSTRAINTS", 1)) {
+                Advance();
+                Advance();
+                a.CascadeConstraints = true;
+            } else if (AcceptWord("INVALIDATE") || AcceptWord("ONLINE")) {
+            } else if (AcceptWord("CHECKPOINT")) {
+                if (Current().Kind == TTokenKind::tkNumber) {
+                    Advance();
+                }
+            } else {
+                break;
+            }
+        }
+    };
+
+    if (AcceptWord("ADD")) {
+        if (IsWord("PARTITION") || IsWord("SUBPARTITION") || IsWord("SUPPLEMENTAL") || IsWord("OVERFLOW")) {
+            swallowRest();
+            return finish();
+        }
+        if (IsOp("(")) {
+            Advance();
+            a.Kind = TAlterTableActionKind::aaAddColumns;
+            do {
+                if (IsOutOfLineConstraintStart()) {
+                    a.Constraints.push_back(ParseOutOfLineConstraint());
+                } else {
+                    a.Columns.push_back(ParseColumnDef(false));
+                }
+            } while (AcceptOp(","));
+            ExpectOp(")");
+            if (a.Columns.empty()) {
+                a.Kind = TAlterTableActionKind::aaAddConstraints;
+            }
+            return finish();
+        }
+        if (IsOutOfLineConstraintStart()) {
+            a.Kind = TAlterTableActionKind::aaAddConstraints;
+            a.Constraints.push_back(ParseOutOfLineConstraint());
+            return finish();
+        }
+        a.Kind = TAlterTableActionKind::aaAddColumns;
+        AcceptWord("COLUMN");
+        a.Columns.push_back(ParseColumnDef(false));
+        return finish();
+    }
+    if (AcceptWord("MODIFY")) {
+        if (IsWord("PARTITION") || IsWord("SUBPARTITION") || IsWord("LOB") ||
+            (IsWord("DEFAULT") && IsWord("ATTRIBUTES", 1)) || IsWord("NESTED") || IsWord("VARRAY")) {
+            swallowRest();
+            return finish();
+        }
+        if (IsWord("CONSTRAINT") || (IsWord("PRIMARY") && IsWord("KEY", 1)) || IsWord("UNIQUE")) {
+            a.Kind = TAlterTableActionKind::aaModifyConstraint;
+            TConstraintDef state;
+            if (AcceptWord("CONSTRAINT")) {
+                a.ConstraintName = ParseIdentifier();
+            } else if (AcceptWord("PRIMARY")) {
+                ExpectWord("KEY");
+                a.ConstraintKind = TConstraintKind::ckPrimaryKey;
+            } else {
+                Advance();
+                a.ConstraintKind = TConstraintKind::ckUnique;
+                a.Names = ParseIdentList();
+            }
+            ParseConstraintState(state);
+            a.Constraints.push_back(std::move(state));
+            keepDropIndex();
+            return finish();
+        }
+        a.Kind = TAlterTableActionKind::aaModifyColumns;
+        if (IsOp("(")) {
+            Advance();
+            do {
+                a.Columns.push_back(ParseColumnDef(true));
+            } while (AcceptOp(","));
+            ExpectOp(")");
+        } else {
+            AcceptWord("COLUMN");
+            a.Columns.push_back(ParseColumnDef(true));
+        }
+        return finish();
+    }
+    if (AcceptWord("DROP")) {
+        if (AcceptWord("COLUMN")) {
+            a.Kind = TAlterTableActionKind::aaDropColumns;
+            a.Names.push_back(ParseIdentifier());
+            cascadeConstraints();
+            return finish();
+        }
+        if (IsOp("(")) {
+            a.Kind = TAlterTableActionKind::aaDropColumns;
+            a.Names = ParseIdentList();
+            cascadeConstraints();
+            return finish();
+        }
+        if (IsWord("UNUSED") && IsWord("COLUMNS", 1)) {
+            Advance();
+            Advance();
+            a.Kind = TAlterTableActionKind::aaDropUnusedColumns;
+            cascadeConstraints();
+            return finish();
+        }
+        if (IsWord("COLUMNS") && IsWord("CONTINUE", 1)) {
+            swallowRest();
+            return finish();
+        }
+        if (AcceptWord("CONSTRAINT")) {
+            a.Kind = TAlterTableActionKind::aaDropConstraint;
+            a.ConstraintName = ParseIdentifier();
+            keepDropIndex();
+            return finish();
+        }
+        if (IsWord("PRIMARY")) {
+            Advance();
+            ExpectWord("KEY");
+            a.Kind = TAlterTableActionKind::aaDropPrimaryKey;
+            keepDropIndex();
+            return finish();
+        }
+        if (AcceptWord("UNIQUE")) {
+            a.Kind = TAlterTableActionKind::aaDropUnique;
+            a.Names = ParseIdentList();
+            keepDropIndex();
+            return finish();
+        }
+        if (IsWord("PARTITION") || IsWord("SUBPARTITION") || IsWord("SUPPLEMENTAL")) {
+            swallowRest();
+            return finish();
+        }
+        FailAt(ora::InvalidDropOption);
+    }
+    if (IsWord("SET") && IsWord("UNUSED", 1)) {
+        Advance();
+        Advance();
+        a.Kind = TAlterTableActionKind::aaSetUnused;
+        if (AcceptWord("COLUMN")) {
+            a.Names.push_back(ParseIdentifier());
+        } else {
+            a.Names = ParseIdentList();
+        }
+        cascadeConstraints();
+        return finish();
+    }
+    if (AcceptWord("RENAME")) {
+        if (AcceptWord("COLUMN")) {
+            a.Kind = TAlterTableActionKind::aaRenameColumn;
+            a.Names.push_back(ParseIdentifier());
+            ExpectWord("TO");
+            a.NewName = ParseIdentifier();
+        } else if (AcceptWord("CONSTRAINT")) {
+            a.Kind = TAlterTableActionKind::aaRenameConstraint;
+            a.ConstraintName = ParseIdentifier();
+            ExpectWord("TO");
+            a.NewName = ParseIdentifier();
+        } else if (AcceptWord("TO")) {
+            a.Kind = TAlterTableActionKind::aaRenameTable;
+            a.NewName = ParseIdentifier();
+        } else if (IsWord("PARTITION") || IsWord("SUBPARTITION")) {
+            swallowRest();
+        } else {
+            FailAt(ora::MissingKeyword);
+        }
+        return finish();
+    }
+    if ((IsWord("ENABLE") || IsWord("DISABLE")) && !IsWord("ROW", 1) && !IsWord("TABLE", 1) &&
+        !IsWord("ALL", 1)) {
+        const bool enable = IsWord("ENABLE");
+        Advance();
+        a.Kind = enable ? TAlterTableActionKind::aaEnableConstraint : TAlterTableActionKind::aaDisableConstraint;
+        if (AcceptWord("VALIDATE")) {
+            a.Validate = true;
+        } else if (AcceptWord("NOVALIDATE")) {
+            a.Validate = false;
+        }
+        if (AcceptWord("CONSTRAINT")) {
+            a.ConstraintName = ParseIdentifier();
+        } else if (IsWord("PRIMARY")) {
+            Advance();
+            ExpectWord("KEY");
+            a.ConstraintKind = TConstraintKind::ckPrimaryKey;
+        } else if (AcceptWord("UNIQUE")) {
+            a.ConstraintKind = TConstraintKind::ckUnique;
+            a.Names = ParseIdentList();
+        } else {
+            FailAt(ora::MissingKeyword);
+        }
+        TConstraintDef state;
+        ParseConstraintState(state);
+        if (state.Enabled || state.Validated || state.Deferrable || state.InitiallyDeferred || state.Rely
+            || state.ExceptionsInto || !state.UsingIndex.isEmpty()) {
+            a.Constraints.push_back(std::move(state));
+        }
+        keepDropIndex();
+        return finish();
+    }
+    if ((IsWord("ENABLE") || IsWord("DISABLE")) && IsWord("ROW", 1)) {
+        a.Kind = IsWord("ENABLE") ? TAlterTableActionKind::aaEnableRowMovement
+                                  : TAlterTableActionKind::aaDisableRowMovement;
+        Advance();
+        Advance();
+        ExpectWord("MOVEMENT");
+        return finish();
+    }
+    if (IsWord("READ") && (IsWord("ONLY", 1) || IsWord("WRITE", 1))) {
+        Advance();
+        a.Kind = IsWord("ONLY") ? TAlterTableActionKind::aaReadOnly : TAlterTableActionKind::aaReadWrite;
+        Advance();
+        return finish();
+    }
+    if (IsWord("MOVE") && !IsWord("PARTITION", 1) && !IsWord("SUBPARTITION", 1)) {
+        Advance();
+        a.Kind = TAlterTableActionKind::aaMove;
+        while (!AtEnd() && !IsOp(";")) {
+            if (AcceptWord("ONLINE")) {
+                a.Online = true;
+            } else if (IsWord("UPDATE") && IsWord("INDEXES", 1)) {
+                Advance();
+                Advance();
+                a.UpdateIndexes = true;
+                if (IsOp("(")) {
+                    SkipBalanced();
+                }
+            } else if (!ParsePhysicalClause(a.Physical, false)) {
+                FailAt(ora::InvalidAlterCommand);
+            }
+        }
+        return finish();
+    }
+    if (SqlDdlWordIn(Current(), {"MOVE", "SHRINK", "ALLOCATE", "DEALLOCATE", "TRUNCATE", "SPLIT",
+                                 "MERGE", "EXCHANGE", "COALESCE", "UPGRADE", "ENABLE", "DISABLE"})) {
+        swallowRest();
+        return finish();
+    }
+    a.Kind = TAlterTableActionKind::aaPhysical;
+    if (!ParsePhysicalClause(a.Physical, false)) {
+        if (AtEnd()) {
+            FailAt(ora::InvalidAlterCommand);
+        }
+        FailAt(ora::InvalidAlterCommand);
+    }
+    ParsePhysicalProperties(a.Physical, false);
+    return finish();
+}
+
+} // namespace engine

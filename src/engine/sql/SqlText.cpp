@@ -1,0 +1,125 @@
+#include "engine/sql/SqlText.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+
+#include <cstring>
+
+namespace engine
+{
+
+namespace
+{
+
+const QString kDynMask = QStringLiteral("********");
+
+// A password as a statement may write it: a quoted identifier, a text literal or a bare word.
+const QString kDynSecret = QStringLiteral(R"(("(?:[^"]|"")*"|'(?:[^']|'')*'|[^\s;,()'"]+))");
+
+quint32 DynLittleEndian(const QByteArray &bytes, int offset)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData()) + offset;
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+// Whether text holds word (upper-case ASCII) in any letter case; a quick test before the
+// patterns run, on every statement.
+bool HoldsWord(const QString &text, const char *word)
+{
+    const qsizetype length = qsizetype(std::strlen(word));
+    const QChar *c = text.constData();
+    for (qsizetype i = 0; i + length <= text.size(); ++i) {
+        if ((c[i].unicode() & ~0x20) != word[0]) {
+            continue;
+        }
+        qsizetype k = 1;
+        while (k < length && (c[i + k].unicode() & ~0x20) == word[k]) {
+            ++k;
+        }
+        if (k == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString MaskPasswords(const QString &sql)
+{
+    static const QRegularExpression identified(
+        QStringLiteral(R"((\bIDENTIFIED\s+BY\s+(?:VALUES\s+)?))") + kDynSecret +
+            QStringLiteral(R"((?:(\s+REPLACE\s+))") + kDynSecret + QStringLiteral(")?"),
+        QRegularExpression::CaseInsensitiveOption);
+    // CONNECT user/password[@db]; CONNECT BY and CONNECT TO are clauses, not logins. The
+    // password ends at "@" (the database) as well.
+    static const QRegularExpression connect(
+        QStringLiteral(
+            R"((\bCONN(?:ECT)?\s+(?!BY\b|TO\b)(?:"[^"]*"|[\w$#]+)\s*/\s*)("(?:[^"]|"")*"|[^\s;,()'"@]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!HoldsWord(sql, "IDENTIFIED") && !HoldsWord(sql, "CONN")) {
+        return sql;
+    }
+    QString text = sql;
+
+    QString out;
+    qsizetype last = 0;
+    for (auto it = identified.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += m.captured(1) + kDynMask;
+        if (m.capturedStart(3) >= 0) {
+            out += m.captured(3) + kDynMask;
+        }
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    text = out;
+
+    out.clear();
+    last = 0;
+    for (auto it = connect.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += m.captured(1) + kDynMask;
+        last = m.capturedEnd(0);
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+TSqlIdentity SqlIdentityOf(const QString &sql)
+{
+    QByteArray data = sql.toUtf8();
+    data.append('\0');
+    const QByteArray md5 = QCryptographicHash::hash(data, QCryptographicHash::Md5);
+    const quint32 high = DynLittleEndian(md5, 8);
+    const quint32 low = DynLittleEndian(md5, 12);
+    quint64 value = quint64(high) << 32 | low;
+    static const char digits[] = "0123456789abcdfghjkmnpqrstuvwxyz";
+    QString id(13, QLatin1Char('0'));
+    for (int i = 12; i >= 0; --i) {
+        id[i] = QLatin1Char(digits[value & 31]);
+        value >>= 5;
+    }
+    return {id, low};
+}
+
+QStringList SqlTextPieces(const QString &sql, bool newlines)
+{
+    QString text = sql;
+    if (!newlines) {
+        for (QChar &c : text) {
+            if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) {
+                c = QLatin1Char(' ');
+            }
+        }
+    }
+    QStringList pieces;
+    for (qsizetype i = 0; i < text.size(); i += 64) {
+        pieces << text.mid(i, 64);
+    }
+    return pieces;
+}
+
+} // namespace engine

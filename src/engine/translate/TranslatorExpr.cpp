@@ -1,0 +1,1139 @@
+// Translation of expressions: binds, columns, comparisons, operators, function calls (Oracle's,
+// stored ones, user-defined operators), analytic windows, literals and CASE.
+
+#include "engine/translate/Translator.h"
+
+#include "engine/translate/TranslatorUtil.h"
+#include "engine/translate/Operators.h"
+#include "engine/plsql/PlsqlStored.h"
+#include "engine/storage/Catalog.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
+#include "engine/dict/Dictionary.h"
+#include "engine/functions/TypeRules.h"
+#include "engine/functions/TypeRulesHelpers.h"
+#include "engine/types/OraNumber.h"
+#include "engine/sql/Parser.h"
+#include "engine/types/OraDateTime.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+QString BinaryOpText(TBinaryOp op)
+{
+    switch (op) {
+    case TBinaryOp::boAdd:
+        return QStringLiteral("+");
+    case TBinaryOp::boSub:
+        return QStringLiteral("-");
+    case TBinaryOp::boMul:
+        return QStringLiteral("*");
+    case TBinaryOp::boDiv:
+        return QStringLiteral("/");
+    case TBinaryOp::boConcat:
+        return QStringLiteral("||");
+    case TBinaryOp::boEq:
+        return QStringLiteral("=");
+    case TBinaryOp::boNe:
+        return QStringLiteral("<>");
+    case TBinaryOp::boLt:
+        return QStringLiteral("<");
+    case TBinaryOp::boLe:
+        return QStringLiteral("<=");
+    case TBinaryOp::boGt:
+        return QStringLiteral(">");
+    case TBinaryOp::boGe:
+        return QStringLiteral(">=");
+    case TBinaryOp::boAnd:
+        return QStringLiteral("AND");
+    case TBinaryOp::boOr:
+        return QStringLiteral("OR");
+    }
+    return {};
+}
+
+const QStringList &WindowOnlyFunctions()
+{
+    static const QStringList names = {
+        QStringLiteral("ROW_NUMBER"), QStringLiteral("RANK"),        QStringLiteral("DENSE_RANK"),
+        QStringLiteral("PERCENT_RANK"), QStringLiteral("CUME_DIST"), QStringLiteral("NTILE"),
+        QStringLiteral("LAG"),        QStringLiteral("LEAD"),        QStringLiteral("FIRST_VALUE"),
+        QStringLiteral("LAST_VALUE"), QStringLiteral("NTH_VALUE")};
+    return names;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+QString TTranslator::Call(const TSqlCall &call, const QStringList &operands, int offset)
+{
+    if (!call.Ok()) {
+        throw EEngineError(call.ErrorCode, call.ErrorMessage, offset);
+    }
+    return call.Render(operands);
+}
+
+TTranslator::TExpr TTranslator::Bind(const TBindExpr &bind)
+{
+    if (!bind.Fields.empty()) {
+        Fail(1008, QStringLiteral("not all variables bound"), bind.Offset);
+    }
+    int index = int(FBindNames.indexOf(bind.Name));
+    if (index < 0) {
+        FBindNames << bind.Name;
+        index = int(FBindNames.size()) - 1;
+    }
+    return {QStringLiteral("?%1").arg(index + 1), TOraType(), true};
+}
+
+TTranslator::TExpr TTranslator::LobRead(TExpr e)
+{
+    if (FKeepLobRef) {
+        FKeepLobRef = false;
+        return e;
+    }
+    if (e.Type.Code == TOraTypeCode::otClob || e.Type.Code == TOraTypeCode::otNClob) {
+        e.Sql = QStringLiteral("ora_lob_value(%1, 1)").arg(e.Sql);
+    } else if (e.Type.Code == TOraTypeCode::otBlob) {
+        e.Sql = QStringLiteral("ora_lob_value(%1, 2)").arg(e.Sql);
+    }
+    return e;
+}
+
+TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &scope)
+{
+    switch (ref.Pseudo) {
+    case TPseudoColumn::pcNone:
+        break;
+    case TPseudoColumn::pcRownum:
+        for (TScope *s = &scope; s; s = s->Parent) {
+            if (!s->RownumSql.isEmpty()) {
+                return {s->RownumSql, TOraType::Number(), false};
+            }
+        }
+        return {QStringLiteral("1"), TOraType::Number(), false};
+    case TPseudoColumn::pcLevel:
+        for (TScope *s = &scope; s; s = s->Parent) {
+            if (!s->LevelSql.isEmpty()) {
+                return {s->LevelSql, TOraType::Number(), false};
+            }
+        }
+        Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), ref.Offset);
+    case TPseudoColumn::pcRowid: {
+        const QString qualifier = ref.Parts.size() >= 2 ? ref.Parts[ref.Parts.size() - 2].Name : QString();
+        for (TScope *s = &scope; s; s = s->Parent) {
+            for (const TItem &item : s->Items) {
+                if (item.HasRowid && (qualifier.isEmpty() || item.Name == qualifier)) {
+                    return {QStringLiteral("brv_rowid(%1, %2)").arg(item.ObjectId).arg(RowidSql(item)),
+                            TOraType::Simple(TOraTypeCode::otRowid), false};
+                }
+            }
+        }
+        Fail(904, QStringLiteral("\"ROWID\": invalid identifier"), ref.Offset);
+    }
+    case TPseudoColumn::pcConnectByIsLeaf:
+    case TPseudoColumn::pcConnectByIsCycle:
+        for (TScope *s = &scope; s; s = s->Parent) {
+            const QString &sql = ref.Pseudo == TPseudoColumn::pcConnectByIsLeaf ? s->IsLeafSql : s->IsCycleSql;
+            if (!sql.isEmpty()) {
+                return {sql, TOraType::Number(), false};
+            }
+        }
+        Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), ref.Offset);
+    case TPseudoColumn::pcUser:
+        return {QStringLiteral("brv_user()"), TOraType::Varchar2(128), false};
+    case TPseudoColumn::pcUid:
+        return {QString::number(FSession.UserId), TOraType::Number(), false};
+    case TPseudoColumn::pcNextval:
+    case TPseudoColumn::pcCurrval: {
+        TObjectName name;
+        if (ref.Parts.size() >= 3) {
+            name.Schema = ref.Parts[ref.Parts.size() - 3];
+        }
+        name.Name = ref.Parts[ref.Parts.size() - 2];
+        name.Offset = ref.Offset;
+        const TResolved seq = ResolveObject(name, QStringLiteral("SELECT"));
+        if (seq.Type != QLatin1String("SEQUENCE")) {
+            Fail(2289, QStringLiteral("sequence does not exist"), ref.Offset);
+        }
+        const QString fn = ref.Pseudo == TPseudoColumn::pcNextval ? QStringLiteral("brv_nextval") : QStringLiteral("brv_currval");
+        return {QStringLiteral("%1(%2, %3)").arg(fn).arg(seq.ObjectId).arg(SqlText(seq.Owner + QLatin1Char('.') + seq.Name)),
+                TOraType::Number(), false};
+    }
+    default: {
+        static const std::map<TPseudoColumn, const char *> names = {
+            {TPseudoColumn::pcSysdate, "SYSDATE"}, {TPseudoColumn::pcSystimestamp, "SYSTIMESTAMP"},
+            {TPseudoColumn::pcCurrentDate, "CURRENT_DATE"}, {TPseudoColumn::pcCurrentTimestamp, "CURRENT_TIMESTAMP"},
+            {TPseudoColumn::pcLocalTimestamp, "LOCALTIMESTAMP"}, {TPseudoColumn::pcSessionTimezone, "SESSIONTIMEZONE"},
+            {TPseudoColumn::pcDbTimezone, "DBTIMEZONE"}};
+        const auto it = names.find(ref.Pseudo);
+        if (it == names.end()) {
+            Fail(3001, QStringLiteral("unimplemented feature"), ref.Offset);
+        }
+        const TSqlCall call = ResolveFunction(QString::fromLatin1(it->second), {});
+        return {Call(call, {}, ref.Offset), call.ResultType, false};
+    }
+    }
+
+    // A column: [schema.]table.column or column, searched from the innermost scope outwards.
+    const QString column = ref.Parts.back().Name;
+    const QString qualifier = ref.Parts.size() >= 2 ? ref.Parts[ref.Parts.size() - 2].Name : QString();
+    const QString schema = ref.Parts.size() >= 3 ? ref.Parts[ref.Parts.size() - 3].Name : QString();
+    for (TScope *s = &scope; s; s = s->Parent) {
+        if (s->InPrior && s->PriorItems) {
+            for (const TItem &item : *s->PriorItems) {
+                for (const TColumn &c : item.Columns) {
+                    if (c.Name == column && (qualifier.isEmpty() || qualifier == item.Name)) {
+                        return {c.Sql, c.Type, c.Nullable};
+                    }
+                }
+            }
+        }
+        const TColumn *found = nullptr;
+        for (const TItem &item : s->Items) {
+            if (!qualifier.isEmpty()
+                && !(item.Name == qualifier && (schema.isEmpty() || item.Owner == schema))) {
+                continue;
+            }
+            for (const TColumn &c : item.Columns) {
+                if (c.Name != column) {
+                    continue;
+                }
+                if (found != nullptr && qualifier.isEmpty() && !item.UsingColumns.contains(column)) {
+                    Fail(918, QStringLiteral("column ambiguously defined"), ref.Offset);
+                }
+                if (found == nullptr) {
+                    found = &c;
+                }
+            }
+        }
+        if (found != nullptr) {
+            return LobRead({found->Sql, found->Type, found->Nullable});
+        }
+    }
+    // An attribute of an object column (alias.column.attribute).
+    if (std::optional<TExpr> attribute = UserTypeAttribute(ref, scope)) {
+        return *attribute;
+    }
+    // Not a column: a stored function without arguments may be called without parentheses
+    // (select f from dual), as Oracle allows.
+    QStringList parts;
+    for (const TIdent &p : ref.Parts) {
+        parts << p.Name;
+    }
+    if (std::optional<TExpr> stored = StoredFunctionCall(parts, {})) {
+        return *stored;
+    }
+    QStringList shown;
+    for (const TIdent &p : ref.Parts) {
+        shown << QuoteOra(p.Name);
+    }
+    Fail(904, QStringLiteral("%1: invalid identifier").arg(shown.join(QLatin1Char('.'))),
+         ref.Parts.back().Offset >= 0 ? ref.Offset : ref.Offset);
+}
+
+TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &left, const TExprNode &right,
+                                           TScope &scope)
+{
+    // ROWID = value is a row-number lookup (uses the table's primary key).
+    const auto rowidItem = [&](const TExprNode &n) -> const TItem * {
+        const auto *ref = n.As<TColumnRefExpr>();
+        if (ref == nullptr || ref->Pseudo != TPseudoColumn::pcRowid) {
+            return nullptr;
+        }
+        const QString qualifier = ref->Parts.size() >= 2 ? ref->Parts[ref->Parts.size() - 2].Name : QString();
+        for (const TItem &item : scope.Items) {
+            if (item.HasRowid && (qualifier.isEmpty() || item.Name == qualifier)) {
+                return &item;
+            }
+        }
+        return nullptr;
+    };
+    if (op == QLatin1String("=")) {
+        const TItem *item = rowidItem(left);
+        const TExprNode *value = &right;
+        if (item == nullptr && (item = rowidItem(right)) != nullptr) {
+            value = &left;
+        }
+        if (item != nullptr && rowidItem(*value) == nullptr) {
+            return {QStringLiteral("(%1 = brv_rowid_row(%2, %3))").arg(RowidSql(*item), Expr(*value, scope).Sql, QString::number(item->ObjectId)),
+                    TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+    }
+    TExpr l = Expr(left, scope);
+    TExpr r = Expr(right, scope);
+    if (l.Type.Code == TOraTypeCode::otNestedTable || r.Type.Code == TOraTypeCode::otNestedTable) {
+        // = and <> of nested tables: the same elements, as often, in any order
+        if (op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=")) {
+            Fail(932, QStringLiteral("inconsistent datatypes: expected - got %1")
+                          .arg((l.Type.Code == TOraTypeCode::otNestedTable ? l : r).Type.NamedOwner() + QLatin1Char('.') +
+                               (l.Type.Code == TOraTypeCode::otNestedTable ? l : r).Type.NamedName()),
+                 left.Offset);
+        }
+        return {QStringLiteral("ora_coll_equal(%1, %2, %3)").arg(l.Sql, r.Sql).arg(op == QLatin1String("=") ? 0 : 1),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
+    // A bind has no type until it is bound: compared with a number, a text value converts to a
+    // number as Oracle converts it (sid = '27').
+    const auto numericBind = [&](TExpr &unknown, const TExpr &other) {
+        if (!unknown.Type.IsNull() || !other.Type.IsNumeric() || unknown.Sql == QLatin1String("NULL")) {
+            return;
+        }
+        const TSqlCall conv = ResolveImplicitConversion(TOraType::Varchar2(4000), TOraType::Number());
+        if (conv.Ok()) {
+            unknown.Sql = QStringLiteral("(CASE WHEN typeof(%1) = 'text' THEN %2 ELSE %1 END)").arg(unknown.Sql, conv.Render({unknown.Sql}));
+            unknown.Type = TOraType::Number();
+        }
+    };
+    numericBind(l, r);
+    numericBind(r, l);
+    // a column declared with a collation compares by it
+    if (l.Type.Collation % 3 != 0 || r.Type.Collation % 3 != 0) {
+        l.Sql = CollatedSql(l.Sql, l.Type.Collation % 3 != 0 ? l.Type : r.Type);
+    }
+    if (l.Type.Code == TOraTypeCode::otObject || r.Type.Code == TOraTypeCode::otObject) {
+        // Objects compare by their type's MAP or ORDER method; without either only = and <>
+        // compare them (attribute by attribute), and ordering them is ORA-22950.
+        const TOraType &type = l.Type.Code == TOraTypeCode::otObject ? l.Type : r.Type;
+        const bool ordering = op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=") ||
+                              op == QLatin1String(">=");
+        const QString collated = ComparedSql(l.Sql, type);
+        if (collated != l.Sql) {
+            return {QStringLiteral("(%1 %2 %3)").arg(collated, ordering ? op : op == QLatin1String("=") ? op : QStringLiteral("<>"), r.Sql),
+                    TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+        if (ordering) {
+            Fail(22950, QStringLiteral("cannot ORDER objects without MAP or ORDER method"), left.Offset);
+        }
+    }
+    const TSqlCall call = ResolveComparison(op, l.Type, r.Type);
+    return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
+}
+
+QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope)
+{
+    QStringList parts;
+    if (!spec.PartitionBy.empty()) {
+        QStringList p;
+        for (const TExprPtr &e : spec.PartitionBy) {
+            p << Expr(*e, scope).Sql;
+        }
+        parts << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
+    }
+    if (!spec.OrderBy.empty()) {
+        parts << OrderBy(spec.OrderBy, scope, {}, false).trimmed();
+    }
+    if (spec.FrameUnit != TFrameUnit::fuNone) {
+        const auto bound = [&](const TFrameBound &b) {
+            switch (b.Kind) {
+            case TFrameBoundKind::fbUnboundedPreceding:
+                return QStringLiteral("UNBOUNDED PRECEDING");
+            case TFrameBoundKind::fbPreceding:
+                return Expr(*b.Value, scope).Sql + QStringLiteral(" PRECEDING");
+            case TFrameBoundKind::fbCurrentRow:
+                return QStringLiteral("CURRENT ROW");
+            case TFrameBoundKind::fbFollowing:
+                return Expr(*b.Value, scope).Sql + QStringLiteral(" FOLLOWING");
+            case TFrameBoundKind::fbUnboundedFollowing:
+                return QStringLiteral("UNBOUNDED FOLLOWING");
+            }
+            return QString();
+        };
+        const QString unit = spec.FrameUnit == TFrameUnit::fuRows    ? QStringLiteral("ROWS")
+                             : spec.FrameUnit == TFrameUnit::fuRange ? QStringLiteral("RANGE")
+                                                                     : QStringLiteral("GROUPS");
+        parts << (spec.HasFrameEnd ? QStringLiteral("%1 BETWEEN %2 AND %3").arg(unit, bound(spec.FrameStart), bound(spec.FrameEnd))
+                                   : QStringLiteral("%1 %2").arg(unit, bound(spec.FrameStart)));
+    }
+    return QStringLiteral(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// A call of a stored function or of a function in a built-in package, or nothing when the name
+// names none.
+std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringList &parts, QStringList operands)
+{
+    QString key;
+    int returns = 0;
+    if (!PlsqlSqlFunction(FSession, parts, &key, &returns)) {
+        return std::nullopt;
+    }
+    if (returns == PlsqlCollectionConstructor) {
+        // a collection in SQL is the JSON array of its elements (TABLE() reads it)
+        return TExpr{QStringLiteral("json_array(%1)").arg(operands.join(QStringLiteral(", "))), TOraType::Varchar2(4000), false};
+    }
+    operands.prepend(SqlText(key));
+    const TOraType type = returns == 1                 ? TOraType::Number()
+                          : returns == 4               ? TOraType::Simple(TOraTypeCode::otDate)
+                          : returns == PlsqlReturnsRaw ? TOraType::Raw(2000)
+                                                       : TOraType::Varchar2(4000);
+    return TExpr{QStringLiteral("brv_plcall(%1)").arg(operands.join(QStringLiteral(", "))), type, true};
+}
+
+namespace {
+
+bool IsXmlTypeMethod(const QString &name)
+{
+    static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),  QStringLiteral("GETSTRINGVAL"),
+                                          QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
+                                          QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
+    return methods.contains(name);
+}
+
+} // namespace
+
+namespace {
+
+// CURSOR(subquery) as the parser gives it
+bool IsCursorExpression(const TExprNode &node)
+{
+    const auto *call = node.As<TFunctionCallExpr>();
+    return call != nullptr && call->Name.size() == 1 && call->Name.front().Name == QLatin1String("CURSOR") &&
+           call->Args.size() == 1 && call->Args.front().Value->Kind == TNodeKind::nkSubquery;
+}
+
+} // namespace
+
+// The rows of the subquery as one JSON array of row arrays, with the columns' names and types:
+// brv_cursor_arg turns them into a cursor for the function (the subquery may refer to the row
+// being computed, so it is run where it stands, once per call).
+QString TTranslator::CursorArgument(const TFunctionCallExpr &cursor, TScope &scope)
+{
+    const TQuery q = Query(*cursor.Args.front().Value->As<TSubqueryExpr>()->Query, &scope, true);
+    QJsonArray meta;
+    QStringList cells;
+    for (size_t i = 0; i < q.Columns.size(); ++i) {
+        const TColumnInfo &c = q.Columns[i];
+        const TOraType &t = c.Type;
+        meta.append(QJsonArray{c.Name, int(t.Code), t.Length, t.CharSemantics, t.Precision, t.Scale, t.FractionalPrecision,
+                               t.LeadingPrecision, t.Collation, c.TypeCode, c.TypeName, c.Size, c.CharLength,
+                               c.Precision, c.Scale, c.Nullable});
+        const QString cell = QStringLiteral("brv_%1").arg(i + 1);
+        // JSON holds no blobs: RAW values travel as their hexadecimal text, as PL/SQL keeps them
+        cells << (t.IsBinary() ? QStringLiteral("hex(%1)").arg(cell) : cell);
+    }
+    const QString metaText = QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    return QStringLiteral("brv_cursor_arg(%1, (SELECT json_group_array(json_array(%2)) FROM (%3)))")
+        .arg(SqlText(metaText), cells.join(QStringLiteral(", ")), q.Sql);
+}
+
+TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
+{
+    if (IsCursorExpression(call)) {
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), call.Offset);
+    }
+    if (FCarried != nullptr) {
+        const auto it = FCarried->find(&call);
+        if (it != FCarried->end()) {
+            return {it->second, TOraType::Varchar2(4000), true};
+        }
+    }
+    if (call.Json) {
+        return JsonCall(call, scope);
+    }
+    if (call.Xml) {
+        return XmlCall(call, scope);
+    }
+    if (std::optional<TExpr> clause = ClauseCall(call, scope)) {
+        return *clause;
+    }
+    if (std::optional<TExpr> object = TrUserTypeCall(*this, call, scope)) {
+        return *object;
+    }
+    QString name;
+    for (const TIdent &part : call.Name) {
+        name += (name.isEmpty() ? QString() : QStringLiteral(".")) + part.Name;
+    }
+    // A method of an XMLTYPE value: on an expression (XMLTYPE(x).GETCLOBVAL()) or on a column
+    // (t.doc.GETCLOBVAL()); the value is the method's first operand.
+    std::optional<TExpr> self;
+    if (call.Object) {
+        self = Expr(*call.Object, scope);
+    } else if (call.Name.size() >= 2 && IsXmlTypeMethod(call.Name.back().Name)) {
+        // The XMLTYPE a column path names, or nothing when the path names no such column.
+        const auto xmlColumn = [&](const TColumnRefExpr &column) -> std::optional<TExpr> {
+            try {
+                TExpr value = ColumnRef(column, scope);
+                if (value.Type.Code == TOraTypeCode::otXmlType) {
+                    return value;
+                }
+            } catch (const EEngineError &) {
+            }
+            return std::nullopt;
+        };
+        TColumnRefExpr column;
+        column.Offset = call.Offset;
+        column.Parts.assign(call.Name.begin(), call.Name.end() - 1);
+        self = xmlColumn(column);
+        if (!self && column.Parts.size() == 1) {
+            // the alias of an XMLSEQUENCE row (p.EXTRACT(...) over TABLE(XMLSEQUENCE(...)) p),
+            // whose value is its COLUMN_VALUE; else a packaged function of that name
+            TIdent valueName;
+            valueName.Name = QStringLiteral("COLUMN_VALUE");
+            column.Parts.push_back(valueName);
+            self = xmlColumn(column);
+        }
+        if (self) {
+            name = call.Name.back().Name;
+        }
+    }
+    // VALUE(t) of a TABLE(collection) row: its COLUMN_VALUE (the XMLTYPE of an XMLSEQUENCE row)
+    if (name == QLatin1String("VALUE") && call.Args.size() == 1 && !self) {
+        if (const auto *ref = call.Args[0].Value->As<TColumnRefExpr>(); ref != nullptr && ref->Parts.size() == 1) {
+            TColumnRefExpr column;
+            column.Offset = ref->Offset;
+            TIdent valueName;
+            valueName.Name = QStringLiteral("COLUMN_VALUE");
+            column.Parts = {ref->Parts[0], valueName};
+            try {
+                return ColumnRef(column, scope);
+            } catch (const EEngineError &) {
+                // not a collection row
+            }
+        }
+    }
+    if ((name == QLatin1String("GROUPING") || name == QLatin1String("GROUPING_ID")) && !call.Over) {
+        return GroupingCall(call, name, scope);
+    }
+    if (name == QLatin1String("GROUP_ID") && !call.Over) {
+        if (!call.Args.empty()) {
+            Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+        }
+        const TGroupingInfo *grouping = nullptr;
+        for (TScope *s = &scope; s != nullptr && grouping == nullptr; s = s->Parent) {
+            grouping = s->GroupingSets;
+        }
+        if (grouping == nullptr) {
+            Fail(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"), call.Offset);
+        }
+        return {grouping->GroupIdSql, TOraType::Number(), false};
+    }
+    QStringList operands;
+    QList<TOraType> types;
+    // The arguments of an aggregate see the rows, not the grouping sets.
+    const TGroupingInfo *grouping = scope.Grouping;
+    if (!call.Over && IsAggregateFunction(name)) {
+        scope.Grouping = nullptr;
+    }
+    if (self) {
+        operands << self->Sql;
+        types << self->Type;
+    }
+    const TExprNode *cursorArg = nullptr;
+    for (const TFunctionArg &arg : call.Args) {
+        if (IsCursorExpression(*arg.Value)) {
+            cursorArg = arg.Value.get();
+            operands << CursorArgument(*arg.Value->As<TFunctionCallExpr>(), scope);
+            types << TOraType();
+            continue;
+        }
+        // DBMS_LOB's reading functions read a LOB out of its row themselves, from the pieces they need
+        FKeepLobRef = arg.Value->Is(TNodeKind::nkColumnRef) &&
+                      (name == QLatin1String("DBMS_LOB.GETLENGTH") || name == QLatin1String("DBMS_LOB.SUBSTR") ||
+                       name == QLatin1String("DBMS_LOB.INSTR") || name == QLatin1String("DBMS_LOB.COMPARE"));
+        const TExpr e = Expr(*arg.Value, scope);
+        FKeepLobRef = false;
+        // COUNT(DISTINCT c) and the like count values equal under c's collation once
+        operands << (call.Distinct && operands.isEmpty() ? ComparedSql(e.Sql, e.Type) : e.Sql);
+        types << e.Type;
+    }
+    if (name == QLatin1String("LISTAGG")) {
+        if (call.OverflowTruncate) {
+            // LISTAGG_OVERFLOW(value, separator, filler, with_count, keys...)
+            while (operands.size() < 2) {
+                operands << QStringLiteral("NULL");
+                types << TOraType();
+            }
+            if (call.OverflowFiller) {
+                const TExpr f = Expr(*call.OverflowFiller, scope);
+                operands << f.Sql;
+                types << f.Type;
+            } else {
+                operands << QStringLiteral("NULL");
+                types << TOraType();
+            }
+            operands << (call.OverflowWithCount ? QStringLiteral("1") : QStringLiteral("0"));
+            types << TOraType::Number();
+            name = QStringLiteral("LISTAGG_OVERFLOW");
+        }
+        if (!call.WithinGroup.empty() && operands.size() < 2) {
+            operands << QStringLiteral("NULL");
+            types << TOraType();
+        }
+        for (const TOrderItem &key : call.WithinGroup) {
+            const TExpr k = Expr(*key.Expr, scope);
+            // an object key sorts by its MAP or ORDER method
+            if (k.Type.Code == TOraTypeCode::otObject) {
+                operands << TrObjectOrderKey(*this, k, key.Expr->Offset) << SqlText(TrObjectKeyDirection(*this, k, key.Desc));
+            } else {
+                operands << k.Sql << (key.Desc ? QStringLiteral("'DESC'") : QStringLiteral("'ASC'"));
+            }
+            types << k.Type << TOraType::Char(4);
+        }
+    }
+    scope.Grouping = grouping;
+    if (name == QLatin1String("SYS_CONNECT_BY_PATH")) {
+        Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), call.Offset);
+    }
+    if (call.Over && WindowOnlyFunctions().contains(name)) {
+        TOraType type = TOraType::Number();
+        if (name == QLatin1String("LAG") || name == QLatin1String("LEAD") || name.endsWith(QLatin1String("_VALUE"))) {
+            type = types.isEmpty() ? TOraType() : types.first();
+        }
+        const QString text = name.toLower() + QLatin1Char('(') + operands.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return {text + WindowSpec(*call.Over, scope), type, true};
+    }
+    if (cursorArg != nullptr && (call.Over || call.Star || call.Object)) {
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
+    }
+    TSqlCall resolved;
+    if (call.Star) {
+        resolved = ResolveFunction(name, {});
+        if (resolved.Ok() && name == QLatin1String("COUNT")) {
+            resolved.Template = QStringLiteral("count(*)");
+        }
+    } else {
+        resolved = ResolveFunction(name, types);
+    }
+    if (!resolved.Ok() && resolved.ErrorCode == 904) {
+        // a stored function or one of a built-in package
+        QStringList parts;
+        for (const TIdent &part : call.Name) {
+            parts << part.Name;
+        }
+        if (!call.Star && !call.Over) {
+            std::vector<TExpr> args;
+            for (qsizetype i = 0; i < operands.size(); ++i) {
+                args.push_back({operands[i], i < types.size() ? types[i] : TOraType(), true});
+            }
+            if (std::optional<TExpr> made = UserTypeConstructor(parts, args, call.Offset)) {
+                return *made;
+            }
+            if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
+                if (cursorArg != nullptr && !stored->Sql.startsWith(QLatin1String("brv_plcall("))) {
+                    Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
+                }
+                return *stored;
+            }
+            // A user-defined operator calls the function of its binding for this many arguments.
+            if (std::optional<QStringList> function =
+                    OperatorBindingFunction(FSession, parts, int(operands.size()), call.Offset)) {
+                if (std::optional<TExpr> stored = StoredFunctionCall(*function, operands)) {
+                    return *stored;
+                }
+                Fail(29901, QStringLiteral("function underlying operator binding does not exist"), call.Offset);
+            }
+            if (parts.size() == 1 && parts.front() == QLatin1String("CARDINALITY") && operands.size() == 1) {
+                // the number of elements of a collection (a JSON array in SQL)
+                return {QStringLiteral("json_array_length(%1)").arg(operands.front()), TOraType::Number(), true};
+            }
+        }
+        Fail(904, QStringLiteral("%1: invalid identifier").arg(QuoteOra(name)), call.Offset);
+    }
+    if (cursorArg != nullptr) {
+        // a SQL built-in takes no cursor
+        Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
+    }
+    QString text = Call(resolved, operands, call.Offset);
+    if (call.Distinct) {
+        const int paren = int(text.indexOf(QLatin1Char('(')));
+        if (paren > 0) {
+            text.insert(paren + 1, QStringLiteral("DISTINCT "));
+        }
+    }
+    if (call.Over && resolved.EmbedsOver) {
+        // the template places the analytic clause itself (RATIO_TO_REPORT)
+        return {resolved.Render(operands, WindowSpec(*call.Over, scope)), resolved.ResultType, true};
+    }
+    if (call.Over) {
+        // MIN and MAX of numbers that may be stored as text keep a moving frame's values.
+        // (the analytic forms also serve as plain aggregates nested in the argument)
+        text.replace(QLatin1String("ora_nmin("), QLatin1String("ora_nmin_w("));
+        text.replace(QLatin1String("ora_nmax("), QLatin1String("ora_nmax_w("));
+        text += WindowSpec(*call.Over, scope);
+    }
+    return {text, resolved.ResultType, true};
+}
+
+TTranslator::TExpr TTranslator::IntervalLiteral(const TLiteralExpr &lit)
+{
+    // INTERVAL 'text' <from>[(p[, f])] [TO <to>[(f)]]: the text holds the fields from <from>
+    // through <to>, separated as Oracle writes them ('4 5:12:10.222' for DAY TO SECOND).
+    static const QStringList order = {QStringLiteral("YEAR"), QStringLiteral("MONTH"), QStringLiteral("DAY"),
+                                      QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+    const int from = int(order.indexOf(lit.IntervalFrom));
+    const int to = lit.IntervalTo.isEmpty() ? from : int(order.indexOf(lit.IntervalTo));
+    const int leading = lit.IntervalType && lit.IntervalType->Precision ? *lit.IntervalType->Precision : 2;
+    const int fractional = lit.IntervalType && lit.IntervalType->FractionalPrecision ? *lit.IntervalType->FractionalPrecision : 6;
+    const bool yearMonth = from <= 1;
+    if (from < 0 || to < from || (yearMonth && to > 1) || leading < 0 || leading > 9 || fractional < 0 || fractional > 9) {
+        Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+    }
+    QString text = lit.Value.trimmed();
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+        negative = text.startsWith(QLatin1Char('-'));
+        text = text.mid(1).trimmed();
+    }
+    // One number per field; the seconds may carry a fraction.
+    static const QRegularExpression splitter(QStringLiteral("[ :-]"));
+    const QStringList parts = text.split(splitter);
+    if (parts.size() != to - from + 1) {
+        Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+    }
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    static const QRegularExpression seconds(QStringLiteral("^(\\d+)(?:\\.(\\d*))?$"));
+    std::vector<qint64> values;
+    QString fraction;
+    for (int i = 0; i < int(parts.size()); ++i) {
+        const bool isSecond = from + i == 5;
+        const auto m = (isSecond ? seconds : digits).match(parts[i]);
+        if (!m.hasMatch()) {
+            Fail(1867, QStringLiteral("the interval is invalid"), lit.Offset);
+        }
+        values.push_back((isSecond ? m.captured(1) : parts[i]).toLongLong());
+        if (isSecond) {
+            fraction = m.captured(2);
+        }
+        if (i == 0) {
+            if (parts[i].section(QLatin1Char('.'), 0, 0).size() > leading) {
+                Fail(1873, QStringLiteral("the leading precision of the interval is too small"), lit.Offset);
+            }
+            continue;
+        }
+        static const qint64 limits[] = {0, 12, 0, 24, 60, 60};
+        if (values.back() >= limits[from + i]) {
+            static const int codes[] = {0, 1843, 0, 1850, 1851, 1852};
+            static const char *const texts[] = {"", "not a valid month", "", "hour must be between 0 and 23",
+                                                 "minutes must be between 0 and 59", "seconds must be between 0 and 59"};
+            Fail(codes[from + i], QLatin1String(texts[from + i]), lit.Offset);
+        }
+    }
+    if (yearMonth) {
+        TOraIntervalYM v;
+        v.Months = from == 0 ? values[0] * 12 + (values.size() > 1 ? values[1] : 0) : values[0];
+        if (negative) {
+            v.Months = -v.Months;
+        }
+        return {SqlText(v.Encode()), TOraType::IntervalYM(leading), false};
+    }
+    static const qint64 unitNanos[] = {0, 0, 86400000000000LL, 3600000000000LL, 60000000000LL, 1000000000LL};
+    qint64 days = 0;
+    qint64 nanos = 0;
+    for (int i = 0; i < int(values.size()); ++i) {
+        if (from + i == 2) {
+            days = values[i];
+        } else {
+            nanos += values[i] * unitNanos[from + i];
+        }
+    }
+    fraction = fraction.left(9);
+    nanos += fraction.leftJustified(9, QLatin1Char('0')).toLongLong();
+    // The declared fractional precision rounds the seconds.
+    const qint64 unit = qint64(std::pow(10, 9 - fractional));
+    nanos = (nanos + unit / 2) / unit * unit;
+    days += nanos / 86400000000000LL;
+    nanos %= 86400000000000LL;
+    const TOraIntervalDS v = TOraIntervalDS::FromNanos(negative ? -days : days, negative ? -nanos : nanos);
+    return {SqlText(v.Encode()), TOraType::IntervalDS(leading, fractional), false};
+}
+
+TTranslator::TExpr TTranslator::Expr(const TExprNode &node, TScope &scope)
+{
+    // Under ROLLUP / CUBE / GROUPING SETS a grouping expression reads as NULL in the rows of
+    // the sets it is not part of. The node is matched as a whole first, so that GROUP BY a + 1
+    // still finds a + 1 when a alone is grouped too.
+    const TGroupingInfo *grouping = scope.Grouping;
+    if (grouping == nullptr || !grouping->Partial || node.Is(TNodeKind::nkLiteral) || node.Is(TNodeKind::nkBind)
+        || node.Is(TNodeKind::nkSubquery) || node.Is(TNodeKind::nkExists)) {
+        return PlainExpr(node, scope);
+    }
+    scope.Grouping = nullptr;
+    TExpr whole = PlainExpr(node, scope);
+    scope.Grouping = grouping;
+    const int index = int(grouping->Exprs.indexOf(whole.Sql));
+    if (index >= 0) {
+        if (!grouping->InAll[size_t(index)]) {
+            whole.Sql = QStringLiteral("(CASE WHEN %1 IN (%2) THEN %3 END)")
+                            .arg(grouping->IdSql, grouping->ActiveSets[index], whole.Sql);
+            whole.Nullable = true;
+        }
+        return whole;
+    }
+    return PlainExpr(node, scope);
+}
+
+TTranslator::TExpr TTranslator::GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope)
+{
+    const TGroupingInfo *grouping = nullptr;
+    for (TScope *s = &scope; s != nullptr && grouping == nullptr; s = s->Parent) {
+        grouping = s->GroupingSets;
+    }
+    if (grouping == nullptr) {
+        Fail(30481, QStringLiteral("GROUPING function only supported with GROUP BY CUBE or ROLLUP"), call.Offset);
+    }
+    if (call.Args.empty() || (name == QLatin1String("GROUPING") && call.Args.size() != 1)) {
+        Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+    }
+    // One bit per argument, the first argument the most significant.
+    QStringList terms;
+    const int count = int(call.Args.size());
+    for (int i = 0; i < count; ++i) {
+        const TExprNode &arg = *call.Args[size_t(i)].Value;
+        TScope plain = scope;
+        plain.Grouping = nullptr;
+        const TExpr e = PlainExpr(arg, plain);
+        const int index = int(grouping->Exprs.indexOf(e.Sql));
+        if (index < 0) {
+            Fail(979, QStringLiteral("not a GROUP BY expression"), arg.Offset);
+        }
+        if (grouping->InAll[size_t(index)]) {
+            continue;
+        }
+        const QString bit = QStringLiteral("(CASE WHEN %1 IN (%2) THEN 0 ELSE 1 END)").arg(grouping->IdSql, grouping->ActiveSets[index]);
+        const qint64 weight = qint64(1) << (count - 1 - i);
+        terms << (weight == 1 ? bit : QStringLiteral("%1 * %2").arg(bit).arg(weight));
+    }
+    return {terms.isEmpty() ? QStringLiteral("0") : QLatin1Char('(') + terms.join(QStringLiteral(" + ")) + QLatin1Char(')'),
+            TOraType::Number(), false};
+}
+
+TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
+{
+    switch (node.Kind) {
+    case TNodeKind::nkLiteral: {
+        const auto &lit = *node.As<TLiteralExpr>();
+        switch (lit.LitKind) {
+        case TLiteralKind::lkNull:
+            return {QStringLiteral("NULL"), TOraType(), true};
+        case TLiteralKind::lkString:
+        case TLiteralKind::lkNString:
+            if (lit.Value.isEmpty()) {
+                return {QStringLiteral("NULL"), TOraType::Char(1), true};
+            }
+            return {SqlText(lit.Value), TOraType::Char(int(lit.Value.toUtf8().size())), false};
+        case TLiteralKind::lkNumber: {
+            bool ok = false;
+            const qlonglong v = lit.Value.toLongLong(&ok);
+            if (ok) {
+                return {QString::number(v), TOraType::Number(), false};
+            }
+            // Other literals are exact decimals: the stored form comes from the digits as written
+            // (SQLite would read them as a double).
+            TOraNumber n;
+            if (TryParseOraNumber(lit.Value, n) && n.IsInt) {
+                return {QString::number(n.Int), TOraType::Number(), false};
+            }
+            return {QStringLiteral("ora_num(%1)").arg(SqlText(lit.Value)), TOraType::Number(), false};
+        }
+        case TLiteralKind::lkDate:
+            return {SqlText(lit.Value.trimmed().left(10) + QStringLiteral(" 00:00:00")),
+                    TOraType::Simple(TOraTypeCode::otDate), false};
+        case TLiteralKind::lkTimestamp: {
+            QString v = lit.Value.simplified();
+            // date, time, then a zone: an offset or a region, whose offset at that time is kept
+            QString zone;
+            const int timeAt = int(v.indexOf(QLatin1Char(' ')));
+            const int zoneAt = timeAt < 0 ? -1 : int(v.indexOf(QLatin1Char(' '), timeAt + 1));
+            if (zoneAt >= 0) {
+                zone = v.mid(zoneAt + 1);
+                v = v.left(zoneAt);
+            }
+            if (v.size() == 10) {
+                v += QStringLiteral(" 00:00:00");
+            }
+            if (!v.contains(QLatin1Char('.'))) {
+                v += QLatin1Char('.');
+            }
+            const int dot = int(v.indexOf(QLatin1Char('.')));
+            v = v.left(dot + 1) + v.mid(dot + 1).leftJustified(9, QLatin1Char('0')).left(9);
+            if (!zone.isEmpty()) {
+                TOraDateTime local;
+                int offset = 0;
+                if (!TOraDateTime::Decode(v, local) || !ResolveTimeZone(zone, local.EpochSeconds(), offset)) {
+                    Fail(1882, QStringLiteral("timezone region not found"), lit.Offset);
+                }
+                v += QLatin1Char(' ') + FormatTzOffset(offset);
+            }
+            return {SqlText(v), zone.isEmpty() ? TOraType::Timestamp(9) : TOraType::TimestampTZ(9), false};
+        }
+        case TLiteralKind::lkInterval:
+            return IntervalLiteral(lit);
+        }
+        break;
+    }
+    case TNodeKind::nkColumnRef:
+        return ColumnRef(*node.As<TColumnRefExpr>(), scope);
+    case TNodeKind::nkBind:
+        return Bind(*node.As<TBindExpr>());
+    case TNodeKind::nkUnary: {
+        const auto &u = *node.As<TUnaryExpr>();
+        if (FCarried != nullptr) {
+            const auto it = FCarried->find(&node);
+            if (it != FCarried->end()) {
+                return {it->second, TOraType::Varchar2(4000), true};
+            }
+        }
+        if (u.Op == TUnaryOp::uoPrior) {
+            if (scope.PriorItems == nullptr) {
+                Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), node.Offset);
+            }
+            scope.InPrior = true;
+            const TExpr e = Expr(*u.Operand, scope);
+            scope.InPrior = false;
+            return e;
+        }
+        if (u.Op == TUnaryOp::uoConnectByRoot) {
+            Fail(976, QStringLiteral("Specified pseudocolumn or operator not allowed here."), node.Offset);
+        }
+        const TExpr e = Expr(*u.Operand, scope);
+        if (u.Op == TUnaryOp::uoNot) {
+            return {QStringLiteral("(NOT %1)").arg(e.Sql), TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+        const TSqlCall call = ResolveUnaryOperator(u.Op == TUnaryOp::uoMinus ? QStringLiteral("-") : QStringLiteral("+"), e.Type);
+        return {Call(call, {e.Sql}, node.Offset), call.ResultType, e.Nullable};
+    }
+    case TNodeKind::nkBinary: {
+        const auto &b = *node.As<TBinaryExpr>();
+        if (b.Op == TBinaryOp::boAnd || b.Op == TBinaryOp::boOr) {
+            const TExpr l = Expr(*b.Left, scope);
+            const TExpr r = Expr(*b.Right, scope);
+            return {QStringLiteral("(%1 %2 %3)").arg(l.Sql, BinaryOpText(b.Op), r.Sql),
+                    TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+        if (IsComparison(b.Op)) {
+            return Comparison(BinaryOpText(b.Op), *b.Left, *b.Right, scope);
+        }
+        const TExpr l = Expr(*b.Left, scope);
+        const TExpr r = Expr(*b.Right, scope);
+        const TSqlCall call = ResolveBinaryOperator(BinaryOpText(b.Op), l.Type, r.Type);
+        return {Call(call, {l.Sql, r.Sql}, b.Right->Offset), call.ResultType, true};
+    }
+    case TNodeKind::nkIsNull: {
+        const auto &n = *node.As<TIsNullExpr>();
+        const TExpr e = Expr(*n.Operand, scope);
+        if (n.Test != TIsNullExpr::itNull) {
+            // SQLite keeps no NaN (it stores NULL instead); infinities are REALs beyond every double.
+            const QString test = n.Test == TIsNullExpr::itNan ? QStringLiteral("0")
+                                                                : QStringLiteral("coalesce(abs(%1) = 9e999, 0)").arg(e.Sql);
+            return {QStringLiteral("(%1(%2))").arg(n.Not ? QStringLiteral("NOT ") : QString(), test),
+                    TOraType::Simple(TOraTypeCode::otBoolean), false};
+        }
+        return {QStringLiteral("(%1 IS %2NULL)").arg(e.Sql, n.Not ? QStringLiteral("NOT ") : QString()),
+                TOraType::Simple(TOraTypeCode::otBoolean), false};
+    }
+    case TNodeKind::nkBetween: {
+        const auto &b = *node.As<TBetweenExpr>();
+        const TExpr low = Comparison(QStringLiteral(">="), *b.Operand, *b.Low, scope);
+        const TExpr high = Comparison(QStringLiteral("<="), *b.Operand, *b.High, scope);
+        return {QStringLiteral("(%1(%2 AND %3))").arg(b.Not ? QStringLiteral("NOT ") : QString(), low.Sql, high.Sql),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
+    case TNodeKind::nkIn: {
+        const auto &in = *node.As<TInExpr>();
+        const TExpr left = Expr(*in.Left, scope);
+        QString right;
+        if (in.Subquery) {
+            right = Query(*in.Subquery, &scope).Sql;
+        } else {
+            QStringList items;
+            const bool rows = in.Left->Is(TNodeKind::nkRow);
+            for (const TExprPtr &item : in.List) {
+                const TExpr e = Expr(*item, scope);
+                if (rows) {
+                    items << QStringLiteral("VALUES %1").arg(e.Sql);
+                } else {
+                    items << Call(ResolveImplicitConversion(e.Type, left.Type), {e.Sql}, item->Offset);
+                }
+            }
+            right = items.join(rows ? QStringLiteral(" UNION ALL ") : QStringLiteral(", "));
+        }
+        return {QStringLiteral("(%1 %2IN (%3))").arg(left.Sql, in.Not ? QStringLiteral("NOT ") : QString(), right),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
+    case TNodeKind::nkLike: {
+        const auto &l = *node.As<TLikeExpr>();
+        const TExpr e = Expr(*l.Operand, scope);
+        const TExpr p = Expr(*l.Pattern, scope);
+        QString text = QStringLiteral("(%1 %2LIKE %3").arg(e.Sql, l.Not ? QStringLiteral("NOT ") : QString(), p.Sql);
+        if (l.Escape) {
+            text += QStringLiteral(" ESCAPE ") + Expr(*l.Escape, scope).Sql;
+        }
+        return {text + QLatin1Char(')'), TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
+    case TNodeKind::nkExists:
+        return {QStringLiteral("EXISTS (%1)").arg(Query(*node.As<TExistsExpr>()->Subquery, &scope).Sql),
+                TOraType::Simple(TOraTypeCode::otBoolean), false};
+    case TNodeKind::nkSubquery: {
+        const TQuery q = Query(*node.As<TSubqueryExpr>()->Query, &scope, true);
+        if (q.Columns.size() != 1) {
+            Fail(913, QStringLiteral("too many values"), node.Offset);
+        }
+        // SQLite takes the first row of a scalar subquery; Oracle refuses a second one.
+        return {QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
+                               "'single-row subquery returns more than one row') ELSE max(brv_1) END "
+                               "FROM (SELECT brv_1 FROM (%1) LIMIT 2))")
+                    .arg(q.Sql),
+                q.Columns[0].Type, true};
+    }
+    case TNodeKind::nkQuantified: {
+        const auto &q = *node.As<TQuantifiedExpr>();
+        const bool all = q.Quantifier == TQuantifier::qnAll;
+        const QString op = BinaryOpText(q.Op);
+        if (q.Subquery) {
+            const TExpr left = Expr(*q.Left, scope);
+            const TQuery sub = Query(*q.Subquery, &scope, true);
+            const TSqlCall cmp = ResolveComparison(op, left.Type, sub.Columns.empty() ? TOraType() : sub.Columns[0].Type);
+            const QString test = Call(cmp, {left.Sql, QStringLiteral("brv_q.brv_1")}, q.Offset);
+            if (all) {
+                return {QStringLiteral("NOT EXISTS (SELECT 1 FROM (%1) AS brv_q WHERE NOT coalesce(%2, 0))").arg(sub.Sql, test),
+                        TOraType::Simple(TOraTypeCode::otBoolean), true};
+            }
+            return {QStringLiteral("EXISTS (SELECT 1 FROM (%1) AS brv_q WHERE %2)").arg(sub.Sql, test),
+                    TOraType::Simple(TOraTypeCode::otBoolean), true};
+        }
+        QStringList parts;
+        for (const TExprPtr &item : q.List) {
+            parts << Comparison(op, *q.Left, *item, scope).Sql;
+        }
+        return {QLatin1Char('(') + parts.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + QLatin1Char(')'),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
+    case TNodeKind::nkRow: {
+        QStringList items;
+        for (const TExprPtr &item : node.As<TRowExpr>()->Items) {
+            items << Expr(*item, scope).Sql;
+        }
+        return {QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')'), TOraType(), true};
+    }
+    case TNodeKind::nkFunctionCall:
+        return FunctionCall(*node.As<TFunctionCallExpr>(), scope);
+    case TNodeKind::nkCase: {
+        const auto &c = *node.As<TCaseExpr>();
+        QString text = QStringLiteral("(CASE");
+        TOraType type;
+        TExpr operand;
+        if (c.Operand) {
+            operand = Expr(*c.Operand, scope);
+        }
+        for (const TCaseWhen &w : c.Whens) {
+            QString when;
+            if (c.Operand) {
+                const TExpr v = Expr(*w.When, scope);
+                when = Call(ResolveComparison(QStringLiteral("="), operand.Type, v.Type), {operand.Sql, v.Sql}, w.When->Offset);
+            } else {
+                when = Expr(*w.When, scope).Sql;
+            }
+            const TExpr then = Expr(*w.Then, scope);
+            if (type.IsNull()) {
+                type = then.Type;
+            }
+            text += QStringLiteral(" WHEN %1 THEN %2").arg(when, then.Sql);
+        }
+        if (c.Else) {
+            const TExpr e = Expr(*c.Else, scope);
+            if (type.IsNull()) {
+                type = e.Type;
+            }
+            text += QStringLiteral(" ELSE ") + e.Sql;
+        }
+        return {text + QStringLiteral(" END)"), type, true};
+    }
+    case TNodeKind::nkCast: {
+        const auto &c = *node.As<TCastExpr>();
+        const TExpr e = Expr(*c.Operand, scope);
+        TOraType to;
+        if (!TOraType::FromName(c.Type.Name, c.Type.Length.value_or(c.Type.Precision.value_or(-1)),
+                                c.Type.Length ? -1 : c.Type.Scale.value_or(-1),
+                                c.Type.Semantics == TCharSemantics::csChar, to)) {
+            QString key;
+            int returns = 0;
+            if (c.Type.UserDefined) {
+                QStringList parts;
+                if (!c.Type.Schema.IsEmpty()) {
+                    parts << c.Type.Schema.Name;
+                }
+                parts << c.Type.TypeIdent.Name;
+                if (const auto user = UserTypeNamed(parts); user && user->Code != TOraTypeCode::otObject) {
+                    // CAST(collection AS t): the collection as it is, now of type t
+                    if (e.Type.IsNamed() && e.Type.Code != user->Code) {
+                        Fail(932, QStringLiteral("inconsistent datatypes: expected %1 got %2")
+                                      .arg(user->Name, e.Type.NamedName()), c.Operand->Offset);
+                    }
+                    return {e.Sql, user->Type(), e.Nullable};
+                }
+            }
+            if (c.Type.UserDefined && PlsqlSqlFunction(FSession, c.Type.Name.split(QLatin1Char('.')), &key, &returns) &&
+                returns == PlsqlCollectionConstructor) {
+                // CAST(collection AS t) of a nested table or varray type: the collection as it is
+                return {e.Sql, TOraType::Varchar2(4000), e.Nullable};
+            }
+            Fail(902, QStringLiteral("invalid datatype"), c.Type.Offset);
+        }
+        if (c.Type.FractionalPrecision) {
+            to.FractionalPrecision = *c.Type.FractionalPrecision;
+        }
+        const TSqlCall call = ResolveCast(e.Type, to);
+        return {Call(call, {e.Sql}, node.Offset), to, e.Nullable};
+    }
+    case TNodeKind::nkExtract: {
+        const auto &x = *node.As<TExtractExpr>();
+        const TExpr e = Expr(*x.Operand, scope);
+        const TSqlCall call = ResolveFunction(QStringLiteral("EXTRACT_") + x.Field, {e.Type});
+        if (call.Ok()) {
+            return {call.Render({e.Sql}), call.ResultType, true};
+        }
+        if (e.Type.IsInterval() || e.Type.Code == TOraTypeCode::otTimestampTZ || e.Type.Code == TOraTypeCode::otTimestampLTZ) {
+            // intervals and values with a zone: the fields of the value, not of its encoding
+            const TSqlCall full = ResolveFunction(QStringLiteral("EXTRACT"), {TOraType::Char(int(x.Field.size())), e.Type});
+            return {Call(full, {SqlText(x.Field), e.Sql}, node.Offset), TOraType::Number(), true};
+        }
+        static const std::map<QString, std::pair<int, int>> parts = {
+            {QStringLiteral("YEAR"), {1, 4}},   {QStringLiteral("MONTH"), {6, 2}},  {QStringLiteral("DAY"), {9, 2}},
+            {QStringLiteral("HOUR"), {12, 2}}, {QStringLiteral("MINUTE"), {15, 2}}};
+        const auto it = parts.find(x.Field);
+        if (it != parts.end()) {
+            return {QStringLiteral("CAST(substr(%1, %2, %3) AS INTEGER)").arg(e.Sql, QString::number(it->second.first), QString::number(it->second.second)),
+                    TOraType::Number(), true};
+        }
+        if (x.Field == QLatin1String("SECOND")) {
+            return {QStringLiteral("(CAST(substr(%1, 18, 12) AS REAL) + 0)").arg(e.Sql), TOraType::Number(), true};
+        }
+        Fail(3001, QStringLiteral("unimplemented feature"), node.Offset);
+    }
+    case TNodeKind::nkTrim: {
+        const auto &t = *node.As<TTrimExpr>();
+        const TExpr e = Expr(*t.Operand, scope);
+        QStringList operands{e.Sql};
+        QList<TOraType> types{e.Type};
+        if (t.TrimChar) {
+            const TExpr c = Expr(*t.TrimChar, scope);
+            operands << c.Sql;
+            types << c.Type;
+        }
+        const QString fn = t.Where == TTrimWhere::twLeading ? QStringLiteral("LTRIM")
+                           : t.Where == TTrimWhere::twTrailing ? QStringLiteral("RTRIM")
+                                                               : QStringLiteral("TRIM");
+        const TSqlCall call = ResolveFunction(fn, types);
+        return {Call(call, operands, node.Offset), call.ResultType, true};
+    }
+    case TNodeKind::nkDefault:
+        Fail(936, QStringLiteral("missing expression"), node.Offset);
+    default:
+        break;
+    }
+    Fail(3001, QStringLiteral("unimplemented feature"), node.Offset);
+}
+
+} // namespace engine

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "engine/high/High.h"
+#include "engine/Public.h"
