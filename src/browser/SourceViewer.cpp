@@ -123,6 +123,7 @@ void TfreSourceViewer::UpdateActions()
     acFindNext->setEnabled(!GetSearchManager()->FindText().isEmpty());
     acOpenInEditor->setEnabled(connected && lines);
     acSaveToFile->setEnabled(lines);
+    acnSelectAll->setEnabled(lines);
 }
 
 bool TfreSourceViewer::eventFilter(QObject *watched, QEvent *event)
