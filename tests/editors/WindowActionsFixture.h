@@ -20,8 +20,6 @@
 #include "browser/BrowserViews.h"
 #include "browser/SourceViewer.h"
 
-
-
 #include "../oracle/OracleManagerTestUtil.h"
 
 #include "core/Application.h"
@@ -89,8 +87,8 @@ struct TSeenDialog {
     QString ObjectName;
     QString ClassName;
     QStringList Classes; // the class and its bases
-    QString Text; // a message box's text, the error dialog's message, else the window title
-    bool Error = false; // a critical or warning message box, or the program's error dialog
+    QString Text;        // a message box's text, the error dialog's message, else the window title
+    bool Error = false;  // a critical or warning message box, or the program's error dialog
 };
 
 inline QString SeenDialogText(const TSeenDialog &d)
@@ -200,8 +198,8 @@ public:
         QApplication::setActiveWindow(Main.get());
         // The start-up runs from the event loop once the window is active.
         QTest::qWait(20);
-        ConnID = Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
-                                           Db.Path());
+        ConnID =
+            Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Db.Path());
         for (const char *sql :
              {"create table wemp (empno number(4) primary key, ename varchar2(10))",
               "insert into wemp values (1, 'KING')", "insert into wemp values (2, 'SCOTT')",
@@ -311,7 +309,9 @@ public:
               "    dbms_output.put_line('run');\n  end run;\nend wdbg;"}) {
             Manager->ExecQuery(ConnID, nullptr, QString::fromLatin1(sql));
         }
-        ModuleManager()->FindModuleByName(QStringLiteral("TModulePLSQLDebugger"))->OpenModule(ConnID);
+        ModuleManager()
+            ->FindModuleByName(QStringLiteral("TModulePLSQLDebugger"))
+            ->OpenModule(ConnID);
         Debug = qobject_cast<TfrePanelPLSQLDebugger *>(ModulePanelManager->ActivePanel());
         QVERIFY(Debug);
         DebugFrame = Debug->LoadObjectSource(QStringLiteral("DEMO"), QStringLiteral("WDBG"));
@@ -687,9 +687,9 @@ inline QString ActionStateChanges(const TActionsFixture &f, const TActionState &
     }
     for (const QPointer<QWidget> &w : After.Windows) {
         if (w && !Before.Windows.contains(w)) {
-            parts.append(QStringLiteral("window shown: %1 %2")
-                             .arg(QString::fromLatin1(w->metaObject()->className()),
-                                  w->objectName()));
+            parts.append(
+                QStringLiteral("window shown: %1 %2")
+                    .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName()));
         }
     }
     for (const QPointer<QWidget> &w : Before.Windows) {
@@ -769,8 +769,9 @@ inline QString UnmetEffect(const TActionsFixture &f, const TActionState &Before,
                 return {};
             }
         }
-        if (ModulePanelManager && Before.Values.value(QStringLiteral("window")) !=
-                                      After.Values.value(QStringLiteral("window")) &&
+        if (ModulePanelManager &&
+            Before.Values.value(QStringLiteral("window")) !=
+                After.Values.value(QStringLiteral("window")) &&
             WidgetIs(ModulePanelManager->ActivePanel(), Expected.Subject)) {
             return {};
         }
@@ -822,9 +823,8 @@ inline QString UnmetEffect(const TActionsFixture &f, const TActionState &Before,
             }
         }
         for (auto it = After.Values.cbegin(); it != After.Values.cend(); ++it) {
-            if (IsOutputProbe(it.key()) &&
-                NewOutputError(Before.Values.value(it.key()), it.value())
-                    .contains(Expected.Subject)) {
+            if (IsOutputProbe(it.key()) && NewOutputError(Before.Values.value(it.key()), it.value())
+                                               .contains(Expected.Subject)) {
                 return {};
             }
         }
@@ -956,8 +956,17 @@ inline bool ActionShown(const QAction *Action)
         auto *w = qobject_cast<QWidget *>(o);
         if (auto *menu = qobject_cast<QMenu *>(o)) {
             w = menu->parentWidget();
+            // A browser frame's list popup opens from the object list only: a frame without
+            // one (the describe window's) offers none.
+            auto *frame = qobject_cast<TfreOracleBrowser *>(w);
+            if (frame && menu == frame->pumList && !frame->OnRefreshList) {
+                continue;
+            }
         }
-        if (w && w->isVisible()) {
+        // A widget that only holds the action (for its key) shows a way to it through the key.
+        const bool holder = !qobject_cast<QMenu *>(o) && !qobject_cast<QToolBar *>(o) &&
+                            !qobject_cast<QAbstractButton *>(o);
+        if (w && w->isVisible() && (!holder || !Action->shortcuts().isEmpty())) {
             return true;
         }
     }
@@ -1168,8 +1177,9 @@ inline const QStringList &SchemaBrowserObjects()
         "create synonym wsyn for wemp",
         "create or replace type wtype as object (a number)",
         "create or replace procedure wproc(p_a number) is begin null; end;",
-        "create or replace package wpkg is procedure p; end wpkg;",
-        "create or replace package body wpkg is procedure p is begin null; end p; end wpkg;",
+        "create or replace package wpkg is procedure p(p_e wemp.ename%type); end wpkg;",
+        "create or replace package body wpkg is procedure p(p_e wemp.ename%type) is begin "
+        "delete from wemp where ename = p_e; end p; end wpkg;",
         "create or replace trigger wtrg before insert on wemp for each row begin null; end;",
         "grant select on wemp to public",
         "create or replace trigger wv_trg instead of insert on wv for each row begin null; end;",
@@ -1187,9 +1197,8 @@ struct TBrowserObject {
 inline const QList<TBrowserObject> &SchemaBrowserTabObjects()
 {
     static const QList<TBrowserObject> objects{
-        {"Tables", {"WEMP"}},          {"Views", {"WV"}},
-        {"Types", {"WTYPE"}},          {"Sequences", {"WSEQ"}},
-        {"Synonyms", {"WSYN"}},        {"Procs", {"Procedures", "WPROC"}},
+        {"Tables", {"WEMP"}},    {"Views", {"WV"}},      {"Types", {"WTYPE"}},
+        {"Sequences", {"WSEQ"}}, {"Synonyms", {"WSYN"}}, {"Procs", {"Procedures", "WPROC"}},
         {"Operators", {}},
     };
     return objects;
@@ -1240,7 +1249,9 @@ public:
     // Opens the schema browser on Tab, the tab's object selected and Page shown.
     void OpenBrowser(const QString &Tab, int Page)
     {
-        ModuleManager()->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))->OpenModule(ConnID);
+        ModuleManager()
+            ->FindModuleByName(QStringLiteral("TModuleSchemaBrowser"))
+            ->OpenModule(ConnID);
         Browser = qobject_cast<TfrePanelSchemaBrowser *>(ModulePanelManager->ActivePanel());
         QVERIFY(Browser);
         Browser->SwitchToTab(Tab);
@@ -1300,25 +1311,17 @@ public:
 
     void ReadBrowser(QMap<QString, QVariant> &v)
     {
-        if (!Browser) {
-            return;
+        if (Describe) {
+            // The describe window in front: its shown frame.
+            v[QStringLiteral("describe tab")] = Describe->tclObjects->currentIndex();
+            v[QStringLiteral("describe title")] = Describe->windowTitle();
+            if (Frame) {
+                v[QStringLiteral("page")] = Frame->GetActivePageCaption();
+                ReadFrame(Frame, v);
+            }
         }
-        v[QStringLiteral("browser tab")] = Browser->ShownTabName();
-        v[QStringLiteral("schema")] = Browser->cbbSchemaList->currentText();
-        v[QStringLiteral("filter")] = Browser->edtFilter->text();
-        v[QStringLiteral("list fills")] = ListFills;
-        QTreeView *tree = Browser->oltMain->vstMain;
-        v[QStringLiteral("object")] = tree->currentIndex().data().toString();
-        QStringList captions;
-        for (int i = 0; i < tree->model()->rowCount(); ++i) {
-            captions << tree->model()->index(i, 0).data().toString();
-        }
-        v[QStringLiteral("objects")] = captions.join(u' ');
-        v[QStringLiteral("schemas")] = Browser->cbbSchemaList->count();
-        v[QStringLiteral("loaded nodes")] = LoadedNodes(tree->model(), {});
-        if (TfreOracleBrowser *frame = Browser->CurrentBrowser()) {
-            v[QStringLiteral("page")] = frame->GetActivePageCaption();
-            ReadFrame(frame, v);
+        if (Browser) {
+            ReadBrowserWindow(v);
         }
         v[QStringLiteral("data fills")] = DataFills;
         if (v.contains(QStringLiteral("viewer text"))) {
@@ -1339,9 +1342,31 @@ public:
                                                      "user_triggers order by 1"))
                 .join(QStringLiteral(", "));
         v[QStringLiteral("db objects")] =
-            BrowserQueryColumn(*this, QStringLiteral("select object_name || ' ' || object_type || "
-                                                     "' ' || status from user_objects order by 1, 2"))
+            BrowserQueryColumn(*this,
+                               QStringLiteral("select object_name || ' ' || object_type || "
+                                              "' ' || status from user_objects order by 1, 2"))
                 .join(QStringLiteral(", "));
+    }
+
+    void ReadBrowserWindow(QMap<QString, QVariant> &v)
+    {
+        v[QStringLiteral("browser tab")] = Browser->ShownTabName();
+        v[QStringLiteral("schema")] = Browser->cbbSchemaList->currentText();
+        v[QStringLiteral("filter")] = Browser->edtFilter->text();
+        v[QStringLiteral("list fills")] = ListFills;
+        QTreeView *tree = Browser->oltMain->vstMain;
+        v[QStringLiteral("object")] = tree->currentIndex().data().toString();
+        QStringList captions;
+        for (int i = 0; i < tree->model()->rowCount(); ++i) {
+            captions << tree->model()->index(i, 0).data().toString();
+        }
+        v[QStringLiteral("objects")] = captions.join(u' ');
+        v[QStringLiteral("schemas")] = Browser->cbbSchemaList->count();
+        v[QStringLiteral("loaded nodes")] = LoadedNodes(tree->model(), {});
+        if (TfreOracleBrowser *frame = Browser->CurrentBrowser()) {
+            v[QStringLiteral("page")] = frame->GetActivePageCaption();
+            ReadFrame(frame, v);
+        }
     }
 
     static int LoadedNodes(QAbstractItemModel *Model, const QModelIndex &Parent)
@@ -1380,12 +1405,37 @@ public:
         }
         for (auto *plan : Frame->findChildren<TfreExplainPlan *>()) {
             if (plan->isVisible()) {
-                v[QStringLiteral("view plan goal")] = int(plan->ExplainPlanManager().Optimization());
+                v[QStringLiteral("view plan goal")] =
+                    int(plan->ExplainPlanManager().Optimization());
             }
         }
     }
 
+    // Opens the describe window on Name in front, its frame Tab shown on Page.
+    void OpenDescribe(const QString &Name, int Tab, int Page)
+    {
+        Describe = RequireDescribeDialog(Main.get());
+        Describe->Describe(ConnID, Name);
+        ShowDescribeDialog();
+        // Its first activation shows the first frame.
+        QVERIFY(QTest::qWaitForWindowActive(Describe));
+        QTest::qWait(20);
+        Describe->tclObjects->setCurrentIndex(Tab);
+        Frame = Describe->Browsers().value(Tab);
+        QVERIFY(Frame);
+        QTRY_VERIFY(Frame->isVisible());
+        if (Page > 0) {
+            Frame->pcMain->setCurrentIndex(Page);
+        }
+        QTest::qWait(20);
+        for (auto *data : Frame->findChildren<TfreBrowserDataNavigator *>()) {
+            QObject::connect(data->Model(), &QAbstractItemModel::modelReset, Describe,
+                             [this] { ++DataFills; });
+        }
+    }
+
     std::unique_ptr<TdtmBrowserManager> Store;
+    QPointer<TfrmDescribeDialog> Describe;
     QPointer<TfrePanelSchemaBrowser> Browser;
     QPointer<TfreOracleBrowser> Frame;
     int ListFills = 0;
@@ -1425,8 +1475,8 @@ inline void OpenBrowserTransaction(TActionsFixture &f)
 
 inline void DisableConstraints(TActionsFixture &f)
 {
-    for (const char *sql : {"alter table wemp disable constraint wemp_fk",
-                            "alter table wemp disable primary key"}) {
+    for (const char *sql :
+         {"alter table wemp disable constraint wemp_fk", "alter table wemp disable primary key"}) {
         f.Manager->ExecQuery(f.ConnID, nullptr, QString::fromLatin1(sql));
     }
 }
@@ -1504,10 +1554,18 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Tables: bsrTables/acAnalyze", {Shows("Estimate or calculate statistics")}},
         {"Tables: bsrTables/acMoveTables", {Shows("Move tables to another tablespace")}},
         {"Tables: bsrTables/acnDropObjects", {Shows("Drop objects")}},
-        {"Tables: bsrTables/acSelectStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "SELECT")}},
-        {"Tables: bsrTables/acInsertStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "INSERT INTO WEMP (")}},
-        {"Tables: bsrTables/acUpdateStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "UPDATE WEMP")}},
-        {"Tables: bsrTables/acDeleteStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "DELETE FROM WEMP")}},
+        {"Tables: bsrTables/acSelectStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "SELECT")}},
+        {"Tables: bsrTables/acInsertStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "INSERT INTO WEMP (")}},
+        {"Tables: bsrTables/acUpdateStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "UPDATE WEMP")}},
+        {"Tables: bsrTables/acDeleteStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "DELETE FROM WEMP")}},
         {"Tables: bsrTables/acAddColumn", {Shows("Add a new column to table DEMO.WEMP")}},
         {"Tables: bsrTables/acDefineFilter", {Shows("frmSetDataFilter")}},
         {"Tables: bsrTables/acNewConstraint", {Shows("Create a new constraint")}},
@@ -1515,14 +1573,20 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Tables: dnrData/nbPrior", {Becomes("data cell", "0:0")}, OnSecondRow},
         {"Tables: dnrData/nbNext", {Becomes("data cell", "2:0")}, OnSecondRow},
         {"Tables: dnrData/nbLast", {Becomes("data cell", "2:0")}, OnSecondRow},
-        {"Tables: dnrData/nbInsert", {Becomes("data state", 3), Becomes("data rows", 4)}, OnSecondRow},
+        {"Tables: dnrData/nbInsert",
+         {Becomes("data state", 3), Becomes("data rows", 4)},
+         OnSecondRow},
         // The question is answered No.
         {"Tables: dnrData/nbDelete", {Shows("Delete record?")}, OnSecondRow},
         {"Tables: dnrData/nbEdit", {Becomes("data state", 2)}, OnSecondRow},
-        {"Tables: bdnData/acDuplicateRow", {Becomes("data state", 3), Becomes("data rows", 4)}, OnSecondRow},
+        {"Tables: bdnData/acDuplicateRow",
+         {Becomes("data state", 3), Becomes("data rows", 4)},
+         OnSecondRow},
         {"Tables: bdnData/acRefresh", {Changes("data fills"), Is("data open", true)}, OnSecondRow},
         {"Tables: bdnData/acCommit", {Becomes("transaction open", false)}, OpenBrowserTransaction},
-        {"Tables: bdnData/acRollback", {Becomes("transaction open", false)}, OpenBrowserTransaction},
+        {"Tables: bdnData/acRollback",
+         {Becomes("transaction open", false)},
+         OpenBrowserTransaction},
         {"Tables: bdnData/acViewRecord", {Shows("frmViewRecordDialog")}, OnSecondRow},
         {"Tables: bdnData/acShowRecordCount", {Shows("Total record count: 3")}, OnSecondRow},
         {"Tables: bdnData/acCloseDataset", {Becomes("data open", false)}, OnSecondRow},
@@ -1531,24 +1595,39 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Tables: bdnData/acExportData", {Shows("frmExportOutputDialog")}},
         {"Tables: bdnData/acEditDialog", {Shows("Edit data of DEMO.WEMP")}, OnSecondRow},
         {"Tables: bdnData/acShowSQL", {Shows("frmSourceViewer")}},
-        {"Tables: bdnData/acExportRowSqlInsert", {Contains("clipboard", "INSERT INTO WEMP (empno, ename, deptno)")}, OnSecondRow},
-        {"Tables: bdnData/acExportRowSqlUpdate", {Contains("clipboard", "UPDATE WEMP")}, OnSecondRow},
-        {"Tables: bdnData/acExportRowSqlDelete", {Contains("clipboard", "DELETE FROM WEMP")}, OnSecondRow},
-        {"Tables: bdnData/acExportRowCSV", {Contains("clipboard", "\"EMPNO\",\"ENAME\",\"DEPTNO\"")}, OnSecondRow},
+        {"Tables: bdnData/acExportRowSqlInsert",
+         {Contains("clipboard", "INSERT INTO WEMP (empno, ename, deptno)")},
+         OnSecondRow},
+        {"Tables: bdnData/acExportRowSqlUpdate",
+         {Contains("clipboard", "UPDATE WEMP")},
+         OnSecondRow},
+        {"Tables: bdnData/acExportRowSqlDelete",
+         {Contains("clipboard", "DELETE FROM WEMP")},
+         OnSecondRow},
+        {"Tables: bdnData/acExportRowCSV",
+         {Contains("clipboard", "\"EMPNO\",\"ENAME\",\"DEPTNO\"")},
+         OnSecondRow},
         {"Tables: bdnData/acSetSortOrder", {Shows("frmSetDataSortOrder")}},
         {"Tables: bdnData/acFindColumn", {Shows("Find column")}},
         {"Tables: sbrIndexes/acnNewIndex", {Shows("New index")}},
         {"Tables: sbrIndexes/acnRebuildIndexes", {Shows("Move indexes to another tablespace")}},
-        {"Tables: sbrIndexes/acnIndexOpenAllInSQL", {Becomes("window", "SQL editor 1"), Contains("front text", "WEMP_ENAME")}},
-        {"Tables: bsrTables/acEnableAllConstraints", {Lacks("db constraints", "DISABLED")}, DisableConstraints},
+        {"Tables: sbrIndexes/acnIndexOpenAllInSQL",
+         {Becomes("window", "SQL editor 1"), Contains("front text", "WEMP_ENAME")}},
+        {"Tables: bsrTables/acEnableAllConstraints",
+         {Lacks("db constraints", "DISABLED")},
+         DisableConstraints},
         {"Tables: bsrTables/acDisableAllConstraints", {Lacks("db constraints", "ENABLED")}},
-        {"Tables: sbrTriggers/acEnableAllTriggers", {Becomes("db triggers", "WTRG ENABLED, WV_TRG ENABLED")}, DisableTableTrigger},
-        {"Tables: sbrTriggers/acDisableAllTriggers", {Becomes("db triggers", "WTRG DISABLED, WV_TRG ENABLED")}},
+        {"Tables: sbrTriggers/acEnableAllTriggers",
+         {Becomes("db triggers", "WTRG ENABLED, WV_TRG ENABLED")},
+         DisableTableTrigger},
+        {"Tables: sbrTriggers/acDisableAllTriggers",
+         {Becomes("db triggers", "WTRG DISABLED, WV_TRG ENABLED")}},
         {"Tables: sbrGrants/acGrant", {Shows("Grant rights on object")}},
         {"Tables: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Tables: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Tables: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Tables: svrViewer/acOpenInEditor", {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Tables: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Tables: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Tables: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Views: bsrViews/acGeneralRefresh", {Changes("list fills")}},
@@ -1557,12 +1636,16 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         // The confirmation is cancelled: nothing is dropped.
         {"Views: bsrViews/acViewDrop", {Shows("frmConfirmSQL")}},
         {"Views: bsrViews/acViewRename", {Shows("dlgRename")}},
-        {"Views: bsrViews/acViewCompile", {Contains("statements", "COMPILE"), Changes("list fills")}},
+        {"Views: bsrViews/acViewCompile",
+         {Contains("statements", "COMPILE"), Changes("list fills")}},
         {"Views: bsrViews/acViewCompileInvalid", {Shows("Recompile objects")}},
         {"Views: bsrViews/acExportData", {Shows("frmExportOutputDialog")}},
         {"Views: bsrViews/acnDropObjects", {Shows("Drop objects")}},
-        {"Views: bsrViews/acQueryInSQLEditor", {Becomes("window", "SQL editor 1"), Becomes("front text", "select empno, ename from wemp")}},
-        {"Views: bsrViews/acnOpenInEditor", {Becomes("window", "SQL editor 1"), Contains("front text", "VIEW \"DEMO\".\"WV\"")}},
+        {"Views: bsrViews/acQueryInSQLEditor",
+         {Becomes("window", "SQL editor 1"),
+          Becomes("front text", "select empno, ename from wemp")}},
+        {"Views: bsrViews/acnOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Contains("front text", "VIEW \"DEMO\".\"WV\"")}},
         {"Views: dnrData/nbFirst", {Becomes("data cell", "0:0")}, OnSecondRow},
         {"Views: dnrData/nbPrior", {Becomes("data cell", "0:0")}, OnSecondRow},
         {"Views: dnrData/nbNext", {Becomes("data cell", "2:0")}, OnSecondRow},
@@ -1578,24 +1661,36 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Views: bdnData/acExportData", {Shows("frmExportOutputDialog")}},
         {"Views: bdnData/acEditDialog", {Shows("Edit data of DEMO.WV")}, OnSecondRow},
         {"Views: bdnData/acShowSQL", {Shows("frmSourceViewer")}},
-        {"Views: bdnData/acExportRowSqlInsert", {Contains("clipboard", "INSERT INTO WV (empno, ename)")}, OnSecondRow},
+        {"Views: bdnData/acExportRowSqlInsert",
+         {Contains("clipboard", "INSERT INTO WV (empno, ename)")},
+         OnSecondRow},
         {"Views: bdnData/acExportRowSqlUpdate", {Contains("clipboard", "UPDATE WV")}, OnSecondRow},
-        {"Views: bdnData/acExportRowSqlDelete", {Contains("clipboard", "DELETE FROM WV")}, OnSecondRow},
-        {"Views: bdnData/acExportRowCSV", {Contains("clipboard", "\"EMPNO\",\"ENAME\"")}, OnSecondRow},
+        {"Views: bdnData/acExportRowSqlDelete",
+         {Contains("clipboard", "DELETE FROM WV")},
+         OnSecondRow},
+        {"Views: bdnData/acExportRowCSV",
+         {Contains("clipboard", "\"EMPNO\",\"ENAME\"")},
+         OnSecondRow},
         {"Views: bdnData/acSetSortOrder", {Shows("frmSetDataSortOrder")}},
         {"Views: bdnData/acFindColumn", {Shows("Find column")}},
         {"Views: sbrGrants/acGrant", {Shows("Grant rights on object")}},
-        {"Views: sbrTriggers/acEnableAllTriggers", {Becomes("db triggers", "WTRG ENABLED, WV_TRG ENABLED")}, DisableViewTrigger},
-        {"Views: sbrTriggers/acDisableAllTriggers", {Becomes("db triggers", "WTRG ENABLED, WV_TRG DISABLED")}},
+        {"Views: sbrTriggers/acEnableAllTriggers",
+         {Becomes("db triggers", "WTRG ENABLED, WV_TRG ENABLED")},
+         DisableViewTrigger},
+        {"Views: sbrTriggers/acDisableAllTriggers",
+         {Becomes("db triggers", "WTRG ENABLED, WV_TRG DISABLED")}},
         // The server chooses, after the rule goal: its own goal, ALL_ROWS.
-        {"Views: eppPlan/acOptimizeChoose", {Becomes("view plan goal", int(omAllRows))}, ExplainViewByRule},
+        {"Views: eppPlan/acOptimizeChoose",
+         {Becomes("view plan goal", int(omAllRows))},
+         ExplainViewByRule},
         {"Views: eppPlan/acOptimizeCostFirst", {Becomes("view plan goal", int(omFirstRows))}},
         {"Views: eppPlan/acOptimizeRule", {Becomes("view plan goal", int(omRule))}},
         {"Views: eppPlan/acnOptimizePrint", {Becomes("shell opens", 1)}},
         {"Views: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Views: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Views: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Views: svrViewer/acOpenInEditor", {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Views: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Views: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Views: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Types: bsrTypes/acGeneralRefresh", {Changes("list fills")}},
@@ -1606,12 +1701,16 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Types: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Types: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Types: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Types: svrViewer/acOpenInEditor", {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Types: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Types: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Types: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The caret on the object's name in its source.
-        {"Types: svrViewer/acDescribe", {Shows("frmDescribeDialog")}, [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
-        {"Types: bsrTypes/acOpenInPLSQLeditor", {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Types: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wtype"); }},
+        {"Types: bsrTypes/acOpenInPLSQLeditor",
+         {Becomes("window", "PL/SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Sequences: bsrSequences/acGeneralRefresh", {Changes("list fills")}},
         {"Sequences: bsrSequences/acDrop", {Shows("frmConfirmSQL")}},
         {"Sequences: bsrSequences/acRename", {Shows("dlgRename")}},
@@ -1620,48 +1719,69 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Sequences: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Sequences: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Sequences: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Sequences: svrViewer/acOpenInEditor", {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Sequences: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Sequences: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Sequences: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Synonyms: bsrSynonyms/acGeneralRefresh", {Changes("list fills")}},
         // Without a list the shown page is read again.
         {"Synonyms: freBrowserTables/freBrowserTables/acGeneralRefresh", {Changes("statements")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acnSetComments", {Shows("Alter table/view comments")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acnSetComments",
+         {Shows("Alter table/view comments")}},
         // The confirmation is cancelled: nothing is dropped.
         {"Synonyms: freBrowserTables/freBrowserTables/acDropTable", {Shows("frmConfirmSQL")}},
         {"Synonyms: freBrowserTables/freBrowserTables/acTruncateTable", {Shows("frmConfirmSQL")}},
         {"Synonyms: freBrowserTables/freBrowserTables/acRenameTable", {Shows("dlgRename")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acAnalyze", {Shows("Estimate or calculate statistics")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acMoveTables", {Shows("Move tables to another tablespace")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acAnalyze",
+         {Shows("Estimate or calculate statistics")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acMoveTables",
+         {Shows("Move tables to another tablespace")}},
         {"Synonyms: freBrowserTables/freBrowserTables/acnDropObjects", {Shows("Drop objects")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acSelectStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "SELECT")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acInsertStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "INSERT INTO WEMP (")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acUpdateStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "UPDATE WEMP")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acDeleteStatement", {Shows("SQL statement has been copied to the clipboard"), Contains("clipboard", "DELETE FROM WEMP")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acAddColumn", {Shows("Add a new column to table DEMO.WEMP")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acSelectStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "SELECT")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acInsertStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "INSERT INTO WEMP (")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acUpdateStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "UPDATE WEMP")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acDeleteStatement",
+         {Shows("SQL statement has been copied to the clipboard"),
+          Contains("clipboard", "DELETE FROM WEMP")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acAddColumn",
+         {Shows("Add a new column to table DEMO.WEMP")}},
         {"Synonyms: freBrowserTables/freBrowserTables/acDefineFilter", {Shows("frmSetDataFilter")}},
-        {"Synonyms: freBrowserTables/freBrowserTables/acNewConstraint", {Shows("Create a new constraint")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acNewConstraint",
+         {Shows("Create a new constraint")}},
         {"Synonyms: bsrSynonyms/acNewSynonym", {Shows("Create a new synonym")}},
         {"Synonyms: bsrSynonyms/acDropSynonym", {Shows("frmConfirmSQL")}},
         {"Synonyms: bsrSynonyms/acRenameSynonym", {Shows("dlgRename")}},
-        {"Synonyms: bsrSynonyms/acSynonymCompile", {Contains("statements", "COMPILE"), Changes("list fills")}},
+        {"Synonyms: bsrSynonyms/acSynonymCompile",
+         {Contains("statements", "COMPILE"), Changes("list fills")}},
         {"Synonyms: bsrSynonyms/acSynonymCompileInvalid", {Shows("Recompile objects")}},
         {"Synonyms: bsrSynonyms/acnDropObjects", {Shows("Drop objects")}},
         {"Synonyms: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Synonyms: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Synonyms: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Synonyms: svrViewer/acOpenInEditor", {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
+        {"Synonyms: svrViewer/acOpenInEditor",
+         {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Synonyms: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Synonyms: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Procs: bsrProcs/acGeneralRefresh", {Changes("list fills")}},
         {"Procs: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Procs: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
         {"Procs: svrViewer/acCopyToClipboard", {Becomes("clipboard holds the source", true)}},
-        {"Procs: svrViewer/acOpenInEditor", {Becomes("window", "PL/SQL editor 1"), Contains("front text", "CREATE OR REPLACE procedure wproc(p_a number) is begin null; end;")}},
+        {"Procs: svrViewer/acOpenInEditor",
+         {Becomes("window", "PL/SQL editor 1"),
+          Contains("front text",
+                   "CREATE OR REPLACE procedure wproc(p_a number) is begin null; end;")}},
         {"Procs: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
         {"Procs: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         // The caret on the object's name in its source.
-        {"Procs: svrViewer/acDescribe", {Shows("frmDescribeDialog")}, [](TActionsFixture &f) { CaretOnSource(f, "wproc"); }},
+        {"Procs: svrViewer/acDescribe",
+         {Shows("frmDescribeDialog")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wproc"); }},
         {"Procs: bsrProcs/acRecompile", {Contains("statements", "COMPILE"), Changes("list fills")}},
         {"Procs: bsrProcs/acDrop", {Shows("frmConfirmSQL")}},
         {"Procs: bsrProcs/acRecompileAll", {Shows("Recompile objects")}},
@@ -1789,8 +1909,8 @@ inline void BrowserActionRows(const TBrowserRowFilter &Takes)
                 continue;
             }
             for (const QString &key : keys) {
-                QTest::newRow(qPrintable(tab + QStringLiteral("/") + caption +
-                                         QStringLiteral(": ") + key))
+                QTest::newRow(
+                    qPrintable(tab + QStringLiteral("/") + caption + QStringLiteral(": ") + key))
                     << tab << page << key;
             }
         }

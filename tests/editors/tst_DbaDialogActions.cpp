@@ -55,9 +55,7 @@ const QList<TDbaDialog> &DbaDialogs()
          },
          "CREATE INDEX WEMP_X\n  ON DEMO.WEMP (EMPNO, ENAME)"},
         {"Move indexes",
-         [](QWidget *o, TConnID c) {
-             return new TfrmToolIndexesMove(o, c, "DEMO", "WEMP_ENAME");
-         },
+         [](QWidget *o, TConnID c) { return new TfrmToolIndexesMove(o, c, "DEMO", "WEMP_ENAME"); },
          "ALTER INDEX DEMO.WEMP_ENAME"},
         {"Move tables",
          [](QWidget *o, TConnID c) { return new TfrmToolTablesMove(o, c, "DEMO", "WEMP"); },
@@ -66,10 +64,9 @@ const QList<TDbaDialog> &DbaDialogs()
          "ANALYZE TABLE DEMO.WEMP"},
         {"New column",
          [](QWidget *o, TConnID c) {
-             return Made<TfrmToolNewColumn>(new TfrmToolNewColumn(o, c, "DEMO", "WEMP"),
-                                            [](TfrmToolNewColumn *d) {
-                                                d->edtColumnName->setText(QStringLiteral("wcol"));
-                                            });
+             return Made<TfrmToolNewColumn>(
+                 new TfrmToolNewColumn(o, c, "DEMO", "WEMP"),
+                 [](TfrmToolNewColumn *d) { d->edtColumnName->setText(QStringLiteral("wcol")); });
          },
          "ALTER TABLE DEMO.WEMP"},
         {"Alter column",
@@ -82,9 +79,7 @@ const QList<TDbaDialog> &DbaDialogs()
          },
          "MODIFY"},
         {"Table comments",
-         [](QWidget *o, TConnID c) {
-             return new TfrmToolAlterTableComments(o, c, "DEMO", "WEMP");
-         },
+         [](QWidget *o, TConnID c) { return new TfrmToolAlterTableComments(o, c, "DEMO", "WEMP"); },
          "COMMENT ON TABLE DEMO."},
         {"New constraint",
          [](QWidget *o, TConnID c) {
@@ -126,10 +121,9 @@ const QList<TDbaDialog> &DbaDialogs()
          "COMPILE"},
         {"New synonym",
          [](QWidget *o, TConnID c) {
-             return Made<TfrmToolNewSynonym>(new TfrmToolNewSynonym(o, c, "DEMO", "WEMP"),
-                                             [](TfrmToolNewSynonym *d) {
-                                                 d->edtName->setText(QStringLiteral("wsyn2"));
-                                             });
+             return Made<TfrmToolNewSynonym>(
+                 new TfrmToolNewSynonym(o, c, "DEMO", "WEMP"),
+                 [](TfrmToolNewSynonym *d) { d->edtName->setText(QStringLiteral("wsyn2")); });
          },
          "CREATE SYNONYM"},
     };
@@ -159,7 +153,8 @@ public:
         ExtraProbes = [this](QMap<QString, QVariant> &v) {
             ReadBrowser(v);
             if (Dialog) {
-                v[QStringLiteral("dialog page")] = Dialog->pcMain->tabText(Dialog->pcMain->currentIndex());
+                v[QStringLiteral("dialog page")] =
+                    Dialog->pcMain->tabText(Dialog->pcMain->currentIndex());
                 v[QStringLiteral("dialog shown")] = Dialog->isVisible();
                 v[QStringLiteral("script")] = Dialog->bsrPreview->CodeEditor()->text();
                 v[QStringLiteral("output of the dialog")] = Dialog->mmoOutput->toPlainText();

@@ -86,8 +86,8 @@ void tst_DebuggerTesterActions::every_enabled_unit_tester_action_has_its_effect_
         TActionsFixture f;
         f.OpenUnitTester(groupSelected);
         for (const QString &key : EnabledActionKeys(WindowActions(f.Tester))) {
-            QTest::newRow(qPrintable(key + (groupSelected ? QStringLiteral(" (group)")
-                                                          : QStringLiteral(" (test)"))))
+            QTest::newRow(qPrintable(
+                key + (groupSelected ? QStringLiteral(" (group)") : QStringLiteral(" (test)"))))
                 << key << groupSelected;
         }
     }
@@ -99,8 +99,8 @@ void tst_DebuggerTesterActions::every_enabled_unit_tester_action_has_its_effect(
     QFETCH(bool, groupSelected);
     const TActionCase *expected = FindActionCase(UnitTesterCases(), action);
     if (expected == nullptr) {
-        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
-                             .arg(action)));
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
     }
     TActionsFixture f;
     f.OpenUnitTester(groupSelected);
@@ -122,8 +122,8 @@ void tst_DebuggerTesterActions::every_enabled_debugger_action_has_its_effect()
     QFETCH(QString, action);
     const TActionCase *expected = FindActionCase(DebuggerCases(), action);
     if (expected == nullptr) {
-        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
-                             .arg(action)));
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
     }
     TActionsFixture f;
     f.OpenDebuggerWindow();

@@ -171,8 +171,8 @@ void tst_MainWindowActions::every_enabled_main_window_action_has_its_effect()
     QFETCH(QString, action);
     const TActionCase *expected = FindActionCase(MainWindowCases(), action);
     if (expected == nullptr) {
-        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
-                             .arg(action)));
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
     }
     TActionsFixture f;
     CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
@@ -302,7 +302,8 @@ void tst_MainWindowActions::an_error_fails_a_row_that_does_not_name_it()
     TActionsFixture f;
     QAction *action = ShowingAction(f.Main.get(), shown);
     const QString fault = CheckActionEffects(f, action, effects, 300);
-    QVERIFY2(fault.isEmpty() == holds, qPrintable(fault.isEmpty() ? QStringLiteral("held") : fault));
+    QVERIFY2(fault.isEmpty() == holds,
+             qPrintable(fault.isEmpty() ? QStringLiteral("held") : fault));
 }
 
 BRENVO_TEST(tst_MainWindowActions)

@@ -79,7 +79,8 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acSourceJumpDown", {Changes("caret")}, Package},
         {"PL/SQL editor/acSourceJumpUp", {Changes("caret")}, Package},
         // A body begun after the package header, its member still missing and no "/" after it.
-        {"PL/SQL editor/acSourceCompletion", {Contains("text", "  PROCEDURE wp(p_a number) IS\n")},
+        {"PL/SQL editor/acSourceCompletion",
+         {Contains("text", "  PROCEDURE wp(p_a number) IS\n")},
          [](TActionsFixture &f) {
              f.Text->setText(QStringLiteral(
                  "create or replace package wpkg is\n  procedure wp(p_a number);\nend wpkg;\n/\n"
@@ -93,16 +94,20 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acIndent",
          {Contains("text", "begin\n   UPDATE wEmp SET"), Is("selected text", "UPDATE wEmp")}},
         // The lines move left by the indent width (one column by default).
-        {"PL/SQL editor/acUnindent", {Contains("text", "begin\n UPDATE wEmp")},
+        {"PL/SQL editor/acUnindent",
+         {Contains("text", "begin\n UPDATE wEmp")},
          [](TActionsFixture &f) { f.Text->setSelection(0, 0, 3, 4); }},
-        {"PL/SQL editor/acSplit", {Contains("text", "\n")},
+        {"PL/SQL editor/acSplit",
+         {Contains("text", "\n")},
          [](TActionsFixture &f) {
              f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
              f.Text->selectAll();
          }},
-        {"PL/SQL editor/acMerge", {Contains("text", "is begin")},
+        {"PL/SQL editor/acMerge",
+         {Contains("text", "is begin")},
          [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
-        {"PL/SQL editor/acStripComment", {Becomes("text", "select 1\n  from dual")},
+        {"PL/SQL editor/acStripComment",
+         {Becomes("text", "select 1\n  from dual")},
          [](TActionsFixture &f) {
              f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
              f.Text->selectAll();
@@ -156,8 +161,8 @@ void tst_PlsqlEditorActions::every_enabled_plsql_window_action_has_its_effect()
     QFETCH(QString, action);
     const TActionCase *expected = FindActionCase(PlsqlEditorCases(), action);
     if (expected == nullptr) {
-        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
-                             .arg(action)));
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
     }
     TActionsFixture f;
     f.OpenPlsqlWindow();

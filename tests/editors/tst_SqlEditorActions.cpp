@@ -89,9 +89,11 @@ const QList<TActionCase> &SqlEditorCases()
             {"SQL editor/acSaveFileAs", {Shows("QFileDialog")}},
             // The changed text is not saved; the last file gives way to an empty one.
             {"SQL editor/acCloseFile",
-             {Shows("Do you want to save the changes?"), Becomes("text", ""), Becomes("grid rows", 0)}},
+             {Shows("Do you want to save the changes?"), Becomes("text", ""),
+              Becomes("grid rows", 0)}},
             {"SQL editor/acCloseCurrentFile",
-             {Shows("Do you want to save the changes?"), Becomes("text", ""), Becomes("grid rows", 0)}},
+             {Shows("Do you want to save the changes?"), Becomes("text", ""),
+              Becomes("grid rows", 0)}},
             {"SQL editor/acSaveAllFiles", {Shows("QFileDialog")}},
             {"SQL editor/acOpenLRU",
              {Nothing("Reopen only holds the menu of the recent files; it runs nothing itself.")}},
@@ -145,15 +147,18 @@ const QList<TActionCase> &SqlEditorCases()
             {"SQL editor/acUnindent",
              {Becomes("text", "select empno, eName\n from wemp\norder by empno")},
              [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
-            {"SQL editor/acSplit", {Contains("text", "\n")},
+            {"SQL editor/acSplit",
+             {Contains("text", "\n")},
              [](TActionsFixture &f) {
                  f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
                  f.Text->selectAll();
              }},
-            {"SQL editor/acMerge", {Contains("text", "select empno, eName from wemp")},
+            {"SQL editor/acMerge",
+             {Contains("text", "select empno, eName from wemp")},
              [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
             {"SQL editor/acFormatText", {Shows("frmFormatDialog")}},
-            {"SQL editor/acStripComment", {Becomes("text", "select 1\n  from dual")},
+            {"SQL editor/acStripComment",
+             {Becomes("text", "select 1\n  from dual")},
              [](TActionsFixture &f) {
                  f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
                  f.Text->selectAll();
@@ -216,8 +221,8 @@ void tst_SqlEditorActions::every_enabled_sql_editor_action_has_its_effect()
     QFETCH(QString, action);
     const TActionCase *expected = FindActionCase(SqlEditorCases(), action);
     if (expected == nullptr) {
-        QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
-                             .arg(action)));
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
     }
     TActionsFixture f;
     CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
