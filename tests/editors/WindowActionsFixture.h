@@ -44,6 +44,7 @@
 #include "editors/PlsqlDebuggerWindow.h"
 #include "editors/PlsqlEditFrame.h"
 #include "editors/PlsqlEditorWindow.h"
+#include "editors/PlsqlNavigator.h"
 #include "editors/SqlEditFrame.h"
 #include "editors/SqlEditorWindow.h"
 #include "editors/TablesColumnsPicker.h"
@@ -306,7 +307,8 @@ public:
         for (const char *sql :
              {"create or replace package wdbg is\n  procedure run;\nend wdbg;",
               "create or replace package body wdbg is\n  procedure run is\n  begin\n"
-              "    dbms_output.put_line('run');\n  end run;\nend wdbg;"}) {
+              "    dbms_output.put_line('run');\n  end run;\n"
+              "  procedure alpha is\n  begin\n    null;\n  end alpha;\nend wdbg;"}) {
             Manager->ExecQuery(ConnID, nullptr, QString::fromLatin1(sql));
         }
         ModuleManager()
@@ -537,6 +539,24 @@ inline TActionState ReadActionState(TActionsFixture &f)
             v[QStringLiteral("call stack")] = frame->lbxCallStack->count();
         }
         v[QStringLiteral("debugging")] = f.Debug->DebuggerActive();
+    }
+    for (QWidget *front :
+         {static_cast<QWidget *>(f.PlsqlFrame), static_cast<QWidget *>(f.DebugFrame)}) {
+        if (auto *outline = front ? front->findChild<TfrePLSQLNavigator *>() : nullptr) {
+            // The outline's nodes in their order, a level deeper indented.
+            QStringList nodes;
+            std::function<void(const QModelIndex &, const QString &)> read =
+                [&](const QModelIndex &Parent, const QString &Indent) {
+                    QAbstractItemModel *model = outline->vstNavigator->model();
+                    for (int i = 0; i < model->rowCount(Parent); ++i) {
+                        const QModelIndex index = model->index(i, 0, Parent);
+                        nodes << Indent + index.data().toString();
+                        read(index, Indent + QStringLiteral(" "));
+                    }
+                };
+            read({}, {});
+            v[QStringLiteral("outline")] = nodes.join(u'|');
+        }
     }
     if (f.PlsqlFrame) {
         // A compile fills the error list and the status, and clears them again.

@@ -44,19 +44,25 @@ const QList<TActionCase> &DebuggerCases()
         {"PL/SQL debugger/acProcEdit", {Becomes("window", "PL/SQL editor 1")}},
         // The caret stands in the debugged procedure: the describe window shows it.
         {"PL/SQL debugger/acDescribe", {Shows("frmDescribeDialog")}},
+        // The package body's procedures in the order of their lines, then of their names.
+        {"pnrSource/acSortByName", {Becomes("outline", "wdbg| alpha| run")}},
+        {"pnrSource/acSortByLineNr",
+         {Becomes("outline", "wdbg| run| alpha")},
+         [](TActionsFixture &f) {
+             f.DebugFrame->findChild<TfrePLSQLNavigator *>()->acSortByName->trigger();
+         }},
+        // The text changed behind the outline: refresh reads it again.
+        {"pnrSource/acRefresh",
+         {Becomes("outline", "wother")},
+         [](TActionsFixture &f) {
+             const QSignalBlocker quiet(f.Text);
+             f.Text->setText(
+                 QStringLiteral("create or replace procedure wother is\nbegin\n  null;\nend;\n"));
+         }},
         {"pnrSource/acShowLoopCursors", {Changes("setting NavigatorShowLoopCursors")}},
         {"pnrSource/acShowGlobalVariables", {Changes("setting NavigatorShowVariables")}},
     };
     return cases;
-}
-
-// Not judged here yet: the state does not follow the outline's order.
-const QStringList &OutlineOrderActions()
-{
-    static const QStringList keys{QStringLiteral("pnrSource/acSortByName"),
-                                  QStringLiteral("pnrSource/acSortByLineNr"),
-                                  QStringLiteral("pnrSource/acRefresh")};
-    return keys;
 }
 
 } // namespace
@@ -112,7 +118,7 @@ void tst_DebuggerTesterActions::every_enabled_debugger_action_has_its_effect_dat
     QTest::addColumn<QString>("action");
     TActionsFixture f;
     f.OpenDebuggerWindow();
-    for (const QString &key : EnabledActionKeys(WindowActions(f.Debug), OutlineOrderActions())) {
+    for (const QString &key : EnabledActionKeys(WindowActions(f.Debug))) {
         QTest::newRow(qPrintable(key)) << key;
     }
 }

@@ -16,6 +16,14 @@ void Package(TActionsFixture &f)
     f.Text->setCursorPosition(1, 14);
 }
 
+// A package whose members come in another order than their names'.
+void TwoMembers(TActionsFixture &f)
+{
+    f.Text->setText(QStringLiteral("create or replace package wpkg is\n  procedure zeta;\n"
+                                   "  procedure alpha;\nend wpkg;\n"));
+    f.PlsqlFrame->ParseSource();
+}
+
 void AfterInto(TActionsFixture &f)
 {
     f.Text->setText(QStringLiteral("insert into "));
@@ -119,6 +127,22 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acWrapText", {Becomes("wrapped", true)}},
         // The caret stands on the table name wEmp: the describe window shows the table.
         {"PL/SQL editor/acDescribe", {Shows("frmDescribeDialog")}},
+        // The outline's order: a package whose members are not in the order of their names.
+        {"pnrSource/acSortByName", {Becomes("outline", "wpkg| alpha| zeta")}, TwoMembers},
+        {"pnrSource/acSortByLineNr",
+         {Becomes("outline", "wpkg| zeta| alpha")},
+         [](TActionsFixture &f) {
+             TwoMembers(f);
+             f.PlsqlFrame->findChild<TfrePLSQLNavigator *>()->acSortByName->trigger();
+         }},
+        // The text changed behind the outline: refresh reads it again.
+        {"pnrSource/acRefresh",
+         {Becomes("outline", "wother")},
+         [](TActionsFixture &f) {
+             const QSignalBlocker quiet(f.Text);
+             f.Text->setText(
+                 QStringLiteral("create or replace procedure wother is\nbegin\n  null;\nend;\n"));
+         }},
         // The outline's own switches
         {"pnrSource/acShowLoopCursors", {Changes("setting NavigatorShowLoopCursors")}},
         {"pnrSource/acShowGlobalVariables", {Changes("setting NavigatorShowVariables")}},
@@ -147,11 +171,7 @@ void tst_PlsqlEditorActions::every_enabled_plsql_window_action_has_its_effect_da
     QTest::addColumn<QString>("action");
     TActionsFixture f;
     f.OpenPlsqlWindow();
-    // Not judged here yet: the state does not follow the outline's order.
-    static const QStringList notJudged{QStringLiteral("pnrSource/acSortByName"),
-                                       QStringLiteral("pnrSource/acSortByLineNr"),
-                                       QStringLiteral("pnrSource/acRefresh")};
-    for (const QString &key : EnabledActionKeys(WindowActions(f.Plsql), notJudged)) {
+    for (const QString &key : EnabledActionKeys(WindowActions(f.Plsql))) {
         QTest::newRow(qPrintable(key)) << key;
     }
 }
