@@ -722,6 +722,12 @@ inline QString ActionStateChanges(const TActionsFixture &f, const TActionState &
         if (old != it.value()) {
             QString now = it.value().toString();
             QString was = old.toString();
+            if (!was.isEmpty() && now.startsWith(was)) {
+                // A growing text (an output, the statements run): what was added.
+                parts.append(
+                    QStringLiteral("%1 + \"%2\"").arg(it.key(), now.mid(was.size()).left(200)));
+                continue;
+            }
             if (now.size() > 160) {
                 now = now.left(160) + QStringLiteral("...");
             }
@@ -1119,6 +1125,8 @@ inline QString CheckActionEffects(TActionsFixture &f, QAction *Action,
         return QStringLiteral("the action is off");
     }
     const bool nothing = Effects.first().Kind == TExpect::ekNothing;
+    // The statements probe follows what the action runs.
+    f.Statements.clear();
     const TActionState before = ReadActionState(f);
     TriggerAsUser(Action);
     QElapsedTimer clock;
@@ -1180,6 +1188,226 @@ inline QString CheckActionCase(TActionsFixture &f, const QString &Key, const TAc
 #define REQUIRE_EMBEDDED_DRIVER()                                                                  \
     QVERIFY2(TOraDrivers::EmbeddedDriver(),                                                        \
              "no embedded driver is registered in the data access layer")
+
+// ---------------------------------------------------------------------------------------------
+// The SQL editor window in the program.
+
+inline void OpenSqlTransaction(TActionsFixture &f)
+{
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("update wemp set ename = 'KING' where empno = 1"));
+    QVERIFY(f.Manager->HasRunningTransactions(f.ConnID));
+}
+
+inline void ExplainFirst(TActionsFixture &f)
+{
+    f.Editor->acExplainPlan->trigger();
+    QTRY_VERIFY(f.Frame->eppPlan->findChild<QTreeWidget *>(QStringLiteral("vstExplainplan"))
+                    ->topLevelItemCount() > 0);
+}
+
+// The statement explained with another goal than the session's own.
+inline void ExplainByRule(TActionsFixture &f)
+{
+    ExplainFirst(f);
+    f.Frame->eppPlan->findChild<QAction *>(QStringLiteral("acOptimizeRule"))->trigger();
+}
+
+// The caret after a context word, so completion proposes the tables.
+inline void SqlAfterInto(TActionsFixture &f)
+{
+    f.Text->setText(QStringLiteral("insert into "));
+    f.Text->setCursorPosition(0, 12);
+}
+
+// The caret in the argument list of a stored procedure.
+inline void SqlInCall(TActionsFixture &f)
+{
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create or replace procedure wa_put(p_id number) is "
+                                        "begin null; end;"));
+    f.Text->setText(QStringLiteral("begin wa_put("));
+    f.Text->setCursorPosition(0, 13);
+}
+
+inline void SqlSecondTab(TActionsFixture &f)
+{
+    f.Editor->acNewFile->trigger();
+    QCOMPARE(f.Editor->FileCount(), 2);
+}
+
+// The caret on the table name, nothing selected.
+inline void SqlOnTableName(TActionsFixture &f)
+{
+    f.Text->setCursorPosition(1, 9);
+}
+
+inline const QList<TActionCase> &SqlEditorCases()
+{
+    static const QList<TActionCase> cases = [] {
+        QList<TActionCase> list{
+            // The explain plan page: the optimizer goals explain the statement again, and the
+            // plan says which goal it was made for. Choose leaves the goal to the server, whose
+            // own is ALL_ROWS.
+            {"eppPlan/acOptimizeChoose", {Becomes("plan goal", int(omAllRows))}, ExplainByRule},
+            {"eppPlan/acOptimizeCostFirst", {Becomes("plan goal", int(omFirstRows))}, ExplainFirst},
+            {"eppPlan/acOptimizeCostAll", {Becomes("plan goal", int(omAllRows))}, ExplainByRule},
+            {"eppPlan/acOptimizeRule", {Becomes("plan goal", int(omRule))}, ExplainFirst},
+            // Printing hands the plan's page to the desktop's print handler.
+            {"eppPlan/acnOptimizePrint", {Becomes("shell opens", 1)}},
+            // The result grid, on its second row
+            {"dnrData/nbFirst", {Becomes("grid cell", "0:1")}},
+            {"dnrData/nbPrior", {Becomes("grid cell", "0:1")}},
+            {"dnrData/nbNext", {Becomes("grid cell", "2:1")}},
+            {"dnrData/nbLast", {Becomes("grid cell", "2:1")}},
+            {"dnrData/nbInsert", {Becomes("grid rows", 4)}},
+            {"dnrData/nbDelete", {Shows("Delete record?")}},
+            {"dnrData/nbEdit", {Becomes("dataset state", 2)}},
+            {"bgData/acRefresh", {Changes("grid fills"), Is("grid rows", 3)}},
+            {"bgData/acCommit", {Becomes("transaction open", false)}, OpenSqlTransaction},
+            {"bgData/acRollback", {Becomes("transaction open", false)}, OpenSqlTransaction},
+            {"bgData/acShowRecordCount", {Shows("Total record count: 3")}},
+            {"bgData/acViewRecord", {Shows("frmViewRecordDialog")}},
+            {"bgData/acCloseDataset", {Becomes("dataset open", false)}},
+            // Files and editing
+            {"SQL editor/acNewFile", {Becomes("tab", "2/2")}},
+            {"SQL editor/acOpenFile", {Shows("QFileDialog")}},
+            {"SQL editor/acSaveFile", {Shows("QFileDialog")}},
+            {"SQL editor/acSaveFileAs", {Shows("QFileDialog")}},
+            // The changed text is not saved; the last file gives way to an empty one.
+            {"SQL editor/acCloseFile",
+             {Shows("Do you want to save the changes?"), Becomes("text", ""),
+              Becomes("grid rows", 0)}},
+            {"SQL editor/acCloseCurrentFile",
+             {Shows("Do you want to save the changes?"), Becomes("text", ""),
+              Becomes("grid rows", 0)}},
+            {"SQL editor/acSaveAllFiles", {Shows("QFileDialog")}},
+            {"SQL editor/acOpenLRU",
+             {Nothing("Reopen only holds the menu of the recent files; it runs nothing itself.")}},
+            {"SQL editor/acFind", {Shows("frmSearchDialog")}},
+            {"SQL editor/acReplace", {Shows("frmReplaceDialog")}},
+            {"SQL editor/acGotoLine", {Shows("dlgGotoLine")}},
+            {"SQL editor/acCut", {Becomes("clipboard", "eName"), Lacks("text", "eName")}},
+            {"SQL editor/acCopy", {Becomes("clipboard", "eName")}},
+            {"SQL editor/acPaste", {Contains("text", "select empno, -- pasted\n")}},
+            {"SQL editor/acSelectAll",
+             {Becomes("selected text", "select empno, eName\n  from wemp\n order by empno")}},
+            // A part of a line goes into a block comment.
+            {"SQL editor/acCommentSelectedText", {Contains("text", "select empno, /*\neName\n*/")}},
+            // The selection goes to a new file; the clipboard keeps what it held.
+            {"SQL editor/acPasteNew",
+             {Becomes("tab", "2/2"), Becomes("front text", "eName"), Is("clipboard", "-- pasted")}},
+            {"SQL editor/acCompletionProposal", {Shows("CodeProposal")}, SqlAfterInto},
+            {"SQL editor/acParamsProposal", {Shows("ParamsProposal")}, SqlInCall},
+            {"SQL editor/acNext", {Becomes("tab", "1/2")}, SqlSecondTab},
+            {"SQL editor/acPrev", {Becomes("tab", "1/2")}, SqlSecondTab},
+            {"SQL editor/acPrint", {Shows("QPrintDialog")}},
+            {"SQL editor/acDescribe", {Shows("frmDescribeDialog")}, SqlOnTableName},
+            // Running
+            {"SQL editor/acRun", {Changes("grid fills"), Is("grid rows", 3)}},
+            {"SQL editor/acRunScript", {Contains("output", "3 rows selected")}},
+            {"SQL editor/actRunScriptInSQLplus", {Becomes("client starts", 1)}},
+            {"SQL editor/acRefresh", {Changes("grid fills"), Is("grid rows", 3)}},
+            {"SQL editor/acShowRecordCount", {Shows("Total record count: 3")}},
+            {"SQL editor/acDataExport", {Shows("frmExportOutputDialog")}},
+            {"SQL editor/acCommit", {Becomes("transaction open", false)}, OpenSqlTransaction},
+            {"SQL editor/acRollback", {Becomes("transaction open", false)}, OpenSqlTransaction},
+            {"SQL editor/acRunHistory", {Shows("frmHistoryDialog")}},
+            // One root line, the SELECT, with the plan below it; the plan page comes to front.
+            {"SQL editor/acExplainPlan", {Becomes("plan lines", 1), Becomes("output page", 3)}},
+            // Tools
+            {"SQL editor/acAutoComplete", {Shows("frmAutoComplete")}},
+            {"SQL editor/acShowColumns", {Shows("frmColumnDialog")}},
+            // The question is answered No.
+            {"SQL editor/acConvertTabs", {Shows("Convert tabs to spaces")}},
+            {"SQL editor/acMakeCode", {Contains("clipboard", "eName")}},
+            {"SQL editor/acStripCode", {Becomes("selected text", "")}},
+            {"SQL editor/acUpperCase", {Contains("text", "select empno, ENAME\n")}},
+            {"SQL editor/acLowerCase", {Contains("text", "select empno, ename\n")}},
+            {"SQL editor/acInitCaps", {Contains("text", "select empno, Ename\n")}},
+            // A word selected: its line moves right by the indent width (one column by default),
+            // the word stays.
+            {"SQL editor/acIndent",
+             {Becomes("text", " select empno, eName\n  from wemp\n order by empno"),
+              Is("selected text", "eName")}},
+            // The lines move left by the indent width (one column by default).
+            {"SQL editor/acUnindent",
+             {Becomes("text", "select empno, eName\n from wemp\norder by empno")},
+             [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
+            {"SQL editor/acSplit",
+             {Contains("text", "\n")},
+             [](TActionsFixture &f) {
+                 f.Text->setText(QStringLiteral("select empno, ename from wemp where empno > 0"));
+                 f.Text->selectAll();
+             }},
+            {"SQL editor/acMerge",
+             {Contains("text", "select empno, eName from wemp")},
+             [](TActionsFixture &f) { f.Text->setSelection(0, 0, 2, 5); }},
+            {"SQL editor/acFormatText", {Shows("frmFormatDialog")}},
+            {"SQL editor/acStripComment",
+             {Becomes("text", "select 1\n  from dual")},
+             [](TActionsFixture &f) {
+                 f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
+                 f.Text->selectAll();
+             }},
+            {"SQL editor/acFormatSQL",
+             {Becomes("text", "SELECT \n empno \n,ename \nFROM \n wemp \nORDER BY \n empno")}},
+            {"SQL editor/acColumnBlocks", {Becomes("block selection", true)}},
+            {"SQL editor/acFillBlock", {Shows("Fill block")}},
+            {"SQL editor/acShowSpecialChar", {Becomes("special chars shown", true)}},
+            {"SQL editor/acWrapText", {Becomes("wrapped", true)}},
+        };
+        // The code language entries of the Code menu and of the Make code drop-down: each
+        // chooses its language, whichever was chosen before.
+        static QList<QByteArray> names;
+        for (int i = 0; i < TfrePanelSQLEditor::CodeLanguageNames().size(); ++i) {
+            names.append("pmuMakeCode/tbiCode" + QByteArray::number(i));
+            names.append("SQL editor/mimCode" + QByteArray::number(i));
+        }
+        for (const QByteArray &name : names) {
+            const int language = name.mid(name.lastIndexOf('e') + 1).toInt();
+            list.append({name.constData(),
+                         {Becomes("setting CodeLanguage", language)},
+                         [language](TActionsFixture &) {
+                             StandardEditorConfig()->SQLEditor->CodeLanguage =
+                                 TEditorCodeLanguage(language == 0 ? 1 : 0);
+                         }});
+        }
+        return list;
+    }();
+    return cases;
+}
+
+// The rows of the enabled actions of the SQL editor window whose key Takes.
+inline void SqlEditorActionRows(const std::function<bool(const QString &Key)> &Takes)
+{
+    QTest::addColumn<QString>("action");
+    TActionsFixture f;
+    for (const QString &key : EnabledActionKeys(WindowActions(f.Editor))) {
+        if (Takes(key)) {
+            QTest::newRow(qPrintable(key)) << key;
+        }
+    }
+}
+
+inline void CheckSqlEditorActionRow()
+{
+    QFETCH(QString, action);
+    const TActionCase *expected = FindActionCase(SqlEditorCases(), action);
+    if (expected == nullptr) {
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
+    }
+    TActionsFixture f;
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
+}
+
+// The actions of the frames on the SQL editor's result pages: the grid and the plan.
+inline bool IsSqlResultAction(const QString &Key)
+{
+    return Key.startsWith(QLatin1String("eppPlan/")) || Key.startsWith(QLatin1String("dnrData/")) ||
+           Key.startsWith(QLatin1String("bgData/"));
+}
 
 // ---------------------------------------------------------------------------------------------
 // The schema browser in the program: the window fixture with a schema of every kind the browser
@@ -1745,7 +1973,8 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Sequences: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Synonyms: bsrSynonyms/acGeneralRefresh", {Changes("list fills")}},
         // Without a list the shown page is read again.
-        {"Synonyms: freBrowserTables/freBrowserTables/acGeneralRefresh", {Changes("statements")}},
+        {"Synonyms: freBrowserTables/freBrowserTables/acGeneralRefresh",
+         {Contains("statements", "select cols.column_id id")}},
         {"Synonyms: freBrowserTables/freBrowserTables/acnSetComments",
          {Shows("Alter table/view comments")}},
         // The confirmation is cancelled: nothing is dropped.
@@ -1810,7 +2039,8 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Procs: bsrProcs/acnDropObjects", {Shows("Drop objects")}},
         {"Procs: sbrGrants/acGrant", {Shows("Grant rights on object")}},
         // The schema has no operators: the list is read again and stays empty.
-        {"Operators: bsrOperators/acGeneralRefresh", {Changes("statements")}},
+        {"Operators: bsrOperators/acGeneralRefresh",
+         {Contains("statements", "from ALL_operators")}},
         {"Operators: svrViewer/acFind", {Shows("frmSearchDialog")}},
         {"Operators: svrViewer/acGoToLine", {Shows("dlgGoToLine")}},
     };
@@ -1913,7 +2143,9 @@ inline void BrowserActionRows(const TBrowserRowFilter &Takes)
     }
     for (const TBrowserObject &o : SchemaBrowserTabObjects()) {
         const QString tab = QString::fromLatin1(o.Tab);
-        if (!offered.contains(tab)) {
+        // A kind none of whose pages the class takes needs no frame here.
+        if (!offered.contains(tab) ||
+            !(Takes(tab, QString()) || Takes(tab, QStringLiteral("Data")))) {
             continue;
         }
         TBrowserActionsFixture f;
@@ -1952,6 +2184,141 @@ inline void CheckBrowserActionRow()
         const QString seen = CheckActionEffects(f, target, {Shows("(unknown)")}, 300);
         QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does: %2")
                              .arg(key, seen)));
+    }
+    if (expected->Setup) {
+        expected->Setup(f);
+        QTest::qWait(20);
+    }
+    CHECK_ACTION_ROW(CheckActionEffects(f, target, expected->Effects));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The describe window in the program.
+
+// The objects the describe window shows here: a view (the view frame without an object list)
+// and a package (the procedure frame twice, header and body). The table frame without a list is
+// the one a synonym shows in the schema browser.
+struct TDescribed {
+    const char *Name;
+    const char *Tab; // the schema browser's tab of the same frame, whose cases hold here too
+    const char *FrameKey;
+};
+
+inline const QList<TDescribed> &DescribedObjects()
+{
+    static const QList<TDescribed> objects{
+        {"WV", "Views", "bsrViews"},
+        {"WPKG", "Procs", "bsrProcs"},
+    };
+    return objects;
+}
+
+// Where the describe window differs from the schema browser: it has no object list, and it shows
+// a package rather than a procedure.
+inline const QList<TActionCase> &DescribeCases()
+{
+    static const QList<TActionCase> cases{
+        // Without a list the shown page is read again.
+        {"WV: DescribeBrowser1/acGeneralRefresh",
+         {Contains("statements", "select cols.column_id id")}},
+        {"WPKG: DescribeBrowser1/acGeneralRefresh",
+         {Contains("statements", "object_type = 'PACKAGE'\n")}},
+        {"WPKG: DescribeBrowser2/acGeneralRefresh",
+         {Contains("statements", "object_type = 'PACKAGE BODY'")}},
+        {"WV: DescribeBrowser1/acViewCompile", {Contains("statements", "COMPILE")}},
+        {"WPKG: DescribeBrowser1/acRecompile", {Contains("statements", "COMPILE")}},
+        {"WPKG: DescribeBrowser2/acRecompile", {Contains("statements", "COMPILE")}},
+        // The caret on a table the source names: the window describes that table.
+        {"WV: svrViewer/acDescribe",
+         {Becomes("describe title", "Describe table DEMO.WEMP")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        {"WPKG: svrViewer/acDescribe",
+         {Becomes("describe title", "Describe table DEMO.WEMP")},
+         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+        {"WPKG: svrViewer/acOpenInEditor",
+         {Becomes("window", "PL/SQL editor 1"), Contains("front text", "package wpkg")}},
+        // The describe window is no module window: the SQL editor in front gets a new file.
+        {"WV: DescribeBrowser1/acQueryInSQLEditor",
+         {Becomes("tab", "2/2"), Becomes("front text", "select empno, ename from wemp")}},
+        {"WV: DescribeBrowser1/acnOpenInEditor",
+         {Becomes("tab", "2/2"), Contains("front text", "VIEW \"DEMO\".\"WV\"")}},
+        {"WV: svrViewer/acOpenInEditor",
+         {Becomes("tab", "2/2"), Becomes("front text holds the source", true)}},
+    };
+    return cases;
+}
+
+inline const TDescribed &Described(const QString &Name)
+{
+    for (const TDescribed &d : DescribedObjects()) {
+        if (Name == QLatin1String(d.Name)) {
+            return d;
+        }
+    }
+    return DescribedObjects().first();
+}
+
+// The row's case: the describe window's own, else the schema browser's for the same frame.
+inline const TActionCase *DescribeCase(const QString &Object, const QString &Key)
+{
+    if (const TActionCase *own =
+            FindActionCase(DescribeCases(), Object + QStringLiteral(": ") + Key)) {
+        return own;
+    }
+    const TDescribed &d = Described(Object);
+    QString key = Key;
+    for (const char *frame : {"DescribeBrowser1/", "DescribeBrowser2/"}) {
+        if (key.startsWith(QLatin1String(frame))) {
+            key = QString::fromLatin1(d.FrameKey) + QStringLiteral("/") +
+                  key.mid(int(qstrlen(frame)));
+        }
+    }
+    return FindActionCase(SchemaBrowserCases(),
+                          QString::fromLatin1(d.Tab) + QStringLiteral(": ") + key);
+}
+
+// The rows of the enabled actions of the describe window showing Name, each action on the first
+// page of its frame where a user reaches it.
+inline void DescribeActionRows(const QString &Name)
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("action");
+    TBrowserActionsFixture f;
+    f.OpenDescribe(Name, 0, 0);
+    for (int tab = 0; tab < f.Describe->Browsers().size(); ++tab) {
+        f.Describe->tclObjects->setCurrentIndex(tab);
+        f.Frame = f.Describe->Browsers().at(tab);
+        QStringList seen;
+        for (int page = 0; page < f.Frame->pcMain->count(); ++page) {
+            f.Frame->pcMain->setCurrentIndex(page);
+            QTest::qWait(20);
+            for (const QString &key : ShownActionKeys(f, page, seen)) {
+                seen.append(key);
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2/%3: %4")
+                                             .arg(Name, f.Describe->tclObjects->tabText(tab),
+                                                  f.Frame->GetActivePageCaption(), key)))
+                    << Name << tab << page << key;
+            }
+        }
+    }
+}
+
+inline void CheckDescribeActionRow()
+{
+    QFETCH(QString, object);
+    QFETCH(int, tab);
+    QFETCH(int, page);
+    QFETCH(QString, action);
+    TBrowserActionsFixture f;
+    f.OpenDescribe(object, tab, page);
+    const TActionCase *expected = DescribeCase(object, action);
+    QAction *target = ShownAction(f, page, action);
+    if (expected == nullptr) {
+        const QString seen = CheckActionEffects(f, target, {Shows("(unknown)")}, 300);
+        QFAIL(qPrintable(QStringLiteral("%1: %2 is enabled but no table says what it does: %3")
+                             .arg(object, action, seen)));
     }
     if (expected->Setup) {
         expected->Setup(f);

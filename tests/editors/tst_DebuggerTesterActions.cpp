@@ -36,7 +36,10 @@ const QList<TActionCase> &DebuggerCases()
     static const QList<TActionCase> cases{
         {"PL/SQL debugger/acSetBreakpoint", {Becomes("breakpoints", 1)}},
         {"PL/SQL debugger/acRunProcedure", {Shows("frmRunProcedure")}},
-        {"PL/SQL debugger/acCompile", {Changes("line marks")}},
+        // Compiled again with debug information: the lines that can hold a breakpoint are marked.
+        {"PL/SQL debugger/acCompile",
+         {Contains("statements", "ALTER PACKAGE DEMO.WDBG COMPILE DEBUG"),
+          Becomes("line marks", 4)}},
         {"PL/SQL debugger/acLoadObject", {Shows("frmSelectPLSQLObjectDialog")}},
         {"PL/SQL debugger/acAddWatch", {Shows("dlgAddWatch")}},
         // The package goes; an empty page takes its place.

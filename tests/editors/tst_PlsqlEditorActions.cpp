@@ -69,14 +69,24 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acCut", {Becomes("clipboard", "UPDATE wEmp"), Lacks("text", "UPDATE")}},
         {"PL/SQL editor/acCopy", {Becomes("clipboard", "UPDATE wEmp")}},
         {"PL/SQL editor/acPaste", {Contains("text", "  -- pasted SET")}},
-        {"PL/SQL editor/acSelectAll", {Changes("selected text")}},
+        {"PL/SQL editor/acSelectAll",
+         {Becomes("selected text", "create or replace procedure wproc is\nbegin\n  UPDATE wEmp SET "
+                                   "ename = ename;\nend;\n")}},
         {"PL/SQL editor/acCommentSelectedText", {Contains("text", "  /*\nUPDATE wEmp\n*/\n SET")}},
         {"PL/SQL editor/acPrint", {Shows("QPrintDialog")}},
         {"PL/SQL editor/acNext", {Becomes("tab", "1/2")}, SecondTab},
         {"PL/SQL editor/acPrev", {Becomes("tab", "1/2")}, SecondTab},
         // Compiling: the procedure compiles without errors.
-        {"PL/SQL editor/acCompile", {Changes("status")}},
-        {"PL/SQL editor/acCompileObject", {Changes("status")}},
+        {"PL/SQL editor/acCompile",
+         {Contains("statements",
+                   "create or replace procedure wproc is begin UPDATE wEmp SET ename = "
+                   "ename; end;"),
+          Becomes("status", "VALID")}},
+        {"PL/SQL editor/acCompileObject",
+         {Contains("statements",
+                   "create or replace procedure wproc is begin UPDATE wEmp SET ename = "
+                   "ename; end;"),
+          Becomes("status", "VALID")}},
         // Tools
         {"PL/SQL editor/acAutoComplete", {Shows("frmAutoComplete")}},
         {"PL/SQL editor/acShowColumns", {Shows("frmColumnDialog")}},
@@ -84,8 +94,14 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acConvertTabs", {Shows("Convert tabs to spaces")}},
         {"PL/SQL editor/acCompletionProposal", {Shows("CodeProposal")}, AfterInto},
         {"PL/SQL editor/acParamsProposal", {Shows("ParamsProposal")}, InCall},
-        {"PL/SQL editor/acSourceJumpDown", {Changes("caret")}, Package},
-        {"PL/SQL editor/acSourceJumpUp", {Changes("caret")}, Package},
+        // From the declaration in the specification to the procedure in the body, and back.
+        {"PL/SQL editor/acSourceJumpDown", {Becomes("caret", "5:0")}, Package},
+        {"PL/SQL editor/acSourceJumpUp",
+         {Becomes("caret", "1:0")},
+         [](TActionsFixture &f) {
+             Package(f);
+             f.Text->setCursorPosition(5, 14);
+         }},
         // A body begun after the package header, its member still missing and no "/" after it.
         {"PL/SQL editor/acSourceCompletion",
          {Contains("text", "  PROCEDURE wp(p_a number) IS\n")},
@@ -120,7 +136,10 @@ const QList<TActionCase> &PlsqlEditorCases()
              f.Text->setText(QStringLiteral("select 1 -- one\n  from dual"));
              f.Text->selectAll();
          }},
-        {"PL/SQL editor/acFormatSQL", {Changes("text")}},
+        // The selected statement is formatted: the names in lower case.
+        {"PL/SQL editor/acFormatSQL",
+         {Becomes("text", "create or replace procedure wproc is\nbegin\n  UPDATE wemp SET ename = "
+                          "ename;\nend;\n")}},
         {"PL/SQL editor/acColumnBlocks", {Becomes("block selection", true)}},
         {"PL/SQL editor/acFillBlock", {Shows("Fill block")}},
         {"PL/SQL editor/acShowSpecialChar", {Becomes("special chars shown", true)}},

@@ -2,7 +2,7 @@
 
 #include "WindowActionsFixture.h"
 
-// The schema browser's type, synonym, procedure and operator frames.
+// The schema browser's type, procedure and operator frames.
 class tst_SchemaBrowserCodeActions : public QObject
 {
     Q_OBJECT
@@ -20,8 +20,8 @@ void tst_SchemaBrowserCodeActions::init()
 void tst_SchemaBrowserCodeActions::every_enabled_browser_action_has_its_effect_data()
 {
     BrowserActionRows([](const QString &Tab, const QString &) {
-        return Tab == QLatin1String("Types") || Tab == QLatin1String("Synonyms") ||
-               Tab == QLatin1String("Procs") || Tab == QLatin1String("Operators");
+        return Tab == QLatin1String("Types") || Tab == QLatin1String("Procs") ||
+               Tab == QLatin1String("Operators");
     });
 }
 

@@ -2,7 +2,7 @@
 
 #include "WindowActionsFixture.h"
 
-// The schema browser's table Data page and the view and sequence frames.
+// The schema browser's Data pages: the rows of a table and of a view.
 class tst_SchemaBrowserDataActions : public QObject
 {
     Q_OBJECT
@@ -20,8 +20,8 @@ void tst_SchemaBrowserDataActions::init()
 void tst_SchemaBrowserDataActions::every_enabled_browser_action_has_its_effect_data()
 {
     BrowserActionRows([](const QString &Tab, const QString &Page) {
-        return (Tab == QLatin1String("Tables") && Page == QLatin1String("Data")) ||
-               Tab == QLatin1String("Views") || Tab == QLatin1String("Sequences");
+        return (Tab == QLatin1String("Tables") || Tab == QLatin1String("Views")) &&
+               Page == QLatin1String("Data");
     });
 }
 

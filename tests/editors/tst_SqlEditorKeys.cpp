@@ -5,12 +5,6 @@
 namespace
 {
 
-// The caret on the table name, nothing selected.
-void OnTableName(TActionsFixture &f)
-{
-    f.Text->setCursorPosition(1, 9);
-}
-
 // The window's keys, pressed while the SQL editor's text has the focus. Each runs its action,
 // also where the editor's own key map holds the key (Ctrl+Shift+T copies the line there, Ctrl+U
 // lowers the case, Ctrl+L cuts the line, Ctrl+W, Ctrl+E ...).
@@ -119,7 +113,7 @@ void tst_SqlEditorKeys::window_keys_reach_their_actions_from_the_editor()
     int runs = 0;
     QObject::connect(target, &QAction::triggered, [&runs] { ++runs; });
     if (action == QLatin1String("SQL editor/acDescribe")) {
-        OnTableName(f);
+        SqlOnTableName(f);
     }
     f.Text->setFocus();
     QVERIFY(f.Text->hasFocus());
