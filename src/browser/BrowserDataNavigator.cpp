@@ -585,7 +585,8 @@ void TfreBrowserDataNavigator::UpdateDataActions()
     acExportData->setEnabled(attached);
     acEditDialog->setEnabled(open);
     acShowSQL->setEnabled(attached);
-    acDuplicateRow->setEnabled(rows && ds->State() == dsBrowse);
+    // A copy is an insert: a dataset that takes none (a view's rows) offers none.
+    acDuplicateRow->setEnabled(rows && ds->State() == dsBrowse && ds->CanModify());
     for (QAction *action :
          {acExportRowSqlInsert, acExportRowSqlUpdate, acExportRowSqlDelete, acExportRowCSV}) {
         action->setEnabled(rows);

@@ -273,6 +273,9 @@ void TfreBrowserTables::FillBrowseList(TNodeItem *Parent, const QString &ASchema
     FTableNames.clear();
     BrowserFillList(this, AddProc, TDDQueryTableList::Class(), QStringLiteral("TABLE_NAME"),
                     QString(), -1, HasImages, &FTableNames, {nestedTables});
+    if (FTableActions) {
+        FTableActions->UpdateActions(); // export all follows what is listed
+    }
 }
 
 void TfreBrowserTables::ReactivatePage(int PageIndex)

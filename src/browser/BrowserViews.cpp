@@ -256,6 +256,8 @@ void TfreBrowserViews::UpdateActions()
     acViewRename->setEnabled(!Selected().Caption.isEmpty());
     acViewCompile->setEnabled(selected);
     acViewCompileInvalid->setEnabled(!SchemaName().isEmpty());
+    // The listed views are exported: without a list (the describe window) there is nothing to.
+    acExportData->setEnabled(!FViewNames.isEmpty());
     acDefineFilter->setEnabled(selected);
     bool filtered = false;
     if (selected) {

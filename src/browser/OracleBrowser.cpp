@@ -124,7 +124,14 @@ TfreOracleBrowser::TfreOracleBrowser(QWidget *AOwner) : TfreBasic(AOwner)
     addAction(acGeneralRefresh);
     connect(acGeneralRefresh, &QAction::triggered, this, [this] {
         ResetPages();
-        RefreshList(true);
+        if (OnRefreshList) {
+            RefreshList(true);
+        } else {
+            // A frame without an object list (embedded for a synonym, in the describe window)
+            // reads its shown page again.
+            FPrevActivePage = -1;
+            pcMainChange();
+        }
     });
 
     dplOracleBrowser = new QWidget(this);

@@ -10,6 +10,7 @@
 #include "core/TextUtils.h"
 #include "editors/SqlEditorWindow.h"
 #include "language/TextPositions.h"
+#include "oracle/OracleManager.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -123,6 +124,7 @@ void TfreSourceViewer::UpdateActions()
     acFindNext->setEnabled(!GetSearchManager()->FindText().isEmpty());
     acOpenInEditor->setEnabled(connected && lines);
     acSaveToFile->setEnabled(lines);
+    acnSelectAll->setEnabled(lines);
 }
 
 bool TfreSourceViewer::eventFilter(QObject *watched, QEvent *event)
@@ -166,9 +168,19 @@ QString TfreSourceViewer::WordAtCaret() const
 
 void TfreSourceViewer::Describe()
 {
-    const QString word = WordAtCaret();
+    // An attribute (%TYPE, %ROWTYPE) is no part of the name.
+    QString word = WordAtCaret().section(QLatin1Char('%'), 0, 0);
     if (ConnID() == -1 || word.isEmpty()) {
         return;
+    }
+    // A column (table.column) or a package member names its object in front of the last dot.
+    if (TOracleManager *manager = TOracleManager::Instance()) {
+        QString schema;
+        QString name;
+        while (word.contains(QLatin1Char('.')) &&
+               manager->ResolveOraObject(ConnID(), word, schema, name) == ootUnknown) {
+            word = word.section(QLatin1Char('.'), 0, -2);
+        }
     }
     TfrmDescribeDialog *dialog = RequireDescribeDialog(this);
     dialog->Describe(ConnID(), word);

@@ -242,7 +242,9 @@ void TTableActions::UpdateActions()
     }
     acAnalyze->setEnabled(!Frame->SchemaName().isEmpty());
     acMoveTables->setEnabled(true);
-    acExportAll->setEnabled(true);
+    // The listed tables are exported: a frame that lists none (embedded for a synonym or in the
+    // describe window) has nothing to export.
+    acExportAll->setEnabled(!Frame->TableNames().isEmpty());
     acnDropObjects->setEnabled(true);
 
     const bool column = object && !SelectedColumn().isEmpty();

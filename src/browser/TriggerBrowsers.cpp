@@ -167,8 +167,10 @@ void TfreSubBrowserTriggers::UpdateActions()
          {acRecompile, acEnableTrigger, acDisableTrigger, acDropTrigger, acOpenInEditor}) {
         action->setEnabled(trigger);
     }
-    acEnableAllTriggers->setEnabled(HasObject());
-    acDisableAllTriggers->setEnabled(HasObject());
+    // "All" means the listed triggers: with none there is nothing to switch.
+    const bool listed = HasObject() && lvTriggers->topLevelItemCount() > 0;
+    acEnableAllTriggers->setEnabled(listed);
+    acDisableAllTriggers->setEnabled(listed);
 }
 
 void TfreSubBrowserTriggers::RunTriggerCommand(TOracleFactoryQueryClass CommandClass, bool OnObject,
@@ -176,6 +178,24 @@ void TfreSubBrowserTriggers::RunTriggerCommand(TOracleFactoryQueryClass CommandC
 {
     const QString object = OnObject ? FSelected.Caption : SelectedTrigger();
     if (object.isEmpty() || FSchemaName.isEmpty()) {
+        return;
+    }
+    const bool all = CommandClass == TSQLCommandEnableAllTriggers::Class() ||
+                     CommandClass == TSQLCommandDisableAllTriggers::Class();
+    if (all && FObjectType.compare(QLatin1String("VIEW"), Qt::CaseInsensitive) == 0) {
+        // ALTER TABLE takes no view: a view's triggers are switched one by one.
+        const TOracleFactoryQueryClass single = CommandClass == TSQLCommandEnableAllTriggers::Class()
+                                                    ? TSQLCommandEnableTrigger::Class()
+                                                    : TSQLCommandDisableTrigger::Class();
+        for (int i = 0; i < lvTriggers->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *item = lvTriggers->topLevelItem(i);
+            const QString owner = item->text(5).isEmpty() ? FSchemaName : item->text(5);
+            BrowserBuildStatement(FConnID, owner, item->text(0), single, FSQL);
+            if (!BrowserRunStatement(this, FConnID, FSQL, QString())) {
+                break;
+            }
+        }
+        Reload();
         return;
     }
     BrowserBuildStatement(FConnID, FSchemaName, object, CommandClass, FSQL);

@@ -180,17 +180,45 @@ void TfreStandardFileEdit::GetTableShortcuts(const QString &Word, QStringList &L
 
 void TfreStandardFileEdit::Indent()
 {
-    const TEditorConfig *cfg = StandardEditorConfig();
-    seEditor->setIndentationWidth(qMax(1, int(cfg->EditIndentWidth)));
-    seEditor->SendScintilla(QsciScintillaBase::SCI_TAB);
-    seEditor->setIndentationWidth(0);
+    ShiftLines(false);
 }
 
 void TfreStandardFileEdit::Unindent()
 {
+    ShiftLines(true);
+}
+
+void TfreStandardFileEdit::ShiftLines(bool Left)
+{
     const TEditorConfig *cfg = StandardEditorConfig();
     seEditor->setIndentationWidth(qMax(1, int(cfg->EditIndentWidth)));
-    seEditor->SendScintilla(QsciScintillaBase::SCI_BACKTAB);
+    int lineFrom = -1, indexFrom = -1, lineTo = -1, indexTo = -1;
+    seEditor->getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+    if (lineFrom >= 0 && lineFrom != lineTo) {
+        seEditor->SendScintilla(Left ? QsciScintillaBase::SCI_BACKTAB : QsciScintillaBase::SCI_TAB);
+    } else {
+        // Within one line the editor's tab would replace the selected text (or, shifted, only
+        // move the caret): the line itself moves, with its selection.
+        const bool selected = lineFrom >= 0;
+        int line = lineFrom;
+        if (!selected) {
+            seEditor->getCursorPosition(&line, &indexFrom);
+        }
+        const int before = seEditor->indentation(line);
+        if (Left) {
+            seEditor->unindent(line);
+        } else {
+            seEditor->indent(line);
+        }
+        // The editor keeps positions inside the old indentation where they were: the selection
+        // moves with the text it covered.
+        const int shift = seEditor->indentation(line) - before;
+        if (selected) {
+            seEditor->setSelection(line, qMax(0, indexFrom + shift), line, qMax(0, indexTo + shift));
+        } else {
+            seEditor->setCursorPosition(line, qMax(0, indexFrom + shift));
+        }
+    }
     seEditor->setIndentationWidth(0);
 }
 

@@ -99,6 +99,9 @@ protected:
     bool FQueryRunning = false;
 
 private:
+    // Indents (or, Left, unindents) the selected lines by the configured width; a selection
+    // within one line moves that line.
+    void ShiftLines(bool Left);
     QString WordAtCursor() const;
     void ReplaceSelection(const QString &Text);
     void ApplyTemplateCase();

@@ -431,6 +431,13 @@ void tst_BrowserViews::export_source_stays_unbuilt()
     QVERIFY(IsUnbuiltAction(frame->acExport));
     QVERIFY(!frame->acExport->isEnabled());
     QVERIFY(frame->pumList->actions().contains(frame->acExport));
+    // The data export takes the listed views: on once the list is filled.
+    QVERIFY(!frame->acExportData->isEnabled());
+    bool hasImages = false;
+    frame->FillBrowseList(
+        nullptr, QStringLiteral("DEMO"),
+        [](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr, bool) { return nullptr; },
+        hasImages);
     QVERIFY(frame->acExportData->isEnabled());
 }
 

@@ -80,14 +80,16 @@ void tst_SourceViewer::actions_follow_lines_and_connection_data()
     QTest::addColumn<bool>("lines");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QStringList>("enabled");
-    const QStringList always{"acFind", "acGoToLine", "acnSelectAll"};
+    const QStringList always{"acFind", "acGoToLine"};
     QTest::newRow("empty, no connection") << false << false << always;
     QTest::newRow("empty, connected") << false << true << always;
     QTest::newRow("lines, no connection")
-        << true << false << always + QStringList{"acCopyToClipboard", "acSaveToFile"};
+        << true << false
+        << always + QStringList{"acCopyToClipboard", "acSaveToFile", "acnSelectAll"};
     QTest::newRow("lines, connected")
         << true << true
-        << always + QStringList{"acCopyToClipboard", "acSaveToFile", "acOpenInEditor", "acDescribe"};
+        << always + QStringList{"acCopyToClipboard", "acSaveToFile", "acnSelectAll",
+                                "acOpenInEditor", "acDescribe"};
 }
 
 void tst_SourceViewer::actions_follow_lines_and_connection()

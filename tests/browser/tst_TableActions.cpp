@@ -231,9 +231,17 @@ void tst_TableActions::actions_are_placed_in_order_and_follow_the_selection()
                             a->acNewConstraint, a->acEnableAllConstraints}) {
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     }
-    for (QAction *action : {a->acMoveTables, a->acExportAll, a->acnDropObjects}) {
+    for (QAction *action : {a->acMoveTables, a->acnDropObjects}) {
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
     }
+    // Export all takes the listed tables: on once the list is filled.
+    QVERIFY(!a->acExportAll->isEnabled());
+    bool hasImages = false;
+    empty.FillBrowseList(
+        nullptr, QStringLiteral("DEMO"),
+        [](TfreBasic *, TNodeItem *, const QString &, int, int, quintptr, bool) { return nullptr; },
+        hasImages);
+    QVERIFY(a->acExportAll->isEnabled());
 
     // A table: table actions; column actions wait for a column.
     auto frame = f.Frame(QStringLiteral("TB_CHILD"), TfreBrowserTables::tpColumns);

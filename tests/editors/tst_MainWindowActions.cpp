@@ -1,0 +1,310 @@
+#include "TestRegistry.h"
+
+#include "WindowActionsFixture.h"
+
+#include "dac/OraError.h"
+
+namespace
+{
+
+// releasenotes.txt beside the program, as an installation has it (removed at the end when the
+// test put it there), so that Release notes is on.
+void ShippedReleaseNotes(TActionsFixture &)
+{
+    struct TNotesFile {
+        QString Name = QApplication::applicationDirPath() + QStringLiteral("/releasenotes.txt");
+        bool Made = false;
+        ~TNotesFile()
+        {
+            if (Made) {
+                QFile::remove(Name);
+            }
+        }
+    };
+    static TNotesFile notes;
+    if (!QFile::exists(notes.Name)) {
+        QFile file(notes.Name);
+        notes.Made = file.open(QIODevice::WriteOnly) && file.write("Release notes\n") > 0;
+    }
+    if (auto *menu = dynamic_cast<TBrenvoMainMenu *>(MainMenuMerger)) {
+        menu->UpdateActions();
+    }
+}
+
+void SecondInFront(TActionsFixture &f)
+{
+    ModulePanelManager->ActivatePanel(f.Second);
+}
+
+// What each action of the main window does with the two SQL editor windows open.
+const QList<TActionCase> &MainWindowCases()
+{
+    static const QList<TActionCase> cases{
+        {"frmMain/acFileNewConn", {Shows("frmLogin")}},
+        {"frmMain/acFileNew", {Shows("frmSelectTemplate")}},
+        {"frmMain/acFileExit", {Becomes("main window shown", false)}},
+        {"frmMain/acFullScreen", {Changes("setting NoBorder")}},
+        {"frmMain/acToggleQuickLaunch",
+         {Changes("setting QuickLaunchVisible"), Changes("header shown")}},
+        {"frmMain/acToggleTaskbar", {Changes("setting TaskbarVisible")}},
+        {"frmMain/acConnectionManager", {Shows("frmConnectionManager")}},
+        // The question is answered No: the connection stays.
+        {"frmMain/acReplaceConnection",
+         {Shows("Do you want to replace this connection with a new one?")}},
+        // The untitled text is not saved; the connection's windows close.
+        {"frmMain/acEndThisConnection",
+         {Shows("Do you want to save the changes?"), Becomes("windows", 0)}},
+        {"frmMain/acEndConnection", {Shows("frmSelectSession")}},
+        {"frmMain/acEndAllConnections",
+         {Shows("Do you want to save the changes?"), Becomes("windows", 0)}},
+        // The caution is answered No: nothing is reconnected.
+        {"frmMain/acReconnectAll",
+         {Shows("This will close and reopen all current database connections")}},
+        {"frmMain/acTestConnections",
+         {Shows("This will validate all current database connections")}},
+        {"acConnection1",
+         {Nothing("Choosing a connection switches the active window to it only when that window "
+                  "is bound to another connection; otherwise nothing happens.")}},
+        // With one window per connection, the tool shows the connection's window.
+        {"TModuleSQLEditor", {Becomes("window", "SQL editor 1")}, SecondInFront},
+        {"Window entry", {Becomes("window", "SQL editor 1")}, SecondInFront},
+        {"frmMain/acNextWindow", {Becomes("window", "SQL editor 2")}},
+        {"frmMain/acPriorWindow", {Becomes("window", "SQL editor 2")}},
+        {"frmMain/acCloseWindow", {Becomes("windows", 1)}},
+        {"frmMain/acReleaseNotes", {Shows("frmReleaseNotes")}, ShippedReleaseNotes},
+        {"frmMain/acHelpAbout", {Shows("frmAbout")}},
+    };
+    return cases;
+}
+
+// The owners of the entries of the registry of unbuilt actions that this fixture shows.
+QObject *UnbuiltOwner(TActionsFixture &f, const QString &owner)
+{
+    if (owner == QLatin1String("frmMain")) {
+        return f.Main.get();
+    }
+    if (owner == QLatin1String("frePanelSQLEditor")) {
+        return f.Editor;
+    }
+    if (owner == QLatin1String("freBrowserGridNavigator")) {
+        return f.Frame->bgData;
+    }
+    return nullptr;
+}
+
+// The main window's keys, pressed while the SQL editor's text has the focus.
+struct TWindowKey {
+    const char *Keys;
+    const char *Action; // as WindowActionKey names it
+};
+
+const QList<TWindowKey> &MainWindowKeys()
+{
+    static const QList<TWindowKey> keys{
+        {"F11", "frmMain/acFullScreen"},
+        {"Alt+F11", "frmMain/acToggleQuickLaunch"},
+        {"Ctrl+Tab", "frmMain/acNextWindow"},
+        {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},
+        {"Ctrl+F4", "frmMain/acCloseWindow"},
+    };
+    return keys;
+}
+
+// Actions made for the test of the check: each shows what its name says.
+QAction *ShowingAction(QObject *Owner, const QString &What)
+{
+    auto *action = new QAction(What, Owner);
+    QObject::connect(action, &QAction::triggered, Owner, [What] {
+        if (What == QLatin1String("critical box")) {
+            QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Login"),
+                                  QStringLiteral("Access denied"));
+        } else if (What == QLatin1String("warning box")) {
+            QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Login"),
+                                 QStringLiteral("Access denied"));
+        } else if (What == QLatin1String("error dialog")) {
+            ShowOracleErrorDialog(QApplication::activeWindow(),
+                                  QStringLiteral("ORA-00942: table or view does not exist"));
+        } else if (What == QLatin1String("raised error")) {
+            throw EOraError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        } else if (What == QLatin1String("login")) {
+            QDialog dialog(QApplication::activeWindow());
+            dialog.setObjectName(QStringLiteral("frmLogin"));
+            TDialogManager::ExecModal(&dialog);
+        }
+    });
+    return action;
+}
+
+} // namespace
+
+class tst_MainWindowActions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void every_enabled_main_window_action_has_its_effect_data();
+    void every_enabled_main_window_action_has_its_effect();
+    void unbuilt_actions_are_off_and_say_so();
+    void main_window_keys_reach_their_actions_from_the_editor_data();
+    void main_window_keys_reach_their_actions_from_the_editor();
+    void every_main_window_key_is_in_the_key_table();
+    void an_error_fails_a_row_that_does_not_name_it_data();
+    void an_error_fails_a_row_that_does_not_name_it();
+};
+
+void tst_MainWindowActions::init()
+{
+    REQUIRE_EMBEDDED_DRIVER();
+}
+
+void tst_MainWindowActions::every_enabled_main_window_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    TActionsFixture f;
+    for (const QString &key : EnabledActionKeys(WindowActions(f.Main.get()))) {
+        QTest::newRow(qPrintable(key)) << key;
+    }
+}
+
+void tst_MainWindowActions::every_enabled_main_window_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    const TActionCase *expected = FindActionCase(MainWindowCases(), action);
+    if (expected == nullptr) {
+        QFAIL(qPrintable(
+            QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
+    }
+    TActionsFixture f;
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
+}
+
+void tst_MainWindowActions::unbuilt_actions_are_off_and_say_so()
+{
+    TActionsFixture f;
+    for (const TUnbuiltAction &entry : UnbuiltActions()) {
+        QObject *owner = UnbuiltOwner(f, QString::fromLatin1(entry.Owner));
+        if (owner == nullptr) {
+            continue; // the login, error and browser windows have tests of their own
+        }
+        if (entry.Available && entry.Available()) {
+            continue; // offered in this set-up
+        }
+        const QString name = QString::fromLatin1(entry.Name);
+        const QString hint = entry.Hint ? QString::fromLatin1(entry.Hint)
+                                        : UnbuiltActionHint(QString::fromLatin1(entry.Feature));
+        const TActionState before = ReadActionState(f);
+        if (auto *action = owner->findChild<QAction *>(name, Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(!action->isEnabled(), entry.Name);
+            QCOMPARE(action->toolTip(), hint);
+            // Nothing that updates the window's actions brings it back, and a trigger is inert.
+            action->setEnabled(true);
+            QVERIFY2(!action->isEnabled(), entry.Name);
+            action->trigger();
+        } else if (auto *menu = owner->findChild<QMenu *>(name)) {
+            QVERIFY2(!menu->menuAction()->isVisible(), entry.Name);
+            QVERIFY2(menu->actions().isEmpty(), entry.Name);
+        } else if (auto *button = owner->findChild<QAbstractButton *>(name)) {
+            QVERIFY2(!button->isEnabled(), entry.Name);
+            QCOMPARE(button->toolTip(), hint);
+            button->click();
+        } else {
+            QFAIL(qPrintable(QStringLiteral("no component %1 in %2").arg(name, entry.Owner)));
+        }
+        QTest::qWait(20);
+        QCOMPARE(ActionStateChanges(f, before, ReadActionState(f)), QStringLiteral("nothing"));
+    }
+}
+
+void tst_MainWindowActions::main_window_keys_reach_their_actions_from_the_editor_data()
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("action");
+    for (const TWindowKey &k : MainWindowKeys()) {
+        QTest::newRow(k.Keys) << QKeySequence(QString::fromLatin1(k.Keys))
+                              << QString::fromLatin1(k.Action);
+    }
+}
+
+void tst_MainWindowActions::main_window_keys_reach_their_actions_from_the_editor()
+{
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, action);
+    TActionsFixture f;
+    QAction *target = FixtureAction(f, action);
+    QVERIFY(target);
+    // The main window enables its window actions on its idle turn once a window is active.
+    QTRY_VERIFY(target->isEnabled());
+    int runs = 0;
+    QObject::connect(target, &QAction::triggered, [&runs] { ++runs; });
+    f.Text->setFocus();
+    QVERIFY(f.Text->hasFocus());
+    QTest::keySequence(f.Text, keys);
+    QTRY_COMPARE(runs, 1);
+}
+
+void tst_MainWindowActions::every_main_window_key_is_in_the_key_table()
+{
+    TActionsFixture f;
+    QStringList missing;
+    for (QAction *a : WindowActions(f.Main.get())) {
+        if (!a->isEnabled() || a->shortcuts().isEmpty() ||
+            a->shortcutContext() == Qt::WidgetShortcut) {
+            continue;
+        }
+        for (const QKeySequence &seq : a->shortcuts()) {
+            bool listed = false;
+            for (const TWindowKey &k : MainWindowKeys()) {
+                listed = listed || (QKeySequence(QString::fromLatin1(k.Keys)) == seq &&
+                                    WindowActionKey(a) == QLatin1String(k.Action));
+            }
+            if (!listed) {
+                missing.append(seq.toString() + QStringLiteral(" ") + WindowActionKey(a));
+            }
+        }
+    }
+    QCOMPARE(missing, QStringList());
+}
+
+// The check itself: a row that expects a dialog or a statement's result fails when an error box
+// or an Oracle error stands in for it, and passes when it names that error by its text.
+void tst_MainWindowActions::an_error_fails_a_row_that_does_not_name_it_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<TExpect>>("effects");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("critical box for a dialog")
+        << "critical box" << QList<TExpect>{Shows("frmLogin")} << false;
+    QTest::newRow("warning box for a dialog")
+        << "warning box" << QList<TExpect>{Shows("frmLogin")} << false;
+    QTest::newRow("error dialog for a dialog")
+        << "error dialog" << QList<TExpect>{Shows("frmLogin")} << false;
+    QTest::newRow("error dialog named by its object")
+        << "error dialog" << QList<TExpect>{Shows("frmErrorMessage")} << false;
+    QTest::newRow("raised error for a dialog")
+        << "raised error" << QList<TExpect>{Shows("frmLogin")} << false;
+    QTest::newRow("critical box for nothing")
+        << "critical box" << QList<TExpect>{Nothing("a test")} << false;
+    QTest::newRow("critical box named by its text")
+        << "critical box" << QList<TExpect>{ErrorSays("Access denied")} << true;
+    QTest::newRow("error dialog named by its text")
+        << "error dialog" << QList<TExpect>{ErrorSays("ORA-00942")} << true;
+    QTest::newRow("raised error named by its text")
+        << "raised error" << QList<TExpect>{ErrorSays("ORA-00942")} << true;
+    QTest::newRow("the dialog itself") << "login" << QList<TExpect>{Shows("frmLogin")} << true;
+    QTest::newRow("another dialog") << "login" << QList<TExpect>{Shows("frmAbout")} << false;
+}
+
+void tst_MainWindowActions::an_error_fails_a_row_that_does_not_name_it()
+{
+    QFETCH(QString, shown);
+    QFETCH(QList<TExpect>, effects);
+    QFETCH(bool, holds);
+    TActionsFixture f;
+    QAction *action = ShowingAction(f.Main.get(), shown);
+    const QString fault = CheckActionEffects(f, action, effects, 300);
+    QVERIFY2(fault.isEmpty() == holds,
+             qPrintable(fault.isEmpty() ? QStringLiteral("held") : fault));
+}
+
+BRENVO_TEST(tst_MainWindowActions)
+#include "tst_MainWindowActions.moc"
