@@ -936,6 +936,12 @@ inline void WindowActionsOfMenu(QMenu *menu, QList<QAction *> &result)
     }
 }
 
+// A key of a window's key table and the action it reaches.
+struct TWindowKey {
+    const char *Keys;
+    const char *Action; // as WindowActionKey names it
+};
+
 // The actions a user can reach in the main window (its menus and keys, without what module
 // windows merge in) or in a module window, frame or dialog (its keys, menus, tool bars and
 // frames).
@@ -1033,6 +1039,29 @@ inline QString WindowActionKey(const QAction *action)
                                   : category + QStringLiteral(" entry");
     }
     return owner.isEmpty() ? name : owner + QStringLiteral("/") + name;
+}
+
+// The enabled window-wide shortcuts of Actions that the key table does not list ("keys action").
+inline QStringList UnlistedShortcuts(const QList<QAction *> &Actions, const QList<TWindowKey> &Table)
+{
+    QStringList missing;
+    for (QAction *a : Actions) {
+        if (!a->isEnabled() || a->shortcuts().isEmpty() ||
+            a->shortcutContext() == Qt::WidgetShortcut) {
+            continue;
+        }
+        for (const QKeySequence &seq : a->shortcuts()) {
+            bool listed = false;
+            for (const TWindowKey &k : Table) {
+                listed = listed || (QKeySequence(QString::fromLatin1(k.Keys)) == seq &&
+                                    WindowActionKey(a) == QLatin1String(k.Action));
+            }
+            if (!listed) {
+                missing.append(seq.toString() + QStringLiteral(" ") + WindowActionKey(a));
+            }
+        }
+    }
+    return missing;
 }
 
 // The actions of the fixture's front window together with the main window's.

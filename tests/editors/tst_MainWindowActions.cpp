@@ -93,11 +93,6 @@ QObject *UnbuiltOwner(TActionsFixture &f, const QString &owner)
 }
 
 // The main window's keys, pressed while the SQL editor's text has the focus.
-struct TWindowKey {
-    const char *Keys;
-    const char *Action; // as WindowActionKey names it
-};
-
 const QList<TWindowKey> &MainWindowKeys()
 {
     static const QList<TWindowKey> keys{
@@ -245,24 +240,7 @@ void tst_MainWindowActions::main_window_keys_reach_their_actions_from_the_editor
 void tst_MainWindowActions::every_main_window_key_is_in_the_key_table()
 {
     TActionsFixture f;
-    QStringList missing;
-    for (QAction *a : WindowActions(f.Main.get())) {
-        if (!a->isEnabled() || a->shortcuts().isEmpty() ||
-            a->shortcutContext() == Qt::WidgetShortcut) {
-            continue;
-        }
-        for (const QKeySequence &seq : a->shortcuts()) {
-            bool listed = false;
-            for (const TWindowKey &k : MainWindowKeys()) {
-                listed = listed || (QKeySequence(QString::fromLatin1(k.Keys)) == seq &&
-                                    WindowActionKey(a) == QLatin1String(k.Action));
-            }
-            if (!listed) {
-                missing.append(seq.toString() + QStringLiteral(" ") + WindowActionKey(a));
-            }
-        }
-    }
-    QCOMPARE(missing, QStringList());
+    QCOMPARE(UnlistedShortcuts(WindowActions(f.Main.get()), MainWindowKeys()), QStringList());
 }
 
 // The check itself: a row that expects a dialog or a statement's result fails when an error box

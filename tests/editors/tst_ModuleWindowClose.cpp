@@ -530,35 +530,53 @@ void tst_ModuleWindowClose::a_call_that_names_no_window_holds_the_windows_of_its
     QVERIFY(f.CloseByAction(browser));
 }
 
-void tst_ModuleWindowClose::a_reconnect_waits_for_a_loading_page()
+namespace
 {
-    TDialogScript dialogs;
-    TCloseFixture f;
-    QPointer<TfreBasicModulePanel> browser = f.Open(QStringLiteral("TModuleSchemaBrowser"));
-    QVERIFY(browser);
-    TfreBrowserViews *views = SelectSlowView(qobject_cast<TfrePanelSchemaBrowser *>(browser));
-    QVERIFY(views);
+
+// Opens the schema browser on the slow view's Data page and runs Step while the page's query
+// runs, then cancels the query. False when the page never loaded or the watchdog had to break in.
+bool WhileDataPageLoads(TCloseFixture &f, QPointer<TfreBasicModulePanel> &Browser,
+                        const std::function<void()> &Step)
+{
+    Browser = f.Open(QStringLiteral("TModuleSchemaBrowser"));
+    TfreBrowserViews *views =
+        Browser ? SelectSlowView(qobject_cast<TfrePanelSchemaBrowser *>(Browser)) : nullptr;
+    if (!views) {
+        return false;
+    }
     QPointer<QAction> cancel = views->bdnData->findChild<QAction *>(QStringLiteral("acCancel"));
-    QString refusal;
-    bool stillRunning = false;
     TWatchdog watchdog(f.Manager->FindSession(f.ConnID), std::chrono::seconds(30));
     {
         QObject scope;
         WhenCallRuns(f.Manager, f.ConnID, &scope, [&] {
-            // A reconnect would end the session under the page's call.
-            try {
-                f.Manager->ReConnect(f.ConnID);
-            } catch (const std::exception &e) {
-                refusal = QString::fromUtf8(e.what());
-            }
-            stillRunning =
-                f.Manager->CallRunningOn(f.ConnID) && f.Manager->FindSession(f.ConnID)->Connected();
+            Step();
             CancelUntilDone(cancel, f.Manager, &scope);
         });
         views->pcMain->setCurrentIndex(TfreBrowserViews::vpData);
     }
     watchdog.Stop();
-    QVERIFY(!watchdog.Fired);
+    return !watchdog.Fired;
+}
+
+} // namespace
+
+void tst_ModuleWindowClose::a_reconnect_waits_for_a_loading_page()
+{
+    TDialogScript dialogs;
+    TCloseFixture f;
+    QPointer<TfreBasicModulePanel> browser;
+    QString refusal;
+    bool stillRunning = false;
+    QVERIFY(WhileDataPageLoads(f, browser, [&] {
+        // A reconnect would end the session under the page's call.
+        try {
+            f.Manager->ReConnect(f.ConnID);
+        } catch (const std::exception &e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        stillRunning =
+            f.Manager->CallRunningOn(f.ConnID) && f.Manager->FindSession(f.ConnID)->Connected();
+    }));
     QCOMPARE(refusal, QStringLiteral("A query is already running for this session!"));
     QVERIFY(stillRunning);
     QVERIFY(browser);
@@ -573,32 +591,20 @@ void tst_ModuleWindowClose::a_replace_waits_for_a_loading_page()
 {
     TDialogScript dialogs;
     TCloseFixture f;
-    QPointer<TfreBasicModulePanel> browser = f.Open(QStringLiteral("TModuleSchemaBrowser"));
-    QVERIFY(browser);
-    TfreBrowserViews *views = SelectSlowView(qobject_cast<TfrePanelSchemaBrowser *>(browser));
-    QVERIFY(views);
-    QPointer<QAction> cancel = views->bdnData->findChild<QAction *>(QStringLiteral("acCancel"));
+    QPointer<TfreBasicModulePanel> browser;
     QStringList seen;
     bool kept = false;
-    TWatchdog watchdog(f.Manager->FindSession(f.ConnID), std::chrono::seconds(30));
-    {
-        QObject scope;
-        WhenCallRuns(f.Manager, f.ConnID, &scope, [&] {
-            // Replace connection would move the window away and leave the old session behind.
-            auto *actions = dynamic_cast<TdtmConnections *>(dtmConnections);
-            actions->SetActionsConnectionId(f.ConnID);
-            actions->UpdateActions();
-            actions->acnReplaceConnection->trigger();
-            seen = dialogs.Seen();
-            auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(browser);
-            kept = connected && connected->ConnID() == f.ConnID &&
-                   f.Manager->ConnectionCount() == 1 && f.Manager->CallRunningOn(f.ConnID);
-            CancelUntilDone(cancel, f.Manager, &scope);
-        });
-        views->pcMain->setCurrentIndex(TfreBrowserViews::vpData);
-    }
-    watchdog.Stop();
-    QVERIFY(!watchdog.Fired);
+    QVERIFY(WhileDataPageLoads(f, browser, [&] {
+        // Replace connection would move the window away and leave the old session behind.
+        auto *actions = dynamic_cast<TdtmConnections *>(dtmConnections);
+        actions->SetActionsConnectionId(f.ConnID);
+        actions->UpdateActions();
+        actions->acnReplaceConnection->trigger();
+        seen = dialogs.Seen();
+        auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(browser);
+        kept = connected && connected->ConnID() == f.ConnID &&
+               f.Manager->ConnectionCount() == 1 && f.Manager->CallRunningOn(f.ConnID);
+    }));
     // Refused with the running-call message, before the question and the login.
     QCOMPARE(seen, QStringList{RunningStatementCloseMessage()});
     QVERIFY(kept);

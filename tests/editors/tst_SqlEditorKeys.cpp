@@ -8,11 +8,6 @@ namespace
 // The window's keys, pressed while the SQL editor's text has the focus. Each runs its action,
 // also where the editor's own key map holds the key (Ctrl+Shift+T copies the line there, Ctrl+U
 // lowers the case, Ctrl+L cuts the line, Ctrl+W, Ctrl+E ...).
-struct TWindowKey {
-    const char *Keys;
-    const char *Action; // as WindowActionKey names it
-};
-
 const QList<TWindowKey> &SqlEditorKeys()
 {
     static const QList<TWindowKey> keys{
@@ -124,24 +119,7 @@ void tst_SqlEditorKeys::window_keys_reach_their_actions_from_the_editor()
 void tst_SqlEditorKeys::every_window_key_is_in_the_key_table()
 {
     TActionsFixture f;
-    QStringList missing;
-    for (QAction *a : WindowActions(f.Editor)) {
-        if (!a->isEnabled() || a->shortcuts().isEmpty() ||
-            a->shortcutContext() == Qt::WidgetShortcut) {
-            continue;
-        }
-        for (const QKeySequence &seq : a->shortcuts()) {
-            bool listed = false;
-            for (const TWindowKey &k : SqlEditorKeys()) {
-                listed = listed || (QKeySequence(QString::fromLatin1(k.Keys)) == seq &&
-                                    WindowActionKey(a) == QLatin1String(k.Action));
-            }
-            if (!listed) {
-                missing.append(seq.toString() + QStringLiteral(" ") + WindowActionKey(a));
-            }
-        }
-    }
-    QCOMPARE(missing, QStringList());
+    QCOMPARE(UnlistedShortcuts(WindowActions(f.Editor), SqlEditorKeys()), QStringList());
 }
 
 void tst_SqlEditorKeys::unbuilt_keys_do_nothing_in_the_editor_data()
