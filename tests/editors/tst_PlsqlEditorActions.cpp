@@ -94,7 +94,7 @@ const QList<TActionCase> &PlsqlEditorCases()
         {"PL/SQL editor/acConvertTabs", {Shows("Convert tabs to spaces")}},
         {"PL/SQL editor/acCompletionProposal", {Shows("CodeProposal")}, AfterInto},
         {"PL/SQL editor/acParamsProposal", {Shows("ParamsProposal")}, InCall},
-        // From the declaration in the specification to the procedure in the body, and back.
+        // From the declaration in the package header to the procedure in the body, and back.
         {"PL/SQL editor/acSourceJumpDown", {Becomes("caret", "5:0")}, Package},
         {"PL/SQL editor/acSourceJumpUp",
          {Becomes("caret", "1:0")},
