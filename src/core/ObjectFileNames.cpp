@@ -2,24 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringList>
 
 namespace
 {
-
-// Names Windows gives to devices, also with an extension: a file "NUL.csv" is not a file there.
-bool ObjectFileIsDeviceName(const QString &Name)
-{
-    static const QStringList devices{QStringLiteral("CON"), QStringLiteral("PRN"),
-                                     QStringLiteral("AUX"), QStringLiteral("NUL")};
-    const QString upper = Name.toUpper();
-    if (devices.contains(upper)) {
-        return true;
-    }
-    return upper.size() == 4 &&
-           (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
-           upper.at(3) >= u'1' && upper.at(3) <= u'9';
-}
 
 Qt::CaseSensitivity ObjectFilePathCase()
 {
@@ -59,9 +44,6 @@ QString TObjectFileNames::SafeBaseName(const QString &ObjectName)
     }
     if (name.isEmpty()) {
         return QStringLiteral("_");
-    }
-    if (ObjectFileIsDeviceName(name)) {
-        name += u'_';
     }
     return name;
 }

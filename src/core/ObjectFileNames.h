@@ -25,8 +25,7 @@ public:
 
     // The file name, without extension, that ObjectName maps to: letters, digits, "_", "$", "#"
     // and "-" kept in the letter case the caller gives, every other character "_" (so no name
-    // starts with a dot or holds a separator); "_" for an empty name; a name that Windows keeps
-    // for a device (CON, NUL, COM1, ...) gets a "_" after it.
+    // starts with a dot or holds a separator); "_" for an empty name.
     static QString SafeBaseName(const QString &ObjectName);
 
     // The path of the next object's file: SafeBaseName with Extension (given without its dot;

@@ -45,12 +45,6 @@ void tst_ObjectFileNames::safe_base_name_data()
         << QStringLiteral("x\U0001D49C") << QStringLiteral("x\U0001D49C");
     QTest::newRow("a symbol outside the basic plane is one _")
         << QStringLiteral("x\U0001F600y") << "x_y";
-    QTest::newRow("Windows device") << "NUL" << "NUL_";
-    QTest::newRow("Windows device in lower case") << "com1" << "com1_";
-    QTest::newRow("Windows printer port") << "LPT9" << "LPT9_";
-    QTest::newRow("not a device: longer") << "CONSOLE" << "CONSOLE";
-    QTest::newRow("not a device: port 10") << "COM10" << "COM10";
-    QTest::newRow("not a device: port 0") << "LPT0" << "LPT0";
 }
 
 void tst_ObjectFileNames::safe_base_name()
