@@ -688,6 +688,23 @@ struct TActionCase {
     TActionSetup Setup = {};
 };
 
+// The outline's refresh and its two switches: alike in every window that shows an outline.
+inline QList<TActionCase> OutlineCommonCases()
+{
+    return {
+        // The text changed behind the outline: refresh reads it again.
+        {"pnrSource/acRefresh",
+         {Becomes("outline", "wother")},
+         [](TActionsFixture &f) {
+             const QSignalBlocker quiet(f.Text);
+             f.Text->setText(
+                 QStringLiteral("create or replace procedure wother is\nbegin\n  null;\nend;\n"));
+         }},
+        {"pnrSource/acShowLoopCursors", {Changes("setting NavigatorShowLoopCursors")}},
+        {"pnrSource/acShowGlobalVariables", {Changes("setting NavigatorShowVariables")}},
+    };
+}
+
 inline QString ExpectedText(const QList<TExpect> &Effects)
 {
     QStringList parts;
@@ -1039,6 +1056,17 @@ inline QString WindowActionKey(const QAction *action)
                                   : category + QStringLiteral(" entry");
     }
     return owner.isEmpty() ? name : owner + QStringLiteral("/") + name;
+}
+
+// One data row per key of a window's key table: the keys and the action they reach.
+inline void AddWindowKeyRows(const QList<TWindowKey> &Table)
+{
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("action");
+    for (const TWindowKey &k : Table) {
+        QTest::newRow(k.Keys) << QKeySequence(QString::fromLatin1(k.Keys))
+                              << QString::fromLatin1(k.Action);
+    }
 }
 
 // The enabled window-wide shortcuts of Actions that the key table does not list ("keys action").

@@ -33,7 +33,7 @@ const QList<TActionCase> &UnitTesterCases()
 // What each action of the PL/SQL debugger window does with its package body, outside a run.
 const QList<TActionCase> &DebuggerCases()
 {
-    static const QList<TActionCase> cases{
+    static const QList<TActionCase> cases = QList<TActionCase>{
         {"PL/SQL debugger/acSetBreakpoint", {Becomes("breakpoints", 1)}},
         {"PL/SQL debugger/acRunProcedure", {Shows("frmRunProcedure")}},
         // Compiled again with debug information: the lines that can hold a breakpoint are marked.
@@ -54,17 +54,7 @@ const QList<TActionCase> &DebuggerCases()
          [](TActionsFixture &f) {
              f.DebugFrame->findChild<TfrePLSQLNavigator *>()->acSortByName->trigger();
          }},
-        // The text changed behind the outline: refresh reads it again.
-        {"pnrSource/acRefresh",
-         {Becomes("outline", "wother")},
-         [](TActionsFixture &f) {
-             const QSignalBlocker quiet(f.Text);
-             f.Text->setText(
-                 QStringLiteral("create or replace procedure wother is\nbegin\n  null;\nend;\n"));
-         }},
-        {"pnrSource/acShowLoopCursors", {Changes("setting NavigatorShowLoopCursors")}},
-        {"pnrSource/acShowGlobalVariables", {Changes("setting NavigatorShowVariables")}},
-    };
+    } + OutlineCommonCases();
     return cases;
 }
 

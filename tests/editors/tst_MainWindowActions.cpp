@@ -212,12 +212,7 @@ void tst_MainWindowActions::unbuilt_actions_are_off_and_say_so()
 
 void tst_MainWindowActions::main_window_keys_reach_their_actions_from_the_editor_data()
 {
-    QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<QString>("action");
-    for (const TWindowKey &k : MainWindowKeys()) {
-        QTest::newRow(k.Keys) << QKeySequence(QString::fromLatin1(k.Keys))
-                              << QString::fromLatin1(k.Action);
-    }
+    AddWindowKeyRows(MainWindowKeys());
 }
 
 void tst_MainWindowActions::main_window_keys_reach_their_actions_from_the_editor()

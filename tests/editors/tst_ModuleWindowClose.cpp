@@ -2,6 +2,7 @@
 
 #include "../oracle/OracleManagerTestUtil.h"
 #include "DialogScript.h"
+#include "SessionWatchdog.h"
 
 #include "app/StartUp.h"
 
@@ -180,47 +181,6 @@ void WhenCallRuns(TOracleManager *manager, TConnID connID, QObject *context,
     });
     poll->start(40);
 }
-
-// Breaks the session from another thread after a while, unless told to stand down first: the
-// way out when a close took the call's Cancel action with it and the call would wait its ten
-// minutes.
-class TWatchdog
-{
-public:
-    TWatchdog(TBrenvoSession *session, std::chrono::seconds after)
-        : FThread([this, session, after] {
-              std::unique_lock lock(FMutex);
-              if (!FDone.wait_for(lock, after, [this] { return FStop; })) {
-                  Fired = true;
-                  while (!FStop) {
-                      session->BreakExec();
-                      FDone.wait_for(lock, std::chrono::milliseconds(100),
-                                     [this] { return FStop; });
-                  }
-              }
-          })
-    {
-    }
-    ~TWatchdog() { Stop(); }
-    void Stop()
-    {
-        {
-            std::lock_guard lock(FMutex);
-            FStop = true;
-        }
-        FDone.notify_all();
-        if (FThread.joinable()) {
-            FThread.join();
-        }
-    }
-    std::atomic<bool> Fired{false};
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FDone;
-    bool FStop = false;
-    std::thread FThread;
-};
 
 // Presses Cancel until the call has ended (the timer goes with context).
 void CancelUntilDone(QPointer<QAction> cancel, TOracleManager *manager, QObject *context)

@@ -48,7 +48,7 @@ void SecondTab(TActionsFixture &f)
 // What each action of the PL/SQL editor window does with the fixture's procedure in front.
 const QList<TActionCase> &PlsqlEditorCases()
 {
-    static const QList<TActionCase> cases{
+    static const QList<TActionCase> cases = QList<TActionCase>{
         // Files and editing
         {"PL/SQL editor/acNewFile", {Becomes("tab", "2/2")}},
         {"PL/SQL editor/acOpenFile", {Shows("QFileDialog")}},
@@ -154,18 +154,7 @@ const QList<TActionCase> &PlsqlEditorCases()
              TwoMembers(f);
              f.PlsqlFrame->findChild<TfrePLSQLNavigator *>()->acSortByName->trigger();
          }},
-        // The text changed behind the outline: refresh reads it again.
-        {"pnrSource/acRefresh",
-         {Becomes("outline", "wother")},
-         [](TActionsFixture &f) {
-             const QSignalBlocker quiet(f.Text);
-             f.Text->setText(
-                 QStringLiteral("create or replace procedure wother is\nbegin\n  null;\nend;\n"));
-         }},
-        // The outline's own switches
-        {"pnrSource/acShowLoopCursors", {Changes("setting NavigatorShowLoopCursors")}},
-        {"pnrSource/acShowGlobalVariables", {Changes("setting NavigatorShowVariables")}},
-    };
+    } + OutlineCommonCases();
     return cases;
 }
 

@@ -2,6 +2,7 @@
 
 #include "../oracle/OracleManagerTestUtil.h"
 #include "DialogScript.h"
+#include "SessionWatchdog.h"
 
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
@@ -104,45 +105,6 @@ public:
     TOracleManager *Manager = nullptr;
     TConnID ConnID = NoConnection;
     QPointer<TfrePanelSQLEditor> Window;
-};
-
-// Breaks the session from another thread after a while, unless told to stand down first: the
-// way out of a test whose GUI thread waits on a busy session.
-class TWatchdog
-{
-public:
-    TWatchdog(TBrenvoSession *session, std::chrono::seconds after)
-        : FThread([this, session, after] {
-              std::unique_lock lock(FMutex);
-              if (!FDone.wait_for(lock, after, [this] { return FStop; })) {
-                  Fired = true;
-                  while (!FStop) {
-                      session->BreakExec();
-                      FDone.wait_for(lock, std::chrono::milliseconds(100), [this] { return FStop; });
-                  }
-              }
-          })
-    {
-    }
-    ~TWatchdog() { Stop(); }
-    void Stop()
-    {
-        {
-            std::lock_guard lock(FMutex);
-            FStop = true;
-        }
-        FDone.notify_all();
-        if (FThread.joinable()) {
-            FThread.join();
-        }
-    }
-    std::atomic<bool> Fired{false};
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FDone;
-    bool FStop = false;
-    std::thread FThread;
 };
 
 // Runs Step once the session's call has been on its worker for a moment (the engine only

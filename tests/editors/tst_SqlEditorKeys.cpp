@@ -89,12 +89,7 @@ void tst_SqlEditorKeys::init()
 
 void tst_SqlEditorKeys::window_keys_reach_their_actions_from_the_editor_data()
 {
-    QTest::addColumn<QKeySequence>("keys");
-    QTest::addColumn<QString>("action");
-    for (const TWindowKey &k : SqlEditorKeys()) {
-        QTest::newRow(k.Keys) << QKeySequence(QString::fromLatin1(k.Keys))
-                              << QString::fromLatin1(k.Action);
-    }
+    AddWindowKeyRows(SqlEditorKeys());
 }
 
 void tst_SqlEditorKeys::window_keys_reach_their_actions_from_the_editor()
