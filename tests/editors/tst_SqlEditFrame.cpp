@@ -479,6 +479,13 @@ void tst_SqlEditFrame::script_stopped_by_whenever_exit_says_so_data()
         << QList<B::StandardButton>{B::Yes} << 1
         << "Script ABORTED with 2 error(s): WHENEVER SQLERROR EXIT stopped it on line 4." << 4
         << 3;
+    // %1 is a folder of the test's own; the caret follows a called file only into its own tab.
+    QTest::newRow("in a called script")
+        << "whenever sqlerror exit\n@%1/bad\ninsert into t values (10, 'y');\n"
+        << QList<B::StandardButton>{} << 0
+        << "Script ABORTED with 1 error(s): WHENEVER SQLERROR EXIT stopped it on line 3 of "
+           "\"%1/bad.sql\"."
+        << -1 << -1;
     QTest::newRow("a line command's error")
         << "whenever sqlerror exit\nshow nonsense\ninsert into t values (10, 'y');\n"
         << QList<B::StandardButton>{} << 0
@@ -494,20 +501,30 @@ void tst_SqlEditFrame::script_stopped_by_whenever_exit_says_so()
     QFETCH(QString, feedback);
     QFETCH(int, caretLine);
     QFETCH(int, markLine);
+    QTemporaryDir dir;
+    {
+        QFile bad(dir.filePath("bad.sql"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("prompt in bad\n\ncreate user brenvo_x identified by pw;\nprompt never\n");
+    }
     TSqlFrameFixture fx;
-    fx.SetText(text);
+    fx.SetText(text.contains("%1") ? text.arg(dir.path()) : text);
     TAnswers box{answers};
     box.Install();
     fx.Frame->RunScript(nullptr, nullptr, nullptr);
     QCOMPARE(box.Asked, asked);
-    QCOMPARE(fx.Frame->LastFunctionFeedback(), feedback);
-    QCOMPARE(fx.Frame->StatusPanelText(4), feedback);
+    const QString expected = feedback.contains("%1") ? feedback.arg(dir.path()) : feedback;
+    QCOMPARE(fx.Frame->LastFunctionFeedback(), expected);
+    QCOMPARE(fx.Frame->StatusPanelText(4), expected);
     QVERIFY(fx.Frame->ScriptCancelled());
     // Nothing after the stop ran; the caret and the mark show the failing element.
     QCOMPARE(fx.Db.Value("select count(*) from t where n = 10", fx.Db.ConnID),
              QStringLiteral("0"));
-    QCOMPARE(fx.CaretLine(), caretLine);
-    QCOMPARE(fx.Frame->ExecuteMarkLine(), markLine);
+    if (caretLine >= 0) {
+        QCOMPARE(fx.CaretLine(), caretLine);
+        QCOMPARE(fx.Frame->ExecuteMarkLine(), markLine);
+    }
+    QVERIFY(!fx.Memo("mmoScriptOutput").contains("never"));
 }
 
 void tst_SqlEditFrame::script_stop_box_names_the_error()
