@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace
 {
 constexpr int ErrMsgSmallHeight = 82;
@@ -23,6 +25,13 @@ constexpr int ErrMsgBorder = 8;
 constexpr int ErrMsgButtonWidth = 100;
 constexpr int ErrMsgButtonHeight = 26;
 constexpr int ErrMsgLabelHeight = 49;
+constexpr int ErrMsgLabelTop = 2;
+// Space between a message that fills its label and the buttons.
+constexpr int ErrMsgLabelGap = 4;
+// The message grows the dialog up to this height; longer texts are read in the details.
+constexpr int ErrMsgMaxLabelHeight = 160;
+// Lines of an Oracle error stack shown above the buttons.
+constexpr int ErrMsgSummaryLines = 5;
 
 const QString ErrMsgShowDetails = QStringLiteral("Show &Details >>");
 const QString ErrMsgHideDetails = QStringLiteral("Hide &Details <<");
@@ -128,14 +137,59 @@ void TfrmErrorMessage::resizeEvent(QResizeEvent *event)
 {
     TfrmBasic::resizeEvent(event);
     const int w = width();
-    lblMessage->setGeometry(ErrMsgBorder, 2, w - 2 * ErrMsgBorder, ErrMsgLabelHeight);
-    const int buttonsTop = ErrMsgSmallHeight - ErrMsgBorder - ErrMsgButtonHeight;
+    lblMessage->setGeometry(ErrMsgBorder, ErrMsgLabelTop, w - 2 * ErrMsgBorder,
+                            std::max(ErrMsgLabelHeight, FTextHeight));
+    const int buttonsTop = SmallHeight() - ErrMsgBorder - ErrMsgButtonHeight;
     btnOk->move(ErrMsgBorder, buttonsTop);
     btnHelp->move(ErrMsgBorder + ErrMsgButtonWidth + 6, buttonsTop);
     btnDetails->move(ErrMsgBorder + 2 * (ErrMsgButtonWidth + 6), buttonsTop);
-    const int memoTop = ErrMsgSmallHeight;
+    const int memoTop = SmallHeight();
     mmoDetails->setGeometry(ErrMsgBorder, memoTop, w - 2 * ErrMsgBorder,
                             std::max(0, height() - memoTop - ErrMsgBorder));
+}
+
+int TfrmErrorMessage::SmallHeight() const
+{
+    return std::max(ErrMsgSmallHeight, ErrMsgLabelTop + FTextHeight + ErrMsgLabelGap +
+                                           ErrMsgButtonHeight + ErrMsgBorder);
+}
+
+QString TfrmErrorMessage::SummaryOf(const QString &message)
+{
+    // An Oracle error often says what is wrong only on a later line of its stack (ORA-06550
+    // gives the position, the PLS line below it the cause): the first lines are shown.
+    QStringList lines;
+    const QStringList all = message.split(QLatin1Char('\n'));
+    int used = 0;
+    for (const QString &line : all) {
+        ++used;
+        QString text = line;
+        if (text.endsWith(QLatin1Char('\r'))) {
+            text.chop(1);
+        }
+        if (text.trimmed().isEmpty()) {
+            continue;
+        }
+        lines.append(text);
+        if (lines.size() == ErrMsgSummaryLines) {
+            break;
+        }
+    }
+    for (int i = used; i < all.size(); ++i) {
+        if (!all.at(i).trimmed().isEmpty()) {
+            lines.append(QStringLiteral("..."));
+            break;
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TfrmErrorMessage::FitMessage()
+{
+    const int w = width() - 2 * ErrMsgBorder;
+    FTextHeight = std::clamp(lblMessage->heightForWidth(w), 0, ErrMsgMaxLabelHeight);
+    setMinimumHeight(SmallHeight());
+    SetDetailsOpen(FDetailsOpen);
 }
 
 void TfrmErrorMessage::SetException(const std::exception &E)
@@ -150,27 +204,28 @@ void TfrmErrorMessage::SetErrorText(const QString &message, bool oracleError)
     FMessage = message;
     if (oracleError) {
         mmoDetails->setPlainText(message);
-        const int lineFeed = message.indexOf(QLatin1Char('\n'));
-        lblMessage->setText(lineFeed < 0 ? message : message.left(lineFeed + 1));
+        lblMessage->setText(SummaryOf(message));
         btnHelp->setVisible(true);
     } else {
         lblMessage->setText(message);
         btnHelp->setVisible(false);
         mmoDetails->clear();
     }
+    FitMessage();
 }
 
 void TfrmErrorMessage::SetDetailsOpen(bool open)
 {
-    const int h = open ? ErrMsgLargeHeight : ErrMsgSmallHeight;
+    FDetailsOpen = open;
+    const int h = SmallHeight() + (open ? ErrMsgLargeHeight - ErrMsgSmallHeight : 0);
     resize(width(), h);
     btnDetails->setText(open ? ErrMsgHideDetails : ErrMsgShowDetails);
 }
 
 void TfrmErrorMessage::btnDetailsClick()
 {
-    SetDetailsOpen(height() <= 100);
-    GeneralConfig()->ErrorMessageDetails = height() > 100;
+    SetDetailsOpen(!FDetailsOpen);
+    GeneralConfig()->ErrorMessageDetails = FDetailsOpen;
 }
 
 QString TfrmErrorMessage::HelpCodeOf(const QString &message)
@@ -211,7 +266,7 @@ void TfrmErrorMessage::FormShow()
     const int left = main ? main->x() + main->width() / 2 - width() / 2 : x();
     const int top = screen ? screen->geometry().height() / 2 + 20 : y();
     move(left, top);
-    if (GeneralConfig()->ErrorMessageDetails && height() <= 100) {
+    if (GeneralConfig()->ErrorMessageDetails && !FDetailsOpen) {
         SetDetailsOpen(true);
     }
 }

@@ -8,8 +8,8 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 
-// The dialog that shows an Oracle error: its first line, the whole text on demand and a Help
-// button that looks the error code up in the Oracle documentation.
+// The dialog that shows an Oracle error: the first lines of its stack, the whole text on demand
+// and a Help button that looks the error code up in the Oracle documentation.
 class TfrmErrorMessage : public TfrmBasic
 {
     Q_OBJECT
@@ -38,6 +38,9 @@ public:
     // The code to look up for an Oracle error message: its first word without the colon, or for
     // the PL/SQL wrapper ORA-06550 the code that opens the second line.
     static QString HelpCodeOf(const QString &message);
+    // What the dialog shows of an Oracle error above its buttons: the first lines of the error
+    // stack, "..." when more follow.
+    static QString SummaryOf(const QString &message);
 
 protected:
     void FormShow() override;
@@ -45,9 +48,15 @@ protected:
 
 private:
     void SetDetailsOpen(bool open);
+    // Sizes the message and the dialog to the text shown.
+    void FitMessage();
+    // Height of the dialog with its details closed.
+    int SmallHeight() const;
 
     const std::exception *FException = nullptr; // not owned
     QString FMessage;
+    int FTextHeight = 0; // height the message's text needs at the dialog's width
+    bool FDetailsOpen = false;
 };
 
 bool IsOracleError(const std::exception &E);

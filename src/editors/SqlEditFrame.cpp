@@ -1,6 +1,7 @@
 #include "editors/SqlEditFrame.h"
 
 #include "core/DialogManager.h"
+#include "core/ErrorMessage.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
 #include "core/SystemUtils.h"
@@ -115,6 +116,18 @@ QStringList SqlEditLeadingWords(const QString &Text, int Count)
         words.append(parts);
     }
     return words;
+}
+
+// The first line of an error's text, for the status bar.
+QString SqlEditErrorLine(const std::exception_ptr &Error)
+{
+    const QStringList lines = BrenvoErrorText(Error).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty()) {
+            return line.trimmed();
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -461,6 +474,8 @@ void TfreSQLEdit::Run(QAction *CancelAction)
 
     pcOutput->setCurrentWidget(tsData);
     FExecuteTime = 0;
+    // Whatever this run ends with replaces the previous statement's feedback.
+    FLastFunctionFeedback.clear();
     bgData->CloseDataset();
 
     int iStart = 1;
@@ -529,7 +544,8 @@ void TfreSQLEdit::Run(QAction *CancelAction)
             FetchDBMSOutput();
         }
     } catch (const EBrenvoOracleError &) {
-        FStatusPanels[4]->clear();
+        FLastFunctionFeedback = SqlEditErrorLine(std::current_exception());
+        FStatusPanels[4]->setText(FLastFunctionFeedback);
         MoveCaretToError(this, iStart);
         if (!ranOutput && acDBMSOutput->isChecked()) {
             try {
@@ -540,7 +556,8 @@ void TfreSQLEdit::Run(QAction *CancelAction)
         }
         throw;
     } catch (...) {
-        FStatusPanels[4]->clear();
+        FLastFunctionFeedback = SqlEditErrorLine(std::current_exception());
+        FStatusPanels[4]->setText(FLastFunctionFeedback);
         if (!ranOutput && acDBMSOutput->isChecked()) {
             try {
                 FetchDBMSOutput();
@@ -575,8 +592,9 @@ void TfreSQLEdit::MoveCaretToError(TfreSQLEdit *Target, int StartLine)
     int line = 0;
     int col = 0;
     manager->GetLastErrorPosition(FConnID, line, col);
-    if (line > 0) {
-        // The Oracle manager counts the statement's first line and first column as 2.
+    // The Oracle manager counts the statement's first line and first column as 2; 1 means the
+    // error has no position.
+    if (line >= 2) {
         Target->GotoCaret(qMax(1, StartLine + line - 2), col - 1);
     }
 }
@@ -672,12 +690,9 @@ void TfreSQLEdit::FetchDBMSOutput()
     if (!lines.isEmpty()) {
         FShownDBMSLines = true;
     }
+    // Only the server's output goes to the page: the error is the error box's and the status
+    // bar's to show.
     AppendToMemo(mmoDBMSOutput, lines);
-    const QString error = manager->GetLastErrorMessage(FConnID);
-    if (!error.isEmpty()) {
-        AppendTextToMemo(mmoDBMSOutput, error);
-        pcOutput->setCurrentWidget(tsDBMSOutput);
-    }
     manager->DisableDBMSOutput(FConnID);
 }
 
@@ -904,9 +919,11 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
                 QObject::disconnect(Connection);
                 Cancel->setEnabled(false);
             }
-            Frame->FStatusPanels[4]->clear();
             Frame->FQueryRunning = false;
             Frame->FScriptRunning = false;
+            // The run's summary, or the error that ended it, replaces "Executing ...".
+            Frame->FStatusPanels[4]->clear();
+            Frame->UpdateStatusPanels();
         }
     } scriptEnd{this, CancelAction, cancelConnection};
 
@@ -939,6 +956,7 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
     bgData->CloseDataset();
     FScriptIgnoreErrors = false;
     FOracleErrorCount = 0;
+    FScriptErrorLine = 0;
 
     TOracleManager *manager = SqlEditManager();
     const QString baseFolder = FExecutor.BaseFolder();
@@ -991,13 +1009,26 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
 
     QElapsedTimer clock;
     clock.start();
-    FExecutor.Execute(
-        FConnID, script,
-        [this](const QString &Line, TScriptOutputType Type) { ScriptOutput(Line, Type); },
-        QString(),
-        [this](const QString &AName, QString &AValue, bool &Continue) {
-            ScriptDefineValue(AName, AValue, Continue);
-        });
+    try {
+        FExecutor.Execute(
+            FConnID, script,
+            [this](const QString &Line, TScriptOutputType Type) { ScriptOutput(Line, Type); },
+            QString(),
+            [this](const QString &AName, QString &AValue, bool &Continue) {
+                ScriptDefineValue(AName, AValue, Continue);
+            });
+    } catch (const EScriptError &e) {
+        // The caret goes to the line the script could not be read past (when the clean-up runs)
+        // and the status bar names the error the box shows.
+        if (e.FileName().isEmpty()) {
+            FScriptErrorLine = e.LineNr();
+        }
+        FLastFunctionFeedback = SqlEditErrorLine(std::current_exception());
+        throw;
+    } catch (...) {
+        FLastFunctionFeedback = SqlEditErrorLine(std::current_exception());
+        throw;
+    }
     FExecuteTime = double(clock.elapsed()) / 86400000.0;
 
     if (slDefines != nullptr) {
@@ -1020,13 +1051,36 @@ void TfreSQLEdit::RunScript(QAction *CancelAction, const QStringList *slScript,
     }
 
     FStatusPanels[4]->clear();
-    const QString pattern = FCancelScript ? QStringLiteral("Script ABORTED with %1 error(s).")
-                                          : QStringLiteral("Script executed with %1 error(s).");
-    const QStringList args{QString::number(FOracleErrorCount)};
-    if (SqlEditConfig()->ScriptShowExecuteMessage) {
-        Dialogs()->MessageDlgFmt(pattern, mtInformation, QMessageBox::Ok, args, true);
+    // WHENEVER SQLERROR EXIT ends the run at a failing element without asking: that error counts
+    // and the summary says where the run stopped.
+    const TOracleScriptExecutor::TErrorStop stop = FExecutor.ErrorStop();
+    const bool stopped = stop.LineNr > 0 && !FCancelScript;
+    if (stopped) {
+        ++FOracleErrorCount;
+        FCancelScript = true;
+    }
+    QString pattern = FCancelScript ? QStringLiteral("Script ABORTED with %1 error(s).")
+                                    : QStringLiteral("Script executed with %1 error(s).");
+    QStringList args{QString::number(FOracleErrorCount)};
+    if (stopped) {
+        pattern = stop.FileName.isEmpty()
+                      ? QStringLiteral("Script ABORTED with %1 error(s): WHENEVER SQLERROR EXIT "
+                                       "stopped it on line %2.")
+                      : QStringLiteral("Script ABORTED with %1 error(s): WHENEVER SQLERROR EXIT "
+                                       "stopped it on line %2 of \"%3\".");
+        args << QString::number(stop.LineNr) << stop.FileName;
     }
     FLastFunctionFeedback = TDialogManager::FormatMessage(pattern, args);
+    if (SqlEditConfig()->ScriptShowExecuteMessage) {
+        if (stopped) {
+            // The box names the error as well: the run ended on it without a question.
+            const QString box = pattern + QStringLiteral("\n\n%4");
+            Dialogs()->MessageDlgFmt(box, mtWarning, QMessageBox::Ok,
+                                     args << TfrmErrorMessage::SummaryOf(stop.Message), true);
+        } else {
+            Dialogs()->MessageDlgFmt(pattern, mtInformation, QMessageBox::Ok, args, true);
+        }
+    }
     UpdateStatusPanels();
 }
 
@@ -1038,20 +1092,29 @@ void TfreSQLEdit::ScriptCleanUp(TOracleManager *Manager, QStringList &Lines)
     }
     const QString error = Manager->GetLastErrorMessage(FConnID);
     if (acDBMSOutput->isChecked()) {
+        // The DBMS output page holds the server's output only; errors are in the script output.
         Manager->GetDBMSOutput(FConnID, Lines);
-        if (!error.isEmpty()) {
-            AppendTextToMemo(mmoDBMSOutput, error);
-        }
         AppendToMemo(mmoDBMSOutput, Lines);
     }
     if (acScriptOutput->isChecked() && !error.isEmpty()) {
         AppendTextToMemo(mmoScriptOutput, error);
     }
+    if (FScriptErrorLine > 0) {
+        // The script could not be read past this line: that is where the user looks first.
+        GotoCaret(FScriptErrorLine, 1);
+        MarkExecuteLine(FScriptErrorLine);
+        return;
+    }
     int line = 0;
     int col = 0;
     Manager->GetLastErrorPosition(FConnID, line, col);
-    if (line >= 1 && !error.isEmpty()) {
+    const TOracleScriptExecutor::TErrorStop &stop = FExecutor.ErrorStop();
+    if (line >= 2 && !error.isEmpty()) {
+        // 1 means the error has no position (see MoveCaretToError).
         GotoCaret(qMax(1, FExecuteStartLine + line - 2), col - 1);
+    } else if (stop.LineNr > 0 && stop.FileName.isEmpty()) {
+        // The error that stopped the run: its element, or the line and column its message names.
+        JumpToErrorPosition(stop.Message, stop.LineNr);
     }
 }
 

@@ -187,6 +187,7 @@ private:
     QString FLastFunctionFeedback;
     QString FLastStatement;
     int FOracleErrorCount = 0;
+    int FScriptErrorLine = 0; // line of the editor's script that could not be read, or 0
     bool FScriptIgnoreErrors = false;
     QPointer<TfreSQLEdit> FScriptEditor;
     QStringList FScriptDefines;

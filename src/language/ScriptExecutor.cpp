@@ -70,6 +70,15 @@ int ScxLiteralEnd(const QString &Line, int From, QChar Close)
     return -1;
 }
 
+// "Error in script on line N", naming the script file when the line is one of a file.
+QString ScxWhere(const QString &FileName, int LineNr)
+{
+    if (FileName.isEmpty()) {
+        return QStringLiteral("Error in script on line %1").arg(LineNr);
+    }
+    return QStringLiteral("Error in script \"%1\" on line %2").arg(FileName).arg(LineNr);
+}
+
 // Default of a script-output setting when there is no configuration store.
 bool ScxSpoolKind(TScriptOutputType Kind)
 {
@@ -308,12 +317,7 @@ void TOracleScriptExecutor::DoOutput(const QString &Line, TScriptOutputType Outp
 
 void TOracleScriptExecutor::WriteError(const QString &FileName, int LineNr, const QString &Message)
 {
-    if (FileName.isEmpty()) {
-        DoOutput(QStringLiteral("Error in script on line %1").arg(LineNr), sotError);
-    } else {
-        DoOutput(QStringLiteral("Error in script \"%1\" on line %2").arg(FileName).arg(LineNr),
-                 sotError);
-    }
+    DoOutput(ScxWhere(FileName, LineNr), sotError);
     QStringList lines;
     SplitLines(Message.trimmed(), lines);
     if (lines.isEmpty()) {
@@ -592,10 +596,15 @@ TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, i
 
     const TOracleScriptElementClass cls = FindElementClass(word);
     if (!cls) {
-        throw EScriptError(
-            QStringLiteral("Unknown or unsupported syntax in script on line %1: \"%2\"")
-                .arg(iLineNr + 1)
-                .arg(word));
+        // A called script's line number means nothing without the file's name.
+        const QString where = FReadingFile.isEmpty()
+                                  ? QStringLiteral("in script")
+                                  : QStringLiteral("in script \"%1\"").arg(FReadingFile);
+        throw EScriptError(QStringLiteral("Unknown or unsupported syntax %1 on line %2: \"%3\"")
+                               .arg(where)
+                               .arg(iLineNr + 1)
+                               .arg(word),
+                           FReadingFile, iLineNr + 1);
     }
     std::unique_ptr<TOracleScriptElement> element = cls->Create();
     element->FExecutor = this;
@@ -606,7 +615,19 @@ TOracleScriptExecutor::GetNextElement(const QStringList &Script, int &iLineNr, i
         const QString next = GetNextWord(text, pos, state);
         if (!next.isEmpty()) {
             QString rest;
-            if (!element->AddWord(next, rest)) {
+            bool goesOn = false;
+            try {
+                goesOn = element->AddWord(next, rest);
+            } catch (const EScriptError &e) {
+                if (e.LineNr() > 0) {
+                    throw;
+                }
+                // A line command's syntax error names the line, as every other script error does.
+                throw EScriptError(ScxWhere(FReadingFile, iLineNr + 1) + QStringLiteral(": ") +
+                                       e.Message(),
+                                   FReadingFile, iLineNr + 1);
+            }
+            if (!goesOn) {
                 break;
             }
             if (rest == QLatin1String("\n")) {
@@ -657,6 +678,9 @@ void TOracleScriptExecutor::HandleElementError(TConnID ConnID, const TOracleScri
     // The error is written also when it ends the run, so the reason is never lost.
     WriteError(FileName, Element.LineNr(), message);
     ++FErrorCount;
+    if (FSqlErrorAction == seaExit && !isAbort && !FCancelled && FErrorStop.LineNr == 0) {
+        FErrorStop = TErrorStop{FileName, Element.LineNr(), message};
+    }
     if (isOracle && OnOracleError && FSqlErrorAction == seaContinue) {
         int row = 0;
         int col = 0;
@@ -699,6 +723,7 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
         FDefineValueProc = DefineProc;
         FCancelled = false;
         FErrorCount = 0;
+        FErrorStop = TErrorStop();
     } else if (DefineProc) {
         FDefineValueProc = DefineProc;
     }

@@ -40,7 +40,9 @@ using TOracleErrorEvent =
     std::function<void(int ErrorCode, const QString &Msg, const QString &FileName, int LineNr,
                        int Col, int Row, bool &GoOn)>;
 
-// A failure of the script itself (bad syntax of a line command, a missing file, ...).
+// A failure of the script itself (bad syntax of a line command, a missing file, ...). An error
+// found while the script is read names the script line it was found on, so the caller can show
+// it; LineNr is 0 for errors of no particular line.
 class EScriptError : public std::runtime_error
 {
 public:
@@ -48,10 +50,21 @@ public:
         : std::runtime_error(AMessage.toStdString()), FMessage(AMessage)
     {
     }
+    EScriptError(const QString &AMessage, const QString &AFileName, int ALineNr)
+        : std::runtime_error(AMessage.toStdString()), FMessage(AMessage), FFileName(AFileName),
+          FLineNr(ALineNr)
+    {
+    }
     QString Message() const { return FMessage; }
+    // The script file the line belongs to; empty for the caller's own text.
+    QString FileName() const { return FFileName; }
+    // 1-based line of the script, 0 when the error has none.
+    int LineNr() const { return FLineNr; }
 
 private:
     QString FMessage;
+    QString FFileName;
+    int FLineNr = 0;
 };
 
 // Stops the run: the user chose to end it (PAUSE cancelled).
@@ -219,6 +232,16 @@ public:
     // Counts an error of a called script against the calling run.
     void NoteNestedFailure() { ++FErrorCount; }
 
+    // The error that ended the last run under WHENEVER SQLERROR EXIT: the script of the failing
+    // element (empty for the caller's own text), its line and the error's text. LineNr is 0 when
+    // the run was not stopped by an error.
+    struct TErrorStop {
+        QString FileName;
+        int LineNr = 0;
+        QString Message;
+    };
+    const TErrorStop &ErrorStop() const { return FErrorStop; }
+
     TExecuteEvent AfterExecute;
     TExecuteEvent BeforeExecute;
     TOracleErrorEvent OnOracleError;
@@ -244,6 +267,7 @@ private:
     QString FLastObjectOwner;
     int FLevel = 0;
     int FErrorCount = 0;
+    TErrorStop FErrorStop;
     TScriptOutputProc FOutProc;
     QStringList FScriptSettings;
     QString FSpoolFile;

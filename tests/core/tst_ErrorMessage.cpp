@@ -43,15 +43,14 @@ private slots:
         GeneralConfig()->ErrorMessageDetails = false;
     }
 
-    void an_oracle_error_shows_its_first_line_and_the_whole_text()
+    void an_oracle_error_shows_its_stack_and_the_whole_text()
     {
         const QString text = QStringLiteral("ORA-00942: table or view does not exist\nline two");
         const EOraError error(942, text);
         TfrmErrorMessage form;
         form.SetException(error);
         QCOMPARE(form.windowTitle(), QStringLiteral("Error"));
-        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
-                 QStringLiteral("ORA-00942: table or view does not exist\n"));
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(), text);
         QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("mmoDetails"))->toPlainText(),
                  text);
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
@@ -76,6 +75,47 @@ private slots:
                     ->toPlainText()
                     .isEmpty());
         QVERIFY(!ShowOracleErrorDialog(nullptr, std::runtime_error("plain")));
+    }
+
+    void the_box_shows_the_first_lines_of_the_stack_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one line") << "ORA-00942: table or view does not exist"
+                                  << "ORA-00942: table or view does not exist";
+        QTest::newRow("PL/SQL compile error")
+            << "ORA-06550: line 1, column 37:\nPLS-00201: identifier 'X' must be declared\n"
+               "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored\n"
+            << "ORA-06550: line 1, column 37:\nPLS-00201: identifier 'X' must be declared\n"
+               "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored";
+        QTest::newRow("CR LF and blank lines")
+            << "ORA-06510: PL/SQL: unhandled user-defined exception\r\n\r\nORA-06512: at line 4"
+            << "ORA-06510: PL/SQL: unhandled user-defined exception\nORA-06512: at line 4";
+        QTest::newRow("a long stack")
+            << "ORA-01:a\nORA-02:b\nORA-03:c\nORA-04:d\nORA-05:e\nORA-06:f\nORA-07:g"
+            << "ORA-01:a\nORA-02:b\nORA-03:c\nORA-04:d\nORA-05:e\n...";
+        QTest::newRow("five lines and a blank") << "1\n2\n3\n4\n5\n\n"
+                                                << "1\n2\n3\n4\n5";
+    }
+    void the_box_shows_the_first_lines_of_the_stack()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(TfrmErrorMessage::SummaryOf(message), shown);
+
+        // The dialog grows so that every line shown is seen, and its details hold the whole text.
+        TfrmErrorMessage form;
+        form.SetErrorText(message, true);
+        form.show();
+        auto *label = form.findChild<QLabel *>(QStringLiteral("lblMessage"));
+        QCOMPARE(label->text(), shown);
+        const int textHeight = label->heightForWidth(label->width());
+        QVERIFY(label->height() >= textHeight);
+        auto *ok = form.findChild<QPushButton *>(QStringLiteral("btnOk"));
+        QVERIFY(ok->geometry().top() >= label->geometry().top() + textHeight);
+        QVERIFY(ok->geometry().bottom() <= form.height());
+        QCOMPARE(form.findChild<QPlainTextEdit *>(QStringLiteral("mmoDetails"))->toPlainText(),
+                 QString(message).remove(QLatin1Char('\r')));
     }
 
     void help_looks_up_the_code_data()

@@ -132,6 +132,13 @@ private slots:
     void script_sorts_output_into_the_pages();
     void script_errors_ask_what_to_do_data();
     void script_errors_ask_what_to_do();
+    void script_stopped_by_whenever_exit_says_so_data();
+    void script_stopped_by_whenever_exit_says_so();
+    void script_stop_box_names_the_error();
+    void script_syntax_error_names_its_line_data();
+    void script_syntax_error_names_its_line();
+    void status_bar_shows_the_last_runs_outcome_data();
+    void status_bar_shows_the_last_runs_outcome();
     void script_follows_an_include_into_its_tab();
     void script_asks_for_substitution_values();
     void history_is_recalled_and_saved();
@@ -255,9 +262,11 @@ void tst_SqlEditFrame::oracle_error_moves_the_caret()
     fx.Editor()->getCursorPosition(&line, &index);
     QCOMPARE(line, 3);
     QCOMPARE(index, 7);
-    // With DBMS output on, the error lands on its page too; the grid stays empty.
-    QVERIFY(fx.Memo("mmoDBMSOutput").contains("ORA-00904"));
-    QCOMPARE(fx.Page(), QStringLiteral("tsDBMSOutput"));
+    // The error is the box's and the status bar's: the DBMS output page holds server output
+    // only, and the grid stays empty.
+    QVERIFY2(fx.Memo("mmoDBMSOutput").isEmpty(), qPrintable(fx.Memo("mmoDBMSOutput")));
+    QCOMPARE(fx.Page(), QStringLiteral("tsData"));
+    QVERIFY(fx.Frame->StatusPanelText(4).startsWith(QStringLiteral("ORA-00904")));
     QVERIFY(!fx.Grid()->Dataset());
     QCOMPARE(fx.TopOfHistory(), QStringLiteral("select n,\n       nosuch\nfrom t"));
 }
@@ -447,6 +456,175 @@ void tst_SqlEditFrame::script_errors_ask_what_to_do()
         QCOMPARE(fx.Frame->ExecuteMarkLine(), caretLine);
     }
     QVERIFY(fx.Memo("mmoScriptOutput").contains("ORA-00942"));
+}
+
+void tst_SqlEditFrame::script_stopped_by_whenever_exit_says_so_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<int>("caretLine"); // on the error's position when the server gives one
+    QTest::addColumn<int>("markLine");  // the failing element's first line
+    using B = QMessageBox;
+    QTest::newRow("missing privilege")
+        << "prompt start\nwhenever sqlerror exit\ncreate user brenvo_x identified by pw;\n"
+           "insert into t values (10, 'y');\n"
+        << QList<B::StandardButton>{} << 0
+        << "Script ABORTED with 1 error(s): WHENEVER SQLERROR EXIT stopped it on line 3." << 2
+        << 2;
+    QTest::newRow("after an error answered yes")
+        << "select * from nosuch1;\nwhenever sqlerror exit failure rollback\n\n"
+           "begin\n  no_such_proc;\nend;\n/\ninsert into t values (10, 'y');\n"
+        << QList<B::StandardButton>{B::Yes} << 1
+        << "Script ABORTED with 2 error(s): WHENEVER SQLERROR EXIT stopped it on line 4." << 4
+        << 3;
+    // %1 is a folder of the test's own; the caret follows a called file only into its own tab.
+    QTest::newRow("in a called script")
+        << "whenever sqlerror exit\n@%1/bad\ninsert into t values (10, 'y');\n"
+        << QList<B::StandardButton>{} << 0
+        << "Script ABORTED with 1 error(s): WHENEVER SQLERROR EXIT stopped it on line 3 of "
+           "\"%1/bad.sql\"."
+        << -1 << -1;
+    QTest::newRow("a line command's error")
+        << "whenever sqlerror exit\nshow nonsense\ninsert into t values (10, 'y');\n"
+        << QList<B::StandardButton>{} << 0
+        << "Script ABORTED with 1 error(s): WHENEVER SQLERROR EXIT stopped it on line 2." << 1
+        << 1;
+}
+
+void tst_SqlEditFrame::script_stopped_by_whenever_exit_says_so()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(int, asked);
+    QFETCH(QString, feedback);
+    QFETCH(int, caretLine);
+    QFETCH(int, markLine);
+    QTemporaryDir dir;
+    {
+        QFile bad(dir.filePath("bad.sql"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("prompt in bad\n\ncreate user brenvo_x identified by pw;\nprompt never\n");
+    }
+    TSqlFrameFixture fx;
+    fx.SetText(text.contains("%1") ? text.arg(dir.path()) : text);
+    TAnswers box{answers};
+    box.Install();
+    fx.Frame->RunScript(nullptr, nullptr, nullptr);
+    QCOMPARE(box.Asked, asked);
+    const QString expected = feedback.contains("%1") ? feedback.arg(dir.path()) : feedback;
+    QCOMPARE(fx.Frame->LastFunctionFeedback(), expected);
+    QCOMPARE(fx.Frame->StatusPanelText(4), expected);
+    QVERIFY(fx.Frame->ScriptCancelled());
+    // Nothing after the stop ran; the caret and the mark show the failing element.
+    QCOMPARE(fx.Db.Value("select count(*) from t where n = 10", fx.Db.ConnID),
+             QStringLiteral("0"));
+    if (caretLine >= 0) {
+        QCOMPARE(fx.CaretLine(), caretLine);
+        QCOMPARE(fx.Frame->ExecuteMarkLine(), markLine);
+    }
+    QVERIFY(!fx.Memo("mmoScriptOutput").contains("never"));
+}
+
+void tst_SqlEditFrame::script_stop_box_names_the_error()
+{
+    TSqlFrameFixture fx;
+    fx.SetText("whenever sqlerror exit\ncreate user brenvo_x identified by pw;\n");
+    StandardEditorConfig()->SQLEditor->ScriptShowExecuteMessage = true;
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    TResultsFixture::OnModal([&](QDialog *dialog) {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            shown = box->text();
+            icon = box->icon();
+        }
+    });
+    fx.Frame->RunScript(nullptr, nullptr, nullptr);
+    StandardEditorConfig()->SQLEditor->ScriptShowExecuteMessage = false;
+    QCOMPARE(shown, QStringLiteral("Script ABORTED with 1 error(s): WHENEVER SQLERROR EXIT stopped "
+                                   "it on line 2.\n\nORA-01031: insufficient privileges"));
+    QCOMPARE(icon, QMessageBox::Warning);
+}
+
+void tst_SqlEditFrame::script_syntax_error_names_its_line_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("line"); // 1-based, as the message says
+    QTest::newRow("unquoted define value")
+        << "prompt one\n\ndefine pass = hr\nprompt never\n"
+        << "Error in script on line 3: String value expected between ' and '!" << 3;
+    QTest::newRow("unknown command")
+        << "prompt one\nselect 1 from dual;\n\n\nexit\nprompt never\n"
+        << "Unknown or unsupported syntax in script on line 5: \"exit\"" << 5;
+    // An earlier Oracle error (answered Yes) does not take the caret from the bad line.
+    QTest::newRow("after an oracle error")
+        << "select nosuch from t;\nprompt one\nundefine a b\n"
+        << "Error in script on line 3: Invalid syntax in UNDEFINE statement" << 3;
+}
+
+void tst_SqlEditFrame::script_syntax_error_names_its_line()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(int, line);
+    TSqlFrameFixture fx;
+    fx.SetText(text);
+    TAnswers box{{QMessageBox::Yes}};
+    box.Install();
+    try {
+        fx.Frame->RunScript(nullptr, nullptr, nullptr);
+        QFAIL("no error raised");
+    } catch (const EScriptError &e) {
+        QCOMPARE(e.Message(), message);
+        QCOMPARE(e.LineNr(), line);
+    }
+    QVERIFY(!fx.Frame->QueryRunning());
+    QCOMPARE(fx.CaretLine(), line - 1);
+    QCOMPARE(fx.Frame->ExecuteMarkLine(), line - 1);
+    QCOMPARE(fx.Frame->StatusPanelText(4), message);
+    QVERIFY(fx.Memo("mmoScriptOutput").contains("one"));
+    QVERIFY(!fx.Memo("mmoScriptOutput").contains("never"));
+}
+
+void tst_SqlEditFrame::status_bar_shows_the_last_runs_outcome_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("firstStatus");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("secondStatus");
+    QTest::newRow("block, then a failing block")
+        << "begin null; end;" << "PL/SQL procedure successfully completed"
+        << "begin no_such_proc; end;" << "ORA-06550: line 1, column 7:";
+    QTest::newRow("update, then a failing update")
+        << "update t set s = 'q' where n = 1" << "1 row updated"
+        << "update t set nosuch = 1" << "ORA-00904: \"NOSUCH\": invalid identifier";
+    QTest::newRow("failing block, then a block")
+        << "begin no_such_proc; end;" << "ORA-06550: line 1, column 7:"
+        << "begin null; end;" << "PL/SQL procedure successfully completed";
+}
+
+void tst_SqlEditFrame::status_bar_shows_the_last_runs_outcome()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, firstStatus);
+    QFETCH(QString, second);
+    QFETCH(QString, secondStatus);
+    TSqlFrameFixture fx;
+    for (const auto &[text, status] : {std::pair{first, firstStatus}, {second, secondStatus}}) {
+        fx.SetText(text);
+        try {
+            fx.Frame->Run();
+        } catch (const EBrenvoOracleError &) {
+            // The error box is the application's; the status bar is checked here.
+        }
+        QCOMPARE(fx.Frame->StatusPanelText(4), status);
+        // A later refresh (the caret moves) keeps it.
+        fx.Editor()->setCursorPosition(0, 3);
+        QCOMPARE(fx.Frame->StatusPanelText(4), status);
+        QVERIFY2(!fx.Memo("mmoDBMSOutput").contains("ORA-"), qPrintable(fx.Memo("mmoDBMSOutput")));
+    }
 }
 
 void tst_SqlEditFrame::script_follows_an_include_into_its_tab()

@@ -3,7 +3,9 @@
 #include "../oracle/OracleManagerTestUtil.h"
 #include "DialogScript.h"
 
+#include "core/Application.h"
 #include "core/ConfigManager.h"
+#include "core/ErrorMessage.h"
 #include "core/FrameConfig.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
@@ -144,6 +146,7 @@ private slots:
     void run_as_script_writes_the_output_page();
     void record_count_of_a_statement_ending_in_a_line_comment();
     void a_script_run_shows_only_its_own_errors();
+    void a_plsql_typo_shows_its_cause_in_the_box_and_the_status_bar();
     void a_password_stays_out_of_the_history_and_the_caption();
     void desc_opens_the_picker_on_the_table();
     void explain_plan_shows_the_plan_tree();
@@ -303,6 +306,42 @@ void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()
     const QString output = f.Frame()->mmoScriptOutput->toPlainText();
     QVERIFY2(output.contains(QStringLiteral("all is well")), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("ORA-")), qPrintable(output));
+    QVERIFY2(!f.Frame()->mmoDBMSOutput->toPlainText().contains(QStringLiteral("ORA-")),
+             qPrintable(f.Frame()->mmoDBMSOutput->toPlainText()));
+}
+
+void tst_SqlEditorWindow::a_plsql_typo_shows_its_cause_in_the_box_and_the_status_bar()
+{
+    TWindowFixture f;
+    f.Frame()->acDBMSOutput->setChecked(true);
+    f.SetText(QStringLiteral("begin\n  dbms_output.put_line('before');\nend;"));
+    f.Action("acRun")->trigger();
+    QCOMPARE(f.Frame()->StatusPanelText(4),
+             QStringLiteral("PL/SQL procedure successfully completed"));
+
+    f.SetText(QStringLiteral("begin\n  dbms_outpt.put_line('x');\nend;"));
+    QString label;
+    {
+        TDialogScript script;
+        script.Then([&label](QDialog *d) {
+            if (auto *error = qobject_cast<TfrmErrorMessage *>(d)) {
+                label = error->lblMessage->text();
+            }
+        });
+        try {
+            f.Action("acRun")->trigger();
+            QFAIL("the typo ran");
+        } catch (const std::exception &e) {
+            // As the application's handler does with every error that reaches it.
+            DisplayErrorMessage(f.Panel.get(), e);
+        }
+    }
+    // The box names the cause, not only the position; the status bar has this run's error and
+    // the DBMS output page none.
+    QVERIFY2(label.startsWith(QStringLiteral("ORA-06550: line 2, column 3:\nPLS-00201: identifier "
+                                             "'DBMS_OUTPT.PUT_LINE' must be declared")),
+             qPrintable(label));
+    QCOMPARE(f.Frame()->StatusPanelText(4), QStringLiteral("ORA-06550: line 2, column 3:"));
     QVERIFY2(!f.Frame()->mmoDBMSOutput->toPlainText().contains(QStringLiteral("ORA-")),
              qPrintable(f.Frame()->mmoDBMSOutput->toPlainText()));
 }

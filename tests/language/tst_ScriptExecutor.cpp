@@ -25,6 +25,8 @@ private slots:
     void undefined_variable_without_callback_is_reported();
     void define_callback_supplies_and_refuses_values();
     void whenever_sqlerror_continue_and_exit();
+    void whenever_sqlerror_exit_names_the_stop_data();
+    void whenever_sqlerror_exit_names_the_stop();
     void settings_stay_with_their_caller();
     void failing_plsql_block_reports_its_oracle_error();
     void nested_script_keeps_defines_and_spool();
@@ -182,6 +184,8 @@ void tst_ScriptExecutor::unknown_first_word_stops_the_run_for_the_caller()
     } catch (const EScriptError &e) {
         QCOMPARE(e.Message(), QStringLiteral("Unknown or unsupported syntax in script on line 2: "
                                              "\"exit\""));
+        QCOMPARE(e.LineNr(), 2);
+        QVERIFY(e.FileName().isEmpty());
     }
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("one")});
     QVERIFY(!S->Executor.IsRunning());
@@ -273,10 +277,49 @@ void tst_ScriptExecutor::whenever_sqlerror_continue_and_exit()
     QVERIFY(S->Lines(sotError).value(1).startsWith(QStringLiteral("  ORA-00942")));
     QVERIFY(!S->NonEmpty(sotFeedback).contains(QStringLiteral("after")));
     QCOMPARE(S->Executor.SqlErrorAction(), seaExit);
+    // The caller learns which error stopped the run, and where.
+    QCOMPARE(S->Executor.ErrorStop().LineNr, 3);
+    QVERIFY(S->Executor.ErrorStop().FileName.isEmpty());
+    QVERIFY(S->Executor.ErrorStop().Message.startsWith(QStringLiteral("ORA-00942")));
 
-    // A new run starts with CONTINUE again.
+    // A new run starts with CONTINUE again, and no stop is left from the last one.
     QVERIFY(!S->Run(QStringLiteral("insert into no_such_table values (1);\nprompt after")));
     QCOMPARE(S->NonEmpty(sotFeedback), QStringList{QStringLiteral("after")});
+    QCOMPARE(S->Executor.ErrorStop().LineNr, 0);
+}
+
+void tst_ScriptExecutor::whenever_sqlerror_exit_names_the_stop_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing privilege")
+        << "whenever sqlerror exit\nprompt first\ncreate user brenvo_x identified by pw;\n"
+           "prompt never"
+        << 3 << "ORA-01031";
+    QTest::newRow("line command error")
+        << "whenever sqlerror exit sql.sqlcode\nprompt first\nshow nonsense\nprompt never"
+        << 3 << "unknown SHOW option";
+    QTest::newRow("second of two errors under continue, then exit")
+        << "select * from no_such_table;\nwhenever sqlerror exit\nprompt first\n"
+           "begin\n  no_such_proc;\nend;\n/\nprompt never"
+        << 4 << "ORA-06550";
+    QTest::newRow("no stop without an error") << "whenever sqlerror exit\nprompt first" << 0
+                                              << QString();
+}
+
+void tst_ScriptExecutor::whenever_sqlerror_exit_names_the_stop()
+{
+    QFETCH(QString, script);
+    QFETCH(int, line);
+    QFETCH(QString, error);
+    S->Run(script);
+    QCOMPARE(S->Executor.ErrorStop().LineNr, line);
+    QVERIFY2(S->Executor.ErrorStop().Message.startsWith(error),
+             qPrintable(S->Executor.ErrorStop().Message));
+    QCOMPARE(S->NonEmpty(sotFeedback).value(0), QStringLiteral("first"));
+    QVERIFY(!S->NonEmpty(sotFeedback).contains(QStringLiteral("never")));
 }
 
 void tst_ScriptExecutor::settings_stay_with_their_caller()
@@ -353,6 +396,22 @@ void tst_ScriptExecutor::nested_failure_names_the_called_file()
     QCOMPARE(S->Lines(sotError).value(0),
              QStringLiteral("Error in script \"%1\" on line 3").arg(bad));
     QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"in bad", "main goes on"}));
+
+    // A called script that cannot be read is an error of the call, naming the file's line.
+    S->WriteFile(QStringLiteral("lib/odd.sql"), "prompt odd\nexit\n");
+    QVERIFY(!S->Run(QStringLiteral("@lib/odd\nprompt main goes on")));
+    QCOMPARE(S->Lines(sotError),
+             (QStringList{QStringLiteral("Error in script on line 1"),
+                          QStringLiteral("  Unknown or unsupported syntax in script \"%1\" on "
+                                         "line 2: \"exit\"")
+                              .arg(QDir(S->Folder()).filePath(QStringLiteral("lib/odd.sql")))}));
+    QCOMPARE(S->NonEmpty(sotFeedback), (QStringList{"odd", "main goes on"}));
+
+    // A stop inside the called script names that script's line.
+    QVERIFY(!S->Run(QStringLiteral("whenever sqlerror exit\n@lib/main\nprompt never")));
+    QCOMPARE(S->Executor.ErrorStop().FileName, bad);
+    QCOMPARE(S->Executor.ErrorStop().LineNr, 3);
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{"in bad"});
 
     // "@" names resolve against the caller's folder; a missing file is an error of the call.
     QVERIFY(!S->Run(QStringLiteral("@lib/bad\n@nowhere\nprompt end")));

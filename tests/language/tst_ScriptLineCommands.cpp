@@ -109,18 +109,24 @@ void tst_ScriptLineCommands::syntax_errors_reach_the_caller_data()
                                         << "Error in syntax of SET command.";
     QTest::newRow("whenever oserror")
         << "whenever oserror exit"
-        << "Unknown or unsupported syntax in script on line 1: \"exit\"";
+        << "Unknown or unsupported syntax in script on line 2: \"exit\"";
 }
 
 void tst_ScriptLineCommands::syntax_errors_reach_the_caller()
 {
     QFETCH(QString, script);
     QFETCH(QString, message);
+    // The command stands on line 2, after a blank line; every message names that line.
+    const QString expected = message.startsWith(QStringLiteral("Unknown"))
+                                 ? message
+                                 : QStringLiteral("Error in script on line 2: ") + message;
     try {
-        S->Run(script + QStringLiteral("\nprompt never"));
+        S->Run(QStringLiteral("\n") + script + QStringLiteral("\nprompt never"));
         QFAIL("no error raised");
     } catch (const EScriptError &e) {
-        QCOMPARE(e.Message(), message);
+        QCOMPARE(e.Message(), expected);
+        QCOMPARE(e.LineNr(), 2);
+        QVERIFY(e.FileName().isEmpty());
     }
     QVERIFY(S->NonEmpty(sotFeedback).isEmpty());
     QVERIFY(S->Lines(sotError).isEmpty());

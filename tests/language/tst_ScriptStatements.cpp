@@ -308,7 +308,7 @@ void tst_ScriptStatements::connect_syntax_errors_reach_the_caller()
         S->Run(QStringLiteral("connect /"));
         QFAIL("no error raised");
     } catch (const EScriptError &e) {
-        QCOMPARE(e.Message(), QStringLiteral("User name expected!"));
+        QCOMPARE(e.Message(), QStringLiteral("Error in script on line 1: User name expected!"));
     }
     QCOMPARE(S->Manager().GetUserName(S->ConnID).toUpper(), QStringLiteral("DEMO"));
 }
