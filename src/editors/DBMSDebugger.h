@@ -12,6 +12,17 @@
 class TBrenvoQuery;
 class TBrenvoSession;
 
+// The result codes of DBMS_DEBUG's functions that the program tells apart.
+namespace DebugResult {
+constexpr int Success = 0;
+constexpr int BogusFrame = 1;
+constexpr int NoDebugInfo = 2;
+constexpr int NoSuchObject = 3;
+constexpr int UnknownType = 4;
+constexpr int IndexedTable = 18;
+constexpr int NullValue = 32;
+} // namespace DebugResult
+
 // Mirror of DBMS_DEBUG.PROGRAM_INFO.
 struct TDebugProgramInfo {
     int NameSpace = 0;  // 0 cursor, 1 package header or top-level unit, 2 package or type body, 3 trigger

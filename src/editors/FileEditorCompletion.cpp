@@ -16,6 +16,8 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -149,11 +151,15 @@ QString TfreStandardFileEdit::CaretLineText(int *Column) const
     return text;
 }
 
-TProposalContext TfreStandardFileEdit::ProposalContext(const QString &Word, bool Arguments)
+TProposalContext TfreStandardFileEdit::ProposalContext(const QString &Word, bool Arguments,
+                                                       int Column)
 {
     TProposalContext ctx;
     int caret = 0;
     QString line = CaretLineText(&caret);
+    if (Column >= 0) {
+        caret = qMin(Column, int(line.size()));
+    }
     int caretLine = 0;
     int caretIndex = 0;
     seEditor->getCursorPosition(&caretLine, &caretIndex);
@@ -238,10 +244,19 @@ void TfreStandardFileEdit::ExecuteCompletionProposal(bool Arguments)
         seEditor, int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
     int tokenStart = caretPos - (caret - from);
     const QString input = line.mid(from, caret - from);
-    if (CodeProposalExecute(input, tokenStart)) {
-        FProposalTokenStart = tokenStart;
-        FCodeProposal->Execute(tokenStart);
+    if (!CodeProposalExecute(input, tokenStart)) {
+        return;
     }
+    // What lies between the token start and the caret narrows the list; when no entry begins
+    // with it, no list opens (an empty one would only swallow the next Enter).
+    const int caretNow = EditorToTextPos(
+        seEditor, int(seEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
+    FCodeProposal->Model()->SetFilter(caretNow - tokenStart == input.size() ? input : QString());
+    if (FCodeProposal->Model()->rowCount() == 0) {
+        return;
+    }
+    FProposalTokenStart = tokenStart;
+    FCodeProposal->Execute(tokenStart);
 }
 
 bool TfreStandardFileEdit::CodeProposalExecute(const QString &CurrentInput, int &TokenStart)
@@ -260,7 +275,16 @@ bool TfreStandardFileEdit::CodeProposalExecute(const QString &CurrentInput, int 
         }
     } running(this);
 
-    TProposalContext ctx = ProposalContext(CurrentInput, false);
+    // A name begun right after a qualifier's full stop or "%" (e.sa, emp%ro) asks for the list
+    // of that qualifier, narrowed to what was typed.
+    int caretColumn = 0;
+    const QString caretLine = CaretLineText(&caretColumn);
+    const int inputColumn = caretColumn - int(CurrentInput.size());
+    const bool afterQualifier = !CurrentInput.isEmpty() && inputColumn > 0 &&
+                                inputColumn <= caretLine.size() &&
+                                (caretLine[inputColumn - 1] == u'.' || caretLine[inputColumn - 1] == u'%');
+    TProposalContext ctx = afterQualifier ? ProposalContext(QString(), false, inputColumn)
+                                          : ProposalContext(CurrentInput, false);
     QString word = ctx.Word;
     QString qualifier = ctx.Qualifier;
     QString schema = ctx.Schema;
@@ -337,12 +361,27 @@ bool TfreStandardFileEdit::CodeProposalExecute(const QString &CurrentInput, int 
             }
         }
     } else {
+        // Input typed before the caret that is no shortcut letter or context word is the start
+        // of a name: it narrows the list, and the choice replaces it.
+        const bool typedName = !CurrentInput.isEmpty() && ShortcutToProposalType(word) == ptUnknown;
         if (word.size() == 1) {
             schema = qualifier;
         }
         type = ShortcutToProposalType(word);
-        if (type == ptParameter || type == ptVariable || type == ptUnknown ||
-            (type == ptTableView && (word.isEmpty() || word == QLatin1String(":=")))) {
+        if (typedName) {
+            // The parameters and variables in scope when one of them begins so, else the
+            // tables, views and synonyms.
+            GetTableShortcuts(QString(), aliases, ptUnknown, names);
+            QStringList shown = names;
+            FormatProposalColumns(shown, QString(), ptVariable, SynSQLSyn);
+            const bool variable =
+                std::any_of(shown.cbegin(), shown.cend(), [&CurrentInput](const QString &line) {
+                    return StripProposalMarkup(line).section(u'\t', 0, 0).trimmed().startsWith(
+                        CurrentInput, Qt::CaseInsensitive);
+                });
+            type = variable ? ptVariable : ptTableView;
+        } else if (type == ptParameter || type == ptVariable || type == ptUnknown ||
+                   (type == ptTableView && (word.isEmpty() || word == QLatin1String(":=")))) {
             GetTableShortcuts(word, aliases, type == ptTableView ? ptUnknown : type, names);
             if (aliases.isEmpty() && names.isEmpty()) {
                 type = ptTableView;
@@ -350,7 +389,7 @@ bool TfreStandardFileEdit::CodeProposalExecute(const QString &CurrentInput, int 
                 type = ptVariable;
             }
         }
-        if (type != ptUnknown && word.size() == 1 && word != QLatin1String("(") &&
+        if (!typedName && type != ptUnknown && word.size() == 1 && word != QLatin1String("(") &&
             word != QLatin1String(",") && word != QLatin1String("{")) {
             // The shortcut letter only chose the list: it goes.
             seEditor->SendScintilla(QsciScintillaBase::SCI_DELETEBACK);
@@ -359,7 +398,7 @@ bool TfreStandardFileEdit::CodeProposalExecute(const QString &CurrentInput, int 
         }
         word.clear();
         // A context word (from, into) is kept in the text: the choice goes after it.
-        inputIsFilter = false;
+        inputIsFilter = typedName;
     }
     if (!inputIsFilter) {
         TokenStart = EditorToTextPos(

@@ -69,8 +69,9 @@ public:
     // StandardEditor.CompletionProposal is on, and never while a query of the frame runs.
     void ExecuteCompletionProposal(bool Arguments);
     void SetProposalFromShortCut(bool Value) { FProposalFromShortCut = Value; }
-    // The context of a proposal at the caret (Word: the input typed so far).
-    TProposalContext ProposalContext(const QString &Word, bool Arguments);
+    // The context of a proposal at the caret (Word: the input typed so far); Column (from 0)
+    // stands for the caret's column on its line when it is not negative.
+    TProposalContext ProposalContext(const QString &Word, bool Arguments, int Column = -1);
     TCompletionProposal *CodeProposal() const { return FCodeProposal; }
     TCompletionProposal *ParamsProposal() const { return FParamsProposal; }
     TProposalType ProposalType() const { return FProposalType; }

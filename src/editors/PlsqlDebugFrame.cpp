@@ -408,10 +408,13 @@ void TfrePLSQLDebug::RemoveAllBreakpoints()
 void TfrePLSQLDebug::LoadLineMap()
 {
     FLineMarks.clear();
+    FLacksDebugInfo = false;
     if (FDebugWindow) {
         int maxLine = 0;
         QString map;
-        if (FDebugWindow->GetLineMap(FProgInfo, maxLine, map) == 0) {
+        const int result = FDebugWindow->GetLineMap(FProgInfo, maxLine, map);
+        FLacksDebugInfo = result == DebugResult::NoDebugInfo;
+        if (result == DebugResult::Success) {
             const QByteArray bytes = QByteArray::fromHex(map.toLatin1());
             for (int n = 1; n <= maxLine; ++n) {
                 const int index = n / 8;
@@ -516,10 +519,7 @@ void TfrePLSQLDebug::RunProcedure()
     if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
         return;
     }
-    if (DialogManager()->Confirm(this,
-                                 tr("To debug you must first compile your packages with debug "
-                                    "information!\nContinue?"),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    if (!FDebugWindow->OfferDebugCompile()) {
         return;
     }
     const QStringList block = dialog.CodeLines();

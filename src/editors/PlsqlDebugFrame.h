@@ -60,12 +60,17 @@ public:
     void ToggleBreakpoint(int Line);
     // Paints the run's current line anew.
     void UpdateCurrentLine();
+    // Reads the executable lines of the object from the server (none without debug
+    // information) and marks them.
+    void LoadLineMap();
 
     const TBreakpoint &GetBreakpoint(int i) const { return *FBreakpoints.at(size_t(i)); }
     int BreakpointCount() const { return int(FBreakpoints.size()); }
     // Why the server refused the breakpoint of Line; empty when it did not.
     QString BreakpointRefusal(int Line) const { return FRefusals.value(Line); }
     const QList<int> &LineMarks() const { return FLineMarks; }
+    // The server said the object carries no debug information (its variables cannot be read).
+    bool LacksDebugInfo() const { return FLacksDebugInfo; }
     QString ObjectType() const { return FObjectType; }
     QString SchemaName() const { return FSchemaName; }
     QString ObjectName() const { return FProposedName; }
@@ -99,7 +104,6 @@ private:
     // Asks the window to set B on the server; a refusal is kept with its reason.
     void SendBreakpoint(TBreakpoint &B);
     void UpdateBreakpointList();
-    void LoadLineMap();
     void UpdateGutterMarks();
     void EditBreakpointCondition(QTreeWidgetItem *Item);
     int CurrentLine() const;
@@ -111,6 +115,7 @@ private:
     std::vector<std::unique_ptr<TBreakpoint>> FBreakpoints;
     QHash<int, QString> FRefusals; // by line
     QList<int> FLineMarks;
+    bool FLacksDebugInfo = false;
     QString FObjectType;
     TDebugProgramInfo FProgInfo;
     QString FSchemaName;

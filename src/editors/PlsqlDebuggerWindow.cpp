@@ -8,12 +8,15 @@
 #include "core/ModulePanelManager.h"
 #include "core/UnbuiltActions.h"
 #include "editors/PlsqlDebugFrame.h"
+#include "dac/OraError.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
 #include "oracle/OracleManager.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -32,6 +35,33 @@ constexpr int InfoAll = 14;          // info_getStackDepth + info_getBreakpoint 
 constexpr int BreakAnyCall = 12;
 constexpr int BreakNextLine = 32;
 constexpr int AbortExecution = 8192;
+
+constexpr int InsufficientPrivileges = 1031;
+
+// Runs one step of setting up a debug run; ORA-01031 there means the user lacks the privilege
+// that debugging needs, which the error then names.
+void DebugSetupStep(const QString &UserName, const std::function<void()> &Step)
+{
+    const QString hint =
+        QCoreApplication::translate("TfrePanelPLSQLDebugger",
+                                    "\n\nDebugging needs the system privilege DEBUG CONNECT SESSION. "
+                                    "A database administrator grants it with:\n"
+                                    "GRANT DEBUG CONNECT SESSION TO %1")
+            .arg(UserName.isEmpty() ? QStringLiteral("<user>") : UserName.toUpper());
+    try {
+        Step();
+    } catch (const EBrenvoOracleError &e) {
+        if (e.ErrorCode() != InsufficientPrivileges) {
+            throw;
+        }
+        throw EBrenvoOracleError(e.Session(), e.Message() + hint, e.ErrorCode(), e.Instance());
+    } catch (const EOraError &e) {
+        if (e.ErrorCode() != InsufficientPrivileges) {
+            throw;
+        }
+        throw EOraError(e.ErrorCode(), e.Message() + hint, e.ErrorOffset());
+    }
+}
 
 TOracleManager *Manager()
 {
@@ -316,10 +346,25 @@ QString TfrePanelPLSQLDebugger::GetWatchValue(const TDebugProgramInfo &AProg,
     } catch (const std::exception &e) {
         return QStringLiteral("internal error (") + QString::fromUtf8(e.what()) + u')';
     }
-    if (result != 0) {
+    // A watch reads the variable of the unit the target stands in.
+    const QString unit = FRunInfo && !FRunInfo->ProgramInfo.Name.isEmpty()
+                             ? FRunInfo->ProgramInfo.Owner + u'.' + FRunInfo->ProgramInfo.Name
+                             : tr("the anonymous block");
+    switch (result) {
+    case DebugResult::Success:
+        return value;
+    case DebugResult::NullValue:
+        return QStringLiteral("NULL");
+    case DebugResult::NoDebugInfo:
+        return tr("not available: %1 has no debug information (compile it with debug)").arg(unit);
+    case DebugResult::NoSuchObject:
+        return tr("not available: no such variable or parameter in %1").arg(unit);
+    case DebugResult::UnknownType:
+    case DebugResult::IndexedTable:
+        return tr("not available: a value of this type cannot be shown");
+    default:
         return QStringLiteral("internal error (") + QString::number(result) + u')';
     }
-    return value;
 }
 
 QString TfrePanelPLSQLDebugger::GetCallStack()
@@ -359,6 +404,43 @@ void TfrePanelPLSQLDebugger::DebugCall(const std::function<void()> &Call)
     Call();
 }
 
+bool TfrePanelPLSQLDebugger::OfferDebugCompile()
+{
+    QList<TfrePLSQLDebug *> missing;
+    QStringList names;
+    for (int i = 0; i < DebuggerCount(); ++i) {
+        TfrePLSQLDebug *frame = GetDebugger(i);
+        if (frame == nullptr || frame->ObjectName().isEmpty()) {
+            continue;
+        }
+        // The object may have been compiled elsewhere since it was loaded.
+        frame->LoadLineMap();
+        if (frame->LacksDebugInfo()) {
+            missing.append(frame);
+            names.append(frame->GetEditorTitle());
+        }
+    }
+    if (missing.isEmpty()) {
+        return true;
+    }
+    const QMessageBox::StandardButton answer = DialogManager()->Confirm(
+        this,
+        tr("To debug you must first compile your packages with debug information!\n"
+           "Without it the debugger cannot show the variables of: %1\n\n"
+           "Compile with debug information now?")
+            .arg(names.join(QStringLiteral(", "))),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) {
+        return false;
+    }
+    if (answer == QMessageBox::Yes) {
+        for (TfrePLSQLDebug *frame : std::as_const(missing)) {
+            frame->Compile();
+        }
+    }
+    return true;
+}
+
 void TfrePanelPLSQLDebugger::StartDebugger(const QStringList &Block)
 {
     if (FDebuggerActive) {
@@ -383,27 +465,29 @@ void TfrePanelPLSQLDebugger::StartDebugger(const QStringList &Block)
     }
     try {
         FExecutor->SetSession(manager->FindSession(FDebugConnID));
-        manager->ExecQuery(FDebugConnID, this,
-                           QStringLiteral("alter session set plsql_debug = true"), true);
-        DebugCall([&] {
-            int major = 0;
-            int minor = 0;
-            FExecutor->ProbeVersion(major, minor);
-            FExecutor->SetTimeout(DebugTimeout);
-            FExecutor->SetTimeoutBehaviour(0);
-            FExecutor->SelfCheck(DebugTimeout);
-        });
-        manager->EnableDBMSOutput(FDebugConnID);
-        DebugCall([&] {
-            FSessionID = FExecutor->Initialize(QString(), 0, QString(), QString());
-            FExecutor->DebugOn(true, false);
-            int major = 0;
-            int minor = 0;
-            FDebugger->ProbeVersion(major, minor);
-            FDebugger->SetTimeout(DebugTimeout);
-            FDebugger->SetTimeoutBehaviour(0);
-            FDebugger->SelfCheck(DebugTimeout);
-            FDebugger->AttachSession(FSessionID, 0);
+        DebugSetupStep(manager->GetUserName(ConnID()), [&] {
+            manager->ExecQuery(FDebugConnID, this,
+                               QStringLiteral("alter session set plsql_debug = true"), true);
+            DebugCall([&] {
+                int major = 0;
+                int minor = 0;
+                FExecutor->ProbeVersion(major, minor);
+                FExecutor->SetTimeout(DebugTimeout);
+                FExecutor->SetTimeoutBehaviour(0);
+                FExecutor->SelfCheck(DebugTimeout);
+            });
+            manager->EnableDBMSOutput(FDebugConnID);
+            DebugCall([&] {
+                FSessionID = FExecutor->Initialize(QString(), 0, QString(), QString());
+                FExecutor->DebugOn(true, false);
+                int major = 0;
+                int minor = 0;
+                FDebugger->ProbeVersion(major, minor);
+                FDebugger->SetTimeout(DebugTimeout);
+                FDebugger->SetTimeoutBehaviour(0);
+                FDebugger->SelfCheck(DebugTimeout);
+                FDebugger->AttachSession(FSessionID, 0);
+            });
         });
         for (int i = 0; i < DebuggerCount(); ++i) {
             GetDebugger(i)->SetAllBreakpoints();

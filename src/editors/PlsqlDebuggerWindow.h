@@ -37,6 +37,9 @@ public:
     int DebuggerCount() const { return FileCount(); }
     TfrePLSQLDebug *GetCurrentDebugger() const;
 
+    // Before a run: objects of the tabs without debug information are offered a compile with
+    // it (their variables cannot be read otherwise). False when the user cancels the run.
+    bool OfferDebugCompile();
     void StartDebugger(const QStringList &Block);
     void StopDebugger();
     void ShowCurrentLine();

@@ -90,6 +90,27 @@ QString TProposalModel::InsertText(int Row) const
     return plain.section(QLatin1Char('\t'), 0, 0).trimmed();
 }
 
+int TProposalModel::RowOf(const QString &Text) const
+{
+    auto bare = [](QString t) {
+        t = t.toUpper();
+        if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
+            t = t.mid(1, t.size() - 2);
+        }
+        return t;
+    };
+    const QString key = bare(Text);
+    if (key.isEmpty()) {
+        return -1;
+    }
+    for (int row = 0; row < FRows.size(); ++row) {
+        if (bare(FKeys.at(FRows.at(row))) == key) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 void TProposalModel::SetFilter(const QString &Input)
 {
     const QString key = Input.toUpper();
@@ -347,12 +368,19 @@ void TCompletionProposal::Execute(int TokenStart)
     FLayout.ParameterMode = false;
     FTokenStart = TokenStart;
     FEditor->installEventFilter(this);
-    FModel->SetFilter(TextBetween(FTokenStart, CaretPos()));
+    const QString input = TextBetween(FTokenStart, CaretPos());
+    FModel->SetFilter(input);
     ApplyLayout();
     PlaceAtCaret(FTokenStart);
     show();
+    SelectForInput(input);
+}
+
+void TCompletionProposal::SelectForInput(const QString &Input)
+{
     if (FModel->rowCount() > 0) {
-        lvItems->setCurrentIndex(FModel->index(0));
+        const int exact = FModel->RowOf(Input);
+        lvItems->setCurrentIndex(FModel->index(exact >= 0 ? exact : 0));
     }
 }
 
@@ -452,9 +480,7 @@ void TCompletionProposal::Narrow()
         }
     }
     FModel->SetFilter(input);
-    if (FModel->rowCount() > 0) {
-        lvItems->setCurrentIndex(FModel->index(0));
-    }
+    SelectForInput(input);
 }
 
 bool TCompletionProposal::eventFilter(QObject *watched, QEvent *event)

@@ -39,6 +39,9 @@ public:
     void SetFilter(const QString &Input);
     const QString &Filter() const { return FFilter; }
     int TotalCount() const { return int(FItems.size()); }
+    // The shown row whose insert text is Text (letter case and enclosing double quotes
+    // ignored); -1 when there is none.
+    int RowOf(const QString &Text) const;
     QString InsertText(int Row) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -120,6 +123,8 @@ private:
     void ApplyLayout();
     void PlaceAtCaret(int Position);
     void Narrow();
+    // Makes the row that matches the input exactly current, else the first row.
+    void SelectForInput(const QString &Input);
     QString TextBetween(int From, int To) const;
     int CaretPos() const;
 

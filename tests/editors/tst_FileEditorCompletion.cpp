@@ -83,7 +83,7 @@ public:
         QStringList texts;
         TProposalModel *model = Proposal()->Model();
         for (int row = 0; row < model->rowCount() && row < Count; ++row) {
-            texts << model->InsertText(row);
+            texts << model->index(row).data(TProposalModel::InsertTextRole).toString();
         }
         return texts;
     }
@@ -123,6 +123,8 @@ private slots:
     void parameter_hint_highlights_the_argument_at_the_caret_data();
     void parameter_hint_highlights_the_argument_at_the_caret();
     void plsql_body_lists_parameters_and_variables();
+    void typed_word_narrows_the_list_and_the_choice_replaces_it_data();
+    void typed_word_narrows_the_list_and_the_choice_replaces_it();
     void nothing_opens_without_the_action_or_the_setting();
     void window_actions_open_the_lists_data();
     void window_actions_open_the_lists();
@@ -341,6 +343,84 @@ void tst_FileEditorCompletion::plsql_body_lists_parameters_and_variables()
     const QStringList parameters = f.AllEntries().join(u',').toLower().split(u',');
     QVERIFY2(parameters.contains("p_count") && !parameters.contains("v_label"),
              qPrintable(parameters.join(u',')));
+}
+
+void tst_FileEditorCompletion::typed_word_narrows_the_list_and_the_choice_replaces_it_data()
+{
+    QTest::addColumn<bool>("plsql");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("shown");    // every entry the list shows; empty: no list
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("textAfter"); // after Enter
+
+    for (const bool plsql : {false, true}) {
+        const QString editor = plsql ? "PL/SQL: " : "SQL: ";
+        QTest::newRow(qPrintable(editor + "begun name"))
+            << plsql << "select * from em|" << int(ptTableView)
+            << QStringList{"emp", "emp_dept_v", "emp_history"}
+            << "emp" << "select * from emp";
+        QTest::newRow(qPrintable(editor + "mixed case"))
+            << plsql << "select * from Emp_H|" << int(ptTableView) << QStringList{"emp_history"}
+            << "emp_history" << "select * from emp_history";
+        QTest::newRow(qPrintable(editor + "complete name"))
+            << plsql << "select * from emp|" << int(ptTableView)
+            << QStringList{"emp", "emp_dept_v", "emp_history"}
+            << "emp" << "select * from emp";
+        QTest::newRow(qPrintable(editor + "letter that is no shortcut"))
+            << plsql << "select * from b|" << int(ptTableView) << QStringList{"bonus_plan"}
+            << "bonus_plan" << "select * from bonus_plan";
+        QTest::newRow(qPrintable(editor + "column after an alias"))
+            << plsql << "select e.en| from emp e" << int(ptColumn) << QStringList{"ename"} << "ename"
+            << "select e.ename from emp e";
+        // Columns come in table order: the one named exactly as typed is chosen.
+        QTest::newRow(qPrintable(editor + "column named as typed"))
+            << plsql << "select s.name| from staff s" << int(ptColumn)
+            << QStringList{"name_full", "name"} << "name" << "select s.name from staff s";
+        QTest::newRow(qPrintable(editor + "nothing begins so"))
+            << plsql << "select * from xyz|" << int(ptTableView) << QStringList() << QString()
+            << "select * from xyz";
+    }
+    QTest::newRow("PL/SQL: variable in scope")
+        << true << "create or replace procedure cp_v(p_count number) is\n  v_total number;\nbegin\n  v_total := p_c|"
+        << int(ptVariable) << QStringList{"p_count"} << "p_count"
+        << "create or replace procedure cp_v(p_count number) is\n  v_total number;\nbegin\n  v_total := p_count";
+}
+
+void tst_FileEditorCompletion::typed_word_narrows_the_list_and_the_choice_replaces_it()
+{
+    QFETCH(bool, plsql);
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, current);
+    QFETCH(QString, textAfter);
+    TCompletionFixture f(plsql);
+    f.Db.Exec("create table emp_history (empno number, changed date)");
+    f.Db.Exec("create table bonus_plan (id number)");
+    f.Db.Exec("create table staff (id number, name_full varchar2(60), name varchar2(30))");
+    const bool inUnit = !text.startsWith(QLatin1String("create"));
+    if (inUnit) {
+        text = InUnit(plsql, text);
+        textAfter = InUnit(plsql, textAfter);
+    }
+    f.SetText(text);
+    f.Propose();
+    const QStringList all = f.AllEntries();
+    if (shown.isEmpty()) {
+        QVERIFY2(!f.Proposal()->isVisible(), qPrintable(all.join(u',')));
+        QCOMPARE(f.Editor()->text(), textAfter);
+        return;
+    }
+    QVERIFY(f.Proposal()->isVisible());
+    QCOMPARE(int(f.Frame->ProposalType()), kind);
+    QVERIFY2(all == shown, qPrintable(all.join(u',')));
+    const QModelIndex index = f.Proposal()->ListView()->currentIndex();
+    QVERIFY(index.isValid());
+    QCOMPARE(index.data(TProposalModel::InsertTextRole).toString(), current);
+    QTest::keyClick(f.Editor(), Qt::Key_Return);
+    QVERIFY(!f.Proposal()->isVisible());
+    QCOMPARE(f.Editor()->text(), textAfter);
 }
 
 void tst_FileEditorCompletion::nothing_opens_without_the_action_or_the_setting()

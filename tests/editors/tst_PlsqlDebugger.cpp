@@ -172,6 +172,10 @@ public:
         } else if (auto *run = qobject_cast<TfrmRunProcedure *>(dialog)) {
             auto *combo = run->findChild<QComboBox *>(QStringLiteral("cbxProcName"));
             combo->setCurrentIndex(combo->findText(RunProc));
+            auto *arguments = run->findChild<QTableWidget *>(QStringLiteral("sgdArguments"));
+            for (int row = 0; row < RunValues.size() && row < arguments->rowCount(); ++row) {
+                arguments->item(row, 3)->setText(RunValues.at(row));
+            }
             run->findChild<QPushButton *>(QStringLiteral("btnOk"))->click();
         } else if (auto *input = qobject_cast<QInputDialog *>(dialog)) {
             InputTitles.append(input->windowTitle() + u'|' + input->labelText() + u'|' +
@@ -246,6 +250,7 @@ public:
     QString SelectName;
     int SelectOffered = 0;
     QString RunProc;
+    QStringList RunValues; // the Value column of the run dialog, row by row
     QString InputAnswer;
     QStringList InputTitles;
 
@@ -272,6 +277,9 @@ private slots:
     void ending_a_run_releases_the_target();
     void compile_debug_quotes_names();
     void sql_editor_of_the_connection_is_told_busy_during_a_wait();
+    void watches_read_a_package_body_at_a_breakpoint_data();
+    void watches_read_a_package_body_at_a_breakpoint();
+    void a_run_without_the_debug_privilege_names_it();
 };
 
 void tst_PlsqlDebugger::loads_an_object_with_marks_and_breakpoints()
@@ -395,9 +403,8 @@ void tst_PlsqlDebugger::a_debug_run_steps_traces_and_cancels()
 
     f.Run(QStringLiteral("RUN_ALL"));
     QCOMPARE(TDebugDialogs::Errors, QStringList());
-    QCOMPARE(TDebugDialogs::Confirms,
-             QStringList{QStringLiteral("To debug you must first compile your packages with debug "
-                                        "information!\nContinue?")});
+    // Every tab's object carries debug information: the run asks nothing.
+    QCOMPARE(TDebugDialogs::Confirms, QStringList());
     QVERIFY(f.Window->DebuggerActive());
     QCOMPARE(f.Window->RunInfo()->LineNr, 12);
     QVERIFY(f.HasMarker(pkg, 12, TfrePLSQLDebug::CurrentLineMarker));
@@ -651,6 +658,119 @@ void tst_PlsqlDebugger::sql_editor_of_the_connection_is_told_busy_during_a_wait(
     auto *grid = sql.findChild<TfreBrowserGridNavigator *>(QStringLiteral("bgData"));
     QTRY_COMPARE(grid->Model()->rowCount(), 1);
     QCOMPARE(TDebugDialogs::Errors, QStringList());
+}
+
+
+void tst_PlsqlDebugger::watches_read_a_package_body_at_a_breakpoint_data()
+{
+    QTest::addColumn<bool>("compileFirst");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("atBreakpoint");
+    const QStringList values{QStringLiteral("v_old=1000"), QStringLiteral("v_new=NULL"),
+                             QStringLiteral("p_pct=10"),
+                             QStringLiteral("v_none=not available: no such variable or parameter in DEMO.SAL_PKG")};
+    const QString missing =
+        QStringLiteral("not available: DEMO.SAL_PKG has no debug information (compile it with debug)");
+    QTest::newRow("compiled with debug before the run") << true << int(QMessageBox::Yes) << values;
+    QTest::newRow("compiled when the run offers it") << false << int(QMessageBox::Yes) << values;
+    QTest::newRow("run without debug information")
+        << false << int(QMessageBox::No) << QStringList{"v_old=" + missing, "v_new=" + missing,
+                                                        "p_pct=" + missing, "v_none=" + missing};
+    QTest::newRow("run cancelled") << false << int(QMessageBox::Cancel) << QStringList();
+}
+
+void tst_PlsqlDebugger::watches_read_a_package_body_at_a_breakpoint()
+{
+    QFETCH(bool, compileFirst);
+    QFETCH(int, answer);
+    QFETCH(QStringList, atBreakpoint);
+    TDebuggerWindowFixture f;
+    f.Db.Exec(QStringLiteral("create table staff (id number primary key, salary number)"));
+    f.Db.Exec(QStringLiteral("insert into staff values (1, 1000)"));
+    f.Db.Exec(QStringLiteral("create or replace package sal_pkg is\n"
+                             "  procedure raise_pct(p_id number, p_pct number);\n"
+                             "end sal_pkg;"));
+    f.Db.Exec(QStringLiteral("create or replace package body sal_pkg is\n"                // 1
+                             "  procedure raise_pct(p_id number, p_pct number) is\n"     // 2
+                             "    v_old number;\n"                                       // 3
+                             "    v_new number;\n"                                       // 4
+                             "  begin\n"                                                 // 5
+                             "    select salary into v_old from staff where id = p_id;\n" // 6
+                             "    v_new := v_old * (1 + p_pct / 100);\n"                 // 7
+                             "    update staff set salary = v_new where id = p_id;\n"    // 8
+                             "  end raise_pct;\n"                                        // 9
+                             "end sal_pkg;"));                                           // 10
+    f.Load(QStringLiteral("PACKAGE"), QStringLiteral("SAL_PKG"));
+    if (compileFirst) {
+        f.Compile();
+    }
+    f.GutterClick(7);
+    for (const char *name : {"v_old", "v_new", "p_pct", "v_none"}) {
+        f.AddWatch(QString::fromLatin1(name));
+    }
+    TDebugDialogs::Answer = QMessageBox::StandardButton(answer);
+    f.RunValues = {QStringLiteral("1"), QStringLiteral("10")};
+    f.Run(QStringLiteral("RAISE_PCT"));
+    QCOMPARE(TDebugDialogs::Errors, QStringList());
+    // A run is offered the compile only while the package lacks debug information.
+    if (compileFirst) {
+        QCOMPARE(TDebugDialogs::Confirms, QStringList());
+    } else {
+        QCOMPARE(TDebugDialogs::Confirms.size(), 1);
+        QVERIFY2(TDebugDialogs::Confirms.first().contains(QLatin1String("DEMO.SAL_PKG")),
+                 qPrintable(TDebugDialogs::Confirms.first()));
+    }
+    if (atBreakpoint.isEmpty()) {
+        QVERIFY(!f.Window->DebuggerActive());
+        QCOMPARE(f.Db.Manager->ConnectionCount(), 1);
+        return;
+    }
+    QVERIFY(f.Window->DebuggerActive());
+    QCOMPARE(f.Window->RunInfo()->LineNr, 7);
+    QCOMPARE(f.Watches(), atBreakpoint);
+    f.Window->acStepOver->trigger();
+    QCOMPARE(f.Window->RunInfo()->LineNr, 8);
+    if (atBreakpoint.at(1) == QLatin1String("v_new=NULL")) {
+        // The step assigned it.
+        QCOMPARE(f.Watches().at(1), QStringLiteral("v_new=1100"));
+    }
+    f.Window->acCancelDebugger->trigger();
+    QCOMPARE(f.Watches().first(), QStringLiteral("v_old=n/a"));
+    QCOMPARE(f.Db.Manager->ConnectionCount(), 1);
+}
+
+void tst_PlsqlDebugger::a_run_without_the_debug_privilege_names_it()
+{
+    TDebuggerWindowFixture f;
+    const TConnID system = f.Db.Manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"),
+                                                          f.Db.DatabasePath());
+    f.Db.Exec(QStringLiteral("create user clerk identified by clerk"), system);
+    f.Db.Exec(QStringLiteral("grant create session, create procedure to clerk"), system);
+    f.Db.Manager->EndConnection(system);
+    const TConnID clerk = f.Db.Manager->CreateConnection(QStringLiteral("clerk"), QStringLiteral("clerk"),
+                                                         f.Db.DatabasePath());
+    f.Db.Exec(QStringLiteral("create or replace procedure tally is\n"
+                             "  v_n number := 0;\n"
+                             "begin\n"
+                             "  v_n := v_n + 1;\n"
+                             "end;"),
+              clerk);
+    f.Window->SetConnection(clerk);
+    f.Load(QStringLiteral("PROCEDURE"), QStringLiteral("TALLY"));
+    f.Compile();
+    f.GutterClick(4);
+    f.Run(QStringLiteral("TALLY"));
+    QVERIFY(!f.Window->DebuggerActive());
+    QCOMPARE(TDebugDialogs::Errors.size(), 1);
+    const QString error = TDebugDialogs::Errors.first();
+    QVERIFY2(error.contains(QLatin1String("ORA-01031")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("DEBUG CONNECT SESSION")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("GRANT DEBUG CONNECT SESSION TO CLERK")), qPrintable(error));
+    // No target session is left behind, and the window stays usable.
+    QCOMPARE(f.Db.Manager->ConnectionCount(), 2);
+    QVERIFY(f.Window->acRunProcedure->isEnabled());
+    f.Window->SetConnection(f.Db.ConnID);
+    f.Db.Manager->EndConnection(clerk);
 }
 
 BRENVO_TEST(tst_PlsqlDebugger)
