@@ -4,7 +4,8 @@
 # deps.sh installs without recommended packages, so a package the build needs must be listed
 # there or be a hard dependency (Depends, Pre-Depends, followed recursively) of a listed one.
 # The files the build uses: the CMake package configuration files of every <Name>_DIR of the
-# CMake cache, its programs (FILEPATH entries) and the libraries among them that the build links,
+# CMake cache, its programs and run-time data files (FILEPATH entries, such as the icon theme's
+# index) and the libraries among them that the build links,
 # the pkg-config files of its pkg_check_modules() modules, and the shared libraries that `ldd`
 # lists for the built programs and libraries. Each file's owner comes from `dpkg -S`. Fails naming
 # every package that is neither listed nor reached, and a file that needs it.

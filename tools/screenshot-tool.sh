@@ -15,7 +15,7 @@ c++ -std=c++20 -fPIC -DQSCINTILLA_DLL -Isrc -I"$B/src/generated" -isystem $Q -is
   -isystem $Q/QtWidgets -isystem $Q/QtTest -isystem $Q/QtPrintSupport -isystem $Q/QtXml -isystem $Q/QtNetwork \
   "tools/screenshot-$NAME.cpp" -o "$TMP/screenshot-$NAME" \
   -Wl,-rpath,"$PWD/$B/src:$PWD/$B/src/dac:$PWD/$B/src/engine:$PWD/$B/src/platform" \
-  "$B/src/libbrenvo.so" "$B/src/dac/libbrenvo_dac.so" "$B/src/engine/libbrenvo_engine.so" \
+  "$B/src/app/libbrenvo_startup.a" "$B/src/libbrenvo.so" "$B/src/dac/libbrenvo_dac.so" "$B/src/engine/libbrenvo_engine.so" \
   "$B/src/platform/libbrenvo_platform.so" -lqscintilla2_qt6 -lQt6Test -lQt6PrintSupport -lQt6Widgets -lQt6Network -lQt6Gui -lQt6Core -lsodium
 mkdir -p "$OUT"
 "$TMP/screenshot-$NAME" "$OUT"

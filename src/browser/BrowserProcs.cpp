@@ -97,6 +97,7 @@ TfreBrowserProcs::TfreBrowserProcs(QWidget *AOwner)
         disconnect(svrViewer->acOpenInEditor, &QAction::triggered, nullptr, nullptr);
         svrViewer->acOpenInEditor->setToolTip(tr("Open in procedure editor"));
         svrViewer->acOpenInEditor->setStatusTip(tr("Open in procedure editor"));
+        SetControlImage(svrViewer->acOpenInEditor, 8);
         connect(svrViewer->acOpenInEditor, &QAction::triggered, this,
                 [this] { BrowserGuarded(this, [this] { OpenInEditorExecute(); }); });
     }

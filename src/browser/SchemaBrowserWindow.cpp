@@ -10,6 +10,7 @@
 #include "browser/OracleList.h"
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
+#include "core/ImageManager.h"
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
 #include "oracle/BrenvoDataset.h"
@@ -80,7 +81,7 @@ QAction *AddWindowAction(QWidget *Owner, TActionList *List, const QString &Name,
     }
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (ImageIndex >= 0) {
-        action->setProperty("ImageIndex", ImageIndex);
+        SetControlImage(action, ImageIndex, ilkToolbar);
     }
     List->AddAction(action);
     Owner->addAction(action);
@@ -180,7 +181,7 @@ TfrePanelSchemaBrowser::TfrePanelSchemaBrowser(QWidget *owner, TBrenvoModule *mo
     tbnHomeSchema = new QToolButton(pnlSchemaName);
     tbnHomeSchema->setObjectName(QStringLiteral("tbnHomeSchema"));
     tbnHomeSchema->setToolTip(tr("Select default schema"));
-    tbnHomeSchema->setProperty("ImageIndex", 55);
+    SetControlImage(tbnHomeSchema, 55, ilkToolbar);
     auto *schemaCombo = new TSchemaComboBox(pnlSchemaName);
     schemaCombo->OnDropDown = [this] { SchemaListDropDown(); };
     cbbSchemaList = schemaCombo;
@@ -193,7 +194,7 @@ TfrePanelSchemaBrowser::TfrePanelSchemaBrowser(QWidget *owner, TBrenvoModule *mo
     acnRefreshSchemaList->setToolTip(tr("Refresh the current schema list"));
     acnRefreshSchemaList->setShortcut(QKeySequence(Qt::Key_F5));
     acnRefreshSchemaList->setShortcutContext(Qt::WidgetShortcut);
-    acnRefreshSchemaList->setProperty("ImageIndex", 7);
+    SetControlImage(acnRefreshSchemaList, 7, ilkToolbar);
     altMain->AddAction(acnRefreshSchemaList);
     cbbSchemaList->addAction(acnRefreshSchemaList);
     pmuSchemaList = new QMenu(this);
@@ -332,7 +333,7 @@ void TfrePanelSchemaBrowser::AddTabDef(const QString &TabName, const QString &Fr
         auto *action = new QAction(TabName, this);
         action->setObjectName(QStringLiteral("acn") + QString(TabName).remove(QLatin1Char(' ')));
         action->setToolTip(TabName);
-        action->setProperty("ImageIndex", ImageIndex);
+        SetControlImage(action, ImageIndex, ilkToolbar);
         action->setCheckable(true);
         altMain->AddAction(action);
         connect(action, &QAction::triggered, this, [this, TabName] {

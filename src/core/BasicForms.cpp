@@ -1,6 +1,7 @@
 #include "core/BasicForms.h"
 
 #include "core/FrameConfig.h"
+#include "core/ImageManager.h"
 #include "core/TabStyling.h"
 
 #include <QAction>
@@ -100,6 +101,10 @@ void TActionList::SetState(TActionListState state)
 
 void StyleOwnedComponents(QWidget *root)
 {
+    // Menu entries show the images too, also those of actions on no toolbar.
+    for (QAction *action : root->findChildren<QAction *>()) {
+        ApplyActionImage(action);
+    }
     const TBrenvoTabStyle style = InterfaceConfig()->TabStyle;
     BasicFormsWalk(root, [style](QWidget *w) {
         if (auto *pages = qobject_cast<QTabWidget *>(w)) {

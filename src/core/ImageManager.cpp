@@ -1,7 +1,17 @@
 #include "core/ImageManager.h"
 
+#include "core/TabStyling.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionEvent>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QToolBar>
 
 TImageManager *ImageManager = nullptr;
 
@@ -14,8 +24,31 @@ void TImageList::AddDrawn(int count, TPainter painter)
     }
 }
 
+QIcon TImageList::ThemeIcon(int index) const
+{
+    if (!FThemeList) {
+        return {};
+    }
+    const QString name = ImageIconName(*FThemeList, index);
+    if (name.isEmpty()) {
+        return {};
+    }
+    UseIconTheme();
+    return QIcon::fromTheme(name);
+}
+
+QIcon TImageList::Icon(int index) const
+{
+    const QIcon themed = ThemeIcon(index);
+    return themed.isNull() ? QIcon(Image(index)) : themed;
+}
+
 QPixmap TImageList::Image(int index) const
 {
+    const QIcon themed = ThemeIcon(index);
+    if (!themed.isNull()) {
+        return themed.pixmap(FSize);
+    }
     if (index < 0 || index >= FImages.size()) {
         return {};
     }
@@ -276,13 +309,129 @@ TImageManager::TImageManager(QObject *owner) : QObject(owner)
         const int tabShapes[] = {0, 0, 0, 0, 0, 0, 1, 1, 2, 2};
         return ImgTab(index % 2 == 1, tabShapes[index]);
     });
+    ilMain.SetThemeList(ilkMain);
+    pilToolbar16x16.SetThemeList(ilkToolbar);
+    UseIconTheme();
+    if (qApp) {
+        qApp->installEventFilter(this);
+    }
     NotifySettingsChanged();
 }
 
 TImageManager::~TImageManager()
 {
+    if (qApp) {
+        qApp->removeEventFilter(this);
+    }
     if (ImageManager == this) {
         ImageManager = nullptr;
+    }
+}
+
+bool TImageManager::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Polish:
+        if (auto *bar = qobject_cast<QToolBar *>(watched)) {
+            StyleToolBarButtons(bar);
+        } else if (auto *menu = qobject_cast<QMenu *>(watched)) {
+            for (QAction *action : menu->actions()) {
+                ApplyActionImage(action);
+            }
+        }
+        break;
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+        // A toolbar that is already shown gets its later buttons styled as the first ones.
+        if (auto *bar = qobject_cast<QToolBar *>(watched); bar && bar->testAttribute(Qt::WA_WState_Polished)) {
+            QAction *action = static_cast<QActionEvent *>(event)->action();
+            if (event->type() == QEvent::ActionAdded) {
+                ApplyActionImage(action);
+                // The button exists only once the toolbar has handled the event.
+                QMetaObject::invokeMethod(
+                    bar, [bar = QPointer<QToolBar>(bar)] { StyleToolBarButtons(bar); },
+                    Qt::QueuedConnection);
+            } else {
+                StyleToolBarButton(bar, action);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UseIconTheme()
+{
+    static const bool done = [] {
+        // Without a desktop (offscreen, a bare X server) Qt looks for themes in its resources
+        // only: the folders the freedesktop rules name come after the ones Qt knows.
+        QStringList paths = QIcon::themeSearchPaths();
+        QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+        if (dataDirs.isEmpty()) {
+            dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+        }
+        for (const QString &dir : dataDirs) {
+            const QString icons = QDir(dir).filePath(QStringLiteral("icons"));
+            if (!paths.contains(icons)) {
+                paths.append(icons);
+            }
+        }
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QString::fromLatin1(BrenvoIconTheme));
+        const QString desktop = QIcon::themeName();
+        if (desktop.isEmpty() || desktop == QLatin1String("hicolor")) {
+            QIcon::setThemeName(QString::fromLatin1(BrenvoIconTheme));
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QIcon ImageIcon(int Index, TImageListKind List)
+{
+    if (ImageManager) {
+        return (List == ilkToolbar ? ImageManager->pilToolbar16x16 : ImageManager->ilMain).Icon(Index);
+    }
+    const QString name = ImageIconName(List, Index);
+    if (name.isEmpty()) {
+        return {};
+    }
+    UseIconTheme();
+    return QIcon::fromTheme(name);
+}
+
+void SetControlImage(QObject *Control, int Index, TImageListKind List)
+{
+    Control->setProperty("ImageIndex", Index);
+    Control->setProperty("ImageList", int(List));
+    const QIcon icon = ImageIcon(Index, List);
+    if (auto *action = qobject_cast<QAction *>(Control)) {
+        action->setIcon(icon);
+    } else if (auto *button = qobject_cast<QAbstractButton *>(Control)) {
+        button->setIcon(icon);
+    }
+}
+
+void ApplyActionImage(QAction *Action)
+{
+    if (Action == nullptr || Action->isSeparator() || !Action->icon().isNull()) {
+        return;
+    }
+    bool given = false;
+    int index = Action->property("ImageIndex").toInt(&given);
+    const TImageListKind list =
+        Action->property("ImageList").toInt() == ilkToolbar ? ilkToolbar : ilkMain;
+    if (!given) {
+        index = ActionImageIndex(Action->objectName());
+    }
+    if (index < 0) {
+        return;
+    }
+    const QIcon icon = ImageIcon(index, list);
+    if (!icon.isNull()) {
+        Action->setIcon(icon);
     }
 }
 

@@ -142,10 +142,34 @@ void StyleToolBar(QToolBar *toolBar)
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setStyleSheet(ImageManager ? ImageManager->ToolbarStyleSheet() : QString());
-    for (QToolButton *button : toolBar->findChildren<QToolButton *>()) {
-        if (button->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull()) {
-            button->setText(QString());
-        }
+    StyleToolBarButtons(toolBar);
+}
+
+void StyleToolBarButton(QToolBar *toolBar, QAction *action)
+{
+    auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(action));
+    if (button == nullptr) {
+        return;
+    }
+    // A button without an image keeps its caption, or it would be blank.
+    Qt::ToolButtonStyle style = Qt::ToolButtonTextOnly;
+    if (!action->icon().isNull()) {
+        style = toolBar->property(ToolBarShowsCaptions).toBool() ? Qt::ToolButtonTextBesideIcon
+                                                                 : Qt::ToolButtonIconOnly;
+    }
+    button->setToolButtonStyle(style);
+}
+
+void StyleToolBarButtons(QToolBar *toolBar)
+{
+    if (toolBar == nullptr) {
+        return;
+    }
+    toolBar->setIconSize(QSize(16, 16));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction *action : toolBar->actions()) {
+        ApplyActionImage(action);
+        StyleToolBarButton(toolBar, action);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 
+class QAction;
 class QImage;
 class QPainter;
 class QTabBar;
@@ -33,6 +34,11 @@ void StylePageControl(QTabWidget *pageControl, TBrenvoTabStyle tabStyle, int tag
 // The bottom edge plus one of the active tab (the first visible one when none is active).
 int GetActiveTabBottom(QTabWidget *pageControl);
 void StyleToolBar(QToolBar *toolBar);
+// Toolbar buttons show their action's image alone, their caption only when the action has no
+// image; a toolbar with this property set to true shows both.
+inline constexpr const char *ToolBarShowsCaptions = "ShowCaptions";
+void StyleToolBarButtons(QToolBar *toolBar);
+void StyleToolBarButton(QToolBar *toolBar, QAction *action);
 void StyleDockPanel(QWidget *dockPanel);
 
 void GradientFillRect(QPainter &canvas, const QColor &fromColor, const QColor &toColor, int steps,

@@ -153,13 +153,11 @@ QVariant TUnitTestTreeModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::DecorationRole) {
         if (auto *test = dynamic_cast<TUnitTest *>(item)) {
-            return ResultIcon(test->TestResult());
+            const TTestResult result = test->TestResult();
+            const QIcon icon = ImageIcon(result == trFailed ? 16 : (result == trSuccess ? 17 : 20));
+            return icon.isNull() ? ResultIcon(result) : icon;
         }
-        if (ImageManager) {
-            return ImageManager->ilMain.Icon(IsExpanded && IsExpanded(index)
-                                                 ? TImageManager::imgFolderOpen
-                                                 : TImageManager::imgFolder);
-        }
+        return ImageIcon(IsExpanded && IsExpanded(index) ? 135 : 31);
     }
     return {};
 }

@@ -1,7 +1,9 @@
 #include "TestRegistry.h"
 
 #include "core/ImageManager.h"
+#include "core/ImageNames.h"
 
+#include <QAction>
 #include <QTest>
 
 class tst_ImageManager : public QObject {
@@ -27,6 +29,54 @@ private slots:
                 images.pilMain16x16_black.Image(TImageManager::imgSqlEditor).toImage());
         QCOMPARE(images.ilTabs.Count(), 10);
         QCOMPARE(images.ilTabs.Image(9).size(), QSize(50, 30));
+    }
+
+    // A name the theme does not know gives a null icon: every image the program uses shows.
+    void every_named_image_shows_the_theme_icon_data()
+    {
+        QTest::addColumn<int>("List");
+        QTest::addColumn<int>("Index");
+        for (const TImageName &row : ImageIconNames()) {
+            QTest::addRow("%s %d %s", row.List == ilkMain ? "main" : "toolbar", row.Index,
+                          row.IconName)
+                << int(row.List) << row.Index;
+        }
+    }
+    void every_named_image_shows_the_theme_icon()
+    {
+        QFETCH(int, List);
+        QFETCH(int, Index);
+        const QIcon icon = ImageIcon(Index, TImageListKind(List));
+        QVERIFY(!icon.isNull());
+        QVERIFY(!icon.pixmap(16, 16).isNull());
+        // The same through the manager's lists, which the windows read.
+        TImageManager images;
+        const TImageList &list = List == ilkToolbar ? images.pilToolbar16x16 : images.ilMain;
+        QCOMPARE(list.Image(Index).size(), QSize(16, 16));
+    }
+
+    // Every action the table names takes an image that has an icon; an action keeps the image
+    // its window gives it, and one named nowhere gets none.
+    void actions_take_the_image_their_name_stands_for()
+    {
+        for (const TActionImage &row : ActionImageIndexes()) {
+            QVERIFY2(!ImageIconName(ilkMain, row.Index).isEmpty(), row.ActionName);
+        }
+        QAction run;
+        run.setObjectName(QStringLiteral("acRun"));
+        ApplyActionImage(&run);
+        QVERIFY(!run.icon().isNull());
+        QAction given;
+        given.setObjectName(QStringLiteral("acRun"));
+        SetControlImage(&given, 55, ilkToolbar);
+        const QImage home = given.icon().pixmap(16, 16).toImage();
+        ApplyActionImage(&given);
+        QCOMPARE(given.icon().pixmap(16, 16).toImage(), home);
+        QVERIFY(home != run.icon().pixmap(16, 16).toImage());
+        QAction unnamed;
+        unnamed.setObjectName(QStringLiteral("acNoSuchAction"));
+        ApplyActionImage(&unnamed);
+        QVERIFY(unnamed.icon().isNull());
     }
 };
 
