@@ -558,8 +558,8 @@ QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
         const QString kindName =
             QString::fromLatin1(kind.Name) +
             (qstrcmp(kind.Suffix, " BODY") == 0 ? QStringLiteral(" BODY") : QString());
-        const QString line = kindName + QLatin1Char(' ') + target.Schema + QLatin1Char('.') +
-                             target.Object;
+        const QString line =
+            kindName + QLatin1Char(' ') + target.Schema + QLatin1Char('.') + target.Object;
         if (invalid.value({target.Schema, target.Kind}).contains(target.Object)) {
             stillInvalid << line;
         } else {
@@ -580,7 +580,8 @@ QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
         }
     };
     section(QStringLiteral("Compiled:"), compiled);
-    section(QStringLiteral("Still invalid (see their errors in the schema browser):"), stillInvalid);
+    section(QStringLiteral("Still invalid (see their errors in the schema browser):"),
+            stillInvalid);
     return report.join(QLatin1Char('\n'));
 }
 

@@ -64,7 +64,8 @@ void AboutStyleLink(QLabel *Label, bool Link)
     Label->setFont(font);
     QPalette palette = Label->palette();
     palette.setColor(QPalette::WindowText,
-                     Link ? AboutLinkColor() : QApplication::palette(Label).color(QPalette::WindowText));
+                     Link ? AboutLinkColor()
+                          : QApplication::palette(Label).color(QPalette::WindowText));
     Label->setPalette(palette);
     if (Link) {
         Label->setCursor(Qt::PointingHandCursor);

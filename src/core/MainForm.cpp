@@ -511,7 +511,8 @@ void TfrmMain::FormCreateSequence()
     RegisterApplicationRestart();
     // The end of the desktop session rolls back what is left open; a commit asked for is made
     // once every question is answered.
-    SetSessionEndQuery([this] { return FClosed || (FormCloseQuery() && EndOpenTransactions(true)); });
+    SetSessionEndQuery(
+        [this] { return FClosed || (FormCloseQuery() && EndOpenTransactions(true)); });
     FHelpFile = QApplication::applicationDirPath() + QStringLiteral("/brenvo.chm");
     FFirstTime = true;
     lblCaption->clear();
@@ -684,8 +685,8 @@ void TfrmMain::NotifySettingsChanged()
     {
         const bool lightWork = ColorLuminance(ConfigColor(s.MainModuleColor)) > 126;
         QPalette palette = lblNoModule->palette();
-        palette.setColor(QPalette::WindowText, lightWork ? QColor(0x40, 0x40, 0x40)
-                                                         : QColor(0xf0, 0xf0, 0xf0));
+        palette.setColor(QPalette::WindowText,
+                         lightWork ? QColor(0x40, 0x40, 0x40) : QColor(0xf0, 0xf0, 0xf0));
         lblNoModule->setPalette(palette);
     }
     TfrmBasic::NotifySettingsChanged();

@@ -597,8 +597,7 @@ bool TfrePanelStandardFileEditor::CloseQuery()
         const int answer = Dialogs()->MessageDlgFmt(
             QStringLiteral("Module %1 has %2 open files.\r\rDo you want to close anyway...\r"),
             mtConfirmation, QMessageBox::Yes | QMessageBox::No,
-            {TfreBasicConnectedModulePanel::GetPanelCaption(), QString::number(FileCount())},
-            true);
+            {TfreBasicConnectedModulePanel::GetPanelCaption(), QString::number(FileCount())}, true);
         if (answer != QMessageBox::Yes) {
             return false;
         }

@@ -292,8 +292,8 @@ void tst_SchemaBrowserWindow::the_title_names_the_object_clicked()
                           f.Tree()->visualRect(index).center());
     };
     // Each click is checked against the one before: the title must follow the click itself.
-    for (const QString &object : {QStringLiteral("EMP"), QStringLiteral("DEPT"),
-                                  QStringLiteral("BONUS")}) {
+    for (const QString &object :
+         {QStringLiteral("EMP"), QStringLiteral("DEPT"), QStringLiteral("BONUS")}) {
         click(object);
         QCOMPARE(f.Current(), object);
         QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables: ") + object),

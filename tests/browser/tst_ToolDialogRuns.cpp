@@ -138,8 +138,10 @@ void tst_ToolDialogRuns::new_index_proposes_the_tables_tablespace_data()
     QTest::addColumn<QString>("clause");
     QTest::addColumn<QString>("tablespace");
     // SYSAUX heads the sorted list: a dialog that proposed the first entry would say SYSAUX.
-    QTest::newRow("the user's default") << "" << "USERS";
-    QTest::newRow("a tablespace of its own") << " tablespace system" << "SYSTEM";
+    QTest::newRow("the user's default") << ""
+                                        << "USERS";
+    QTest::newRow("a tablespace of its own") << " tablespace system"
+                                             << "SYSTEM";
 }
 
 void tst_ToolDialogRuns::new_index_proposes_the_tables_tablespace()
@@ -162,8 +164,10 @@ void tst_ToolDialogRuns::new_index_proposes_the_tables_tablespace()
     // The index lands there.
     forTable.edtIndexName->setText(QStringLiteral("DLG_T_N"));
     Check(forTable.ColumnSelector, {QStringLiteral("N")});
-    QVERIFY2(RunOk(forTable), qPrintable(answers.Texts.join('\n') + forTable.mmoOutput->toPlainText()));
-    QCOMPARE(f.Value(QStringLiteral("select tablespace_name from user_indexes where index_name = 'DLG_T_N'")),
+    QVERIFY2(RunOk(forTable),
+             qPrintable(answers.Texts.join('\n') + forTable.mmoOutput->toPlainText()));
+    QCOMPARE(f.Value(QStringLiteral(
+                 "select tablespace_name from user_indexes where index_name = 'DLG_T_N'")),
              tablespace);
     QCOMPARE(answers.Texts, QStringList());
 }
@@ -481,7 +485,8 @@ void tst_ToolDialogRuns::recompile_makes_invalid_objects_valid()
     TMessageAnswers answers(QStringLiteral("btnNo"));
     QString icon;
     answers.OnBox = [&icon](QMessageBox *box) {
-        icon = box->icon() == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other");
+        icon = box->icon() == QMessageBox::Warning ? QStringLiteral("warning")
+                                                   : QStringLiteral("other");
     };
     TfrmToolRecompileObjects dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QString());
     QVERIFY(RunOk(dialog));

@@ -88,8 +88,8 @@ private slots:
                 if (!label->isVisibleTo(dialog) || label->objectName() == "lblCredits") {
                     continue;
                 }
-                const bool looksLikeLink = label->font().underline() ||
-                                           label->cursor().shape() == Qt::PointingHandCursor;
+                const bool looksLikeLink =
+                    label->font().underline() || label->cursor().shape() == Qt::PointingHandCursor;
                 QCOMPARE(IsLinkLabel(label), looksLikeLink);
                 if (!looksLikeLink) {
                     continue;

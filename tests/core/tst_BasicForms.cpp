@@ -172,9 +172,9 @@ private slots:
         // The title bar holds the title in bold with the application's name after it.
         QFont bold = QApplication::font();
         bold.setBold(true);
-        QVERIFY(needed > QFontMetrics(bold).horizontalAdvance(
-                             title + QStringLiteral(" \u2014 ") +
-                             QGuiApplication::applicationDisplayName()));
+        QVERIFY(needed >
+                QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" \u2014 ") +
+                                                     QGuiApplication::applicationDisplayName()));
         QCOMPARE(dialog.width(), qMax(needed, designWidth));
         // A title set while the dialog shows widens it too.
         const QString longer = title + QStringLiteral(" and a good deal more of it");
