@@ -332,6 +332,7 @@ void TfrmBasicOracleDialog::RunScript()
         [this](const QString &Line, TScriptOutputType Type) { ScriptOutput(Line, Type); });
     // Stopped after its last statement, the script still ran whole.
     FlushOutput();
+    AfterRun(clean);
     if (clean) {
         FRunning = false;
         bsrPreview->CodeEditor()->markerDeleteAll(FExecuteMarker);

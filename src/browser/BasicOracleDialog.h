@@ -89,6 +89,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Called once a run has ended (Clean: no error, not stopped), before a clean run closes the
+    // dialog; a dialog reports here what the run did.
+    virtual void AfterRun(bool Clean) { (void)Clean; }
 
     // A dictionary query of the query factory, opened on the dialog's connection.
     std::unique_ptr<TBrenvoDataset> OpenDictionary(TOracleFactoryQueryClass QueryClass,

@@ -672,9 +672,16 @@ QString TfrePanelSchemaBrowser::GetPanelCaption() const
         caption += QLatin1Char(' ') + schema + QLatin1Char(' ');
     }
     caption += QStringLiteral(" - ") + ShownTabName();
-    const QList<TSchemaData> selected = oltMain->SelectedItems();
-    if (!selected.isEmpty() && !selected.constFirst().Caption.isEmpty()) {
-        caption += QStringLiteral(": ") + selected.constFirst().Caption;
+    // The object the pages show: the list's current node. A click makes a node current before
+    // the list's selection follows, and the caption is made in between.
+    QString object;
+    if (TfreOracleBrowser *browser = oltMain->Browser()) {
+        object = browser->GetSelectedItem().Caption;
+    } else if (const QList<TSchemaData> selected = oltMain->SelectedItems(); !selected.isEmpty()) {
+        object = selected.constFirst().Caption;
+    }
+    if (!object.isEmpty()) {
+        caption += QStringLiteral(": ") + object;
     }
     return caption;
 }

@@ -110,11 +110,19 @@ TfrmToolNewIndex::TfrmToolNewIndex(QWidget *AOwner, TConnID AConnID, const QStri
 void TfrmToolNewIndex::OwnerChanged()
 {
     const QString owner = TidChoice(cbbTableOwner);
-    TidFill(cbbTableName,
-            owner.isEmpty() ? QStringList()
-                            : DictionaryValues(TDDQueryTableList::Class(), owner, QString(),
-                                               QStringLiteral("TABLE_NAME")),
-            true);
+    QStringList tables;
+    FTableTablespaces.clear();
+    if (!owner.isEmpty()) {
+        auto dataset = OpenDictionary(TDDQueryTableList::Class(), owner, QString());
+        while (!dataset->Eof()) {
+            const QString table = dataset->FieldByName(QStringLiteral("TABLE_NAME")).AsString();
+            tables << table;
+            FTableTablespaces.insert(
+                table, dataset->FieldByName(QStringLiteral("TABLESPACE_NAME")).AsString());
+            dataset->Next();
+        }
+    }
+    TidFill(cbbTableName, tables, true);
     if (cbbTableName->count() > 0) {
         const QSignalBlocker block(cbbTableName);
         cbbTableName->setCurrentIndex(0);
@@ -126,6 +134,9 @@ void TfrmToolNewIndex::TableChanged()
 {
     const QString owner = TidChoice(cbbTableOwner);
     const QString table = TidChoice(cbbTableName);
+    // The index goes beside its table unless the user chooses otherwise (a partitioned table
+    // has no tablespace of its own: the choice stays).
+    SelectTablespace(FTableTablespaces.value(table));
     ColumnSelector->SetColumns(owner.isEmpty() || table.isEmpty()
                                    ? QStringList()
                                    : DictionaryValues(TDDQueryColumnsPerTable::Class(), owner,
@@ -134,6 +145,9 @@ void TfrmToolNewIndex::TableChanged()
 
 void TfrmToolNewIndex::SelectTablespace(const QString &TSName)
 {
+    if (TSName.isEmpty()) {
+        return;
+    }
     const int index = cbbTablespace->findText(TSName);
     if (index >= 0) {
         cbbTablespace->setCurrentIndex(index);

@@ -2,6 +2,8 @@
 
 #include "browser/BasicOracleDialog.h"
 
+#include <QHash>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +33,9 @@ public:
 private:
     void OwnerChanged();
     void TableChanged();
+
+    // The tablespace of each table of the chosen owner, as the table list reports it.
+    QHash<QString, QString> FTableTablespaces;
 };
 
 // "Move indexes to another tablespace" and "Move tables to another tablespace": one object, or

@@ -11,11 +11,14 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -483,6 +486,7 @@ QCheckBox *TfrmToolRecompileObjects::KindBox(const QString &Caption) const
 
 void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
 {
+    FTargets.clear();
     TdtmBrowserManager *store = BrowserManager();
     if (store) {
         store->ClearRecompileSchemas(FConnID, FSchemaName);
@@ -516,6 +520,7 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
             const QStringList objects = DictionaryValues(kind.QueryClass(), schema, QString(),
                                                          QStringLiteral("OBJECT_NAME"), status);
             for (const QString &object : objects) {
+                FTargets.append({schema, int(&kind - TodRecompileKinds), object});
                 AddProc(prompt + QStringLiteral(" Recompiling ") + kindName + QStringLiteral(": ")
                         + schema + QLatin1Char('.') + object);
                 AddProc(alter + QLatin1Char(' ') + kindName + QLatin1Char(' ') + owner
@@ -527,6 +532,71 @@ void TfrmToolRecompileObjects::BuildSQLStatement(const TAddLineProc &AddProc)
             }
         }
     }
+}
+
+QString TfrmToolRecompileObjects::RecompileReport(bool &AnyInvalid)
+{
+    AnyInvalid = false;
+    if (FTargets.isEmpty()) {
+        return {};
+    }
+    // What is still invalid now, asked once per schema and kind as the script was written.
+    QHash<QPair<QString, int>, QStringList> invalid;
+    for (const TRecompileTarget &target : std::as_const(FTargets)) {
+        const QPair<QString, int> key(target.Schema, target.Kind);
+        if (!invalid.contains(key)) {
+            const TRecompileKind &kind = TodRecompileKinds[target.Kind];
+            invalid.insert(key, DictionaryValues(kind.QueryClass(), target.Schema, QString(),
+                                                 QStringLiteral("OBJECT_NAME"),
+                                                 {QString::fromLatin1(kind.Status)}));
+        }
+    }
+    QStringList compiled;
+    QStringList stillInvalid;
+    for (const TRecompileTarget &target : std::as_const(FTargets)) {
+        const TRecompileKind &kind = TodRecompileKinds[target.Kind];
+        const QString kindName =
+            QString::fromLatin1(kind.Name) +
+            (qstrcmp(kind.Suffix, " BODY") == 0 ? QStringLiteral(" BODY") : QString());
+        const QString line =
+            kindName + QLatin1Char(' ') + target.Schema + QLatin1Char('.') + target.Object;
+        if (invalid.value({target.Schema, target.Kind}).contains(target.Object)) {
+            stillInvalid << line;
+        } else {
+            compiled << line;
+        }
+    }
+    AnyInvalid = !stillInvalid.isEmpty();
+    QStringList report{QStringLiteral("Recompiled %1 object(s): %2 valid, %3 still invalid.")
+                           .arg(FTargets.size())
+                           .arg(compiled.size())
+                           .arg(stillInvalid.size())};
+    const auto section = [&report](const QString &Heading, const QStringList &Lines) {
+        if (!Lines.isEmpty()) {
+            report << QString() << Heading;
+            for (const QString &line : Lines) {
+                report << QStringLiteral("  ") + line;
+            }
+        }
+    };
+    section(QStringLiteral("Compiled:"), compiled);
+    section(QStringLiteral("Still invalid (see their errors in the schema browser):"),
+            stillInvalid);
+    return report.join(QLatin1Char('\n'));
+}
+
+void TfrmToolRecompileObjects::AfterRun(bool Clean)
+{
+    (void)Clean;
+    bool anyInvalid = false;
+    QString report;
+    if (!Guarded([&] { report = RecompileReport(anyInvalid); }) || report.isEmpty()) {
+        return;
+    }
+    // On the Output page for a run that stays open, and in a message for one that closes.
+    mmoOutput->appendPlainText(QString());
+    mmoOutput->appendPlainText(report);
+    Dialogs()->MessageDlg(report, anyInvalid ? mtWarning : mtInformation, QMessageBox::Ok, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,6 +89,21 @@ public:
     QListWidget *clxSchemaList = nullptr;
 
     QCheckBox *KindBox(const QString &Caption) const;
+
+    // After a run: the objects of the last script that compiled and those still invalid.
+    QString RecompileReport(bool &AnyInvalid);
+
+protected:
+    void AfterRun(bool Clean) override;
+
+private:
+    struct TRecompileTarget {
+        QString Schema;
+        int Kind = 0; // index into the kinds in script order
+        QString Object;
+    };
+    // The objects the script was written for, in script order.
+    QList<TRecompileTarget> FTargets;
 };
 
 // "Create a new synonym": CREATE [PUBLIC] SYNONYM.

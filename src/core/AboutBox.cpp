@@ -39,12 +39,38 @@ QLabel *AboutLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
-// Opens the link of a link label; an empty address does nothing.
-void AboutOpenLink(const QLabel *label)
+// Opens the link of a link label with the desktop; an empty address does nothing, and an
+// address the desktop cannot open says so.
+void AboutOpenLink(QLabel *label)
 {
     const QString address = label->toolTip();
-    if (!address.isEmpty()) {
-        ShellExecuteFile(address, QStringLiteral("open"));
+    if (address.isEmpty()) {
+        return;
+    }
+    if (ShellExecuteFile(address, QStringLiteral("open")) != seSuccess) {
+        DialogManager()->ShowError(label->window(),
+                                   QObject::tr("Cannot open \"%1\": the desktop has no program "
+                                               "for it.")
+                                       .arg(address));
+    }
+}
+
+// Looks and acts as a link: underlined, coloured, with the hand cursor.
+void AboutStyleLink(QLabel *Label, bool Link)
+{
+    Label->setProperty(LinkProperty, Link);
+    QFont font = Label->font();
+    font.setUnderline(Link);
+    Label->setFont(font);
+    QPalette palette = Label->palette();
+    palette.setColor(QPalette::WindowText,
+                     Link ? AboutLinkColor()
+                          : QApplication::palette(Label).color(QPalette::WindowText));
+    Label->setPalette(palette);
+    if (Link) {
+        Label->setCursor(Qt::PointingHandCursor);
+    } else {
+        Label->unsetCursor();
     }
 }
 
@@ -87,15 +113,14 @@ public:
 
 void MakeLinkLabel(QLabel *Label, const QString &Address)
 {
-    Label->setProperty(LinkProperty, true);
     Label->setToolTip(Address);
-    QFont font = Label->font();
-    font.setUnderline(true);
-    Label->setFont(font);
-    QPalette palette = Label->palette();
-    palette.setColor(QPalette::WindowText, AboutLinkColor());
-    Label->setPalette(palette);
-    Label->setCursor(Qt::PointingHandCursor);
+    // A label with nowhere to go is plain text: nothing may look clickable and do nothing.
+    AboutStyleLink(Label, !Address.isEmpty());
+}
+
+bool IsLinkLabel(const QLabel *Label)
+{
+    return Label->property(LinkProperty).toBool();
 }
 
 QString ReleaseNotesFileName()
@@ -159,8 +184,13 @@ TfrmAbout::TfrmAbout(QWidget *owner) : TfrmBasicOkCancelDialog(owner)
     layout->addWidget(lblCopyright, 8, 1, 1, 2);
     layout->setColumnStretch(2, 1);
 
+    // The addresses are settings of the build; a link without one is left out.
+    for (QLabel *label : {lblWebSite, lblPrivacyStatement, Label5}) {
+        label->setVisible(IsLinkLabel(label));
+    }
+
     lblCredits = AboutLabel(pnlBottom, "lblCredits", tr("Credits"));
-    MakeLinkLabel(lblCredits, {});
+    AboutStyleLink(lblCredits, true);
     AboutBottomLayout(pnlBottom)->insertWidget(0, lblCredits);
     for (QLabel *label : {lblWebSite, Label8, lblPrivacyStatement, Label5, lblCredits}) {
         label->installEventFilter(this);

@@ -7,8 +7,11 @@ class QMenu;
 class QPlainTextEdit;
 
 // A label that acts as a link: its address is its tool tip; a click opens it with the desktop
-// (nothing when the address is empty).
+// and an address the desktop cannot open is reported. Without an address the label is plain
+// text that does nothing.
 void MakeLinkLabel(QLabel *Label, const QString &Address);
+// The label looks and acts as a link.
+bool IsLinkLabel(const QLabel *Label);
 
 // "About Brenvo": name, version, copyright and the maker's links; "Credits" opens the list of
 // libraries the program is built with.

@@ -5,7 +5,10 @@
 #include "core/TabStyling.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
@@ -133,6 +136,22 @@ void BroadcastSettingsChanged(QWidget *root)
     });
 }
 
+int TitleBarWidth(const QString &Title)
+{
+    // The window system adds the application's name ("Title \u2014 Name"), writes the title in a
+    // bold face and puts the window's icon and its buttons beside it.
+    QString shown = Title;
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (!application.isEmpty() && !Title.contains(application)) {
+        shown += QStringLiteral(" \u2014 ") + application;
+    }
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int text = QFontMetrics(font).horizontalAdvance(shown);
+    constexpr int Chrome = 160; // icon, minimize, maximize, close and the margins
+    return text + text / 10 + Chrome;
+}
+
 TfrmBasic::TfrmBasic(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner, flags)
 {
     setObjectName(QStringLiteral("frmBasic"));
@@ -164,6 +183,38 @@ void TfrmBasic::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TfrmBasicDialog::showEvent(QShowEvent *event)
+{
+    TfrmBasic::showEvent(event);
+    FitTitle();
+}
+
+void TfrmBasicDialog::changeEvent(QEvent *event)
+{
+    TfrmBasic::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange && isVisible()) {
+        FitTitle();
+    }
+}
+
+void TfrmBasicDialog::FitTitle()
+{
+    if (!isWindow() || windowTitle().isEmpty() || isMaximized() || isFullScreen()) {
+        return;
+    }
+    int needed = TitleBarWidth(windowTitle());
+    if (const QScreen *screen = this->screen()) {
+        needed = qMin(needed, screen->availableGeometry().width());
+    }
+    if (width() >= needed) {
+        return;
+    }
+    if (maximumWidth() < needed) {
+        setMaximumWidth(needed);
+    }
+    resize(needed, height());
 }
 
 void TfrmBasic::done(int result)

@@ -56,7 +56,12 @@ private:
     bool FDestroying = false;
 };
 
-// A dialog centred on its owner with a main panel and a bottom panel for buttons.
+// The width a window needs for its title bar to show Title whole, with the application's name
+// the window system adds, the window's icon and its buttons.
+int TitleBarWidth(const QString &Title);
+
+// A dialog centred on its owner with a main panel and a bottom panel for buttons. It is at least
+// as wide as its title bar needs to show the whole title.
 class TfrmBasicDialog : public TfrmBasic
 {
     Q_OBJECT
@@ -65,6 +70,14 @@ public:
 
     QWidget *pnlMain = nullptr;
     QWidget *pnlBottom = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Widens the dialog so that the title bar shows the whole title.
+    void FitTitle();
 };
 
 class TfrmBasicOkCancelDialog : public TfrmBasicDialog

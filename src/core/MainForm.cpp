@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -238,12 +240,29 @@ QString ProgramFileVersion()
     return GetProgramVersionInfo(QStringLiteral("FileVersion"));
 }
 
+QRect FirstStartGeometry(const QRect &AvailableScreen)
+{
+    if (!AvailableScreen.isValid()) {
+        return QRect(0, 0, 1024, 700);
+    }
+    const QSize size(AvailableScreen.width() * 8 / 10, AvailableScreen.height() * 8 / 10);
+    QRect result(QPoint(0, 0), size);
+    result.moveCenter(AvailableScreen.center());
+    return result;
+}
+
 TfrmMain::TfrmMain(QWidget *owner) : TfrmBasic(owner, Qt::Window)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ProgramTitle());
     setSizeGripEnabled(false);
-    resize(1024, 700);
+    // Until a position has been saved: most of the screen, centred (the saved one replaces it
+    // when the form is created).
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        setGeometry(FirstStartGeometry(screen->availableGeometry()));
+    } else {
+        resize(1024, 700);
+    }
     BuildControls();
     BuildActions();
     BuildMenus();
@@ -341,6 +360,15 @@ void TfrmMain::BuildControls()
     pnlModule->setObjectName(QStringLiteral("pnlModule"));
     pnlModule->setAutoFillBackground(true);
     container->addWidget(pnlModule, 1);
+    // The module panel manager puts its windows into this layout; the hint stands alone in it
+    // while no window is open.
+    auto *work = new QVBoxLayout(pnlModule);
+    work->setContentsMargins(0, 0, 0, 0);
+    work->setSpacing(0);
+    lblNoModule = new QLabel(pnlModule);
+    lblNoModule->setObjectName(QStringLiteral("lblNoModule"));
+    lblNoModule->setAlignment(Qt::AlignCenter);
+    work->addWidget(lblNoModule, 1);
 
     mtbMain = new TfreBasic(pnlMain);
     mtbMain->setObjectName(QStringLiteral("mtbMain"));
@@ -390,6 +418,8 @@ void TfrmMain::BuildActions()
     acReleaseNotes = MainFormAction(list, this, "acReleaseNotes", tr("Release notes"));
     acTemplate = MainFormAction(list, this, "acTemplate", tr("&Template ..."));
     acCloseWindow->setToolTip(tr("Close module"));
+    lblNoModule->setText(tr("Not connected: choose Connection \u203a %1 to log in to a database.")
+                             .arg(QString(acFileNewConn->text()).remove(u'&')));
 
     connect(acFileExit, &QAction::triggered, this, &QWidget::close);
     connect(acFileNewConn, &QAction::triggered, this, [] {
@@ -479,7 +509,10 @@ void TfrmMain::FormCreateSequence()
     // Restart by the desktop session with an empty command line, where the desktop has session
     // management; the end of the session runs the close query and a refusal refuses it.
     RegisterApplicationRestart();
-    SetSessionEndQuery([this] { return FClosed || FormCloseQuery(); });
+    // The end of the desktop session rolls back what is left open; a commit asked for is made
+    // once every question is answered.
+    SetSessionEndQuery(
+        [this] { return FClosed || (FormCloseQuery() && EndOpenTransactions(true)); });
     FHelpFile = QApplication::applicationDirPath() + QStringLiteral("/brenvo.chm");
     FFirstTime = true;
     lblCaption->clear();
@@ -649,6 +682,13 @@ void TfrmMain::NotifySettingsChanged()
         palette.setColor(QPalette::WindowText, labelColor);
         label->setPalette(palette);
     }
+    {
+        const bool lightWork = ColorLuminance(ConfigColor(s.MainModuleColor)) > 126;
+        QPalette palette = lblNoModule->palette();
+        palette.setColor(QPalette::WindowText,
+                         lightWork ? QColor(0x40, 0x40, 0x40) : QColor(0xf0, 0xf0, 0xf0));
+        lblNoModule->setPalette(palette);
+    }
     TfrmBasic::NotifySettingsChanged();
     if (MainMenuMerger) {
         MainMenuMerger->NotifySettingsChanged();
@@ -781,6 +821,7 @@ void TfrmMain::PanelListChanged()
 {
     const bool hasPanel = ModulePanelManager && ModulePanelManager->ActivePanel();
     lblCaption->setVisible(hasPanel);
+    lblNoModule->setVisible(!ModulePanelManager || ModulePanelManager->PanelCount() == 0);
     pnlModuleCaption->update();
 }
 
@@ -801,11 +842,15 @@ bool TfrmMain::RefuseCloseWhileRunning()
     return true;
 }
 
-bool TfrmMain::FormCloseQuery()
+bool TfrmMain::AskCloseQuestions()
 {
+    // Nothing is done to a transaction here: a later question can still keep the window open.
+    FTransactionAnswer = QMessageBox::NoButton;
+    FOpenTransactions.clear();
     if (RefuseCloseWhileRunning()) {
         return false;
     }
+    // Files first: a Cancel on a save question must find the transactions as they were.
     if (ModulePanelManager) {
         for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
             if (!ModulePanelManager->Panels(i)->CloseQuery()) {
@@ -814,6 +859,14 @@ bool TfrmMain::FormCloseQuery()
         }
     }
     if (dtmProjectManager && !dtmProjectManager->CanCloseProject()) {
+        return false;
+    }
+    return AskOpenTransactions();
+}
+
+bool TfrmMain::FormCloseQuery()
+{
+    if (!AskCloseQuestions()) {
         return false;
     }
     if (dtmBrenvoState) {
@@ -844,15 +897,36 @@ bool TfrmMain::AskOpenTransactions()
                              .arg(names.join(QStringLiteral(", ")));
     const auto answer = DialogManager()->Confirm(
         this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Cancel) {
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
         return false;
     }
-    for (TConnID id : open) {
-        if (answer == QMessageBox::Yes) {
-            OracleManager->Commit(id);
-        } else {
-            OracleManager->Rollback(id);
+    FTransactionAnswer = answer;
+    FOpenTransactions = open;
+    return true;
+}
+
+bool TfrmMain::EndOpenTransactions(bool CommitOnly)
+{
+    const QList<TConnID> open = std::exchange(FOpenTransactions, {});
+    const auto answer = std::exchange(FTransactionAnswer, QMessageBox::NoButton);
+    if (!OracleManager || (answer != QMessageBox::Yes && answer != QMessageBox::No)) {
+        return true;
+    }
+    if (answer == QMessageBox::No && CommitOnly) {
+        return true;
+    }
+    try {
+        for (TConnID id : open) {
+            if (answer == QMessageBox::Yes) {
+                OracleManager->Commit(id);
+            } else {
+                OracleManager->Rollback(id);
+            }
         }
+    } catch (const std::exception &e) {
+        // A commit the server refuses keeps the program open with its sessions.
+        DisplayErrorMessage(this, e);
+        return false;
     }
     return true;
 }
@@ -864,15 +938,14 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         return;
     }
     // A running statement or script still refers to its window, its session and the nested
-    // event loop it waits in: the user stops it first. Asked before the commit question, which
-    // would otherwise end the running script's transaction under it.
-    if (RefuseCloseWhileRunning()) {
+    // event loop it waits in: the user stops it first. Every question is answered before any
+    // transaction is committed or rolled back, so a Cancel anywhere leaves the work as it was.
+    if (!AskCloseQuestions() || !EndOpenTransactions(false)) {
         event->ignore();
         return;
     }
-    if (!AskOpenTransactions() || !FormCloseQuery()) {
-        event->ignore();
-        return;
+    if (dtmBrenvoState) {
+        dtmBrenvoState->Clear();
     }
     FormClose();
     event->accept();

@@ -3,6 +3,8 @@
 #include "core/BasicForms.h"
 #include "core/CoreTypes.h"
 
+#include <QList>
+#include <QMessageBox>
 #include <QRect>
 
 #include <functional>
@@ -65,14 +67,19 @@ public:
     ~TfrmMain() override;
 
     void NotifySettingsChanged() override;
-    // The close query: refused while a call runs, then module windows in list order, then the
-    // project.
+    // The close query: refused while a call runs, then module windows in list order (their
+    // files), then the project, then the open transactions; granted, it empties the journal.
+    // It only asks: what was answered about the transactions is done by EndOpenTransactions.
     bool FormCloseQuery();
     // Tells why the program cannot close while a statement or script runs; true when it must
     // stay open.
     bool RefuseCloseWhileRunning();
-    // Commit, roll back or keep the window open when connections hold open transactions.
+    // Asks whether to commit or roll back when connections hold open transactions, and keeps
+    // the answer; false on Cancel. Nothing is committed or rolled back here.
     bool AskOpenTransactions();
+    // Commits or rolls back as answered (only commits when CommitOnly); false when the server
+    // refused, which is shown.
+    bool EndOpenTransactions(bool CommitOnly);
     QString HelpFile() const { return FHelpFile; }
     // Brings the window forward for a later start of the program: restored when minimized,
     // raised and activated (on X11 the window manager is asked to activate it), and an open
@@ -122,6 +129,8 @@ public:
     QToolButton *imgConnections = nullptr;
     QToolButton *imgCloseWindow = nullptr;
     QLabel *lblCaption = nullptr;
+    // The one line that says how to connect, shown while no module window is open.
+    QLabel *lblNoModule = nullptr;
     QAction *acCheckForUpdates = nullptr;
     QAction *acReleaseNotes = nullptr;
     QAction *acTemplate = nullptr;
@@ -136,6 +145,8 @@ protected:
 
 private:
     void BuildControls();
+    // Every question of the close, in order, without acting on any answer.
+    bool AskCloseQuestions();
     void BuildActions();
     void BuildMenus();
     void FormCreateSequence();
@@ -162,6 +173,9 @@ private:
     QRect FMainFormRect;
     QString FHelpFile;
     QTimer *FIdleTimer = nullptr;
+    // The answer to the close's transaction question and the connections it is about.
+    QMessageBox::StandardButton FTransactionAnswer = QMessageBox::NoButton;
+    QList<TConnID> FOpenTransactions;
 
     // Program-wide managers in creation order; the data modules among them go with the window.
     std::unique_ptr<TImageManager> FImageManager;
@@ -183,3 +197,6 @@ private:
 QString ProgramTitle();
 // The program's file version, four numbers.
 QString ProgramFileVersion();
+// Where the main window opens before a position was saved: 80% of the screen's available area
+// in each direction, centred on it.
+QRect FirstStartGeometry(const QRect &AvailableScreen);

@@ -592,10 +592,12 @@ bool TfrePanelStandardFileEditor::CloseQuery()
         return false;
     }
     if (FileCount() > 1) {
+        // Named with its connection ("SQL editor [DEMO@SANDBOX]"): at the program's exit every
+        // window asks, and each must say which it is.
         const int answer = Dialogs()->MessageDlgFmt(
             QStringLiteral("Module %1 has %2 open files.\r\rDo you want to close anyway...\r"),
             mtConfirmation, QMessageBox::Yes | QMessageBox::No,
-            {GetPanelModuleName(), QString::number(FileCount())}, true);
+            {TfreBasicConnectedModulePanel::GetPanelCaption(), QString::number(FileCount())}, true);
         if (answer != QMessageBox::Yes) {
             return false;
         }

@@ -14,6 +14,7 @@
 #include "oracle/ConnectionDialogs.h"
 #include "oracle/ConnectionHistory.h"
 #include "oracle/OracleManager.h"
+#include "dac/OraDriver.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -627,7 +628,9 @@ void TfrmLogin::FormShow()
             first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         ShowConnection(FModel->Entry(FFilter->mapToSource(first).row()));
     }
-    if (FFilter->rowCount() == 0) {
+    if (FConnectionHistory->Count() == 0) {
+        ShowFirstLogin();
+    } else if (FFilter->rowCount() == 0) {
         cbbDatabase->setFocus();
     }
     const bool newMode = FConnectMode != cmeReplace;
@@ -636,6 +639,20 @@ void TfrmLogin::FormShow()
     lblProjectFile->setVisible(newMode);
     edtProjectFile->setVisible(newMode);
     sbnProjectFile->setVisible(newMode);
+}
+
+void TfrmLogin::ShowFirstLogin()
+{
+    // A first start has nothing to pick from: the embedded engine's own database and its demo
+    // account are always there, so typing the password (see README) is all a login needs.
+    if (!cbbDatabase->currentText().isEmpty() || !edtUserName->text().isEmpty()) {
+        return;
+    }
+    cbbDatabase->setEditText(QString::fromLatin1(DefaultEmbeddedServiceName));
+    edtUserName->setText(QStringLiteral("DEMO"));
+    // The embedded engine takes no direct-mode connection.
+    chkDirect->setChecked(false);
+    edtPassword->setFocus();
 }
 
 void TfrmLogin::ShowConnection(THistoricConnection *Entry)

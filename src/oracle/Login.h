@@ -184,6 +184,8 @@ private:
     void BuildControls();
     void InitializeControls();
     void ShowConnection(THistoricConnection *Entry);
+    // With an empty history: the embedded sandbox database and its demo account.
+    void ShowFirstLogin();
     void ConnectionChanged(bool DatabaseChanged);
     void ApplyFilter();
     // A click on a column header: the sort column again turns the direction; another column

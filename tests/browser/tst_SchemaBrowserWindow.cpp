@@ -11,6 +11,7 @@
 #include "core/XMLSettingsLoader.h"
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
+#include "core/ModulePanelManager.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -132,6 +134,7 @@ private slots:
     void name_filter_wraps_the_text_in_asterisks_data();
     void name_filter_wraps_the_text_in_asterisks();
     void next_and_prior_item_wrap();
+    void the_title_names_the_object_clicked();
     void schema_list_loads_on_first_drop_down_and_a_change_refills();
     void object_line_shows_the_times_of_an_existing_object();
     void hidden_kinds_stay_hidden_after_a_restart();
@@ -272,6 +275,34 @@ void tst_SchemaBrowserWindow::next_and_prior_item_wrap()
     QCOMPARE(f.Current(), order.last());
     QTest::keyClick(f.Tree(), Qt::Key_Up, Qt::AltModifier);
     QCOMPARE(f.Current(), order.at(order.size() - 2));
+}
+
+void tst_SchemaBrowserWindow::the_title_names_the_object_clicked()
+{
+    // The title the main window shows, set whenever the window reports a new caption.
+    QWidget workArea;
+    QLabel title;
+    TModulePanelManager panels(&workArea, &title);
+    ModulePanelManager = &panels;
+    const auto restore = qScopeGuard([] { ModulePanelManager = nullptr; });
+    TWindowFixture f;
+    const auto click = [&f](const QString &Caption) {
+        const QModelIndex index = f.Find(Caption);
+        QTest::mouseClick(f.Tree()->viewport(), Qt::LeftButton, {},
+                          f.Tree()->visualRect(index).center());
+    };
+    // Each click is checked against the one before: the title must follow the click itself.
+    for (const QString &object :
+         {QStringLiteral("EMP"), QStringLiteral("DEPT"), QStringLiteral("BONUS")}) {
+        click(object);
+        QCOMPARE(f.Current(), object);
+        QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables: ") + object),
+                 qPrintable(title.text()));
+    }
+    // Keys move the title as well.
+    QTest::keyClick(f.Tree(), Qt::Key_Up);
+    QVERIFY2(title.text().endsWith(QStringLiteral(" - Tables: ") + f.Current()),
+             qPrintable(title.text()));
 }
 
 void tst_SchemaBrowserWindow::schema_list_loads_on_first_drop_down_and_a_change_refills()

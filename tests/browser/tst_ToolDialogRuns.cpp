@@ -84,6 +84,8 @@ class tst_ToolDialogRuns : public QObject
 private slots:
     void new_index_data() { TableRows(); }
     void new_index();
+    void new_index_proposes_the_tables_tablespace_data();
+    void new_index_proposes_the_tables_tablespace();
     void move_index_and_table_data() { TableRows(); }
     void move_index_and_table();
     void analyze_fills_and_deletes_statistics_data() { TableRows(); }
@@ -129,6 +131,45 @@ void tst_ToolDialogRuns::new_index()
                                     "from user_indexes where index_name = 'Dlg Index'")),
              QStringLiteral("UNIQUE/USERS/") + table);
     t.CheckView();
+}
+
+void tst_ToolDialogRuns::new_index_proposes_the_tables_tablespace_data()
+{
+    QTest::addColumn<QString>("clause");
+    QTest::addColumn<QString>("tablespace");
+    // SYSAUX heads the sorted list: a dialog that proposed the first entry would say SYSAUX.
+    QTest::newRow("the user's default") << ""
+                                        << "USERS";
+    QTest::newRow("a tablespace of its own") << " tablespace system"
+                                             << "SYSTEM";
+}
+
+void tst_ToolDialogRuns::new_index_proposes_the_tables_tablespace()
+{
+    QFETCH(QString, clause);
+    QFETCH(QString, tablespace);
+    TToolFixture f;
+    f.Exec(QStringLiteral("create table dlg_other (n number) tablespace sysaux"));
+    f.Exec(QStringLiteral("create table dlg_t (n number)") + clause);
+    TMessageAnswers answers;
+    // Opened for the table, and opened on the schema with the table then chosen.
+    TfrmToolNewIndex forTable(nullptr, f.ConnID, QStringLiteral("DEMO"), QStringLiteral("DLG_T"));
+    QCOMPARE(forTable.cbbTablespace->itemText(0), QStringLiteral("SYSAUX"));
+    QCOMPARE(forTable.cbbTablespace->currentText(), tablespace);
+    TfrmToolNewIndex forSchema(nullptr, f.ConnID, QStringLiteral("DEMO"), QString());
+    forSchema.cbbTableName->setCurrentIndex(forSchema.cbbTableName->findText("DLG_OTHER"));
+    QCOMPARE(forSchema.cbbTablespace->currentText(), QStringLiteral("SYSAUX"));
+    forSchema.cbbTableName->setCurrentIndex(forSchema.cbbTableName->findText("DLG_T"));
+    QCOMPARE(forSchema.cbbTablespace->currentText(), tablespace);
+    // The index lands there.
+    forTable.edtIndexName->setText(QStringLiteral("DLG_T_N"));
+    Check(forTable.ColumnSelector, {QStringLiteral("N")});
+    QVERIFY2(RunOk(forTable),
+             qPrintable(answers.Texts.join('\n') + forTable.mmoOutput->toPlainText()));
+    QCOMPARE(f.Value(QStringLiteral(
+                 "select tablespace_name from user_indexes where index_name = 'DLG_T_N'")),
+             tablespace);
+    QCOMPARE(answers.Texts, QStringList());
 }
 
 void tst_ToolDialogRuns::move_index_and_table()
@@ -439,14 +480,30 @@ void tst_ToolDialogRuns::recompile_makes_invalid_objects_valid()
     QCOMPARE(f.Value(QStringLiteral("select listagg(object_name || ':' || status, ',') within group (order by object_name) "
                                     "from user_objects where object_type <> 'TABLE' and upper(object_name) like 'DLG%'")),
              QString("DLG_BROKEN:INVALID,DLG_F:INVALID,Dlg View:INVALID"));
-    // The procedure that still fails to compile does not stop the run.
+    // The procedure that still fails to compile does not stop the run; the run ends with a
+    // report of what compiled and what stayed invalid.
     TMessageAnswers answers(QStringLiteral("btnNo"));
+    QString icon;
+    answers.OnBox = [&icon](QMessageBox *box) {
+        icon = box->icon() == QMessageBox::Warning ? QStringLiteral("warning")
+                                                   : QStringLiteral("other");
+    };
     TfrmToolRecompileObjects dialog(nullptr, f.ConnID, QStringLiteral("DEMO"), QString());
-    RunOk(dialog);
-    QCOMPARE(answers.Texts, QStringList());
+    QVERIFY(RunOk(dialog));
     QCOMPARE(f.Value(QStringLiteral("select listagg(object_name || ':' || status, ',') within group (order by object_name) "
                                     "from user_objects where object_type <> 'TABLE' and upper(object_name) like 'DLG%'")),
              QString("DLG_BROKEN:INVALID,DLG_F:VALID,Dlg View:VALID"));
+    QCOMPARE(answers.Texts.size(), 1);
+    QCOMPARE(answers.Texts.constFirst(),
+             QStringLiteral("Recompiled 3 object(s): 2 valid, 1 still invalid.\n"
+                            "\n"
+                            "Compiled:\n"
+                            "  FUNCTION DEMO.DLG_F\n"
+                            "  VIEW DEMO.Dlg View\n"
+                            "\n"
+                            "Still invalid (see their errors in the schema browser):\n"
+                            "  PROCEDURE DEMO.DLG_BROKEN"));
+    QCOMPARE(icon, QStringLiteral("warning"));
 }
 
 void tst_ToolDialogRuns::synonyms_resolve()

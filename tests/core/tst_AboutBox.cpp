@@ -73,6 +73,57 @@ private slots:
         QCOMPARE(FModals, QStringList{"frmAboutCredits"});
     }
 
+    void every_link_shown_opens_its_address()
+    {
+        // The About box's own links as the build set them, and the libraries of Credits: each
+        // one that looks like a link opens its address; one without an address does not pose
+        // as a link.
+        TfrmAbout about;
+        about.show();
+        TfrmAboutCredits credits;
+        credits.show();
+        int links = 0;
+        for (QDialog *dialog : {static_cast<QDialog *>(&about), static_cast<QDialog *>(&credits)}) {
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (!label->isVisibleTo(dialog) || label->objectName() == "lblCredits") {
+                    continue;
+                }
+                const bool looksLikeLink =
+                    label->font().underline() || label->cursor().shape() == Qt::PointingHandCursor;
+                QCOMPARE(IsLinkLabel(label), looksLikeLink);
+                if (!looksLikeLink) {
+                    continue;
+                }
+                ++links;
+                QVERIFY2(!label->toolTip().isEmpty(), qPrintable(label->objectName()));
+                FOpened.clear();
+                QTest::mouseClick(label, Qt::LeftButton);
+                QCOMPARE(FOpened, QStringList{"open " + label->toolTip()});
+            }
+        }
+        QVERIFY(links >= 5);
+        // An address the desktop cannot open is reported, not dropped.
+        QStringList errors;
+        TSeam<TDialogManagerSeam>::SetFactory([&errors] {
+            struct TErrors : TDialogManagerSeam {
+                QStringList *Errors;
+                explicit TErrors(QStringList *e) : Errors(e) {}
+                void ShowError(QWidget *, const QString &text) override { *Errors << text; }
+            };
+            return std::make_unique<TErrors>(&errors);
+        });
+        FreeDialogManager();
+        SetShellOpenHandler([](const QString &, const QString &) { return seErrNoAssociation; });
+        QLabel *site = about.findChild<QLabel *>("lblWebSite");
+        MakeLinkLabel(site, "https://brenvo.example/");
+        site->show();
+        QTest::mouseClick(site, Qt::LeftButton);
+        TSeam<TDialogManagerSeam>::SetFactory({});
+        FreeDialogManager();
+        QCOMPARE(errors, QStringList{"Cannot open \"https://brenvo.example/\": the desktop has no "
+                                     "program for it."});
+    }
+
     void credits_name_every_library_with_its_run_time_version()
     {
         TfrmAboutCredits credits;

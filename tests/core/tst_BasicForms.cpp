@@ -6,6 +6,8 @@
 #include "core/TabStyling.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -141,6 +143,43 @@ private slots:
         dialog.show();
         ok->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void a_dialog_is_as_wide_as_its_title_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("designWidth");
+        QTest::addColumn<bool>("fixedWidth");
+        QTest::newRow("long title, small content")
+            << "Move indexes to another tablespace" << 0 << false;
+        QTest::newRow("long title, fixed width") << "Create a new synonym" << 250 << true;
+        QTest::newRow("short title keeps a wider design") << "Credits" << 700 << false;
+    }
+    void a_dialog_is_as_wide_as_its_title()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, designWidth);
+        QFETCH(bool, fixedWidth);
+        TfrmBasicOkCancelDialog dialog;
+        dialog.setWindowTitle(title);
+        if (fixedWidth) {
+            dialog.setFixedWidth(designWidth);
+        } else if (designWidth > 0) {
+            dialog.resize(designWidth, 200);
+        }
+        dialog.show();
+        const int needed = TitleBarWidth(title);
+        // The title bar holds the title in bold with the application's name after it.
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QVERIFY(needed >
+                QFontMetrics(bold).horizontalAdvance(title + QStringLiteral(" \u2014 ") +
+                                                     QGuiApplication::applicationDisplayName()));
+        QCOMPARE(dialog.width(), qMax(needed, designWidth));
+        // A title set while the dialog shows widens it too.
+        const QString longer = title + QStringLiteral(" and a good deal more of it");
+        dialog.setWindowTitle(longer);
+        QCOMPARE(dialog.width(), qMax(TitleBarWidth(longer), designWidth));
     }
 
     void a_standalone_window_is_not_kept_above_its_owner()

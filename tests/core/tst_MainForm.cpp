@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -208,6 +209,52 @@ private slots:
         QVERIFY(form.lblCaption->text().isEmpty());
         QCOMPARE(form.lblProjectName->text(), QStringLiteral("[new]"));
         QCOMPARE(form.HelpFile().section(u'/', -1), QStringLiteral("brenvo.chm"));
+    }
+
+    void an_empty_work_area_says_how_to_connect()
+    {
+        TfrmMain form;
+        QLabel *hint = form.findChild<QLabel *>(QStringLiteral("lblNoModule"));
+        QVERIFY(hint);
+        QVERIFY(hint->isVisibleTo(&form));
+        QVERIFY2(hint->text().contains(QStringLiteral("Connection \u203a New connection ...")),
+                 qPrintable(hint->text()));
+        QVERIFY(!hint->text().contains(u'\n'));
+        TTestModule module(QStringLiteral("Test editor"), PanelClassOf<TfreTestConnectedPanel>());
+        TfreBasicModulePanel *panel = ModulePanelManager->CreateConnectedModulePanel(
+            PanelClassOf<TfreTestConnectedPanel>(), &module, 1);
+        QVERIFY(!hint->isVisibleTo(&form));
+        QVERIFY(ModulePanelManager->ClosePanel(panel));
+        QVERIFY(hint->isVisibleTo(&form));
+    }
+
+    void first_start_geometry_is_most_of_the_screen_centred_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QRect(160, 100, 1280, 800);
+        QTest::newRow("a second screen with a panel on top")
+            << QRect(1600, 32, 1280, 992) << QRect(1728, 131, 1024, 793);
+        QTest::newRow("no screen") << QRect() << QRect(0, 0, 1024, 700);
+    }
+    void first_start_geometry_is_most_of_the_screen_centred()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, window);
+        QCOMPARE(FirstStartGeometry(screen), window);
+    }
+
+    void the_main_window_opens_at_the_first_start_geometry_until_one_is_saved()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        {
+            TfrmMain form;
+            QCOMPARE(form.geometry(), FirstStartGeometry(available));
+            form.setGeometry(available.x() + 10, available.y() + 20, 500, 300);
+            QVERIFY(form.close());
+        }
+        TfrmMain again;
+        QCOMPARE(again.geometry(), QRect(available.x() + 10, available.y() + 20, 500, 300));
     }
 
     void a_refusing_module_window_stops_the_close_query()

@@ -151,6 +151,8 @@ private slots:
     void a_selection_change_leaves_cancel_usable();
     void the_exit_question_follows_open_work_data();
     void the_exit_question_follows_open_work();
+    void the_exit_asks_about_files_before_transactions_data();
+    void the_exit_asks_about_files_before_transactions();
 };
 
 void tst_SqlEditorClose::a_running_call_refuses_every_close_data()
@@ -341,6 +343,74 @@ void tst_SqlEditorClose::the_exit_question_follows_open_work()
     }
     QVERIFY2(asked == questions, qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
     QCOMPARE(f.Manager->ConnectionCount(), 0);
+}
+
+void tst_SqlEditorClose::the_exit_asks_about_files_before_transactions_data()
+{
+    QTest::addColumn<int>("commitAnswer");
+    QTest::addColumn<QString>("rowsAfter");
+    QTest::newRow("commit") << int(QMessageBox::Yes) << "1";
+    QTest::newRow("roll back") << int(QMessageBox::No) << "0";
+}
+
+void tst_SqlEditorClose::the_exit_asks_about_files_before_transactions()
+{
+    QFETCH(int, commitAnswer);
+    QFETCH(QString, rowsAfter);
+    TCloseFixture f;
+    f.Manager->ExecQuery(f.ConnID, nullptr, QStringLiteral("create table exit_t (n number)"));
+    f.Manager->ExecQuery(f.ConnID, nullptr, QStringLiteral("insert into exit_t values (1)"));
+    const auto rows = [&f](TConnID id) {
+        std::unique_ptr<TBrenvoDataset> ds(
+            f.Manager->OpenQuery(id, nullptr, QStringLiteral("select count(*) from exit_t")));
+        return ds->Fields(0).AsString();
+    };
+    const auto committedRows = [&f, &rows] {
+        const TConnID other = f.Manager->CreateConnection(QStringLiteral("DEMO"),
+                                                          QStringLiteral("demo"), f.Db.Path());
+        const QString count = rows(other);
+        f.Manager->EndConnection(other);
+        return count;
+    };
+    // Two tabs with unsaved text.
+    f.Window->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select 1 from dual"));
+    f.WindowAction("acNewFile")->trigger();
+    f.Window->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select 2 from dual"));
+    QCOMPARE(f.Window->FileCount(), 2);
+    const QString descriptor = f.Manager->ConnectionDescriptor(f.ConnID);
+
+    {
+        // Cancel on a save question: the exit stops with the transaction as it was.
+        TDialogScript dialogs;
+        dialogs.Answer(QMessageBox::Yes).Answer(QMessageBox::Cancel);
+        QVERIFY(!f.Main->close());
+        const QStringList seen = dialogs.Seen();
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen[0].startsWith(QStringLiteral("Module SQL editor")) &&
+                     seen[0].contains(QStringLiteral("[%1] has 2 open files").arg(descriptor)),
+                 qPrintable(seen[0]));
+        QVERIFY2(seen[1].contains(QStringLiteral("has changed")), qPrintable(seen[1]));
+    }
+    QVERIFY(f.Manager->HasRunningTransactions(f.ConnID));
+    QCOMPARE(rows(f.ConnID), QStringLiteral("1"));
+    QCOMPARE(committedRows(), QStringLiteral("0"));
+
+    {
+        // Answered through: the files first, the transactions last, then the exit.
+        TDialogScript dialogs;
+        dialogs.Answer(QMessageBox::Yes)
+            .Answer(QMessageBox::No)
+            .Answer(QMessageBox::No)
+            .Answer(QMessageBox::StandardButton(commitAnswer));
+        QVERIFY2(f.Main->close(), qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+        const QStringList seen = dialogs.Seen();
+        QCOMPARE(seen.size(), 4);
+        QVERIFY2(seen[3].contains(QStringLiteral("running transactions")) &&
+                     seen[3].contains(descriptor),
+                 qPrintable(seen.join(QStringLiteral(" | "))));
+    }
+    QCOMPARE(f.Manager->ConnectionCount(), 0);
+    QCOMPARE(committedRows(), rowsAfter);
 }
 
 BRENVO_TEST(tst_SqlEditorClose)

@@ -179,7 +179,6 @@ private slots:
             TfrmLogin login;
             login.show();
             QCOMPARE(login.vstConnections->model()->rowCount(), 0);
-            QVERIFY(login.edtUserName->text().isEmpty());
             QVERIFY(login.windowTitle().startsWith(QStringLiteral("Brenvo connect, version ")));
             Fill(login, FDb->Path(), QStringLiteral("demo"), QStringLiteral("demo"));
             // Typed letters turn into upper case.
@@ -230,6 +229,32 @@ private slots:
         again.btnOk->click();
         QCOMPARE(again.result(), int(QDialog::Accepted));
         QCOMPARE(again.ConnectionHistory()->Count(), 1);
+    }
+
+    void a_first_start_offers_the_sandbox_and_its_demo_account()
+    {
+        // The sandbox of this test class's own data folder, made by the login.
+        TfrmLogin login;
+        login.show();
+        QCOMPARE(login.vstConnections->model()->rowCount(), 0);
+        QCOMPARE(login.cbbDatabase->currentText(), QStringLiteral("SANDBOX"));
+        QCOMPARE(login.edtUserName->text(), QStringLiteral("DEMO"));
+        QVERIFY(login.edtPassword->text().isEmpty());
+        QVERIFY(!login.chkDirect->isChecked());
+        QCOMPARE(login.focusWidget(), login.edtPassword);
+        // The password as the README gives it, typed; OK is all that is left.
+        QTest::keyClicks(login.edtPassword, QStringLiteral("demo"));
+        login.btnOk->click();
+        QCOMPARE(TLoginTestDialogs::Errors, QStringList());
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(FManager->GetUserName(login.FConnID), QStringLiteral("DEMO"));
+        QCOMPARE(login.ConnectionHistory()->GetItem(0)->FDatabase, QStringLiteral("SANDBOX"));
+
+        // From then on the history decides what is shown.
+        SeedHistory();
+        TfrmLogin later;
+        later.show();
+        QCOMPARE(later.cbbDatabase->currentText(), QStringLiteral("BETA"));
     }
 
     void wrong_password_shows_the_oracle_error_and_keeps_the_dialog_open()
