@@ -1,0 +1,326 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <thread>
+
+using namespace engine;
+using enginetest::BlockOutput;
+using enginetest::FirstError;
+using enginetest::QueryText;
+
+namespace {
+
+// A small table the XML rows read.
+const QStringList kEmp = {
+    QStringLiteral("create table xg_emp (id number, name varchar2(20), hired date, bonus number)"),
+    QStringLiteral("insert into xg_emp values (1, 'Smith & Co', date '2020-01-02', null)"),
+    QStringLiteral("insert into xg_emp values (2, 'O''Brien', date '2021-03-04', 1.5)"),
+    QStringLiteral("insert into xg_emp values (3, 'Lee', date '2022-05-06', 10)"),
+};
+
+}  // namespace
+
+// Built-in packages that real scripts call: each row a small fixture run on the engine as
+// a developer writes it, with what Oracle prints.
+class tst_PackagesLongTail : public QObject {
+    Q_OBJECT
+private slots:
+    void dbmsXmlgen_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("getxml of a query text") << kEmp
+            << "begin dbms_output.put_line(dbms_xmlgen.getxml('select id, name from xg_emp where id < 3 order by id')); end;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <ID>1</ID>\n  <NAME>Smith &amp; Co</NAME>\n </ROW>\n"
+               " <ROW>\n  <ID>2</ID>\n  <NAME>O&apos;Brien</NAME>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("context with tags, max rows, null handling") << kEmp
+            << "declare ctx dbms_xmlgen.ctxhandle; x clob; begin\n"
+               "  ctx := dbms_xmlgen.newcontext('select id, bonus from xg_emp order by id');\n"
+               "  dbms_xmlgen.setrowsettag(ctx, 'EMPS'); dbms_xmlgen.setrowtag(ctx, 'EMP');\n"
+               "  dbms_xmlgen.setmaxrows(ctx, 2); dbms_xmlgen.setnullhandling(ctx, dbms_xmlgen.empty_tag);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || x);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || x);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || nvl(x, 'null'));\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "2:<?xml version=\"1.0\"?>\n<EMPS>\n <EMP>\n  <ID>1</ID>\n  <BONUS/>\n </EMP>\n <EMP>\n  <ID>2</ID>\n"
+               "  <BONUS>1.5</BONUS>\n </EMP>\n</EMPS>\n"
+               "|1:<?xml version=\"1.0\"?>\n<EMPS>\n <EMP>\n  <ID>3</ID>\n  <BONUS>10</BONUS>\n </EMP>\n</EMPS>\n"
+               "|0:null";
+        QTest::newRow("null attribute, dates in the session format") << kEmp
+            << "declare ctx number; begin\n"
+               "  execute immediate 'alter session set nls_date_format = ''DD.MM.YYYY''';\n"
+               "  ctx := dbms_xmlgen.newcontext('select hired, bonus from xg_emp where id = 1');\n"
+               "  dbms_xmlgen.setnullhandling(ctx, dbms_xmlgen.null_attr);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxmltype(ctx).getstringval());\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "<ROWSET xmlns:xsi = \"http://www.w3.org/2001/XMLSchema-instance\">\n <ROW>\n  <HIRED>02.01.2020</HIRED>\n"
+               "  <BONUS xsi:nil = \"true\"/>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("from a cursor variable") << kEmp
+            << "declare rc sys_refcursor; ctx dbms_xmlgen.ctxhandle; begin\n"
+               "  open rc for select name \"Full Name\" from xg_emp where id = 3;\n"
+               "  ctx := dbms_xmlgen.newcontext(rc);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxml(ctx));\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <Full_x0020_Name>Lee</Full_x0020_Name>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("no rows give NULL") << kEmp
+            << "begin dbms_output.put_line(nvl(dbms_xmlgen.getxml('select * from xg_emp where 1 = 0'), 'empty')); end;"
+            << "empty";
+        QTest::newRow("convert both ways") << QStringList()
+            << "begin dbms_output.put_line(dbms_xmlgen.convert('<a href=\"x\">&''</a>'));\n"
+               "  dbms_output.put_line(dbms_xmlgen.convert('&lt;b&gt; &amp;amp;', dbms_xmlgen.entity_decode)); end;"
+            << "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;|<b> &amp;";
+        QTest::newRow("a closed context is refused") << kEmp
+            << "declare ctx number := dbms_xmlgen.newcontext('select 1 from dual'); x clob; begin\n"
+               "  dbms_xmlgen.closecontext(ctx); x := dbms_xmlgen.getxml(ctx); end;"
+            << "ORA-19010";
+        QTest::newRow("a bad query fails at GETXML") << QStringList()
+            << "declare ctx number := dbms_xmlgen.newcontext('select nothing from nowhere'); x clob; begin\n"
+               "  x := dbms_xmlgen.getxml(ctx); end;"
+            << "ORA-00942";
+    }
+
+    void dbmsXmlgen()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, setup), QString());
+        QCOMPARE(BlockOutput(*demo, block), expected);
+    }
+
+    // The usual one-liner: the whole table as XML from a query.
+    void dbmsXmlgenFromSql()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, kEmp), QString());
+        QCOMPARE(QueryText(*demo, "select dbms_xmlgen.getxml('select id from xg_emp where id = 2') from dual"),
+                 QStringLiteral("<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <ID>2</ID>\n </ROW>\n</ROWSET>\n"));
+        QCOMPARE(QueryText(*demo, "select count(*) from all_synonyms where owner = 'PUBLIC' and synonym_name = 'DBMS_XMLGEN'"),
+                 QStringLiteral("1"));
+    }
+
+    // Smaller packages and members scripts use, run by a DBA account.
+    void smallerPackages_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("utl_compress round trip in gzip format")
+            << "declare r raw(200) := utl_raw.cast_to_raw('hello hello hello hello'); c raw(200); begin\n"
+               "  c := utl_compress.lz_compress(r, 9);\n"
+               "  dbms_output.put_line(substr(rawtohex(c), 1, 6) || ':' || utl_raw.cast_to_varchar2(utl_compress.lz_uncompress(c)));\n"
+               "end;"
+            << "1F8B08:hello hello hello hello";
+        QTest::newRow("utl_compress into a blob")
+            << "declare b blob := utl_raw.cast_to_raw('abcabcabc'); z blob; u blob; begin\n"
+               "  utl_compress.lz_compress(b, z); utl_compress.lz_uncompress(z, u);\n"
+               "  dbms_output.put_line(utl_raw.cast_to_varchar2(u)); end;"
+            << "abcabcabc";
+        QTest::newRow("utl_compress of data that is no gzip")
+            << "declare r raw(10); begin r := utl_compress.lz_uncompress(hextoraw('0102030405')); end;" << "ORA-29294";
+        QTest::newRow("utl_compress quality out of range")
+            << "declare r raw(10); begin r := utl_compress.lz_compress(hextoraw('01'), 10); end;" << "ORA-29261";
+        QTest::newRow("utl_i18n.map_charset both ways")
+            << "begin dbms_output.put_line(utl_i18n.map_charset('WE8ISO8859P1') || ',' ||\n"
+               "  utl_i18n.map_charset('iso-8859-15', utl_i18n.generic_context, utl_i18n.iana_to_oracle) || ',' ||\n"
+               "  utl_i18n.map_charset('JA16SJIS', utl_i18n.mail_context) || ',' || nvl(utl_i18n.map_charset('NOSUCH'), 'null')); end;"
+            << "ISO-8859-1,WE8ISO8859P15,ISO-2022-JP,null";
+        QTest::newRow("utl_i18n.validate_character_encoding")
+            << "begin dbms_output.put_line(utl_i18n.validate_character_encoding('Grüße')); end;" << "0";
+        QTest::newRow("dbms_sql type codes and desc_tab4")
+            << "declare c integer := dbms_sql.open_cursor; n integer; d dbms_sql.desc_tab4; begin\n"
+               "  dbms_sql.parse(c, 'select 1 a, sysdate b, hextoraw(''00'') c from dual', dbms_sql.native);\n"
+               "  dbms_sql.describe_columns3(c, n, d);\n"
+               "  for i in 1 .. n loop\n"
+               "    dbms_output.put_line(d(i).col_name || ' ' || case d(i).col_type when dbms_sql.number_type then 'number'\n"
+               "      when dbms_sql.date_type then 'date' when dbms_sql.raw_type then 'raw' end);\n"
+               "  end loop;\n"
+               "  dbms_sql.close_cursor(c); end;"
+            << "A number|B date|C raw";
+        QTest::newRow("utl_http: the usual read loop fails with the network error")
+            << "declare req utl_http.req; resp utl_http.resp; line varchar2(1024); begin\n"
+               "  utl_http.set_transfer_timeout(5);\n"
+               "  req := utl_http.begin_request('http://localhost/', 'GET', utl_http.http_version_1_1);\n"
+               "  utl_http.set_header(req, 'User-Agent', 'Mozilla/4.0');\n"
+               "  resp := utl_http.get_response(req);\n"
+               "  if resp.status_code = utl_http.http_ok then\n"
+               "    loop utl_http.read_line(resp, line, true); dbms_output.put_line(line); end loop;\n"
+               "  end if;\n"
+               "exception\n"
+               "  when utl_http.end_of_body then utl_http.end_response(resp);\n"
+               "  when utl_http.network_access_denied then dbms_output.put_line('denied ' || sqlcode);\n"
+               "end;"
+            << "denied -24247";
+        QTest::newRow("utl_http pieces and headers are declared")
+            << "declare p utl_http.html_pieces; k utl_http.request_context_key; n pls_integer; begin\n"
+               "  k := utl_http.create_request_context(enable_cookies => true);\n"
+               "  dbms_output.put_line(utl_http.get_cookie_count || ' ' || utl_http.http_not_found);\n"
+               "  p := utl_http.request_pieces('http://localhost/', 10);\n"
+               "end;"
+            << "ORA-24247";
+        QTest::newRow("dbms_crypto procedure forms")
+            << "declare src blob := utl_raw.cast_to_raw('secret text'); enc blob; dec blob;\n"
+               "  typ pls_integer := dbms_crypto.encrypt_aes128 + dbms_crypto.chain_cbc + dbms_crypto.pad_pkcs5;\n"
+               "  k raw(16) := hextoraw('000102030405060708090A0B0C0D0E0F'); begin\n"
+               "  dbms_crypto.encrypt(enc, src, typ, k);\n"
+               "  dbms_crypto.decrypt(dec, enc, typ, k);\n"
+               "  dbms_output.put_line(utl_raw.cast_to_varchar2(dec) || ' ' ||\n"
+               "    case when dbms_lob.compare(enc, to_blob(dbms_crypto.encrypt(utl_raw.cast_to_raw('secret text'), typ, k))) = 0\n"
+               "    then 'same' end); end;"
+            << "secret text same";
+        QTest::newRow("dbms_monitor switches are taken")
+            << "begin dbms_monitor.session_trace_enable(waits => true, binds => false);\n"
+               "  dbms_monitor.session_trace_disable; dbms_output.put_line('ok'); end;"
+            << "ok";
+        QTest::newRow("dbms_spm finds no plans to load")
+            << "begin dbms_output.put_line(dbms_spm.load_plans_from_cursor_cache(sql_id => 'abcd1234')); end;" << "0";
+        QTest::newRow("dbms_datapump refuses its jobs")
+            << "declare h number; begin h := dbms_datapump.open('EXPORT', 'SCHEMA'); end;" << "ORA-39002";
+    }
+
+    void smallerPackages()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(BlockOutput(*system, block), expected);
+    }
+
+    // User locks between two sessions of one database: what the second session's calls answer
+    // while the first holds what its block took.
+    void dbmsLockBetweenSessions_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exclusive held: the request times out")
+            << "begin dbms_output.put_line(dbms_lock.request(100, dbms_lock.x_mode, 0)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(id => 100, lockmode => dbms_lock.x_mode, timeout => 1)); end;"
+            << "1";
+        QTest::newRow("shared with shared")
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode, 0)); end;"
+            << "0";
+        QTest::newRow("exclusive against shared")
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.x_mode, 0)); end;"
+            << "1";
+        QTest::newRow("row share with row exclusive")
+            << "begin dbms_output.put_line(dbms_lock.request(8, dbms_lock.ss_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(8, dbms_lock.sx_mode, 0)); end;"
+            << "0";
+        QTest::newRow("one name, one lock")
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('nightly_job', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(h, timeout => 0)); end;"
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('nightly_job', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(lockhandle => h, timeout => 0)); end;"
+            << "1";
+        QTest::newRow("another name, another lock")
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('a', h); dbms_output.put_line(dbms_lock.request(h)); end;"
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('b', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(h, dbms_lock.x_mode, 0)); end;"
+            << "0";
+        QTest::newRow("released: the other gets it")
+            << "begin dbms_output.put_line(dbms_lock.request(5) || dbms_lock.release(5)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(5, timeout => 0)); end;"
+            << "0";
+        QTest::newRow("converted down to shared")
+            << "begin dbms_output.put_line(dbms_lock.request(6) || dbms_lock.convert(6, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(6, dbms_lock.s_mode, 0)); end;"
+            << "0";
+        QTest::newRow("own lock, foreign lock, bad handle, bad mode")
+            << "begin dbms_output.put_line(dbms_lock.request(9)); end;"
+            << "declare r integer; begin\n"
+               "  dbms_output.put_line(dbms_lock.request(10) || dbms_lock.request(10) || dbms_lock.release(9) ||\n"
+               "    dbms_lock.convert(11, dbms_lock.s_mode) || dbms_lock.release('12345') || dbms_lock.request(12, 7));\n"
+               "end;"
+            << "044453";
+    }
+
+    void dbmsLockBetweenSessions()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, first).left(1), QStringLiteral("0"));
+        QCOMPARE(BlockOutput(*two, second), expected);
+    }
+
+    // A session's locks go when it ends; a cycle of waits is answered with 2 (deadlock) at once.
+    void dbmsLockEndAndDeadlock()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, "begin dbms_output.put_line(dbms_lock.request(1)); end;"), QStringLiteral("0"));
+        one.reset();
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(1, timeout => 0)); end;"), QStringLiteral("0"));
+
+        auto three = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*three, "begin dbms_output.put_line(dbms_lock.request(2)); end;"), QStringLiteral("0"));
+        QString waited;
+        std::thread waiter([&] { waited = BlockOutput(*three, "begin dbms_output.put_line(dbms_lock.request(1, timeout => 20)); end;"); });
+        QTest::qWait(300);
+        // two holds 1 and asks for 2, which three holds while it waits for 1
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(2, timeout => 20)); end;"), QStringLiteral("2"));
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.release(1)); end;"), QStringLiteral("0"));
+        waiter.join();
+        QCOMPARE(waited, QStringLiteral("0"));
+    }
+
+    // Break ends a wait for a lock with ORA-01013; the session stays usable.
+    void dbmsLockBreak()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, "begin dbms_output.put_line(dbms_lock.request(3)); end;"), QStringLiteral("0"));
+        QString result;
+        std::thread waiter([&] { result = BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(3)); end;"); });
+        QTest::qWait(300);
+        two->Break();
+        waiter.join();
+        QCOMPARE(result, QStringLiteral("ORA-01013"));
+        QCOMPARE(QueryText(*two, "select 1 from dual"), QStringLiteral("1"));
+    }
+
+    // The id of the open transaction, the same while it lasts and NULL without one.
+    void localTransactionId()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table lt (x number)"}), QString());
+        const QString block = QStringLiteral("begin dbms_output.put_line(nvl(dbms_transaction.local_transaction_id, 'none')); end;");
+        QCOMPARE(BlockOutput(*demo, block), QStringLiteral("none"));
+        QCOMPARE(FirstError(*demo, {"insert into lt values (1)"}), QString());
+        const QString id = BlockOutput(*demo, block);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(BlockOutput(*demo, block), id);
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(QueryText(*system, "select xidusn || '.' || xidslot || '.' || xidsqn from v$transaction"), id);
+        demo->Commit();
+        QCOMPARE(BlockOutput(*demo, block), QStringLiteral("none"));
+        const QString created = BlockOutput(*demo, "begin dbms_output.put_line(dbms_transaction.local_transaction_id(true)); end;");
+        QVERIFY(!created.isEmpty() && created != id);
+    }
+};
+
+BRENVO_TEST(tst_PackagesLongTail)
+#include "tst_PackagesLongTail.moc"
