@@ -113,6 +113,47 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // XMLTYPE.TRANSFORM and XMLTRANSFORM: XSLT that reads only what it is given.
+    void xmlTransform_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        const QString sheet = QStringLiteral(
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:param name=\"title\" select=\"''none''\"/>"
+            "<xsl:template match=\"/\"><list title=\"{$title}\"><xsl:for-each select=\"emps/e\">"
+            "<item><xsl:value-of select=\".\"/></item></xsl:for-each></list></xsl:template></xsl:stylesheet>");
+        const QString decl = QStringLiteral("declare x xmltype := xmltype('<emps><e>a</e><e>b&amp;c</e></emps>'); "
+                                            "s xmltype := xmltype('%1'); begin\n").arg(sheet);
+        QTest::newRow("method of a variable")
+            << decl + "dbms_output.put_line(x.transform(s).getstringval()); end;"
+            << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("with a parameter map")
+            << decl + "dbms_output.put_line(x.transform(s, 'title=\"Staff\"').getstringval()); end;"
+            << "<list title=\"Staff\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("xmltransform in SQL")
+            << decl + "select xmltransform(x, s).getstringval() into v from dual; dbms_output.put_line(v); end;"
+            << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("a stylesheet may not read files")
+            << "declare x xmltype := xmltype('<a/>'); s xmltype := xmltype('<xsl:stylesheet version=\"1.0\" "
+               "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template match=\"/\"><r>"
+               "<xsl:copy-of select=\"document(''/etc/hostname'')\"/></r></xsl:template></xsl:stylesheet>'); begin\n"
+               "dbms_output.put_line(x.transform(s).getstringval()); end;"
+            << "ORA-19202";
+        QTest::newRow("a document that is no stylesheet")
+            << "declare x xmltype := xmltype('<a/>'); begin dbms_output.put_line(x.transform(xmltype('<b/>')).getstringval()); end;"
+            << "ORA-19202";
+    }
+
+    void xmlTransform()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*demo, block.replace(QStringLiteral("begin\n"), QStringLiteral("v varchar2(4000); begin\n"))), expected);
+    }
+
     // Smaller packages and members scripts use, run by a DBA account.
     void smallerPackages_data()
     {

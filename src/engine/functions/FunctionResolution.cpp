@@ -575,6 +575,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
                                   TOraType::Varchar2(4000))
                            : badCount();
     }
+    if (name == QLatin1String("XMLTRANSFORM") || name == QLatin1String("XMLTYPE.TRANSFORM")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_transform(%1, %2)") : QStringLiteral("ora_xml_transform(%1, %2, %3)"),
+                                  TOraType::Simple(C::otXmlType))
+                           : badCount();
+    }
     if (name == QLatin1String("GETNUMBERVAL") || name == QLatin1String("XMLTYPE.GETNUMBERVAL")) {
         return count(1, 1) ? TrOk(QStringLiteral("ora_xml_numberval(%1)"), number) : badCount();
     }

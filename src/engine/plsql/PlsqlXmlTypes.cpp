@@ -16,7 +16,8 @@ bool IsXmlTypeMethod(const QString &name)
     static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),   QStringLiteral("GETSTRINGVAL"),
                                           QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
                                           QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
-                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE"),
+                                          QStringLiteral("TRANSFORM")};
     return methods.contains(name);
 }
 
@@ -48,7 +49,8 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
 {
     if (const auto *call = e->As<TFunctionCallExpr>()) {
         if (call->Object) {
-            return call->FunctionName() == QLatin1String("EXTRACT") && IsXmlValue(call->Object.get());
+            return (call->FunctionName() == QLatin1String("EXTRACT") || call->FunctionName() == QLatin1String("TRANSFORM")) &&
+                   IsXmlValue(call->Object.get());
         }
         const QString name = JoinedName(call->Name);
         if (name == QLatin1String("XMLTYPE") || name == QLatin1String("SYS.XMLTYPE") ||
@@ -58,7 +60,8 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
         if (PlsqlBuiltinReturnsXmlType(name.split(QLatin1Char('.')))) {
             return true;  // DBMS_XMLGEN.GETXMLTYPE(..)
         }
-        if (call->Name.size() >= 2 && call->FunctionName() == QLatin1String("EXTRACT")) {
+        if (call->Name.size() >= 2 &&
+            (call->FunctionName() == QLatin1String("EXTRACT") || call->FunctionName() == QLatin1String("TRANSFORM"))) {
             TColumnRefExpr prefix;
             prefix.Offset = call->Offset;
             prefix.Parts.assign(call->Name.begin(), call->Name.end() - 1);
