@@ -113,6 +113,82 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // DBMS_XMLDOM and DBMS_XMLPARSER as scripts build and read documents with them.
+    void xmlDom_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("build a document")
+            << "declare doc dbms_xmldom.domdocument; root dbms_xmldom.domelement; node dbms_xmldom.domnode;\n"
+               "  buf varchar2(4000);\n"
+               "begin\n"
+               "  doc := dbms_xmldom.newdomdocument;\n"
+               "  root := dbms_xmldom.createelement(doc, 'emps');\n"
+               "  node := dbms_xmldom.appendchild(dbms_xmldom.makenode(doc), dbms_xmldom.makenode(root));\n"
+               "  for i in 1 .. 2 loop\n"
+               "    declare e dbms_xmldom.domelement := dbms_xmldom.createelement(doc, 'emp'); n dbms_xmldom.domnode; begin\n"
+               "      dbms_xmldom.setattribute(e, 'id', i);\n"
+               "      n := dbms_xmldom.appendchild(dbms_xmldom.makenode(root), dbms_xmldom.makenode(e));\n"
+               "      n := dbms_xmldom.appendchild(n, dbms_xmldom.makenode(dbms_xmldom.createtextnode(doc, 'A&B ' || i)));\n"
+               "    end;\n"
+               "  end loop;\n"
+               "  dbms_xmldom.writetobuffer(doc, buf);\n"
+               "  dbms_output.put_line(buf);\n"
+               "  dbms_output.put_line(dbms_xmldom.getxmltype(doc).extract('/emps/emp[2]/@id').getstringval());\n"
+               "  dbms_xmldom.freedocument(doc);\n"
+               "end;"
+            << "<emps>\n  <emp id=\"1\">A&amp;B 1</emp>\n  <emp id=\"2\">A&amp;B 2</emp>\n</emps>\n|2";
+        QTest::newRow("parse and walk")
+            << "declare p dbms_xmlparser.parser := dbms_xmlparser.newparser; doc dbms_xmldom.domdocument;\n"
+               "  nl dbms_xmldom.domnodelist; n dbms_xmldom.domnode;\n"
+               "begin\n"
+               "  dbms_xmlparser.parsebuffer(p, '<r><e a=\"1\">x</e><e a=\"2\">y</e><f/></r>');\n"
+               "  doc := dbms_xmlparser.getdocument(p);\n"
+               "  nl := dbms_xmldom.getelementsbytagname(doc, 'e');\n"
+               "  for i in 0 .. dbms_xmldom.getlength(nl) - 1 loop\n"
+               "    n := dbms_xmldom.item(nl, i);\n"
+               "    dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' ||\n"
+               "      dbms_xmldom.getattribute(dbms_xmldom.makeelement(n), 'a') || ' ' ||\n"
+               "      dbms_xmldom.getnodevalue(dbms_xmldom.getfirstchild(n)));\n"
+               "  end loop;\n"
+               "  n := dbms_xmldom.getlastchild(dbms_xmldom.makenode(dbms_xmldom.getdocumentelement(doc)));\n"
+               "  dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' ||\n"
+               "    case when dbms_xmldom.isnull(dbms_xmldom.getfirstchild(n)) then 'empty' end || ' ' ||\n"
+               "    dbms_xmldom.getlength(dbms_xmldom.getchildnodes(dbms_xmldom.getparentnode(n))) || ' ' ||\n"
+               "    dbms_xmldom.getnodetype(n));\n"
+               "  dbms_xmlparser.freeparser(p);\n"
+               "  dbms_xmldom.freedocument(doc);\n"
+               "end;"
+            << "e 1 x|e 2 y|f empty 3 1";
+        QTest::newRow("from an XMLTYPE, changed and back")
+            << "declare doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype('<a><b>old</b></a>'));\n"
+               "  t dbms_xmldom.domnode; c clob;\n"
+               "begin\n"
+               "  t := dbms_xmldom.getfirstchild(dbms_xmldom.item(dbms_xmldom.getelementsbytagname(doc, 'b'), 0));\n"
+               "  dbms_xmldom.setnodevalue(t, 'new');\n"
+               "  dbms_xmldom.writetoclob(doc, c);\n"
+               "  dbms_output.put_line(c);\n"
+               "end;"
+            << "<a>\n  <b>new</b>\n</a>\n";
+        QTest::newRow("a freed document's nodes are refused")
+            << "declare doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype('<a/>')); e dbms_xmldom.domelement;\n"
+               "begin e := dbms_xmldom.getdocumentelement(doc); dbms_xmldom.freedocument(doc);\n"
+               "  dbms_output.put_line(dbms_xmldom.gettagname(e)); end;"
+            << "ORA-31020";
+        QTest::newRow("text that is no XML")
+            << "declare p dbms_xmlparser.parser := dbms_xmlparser.newparser; begin dbms_xmlparser.parsebuffer(p, '<a><b></a>'); end;"
+            << "ORA-31011";
+    }
+
+    void xmlDom()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*demo, block), expected);
+    }
+
     // XMLTYPE.TRANSFORM and XMLTRANSFORM: XSLT that reads only what it is given.
     void xmlTransform_data()
     {

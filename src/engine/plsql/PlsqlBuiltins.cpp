@@ -632,6 +632,7 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsLock();
         PlsqlRegisterUtlCompress();
         PlsqlRegisterToolPackages();
+        PlsqlRegisterDbmsXmldom();
         PlsqlRegisterDbmsStandard();
     });
 }

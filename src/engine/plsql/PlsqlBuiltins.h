@@ -102,5 +102,6 @@ void PlsqlRegisterDbmsXmlgen();
 void PlsqlRegisterDbmsLock();
 void PlsqlRegisterUtlCompress();
 void PlsqlRegisterToolPackages();
+void PlsqlRegisterDbmsXmldom();
 
 }  // namespace engine
