@@ -298,6 +298,13 @@ private slots:
                "    case when dbms_lob.compare(enc, to_blob(dbms_crypto.encrypt(utl_raw.cast_to_raw('secret text'), typ, k))) = 0\n"
                "    then 'same' end); end;"
             << "secret text same";
+        QTest::newRow("convert in PL/SQL and SQL")
+            << "declare v varchar2(100); begin\n"
+               "  select convert('Ærø café', 'WE8ISO8859P1', 'AL32UTF8') into v from dual;\n"
+               "  dbms_output.put_line(convert('Grüße Ørsted €', 'US7ASCII') || '|' || v); end;"
+            << "Gru?e ?rsted ?|Ærø café";
+        QTest::newRow("convert to a character set that is not there")
+            << "begin dbms_output.put_line(convert('a', 'NO_SUCH_SET')); end;" << "ORA-01482";
         QTest::newRow("dbms_monitor switches are taken")
             << "begin dbms_monitor.session_trace_enable(waits => true, binds => false);\n"
                "  dbms_monitor.session_trace_disable; dbms_output.put_line('ok'); end;"

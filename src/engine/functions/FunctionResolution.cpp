@@ -32,6 +32,7 @@ const TTrSimple kTrSimple[] = {
     {"RTRIM", "ora_rtrim", 1, 2, 1},
     {"REPLACE", "ora_replace", 2, 3, 2},
     {"TRANSLATE", "ora_translate", 3, 3, 1},
+    {"CONVERT", "ora_convert", 2, 3, 1},
     {"UPPER", "ora_upper", 1, 1, 1},
     {"LOWER", "ora_lower", 1, 1, 1},
     {"INITCAP", "ora_initcap", 1, 1, 1},
