@@ -324,6 +324,61 @@ private slots:
         QCOMPARE(BlockOutput(*system, block), expected);
     }
 
+    // DBMS_PROFILER into the tables of Oracle's proftab script, and code coverage into the
+    // tables it makes itself: the lines a procedure ran and how often.
+    void profilerAndCoverage()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        const QString work = QStringLiteral(
+            "create or replace procedure prof_work(n number) is\n"
+            "  s number := 0;\n"
+            "begin\n"
+            "  for i in 1 .. n loop\n"
+            "    s := s + i;\n"
+            "  end loop;\n"
+            "end;");
+        QCOMPARE(FirstError(*demo, {work}), QString());
+        // without the tables the run cannot start
+        QCOMPARE(BlockOutput(*demo, "begin dbms_output.put_line(dbms_profiler.start_profiler('x')); end;"), QStringLiteral("2"));
+        QCOMPARE(BlockOutput(*demo, "begin dbms_profiler.start_profiler('x'); end;"), QStringLiteral("ORA-06528"));
+        QCOMPARE(FirstError(*demo, {
+            "create table plsql_profiler_runs (runid number primary key, related_run number, run_owner varchar2(128), "
+            "run_date date, run_comment varchar2(2047), run_total_time number, run_system_info varchar2(2047), "
+            "run_comment1 varchar2(2047), spare1 varchar2(256))",
+            "create table plsql_profiler_units (runid number references plsql_profiler_runs, unit_number number, "
+            "unit_type varchar2(128), unit_owner varchar2(128), unit_name varchar2(128), unit_timestamp date, "
+            "total_time number default 0 not null, spare1 number, spare2 number, primary key (runid, unit_number))",
+            "create table plsql_profiler_data (runid number, unit_number number, line# number not null, total_occur number, "
+            "total_time number, min_time number, max_time number, spare1 number, spare2 number, spare3 number, "
+            "spare4 number, primary key (runid, unit_number, line#))",
+            "create sequence plsql_profiler_runnumber start with 1 nocache"}), QString());
+        QCOMPARE(BlockOutput(*demo, "declare r binary_integer; run number; begin\n"
+                                    "  r := dbms_profiler.start_profiler('nightly', run_number => run);\n"
+                                    "  prof_work(5);\n"
+                                    "  r := dbms_profiler.stop_profiler;\n"
+                                    "  dbms_output.put_line(r || ' ' || run); end;"),
+                 QStringLiteral("0 1"));
+        QCOMPARE(QueryText(*demo, "select u.unit_type, u.unit_name, d.line#, d.total_occur from plsql_profiler_units u "
+                                  "join plsql_profiler_data d on d.runid = u.runid and d.unit_number = u.unit_number "
+                                  "where u.unit_owner = 'DEMO' and d.line# > 1 order by d.line#"),
+                 QStringLiteral("PROCEDURE|PROF_WORK|4|1\nPROCEDURE|PROF_WORK|5|5"));
+        QCOMPARE(QueryText(*demo, "select run_comment, run_owner, case when run_total_time > 0 then 'timed' end from "
+                                  "plsql_profiler_runs"),
+                 QStringLiteral("nightly|DEMO|timed"));
+        // a run that stopped counts nothing more
+        QCOMPARE(BlockOutput(*demo, "begin prof_work(3); end;"), QString());
+        QCOMPARE(QueryText(*demo, "select sum(total_occur) from plsql_profiler_data where line# = 5"), QStringLiteral("5"));
+
+        QCOMPARE(BlockOutput(*demo, "declare id number; begin dbms_plsql_code_coverage.create_coverage_tables;\n"
+                                    "  id := dbms_plsql_code_coverage.start_coverage('cov'); prof_work(0);\n"
+                                    "  dbms_plsql_code_coverage.stop_coverage; dbms_output.put_line(id); end;"),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*demo, "select u.name, b.line, b.covered from dbmspcc_units u join dbmspcc_blocks b on "
+                                  "b.run_id = u.run_id and b.object_id = u.object_id where b.line > 1 order by b.line"),
+                 QStringLiteral("PROF_WORK|4|1"));
+    }
+
     // User locks between two sessions of one database: what the second session's calls answer
     // while the first holds what its block took.
     void dbmsLockBetweenSessions_data()

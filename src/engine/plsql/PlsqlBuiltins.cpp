@@ -633,6 +633,7 @@ void BiEnsureRegistered()
         PlsqlRegisterUtlCompress();
         PlsqlRegisterToolPackages();
         PlsqlRegisterDbmsXmldom();
+        PlsqlRegisterDbmsProfiler();
         PlsqlRegisterDbmsStandard();
     });
 }

@@ -103,5 +103,9 @@ void PlsqlRegisterDbmsLock();
 void PlsqlRegisterUtlCompress();
 void PlsqlRegisterToolPackages();
 void PlsqlRegisterDbmsXmldom();
+void PlsqlRegisterDbmsProfiler();
+// While DBMS_PROFILER or code coverage runs in the session: the line hook that counts the lines of a
+// run of PL/SQL, before any hook the run has (PlsqlPkgDbmsProfiler.cpp).
+void PlsqlProfilerAttach(TSessionImpl &session, TPlsqlRunContext &context);
 
 }  // namespace engine
