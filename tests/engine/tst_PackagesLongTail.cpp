@@ -379,6 +379,76 @@ private slots:
                  QStringLiteral("PROF_WORK|4|1"));
     }
 
+    // DBMS_XPLAN.DISPLAY over what EXPLAIN PLAN wrote; the plan table's name is checked as a name.
+    void dbmsXplanDisplay()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table xp (id number primary key, name varchar2(10))"}), QString());
+        QCOMPARE(QueryText(*demo, "select * from table(dbms_xplan.display)"),
+                 QStringLiteral("Error: cannot fetch last explain plan from PLAN_TABLE"));
+        QCOMPARE(FirstError(*demo, {"explain plan set statement_id = 'one' for select name from xp where id = 1",
+                                    "explain plan for select count(*) from xp"}),
+                 QString());
+        const QString one = QueryText(*demo, "select plan_table_output from table(dbms_xplan.display(null, 'one'))");
+        const QStringList lines = one.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() > 8 && lines[0].startsWith(QLatin1String("Plan hash value: ")), qPrintable(one));
+        QVERIFY2(lines[3].startsWith(QLatin1String("| Id  | Operation")) && lines[3].contains(QLatin1String("| Name")), qPrintable(one));
+        QVERIFY2(lines[5].startsWith(QLatin1String("|   0 | SELECT STATEMENT")), qPrintable(one));
+        QVERIFY2(one.contains(QLatin1String("Predicate Information (identified by operation id):")), qPrintable(one));
+        QVERIFY2(one.contains(QLatin1String(" - access(")), qPrintable(one));
+        // every line of the box is as wide as its rule
+        QCOMPARE(lines[3].size(), lines[2].size());
+        QCOMPARE(lines[5].size(), lines[2].size());
+        // without a statement id the last plan: no predicates there
+        const QString last = QueryText(*demo, "select * from table(dbms_xplan.display)");
+        QVERIFY2(last.contains(QLatin1String("SELECT STATEMENT")) && !last.contains(QLatin1String("Predicate")), qPrintable(last));
+        QCOMPARE(QueryText(*demo, "select * from table(dbms_xplan.display('NO_SUCH_TABLE'))"),
+                 QStringLiteral("Error: cannot fetch last explain plan from NO_SUCH_TABLE"));
+        QCOMPARE(FirstError(*demo, {"select * from table(dbms_xplan.display('plan_table where 1=1 --'))"}), QStringLiteral("ORA-00903"));
+    }
+
+    // DBMS_ERRLOG.CREATE_ERROR_LOG: Oracle's columns, the default name, the refusals.
+    void dbmsErrlog_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected");
+        const QString fixed = QStringLiteral("ORA_ERR_NUMBER$|NUMBER\nORA_ERR_MESG$|VARCHAR2\nORA_ERR_ROWID$|UROWID\n"
+                                             "ORA_ERR_OPTYP$|VARCHAR2\nORA_ERR_TAG$|VARCHAR2\n");
+        QTest::newRow("default name") << "dbms_errlog.create_error_log('el_orders')" << "ERR$_EL_ORDERS"
+                                      << fixed + "ID|VARCHAR2\nCODE|RAW\nPLACED|VARCHAR2";
+        QTest::newRow("named, skipping a LOB")
+            << "dbms_errlog.create_error_log(dml_table_name => 'demo.el_docs', err_log_table_name => 'el_doc_errors', "
+               "skip_unsupported => true)"
+            << "EL_DOC_ERRORS" << fixed + "ID|VARCHAR2";
+        QTest::newRow("a LOB refused") << "dbms_errlog.create_error_log('el_docs')" << "ERR$_EL_DOCS" << "ORA-20069";
+        QTest::newRow("no such table") << "dbms_errlog.create_error_log('el_none')" << "ERR$_EL_NONE" << "ORA-00942";
+        QTest::newRow("a name that is no name") << "dbms_errlog.create_error_log('el_orders; drop table x')" << "X" << "ORA-20069";
+    }
+
+    void dbmsErrlog()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table el_orders (id number, code raw(8), placed date)",
+                                    "create table el_docs (id number, body clob)"}),
+                 QString());
+        const QString error = FirstError(*demo, {QStringLiteral("begin %1; end;").arg(call)});
+        if (!error.isEmpty()) {
+            QCOMPARE(error, expected);
+            return;
+        }
+        QCOMPARE(QueryText(*demo, "select column_name, data_type from user_tab_columns where table_name = :t order by column_id",
+                           {table}),
+                 expected);
+        // a second time the table is there already
+        QCOMPARE(FirstError(*demo, {QStringLiteral("begin %1; end;").arg(call)}), QStringLiteral("ORA-00955"));
+    }
+
     // User locks between two sessions of one database: what the second session's calls answer
     // while the first holds what its block took.
     void dbmsLockBetweenSessions_data()

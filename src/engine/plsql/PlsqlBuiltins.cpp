@@ -634,6 +634,8 @@ void BiEnsureRegistered()
         PlsqlRegisterToolPackages();
         PlsqlRegisterDbmsXmldom();
         PlsqlRegisterDbmsProfiler();
+        PlsqlRegisterDbmsXplan();
+        PlsqlRegisterDbmsErrlog();
         PlsqlRegisterDbmsStandard();
     });
 }

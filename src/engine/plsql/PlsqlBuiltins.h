@@ -104,6 +104,8 @@ void PlsqlRegisterUtlCompress();
 void PlsqlRegisterToolPackages();
 void PlsqlRegisterDbmsXmldom();
 void PlsqlRegisterDbmsProfiler();
+void PlsqlRegisterDbmsXplan();
+void PlsqlRegisterDbmsErrlog();
 // While DBMS_PROFILER or code coverage runs in the session: the line hook that counts the lines of a
 // run of PL/SQL, before any hook the run has (PlsqlPkgDbmsProfiler.cpp).
 void PlsqlProfilerAttach(TSessionImpl &session, TPlsqlRunContext &context);
