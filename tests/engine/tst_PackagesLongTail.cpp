@@ -305,6 +305,16 @@ private slots:
             << "Gru?e ?rsted ?|Ærø café";
         QTest::newRow("convert to a character set that is not there")
             << "begin dbms_output.put_line(convert('a', 'NO_SUCH_SET')); end;" << "ORA-01482";
+        QTest::newRow("json_element_t: dates are strings, read as dates")
+            << "declare o json_object_t := json_object_t('{\"d\":\"2020-01-02\",\"t\":\"2020-01-02T10:11:12.5\",\"n\":12.5}');\n"
+               "  e json_element_t := o.get('d'); ts timestamp; begin\n"
+               "  dbms_output.put_line(case when e.is_date or e.is_timestamp then 'date' else 'string' end);\n"
+               "  dbms_output.put_line(to_char(e.to_date, 'DD.MM.YYYY'));\n"
+               "  ts := o.get('t').to_timestamp; dbms_output.put_line(to_char(ts, 'HH24:MI:SS.FF3'));\n"
+               "  dbms_output.put_line(o.get('n').to_number * 2); end;"
+            << "string|02.01.2020|10:11:12.500|25";
+        QTest::newRow("json_element_t: a number is no date")
+            << "declare d date; begin d := json_element_t.parse('12').to_date; end;" << "ORA-40587";
         QTest::newRow("dbms_monitor switches are taken")
             << "begin dbms_monitor.session_trace_enable(waits => true, binds => false);\n"
                "  dbms_monitor.session_trace_disable; dbms_output.put_line('ok'); end;"
@@ -447,6 +457,49 @@ private slots:
                  expected);
         // a second time the table is there already
         QCOMPARE(FirstError(*demo, {QStringLiteral("begin %1; end;").arg(call)}), QStringLiteral("ORA-00955"));
+    }
+
+    // ANYTYPE.GETINFO and GETATTRELEMINFO describe the type an ANYDATA holds, as generic code
+    // (a pretty printer of any object) walks it.
+    void anyTypeDescribe()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create type at_point as object (x number(5,2), label varchar2(20), born date)",
+                                    "create type at_points as table of at_point"}),
+                 QString());
+        const QString decl = QStringLiteral(
+            "t anytype; tc pls_integer; prec pls_integer; scale pls_integer; len pls_integer; csid pls_integer;\n"
+            "  csfrm pls_integer; sname varchar2(128); tname varchar2(128); ver varchar2(30); n pls_integer;\n"
+            "  et anytype; aname varchar2(128);\n");
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertobject(at_point(1, 'a', sysdate));\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  tc := t.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tc || ' ' || sname || '.' || tname || ' ' || n);\n"
+                                        "  for i in 1 .. n loop\n"
+                                        "    tc := t.getattreleminfo(i, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "    dbms_output.put_line(aname || ' ' || tc || ' ' || prec || ' ' || scale || ' ' || len);\n"
+                                        "  end loop;\n"
+                                        "end;"),
+                 QStringLiteral("108 DEMO.AT_POINT 3|X 2 5 2 |LABEL 9   20|BORN 12   "));
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
+                                        "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "  tc := t.getattreleminfo(2, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "end;"),
+                 QStringLiteral("ORA-22369"));
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
+                                        "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "end;"),
+                 QStringLiteral("122 108|AT_POINT 3"));
     }
 
     // User locks between two sessions of one database: what the second session's calls answer
