@@ -502,6 +502,32 @@ private slots:
                  QStringLiteral("122 108|AT_POINT 3"));
     }
 
+    // ORA_SQL_TXT in a DDL trigger gives the statement in ORA_NAME_LIST_T pieces of 64 characters.
+    void oraSqlTextInDdlTrigger()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        const QString longName = QStringLiteral("t_audited_with_a_name_long_enough_to_need_two_pieces");
+        QCOMPARE(FirstError(*demo, {"create table ddl_log (who varchar2(30), obj varchar2(128), pieces number, txt varchar2(4000))",
+                                    "create or replace trigger log_ddl after create on schema\n"
+                                    "declare\n"
+                                    "  sql_text ora_name_list_t;\n"
+                                    "  n pls_integer;\n"
+                                    "  v varchar2(4000);\n"
+                                    "begin\n"
+                                    "  n := ora_sql_txt(sql_text);\n"
+                                    "  for i in 1 .. n loop v := v || sql_text(i); end loop;\n"
+                                    "  insert into ddl_log values (ora_login_user, ora_dict_obj_name, n, v);\n"
+                                    "end;",
+                                    QStringLiteral("create table %1 (id number, label varchar2(10))").arg(longName)}),
+                 QString());
+        QCOMPARE(QueryText(*demo, "select who, obj, pieces, txt from ddl_log"),
+                 QStringLiteral("DEMO|%1|2|create table %2 (id number, label varchar2(10))").arg(longName.toUpper(), longName));
+        // outside an event there is no text
+        QCOMPARE(BlockOutput(*demo, "declare l ora_name_list_t; begin dbms_output.put_line(ora_sql_txt(l) || ' ' || l.count); end;"),
+                 QStringLiteral("0 0"));
+    }
+
     // User locks between two sessions of one database: what the second session's calls answer
     // while the first holds what its block took.
     void dbmsLockBetweenSessions_data()

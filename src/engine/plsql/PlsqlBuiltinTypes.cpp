@@ -4,6 +4,7 @@
 // signatures; their values are records whose fields code cannot name (lower-case names).
 
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlBuiltins.h"
 
 #include "engine/Engine.h"
 
@@ -391,6 +392,9 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
     if (name == QLatin1String("ODCIDATELIST")) {
         return dates;
     }
+    if (name == QLatin1String("ORA_NAME_LIST_T")) {
+        return PlsqlOraNameListType();
+    }
     if (name == QLatin1String("ANYDATA")) {
         return PlAnyDataType();
     }
@@ -398,6 +402,18 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
         return BtAnyType();
     }
     return PlsqlJsonObjectType(name);
+}
+
+const TPlTypeInfoPtr &PlsqlOraNameListType()
+{
+    // SYS.ORA_NAME_LIST_T: TABLE OF VARCHAR2(64), the pieces ORA_SQL_TXT hands out
+    static const TPlTypeInfoPtr type = [] {
+        std::shared_ptr<TPlTypeInfo> info = BtList("ORA_NAME_LIST_T", BtScalar(TPlTypeKind::tkString, 64));
+        info->Kind = TPlTypeInfo::ckNested;
+        info->Limit = 0;
+        return TPlTypeInfoPtr(info);
+    }();
+    return type;
 }
 
 }  // namespace engine

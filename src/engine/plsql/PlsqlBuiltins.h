@@ -81,6 +81,8 @@ void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_p
 // there is none.
 void PlsqlDefineBuiltinSubtype(const char *package, const char *name, const TPlVarType &type);
 bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out);
+// SYS.ORA_NAME_LIST_T, TABLE OF VARCHAR2(64) (PlsqlBuiltinTypes.cpp).
+const std::shared_ptr<const TPlTypeInfo> &PlsqlOraNameListType();
 // Whether a built-in function (PKG.NAME) returns XMLTYPE, so that XMLTYPE's methods apply to its result.
 bool PlsqlBuiltinReturnsXmlType(const QStringList &parts);
 // An exception of a built-in package bound to Oracle error number code (UTL_FILE.INVALID_PATH).
