@@ -711,7 +711,7 @@ void ExecuteStatementCall(TStatementImpl &d)
     }
     if (!d.Translated) {
         // DDL fires its BEFORE and AFTER DDL triggers around it
-        PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); });
+        PlsqlRunDdlWithTriggers(*d.Session, *d.Ast, [&d] { d.RunControl(); }, d.Sql);
         return;
     }
     // Every out bind of RETURNING is set by the statement itself.

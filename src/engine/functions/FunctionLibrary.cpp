@@ -231,7 +231,7 @@ bool RegisterOraFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *er
            fn::RegisterConversionFunctions(db, context, error) && fn::RegisterMiscFunctions(db, context, error) &&
            fn::RegisterAggregateFunctions(db, context, error) && fn::RegisterDecimalFunctions(db, context, error) &&
            fn::RegisterJsonFunctions(db, context, error) && fn::RegisterXmlFunctions(db, context, error) &&
-           fn::RegisterLobFunctions(db, context, error);
+           fn::RegisterLobFunctions(db, context, error) && fn::RegisterCharsetFunctions(db, context, error);
 }
 
 } // namespace engine

@@ -32,6 +32,7 @@ const TTrSimple kTrSimple[] = {
     {"RTRIM", "ora_rtrim", 1, 2, 1},
     {"REPLACE", "ora_replace", 2, 3, 2},
     {"TRANSLATE", "ora_translate", 3, 3, 1},
+    {"CONVERT", "ora_convert", 2, 3, 1},
     {"UPPER", "ora_upper", 1, 1, 1},
     {"LOWER", "ora_lower", 1, 1, 1},
     {"INITCAP", "ora_initcap", 1, 1, 1},
@@ -573,6 +574,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
     if (name == QLatin1String("XMLTYPE.EXTRACTVALUE")) {
         return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_extractvalue(%1, %2)") : QStringLiteral("ora_xml_extractvalue(%1, %2, %3)"),
                                   TOraType::Varchar2(4000))
+                           : badCount();
+    }
+    if (name == QLatin1String("XMLTRANSFORM") || name == QLatin1String("XMLTYPE.TRANSFORM")) {
+        return count(2, 3) ? TrOk(n == 2 ? QStringLiteral("ora_xml_transform(%1, %2)") : QStringLiteral("ora_xml_transform(%1, %2, %3)"),
+                                  TOraType::Simple(C::otXmlType))
                            : badCount();
     }
     if (name == QLatin1String("GETNUMBERVAL") || name == QLatin1String("XMLTYPE.GETNUMBERVAL")) {

@@ -85,6 +85,8 @@ bool RegisterDecimalFunctions(sqlite3 *db, TSqlFunctionContext *context, QString
 bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterLobFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);
 bool RegisterXmlQueryFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);  // XmlQuery.cpp
+bool RegisterCharsetFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);  // CharsetConvert.cpp
+bool RegisterXmlTransformFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error);  // XmlTransform.cpp
 
 // Oracle's internal bytes of a NUMBER (DUMP, VSIZE).
 QByteArray OracleNumberBytes(const TOraNumber &n);

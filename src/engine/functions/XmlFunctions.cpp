@@ -533,7 +533,7 @@ const TFnDef kXmlFunctions[] = {
 bool RegisterXmlFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
 {
     return RegisterTable(db, context, kXmlFunctions, int(std::size(kXmlFunctions)), error) &&
-           RegisterXmlQueryFunctions(db, context, error);
+           RegisterXmlQueryFunctions(db, context, error) && RegisterXmlTransformFunctions(db, context, error);
 }
 
 } // namespace engine::fn

@@ -4,6 +4,9 @@
 // signatures; their values are records whose fields code cannot name (lower-case names).
 
 #include "engine/plsql/PlsqlInterp.h"
+#include "engine/plsql/PlsqlBuiltins.h"
+
+#include "engine/Engine.h"
 
 namespace engine {
 
@@ -77,10 +80,149 @@ std::shared_ptr<TPlTypeInfo> BtMakeAnyType()
     return info;
 }
 
+const TPlRecord &BtSelf(const TBtArgs &a);
+void BtAddAnyTypeMethods(TPlTypeInfo &info);
+
 const TPlTypeInfoPtr &BtAnyType()
 {
-    static const TPlTypeInfoPtr type = BtMakeAnyType();
+    static const TPlTypeInfoPtr type = [] {
+        std::shared_ptr<TPlTypeInfo> info = BtMakeAnyType();
+        BtAddAnyTypeMethods(*info);
+        return TPlTypeInfoPtr(info);
+    }();
     return type;
+}
+
+// The DBMS_TYPES typecode of a data type as the dictionary names it.
+int BtTypecodeOf(const QString &type)
+{
+    struct TCode {
+        const char *Prefix;
+        int Code;
+    };
+    for (const TCode c : {TCode{"TIMESTAMP(%) WITH LOCAL TIME ZONE", 232}, TCode{"TIMESTAMP(%) WITH TIME ZONE", 188},
+                          TCode{"TIMESTAMP", 187}, TCode{"INTERVAL YEAR", 189}, TCode{"INTERVAL DAY", 190},
+                          TCode{"NVARCHAR2", 287}, TCode{"VARCHAR2", 9}, TCode{"VARCHAR", 1}, TCode{"NCHAR", 286},
+                          TCode{"CHAR", 96}, TCode{"NUMBER", 2}, TCode{"INTEGER", 2}, TCode{"FLOAT", 2}, TCode{"DATE", 12},
+                          TCode{"RAW", 95}, TCode{"BLOB", 113}, TCode{"NCLOB", 288}, TCode{"CLOB", 112}, TCode{"BFILE", 114},
+                          TCode{"BINARY_FLOAT", 100}, TCode{"BINARY_DOUBLE", 101}, TCode{"UROWID", 104}}) {
+        const QString prefix = QString::fromLatin1(c.Prefix);
+        if (prefix.contains(QLatin1Char('%'))) {
+            if (type.startsWith(QLatin1String("TIMESTAMP")) && type.endsWith(prefix.section(QLatin1Char(')'), 1))) {
+                return c.Code;
+            }
+        } else if (type == prefix || type.startsWith(prefix + QLatin1Char('('))) {
+            return c.Code;
+        }
+    }
+    return kTypecodeObject;
+}
+
+// One row of a dictionary query run for ANYTYPE's describing methods; empty when there is none.
+QVariantList BtDescribe(TPlsqlRunContext &ctx, const QString &sql, const QVariantList &binds)
+{
+    QVariantList row;
+    if (!ctx.Session) {
+        return row;
+    }
+    try {
+        auto stmt = ctx.Session->Prepare(sql);
+        for (int i = 0; i < binds.size(); ++i) {
+            stmt->Bind(i + 1, binds[i]);
+        }
+        stmt->Execute();
+        if (stmt->Next()) {
+            row = stmt->Row();
+        }
+    } catch (const EEngineError &) {
+    }
+    return row;
+}
+
+// GETINFO and GETATTRELEMINFO of an ANYTYPE describing an object or collection type.
+void BtAddAnyTypeMethods(TPlTypeInfo &info)
+{
+    const auto out = [](const char *name) { return TPlExternalParam{QString::fromLatin1(name), TPlParamMode::pmOut, false, 0}; };
+    PlAddNativeMethod(info, QStringLiteral("GETINFO"), TPlMethodKind::mkMember, true,
+                      {out("PREC"), out("SCALE"), out("LEN"), out("CSID"), out("CSFRM"), out("SCHEMA_NAME"), out("TYPE_NAME"),
+                       out("VERSION"), out("NUMELEMS")},
+                      [](TPlsqlRunContext &ctx, TBtArgs &a, const std::vector<bool> &) {
+                          const TPlRecord &self = BtSelf(a);
+                          const QString name = PlToText(self.Values[1]);
+                          const qint64 code = self.Values[0].I;
+                          for (size_t i = 1; i < a.size(); ++i) {
+                              a[i] = TPlValue();
+                          }
+                          a[6] = TPlValue::Str(name.section(QLatin1Char('.'), 0, 0));
+                          a[7] = TPlValue::Str(name.section(QLatin1Char('.'), 1));
+                          a[8] = TPlValue::Str(QStringLiteral("$8.0"));
+                          const QVariantList row = BtDescribe(
+                              ctx,
+                              code == kTypecodeObject
+                                  ? QStringLiteral("select count(*) from all_type_attrs where owner = :1 and type_name = :2")
+                                  : QStringLiteral("select 1 from all_coll_types where owner = :1 and type_name = :2"),
+                              {a[6].S, a[7].S});
+                          a[9] = row.isEmpty() ? TPlValue::Int(code == kTypecodeObject ? 0 : 1) : TPlValue::FromVariant(row[0]);
+                          return TPlValue::Int(code);
+                      });
+    PlAddNativeMethod(info, QStringLiteral("GETATTRELEMINFO"), TPlMethodKind::mkMember, true,
+                      {TPlExternalParam{QStringLiteral("POS"), TPlParamMode::pmIn, false, 1}, out("PREC"), out("SCALE"),
+                       out("LEN"), out("CSID"), out("CSFRM"), out("ATTR_ELT_TYPE"), out("ANAME")},
+                      [](TPlsqlRunContext &ctx, TBtArgs &a, const std::vector<bool> &) {
+                          const TPlRecord &self = BtSelf(a);
+                          const QString name = PlToText(self.Values[1]);
+                          const qint64 code = self.Values[0].I;
+                          const QString owner = name.section(QLatin1Char('.'), 0, 0);
+                          const QString type = name.section(QLatin1Char('.'), 1);
+                          const qint64 pos = a[1].IsNull() ? 0 : PlRoundedInt(PlToNumber(a[1]));
+                          for (size_t i = 2; i < a.size(); ++i) {
+                              a[i] = TPlValue();
+                          }
+                          // attribute name, type name, its owner, length, precision, scale
+                          const QVariantList row =
+                              code == kTypecodeObject
+                                  ? BtDescribe(ctx,
+                                               QStringLiteral("select attr_name, attr_type_name, attr_type_owner, length, precision, "
+                                                              "scale from all_type_attrs where owner = :1 and type_name = :2 and "
+                                                              "attr_no = :3"),
+                                               {owner, type, pos})
+                                  : pos == 1 ? BtDescribe(ctx,
+                                                          QStringLiteral("select null, elem_type_name, elem_type_owner, length, "
+                                                                         "precision, scale from all_coll_types where owner = :1 "
+                                                                         "and type_name = :2"),
+                                                          {owner, type})
+                                             : QVariantList();
+                          if (row.isEmpty()) {
+                              PlThrow(22369, QStringLiteral("invalid parameter encountered in method GETATTRELEMINFO"));
+                          }
+                          const QString attrType = row[1].toString();
+                          const int attrCode = BtTypecodeOf(attrType);
+                          a[2] = TPlValue::FromVariant(row[4]);
+                          a[3] = TPlValue::FromVariant(row[5]);
+                          a[4] = TPlValue::FromVariant(row[3]);
+                          const bool character = attrCode == 9 || attrCode == 1 || attrCode == 96 || attrCode == 112;
+                          const bool national = attrCode == 286 || attrCode == 287 || attrCode == 288;
+                          if (character || national) {
+                              a[5] = TPlValue::Int(national ? 2000 : 873);
+                              a[6] = TPlValue::Int(national ? 2 : 1);
+                          }
+                          if (attrCode == kTypecodeObject) {
+                              const QString attrOwner = row[2].toString();
+                              const QVariantList coll = BtDescribe(
+                                  ctx, QStringLiteral("select typecode from all_types where owner = :1 and type_name = :2"),
+                                  {attrOwner, attrType});
+                              auto t = std::make_shared<TPlRecord>();
+                              t->Type = BtAnyType();
+                              const bool collection = !coll.isEmpty() && coll[0].toString() == QLatin1String("COLLECTION");
+                              t->Values = {TPlValue::Int(collection ? kTypecodeNamedCollection : kTypecodeObject),
+                                           TPlValue::Str(attrOwner + QLatin1Char('.') + attrType)};
+                              a[7] = TPlValue::Composite(std::move(t));
+                              a[8] = row[0].isNull() ? TPlValue() : TPlValue::Str(row[0].toString());
+                              return TPlValue::Int(collection ? kTypecodeNamedCollection : kTypecodeObject);
+                          }
+                          a[8] = row[0].isNull() ? TPlValue() : TPlValue::Str(row[0].toString());
+                          return TPlValue::Int(attrCode);
+                      });
 }
 
 const TPlRecord &BtSelf(const TBtArgs &a)
@@ -250,6 +392,9 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
     if (name == QLatin1String("ODCIDATELIST")) {
         return dates;
     }
+    if (name == QLatin1String("ORA_NAME_LIST_T")) {
+        return PlsqlOraNameListType();
+    }
     if (name == QLatin1String("ANYDATA")) {
         return PlAnyDataType();
     }
@@ -257,6 +402,18 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
         return BtAnyType();
     }
     return PlsqlJsonObjectType(name);
+}
+
+const TPlTypeInfoPtr &PlsqlOraNameListType()
+{
+    // SYS.ORA_NAME_LIST_T: TABLE OF VARCHAR2(64), the pieces ORA_SQL_TXT hands out
+    static const TPlTypeInfoPtr type = [] {
+        std::shared_ptr<TPlTypeInfo> info = BtList("ORA_NAME_LIST_T", BtScalar(TPlTypeKind::tkString, 64));
+        info->Kind = TPlTypeInfo::ckNested;
+        info->Limit = 0;
+        return TPlTypeInfoPtr(info);
+    }();
+    return type;
 }
 
 }  // namespace engine

@@ -35,6 +35,7 @@ struct TBiRegistry {
     std::map<QString, std::vector<TPlExternalSubPtr>> Members;  // PACKAGE.MEMBER
     std::map<QString, TPlExternalVarPtr> Variables;              // PACKAGE.CONSTANT
     std::map<QString, TPlTypeInfoPtr> Types;                     // PACKAGE.TYPE
+    std::map<QString, TPlVarType> Subtypes;                      // PACKAGE.SUBTYPE (scalar)
     QStringList Packages;
     std::map<const TPlExternalSub *, TPlBuiltinMember> Headers;  // members defined by header
 };
@@ -627,6 +628,14 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsMetadata();
         PlsqlRegisterDbmsSql();
         PlsqlRegisterUtlCallStack();
+        PlsqlRegisterDbmsXmlgen();
+        PlsqlRegisterDbmsLock();
+        PlsqlRegisterUtlCompress();
+        PlsqlRegisterToolPackages();
+        PlsqlRegisterDbmsXmldom();
+        PlsqlRegisterDbmsProfiler();
+        PlsqlRegisterDbmsXplan();
+        PlsqlRegisterDbmsErrlog();
         PlsqlRegisterDbmsStandard();
     });
 }
@@ -830,6 +839,60 @@ void PlsqlDefineBuiltinConstant(const char *package, const char *name, TPlValue 
 void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_ptr<const TPlTypeInfo> type)
 {
     PlsqlAddBuiltinType(QString::fromLatin1(package), QString::fromLatin1(name), std::move(type));
+}
+
+void PlsqlDefineBuiltinSubtype(const char *package, const char *name, const TPlVarType &type)
+{
+    TBiRegistry &r = BiRegistry();
+    r.Subtypes[QString::fromLatin1(package) + QLatin1Char('.') + QString::fromLatin1(name)] = type;
+    if (!r.Packages.contains(QLatin1String(package))) {
+        r.Packages << QString::fromLatin1(package);
+    }
+}
+
+bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out)
+{
+    BiEnsureRegistered();
+    QStringList p = parts;
+    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
+        p.removeFirst();
+    }
+    if (p.size() != 2) {
+        return false;
+    }
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    auto it = r.Subtypes.find(p.join(QLatin1Char('.')));
+    if (it == r.Subtypes.end()) {
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
+bool PlsqlBuiltinReturnsXmlType(const QStringList &parts)
+{
+    BiEnsureRegistered();
+    QStringList p = parts;
+    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
+        p.removeFirst();
+    }
+    if (p.size() != 2) {
+        return false;
+    }
+    TBiRegistry &r = BiRegistry();
+    std::lock_guard<std::mutex> lock(r.Lock);
+    auto it = r.Members.find(p.join(QLatin1Char('.')));
+    if (it == r.Members.end()) {
+        return false;
+    }
+    for (const TPlExternalSubPtr &sub : it->second) {
+        auto h = r.Headers.find(sub.get());
+        if (h != r.Headers.end() && h->second.ReturnType == QLatin1String("XMLTYPE")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void PlsqlDefineBuiltinException(const char *package, const char *name, int code)

@@ -77,6 +77,14 @@ void PlsqlDefineBuiltin(const char *package, const char *header, TPlBuiltinInvok
 void PlsqlDefineBuiltinConstant(const char *package, const char *name, TPlValue value);
 // A type a built-in package declares (UTL_HTTP.REQ).
 void PlsqlDefineBuiltinType(const char *package, const char *name, std::shared_ptr<const TPlTypeInfo> type);
+// A scalar subtype a built-in package declares (DBMS_XMLGEN.CTXHANDLE is a NUMBER); false when
+// there is none.
+void PlsqlDefineBuiltinSubtype(const char *package, const char *name, const TPlVarType &type);
+bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out);
+// SYS.ORA_NAME_LIST_T, TABLE OF VARCHAR2(64) (PlsqlBuiltinTypes.cpp).
+const std::shared_ptr<const TPlTypeInfo> &PlsqlOraNameListType();
+// Whether a built-in function (PKG.NAME) returns XMLTYPE, so that XMLTYPE's methods apply to its result.
+bool PlsqlBuiltinReturnsXmlType(const QStringList &parts);
 // An exception of a built-in package bound to Oracle error number code (UTL_FILE.INVALID_PATH).
 void PlsqlDefineBuiltinException(const char *package, const char *name, int code);
 
@@ -92,5 +100,16 @@ void PlsqlRegisterUtlFile();
 void PlsqlRegisterUtlNetwork();
 void PlsqlRegisterDbmsSql();
 void PlsqlRegisterUtlCallStack();
+void PlsqlRegisterDbmsXmlgen();
+void PlsqlRegisterDbmsLock();
+void PlsqlRegisterUtlCompress();
+void PlsqlRegisterToolPackages();
+void PlsqlRegisterDbmsXmldom();
+void PlsqlRegisterDbmsProfiler();
+void PlsqlRegisterDbmsXplan();
+void PlsqlRegisterDbmsErrlog();
+// While DBMS_PROFILER or code coverage runs in the session: the line hook that counts the lines of a
+// run of PL/SQL, before any hook the run has (PlsqlPkgDbmsProfiler.cpp).
+void PlsqlProfilerAttach(TSessionImpl &session, TPlsqlRunContext &context);
 
 }  // namespace engine

@@ -851,6 +851,9 @@ bool TPlCompiler::CompositeTypeOf(const TTypeSpec &t, TPlVarType *out)
                 out->Composite = builtin;
                 return true;
             }
+            if (PlsqlFindBuiltinSubtype(pkgParts, *out)) {
+                return true;
+            }
             if (Names().FindPackageType(pkgParts, *out)) {
                 return true;
             }

@@ -1122,6 +1122,7 @@ void DbgRegisterDebuggerSide()
 
 TPlsqlDebugRun::TPlsqlDebugRun(TSessionImpl &session, TPlsqlRunContext &context, const QString &trigger, int lineShift)
 {
+    PlsqlProfilerAttach(session, context);
     // most runs are not debugged: no reference is taken then
     if (!session.DebugTarget || !session.DebugTarget->DebugOn.load()) {
         return;
@@ -1142,7 +1143,10 @@ TPlsqlDebugRun::TPlsqlDebugRun(TSessionImpl &session, TPlsqlRunContext &context,
     }
     TSessionImpl *s = &session;
     TDbgTarget *target = t.get();
-    context.LineHook = [s, target, base, trigger, lineShift](const TPlLineEvent &e) {
+    context.LineHook = [s, target, base, trigger, lineShift, profiler = context.LineHook](const TPlLineEvent &e) {
+        if (profiler) {
+            profiler(e);
+        }
         DbgLineEvent(*s, *target, e, base, trigger, lineShift);
     };
 }

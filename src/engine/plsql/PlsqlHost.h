@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct TPlsqlSessionState {
     std::shared_ptr<TPlsqlStoredCache> Stored;                // compiled stored units (PlsqlStored.cpp)
     std::shared_ptr<void> Triggers;                           // compiled triggers (PlsqlTriggers.cpp)
     std::shared_ptr<void> DynamicSql;                         // DBMS_SQL cursors (PlsqlPkgDbmsSql.cpp)
+    std::map<QString, std::shared_ptr<void>> Packages;        // other built-in packages' state, by package
     // Where DBMS_SQL.RETURN_RESULT hands a cursor: the innermost receiver is the client of the
     // statement now running (the outermost call, or a DBMS_SQL cursor running a block).
     std::vector<std::vector<std::shared_ptr<TStatement>> *> ResultReceivers;

@@ -7,6 +7,8 @@
 
 #include "engine/functions/JsonText.h"
 
+#include <QRegularExpression>
+
 namespace engine {
 
 namespace {
@@ -292,6 +294,45 @@ TJtTypes JtBuild()
         }
         return TPlValue::Int(JtOne("SELECT count(*) FROM json_each(?1)", {doc}).toLongLong());
     });
+    // JSON text holds no date or timestamp scalars: a date is a string there
+    for (const char *name : {"IS_DATE", "IS_TIMESTAMP", "IS_BINARY"}) {
+        JtAdd(e, name, TPlMethodKind::mkMember, true, {},
+              [](TPlsqlRunContext &, TJtArgs &, const std::vector<bool> &) { return TPlValue::Bool(false); });
+    }
+    for (const auto &[name, want] : {std::pair{"TO_NUMBER", TPlTypeKind::tkNumber}, std::pair{"TO_BOOLEAN", TPlTypeKind::tkBool}}) {
+        const TPlTypeKind kind = want;
+        JtAdd(e, name, TPlMethodKind::mkMember, true, {}, [kind](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) {
+            const QString &doc = JtSelf(a);
+            return JtScalarValue(doc, QString::fromUtf8(JtOne("SELECT json_type(?1)", {doc})), kind);
+        });
+    }
+    // TO_DATE and TO_TIMESTAMP read a string scalar in ISO 8601 (2020-01-02, 2020-01-02T10:11:12.5)
+    for (const bool timestamp : {false, true}) {
+        JtAdd(e, timestamp ? "TO_TIMESTAMP" : "TO_DATE", TPlMethodKind::mkMember, true, {},
+              [timestamp](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) {
+                  const QString &doc = JtSelf(a);
+                  const QString type = QString::fromUtf8(JtOne("SELECT json_type(?1)", {doc}));
+                  if (type == QLatin1String("null")) {
+                      return TPlValue();
+                  }
+                  static const QRegularExpression iso(QStringLiteral(
+                      "^(\\d{4}-\\d{2}-\\d{2})(?:[T ](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.(\\d{1,9}))?)?(?:Z|[+-]\\d{2}:?\\d{2})?$"));
+                  const QRegularExpressionMatch m =
+                      type == QLatin1String("text") ? iso.match(JtScalarValue(doc, type, TPlTypeKind::tkString).S) : QRegularExpressionMatch();
+                  if (!m.hasMatch()) {
+                      PlThrow(40587, QStringLiteral("invalid JSON type"));
+                  }
+                  QString time = m.captured(2).isEmpty() ? QStringLiteral("00:00:00") : m.captured(2);
+                  if (time.size() == 5) {
+                      time += QStringLiteral(":00");
+                  }
+                  QString text = m.captured(1) + QLatin1Char(' ') + time;
+                  if (timestamp) {
+                      text += QLatin1Char('.') + (m.captured(3) + QStringLiteral("000000000")).left(9);
+                  }
+                  return TPlValue::Date(text);
+              });
+    }
     JtAdd(e, "PARSE", TPlMethodKind::mkStatic, true, {JtIn("JSN", 2)},
           [](TPlsqlRunContext &, TJtArgs &a, const std::vector<bool> &) { return JtElement(JtParse(a[0], nullptr)); });
 

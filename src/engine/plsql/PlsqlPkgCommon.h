@@ -6,6 +6,7 @@
 
 #include "engine/session/SessionImpl.h"
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlInterp.h"
 
 #include <QByteArray>
@@ -159,5 +160,15 @@ inline TPlTypeInfoPtr PkgStringTableType(const char *name, int length)
     return info;
 }
 
+// The session's state of a built-in package, made on first use.
+template <typename T>
+T &PkgState(TPlsqlRunContext &ctx, const char *package)
+{
+    std::shared_ptr<void> &slot = PlsqlStateOf(PkgSession(ctx)).Packages[QString::fromLatin1(package)];
+    if (!slot) {
+        slot = std::make_shared<T>();
+    }
+    return *std::static_pointer_cast<T>(slot);
+}
 
 }  // namespace engine

@@ -259,6 +259,22 @@ void PlsqlRegisterDbmsCrypto()
                        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) { return PkRawValue(DcCipher(a, true)); });
     PlsqlDefineBuiltin(kCrypto, "DECRYPT(SRC RAW, TYP PLS_INTEGER, KEY RAW, IV RAW :=) RAW",
                        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) { return PkRawValue(DcCipher(a, false)); });
+    // The procedure forms write the result into DST (a BLOB) from SRC.
+    const auto cipherInto = [](TPkgArgs &a, bool encrypt) {
+        TPkgArgs rest(a.begin() + 1, a.end());
+        const QByteArray out = DcCipher(rest, encrypt);
+        a[0] = TPlValue::Str(QString::fromLatin1(out.toHex().toUpper()));
+    };
+    PlsqlDefineBuiltin(kCrypto, "ENCRYPT(DST IN OUT BLOB, SRC BLOB, TYP PLS_INTEGER, KEY RAW, IV RAW :=)",
+                       [cipherInto](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           cipherInto(a, true);
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(kCrypto, "DECRYPT(DST IN OUT BLOB, SRC BLOB, TYP PLS_INTEGER, KEY RAW, IV RAW :=)",
+                       [cipherInto](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           cipherInto(a, false);
+                           return TPlValue();
+                       });
 
     // DBMS_OBFUSCATION_TOOLKIT.MD5 of a RAW (the form real code calls, through CAST_TO_RAW).
     PlsqlDefineBuiltin("DBMS_OBFUSCATION_TOOLKIT", "MD5(INPUT RAW) RAW", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {

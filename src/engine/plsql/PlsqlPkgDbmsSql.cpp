@@ -513,6 +513,9 @@ void DsRegisterTypes()
     PlsqlDefineBuiltinType(kSql, "DESC_TAB", t.Tab);
     PlsqlDefineBuiltinType(kSql, "DESC_TAB2", t.Tab2);
     PlsqlDefineBuiltinType(kSql, "DESC_TAB3", t.Tab3);
+    // DESC_REC4 / DESC_TAB4 (long type names) have DESC_REC3's fields: one type under both names
+    PlsqlDefineBuiltinType(kSql, "DESC_REC4", t.Rec3);
+    PlsqlDefineBuiltinType(kSql, "DESC_TAB4", t.Tab3);
     struct TTable {
         const char *Name;
         TPlTypeKind Element;
@@ -531,6 +534,21 @@ void DsRegisterTypes()
     PlsqlDefineBuiltinConstant(kSql, "V7", TPlValue::Int(2));
     PlsqlDefineBuiltinConstant(kSql, "FOREIGN_SYNTAX", TPlValue::Int(4294967295LL));
     PlsqlDefineBuiltinException(kSql, "INCONSISTENT_TYPE", 6562);
+    // the type codes DESCRIBE_COLUMNS gives in COL_TYPE
+    struct TCode {
+        const char *Name;
+        int Value;
+    };
+    for (const TCode c : {TCode{"VARCHAR2_TYPE", 1}, TCode{"NUMBER_TYPE", 2}, TCode{"LONG_TYPE", 8}, TCode{"ROWID_TYPE", 11},
+                          TCode{"DATE_TYPE", 12}, TCode{"RAW_TYPE", 23}, TCode{"LONG_RAW_TYPE", 24}, TCode{"CHAR_TYPE", 96},
+                          TCode{"BINARY_FLOAT_TYPE", 100}, TCode{"BINARY_DOUBLE_TYPE", 101}, TCode{"MLSLABEL_TYPE", 106},
+                          TCode{"USER_DEFINED_TYPE", 109}, TCode{"REF_TYPE", 111}, TCode{"CLOB_TYPE", 112},
+                          TCode{"BLOB_TYPE", 113}, TCode{"BFILE_TYPE", 114}, TCode{"TIMESTAMP_TYPE", 180},
+                          TCode{"TIMESTAMP_WITH_TZ_TYPE", 181}, TCode{"INTERVAL_YEAR_TO_MONTH_TYPE", 182},
+                          TCode{"INTERVAL_DAY_TO_SECOND_TYPE", 183}, TCode{"UROWID_TYPE", 208},
+                          TCode{"TIMESTAMP_WITH_LOCAL_TZ_TYPE", 231}}) {
+        PlsqlDefineBuiltinConstant(kSql, c.Name, TPlValue::Int(c.Value));
+    }
 }
 
 void DsRegisterCursors()

@@ -92,8 +92,77 @@ bool UuReserved(char32_t c)
 
 }  // namespace
 
+namespace {
+
+// Oracle's character sets and their Internet (IANA) names.
+struct TUiCharsetName {
+    const char *Oracle;
+    const char *Iana;
+};
+constexpr TUiCharsetName kUiCharsetNames[] = {
+    {"UTF8", "UTF-8"}, {"AL32UTF8", "UTF-8"}, {"US7ASCII", "US-ASCII"}, {"WE8ISO8859P1", "ISO-8859-1"},
+    {"EE8ISO8859P2", "ISO-8859-2"}, {"SE8ISO8859P3", "ISO-8859-3"}, {"NEE8ISO8859P4", "ISO-8859-4"},
+    {"CL8ISO8859P5", "ISO-8859-5"}, {"AR8ISO8859P6", "ISO-8859-6"}, {"EL8ISO8859P7", "ISO-8859-7"},
+    {"IW8ISO8859P8", "ISO-8859-8"}, {"WE8ISO8859P9", "ISO-8859-9"}, {"NE8ISO8859P10", "ISO-8859-10"},
+    {"BLT8ISO8859P13", "ISO-8859-13"}, {"WE8ISO8859P15", "ISO-8859-15"}, {"EE8MSWIN1250", "WINDOWS-1250"},
+    {"CL8MSWIN1251", "WINDOWS-1251"}, {"WE8MSWIN1252", "WINDOWS-1252"}, {"EL8MSWIN1253", "WINDOWS-1253"},
+    {"TR8MSWIN1254", "WINDOWS-1254"}, {"IW8MSWIN1255", "WINDOWS-1255"}, {"AR8MSWIN1256", "WINDOWS-1256"},
+    {"BLT8MSWIN1257", "WINDOWS-1257"}, {"VN8MSWIN1258", "WINDOWS-1258"}, {"CL8KOI8R", "KOI8-R"},
+    {"CL8KOI8U", "KOI8-U"}, {"JA16SJIS", "SHIFT_JIS"}, {"JA16EUC", "EUC-JP"}, {"ISO2022-JP", "ISO-2022-JP"},
+    {"KO16KSC5601", "EUC-KR"}, {"ZHS16GBK", "GBK"}, {"ZHS16CGB231280", "GB2312"}, {"ZHS32GB18030", "GB18030"},
+    {"ZHT16BIG5", "BIG5"}, {"ZHT16HKSCS", "BIG5-HKSCS"}, {"TH8TISASCII", "TIS-620"}, {"AL16UTF16", "UTF-16BE"},
+    {"AL16UTF16LE", "UTF-16LE"},
+};
+
+}  // namespace
+
 void PlsqlRegisterUtlI18n()
 {
+    PlsqlDefineBuiltinConstant(kI18n, "GENERIC_CONTEXT", TPlValue::Int(0));
+    PlsqlDefineBuiltinConstant(kI18n, "MAIL_CONTEXT", TPlValue::Int(1));
+    PlsqlDefineBuiltinConstant(kI18n, "ORACLE_TO_IANA", TPlValue::Int(0));
+    PlsqlDefineBuiltinConstant(kI18n, "IANA_TO_ORACLE", TPlValue::Int(1));
+    // MAP_CHARSET: NULL for a name it does not know. Mail takes Japanese as ISO-2022-JP.
+    PlsqlDefineBuiltin(kI18n, "MAP_CHARSET(CHARSET VARCHAR2, CONTEXT PLS_INTEGER :=, FLAG PLS_INTEGER :=) VARCHAR2",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           const QString name = PkgText(a[0]).trimmed().toUpper();
+                           const bool mail = PkInt(a[1]).value_or(0) == 1;
+                           const bool toOracle = PkInt(a[2]).value_or(0) == 1;
+                           for (const TUiCharsetName &n : kUiCharsetNames) {
+                               if (toOracle && name == QLatin1String(n.Iana)) {
+                                   return TPlValue::Str(QString::fromLatin1(n.Oracle));
+                               }
+                               if (!toOracle && name == QLatin1String(n.Oracle)) {
+                                   if (mail && (name == QLatin1String("JA16SJIS") || name == QLatin1String("JA16EUC"))) {
+                                       return TPlValue::Str(QStringLiteral("ISO-2022-JP"));
+                                   }
+                                   return TPlValue::Str(QString::fromLatin1(n.Iana));
+                               }
+                           }
+                           return TPlValue();
+                       });
+    // VALIDATE_CHARACTER_ENCODING: 0, or the position of the first character that is not a valid
+    // character of the database's character set (a lone surrogate or a byte that was no UTF-8).
+    PlsqlDefineBuiltin(kI18n, "VALIDATE_CHARACTER_ENCODING(CHAR_STR VARCHAR2) PLS_INTEGER",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           if (a[0].IsNull()) {
+                               return TPlValue();
+                           }
+                           const QString text = PkgText(a[0]);
+                           qint64 position = 0;
+                           for (qsizetype i = 0; i < text.size(); ++i) {
+                               ++position;
+                               const QChar ch = text[i];
+                               if (ch.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                                   ++i;
+                                   continue;
+                               }
+                               if (ch.isSurrogate() || ch == QChar::ReplacementCharacter) {
+                                   return TPlValue::Int(position);
+                               }
+                           }
+                           return TPlValue::Int(0);
+                       });
     PlsqlDefineBuiltin(kI18n, "STRING_TO_RAW(DATA VARCHAR2, DST_CHARSET VARCHAR2 :=) RAW",
                        [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
                            return a[0].IsNull() ? TPlValue() : PkRawValue(UiBytes(PkText(a[0]), UiCharset(PkText(a[1]))));

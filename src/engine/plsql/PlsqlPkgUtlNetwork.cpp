@@ -53,6 +53,83 @@ void PlsqlRegisterUtlNetwork()
     UnRecord("UTL_SMTP", "REPLY", {{"CODE", number}, {"TEXT", text}});
 
     const char *http = "UTL_HTTP";
+    PlsqlDefineBuiltinConstant(http, "HTTP_VERSION_1_0", TPlValue::Str(QStringLiteral("HTTP/1.0")));
+    PlsqlDefineBuiltinConstant(http, "HTTP_VERSION_1_1", TPlValue::Str(QStringLiteral("HTTP/1.1")));
+    PlsqlDefineBuiltinConstant(http, "DEFAULT_HTTP_PORT", TPlValue::Int(80));
+    PlsqlDefineBuiltinConstant(http, "DEFAULT_HTTPS_PORT", TPlValue::Int(443));
+    struct TStatus {
+        const char *Name;
+        int Code;
+    };
+    for (const TStatus st :
+         {TStatus{"HTTP_CONTINUE", 100}, {"HTTP_SWITCHING_PROTOCOLS", 101}, {"HTTP_PROCESSING", 102}, {"HTTP_OK", 200},
+          {"HTTP_CREATED", 201}, {"HTTP_ACCEPTED", 202}, {"HTTP_NON_AUTHORITATIVE_INFO", 203}, {"HTTP_NO_CONTENT", 204},
+          {"HTTP_RESET_CONTENT", 205}, {"HTTP_PARTIAL_CONTENT", 206}, {"HTTP_MULTI_STATUS", 207},
+          {"HTTP_MULTIPLE_CHOICES", 300}, {"HTTP_MOVED_PERMANENTLY", 301}, {"HTTP_FOUND", 302}, {"HTTP_SEE_OTHER", 303},
+          {"HTTP_NOT_MODIFIED", 304}, {"HTTP_USE_PROXY", 305}, {"HTTP_TEMPORARY_REDIRECT", 307},
+          {"HTTP_BAD_REQUEST", 400}, {"HTTP_UNAUTHORIZED", 401}, {"HTTP_PAYMENT_REQUIRED", 402}, {"HTTP_FORBIDDEN", 403},
+          {"HTTP_NOT_FOUND", 404}, {"HTTP_METHOD_NOT_ALLOWED", 405}, {"HTTP_NOT_ACCEPTABLE", 406},
+          {"HTTP_PROXY_AUTH_REQUIRED", 407}, {"HTTP_REQUEST_TIME_OUT", 408}, {"HTTP_CONFLICT", 409}, {"HTTP_GONE", 410},
+          {"HTTP_LENGTH_REQUIRED", 411}, {"HTTP_PRECONDITION_FAILED", 412}, {"HTTP_REQUEST_ENTITY_TOO_LARGE", 413},
+          {"HTTP_REQUEST_URI_TOO_LARGE", 414}, {"HTTP_UNSUPPORTED_MEDIA_TYPE", 415},
+          {"HTTP_REQ_RANGE_NOT_SATISFIABLE", 416}, {"HTTP_EXPECTATION_FAILED", 417}, {"HTTP_NOT_IMPLEMENTED", 501},
+          {"HTTP_INTERNAL_SERVER_ERROR", 500}, {"HTTP_BAD_GATEWAY", 502}, {"HTTP_SERVICE_UNAVAILABLE", 503},
+          {"HTTP_GATEWAY_TIME_OUT", 504}, {"HTTP_VERSION_NOT_SUPPORTED", 505}}) {
+        PlsqlDefineBuiltinConstant(http, st.Name, TPlValue::Int(st.Code));
+    }
+    for (const auto &[name, code] :
+         {std::pair{"INIT_FAILED", 29272}, {"REQUEST_FAILED", 29273}, {"BAD_ARGUMENT", 29261}, {"BAD_URL", 29262},
+          {"PROTOCOL_ERROR", 29263}, {"UNKNOWN_SCHEME", 29264}, {"HEADER_NOT_FOUND", 29265}, {"END_OF_BODY", 29266},
+          {"ILLEGAL_CALL", 29267}, {"HTTP_CLIENT_ERROR", 29268}, {"HTTP_SERVER_ERROR", 29269}, {"TOO_MANY_REQUESTS", 29270},
+          {"PARTIAL_MULTIBYTE_CHAR", 29275}, {"TRANSFER_TIMEOUT", 29276}, {"NETWORK_ACCESS_DENIED", 24247}}) {
+        PlsqlDefineBuiltinException(http, name, code);
+    }
+    {
+        TPlVarType integer;
+        integer.Kind = TPlTypeKind::tkInt;
+        PlsqlDefineBuiltinSubtype(http, "REQUEST_CONTEXT_KEY", integer);
+        auto pieces = std::make_shared<TPlTypeInfo>();
+        pieces->Kind = TPlTypeInfo::ckAssoc;
+        pieces->Name = QStringLiteral("HTML_PIECES");
+        pieces->Element.Kind = TPlTypeKind::tkString;
+        pieces->Element.Length = 2000;
+        PlsqlDefineBuiltinType(http, "HTML_PIECES", std::move(pieces));
+        UnRecord("UTL_HTTP", "COOKIE", {{"NAME", text}, {"VALUE", text}, {"DOMAIN", text}, {"EXPIRE", TPlTypeKind::tkDate},
+                                        {"PATH", text}, {"SECURE", TPlTypeKind::tkBool}, {"VERSION", number}, {"COMMENT", text}});
+    }
+    PlsqlDefineBuiltin(http,
+                       "REQUEST_PIECES(URL VARCHAR2, MAX_PIECES NATURAL :=, PROXY VARCHAR2 :=, WALLET_PATH VARCHAR2 :=, "
+                       "WALLET_PASSWORD VARCHAR2 :=) HTML_PIECES",
+                       UnDenied);
+    PlsqlDefineBuiltin(http, "SET_AUTHENTICATION(R IN OUT REQ, USERNAME VARCHAR2, PASSWORD VARCHAR2 :=, SCHEME VARCHAR2 :=, "
+                             "FOR_PROXY BOOLEAN :=)", UnDenied);
+    PlsqlDefineBuiltin(http, "SET_BODY_CHARSET(R IN OUT REQ, CHARSET VARCHAR2 :=)", UnDenied);
+    PlsqlDefineBuiltin(http, "SET_BODY_CHARSET(CHARSET VARCHAR2 :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "GET_HEADER_COUNT(R IN OUT RESP) PLS_INTEGER", UnDenied);
+    PlsqlDefineBuiltin(http, "GET_HEADER(R IN OUT RESP, N PLS_INTEGER, NAME OUT VARCHAR2, VALUE OUT VARCHAR2)", UnDenied);
+    PlsqlDefineBuiltin(http, "GET_HEADER_BY_NAME(R IN OUT RESP, NAME VARCHAR2, VALUE OUT VARCHAR2, N PLS_INTEGER :=)", UnDenied);
+    PlsqlDefineBuiltin(http, "SET_PROXY(PROXY VARCHAR2, NO_PROXY_DOMAINS VARCHAR2 :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "SET_RESPONSE_ERROR_CHECK(ENABLE BOOLEAN :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "SET_PERSISTENT_CONN_SUPPORT(ENABLE BOOLEAN :=, MAX_CONNS PLS_INTEGER :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "SET_FOLLOW_REDIRECT(MAX_REDIRECTS PLS_INTEGER :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "SET_COOKIE_SUPPORT(ENABLE BOOLEAN, MAX_COOKIES PLS_INTEGER :=, MAX_COOKIES_PER_SITE PLS_INTEGER :=)",
+                       UnNothing);
+    PlsqlDefineBuiltin(http, "CLEAR_COOKIES", UnNothing);
+    PlsqlDefineBuiltin(http, "GET_COOKIE_COUNT PLS_INTEGER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
+        return TPlValue::Int(0);
+    });
+    PlsqlDefineBuiltin(http, "END_OF_BODY", UnNothing);
+    PlsqlDefineBuiltin(http, "GET_DETAILED_SQLCODE PLS_INTEGER", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
+        return TPlValue::Int(-24247);
+    });
+    PlsqlDefineBuiltin(http, "GET_DETAILED_SQLERRM VARCHAR2", [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) {
+        return TPlValue::Str(QStringLiteral("ORA-24247: network access denied by access control list (ACL)"));
+    });
+    PlsqlDefineBuiltin(http,
+                       "CREATE_REQUEST_CONTEXT(WALLET_PATH VARCHAR2 :=, WALLET_PASSWORD VARCHAR2 :=, ENABLE_COOKIES BOOLEAN :=, "
+                       "MAX_COOKIES PLS_INTEGER :=, MAX_COOKIES_PER_SITE PLS_INTEGER :=) PLS_INTEGER",
+                       [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) { return TPlValue::Int(1); });
+    PlsqlDefineBuiltin(http, "DESTROY_REQUEST_CONTEXT(REQUEST_CONTEXT PLS_INTEGER)", UnNothing);
     PlsqlDefineBuiltin(http, "REQUEST(URL VARCHAR2, PROXY VARCHAR2 :=, WALLET_PATH VARCHAR2 :=, WALLET_PASSWORD VARCHAR2 :=) VARCHAR2",
                        UnDenied);
     PlsqlDefineBuiltin(http, "BEGIN_REQUEST(URL VARCHAR2, METHOD VARCHAR2 :=, HTTP_VERSION VARCHAR2 :=) REQ", UnDenied);

@@ -1095,7 +1095,8 @@ void PlsqlFireSystemTriggers(TSessionImpl &s, const TPlsqlSystemEvent &event, bo
     }
 }
 
-void PlsqlRunDdlWithTriggers(TSessionImpl &s, const TStatementNode &statement, const std::function<void()> &run)
+void PlsqlRunDdlWithTriggers(TSessionImpl &s, const TStatementNode &statement, const std::function<void()> &run,
+                             const QString &sqlText)
 {
     TPlsqlSystemEvent event;
     bool any = false;
@@ -1105,6 +1106,7 @@ void PlsqlRunDdlWithTriggers(TSessionImpl &s, const TStatementNode &statement, c
     }
     if (any) {
         event = PlsqlDdlEvent(s, statement);
+        event.SqlText = sqlText;
     }
     if (event.IsEmpty() || (!PlsqlHasSystemTriggers(s, event.Event, true) && !PlsqlHasSystemTriggers(s, event.Event, false))) {
         run();
@@ -1305,6 +1307,21 @@ void PlsqlRegisterDbmsStandard()
                            }
                            return TPlValue::Int(e->ErrorCode);
                        });
+    // SQL_TXT(sql_text OUT ora_name_list_t): the statement in pieces of 64 characters; their number
+    PlsqlDefineBuiltin(kStandard, "SQL_TXT(SQL_TEXT OUT ORA_NAME_LIST_T) BINARY_INTEGER",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
+                           auto list = std::make_shared<TPlCollection>();
+                           list->Type = PlsqlOraNameListType();
+                           const QString text = e ? e->SqlText : QString();
+                           qint64 n = 0;
+                           for (qsizetype from = 0; from < text.size(); from += 64) {
+                               list->Items[++n] = TPlValue::Str(text.mid(from, 64));
+                           }
+                           list->Size = n;
+                           a[0] = TPlValue::Composite(std::move(list));
+                           return TPlValue::Int(n);
+                       });
     PlsqlDefineBuiltin(kStandard, "IS_SERVERERROR(ERRNO BINARY_INTEGER) BOOLEAN",
                        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
                            const TPlsqlSystemEvent *e = TgCurrentEvent(ctx);
@@ -1322,7 +1339,8 @@ std::vector<TPlExternalSubPtr> PlsqlEventFunction(const QStringList &parts)
         {QStringLiteral("ORA_DICT_OBJ_TYPE"), QStringLiteral("DICTIONARY_OBJ_TYPE")},
         {QStringLiteral("ORA_LOGIN_USER"), QStringLiteral("LOGIN_USER")},
         {QStringLiteral("ORA_SERVER_ERROR"), QStringLiteral("SERVER_ERROR")},
-        {QStringLiteral("ORA_IS_SERVERERROR"), QStringLiteral("IS_SERVERERROR")}};
+        {QStringLiteral("ORA_IS_SERVERERROR"), QStringLiteral("IS_SERVERERROR")},
+        {QStringLiteral("ORA_SQL_TXT"), QStringLiteral("SQL_TXT")}};
     if (parts.isEmpty() || parts.size() > 2 || (parts.size() == 2 && parts.front() != QLatin1String("SYS"))) {
         return {};
     }

@@ -88,6 +88,7 @@ struct TPlsqlSystemEvent {
     QString ObjOwner;  // the object of a DDL event
     QString ObjName;
     QString ObjType;   // "TABLE", "PACKAGE BODY", ...
+    QString SqlText;   // the DDL statement as the client gave it (ORA_SQL_TXT)
     int ErrorCode = 0;  // SERVERERROR: the error
     QString ErrorMessage;
     bool IsEmpty() const { return Event.isEmpty(); }
@@ -104,7 +105,8 @@ bool PlsqlHasSystemTriggers(TSessionImpl &session, const QString &event, bool be
 // Runs a DDL statement between its BEFORE and AFTER triggers. The BEFORE triggers run before
 // the DDL's own commit, so an error they raise stops it; the AFTER triggers run once the DDL is
 // done, in a transaction of their own that commits (an autonomous logging trigger works).
-void PlsqlRunDdlWithTriggers(TSessionImpl &session, const TStatementNode &statement, const std::function<void()> &run);
+void PlsqlRunDdlWithTriggers(TSessionImpl &session, const TStatementNode &statement, const std::function<void()> &run,
+                             const QString &sqlText = QString());
 // AFTER SERVERERROR triggers of an error a statement returned to its caller; their own
 // errors are ignored.
 void PlsqlServerError(TSessionImpl &session, const TEngineError &error);

@@ -4,6 +4,7 @@
 // compile to the SQL functions SQL uses (functions/XmlFunctions.cpp), so both give the same
 // results and errors.
 
+#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlInterp.h"
 
 namespace engine {
@@ -15,7 +16,8 @@ bool IsXmlTypeMethod(const QString &name)
     static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),   QStringLiteral("GETSTRINGVAL"),
                                           QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
                                           QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
-                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE"),
+                                          QStringLiteral("TRANSFORM")};
     return methods.contains(name);
 }
 
@@ -25,7 +27,7 @@ struct TCXmlMethod : TCExpr {
     TCExprPtr Call;
     TPlValue Eval(TPlExec &x) override
     {
-        if (Self->Eval(x).IsNull()) {
+        if (Self && Self->Eval(x).IsNull()) {
             PlThrow(30625, QStringLiteral("method dispatch on NULL SELF argument is disallowed"));
         }
         return Call->Eval(x);
@@ -47,14 +49,19 @@ bool TPlCompiler::IsXmlValue(const TExprNode *e)
 {
     if (const auto *call = e->As<TFunctionCallExpr>()) {
         if (call->Object) {
-            return call->FunctionName() == QLatin1String("EXTRACT") && IsXmlValue(call->Object.get());
+            return (call->FunctionName() == QLatin1String("EXTRACT") || call->FunctionName() == QLatin1String("TRANSFORM")) &&
+                   IsXmlValue(call->Object.get());
         }
         const QString name = JoinedName(call->Name);
         if (name == QLatin1String("XMLTYPE") || name == QLatin1String("SYS.XMLTYPE") ||
             name == QLatin1String("XMLTYPE.CREATEXML") || name == QLatin1String("SYS.XMLTYPE.CREATEXML")) {
             return true;
         }
-        if (call->Name.size() >= 2 && call->FunctionName() == QLatin1String("EXTRACT")) {
+        if (PlsqlBuiltinReturnsXmlType(name.split(QLatin1Char('.')))) {
+            return true;  // DBMS_XMLGEN.GETXMLTYPE(..)
+        }
+        if (call->Name.size() >= 2 &&
+            (call->FunctionName() == QLatin1String("EXTRACT") || call->FunctionName() == QLatin1String("TRANSFORM"))) {
             TColumnRefExpr prefix;
             prefix.Offset = call->Offset;
             prefix.Parts.assign(call->Name.begin(), call->Name.end() - 1);
@@ -88,7 +95,12 @@ TCExprPtr TPlCompiler::CompileXmlMethod(const TExprNode *self, const QString &me
         }
     }
     auto node = std::make_unique<TCXmlMethod>();
-    node->Self = CompileExpr(self);
+    // a built-in package's function (DBMS_XMLGEN.GETXMLTYPE(ctx)) reads rows: it runs once, in the
+    // method's call, and a NULL result gives NULL
+    const auto *selfCall = self->As<TFunctionCallExpr>();
+    if (!selfCall || selfCall->Object || !PlsqlBuiltinReturnsXmlType(JoinedName(selfCall->Name).split(QLatin1Char('.')))) {
+        node->Self = CompileExpr(self);
+    }
     node->Call = CompileSqlBuiltin(QStringLiteral("XMLTYPE.") + method, std::move(args), offset);
     return node;
 }

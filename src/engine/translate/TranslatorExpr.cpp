@@ -387,7 +387,8 @@ bool IsXmlTypeMethod(const QString &name)
     static const QSet<QString> methods = {QStringLiteral("GETCLOBVAL"),  QStringLiteral("GETSTRINGVAL"),
                                           QStringLiteral("GETNUMBERVAL"), QStringLiteral("EXTRACT"),
                                           QStringLiteral("EXTRACTVALUE"), QStringLiteral("EXISTSNODE"),
-                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE")};
+                                          QStringLiteral("ISFRAGMENT"), QStringLiteral("GETROOTELEMENT"), QStringLiteral("GETNAMESPACE"),
+                                          QStringLiteral("TRANSFORM")};
     return methods.contains(name);
 }
 

@@ -1,0 +1,654 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <thread>
+
+using namespace engine;
+using enginetest::BlockOutput;
+using enginetest::FirstError;
+using enginetest::QueryText;
+
+namespace {
+
+// A small table the XML rows read.
+const QStringList kEmp = {
+    QStringLiteral("create table xg_emp (id number, name varchar2(20), hired date, bonus number)"),
+    QStringLiteral("insert into xg_emp values (1, 'Smith & Co', date '2020-01-02', null)"),
+    QStringLiteral("insert into xg_emp values (2, 'O''Brien', date '2021-03-04', 1.5)"),
+    QStringLiteral("insert into xg_emp values (3, 'Lee', date '2022-05-06', 10)"),
+};
+
+}  // namespace
+
+// Built-in packages that real scripts call: each row a small fixture run on the engine as
+// a developer writes it, with what Oracle prints.
+class tst_PackagesLongTail : public QObject {
+    Q_OBJECT
+private slots:
+    void dbmsXmlgen_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("getxml of a query text") << kEmp
+            << "begin dbms_output.put_line(dbms_xmlgen.getxml('select id, name from xg_emp where id < 3 order by id')); end;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <ID>1</ID>\n  <NAME>Smith &amp; Co</NAME>\n </ROW>\n"
+               " <ROW>\n  <ID>2</ID>\n  <NAME>O&apos;Brien</NAME>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("context with tags, max rows, null handling") << kEmp
+            << "declare ctx dbms_xmlgen.ctxhandle; x clob; begin\n"
+               "  ctx := dbms_xmlgen.newcontext('select id, bonus from xg_emp order by id');\n"
+               "  dbms_xmlgen.setrowsettag(ctx, 'EMPS'); dbms_xmlgen.setrowtag(ctx, 'EMP');\n"
+               "  dbms_xmlgen.setmaxrows(ctx, 2); dbms_xmlgen.setnullhandling(ctx, dbms_xmlgen.empty_tag);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || x);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || x);\n"
+               "  x := dbms_xmlgen.getxml(ctx);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getnumrowsprocessed(ctx) || ':' || nvl(x, 'null'));\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "2:<?xml version=\"1.0\"?>\n<EMPS>\n <EMP>\n  <ID>1</ID>\n  <BONUS/>\n </EMP>\n <EMP>\n  <ID>2</ID>\n"
+               "  <BONUS>1.5</BONUS>\n </EMP>\n</EMPS>\n"
+               "|1:<?xml version=\"1.0\"?>\n<EMPS>\n <EMP>\n  <ID>3</ID>\n  <BONUS>10</BONUS>\n </EMP>\n</EMPS>\n"
+               "|0:null";
+        QTest::newRow("null attribute, dates in the session format") << kEmp
+            << "declare ctx number; begin\n"
+               "  execute immediate 'alter session set nls_date_format = ''DD.MM.YYYY''';\n"
+               "  ctx := dbms_xmlgen.newcontext('select hired, bonus from xg_emp where id = 1');\n"
+               "  dbms_xmlgen.setnullhandling(ctx, dbms_xmlgen.null_attr);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxmltype(ctx).getstringval());\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "<ROWSET xmlns:xsi = \"http://www.w3.org/2001/XMLSchema-instance\">\n <ROW>\n  <HIRED>02.01.2020</HIRED>\n"
+               "  <BONUS xsi:nil = \"true\"/>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("from a cursor variable") << kEmp
+            << "declare rc sys_refcursor; ctx dbms_xmlgen.ctxhandle; begin\n"
+               "  open rc for select name \"Full Name\" from xg_emp where id = 3;\n"
+               "  ctx := dbms_xmlgen.newcontext(rc);\n"
+               "  dbms_output.put_line(dbms_xmlgen.getxml(ctx));\n"
+               "  dbms_xmlgen.closecontext(ctx);\n"
+               "end;"
+            << "<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <Full_x0020_Name>Lee</Full_x0020_Name>\n </ROW>\n</ROWSET>\n";
+        QTest::newRow("no rows give NULL") << kEmp
+            << "begin dbms_output.put_line(nvl(dbms_xmlgen.getxml('select * from xg_emp where 1 = 0'), 'empty')); end;"
+            << "empty";
+        QTest::newRow("convert both ways") << QStringList()
+            << "begin dbms_output.put_line(dbms_xmlgen.convert('<a href=\"x\">&''</a>'));\n"
+               "  dbms_output.put_line(dbms_xmlgen.convert('&lt;b&gt; &amp;amp;', dbms_xmlgen.entity_decode)); end;"
+            << "&lt;a href=&quot;x&quot;&gt;&amp;&apos;&lt;/a&gt;|<b> &amp;";
+        QTest::newRow("a closed context is refused") << kEmp
+            << "declare ctx number := dbms_xmlgen.newcontext('select 1 from dual'); x clob; begin\n"
+               "  dbms_xmlgen.closecontext(ctx); x := dbms_xmlgen.getxml(ctx); end;"
+            << "ORA-19010";
+        QTest::newRow("a bad query fails at GETXML") << QStringList()
+            << "declare ctx number := dbms_xmlgen.newcontext('select nothing from nowhere'); x clob; begin\n"
+               "  x := dbms_xmlgen.getxml(ctx); end;"
+            << "ORA-00942";
+    }
+
+    void dbmsXmlgen()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, setup), QString());
+        QCOMPARE(BlockOutput(*demo, block), expected);
+    }
+
+    // The usual one-liner: the whole table as XML from a query.
+    void dbmsXmlgenFromSql()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, kEmp), QString());
+        QCOMPARE(QueryText(*demo, "select dbms_xmlgen.getxml('select id from xg_emp where id = 2') from dual"),
+                 QStringLiteral("<?xml version=\"1.0\"?>\n<ROWSET>\n <ROW>\n  <ID>2</ID>\n </ROW>\n</ROWSET>\n"));
+        QCOMPARE(QueryText(*demo, "select count(*) from all_synonyms where owner = 'PUBLIC' and synonym_name = 'DBMS_XMLGEN'"),
+                 QStringLiteral("1"));
+    }
+
+    // DBMS_XMLDOM and DBMS_XMLPARSER as scripts build and read documents with them.
+    void xmlDom_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("build a document")
+            << "declare doc dbms_xmldom.domdocument; root dbms_xmldom.domelement; node dbms_xmldom.domnode;\n"
+               "  buf varchar2(4000);\n"
+               "begin\n"
+               "  doc := dbms_xmldom.newdomdocument;\n"
+               "  root := dbms_xmldom.createelement(doc, 'emps');\n"
+               "  node := dbms_xmldom.appendchild(dbms_xmldom.makenode(doc), dbms_xmldom.makenode(root));\n"
+               "  for i in 1 .. 2 loop\n"
+               "    declare e dbms_xmldom.domelement := dbms_xmldom.createelement(doc, 'emp'); n dbms_xmldom.domnode; begin\n"
+               "      dbms_xmldom.setattribute(e, 'id', i);\n"
+               "      n := dbms_xmldom.appendchild(dbms_xmldom.makenode(root), dbms_xmldom.makenode(e));\n"
+               "      n := dbms_xmldom.appendchild(n, dbms_xmldom.makenode(dbms_xmldom.createtextnode(doc, 'A&B ' || i)));\n"
+               "    end;\n"
+               "  end loop;\n"
+               "  dbms_xmldom.writetobuffer(doc, buf);\n"
+               "  dbms_output.put_line(buf);\n"
+               "  dbms_output.put_line(dbms_xmldom.getxmltype(doc).extract('/emps/emp[2]/@id').getstringval());\n"
+               "  dbms_xmldom.freedocument(doc);\n"
+               "end;"
+            << "<emps>\n  <emp id=\"1\">A&amp;B 1</emp>\n  <emp id=\"2\">A&amp;B 2</emp>\n</emps>\n|2";
+        QTest::newRow("parse and walk")
+            << "declare p dbms_xmlparser.parser := dbms_xmlparser.newparser; doc dbms_xmldom.domdocument;\n"
+               "  nl dbms_xmldom.domnodelist; n dbms_xmldom.domnode;\n"
+               "begin\n"
+               "  dbms_xmlparser.parsebuffer(p, '<r><e a=\"1\">x</e><e a=\"2\">y</e><f/></r>');\n"
+               "  doc := dbms_xmlparser.getdocument(p);\n"
+               "  nl := dbms_xmldom.getelementsbytagname(doc, 'e');\n"
+               "  for i in 0 .. dbms_xmldom.getlength(nl) - 1 loop\n"
+               "    n := dbms_xmldom.item(nl, i);\n"
+               "    dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' ||\n"
+               "      dbms_xmldom.getattribute(dbms_xmldom.makeelement(n), 'a') || ' ' ||\n"
+               "      dbms_xmldom.getnodevalue(dbms_xmldom.getfirstchild(n)));\n"
+               "  end loop;\n"
+               "  n := dbms_xmldom.getlastchild(dbms_xmldom.makenode(dbms_xmldom.getdocumentelement(doc)));\n"
+               "  dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' ||\n"
+               "    case when dbms_xmldom.isnull(dbms_xmldom.getfirstchild(n)) then 'empty' end || ' ' ||\n"
+               "    dbms_xmldom.getlength(dbms_xmldom.getchildnodes(dbms_xmldom.getparentnode(n))) || ' ' ||\n"
+               "    dbms_xmldom.getnodetype(n));\n"
+               "  dbms_xmlparser.freeparser(p);\n"
+               "  dbms_xmldom.freedocument(doc);\n"
+               "end;"
+            << "e 1 x|e 2 y|f empty 3 1";
+        QTest::newRow("from an XMLTYPE, changed and back")
+            << "declare doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype('<a><b>old</b></a>'));\n"
+               "  t dbms_xmldom.domnode; c clob;\n"
+               "begin\n"
+               "  t := dbms_xmldom.getfirstchild(dbms_xmldom.item(dbms_xmldom.getelementsbytagname(doc, 'b'), 0));\n"
+               "  dbms_xmldom.setnodevalue(t, 'new');\n"
+               "  dbms_xmldom.writetoclob(doc, c);\n"
+               "  dbms_output.put_line(c);\n"
+               "end;"
+            << "<a>\n  <b>new</b>\n</a>\n";
+        QTest::newRow("a freed document's nodes are refused")
+            << "declare doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype('<a/>')); e dbms_xmldom.domelement;\n"
+               "begin e := dbms_xmldom.getdocumentelement(doc); dbms_xmldom.freedocument(doc);\n"
+               "  dbms_output.put_line(dbms_xmldom.gettagname(e)); end;"
+            << "ORA-31020";
+        QTest::newRow("text that is no XML")
+            << "declare p dbms_xmlparser.parser := dbms_xmlparser.newparser; begin dbms_xmlparser.parsebuffer(p, '<a><b></a>'); end;"
+            << "ORA-31011";
+    }
+
+    void xmlDom()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*demo, block), expected);
+    }
+
+    // XMLTYPE.TRANSFORM and XMLTRANSFORM: XSLT that reads only what it is given.
+    void xmlTransform_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        const QString sheet = QStringLiteral(
+            "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+            "<xsl:param name=\"title\" select=\"''none''\"/>"
+            "<xsl:template match=\"/\"><list title=\"{$title}\"><xsl:for-each select=\"emps/e\">"
+            "<item><xsl:value-of select=\".\"/></item></xsl:for-each></list></xsl:template></xsl:stylesheet>");
+        const QString decl = QStringLiteral("declare x xmltype := xmltype('<emps><e>a</e><e>b&amp;c</e></emps>'); "
+                                            "s xmltype := xmltype('%1'); begin\n").arg(sheet);
+        QTest::newRow("method of a variable")
+            << decl + "dbms_output.put_line(x.transform(s).getstringval()); end;"
+            << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("with a parameter map")
+            << decl + "dbms_output.put_line(x.transform(s, 'title=\"Staff\"').getstringval()); end;"
+            << "<list title=\"Staff\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("xmltransform in SQL")
+            << decl + "select xmltransform(x, s).getstringval() into v from dual; dbms_output.put_line(v); end;"
+            << "<list title=\"none\"><item>a</item><item>b&amp;c</item></list>";
+        QTest::newRow("a stylesheet may not read files")
+            << "declare x xmltype := xmltype('<a/>'); s xmltype := xmltype('<xsl:stylesheet version=\"1.0\" "
+               "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"><xsl:template match=\"/\"><r>"
+               "<xsl:copy-of select=\"document(''/etc/hostname'')\"/></r></xsl:template></xsl:stylesheet>'); begin\n"
+               "dbms_output.put_line(x.transform(s).getstringval()); end;"
+            << "ORA-19202";
+        QTest::newRow("a document that is no stylesheet")
+            << "declare x xmltype := xmltype('<a/>'); begin dbms_output.put_line(x.transform(xmltype('<b/>')).getstringval()); end;"
+            << "ORA-19202";
+    }
+
+    void xmlTransform()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*demo, block.replace(QStringLiteral("begin\n"), QStringLiteral("v varchar2(4000); begin\n"))), expected);
+    }
+
+    // Smaller packages and members scripts use, run by a DBA account.
+    void smallerPackages_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("utl_compress round trip in gzip format")
+            << "declare r raw(200) := utl_raw.cast_to_raw('hello hello hello hello'); c raw(200); begin\n"
+               "  c := utl_compress.lz_compress(r, 9);\n"
+               "  dbms_output.put_line(substr(rawtohex(c), 1, 6) || ':' || utl_raw.cast_to_varchar2(utl_compress.lz_uncompress(c)));\n"
+               "end;"
+            << "1F8B08:hello hello hello hello";
+        QTest::newRow("utl_compress into a blob")
+            << "declare b blob := utl_raw.cast_to_raw('abcabcabc'); z blob; u blob; begin\n"
+               "  utl_compress.lz_compress(b, z); utl_compress.lz_uncompress(z, u);\n"
+               "  dbms_output.put_line(utl_raw.cast_to_varchar2(u)); end;"
+            << "abcabcabc";
+        QTest::newRow("utl_compress of data that is no gzip")
+            << "declare r raw(10); begin r := utl_compress.lz_uncompress(hextoraw('0102030405')); end;" << "ORA-29294";
+        QTest::newRow("utl_compress quality out of range")
+            << "declare r raw(10); begin r := utl_compress.lz_compress(hextoraw('01'), 10); end;" << "ORA-29261";
+        QTest::newRow("utl_i18n.map_charset both ways")
+            << "begin dbms_output.put_line(utl_i18n.map_charset('WE8ISO8859P1') || ',' ||\n"
+               "  utl_i18n.map_charset('iso-8859-15', utl_i18n.generic_context, utl_i18n.iana_to_oracle) || ',' ||\n"
+               "  utl_i18n.map_charset('JA16SJIS', utl_i18n.mail_context) || ',' || nvl(utl_i18n.map_charset('NOSUCH'), 'null')); end;"
+            << "ISO-8859-1,WE8ISO8859P15,ISO-2022-JP,null";
+        QTest::newRow("utl_i18n.validate_character_encoding")
+            << "begin dbms_output.put_line(utl_i18n.validate_character_encoding('Grüße')); end;" << "0";
+        QTest::newRow("dbms_sql type codes and desc_tab4")
+            << "declare c integer := dbms_sql.open_cursor; n integer; d dbms_sql.desc_tab4; begin\n"
+               "  dbms_sql.parse(c, 'select 1 a, sysdate b, hextoraw(''00'') c from dual', dbms_sql.native);\n"
+               "  dbms_sql.describe_columns3(c, n, d);\n"
+               "  for i in 1 .. n loop\n"
+               "    dbms_output.put_line(d(i).col_name || ' ' || case d(i).col_type when dbms_sql.number_type then 'number'\n"
+               "      when dbms_sql.date_type then 'date' when dbms_sql.raw_type then 'raw' end);\n"
+               "  end loop;\n"
+               "  dbms_sql.close_cursor(c); end;"
+            << "A number|B date|C raw";
+        QTest::newRow("utl_http: the usual read loop fails with the network error")
+            << "declare req utl_http.req; resp utl_http.resp; line varchar2(1024); begin\n"
+               "  utl_http.set_transfer_timeout(5);\n"
+               "  req := utl_http.begin_request('http://localhost/', 'GET', utl_http.http_version_1_1);\n"
+               "  utl_http.set_header(req, 'User-Agent', 'Mozilla/4.0');\n"
+               "  resp := utl_http.get_response(req);\n"
+               "  if resp.status_code = utl_http.http_ok then\n"
+               "    loop utl_http.read_line(resp, line, true); dbms_output.put_line(line); end loop;\n"
+               "  end if;\n"
+               "exception\n"
+               "  when utl_http.end_of_body then utl_http.end_response(resp);\n"
+               "  when utl_http.network_access_denied then dbms_output.put_line('denied ' || sqlcode);\n"
+               "end;"
+            << "denied -24247";
+        QTest::newRow("utl_http pieces and headers are declared")
+            << "declare p utl_http.html_pieces; k utl_http.request_context_key; n pls_integer; begin\n"
+               "  k := utl_http.create_request_context(enable_cookies => true);\n"
+               "  dbms_output.put_line(utl_http.get_cookie_count || ' ' || utl_http.http_not_found);\n"
+               "  p := utl_http.request_pieces('http://localhost/', 10);\n"
+               "end;"
+            << "ORA-24247";
+        QTest::newRow("dbms_crypto procedure forms")
+            << "declare src blob := utl_raw.cast_to_raw('secret text'); enc blob; dec blob;\n"
+               "  typ pls_integer := dbms_crypto.encrypt_aes128 + dbms_crypto.chain_cbc + dbms_crypto.pad_pkcs5;\n"
+               "  k raw(16) := hextoraw('000102030405060708090A0B0C0D0E0F'); begin\n"
+               "  dbms_crypto.encrypt(enc, src, typ, k);\n"
+               "  dbms_crypto.decrypt(dec, enc, typ, k);\n"
+               "  dbms_output.put_line(utl_raw.cast_to_varchar2(dec) || ' ' ||\n"
+               "    case when dbms_lob.compare(enc, to_blob(dbms_crypto.encrypt(utl_raw.cast_to_raw('secret text'), typ, k))) = 0\n"
+               "    then 'same' end); end;"
+            << "secret text same";
+        QTest::newRow("convert in PL/SQL and SQL")
+            << "declare v varchar2(100); begin\n"
+               "  select convert('Ærø café', 'WE8ISO8859P1', 'AL32UTF8') into v from dual;\n"
+               "  dbms_output.put_line(convert('Grüße Ørsted €', 'US7ASCII') || '|' || v); end;"
+            << "Gru?e ?rsted ?|Ærø café";
+        QTest::newRow("convert to a character set that is not there")
+            << "begin dbms_output.put_line(convert('a', 'NO_SUCH_SET')); end;" << "ORA-01482";
+        QTest::newRow("json_element_t: dates are strings, read as dates")
+            << "declare o json_object_t := json_object_t('{\"d\":\"2020-01-02\",\"t\":\"2020-01-02T10:11:12.5\",\"n\":12.5}');\n"
+               "  e json_element_t := o.get('d'); ts timestamp; begin\n"
+               "  dbms_output.put_line(case when e.is_date or e.is_timestamp then 'date' else 'string' end);\n"
+               "  dbms_output.put_line(to_char(e.to_date, 'DD.MM.YYYY'));\n"
+               "  ts := o.get('t').to_timestamp; dbms_output.put_line(to_char(ts, 'HH24:MI:SS.FF3'));\n"
+               "  dbms_output.put_line(o.get('n').to_number * 2); end;"
+            << "string|02.01.2020|10:11:12.500|25";
+        QTest::newRow("json_element_t: a number is no date")
+            << "declare d date; begin d := json_element_t.parse('12').to_date; end;" << "ORA-40587";
+        QTest::newRow("dbms_monitor switches are taken")
+            << "begin dbms_monitor.session_trace_enable(waits => true, binds => false);\n"
+               "  dbms_monitor.session_trace_disable; dbms_output.put_line('ok'); end;"
+            << "ok";
+        QTest::newRow("dbms_spm finds no plans to load")
+            << "begin dbms_output.put_line(dbms_spm.load_plans_from_cursor_cache(sql_id => 'abcd1234')); end;" << "0";
+        QTest::newRow("dbms_datapump refuses its jobs")
+            << "declare h number; begin h := dbms_datapump.open('EXPORT', 'SCHEMA'); end;" << "ORA-39002";
+    }
+
+    void smallerPackages()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(BlockOutput(*system, block), expected);
+    }
+
+    // DBMS_PROFILER into the tables of Oracle's proftab script, and code coverage into the
+    // tables it makes itself: the lines a procedure ran and how often.
+    void profilerAndCoverage()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        const QString work = QStringLiteral(
+            "create or replace procedure prof_work(n number) is\n"
+            "  s number := 0;\n"
+            "begin\n"
+            "  for i in 1 .. n loop\n"
+            "    s := s + i;\n"
+            "  end loop;\n"
+            "end;");
+        QCOMPARE(FirstError(*demo, {work}), QString());
+        // without the tables the run cannot start
+        QCOMPARE(BlockOutput(*demo, "begin dbms_output.put_line(dbms_profiler.start_profiler('x')); end;"), QStringLiteral("2"));
+        QCOMPARE(BlockOutput(*demo, "begin dbms_profiler.start_profiler('x'); end;"), QStringLiteral("ORA-06528"));
+        QCOMPARE(FirstError(*demo, {
+            "create table plsql_profiler_runs (runid number primary key, related_run number, run_owner varchar2(128), "
+            "run_date date, run_comment varchar2(2047), run_total_time number, run_system_info varchar2(2047), "
+            "run_comment1 varchar2(2047), spare1 varchar2(256))",
+            "create table plsql_profiler_units (runid number references plsql_profiler_runs, unit_number number, "
+            "unit_type varchar2(128), unit_owner varchar2(128), unit_name varchar2(128), unit_timestamp date, "
+            "total_time number default 0 not null, spare1 number, spare2 number, primary key (runid, unit_number))",
+            "create table plsql_profiler_data (runid number, unit_number number, line# number not null, total_occur number, "
+            "total_time number, min_time number, max_time number, spare1 number, spare2 number, spare3 number, "
+            "spare4 number, primary key (runid, unit_number, line#))",
+            "create sequence plsql_profiler_runnumber start with 1 nocache"}), QString());
+        QCOMPARE(BlockOutput(*demo, "declare r binary_integer; run number; begin\n"
+                                    "  r := dbms_profiler.start_profiler('nightly', run_number => run);\n"
+                                    "  prof_work(5);\n"
+                                    "  r := dbms_profiler.stop_profiler;\n"
+                                    "  dbms_output.put_line(r || ' ' || run); end;"),
+                 QStringLiteral("0 1"));
+        QCOMPARE(QueryText(*demo, "select u.unit_type, u.unit_name, d.line#, d.total_occur from plsql_profiler_units u "
+                                  "join plsql_profiler_data d on d.runid = u.runid and d.unit_number = u.unit_number "
+                                  "where u.unit_owner = 'DEMO' and d.line# > 1 order by d.line#"),
+                 QStringLiteral("PROCEDURE|PROF_WORK|4|1\nPROCEDURE|PROF_WORK|5|5"));
+        QCOMPARE(QueryText(*demo, "select run_comment, run_owner, case when run_total_time > 0 then 'timed' end from "
+                                  "plsql_profiler_runs"),
+                 QStringLiteral("nightly|DEMO|timed"));
+        // a run that stopped counts nothing more
+        QCOMPARE(BlockOutput(*demo, "begin prof_work(3); end;"), QString());
+        QCOMPARE(QueryText(*demo, "select sum(total_occur) from plsql_profiler_data where line# = 5"), QStringLiteral("5"));
+
+        QCOMPARE(BlockOutput(*demo, "declare id number; begin dbms_plsql_code_coverage.create_coverage_tables;\n"
+                                    "  id := dbms_plsql_code_coverage.start_coverage('cov'); prof_work(0);\n"
+                                    "  dbms_plsql_code_coverage.stop_coverage; dbms_output.put_line(id); end;"),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*demo, "select u.name, b.line, b.covered from dbmspcc_units u join dbmspcc_blocks b on "
+                                  "b.run_id = u.run_id and b.object_id = u.object_id where b.line > 1 order by b.line"),
+                 QStringLiteral("PROF_WORK|4|1"));
+    }
+
+    // DBMS_XPLAN.DISPLAY over what EXPLAIN PLAN wrote; the plan table's name is checked as a name.
+    void dbmsXplanDisplay()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table xp (id number primary key, name varchar2(10))"}), QString());
+        QCOMPARE(QueryText(*demo, "select * from table(dbms_xplan.display)"),
+                 QStringLiteral("Error: cannot fetch last explain plan from PLAN_TABLE"));
+        QCOMPARE(FirstError(*demo, {"explain plan set statement_id = 'one' for select name from xp where id = 1",
+                                    "explain plan for select count(*) from xp"}),
+                 QString());
+        const QString one = QueryText(*demo, "select plan_table_output from table(dbms_xplan.display(null, 'one'))");
+        const QStringList lines = one.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() > 8 && lines[0].startsWith(QLatin1String("Plan hash value: ")), qPrintable(one));
+        QVERIFY2(lines[3].startsWith(QLatin1String("| Id  | Operation")) && lines[3].contains(QLatin1String("| Name")), qPrintable(one));
+        QVERIFY2(lines[5].startsWith(QLatin1String("|   0 | SELECT STATEMENT")), qPrintable(one));
+        QVERIFY2(one.contains(QLatin1String("Predicate Information (identified by operation id):")), qPrintable(one));
+        QVERIFY2(one.contains(QLatin1String(" - access(")), qPrintable(one));
+        // every line of the box is as wide as its rule
+        QCOMPARE(lines[3].size(), lines[2].size());
+        QCOMPARE(lines[5].size(), lines[2].size());
+        // without a statement id the last plan: no predicates there
+        const QString last = QueryText(*demo, "select * from table(dbms_xplan.display)");
+        QVERIFY2(last.contains(QLatin1String("SELECT STATEMENT")) && !last.contains(QLatin1String("Predicate")), qPrintable(last));
+        QCOMPARE(QueryText(*demo, "select * from table(dbms_xplan.display('NO_SUCH_TABLE'))"),
+                 QStringLiteral("Error: cannot fetch last explain plan from NO_SUCH_TABLE"));
+        QCOMPARE(FirstError(*demo, {"select * from table(dbms_xplan.display('plan_table where 1=1 --'))"}), QStringLiteral("ORA-00903"));
+    }
+
+    // DBMS_ERRLOG.CREATE_ERROR_LOG: Oracle's columns, the default name, the refusals.
+    void dbmsErrlog_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("expected");
+        const QString fixed = QStringLiteral("ORA_ERR_NUMBER$|NUMBER\nORA_ERR_MESG$|VARCHAR2\nORA_ERR_ROWID$|UROWID\n"
+                                             "ORA_ERR_OPTYP$|VARCHAR2\nORA_ERR_TAG$|VARCHAR2\n");
+        QTest::newRow("default name") << "dbms_errlog.create_error_log('el_orders')" << "ERR$_EL_ORDERS"
+                                      << fixed + "ID|VARCHAR2\nCODE|RAW\nPLACED|VARCHAR2";
+        QTest::newRow("named, skipping a LOB")
+            << "dbms_errlog.create_error_log(dml_table_name => 'demo.el_docs', err_log_table_name => 'el_doc_errors', "
+               "skip_unsupported => true)"
+            << "EL_DOC_ERRORS" << fixed + "ID|VARCHAR2";
+        QTest::newRow("a LOB refused") << "dbms_errlog.create_error_log('el_docs')" << "ERR$_EL_DOCS" << "ORA-20069";
+        QTest::newRow("no such table") << "dbms_errlog.create_error_log('el_none')" << "ERR$_EL_NONE" << "ORA-00942";
+        QTest::newRow("a name that is no name") << "dbms_errlog.create_error_log('el_orders; drop table x')" << "X" << "ORA-20069";
+    }
+
+    void dbmsErrlog()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, table);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table el_orders (id number, code raw(8), placed date)",
+                                    "create table el_docs (id number, body clob)"}),
+                 QString());
+        const QString error = FirstError(*demo, {QStringLiteral("begin %1; end;").arg(call)});
+        if (!error.isEmpty()) {
+            QCOMPARE(error, expected);
+            return;
+        }
+        QCOMPARE(QueryText(*demo, "select column_name, data_type from user_tab_columns where table_name = :t order by column_id",
+                           {table}),
+                 expected);
+        // a second time the table is there already
+        QCOMPARE(FirstError(*demo, {QStringLiteral("begin %1; end;").arg(call)}), QStringLiteral("ORA-00955"));
+    }
+
+    // ANYTYPE.GETINFO and GETATTRELEMINFO describe the type an ANYDATA holds, as generic code
+    // (a pretty printer of any object) walks it.
+    void anyTypeDescribe()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create type at_point as object (x number(5,2), label varchar2(20), born date)",
+                                    "create type at_points as table of at_point"}),
+                 QString());
+        const QString decl = QStringLiteral(
+            "t anytype; tc pls_integer; prec pls_integer; scale pls_integer; len pls_integer; csid pls_integer;\n"
+            "  csfrm pls_integer; sname varchar2(128); tname varchar2(128); ver varchar2(30); n pls_integer;\n"
+            "  et anytype; aname varchar2(128);\n");
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertobject(at_point(1, 'a', sysdate));\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  tc := t.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tc || ' ' || sname || '.' || tname || ' ' || n);\n"
+                                        "  for i in 1 .. n loop\n"
+                                        "    tc := t.getattreleminfo(i, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "    dbms_output.put_line(aname || ' ' || tc || ' ' || prec || ' ' || scale || ' ' || len);\n"
+                                        "  end loop;\n"
+                                        "end;"),
+                 QStringLiteral("108 DEMO.AT_POINT 3|X 2 5 2 |LABEL 9   20|BORN 12   "));
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
+                                        "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "  tc := t.getattreleminfo(2, prec, scale, len, csid, csfrm, et, aname);\n"
+                                        "end;"),
+                 QStringLiteral("ORA-22369"));
+        QCOMPARE(BlockOutput(*demo, "declare a anydata := anydata.convertcollection(at_points());\n" + decl +
+                                        "begin\n"
+                                        "  tc := a.gettype(t);\n"
+                                        "  dbms_output.put_line(tc || ' ' || t.getattreleminfo(1, prec, scale, len, csid, csfrm, et, aname));\n"
+                                        "  tc := et.getinfo(prec, scale, len, csid, csfrm, sname, tname, ver, n);\n"
+                                        "  dbms_output.put_line(tname || ' ' || n);\n"
+                                        "end;"),
+                 QStringLiteral("122 108|AT_POINT 3"));
+    }
+
+    // ORA_SQL_TXT in a DDL trigger gives the statement in ORA_NAME_LIST_T pieces of 64 characters.
+    void oraSqlTextInDdlTrigger()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        const QString longName = QStringLiteral("t_audited_with_a_name_long_enough_to_need_two_pieces");
+        QCOMPARE(FirstError(*demo, {"create table ddl_log (who varchar2(30), obj varchar2(128), pieces number, txt varchar2(4000))",
+                                    "create or replace trigger log_ddl after create on schema\n"
+                                    "declare\n"
+                                    "  sql_text ora_name_list_t;\n"
+                                    "  n pls_integer;\n"
+                                    "  v varchar2(4000);\n"
+                                    "begin\n"
+                                    "  n := ora_sql_txt(sql_text);\n"
+                                    "  for i in 1 .. n loop v := v || sql_text(i); end loop;\n"
+                                    "  insert into ddl_log values (ora_login_user, ora_dict_obj_name, n, v);\n"
+                                    "end;",
+                                    QStringLiteral("create table %1 (id number, label varchar2(10))").arg(longName)}),
+                 QString());
+        QCOMPARE(QueryText(*demo, "select who, obj, pieces, txt from ddl_log"),
+                 QStringLiteral("DEMO|%1|2|create table %2 (id number, label varchar2(10))").arg(longName.toUpper(), longName));
+        // outside an event there is no text
+        QCOMPARE(BlockOutput(*demo, "declare l ora_name_list_t; begin dbms_output.put_line(ora_sql_txt(l) || ' ' || l.count); end;"),
+                 QStringLiteral("0 0"));
+    }
+
+    // User locks between two sessions of one database: what the second session's calls answer
+    // while the first holds what its block took.
+    void dbmsLockBetweenSessions_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("exclusive held: the request times out")
+            << "begin dbms_output.put_line(dbms_lock.request(100, dbms_lock.x_mode, 0)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(id => 100, lockmode => dbms_lock.x_mode, timeout => 1)); end;"
+            << "1";
+        QTest::newRow("shared with shared")
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode, 0)); end;"
+            << "0";
+        QTest::newRow("exclusive against shared")
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(7, dbms_lock.x_mode, 0)); end;"
+            << "1";
+        QTest::newRow("row share with row exclusive")
+            << "begin dbms_output.put_line(dbms_lock.request(8, dbms_lock.ss_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(8, dbms_lock.sx_mode, 0)); end;"
+            << "0";
+        QTest::newRow("one name, one lock")
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('nightly_job', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(h, timeout => 0)); end;"
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('nightly_job', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(lockhandle => h, timeout => 0)); end;"
+            << "1";
+        QTest::newRow("another name, another lock")
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('a', h); dbms_output.put_line(dbms_lock.request(h)); end;"
+            << "declare h varchar2(128); begin dbms_lock.allocate_unique('b', h);\n"
+               "  dbms_output.put_line(dbms_lock.request(h, dbms_lock.x_mode, 0)); end;"
+            << "0";
+        QTest::newRow("released: the other gets it")
+            << "begin dbms_output.put_line(dbms_lock.request(5) || dbms_lock.release(5)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(5, timeout => 0)); end;"
+            << "0";
+        QTest::newRow("converted down to shared")
+            << "begin dbms_output.put_line(dbms_lock.request(6) || dbms_lock.convert(6, dbms_lock.s_mode)); end;"
+            << "begin dbms_output.put_line(dbms_lock.request(6, dbms_lock.s_mode, 0)); end;"
+            << "0";
+        QTest::newRow("own lock, foreign lock, bad handle, bad mode")
+            << "begin dbms_output.put_line(dbms_lock.request(9)); end;"
+            << "declare r integer; begin\n"
+               "  dbms_output.put_line(dbms_lock.request(10) || dbms_lock.request(10) || dbms_lock.release(9) ||\n"
+               "    dbms_lock.convert(11, dbms_lock.s_mode) || dbms_lock.release('12345') || dbms_lock.request(12, 7));\n"
+               "end;"
+            << "044453";
+    }
+
+    void dbmsLockBetweenSessions()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, first).left(1), QStringLiteral("0"));
+        QCOMPARE(BlockOutput(*two, second), expected);
+    }
+
+    // A session's locks go when it ends; a cycle of waits is answered with 2 (deadlock) at once.
+    void dbmsLockEndAndDeadlock()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, "begin dbms_output.put_line(dbms_lock.request(1)); end;"), QStringLiteral("0"));
+        one.reset();
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(1, timeout => 0)); end;"), QStringLiteral("0"));
+
+        auto three = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*three, "begin dbms_output.put_line(dbms_lock.request(2)); end;"), QStringLiteral("0"));
+        QString waited;
+        std::thread waiter([&] { waited = BlockOutput(*three, "begin dbms_output.put_line(dbms_lock.request(1, timeout => 20)); end;"); });
+        QTest::qWait(300);
+        // two holds 1 and asks for 2, which three holds while it waits for 1
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(2, timeout => 20)); end;"), QStringLiteral("2"));
+        QCOMPARE(BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.release(1)); end;"), QStringLiteral("0"));
+        waiter.join();
+        QCOMPARE(waited, QStringLiteral("0"));
+    }
+
+    // Break ends a wait for a lock with ORA-01013; the session stays usable.
+    void dbmsLockBreak()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto one = enginetest::DemoSession(db);
+        auto two = enginetest::DemoSession(db);
+        QCOMPARE(BlockOutput(*one, "begin dbms_output.put_line(dbms_lock.request(3)); end;"), QStringLiteral("0"));
+        QString result;
+        std::thread waiter([&] { result = BlockOutput(*two, "begin dbms_output.put_line(dbms_lock.request(3)); end;"); });
+        QTest::qWait(300);
+        two->Break();
+        waiter.join();
+        QCOMPARE(result, QStringLiteral("ORA-01013"));
+        QCOMPARE(QueryText(*two, "select 1 from dual"), QStringLiteral("1"));
+    }
+
+    // The id of the open transaction, the same while it lasts and NULL without one.
+    void localTransactionId()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table lt (x number)"}), QString());
+        const QString block = QStringLiteral("begin dbms_output.put_line(nvl(dbms_transaction.local_transaction_id, 'none')); end;");
+        QCOMPARE(BlockOutput(*demo, block), QStringLiteral("none"));
+        QCOMPARE(FirstError(*demo, {"insert into lt values (1)"}), QString());
+        const QString id = BlockOutput(*demo, block);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(BlockOutput(*demo, block), id);
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(QueryText(*system, "select xidusn || '.' || xidslot || '.' || xidsqn from v$transaction"), id);
+        demo->Commit();
+        QCOMPARE(BlockOutput(*demo, block), QStringLiteral("none"));
+        const QString created = BlockOutput(*demo, "begin dbms_output.put_line(dbms_transaction.local_transaction_id(true)); end;");
+        QVERIFY(!created.isEmpty() && created != id);
+    }
+};
+
+BRENVO_TEST(tst_PackagesLongTail)
+#include "tst_PackagesLongTail.moc"
