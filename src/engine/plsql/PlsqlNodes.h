@@ -222,6 +222,7 @@ struct TCBlock : TCStmt {
 
     TPlFlow Exec(TPlExec &x) override;
 
+    TPlFlow ExecHere(TPlExec &x);  // Exec on the stack it is called on
     TPlFlow Run(TPlExec &x);
 };
 

@@ -5,6 +5,7 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlFiber.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlNodes.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
@@ -779,6 +780,20 @@ TPlFlow TCSql::Exec(TPlExec &x)
 
 TPlFlow TCBlock::Exec(TPlExec &x)
 {
+    if (PlStackLow()) [[unlikely]] {
+        // deep recursion: the block goes on on a stack segment of its own, or fails as Oracle
+        // does when a session's memory for PL/SQL runs out
+        TPlFlow f = TPlFlow::flNormal;
+        if (!PlRunOnStackSegment([&] { f = ExecHere(x); })) {
+            PlThrow(6500, PlDefaultMessage(6500));
+        }
+        return f;
+    }
+    return ExecHere(x);
+}
+
+TPlFlow TCBlock::ExecHere(TPlExec &x)
+{
     if (!Autonomous) {
         return Run(x);
     }
@@ -981,8 +996,15 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
         fn();
     } catch (EPlRaise &e) {
         const bool user = e.ExcId != 0 && e.Code == 1;
-        QStringList lines;
-        lines << (user ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception") : e.Message) << e.Backtrace;
+        QStringList lines = (user ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception") : e.Message)
+                                .split(QLatin1Char('\n'));
+        lines << e.Backtrace;
+        // an error out of a deep recursion through SQL keeps the top of its stack, as Oracle's
+        // error stacks do, so that each level does not copy every line below it
+        constexpr qsizetype maxLines = 64;
+        if (lines.size() > maxLines) {
+            lines.resize(maxLines);
+        }
         throw EPlsqlRuntime{user ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
     }
 }
