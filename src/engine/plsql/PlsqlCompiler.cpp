@@ -671,14 +671,70 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         return c;
     }
     std::vector<const TExprNode *> args;
+    const bool anyNamed = std::any_of(call->Args.begin(), call->Args.end(), [](const TFunctionArg &a) { return !a.Name.IsEmpty(); });
+    if (!anyNamed) {
+        for (const TFunctionArg &a : call->Args) {
+            args.push_back(a.Value.get());
+        }
+        return CompileSqlBuiltin(fn, std::move(args), offset);
+    }
+    // named arguments: placed by STANDARD's parameter names, the defaults of those left out before
+    // the last one given filled in
+    QStringList named;
     for (const TFunctionArg &a : call->Args) {
         if (!a.Name.IsEmpty()) {
-            Fail(a.Name.Offset, 999,
-                 QStringLiteral("implementation restriction (may be temporary) named arguments of SQL functions"));
+            named << a.Name.Name;
         }
-        args.push_back(a.Value.get());
     }
-    return CompileSqlBuiltin(fn, std::move(args), offset);
+    std::vector<TPlStandardParam> params;
+    const auto wrong = [&] {
+        Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(fn));
+    };
+    if (!PlStandardParams(fn, named, &params)) {
+        wrong();
+    }
+    std::vector<const TExprNode *> placed(params.size(), nullptr);
+    size_t next = 0;
+    for (const TFunctionArg &a : call->Args) {
+        size_t at = next++;
+        if (!a.Name.IsEmpty()) {
+            at = size_t(std::find_if(params.begin(), params.end(), [&](const TPlStandardParam &p) { return p.Name == a.Name.Name; }) -
+                        params.begin());
+        }
+        if (at >= placed.size() || placed[at]) {
+            wrong();
+        }
+        placed[at] = a.Value.get();
+    }
+    std::vector<TExprPtr> defaults;
+    size_t used = placed.size();
+    while (used > 0 && !placed[used - 1]) {
+        --used;
+    }
+    for (size_t i = 0; i < used; ++i) {
+        if (placed[i]) {
+            continue;
+        }
+        if (!params[i].Defaulted || params[i].Default.isEmpty()) {
+            wrong();
+        }
+        auto lit = std::make_unique<TLiteralExpr>();
+        lit->Offset = offset;
+        const QString &d = params[i].Default;
+        if (d == QLatin1String("NULL")) {
+            lit->LitKind = TLiteralKind::lkNull;
+        } else if (d.startsWith(QLatin1Char('\''))) {
+            lit->LitKind = TLiteralKind::lkString;
+            lit->Value = d.mid(1, d.size() - 2);
+        } else {
+            lit->LitKind = TLiteralKind::lkNumber;
+            lit->Value = d;
+        }
+        placed[i] = lit.get();
+        defaults.push_back(std::move(lit));
+    }
+    placed.resize(used);
+    return CompileSqlBuiltin(fn, std::move(placed), offset);
 }
 
 void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast)

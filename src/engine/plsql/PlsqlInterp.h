@@ -769,6 +769,13 @@ public:
         if (CompositeTypeOf(t, &v)) {
             return v;
         }
+        TTypeSpec standard;
+        bool notNull = false;
+        if (PlStandardSubtype(t, &standard, &notNull)) {
+            v = TypeOf(standard);
+            v.NotNull = v.NotNull || notNull;
+            return v;
+        }
         const QString &n = t.Name;
         if (!t.Attribute.isEmpty()) {
             if (t.Attribute == QLatin1String("TYPE") && t.Schema.IsEmpty()) {

@@ -128,6 +128,15 @@ private:
         }
         return Ident(expecting);
     }
+    // The name of a parameter, record field or object attribute: TYPE and SUBTYPE may name one
+    // there, as Oracle allows, though they start declarations elsewhere
+    TIdent MemberName(const char *expecting = "<an identifier>")
+    {
+        if (Cur().Kind == TTokenKind::tkIdentifier && (Cur().Text == QLatin1String("TYPE") || Cur().Text == QLatin1String("SUBTYPE"))) {
+            return Ident(expecting);
+        }
+        return Name(expecting);
+    }
     void LineColumn(int offset, int &line, int &column) const { FLines.LineColumn(offset, line, column); }
     template <class T> void Place(T &node, const TToken &t)
     {
@@ -351,7 +360,7 @@ std::vector<TPlParam> TPlsqlParserImpl::ParseParams()
     ExpectOp("(");
     do {
         TPlParam p;
-        p.Name = Name();
+        p.Name = MemberName();
         if (Accept("IN")) {
             if (Accept("OUT")) {
                 p.Mode = TPlParamMode::pmInOut;
@@ -470,7 +479,7 @@ std::unique_ptr<TPlTypeDef> TPlsqlParserImpl::ParseTypeDefinition()
         ExpectOp("(");
         do {
             TPlField f;
-            f.Name = Name();
+            f.Name = MemberName();
             f.Type = Type();
             if (Accept("NOT")) {
                 Expect("NULL");
@@ -599,7 +608,7 @@ void TPlsqlParserImpl::ParseObjectBody(TPlTypeDef &def, bool listRequired)
                 continue;
             }
             TPlField f;
-            f.Name = Name("<an identifier>");  // a reserved word only quoted
+            f.Name = MemberName("<an identifier>");  // a reserved word only quoted
             f.Type = Type();
             def.Fields.push_back(std::move(f));
         } while (AcceptOp(","));

@@ -41,6 +41,9 @@ int StTypeClass(const TTypeSpec &t)
     if (!t.Attribute.isEmpty()) {
         return 0;
     }
+    if (TTypeSpec base; PlStandardSubtype(t, &base)) {
+        return StTypeClass(base);
+    }
     const QString &n = t.Name;
     static const QStringList numbers = {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
                                         "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIMPLE_INTEGER",

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -183,6 +184,23 @@ using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
 
 struct TPlTypeInfo;
 struct TPlVarType;
+
+// A named subtype of package STANDARD that the type parser leaves as a user-defined name
+// (TIMESTAMP_UNCONSTRAINED, DSINTERVAL_UNCONSTRAINED, DBMS_ID, SIMPLE_DOUBLE ...), as the type
+// it stands for; *notNull for those declared NOT NULL. False when t names none of them.
+bool PlStandardSubtype(const TTypeSpec &t, TTypeSpec *base, bool *notNull = nullptr);
+
+// A parameter of a SQL built-in as package STANDARD declares it: its name and, when it may be
+// left out, the literal text of its default ("NULL", "1", "' '"; empty where a named argument
+// may leave it out only at the end).
+struct TPlStandardParam {
+    QString Name;
+    bool Defaulted = false;
+    QString Default;
+};
+// The parameters of the first overload of a built-in that has every one of the named ones;
+// false when STANDARD lists none.
+bool PlStandardParams(const QString &function, const QStringList &named, std::vector<TPlStandardParam> *params);
 
 // Names a unit uses that are not declared in it: stored code, built-in packages, tables.
 class TPlsqlResolver {

@@ -1,0 +1,147 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// Forms that public PL/SQL code uses and Oracle runs: STANDARD's named subtypes, words PL/SQL
+// does not reserve as names, named arguments of SQL built-ins, object type bodies, package members
+// reached through the package's name, SQL in code, and dynamic SQL. Each row sets up what it needs
+// and runs a block; its expected value is the block's server output, or the first ORA error.
+class tst_PlsqlRealCode : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TSession> FSession;
+
+    static void AddColumns()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+    }
+    void Run()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QString message;
+        const int code = RunAll(*FSession, setup, nullptr, &message);
+        QVERIFY2(code == 0, qPrintable(message));
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+
+private slots:
+    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
+    void cleanup() { FSession.reset(); }
+
+    void standardSubtypes_data()
+    {
+        AddColumns();
+        QTest::newRow("unconstrained datetime subtypes in a package")
+            << QStringList{"create package clock is\n"
+                           "  function later(t timestamp_unconstrained, days number) return timestamp_unconstrained;\n"
+                           "  function given(n yminterval_unconstrained, d dsinterval_unconstrained := null) return varchar2;\n"
+                           "  function zone(t timestamp_tz_unconstrained) return varchar2;\n"
+                           "end;",
+                           "create package body clock is\n"
+                           "  function later(t timestamp_unconstrained, days number) return timestamp_unconstrained is\n"
+                           "  begin return t + days; end;\n"
+                           "  function given(n yminterval_unconstrained, d dsinterval_unconstrained := null) return varchar2 is\n"
+                           "  begin return case when n is null then 'no' else 'yes' end || case when d is null then 'no' else 'yes' end; end;\n"
+                           "  function zone(t timestamp_tz_unconstrained) return varchar2 is\n"
+                           "  begin return to_char(t, 'TZH:TZM'); end;\n"
+                           "end;"}
+            << "declare l timestamp_ltz_unconstrained; t time_unconstrained;\nbegin\n"
+               "  dbms_output.put_line(to_char(clock.later(timestamp '2024-01-31 23:00:00', 2), 'YYYY-MM-DD HH24:MI:SS'));\n"
+               "  dbms_output.put_line(clock.given(interval '2-3' year to month));\n"
+               "  dbms_output.put_line(clock.zone(timestamp '2024-01-01 00:00:00 +05:30'));\nend;"
+            << "2024-02-02 23:00:00|yesno|+05:30";
+        QTest::newRow("a unit that depends on the package stays valid")
+            << QStringList{"create package stamps is subtype stamp_t is timestamp_tz_unconstrained;\n"
+                           "  function now_utc return stamp_t; end;",
+                           "create package body stamps is function now_utc return stamp_t is\n"
+                           "  begin return timestamp '2024-05-06 07:08:09 +00:00'; end; end;",
+                           "create procedure show_stamp is begin dbms_output.put_line(to_char(stamps.now_utc, 'YYYY-MM-DD')); end;"}
+            << "begin show_stamp;\n"
+               "  for r in (select object_name, status from user_objects where object_name in ('STAMPS', 'SHOW_STAMP')\n"
+               "            order by object_name, object_type) loop dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "2024-05-06|SHOW_STAMP VALID|STAMPS VALID|STAMPS VALID";
+        QTest::newRow("DBMS_ID holds 128 characters")
+            << QStringList()
+            << "declare n dbms_id; q dbms_quoted_id; s dbms_id_30;\nbegin\n"
+               "  n := rpad('X', 128, 'X'); q := '\"' || n || '\"'; dbms_output.put_line(length(q));\n"
+               "  s := rpad('Y', 31, 'Y');\nend;"
+            << "ORA-06502";
+        QTest::newRow("SIMPLE_DOUBLE is a binary double that is never null")
+            << QStringList()
+            << "declare d simple_double := 1; f simple_float := 0.5; n binary_double;\nbegin\n"
+               "  d := d / 3; dbms_output.put_line(to_char(d + f, '0.000')); d := n;\nend;"
+            << "ORA-06502";
+        QTest::newRow("a declaration hides the STANDARD name")
+            << QStringList()
+            << "declare subtype dbms_id is varchar2(3); n dbms_id;\nbegin n := 'abcd'; end;" << "ORA-06502";
+    }
+    void standardSubtypes() { Run(); }
+
+    void keywordNames_data()
+    {
+        AddColumns();
+        QTest::newRow("TYPE as a record field")
+            << QStringList()
+            << "declare type r is record (name varchar2(9), type varchar2(9)); v r;\n"
+               "begin v.type := 'x'; v.name := 'n'; dbms_output.put_line(v.name || v.type); end;"
+            << "nx";
+        QTest::newRow("TYPE and SUBTYPE as parameters, named and assigned")
+            << QStringList()
+            << "declare v varchar2(9);\n"
+               "  procedure p(type varchar2, subtype out varchar2) is begin subtype := type || '!'; end;\n"
+               "begin p(type => 'a', subtype => v); dbms_output.put_line(v); p('b', v); dbms_output.put_line(v); end;"
+            << "a!|b!";
+        QTest::newRow("TYPE as a column read into a %ROWTYPE record")
+            << QStringList{"create table assets (id number, type varchar2(10), subtype varchar2(10))",
+                           "insert into assets values (1, 'disk', 'ssd')"}
+            << "declare a assets%rowtype;\nbegin\n  select * into a from assets where type = 'disk';\n"
+               "  dbms_output.put_line(a.type || '/' || a.subtype);\n"
+               "  for r in (select type, subtype from assets) loop dbms_output.put_line(r.type); end loop;\nend;"
+            << "disk/ssd|disk";
+        QTest::newRow("TYPE as an object attribute")
+            << QStringList{"create type token_t as object (type varchar2(10), text varchar2(20))"}
+            << "declare t token_t := token_t('word', 'hello'); begin t.type := 'name'; dbms_output.put_line(t.type || ':' || t.text); end;"
+            << "name:hello";
+        QTest::newRow("TYPE still starts a type declaration")
+            << QStringList() << "declare type varchar2(5); begin null; end;" << "ORA-06550";
+    }
+    void keywordNames() { Run(); }
+
+    void builtinNamedArgs_data()
+    {
+        AddColumns();
+        QTest::newRow("REGEXP_SUBSTR subexpression")
+            << QStringList()
+            << "begin dbms_output.put_line(regexp_substr('ab-12', '([a-z]+)-([0-9]+)', subexpression => 2)); end;" << "12";
+        QTest::newRow("REGEXP_SUBSTR named after positional")
+            << QStringList()
+            << "begin dbms_output.put_line(regexp_substr('a1b22c333', '[0-9]+', 1, occurrence => 3)); end;" << "333";
+        QTest::newRow("REGEXP_INSTR and REGEXP_REPLACE by name")
+            << QStringList()
+            << "begin\n  dbms_output.put_line(regexp_instr('xxABxx', 'ab', modifier => 'i', returnparam => 1));\n"
+               "  dbms_output.put_line(regexp_replace(srcstr => 'a.b.c', pattern => '\\.', replacestr => '-', occurrence => 2));\n"
+               "  dbms_output.put_line(regexp_count('banana', 'an', position => 3));\nend;"
+            << "5|a.b-c|1";
+        QTest::newRow("INSTR and SUBSTR by name")
+            << QStringList()
+            << "begin dbms_output.put_line(instr(str1 => 'a,b,c', str2 => ',', nth => 2) || substr(str1 => 'hello', pos => 2)); end;"
+            << "4ello";
+        QTest::newRow("an unknown name")
+            << QStringList() << "begin dbms_output.put_line(regexp_substr('ab', 'b', flags => 'i')); end;" << "ORA-06550";
+        QTest::newRow("a name given twice")
+            << QStringList() << "begin dbms_output.put_line(instr('ab', 'b', pos => 1, pos => 2)); end;" << "ORA-06550";
+    }
+    void builtinNamedArgs() { Run(); }
+};
+
+BRENVO_TEST(tst_PlsqlRealCode)
+#include "tst_PlsqlRealCode.moc"
