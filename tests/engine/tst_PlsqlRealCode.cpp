@@ -141,6 +141,55 @@ private slots:
             << QStringList() << "begin dbms_output.put_line(instr('ab', 'b', pos => 1, pos => 2)); end;" << "ORA-06550";
     }
     void builtinNamedArgs() { Run(); }
+
+    void typeBodies_data()
+    {
+        AddColumns();
+        const QStringList bag{"create type int_list as table of integer",
+                              "create type bag_t as object (xs int_list,\n"
+                              "  member function size_of return number, member procedure add(x integer),\n"
+                              "  member function rows_of return int_list pipelined) not final",
+                              "create type body bag_t as\n"
+                              "  member function size_of return number is begin return xs.count; end;\n"
+                              "  member procedure add(x integer) is begin xs.extend; xs(xs.last) := x; end;\n"
+                              "  member function rows_of return int_list pipelined is\n"
+                              "  begin for i in 1 .. xs.count loop pipe row (xs(i) * 10); end loop; return; end;\n"
+                              "end;"};
+        QTest::newRow("attribute with a collection method, no SELF")
+            << bag << "declare b bag_t := bag_t(int_list(4, 5));\nbegin b.add(6); dbms_output.put_line(b.size_of || ' ' || b.xs(3)); end;"
+            << "3 6";
+        QTest::newRow("PIPELINED member function read by a query")
+            << bag
+            << "declare b bag_t := bag_t(int_list(1, 2, 3)); s number := 0;\nbegin\n"
+               "  for r in (select column_value v from table(b.rows_of)) loop s := s + r.v; end loop;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "60";
+        QTest::newRow("PIPELINED member function of a constructed object in SQL")
+            << bag << "begin for r in (select * from table(bag_t(int_list(7, 8)).rows_of())) loop dbms_output.put_line(r.column_value); end loop; end;"
+            << "70|80";
+        const QStringList shapes{"create type shape_t as object (name varchar2(10), member procedure show) not final",
+                                 "create type body shape_t as member procedure show is\n"
+                                 "  begin dbms_output.put_line('shape ' || name); end; end;",
+                                 "create type circle_t under shape_t (r number, overriding member procedure show)",
+                                 "create type body circle_t as overriding member procedure show is\n"
+                                 "  begin (self as shape_t).show; dbms_output.put_line('radius ' || r); end; end;"};
+        QTest::newRow("(SELF AS supertype).method as a statement")
+            << shapes << "declare c circle_t := circle_t('c1', 2); begin c.show; end;" << "shape c1|radius 2";
+        QTest::newRow("NEW type(...)")
+            << shapes
+            << "declare s shape_t := new circle_t('c2', 3); c circle_t;\nbegin\n"
+               "  s.show; c := new circle_t(name => 'c3', r => 1); dbms_output.put_line(c.name);\nend;"
+            << "shape c2|radius 3|c3";
+        QTest::newRow("OVERRIDING on a STATIC method is refused")
+            << QStringList{"create type maker_t as object (n number, static function make return maker_t) not final"}
+            << "declare code number;\nbegin\n"
+               "  execute immediate 'create type maker2_t under maker_t (overriding static function make return maker_t)';\n"
+               "exception when others then\n"
+               "  select count(*) into code from user_errors where name = 'MAKER2_T' and text like 'PLS-00169%';\n"
+               "  dbms_output.put_line(sqlcode || ' ' || code);\nend;"
+            << "-24344 1";
+    }
+    void typeBodies() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -806,16 +806,33 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
     }
     Levels.back().Scopes.back().Qualifiers << ast.Name.Name;
     NextBlockQualifiers = QStringList{ast.Name.Name};
-    try {
-        sub.Body = CompileBlock(*ast.Block, true);
-    } catch (...) {
+    // a PIPELINED method collects its rows as a pipelined function called as a scalar does
+    const int outerPipe = PipeSlot;
+    const TPlVarType outerPipeType = PipeType;
+    PipeSlot = -1;
+    const auto restore = [&] {
         SelfType = savedType;
         SelfLevel = savedLevel;
+        PipeSlot = outerPipe;
+        PipeType = outerPipeType;
+    };
+    try {
+        if (ast.Pipelined && sub.IsFunction) {
+            const TPlTypeInfo *info = PlCompositeInfo(sub.ReturnType);
+            if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
+                Fail(ast.Offset, 630, QStringLiteral("pipelined functions must have a supported collection return type"));
+            }
+            PipeSlot = NewSlot();
+            PipeType = sub.ReturnType;
+            sub.PipeSlot = PipeSlot;
+        }
+        sub.Body = CompileBlock(*ast.Block, true);
+    } catch (...) {
+        restore();
         Levels.pop_back();
         throw;
     }
-    SelfType = savedType;
-    SelfLevel = savedLevel;
+    restore();
     sub.SlotCount = Levels.back().SlotCount;
     sub.Symbols = Levels.back().Symbols;
     Levels.pop_back();

@@ -1207,6 +1207,37 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
         return r;
     }
+    // a collection method of what the name's other parts reach (a variable, a field, an attribute
+    // of SELF); failed when those parts are no path
+    bool failed = false;
+    const auto prefixMethod = [&]() -> TCExprPtr {
+        TPlCollMethod method;
+        const QString &last = name->back().Name;
+        if (name->size() < 2 || !PlDataMethodOf(last, &method) || (call && call->Object)) {
+            return nullptr;
+        }
+        auto lv = std::make_unique<TCLValue>();
+        TPlVarType t;
+        bool built = false;
+        if (call) {
+            TFunctionCallExpr prefix;
+            prefix.Name.assign(name->begin(), name->end() - 1);
+            built = BuildPath(&prefix, *lv, &t);
+        } else {
+            TColumnRefExpr prefix;
+            prefix.Parts.assign(name->begin(), name->end() - 1);
+            built = BuildPath(&prefix, *lv, &t);
+        }
+        if (!built) {
+            failed = true;
+            return nullptr;
+        }
+        const TPlTypeInfo *info = PlDataInfoOf(t);
+        if (info && info->IsCollection()) {
+            return collectionMethodOf(std::move(lv), *info, method, call, e->Offset, last);
+        }
+        return nullptr;
+    };
     int up = 0;
     const TPlSymbol *s = Find(name->front().Name, &up);
     bool qualified = false;
@@ -1237,6 +1268,13 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
     }
     if (!s) {
+        if (SelfType) {
+            // an attribute of SELF named alone with a collection method: xs.COUNT
+            if (TCExprPtr m = prefixMethod()) {
+                return m;
+            }
+            failed = false;
+        }
         if (TCExprPtr o = CompileObjectRef(e, *name, call)) {
             return o;
         }
@@ -1290,28 +1328,8 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
     }
     // a collection method: last name part is a method and what precedes it is a collection
-    TPlCollMethod method;
-    const QString &last = name->back().Name;
-    if (name->size() >= 2 && PlDataMethodOf(last, &method) && (!call || !call->Object)) {
-        auto lv = std::make_unique<TCLValue>();
-        TPlVarType t;
-        if (call) {
-            TFunctionCallExpr prefix;
-            prefix.Name.assign(name->begin(), name->end() - 1);
-            if (!BuildPath(&prefix, *lv, &t)) {
-                return nullptr;
-            }
-        } else {
-            TColumnRefExpr prefix;
-            prefix.Parts.assign(name->begin(), name->end() - 1);
-            if (!BuildPath(&prefix, *lv, &t)) {
-                return nullptr;
-            }
-        }
-        const TPlTypeInfo *info = PlDataInfoOf(t);
-        if (info && info->IsCollection()) {
-            return collectionMethodOf(std::move(lv), *info, method, call, e->Offset, last);
-        }
+    if (TCExprPtr m = prefixMethod(); m || failed) {
+        return m;
     }
     auto r = std::make_unique<TCPathRead>();
     r->Path = std::make_unique<TCLValue>();

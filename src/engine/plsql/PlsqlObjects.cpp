@@ -424,6 +424,11 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 }
                 if (m->Method == TPlMethodKind::mkStatic) {
                     method.Signature.prepend(QLatin1Char('S'));
+                    if (m->Overriding) {
+                        // a static method belongs to its type: nothing inherited is overridden
+                        errs.push_back(ECompile{m->Name.Offset, 169,
+                                                QStringLiteral("modifier 'STATIC' conflicts with prior 'OVERRIDING' specification")});
+                    }
                 }
                 if (!m->Instantiable) {
                     abstractMethods = true;

@@ -797,7 +797,8 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
                                 "ROLLBACK", "SAVEPOINT", "LOCK", "SET"}) ||
                (IsOp("(") && (Is("SELECT", 1) || Is("WITH", 1)))) {
         stmt = ParseSql();
-    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind) {
+    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind || (IsOp("(") && Is("SELF", 1) && Is("AS", 2))) {
+        // (SELF AS supertype).method: a method of the supertype called on SELF
         TExprPtr target = P.ParseExpr();
         if (AcceptOp(":=")) {
             auto a = std::make_unique<TPlAssignStmt>();

@@ -635,6 +635,11 @@ TExprPtr TSqlParser::ParsePrimary()
     if (w == QLatin1String("DEFAULT")) {
         FailAt(ora::MissingExpression);
     }
+    // NEW type(args): a constructor call, NEW changing nothing
+    if (w == QLatin1String("NEW") && Peek(1).IsIdent() && (Peek(2).IsOp("(") || Peek(2).IsOp("."))) {
+        Advance();
+        return ParseNameOrCall();
+    }
     // PL/SQL code may name its variables with words only SQL reserves (DATE, COMMENT, NUMBER)
     if (IsReservedWord(w) && SqlPseudoColumnOf(w, true) == TPseudoColumn::pcNone &&
         !(FAllowSelectInto && !IsPlsqlReservedWord(w))) {
