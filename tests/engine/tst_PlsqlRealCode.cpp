@@ -190,6 +190,72 @@ private slots:
             << "-24344 1";
     }
     void typeBodies() { Run(); }
+
+    void packagePaths_data()
+    {
+        AddColumns();
+        const QStringList pkg{"create type point_t as object (x number, y number, member function dist return number)",
+                              "create type body point_t as member function dist return number is\n"
+                              "  begin return abs(x) + abs(y); end; end;",
+                              "create package cache is\n"
+                              "  type num_map is table of number index by pls_integer;\n"
+                              "  type name_list is table of varchar2(20);\n"
+                              "  type entry_t is record (id number, label varchar2(20));\n"
+                              "  type entry_map is table of entry_t index by pls_integer;\n"
+                              "  hits num_map;\n"
+                              "  names name_list := name_list('a', 'b', 'c');\n"
+                              "  origin point_t := point_t(-3, 4);\n"
+                              "  entries entry_map;\n"
+                              "  max_rows number := 2;\n"
+                              "  cursor small_rows is select level n from dual connect by level <= 3;\n"
+                              "  cursor labelled(p_max number) return entry_t;\n"
+                              "end;",
+                              "create package body cache is\n"
+                              "  cursor labelled(p_max number) return entry_t is\n"
+                              "    select level, 'row ' || level from dual connect by level <= p_max;\n"
+                              "end;"};
+        QTest::newRow("element writes, DELETE and COUNT of a package collection")
+            << pkg
+            << "begin\n  cache.hits(1) := 10; cache.hits(2) := 20; cache.hits(5) := 50;\n  cache.hits.delete(1);\n"
+               "  dbms_output.put_line(cache.hits.count || ' ' || cache.hits.first || ' ' || cache.hits(5));\n"
+               "  cache.names.extend; cache.names(cache.names.last) := 'd'; dbms_output.put_line(cache.names.count);\nend;"
+            << "2 2 50|4";
+        QTest::newRow("a method of a package's object")
+            << pkg << "begin dbms_output.put_line(cache.origin.dist); cache.origin.x := 1; dbms_output.put_line(cache.origin.dist()); end;"
+            << "7|5";
+        QTest::newRow("a package type's constructor")
+            << pkg << "declare l cache.name_list := cache.name_list('x', 'y'); begin dbms_output.put_line(l.count || l(2)); end;"
+            << "2y";
+        QTest::newRow("FOR r IN pkg.cursor")
+            << pkg << "begin for r in cache.small_rows loop dbms_output.put_line(r.n); end loop; end;" << "1|2|3";
+        QTest::newRow("a cursor with RETURN in the header, defined in the body")
+            << pkg
+            << "declare e cache.entry_t;\nbegin\n  open cache.labelled(2);\n"
+               "  loop fetch cache.labelled into e; exit when cache.labelled%notfound; dbms_output.put_line(e.label); end loop;\n"
+               "  close cache.labelled;\n  for r in cache.labelled(1) loop dbms_output.put_line(r.id || ':' || r.label); end loop;\nend;"
+            << "row 1|row 2|1:row 1";
+        QTest::newRow("package variables in SQL")
+            << pkg
+            << "declare c number; s varchar2(20);\nbegin\n"
+               "  select count(*) into c from dual connect by level <= cache.max_rows; dbms_output.put_line(c);\n"
+               "  select listagg(column_value, ',') within group (order by column_value) into s from table(cache.names);\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "2|a,b,c";
+        QTest::newRow("TABLE() over an associative array of records")
+            << pkg
+            << "declare s varchar2(100);\nbegin\n"
+               "  cache.entries(1).id := 7; cache.entries(1).label := 'seven';\n"
+               "  cache.entries(2).id := 8; cache.entries(2).label := 'eight';\n"
+               "  select listagg(label || '=' || id, ',') within group (order by id) into s from table(cache.entries) where id > 0;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "seven=7,eight=8";
+        QTest::newRow("TABLE() over a local collection of records")
+            << pkg
+            << "declare m cache.entry_map; n number;\nbegin\n  m(1).id := 1; m(2).id := 2; m(3).id := 3;\n"
+               "  select sum(e.id) into n from table(m) e where e.id >= 2; dbms_output.put_line(n);\nend;"
+            << "5";
+    }
+    void packagePaths() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -337,6 +337,8 @@ TPlValue *TCLValue::Resolve(TPlExec &x, bool write, TPlVarType *type)
             PlThrow(1008, QStringLiteral("not all variables bound"));
         }
         cur = &it->second;
+    } else if (External) {
+        cur = External->Ref(*x.Ctx);
     } else {
         cur = &x.FrameAt(Up)->Slots[size_t(Slot)];
     }
@@ -1003,6 +1005,28 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         *type = s->Type;
         return true;
     };
+    // PKG.V, SCHEMA.PKG.V: a variable of a stored package
+    auto externalBase = [&](const std::vector<TIdent> &parts, size_t *first) -> bool {
+        int up = 0;
+        if (parts.size() < 2 || Find(parts[0].Name, &up)) {
+            return false;
+        }
+        for (size_t n = std::min<size_t>(3, parts.size()); n >= 2; --n) {
+            QStringList names;
+            for (size_t i = 0; i < n; ++i) {
+                names << parts[i].Name;
+            }
+            TPlExternalVarPtr v = Names().FindVariable(names);
+            if (v && !v->IsException && v->Ref && v->Type) {
+                lv.External = v;
+                lv.Type = *v->Type;
+                *type = *v->Type;
+                *first = n;
+                return true;
+            }
+        }
+        return false;
+    };
     if (const auto *b = e->As<TBindExpr>()) {
         if (!b->Fields.empty()) {
             return false;
@@ -1021,7 +1045,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
             return false;
         }
         size_t first = 1;
-        if (!base(c->Parts[0]) && !qualifiedBase(c->Parts, &first)) {
+        if (!base(c->Parts[0]) && !qualifiedBase(c->Parts, &first) && !externalBase(c->Parts, &first)) {
             return false;
         }
         for (size_t i = first; i < c->Parts.size(); ++i) {
@@ -1040,7 +1064,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
                 return false;
             }
             first = 1;
-            if (!base(f->Name[0]) && !qualifiedBase(f->Name, &first)) {
+            if (!base(f->Name[0]) && !qualifiedBase(f->Name, &first) && !externalBase(f->Name, &first)) {
                 return false;
             }
         }
@@ -1162,6 +1186,17 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         !name->front().Name.startsWith(QLatin1String("SQL%"))) {
         return CompileCursorAttr(name->front());
     }
+    // PKG.C%FOUND, ..
+    if (!call && name->size() >= 2 && name->size() <= 3 && name->back().Name.contains(QLatin1Char('%'))) {
+        int up = 0;
+        if (!Find(name->front().Name, &up)) {
+            QStringList qualifiers;
+            for (size_t i = 0; i + 1 < name->size(); ++i) {
+                qualifiers << (*name)[i].Name;
+            }
+            return CompileCursorAttr(name->back(), qualifiers);
+        }
+    }
     // SQL%BULK_EXCEPTIONS.COUNT, SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE
     if (!call && name->size() == 2 && name->front().Name == QLatin1String("SQL%BULK_EXCEPTIONS") &&
         name->back().Name == QLatin1String("COUNT")) {
@@ -1268,24 +1303,22 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
     }
     if (!s) {
-        if (SelfType) {
-            // an attribute of SELF named alone with a collection method: xs.COUNT
-            if (TCExprPtr m = prefixMethod()) {
-                return m;
-            }
-            failed = false;
+        // a collection method of an attribute of SELF named alone (xs.COUNT) or of a stored
+        // package's variable (pkg.v.DELETE(1))
+        if (TCExprPtr m = prefixMethod()) {
+            return m;
         }
+        failed = false;
         if (TCExprPtr o = CompileObjectRef(e, *name, call)) {
             return o;
         }
-        if (SelfType) {
-            // an attribute of SELF named alone: a, a.f, a(i)
-            auto r = std::make_unique<TCPathRead>();
-            r->Path = std::make_unique<TCLValue>();
-            TPlVarType t;
-            if (BuildPath(e, *r->Path, &t)) {
-                return r;
-            }
+        // an attribute of SELF named alone (a, a.f, a(i)), or an element or field of a stored
+        // package's variable (pkg.v(i), pkg.r.f)
+        auto r = std::make_unique<TCPathRead>();
+        r->Path = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if ((SelfType || name->size() >= 2) && BuildPath(e, *r->Path, &t) && (SelfType || !r->Path->Steps.empty())) {
+            return r;
         }
         return nullptr;
     }

@@ -448,6 +448,7 @@ struct TCLValue {
     int Up = 0;
     int Slot = -1;
     QString Bind;      // a host bind instead of a variable
+    TPlExternalVarPtr External;  // a variable of a stored package instead (PKG.V)
     TPlVarType Type;   // declared type of the variable
     struct TStep {
         QString Field;    // record field, or
@@ -496,6 +497,7 @@ struct TCSqlText {
 struct TCCursorDef {
     QString Name;
     std::unique_ptr<TCSqlText> Query;
+    TPlTypeInfoPtr ReturnRow;  // CURSOR c RETURN record type: the rows' fields (by position)
     struct TParam {
         QString Name;
         int Slot = 0;
@@ -952,7 +954,8 @@ public:
     // the expression is none of these.
     TCExprPtr CompileCompositeRef(const TExprNode *e);
     TCExprPtr CompileResultRef(const TFunctionCallExpr *call);
-    TCExprPtr CompileCursorAttr(const TIdent &name);
+    // c%FOUND, .. (PKG.C%FOUND: qualifiers holds PKG)
+    TCExprPtr CompileCursorAttr(const TIdent &name, const QStringList &qualifiers = {});
     // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)
     // readOnly: the value itself is not changed (FETCH and CLOSE use an IN cursor parameter).
     std::unique_ptr<TCLValue> CompileTarget(const TExprNode *e, bool readOnly = false);

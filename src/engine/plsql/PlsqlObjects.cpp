@@ -667,7 +667,9 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     int up = 0;
     const TPlSymbol *first = Find(parts[0], &up);
     // a method of a variable (or of SELF inside a method): v.m(..), v.f.m(..), m(..)
-    if ((first && (first->Kind == TPlSymbol::syVar || first->Kind == TPlSymbol::syConst)) || (!first && SelfType)) {
+    // ... or of a stored package's variable: pkg.v.m(..)
+    if ((first && (first->Kind == TPlSymbol::syVar || first->Kind == TPlSymbol::syConst)) || (!first && SelfType) ||
+        (!first && name.size() >= 3)) {
         auto lv = std::make_unique<TCLValue>();
         TPlVarType t;
         bool found = false;
@@ -729,6 +731,19 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     }
     if (first) {
         return nullptr;
+    }
+    // a constructor of a collection type a stored package declares: PKG.T(..), SCHEMA.PKG.T(..)
+    if (call && name.size() >= 2 && name.size() <= 3) {
+        TPlVarType declared;
+        const TPlTypeInfo *info = nullptr;
+        if (Names().FindPackageType(parts, declared) && (info = PlCompositeInfo(declared)) &&
+            (info->Kind == TPlTypeInfo::ckNested || info->Kind == TPlTypeInfo::ckVarray)) {
+            std::vector<TCExprPtr> args;
+            for (const TFunctionArg &a : call->Args) {
+                args.push_back(CompileExpr(a.Value.get()));
+            }
+            return PlMakeConstructor(declared.Composite, std::move(args));
+        }
     }
     // a constructor: TYPE(..), SCHEMA.TYPE(..)
     if (call && name.size() <= 2) {

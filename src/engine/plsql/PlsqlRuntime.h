@@ -172,6 +172,10 @@ struct TPlExternalSub {
 using TPlExternalSubPtr = std::shared_ptr<TPlExternalSub>;
 
 // A package variable, constant or exception seen from outside the package.
+struct TPlVarType;
+struct TPlFrame;
+struct TCCursorDef;
+
 struct TPlExternalVar {
     bool Constant = false;
     bool IsException = false;
@@ -179,6 +183,13 @@ struct TPlExternalVar {
     int ExcId = 0;
     std::function<TPlValue(TPlsqlRunContext &)> Get;
     std::function<void(TPlsqlRunContext &, TPlValue &&)> Set;
+    // The variable itself, for paths into it (pkg.v(i) := x, pkg.v.DELETE(1), pkg.r.f), and its
+    // declared type; null where the variable has none (built-in packages' constants)
+    std::function<TPlValue *(TPlsqlRunContext &)> Ref;
+    std::shared_ptr<const TPlVarType> Type;
+    // An explicit cursor: the frame that holds its parameters and its definition, as the running
+    // package has them (the query may be defined in the package body)
+    std::function<std::pair<TPlFrame *, const TCCursorDef *>(TPlsqlRunContext &)> CursorHome;
 };
 using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
 
@@ -249,6 +260,8 @@ public:
     TPlExternalVarPtr Variable(const QString &name);
     // A type or subtype the package specification declares.
     bool ExportedType(const QString &name, TPlVarType &out) const;
+    // The declared type of a variable the unit declares.
+    bool ExportedVarType(const QString &name, TPlVarType &out) const;
     // Runs the package initialisation once for this unit's state.
     void Initialize(TPlsqlRunContext &context);
     // The lines of the package header (body false) or body that hold executable statements.
