@@ -256,6 +256,50 @@ private slots:
             << "5";
     }
     void packagePaths() { Run(); }
+
+    void staticSql_data()
+    {
+        AddColumns();
+        const QStringList staff{"create table staff (id number primary key, boss number, name varchar2(10))",
+                                "insert into staff values (1, null, 'king')", "insert into staff values (2, 1, 'jones')",
+                                "insert into staff values (3, 2, 'scott')", "insert into staff values (4, 1, 'blake')",
+                                "create table names_seen (name varchar2(10))"};
+        QTest::newRow("WITH in SELECT INTO")
+            << staff << "declare n number;\nbegin\n  with bosses as (select distinct boss from staff where boss is not null)\n"
+                        "  select count(*) into n from bosses;\n  dbms_output.put_line(n);\nend;"
+            << "2";
+        QTest::newRow("a WITH query's column named like a variable is the column")
+            << staff << "declare cnt number := 99; n number;\nbegin\n"
+                        "  with t as (select count(*) cnt from staff) select cnt into n from t;\n  dbms_output.put_line(n);\nend;"
+            << "4";
+        QTest::newRow("WITH in BULK COLLECT, stored")
+            << (QStringList(staff) << "create procedure list_staff is type names_t is table of varchar2(10); l names_t;\n"
+                                      "begin with t as (select name from staff where id > 1) select name bulk collect into l from t order by name;\n"
+                                      "  dbms_output.put_line(l.count || ' ' || l(1)); end;")
+            << "begin list_staff; end;" << "3 blake";
+        QTest::newRow("INSERT ... WITH ... SELECT")
+            << staff << "begin\n  insert into names_seen with t as (select name from staff where boss = 1) select name from t;\n"
+                        "  dbms_output.put_line(sql%rowcount);\nend;"
+            << "2";
+        QTest::newRow("INSERT ... VALUES of a %ROWTYPE record")
+            << staff << "declare r staff%rowtype;\nbegin\n  r.name := 'new'; r.id := 9; r.boss := 4;\n  insert into staff values r;\n"
+                        "  select boss into r.boss from staff where name = 'new'; dbms_output.put_line(r.boss);\nend;"
+            << "4";
+        QTest::newRow("FORALL INSERT ... VALUES of records")
+            << staff << "declare type row_t is record (a number, b number, c varchar2(10)); type rows_t is table of row_t;\n"
+                        "  l rows_t := rows_t(); n number;\nbegin\n  l.extend(2); l(1).a := 10; l(1).c := 'x'; l(2).a := 11; l(2).c := 'y';\n"
+                        "  forall i in 1 .. l.count insert into staff values l(i);\n"
+                        "  select count(*) into n from staff where id >= 10; dbms_output.put_line(sql%rowcount || ' ' || n);\nend;"
+            << "1 2";
+        QTest::newRow("FORALL ... INDICES OF ... BETWEEN")
+            << staff << "declare type ids_t is table of number index by pls_integer; l ids_t;\nbegin\n"
+                        "  l(1) := 1; l(3) := 3; l(5) := 4; l(9) := 2;\n"
+                        "  forall i in indices of l between 2 and 6 delete from staff where id = l(i);\n"
+                        "  dbms_output.put_line(sql%rowcount);\n"
+                        "  for r in (select id from staff order by id) loop dbms_output.put_line(r.id); end loop;\nend;"
+            << "2|1|2";
+    }
+    void staticSql() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

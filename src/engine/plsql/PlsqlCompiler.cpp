@@ -959,11 +959,25 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 void TPlCompiler::CheckTables(const TPlSqlStmt &s)
 {
     if (Resolver) {
-        // Every table the statement names must exist when stored code is compiled.
+        // Every table the statement names must exist when stored code is compiled; the names of
+        // its WITH clauses' queries are no tables.
+        QSet<QString> queryNames;
+        VisitTree(s.Statement.get(), [&](const TNode *n) {
+            const TQueryNode *q = n->As<TSelectNode>();
+            if (!q) {
+                q = n->As<TSetOperationNode>();
+            }
+            if (q) {
+                for (const TCommonTableExpr &w : q->With) {
+                    queryNames.insert(w.Name.Name);
+                }
+            }
+        });
         int missing = -1;
         VisitTree(s.Statement.get(), [&](const TNode *n) {
             const auto *t = n->As<TTableNameRef>();
-            if (!t || missing >= 0 || !t->Name.DbLink.isEmpty()) {
+            if (!t || missing >= 0 || !t->Name.DbLink.isEmpty() ||
+                (t->Name.Schema.IsEmpty() && queryNames.contains(t->Name.Name.Name))) {
                 return;
             }
             QStringList parts;
@@ -992,6 +1006,31 @@ QSet<QString> TPlCompiler::ColumnsInScope(const TNode *statement)
         insertTarget = ins->Table.get();
     }
     VisitTree(statement, [&](const TNode *n) {
+        // the columns of a WITH clause's query
+        const TQueryNode *q = n->As<TSelectNode>();
+        if (!q) {
+            q = n->As<TSetOperationNode>();
+        }
+        static const std::vector<TCommonTableExpr> none;
+        for (const TCommonTableExpr &w : q ? q->With : none) {
+            for (const TIdent &c : w.Columns) {
+                columns.insert(c.Name);
+            }
+            const TQueryNode *first = w.Query.get();
+            while (const auto *set = first ? first->As<TSetOperationNode>() : nullptr) {
+                first = set->Left.get();
+            }
+            if (const auto *select = first ? first->As<TSelectNode>() : nullptr) {
+                for (const TSelectItem &item : select->Items) {
+                    const auto *ref = item.Expr ? item.Expr->As<TColumnRefExpr>() : nullptr;
+                    if (!item.Alias.IsEmpty()) {
+                        columns.insert(item.Alias.Name);
+                    } else if (ref && !ref->Star && !ref->Parts.empty()) {
+                        columns.insert(ref->Parts.back().Name);
+                    }
+                }
+            }
+        }
         const auto *t = n->As<TTableNameRef>();
         if (!t || n == insertTarget || !t->Name.DbLink.isEmpty()) {
             return;

@@ -972,6 +972,59 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
 
 TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
 {
+    if (s.InsertRecord) {
+        // INSERT INTO t VALUES r: VALUES (r.f1, r.f2, ..) with the record's fields in order (a
+        // %ROWTYPE record's are the table's columns)
+        TCLValue probe;
+        TPlVarType type;
+        if (!BuildPath(s.InsertRecord.get(), probe, &type)) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        const TPlTypeInfo *info = PlCompositeInfo(type);
+        if (!info || info->Kind != TPlTypeInfo::ckRecord) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        QStringList fields;
+        QString columns;  // a %ROWTYPE record's fields go to the columns of their names
+        if (info->RowTypeOf.isEmpty() && !info->RowTypeCursor) {
+            fields = QStringList(info->FieldNames.begin(), info->FieldNames.end());
+        } else {
+            const TLexResult lex = LexSql(s.Text);
+            QStringList table;
+            for (size_t i = 2; i < lex.Tokens.size() && lex.Tokens[i].IsIdent(); i += 2) {
+                table << lex.Tokens[i].Text;
+                if (!lex.Tokens[i + 1].IsOp(".")) {
+                    break;
+                }
+            }
+            fields = Names().TableColumns(table);
+            QStringList quoted;
+            for (const QString &f : fields) {
+                quoted << QStringLiteral("\"%1\"").arg(f);
+            }
+            columns = QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")));
+        }
+        if (fields.isEmpty()) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        const QString record = FText.mid(s.InsertRecord->Offset, s.InsertRecord->Length);
+        QStringList values;
+        for (const QString &f : fields) {
+            values << QStringLiteral("%1.\"%2\"").arg(record, f);
+        }
+        TPlSqlStmt written;
+        written.Offset = s.Offset;
+        written.Text = QStringLiteral("%1%2 VALUES (%3)").arg(s.Text, columns, values.join(QStringLiteral(", ")));
+        TParseResult parsed = ParseStatement(written.Text);
+        if (!parsed.Ok()) {
+            Fail(s.Offset, 103, parsed.Error ? parsed.Error->Message : QString());
+        }
+        written.Statement = std::move(parsed.Statement);
+        CheckTables(written);
+        auto c = std::make_unique<TCSqlStmt>();
+        c->Text = CompileSqlText(written.Text, 0, written.Statement.get());
+        return c;
+    }
     CheckTables(s);
     auto c = std::make_unique<TCSqlStmt>();
     c->Text = CompileSqlText(s.Text, s.Offset, s.Statement.get());

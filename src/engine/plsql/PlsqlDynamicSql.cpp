@@ -154,7 +154,13 @@ struct TCForall : TCStmt {
             if (!c) {
                 PlThrow(22160, QStringLiteral("element at index [1] does not exist"));
             }
+            // INDICES OF c BETWEEN lo AND hi: the indices of c within the bounds
+            const qint64 lo = Lo ? PlForallIndex(Lo->Eval(x)) : 0;
+            const qint64 hi = Hi ? PlForallIndex(Hi->Eval(x)) : 0;
             for (const auto &item : c->Items) {
+                if (Lo && (item.first < lo || item.first > hi)) {
+                    continue;
+                }
                 indices.push_back(ValuesOf ? PlForallIndex(item.second) : item.first);
             }
         } else {
@@ -257,6 +263,10 @@ TCStmtPtr TPlCompiler::CompileForall(const TPlForallStmt &st)
     if (st.IndicesOf) {
         c->Collection = CompileTarget(st.IndicesOf.get());
         c->ValuesOf = st.ValuesOf;
+        if (st.Low) {
+            c->Lo = CompileExpr(st.Low.get());
+            c->Hi = CompileExpr(st.High.get());
+        }
     } else {
         c->Lo = CompileExpr(st.Low.get());
         c->Hi = CompileExpr(st.High.get());

@@ -1048,6 +1048,14 @@ TPlStmtPtr TPlsqlParserImpl::ParseForall()
     if (Accept("INDICES")) {
         Expect("OF");
         s->IndicesOf = Expr();
+        // INDICES OF c BETWEEN lo AND hi reads as one condition: its parts are the bounds
+        if (auto *between = s->IndicesOf->As<TBetweenExpr>(); between && !between->Not) {
+            TExprPtr whole = std::move(s->IndicesOf);
+            auto *b = static_cast<TBetweenExpr *>(whole.get());
+            s->IndicesOf = std::move(b->Operand);
+            s->Low = std::move(b->Low);
+            s->High = std::move(b->High);
+        }
     } else if (Accept("VALUES")) {
         Expect("OF");
         s->ValuesOf = true;
@@ -1077,6 +1085,27 @@ TPlStmtPtr TPlsqlParserImpl::ParseSql()
 {
     auto s = std::make_unique<TPlSqlStmt>();
     const int start = Cur().Offset;
+    if (Is("INSERT") && Is("INTO", 1) && P.Peek(2).IsIdent()) {
+        // INSERT INTO [schema.]t [alias] VALUES record
+        int k = 3;
+        while (P.Peek(k).IsOp(".") && P.Peek(k + 1).IsIdent()) {
+            k += 2;
+        }
+        if (P.Peek(k).IsIdent() && !P.Peek(k).IsWord("VALUES")) {
+            ++k;
+        }
+        if (P.Peek(k).IsWord("VALUES") && P.Peek(k + 1).IsIdent()) {
+            const int values = P.Peek(k).Offset;
+            for (int i = 0; i < k; ++i) {
+                P.Advance();
+            }
+            Expect("VALUES");
+            s->Text = FText.mid(start, values - start).trimmed();
+            s->InsertRecord = Expr();
+            ExpectSemicolon();
+            return s;
+        }
+    }
     s->Statement = P.ParseStatementBody();
     s->Text = FText.mid(start, P.PrevEnd() - start);
     ExpectSemicolon();
