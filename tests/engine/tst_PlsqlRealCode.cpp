@@ -300,6 +300,68 @@ private slots:
             << "2|1|2";
     }
     void staticSql() { Run(); }
+
+    void smallForms_data()
+    {
+        AddColumns();
+        QTest::newRow("qualified expressions of associative arrays")
+            << QStringList()
+            << "declare type price_t is table of number index by varchar2(10); p price_t := price_t('tea' => 2, 'cake' => 3);\n"
+               "  type names_t is table of varchar2(5) index by pls_integer; n names_t;\n  k constant pls_integer := 7;\n"
+               "begin\n  n := names_t(1 => 'x', 3 => 'z', k => 'k');\n"
+               "  dbms_output.put_line(p.count || ' ' || p('cake') || ' ' || n.count || n(3) || n(7) || n.next(1));\nend;"
+            << "2 3 3zk3";
+        QTest::newRow("qualified expressions of records and of a package's types")
+            << QStringList{"create package shop is type item_t is record (name varchar2(10), qty number := 1);\n"
+                           "  type stock_t is table of item_t index by varchar2(10); end;"}
+            << "declare i shop.item_t := shop.item_t(name => 'pen'); s shop.stock_t;\n"
+               "begin s := shop.stock_t('a' => shop.item_t('ink', 4)); dbms_output.put_line(i.name || i.qty || s('a').name || s('a').qty); end;"
+            << "pen1ink4";
+        QTest::newRow("SQLERRM(n)")
+            << QStringList()
+            << "begin\n  dbms_output.put_line(sqlerrm(-1476)); dbms_output.put_line(sqlerrm(100));\n"
+               "  dbms_output.put_line(sqlerrm(0)); dbms_output.put_line(sqlerrm(-20001));\n  dbms_output.put_line(sqlerrm(1));\nend;"
+            << "ORA-01476: divisor is equal to zero|ORA-01403: no data found|ORA-0000: normal, successful completion|ORA-20001: |"
+               "User-Defined Exception";
+        QTest::newRow("PRAGMA INLINE in declarations and statements")
+            << QStringList()
+            << "declare function twice(n number) return number is begin return n * 2; end;\n  pragma inline(twice, 'YES');\n"
+               "begin pragma inline(twice, 'NO'); dbms_output.put_line(twice(21)); end;"
+            << "42";
+        QTest::newRow("CAST to a package type in a parameter default")
+            << QStringList{"create package lists is type list_t is table of varchar2(10);\n"
+                           "  procedure show(l list_t := cast(null as list_t)); end;",
+                           "create package body lists is procedure show(l list_t := cast(null as list_t)) is\n"
+                           "  begin dbms_output.put_line(case when l is null then 'none' else to_char(l.count) end); end; end;"}
+            << "begin lists.show; lists.show(lists.list_t('a', 'b')); end;" << "none|2";
+        QTest::newRow("a call to an overload declared later in the header")
+            << QStringList{"create package fmt is procedure put(n number); procedure put(s varchar2); procedure put(d date); end;",
+                           "create package body fmt is\n"
+                           "  procedure put(n number) is begin put(to_char(n, 'FM0000')); end;\n"
+                           "  procedure put(s varchar2) is begin dbms_output.put_line('[' || s || ']'); end;\n"
+                           "  procedure put(d date) is begin put(to_char(d, 'YYYY')); end;\nend;"}
+            << "begin fmt.put(42); fmt.put(date '2024-02-03'); end;" << "[0042]|[2024]";
+        QTest::newRow("INSERTING, UPDATING and DELETING outside a trigger")
+            << QStringList{"create procedure audit_it is begin\n"
+                           "  if inserting or updating('NAME') or deleting then dbms_output.put_line('dml'); else dbms_output.put_line('none'); end if; end;"}
+            << "begin audit_it; end;" << "none";
+        QTest::newRow("EXCEPTION_INIT with a positive code")
+            << QStringList() << "declare e exception; pragma exception_init(e, 20001); begin null; end;" << "ORA-06550";
+        QTest::newRow("EXCEPTION_INIT with -1403")
+            << QStringList() << "declare e exception; pragma exception_init(e, -1403); begin null; end;" << "ORA-06550";
+        QTest::newRow("EXCEPTION_INIT with 100 is NO_DATA_FOUND")
+            << QStringList()
+            << "declare e exception; pragma exception_init(e, 100); begin raise e; exception when no_data_found then dbms_output.put_line('caught'); end;"
+            << "caught";
+        QTest::newRow("BOOLEAN arguments of a function called from SQL")
+            << QStringList{"create function yes_no(b boolean) return varchar2 is\n"
+                           "begin return case when b then 'Y' when not b then 'N' else '?' end; end;"}
+            << "declare s varchar2(5); b boolean := false;\nbegin\n  select yes_no(b) into s from dual; dbms_output.put_line(s);\n"
+               "  b := true; execute immediate 'select yes_no(:x) from dual' into s using b; dbms_output.put_line(s);\n"
+               "  b := null; select yes_no(b) into s from dual; dbms_output.put_line(s);\nend;"
+            << "N|Y|?";
+    }
+    void smallForms() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -58,6 +58,7 @@ int PlPackageExceptionId(const QString &qualified)
 }
 
 int PlClassOfType(const TPlVarType &t);
+bool PlIsTriggerPredicate(const QString &name);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
@@ -162,6 +163,13 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
                 s->Errm = n == QLatin1String("SQLERRM");
                 return s;
             }
+            if (int up = 0; PlIsTriggerPredicate(n) && !Find(n, &up)) {
+                // outside a trigger's body DBMS_STANDARD's INSERTING, UPDATING and DELETING
+                // are FALSE (a trigger's body has them bound)
+                auto f = std::make_unique<TCLiteral>();
+                f->Value = TPlValue::Bool(false);
+                return f;
+            }
         }
         return CompileCall(nullptr, c->Parts, false, e->Offset);
     }
@@ -169,6 +177,24 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         const auto *f = e->As<TFunctionCallExpr>();
         if (TCExprPtr sqlForm = CompileSqlOnlyForm(*f)) {
             return sqlForm;
+        }
+        if (int up = 0; !f->Object && f->Name.size() == 1 && PlIsTriggerPredicate(f->Name[0].Name) &&
+                        f->Args.size() <= 1 && !Find(f->Name[0].Name, &up)) {
+            // UPDATING('COLUMN') outside a trigger's body: FALSE
+            if (!f->Args.empty()) {
+                (void)CompileExpr(f->Args[0].Value.get());
+            }
+            auto lit = std::make_unique<TCLiteral>();
+            lit->Value = TPlValue::Bool(false);
+            return lit;
+        }
+        if (int up = 0; !f->Object && f->Name.size() == 1 && f->Name[0].Name == QLatin1String("SQLERRM") &&
+                        f->Args.size() == 1 && f->Args[0].Name.IsEmpty() && !Find(f->Name[0].Name, &up)) {
+            // SQLERRM(n): the message of error number n
+            auto s = std::make_unique<TCSqlCode>();
+            s->Errm = true;
+            s->Number = CompileExpr(f->Args[0].Value.get());
+            return s;
         }
         return CompileCall(f, f->Name, false, e->Offset);
     }
@@ -256,6 +282,14 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
 {
     const size_t argCount = args ? args->size() : 0;
     TCSubprogram *chosen = nullptr;
+    // the overload whose parameters fit the arguments' types best (by name for named ones); the
+    // first that takes as many arguments when the types tell nothing
+    std::vector<int> argClasses;
+    for (size_t i = 0; i < argCount; ++i) {
+        argClasses.push_back(sym.Overloads.size() > 1 ? ClassOf((*args)[i].Value.get()) : 0);
+    }
+    int bestScore = -1;
+    TCSubprogram *first = nullptr;
     for (TCSubprogram *sub : sym.Overloads) {
         if (sub->IsFunction == asStatement) {
             continue;
@@ -263,8 +297,36 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
         if (argCount > sub->Params.size()) {
             continue;
         }
-        chosen = sub;
-        break;
+        if (!first) {
+            first = sub;
+        }
+        int score = 0;
+        for (size_t i = 0; i < argCount && score >= 0; ++i) {
+            const TFunctionArg &a = (*args)[i];
+            const TCSubprogram::TParam *param = nullptr;
+            if (a.Name.IsEmpty()) {
+                param = &sub->Params[i];
+            } else {
+                for (const auto &p : sub->Params) {
+                    if (p.Name == a.Name.Name) {
+                        param = &p;
+                    }
+                }
+            }
+            const int want = param ? PlClassOfType(param->Type) : -1;
+            if (want < 0 || (argClasses[i] != 0 && want != 0 && argClasses[i] != want)) {
+                score = -1;
+            } else if (argClasses[i] != 0 && argClasses[i] == want) {
+                ++score;
+            }
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            chosen = sub;
+        }
+    }
+    if (!chosen) {
+        chosen = first;
     }
     if (!chosen) {
         const QString name = sym.Overloads.empty() ? QString() : sym.Overloads.front()->Name;
@@ -322,6 +384,11 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
 TPlsqlResolver &TPlCompiler::Names()
 {
     return Resolver ? *Resolver : PlsqlBuiltinResolver();
+}
+
+bool PlIsTriggerPredicate(const QString &name)
+{
+    return name == QLatin1String("INSERTING") || name == QLatin1String("UPDATING") || name == QLatin1String("DELETING");
 }
 
 int PlClassOfType(const TPlVarType &t)
@@ -899,6 +966,11 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
                     value = -static_cast<TCLiteral *>(neg->E.get())->Value.I;
                 } else {
                     Fail(d.PragmaArgs[1]->Offset, 702, QStringLiteral("second argument to PRAGMA EXCEPTION_INIT must be a numeric literal"));
+                }
+                // an Oracle error number: negative (ORA-01403 only as +100, ANSI's code)
+                if ((value > 0 && value != 100) || value == 0 || value == -1403 || value < -1000000) {
+                    Fail(d.PragmaArgs[1]->Offset, 701,
+                         QStringLiteral("illegal ORACLE error number %1 for PRAGMA EXCEPTION_INIT").arg(value));
                 }
                 s->ExcCode = value == 100 ? 1403 : int(-value);
             }

@@ -736,6 +736,105 @@ struct TCBulkRowCount : TCExpr {
 
 } // namespace
 
+namespace
+{
+
+// A qualified expression of an associative array (t(k => v, ..)) or a record (r(v, ..),
+// r(f => v, ..)).
+struct TCQualified : TCExpr {
+    TPlTypeInfoPtr Type;
+    std::vector<std::pair<TCExprPtr, TCExprPtr>> Entries;  // associative arrays: key, value
+    std::vector<TCExprPtr> Fields;                         // records: by field (null: NULL)
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Type->Kind == TPlTypeInfo::ckRecord) {
+            auto r = std::make_shared<TPlRecord>();
+            r->Type = Type;
+            r->Values.resize(Type->FieldNames.size());
+            for (size_t i = 0; i < Fields.size(); ++i) {
+                if (Type->FieldTypes[i].Kind == TPlTypeKind::tkComposite) {
+                    PlInitComposite(x, r->Values[i], Type->FieldTypes[i]);
+                }
+                if (Fields[i]) {
+                    PlCoerceInto(r->Values[i], Type->FieldTypes[i], Fields[i]->Eval(x));
+                } else if (i < Type->FieldDefaults.size() && Type->FieldDefaults[i]) {
+                    PlCoerceInto(r->Values[i], Type->FieldTypes[i], Type->FieldDefaults[i]->Eval(x));
+                }
+            }
+            return TPlValue::Composite(std::move(r));
+        }
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = Type;
+        for (auto &[keyExpr, valueExpr] : Entries) {
+            const TPlValue key = keyExpr->Eval(x);
+            if (key.IsNull()) {
+                PlValueError(QStringLiteral("NULL index table key value"));
+            }
+            TPlValue &slot = Type->IndexByString ? c->Named[PlToText(key)] : c->Items[PlDataIntIndex(key)];
+            PlCoerceInto(slot, Type->Element, valueExpr->Eval(x));
+        }
+        return TPlValue::Composite(std::move(c));
+    }
+};
+
+} // namespace
+
+TCExprPtr TPlCompiler::CompileQualified(const TPlTypeInfoPtr &type, const TFunctionCallExpr &call)
+{
+    auto q = std::make_unique<TCQualified>();
+    q->Type = type;
+    const auto wrong = [&] {
+        Fail(call.Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(type->Name));
+    };
+    // k => v with an expression for the key is a call named "=>" (the SQL parser's form)
+    const auto keyed = [](const TFunctionArg &a) -> const TFunctionCallExpr * {
+        const auto *pair = a.Name.IsEmpty() && a.Value ? a.Value->As<TFunctionCallExpr>() : nullptr;
+        return pair && !pair->Object && pair->Name.size() == 1 && pair->Name[0].Name == QLatin1String("=>") &&
+                       pair->Args.size() == 2
+                   ? pair
+                   : nullptr;
+    };
+    if (type->Kind == TPlTypeInfo::ckAssoc) {
+        for (const TFunctionArg &a : call.Args) {
+            const TFunctionCallExpr *pair = keyed(a);
+            if (!pair && a.Name.IsEmpty()) {
+                wrong();
+            }
+            TCExprPtr key;
+            if (pair) {
+                key = CompileExpr(pair->Args[0].Value.get());
+                q->Entries.emplace_back(std::move(key), CompileExpr(pair->Args[1].Value.get()));
+                continue;
+            } else {
+                // k => v with a name for the key: a variable or constant of that name
+                TColumnRefExpr ref;
+                ref.Offset = a.Name.Offset;
+                ref.Parts.push_back(a.Name);
+                key = CompileExpr(&ref);
+            }
+            q->Entries.emplace_back(std::move(key), CompileExpr(a.Value.get()));
+        }
+        return q;
+    }
+    q->Fields.resize(type->FieldNames.size());
+    for (size_t i = 0; i < call.Args.size(); ++i) {
+        const TFunctionArg &a = call.Args[i];
+        size_t f = i;
+        if (!a.Name.IsEmpty()) {
+            const int named = type->FieldIndex(a.Name.Name);
+            if (named < 0) {
+                wrong();
+            }
+            f = size_t(named);
+        }
+        if (keyed(a) || f >= q->Fields.size() || q->Fields[f]) {
+            wrong();
+        }
+        q->Fields[f] = CompileExpr(a.Value.get());
+    }
+    return q;
+}
+
 TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args)
 {
     auto c = std::make_unique<TCConstruct>();
@@ -1328,6 +1427,10 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     if (s->Kind == TPlSymbol::syType && name->size() == 1 && call && !call->Object) {
         const TPlTypeInfo *info = s->TypeInfo.get();
+        if (info && (info->Kind == TPlTypeInfo::ckAssoc ||
+                     (info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && info->RowTypeOf.isEmpty() && !info->RowTypeCursor))) {
+            return CompileQualified(s->TypeInfo, *call);
+        }
         if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
             Fail(e->Offset, 222,
                  QStringLiteral("no function with name '%1' exists in this scope")

@@ -34,6 +34,16 @@ struct EPlRaise {
     QStringList Backtrace;
 };
 
+// Adds a line to an error's backtrace on its way out of a call; an error out of a deep recursion
+// keeps the innermost lines only, as Oracle's error stack is limited too.
+inline void PlAddBacktrace(EPlRaise &e, QString line)
+{
+    constexpr qsizetype maxLines = 100;
+    if (e.Backtrace.size() < maxLines) {
+        e.Backtrace << std::move(line);
+    }
+}
+
 QString PlOraText(int code, const QString &text);
 [[noreturn]] void PlThrow(int code, const QString &text);
 [[noreturn]] void PlValueError(const QString &what);
@@ -954,6 +964,8 @@ public:
     // the expression is none of these.
     TCExprPtr CompileCompositeRef(const TExprNode *e);
     TCExprPtr CompileResultRef(const TFunctionCallExpr *call);
+    // t(k => v, ..) of an associative array type, r(v, ..) / r(f => v, ..) of a record type
+    TCExprPtr CompileQualified(const TPlTypeInfoPtr &type, const TFunctionCallExpr &call);
     // c%FOUND, .. (PKG.C%FOUND: qualifiers holds PKG)
     TCExprPtr CompileCursorAttr(const TIdent &name, const QStringList &qualifiers = {});
     // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)

@@ -36,6 +36,7 @@ struct TCBind : TCExpr {
 
 struct TCSqlCode : TCExpr {
     bool Errm = false;
+    TCExprPtr Number;  // SQLERRM(n)
     TPlValue Eval(TPlExec &x) override;
 };
 

@@ -737,7 +737,11 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
         TPlVarType declared;
         const TPlTypeInfo *info = nullptr;
         if (Names().FindPackageType(parts, declared) && (info = PlCompositeInfo(declared)) &&
-            (info->Kind == TPlTypeInfo::ckNested || info->Kind == TPlTypeInfo::ckVarray)) {
+            (info->Kind == TPlTypeInfo::ckAssoc ||
+             (info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && info->RowTypeOf.isEmpty() && !info->RowTypeCursor))) {
+            return CompileQualified(declared.Composite, *call);
+        }
+        if (info && (info->Kind == TPlTypeInfo::ckNested || info->Kind == TPlTypeInfo::ckVarray)) {
             std::vector<TCExprPtr> args;
             for (const TFunctionArg &a : call->Args) {
                 args.push_back(CompileExpr(a.Value.get()));

@@ -734,6 +734,18 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
     } else if (Accept("NULL")) {
         stmt = std::make_unique<TPlNullStmt>();
         ExpectSemicolon();
+    } else if (Is("PRAGMA") && Is("INLINE", 1)) {
+        // PRAGMA INLINE (subprogram, 'YES' | 'NO') before a statement: advice to the optimizer,
+        // which the interpreter has no use for
+        P.Advance();
+        P.Advance();
+        ExpectOp("(");
+        Ident();
+        ExpectOp(",");
+        Expr();
+        ExpectOp(")");
+        ExpectSemicolon();
+        stmt = std::make_unique<TPlNullStmt>();
     } else if (Is("IF")) {
         stmt = ParseIf();
     } else if (Is("CASE")) {

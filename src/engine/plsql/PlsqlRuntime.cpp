@@ -325,6 +325,31 @@ TPlValue TCBind::Eval(TPlExec &x)
 
 TPlValue TCSqlCode::Eval(TPlExec &x)
 {
+    if (Number) {
+        const TPlValue v = PlToNumber(Number->Eval(x));
+        const qint64 n = v.IsNull() ? 0 : PlRoundedInt(v);
+        if (n == 0) {
+            return TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"));
+        }
+        if (n == 1) {
+            return TPlValue::Str(QStringLiteral("User-Defined Exception"));
+        }
+        if (n > 0 && n != 100) {
+            return TPlValue::Str(QStringLiteral("%1: non-ORACLE exception ").arg(-n));
+        }
+        const int code = n == 100 ? 1403 : int(-n);
+        if (code >= 20000 && code <= 20999) {
+            return TPlValue::Str(QStringLiteral("ORA-%1: ").arg(code));
+        }
+        QString text = PlDefaultMessage(code);
+        if (text.isEmpty()) {
+            text = OraMessage(code);
+            if (text == QLatin1String("error")) {
+                text = QStringLiteral("Message %1 not found;  product=RDBMS; facility=ORA").arg(code);
+            }
+        }
+        return TPlValue::Str(OraErrorText(code, text));
+    }
     if (x.Handling.empty()) {
         return Errm ? TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"))
                     : TPlValue::Int(0);
@@ -890,7 +915,7 @@ TPlValue TCCall::Eval(TPlExec &x)
         x.BeforeStatement(Sub->Body->Line);
         f = Sub->Body->Exec(x);
     } catch (EPlRaise &e) {
-        e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
+        PlAddBacktrace(e, QStringLiteral("ORA-06512: at line %1").arg(frame.Line));
         x.Frame = callerFrame;
         --x.Depth;
         throw;

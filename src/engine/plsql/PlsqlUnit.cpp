@@ -190,7 +190,7 @@ public:
             Init->Exec(x);
         } catch (EPlRaise &e) {
             Initialized = false;
-            e.Backtrace << AtLine(Frame.Line);
+            PlAddBacktrace(e, AtLine(Frame.Line));
             throw;
         }
     }
@@ -220,7 +220,7 @@ public:
                 }
             }
         } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
+            PlAddBacktrace(e, AtLine(frame.Line));
             throw;
         }
         if (!sub->Body) {
@@ -233,7 +233,7 @@ public:
             x.BeforeStatement(sub->Body->Line);
             f = sub->Body->Exec(x);
         } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
+            PlAddBacktrace(e, AtLine(frame.Line));
             throw;
         }
         TPlValue result;

@@ -773,7 +773,20 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                 Advance();
                 Advance();
             }
+            const int argStart = Current().Offset;
             arg.Value = ParseExpr();
+            if (FAllowSelectInto && arg.Name.IsEmpty() && AcceptOp("=>")) {
+                // PL/SQL's qualified expression of an associative array, t(key => value, ..): the
+                // argument is a call named "=>" of the key and the value
+                auto pair = std::make_unique<TFunctionCallExpr>();
+                TIdent op;
+                op.Name = QStringLiteral("=>");
+                pair->Name.push_back(op);
+                pair->HasParens = true;
+                pair->Args.push_back(TFunctionArg{TIdent(), std::move(arg.Value)});
+                pair->Args.push_back(TFunctionArg{TIdent(), ParseExpr()});
+                arg.Value = Finish(std::move(pair), argStart);
+            }
             call->Args.push_back(std::move(arg));
             if (IsWord("IGNORE") && IsWord("NULLS", 1)) {
                 Advance();
