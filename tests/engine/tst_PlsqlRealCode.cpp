@@ -362,6 +362,47 @@ private slots:
             << "N|Y|?";
     }
     void smallForms() { Run(); }
+
+    void dynamicSql_data()
+    {
+        AddColumns();
+        const QStringList orders{"create table orders (id number, qty number, price number, note varchar2(10))",
+                                 "insert into orders values (1, 2, 3, 'a')", "insert into orders values (4, 5, 6, 'b')"};
+        QTest::newRow("a repeated placeholder bound by position")
+            << orders
+            << "declare n number;\nbegin\n"
+               "  execute immediate 'select count(*) from orders where id = :v or qty = :v or price = :v' into n using 1, 5, 99;\n"
+               "  dbms_output.put_line(n);\n"
+               "  execute immediate 'insert into orders (id, qty, price) values (:x, :x, :x)' using 7, 8, 9;\n"
+               "  select price into n from orders where id = 7; dbms_output.put_line(n);\nend;"
+            << "2|9";
+        QTest::newRow("a repeated placeholder of OPEN FOR")
+            << orders
+            << "declare c sys_refcursor; n number;\nbegin\n"
+               "  open c for 'select id from orders where id = :v or qty = :v order by id' using 1, 5;\n"
+               "  loop fetch c into n; exit when c%notfound; dbms_output.put_line(n); end loop; close c;\nend;"
+            << "1|4";
+        QTest::newRow("a PL/SQL block binds a repeated name once")
+            << orders
+            << "declare n number := 0;\nbegin\n"
+               "  execute immediate 'begin :a := :a + 1; :a := :a * 10; end;' using in out n;\n  dbms_output.put_line(n);\nend;"
+            << "10";
+        QTest::newRow("BULK COLLECT into records keeps their field names")
+            << orders
+            << "declare type row_t is record (ident number, label varchar2(10)); type rows_t is table of row_t index by pls_integer;\n"
+               "  l rows_t; c sys_refcursor; type nrows_t is table of row_t; m nrows_t;\nbegin\n"
+               "  execute immediate 'select id, note from orders order by id' bulk collect into l;\n"
+               "  dbms_output.put_line(l(2).ident || l(2).label);\n"
+               "  open c for 'select id, note from orders order by id desc'; fetch c bulk collect into m; close c;\n"
+               "  dbms_output.put_line(m(1).label || m.count);\n"
+               "  select id, note bulk collect into l from orders order by id; dbms_output.put_line(l(1).label);\nend;"
+            << "4b|b2|a";
+        QTest::newRow("a bind as a column of UPDATE")
+            << orders << "begin execute immediate 'update orders set :c = 1' using 'QTY'; end;" << "ORA-01747";
+        QTest::newRow("a bind as a column of INSERT")
+            << orders << "begin execute immediate 'insert into orders (:c) values (1)' using 'QTY'; end;" << "ORA-01747";
+    }
+    void dynamicSql() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -150,8 +150,14 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
             if (!rowType) {
                 rowType = PlRowTypeOf(stmt, x.Ctx->Host);
             }
+            // a record type of the code takes the columns by position, under its own field names;
+            // a %ROWTYPE one by the columns' names
+            const TPlTypeInfoPtr &element = targets[0]->Type->Element.Composite;
+            const bool positional = element->RowTypeOf.isEmpty() && !element->RowTypeCursor && !element->IsObject &&
+                                    int(element->FieldNames.size()) == columns;
             TPlCollection *c = targets[0];
-            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element, PlRecordFromRow(stmt, rowType));
+            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element,
+                         PlRecordFromRow(stmt, positional ? element : rowType));
             continue;
         }
         for (int i = 0; i < columns; ++i) {
@@ -427,7 +433,7 @@ struct TCOpenForStmt : TCStmt {
                 PlThrow(1012, QStringLiteral("not logged on"));
             }
             try {
-                std::shared_ptr<TStatement> st = session->Prepare(sql);
+                std::shared_ptr<TStatement> st = session->Prepare(PlPositionalBinds(sql));
                 if (!st->IsQuery()) {
                     PlThrow(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in "
                                                  "dynamic SQL OPEN statement"));

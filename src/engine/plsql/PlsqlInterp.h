@@ -550,6 +550,9 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                    TPlTypeInfoPtr &rowType, bool *exhausted);
 // Runs a statement in the code and turns engine errors into PL/SQL exceptions.
 [[noreturn]] void PlRaiseEngineError(const EEngineError &e);
+// The text of a dynamic SQL statement with its placeholders named apart when a name repeats, so
+// that each is bound by position as Oracle binds them (PlsqlDynamicSql.cpp).
+QString PlPositionalBinds(const QString &sql);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
