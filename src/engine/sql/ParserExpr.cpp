@@ -635,6 +635,11 @@ TExprPtr TSqlParser::ParsePrimary()
     if (w == QLatin1String("DEFAULT")) {
         FailAt(ora::MissingExpression);
     }
+    // NEW type(args): a constructor call, NEW changing nothing
+    if (w == QLatin1String("NEW") && Peek(1).IsIdent() && (Peek(2).IsOp("(") || Peek(2).IsOp("."))) {
+        Advance();
+        return ParseNameOrCall();
+    }
     // PL/SQL code may name its variables with words only SQL reserves (DATE, COMMENT, NUMBER)
     if (IsReservedWord(w) && SqlPseudoColumnOf(w, true) == TPseudoColumn::pcNone &&
         !(FAllowSelectInto && !IsPlsqlReservedWord(w))) {
@@ -768,7 +773,20 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                 Advance();
                 Advance();
             }
+            const int argStart = Current().Offset;
             arg.Value = ParseExpr();
+            if (FAllowSelectInto && arg.Name.IsEmpty() && AcceptOp("=>")) {
+                // PL/SQL's qualified expression of an associative array, t(key => value, ..): the
+                // argument is a call named "=>" of the key and the value
+                auto pair = std::make_unique<TFunctionCallExpr>();
+                TIdent op;
+                op.Name = QStringLiteral("=>");
+                pair->Name.push_back(op);
+                pair->HasParens = true;
+                pair->Args.push_back(TFunctionArg{TIdent(), std::move(arg.Value)});
+                pair->Args.push_back(TFunctionArg{TIdent(), ParseExpr()});
+                arg.Value = Finish(std::move(pair), argStart);
+            }
             call->Args.push_back(std::move(arg));
             if (IsWord("IGNORE") && IsWord("NULLS", 1)) {
                 Advance();
