@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -65,9 +66,25 @@ void TBrowserGridView::CheckFetchMore()
     if (!source || !source->canFetchMore(QModelIndex())) {
         return;
     }
+    // By the row's place alone: the first column may be hidden (a table's ROWID), and a hidden
+    // cell has no rectangle to be in sight.
     const int last = source->rowCount() - 1;
-    if (last < 0 || viewport()->rect().intersects(visualRect(source->index(last, 0)))) {
+    if (last < 0 || rowViewportPosition(last) < viewport()->height()) {
         source->fetchMore(QModelIndex());
+    }
+}
+
+void TBrowserGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The item view asks for more rows here only while its first column shows; this asks by
+    // rows, once the events of the change have been handled.
+    if (!FFetchCheckQueued) {
+        FFetchCheckQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FFetchCheckQueued = false;
+            CheckFetchMore();
+        });
     }
 }
 

@@ -35,9 +35,11 @@ signals:
 protected:
     void wheelEvent(QWheelEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void updateGeometries() override;
 
 private:
     QSet<int> FButtonColumns;
+    bool FFetchCheckQueued = false;
 };
 
 // Paints every cell of a result grid itself: colours from the frame, the texts of the model.
