@@ -205,7 +205,11 @@ TfreBrowserGrid::TfreBrowserGrid(QWidget *AOwner)
                 }
             });
     connect(dsData, &TBrowserGridModel::FetchPossible, dgData, &TBrowserGridView::CheckFetchMore);
-    connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { FitColumnsToData(); });
+    connect(dsData, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int First, int Last) {
+                MeasureRows(First, Last);
+                FitColumnsToData();
+            });
     connect(dsData, &TBrowserGridModel::FetchFailed, this, [this](const QString &Message) {
         DialogManager()->ShowError(this, Message);
     });
@@ -400,7 +404,32 @@ void TfreBrowserGrid::SetupColumns()
     }
     dgData->SetButtonColumns(buttons);
     FSettingUp = false;
+    // The rows the open brought count as the first ones whose values set the widths.
+    MeasureRows(0, dsData->rowCount() - 1);
+    FitColumnsToData();
     dgData->viewport()->update();
+}
+
+void TfreBrowserGrid::MeasureRows(int First, int Last)
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ColumnAutoSize || !ds || !ds->Active()) {
+        return;
+    }
+    // Only the first batch: later rows widen a column when they are painted.
+    Last = std::min(Last, ColumnFitRows - 1);
+    const QFontMetrics metrics(dgData->font());
+    for (int row = std::max(First, 0); row <= Last; ++row) {
+        if (row == dsData->InsertRow()) {
+            continue;
+        }
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            TOraField *field = &ds->Fields(i);
+            if (ColumnMinSize || GridFitsByDefault(field->DataType())) {
+                MeasureCell(field, dsData->CellText(row, i), metrics);
+            }
+        }
+    }
 }
 
 void TfreBrowserGrid::MeasureCell(TOraField *Field, const QString &Text,

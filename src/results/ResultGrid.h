@@ -93,6 +93,8 @@ public:
     bool ColumnMinSize = true;
     int ColumnMinWidth = 30;
     bool ColumnPreserveTitleWidth = true;
+    // The rows whose values size the columns as they arrive (the first batch of the grids).
+    int ColumnFitRows = 1000;
     QString DefaultFontName() const { return FDefaultFontName; }
     bool RowIdColumnVisible = true;
     // Field numbers of the columns sized by hand; fitting leaves them alone.
@@ -111,6 +113,8 @@ private:
     void SetupColumns();
     void FitColumnWidth(int Column);
     void MeasureCell(TOraField *Field, const QString &Text, const QFontMetrics &Metrics) const;
+    // Measures the values of rows First .. Last among the first ColumnFitRows of the result.
+    void MeasureRows(int First, int Last);
     void PutIntoEdit();
 
     QString FDefaultFontName;
