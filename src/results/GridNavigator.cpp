@@ -36,7 +36,10 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         QAction *action = dnrData->addAction(hint);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, [this, step] { Navigate(step); });
+        // What the open cell editor holds belongs to the record first; Cancel edit drops it.
+        const bool commitEditor = qstrcmp(name, "nbCancel") != 0;
+        connect(action, &QAction::triggered, this,
+                [this, step, commitEditor] { Navigate(step, commitEditor); });
         return action;
     };
     nav("nbFirst", QStringLiteral("First record"), [this] { ShowRecordOf(0); });
@@ -88,6 +91,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
     });
     nav("nbCancel", QStringLiteral("Cancel edit"), [this] {
         const int row = dgData->currentIndex().row();
+        dgData->DiscardEditor();
         Dataset()->Cancel();
         dsData->RecordDone();
         ShowRecordOf(std::min(row, dsData->rowCount() - 1));
@@ -143,6 +147,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         }
     });
     connect(dsData, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    connect(dgData, &TBrowserGridView::EditingChanged, this, [this] { UpdateActions(); });
     connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { UpdateActions(); });
     DisableUnbuiltActions(this);
     StyleComponents();
@@ -166,7 +171,8 @@ void TfreBrowserGridNavigator::UpdateActions()
     acCloseDataset->setEnabled(attached);
     acShowRecordCount->setEnabled(open);
     acViewRecord->setEnabled(open && !ds->IsEmpty());
-    const bool browsing = open && ds->State() == dsBrowse;
+    // Text typed into a cell editor is an edit in progress, even before it reaches the record.
+    const bool browsing = open && ds->State() == dsBrowse && !dgData->Editing();
     const bool editing = open && !browsing;
     const bool modifiable = open && ds->CanModify();
     for (QAction *action : dnrData->actions()) {
@@ -192,12 +198,16 @@ void TfreBrowserGridNavigator::ShowRecordOf(int Row)
     dgData->setCurrentIndex(dsData->index(Row, current.isValid() ? current.column() : 0));
 }
 
-void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step)
+void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step, bool CommitEditor)
 {
     if (!Dataset() || !Dataset()->Active()) {
         return;
     }
     try {
+        if (CommitEditor && !CommitCellEditor()) {
+            UpdateActions();
+            return;
+        }
         Step();
     } catch (const std::exception &e) {
         ShowError(e);
@@ -231,9 +241,8 @@ void TfreBrowserGridNavigator::acCommitExecute()
     if (!ds) {
         return;
     }
-    if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-        PostOnSession(ds);
-        dsData->RecordDone();
+    if (!PostPendingEdit()) {
+        return;
     }
     TOracleManager *manager = TOracleManager::Instance();
     const TConnID connID = manager ? manager->FindSession(ds) : NoConnection;
@@ -248,6 +257,7 @@ void TfreBrowserGridNavigator::acRollbackExecute()
     if (!ds) {
         return;
     }
+    dgData->DiscardEditor();
     if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
         ds->Cancel();
         dsData->RecordDone();

@@ -47,8 +47,9 @@ protected:
     TActionList *alGridToolbar = nullptr;
 
 private:
-    // The navigator's buttons act on the dataset and then show its state again.
-    void Navigate(const std::function<void()> &Step);
+    // The navigator's buttons act on the dataset and then show its state again; CommitEditor
+    // first writes an open cell editor's value into the record.
+    void Navigate(const std::function<void()> &Step, bool CommitEditor);
     void SelectRecord();
     void ShowRecordOf(int Row);
 };

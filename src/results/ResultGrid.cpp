@@ -74,6 +74,49 @@ void TBrowserGridView::CheckFetchMore()
     }
 }
 
+bool TBrowserGridView::edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event)
+{
+    const bool wasEditing = Editing();
+    const bool result = QTableView::edit(Index, Trigger, Event);
+    if (Editing() != wasEditing) {
+        emit EditingChanged();
+    }
+    return result;
+}
+
+void TBrowserGridView::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    QTableView::closeEditor(Editor, Hint);
+    emit EditingChanged();
+}
+
+bool TBrowserGridView::CommitEditor()
+{
+    if (state() != QAbstractItemView::EditingState) {
+        return true;
+    }
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor) {
+        return true;
+    }
+    commitData(editor);
+    if (auto *grid = qobject_cast<TBrowserGridModel *>(model()); grid && grid->EditRefused()) {
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void TBrowserGridView::DiscardEditor()
+{
+    if (state() != QAbstractItemView::EditingState) {
+        return;
+    }
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
 void TBrowserGridView::updateGeometries()
 {
     QTableView::updateGeometries();
@@ -487,6 +530,42 @@ void TfreBrowserGrid::FitColumnsToData()
         if (ColumnMinSize || GridFitsByDefault(ds->Fields(i).DataType())) {
             FitColumnWidth(i);
         }
+    }
+}
+
+bool TfreBrowserGrid::PostPendingEdit()
+{
+    if (!CommitCellEditor()) {
+        return false;
+    }
+    TBrenvoDataset *ds = Dataset();
+    if (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        PostOnSession(ds);
+        dsData->RecordDone();
+    }
+    return true;
+}
+
+bool TfreBrowserGrid::FinishPendingEdit()
+{
+    try {
+        if (!CommitCellEditor()) {
+            return false;
+        }
+        TBrenvoDataset *ds = Dataset();
+        if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+            return true;
+        }
+        if (ds->Modified()) {
+            PostOnSession(ds);
+        } else {
+            ds->Cancel();
+        }
+        dsData->RecordDone();
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(e);
+        return false;
     }
 }
 
