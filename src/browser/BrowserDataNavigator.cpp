@@ -186,6 +186,8 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
     acCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(acCancel);
     acCancel->setEnabled(false);
+    // It also stops a fetch of every row (Last record).
+    SetCancelAction(acCancel);
     acExportData =
         make("acExportData", QStringLiteral("&Export data ..."),
              QStringLiteral("Export data to file/clipboard"), [this] { acExportDataExecute(); });

@@ -1,6 +1,7 @@
 #include "results/GridNavigator.h"
 
 #include "core/DialogManager.h"
+#include "core/ModulePanel.h"
 #include "core/TextUtils.h"
 #include "core/UnbuiltActions.h"
 #include "dac/OraField.h"
@@ -9,6 +10,7 @@
 #include "results/RecordDialogs.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolBar>
@@ -56,11 +58,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         }
         ShowRecordOf(std::min(row + 1, dsData->rowCount() - 1));
     });
-    nav("nbLast", QStringLiteral("Last record"), [this] {
-        Dataset()->WaitForFetch();
-        Dataset()->Last();
-        ShowRecordOf(dsData->rowCount() - 1);
-    });
+    nav("nbLast", QStringLiteral("Last record"), [this] { FetchToEnd(); });
     nav("nbInsert", QStringLiteral("Insert record"), [this] {
         const int row = dgData->currentIndex().isValid() ? dgData->currentIndex().row() : 0;
         TBrenvoDataset *ds = Dataset();
@@ -154,10 +152,144 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
     UpdateActions();
 }
 
+namespace
+{
+
+// The batches of a fetch of every row take about this long on the worker, so that Cancel is
+// heard soon and the rows join the grid in steps the event loop hardly notices.
+constexpr qint64 FetchToEndBatchMs = 60;
+constexpr int FetchToEndMinBatch = 100;
+constexpr int FetchToEndMaxBatch = 20000;
+
+} // namespace
+
+struct TfreBrowserGridNavigator::TFetchToEnd {
+    QPointer<TBrenvoDataset> Dataset;
+    // The window that started the fetch refuses to close until it has ended.
+    std::unique_ptr<TRunningCallMark> Mark;
+    QPointer<QAction> Cancel;
+    bool CancelWasEnabled = false;
+    QMetaObject::Connection CancelConnection;
+    QMetaObject::Connection FinishedConnection;
+    int Batch = 1000;
+    QElapsedTimer BatchTime;
+    bool Cancelled = false;
+};
+
+TfreBrowserGridNavigator::~TfreBrowserGridNavigator()
+{
+    SetDestroying();
+    EndFetchToEnd();
+}
+
 void TfreBrowserGridNavigator::SetDataset(TBrenvoDataset *Value)
 {
+    if (FFetchToEnd && FFetchToEnd->Dataset != Value) {
+        EndFetchToEnd();
+    }
     TfreBrowserGrid::SetDataset(Value);
     UpdateActions();
+}
+
+void TfreBrowserGridNavigator::FetchToEnd()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds || !ds->Active() || FFetchToEnd) {
+        return;
+    }
+    ds->WaitForFetch();
+    if (!ds->FetchedAll() && !ds->BrenvoSession()) {
+        // No session and so no worker: the rows are at hand.
+        ds->Last();
+    }
+    if (ds->FetchedAll() || !ds->Active()) {
+        ShowRecordOf(dsData->rowCount() - 1);
+        return;
+    }
+    FFetchToEnd = std::make_unique<TFetchToEnd>();
+    TFetchToEnd &fetch = *FFetchToEnd;
+    fetch.Dataset = ds;
+    fetch.Cancel = FCancelAction;
+    fetch.Mark = std::make_unique<TRunningCallMark>(ds->ConnID(), this, FCancelAction.data());
+    if (fetch.Cancel) {
+        fetch.CancelWasEnabled = fetch.Cancel->isEnabled();
+        fetch.CancelConnection =
+            connect(fetch.Cancel, &QAction::triggered, this, [this] { StopFetchToEnd(); });
+        fetch.Cancel->setEnabled(true);
+    }
+    fetch.FinishedConnection = connect(ds, &TBrenvoDataset::FetchFinished, this,
+                                       [this](int Added) { FetchBatchDone(Added); });
+    UpdateActions();
+    FetchNextBatch();
+}
+
+void TfreBrowserGridNavigator::StopFetchToEnd()
+{
+    if (FFetchToEnd) {
+        FFetchToEnd->Cancelled = true;
+        if (FFetchToEnd->Cancel) {
+            FFetchToEnd->Cancel->setEnabled(false);
+        }
+    }
+}
+
+void TfreBrowserGridNavigator::FetchNextBatch()
+{
+    TBrenvoDataset *ds = FFetchToEnd->Dataset;
+    FFetchToEnd->BatchTime.start();
+    if (!ds || !ds->FetchAsync(FFetchToEnd->Batch)) {
+        // Closed, all fetched, or a fetch of the grid's own still pending: it ends here (the
+        // grid's own batch reports through the same signal).
+        if (!ds || !ds->FetchPending()) {
+            EndFetchToEnd();
+        }
+    }
+}
+
+void TfreBrowserGridNavigator::FetchBatchDone(int Added)
+{
+    if (!FFetchToEnd) {
+        return;
+    }
+    TFetchToEnd &fetch = *FFetchToEnd;
+    TBrenvoDataset *ds = fetch.Dataset;
+    // The model shows a failed batch's error itself.
+    if (Added < 0 || fetch.Cancelled || !ds || !ds->Active() || ds->FetchedAll()) {
+        EndFetchToEnd();
+        return;
+    }
+    // The next batch is sized to take about the time aimed at.
+    const qint64 took = std::max<qint64>(fetch.BatchTime.elapsed(), 1);
+    if (took < FetchToEndBatchMs / 2) {
+        fetch.Batch = std::min(fetch.Batch * 2, FetchToEndMaxBatch);
+    } else if (took > FetchToEndBatchMs * 2) {
+        fetch.Batch = std::max(fetch.Batch / 2, FetchToEndMinBatch);
+    }
+    FetchNextBatch();
+}
+
+void TfreBrowserGridNavigator::EndFetchToEnd()
+{
+    if (!FFetchToEnd) {
+        return;
+    }
+    const std::unique_ptr<TFetchToEnd> fetch = std::move(FFetchToEnd);
+    disconnect(fetch->FinishedConnection);
+    if (fetch->Cancel) {
+        disconnect(fetch->CancelConnection);
+        fetch->Cancel->setEnabled(fetch->CancelWasEnabled);
+    }
+    if (IsDestroying()) {
+        return;
+    }
+    // A cancelled fetch leaves the current row where it is: at the last row in sight the grid
+    // would go on fetching as scrolling does.
+    if (!fetch->Cancelled && fetch->Dataset && fetch->Dataset == Dataset() &&
+        fetch->Dataset->Active()) {
+        ShowRecordOf(dsData->rowCount() - 1);
+    }
+    UpdateActions();
+    emit FetchToEndFinished(fetch->Cancelled);
 }
 
 void TfreBrowserGridNavigator::UpdateActions()
@@ -178,7 +310,10 @@ void TfreBrowserGridNavigator::UpdateActions()
     for (QAction *action : dnrData->actions()) {
         const QString name = action->objectName();
         bool enabled = open;
-        if (name == u"nbInsert") {
+        if (FFetchToEnd && (name == u"nbLast" || name == u"nbNext")) {
+            // Already on the way to the last row.
+            enabled = false;
+        } else if (name == u"nbInsert") {
             enabled = modifiable && browsing;
         } else if (name == u"nbDelete" || name == u"nbEdit") {
             enabled = modifiable && browsing && !ds->IsEmpty();

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTest>
 
 class tst_GridNavigator : public QObject
@@ -21,6 +22,7 @@ private slots:
     void typed_value_is_written_without_enter_data();
     void typed_value_is_written_without_enter();
     void refused_typed_value_keeps_the_editor_open();
+    void last_record_fetches_on_the_worker_and_cancel_keeps_the_rows();
     void rollback_drops_the_edit_and_shows_the_database_rows();
     void record_count_data();
     void record_count();
@@ -146,6 +148,65 @@ void tst_GridNavigator::refused_typed_value_keeps_the_editor_open()
     QTRY_VERIFY(!grid.Grid()->indexWidget(grid.Model()->index(1, 0)));
     QCOMPARE(ds->State(), dsBrowse);
     QCOMPARE(grid.Model()->CellText(1, 0), QStringLiteral("2"));
+}
+
+void tst_GridNavigator::last_record_fetches_on_the_worker_and_cancel_keeps_the_rows()
+{
+    TfreBrowserGridNavigator grid;
+    QAction cancel;
+    cancel.setEnabled(false);
+    grid.SetCancelAction(&cancel);
+    grid.resize(600, 300);
+    grid.show();
+    QAction *last = grid.findChild<QAction *>(QStringLiteral("nbLast"));
+    QSignalSpy finished(&grid, &TfreBrowserGridNavigator::FetchToEndFinished);
+
+    // To the end: the last row becomes the current one.
+    auto some = F->Open(QStringLiteral("select level n from dual connect by level <= 3000"));
+    grid.SetDataset(some.get());
+    QTRY_VERIFY(grid.Model()->rowCount() > 0);
+    QVERIFY(ClickToolButton(&grid, last));
+    QTRY_VERIFY(!grid.FetchingToEnd());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(grid.Model()->rowCount(), 3000);
+    QCOMPARE(grid.Grid()->currentIndex().row(), 2999);
+    QCOMPARE(some->Fields(0).AsInteger(), 3000);
+    QVERIFY(!cancel.isEnabled());
+
+    // Far more rows than are fetched before Cancel: the click returns at once and the rows come
+    // while the window takes clicks.
+    auto many = F->Open(QStringLiteral("select level n from dual connect by level <= 1000000"));
+    grid.SetDataset(many.get());
+    QTRY_VERIFY(grid.Model()->rowCount() > 0);
+    QVERIFY(ClickToolButton(&grid, last));
+    QVERIFY(grid.FetchingToEnd());
+    QVERIFY(cancel.isEnabled());
+    QVERIFY(!last->isEnabled());
+    QTRY_VERIFY(grid.Model()->rowCount() > 2000);
+    const QRect third = grid.Grid()->visualRect(grid.Model()->index(2, 0));
+    QTest::mouseClick(grid.Grid()->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(grid.Grid()->currentIndex().row(), 2);
+    QVERIFY(grid.FetchingToEnd());
+    cancel.trigger();
+    QTRY_VERIFY(!grid.FetchingToEnd());
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(finished.at(1).at(0).toBool(), true);
+    const int kept = grid.Model()->rowCount();
+    QVERIFY(kept > 2000);
+    QVERIFY(kept < 1000000);
+    QVERIFY(!many->FetchedAll());
+    // The row clicked stays the current one.
+    QCOMPARE(grid.Grid()->currentIndex().row(), 2);
+    QCOMPARE(grid.Model()->CellText(kept - 1, 0), QString::number(kept));
+    QVERIFY(!cancel.isEnabled());
+    // Nothing more comes, and the grid and its session serve the next step.
+    QTest::qWait(200);
+    QCOMPARE(grid.Model()->rowCount(), kept);
+    QVERIFY(last->isEnabled());
+    QVERIFY(ClickToolButton(&grid, grid.findChild<QAction *>(QStringLiteral("nbFirst"))));
+    QCOMPARE(grid.Grid()->currentIndex().row(), 0);
+    QCOMPARE(F->Value(QStringLiteral("select 7 from dual")), QStringLiteral("7"));
 }
 
 void tst_GridNavigator::rollback_drops_the_edit_and_shows_the_database_rows()
