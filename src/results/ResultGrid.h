@@ -22,6 +22,7 @@ class TBrowserGridView : public QTableView
     Q_OBJECT
 public:
     explicit TBrowserGridView(QWidget *AOwner = nullptr);
+    using QTableView::edit;
     // Columns that show the ellipsis button on their current cell.
     void SetButtonColumns(const QSet<int> &Columns) { FButtonColumns = Columns; }
     bool HasButton(int Column) const { return FButtonColumns.contains(Column); }
