@@ -235,7 +235,20 @@ void TfreBrowserGridNavigator::StopFetchToEnd()
 
 void TfreBrowserGridNavigator::FetchNextBatch()
 {
+    if (!FFetchToEnd) {
+        return;
+    }
     TBrenvoDataset *ds = FFetchToEnd->Dataset;
+    if (FFetchToEnd->Cancelled) {
+        EndFetchToEnd();
+        return;
+    }
+    if (ds && ds->Active() && ds->State() != dsBrowse) {
+        // An edit or insert began meanwhile: the rows fetched stay, the fetch ends.
+        FFetchToEnd->Cancelled = true;
+        EndFetchToEnd();
+        return;
+    }
     FFetchToEnd->BatchTime.start();
     if (!ds || !ds->FetchAsync(FFetchToEnd->Batch)) {
         // Closed, all fetched, or a fetch of the grid's own still pending: it ends here (the
@@ -265,7 +278,20 @@ void TfreBrowserGridNavigator::FetchBatchDone(int Added)
     } else if (took > FetchToEndBatchMs * 2) {
         fetch.Batch = std::max(fetch.Batch / 2, FetchToEndMinBatch);
     }
-    FetchNextBatch();
+    // The next batch starts from the event loop: whoever waits for the dataset's pending fetch
+    // (a close, a refresh) is served once this batch is in.
+    QMetaObject::invokeMethod(this, [this] { FetchNextBatch(); }, Qt::QueuedConnection);
+}
+
+void TfreBrowserGridNavigator::InterruptFetchToEnd()
+{
+    if (FFetchToEnd) {
+        FFetchToEnd->Cancelled = true;
+        if (TBrenvoDataset *ds = FFetchToEnd->Dataset) {
+            ds->WaitForFetch();
+        }
+        EndFetchToEnd();
+    }
 }
 
 void TfreBrowserGridNavigator::EndFetchToEnd()
@@ -339,6 +365,8 @@ void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step, bool 
         return;
     }
     try {
+        // Another step of the navigator ends a fetch of every row first.
+        InterruptFetchToEnd();
         if (CommitEditor && !CommitCellEditor()) {
             UpdateActions();
             return;
@@ -357,6 +385,7 @@ void TfreBrowserGridNavigator::acRefreshExecute()
     if (!ds) {
         return;
     }
+    InterruptFetchToEnd();
     // The column layout (order, widths) the user made survives the new open.
     const QByteArray layout = dgData->horizontalHeader()->saveState();
     ds->WaitForFetch();
@@ -452,6 +481,7 @@ void TfreBrowserGridNavigator::acViewRecordExecute()
 
 void TfreBrowserGridNavigator::acCloseDatasetExecute()
 {
+    InterruptFetchToEnd();
     if (Dataset()) {
         CloseDataset();
     }

@@ -37,6 +37,9 @@ public:
     bool FetchingToEnd() const { return FFetchToEnd != nullptr; }
     // Stops a fetch of every row once its current batch is in (as Cancel does).
     void StopFetchToEnd();
+    // Stops a fetch of every row now, waiting for its current batch (another step of the grid
+    // needs the dataset).
+    void InterruptFetchToEnd();
 
     QAction *acRefresh = nullptr;
     QAction *acCommit = nullptr;

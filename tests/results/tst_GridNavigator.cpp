@@ -207,6 +207,16 @@ void tst_GridNavigator::last_record_fetches_on_the_worker_and_cancel_keeps_the_r
     QVERIFY(ClickToolButton(&grid, grid.findChild<QAction *>(QStringLiteral("nbFirst"))));
     QCOMPARE(grid.Grid()->currentIndex().row(), 0);
     QCOMPARE(F->Value(QStringLiteral("select 7 from dual")), QStringLiteral("7"));
+
+    // Refresh during such a fetch ends it at once and opens the query again.
+    QVERIFY(ClickToolButton(&grid, last));
+    QTRY_VERIFY(grid.Model()->rowCount() > kept + 1000);
+    QVERIFY(ClickToolButton(&grid, grid.findChild<QAction *>(QStringLiteral("acRefresh"))));
+    QVERIFY(!grid.FetchingToEnd());
+    QCOMPARE(finished.count(), 3);
+    QVERIFY(many->Active());
+    QVERIFY(grid.Model()->rowCount() < kept);
+    QVERIFY(!cancel.isEnabled());
 }
 
 void tst_GridNavigator::rollback_drops_the_edit_and_shows_the_database_rows()
