@@ -12,11 +12,12 @@
 // Goals: first rows < 50 ms, peak < 300 MB, and no scroll step waits on more than one batch.
 //
 // Then "Last record" of the grid navigator on `select level n from dual connect by level <=
-// rows` (1,000,000 by default): the fetch of every row runs on the session's worker while a 1 ms
+// 1000000` and on the table of the first part: the fetch of every row runs on the session's worker while a 1 ms
 // timer ticks in the GUI thread. Once to the end (time, and the event loop's longest stall: the
-// longest gap between ticks less the 1 ms), then five times cancelled after 0.25, 0.5, 1, 2 and
-// 4 s: the time from Cancel until the fetch has stopped, the rows kept and the longest stall.
-// Goals: Cancel to stop < 0.5 s, longest stall < 100 ms. `--last-only` runs just this part.
+// longest gap between ticks less the 1 ms), then cancelled at 10, 30, 50, 70 and 90% of that
+// time: the time from Cancel until the fetch has stopped, the rows kept and the longest stall.
+// Goals: Cancel to stop < 0.5 s, longest stall < 100 ms. `--last-only [rows]` runs just this
+// part on the generator query of that many rows.
 
 #include "BenchMemory.h"
 #include "core/FrameConfig.h"
@@ -85,13 +86,11 @@ private:
 
 // The grid navigator's Last record over the generator query: once to the end, then cancelled
 // after growing delays.
-int RunLastRecord(const QString &Path, int Rows, QTextStream &out)
+int RunLastRecord(const QString &Path, const QString &sql, QTextStream &out)
 {
     TOracleManager manager;
     manager.SetWaitWindowDelay(600000);
     const TConnID conn = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Path);
-    const QString sql =
-        QStringLiteral("select level n from dual connect by level <= %1").arg(Rows);
     TfreBrowserGridNavigator grid;
     QAction cancel;
     grid.SetCancelAction(&cancel);
@@ -107,7 +106,7 @@ int RunLastRecord(const QString &Path, int Rows, QTextStream &out)
     // Opens the query into the grid with its first rows, then presses Last record from inside
     // the event loop while the meter runs; CancelAfterMs < 0 lets it run to the end. Returns
     // the time from Cancel (or from the press) until the fetch ended.
-    const auto run = [&](int CancelAfterMs, double &StallMs, int &Kept) -> double {
+    const auto run = [&](int CancelAfterMs, double &StallMs, int &Kept, bool &Cancelled) -> double {
         std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(conn, nullptr, sql));
         grid.SetDataset(ds.get());
         QSignalSpy first(ds.get(), &TBrenvoDataset::FetchFinished);
@@ -117,18 +116,25 @@ int RunLastRecord(const QString &Path, int Rows, QTextStream &out)
         }
         QCoreApplication::processEvents();
         qint64 from = 0;
+        Cancelled = false;
+        QTimer cancelTimer;
+        cancelTimer.setSingleShot(true);
+        cancelTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&cancelTimer, &QTimer::timeout, [&] {
+            from = clock.nsecsElapsed();
+            Cancelled = true;
+            cancel.trigger();
+        });
         stall.Start();
         QTimer::singleShot(0, &grid, [&] {
             clock.start();
             last->trigger();
             if (CancelAfterMs >= 0) {
-                QTimer::singleShot(CancelAfterMs, &grid, [&] {
-                    from = clock.nsecsElapsed();
-                    cancel.trigger();
-                });
+                cancelTimer.start(CancelAfterMs);
             }
         });
         loop.exec();
+        cancelTimer.stop();
         const double ms = double(clock.nsecsElapsed() - from) / 1e6;
         StallMs = stall.Stop();
         Kept = grid.Model()->rowCount();
@@ -138,19 +144,27 @@ int RunLastRecord(const QString &Path, int Rows, QTextStream &out)
 
     double stallMs = 0;
     int kept = 0;
-    const double endMs = run(-1, stallMs, kept);
-    out << QStringLiteral("Last record over %1 generated rows: all %2 rows in %3 ms, the event "
-                          "loop's longest stall %4 ms (goal < 100 ms)\n")
-               .arg(Rows)
+    bool cancelled = false;
+    const double endMs = run(-1, stallMs, kept, cancelled);
+    out << QStringLiteral("Last record, %1: all %2 rows in %3 ms, the event loop's longest stall "
+                          "%4 ms (goal < 100 ms)\n")
+               .arg(sql)
                .arg(kept)
                .arg(endMs, 0, 'f', 0)
                .arg(stallMs, 0, 'f', 1);
     double worstStop = 0;
     double worstStall = stallMs;
-    for (const int after : {250, 500, 1000, 2000, 4000}) {
-        const double stopMs = run(after, stallMs, kept);
-        worstStop = std::max(worstStop, stopMs);
+    for (const double part : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        const int after = int(endMs * part);
+        const double stopMs = run(after, stallMs, kept, cancelled);
         worstStall = std::max(worstStall, stallMs);
+        if (!cancelled) {
+            out << QStringLiteral("  Cancel due after %1 ms: every row was in first (%2 ms)\n")
+                       .arg(after)
+                       .arg(stopMs, 0, 'f', 0);
+            continue;
+        }
+        worstStop = std::max(worstStop, stopMs);
         out << QStringLiteral("  cancelled after %1 ms: stopped %2 ms after Cancel, %3 rows kept, "
                               "longest stall %4 ms\n")
                    .arg(after)
@@ -183,7 +197,11 @@ int main(int argc, char **argv)
                 engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
             setup->Commit();
         }
-        return RunLastRecord(path, argc > 2 ? QByteArray(argv[2]).toInt() : 1000000, out);
+        return RunLastRecord(
+            path,
+            QStringLiteral("select level n from dual connect by level <= %1")
+                .arg(argc > 2 ? QByteArray(argv[2]).toInt() : 1000000),
+            out);
     }
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     const int batch = argc > 2 ? QByteArray(argv[2]).toInt() : 1000;
@@ -275,5 +293,7 @@ int main(int argc, char **argv)
     out.flush();
     grid.FreeDataset();
     (void)ds.release();
-    return RunLastRecord(path, 1000000, out);
+    const int generated = RunLastRecord(
+        path, QStringLiteral("select level n from dual connect by level <= 1000000"), out);
+    return generated != 0 ? generated : RunLastRecord(path, QStringLiteral("select * from grid_bench"), out);
 }

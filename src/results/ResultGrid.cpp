@@ -461,16 +461,36 @@ void TfreBrowserGrid::MeasureRows(int First, int Last)
     }
     // Only the first batch: later rows widen a column when they are painted.
     Last = std::min(Last, ColumnFitRows - 1);
+    First = std::max(First, 0);
+    if (First > Last) {
+        return;
+    }
     const QFontMetrics metrics(dgData->font());
-    for (int row = std::max(First, 0); row <= Last; ++row) {
-        if (row == dsData->InsertRow()) {
+    QStringList texts;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TOraField *field = &ds->Fields(i);
+        if (!ColumnMinSize && !GridFitsByDefault(field->DataType())) {
             continue;
         }
-        for (int i = 0; i < ds->FieldCount(); ++i) {
-            TOraField *field = &ds->Fields(i);
-            if (ColumnMinSize || GridFitsByDefault(field->DataType())) {
-                MeasureCell(field, dsData->CellText(row, i), metrics);
+        // Measuring is the costly part: only the longest texts of the column are measured (a few
+        // dozen, of at least three quarters of the longest length), which hold the widest.
+        texts.clear();
+        qsizetype longest = 0;
+        for (int row = First; row <= Last; ++row) {
+            if (row == dsData->InsertRow()) {
+                continue;
             }
+            QString text = dsData->CellText(row, i);
+            longest = std::max(longest, text.size());
+            if (text.size() * 4 >= longest * 3) {
+                texts.append(std::move(text));
+            }
+        }
+        const qsizetype measured = std::min<qsizetype>(texts.size(), 32);
+        std::partial_sort(texts.begin(), texts.begin() + measured, texts.end(),
+                          [](const QString &A, const QString &B) { return A.size() > B.size(); });
+        for (qsizetype t = 0; t < measured; ++t) {
+            MeasureCell(field, texts.at(t), metrics);
         }
     }
 }
