@@ -198,6 +198,11 @@ void TfreBrowserGridNavigator::FetchToEnd()
         return;
     }
     ds->WaitForFetch();
+    if (ds->State() == dsEdit || ds->State() == dsInsert) {
+        // Leaving the record posts it, as any move to another row does.
+        PostOnSession(ds);
+        dsData->RecordDone();
+    }
     if (!ds->FetchedAll() && !ds->BrenvoSession()) {
         // No session and so no worker: the rows are at hand.
         ds->Last();

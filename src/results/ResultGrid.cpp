@@ -78,6 +78,9 @@ bool TBrowserGridView::edit(const QModelIndex &Index, EditTrigger Trigger, QEven
 {
     const bool wasEditing = Editing();
     const bool result = QTableView::edit(Index, Trigger, Event);
+    if (result && !wasEditing && Editing()) {
+        FEditIndex = Index;
+    }
     if (Editing() != wasEditing) {
         emit EditingChanged();
     }
@@ -95,7 +98,7 @@ bool TBrowserGridView::CommitEditor()
     if (state() != QAbstractItemView::EditingState) {
         return true;
     }
-    QWidget *editor = indexWidget(currentIndex());
+    QWidget *editor = indexWidget(FEditIndex.isValid() ? QModelIndex(FEditIndex) : currentIndex());
     if (!editor) {
         return true;
     }
@@ -112,7 +115,8 @@ void TBrowserGridView::DiscardEditor()
     if (state() != QAbstractItemView::EditingState) {
         return;
     }
-    if (QWidget *editor = indexWidget(currentIndex())) {
+    if (QWidget *editor =
+            indexWidget(FEditIndex.isValid() ? QModelIndex(FEditIndex) : currentIndex())) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     }
 }

@@ -53,6 +53,8 @@ protected:
 private:
     QSet<int> FButtonColumns;
     bool FFetchCheckQueued = false;
+    // The cell whose editor is open.
+    QPersistentModelIndex FEditIndex;
 };
 
 // Paints every cell of a result grid itself: colours from the frame, the texts of the model.
