@@ -622,7 +622,7 @@ void tst_ModuleWindowClose::a_fetch_of_every_row_holds_the_schema_browser()
     TCloseFixture f;
     f.Manager->ExecQuery(f.ConnID, nullptr,
                          QStringLiteral("create view mwc_many_v as select level n from dual "
-                                        "connect by level <= 1000000"));
+                                        "connect by level <= 10000000"));
     QPointer<TfreBasicModulePanel> window = f.Open(QStringLiteral("TModuleSchemaBrowser"));
     auto *views = ShowDataPage<TfreBrowserViews>(qobject_cast<TfrePanelSchemaBrowser *>(window),
                                                  QStringLiteral("Views"),
@@ -659,7 +659,7 @@ void tst_ModuleWindowClose::a_fetch_of_every_row_holds_the_schema_browser()
     cancel->trigger();
     QTRY_VERIFY(!grid->FetchingToEnd());
     const int kept = grid->Model()->rowCount();
-    QVERIFY(kept > 2000 && kept < 1000000);
+    QVERIFY(kept > 2000 && kept < 10000000);
     QCOMPARE(grid->RecordCountLabel()->text(),
              QStringLiteral("Count: ") + FormatThousands(kept, false));
     const int before = dialogs.Seen().size();
