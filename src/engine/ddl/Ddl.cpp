@@ -151,8 +151,13 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         const QString sqliteName = find.Text(1);
         const long long tableId =
             SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong();
+        const QVariant keyId = find.Value(2);
         find.Reset(); // SQLite refuses to drop an index while a statement still reads the catalogue
         RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
+        if (!keyId.isNull() && SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE con_id = ? AND index_obj_id = ?"),
+                                         {keyId, id}).isValid()) {
+            DdlFail(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"), stmt.Name.Offset);
+        }
         SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
                                        "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));

@@ -62,6 +62,12 @@ public:
     // Checks that the session may use an object; throws ORA-00942 / ORA-01031.
     static void CheckObjectPrivilege(TSessionImpl &session, long long objectId, const QString &owner,
                                      const QString &privilege, int offset);
+    // Checks that the owner of a new foreign key's table may reference the parent table's
+    // columns (its primary key when none are named): the owner of both tables may; any other
+    // owner needs REFERENCES, granted to it or to PUBLIC (never through a role), on the table or
+    // on each column. Throws ORA-01031, or ORA-00942 when the session cannot see the table.
+    static void CheckReferencesPrivilege(TSessionImpl &session, long long parentId, const QString &parentOwner,
+                                         const QString &childOwner, QStringList columns, int offset);
 
     struct TColumn {
         QString Name;
