@@ -951,8 +951,31 @@ TTableRefPtr TSqlParser::ParseFromItem()
     TDepthGuard guard(*this);
     const int start = Current().Offset;
     TTableRefPtr left = ParsePivotTail(ParseFromTable());
+    // the query_partition_clause of a partitioned outer join: PARTITION BY (a, b) or a, b
+    const auto partitionBy = [&]() {
+        TExprList list;
+        if (!IsWord("PARTITION") || !IsWord("BY", 1)) {
+            return list;
+        }
+        Advance();
+        Advance();
+        if (AcceptOp("(")) {
+            list.push_back(ParseExpr());
+            while (AcceptOp(",")) {
+                list.push_back(ParseExpr());
+            }
+            ExpectOp(")");
+        } else {
+            list.push_back(ParseExpr());
+            while (AcceptOp(",")) {
+                list.push_back(ParseExpr());
+            }
+        }
+        return list;
+    };
     int joins = 0;
     while (true) {
+        TExprList leftPartition = partitionBy();
         if (FDepth + joins > MaxDepth) {
             FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
@@ -977,7 +1000,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
             kind = TJoinKind::jkCross;
         }
         if (!IsWord("JOIN")) {
-            if (FPos != save) {
+            if (FPos != save || !leftPartition.empty()) {
                 FailAt(ora::MissingKeyword);
             }
             break;
@@ -988,6 +1011,8 @@ TTableRefPtr TSqlParser::ParseFromItem()
         join->Natural = natural;
         join->Left = std::move(left);
         join->Right = ParsePivotTail(ParseFromTable());
+        join->LeftPartitionBy = std::move(leftPartition);
+        join->RightPartitionBy = partitionBy();
         if (kind != TJoinKind::jkCross && !natural) {
             if (AcceptWord("ON")) {
                 join->On = ParseExpr();

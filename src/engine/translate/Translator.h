@@ -118,6 +118,10 @@ public:
         const TGroupingInfo *GroupingSets = nullptr;  // the block's grouping, for GROUPING()
         QString IsLeafSql;   // CONNECT_BY_ISLEAF / CONNECT_BY_ISCYCLE in a hierarchical query
         QString IsCycleSql;
+        // the query block's FROM and WHERE as SQL and its GROUP BY, for APPROX_RANK
+        QString BlockFromSql;
+        QString BlockWhereSql;
+        const std::vector<TGroupingElement> *BlockGroupBy = nullptr;
     };
     struct TExpr {
         QString Sql;
@@ -163,6 +167,8 @@ private:
     TQuery SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames);
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
+    QString PartitionedOuterJoin(const TJoinRef &join, const QString &left, const QString &right, size_t firstItem,
+                                 size_t leftCount, TScope &scope);
     QString PivotItem(const TPivotRef &pivot, TScope &scope);
     QString JsonTableItem(const TJsonTableRef &table, TScope &scope);
     QString XmlTableItem(const TXmlTableRef &table, TScope &scope);  // TranslatorXml.cpp
@@ -189,6 +195,8 @@ private:
     TExpr Expr(const TExprNode &node, TScope &scope);
     TExpr PlainExpr(const TExprNode &node, TScope &scope);
     TExpr GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope);
+    TExpr HypotheticalRank(const TFunctionCallExpr &call, const QString &name, TScope &scope);
+    TExpr ApproxRank(const TFunctionCallExpr &call, TScope &scope);
     TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
     TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
     // AT TIME ZONE, AT LOCAL, COLLATE and the interval expressions; nullopt for other calls
@@ -220,7 +228,7 @@ private:
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);
-    QString WindowSpec(const TWindowSpec &spec, TScope &scope);
+    QString WindowSpec(const TWindowSpec &spec, TScope &scope, bool reversed = false);
     QString Call(const TSqlCall &call, const QStringList &operands, int offset);
 
     // DML
