@@ -619,6 +619,11 @@ void ProductComponentVersionRows(const TDynContext &c, TDynRows &rows)
 
 } // namespace
 
+void DynSqlPlanRows(const TDynContext &c, TDynRows &rows)
+{
+    SqlPlanRows(c, rows);
+}
+
 std::vector<TDynViewDef> DynMoreViewDefs()
 {
     return {
