@@ -322,6 +322,9 @@ TStatementPtr TSqlParser::ParseStatementBody()
         stmt = ParseAnalyze();
     } else if (IsWord("DECLARE") || IsWord("BEGIN") || IsOp("<<")) {
         stmt = ParseAnonymousBlock();
+    } else if ((IsWord("ASSOCIATE") || IsWord("DISASSOCIATE")) && IsWord("STATISTICS", 1)) {
+        // extensible optimizer statistics types are not modelled
+        FailAt(ora::UnimplementedFeature, Current().Text.toUpper() + QStringLiteral(" STATISTICS"));
     } else {
         FailAt(ora::InvalidSqlStatement);
     }

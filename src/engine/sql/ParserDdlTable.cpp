@@ -228,6 +228,9 @@ void TSqlParser::ParseColumnAttributes(TColumnDef &col, bool forModify)
                 Advance();
                 ParseIdentityOptions(col.IdentityOptions);
                 ExpectOp(")");
+            } else {
+                // the options without parentheses, as DBMS_METADATA writes them
+                ParseIdentityOptions(col.IdentityOptions);
             }
             continue;
         }
@@ -597,6 +600,28 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
             SkipBalanced();
         } else {
             optionalNumber();
+            if (AcceptWord("INSTANCES")) {  // the older PARALLEL n INSTANCES m
+                if (!AcceptWord("DEFAULT")) {
+                    optionalNumber();
+                }
+            }
+        }
+    } else if (word == QLatin1String("COLUMN") && Peek(1).IsIdent() &&
+               (IsWord("SUBSTITUTABLE", 2) || (IsWord("NOT", 2) && IsWord("SUBSTITUTABLE", 3)) || IsWord("IS", 2))) {
+        // COLUMN c [NOT] SUBSTITUTABLE AT ALL LEVELS | COLUMN c IS OF [TYPE] (ONLY t): the
+        // instances an object column may hold; the column takes the type's instances as declared
+        Advance();
+        ParseIdentifier();
+        if (AcceptWord("IS")) {
+            ExpectWord("OF");
+            AcceptWord("TYPE");
+            SkipBalanced();
+        } else {
+            AcceptWord("NOT");
+            ExpectWord("SUBSTITUTABLE");
+            ExpectWord("AT");
+            ExpectWord("ALL");
+            ExpectWord("LEVELS");
         }
     } else if (word == QLatin1String("ORGANIZATION")) {
         Advance();
