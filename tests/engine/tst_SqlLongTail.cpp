@@ -176,6 +176,14 @@ private slots:
                                                                                   "for query high",
                            "insert into wide values (1)"}
             << "select count(*) from user_tables where table_name in ('WIDE', 'HCC')" << "2";
+        QTest::newRow("LIST AUTOMATIC partitions")
+            << QStringList{"create table orders_l (id number, region varchar2(10)) partition by list (region) automatic "
+                           "(partition p_east values ('EAST'))",
+                           "insert into orders_l values (1, 'EAST')", "insert into orders_l values (2, 'WEST')",
+                           "insert into orders_l values (3, 'WEST')", "insert into orders_l values (4, 'NORTH')"}
+            << "select p.high_value, (select count(*) from user_tab_partitions) || '/' || t.autolist from user_tab_partitions p, "
+               "user_part_tables t where t.table_name = 'ORDERS_L' order by p.partition_position"
+            << "'EAST'|3/YES\n'WEST'|3/YES\n'NORTH'|3/YES";
         QTest::newRow("ALTER INDEX .. SHRINK SPACE")
             << QStringList{"create index staff_name_ix on staff (name)", "alter index staff_name_ix shrink space",
                            "alter index staff_name_ix shrink space compact cascade"}
@@ -226,6 +234,9 @@ private slots:
         QTest::newRow("CREATE RESTORE POINT") << "create restore point before_upgrade guarantee flashback database" << 3001;
         QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
         QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
+        QTest::newRow("LIST AUTOMATIC with a DEFAULT partition")
+            << "create table lx (x number) partition by list (x) automatic (partition p1 values (1), partition pd values (default))"
+            << 14851;
         QTest::newRow("APPROX_RANK ordered ascending")
             << "select job from staff group by job having approx_rank(order by approx_count(*)) <= 2" << 62234;
     }

@@ -779,7 +779,13 @@ std::unique_ptr<TPartitionSpec> TSqlParser::ParsePartitionBy(int start)
     if (IsOp("(")) {
         spec->Columns = ParseIdentList();
     }
-    if (AcceptWord("INTERVAL")) {
+    if (spec->Method.compare(QLatin1String("LIST"), Qt::CaseInsensitive) == 0 && AcceptWord("AUTOMATIC")) {
+        spec->Interval = QStringLiteral("AUTOMATIC");
+        if (AcceptWord("STORE")) {
+            ExpectWord("IN");
+            SkipBalanced();
+        }
+    } else if (AcceptWord("INTERVAL")) {
         const int is = Current().Offset;
         SkipBalanced();
         spec->Interval = SourceText(is + 1, PrevEnd() - 1).trimmed();
