@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("CREATE RESTORE POINT") << "create restore point before_upgrade guarantee flashback database" << 3001;
         QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
         QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
+        QTest::newRow("FLASHBACK TABLE TO TIMESTAMP without ROW MOVEMENT")
+            << "flashback table staff to timestamp systimestamp - interval '5' minute" << 8189;
         QTest::newRow("LIST AUTOMATIC with a DEFAULT partition")
             << "create table lx (x number) partition by list (x) automatic (partition p1 values (1), partition pd values (default))"
             << 14851;
@@ -250,6 +252,10 @@ private slots:
     void unmodelled_kinds_are_named()
     {
         QString message;
+        // FLASHBACK TABLE to a time: Oracle's checks pass, but the engine keeps no earlier rows
+        QCOMPARE(RunAll(*FDemo, {"alter table staff enable row movement", "flashback table staff to scn 1"}, nullptr, &message),
+                 3001);
+        QVERIFY2(message.contains(QLatin1String("FLASHBACK TABLE TO SCN")), qPrintable(message));
         QCOMPARE(RunAll(*FDemo, {"create analytic view av using staff dimension by (d) measures (m fact sal)"}, nullptr, &message),
                  3001);
         QVERIFY2(message.contains(QLatin1String("CREATE ANALYTIC VIEW")), qPrintable(message));

@@ -610,7 +610,23 @@ void TDdlRunner::Rename(const TRenameStmt &stmt)
 void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
 {
     if (!stmt.ToBeforeDrop) {
-        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+        // TO SCN / TIMESTAMP / RESTORE POINT: Oracle's checks, then no history to go back to
+        for (const TObjectName &name : stmt.Tables) {
+            const auto table = Cat.FindObject(OwnerOf(name.Schema), name.Name.Name);
+            if (!table || table->Type != QLatin1String("TABLE")) {
+                DdlFail(942, QStringLiteral("table or view does not exist"), name.Offset);
+            }
+            RequirePrivilege(table->Owner, {}, QStringLiteral("FLASHBACK ANY TABLE"), name.Offset);
+            if (SqlScalar(S.Conn, QStringLiteral("SELECT row_movement FROM brv_tables WHERE obj_id = ?"), {table->ObjectId})
+                    .toString() != QLatin1String("ENABLED")) {
+                DdlFail(8189, QStringLiteral("cannot flashback the table because row movement is not enabled"), name.Offset);
+            }
+        }
+        // the engine keeps no earlier versions of rows
+        const QString to = stmt.Other.section(QLatin1Char(' '), 0, 0).toUpper();
+        DdlFail(3001, QStringLiteral("unimplemented feature: FLASHBACK TABLE TO %1")
+                          .arg(to == QLatin1String("RESTORE") ? QStringLiteral("RESTORE POINT") : to),
+                stmt.Offset);
     }
     for (const TObjectName &name : stmt.Tables) {
         const QString owner = OwnerOf(name.Schema);
