@@ -584,6 +584,16 @@ TExprPtr TSqlParser::ParsePrimary()
         if (w == QLatin1String("TREAT")) {
             return ParseTreat();
         }
+        if (w == QLatin1String("APPROX_RANK")) {
+            // APPROX_RANK([PARTITION BY ..] ORDER BY .. DESC): its clause is a window's
+            auto call = std::make_unique<TFunctionCallExpr>();
+            call->Name.push_back(SqlIdentFromToken(Current()));
+            call->Offset = start;
+            call->HasParens = true;
+            Advance();
+            call->Over = ParseWindowSpec();
+            return Finish(std::move(call), start);
+        }
         if (w == QLatin1String("SET")) {
             // SET(nested_table): its distinct elements (SET is a reserved word elsewhere)
             Advance();
@@ -909,6 +919,11 @@ void TSqlParser::ParseAnalyticTail(TFunctionCallExpr &call)
         ExpectWord("BY");
         call.Keep->OrderBy = ParseOrderByList();
         ExpectOp(")");
+    }
+    if (IsWord("FROM") && (IsWord("FIRST", 1) || IsWord("LAST", 1)) && call.FunctionName().compare(QLatin1String("NTH_VALUE"), Qt::CaseInsensitive) == 0) {
+        Advance();
+        call.FromLast = IsWord("LAST");
+        Advance();
     }
     if (IsWord("IGNORE") && IsWord("NULLS", 1)) {
         Advance();
