@@ -551,7 +551,7 @@ struct TCSqlExpression : TCExpr {
         try {
             TStatement &st = Text->Prepare(x);
             st.Execute();
-            TPlValue v = st.Next() ? TPlValue::FromVariant(st.Value(0)) : TPlValue();
+            TPlValue v = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
             st.Close();
             if (Condition && v.Kind != TPlValue::vkNull) {
                 return TPlValue::Bool(v.ToVariant().toLongLong() != 0);
@@ -563,7 +563,40 @@ struct TCSqlExpression : TCExpr {
     }
 };
 
+// A literal whose value SQL's reading of it gives (INTERVAL '1-2' YEAR TO MONTH): read once.
+struct TCSqlLiteral : TCExpr {
+    std::unique_ptr<TCSqlText> Text;
+    bool Done = false;
+    TPlValue Value;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!Done) {
+            try {
+                TStatement &st = Text->Prepare(x);
+                st.Execute();
+                Value = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
+                st.Close();
+            } catch (const EEngineError &e) {
+                PlRaiseEngineError(e);
+            }
+            Done = true;
+        }
+        return Value;
+    }
+};
+
 } // namespace
+
+TCExprPtr TPlCompiler::CompileSqlLiteral(const TExprNode *e)
+{
+    if (e->Offset < 0 || e->Offset + e->Length > FText.size()) {
+        return nullptr;
+    }
+    auto c = std::make_unique<TCSqlLiteral>();
+    c->Text = CompileSqlText(FText.mid(e->Offset, e->Length), e->Offset, nullptr, nullptr);
+    c->Text->Sql = QStringLiteral("SELECT %1 FROM dual").arg(c->Text->Sql);
+    return c;
+}
 
 TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
 {
@@ -944,10 +977,19 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         // A BLOB variable reaches the statement as its bytes, not as the hexadecimal digits PL/SQL
         // holds it in (DBMS_LOB.GETLENGTH counts bytes).
         const bool blobVar = !qualified && sym && sym->Type.Lob == TPlLob::ltBlob + 1 && !next.IsOp(".") && !next.IsOp("(");
+        // An INTERVAL variable too (bound as its stored encoding, which SQL reads back at full precision).
+        const TOraTypeCode intervalCode = !qualified && sym && sym->Type.Kind == TPlTypeKind::tkDate && !next.IsOp(".") &&
+                                                  !next.IsOp("(") && (sym->Type.Code == TOraTypeCode::otIntervalDS ||
+                                                                      sym->Type.Code == TOraTypeCode::otIntervalYM)
+                                              ? sym->Type.Code
+                                              : TOraTypeCode::otUnknown;
         cuts.push_back({t.Offset, end,
                         dateVar   ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
                         : blobVar ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
-                                  : QLatin1Char(':') + bind});
+                        : intervalCode == TOraTypeCode::otIntervalDS
+                            ? QStringLiteral("CAST(:%1 AS INTERVAL DAY(9) TO SECOND(9))").arg(bind)
+                        : intervalCode == TOraTypeCode::otIntervalYM ? QStringLiteral("CAST(:%1 AS INTERVAL YEAR(9) TO MONTH)").arg(bind)
+                                                                     : QLatin1Char(':') + bind});
     }
     const auto build = [&text](std::vector<TCut> all) {
         std::stable_sort(all.begin(), all.end(), [](const TCut &a, const TCut &b) { return a.From < b.From; });
