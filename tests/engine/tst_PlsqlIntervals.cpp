@@ -150,6 +150,30 @@ private slots:
                "  r.took := r.took * 2;\n  dbms_output.put_line(extract(hour from r.took));\n"
                "  for c in (select took from iv_plan) loop\n    dbms_output.put_line(c.took + interval '30' minute);\n  end loop;\nend;"
             << "build +00 02:30:00.000000 +001-06|5|+000000000 03:00:00.000000000";
+        QTest::newRow("column %TYPE, collections, record fields and dynamic SQL")
+            << QStringList{"create table iv_run (id number, took interval day(3) to second(2))",
+                           "insert into iv_run values (1, interval '5 1:0:0' day(3) to second)"}
+            << "declare\n  v iv_run.took%type;\n  type iv_list is table of interval day to second index by pls_integer;\n"
+               "  a iv_list;\n  r iv_run%rowtype;\n  n number;\nbegin\n"
+               "  select took into v from iv_run;\n  dbms_output.put_line(v);\n"
+               "  a(1) := v;\n  a(2) := -v;\n  dbms_output.put_line(a(2));\n"
+               "  execute immediate 'insert into iv_run values (2, :1)' using a(2);\n"
+               "  execute immediate 'select count(*) from iv_run where took = :1' into n using a(2);\n"
+               "  dbms_output.put_line(n);\n"
+               "  select * into r from iv_run where id = 2;\n"
+               "  select count(*) into n from iv_run where took = r.took;\n"
+               "  dbms_output.put_line(n);\nend;"
+            << "+005 01:00:00.00|-05 01:00:00.000000|1|1";
+        QTest::newRow("timestamp variables keep their fraction in SQL")
+            << QStringList{"create table iv_stamp (id number, ts timestamp(6))",
+                           "insert into iv_stamp values (1, timestamp '2024-01-01 10:00:00.5')"}
+            << "declare\n  t timestamp(6) := timestamp '2024-01-01 10:00:00.25';\n  x interval day to second;\n"
+               "  s varchar2(30);\n  n number;\nbegin\n"
+               "  insert into iv_stamp values (2, t);\n"
+               "  select to_char(ts, 'HH24:MI:SS.FF3') into s from iv_stamp where id = 2;\n  dbms_output.put_line(s);\n"
+               "  select ts - t into x from iv_stamp where id = 1;\n  dbms_output.put_line(x);\n"
+               "  select count(*) into n from iv_stamp where ts > t;\n  dbms_output.put_line(n);\nend;"
+            << "10:00:00.250|+00 00:00:00.250000|1";
         QTest::newRow("stored function with interval parameters called from SQL")
             << QStringList{"create function later_by(p dsinterval_unconstrained, n number) return interval day to second is\n"
                            "begin\n  return p + numtodsinterval(n, 'day');\nend;"}

@@ -117,7 +117,7 @@ void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into,
         PlThrow(947, QStringLiteral("not enough values"));
     }
     for (int i = 0; i < columns; ++i) {
-        into[size_t(i)]->Store(x, TPlValue::FromVariant(stmt.Value(i)));
+        into[size_t(i)]->Store(x, PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
 }
 
@@ -169,7 +169,7 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                             .arg(c->Type->Limit));
             }
             PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element,
-                         TPlValue::FromVariant(stmt.Value(i)));
+                         PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
         }
     }
     return n;
@@ -560,6 +560,19 @@ struct TCSqlExpression : TCExpr {
         } catch (const EEngineError &e) {
             PlRaiseEngineError(e);
         }
+    }
+};
+
+// A datetime or interval value as its stored encoding (the text a typed bind reads).
+struct TCEncodedText : TCExpr {
+    TCExprPtr Value;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue v = Value->Eval(x);
+        if (v.Kind == TPlValue::vkDate) {
+            return TPlValue::Str(v.S);
+        }
+        return v;
     }
 };
 
@@ -961,6 +974,26 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             refType = sym->Type;
         }
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+        // INTERVAL and TIMESTAMP values keep their type in the statement: bound as their stored
+        // encoding, which SQL reads back at full precision.
+        const TOraTypeCode typedCode = refType.Kind == TPlTypeKind::tkDate && !next.IsOp(".") && !next.IsOp("(")
+                                           ? refType.Code
+                                           : TOraTypeCode::otUnknown;
+        QString typedBind;
+        switch (typedCode) {
+        case TOraTypeCode::otIntervalDS: typedBind = QStringLiteral("CAST(:%1 AS INTERVAL DAY(9) TO SECOND(9))"); break;
+        case TOraTypeCode::otIntervalYM: typedBind = QStringLiteral("CAST(:%1 AS INTERVAL YEAR(9) TO MONTH)"); break;
+        case TOraTypeCode::otTimestamp: typedBind = QStringLiteral("TO_TIMESTAMP(:%1, 'YYYY-MM-DD HH24:MI:SS.FF9')"); break;
+        case TOraTypeCode::otTimestampTZ:
+            typedBind = QStringLiteral("TO_TIMESTAMP_TZ(:%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')");
+            break;
+        default: break;
+        }
+        if (!typedBind.isEmpty()) {
+            auto text = std::make_unique<TCEncodedText>();
+            text->Value = std::move(value);
+            value = std::move(text);
+        }
         c->Ins.emplace_back(bind, std::move(value));
         // TABLE(v) of a collection of records (a package's or the block's record type, which SQL
         // does not know): the rows of the JSON array the collection is bound as, by field
@@ -977,19 +1010,11 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         // A BLOB variable reaches the statement as its bytes, not as the hexadecimal digits PL/SQL
         // holds it in (DBMS_LOB.GETLENGTH counts bytes).
         const bool blobVar = !qualified && sym && sym->Type.Lob == TPlLob::ltBlob + 1 && !next.IsOp(".") && !next.IsOp("(");
-        // An INTERVAL variable too (bound as its stored encoding, which SQL reads back at full precision).
-        const TOraTypeCode intervalCode = !qualified && sym && sym->Type.Kind == TPlTypeKind::tkDate && !next.IsOp(".") &&
-                                                  !next.IsOp("(") && (sym->Type.Code == TOraTypeCode::otIntervalDS ||
-                                                                      sym->Type.Code == TOraTypeCode::otIntervalYM)
-                                              ? sym->Type.Code
-                                              : TOraTypeCode::otUnknown;
         cuts.push_back({t.Offset, end,
-                        dateVar   ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
-                        : blobVar ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
-                        : intervalCode == TOraTypeCode::otIntervalDS
-                            ? QStringLiteral("CAST(:%1 AS INTERVAL DAY(9) TO SECOND(9))").arg(bind)
-                        : intervalCode == TOraTypeCode::otIntervalYM ? QStringLiteral("CAST(:%1 AS INTERVAL YEAR(9) TO MONTH)").arg(bind)
-                                                                     : QLatin1Char(':') + bind});
+                        dateVar                ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
+                        : blobVar              ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
+                        : !typedBind.isEmpty() ? typedBind.arg(bind)
+                                               : QLatin1Char(':') + bind});
     }
     const auto build = [&text](std::vector<TCut> all) {
         std::stable_sort(all.begin(), all.end(), [](const TCut &a, const TCut &b) { return a.From < b.From; });

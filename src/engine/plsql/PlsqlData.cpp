@@ -283,7 +283,7 @@ TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type)
     r->Values.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         PlCoerceInto(r->Values[size_t(i)], type->FieldTypes[size_t(i)],
-                     TPlValue::FromVariant(stmt.Value(i)));
+                     PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
     return TPlValue::Composite(std::move(r));
 }
