@@ -183,6 +183,23 @@ private slots:
                "  dbms_output.put_line(n);\n  dbms_output.put_line(later_by(v, -3));\nend;"
             << "+03 02:03:04.000000|5|+00 02:03:04.000000";
 
+        QTest::newRow("package interval constant and functions, in PL/SQL and in SQL")
+            << QStringList{"create package iv_pkg is\n  grace constant interval day to second := interval '0 00:15:00' day to second;\n"
+                           "  function due(p timestamp) return timestamp;\n"
+                           "  function span(a timestamp, b timestamp) return dsinterval_unconstrained;\nend;",
+                           "create package body iv_pkg is\n"
+                           "  function due(p timestamp) return timestamp is begin return p + grace; end;\n"
+                           "  function span(a timestamp, b timestamp) return dsinterval_unconstrained is begin return b - a; end;\nend;"}
+            << "declare\n  s varchar2(40);\n  n number;\nbegin\n  dbms_output.put_line(iv_pkg.grace);\n"
+               "  select to_char(timestamp '2024-01-01 23:50:00' + iv_pkg.grace, 'YYYY-MM-DD HH24:MI') into s from dual;\n"
+               "  dbms_output.put_line(s);\n"
+               "  select to_char(iv_pkg.due(timestamp '2024-01-01 10:00:00'), 'HH24:MI') into s from dual;\n"
+               "  dbms_output.put_line(s);\n"
+               "  select extract(minute from iv_pkg.span(timestamp '2024-01-01 10:00:00', timestamp '2024-01-01 10:42:00'))\n"
+               "    into n from dual;\n  dbms_output.put_line(n);\n"
+               "  dbms_output.put_line(iv_pkg.span(timestamp '2024-01-01 10:00:00', timestamp '2024-01-02 10:42:00'));\nend;"
+            << "+00 00:15:00.000000|2024-01-02 00:05|10:15|42|+000000001 00:42:00.000000000";
+
         // ---- errors
         QTest::newRow("a value beyond the declared leading precision is ORA-01873")
             << QStringList()

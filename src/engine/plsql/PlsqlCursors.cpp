@@ -962,6 +962,16 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             TCLValue probe;
             if (!BuildPath(parsed.Expr.get(), probe, &refType)) {
                 refType = TPlVarType();
+                // PKG.V of a stored package: its declared type
+                if (const auto *ref = parsed.Expr->As<TColumnRefExpr>(); ref && ref->Parts.size() >= 2) {
+                    QStringList names;
+                    for (const TIdent &part : ref->Parts) {
+                        names << part.Name;
+                    }
+                    if (const TPlExternalVarPtr v = Names().FindVariable(names); v && v->Type) {
+                        refType = *v->Type;
+                    }
+                }
             }
             i = k - 1;
         } else if (next.IsOp(".") || next.IsOp("(")) {
@@ -976,9 +986,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
         // INTERVAL and TIMESTAMP values keep their type in the statement: bound as their stored
         // encoding, which SQL reads back at full precision.
-        const TOraTypeCode typedCode = refType.Kind == TPlTypeKind::tkDate && !next.IsOp(".") && !next.IsOp("(")
-                                           ? refType.Code
-                                           : TOraTypeCode::otUnknown;
+        const TOraTypeCode typedCode = refType.Kind == TPlTypeKind::tkDate ? refType.Code : TOraTypeCode::otUnknown;
         QString typedBind;
         switch (typedCode) {
         case TOraTypeCode::otIntervalDS: typedBind = QStringLiteral("CAST(:%1 AS INTERVAL DAY(9) TO SECOND(9))"); break;
