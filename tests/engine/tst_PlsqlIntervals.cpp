@@ -161,7 +161,7 @@ private slots:
                "  execute immediate 'select count(*) from iv_run where took = :1' into n using a(2);\n"
                "  dbms_output.put_line(n);\n"
                "  select * into r from iv_run where id = 2;\n"
-               "  select count(*) into n from iv_run where took = r.took;\n"
+               "  select count(*) into n from iv_run where took < r.took + interval '1' second;\n"
                "  dbms_output.put_line(n);\nend;"
             << "+005 01:00:00.00|-05 01:00:00.000000|1|1";
         QTest::newRow("timestamp variables keep their fraction in SQL")

@@ -972,6 +972,21 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                         refType = *v->Type;
                     }
                 }
+            } else if (const auto *ref = parsed.Expr->As<TColumnRefExpr>();
+                       refType.Kind == TPlTypeKind::tkAny && ref && ref->Parts.size() == 2) {
+                // R.F of a table's %ROWTYPE record, whose fields are read when it runs: a datetime
+                // or interval column's type
+                int rup = 0;
+                const TPlSymbol *rec = Find(ref->Parts[0].Name, &rup);
+                const TPlTypeInfo *info = rec && rec->Type.Kind == TPlTypeKind::tkComposite ? rec->Type.Composite.get() : nullptr;
+                TOraType column;
+                if (info && info->Kind == TPlTypeInfo::ckRecord && !info->RowTypeOf.isEmpty() &&
+                    Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')),
+                                       ref->Parts[1].Name, column) &&
+                    (column.IsTimestamp() || column.IsInterval())) {
+                    refType.Kind = TPlTypeKind::tkDate;
+                    refType.Code = column.Code;
+                }
             }
             i = k - 1;
         } else if (next.IsOp(".") || next.IsOp("(")) {
