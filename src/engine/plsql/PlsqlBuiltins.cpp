@@ -50,6 +50,7 @@ QString BiText(const TPlValue &v)
     case TPlValue::vkDouble:
     case TPlValue::vkDecimal: return PlNumberText(v);
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TPlValue::vkDate: return PlIntervalCode(v) != TOraTypeCode::otUnknown ? PlIntervalText(v) : v.S;
     default: return v.S;
     }
 }

@@ -97,6 +97,22 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
             break;
         }
         case TLiteralKind::lkDate: lit->Value = TPlValue::Date(l->Value.trimmed().left(10) + QStringLiteral(" 00:00:00")); break;
+        case TLiteralKind::lkTimestamp: {
+            // TIMESTAMP '..' without a zone is a TIMESTAMP value; with one it stays text until stored
+            TOraDateTime d;
+            if (TOraDateTime::Decode(l->Value.trimmed(), d) && d.IsValid() && !d.HasTimeZone) {
+                lit->Value = TPlValue::Date(d.EncodeTimestamp());
+            } else {
+                lit->Value = TPlValue::Str(l->Value);
+            }
+            break;
+        }
+        case TLiteralKind::lkInterval:
+            if (TCExprPtr sql = CompileSqlLiteral(e)) {
+                return sql;
+            }
+            lit->Value = TPlValue::Str(l->Value);
+            break;
         default: lit->Value = TPlValue::Str(l->Value); break;
         }
         return lit;

@@ -117,7 +117,7 @@ void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into,
         PlThrow(947, QStringLiteral("not enough values"));
     }
     for (int i = 0; i < columns; ++i) {
-        into[size_t(i)]->Store(x, TPlValue::FromVariant(stmt.Value(i)));
+        into[size_t(i)]->Store(x, PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
 }
 
@@ -169,7 +169,7 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                             .arg(c->Type->Limit));
             }
             PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element,
-                         TPlValue::FromVariant(stmt.Value(i)));
+                         PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
         }
     }
     return n;
@@ -551,7 +551,7 @@ struct TCSqlExpression : TCExpr {
         try {
             TStatement &st = Text->Prepare(x);
             st.Execute();
-            TPlValue v = st.Next() ? TPlValue::FromVariant(st.Value(0)) : TPlValue();
+            TPlValue v = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
             st.Close();
             if (Condition && v.Kind != TPlValue::vkNull) {
                 return TPlValue::Bool(v.ToVariant().toLongLong() != 0);
@@ -563,7 +563,53 @@ struct TCSqlExpression : TCExpr {
     }
 };
 
+// A datetime or interval value as its stored encoding (the text a typed bind reads).
+struct TCEncodedText : TCExpr {
+    TCExprPtr Value;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue v = Value->Eval(x);
+        if (v.Kind == TPlValue::vkDate) {
+            return TPlValue::Str(v.S);
+        }
+        return v;
+    }
+};
+
+// A literal whose value SQL's reading of it gives (INTERVAL '1-2' YEAR TO MONTH): read once.
+struct TCSqlLiteral : TCExpr {
+    std::unique_ptr<TCSqlText> Text;
+    bool Done = false;
+    TPlValue Value;
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (!Done) {
+            try {
+                TStatement &st = Text->Prepare(x);
+                st.Execute();
+                Value = st.Next() ? PlValueOfSql(st.Value(0), st.Columns().front().Type) : TPlValue();
+                st.Close();
+            } catch (const EEngineError &e) {
+                PlRaiseEngineError(e);
+            }
+            Done = true;
+        }
+        return Value;
+    }
+};
+
 } // namespace
+
+TCExprPtr TPlCompiler::CompileSqlLiteral(const TExprNode *e)
+{
+    if (e->Offset < 0 || e->Offset + e->Length > FText.size()) {
+        return nullptr;
+    }
+    auto c = std::make_unique<TCSqlLiteral>();
+    c->Text = CompileSqlText(FText.mid(e->Offset, e->Length), e->Offset, nullptr, nullptr);
+    c->Text->Sql = QStringLiteral("SELECT %1 FROM dual").arg(c->Text->Sql);
+    return c;
+}
 
 TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
 {
@@ -916,6 +962,31 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             TCLValue probe;
             if (!BuildPath(parsed.Expr.get(), probe, &refType)) {
                 refType = TPlVarType();
+                // PKG.V of a stored package: its declared type
+                if (const auto *ref = parsed.Expr->As<TColumnRefExpr>(); ref && ref->Parts.size() >= 2) {
+                    QStringList names;
+                    for (const TIdent &part : ref->Parts) {
+                        names << part.Name;
+                    }
+                    if (const TPlExternalVarPtr v = Names().FindVariable(names); v && v->Type) {
+                        refType = *v->Type;
+                    }
+                }
+            } else if (const auto *ref = parsed.Expr->As<TColumnRefExpr>();
+                       refType.Kind == TPlTypeKind::tkAny && ref && ref->Parts.size() == 2) {
+                // R.F of a table's %ROWTYPE record, whose fields are read when it runs: a datetime
+                // or interval column's type
+                int rup = 0;
+                const TPlSymbol *rec = Find(ref->Parts[0].Name, &rup);
+                const TPlTypeInfo *info = rec && rec->Type.Kind == TPlTypeKind::tkComposite ? rec->Type.Composite.get() : nullptr;
+                TOraType column;
+                if (info && info->Kind == TPlTypeInfo::ckRecord && !info->RowTypeOf.isEmpty() &&
+                    Names().ColumnType(QString(info->RowTypeOf).remove(QLatin1Char('"')).split(QLatin1Char('.')),
+                                       ref->Parts[1].Name, column) &&
+                    (column.IsTimestamp() || column.IsInterval())) {
+                    refType.Kind = TPlTypeKind::tkDate;
+                    refType.Code = column.Code;
+                }
             }
             i = k - 1;
         } else if (next.IsOp(".") || next.IsOp("(")) {
@@ -928,6 +999,24 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             refType = sym->Type;
         }
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
+        // INTERVAL and TIMESTAMP values keep their type in the statement: bound as their stored
+        // encoding, which SQL reads back at full precision.
+        const TOraTypeCode typedCode = refType.Kind == TPlTypeKind::tkDate ? refType.Code : TOraTypeCode::otUnknown;
+        QString typedBind;
+        switch (typedCode) {
+        case TOraTypeCode::otIntervalDS: typedBind = QStringLiteral("CAST(:%1 AS INTERVAL DAY(9) TO SECOND(9))"); break;
+        case TOraTypeCode::otIntervalYM: typedBind = QStringLiteral("CAST(:%1 AS INTERVAL YEAR(9) TO MONTH)"); break;
+        case TOraTypeCode::otTimestamp: typedBind = QStringLiteral("TO_TIMESTAMP(:%1, 'YYYY-MM-DD HH24:MI:SS.FF9')"); break;
+        case TOraTypeCode::otTimestampTZ:
+            typedBind = QStringLiteral("TO_TIMESTAMP_TZ(:%1, 'YYYY-MM-DD HH24:MI:SS.FF9 TZH:TZM')");
+            break;
+        default: break;
+        }
+        if (!typedBind.isEmpty()) {
+            auto text = std::make_unique<TCEncodedText>();
+            text->Value = std::move(value);
+            value = std::move(text);
+        }
         c->Ins.emplace_back(bind, std::move(value));
         // TABLE(v) of a collection of records (a package's or the block's record type, which SQL
         // does not know): the rows of the JSON array the collection is bound as, by field
@@ -945,9 +1034,10 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         // holds it in (DBMS_LOB.GETLENGTH counts bytes).
         const bool blobVar = !qualified && sym && sym->Type.Lob == TPlLob::ltBlob + 1 && !next.IsOp(".") && !next.IsOp("(");
         cuts.push_back({t.Offset, end,
-                        dateVar   ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
-                        : blobVar ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
-                                  : QLatin1Char(':') + bind});
+                        dateVar                ? QStringLiteral("CAST(:%1 AS DATE)").arg(bind)
+                        : blobVar              ? QStringLiteral("HEXTORAW(:%1)").arg(bind)
+                        : !typedBind.isEmpty() ? typedBind.arg(bind)
+                                               : QLatin1Char(':') + bind});
     }
     const auto build = [&text](std::vector<TCut> all) {
         std::stable_sort(all.begin(), all.end(), [](const TCut &a, const TCut &b) { return a.From < b.From; });

@@ -81,6 +81,14 @@ TPlVarType PlDataTypeOfColumn(const TColumnInfo &c)
         }
     } else if (c.Type.Code == TOraTypeCode::otDate) {
         t.Kind = TPlTypeKind::tkDate;
+    } else if (c.Type.IsTimestamp()) {
+        t.Kind = TPlTypeKind::tkDate;
+        t.Code = c.Type.Code;
+    } else if (c.Type.IsInterval()) {
+        t.Kind = TPlTypeKind::tkDate;
+        t.Code = c.Type.Code;
+        t.Precision = c.Type.EffectiveLeading();
+        t.Scale = c.Type.Code == TOraTypeCode::otIntervalDS ? c.Type.EffectiveFractional() : 0;
     } else if (c.Type.Code == TOraTypeCode::otVarchar2 ||
                c.Type.Code == TOraTypeCode::otNVarchar2 || c.Type.Code == TOraTypeCode::otChar ||
                c.Type.Code == TOraTypeCode::otNChar || c.Type.Code == TOraTypeCode::otClob ||
@@ -275,7 +283,7 @@ TPlValue PlRecordFromRow(const TStatement &stmt, const TPlTypeInfoPtr &type)
     r->Values.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
         PlCoerceInto(r->Values[size_t(i)], type->FieldTypes[size_t(i)],
-                     TPlValue::FromVariant(stmt.Value(i)));
+                     PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
     return TPlValue::Composite(std::move(r));
 }

@@ -114,6 +114,35 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
 QVariant PlCompositeToSql(const TPlValue &v);
 TPlValue PlCompositeFromSql(const QString &text, const TPlVarType &type);
 int PlCompare(const TPlValue &a, const TPlValue &b);
+// Intervals (PlsqlSqlFunctions.cpp). An INTERVAL value is a vkDate whose text is the stored
+// encoding ("+000000001-02", "+000000003 04:05:06.500000000"); its Scale keeps the precision
+// its text shows: 0 for DAY(9) TO SECOND(9) / YEAR(9), else 1 + leading * 10 + fractional.
+TOraTypeCode PlIntervalCode(const TPlValue &v);
+TPlValue PlIntervalValue(const QString &encoding, int leading, int fractional);
+// Oracle's text of an interval at its precision ("+01-02", "+000000001 02:03:04.000000000").
+QString PlIntervalText(const TPlValue &v);
+int PlCompareIntervals(const TPlValue &a, const TPlValue &b);
+// Stores a value into an INTERVAL variable: text is read as TO_YMINTERVAL / TO_DSINTERVAL read
+// it, the fraction rounds to the declared precision, ORA-01873 when the leading field needs more
+// digits than declared.
+void PlCoerceInterval(TPlValue &slot, const TPlVarType &type, TPlValue &&v);
+// A value SQL gave for a column or expression of a known type (intervals and timestamps keep
+// their type, which their text alone does not tell).
+TPlValue PlValueOfSql(const QVariant &v, const TOraType &type);
+class TPlExec;
+// An operator of datetimes and intervals (+ - * /, unary -) run by the SQL operator functions its
+// resolution names, as SQL runs it.
+class TPlSqlOperator {
+public:
+    explicit TPlSqlOperator(const QString &op);
+    ~TPlSqlOperator();
+    TPlValue Apply(TPlExec &x, const TPlValue &a, const TPlValue &b);
+    TPlValue Negate(TPlExec &x, const TPlValue &a);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
 // Whether a SQL function may be called only inside a SQL statement (PLS-00204).
 bool PlsqlIsSqlOnlyFunction(const QString &name);
 // Stores a record, collection or cursor (PlsqlData.cpp).
@@ -859,6 +888,11 @@ public:
                      : n.startsWith(QLatin1String("TIMESTAMP"))             ? TOraTypeCode::otTimestamp
                      : n.contains(QLatin1String("DAY"))                     ? TOraTypeCode::otIntervalDS
                                                                             : TOraTypeCode::otIntervalYM;
+            if (v.Code == TOraTypeCode::otIntervalDS || v.Code == TOraTypeCode::otIntervalYM) {
+                // leading and fractional precision: DAY(2) TO SECOND(6), YEAR(2) by default
+                v.Precision = t.Precision.value_or(2);
+                v.Scale = v.Code == TOraTypeCode::otIntervalDS ? t.FractionalPrecision.value_or(6) : 0;
+            }
         } else if (t.UserDefined) {
             Fail(t.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg(t.Text.toUpper()));
         }
@@ -992,6 +1026,9 @@ public:
     // The SQL forms with no PL/SQL evaluation of their own (interval expressions, AT TIME ZONE,
     // the SQL/JSON functions), run as SELECT expr FROM dual; null for other calls.
     TCExprPtr CompileSqlOnlyForm(const TFunctionCallExpr &call);
+    // A literal SQL reads (INTERVAL '..' ..), run as SELECT literal FROM dual once; null when its
+    // text is not at hand.
+    TCExprPtr CompileSqlLiteral(const TExprNode *e);
     TCStmtPtr CompileCompositeAssign(const TPlAssignStmt &a);
     // Object types (PlsqlObjects.cpp): a type of the schema, constructors, static and member
     // method calls; null when the expression is none of these.

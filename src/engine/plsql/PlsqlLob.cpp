@@ -520,7 +520,7 @@ void PlStoreLobRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                 }
             }
         }
-        into[size_t(i)]->Store(x, TPlValue::FromVariant(stmt.Value(i)));
+        into[size_t(i)]->Store(x, PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
 }
 

@@ -43,12 +43,14 @@ struct TCSqlCode : TCExpr {
 struct TCBinary : TCExpr {
     TBinaryOp Op = TBinaryOp::boAdd;
     TCExprPtr L, R;
+    std::unique_ptr<TPlSqlOperator> Datetime;  // made when datetimes or intervals first meet here
     TPlValue Eval(TPlExec &x) override;
 };
 
 struct TCUnary : TCExpr {
     TUnaryOp Op = TUnaryOp::uoMinus;
     TCExprPtr E;
+    std::unique_ptr<TPlSqlOperator> Datetime;  // the negation of an interval
     TPlValue Eval(TPlExec &x) override;
 };
 

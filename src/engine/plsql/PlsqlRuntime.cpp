@@ -86,7 +86,7 @@ QString PlToText(const TPlValue &v)
     case TPlValue::vkDecimal: return PlNumberText(v);
     case TPlValue::vkString: return v.S;
     case TPlValue::vkBool: return v.B ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case TPlValue::vkDate: return v.S;
+    case TPlValue::vkDate: return PlIntervalCode(v) != TOraTypeCode::otUnknown ? PlIntervalText(v) : v.S;
     case TPlValue::vkComposite: PlCompositeMisuse();
     }
     return QString();
@@ -164,7 +164,7 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
     case TPlTypeKind::tkAny: slot = std::move(v); return;
     case TPlTypeKind::tkDate:
         if (type.Code == TOraTypeCode::otIntervalDS || type.Code == TOraTypeCode::otIntervalYM) {
-            slot = TPlValue::Str(PlToText(v));
+            PlCoerceInterval(slot, type, std::move(v));
             return;
         }
         // A DATE keeps no fraction or zone; a TIMESTAMP has nine fraction digits and, WITH TIME
@@ -255,6 +255,10 @@ void PlCoerceInto(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
 
 int PlCompare(const TPlValue &a, const TPlValue &b)
 {
+    if (a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate &&
+        (PlIntervalCode(a) != TOraTypeCode::otUnknown || PlIntervalCode(b) != TOraTypeCode::otUnknown)) {
+        return PlCompareIntervals(a, b);
+    }
     if ((a.Kind == TPlValue::vkString || a.Kind == TPlValue::vkDate) &&
         (b.Kind == TPlValue::vkString || b.Kind == TPlValue::vkDate)) {
         return a.S.compare(b.S);
@@ -433,6 +437,18 @@ TPlValue TCBinary::Eval(TPlExec &x)
     default: break;
     }
     if (a.Kind == TPlValue::vkDate || b.Kind == TPlValue::vkDate) {
+        const bool interval = PlIntervalCode(a) != TOraTypeCode::otUnknown || PlIntervalCode(b) != TOraTypeCode::otUnknown;
+        const bool timestamps = a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate && (a.S.size() > 19 || b.S.size() > 19);
+        if (interval || timestamps) {
+            // datetime and interval arithmetic as SQL does it (TIMESTAMP - TIMESTAMP is an interval)
+            if (!Datetime) {
+                Datetime = std::make_unique<TPlSqlOperator>(Op == TBinaryOp::boAdd   ? QStringLiteral("+")
+                                                            : Op == TBinaryOp::boSub ? QStringLiteral("-")
+                                                            : Op == TBinaryOp::boMul ? QStringLiteral("*")
+                                                                                     : QStringLiteral("/"));
+            }
+            return Datetime->Apply(x, a, b);
+        }
         if (Op == TBinaryOp::boSub && a.Kind == TPlValue::vkDate && b.Kind == TPlValue::vkDate) {
             return PlArithmetic(TBinaryOp::boDiv, TPlValue::Int(PlDateOf(b).secsTo(PlDateOf(a))), TPlValue::Int(86400));
         }
@@ -474,6 +490,12 @@ TPlValue TCUnary::Eval(TPlExec &x)
     }
     if (Op == TUnaryOp::uoPlus) {
         return v;
+    }
+    if (PlIntervalCode(v) != TOraTypeCode::otUnknown) {
+        if (!Datetime) {
+            Datetime = std::make_unique<TPlSqlOperator>(QStringLiteral("-"));
+        }
+        return Datetime->Negate(x, v);
     }
     return PlNegate(v);
 }
@@ -982,7 +1004,11 @@ QVariant TPlValue::ToVariant() const
     case vkDecimal: return PlNumberVariant(*this);
     case vkString: return QVariant(S);
     case vkBool: return QVariant(B);
-    case vkDate: return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
+    case vkDate:
+        if (PlIntervalCode(*this) != TOraTypeCode::otUnknown) {
+            return QVariant(S);  // the stored encoding
+        }
+        return QVariant(QDateTime::fromString(S.left(19), PlDateFormat));
     case vkComposite: return PlCompositeToSql(*this);
     }
     return QVariant();

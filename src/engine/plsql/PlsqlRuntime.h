@@ -9,6 +9,7 @@
 
 #include "engine/plsql/PlsqlAst.h"
 #include "engine/plsql/PlsqlParser.h"
+#include "engine/types/OraType.h"
 
 #include <QString>
 #include <QStringList>
@@ -229,6 +230,8 @@ public:
     virtual QString CcFlags() { return {}; }
     // The columns of a table or view a SQL statement of the code names (empty when unknown).
     virtual QStringList TableColumns(const QStringList &) { return {}; }
+    // The type of a column of a table or view (TABLE or OWNER.TABLE); false when unknown.
+    virtual bool ColumnType(const QStringList &, const QString &, TOraType &) { return false; }
     // A type or subtype a package specification declares (PKG.TYPE or SCHEMA.PKG.TYPE).
     virtual bool FindPackageType(const QStringList &, TPlVarType &) { return false; }
     // The value of a static BOOLEAN or PLS_INTEGER constant of a package specification

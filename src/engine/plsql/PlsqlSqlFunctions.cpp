@@ -65,6 +65,10 @@ TOraType PlValueSqlType(const TPlValue &v)
     case TPlValue::vkString: return TOraType::Varchar2(4000);
     case TPlValue::vkBool: return TOraType::Simple(C::otBoolean);
     case TPlValue::vkDate:
+        if (const TOraTypeCode code = PlIntervalCode(v); code != C::otUnknown) {
+            const int leading = v.Scale == 0 ? 9 : (v.Scale - 1) / 10;
+            return code == C::otIntervalYM ? TOraType::IntervalYM(leading) : TOraType::IntervalDS(leading, v.Scale == 0 ? 9 : (v.Scale - 1) % 10);
+        }
         if (v.S.size() <= 19) {
             return TOraType::Simple(C::otDate);
         }
@@ -79,7 +83,8 @@ bool PlSameTypes(const QList<TOraType> &a, const QList<TOraType> &b)
         return false;
     }
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].Code != b[i].Code) {
+        if (a[i].Code != b[i].Code || (a[i].IsInterval() && (a[i].LeadingPrecision != b[i].LeadingPrecision ||
+                                                             a[i].FractionalPrecision != b[i].FractionalPrecision))) {
             return false;
         }
     }
@@ -641,6 +646,8 @@ struct TCSqlBuiltin : TCExpr {
             const QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(Stmt, 0)), sqlite3_column_bytes(Stmt, 0));
             if (type.IsDatetime() && !s.isEmpty()) {
                 result = TPlValue::Date(s);
+            } else if (type.IsInterval()) {
+                result = PlValueOfSql(s, type);
             } else if (type.IsNumeric()) {
                 result = PlToNumber(TPlValue::Str(s));
             } else {
@@ -671,6 +678,8 @@ TOraType PlTypeOfVar(const TPlVarType &t, bool *known)
         case C::otDate: return TOraType::Simple(C::otDate);
         case C::otTimestamp: return TOraType::Timestamp(9);
         case C::otTimestampTZ: return TOraType::TimestampTZ(9);
+        case C::otIntervalYM: return TOraType::IntervalYM(t.Precision);
+        case C::otIntervalDS: return TOraType::IntervalDS(t.Precision, t.Scale);
         default: break;
         }
         break;
@@ -920,6 +929,227 @@ TCExprPtr TPlCompiler::CompileSqlForm(const TExprNode *e)
     default: break;
     }
     return nullptr;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Intervals
+
+namespace {
+
+// The precision an interval's Scale keeps: leading and fractional digits.
+int PlIntervalLeading(const TPlValue &v)
+{
+    return v.Scale == 0 ? 9 : (v.Scale - 1) / 10;
+}
+
+int PlIntervalFraction(const TPlValue &v)
+{
+    return v.Scale == 0 ? 9 : (v.Scale - 1) % 10;
+}
+
+// An interval as a signed amount that orders as the interval: (days, nanoseconds of the day)
+// for DAY TO SECOND, both with the interval's sign, and (months, 0) for YEAR TO MONTH.
+bool PlIntervalAmount(const TPlValue &v, std::pair<qint64, qint64> &amount)
+{
+    if (PlIntervalCode(v) == C::otIntervalYM) {
+        TOraIntervalYM ym;
+        if (!TOraIntervalYM::Decode(v.S, ym)) {
+            return false;
+        }
+        amount = {ym.Months, 0};
+        return true;
+    }
+    TOraIntervalDS ds;
+    if (!TOraIntervalDS::Decode(v.S, ds)) {
+        return false;
+    }
+    amount = ds.Negative ? std::pair<qint64, qint64>{-ds.Days, -ds.NanosOfDay} : std::pair<qint64, qint64>{ds.Days, ds.NanosOfDay};
+    return true;
+}
+
+qint64 PlPowerOfTen(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0) {
+        p *= 10;
+    }
+    return p;
+}
+
+// A value that a TCSqlBuiltin reads as its argument.
+struct TCHeld : TCExpr {
+    TPlValue Value;
+    TPlValue Eval(TPlExec &) override { return Value; }
+};
+
+} // namespace
+
+TOraTypeCode PlIntervalCode(const TPlValue &v)
+{
+    if (v.Kind != TPlValue::vkDate || v.S.isEmpty() || (v.S[0] != QLatin1Char('+') && v.S[0] != QLatin1Char('-'))) {
+        return C::otUnknown;
+    }
+    return v.S.contains(QLatin1Char(' ')) ? C::otIntervalDS : C::otIntervalYM;
+}
+
+TPlValue PlIntervalValue(const QString &encoding, int leading, int fractional)
+{
+    TPlValue v = TPlValue::Date(encoding);
+    v.Scale = leading >= 9 && fractional >= 9 ? 0 : (unsigned char)(1 + qBound(0, leading, 9) * 10 + qBound(0, fractional, 9));
+    return v;
+}
+
+QString PlIntervalText(const TPlValue &v)
+{
+    if (PlIntervalCode(v) == C::otIntervalYM) {
+        TOraIntervalYM ym;
+        return TOraIntervalYM::Decode(v.S, ym) ? ym.ToOracleText(PlIntervalLeading(v)) : v.S;
+    }
+    TOraIntervalDS ds;
+    return TOraIntervalDS::Decode(v.S, ds) ? ds.ToOracleText(PlIntervalLeading(v), PlIntervalFraction(v)) : v.S;
+}
+
+int PlCompareIntervals(const TPlValue &a, const TPlValue &b)
+{
+    const TOraTypeCode ca = PlIntervalCode(a);
+    const TOraTypeCode cb = PlIntervalCode(b);
+    std::pair<qint64, qint64> x;
+    std::pair<qint64, qint64> y;
+    if (ca != cb || !PlIntervalAmount(a, x) || !PlIntervalAmount(b, y)) {
+        const auto name = [](TOraTypeCode c) {
+            return c == C::otIntervalYM   ? QStringLiteral("INTERVAL YEAR TO MONTH")
+                   : c == C::otIntervalDS ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                          : QStringLiteral("DATE");
+        };
+        PlThrow(932, QStringLiteral("inconsistent datatypes: expected %1 got %2").arg(name(ca), name(cb)));
+    }
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void PlCoerceInterval(TPlValue &slot, const TPlVarType &type, TPlValue &&v)
+{
+    const bool ds = type.Code == C::otIntervalDS;
+    const int leading = qBound(0, type.Precision, 9);
+    const int fraction = ds ? qBound(0, type.Scale, 9) : 0;
+    const TOraTypeCode code = PlIntervalCode(v);
+    try {
+        if (ds) {
+            TOraIntervalDS iv;
+            if (code == C::otIntervalDS) {
+                TOraIntervalDS::Decode(v.S, iv);
+            } else if (v.Kind == TPlValue::vkString) {
+                iv = ParseDSInterval(v.S);
+            } else {
+                PlValueError(QStringLiteral("character to number conversion error"));
+            }
+            // the declared fraction rounds the seconds; the days must fit the leading digits
+            const qint64 unit = PlPowerOfTen(9 - fraction);
+            const qint64 nanos = (iv.NanosOfDay + unit / 2) / unit * unit;
+            iv = TOraIntervalDS::FromNanos(iv.Negative ? -iv.Days : iv.Days, iv.Negative ? -nanos : nanos);
+            if (iv.Days >= PlPowerOfTen(leading)) {
+                PlThrow(1873, QStringLiteral("the leading precision of the interval is too small"));
+            }
+            slot = PlIntervalValue(iv.Encode(), leading, fraction);
+            return;
+        }
+        TOraIntervalYM iv;
+        if (code == C::otIntervalYM) {
+            TOraIntervalYM::Decode(v.S, iv);
+        } else if (v.Kind == TPlValue::vkString) {
+            iv = ParseYMInterval(v.S);
+        } else {
+            PlValueError(QStringLiteral("character to number conversion error"));
+        }
+        if ((iv.Months < 0 ? -iv.Months : iv.Months) / 12 >= PlPowerOfTen(leading)) {
+            PlThrow(1873, QStringLiteral("the leading precision of the interval is too small"));
+        }
+        slot = PlIntervalValue(iv.Encode(), leading, 0);
+    } catch (const EOraError &e) {
+        PlRaiseOra(e);
+    }
+}
+
+TPlValue PlValueOfSql(const QVariant &v, const TOraType &type)
+{
+    if (!v.isValid() || v.isNull()) {
+        return TPlValue();
+    }
+    if (type.IsInterval() && v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        return PlIntervalValue(s, type.EffectiveLeading(), type.Code == C::otIntervalDS ? type.EffectiveFractional() : 0);
+    }
+    if (type.IsTimestamp() && v.typeId() == QMetaType::QString) {
+        return TPlValue::Date(v.toString());
+    }
+    return TPlValue::FromVariant(v);
+}
+
+namespace {
+
+// STANDARD declares the interval operators of PL/SQL over YMINTERVAL_UNCONSTRAINED and
+// DSINTERVAL_UNCONSTRAINED: their results show nine digits.
+TPlValue PlUnconstrained(TPlValue v)
+{
+    if (PlIntervalCode(v) != C::otUnknown) {
+        v.Scale = 0;
+    }
+    return v;
+}
+
+} // namespace
+
+// The call and its held arguments (types of this unit, kept behind their bases).
+struct TPlSqlOperator::TImpl {
+    std::unique_ptr<TCExpr> Call;
+};
+
+namespace {
+
+TCSqlBuiltin &PlOperatorCall(std::unique_ptr<TCExpr> &call)
+{
+    return static_cast<TCSqlBuiltin &>(*call);
+}
+
+TCHeld &PlHeld(TCSqlBuiltin &call, size_t i)
+{
+    return static_cast<TCHeld &>(*call.Args[i]);
+}
+
+} // namespace
+
+TPlSqlOperator::TPlSqlOperator(const QString &op) : FImpl(std::make_unique<TImpl>())
+{
+    auto call = std::make_unique<TCSqlBuiltin>();
+    call->Name = op;
+    call->Args.push_back(std::make_unique<TCHeld>());
+    call->Args.push_back(std::make_unique<TCHeld>());
+    FImpl->Call = std::move(call);
+}
+
+TPlSqlOperator::~TPlSqlOperator() = default;
+
+TPlValue TPlSqlOperator::Apply(TPlExec &x, const TPlValue &a, const TPlValue &b)
+{
+    TCSqlBuiltin &call = PlOperatorCall(FImpl->Call);
+    if (!call.Resolve) {
+        const QString op = call.Name;
+        call.Resolve = [op](const QList<TOraType> &types) { return ResolveBinaryOperator(op, types.value(0), types.value(1)); };
+    }
+    PlHeld(call, 0).Value = a;
+    PlHeld(call, 1).Value = b;
+    return PlUnconstrained(call.Eval(x));
+}
+
+TPlValue TPlSqlOperator::Negate(TPlExec &x, const TPlValue &a)
+{
+    TCSqlBuiltin &call = PlOperatorCall(FImpl->Call);
+    if (call.Args.size() != 1) {
+        call.Args.pop_back();
+        call.Resolve = [](const QList<TOraType> &types) { return ResolveUnaryOperator(QStringLiteral("-"), types.value(0)); };
+    }
+    PlHeld(call, 0).Value = a;
+    return PlUnconstrained(call.Eval(x));
 }
 
 } // namespace engine

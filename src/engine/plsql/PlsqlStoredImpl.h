@@ -11,6 +11,7 @@
 #include "engine/plsql/PlsqlParser.h"
 #include "engine/plsql/PlsqlRuntime.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QString>
@@ -131,6 +132,19 @@ public:
             columns << stmt.Text(0);
         }
         return columns;
+    }
+    bool ColumnType(const QStringList &parts, const QString &column, TOraType &type) override
+    {
+        const QString owner = parts.size() == 2 ? parts[0] : S.Schema;
+        TSqlStmt stmt(S.Conn, QStringLiteral("SELECT c.ora_type FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id "
+                                             "WHERE o.owner = ? AND o.object_name = ? AND o.object_type IN ('TABLE', 'VIEW') "
+                                             "AND c.column_name = ?"));
+        stmt.Bind(1, owner).Bind(2, parts.back()).Bind(3, column);
+        if (!stmt.Step() || stmt.Text(0).isEmpty()) {
+            return false;
+        }
+        type = DeserializeOraType(stmt.Text(0));
+        return true;
     }
     // Set while compiling a stored unit: what it uses.
     struct TDep {
