@@ -105,8 +105,8 @@ int main(int argc, char **argv)
                 "300), load %.1f ms (goal < 300), best of %d\n",
                 loaded, Folders, double(QFileInfo(name).size()) / 1e6, bestSave, bestLoad, runs);
 
-    // A directory of 10,000 files, a third of them matching each of the three masks in turn
-    // and the rest matching none.
+    // A directory of 10,000 files: three in five match one of the three masks (one of them in
+    // capitals), the other two none.
     const QString scanDir = dir.filePath(QStringLiteral("scan"));
     QDir().mkpath(scanDir);
     const char *const extensions[] = {"sql", "PKB", "butx", "txt", "log"};
