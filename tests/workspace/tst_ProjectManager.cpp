@@ -5,12 +5,15 @@
 #include "core/LRUManager.h"
 #include "core/MainForm.h"
 #include "core/CodeTemplates.h"
+#include "oracle/ProjectConnection.h"
 #include "workspace/ProjectDialogs.h"
 #include "workspace/ProjectFile.h"
 #include "workspace/ProjectModel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -386,6 +389,109 @@ private slots:
         QCOMPARE(connection->ConnectAs, ocaSysDBA);
         QCOMPARE(connection->Description, QStringLiteral("Admin"));
         QCOMPARE(connection->Folder(), databases);
+    }
+
+    void connection_dialog_adds_and_edits_a_connection()
+    {
+        FQuestions->Dialog = [](QDialog &dialog) {
+            auto *connection = dynamic_cast<TfrmProjectConnection *>(&dialog);
+            if (!connection) {
+                return false;
+            }
+            connection->edtUserName->setText(QStringLiteral(" sys "));
+            connection->edtPassword->setText(QStringLiteral("secret"));
+            connection->chkRememberPassword->setChecked(true);
+            connection->cbbDatabase->setEditText(QStringLiteral("ORCL"));
+            connection->cbbConnectAs->setCurrentIndex(int(ocaSysDBA));
+            connection->SetConnectionColor(clRed);
+            connection->edtDescription->setText(QString()); // no name needed in a project
+            connection->btnOkClick();
+            return connection->result() == QDialog::Accepted;
+        };
+        FManager->AddConnectionToFolder(FManager->ProjectRoot());
+        auto *added = dynamic_cast<TProjectConnection *>(FManager->GetItem(0));
+        QVERIFY(added);
+        QCOMPARE(added->UserName, QStringLiteral("sys")); // trimmed
+        QCOMPARE(added->Password, QStringLiteral("secret"));
+        QVERIFY(added->RememberPassword);
+        QCOMPARE(added->ConnectAs, ocaSysDBA);
+        QCOMPARE(added->Color, clRed);
+        QCOMPARE(added->DatabaseName, QStringLiteral("ORCL"));
+
+        // The edit shows the values and takes back what changed: the password is no longer kept.
+        FQuestions->Dialog = [](QDialog &dialog) {
+            auto *connection = dynamic_cast<TfrmProjectConnection *>(&dialog);
+            if (!connection || connection->cbbConnectAs->currentIndex() != int(ocaSysDBA) ||
+                connection->edtPassword->text() != QLatin1String("secret")) {
+                return false;
+            }
+            connection->chkRememberPassword->setChecked(false);
+            connection->cbbConnectAs->setCurrentIndex(int(ocaSysOper));
+            connection->btnOkClick();
+            return connection->result() == QDialog::Accepted;
+        };
+        QVERIFY(FManager->EditProjectConnection(added));
+        QCOMPARE(added->ConnectAs, ocaSysOper);
+        QVERIFY(!added->RememberPassword);
+        QCOMPARE(added->Password, QString());
+    }
+
+    void folder_dialog_adds_a_scanning_folder_and_edits_refuse_scanned_items()
+    {
+        ManagerTestWrite(Path(QStringLiteral("scripts/a.sql")), "");
+        ManagerTestWrite(Path(QStringLiteral("scripts/b.txt")), "");
+        FQuestions->Dialog = [this](QDialog &dialog) {
+            auto *folder = dynamic_cast<TfrmProjectFolder *>(&dialog);
+            // A new folder starts with the root's masks.
+            if (!folder || folder->freFileFilter->Filters() != FManager->ProjectRoot()->Filters) {
+                return false;
+            }
+            QTest::mouseClick(folder->chkAutoScan, Qt::LeftButton);
+            folder->DirectoryChosen(Path(QStringLiteral("scripts")));
+            folder->CheckAndAccept();
+            return folder->result() == QDialog::Accepted;
+        };
+        FManager->AddFolderToProject();
+        auto *folder = dynamic_cast<TProjectFolder *>(FManager->GetItem(0));
+        QVERIFY(folder);
+        QCOMPARE(folder->Name, QStringLiteral("scripts"));
+        QVERIFY(folder->AutoScan());
+        QCOMPARE(folder->ItemCount(), 1); // scanned at once
+        auto *scanned = dynamic_cast<TProjectFile *>(folder->GetItem(0));
+        QVERIFY(scanned && scanned->AutoAdded);
+        FQuestions->Dialog = [](QDialog &) { return true; };
+        QVERIFY(!FManager->EditProjectFile(scanned));
+        FManager->MoveItemIntoFolder(scanned, folder);
+        QCOMPARE(folder->ItemCount(), 1);
+    }
+
+    void failed_autosave_says_so_and_keeps_the_project_modified()
+    {
+        ConfigManager->Projects()->AutoSave = true;
+        QDir().mkpath(Path(QStringLiteral("gone")));
+        FManager->SaveProject(Path(QStringLiteral("gone/p.bpx")));
+        QVERIFY(QDir(Path(QStringLiteral("gone"))).removeRecursively());
+        FManager->AddFileToProject(Path(QStringLiteral("a.sql")), ftSQL);
+        QCOMPARE(FQuestions->Errors.size(), 1);
+        QVERIFY(FQuestions->Errors.first().startsWith(QStringLiteral("Error while saving project file:\n")));
+        QVERIFY(FManager->GetModified());
+        // The close then asks, and No lets it close.
+        FQuestions->SaveAnswers = {QMessageBox::No};
+        QVERIFY(FManager->CanCloseProject());
+        QCOMPARE(FQuestions->Asked.size(), 1);
+    }
+
+    void a_last_project_that_fails_to_load_starts_an_empty_one()
+    {
+        ManagerTestWrite(Path(QStringLiteral("broken.bpx")), "<?xml version=\"1.0\"?><project/>");
+        ConfigManager->Projects()->LastProject = Path(QStringLiteral("broken.bpx"));
+        TdtmProjectManager next;
+        auto questions = std::make_unique<TTestProjectQuestions>();
+        TTestProjectQuestions *asked = questions.get();
+        next.SetQuestions(std::move(questions));
+        next.Initialize();
+        QCOMPARE(asked->Errors, QStringList({"Document element is invalid: <project>"}));
+        QVERIFY(!next.HasProject());
     }
 
     void register_puts_the_project_template_into_new()
