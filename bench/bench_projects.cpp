@@ -39,7 +39,8 @@ std::unique_ptr<TProject> MakeProject(const QString &Base)
         folder->Name = QStringLiteral("Folder %1").arg(f);
         for (int i = 0; i < FilesPerFolder; ++i) {
             auto file = std::make_unique<TProjectFile>(folder.get());
-            file->FileName = QStringLiteral("%1/sql/module%2/script_%3.sql").arg(Base).arg(f).arg(i);
+            file->FileName =
+                QStringLiteral("%1/sql/module%2/script_%3.sql").arg(Base).arg(f).arg(i);
             file->SetFileType(i % 4 == 0 ? ftPLSQL : ftSQL);
             folder->AddItem(std::move(file));
         }
@@ -111,8 +112,10 @@ int main(int argc, char **argv)
     QDir().mkpath(scanDir);
     const char *const extensions[] = {"sql", "PKB", "butx", "txt", "log"};
     for (int i = 0; i < ScanFiles; ++i) {
-        QFile file(QStringLiteral("%1/file_%2.%3").arg(scanDir).arg(i).arg(
-            QString::fromLatin1(extensions[i % 5])));
+        QFile file(QStringLiteral("%1/file_%2.%3")
+                       .arg(scanDir)
+                       .arg(i)
+                       .arg(QString::fromLatin1(extensions[i % 5])));
         if (!file.open(QIODevice::WriteOnly)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
             return 1;
@@ -136,8 +139,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the scan found %d files\n", folder->ItemCount());
         return 1;
     }
-    std::printf("scan of %d files with three masks (%d matched): %.1f ms (goal < 200), best of %d\n",
-                ScanFiles, folder->ItemCount(), bestScan, runs);
+    std::printf(
+        "scan of %d files with three masks (%d matched): %.1f ms (goal < 200), best of %d\n",
+        ScanFiles, folder->ItemCount(), bestScan, runs);
     TPasswordKeyStore::Instance().SetKeyFolder(QString());
     return 0;
 }

@@ -57,8 +57,8 @@ TfreProjectFileFilter::TAskMask &AskMaskHook()
     return ask;
 }
 
-std::optional<QString> ProjectAskMask(QWidget *Owner, const QString &Title, const QString &Instruction,
-                               const QString &Text)
+std::optional<QString> ProjectAskMask(QWidget *Owner, const QString &Title,
+                                      const QString &Instruction, const QString &Text)
 {
     if (AskMaskHook()) {
         return AskMaskHook()(Owner, Title, Instruction, Text);
@@ -84,7 +84,8 @@ TfreProjectFileFilter::TfreProjectFileFilter(QWidget *AOwner) : TfreBasic(AOwner
     setObjectName(QStringLiteral("freProjectFileFilter"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    lblCaption = new QLabel(tr("Only add files matching these specifications to the project"), this);
+    lblCaption =
+        new QLabel(tr("Only add files matching these specifications to the project"), this);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
     lblCaption->setWordWrap(true);
     layout->addWidget(lblCaption);
@@ -183,8 +184,8 @@ TfrmProjectFolder::TfrmProjectFolder(QWidget *AOwner) : TfrmBasicOkCancelDialog(
     edtName->setObjectName(QStringLiteral("edtName"));
     form->addRow(tr("Descriptive folder name"), edtName);
     layout->addLayout(form);
-    chkAutoScan = new QCheckBox(tr("Folder automatically contains all files from this directory:"),
-                                pnlMain);
+    chkAutoScan =
+        new QCheckBox(tr("Folder automatically contains all files from this directory:"), pnlMain);
     chkAutoScan->setObjectName(QStringLiteral("chkAutoScan"));
     layout->addWidget(chkAutoScan);
     auto *directory = new QHBoxLayout;

@@ -32,8 +32,8 @@ public:
     explicit TfreProjectFileFilter(QWidget *AOwner = nullptr);
 
     // Asks for a mask (title, instruction, proposed text); nothing on Cancel. Tests replace it.
-    using TAskMask =
-        std::function<std::optional<QString>(QWidget *, const QString &, const QString &, const QString &)>;
+    using TAskMask = std::function<std::optional<QString>(QWidget *, const QString &,
+                                                          const QString &, const QString &)>;
     static void SetAskMask(TAskMask Ask);
 
     // The type whose mask Add proposes.

@@ -34,8 +34,9 @@ bool FileTypeOfWord(const QString &Word, TFileType &Type)
 
 [[noreturn]] void ProjectInvalidNode(const QDomNode &Node)
 {
-    throw EProjectFileError(
-        QStringLiteral("Invalid project node encountered: <%1>").arg(Node.nodeName()).toStdString());
+    throw EProjectFileError(QStringLiteral("Invalid project node encountered: <%1>")
+                                .arg(Node.nodeName())
+                                .toStdString());
 }
 
 } // namespace
@@ -147,9 +148,10 @@ void TdtmProjectLoader::WriteConnection(QDomElement &Node, const TProjectConnect
     }
     if (Connection.RememberPassword) {
         // A password this user could not read goes back as it came.
-        const QString stored = Connection.Password.isEmpty() && !Connection.UnreadablePassword.isEmpty()
-                                   ? Connection.UnreadablePassword
-                                   : EncryptPassword(Connection.Password);
+        const QString stored =
+            Connection.Password.isEmpty() && !Connection.UnreadablePassword.isEmpty()
+                ? Connection.UnreadablePassword
+                : EncryptPassword(Connection.Password);
         Node.setAttribute(QStringLiteral("password"), stored);
     }
     if (!Connection.DatabaseName.isEmpty()) {

@@ -98,9 +98,9 @@ QMessageBox::StandardButton TProjectQuestions::ConfirmSave(const QString &Text)
 std::optional<QString> TProjectQuestions::AskDescription()
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), QObject::tr("New project"),
-                              QObject::tr("Project description"), QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(
+        QApplication::activeWindow(), QObject::tr("New project"),
+        QObject::tr("Project description"), QLineEdit::Normal, QString(), &ok);
     if (!ok) {
         return std::nullopt;
     }

@@ -59,9 +59,10 @@ void TProjectFolder::SetAutoScan(bool Value)
 TProjectItem *TProjectFolder::GetItem(int I) const
 {
     if (I < 0 || I >= ItemCount()) {
-        throw std::out_of_range(
-            QStringLiteral("Argument out of range: item %1 of %2").arg(I).arg(ItemCount())
-                .toStdString());
+        throw std::out_of_range(QStringLiteral("Argument out of range: item %1 of %2")
+                                    .arg(I)
+                                    .arg(ItemCount())
+                                    .toStdString());
     }
     return FItems[size_t(I)].get();
 }
@@ -299,9 +300,9 @@ TFileMaskMatcher::TFileMaskMatcher(const QStringList &Masks)
     }
     impl->Empty = parts.isEmpty();
     if (!impl->Empty) {
-        impl->Expression = QRegularExpression(
-            QRegularExpression::anchoredPattern(parts.join(u'|')),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        impl->Expression = QRegularExpression(QRegularExpression::anchoredPattern(parts.join(u'|')),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
         impl->Expression.optimize();
     }
     FImpl = std::move(impl);

@@ -86,10 +86,8 @@ private slots:
         list->setCurrentRow(0);
         frame.btnDeleteClick();
         QCOMPARE(frame.Filters(), QStringList({"*.pksx"}));
-        TfreProjectFileFilter::SetAskMask(
-            [](QWidget *, const QString &, const QString &, const QString &) {
-                return std::optional<QString>();
-            });
+        TfreProjectFileFilter::SetAskMask([](QWidget *, const QString &, const QString &,
+                                             const QString &) { return std::optional<QString>(); });
         list->setCurrentRow(0);
         frame.btnEditClick(); // cancelled
         frame.btnAddClick();
@@ -176,14 +174,16 @@ private slots:
     {
         QString stored;
         TfrmProjectProperties dialog;
-        dialog.SetData(QString(), {QStringLiteral("*.sql")},
-                       [&](const QString &description, const QStringList &) { stored = description; });
+        dialog.SetData(
+            QString(), {QStringLiteral("*.sql")},
+            [&](const QString &description, const QStringList &) { stored = description; });
         QCOMPARE(dialog.findChild<QTabWidget *>(QStringLiteral("pgcMain"))->currentIndex(), 0);
         QCOMPARE(DialogCheckMessage([&] { dialog.CheckAndAccept(); }),
                  QStringLiteral("The project description cannot be empty"));
         QVERIFY(stored.isEmpty());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        dialog.findChild<QLineEdit *>(QStringLiteral("edtDescription"))->setText(QStringLiteral("P"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("edtDescription"))
+            ->setText(QStringLiteral("P"));
         dialog.CheckAndAccept();
         QCOMPARE(stored, QStringLiteral("P"));
     }

@@ -113,8 +113,8 @@ private slots:
 
         TdtmProjectLoader loader;
         loader.SaveToFile(Path(QStringLiteral("p.bpx")), project);
-        const QDomElement stored = ProjectTestElement(Path(QStringLiteral("p.bpx")),
-                                                      QStringLiteral("connection"));
+        const QDomElement stored =
+            ProjectTestElement(Path(QStringLiteral("p.bpx")), QStringLiteral("connection"));
         QVERIFY(IsEncryptedPasswordText(stored.attribute(QStringLiteral("password"))));
         QVERIFY(!stored.attribute(QStringLiteral("password")).contains(QStringLiteral("install")));
 
@@ -168,11 +168,12 @@ private slots:
         QTest::newRow("old Base64 password")
             << QStringLiteral("password=\"%1\"").arg(EncodeBase64Text(QStringLiteral("tiger")))
             << "tiger" << true << int(ocaNormal) << false;
-        QTest::newRow("no mode, direct in capitals")
-            << "directmode=\"TRUE\"" << "" << false << int(ocaNormal) << true;
-        QTest::newRow("unknown mode reads as normal")
-            << "connectas=\"42\"" << "" << false << int(ocaNormal) << false;
-        QTest::newRow("sysoper") << "connectas=\"2\"" << "" << false << int(ocaSysOper) << false;
+        QTest::newRow("no mode, direct in capitals") << "directmode=\"TRUE\""
+                                                     << "" << false << int(ocaNormal) << true;
+        QTest::newRow("unknown mode reads as normal") << "connectas=\"42\""
+                                                      << "" << false << int(ocaNormal) << false;
+        QTest::newRow("sysoper") << "connectas=\"2\""
+                                 << "" << false << int(ocaSysOper) << false;
     }
     void older_files_read_as_before()
     {
@@ -203,9 +204,9 @@ private slots:
         project.Root()->AddItem(std::move(connection));
         TdtmProjectLoader loader;
         loader.SaveToFile(Path(QStringLiteral("p.bpx")), project);
-        const QString storedText = ProjectTestElement(Path(QStringLiteral("p.bpx")),
-                                                      QStringLiteral("connection"))
-                                       .attribute(QStringLiteral("password"));
+        const QString storedText =
+            ProjectTestElement(Path(QStringLiteral("p.bpx")), QStringLiteral("connection"))
+                .attribute(QStringLiteral("password"));
 
         // Another user: another key.
         QDir().mkpath(Path(QStringLiteral("other")));
@@ -327,9 +328,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("Content");
         QTest::addColumn<QString>("Message");
-        QTest::newRow("wrong root")
-            << QByteArray("<?xml version=\"1.0\"?><project/>")
-            << "Document element is invalid: <project>";
+        QTest::newRow("wrong root") << QByteArray("<?xml version=\"1.0\"?><project/>")
+                                    << "Document element is invalid: <project>";
         QTest::newRow("unknown node under the root")
             << ProjectDocument("<file name=\"a.sql\" type=\"sql\"/><comment/>")
             << "Invalid project node encountered: <comment>";
@@ -338,7 +338,8 @@ private slots:
                                "type=\"sql\"/></folder>")
             << "Invalid project node encountered: <file>";
         QTest::newRow("file type in capitals")
-            << ProjectDocument("<file name=\"a.sql\" type=\"SQL\"/>") << "File type is not specified!";
+            << ProjectDocument("<file name=\"a.sql\" type=\"SQL\"/>")
+            << "File type is not specified!";
         QTest::newRow("file type missing")
             << ProjectDocument("<file name=\"a.sql\"/>") << "File type is not specified!";
         QTest::newRow("bad colour")
@@ -371,7 +372,8 @@ private slots:
             loader.LoadFromFile(name, project);
             QFAIL("the load did not fail");
         } catch (const EProjectFileError &e) {
-            QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Project file not found: ") + name);
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Project file not found: ") + name);
         }
         QCOMPARE(project.FileName, QString());
     }

@@ -117,7 +117,8 @@ private slots:
         QTest::addColumn<bool>("MayClose");
         QTest::addColumn<bool>("Saved");
         QTest::newRow("yes, saved as") << int(QMessageBox::Yes) << "saved.bpx" << true << true;
-        QTest::newRow("yes, save dialog cancelled") << int(QMessageBox::Yes) << "" << false << false;
+        QTest::newRow("yes, save dialog cancelled")
+            << int(QMessageBox::Yes) << "" << false << false;
         QTest::newRow("no") << int(QMessageBox::No) << "saved.bpx" << true << false;
         QTest::newRow("cancel") << int(QMessageBox::Cancel) << "saved.bpx" << false << false;
     }
@@ -224,7 +225,8 @@ private slots:
 
     void added_files_are_typed_by_extension()
     {
-        FQuestions->AddFiles = {Path(QStringLiteral("report.BUTX")), Path(QStringLiteral("model.bdx")),
+        FQuestions->AddFiles = {Path(QStringLiteral("report.BUTX")),
+                                Path(QStringLiteral("model.bdx")),
                                 Path(QStringLiteral("notes.txt"))};
         QSignalSpy changes(FManager.get(), &TdtmProjectManager::OnProjectChange);
         FManager->AddFilesToProject();
@@ -473,7 +475,8 @@ private slots:
         QVERIFY(QDir(Path(QStringLiteral("gone"))).removeRecursively());
         FManager->AddFileToProject(Path(QStringLiteral("a.sql")), ftSQL);
         QCOMPARE(FQuestions->Errors.size(), 1);
-        QVERIFY(FQuestions->Errors.first().startsWith(QStringLiteral("Error while saving project file:\n")));
+        QVERIFY(FQuestions->Errors.first().startsWith(
+            QStringLiteral("Error while saving project file:\n")));
         QVERIFY(FManager->GetModified());
         // The close then asks, and No lets it close.
         FQuestions->SaveAnswers = {QMessageBox::No};
@@ -497,7 +500,8 @@ private slots:
     void register_puts_the_project_template_into_new()
     {
         RegisterProjectManager();
-        const bool registered = TemplateManager()->IndexOfClass(QStringLiteral("TTemplateProject")) >= 0;
+        const bool registered =
+            TemplateManager()->IndexOfClass(QStringLiteral("TTemplateProject")) >= 0;
         std::unique_ptr<TProjectManagerSeam> made = TSeam<TProjectManagerSeam>::Create();
         TSeam<TProjectManagerSeam>::SetFactory({});
         TSeam<TProjectLoaderSeam>::SetFactory({});

@@ -67,8 +67,8 @@ private slots:
     {
         TProject project(QStringLiteral("/p/x.bpx"));
         QCOMPARE(project.Root()->Filters,
-                 QStringList({QStringLiteral("*.sql"), QStringLiteral("*.butx"),
-                              QStringLiteral("*.bdx")}));
+                 QStringList(
+                     {QStringLiteral("*.sql"), QStringLiteral("*.butx"), QStringLiteral("*.bdx")}));
         QCOMPARE(project.ItemCount(), 0);
         QCOMPARE(project.Root()->Project(), &project);
         QCOMPARE(project.Root()->Folder(), nullptr);
@@ -86,7 +86,8 @@ private slots:
         AddFolder(root, QStringLiteral("alpha"));
         AddFile(root, QStringLiteral("/w/A.sql"));
         root->SortItems();
-        QCOMPARE(Descriptions(root), QStringList({"SCOTT@ORCL", "alpha", "Zeta", "A.sql", "b.sql"}));
+        QCOMPARE(Descriptions(root),
+                 QStringList({"SCOTT@ORCL", "alpha", "Zeta", "A.sql", "b.sql"}));
     }
 
     void contains_file_ignores_case_but_not_sub_folders()
@@ -161,16 +162,26 @@ private slots:
         QTest::addColumn<QString>("Mask");
         QTest::addColumn<QString>("Name");
         QTest::addColumn<bool>("Matches");
-        QTest::newRow("star") << "*.sql" << "Report.SQL" << true;
-        QTest::newRow("star other extension") << "*.sql" << "a.sql.bak" << false;
-        QTest::newRow("question") << "a?.sql" << "ab.sql" << true;
-        QTest::newRow("question needs one") << "a?.sql" << "a.sql" << false;
-        QTest::newRow("set") << "[ab]*.sql" << "B1.sql" << true;
-        QTest::newRow("set misses") << "[ab]*.sql" << "c1.sql" << false;
-        QTest::newRow("range") << "v[0-9].sql" << "v7.sql" << true;
-        QTest::newRow("negated set") << "[!a]*" << "abc" << false;
-        QTest::newRow("dot is literal") << "a.sql" << "aXsql" << false;
-        QTest::newRow("regex characters literal") << "a+(1).sql" << "a+(1).sql" << true;
+        QTest::newRow("star") << "*.sql"
+                              << "Report.SQL" << true;
+        QTest::newRow("star other extension") << "*.sql"
+                                              << "a.sql.bak" << false;
+        QTest::newRow("question") << "a?.sql"
+                                  << "ab.sql" << true;
+        QTest::newRow("question needs one") << "a?.sql"
+                                            << "a.sql" << false;
+        QTest::newRow("set") << "[ab]*.sql"
+                             << "B1.sql" << true;
+        QTest::newRow("set misses") << "[ab]*.sql"
+                                    << "c1.sql" << false;
+        QTest::newRow("range") << "v[0-9].sql"
+                               << "v7.sql" << true;
+        QTest::newRow("negated set") << "[!a]*"
+                                     << "abc" << false;
+        QTest::newRow("dot is literal") << "a.sql"
+                                        << "aXsql" << false;
+        QTest::newRow("regex characters literal") << "a+(1).sql"
+                                                  << "a+(1).sql" << true;
     }
     void masks_follow_wildcard_rules()
     {
