@@ -292,7 +292,7 @@ struct TProjectConnectionData {
     QString Password;
     QString DatabaseName;
     QString Description;
-    int ConnectAs = 0;          // a TOracleConnectAs
+    int ConnectAs = 0;         // a TOracleConnectAs
     qint32 Color = 0x1FFFFFFF; // a TColor; clNone
     bool DirectMode = false;
     bool RememberPassword = false;
