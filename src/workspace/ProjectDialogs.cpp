@@ -1,6 +1,7 @@
 #include "workspace/ProjectDialogs.h"
 
 #include "core/Application.h"
+#include "core/DialogManager.h"
 #include "core/FrameConfig.h"
 #include "workspace/ProjectModel.h"
 
@@ -51,33 +52,21 @@ void SelectFileTypeInCombo(QComboBox *Combo, TFileType Value)
 namespace
 {
 
-TfreProjectFileFilter::TAskMask &AskMaskHook()
-{
-    static TfreProjectFileFilter::TAskMask ask;
-    return ask;
-}
-
 std::optional<QString> ProjectAskMask(QWidget *Owner, const QString &Title,
                                       const QString &Instruction, const QString &Text)
 {
-    if (AskMaskHook()) {
-        return AskMaskHook()(Owner, Title, Instruction, Text);
-    }
-    bool ok = false;
-    const QString value =
-        QInputDialog::getText(Owner, Title, Instruction, QLineEdit::Normal, Text, &ok);
-    if (!ok) {
+    QInputDialog input(Owner);
+    input.setObjectName(QStringLiteral("dlgFileFilter"));
+    input.setWindowTitle(Title);
+    input.setLabelText(Instruction);
+    input.setTextValue(Text);
+    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
         return std::nullopt;
     }
-    return value;
+    return input.textValue();
 }
 
 } // namespace
-
-void TfreProjectFileFilter::SetAskMask(TAskMask Ask)
-{
-    AskMaskHook() = std::move(Ask);
-}
 
 TfreProjectFileFilter::TfreProjectFileFilter(QWidget *AOwner) : TfreBasic(AOwner)
 {

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -30,11 +29,6 @@ class TfreProjectFileFilter : public TfreBasic
     Q_OBJECT
 public:
     explicit TfreProjectFileFilter(QWidget *AOwner = nullptr);
-
-    // Asks for a mask (title, instruction, proposed text); nothing on Cancel. Tests replace it.
-    using TAskMask = std::function<std::optional<QString>(QWidget *, const QString &,
-                                                          const QString &, const QString &)>;
-    static void SetAskMask(TAskMask Ask);
 
     // The type whose mask Add proposes.
     void SetFileType(TFileType AFileType) { FFileType = AFileType; }

@@ -97,14 +97,14 @@ QMessageBox::StandardButton TProjectQuestions::ConfirmSave(const QString &Text)
 
 std::optional<QString> TProjectQuestions::AskDescription()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        QApplication::activeWindow(), QObject::tr("New project"),
-        QObject::tr("Project description"), QLineEdit::Normal, QString(), &ok);
-    if (!ok) {
+    QInputDialog input(QApplication::activeWindow());
+    input.setObjectName(QStringLiteral("dlgNewProject"));
+    input.setWindowTitle(QObject::tr("New project"));
+    input.setLabelText(QObject::tr("Project description"));
+    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
         return std::nullopt;
     }
-    return text;
+    return input.textValue();
 }
 
 QString TProjectQuestions::AskSaveFileName(const QString &StartFileName)

@@ -1,15 +1,18 @@
 #include "TestRegistry.h"
 
+#include "core/DialogManager.h"
 #include "workspace/ProjectDialogs.h"
 #include "workspace/ProjectModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -27,6 +30,27 @@ QString DialogCheckMessage(const std::function<void()> &Run)
     return QString();
 }
 
+// Answers the next input dialogs: Answer gets the title, the instruction and the proposed text
+// and gives the text to accept, or nothing to cancel.
+void AnswerMaskDialogs(
+    std::function<std::optional<QString>(const QString &, const QString &, const QString &)> Answer)
+{
+    TDialogManager::SetModalHook([Answer](QDialog *dialog) {
+        QTimer::singleShot(0, dialog, [dialog, Answer] {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            const std::optional<QString> text =
+                input ? Answer(input->windowTitle(), input->labelText(), input->textValue())
+                      : std::nullopt;
+            if (text) {
+                input->setTextValue(*text);
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+        });
+    });
+}
+
 } // namespace
 
 class tst_ProjectDialogs : public QObject
@@ -34,7 +58,7 @@ class tst_ProjectDialogs : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { TfreProjectFileFilter::SetAskMask({}); }
+    void cleanup() { TDialogManager::SetModalHook({}); }
 
     void filter_frame_proposes_a_mask_not_listed_yet_data()
     {
@@ -58,8 +82,8 @@ private slots:
         frame.SetFilters(Listed);
         frame.SetFileType(TFileType(Type));
         QStringList asked;
-        TfreProjectFileFilter::SetAskMask(
-            [&](QWidget *, const QString &title, const QString &instruction, const QString &text) {
+        AnswerMaskDialogs(
+            [&](const QString &title, const QString &instruction, const QString &text) {
                 asked << title << instruction << text;
                 return std::optional<QString>(QStringLiteral("*.pkb"));
             });
@@ -72,10 +96,9 @@ private slots:
     {
         TfreProjectFileFilter frame;
         frame.SetFilters({QStringLiteral("*.sql"), QStringLiteral("*.pks")});
-        TfreProjectFileFilter::SetAskMask(
-            [](QWidget *, const QString &, const QString &, const QString &text) {
-                return std::optional<QString>(text + QStringLiteral("x"));
-            });
+        AnswerMaskDialogs([](const QString &, const QString &, const QString &text) {
+            return std::optional<QString>(text + QStringLiteral("x"));
+        });
         auto *list = frame.findChild<QListWidget *>(QStringLiteral("lbxFilters"));
         frame.btnEditClick();
         frame.btnDeleteClick();
@@ -86,8 +109,9 @@ private slots:
         list->setCurrentRow(0);
         frame.btnDeleteClick();
         QCOMPARE(frame.Filters(), QStringList({"*.pksx"}));
-        TfreProjectFileFilter::SetAskMask([](QWidget *, const QString &, const QString &,
-                                             const QString &) { return std::optional<QString>(); });
+        AnswerMaskDialogs([](const QString &, const QString &, const QString &) {
+            return std::optional<QString>();
+        });
         list->setCurrentRow(0);
         frame.btnEditClick(); // cancelled
         frame.btnAddClick();
