@@ -93,7 +93,11 @@ while IFS= read -r line; do
   case "$value" in /*) ;; *) continue ;; esac
   case "$value" in "$build"/* | "$source_dir"/*) continue ;; esac
   if [[ "$line" == *_DIR:PATH=* ]] && [ -d "$value" ]; then
-    for f in "$value"/*Config.cmake "$value"/*-config.cmake; do
+    # The package's own configuration file only: the folder may also hold the configuration
+    # files of optional plugins from other packages (Qt6Gui's, say), which are read only when
+    # they are installed.
+    name=${line%%_DIR:PATH=*}
+    for f in "$value/${name}Config.cmake" "$value/${name,,}-config.cmake"; do
       [ -f "$f" ] && files+=("$f")
     done
   elif [[ "$line" == *:FILEPATH=* ]] && [ -f "$value" ]; then

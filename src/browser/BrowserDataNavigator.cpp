@@ -186,6 +186,8 @@ TfreBrowserDataNavigator::TfreBrowserDataNavigator(QWidget *AOwner)
     acCancel->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(acCancel);
     acCancel->setEnabled(false);
+    // It also stops a fetch of every row (Last record).
+    SetCancelAction(acCancel);
     acExportData =
         make("acExportData", QStringLiteral("&Export data ..."),
              QStringLiteral("Export data to file/clipboard"), [this] { acExportDataExecute(); });
@@ -823,10 +825,14 @@ void TfreBrowserDataNavigator::acEditDialogExecute()
     if (!ds || !ds->Active()) {
         return;
     }
-    bool putInEdit = false;
-    if (ds->State() == dsBrowse && ds->CanModify() && !ds->IsEmpty()) {
+    // The dialog edits the record with what the open cell editor holds; an edit that began
+    // there is the dialog's to post.
+    bool putInEdit = ds->State() == dsBrowse && ds->CanModify() && !ds->IsEmpty();
+    if (!CommitCellEditor()) {
+        return;
+    }
+    if (putInEdit && ds->State() == dsBrowse) {
         RunOnSession(ds, [ds] { ds->Edit(); });
-        putInEdit = true;
     }
     TfrmEditRecordDialog dialog(this);
     dialog.SetSequenceLookup([this](const QString &FieldName) {

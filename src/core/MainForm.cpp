@@ -851,6 +851,15 @@ bool TfrmMain::AskCloseQuestions()
     if (RefuseCloseWhileRunning()) {
         return false;
     }
+    // A value typed into a grid cell becomes part of its transaction before anyone asks about
+    // that transaction; a value the field refuses keeps the program open with its error shown.
+    if (ModulePanelManager) {
+        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+            if (!FinishPendingEditsWithin(ModulePanelManager->Panels(i))) {
+                return false;
+            }
+        }
+    }
     // Files first: a Cancel on a save question must find the transactions as they were.
     if (ModulePanelManager) {
         for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {

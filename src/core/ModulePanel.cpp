@@ -123,6 +123,27 @@ bool CallRunningWithin(const QWidget *widget)
     return false;
 }
 
+bool FinishPendingEditsWithin(QWidget *widget)
+{
+    if (!widget) {
+        return true;
+    }
+    QList<QPointer<QWidget>> holders;
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
+        if (dynamic_cast<TPendingEditHolder *>(child)) {
+            holders.append(child);
+        }
+    }
+    for (const QPointer<QWidget> &child : holders) {
+        // Writing an edit waits for the session; a holder may be gone by the next one.
+        if (auto *holder = dynamic_cast<TPendingEditHolder *>(child.data());
+            holder && !holder->FinishPendingEdit()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TfreBasicModulePanel::StartedCallRunning() const
 {
     for (const TRunningCallMark *mark : RunningCallMarks()) {

@@ -87,6 +87,19 @@ private:
 // that holds it must stay.
 bool CallRunningWithin(const QWidget *widget);
 
+// A part of a window that holds an edit not yet written (a grid's record and its open cell
+// editor): the edit is written before the window closes. False, the failure shown, keeps the
+// window open.
+class TPendingEditHolder
+{
+public:
+    virtual ~TPendingEditHolder() = default;
+    virtual bool FinishPendingEdit() = 0;
+};
+
+// Finishes the pending edits of every holder inside widget; false as soon as one fails.
+bool FinishPendingEditsWithin(QWidget *widget);
+
 // A module window bound to one Oracle connection.
 class TfreBasicConnectedModulePanel : public TfreBasicModulePanel
 {

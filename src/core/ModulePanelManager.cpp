@@ -263,7 +263,8 @@ bool TModulePanelManager::CloseAllConnectedPanels(TConnID connID)
 bool TModulePanelManager::ClosePanel(TfreBasicModulePanel *panel)
 {
     QPointer<TfreBasicModulePanel> guard(panel);
-    if (!panel || panel->RefuseCloseWhileRunning() || !panel->CloseQuery()) {
+    if (!panel || panel->RefuseCloseWhileRunning() || !FinishPendingEditsWithin(panel) ||
+        !panel->CloseQuery()) {
         return false;
     }
     // CloseQuery may have asked in a nested event loop, where the window may have gone.

@@ -107,6 +107,8 @@ public:
     void SetRecNo(qint64 value);
     // Ends an edit or insert in progress: posted when a field changed, else cancelled.
     void CheckBrowseMode();
+    // A field of the record being edited or inserted was set.
+    bool Modified() const { return FEditChanged.contains(true); }
     // Rows fetched so far, also those a forward-only dataset has dropped.
     qint64 FetchedCount() const { return FRowOffset + FRows.RowCount(); }
     bool FetchedAll() const { return FFetchedAll; }

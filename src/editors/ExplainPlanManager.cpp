@@ -160,21 +160,46 @@ QList<TPlanTreeRow> TExplainplanManager::Explain(const QStringList &SQL, QObject
     const QString schema = mgr.GetCurrentSchema(FConnID);
     const QString id = MakeStatementID(schema, FConnID, QTime::currentTime());
 
-    TSQLLines sql;
-    OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplan::Class(), sql);
-    QStringList explain = sql.Lines();
-    explain += SQL;
-    mgr.ExecQuery(FConnID, Owner, explain, false);
-
-    OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplanOutput::Class(), sql);
-    QList<TPlanTreeRow> rows;
-    {
-        std::unique_ptr<TBrenvoDataset> ds(mgr.OpenQuery(FConnID, Owner, sql, nullptr, true));
-        rows = ReadPlan(*ds);
+    // EXPLAIN PLAN writes the plan table in the session's transaction. The plan rows are taken
+    // back by a rollback when the session had no transaction before, so none is left open that
+    // the user never began; inside the user's transaction only to a savepoint, which keeps the
+    // user's own changes pending as they were.
+    const bool userTransaction = mgr.HasRunningTransactions(FConnID);
+    if (userTransaction) {
+        mgr.ExecQuery(FConnID, Owner, QStringLiteral("savepoint brenvo_explain_plan"));
     }
+    const auto takeBack = [&] {
+        mgr.ExecQuery(FConnID, Owner,
+                      userTransaction ? QStringLiteral("rollback to savepoint brenvo_explain_plan")
+                                      : QStringLiteral("rollback"));
+    };
+    QList<TPlanTreeRow> rows;
+    try {
+        TSQLLines sql;
+        OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplan::Class(), sql);
+        QStringList explain = sql.Lines();
+        explain += SQL;
+        mgr.ExecQuery(FConnID, Owner, explain, false);
 
-    OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplanClear::Class(), sql);
-    mgr.ExecQuery(FConnID, Owner, sql.Lines(), true);
+        OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplanOutput::Class(),
+                                        sql);
+        {
+            std::unique_ptr<TBrenvoDataset> ds(mgr.OpenQuery(FConnID, Owner, sql, nullptr, true));
+            rows = ReadPlan(*ds);
+        }
+
+        OracleQueryFactory().BuildQuery(FConnID, schema, id, TSQLQueryExplainplanClear::Class(),
+                                        sql);
+        mgr.ExecQuery(FConnID, Owner, sql.Lines(), true);
+    } catch (...) {
+        try {
+            takeBack();
+        } catch (...) {
+            // the explain's own error is the one to report
+        }
+        throw;
+    }
+    takeBack();
     return rows;
 }
 

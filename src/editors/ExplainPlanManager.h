@@ -98,7 +98,8 @@ public:
     bool HasSession() const;
 
     // Runs the explain of one statement on the connection and returns its plan rows (none for
-    // an empty text). Oracle errors propagate; the plan rows are removed again.
+    // an empty text). Oracle errors propagate; the plan rows are removed again, and the session's
+    // transaction is left as it was (none opened by the explain).
     QList<TPlanTreeRow> Explain(const QStringList &SQL, QObject *Owner);
     // The tree of a plan dataset, rows in depth-first order with their LEVEL.
     QList<TPlanTreeRow> ReadPlan(TOraQuery &DS);

@@ -532,6 +532,8 @@ void TfreSQLEdit::Run(QAction *CancelAction)
         }
         FStatusPanels[4]->setText(QStringLiteral("Executing ..."));
         bgData->FreeDataset();
+        // The window's Cancel also stops the grid's fetch of every row.
+        bgData->SetCancelAction(CancelAction);
         if (plsqlBlock || !IsQueryStatement(lines)) {
             manager->ExecQuery(FConnID, this, lines, true, CancelAction);
         } else {

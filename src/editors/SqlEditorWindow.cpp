@@ -359,9 +359,9 @@ void TfrePanelSQLEditor::BuildActions()
     connect(acShowRecordCount, &QAction::triggered, this, [this] { acShowRecordCountExecute(); });
     connect(acCommit, &QAction::triggered, this, [this] {
         if (TfreSQLEdit *f = CurrentSQLEdit(); f && f->bgData && f->bgData->Dataset()) {
-            TBrenvoDataset *ds = f->bgData->Dataset();
-            if (ds->State() == dsEdit || ds->State() == dsInsert) {
-                ds->Post();
+            // With what the grid's open cell editor holds.
+            if (!f->bgData->PostPendingEdit()) {
+                return;
             }
         }
         if (TOracleManager *manager = TOracleManager::Instance(); manager && ConnID() > 0) {

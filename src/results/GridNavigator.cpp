@@ -1,6 +1,7 @@
 #include "results/GridNavigator.h"
 
 #include "core/DialogManager.h"
+#include "core/ModulePanel.h"
 #include "core/TextUtils.h"
 #include "core/UnbuiltActions.h"
 #include "dac/OraField.h"
@@ -9,6 +10,7 @@
 #include "results/RecordDialogs.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QToolBar>
@@ -36,7 +38,10 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         QAction *action = dnrData->addAction(hint);
         action->setObjectName(QLatin1String(name));
         action->setToolTip(hint);
-        connect(action, &QAction::triggered, this, [this, step] { Navigate(step); });
+        // What the open cell editor holds belongs to the record first; Cancel edit drops it.
+        const bool commitEditor = qstrcmp(name, "nbCancel") != 0;
+        connect(action, &QAction::triggered, this,
+                [this, step, commitEditor] { Navigate(step, commitEditor); });
         return action;
     };
     nav("nbFirst", QStringLiteral("First record"), [this] { ShowRecordOf(0); });
@@ -53,11 +58,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         }
         ShowRecordOf(std::min(row + 1, dsData->rowCount() - 1));
     });
-    nav("nbLast", QStringLiteral("Last record"), [this] {
-        Dataset()->WaitForFetch();
-        Dataset()->Last();
-        ShowRecordOf(dsData->rowCount() - 1);
-    });
+    nav("nbLast", QStringLiteral("Last record"), [this] { FetchToEnd(); });
     nav("nbInsert", QStringLiteral("Insert record"), [this] {
         const int row = dgData->currentIndex().isValid() ? dgData->currentIndex().row() : 0;
         TBrenvoDataset *ds = Dataset();
@@ -88,6 +89,7 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
     });
     nav("nbCancel", QStringLiteral("Cancel edit"), [this] {
         const int row = dgData->currentIndex().row();
+        dgData->DiscardEditor();
         Dataset()->Cancel();
         dsData->RecordDone();
         ShowRecordOf(std::min(row, dsData->rowCount() - 1));
@@ -143,16 +145,182 @@ TfreBrowserGridNavigator::TfreBrowserGridNavigator(QWidget *AOwner)
         }
     });
     connect(dsData, &QAbstractItemModel::modelReset, this, [this] { UpdateActions(); });
+    connect(dgData, &TBrowserGridView::EditingChanged, this, [this] { UpdateActions(); });
     connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { UpdateActions(); });
     DisableUnbuiltActions(this);
     StyleComponents();
     UpdateActions();
 }
 
+namespace
+{
+
+// The batches of a fetch of every row take about this long on the worker, so that Cancel is
+// heard soon and the rows join the grid in steps the event loop hardly notices.
+constexpr qint64 FetchToEndBatchMs = 60;
+constexpr int FetchToEndMinBatch = 100;
+constexpr int FetchToEndMaxBatch = 20000;
+
+} // namespace
+
+struct TfreBrowserGridNavigator::TFetchToEnd {
+    QPointer<TBrenvoDataset> Dataset;
+    // The window that started the fetch refuses to close until it has ended.
+    std::unique_ptr<TRunningCallMark> Mark;
+    QPointer<QAction> Cancel;
+    bool CancelWasEnabled = false;
+    QMetaObject::Connection CancelConnection;
+    QMetaObject::Connection FinishedConnection;
+    int Batch = 1000;
+    QElapsedTimer BatchTime;
+    bool Cancelled = false;
+};
+
+TfreBrowserGridNavigator::~TfreBrowserGridNavigator()
+{
+    SetDestroying();
+    EndFetchToEnd();
+}
+
 void TfreBrowserGridNavigator::SetDataset(TBrenvoDataset *Value)
 {
+    if (FFetchToEnd && FFetchToEnd->Dataset != Value) {
+        EndFetchToEnd();
+    }
     TfreBrowserGrid::SetDataset(Value);
     UpdateActions();
+}
+
+void TfreBrowserGridNavigator::FetchToEnd()
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ds || !ds->Active() || FFetchToEnd) {
+        return;
+    }
+    ds->WaitForFetch();
+    if (ds->State() == dsEdit || ds->State() == dsInsert) {
+        // Leaving the record posts it, as any move to another row does.
+        PostOnSession(ds);
+        dsData->RecordDone();
+    }
+    if (!ds->FetchedAll() && !ds->BrenvoSession()) {
+        // No session and so no worker: the rows are at hand.
+        ds->Last();
+    }
+    if (ds->FetchedAll() || !ds->Active()) {
+        ShowRecordOf(dsData->rowCount() - 1);
+        return;
+    }
+    FFetchToEnd = std::make_unique<TFetchToEnd>();
+    TFetchToEnd &fetch = *FFetchToEnd;
+    fetch.Dataset = ds;
+    fetch.Cancel = FCancelAction;
+    fetch.Mark = std::make_unique<TRunningCallMark>(ds->ConnID(), this, FCancelAction.data());
+    if (fetch.Cancel) {
+        fetch.CancelWasEnabled = fetch.Cancel->isEnabled();
+        fetch.CancelConnection =
+            connect(fetch.Cancel, &QAction::triggered, this, [this] { StopFetchToEnd(); });
+        fetch.Cancel->setEnabled(true);
+    }
+    fetch.FinishedConnection = connect(ds, &TBrenvoDataset::FetchFinished, this,
+                                       [this](int Added) { FetchBatchDone(Added); });
+    UpdateActions();
+    FetchNextBatch();
+}
+
+void TfreBrowserGridNavigator::StopFetchToEnd()
+{
+    if (FFetchToEnd) {
+        FFetchToEnd->Cancelled = true;
+        if (FFetchToEnd->Cancel) {
+            FFetchToEnd->Cancel->setEnabled(false);
+        }
+    }
+}
+
+void TfreBrowserGridNavigator::FetchNextBatch()
+{
+    if (!FFetchToEnd) {
+        return;
+    }
+    TBrenvoDataset *ds = FFetchToEnd->Dataset;
+    if (FFetchToEnd->Cancelled) {
+        EndFetchToEnd();
+        return;
+    }
+    if (ds && ds->Active() && ds->State() != dsBrowse) {
+        // An edit or insert began meanwhile: the rows fetched stay, the fetch ends.
+        FFetchToEnd->Cancelled = true;
+        EndFetchToEnd();
+        return;
+    }
+    FFetchToEnd->BatchTime.start();
+    if (!ds || !ds->FetchAsync(FFetchToEnd->Batch)) {
+        // Closed, all fetched, or a fetch of the grid's own still pending: it ends here (the
+        // grid's own batch reports through the same signal).
+        if (!ds || !ds->FetchPending()) {
+            EndFetchToEnd();
+        }
+    }
+}
+
+void TfreBrowserGridNavigator::FetchBatchDone(int Added)
+{
+    if (!FFetchToEnd) {
+        return;
+    }
+    TFetchToEnd &fetch = *FFetchToEnd;
+    TBrenvoDataset *ds = fetch.Dataset;
+    // The model shows a failed batch's error itself.
+    if (Added < 0 || fetch.Cancelled || !ds || !ds->Active() || ds->FetchedAll()) {
+        EndFetchToEnd();
+        return;
+    }
+    // The next batch is sized to take about the time aimed at.
+    const qint64 took = std::max<qint64>(fetch.BatchTime.elapsed(), 1);
+    if (took < FetchToEndBatchMs / 2) {
+        fetch.Batch = std::min(fetch.Batch * 2, FetchToEndMaxBatch);
+    } else if (took > FetchToEndBatchMs * 2) {
+        fetch.Batch = std::max(fetch.Batch / 2, FetchToEndMinBatch);
+    }
+    // The next batch starts from the event loop: whoever waits for the dataset's pending fetch
+    // (a close, a refresh) is served once this batch is in.
+    QMetaObject::invokeMethod(this, [this] { FetchNextBatch(); }, Qt::QueuedConnection);
+}
+
+void TfreBrowserGridNavigator::InterruptFetchToEnd()
+{
+    if (FFetchToEnd) {
+        FFetchToEnd->Cancelled = true;
+        if (TBrenvoDataset *ds = FFetchToEnd->Dataset) {
+            ds->WaitForFetch();
+        }
+        EndFetchToEnd();
+    }
+}
+
+void TfreBrowserGridNavigator::EndFetchToEnd()
+{
+    if (!FFetchToEnd) {
+        return;
+    }
+    const std::unique_ptr<TFetchToEnd> fetch = std::move(FFetchToEnd);
+    disconnect(fetch->FinishedConnection);
+    if (fetch->Cancel) {
+        disconnect(fetch->CancelConnection);
+        fetch->Cancel->setEnabled(fetch->CancelWasEnabled);
+    }
+    if (IsDestroying()) {
+        return;
+    }
+    // A cancelled fetch leaves the current row where it is: at the last row in sight the grid
+    // would go on fetching as scrolling does.
+    if (!fetch->Cancelled && fetch->Dataset && fetch->Dataset == Dataset() &&
+        fetch->Dataset->Active()) {
+        ShowRecordOf(dsData->rowCount() - 1);
+    }
+    UpdateActions();
+    emit FetchToEndFinished(fetch->Cancelled);
 }
 
 void TfreBrowserGridNavigator::UpdateActions()
@@ -166,13 +334,17 @@ void TfreBrowserGridNavigator::UpdateActions()
     acCloseDataset->setEnabled(attached);
     acShowRecordCount->setEnabled(open);
     acViewRecord->setEnabled(open && !ds->IsEmpty());
-    const bool browsing = open && ds->State() == dsBrowse;
+    // Text typed into a cell editor is an edit in progress, even before it reaches the record.
+    const bool browsing = open && ds->State() == dsBrowse && !dgData->Editing();
     const bool editing = open && !browsing;
     const bool modifiable = open && ds->CanModify();
     for (QAction *action : dnrData->actions()) {
         const QString name = action->objectName();
         bool enabled = open;
-        if (name == u"nbInsert") {
+        if (FFetchToEnd && (name == u"nbLast" || name == u"nbNext")) {
+            // Already on the way to the last row.
+            enabled = false;
+        } else if (name == u"nbInsert") {
             enabled = modifiable && browsing;
         } else if (name == u"nbDelete" || name == u"nbEdit") {
             enabled = modifiable && browsing && !ds->IsEmpty();
@@ -192,12 +364,18 @@ void TfreBrowserGridNavigator::ShowRecordOf(int Row)
     dgData->setCurrentIndex(dsData->index(Row, current.isValid() ? current.column() : 0));
 }
 
-void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step)
+void TfreBrowserGridNavigator::Navigate(const std::function<void()> &Step, bool CommitEditor)
 {
     if (!Dataset() || !Dataset()->Active()) {
         return;
     }
     try {
+        // Another step of the navigator ends a fetch of every row first.
+        InterruptFetchToEnd();
+        if (CommitEditor && !CommitCellEditor()) {
+            UpdateActions();
+            return;
+        }
         Step();
     } catch (const std::exception &e) {
         ShowError(e);
@@ -212,6 +390,7 @@ void TfreBrowserGridNavigator::acRefreshExecute()
     if (!ds) {
         return;
     }
+    InterruptFetchToEnd();
     // The column layout (order, widths) the user made survives the new open.
     const QByteArray layout = dgData->horizontalHeader()->saveState();
     ds->WaitForFetch();
@@ -231,9 +410,8 @@ void TfreBrowserGridNavigator::acCommitExecute()
     if (!ds) {
         return;
     }
-    if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
-        PostOnSession(ds);
-        dsData->RecordDone();
+    if (!PostPendingEdit()) {
+        return;
     }
     TOracleManager *manager = TOracleManager::Instance();
     const TConnID connID = manager ? manager->FindSession(ds) : NoConnection;
@@ -248,6 +426,7 @@ void TfreBrowserGridNavigator::acRollbackExecute()
     if (!ds) {
         return;
     }
+    dgData->DiscardEditor();
     if (ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
         ds->Cancel();
         dsData->RecordDone();
@@ -307,6 +486,7 @@ void TfreBrowserGridNavigator::acViewRecordExecute()
 
 void TfreBrowserGridNavigator::acCloseDatasetExecute()
 {
+    InterruptFetchToEnd();
     if (Dataset()) {
         CloseDataset();
     }

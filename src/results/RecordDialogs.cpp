@@ -1,6 +1,7 @@
 #include "results/RecordDialogs.h"
 
 #include "core/ConfigManager.h"
+#include "core/ModulePanel.h"
 #include "core/DialogManager.h"
 #include "dac/OraField.h"
 #include "language/SQLParser.h"
@@ -654,3 +655,20 @@ void TfrmLookupRecordDialog::SetDataSource(TConnID ConnID, const QString &Schema
     setWindowTitle(QStringLiteral("Lookup a record in ") + Schema + u'.' + Item);
     FData->Load(ConnID, Schema, Item);
 }
+
+void TfrmEditRecordDialog::done(int Result)
+{
+    if (!FinishPendingEditsWithin(tsWhereUsed)) {
+        return;
+    }
+    TfrmBasicOkCancelDialog::done(Result);
+}
+
+void TfrmLookupRecordDialog::done(int Result)
+{
+    if (!FinishPendingEditsWithin(pnlContainer)) {
+        return;
+    }
+    TfrmBasicOkCancelDialog::done(Result);
+}
+

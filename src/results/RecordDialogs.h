@@ -132,6 +132,8 @@ public:
 
 protected:
     void btnOkClick();
+    // The grid of the referring rows writes an edit of its own before the dialog goes.
+    void done(int Result) override;
 
 private:
     void ReadDictionary();
@@ -189,6 +191,10 @@ public:
     // The rows shown; its current row is the one picked.
     TBrenvoDataset *Dataset() const { return FData->Dataset(); }
     TfreBrowserGridNavigator *Grid() const { return bdnData; }
+
+protected:
+    // The grid writes an edit of its own before the dialog goes.
+    void done(int Result) override;
 
 private:
     QWidget *pnlContainer = nullptr;

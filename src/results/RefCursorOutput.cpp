@@ -115,6 +115,9 @@ TfrmRefCursorOutput::~TfrmRefCursorOutput()
     }
 }
 
+// The rows whose values size the columns when a result is shown, as in the result grids.
+constexpr int RefCursorFitRows = 1000;
+
 void TfrmRefCursorOutput::FitColumns(QTableView *Grid, bool SetUp)
 {
     if (!ColumnAutoSize) {
@@ -137,12 +140,18 @@ void TfrmRefCursorOutput::FitColumns(QTableView *Grid, bool SetUp)
             }
             Grid->setColumnWidth(c, w);
         }
-        // Each fit measures the current row's value; columns only grow, never past the maximum.
+        // The set-up measures the values of the first rows, each later fit the current row's;
+        // columns only grow, never past the maximum.
         if (model->rowCount() == 0) {
             continue;
         }
-        const QVariant value = model->index(row, c).data(Qt::DisplayRole);
-        const int m = metrics.horizontalAdvance(value.toString().trimmed() + u' ');
+        int m = 0;
+        const int first = SetUp ? 0 : row;
+        const int last = SetUp ? std::min(model->rowCount(), RefCursorFitRows) - 1 : row;
+        for (int r = first; r <= last; ++r) {
+            const QVariant value = model->index(r, c).data(Qt::DisplayRole);
+            m = std::max(m, metrics.horizontalAdvance(value.toString().trimmed() + u' '));
+        }
         int cap = std::min(Grid->columnWidth(c), ColumnMaxWidth);
         if (m > cap) {
             cap = std::min(ColumnMaxWidth, m);

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -65,9 +66,72 @@ void TBrowserGridView::CheckFetchMore()
     if (!source || !source->canFetchMore(QModelIndex())) {
         return;
     }
+    // By the row's place alone: the first column may be hidden (a table's ROWID), and a hidden
+    // cell has no rectangle to be in sight.
     const int last = source->rowCount() - 1;
-    if (last < 0 || viewport()->rect().intersects(visualRect(source->index(last, 0)))) {
+    if (last < 0 || rowViewportPosition(last) < viewport()->height()) {
         source->fetchMore(QModelIndex());
+    }
+}
+
+bool TBrowserGridView::edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event)
+{
+    const bool wasEditing = Editing();
+    const bool result = QTableView::edit(Index, Trigger, Event);
+    if (result && !wasEditing && Editing()) {
+        FEditIndex = Index;
+    }
+    if (Editing() != wasEditing) {
+        emit EditingChanged();
+    }
+    return result;
+}
+
+void TBrowserGridView::closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint)
+{
+    QTableView::closeEditor(Editor, Hint);
+    emit EditingChanged();
+}
+
+bool TBrowserGridView::CommitEditor()
+{
+    if (state() != QAbstractItemView::EditingState) {
+        return true;
+    }
+    QWidget *editor = indexWidget(FEditIndex.isValid() ? QModelIndex(FEditIndex) : currentIndex());
+    if (!editor) {
+        return true;
+    }
+    commitData(editor);
+    if (auto *grid = qobject_cast<TBrowserGridModel *>(model()); grid && grid->EditRefused()) {
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void TBrowserGridView::DiscardEditor()
+{
+    if (state() != QAbstractItemView::EditingState) {
+        return;
+    }
+    if (QWidget *editor =
+            indexWidget(FEditIndex.isValid() ? QModelIndex(FEditIndex) : currentIndex())) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void TBrowserGridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // The item view asks for more rows here only while its first column shows; this asks by
+    // rows, once the events of the change have been handled.
+    if (!FFetchCheckQueued) {
+        FFetchCheckQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FFetchCheckQueued = false;
+            CheckFetchMore();
+        });
     }
 }
 
@@ -188,7 +252,11 @@ TfreBrowserGrid::TfreBrowserGrid(QWidget *AOwner)
                 }
             });
     connect(dsData, &TBrowserGridModel::FetchPossible, dgData, &TBrowserGridView::CheckFetchMore);
-    connect(dsData, &QAbstractItemModel::rowsInserted, this, [this] { FitColumnsToData(); });
+    connect(dsData, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int First, int Last) {
+                MeasureRows(First, Last);
+                FitColumnsToData();
+            });
     connect(dsData, &TBrowserGridModel::FetchFailed, this, [this](const QString &Message) {
         DialogManager()->ShowError(this, Message);
     });
@@ -383,7 +451,52 @@ void TfreBrowserGrid::SetupColumns()
     }
     dgData->SetButtonColumns(buttons);
     FSettingUp = false;
+    // The rows the open brought count as the first ones whose values set the widths.
+    MeasureRows(0, dsData->rowCount() - 1);
+    FitColumnsToData();
     dgData->viewport()->update();
+}
+
+void TfreBrowserGrid::MeasureRows(int First, int Last)
+{
+    TBrenvoDataset *ds = Dataset();
+    if (!ColumnAutoSize || !ds || !ds->Active()) {
+        return;
+    }
+    // Only the first batch: later rows widen a column when they are painted.
+    Last = std::min(Last, ColumnFitRows - 1);
+    First = std::max(First, 0);
+    if (First > Last) {
+        return;
+    }
+    const QFontMetrics metrics(dgData->font());
+    QStringList texts;
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        TOraField *field = &ds->Fields(i);
+        if (!ColumnMinSize && !GridFitsByDefault(field->DataType())) {
+            continue;
+        }
+        // Measuring is the costly part: only the longest texts of the column are measured (a few
+        // dozen, of at least three quarters of the longest length), which hold the widest.
+        texts.clear();
+        qsizetype longest = 0;
+        for (int row = First; row <= Last; ++row) {
+            if (row == dsData->InsertRow()) {
+                continue;
+            }
+            QString text = dsData->CellText(row, i);
+            longest = std::max(longest, text.size());
+            if (text.size() * 4 >= longest * 3) {
+                texts.append(std::move(text));
+            }
+        }
+        const qsizetype measured = std::min<qsizetype>(texts.size(), 32);
+        std::partial_sort(texts.begin(), texts.begin() + measured, texts.end(),
+                          [](const QString &A, const QString &B) { return A.size() > B.size(); });
+        for (qsizetype t = 0; t < measured; ++t) {
+            MeasureCell(field, texts.at(t), metrics);
+        }
+    }
 }
 
 void TfreBrowserGrid::MeasureCell(TOraField *Field, const QString &Text,
@@ -441,6 +554,42 @@ void TfreBrowserGrid::FitColumnsToData()
         if (ColumnMinSize || GridFitsByDefault(ds->Fields(i).DataType())) {
             FitColumnWidth(i);
         }
+    }
+}
+
+bool TfreBrowserGrid::PostPendingEdit()
+{
+    if (!CommitCellEditor()) {
+        return false;
+    }
+    TBrenvoDataset *ds = Dataset();
+    if (ds && ds->Active() && (ds->State() == dsEdit || ds->State() == dsInsert)) {
+        PostOnSession(ds);
+        dsData->RecordDone();
+    }
+    return true;
+}
+
+bool TfreBrowserGrid::FinishPendingEdit()
+{
+    try {
+        if (!CommitCellEditor()) {
+            return false;
+        }
+        TBrenvoDataset *ds = Dataset();
+        if (!ds || !ds->Active() || (ds->State() != dsEdit && ds->State() != dsInsert)) {
+            return true;
+        }
+        if (ds->Modified()) {
+            PostOnSession(ds);
+        } else {
+            ds->Cancel();
+        }
+        dsData->RecordDone();
+        return true;
+    } catch (const std::exception &e) {
+        ShowError(e);
+        return false;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BasicForms.h"
+#include "core/ModulePanel.h"
 #include "results/ResultGridModel.h"
 
 #include <QColor>
@@ -21,6 +22,7 @@ class TBrowserGridView : public QTableView
     Q_OBJECT
 public:
     explicit TBrowserGridView(QWidget *AOwner = nullptr);
+    using QTableView::edit;
     // Columns that show the ellipsis button on their current cell.
     void SetButtonColumns(const QSet<int> &Columns) { FButtonColumns = Columns; }
     bool HasButton(int Column) const { return FButtonColumns.contains(Column); }
@@ -28,16 +30,31 @@ public:
     static QRect ButtonRect(const QRect &Cell);
     // Fetches when the last row is in sight (or there is none yet), as scrolling does.
     void CheckFetchMore();
+    // Writes the value of an open cell editor into the model and closes the editor. False when
+    // the model refused the value (the error shown): the editor stays open.
+    bool CommitEditor();
+    // Closes an open cell editor without writing its value.
+    void DiscardEditor();
+    // A cell editor is open.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
 
 signals:
     void EditButtonClicked();
+    // A cell editor opened or closed.
+    void EditingChanged();
 
 protected:
+    bool edit(const QModelIndex &Index, EditTrigger Trigger, QEvent *Event) override;
+    void closeEditor(QWidget *Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     void wheelEvent(QWheelEvent *Event) override;
     void mousePressEvent(QMouseEvent *Event) override;
+    void updateGeometries() override;
 
 private:
     QSet<int> FButtonColumns;
+    bool FFetchCheckQueued = false;
+    // The cell whose editor is open.
+    QPersistentModelIndex FEditIndex;
 };
 
 // Paints every cell of a result grid itself: colours from the frame, the texts of the model.
@@ -56,12 +73,22 @@ private:
 // The frame that shows one result set: columns per field sized from titles and from the values
 // painted, NULL, LOB, RAW and TIMESTAMP values shown alike in every grid, and the typed field
 // dialogs behind a cell's ellipsis button.
-class TfreBrowserGrid : public TfreBasic
+class TfreBrowserGrid : public TfreBasic, public TPendingEditHolder
 {
     Q_OBJECT
 public:
     explicit TfreBrowserGrid(QWidget *AOwner = nullptr);
     ~TfreBrowserGrid() override;
+
+    // The value typed into an open cell editor goes into the record: Post, Commit, a row change
+    // and closing the window take it first. False when the field refused it (the error shown).
+    bool CommitCellEditor() { return dgData->CommitEditor(); }
+    // Commits the cell editor and posts the record being edited or inserted, on the session's
+    // worker; false when the cell editor's value was refused. A failed post raises its error.
+    bool PostPendingEdit();
+    // Before the window closes: the open cell editor and a changed record are written, an
+    // unchanged one is cancelled. False, the error shown, when that failed.
+    bool FinishPendingEdit() override;
 
     void NotifySettingsChanged() override;
 
@@ -91,6 +118,8 @@ public:
     bool ColumnMinSize = true;
     int ColumnMinWidth = 30;
     bool ColumnPreserveTitleWidth = true;
+    // The rows whose values size the columns as they arrive (the first batch of the grids).
+    int ColumnFitRows = 1000;
     QString DefaultFontName() const { return FDefaultFontName; }
     bool RowIdColumnVisible = true;
     // Field numbers of the columns sized by hand; fitting leaves them alone.
@@ -109,6 +138,8 @@ private:
     void SetupColumns();
     void FitColumnWidth(int Column);
     void MeasureCell(TOraField *Field, const QString &Text, const QFontMetrics &Metrics) const;
+    // Measures the values of rows First .. Last among the first ColumnFitRows of the result.
+    void MeasureRows(int First, int Last);
     void PutIntoEdit();
 
     QString FDefaultFontName;

@@ -447,6 +447,7 @@ Qt::ItemFlags TBrowserGridModel::flags(const QModelIndex &Index) const
 
 bool TBrowserGridModel::setData(const QModelIndex &Index, const QVariant &Value, int Role)
 {
+    FEditRefused = false;
     if (Role != Qt::EditRole || !(flags(Index) & Qt::ItemIsEditable)) {
         return false;
     }
@@ -460,6 +461,7 @@ bool TBrowserGridModel::setData(const QModelIndex &Index, const QVariant &Value,
         }
         Field(Index.column())->SetAsString(Value.toString());
     } catch (const std::exception &e) {
+        FEditRefused = true;
         DialogManager()->ShowError(nullptr, QString::fromUtf8(e.what()));
         return false;
     }

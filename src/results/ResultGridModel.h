@@ -44,6 +44,8 @@ public:
     // The record being inserted shows as a row of its own at this position; -1 when none.
     void SetInsertRow(int Row);
     int InsertRow() const { return FInsertRow; }
+    // The last setData refused its value (the error was shown).
+    bool EditRefused() const { return FEditRefused; }
     // A read-only model offers no cell for editing.
     void SetReadOnly(bool Value) { FReadOnly = Value; }
     bool ReadOnly() const { return FReadOnly; }
@@ -83,6 +85,7 @@ private:
     int FFetchRows = 1000;
     int FInsertRow = -1;
     bool FReadOnly = false;
+    bool FEditRefused = false;
     bool FInsertingRows = false;
     int FPendingRows = 0;
     int FExpectedOpens = 0;

@@ -43,6 +43,9 @@ private slots:
     void sequence_column_is_coloured_and_filled_on_post();
     void nested_table_lookup_reads_another_schemas_table();
     void show_sql_find_column_bookmark_and_count();
+    void table_page_shows_the_first_batch_with_rowid_hidden();
+    void typed_value_is_written_without_enter_data();
+    void typed_value_is_written_without_enter();
     void edit_dialog_opens_on_the_current_record_and_posts_on_ok();
     void record_dialogs_show_rows_in_the_navigator();
 
@@ -381,6 +384,68 @@ void tst_BrowserDataNavigator::show_sql_find_column_bookmark_and_count()
     // A load forgets it.
     nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
     QVERIFY(!Action(nav, "acGotobookmark")->isEnabled());
+}
+
+void tst_BrowserDataNavigator::table_page_shows_the_first_batch_with_rowid_hidden()
+{
+    // The schema browser's Data page of a table hides the ROWID column, which is the first one:
+    // the rows that fit the page come all the same, without scrolling or Last record.
+    F->Exec(QStringLiteral("create table nav_many (id number(10) primary key, name varchar2(30))"));
+    F->Exec(QStringLiteral(
+        "insert into nav_many select level, 'row ' || level from dual connect by level <= 107"));
+    F->Exec(QStringLiteral("commit"));
+    TfreBrowserDataNavigator nav;
+    nav.resize(700, 500);
+    nav.RowIdColumnVisible = false;
+    nav.show();
+    nav.SetDataSource(F->ConnID, "DEMO", "NAV_MANY", true);
+    QVERIFY(nav.Grid()->isColumnHidden(0));
+    QTRY_COMPARE(nav.Model()->rowCount(), 107);
+    QCOMPARE(nav.RecordCountLabel()->text(), QStringLiteral("Count: 107"));
+}
+
+void tst_BrowserDataNavigator::typed_value_is_written_without_enter_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("committed");
+    QTest::newRow("Post edit") << "nbPost" << false;
+    QTest::newRow("Commit") << "acCommit" << true;
+    QTest::newRow("Last record") << "nbLast" << false;
+    QTest::newRow("Edit dialog, OK") << "acEditDialog" << false;
+}
+
+void tst_BrowserDataNavigator::typed_value_is_written_without_enter()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, committed);
+    TfreBrowserDataNavigator nav;
+    nav.resize(700, 400);
+    nav.RowIdColumnVisible = false;
+    nav.show();
+    nav.SetDataSource(F->ConnID, "DEMO", "NAV_T", true);
+    QTRY_COMPARE(nav.Model()->rowCount(), 3);
+    const int name = nav.Dataset()->FieldByName("NAME").Index();
+    QString inDialog;
+    TResultsFixture::OnModal([&](QDialog *d) {
+        if (qobject_cast<TfrmEditRecordDialog *>(d)) {
+            inDialog = nav.Dataset()->FieldByName("NAME").AsString();
+            d->accept();
+        }
+    });
+    QVERIFY(TypeIntoCell(nav.Grid(), nav.Model()->index(0, name), QStringLiteral("typed")));
+    QAction *action = Action(nav, step.toLatin1().constData());
+    QVERIFY(action);
+    if (!ClickToolButton(&nav, action)) {
+        action->trigger();
+    }
+    if (step == u"acEditDialog") {
+        QCOMPARE(inDialog, QStringLiteral("typed"));
+    }
+    QCOMPARE(nav.Dataset()->State(), dsBrowse);
+    QCOMPARE(F->Value("select name from nav_t where id = 1"), QStringLiteral("typed"));
+    const TConnID other = F->Login();
+    QCOMPARE(F->Value("select name from nav_t where id = 1", other),
+             committed ? QStringLiteral("typed") : QStringLiteral("one"));
 }
 
 void tst_BrowserDataNavigator::edit_dialog_opens_on_the_current_record_and_posts_on_ok()

@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QRegularExpression>
 #include <QPlainTextEdit>
+#include <QLabel>
 #include <QTest>
 
 class tst_TableBrowser : public QObject
@@ -34,6 +35,7 @@ private slots:
     void source_page_shows_the_table_ddl();
     void pages_load_once_per_selection_and_only_when_shown();
     void data_page_dataset_is_open_only_while_it_shows();
+    void data_page_shows_the_first_batch_of_rows();
     void rename_refuses_a_name_oracle_cannot_read_data();
     void rename_refuses_a_name_oracle_cannot_read();
 };
@@ -340,6 +342,21 @@ void tst_TableBrowser::data_page_dataset_is_open_only_while_it_shows()
     frame->pcMain->setCurrentIndex(TfreBrowserTables::tpData);
     QVERIFY(frame->bdnData->Dataset()->Active());
     QCOMPARE(frame->bdnData->Dataset()->FieldByName(QStringLiteral("NAME")).AsString(), QString("one"));
+}
+
+void tst_TableBrowser::data_page_shows_the_first_batch_of_rows()
+{
+    TTableFixture f;
+    f.Exec(QStringLiteral("create table tb_many (id number primary key, name varchar2(20))"));
+    f.Exec(QStringLiteral(
+        "insert into tb_many select level, 'row ' || level from dual connect by level <= 107"));
+    f.Exec(QStringLiteral("commit"));
+    auto frame = f.Frame(QStringLiteral("TB_MANY"), TfreBrowserTables::tpData);
+    frame->resize(800, 600);
+    frame->show();
+    // Every row of the first batch, without Last record; the count says so.
+    QTRY_COMPARE(frame->bdnData->Model()->rowCount(), 107);
+    QCOMPARE(frame->bdnData->RecordCountLabel()->text(), QStringLiteral("Count: 107"));
 }
 
 void tst_TableBrowser::rename_refuses_a_name_oracle_cannot_read_data()

@@ -33,6 +33,8 @@ private slots:
     void plan_rows_hang_under_their_real_parent();
 
     void explain_a_join_shows_the_plan_tree();
+    void join_plan_shows_nested_rows_with_estimates();
+    void explain_leaves_the_transaction_as_it_was();
     void empty_text_shows_no_plan_and_runs_nothing();
     void missing_plan_table_gives_the_oracle_error();
     void optimizer_goal_is_set_on_the_session_only_by_the_actions();
@@ -240,7 +242,7 @@ void tst_ExplainPlan::explain_a_join_shows_the_plan_tree()
     QCOMPARE(tree->topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->text(0), QString("SELECT STATEMENT optimizer=ALL_ROWS"));
-    QVERIFY(root->childCount() >= 2);
+    QCOMPARE(root->childCount(), 1); // the join, over both tables
     QStringList objects;
     QTreeWidgetItem *full = nullptr;
     QList<QTreeWidgetItem *> pending{root};
@@ -271,6 +273,74 @@ void tst_ExplainPlan::explain_a_join_shows_the_plan_tree()
     QCOMPARE(tree->topLevelItem(0)->child(0)->text(1), QString("PLAN_B"));
     QCOMPARE(PlanRowCount(), 0);
     QVERIFY(frame.PrintTree().join('\n').contains("<caption>Explain plan</caption>"));
+}
+
+void tst_ExplainPlan::join_plan_shows_nested_rows_with_estimates()
+{
+    F->Exec("create table plan_dept (id number(4) primary key, name varchar2(30))");
+    F->Exec("create table plan_emp (id number(6) primary key, name varchar2(30), "
+            "dept_id number(4) references plan_dept)");
+    F->Exec("begin for i in 1 .. 12 loop insert into plan_dept values (i, 'Dept ' || i); end loop; "
+            "for i in 1 .. 300 loop insert into plan_emp values (i, 'Emp ' || i, mod(i, 12) + 1); "
+            "end loop; commit; dbms_stats.gather_schema_stats(user); end;");
+    TfreExplainPlan frame;
+    frame.ExplainPlan(F->ConnID, QStringLiteral("select e.name, d.name from plan_emp e "
+                                                "join plan_dept d on d.id = e.dept_id"));
+    QTreeWidget *tree = Tree(frame);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    // The join is one row under the statement, with both tables beneath it.
+    QCOMPARE(root->childCount(), 1);
+    QTreeWidgetItem *join = root->child(0);
+    QVERIFY2(join->text(0).startsWith("NESTED LOOPS") || join->text(0).startsWith("HASH JOIN"),
+             qPrintable(join->text(0)));
+    QCOMPARE(join->childCount(), 2);
+    QStringList tables;
+    QList<QTreeWidgetItem *> pending{root};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeFirst();
+        // Rows, Bytes and Cost on every line
+        for (int column : {2, 3, 4}) {
+            QVERIFY2(!item->text(column).trimmed().isEmpty(),
+                     qPrintable(item->text(0) + " has no " + TExplainplanManager::ColumnHeader(column)));
+        }
+        if (item->text(0).startsWith("TABLE ACCESS")) {
+            tables << item->text(1);
+        }
+        for (int i = 0; i < item->childCount(); ++i) {
+            pending << item->child(i);
+        }
+    }
+    tables.sort();
+    QCOMPARE(tables, (QStringList{"PLAN_DEPT", "PLAN_EMP"}));
+    // the statement's rows are the join's
+    QCOMPARE(root->text(2), join->text(2));
+}
+
+void tst_ExplainPlan::explain_leaves_the_transaction_as_it_was()
+{
+    F->Exec("create table plan_t (id number)");
+    TfreExplainPlan frame;
+    frame.ExplainPlan(F->ConnID, QStringLiteral("select * from plan_t"));
+    QVERIFY(!F->Manager->HasRunningTransactions(F->ConnID));
+
+    // The user's own pending change stays pending, and stays.
+    F->Exec("insert into plan_t values (1)");
+    QVERIFY(F->Manager->HasRunningTransactions(F->ConnID));
+    frame.ExplainPlan(F->ConnID, QStringLiteral("select * from plan_t where id = 1"));
+    QVERIFY(F->Manager->HasRunningTransactions(F->ConnID));
+    QCOMPARE(F->Value("select count(*) from plan_t"), QString("1"));
+    QCOMPARE(PlanRowCount(), 0);
+
+    // A failed explain also leaves nothing open.
+    F->Exec("rollback");
+    try {
+        frame.ExplainPlan(F->ConnID, QStringLiteral("select * from no_such_table_here"));
+        QFAIL("a statement over a missing table was explained");
+    } catch (const EBrenvoOracleError &e) {
+        QVERIFY2(e.Message().startsWith("ORA-00942"), qPrintable(e.Message()));
+    }
+    QVERIFY(!F->Manager->HasRunningTransactions(F->ConnID));
 }
 
 void tst_ExplainPlan::empty_text_shows_no_plan_and_runs_nothing()

@@ -6,6 +6,8 @@
 
 #include "app/StartUp.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include "browser/BrowserDataNavigator.h"
 #include "browser/BrowserManager.h"
 #include "browser/BrowserMisc.h"
@@ -22,6 +24,7 @@
 #include "core/ModuleManager.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
+#include "core/TextUtils.h"
 #include "editors/EditorFrame.h"
 #include "editors/EditorServices.h"
 #include "editors/ParameterManager.h"
@@ -32,9 +35,13 @@
 #include "editors/UnitTesterWindow.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
+#include "editors/SqlEditFrame.h"
+#include "results/GridNavigator.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -214,6 +221,32 @@ TfreBrowserViews *SelectSlowView(TfrePanelSchemaBrowser *browser)
     return nullptr;
 }
 
+// Selects the object of that name in the browser's list on the tab (Tables, Views, ...) and
+// shows its Data page; the frame of the tab, or null when the object is not listed.
+template <class TFrame>
+TFrame *ShowDataPage(TfrePanelSchemaBrowser *browser, const QString &tab, const QString &name,
+                     int dataPage)
+{
+    browser->SwitchToTab(tab);
+    auto *frame = qobject_cast<TFrame *>(browser->CurrentBrowser());
+    if (!frame) {
+        return nullptr;
+    }
+    QTreeView *tree = browser->oltMain->vstMain;
+    QAbstractItemModel *model = tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->index(i, 0).data().toString() == name) {
+            tree->setCurrentIndex(model->index(i, 0));
+            if (frame->Selected().Caption != name) {
+                return nullptr;
+            }
+            frame->pcMain->setCurrentIndex(dataPage);
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class tst_ModuleWindowClose : public QObject
@@ -227,6 +260,10 @@ private slots:
     void a_call_that_names_no_window_holds_the_windows_of_its_connection();
     void a_reconnect_waits_for_a_loading_page();
     void a_replace_waits_for_a_loading_page();
+    void a_fetch_of_every_row_holds_the_schema_browser_data();
+    void a_fetch_of_every_row_holds_the_schema_browser();
+    void closing_writes_the_typed_cell_value_first_data();
+    void closing_writes_the_typed_cell_value_first();
 };
 
 void tst_ModuleWindowClose::initTestCase()
@@ -568,6 +605,120 @@ void tst_ModuleWindowClose::a_replace_waits_for_a_loading_page()
     // Refused with the running-call message, before the question and the login.
     QCOMPARE(seen, QStringList{RunningStatementCloseMessage()});
     QVERIFY(kept);
+}
+
+void tst_ModuleWindowClose::a_fetch_of_every_row_holds_the_schema_browser_data()
+{
+    QTest::addColumn<QString>("route");
+    for (const QString &route : {ByCloseAction, ByConnectionEnd, ByMainWindow}) {
+        QTest::newRow(qPrintable(route)) << route;
+    }
+}
+
+void tst_ModuleWindowClose::a_fetch_of_every_row_holds_the_schema_browser()
+{
+    QFETCH(QString, route);
+    TDialogScript dialogs;
+    TCloseFixture f;
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create view mwc_many_v as select level n from dual "
+                                        "connect by level <= 10000000"));
+    QPointer<TfreBasicModulePanel> window = f.Open(QStringLiteral("TModuleSchemaBrowser"));
+    auto *views = ShowDataPage<TfreBrowserViews>(qobject_cast<TfrePanelSchemaBrowser *>(window),
+                                                 QStringLiteral("Views"),
+                                                 QStringLiteral("MWC_MANY_V"),
+                                                 TfreBrowserViews::vpData);
+    QVERIFY(views);
+    TfreBrowserDataNavigator *grid = views->bdnData;
+    QTRY_VERIFY(grid->Model()->rowCount() > 0);
+    // Last record: the rows come on the session's worker while the window takes clicks.
+    grid->findChild<QAction *>(QStringLiteral("nbLast"))->trigger();
+    QVERIFY(grid->FetchingToEnd());
+    QTRY_VERIFY(grid->Model()->rowCount() > 2000);
+
+    const auto tryClose = [&]() -> bool {
+        if (route == ByCloseAction) {
+            return f.CloseByAction(window);
+        }
+        if (route == ByConnectionEnd) {
+            f.EndConnectionByMenu();
+            return !f.Manager->FindSession(f.ConnID);
+        }
+        return f.Main->close();
+    };
+    QVERIFY(!tryClose());
+    QVERIFY(window);
+    QVERIFY(f.Manager->FindSession(f.ConnID));
+    QVERIFY2(dialogs.Seen().contains(RunningStatementCloseMessage()),
+             qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+    QVERIFY(grid->FetchingToEnd());
+
+    // The page's Cancel stops it with the rows fetched; then the same close goes through.
+    QAction *cancel = grid->findChild<QAction *>(QStringLiteral("acCancel"));
+    QVERIFY(cancel->isEnabled());
+    cancel->trigger();
+    QTRY_VERIFY(!grid->FetchingToEnd());
+    const int kept = grid->Model()->rowCount();
+    QVERIFY(kept > 2000 && kept < 10000000);
+    QCOMPARE(grid->RecordCountLabel()->text(),
+             QStringLiteral("Count: ") + FormatThousands(kept, false));
+    const int before = dialogs.Seen().size();
+    QVERIFY(tryClose());
+    QCOMPARE(dialogs.Seen().mid(before).count(RunningStatementCloseMessage()), 0);
+    QVERIFY(!window);
+}
+
+void tst_ModuleWindowClose::closing_writes_the_typed_cell_value_first_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("SQL editor") << "TModuleSQLEditor";
+    QTest::newRow("schema browser") << "TModuleSchemaBrowser";
+}
+
+void tst_ModuleWindowClose::closing_writes_the_typed_cell_value_first()
+{
+    QFETCH(QString, tool);
+    TDialogScript dialogs;
+    TCloseFixture f;
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create table mwc_pay (id number primary key, "
+                                        "salary number(8,2))"));
+    f.Manager->ExecQuery(f.ConnID, nullptr, QStringLiteral("insert into mwc_pay values (1, 24000)"));
+    f.Manager->CommitTransaction(f.ConnID);
+    QPointer<TfreBasicModulePanel> window = f.Open(tool);
+    QVERIFY(window);
+    TfreBrowserGridNavigator *grid = nullptr;
+    if (auto *editor = qobject_cast<TfrePanelSQLEditor *>(window)) {
+        editor->CurrentSQLEdit()->Editor()->setText(QStringLiteral("select id, salary from mwc_pay"));
+        editor->findChild<QAction *>(QStringLiteral("acRun"))->trigger();
+        grid = editor->CurrentSQLEdit()->bgData;
+    } else {
+        auto *tables = ShowDataPage<TfreBrowserTables>(
+            qobject_cast<TfrePanelSchemaBrowser *>(window), QStringLiteral("Tables"),
+            QStringLiteral("MWC_PAY"), TfreBrowserTables::tpData);
+        QVERIFY(tables);
+        grid = tables->bdnData;
+    }
+    QVERIFY(grid);
+    QTRY_COMPARE(grid->Model()->rowCount(), 1);
+    const int salary = grid->Dataset()->FieldByName(QStringLiteral("SALARY")).Index();
+    const QModelIndex cell = grid->Model()->index(0, salary);
+    grid->Grid()->setCurrentIndex(cell);
+    grid->Grid()->edit(cell);
+    auto *typing = qobject_cast<QLineEdit *>(grid->Grid()->indexWidget(cell));
+    QVERIFY(typing);
+    typing->selectAll();
+    QTest::keyClicks(typing, QStringLiteral("24500"));
+    // No Enter: the window closes with the value still in the cell editor (the editor's text is
+    // not saved).
+    if (qobject_cast<TfrePanelSQLEditor *>(window)) {
+        dialogs.Answer(QMessageBox::No);
+    }
+    QVERIFY2(f.CloseByAction(window), qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+    std::unique_ptr<TBrenvoDataset> check(f.Manager->OpenQuery(
+        f.ConnID, nullptr, QStringLiteral("select salary from mwc_pay where id = 1")));
+    QCOMPARE(check->Fields(0).AsString(), QStringLiteral("24500"));
+    f.Manager->RollbackTransaction(f.ConnID);
 }
 
 BRENVO_TEST(tst_ModuleWindowClose)

@@ -16,9 +16,11 @@
 #include "editors/SqlEditorWindow.h"
 #include "oracle/BrenvoDataset.h"
 #include "oracle/ConnectionActions.h"
+#include "results/GridNavigator.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -153,6 +155,7 @@ private slots:
     void the_exit_question_follows_open_work();
     void the_exit_asks_about_files_before_transactions_data();
     void the_exit_asks_about_files_before_transactions();
+    void the_exit_writes_a_typed_cell_value_before_the_transaction_question();
 };
 
 void tst_SqlEditorClose::a_running_call_refuses_every_close_data()
@@ -411,6 +414,43 @@ void tst_SqlEditorClose::the_exit_asks_about_files_before_transactions()
     }
     QCOMPARE(f.Manager->ConnectionCount(), 0);
     QCOMPARE(committedRows(), rowsAfter);
+}
+
+void tst_SqlEditorClose::the_exit_writes_a_typed_cell_value_before_the_transaction_question()
+{
+    TCloseFixture f;
+    f.Manager->ExecQuery(f.ConnID, nullptr,
+                         QStringLiteral("create table exit_pay (id number primary key, salary number(8,2))"));
+    f.Manager->ExecQuery(f.ConnID, nullptr, QStringLiteral("insert into exit_pay values (1, 24000)"));
+    f.Manager->CommitTransaction(f.ConnID);
+    TfreSQLEdit *frame = f.Window->CurrentSQLEdit();
+    frame->Editor()->setText(QStringLiteral("select id, salary from exit_pay"));
+    f.WindowAction("acRun")->trigger();
+    TfreBrowserGridNavigator *grid = frame->bgData;
+    QTRY_COMPARE(grid->Model()->rowCount(), 1);
+    QVERIFY(!f.Manager->HasRunningTransactions(f.ConnID));
+    const QModelIndex cell =
+        grid->Model()->index(0, grid->Dataset()->FieldByName(QStringLiteral("SALARY")).Index());
+    grid->Grid()->setCurrentIndex(cell);
+    grid->Grid()->edit(cell);
+    auto *typing = qobject_cast<QLineEdit *>(grid->Grid()->indexWidget(cell));
+    QVERIFY(typing);
+    typing->selectAll();
+    QTest::keyClicks(typing, QStringLiteral("24500"));
+    // No Enter: the exit posts the value, so the transaction question sees it and commits it.
+    TDialogScript dialogs;
+    dialogs.Answer(QMessageBox::No).Answer(QMessageBox::Yes);
+    QVERIFY2(f.Main->close(), qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+    const QStringList seen = dialogs.Seen();
+    QVERIFY2(!seen.isEmpty() && seen.last().contains(QStringLiteral("running transactions")),
+             qPrintable(seen.join(QStringLiteral(" | "))));
+    const TConnID other =
+        f.Manager->CreateConnection(QStringLiteral("DEMO"), QStringLiteral("demo"), f.Db.Path());
+    std::unique_ptr<TBrenvoDataset> check(f.Manager->OpenQuery(
+        other, nullptr, QStringLiteral("select salary from exit_pay where id = 1")));
+    QCOMPARE(check->Fields(0).AsString(), QStringLiteral("24500"));
+    check.reset();
+    f.Manager->EndConnection(other);
 }
 
 BRENVO_TEST(tst_SqlEditorClose)

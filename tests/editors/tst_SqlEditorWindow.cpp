@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -145,6 +146,8 @@ private slots:
     void a_query_fills_the_grid_and_a_statement_opens_a_transaction();
     void run_as_script_writes_the_output_page();
     void record_count_of_a_statement_ending_in_a_line_comment();
+    void window_commit_takes_the_typed_cell_value();
+    void last_record_stops_at_the_window_cancel();
     void a_script_run_shows_only_its_own_errors();
     void a_plsql_typo_shows_its_cause_in_the_box_and_the_status_bar();
     void a_password_stays_out_of_the_history_and_the_caption();
@@ -282,6 +285,66 @@ void tst_SqlEditorWindow::record_count_of_a_statement_ending_in_a_line_comment()
         f.Frame()->bgData->acShowRecordCount->trigger();
         QCOMPARE(script.Seen(), QStringList{QStringLiteral("Total record count: 2")});
     }
+}
+
+void tst_SqlEditorWindow::window_commit_takes_the_typed_cell_value()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("select empno, ename from wemp order by empno"));
+    f.Action("acRun")->trigger();
+    TfreBrowserGridNavigator *grid = f.Frame()->bgData;
+    QTRY_COMPARE(grid->Model()->rowCount(), 2);
+    grid->findChild<QAction *>(QStringLiteral("nbEdit"))->trigger();
+    // Typed into the cell, no Enter, then the window's Commit.
+    const QModelIndex cell = grid->Model()->index(0, 1);
+    grid->Grid()->setCurrentIndex(cell);
+    grid->Grid()->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->Grid()->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("QUEEN"));
+    f.Action("acCommit")->trigger();
+    QCOMPARE(grid->Dataset()->State(), dsBrowse);
+    QVERIFY(!f.Manager.HasRunningTransactions(f.ConnID));
+    const TConnID other =
+        f.Manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), f.Db.Path());
+    std::unique_ptr<TBrenvoDataset> check(f.Manager.OpenQuery(
+        other, nullptr, QStringLiteral("select ename from wemp where empno = 1")));
+    QCOMPARE(check->Fields(0).AsString(), QStringLiteral("QUEEN"));
+}
+
+void tst_SqlEditorWindow::last_record_stops_at_the_window_cancel()
+{
+    TWindowFixture f;
+    f.SetText(QStringLiteral("select level n from dual connect by level <= 1000000"));
+    f.Action("acRun")->trigger();
+    TfreBrowserGridNavigator *grid = f.Frame()->bgData;
+    QTRY_VERIFY(grid->Model()->rowCount() > 0);
+    QVERIFY(!f.Action("acCancel")->isEnabled());
+    grid->findChild<QAction *>(QStringLiteral("nbLast"))->trigger();
+    // The window's Cancel stops it; Run waits meanwhile, and the count in the status bar moves.
+    QVERIFY(grid->FetchingToEnd());
+    QVERIFY(f.Action("acCancel")->isEnabled());
+    QVERIFY(!f.Action("acRun")->isEnabled());
+    const auto shownCount = [&f]() -> qint64 {
+        for (QLabel *label : f.Frame()->findChildren<QLabel *>()) {
+            if (label->text().startsWith(QLatin1String("Count: "))) {
+                return label->text().mid(7).remove(u',').toLongLong();
+            }
+        }
+        return -1;
+    };
+    QTRY_VERIFY(shownCount() > 5000);
+    f.Action("acCancel")->trigger();
+    QTRY_VERIFY(!grid->FetchingToEnd());
+    const int kept = grid->Model()->rowCount();
+    QVERIFY(kept < 1000000);
+    QVERIFY(!f.Action("acCancel")->isEnabled());
+    QVERIFY(f.Action("acRun")->isEnabled());
+    // The window carries on: the next statement runs on the same session.
+    f.SetText(QStringLiteral("select ename from wemp order by empno"));
+    f.Action("acRun")->trigger();
+    QTRY_COMPARE(grid->Model()->rowCount(), 2);
 }
 
 void tst_SqlEditorWindow::a_script_run_shows_only_its_own_errors()

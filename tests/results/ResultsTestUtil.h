@@ -11,9 +11,14 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/BrenvoSession.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -79,3 +84,30 @@ public:
 private:
     std::unique_ptr<TManagerTestDatabase> FDb;
 };
+
+// Opens the cell editor of Cell in View and types Text over its content, without Enter: the
+// value is still in the editor only.
+inline QLineEdit *TypeIntoCell(QAbstractItemView *View, const QModelIndex &Cell, const QString &Text)
+{
+    View->setCurrentIndex(Cell);
+    View->edit(Cell);
+    auto *editor = qobject_cast<QLineEdit *>(View->indexWidget(Cell));
+    if (editor) {
+        editor->selectAll();
+        QTest::keyClicks(editor, Text);
+    }
+    return editor;
+}
+
+// Clicks the tool button of Action (a tool button takes no focus from the cell editor).
+inline bool ClickToolButton(QWidget *Frame, QAction *Action)
+{
+    for (QToolBar *bar : Frame->findChildren<QToolBar *>()) {
+        if (auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(Action))) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        }
+    }
+    return false;
+}
+

@@ -40,6 +40,7 @@ private slots:
     void plain_table_gets_type_editors_and_no_referring_tables();
     void where_used_binds_the_key_data();
     void where_used_binds_the_key();
+    void where_used_grid_writes_the_typed_value_on_close();
     void view_record_is_read_only_from_button_and_double_click();
 
 private:
@@ -354,6 +355,33 @@ void tst_RecordDialogs::where_used_binds_the_key()
     }
     ids.sort();
     QCOMPARE(ids.join(u','), Ids);
+    QVERIFY(FErrors.isEmpty());
+}
+
+void tst_RecordDialogs::where_used_grid_writes_the_typed_value_on_close()
+{
+    FData = F->Open(QStringLiteral("select rowid, t.* from rec_parent t where p1 = 2"));
+    RunOnSession(FData.get(), [this] { FData->Edit(); });
+    TfrmEditRecordDialog dialog;
+    dialog.SetData(F->ConnID, FData.get(), QStringLiteral("DEMO"), QStringLiteral("REC_PARENT"),
+                   nullptr);
+    dialog.show();
+    dialog.findChild<QTabWidget *>(QStringLiteral("pclMain"))
+        ->setCurrentWidget(dialog.findChild<QWidget *>(QStringLiteral("tsWhereUsed")));
+    auto *list = dialog.findChild<QComboBox *>(QStringLiteral("cbxTableName"));
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    TfreBrowserGridNavigator *grid = dialog.WhereUsedGrid();
+    QTRY_VERIFY(grid->Model()->rowCount() > 0);
+    const int name = grid->Dataset()->FieldByName(QStringLiteral("NAME")).Index();
+    const int id = grid->Dataset()->FieldByName(QStringLiteral("ID")).Index();
+    const QString rowId = grid->Model()->CellText(0, id);
+    QVERIFY(TypeIntoCell(grid->Grid(), grid->Model()->index(0, name), QStringLiteral("typed")));
+    // No Enter: the dialog's Cancel (the record itself is not kept) still writes the grid's row.
+    QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(F->Value(QStringLiteral("select name from rec_t where id = ") + rowId),
+             QStringLiteral("typed"));
     QVERIFY(FErrors.isEmpty());
 }
 

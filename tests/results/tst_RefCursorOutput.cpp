@@ -17,6 +17,7 @@ private slots:
 
     void cursors_open_in_their_own_window();
     void closing_the_window_forgets_it();
+    void columns_take_the_width_of_their_first_rows();
 
 private:
     // Runs a block that opens the cursor variables C1 and C2, as the SQL editor does.
@@ -91,6 +92,18 @@ void tst_RefCursorOutput::closing_the_window_forgets_it()
     TfrmRefCursorOutput *next = ShowRefCursorOutput(nullptr, RunCursors(2));
     QVERIFY(next);
     QCOMPARE(next->findChild<QTabWidget *>(QStringLiteral("pclGrids"))->count(), 2);
+}
+
+void tst_RefCursorOutput::columns_take_the_width_of_their_first_rows()
+{
+    // A value below the first row, wider than its title.
+    F->Exec(QStringLiteral("update rc_t set name = 'Administration Dept' where id = 4"));
+    TfrmRefCursorOutput *window = ShowRefCursorOutput(nullptr, RunCursors(5));
+    auto *rows = qobject_cast<QTableView *>(
+        window->findChild<QTabWidget *>(QStringLiteral("pclGrids"))->widget(0));
+    QVERIFY(rows);
+    QVERIFY(rows->columnWidth(1) >= QFontMetrics(rows->font()).horizontalAdvance(
+                                        QStringLiteral("Administration Dept")));
 }
 
 BRENVO_TEST(tst_RefCursorOutput)

@@ -9,6 +9,7 @@
 #include "results/ResultGridModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -43,6 +44,7 @@ private slots:
     void null_text_follows_the_setting();
     void empty_result_shows_no_text();
     void grid_paints_and_measures_columns();
+    void columns_take_the_width_of_their_first_batch();
     void wheel_notch_moves_one_row();
     void ellipsis_opens_the_dialog_of_the_field_kind();
 
@@ -227,6 +229,8 @@ void tst_ResultGrid::grid_paints_and_measures_columns()
     F->Exec(QStringLiteral("insert into grid_kinds (id, name) values (3, 'a rather long name, column')"));
     TfreBrowserGrid grid;
     grid.resize(800, 300);
+    // Rows past the first batch: only painting measures them.
+    grid.ColumnFitRows = 0;
     grid.show();
     auto ds = F->Open(QStringLiteral("select rowid, id, name from grid_kinds order by id"));
     grid.SetDataset(ds.get());
@@ -246,6 +250,37 @@ void tst_ResultGrid::grid_paints_and_measures_columns()
     grid.FreeDataset();
     (void)ds.release();
     QCOMPARE(grid.Dataset(), nullptr);
+}
+
+void tst_ResultGrid::columns_take_the_width_of_their_first_batch()
+{
+    // Titles narrower than their values; the widest values lie far below the rows in sight, so
+    // no painting measures them.
+    F->Exec(QStringLiteral("create table jobs_t (job_id varchar2(10), job varchar2(100), "
+                           "n number, note varchar2(400))"));
+    F->Exec(QStringLiteral("insert into jobs_t select 'J' || level, 'Clerk', level, 'x' from dual "
+                           "connect by level <= 60"));
+    F->Exec(QStringLiteral("insert into jobs_t values ('J61', 'Administration Vice President', "
+                           "1234567890123, rpad('y', 300, 'y'))"));
+    F->Exec(QStringLiteral("commit"));
+    TfreBrowserGrid grid;
+    grid.resize(900, 200);
+    grid.show();
+    auto ds = F->Open(QStringLiteral("select job_id, job, n, note from jobs_t order by n"));
+    grid.SetDataset(ds.get());
+    auto *view = grid.Grid();
+    QTRY_COMPARE(view->model()->rowCount(), 61);
+    QVERIFY(view->rowViewportPosition(60) > view->viewport()->height());
+    const QFontMetrics metrics(view->font());
+    QVERIFY(view->columnWidth(1) >=
+            metrics.horizontalAdvance(QStringLiteral("Administration Vice President")));
+    QVERIFY(view->columnWidth(2) >= metrics.horizontalAdvance(QStringLiteral("1234567890123")));
+    // Up to the limit, whatever the value.
+    QCOMPARE(view->columnWidth(3), grid.ColumnMaxWidth);
+    // A title wider than its values keeps its width.
+    QVERIFY(view->columnWidth(0) >= QFontMetrics(view->horizontalHeader()->font())
+                                        .horizontalAdvance(QStringLiteral("JOB_ID")));
+    grid.SetDataset(nullptr);
 }
 
 void tst_ResultGrid::wheel_notch_moves_one_row()

@@ -151,8 +151,13 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         const QString sqliteName = find.Text(1);
         const long long tableId =
             SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {id}).toLongLong();
+        const QVariant keyId = find.Value(2);
         find.Reset(); // SQLite refuses to drop an index while a statement still reads the catalogue
         RequirePrivilege(owner, {}, QStringLiteral("DROP ANY INDEX"), stmt.Offset);
+        if (!keyId.isNull() && SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_constraints WHERE con_id = ? AND index_obj_id = ?"),
+                                         {keyId, id}).isValid()) {
+            DdlFail(2429, QStringLiteral("cannot drop index used for enforcement of unique/primary key"), stmt.Name.Offset);
+        }
         SqlExec(S.Conn, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
         SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
                                        "DELETE FROM brv_objects WHERE obj_id = %1").arg(id));
@@ -605,7 +610,23 @@ void TDdlRunner::Rename(const TRenameStmt &stmt)
 void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
 {
     if (!stmt.ToBeforeDrop) {
-        DdlFail(3001, QStringLiteral("unimplemented feature"), stmt.Offset);
+        // TO SCN / TIMESTAMP / RESTORE POINT: Oracle's checks, then no history to go back to
+        for (const TObjectName &name : stmt.Tables) {
+            const auto table = Cat.FindObject(OwnerOf(name.Schema), name.Name.Name);
+            if (!table || table->Type != QLatin1String("TABLE")) {
+                DdlFail(942, QStringLiteral("table or view does not exist"), name.Offset);
+            }
+            RequirePrivilege(table->Owner, {}, QStringLiteral("FLASHBACK ANY TABLE"), name.Offset);
+            if (SqlScalar(S.Conn, QStringLiteral("SELECT row_movement FROM brv_tables WHERE obj_id = ?"), {table->ObjectId})
+                    .toString() != QLatin1String("ENABLED")) {
+                DdlFail(8189, QStringLiteral("cannot flashback the table because row movement is not enabled"), name.Offset);
+            }
+        }
+        // the engine keeps no earlier versions of rows
+        const QString to = stmt.Other.section(QLatin1Char(' '), 0, 0).toUpper();
+        DdlFail(3001, QStringLiteral("unimplemented feature: FLASHBACK TABLE TO %1")
+                          .arg(to == QLatin1String("RESTORE") ? QStringLiteral("RESTORE POINT") : to),
+                stmt.Offset);
     }
     for (const TObjectName &name : stmt.Tables) {
         const QString owner = OwnerOf(name.Schema);

@@ -438,6 +438,7 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                     SqlScalar(S.Conn, QStringLiteral("SELECT max(con_id) FROM brv_constraints WHERE obj_id = ?"), {table.ObjectId})
                         .toLongLong();
                 RecordKeyIndexTablespace(table.ObjectId, k);
+                AdoptKeyIndex(table.ObjectId, conId, k, names);
                 ValidateNewState(conId, k, k.Offset);
             }
             rebuild = true;
@@ -471,7 +472,8 @@ void TDdlRunner::AlterTable(const TAlterTableStmt &stmt)
                 }
                 SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_cons_columns WHERE con_id IN (SELECT con_id FROM brv_constraints WHERE r_con_id = %1);"
                                                "DELETE FROM brv_constraints WHERE r_con_id = %1; DELETE FROM brv_cons_columns WHERE con_id = %1;"
-                                               "DELETE FROM brv_constraints WHERE con_id = %1;").arg(conId.toString()));
+                                               "DELETE FROM brv_constraints WHERE con_id = %1;"
+                                               "UPDATE brv_indexes SET con_id = NULL WHERE con_id = %1;").arg(conId.toString()));
                 SqlExec(S.Conn, QStringLiteral("UPDATE brv_columns SET nullable = CASE WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE "
                                                "k.obj_id = %1 AND k.not_null_column = brv_columns.column_name AND k.status = 'ENABLED') "
                                                "OR EXISTS (SELECT 1 FROM brv_constraints k JOIN brv_cons_columns cc USING(con_id) WHERE "
@@ -663,6 +665,81 @@ void TDdlRunner::RecordKeyIndexTablespace(long long tableId, const TConstraintDe
     }
     TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_constraints SET index_tablespace = ? WHERE obj_id = ? AND %1").arg(where));
     upd.Bind(1, tablespace).Bind(2, tableId).Run();
+}
+
+// A primary or unique key added to a table that has an index on its columns uses that index,
+// as Oracle does: the one USING INDEX names, else one whose leading columns are the key's. The
+// dictionary then shows that index for the key (CONSTRAINTS.INDEX_NAME, one set of
+// IND_COLUMNS rows) and DROP INDEX refuses it while the key stands.
+void TDdlRunner::AdoptKeyIndex(long long tableId, long long conId, const TConstraintDef &c, const QStringList &columns)
+{
+    if ((c.Kind != TConstraintKind::ckPrimaryKey && c.Kind != TConstraintKind::ckUnique) || columns.isEmpty()) {
+        return;
+    }
+    const auto leadingColumns = [&](long long indexId) {
+        QStringList lead;
+        TSqlStmt cols(S.Conn, QStringLiteral("SELECT column_name FROM brv_ind_columns WHERE obj_id = ? ORDER BY column_position"));
+        cols.Bind(1, indexId);
+        while (cols.Step() && lead.size() < columns.size()) {
+            lead << cols.Text(0);
+        }
+        QStringList a = lead;
+        QStringList b = columns;
+        a.sort();
+        b.sort();
+        return a == b;
+    };
+    // USING INDEX [schema.]name: a name first, not one of the index's physical clauses.
+    static const QRegularExpression named(QStringLiteral("^\\s*(?:(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$#]*)\\s*\\.\\s*)?"
+                                                         "(\"[^\"]+\"|[A-Za-z][A-Za-z0-9_$#]*)\\s*$"));
+    static const QStringList clauseWords = {
+        QStringLiteral("TABLESPACE"), QStringLiteral("PCTFREE"), QStringLiteral("INITRANS"), QStringLiteral("MAXTRANS"),
+        QStringLiteral("STORAGE"), QStringLiteral("LOGGING"), QStringLiteral("NOLOGGING"), QStringLiteral("COMPUTE"),
+        QStringLiteral("ENABLE"), QStringLiteral("LOCAL"), QStringLiteral("GLOBAL"), QStringLiteral("REVERSE"),
+        QStringLiteral("SORT"), QStringLiteral("NOSORT"), QStringLiteral("VISIBLE"), QStringLiteral("INVISIBLE"),
+        QStringLiteral("COMPRESS"), QStringLiteral("NOCOMPRESS"), QStringLiteral("PARALLEL"), QStringLiteral("NOPARALLEL"),
+        QStringLiteral("ONLINE"), QStringLiteral("USABLE"), QStringLiteral("UNUSABLE"), QStringLiteral("INDEXING")};
+    const auto identOf = [](const QString &text) {
+        return text.startsWith(QLatin1Char('"')) ? text.mid(1, text.size() - 2) : text.toUpper();
+    };
+    const QRegularExpressionMatch m = named.match(c.UsingIndex);
+    long long indexId = 0;
+    if (m.hasMatch() && !clauseWords.contains(m.captured(2).toUpper())) {
+        const QString tableOwner = SqlScalar(S.Conn, QStringLiteral("SELECT owner FROM brv_objects WHERE obj_id = ?"), {tableId}).toString();
+        const QString owner = m.captured(1).isEmpty() ? tableOwner : identOf(m.captured(1));
+        const QVariant found = SqlScalar(S.Conn, QStringLiteral("SELECT i.obj_id FROM brv_objects o JOIN brv_indexes i USING(obj_id) "
+                                                                "WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"),
+                                         {owner, identOf(m.captured(2))});
+        if (!found.isValid()) {
+            DdlFail(1418, QStringLiteral("specified index does not exist"), c.Offset);
+        }
+        indexId = found.toLongLong();
+        if (SqlScalar(S.Conn, QStringLiteral("SELECT table_obj_id FROM brv_indexes WHERE obj_id = ?"), {indexId}).toLongLong() != tableId ||
+            !leadingColumns(indexId)) {
+            DdlFail(14196, QStringLiteral("Specified index cannot be used to enforce the constraint."), c.Offset);
+        }
+    } else {
+        // the first index of the table (unique ones first) that leads with the key's columns
+        TSqlStmt candidates(S.Conn, QStringLiteral("SELECT i.obj_id FROM brv_indexes i WHERE i.table_obj_id = ? AND "
+                                                   "(i.con_id IS NULL OR NOT EXISTS (SELECT 1 FROM brv_constraints k WHERE "
+                                                   "k.con_id = i.con_id)) ORDER BY i.uniqueness = 'UNIQUE' DESC, i.obj_id"));
+        candidates.Bind(1, tableId);
+        std::vector<long long> ids;
+        while (candidates.Step()) {
+            ids.push_back(candidates.Int(0));
+        }
+        for (const long long id : ids) {
+            if (leadingColumns(id)) {
+                indexId = id;
+                break;
+            }
+        }
+    }
+    if (indexId == 0) {
+        return;
+    }
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_constraints SET index_obj_id = %1 WHERE con_id = %2").arg(indexId).arg(conId));
+    SqlExec(S.Conn, QStringLiteral("UPDATE brv_indexes SET con_id = %1 WHERE obj_id = %2").arg(conId).arg(indexId));
 }
 
 void TDdlRunner::ValidateNewState(long long conId, const TConstraintDef &c, int offset)

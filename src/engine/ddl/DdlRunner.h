@@ -58,6 +58,7 @@ private:
     void AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a);
     // Records a primary or unique key's USING INDEX TABLESPACE ts (checked) for its index.
     void RecordKeyIndexTablespace(long long tableId, const TConstraintDef &c);
+    void AdoptKeyIndex(long long tableId, long long conId, const TConstraintDef &c, const QStringList &columns);
     // The constraint an ALTER TABLE action names: by name, PRIMARY KEY or UNIQUE (columns); the
     // error Oracle gives for each when there is none.
     QVariant ConstraintOfAction(long long tableId, const TAlterTableAction &a);

@@ -152,6 +152,17 @@ void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)
                 }
             }
         }
+        // REFERENCES serves the owner of a foreign key's table, so a role cannot hold it.
+        for (const TPrivilege &p : stmt.Privileges) {
+            if (revoke || p.Name != QLatin1String("REFERENCES")) {
+                continue;
+            }
+            for (const QString &grantee : grantees) {
+                if (grantee != QLatin1String("PUBLIC") && Cat.RoleExists(grantee)) {
+                    DdlFail(1931, QStringLiteral("cannot grant REFERENCES to a role"), p.Offset);
+                }
+            }
+        }
         // Column grants: UPDATE, INSERT and REFERENCES of named columns, revoked only with the
         // privilege on the whole table.
         std::vector<std::pair<QString, QStringList>> columnPrivileges;

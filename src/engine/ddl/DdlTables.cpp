@@ -331,9 +331,8 @@ TCatConstraint TDdlRunner::ConstraintOf(const TConstraintDef &c, const QStringLi
             if (!parent || parent->Type != QLatin1String("TABLE")) {
                 DdlFail(942, QStringLiteral("table or view does not exist"), c.RefTable.Offset);
             }
-            const TColumnPrivilegeScope columnScope(k.RefColumns);
-            TTranslator::CheckObjectPrivilege(S, parent->ObjectId, parent->Owner, QStringLiteral("REFERENCES"),
-                                              c.RefTable.Offset);
+            TTranslator::CheckReferencesPrivilege(S, parent->ObjectId, parent->Owner, owner, k.RefColumns,
+                                                  c.RefTable.Offset);
         }
         break;
     case TConstraintKind::ckCheck: {

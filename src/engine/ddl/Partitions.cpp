@@ -233,7 +233,14 @@ public:
         }
         Next();
         c.Columns = IdentList();
-        if (Accept("INTERVAL")) {
+        if (c.Method == QLatin1String("LIST") && Accept("AUTOMATIC")) {
+            // a value no partition lists gets a partition of its own when a row brings it
+            c.Interval = QStringLiteral("AUTOMATIC");
+            if (Accept("STORE")) {
+                Expect("IN");
+                SkipBalanced();
+            }
+        } else if (Accept("INTERVAL")) {
             const int from = Cur().Offset;
             SkipBalanced();
             c.Interval = FText.mid(from + 1, FTokens[FPos - 1].Offset - from - 1).trimmed();
@@ -543,7 +550,15 @@ void CreateTablePartitions(TSessionImpl &s, long long tableId, const QString &cl
             PartFail(14135, QStringLiteral("a LOB column cannot serve as a partitioning column"), offset);
         }
     }
-    if (!c.Interval.isEmpty() && (c.Method != QLatin1String("RANGE") || keys.size() != 1)) {
+    if (c.Interval == QLatin1String("AUTOMATIC") && c.Method == QLatin1String("LIST")) {
+        for (const TDef &d : c.Defs) {
+            if (std::any_of(d.Items.begin(), d.Items.end(),
+                            [](const auto &item) { return item.first.trimmed().toUpper() == QLatin1String("DEFAULT"); })) {
+                PartFail(14851, QStringLiteral("DEFAULT [sub]partition cannot be specified for AUTOLIST [sub]partitioned objects."),
+                         offset);
+            }
+        }
+    } else if (!c.Interval.isEmpty() && (c.Method != QLatin1String("RANGE") || keys.size() != 1)) {
         PartFail(14750, QStringLiteral("Range partitioned table with INTERVAL clause has more than one column"), offset);
     }
     if (c.Defs.empty() && c.Method != QLatin1String("HASH")) {

@@ -241,6 +241,8 @@ void SqlPlanRows(const TDynContext &c, TDynRows &rows)
             r("OPTIMIZER", p.Id == 0 ? QVariant(QStringLiteral("ALL_ROWS")) : QVariant());
             r("ID", p.Id)("PARENT_ID", p.ParentId < 0 ? QVariant() : QVariant(p.ParentId));
             r("DEPTH", p.Depth)("POSITION", p.Position)("ACCESS_PREDICATES", text(p.Access));
+            const auto figure = [](long long v) { return v < 0 ? QVariant() : QVariant(v); };
+            r("COST", figure(p.Cost))("CARDINALITY", figure(p.Cardinality))("BYTES", figure(p.Bytes))("IO_COST", figure(p.Cost));
             r("QBLOCK_NAME", p.Id == 0 ? QVariant() : QVariant(QStringLiteral("SEL$1")))("CON_ID", 0);
         }
     }
@@ -616,6 +618,11 @@ void ProductComponentVersionRows(const TDynContext &c, TDynRows &rows)
 }
 
 } // namespace
+
+void DynSqlPlanRows(const TDynContext &c, TDynRows &rows)
+{
+    SqlPlanRows(c, rows);
+}
 
 std::vector<TDynViewDef> DynMoreViewDefs()
 {

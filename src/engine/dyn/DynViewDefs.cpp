@@ -28,6 +28,8 @@ TOraType DynSpecType(const QString &code)
         return TOraType::Simple(TOraTypeCode::otDate);
     case 'C':
         return TOraType::Simple(TOraTypeCode::otClob);
+    case 'Z':
+        return TOraType::TimestampTZ(3);
     default:
         return TOraType::Number();
     }
@@ -329,6 +331,9 @@ const std::vector<TDynViewDef> &DynViewDefs()
         {"LOGMNR_CONTENTS", kDynLogmnrContents, DynNoRows},
     };
     for (TDynViewDef &def : DynMoreViewDefs()) {
+        list.push_back(std::move(def));
+    }
+    for (TDynViewDef &def : DynTuningViewDefs()) {
         list.push_back(std::move(def));
     }
     return list;

@@ -64,7 +64,8 @@ public:
 using TDynProducer = void (*)(const TDynContext &context, TDynRows &rows);
 
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
-// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)) or C (CLOB).
+// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB) or Z
+// (TIMESTAMP(3) WITH TIME ZONE).
 class TDynViewDef
 {
 public:
@@ -85,8 +86,11 @@ private:
 };
 
 const std::vector<TDynViewDef> &DynViewDefs();
-// The views of DynMoreViews.cpp, appended to DynViewDefs().
+// The views of DynMoreViews.cpp and DynTuningViews.cpp, appended to DynViewDefs().
 std::vector<TDynViewDef> DynMoreViewDefs();
+std::vector<TDynViewDef> DynTuningViewDefs();
+// The rows of V$SQL_PLAN (DynMoreViews.cpp).
+void DynSqlPlanRows(const TDynContext &c, TDynRows &rows);
 // The plain SQL dictionary views of DynMoreViews.cpp (ROLE_SYS_PRIVS, DICTIONARY, ...).
 void BuildMoreDictionaryViews(TCatalog &cat);
 

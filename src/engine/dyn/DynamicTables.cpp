@@ -248,7 +248,10 @@ void CreateDynamicView(TCatalog &cat, const TDynViewDef &def)
             sys, view, QStringLiteral("select %1 from %2").arg(list, table),
             QStringLiteral("SELECT %1 FROM %2").arg(list, table));
         cat.SetViewColumns(id, def.Columns());
-        cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
+        // a DBA_ view is for SELECT ANY DICTIONARY, as the other DBA_ views
+        if (!view.startsWith(QLatin1String("DBA_"))) {
+            cat.GrantObjectPrivilege(pub, id, QStringLiteral("SELECT"), sys);
+        }
         cat.CreateSynonym(pub, view, sys, view);
         return;
     }

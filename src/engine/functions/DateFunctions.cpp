@@ -904,8 +904,38 @@ void DtIntervalNum(sqlite3_context *c, int, sqlite3_value **argv)
     sqlite3_result_double(c, iv.ToDays());
 }
 
+// A DATE or TIMESTAMP as the number a RANGE window with an offset orders by: with months 0,
+// days since 1970 and the fraction of the day (in UTC for a value with a time zone), so that a
+// number or a DAY TO SECOND interval of days is the distance; with months 1, months since year
+// 0 and the place in the month, a month's last day counting as its 31st, so that a YEAR TO
+// MONTH interval of months is the distance as ADD_MONTHS measures it.
+void DtRangeKey(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    TOraDateTime d;
+    if (!TOraDateTime::Decode(Text(c, argv[0]), d)) {
+        sqlite3_result_error(c, "ORA-01841: (full) year must be between -4713 and +9999, and not be 0", -1);
+        return;
+    }
+    if (d.HasTimeZone) {
+        d = d.ToUtc();
+    }
+    const double dayFraction = (double(d.Hour) * 3600.0 + double(d.Minute) * 60.0 + double(d.Second) + double(d.Nanos) / 1e9) / 86400.0;
+    if (argc < 2 || Integer(c, argv[1]) == 0) {
+        sqlite3_result_double(c, double(d.DayNumber()) + dayFraction);
+        return;
+    }
+    const bool lastDay = d.Day == TOraDateTime::DaysInMonth(d.Year, d.Month);
+    const double day = lastDay ? 31.0 : double(d.Day);
+    sqlite3_result_double(c, double(d.Year) * 12.0 + double(d.Month - 1) + (day - 1.0 + dayFraction) / 31.0);
+}
+
 const TFnDef kDateFunctions[] = {
     {"ora_interval_num", 2, true, Guarded<DtIntervalNum>},
+    {"ora_range_key", 2, true, Guarded<DtRangeKey>},
     {"ora_sysdate", 0, false, Guarded<DtSysdate>},
     {"ora_systimestamp", 0, false, Guarded<DtSystimestamp>},
     {"ora_systimestamp", 1, false, Guarded<DtSystimestamp>},

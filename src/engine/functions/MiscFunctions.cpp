@@ -2,6 +2,7 @@
 // empty LOB constructors.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/sql/SqlText.h"
 #include "engine/types/FormatModel.h"
 
 #include <QRandomGenerator>
@@ -55,6 +56,10 @@ std::optional<QString> MiscUserenvValue(const TSqlFunctionContext &x, const QStr
     if (p == QLatin1String("DB_NAME") || p == QLatin1String("CON_NAME") || p == QLatin1String("SERVICE_NAME") ||
         p == QLatin1String("DB_UNIQUE_NAME")) {
         return x.DbName;
+    }
+    if (p == QLatin1String("DBID") || p == QLatin1String("CON_DBID")) {
+        // as V$DATABASE shows it: a number made from the database name
+        return QString::number(1000000000LL + SqlIdentityOf(x.DbName).HashValue % 2000000000LL);
     }
     if (p == QLatin1String("INSTANCE_NAME")) {
         return x.InstanceName;

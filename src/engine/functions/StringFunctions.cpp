@@ -380,6 +380,20 @@ void StrLength(sqlite3_context *c, int, sqlite3_value **argv)
     sqlite3_result_int64(c, n);
 }
 
+// LENGTH of a RAW: the length of its hexadecimal text, as Oracle converts a RAW to characters.
+void StrRawLength(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        sqlite3_result_int64(c, 2LL * sqlite3_value_bytes(argv[0]));
+        return;
+    }
+    StrLength(c, 1, argv);
+}
+
 void StrLengthb(sqlite3_context *c, int, sqlite3_value **argv)
 {
     if (IsNull(argv[0])) {
@@ -608,6 +622,7 @@ const TFnDef kStringFunctions[] = {
     {"ora_lower", 1, true, Guarded<StrLower>},
     {"ora_initcap", 1, true, Guarded<StrInitcap>},
     {"ora_length", 1, true, Guarded<StrLength>},
+    {"ora_raw_length", 1, true, Guarded<StrRawLength>},
     {"ora_lengthb", 1, true, Guarded<StrLengthb>},
     {"ora_chr", 1, true, Guarded<StrChr>},
     {"ora_nchr", 1, true, Guarded<StrNchr>},

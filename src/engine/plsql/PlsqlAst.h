@@ -321,6 +321,9 @@ struct TPlCallStmt : TPlStmtOf<TPlStmtKind::skCall> {
 struct TPlSqlStmt : TPlStmtOf<TPlStmtKind::skSql> {
     TStatementPtr Statement;
     QString Text;  // the statement's text as written (without INTO for SELECT INTO)
+    // INSERT INTO t VALUES r: the record (Statement is null, Text the statement up to VALUES);
+    // the compiler writes the statement with the record's fields
+    TExprPtr InsertRecord;
 };
 
 struct TPlBlockStmt : TPlStmtOf<TPlStmtKind::skBlock> {

@@ -58,6 +58,7 @@ int PlPackageExceptionId(const QString &qualified)
 }
 
 int PlClassOfType(const TPlVarType &t);
+bool PlIsTriggerPredicate(const QString &name);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
@@ -162,6 +163,13 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
                 s->Errm = n == QLatin1String("SQLERRM");
                 return s;
             }
+            if (int up = 0; PlIsTriggerPredicate(n) && !Find(n, &up)) {
+                // outside a trigger's body DBMS_STANDARD's INSERTING, UPDATING and DELETING
+                // are FALSE (a trigger's body has them bound)
+                auto f = std::make_unique<TCLiteral>();
+                f->Value = TPlValue::Bool(false);
+                return f;
+            }
         }
         return CompileCall(nullptr, c->Parts, false, e->Offset);
     }
@@ -169,6 +177,24 @@ TCExprPtr TPlCompiler::CompileExpr(const TExprNode *e)
         const auto *f = e->As<TFunctionCallExpr>();
         if (TCExprPtr sqlForm = CompileSqlOnlyForm(*f)) {
             return sqlForm;
+        }
+        if (int up = 0; !f->Object && f->Name.size() == 1 && PlIsTriggerPredicate(f->Name[0].Name) &&
+                        f->Args.size() <= 1 && !Find(f->Name[0].Name, &up)) {
+            // UPDATING('COLUMN') outside a trigger's body: FALSE
+            if (!f->Args.empty()) {
+                (void)CompileExpr(f->Args[0].Value.get());
+            }
+            auto lit = std::make_unique<TCLiteral>();
+            lit->Value = TPlValue::Bool(false);
+            return lit;
+        }
+        if (int up = 0; !f->Object && f->Name.size() == 1 && f->Name[0].Name == QLatin1String("SQLERRM") &&
+                        f->Args.size() == 1 && f->Args[0].Name.IsEmpty() && !Find(f->Name[0].Name, &up)) {
+            // SQLERRM(n): the message of error number n
+            auto s = std::make_unique<TCSqlCode>();
+            s->Errm = true;
+            s->Number = CompileExpr(f->Args[0].Value.get());
+            return s;
         }
         return CompileCall(f, f->Name, false, e->Offset);
     }
@@ -256,6 +282,14 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
 {
     const size_t argCount = args ? args->size() : 0;
     TCSubprogram *chosen = nullptr;
+    // the overload whose parameters fit the arguments' types best (by name for named ones); the
+    // first that takes as many arguments when the types tell nothing
+    std::vector<int> argClasses;
+    for (size_t i = 0; i < argCount; ++i) {
+        argClasses.push_back(sym.Overloads.size() > 1 ? ClassOf((*args)[i].Value.get()) : 0);
+    }
+    int bestScore = -1;
+    TCSubprogram *first = nullptr;
     for (TCSubprogram *sub : sym.Overloads) {
         if (sub->IsFunction == asStatement) {
             continue;
@@ -263,8 +297,36 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
         if (argCount > sub->Params.size()) {
             continue;
         }
-        chosen = sub;
-        break;
+        if (!first) {
+            first = sub;
+        }
+        int score = 0;
+        for (size_t i = 0; i < argCount && score >= 0; ++i) {
+            const TFunctionArg &a = (*args)[i];
+            const TCSubprogram::TParam *param = nullptr;
+            if (a.Name.IsEmpty()) {
+                param = &sub->Params[i];
+            } else {
+                for (const auto &p : sub->Params) {
+                    if (p.Name == a.Name.Name) {
+                        param = &p;
+                    }
+                }
+            }
+            const int want = param ? PlClassOfType(param->Type) : -1;
+            if (want < 0 || (argClasses[i] != 0 && want != 0 && argClasses[i] != want)) {
+                score = -1;
+            } else if (argClasses[i] != 0 && argClasses[i] == want) {
+                ++score;
+            }
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            chosen = sub;
+        }
+    }
+    if (!chosen) {
+        chosen = first;
     }
     if (!chosen) {
         const QString name = sym.Overloads.empty() ? QString() : sym.Overloads.front()->Name;
@@ -322,6 +384,11 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
 TPlsqlResolver &TPlCompiler::Names()
 {
     return Resolver ? *Resolver : PlsqlBuiltinResolver();
+}
+
+bool PlIsTriggerPredicate(const QString &name)
+{
+    return name == QLatin1String("INSERTING") || name == QLatin1String("UPDATING") || name == QLatin1String("DELETING");
 }
 
 int PlClassOfType(const TPlVarType &t)
@@ -671,14 +738,70 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         return c;
     }
     std::vector<const TExprNode *> args;
+    const bool anyNamed = std::any_of(call->Args.begin(), call->Args.end(), [](const TFunctionArg &a) { return !a.Name.IsEmpty(); });
+    if (!anyNamed) {
+        for (const TFunctionArg &a : call->Args) {
+            args.push_back(a.Value.get());
+        }
+        return CompileSqlBuiltin(fn, std::move(args), offset);
+    }
+    // named arguments: placed by STANDARD's parameter names, the defaults of those left out before
+    // the last one given filled in
+    QStringList named;
     for (const TFunctionArg &a : call->Args) {
         if (!a.Name.IsEmpty()) {
-            Fail(a.Name.Offset, 999,
-                 QStringLiteral("implementation restriction (may be temporary) named arguments of SQL functions"));
+            named << a.Name.Name;
         }
-        args.push_back(a.Value.get());
     }
-    return CompileSqlBuiltin(fn, std::move(args), offset);
+    std::vector<TPlStandardParam> params;
+    const auto wrong = [&] {
+        Fail(offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(fn));
+    };
+    if (!PlStandardParams(fn, named, &params)) {
+        wrong();
+    }
+    std::vector<const TExprNode *> placed(params.size(), nullptr);
+    size_t next = 0;
+    for (const TFunctionArg &a : call->Args) {
+        size_t at = next++;
+        if (!a.Name.IsEmpty()) {
+            at = size_t(std::find_if(params.begin(), params.end(), [&](const TPlStandardParam &p) { return p.Name == a.Name.Name; }) -
+                        params.begin());
+        }
+        if (at >= placed.size() || placed[at]) {
+            wrong();
+        }
+        placed[at] = a.Value.get();
+    }
+    std::vector<TExprPtr> defaults;
+    size_t used = placed.size();
+    while (used > 0 && !placed[used - 1]) {
+        --used;
+    }
+    for (size_t i = 0; i < used; ++i) {
+        if (placed[i]) {
+            continue;
+        }
+        if (!params[i].Defaulted || params[i].Default.isEmpty()) {
+            wrong();
+        }
+        auto lit = std::make_unique<TLiteralExpr>();
+        lit->Offset = offset;
+        const QString &d = params[i].Default;
+        if (d == QLatin1String("NULL")) {
+            lit->LitKind = TLiteralKind::lkNull;
+        } else if (d.startsWith(QLatin1Char('\''))) {
+            lit->LitKind = TLiteralKind::lkString;
+            lit->Value = d.mid(1, d.size() - 2);
+        } else {
+            lit->LitKind = TLiteralKind::lkNumber;
+            lit->Value = d;
+        }
+        placed[i] = lit.get();
+        defaults.push_back(std::move(lit));
+    }
+    placed.resize(used);
+    return CompileSqlBuiltin(fn, std::move(placed), offset);
 }
 
 void TPlCompiler::CompileSubprogramBody(TCSubprogram &sub, const TPlSubprogram &ast)
@@ -750,16 +873,33 @@ void TPlCompiler::CompileMethodBody(TCSubprogram &sub, const TPlSubprogram &ast,
     }
     Levels.back().Scopes.back().Qualifiers << ast.Name.Name;
     NextBlockQualifiers = QStringList{ast.Name.Name};
-    try {
-        sub.Body = CompileBlock(*ast.Block, true);
-    } catch (...) {
+    // a PIPELINED method collects its rows as a pipelined function called as a scalar does
+    const int outerPipe = PipeSlot;
+    const TPlVarType outerPipeType = PipeType;
+    PipeSlot = -1;
+    const auto restore = [&] {
         SelfType = savedType;
         SelfLevel = savedLevel;
+        PipeSlot = outerPipe;
+        PipeType = outerPipeType;
+    };
+    try {
+        if (ast.Pipelined && sub.IsFunction) {
+            const TPlTypeInfo *info = PlCompositeInfo(sub.ReturnType);
+            if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
+                Fail(ast.Offset, 630, QStringLiteral("pipelined functions must have a supported collection return type"));
+            }
+            PipeSlot = NewSlot();
+            PipeType = sub.ReturnType;
+            sub.PipeSlot = PipeSlot;
+        }
+        sub.Body = CompileBlock(*ast.Block, true);
+    } catch (...) {
+        restore();
         Levels.pop_back();
         throw;
     }
-    SelfType = savedType;
-    SelfLevel = savedLevel;
+    restore();
     sub.SlotCount = Levels.back().SlotCount;
     sub.Symbols = Levels.back().Symbols;
     Levels.pop_back();
@@ -827,6 +967,11 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
                 } else {
                     Fail(d.PragmaArgs[1]->Offset, 702, QStringLiteral("second argument to PRAGMA EXCEPTION_INIT must be a numeric literal"));
                 }
+                // an Oracle error number: negative (ORA-01403 only as +100, ANSI's code)
+                if ((value > 0 && value != 100) || value == 0 || value == -1403 || value < -1000000) {
+                    Fail(d.PragmaArgs[1]->Offset, 701,
+                         QStringLiteral("illegal ORACLE error number %1 for PRAGMA EXCEPTION_INIT").arg(value));
+                }
                 s->ExcCode = value == 100 ? 1403 : int(-value);
             }
             break;
@@ -886,11 +1031,25 @@ void TPlCompiler::CompileDecls(const TPlDeclList &decls, TCBlock &block)
 void TPlCompiler::CheckTables(const TPlSqlStmt &s)
 {
     if (Resolver) {
-        // Every table the statement names must exist when stored code is compiled.
+        // Every table the statement names must exist when stored code is compiled; the names of
+        // its WITH clauses' queries are no tables.
+        QSet<QString> queryNames;
+        VisitTree(s.Statement.get(), [&](const TNode *n) {
+            const TQueryNode *q = n->As<TSelectNode>();
+            if (!q) {
+                q = n->As<TSetOperationNode>();
+            }
+            if (q) {
+                for (const TCommonTableExpr &w : q->With) {
+                    queryNames.insert(w.Name.Name);
+                }
+            }
+        });
         int missing = -1;
         VisitTree(s.Statement.get(), [&](const TNode *n) {
             const auto *t = n->As<TTableNameRef>();
-            if (!t || missing >= 0 || !t->Name.DbLink.isEmpty()) {
+            if (!t || missing >= 0 || !t->Name.DbLink.isEmpty() ||
+                (t->Name.Schema.IsEmpty() && queryNames.contains(t->Name.Name.Name))) {
                 return;
             }
             QStringList parts;
@@ -919,6 +1078,31 @@ QSet<QString> TPlCompiler::ColumnsInScope(const TNode *statement)
         insertTarget = ins->Table.get();
     }
     VisitTree(statement, [&](const TNode *n) {
+        // the columns of a WITH clause's query
+        const TQueryNode *q = n->As<TSelectNode>();
+        if (!q) {
+            q = n->As<TSetOperationNode>();
+        }
+        static const std::vector<TCommonTableExpr> none;
+        for (const TCommonTableExpr &w : q ? q->With : none) {
+            for (const TIdent &c : w.Columns) {
+                columns.insert(c.Name);
+            }
+            const TQueryNode *first = w.Query.get();
+            while (const auto *set = first ? first->As<TSetOperationNode>() : nullptr) {
+                first = set->Left.get();
+            }
+            if (const auto *select = first ? first->As<TSelectNode>() : nullptr) {
+                for (const TSelectItem &item : select->Items) {
+                    const auto *ref = item.Expr ? item.Expr->As<TColumnRefExpr>() : nullptr;
+                    if (!item.Alias.IsEmpty()) {
+                        columns.insert(item.Alias.Name);
+                    } else if (ref && !ref->Star && !ref->Parts.empty()) {
+                        columns.insert(ref->Parts.back().Name);
+                    }
+                }
+            }
+        }
         const auto *t = n->As<TTableNameRef>();
         if (!t || n == insertTarget || !t->Name.DbLink.isEmpty()) {
             return;

@@ -150,8 +150,14 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
             if (!rowType) {
                 rowType = PlRowTypeOf(stmt, x.Ctx->Host);
             }
+            // a record type of the code takes the columns by position, under its own field names;
+            // a %ROWTYPE one by the columns' names
+            const TPlTypeInfoPtr &element = targets[0]->Type->Element.Composite;
+            const bool positional = element->RowTypeOf.isEmpty() && !element->RowTypeCursor && !element->IsObject &&
+                                    int(element->FieldNames.size()) == columns;
             TPlCollection *c = targets[0];
-            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element, PlRecordFromRow(stmt, rowType));
+            PlCoerceInto(c->Items.emplace_hint(c->Items.end(), ++c->Size, TPlValue())->second, c->Type->Element,
+                         PlRecordFromRow(stmt, positional ? element : rowType));
             continue;
         }
         for (int i = 0; i < columns; ++i) {
@@ -279,20 +285,33 @@ struct TCExplicitOpen {
     int Up = 0;
     int Slot = 0;
     const TCCursorDef *Def = nullptr;
+    TPlExternalVarPtr External;  // a cursor of a stored package (PKG.CUR)
     std::vector<TCExprPtr> Args; // by parameter (null: default)
 
     TPlCursor *Open(TPlExec &x)
     {
-        TPlFrame *home = x.FrameAt(Up);
-        TPlCursor *cursor = PlCursorOf(home->Slots[size_t(Slot)]);
+        TPlFrame *home = nullptr;
+        const TCCursorDef *def = Def;
+        TPlCursor *cursor = nullptr;
+        if (External) {
+            std::tie(home, def) = External->CursorHome(*x.Ctx);
+            cursor = PlCursorOf(*External->Ref(*x.Ctx));
+        } else {
+            home = x.FrameAt(Up);
+            cursor = PlCursorOf(home->Slots[size_t(Slot)]);
+        }
+        if (!def->Query) {
+            // declared in a package header and not defined in its body
+            PlThrow(6508, QStringLiteral("PL/SQL: could not find program unit being called: \"%1\"").arg(def->Name));
+        }
         if (!cursor) {
             PlThrow(1001, PlDefaultMessage(1001));
         }
         if (cursor->IsOpen) {
             PlThrow(6511, PlDefaultMessage(6511));
         }
-        std::vector<TPlValue> values(Def->Params.size());
-        for (size_t i = 0; i < Def->Params.size(); ++i) {
+        std::vector<TPlValue> values(def->Params.size());
+        for (size_t i = 0; i < def->Params.size(); ++i) {
             if (Args[i]) {
                 values[i] = Args[i]->Eval(x);
             }
@@ -300,13 +319,13 @@ struct TCExplicitOpen {
         TPlFrame *caller = x.Frame;
         x.Frame = home;
         try {
-            for (size_t i = 0; i < Def->Params.size(); ++i) {
-                const auto &p = Def->Params[i];
+            for (size_t i = 0; i < def->Params.size(); ++i) {
+                const auto &p = def->Params[i];
                 TPlValue v =
                     Args[i] ? std::move(values[i]) : (p.Default ? p.Default->Eval(x) : TPlValue());
                 PlCoerceInto(home->Slots[size_t(p.Slot)], p.Type, std::move(v));
             }
-            cursor->Stmt = PlOpenQuery(x, *Def->Query);
+            cursor->Stmt = PlOpenQuery(x, *def->Query);
         } catch (...) {
             x.Frame = caller;
             throw;
@@ -316,6 +335,9 @@ struct TCExplicitOpen {
         cursor->RowCount = 0;
         cursor->Found = -1;
         cursor->RowType = PlRowTypeOf(*cursor->Stmt, x.Ctx->Host);
+        if (def->ReturnRow && def->ReturnRow->FieldNames.size() == cursor->RowType->FieldNames.size()) {
+            cursor->RowType = def->ReturnRow;
+        }
         return cursor;
     }
 };
@@ -411,7 +433,7 @@ struct TCOpenForStmt : TCStmt {
                 PlThrow(1012, QStringLiteral("not logged on"));
             }
             try {
-                std::shared_ptr<TStatement> st = session->Prepare(sql);
+                std::shared_ptr<TStatement> st = session->Prepare(PlPositionalBinds(sql));
                 if (!st->IsQuery()) {
                     PlThrow(6550, QStringLiteral("PLS-00455: cursor 'CURSOR' cannot be used in "
                                                  "dynamic SQL OPEN statement"));
@@ -601,6 +623,46 @@ TCExprPtr TPlCompiler::CompileSqlOnlyForm(const TFunctionCallExpr &call)
     return c;
 }
 
+namespace {
+
+// JSON_TABLE over the JSON array a collection of records is bound as (bind), one column a field;
+// empty when type is no collection of plain records.
+QString PlRecordRowsSource(const TPlVarType &type, const QString &bind)
+{
+    const TPlTypeInfo *coll = type.Kind == TPlTypeKind::tkComposite ? type.Composite.get() : nullptr;
+    if (!coll || !coll->IsCollection() || coll->Element.Kind != TPlTypeKind::tkComposite || !coll->Element.Composite) {
+        return {};
+    }
+    const TPlTypeInfo &row = *coll->Element.Composite;
+    if (row.Kind != TPlTypeInfo::ckRecord || row.IsObject || row.FieldNames.empty() || !row.RowTypeOf.isEmpty() ||
+        row.RowTypeCursor) {
+        return {};
+    }
+    QStringList columns;
+    for (size_t f = 0; f < row.FieldNames.size(); ++f) {
+        const TPlVarType &ft = row.FieldTypes[f];
+        QString sqlType;
+        switch (ft.Kind) {
+        case TPlTypeKind::tkInt:
+        case TPlTypeKind::tkNumber:
+        case TPlTypeKind::tkBool: sqlType = QStringLiteral("NUMBER"); break;
+        case TPlTypeKind::tkString: sqlType = ft.Lob ? QStringLiteral("CLOB") : QStringLiteral("VARCHAR2(4000)"); break;
+        case TPlTypeKind::tkDate:
+            if (ft.Code == TOraTypeCode::otDate) {
+                sqlType = QStringLiteral("DATE");
+                break;
+            }
+            [[fallthrough]];
+        default: return {};  // no SQL column of the field's type
+        }
+        const QString name = row.FieldNames[f];
+        columns << QStringLiteral("\"%1\" %2 PATH '$.\"%1\"'").arg(name, sqlType);
+    }
+    return QStringLiteral("JSON_TABLE(:%1, '$[*]' COLUMNS (%2))").arg(bind, columns.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int offset,
                                                        const TStatementNode *ast, const TNode *query)
 {
@@ -738,6 +800,8 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         });
     }
     int bindNo = 0;
+    QSet<QString> tables;
+    bool tablesRead = false;
     for (size_t i = 0; i < lex.Tokens.size(); ++i) {
         const TToken &t = lex.Tokens[i];
         if (t.Kind == TTokenKind::tkEnd) {
@@ -769,6 +833,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             continue;
         }
         int up = 0;
+        const size_t i0 = i;
         const TPlSymbol *sym = Find(t.Text, &up);
         bool qualified = false;
         if ((!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst)) &&
@@ -784,9 +849,22 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             }
             size_t used = 0;
             int qup = 0;
-            if (FindQualified(parts, &qup, &used) &&
-                !TableNamesInScope(ast ? static_cast<const TNode *>(ast) : query).contains(t.Text)) {
+            if (!tablesRead) {
+                tables = TableNamesInScope(ast ? static_cast<const TNode *>(ast) : query);
+                tablesRead = true;
+            }
+            if (FindQualified(parts, &qup, &used) && !tables.contains(t.Text)) {
                 qualified = true;
+            } else if (!sym && !tables.contains(t.Text)) {
+                // PKG.V, SCHEMA.PKG.V: a variable of a stored package (its elements and fields too)
+                for (size_t n = std::min<size_t>(3, parts.size()); n >= 2 && !qualified; --n) {
+                    QStringList names;
+                    for (size_t k = 0; k < n; ++k) {
+                        names << parts[k].Name;
+                    }
+                    const TPlExternalVarPtr v = Names().FindVariable(names);
+                    qualified = v && !v->IsException && !v->CursorHome;
+                }
             }
         }
         if (!qualified && (!sym || (sym->Kind != TPlSymbol::syVar && sym->Kind != TPlSymbol::syConst))) {
@@ -804,6 +882,7 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
         }
         int end = t.End();
         TCExprPtr value;
+        TPlVarType refType;  // a collection's type, for TABLE() of records
         if (qualified || ((next.IsOp(".") || next.IsOp("(")) && sym->Type.Kind == TPlTypeKind::tkComposite)) {
             // r.f.g, a(i), a(i).f: the whole reference becomes one bind
             size_t k = i + 1;
@@ -834,6 +913,10 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
                      QStringLiteral("Encountered the symbol \"%1\"").arg(refText));
             }
             value = CompileExpr(parsed.Expr.get());
+            TCLValue probe;
+            if (!BuildPath(parsed.Expr.get(), probe, &refType)) {
+                refType = TPlVarType();
+            }
             i = k - 1;
         } else if (next.IsOp(".") || next.IsOp("(")) {
             continue;
@@ -842,9 +925,18 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
             var->Up = up;
             var->Slot = sym->Slot;
             value = std::move(var);
+            refType = sym->Type;
         }
         const QString bind = QStringLiteral("PLV%1").arg(++bindNo);
         c->Ins.emplace_back(bind, std::move(value));
+        // TABLE(v) of a collection of records (a package's or the block's record type, which SQL
+        // does not know): the rows of the JSON array the collection is bound as, by field
+        if (const QString rows = PlRecordRowsSource(refType, bind);
+            !rows.isEmpty() && i0 >= 2 && lex.Tokens[i0 - 1].IsOp("(") && lex.Tokens[i0 - 2].IsWord("TABLE") &&
+            lex.Tokens[i + 1].IsOp(")")) {
+            cuts.push_back({lex.Tokens[i0 - 2].Offset, lex.Tokens[i + 1].End(), rows});
+            continue;
+        }
         // A DATE variable keeps its type in the statement (d2 - d1 is a number of days, not
         // text taken for numbers).
         const bool dateVar = !qualified && sym && sym->Type.Kind == TPlTypeKind::tkDate &&
@@ -886,6 +978,59 @@ std::unique_ptr<TCSqlText> TPlCompiler::CompileSqlText(const QString &text, int 
 
 TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
 {
+    if (s.InsertRecord) {
+        // INSERT INTO t VALUES r: VALUES (r.f1, r.f2, ..) with the record's fields in order (a
+        // %ROWTYPE record's are the table's columns)
+        TCLValue probe;
+        TPlVarType type;
+        if (!BuildPath(s.InsertRecord.get(), probe, &type)) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        const TPlTypeInfo *info = PlCompositeInfo(type);
+        if (!info || info->Kind != TPlTypeInfo::ckRecord) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        QStringList fields;
+        QString columns;  // a %ROWTYPE record's fields go to the columns of their names
+        if (info->RowTypeOf.isEmpty() && !info->RowTypeCursor) {
+            fields = QStringList(info->FieldNames.begin(), info->FieldNames.end());
+        } else {
+            const TLexResult lex = LexSql(s.Text);
+            QStringList table;
+            for (size_t i = 2; i < lex.Tokens.size() && lex.Tokens[i].IsIdent(); i += 2) {
+                table << lex.Tokens[i].Text;
+                if (!lex.Tokens[i + 1].IsOp(".")) {
+                    break;
+                }
+            }
+            fields = Names().TableColumns(table);
+            QStringList quoted;
+            for (const QString &f : fields) {
+                quoted << QStringLiteral("\"%1\"").arg(f);
+            }
+            columns = QStringLiteral(" (%1)").arg(quoted.join(QStringLiteral(", ")));
+        }
+        if (fields.isEmpty()) {
+            Fail(s.InsertRecord->Offset, 382, QStringLiteral("expression is of wrong type"));
+        }
+        const QString record = FText.mid(s.InsertRecord->Offset, s.InsertRecord->Length);
+        QStringList values;
+        for (const QString &f : fields) {
+            values << QStringLiteral("%1.\"%2\"").arg(record, f);
+        }
+        TPlSqlStmt written;
+        written.Offset = s.Offset;
+        written.Text = QStringLiteral("%1%2 VALUES (%3)").arg(s.Text, columns, values.join(QStringLiteral(", ")));
+        TParseResult parsed = ParseStatement(written.Text);
+        if (!parsed.Ok()) {
+            Fail(s.Offset, 103, parsed.Error ? parsed.Error->Message : QString());
+        }
+        written.Statement = std::move(parsed.Statement);
+        CheckTables(written);
+        auto c = std::make_unique<TCSqlStmt>();
+        c->Text = CompileSqlText(written.Text, 0, written.Statement.get());
+        return c;
+    }
     CheckTables(s);
     auto c = std::make_unique<TCSqlStmt>();
     c->Text = CompileSqlText(s.Text, s.Offset, s.Statement.get());
@@ -894,6 +1039,31 @@ TCStmtPtr TPlCompiler::CompileSqlStatement(const TPlSqlStmt &s)
 
 void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
 {
+    // the body of a package defines the query of a cursor its header declares
+    if (d.Query) {
+        int up = 0;
+        const TPlSymbol *sym = Find(d.Name.Name, &up);
+        const TPlTypeInfo *prior = sym && sym->Kind == TPlSymbol::syVar && sym->Type.Kind == TPlTypeKind::tkComposite
+                                       ? sym->Type.Composite.get()
+                                       : nullptr;
+        if (prior && prior->IsCursor() && up == 0 && prior->Cursor && !prior->Cursor->Query) {
+            TCCursorDef &pending = *prior->Cursor;
+            if (pending.Params.size() != d.Params.size()) {
+                Fail(d.Offset, 323, QStringLiteral("subprogram or cursor '%1' is declared in a package specification and must be defined in the package body").arg(d.Name.Name));
+            }
+            Levels.back().Scopes.emplace_back();
+            for (size_t i = 0; i < d.Params.size(); ++i) {
+                TPlSymbol &s = Declare(d.Params[i].Name);
+                s.Kind = TPlSymbol::syConst;
+                s.Slot = pending.Params[i].Slot;
+                s.Type = pending.Params[i].Type;
+            }
+            const int from = d.Query->Offset;
+            pending.Query = CompileSqlText(FText.mid(from, d.Query->End() - from), from, nullptr, d.Query.get());
+            Levels.back().Scopes.pop_back();
+            return;
+        }
+    }
     auto def = std::make_shared<TCCursorDef>();
     def->Name = d.Name.Name;
     Levels.back().Scopes.emplace_back();
@@ -911,14 +1081,21 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
         s.Type = cp.Type;
         def->Params.push_back(std::move(cp));
     }
-    if (!d.Query) {
-        Fail(
-            d.Offset, 999,
-            QStringLiteral("implementation restriction (may be temporary) cursor without a query"));
+    if (d.Query) {
+        const int from = d.Query->Offset;
+        const int to = d.Query->End();
+        def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr, d.Query.get());
+    } else if (!d.ReturnType) {
+        Fail(d.Offset, 103, QStringLiteral("Encountered the symbol \";\" when expecting one of the following:\n\n   is return\n"));
     }
-    const int from = d.Query->Offset;
-    const int to = d.Query->End();
-    def->Query = CompileSqlText(FText.mid(from, to - from), from, nullptr, d.Query.get());
+    // else a package header's CURSOR c RETURN t: the body gives the query
+    if (d.ReturnType) {
+        const TPlVarType rt = TypeOf(*d.ReturnType);
+        const TPlTypeInfo *ri = rt.Kind == TPlTypeKind::tkComposite ? rt.Composite.get() : nullptr;
+        if (ri && ri->Kind == TPlTypeInfo::ckRecord && ri->RowTypeOf.isEmpty() && !ri->RowTypeCursor && !ri->FieldNames.empty()) {
+            def->ReturnRow = rt.Composite;
+        }
+    }
     Levels.back().Scopes.pop_back();
     auto info = std::make_shared<TPlTypeInfo>();
     info->Kind = TPlTypeInfo::ckCursor;
@@ -932,7 +1109,7 @@ void TPlCompiler::CompileCursorDecl(const TPlDecl &d, TCBlock &block)
     DeclareComposite(s.Slot, s.Type, block);
 }
 
-TCExprPtr TPlCompiler::CompileCursorAttr(const TIdent &name)
+TCExprPtr TPlCompiler::CompileCursorAttr(const TIdent &name, const QStringList &qualifiers)
 {
     const int pct = int(name.Name.indexOf(QLatin1Char('%')));
     const QString base = name.Name.left(pct);
@@ -951,6 +1128,17 @@ TCExprPtr TPlCompiler::CompileCursorAttr(const TIdent &name)
              QStringLiteral("identifier '%1' is not a legal cursor attribute").arg(attr));
     }
     int up = 0;
+    if (!qualifiers.isEmpty()) {
+        // a cursor of a stored package
+        TPlExternalVarPtr v = Names().FindVariable(QStringList(qualifiers) << base);
+        if (!v || !v->CursorHome || !v->Ref) {
+            Fail(name.Offset, 201, QStringLiteral("identifier '%1' must be declared").arg((QStringList(qualifiers) << base).join(QLatin1Char('.'))));
+        }
+        a->Cursor = std::make_unique<TCLValue>();
+        a->Cursor->External = v;
+        a->Cursor->Type = *v->Type;
+        return a;
+    }
     const TPlSymbol *s = Find(base, &up);
     if (!s || (s->Kind != TPlSymbol::syVar && s->Kind != TPlSymbol::syConst) || s->Type.Kind != TPlTypeKind::tkComposite ||
         !s->Type.Composite->IsCursor()) {
@@ -988,6 +1176,22 @@ TCStmtPtr TPlCompiler::CompileOpen(const TPlOpenStmt &st)
     int up = 0;
     const TPlSymbol *s = name ? Find(name->Name, &up) : nullptr;
     const TPlTypeInfo *info = PlCursorInfoOf(s);
+    // a cursor of a stored package: PKG.CUR, PKG.CUR(args), SCHEMA.PKG.CUR
+    TPlExternalVarPtr external;
+    const std::vector<TIdent> *parts = call && !call->Object ? &call->Name : ref ? &ref->Parts : nullptr;
+    if (!s && parts && parts->size() >= 2 && parts->size() <= 3 && !Find(parts->front().Name, &up)) {
+        QStringList names;
+        for (const TIdent &i : *parts) {
+            names << i.Name;
+        }
+        external = Names().FindVariable(names);
+        if (external && external->CursorHome && external->Type && external->Type->Composite) {
+            info = external->Type->Composite.get();
+            name = &parts->back();
+        } else {
+            external.reset();
+        }
+    }
     if (!info || info->Kind != TPlTypeInfo::ckCursor) {
         Fail(
             st.Cursor->Offset, name && !s ? 201 : 320,
@@ -997,8 +1201,12 @@ TCStmtPtr TPlCompiler::CompileOpen(const TPlOpenStmt &st)
                       "the declaration of the type of this expression is incomplete or malformed"));
     }
     auto c = std::make_unique<TCOpenStmt>();
-    c->Cursor.Up = up;
-    c->Cursor.Slot = s->Slot;
+    if (external) {
+        c->Cursor.External = external;
+    } else {
+        c->Cursor.Up = up;
+        c->Cursor.Slot = s->Slot;
+    }
     c->Cursor.Def = info->Cursor.get();
     const size_t argc = call ? call->Args.size() : 0;
     if (argc > info->Cursor->Params.size()) {

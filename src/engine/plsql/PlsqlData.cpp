@@ -337,6 +337,8 @@ TPlValue *TCLValue::Resolve(TPlExec &x, bool write, TPlVarType *type)
             PlThrow(1008, QStringLiteral("not all variables bound"));
         }
         cur = &it->second;
+    } else if (External) {
+        cur = External->Ref(*x.Ctx);
     } else {
         cur = &x.FrameAt(Up)->Slots[size_t(Slot)];
     }
@@ -734,6 +736,105 @@ struct TCBulkRowCount : TCExpr {
 
 } // namespace
 
+namespace
+{
+
+// A qualified expression of an associative array (t(k => v, ..)) or a record (r(v, ..),
+// r(f => v, ..)).
+struct TCQualified : TCExpr {
+    TPlTypeInfoPtr Type;
+    std::vector<std::pair<TCExprPtr, TCExprPtr>> Entries;  // associative arrays: key, value
+    std::vector<TCExprPtr> Fields;                         // records: by field (null: NULL)
+    TPlValue Eval(TPlExec &x) override
+    {
+        if (Type->Kind == TPlTypeInfo::ckRecord) {
+            auto r = std::make_shared<TPlRecord>();
+            r->Type = Type;
+            r->Values.resize(Type->FieldNames.size());
+            for (size_t i = 0; i < Fields.size(); ++i) {
+                if (Type->FieldTypes[i].Kind == TPlTypeKind::tkComposite) {
+                    PlInitComposite(x, r->Values[i], Type->FieldTypes[i]);
+                }
+                if (Fields[i]) {
+                    PlCoerceInto(r->Values[i], Type->FieldTypes[i], Fields[i]->Eval(x));
+                } else if (i < Type->FieldDefaults.size() && Type->FieldDefaults[i]) {
+                    PlCoerceInto(r->Values[i], Type->FieldTypes[i], Type->FieldDefaults[i]->Eval(x));
+                }
+            }
+            return TPlValue::Composite(std::move(r));
+        }
+        auto c = std::make_shared<TPlCollection>();
+        c->Type = Type;
+        for (auto &[keyExpr, valueExpr] : Entries) {
+            const TPlValue key = keyExpr->Eval(x);
+            if (key.IsNull()) {
+                PlValueError(QStringLiteral("NULL index table key value"));
+            }
+            TPlValue &slot = Type->IndexByString ? c->Named[PlToText(key)] : c->Items[PlDataIntIndex(key)];
+            PlCoerceInto(slot, Type->Element, valueExpr->Eval(x));
+        }
+        return TPlValue::Composite(std::move(c));
+    }
+};
+
+} // namespace
+
+TCExprPtr TPlCompiler::CompileQualified(const TPlTypeInfoPtr &type, const TFunctionCallExpr &call)
+{
+    auto q = std::make_unique<TCQualified>();
+    q->Type = type;
+    const auto wrong = [&] {
+        Fail(call.Offset, 306, QStringLiteral("wrong number or types of arguments in call to '%1'").arg(type->Name));
+    };
+    // k => v with an expression for the key is a call named "=>" (the SQL parser's form)
+    const auto keyed = [](const TFunctionArg &a) -> const TFunctionCallExpr * {
+        const auto *pair = a.Name.IsEmpty() && a.Value ? a.Value->As<TFunctionCallExpr>() : nullptr;
+        return pair && !pair->Object && pair->Name.size() == 1 && pair->Name[0].Name == QLatin1String("=>") &&
+                       pair->Args.size() == 2
+                   ? pair
+                   : nullptr;
+    };
+    if (type->Kind == TPlTypeInfo::ckAssoc) {
+        for (const TFunctionArg &a : call.Args) {
+            const TFunctionCallExpr *pair = keyed(a);
+            if (!pair && a.Name.IsEmpty()) {
+                wrong();
+            }
+            TCExprPtr key;
+            if (pair) {
+                key = CompileExpr(pair->Args[0].Value.get());
+                q->Entries.emplace_back(std::move(key), CompileExpr(pair->Args[1].Value.get()));
+                continue;
+            } else {
+                // k => v with a name for the key: a variable or constant of that name
+                TColumnRefExpr ref;
+                ref.Offset = a.Name.Offset;
+                ref.Parts.push_back(a.Name);
+                key = CompileExpr(&ref);
+            }
+            q->Entries.emplace_back(std::move(key), CompileExpr(a.Value.get()));
+        }
+        return q;
+    }
+    q->Fields.resize(type->FieldNames.size());
+    for (size_t i = 0; i < call.Args.size(); ++i) {
+        const TFunctionArg &a = call.Args[i];
+        size_t f = i;
+        if (!a.Name.IsEmpty()) {
+            const int named = type->FieldIndex(a.Name.Name);
+            if (named < 0) {
+                wrong();
+            }
+            f = size_t(named);
+        }
+        if (keyed(a) || f >= q->Fields.size() || q->Fields[f]) {
+            wrong();
+        }
+        q->Fields[f] = CompileExpr(a.Value.get());
+    }
+    return q;
+}
+
 TCExprPtr PlMakeConstructor(const TPlTypeInfoPtr &type, std::vector<TCExprPtr> args)
 {
     auto c = std::make_unique<TCConstruct>();
@@ -1006,6 +1107,28 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
         *type = s->Type;
         return true;
     };
+    // PKG.V, SCHEMA.PKG.V: a variable of a stored package
+    auto externalBase = [&](const std::vector<TIdent> &parts, size_t *first) -> bool {
+        int up = 0;
+        if (parts.size() < 2 || Find(parts[0].Name, &up)) {
+            return false;
+        }
+        for (size_t n = std::min<size_t>(3, parts.size()); n >= 2; --n) {
+            QStringList names;
+            for (size_t i = 0; i < n; ++i) {
+                names << parts[i].Name;
+            }
+            TPlExternalVarPtr v = Names().FindVariable(names);
+            if (v && !v->IsException && v->Ref && v->Type) {
+                lv.External = v;
+                lv.Type = *v->Type;
+                *type = *v->Type;
+                *first = n;
+                return true;
+            }
+        }
+        return false;
+    };
     if (const auto *b = e->As<TBindExpr>()) {
         if (!b->Fields.empty()) {
             return false;
@@ -1024,7 +1147,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
             return false;
         }
         size_t first = 1;
-        if (!base(c->Parts[0]) && !qualifiedBase(c->Parts, &first)) {
+        if (!base(c->Parts[0]) && !qualifiedBase(c->Parts, &first) && !externalBase(c->Parts, &first)) {
             return false;
         }
         for (size_t i = first; i < c->Parts.size(); ++i) {
@@ -1043,7 +1166,7 @@ bool TPlCompiler::BuildPath(const TExprNode *e, TCLValue &lv, TPlVarType *type)
                 return false;
             }
             first = 1;
-            if (!base(f->Name[0]) && !qualifiedBase(f->Name, &first)) {
+            if (!base(f->Name[0]) && !qualifiedBase(f->Name, &first) && !externalBase(f->Name, &first)) {
                 return false;
             }
         }
@@ -1165,6 +1288,17 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         !name->front().Name.startsWith(QLatin1String("SQL%"))) {
         return CompileCursorAttr(name->front());
     }
+    // PKG.C%FOUND, ..
+    if (!call && name->size() >= 2 && name->size() <= 3 && name->back().Name.contains(QLatin1Char('%'))) {
+        int up = 0;
+        if (!Find(name->front().Name, &up)) {
+            QStringList qualifiers;
+            for (size_t i = 0; i + 1 < name->size(); ++i) {
+                qualifiers << (*name)[i].Name;
+            }
+            return CompileCursorAttr(name->back(), qualifiers);
+        }
+    }
     // SQL%BULK_EXCEPTIONS.COUNT, SQL%BULK_EXCEPTIONS(j).ERROR_INDEX / .ERROR_CODE
     if (!call && name->size() == 2 && name->front().Name == QLatin1String("SQL%BULK_EXCEPTIONS") &&
         name->back().Name == QLatin1String("COUNT")) {
@@ -1210,6 +1344,37 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
         return r;
     }
+    // a collection method of what the name's other parts reach (a variable, a field, an attribute
+    // of SELF); failed when those parts are no path
+    bool failed = false;
+    const auto prefixMethod = [&]() -> TCExprPtr {
+        TPlCollMethod method;
+        const QString &last = name->back().Name;
+        if (name->size() < 2 || !PlDataMethodOf(last, &method) || (call && call->Object)) {
+            return nullptr;
+        }
+        auto lv = std::make_unique<TCLValue>();
+        TPlVarType t;
+        bool built = false;
+        if (call) {
+            TFunctionCallExpr prefix;
+            prefix.Name.assign(name->begin(), name->end() - 1);
+            built = BuildPath(&prefix, *lv, &t);
+        } else {
+            TColumnRefExpr prefix;
+            prefix.Parts.assign(name->begin(), name->end() - 1);
+            built = BuildPath(&prefix, *lv, &t);
+        }
+        if (!built) {
+            failed = true;
+            return nullptr;
+        }
+        const TPlTypeInfo *info = PlDataInfoOf(t);
+        if (info && info->IsCollection()) {
+            return collectionMethodOf(std::move(lv), *info, method, call, e->Offset, last);
+        }
+        return nullptr;
+    };
     int up = 0;
     const TPlSymbol *s = Find(name->front().Name, &up);
     bool qualified = false;
@@ -1240,17 +1405,22 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
     }
     if (!s) {
+        // a collection method of an attribute of SELF named alone (xs.COUNT) or of a stored
+        // package's variable (pkg.v.DELETE(1))
+        if (TCExprPtr m = prefixMethod()) {
+            return m;
+        }
+        failed = false;
         if (TCExprPtr o = CompileObjectRef(e, *name, call)) {
             return o;
         }
-        if (SelfType) {
-            // an attribute of SELF named alone: a, a.f, a(i)
-            auto r = std::make_unique<TCPathRead>();
-            r->Path = std::make_unique<TCLValue>();
-            TPlVarType t;
-            if (BuildPath(e, *r->Path, &t)) {
-                return r;
-            }
+        // an attribute of SELF named alone (a, a.f, a(i)), or an element or field of a stored
+        // package's variable (pkg.v(i), pkg.r.f)
+        auto r = std::make_unique<TCPathRead>();
+        r->Path = std::make_unique<TCLValue>();
+        TPlVarType t;
+        if ((SelfType || name->size() >= 2) && BuildPath(e, *r->Path, &t) && (SelfType || !r->Path->Steps.empty())) {
+            return r;
         }
         return nullptr;
     }
@@ -1260,6 +1430,10 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
     }
     if (s->Kind == TPlSymbol::syType && name->size() == 1 && call && !call->Object) {
         const TPlTypeInfo *info = s->TypeInfo.get();
+        if (info && (info->Kind == TPlTypeInfo::ckAssoc ||
+                     (info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && info->RowTypeOf.isEmpty() && !info->RowTypeCursor))) {
+            return CompileQualified(s->TypeInfo, *call);
+        }
         if (!info || (info->Kind != TPlTypeInfo::ckNested && info->Kind != TPlTypeInfo::ckVarray)) {
             Fail(e->Offset, 222,
                  QStringLiteral("no function with name '%1' exists in this scope")
@@ -1293,28 +1467,8 @@ TCExprPtr TPlCompiler::CompileCompositeRef(const TExprNode *e)
         }
     }
     // a collection method: last name part is a method and what precedes it is a collection
-    TPlCollMethod method;
-    const QString &last = name->back().Name;
-    if (name->size() >= 2 && PlDataMethodOf(last, &method) && (!call || !call->Object)) {
-        auto lv = std::make_unique<TCLValue>();
-        TPlVarType t;
-        if (call) {
-            TFunctionCallExpr prefix;
-            prefix.Name.assign(name->begin(), name->end() - 1);
-            if (!BuildPath(&prefix, *lv, &t)) {
-                return nullptr;
-            }
-        } else {
-            TColumnRefExpr prefix;
-            prefix.Parts.assign(name->begin(), name->end() - 1);
-            if (!BuildPath(&prefix, *lv, &t)) {
-                return nullptr;
-            }
-        }
-        const TPlTypeInfo *info = PlDataInfoOf(t);
-        if (info && info->IsCollection()) {
-            return collectionMethodOf(std::move(lv), *info, method, call, e->Offset, last);
-        }
+    if (TCExprPtr m = prefixMethod(); m || failed) {
+        return m;
     }
     auto r = std::make_unique<TCPathRead>();
     r->Path = std::make_unique<TCLValue>();

@@ -3,9 +3,46 @@
 #include "engine/plsql/PlsqlInterp.h"
 
 #include "engine/Engine.h"
+#include "engine/sql/Lexer.h"
+
+#include <QSet>
 
 namespace engine
 {
+
+// Dynamic SQL (EXECUTE IMMEDIATE, OPEN FOR) of a SQL statement binds its placeholders by
+// position, each occurrence of a repeated name to a value of its own (a PL/SQL block binds each
+// name once): the text with every placeholder named apart when a name repeats.
+QString PlPositionalBinds(const QString &sql)
+{
+    const TLexResult lex = LexSql(sql);
+    if (lex.Tokens.empty() || lex.Tokens.front().IsWord("BEGIN") || lex.Tokens.front().IsWord("DECLARE")) {
+        return sql;
+    }
+    QSet<QString> seen;
+    bool repeated = false;
+    for (const TToken &t : lex.Tokens) {
+        if (t.Kind == TTokenKind::tkBind) {
+            const QString name = t.Text.toUpper();
+            repeated = repeated || seen.contains(name);
+            seen.insert(name);
+        }
+    }
+    if (!repeated) {
+        return sql;
+    }
+    QString out;
+    int copied = 0;
+    int n = 0;
+    for (const TToken &t : lex.Tokens) {
+        if (t.Kind != TTokenKind::tkBind) {
+            continue;
+        }
+        out += sql.mid(copied, t.Offset - copied) + QStringLiteral(":PLB%1").arg(++n);
+        copied = t.End();
+    }
+    return out + sql.mid(copied);
+}
 
 namespace
 {
@@ -35,7 +72,7 @@ struct TCExecImmediate : TCStmt {
             PlThrow(1012, QStringLiteral("not logged on"));
         }
         try {
-            std::unique_ptr<TStatement> st = session->Prepare(sql);
+            std::unique_ptr<TStatement> st = session->Prepare(PlPositionalBinds(sql));
             const QStringList names = st->BindNames();
             if (size_t(names.size()) < Using.size() + Returning.size()) {
                 PlThrow(1006, QStringLiteral("bind variable does not exist"));
@@ -154,7 +191,13 @@ struct TCForall : TCStmt {
             if (!c) {
                 PlThrow(22160, QStringLiteral("element at index [1] does not exist"));
             }
+            // INDICES OF c BETWEEN lo AND hi: the indices of c within the bounds
+            const qint64 lo = Lo ? PlForallIndex(Lo->Eval(x)) : 0;
+            const qint64 hi = Hi ? PlForallIndex(Hi->Eval(x)) : 0;
             for (const auto &item : c->Items) {
+                if (Lo && (item.first < lo || item.first > hi)) {
+                    continue;
+                }
                 indices.push_back(ValuesOf ? PlForallIndex(item.second) : item.first);
             }
         } else {
@@ -257,6 +300,10 @@ TCStmtPtr TPlCompiler::CompileForall(const TPlForallStmt &st)
     if (st.IndicesOf) {
         c->Collection = CompileTarget(st.IndicesOf.get());
         c->ValuesOf = st.ValuesOf;
+        if (st.Low) {
+            c->Lo = CompileExpr(st.Low.get());
+            c->Hi = CompileExpr(st.High.get());
+        }
     } else {
         c->Lo = CompileExpr(st.Low.get());
         c->Hi = CompileExpr(st.High.get());

@@ -1,6 +1,7 @@
 #include "engine/plsql/PlsqlFiber.h"
 
 #include <cxxabi.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -25,6 +26,41 @@ TEhState *EhState()
     return reinterpret_cast<TEhState *>(abi::__cxa_get_globals());
 }
 
+// The stack the thread runs on now: its lowest usable address and the bytes of stack segments
+// (PlRunOnStackSegment) the calls down to here went through. A fiber keeps its own while it is
+// switched out.
+struct TStackState {
+    const char *Low = nullptr;
+    size_t SegmentBytes = 0;
+};
+
+// What code leaves unused on a stack before going on in a segment: room for the deepest run of
+// frames between two checks (a SQL statement with a PL/SQL function in it, say).
+constexpr size_t StackMargin = size_t(1) << 20;
+constexpr size_t SegmentSize = size_t(32) << 20;
+constexpr size_t SegmentBudget = size_t(256) << 20;
+
+TStackState ThreadStackState()
+{
+    TStackState state;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void *addr = nullptr;
+        size_t size = 0;
+        if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+            state.Low = static_cast<const char *>(addr);
+        }
+        pthread_attr_destroy(&attr);
+    }
+    return state;
+}
+
+TStackState &CurrentStack()
+{
+    thread_local TStackState state = ThreadStackState();
+    return state;
+}
+
 }  // namespace
 
 struct TPlFiber::TImpl {
@@ -33,6 +69,8 @@ struct TPlFiber::TImpl {
     void *Stack = nullptr;  // with a guard page at its low end
     size_t Size = 0;
     TEhState Eh;  // the fiber's exception state while it is switched out
+    TStackState StackState;  // the stack it runs on while it is switched out
+    size_t SegmentBytes = 0;  // a stack segment: the segments' bytes down to it, its own included
 };
 
 TPlFiber::TPlFiber(size_t stackBytes) : F(std::make_unique<TImpl>())
@@ -79,6 +117,8 @@ void TPlFiber::Start(std::function<void()> body)
     const auto self = uintptr_t(this);
     makecontext(&F->Context, reinterpret_cast<void (*)()>(&TPlFiber::Entry), 2, unsigned(self >> 32), unsigned(self & 0xffffffffu));
     F->Eh = TEhState();
+    F->StackState.Low = static_cast<const char *>(F->Stack) + page;
+    F->StackState.SegmentBytes = F->SegmentBytes;
 }
 
 void TPlFiber::Resume()
@@ -90,7 +130,12 @@ void TPlFiber::Resume()
     TEhState *eh = EhState();
     const TEhState mine = *eh;
     *eh = F->Eh;
+    TStackState &stack = CurrentStack();
+    const TStackState myStack = stack;
+    stack = F->StackState;
     swapcontext(&F->Caller, &F->Context);
+    F->StackState = stack;
+    stack = myStack;
     F->Eh = *eh;
     *eh = mine;
     if (FFinished && FError) {
@@ -106,6 +151,26 @@ void TPlFiber::Resume()
 void TPlFiber::Yield()
 {
     swapcontext(&F->Context, &F->Caller);
+}
+
+bool PlStackLow()
+{
+    const char *low = CurrentStack().Low;
+    const auto *here = static_cast<const char *>(__builtin_frame_address(0));
+    return low && here < low + StackMargin;
+}
+
+bool PlRunOnStackSegment(const std::function<void()> &body)
+{
+    const size_t used = CurrentStack().SegmentBytes;
+    if (used + SegmentSize > SegmentBudget) {
+        return false;
+    }
+    TPlFiber segment(SegmentSize);
+    segment.F->SegmentBytes = used + SegmentSize;
+    segment.Start(body);
+    segment.Resume();
+    return true;
 }
 
 }  // namespace engine

@@ -7,6 +7,12 @@
 
 namespace engine {
 
+// Runs body to its end on a fresh stack segment, on the same thread, and rethrows what it let
+// out: deep recursion goes on there when the stack it runs on is nearly used up. False, without
+// running body, when the segments already in use on this thread's chain of calls hold the most
+// the engine allows.
+bool PlRunOnStackSegment(const std::function<void()> &body);
+
 // A body of code that runs on a stack of its own and can hand control back to the code that
 // resumed it in the middle of its work (a coroutine), on the same thread: the interpreter runs a
 // pipelined function in one so that each batch of rows reaches the query before the next is made.
@@ -30,6 +36,7 @@ public:
     bool Finished() const { return FFinished; }
 
 private:
+    friend bool PlRunOnStackSegment(const std::function<void()> &body);
     struct TImpl;
     static void Entry(unsigned int high, unsigned int low);
     std::unique_ptr<TImpl> F;
@@ -38,5 +45,9 @@ private:
     bool FStarted = false;
     bool FFinished = false;
 };
+
+// The stack the running code is on has less than a safe margin left (the thread's own stack, a
+// fiber's or a segment's below).
+bool PlStackLow();
 
 }  // namespace engine

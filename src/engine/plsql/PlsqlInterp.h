@@ -34,6 +34,16 @@ struct EPlRaise {
     QStringList Backtrace;
 };
 
+// Adds a line to an error's backtrace on its way out of a call; an error out of a deep recursion
+// keeps the innermost lines only, as Oracle's error stack is limited too.
+inline void PlAddBacktrace(EPlRaise &e, QString line)
+{
+    constexpr qsizetype maxLines = 100;
+    if (e.Backtrace.size() < maxLines) {
+        e.Backtrace << std::move(line);
+    }
+}
+
 QString PlOraText(int code, const QString &text);
 [[noreturn]] void PlThrow(int code, const QString &text);
 [[noreturn]] void PlValueError(const QString &what);
@@ -448,6 +458,7 @@ struct TCLValue {
     int Up = 0;
     int Slot = -1;
     QString Bind;      // a host bind instead of a variable
+    TPlExternalVarPtr External;  // a variable of a stored package instead (PKG.V)
     TPlVarType Type;   // declared type of the variable
     struct TStep {
         QString Field;    // record field, or
@@ -496,6 +507,7 @@ struct TCSqlText {
 struct TCCursorDef {
     QString Name;
     std::unique_ptr<TCSqlText> Query;
+    TPlTypeInfoPtr ReturnRow;  // CURSOR c RETURN record type: the rows' fields (by position)
     struct TParam {
         QString Name;
         int Slot = 0;
@@ -538,6 +550,9 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                    TPlTypeInfoPtr &rowType, bool *exhausted);
 // Runs a statement in the code and turns engine errors into PL/SQL exceptions.
 [[noreturn]] void PlRaiseEngineError(const EEngineError &e);
+// The text of a dynamic SQL statement with its placeholders named apart when a name repeats, so
+// that each is bound by position as Oracle binds them (PlsqlDynamicSql.cpp).
+QString PlPositionalBinds(const QString &sql);
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
@@ -769,6 +784,13 @@ public:
         if (CompositeTypeOf(t, &v)) {
             return v;
         }
+        TTypeSpec standard;
+        bool notNull = false;
+        if (PlStandardSubtype(t, &standard, &notNull)) {
+            v = TypeOf(standard);
+            v.NotNull = v.NotNull || notNull;
+            return v;
+        }
         const QString &n = t.Name;
         if (!t.Attribute.isEmpty()) {
             if (t.Attribute == QLatin1String("TYPE") && t.Schema.IsEmpty()) {
@@ -945,7 +967,10 @@ public:
     // the expression is none of these.
     TCExprPtr CompileCompositeRef(const TExprNode *e);
     TCExprPtr CompileResultRef(const TFunctionCallExpr *call);
-    TCExprPtr CompileCursorAttr(const TIdent &name);
+    // t(k => v, ..) of an associative array type, r(v, ..) / r(f => v, ..) of a record type
+    TCExprPtr CompileQualified(const TPlTypeInfoPtr &type, const TFunctionCallExpr &call);
+    // c%FOUND, .. (PKG.C%FOUND: qualifiers holds PKG)
+    TCExprPtr CompileCursorAttr(const TIdent &name, const QStringList &qualifiers = {});
     // A target of :=, INTO, OUT: name, :bind, r.f, a(i), a(i).f, :t(i)
     // readOnly: the value itself is not changed (FETCH and CLOSE use an IN cursor parameter).
     std::unique_ptr<TCLValue> CompileTarget(const TExprNode *e, bool readOnly = false);

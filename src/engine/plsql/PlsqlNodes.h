@@ -36,6 +36,7 @@ struct TCBind : TCExpr {
 
 struct TCSqlCode : TCExpr {
     bool Errm = false;
+    TCExprPtr Number;  // SQLERRM(n)
     TPlValue Eval(TPlExec &x) override;
 };
 
@@ -222,6 +223,7 @@ struct TCBlock : TCStmt {
 
     TPlFlow Exec(TPlExec &x) override;
 
+    TPlFlow ExecHere(TPlExec &x);  // Exec on the stack it is called on
     TPlFlow Run(TPlExec &x);
 };
 

@@ -424,6 +424,11 @@ std::shared_ptr<const TPlTypeInfo> PlsqlBuildTypeInfo(const QString &owner, cons
                 }
                 if (m->Method == TPlMethodKind::mkStatic) {
                     method.Signature.prepend(QLatin1Char('S'));
+                    if (m->Overriding) {
+                        // a static method belongs to its type: nothing inherited is overridden
+                        errs.push_back(ECompile{m->Name.Offset, 169,
+                                                QStringLiteral("modifier 'STATIC' conflicts with prior 'OVERRIDING' specification")});
+                    }
                 }
                 if (!m->Instantiable) {
                     abstractMethods = true;
@@ -662,7 +667,9 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     int up = 0;
     const TPlSymbol *first = Find(parts[0], &up);
     // a method of a variable (or of SELF inside a method): v.m(..), v.f.m(..), m(..)
-    if ((first && (first->Kind == TPlSymbol::syVar || first->Kind == TPlSymbol::syConst)) || (!first && SelfType)) {
+    // ... or of a stored package's variable: pkg.v.m(..)
+    if ((first && (first->Kind == TPlSymbol::syVar || first->Kind == TPlSymbol::syConst)) || (!first && SelfType) ||
+        (!first && name.size() >= 3)) {
         auto lv = std::make_unique<TCLValue>();
         TPlVarType t;
         bool found = false;
@@ -724,6 +731,23 @@ TCExprPtr TPlCompiler::CompileObjectRef(const TExprNode *e, const std::vector<TI
     }
     if (first) {
         return nullptr;
+    }
+    // a constructor of a collection type a stored package declares: PKG.T(..), SCHEMA.PKG.T(..)
+    if (call && name.size() >= 2 && name.size() <= 3) {
+        TPlVarType declared;
+        const TPlTypeInfo *info = nullptr;
+        if (Names().FindPackageType(parts, declared) && (info = PlCompositeInfo(declared)) &&
+            (info->Kind == TPlTypeInfo::ckAssoc ||
+             (info->Kind == TPlTypeInfo::ckRecord && !info->IsObject && info->RowTypeOf.isEmpty() && !info->RowTypeCursor))) {
+            return CompileQualified(declared.Composite, *call);
+        }
+        if (info && (info->Kind == TPlTypeInfo::ckNested || info->Kind == TPlTypeInfo::ckVarray)) {
+            std::vector<TCExprPtr> args;
+            for (const TFunctionArg &a : call->Args) {
+                args.push_back(CompileExpr(a.Value.get()));
+            }
+            return PlMakeConstructor(declared.Composite, std::move(args));
+        }
     }
     // a constructor: TYPE(..), SCHEMA.TYPE(..)
     if (call && name.size() <= 2) {

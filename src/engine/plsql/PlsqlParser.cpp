@@ -128,6 +128,15 @@ private:
         }
         return Ident(expecting);
     }
+    // The name of a parameter, record field or object attribute: TYPE and SUBTYPE may name one
+    // there, as Oracle allows, though they start declarations elsewhere
+    TIdent MemberName(const char *expecting = "<an identifier>")
+    {
+        if (Cur().Kind == TTokenKind::tkIdentifier && (Cur().Text == QLatin1String("TYPE") || Cur().Text == QLatin1String("SUBTYPE"))) {
+            return Ident(expecting);
+        }
+        return Name(expecting);
+    }
     void LineColumn(int offset, int &line, int &column) const { FLines.LineColumn(offset, line, column); }
     template <class T> void Place(T &node, const TToken &t)
     {
@@ -351,7 +360,7 @@ std::vector<TPlParam> TPlsqlParserImpl::ParseParams()
     ExpectOp("(");
     do {
         TPlParam p;
-        p.Name = Name();
+        p.Name = MemberName();
         if (Accept("IN")) {
             if (Accept("OUT")) {
                 p.Mode = TPlParamMode::pmInOut;
@@ -470,7 +479,7 @@ std::unique_ptr<TPlTypeDef> TPlsqlParserImpl::ParseTypeDefinition()
         ExpectOp("(");
         do {
             TPlField f;
-            f.Name = Name();
+            f.Name = MemberName();
             f.Type = Type();
             if (Accept("NOT")) {
                 Expect("NULL");
@@ -599,7 +608,7 @@ void TPlsqlParserImpl::ParseObjectBody(TPlTypeDef &def, bool listRequired)
                 continue;
             }
             TPlField f;
-            f.Name = Name("<an identifier>");  // a reserved word only quoted
+            f.Name = MemberName("<an identifier>");  // a reserved word only quoted
             f.Type = Type();
             def.Fields.push_back(std::move(f));
         } while (AcceptOp(","));
@@ -725,6 +734,18 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
     } else if (Accept("NULL")) {
         stmt = std::make_unique<TPlNullStmt>();
         ExpectSemicolon();
+    } else if (Is("PRAGMA") && Is("INLINE", 1)) {
+        // PRAGMA INLINE (subprogram, 'YES' | 'NO') before a statement: advice to the optimizer,
+        // which the interpreter has no use for
+        P.Advance();
+        P.Advance();
+        ExpectOp("(");
+        Ident();
+        ExpectOp(",");
+        Expr();
+        ExpectOp(")");
+        ExpectSemicolon();
+        stmt = std::make_unique<TPlNullStmt>();
     } else if (Is("IF")) {
         stmt = ParseIf();
     } else if (Is("CASE")) {
@@ -788,7 +809,8 @@ TPlStmtPtr TPlsqlParserImpl::ParseStatement()
                                 "ROLLBACK", "SAVEPOINT", "LOCK", "SET"}) ||
                (IsOp("(") && (Is("SELECT", 1) || Is("WITH", 1)))) {
         stmt = ParseSql();
-    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind) {
+    } else if (Cur().IsIdent() || Cur().Kind == TTokenKind::tkBind || (IsOp("(") && Is("SELF", 1) && Is("AS", 2))) {
+        // (SELF AS supertype).method: a method of the supertype called on SELF
         TExprPtr target = P.ParseExpr();
         if (AcceptOp(":=")) {
             auto a = std::make_unique<TPlAssignStmt>();
@@ -1038,6 +1060,14 @@ TPlStmtPtr TPlsqlParserImpl::ParseForall()
     if (Accept("INDICES")) {
         Expect("OF");
         s->IndicesOf = Expr();
+        // INDICES OF c BETWEEN lo AND hi reads as one condition: its parts are the bounds
+        if (auto *between = s->IndicesOf->As<TBetweenExpr>(); between && !between->Not) {
+            TExprPtr whole = std::move(s->IndicesOf);
+            auto *b = static_cast<TBetweenExpr *>(whole.get());
+            s->IndicesOf = std::move(b->Operand);
+            s->Low = std::move(b->Low);
+            s->High = std::move(b->High);
+        }
     } else if (Accept("VALUES")) {
         Expect("OF");
         s->ValuesOf = true;
@@ -1067,6 +1097,27 @@ TPlStmtPtr TPlsqlParserImpl::ParseSql()
 {
     auto s = std::make_unique<TPlSqlStmt>();
     const int start = Cur().Offset;
+    if (Is("INSERT") && Is("INTO", 1) && P.Peek(2).IsIdent()) {
+        // INSERT INTO [schema.]t [alias] VALUES record
+        int k = 3;
+        while (P.Peek(k).IsOp(".") && P.Peek(k + 1).IsIdent()) {
+            k += 2;
+        }
+        if (P.Peek(k).IsIdent() && !P.Peek(k).IsWord("VALUES")) {
+            ++k;
+        }
+        if (P.Peek(k).IsWord("VALUES") && P.Peek(k + 1).IsIdent()) {
+            const int values = P.Peek(k).Offset;
+            for (int i = 0; i < k; ++i) {
+                P.Advance();
+            }
+            Expect("VALUES");
+            s->Text = FText.mid(start, values - start).trimmed();
+            s->InsertRecord = Expr();
+            ExpectSemicolon();
+            return s;
+        }
+    }
     s->Statement = P.ParseStatementBody();
     s->Text = FText.mid(start, P.PrevEnd() - start);
     ExpectSemicolon();

@@ -149,9 +149,11 @@ QStringList XpFormat(const std::vector<TXpRow> &rows)
             if (!r.Cost.isNull()) {
                 const qint64 c = r.Cost.toLongLong();
                 const qint64 cpu = r.CpuCost.isNull() || c == 0 ? 0 : std::min<qint64>(99, r.CpuCost.toLongLong() / 1000000 * 100 / std::max<qint64>(1, c));
-                cost = QStringLiteral("%1 (%2)").arg(XpFigure(r.Cost), 5).arg(cpu, 3);
+                // "     2   (0)": as wide as the heading " Cost (%CPU)".
+                cost = XpFigure(r.Cost).rightJustified(6) +
+                       (QLatin1Char('(') + QString::number(cpu) + QLatin1Char(')')).rightJustified(6);
             }
-            line += cost.rightJustified(11) + QLatin1Char('|');
+            line += cost.rightJustified(12) + QLatin1Char('|');
         }
         if (timeShown) {
             line += cell(XpTime(r.Time), 8, false) + QLatin1Char('|');

@@ -41,6 +41,9 @@ int StTypeClass(const TTypeSpec &t)
     if (!t.Attribute.isEmpty()) {
         return 0;
     }
+    if (TTypeSpec base; PlStandardSubtype(t, &base)) {
+        return StTypeClass(base);
+    }
     const QString &n = t.Name;
     static const QStringList numbers = {"NUMBER", "INTEGER", "INT", "SMALLINT", "FLOAT", "DECIMAL", "NUMERIC", "REAL",
                                         "PLS_INTEGER", "BINARY_INTEGER", "NATURAL", "POSITIVE", "SIMPLE_INTEGER",
@@ -269,7 +272,8 @@ TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
     const TPlDecl *found = nullptr;
     int excCode = 1;
     for (const TPlDecl &d : spec.Decls) {
-        if ((d.Kind == TPlDeclKind::dkVariable || d.Kind == TPlDeclKind::dkConstant || d.Kind == TPlDeclKind::dkException) &&
+        if ((d.Kind == TPlDeclKind::dkVariable || d.Kind == TPlDeclKind::dkConstant || d.Kind == TPlDeclKind::dkException ||
+             d.Kind == TPlDeclKind::dkCursor) &&
             d.Name.Name == member) {
             found = &d;
         }
@@ -309,7 +313,49 @@ TPlExternalVarPtr TStResolver::FindVariable(const QStringList &parts)
     };
     v->Get = [program](TPlsqlRunContext &ctx) { return program(ctx)->Get(ctx); };
     v->Set = [program](TPlsqlRunContext &ctx, TPlValue &&value) { program(ctx)->Set(ctx, std::move(value)); };
+    if (TPlsqlUnit *types = SpecTypes(*entry, key)) {
+        TPlVarType declared;
+        if (types->ExportedVarType(member, declared)) {
+            v->Type = std::make_shared<const TPlVarType>(declared);
+            v->Ref = [program](TPlsqlRunContext &ctx) {
+                TPlExternalVarPtr var = program(ctx);
+                if (!var->Ref) {
+                    PlsqlRaise(6550, QStringLiteral("PLS-00302: component must be declared"));
+                }
+                return var->Ref(ctx);
+            };
+            if (declared.Kind == TPlTypeKind::tkComposite && declared.Composite && declared.Composite->Cursor) {
+                v->CursorHome = [program](TPlsqlRunContext &ctx) {
+                    TPlExternalVarPtr var = program(ctx);
+                    if (!var->CursorHome) {
+                        PlsqlRaise(6550, QStringLiteral("PLS-00302: component must be declared"));
+                    }
+                    return var->CursorHome(ctx);
+                };
+            }
+        }
+    }
     return v;
+}
+
+TPlsqlUnit *TStResolver::SpecTypes(TStEntry &entry, const QString &key)
+{
+    if (!entry.SpecTypesTried) {
+        // Package headers that use each other's types are compiled one at a time.
+        static thread_local std::set<QString> compiling;
+        if (compiling.count(key)) {
+            return nullptr;
+        }
+        compiling.insert(key);
+        entry.SpecTypesTried = true;
+        TStResolver resolver(S);
+        resolver.Self = key;
+        std::vector<TPlsqlUnit::TError> errors;
+        entry.SpecTypes = TPlsqlUnit::Compile(key, *entry.Spec->Parse.Unit, entry.Spec->Statement, nullptr, QString(),
+                                              &resolver, errors);
+        compiling.erase(key);
+    }
+    return entry.SpecTypes.get();
 }
 
 bool TStResolver::FindPackageType(const QStringList &parts, TPlVarType &out)
@@ -329,22 +375,8 @@ bool TStResolver::FindPackageType(const QStringList &parts, TPlVarType &out)
     if (!entry || !entry->Spec || !entry->Spec->Parse.Ok()) {
         return false;
     }
-    if (!entry->SpecTypesTried) {
-        // Specifications that use each other's types are compiled one at a time.
-        static thread_local std::set<QString> compiling;
-        if (compiling.count(key)) {
-            return false;
-        }
-        compiling.insert(key);
-        entry->SpecTypesTried = true;
-        TStResolver resolver(S);
-        resolver.Self = key;
-        std::vector<TPlsqlUnit::TError> errors;
-        entry->SpecTypes = TPlsqlUnit::Compile(key, *entry->Spec->Parse.Unit, entry->Spec->Statement, nullptr, QString(),
-                                               &resolver, errors);
-        compiling.erase(key);
-    }
-    if (!entry->SpecTypes || !entry->SpecTypes->ExportedType(member, out)) {
+    TPlsqlUnit *types = SpecTypes(*entry, key);
+    if (!types || !types->ExportedType(member, out)) {
         return false;
     }
     if (Deps) {

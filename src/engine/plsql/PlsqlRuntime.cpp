@@ -5,6 +5,7 @@
 #include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/plsql/PlsqlFiber.h"
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlNodes.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
@@ -324,6 +325,31 @@ TPlValue TCBind::Eval(TPlExec &x)
 
 TPlValue TCSqlCode::Eval(TPlExec &x)
 {
+    if (Number) {
+        const TPlValue v = PlToNumber(Number->Eval(x));
+        const qint64 n = v.IsNull() ? 0 : PlRoundedInt(v);
+        if (n == 0) {
+            return TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"));
+        }
+        if (n == 1) {
+            return TPlValue::Str(QStringLiteral("User-Defined Exception"));
+        }
+        if (n > 0 && n != 100) {
+            return TPlValue::Str(QStringLiteral("%1: non-ORACLE exception ").arg(-n));
+        }
+        const int code = n == 100 ? 1403 : int(-n);
+        if (code >= 20000 && code <= 20999) {
+            return TPlValue::Str(QStringLiteral("ORA-%1: ").arg(code));
+        }
+        QString text = PlDefaultMessage(code);
+        if (text.isEmpty()) {
+            text = OraMessage(code);
+            if (text == QLatin1String("error")) {
+                text = QStringLiteral("Message %1 not found;  product=RDBMS; facility=ORA").arg(code);
+            }
+        }
+        return TPlValue::Str(OraErrorText(code, text));
+    }
     if (x.Handling.empty()) {
         return Errm ? TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"))
                     : TPlValue::Int(0);
@@ -779,6 +805,20 @@ TPlFlow TCSql::Exec(TPlExec &x)
 
 TPlFlow TCBlock::Exec(TPlExec &x)
 {
+    if (PlStackLow()) [[unlikely]] {
+        // deep recursion: the block goes on on a stack segment of its own, or fails as Oracle
+        // does when a session's memory for PL/SQL runs out
+        TPlFlow f = TPlFlow::flNormal;
+        if (!PlRunOnStackSegment([&] { f = ExecHere(x); })) {
+            PlThrow(6500, PlDefaultMessage(6500));
+        }
+        return f;
+    }
+    return ExecHere(x);
+}
+
+TPlFlow TCBlock::ExecHere(TPlExec &x)
+{
     if (!Autonomous) {
         return Run(x);
     }
@@ -875,7 +915,7 @@ TPlValue TCCall::Eval(TPlExec &x)
         x.BeforeStatement(Sub->Body->Line);
         f = Sub->Body->Exec(x);
     } catch (EPlRaise &e) {
-        e.Backtrace << QStringLiteral("ORA-06512: at line %1").arg(frame.Line);
+        PlAddBacktrace(e, QStringLiteral("ORA-06512: at line %1").arg(frame.Line));
         x.Frame = callerFrame;
         --x.Depth;
         throw;
@@ -981,8 +1021,15 @@ void PlsqlRunGuarded(const std::function<void()> &fn)
         fn();
     } catch (EPlRaise &e) {
         const bool user = e.ExcId != 0 && e.Code == 1;
-        QStringList lines;
-        lines << (user ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception") : e.Message) << e.Backtrace;
+        QStringList lines = (user ? QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception") : e.Message)
+                                .split(QLatin1Char('\n'));
+        lines << e.Backtrace;
+        // an error out of a deep recursion through SQL keeps the top of its stack, as Oracle's
+        // error stacks do, so that each level does not copy every line below it
+        constexpr qsizetype maxLines = 64;
+        if (lines.size() > maxLines) {
+            lines.resize(maxLines);
+        }
         throw EPlsqlRuntime{user ? 6510 : e.Code, lines.join(QLatin1Char('\n'))};
     }
 }

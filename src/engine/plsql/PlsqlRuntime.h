@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct sqlite3;
 
@@ -171,6 +172,10 @@ struct TPlExternalSub {
 using TPlExternalSubPtr = std::shared_ptr<TPlExternalSub>;
 
 // A package variable, constant or exception seen from outside the package.
+struct TPlVarType;
+struct TPlFrame;
+struct TCCursorDef;
+
 struct TPlExternalVar {
     bool Constant = false;
     bool IsException = false;
@@ -178,11 +183,35 @@ struct TPlExternalVar {
     int ExcId = 0;
     std::function<TPlValue(TPlsqlRunContext &)> Get;
     std::function<void(TPlsqlRunContext &, TPlValue &&)> Set;
+    // The variable itself, for paths into it (pkg.v(i) := x, pkg.v.DELETE(1), pkg.r.f), and its
+    // declared type; null where the variable has none (built-in packages' constants)
+    std::function<TPlValue *(TPlsqlRunContext &)> Ref;
+    std::shared_ptr<const TPlVarType> Type;
+    // An explicit cursor: the frame that holds its parameters and its definition, as the running
+    // package has them (the query may be defined in the package body)
+    std::function<std::pair<TPlFrame *, const TCCursorDef *>(TPlsqlRunContext &)> CursorHome;
 };
 using TPlExternalVarPtr = std::shared_ptr<TPlExternalVar>;
 
 struct TPlTypeInfo;
 struct TPlVarType;
+
+// A named subtype of package STANDARD that the type parser leaves as a user-defined name
+// (TIMESTAMP_UNCONSTRAINED, DSINTERVAL_UNCONSTRAINED, DBMS_ID, SIMPLE_DOUBLE ...), as the type
+// it stands for; *notNull for those declared NOT NULL. False when t names none of them.
+bool PlStandardSubtype(const TTypeSpec &t, TTypeSpec *base, bool *notNull = nullptr);
+
+// A parameter of a SQL built-in as package STANDARD declares it: its name and, when it may be
+// left out, the literal text of its default ("NULL", "1", "' '"; empty where a named argument
+// may leave it out only at the end).
+struct TPlStandardParam {
+    QString Name;
+    bool Defaulted = false;
+    QString Default;
+};
+// The parameters of the first overload of a built-in that has every one of the named ones;
+// false when STANDARD lists none.
+bool PlStandardParams(const QString &function, const QStringList &named, std::vector<TPlStandardParam> *params);
 
 // Names a unit uses that are not declared in it: stored code, built-in packages, tables.
 class TPlsqlResolver {
@@ -231,6 +260,8 @@ public:
     TPlExternalVarPtr Variable(const QString &name);
     // A type or subtype the package specification declares.
     bool ExportedType(const QString &name, TPlVarType &out) const;
+    // The declared type of a variable the unit declares.
+    bool ExportedVarType(const QString &name, TPlVarType &out) const;
     // Runs the package initialisation once for this unit's state.
     void Initialize(TPlsqlRunContext &context);
     // The lines of the package header (body false) or body that hold executable statements.

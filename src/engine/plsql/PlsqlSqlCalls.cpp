@@ -321,6 +321,12 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &key, int argc,
         throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
                                      .arg(key.section(QLatin1Char('.'), -1)));
     }
+    // a BOOLEAN bound by PL/SQL reaches SQL as 1 or 0: a BOOLEAN parameter takes it back
+    for (size_t p = 0; p < chosen->Params.size() && p < args.size(); ++p) {
+        if (chosen->Params[p].TypeClass == 3 && args[p].Kind == TPlValue::vkInt && (args[p].I == 0 || args[p].I == 1)) {
+            args[p] = TPlValue::Bool(args[p].I == 1);
+        }
+    }
     return chosen;
 }
 

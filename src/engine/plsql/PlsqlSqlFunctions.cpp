@@ -778,6 +778,21 @@ bool TPlCompiler::StaticSqlType(const TExprNode *e, TOraType &type)
     return false;
 }
 
+namespace {
+
+struct TCCompositeCast : TCExpr {
+    TCExprPtr Operand;
+    TPlVarType Type;
+    TPlValue Eval(TPlExec &x) override
+    {
+        TPlValue out;
+        PlCoerceInto(out, Type, Operand->Eval(x));
+        return out;
+    }
+};
+
+}  // namespace
+
 TCExprPtr TPlCompiler::CompileSqlBuiltin(const QString &nameIn, std::vector<const TExprNode *> args, int offset,
                                          std::function<TSqlCall(const QList<TOraType> &)> resolve)
 {
@@ -880,6 +895,17 @@ TCExprPtr TPlCompiler::CompileSqlForm(const TExprNode *e)
     }
     case TNodeKind::nkCast: {
         const auto *c = e->As<TCastExpr>();
+        if (c->Type.UserDefined && c->Operand && !c->Operand->As<TSubqueryExpr>()) {
+            // CAST(x AS t) of a record, collection or object type of PL/SQL (a package's among
+            // them): x as a value of t, CAST(NULL AS t) an atomically null one
+            const TPlVarType type = TypeOf(c->Type);
+            if (type.Kind == TPlTypeKind::tkComposite) {
+                auto cast = std::make_unique<TCCompositeCast>();
+                cast->Operand = CompileExpr(c->Operand.get());
+                cast->Type = type;
+                return cast;
+            }
+        }
         TOraType to;
         if (!TOraType::FromName(c->Type.Name, c->Type.Length.value_or(c->Type.Precision.value_or(-1)),
                                 c->Type.Length ? -1 : c->Type.Scale.value_or(-1), c->Type.Semantics == TCharSemantics::csChar, to)) {

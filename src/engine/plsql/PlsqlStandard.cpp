@@ -3,6 +3,7 @@
 // ALL_ARGUMENTS row per argument (position 0 is the result).
 
 #include "engine/plsql/PlsqlDictionary.h"
+#include "engine/plsql/PlsqlRuntime.h"
 
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
@@ -10,11 +11,14 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
 
-// One overload a line: NAME(ARG TYPE, ARG TYPE := ...) RESULT. ":=" marks a defaulted argument.
+// One overload a line: NAME(ARG TYPE, ARG TYPE := ...) RESULT. ":=" marks a defaulted argument,
+// followed by its default where a named argument may leave it out before a later one.
 const char *const kStandardSignatures[] = {
     // characters
     "ASCII(CH VARCHAR2) PLS_INTEGER",
@@ -23,10 +27,10 @@ const char *const kStandardSignatures[] = {
     "CONCAT(LEFT VARCHAR2, RIGHT VARCHAR2) VARCHAR2",
     "CONCAT(LEFT CLOB, RIGHT CLOB) CLOB",
     "INITCAP(STR1 VARCHAR2) VARCHAR2",
-    "INSTR(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER :=, NTH POSITIVE :=) PLS_INTEGER",
-    "INSTR(STR1 CLOB, STR2 CLOB, POS INTEGER :=, NTH POSITIVE :=) INTEGER",
-    "INSTRB(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER :=, NTH POSITIVE :=) PLS_INTEGER",
-    "INSTRC(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER :=, NTH POSITIVE :=) PLS_INTEGER",
+    "INSTR(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER := 1, NTH POSITIVE := 1) PLS_INTEGER",
+    "INSTR(STR1 CLOB, STR2 CLOB, POS INTEGER := 1, NTH POSITIVE := 1) INTEGER",
+    "INSTRB(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER := 1, NTH POSITIVE := 1) PLS_INTEGER",
+    "INSTRC(STR1 VARCHAR2, STR2 VARCHAR2, POS PLS_INTEGER := 1, NTH POSITIVE := 1) PLS_INTEGER",
     "LENGTH(CH VARCHAR2) NATURAL",
     "LENGTH(CH CLOB) INTEGER",
     "LENGTHB(CH VARCHAR2) NATURAL",
@@ -35,29 +39,29 @@ const char *const kStandardSignatures[] = {
     "LOWER(CL CLOB) CLOB",
     "LPAD(STR1 VARCHAR2, LEN PLS_INTEGER, PAD VARCHAR2) VARCHAR2",
     "LPAD(STR1 VARCHAR2, LEN PLS_INTEGER) VARCHAR2",
-    "LTRIM(STR1 VARCHAR2 :=, TSET VARCHAR2) VARCHAR2",
-    "LTRIM(STR1 VARCHAR2 :=) VARCHAR2",
+    "LTRIM(STR1 VARCHAR2 := ' ', TSET VARCHAR2) VARCHAR2",
+    "LTRIM(STR1 VARCHAR2 := ' ') VARCHAR2",
     "NCHR(N PLS_INTEGER) NVARCHAR2",
-    "NLS_INITCAP(CH VARCHAR2, PARMS VARCHAR2 :=) VARCHAR2",
-    "NLS_LOWER(CH VARCHAR2, PARMS VARCHAR2 :=) VARCHAR2",
-    "NLS_UPPER(CH VARCHAR2, PARMS VARCHAR2 :=) VARCHAR2",
-    "REGEXP_COUNT(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER :=, MODIFIER VARCHAR2 :=) PLS_INTEGER",
-    "REGEXP_INSTR(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER :=, OCCURRENCE PLS_INTEGER :=, "
-    "RETURNPARAM PLS_INTEGER :=, MODIFIER VARCHAR2 :=, SUBEXPRESSION PLS_INTEGER :=) PLS_INTEGER",
-    "REGEXP_LIKE(SRCSTR VARCHAR2, PATTERN VARCHAR2, MODIFIER VARCHAR2 :=) BOOLEAN",
-    "REGEXP_REPLACE(SRCSTR VARCHAR2, PATTERN VARCHAR2, REPLACESTR VARCHAR2 :=, POSITION PLS_INTEGER :=, "
-    "OCCURRENCE PLS_INTEGER :=, MODIFIER VARCHAR2 :=) VARCHAR2",
-    "REGEXP_SUBSTR(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER :=, OCCURRENCE PLS_INTEGER :=, "
-    "MODIFIER VARCHAR2 :=, SUBEXPRESSION PLS_INTEGER :=) VARCHAR2",
-    "REPLACE(SRCSTR VARCHAR2, OLDSUB VARCHAR2, NEWSUB VARCHAR2 :=) VARCHAR2",
-    "REPLACE(SRCSTR CLOB, OLDSUB CLOB, NEWSUB CLOB :=) CLOB",
+    "NLS_INITCAP(CH VARCHAR2, PARMS VARCHAR2 := NULL) VARCHAR2",
+    "NLS_LOWER(CH VARCHAR2, PARMS VARCHAR2 := NULL) VARCHAR2",
+    "NLS_UPPER(CH VARCHAR2, PARMS VARCHAR2 := NULL) VARCHAR2",
+    "REGEXP_COUNT(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER := 1, MODIFIER VARCHAR2 := NULL) PLS_INTEGER",
+    "REGEXP_INSTR(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER := 1, OCCURRENCE PLS_INTEGER := 1, "
+    "RETURNPARAM PLS_INTEGER := 0, MODIFIER VARCHAR2 := NULL, SUBEXPRESSION PLS_INTEGER := 0) PLS_INTEGER",
+    "REGEXP_LIKE(SRCSTR VARCHAR2, PATTERN VARCHAR2, MODIFIER VARCHAR2 := NULL) BOOLEAN",
+    "REGEXP_REPLACE(SRCSTR VARCHAR2, PATTERN VARCHAR2, REPLACESTR VARCHAR2 := NULL, POSITION PLS_INTEGER := 1, "
+    "OCCURRENCE PLS_INTEGER := 0, MODIFIER VARCHAR2 := NULL) VARCHAR2",
+    "REGEXP_SUBSTR(SRCSTR VARCHAR2, PATTERN VARCHAR2, POSITION PLS_INTEGER := 1, OCCURRENCE PLS_INTEGER := 1, "
+    "MODIFIER VARCHAR2 := NULL, SUBEXPRESSION PLS_INTEGER := 0) VARCHAR2",
+    "REPLACE(SRCSTR VARCHAR2, OLDSUB VARCHAR2, NEWSUB VARCHAR2 := NULL) VARCHAR2",
+    "REPLACE(SRCSTR CLOB, OLDSUB CLOB, NEWSUB CLOB := NULL) CLOB",
     "REVERSE(CH VARCHAR2) VARCHAR2",
     "RPAD(STR1 VARCHAR2, LEN PLS_INTEGER, PAD VARCHAR2) VARCHAR2",
     "RPAD(STR1 VARCHAR2, LEN PLS_INTEGER) VARCHAR2",
-    "RTRIM(STR1 VARCHAR2 :=, TSET VARCHAR2) VARCHAR2",
-    "RTRIM(STR1 VARCHAR2 :=) VARCHAR2",
+    "RTRIM(STR1 VARCHAR2 := ' ', TSET VARCHAR2) VARCHAR2",
+    "RTRIM(STR1 VARCHAR2 := ' ') VARCHAR2",
     "SOUNDEX(CH VARCHAR2) VARCHAR2",
-    "SUBSTR(STR1 VARCHAR2, POS PLS_INTEGER, LEN PLS_INTEGER :=) VARCHAR2",
+    "SUBSTR(STR1 VARCHAR2, POS PLS_INTEGER, LEN PLS_INTEGER := 2147483647) VARCHAR2",
     "SUBSTR(STR1 CLOB, POS NUMBER, LEN NUMBER :=) CLOB",
     "SUBSTRB(STR1 VARCHAR2, POS PLS_INTEGER, LEN PLS_INTEGER :=) VARCHAR2",
     "SUBSTRC(STR1 VARCHAR2, POS PLS_INTEGER, LEN PLS_INTEGER :=) VARCHAR2",
@@ -160,7 +164,7 @@ const char *const kStandardSignatures[] = {
     // the session
     "EMPTY_BLOB BLOB",
     "EMPTY_CLOB CLOB",
-    "SYS_CONTEXT(NAMESPACE VARCHAR2, ATTRIBUTE VARCHAR2, NEWOPTIONAL VARCHAR2 :=) VARCHAR2",
+    "SYS_CONTEXT(NAMESPACE VARCHAR2, ATTRIBUTE VARCHAR2, NEWOPTIONAL VARCHAR2 := NULL) VARCHAR2",
     "SYS_GUID RAW",
     "UID PLS_INTEGER",
     "USER VARCHAR2",
@@ -189,6 +193,99 @@ QString StdDataType(const QString &t)
 }
 
 } // namespace
+
+bool PlStandardParams(const QString &function, const QStringList &named, std::vector<TPlStandardParam> *params)
+{
+    static const QRegularExpression lineRe(QStringLiteral("^([A-Z_0-9]+)(?:\\((.*)\\))? (.+)$"));
+    for (const char *line : kStandardSignatures) {
+        const QString text = QString::fromLatin1(line);
+        if (!text.startsWith(function) || !text.mid(function.size()).startsWith(QLatin1Char('('))) {
+            continue;
+        }
+        const auto m = lineRe.match(text);
+        std::vector<TPlStandardParam> list;
+        for (const QString &param : m.captured(2).split(QStringLiteral(", "))) {
+            TPlStandardParam p;
+            QString decl = param.trimmed();
+            const qsizetype assign = decl.indexOf(QLatin1String(":="));
+            if (assign >= 0) {
+                p.Defaulted = true;
+                p.Default = decl.mid(assign + 2).trimmed();
+                decl = decl.left(assign).trimmed();
+            }
+            p.Name = decl.left(decl.indexOf(QLatin1Char(' ')));
+            list.push_back(p);
+        }
+        const bool all = std::all_of(named.begin(), named.end(), [&](const QString &n) {
+            return std::any_of(list.begin(), list.end(), [&](const TPlStandardParam &p) { return p.Name == n; });
+        });
+        if (all) {
+            *params = std::move(list);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlStandardSubtype(const TTypeSpec &t, TTypeSpec *base, bool *notNull)
+{
+    if (!t.UserDefined || t.IsRef || !t.Attribute.isEmpty()) {
+        return false;
+    }
+    // NAME, STANDARD.NAME or SYS.STANDARD.NAME
+    if (!t.Middle.IsEmpty() ? (t.Middle.Name != QLatin1String("STANDARD") || t.Schema.Name != QLatin1String("SYS"))
+                            : (!t.Schema.IsEmpty() && t.Schema.Name != QLatin1String("STANDARD"))) {
+        return false;
+    }
+    struct TSubtype {
+        const char *Name;
+        const char *Base;
+        int Length;     // strings
+        int Precision;  // interval leading precision
+        int Fraction;   // fractional seconds
+        bool NotNull;
+    };
+    static const TSubtype subtypes[] = {
+        {"TIME_UNCONSTRAINED", "TIMESTAMP", 0, 0, 9, false},
+        {"TIME_TZ_UNCONSTRAINED", "TIMESTAMP WITH TIME ZONE", 0, 0, 9, false},
+        {"TIMESTAMP_UNCONSTRAINED", "TIMESTAMP", 0, 0, 9, false},
+        {"TIMESTAMP_TZ_UNCONSTRAINED", "TIMESTAMP WITH TIME ZONE", 0, 0, 9, false},
+        {"TIMESTAMP_LTZ_UNCONSTRAINED", "TIMESTAMP WITH LOCAL TIME ZONE", 0, 0, 9, false},
+        {"YMINTERVAL_UNCONSTRAINED", "INTERVAL YEAR TO MONTH", 0, 9, 0, false},
+        {"DSINTERVAL_UNCONSTRAINED", "INTERVAL DAY TO SECOND", 0, 9, 9, false},
+        {"DBMS_ID", "VARCHAR2", 128, 0, 0, false},
+        {"DBMS_ID_30", "VARCHAR2", 30, 0, 0, false},
+        {"DBMS_QUOTED_ID", "VARCHAR2", 130, 0, 0, false},
+        {"DBMS_QUOTED_ID_30", "VARCHAR2", 32, 0, 0, false},
+        {"SIMPLE_FLOAT", "BINARY_FLOAT", 0, 0, 0, true},
+        {"SIMPLE_DOUBLE", "BINARY_DOUBLE", 0, 0, 0, true},
+    };
+    for (const TSubtype &s : subtypes) {
+        if (t.Name != QLatin1String(s.Name)) {
+            continue;
+        }
+        TTypeSpec b;
+        b.Name = QString::fromLatin1(s.Base);
+        if (s.Length) {
+            b.Length = s.Length;
+        }
+        if (s.Precision) {
+            b.Precision = s.Precision;
+        }
+        if (s.Fraction) {
+            b.FractionalPrecision = s.Fraction;
+        }
+        b.Offset = t.Offset;
+        b.SourceLength = t.SourceLength;
+        b.Text = t.Text;
+        *base = std::move(b);
+        if (notNull) {
+            *notNull = s.NotNull;
+        }
+        return true;
+    }
+    return false;
+}
 
 void PlsqlBuildStandardPackage(TCatalog &cat)
 {
@@ -237,9 +334,10 @@ void PlsqlBuildStandardPackage(TCatalog &cat)
             const QStringList params = m.captured(2).split(QStringLiteral(", "));
             for (int i = 0; i < params.size(); ++i) {
                 QString p = params[i].trimmed();
-                const bool defaulted = p.endsWith(QLatin1String(":="));
+                const qsizetype assign = p.indexOf(QLatin1String(":="));
+                const bool defaulted = assign >= 0;
                 if (defaulted) {
-                    p = p.chopped(2).trimmed();
+                    p = p.left(assign).trimmed();
                 }
                 const int space = int(p.indexOf(QLatin1Char(' ')));
                 addArg(p.left(space), i + 1, p.mid(space + 1), defaulted, "IN");

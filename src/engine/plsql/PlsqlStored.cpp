@@ -289,7 +289,8 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
     }
     auto typeRow = [&](const TTypeSpec &t, QVariant &dataType, QVariant &length, QVariant &precision, QVariant &scale,
                        QVariant &typeName, QVariant &plsType) {
-        const QString n = t.Name;
+        TTypeSpec standard;
+        const QString n = PlStandardSubtype(t, &standard) ? standard.Name : t.Name;
         plsType = n;
         if (!t.Attribute.isEmpty()) {
             dataType = QVariant();
@@ -308,7 +309,7 @@ void StWriteSignatures(sqlite3 *db, const TStObject &obj, const TStParsed &parse
             dataType = QStringLiteral("NUMBER");
         } else if (n == QLatin1String("STRING") || n == QLatin1String("VARCHAR")) {
             dataType = QStringLiteral("VARCHAR2");
-        } else if (t.UserDefined) {
+        } else if (t.UserDefined && n == t.Name) {
             dataType = QStringLiteral("PL/SQL RECORD");
             typeName = n;
             plsType = QVariant();

@@ -116,6 +116,8 @@ public:
     TSessionImpl &S;
     QString CcFlags() override { return S.PlsqlCcFlags; }
     bool FindPackageType(const QStringList &parts, TPlVarType &out) override;
+    // The package header of entry compiled alone (once): the types and variables other code uses.
+    TPlsqlUnit *SpecTypes(TStEntry &entry, const QString &key);
     std::optional<QVariant> PackageConstant(const QStringList &parts) override;
     QStringList TableColumns(const QStringList &parts) override
     {

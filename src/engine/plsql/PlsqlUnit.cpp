@@ -190,7 +190,7 @@ public:
             Init->Exec(x);
         } catch (EPlRaise &e) {
             Initialized = false;
-            e.Backtrace << AtLine(Frame.Line);
+            PlAddBacktrace(e, AtLine(Frame.Line));
             throw;
         }
     }
@@ -220,7 +220,7 @@ public:
                 }
             }
         } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
+            PlAddBacktrace(e, AtLine(frame.Line));
             throw;
         }
         if (!sub->Body) {
@@ -233,7 +233,7 @@ public:
             x.BeforeStatement(sub->Body->Line);
             f = sub->Body->Exec(x);
         } catch (EPlRaise &e) {
-            e.Backtrace << AtLine(frame.Line);
+            PlAddBacktrace(e, AtLine(frame.Line));
             throw;
         }
         TPlValue result;
@@ -631,6 +631,16 @@ bool TPlsqlUnit::ExportedType(const QString &name, TPlVarType &out) const
     return true;
 }
 
+bool TPlsqlUnit::ExportedVarType(const QString &name, TPlVarType &out) const
+{
+    auto it = FImpl->Vars.find(name);
+    if (it == FImpl->Vars.end()) {
+        return false;
+    }
+    out = it->second.Type;
+    return true;
+}
+
 TPlExternalVarPtr TPlsqlUnit::Variable(const QString &name)
 {
     TPlsqlUnitImpl *impl = FImpl.get();
@@ -656,6 +666,17 @@ TPlExternalVarPtr TPlsqlUnit::Variable(const QString &name)
         impl->EnsureInit(ctx);
         PlCoerceInto(impl->Frame.Slots[size_t(info.Slot)], info.Type, std::move(value));
     };
+    v->Ref = [impl, info](TPlsqlRunContext &ctx) {
+        impl->EnsureInit(ctx);
+        return &impl->Frame.Slots[size_t(info.Slot)];
+    };
+    v->Type = std::make_shared<const TPlVarType>(info.Type);
+    if (info.Type.Kind == TPlTypeKind::tkComposite && info.Type.Composite && info.Type.Composite->Cursor) {
+        v->CursorHome = [impl, info](TPlsqlRunContext &ctx) {
+            impl->EnsureInit(ctx);
+            return std::make_pair(&impl->Frame, static_cast<const TCCursorDef *>(info.Type.Composite->Cursor.get()));
+        };
+    }
     return v;
 }
 

@@ -440,6 +440,7 @@ struct TFunctionCallExpr : TExprNode {
     bool All = false;        // SUM(ALL x)
     bool Star = false;       // COUNT(*)
     bool IgnoreNulls = false;   // FIRST_VALUE(x IGNORE NULLS), LAG(x) IGNORE NULLS
+    bool FromLast = false;      // NTH_VALUE(x, n) FROM LAST
     bool RespectNulls = false;
     TOrderList WithinGroup;     // LISTAGG(..) WITHIN GROUP (ORDER BY ..)
     bool HasWithinGroup = false;
@@ -628,6 +629,10 @@ struct TJoinRef : TTableRef {
     TTableRefPtr Right;
     TExprPtr On;                // may be null
     std::vector<TIdent> Using;  // USING (a, b)
+    // A partitioned outer join: left PARTITION BY (..) RIGHT JOIN right, or left LEFT JOIN right
+    // PARTITION BY (..)
+    TExprList LeftPartitionBy;
+    TExprList RightPartitionBy;
 };
 
 struct TSelectItem {

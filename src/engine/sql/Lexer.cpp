@@ -413,6 +413,27 @@ private:
             FPos += 2;
             return true;
         };
+        // Oracle also takes a compound operator written with blanks inside (| |, < >, ! =, > =):
+        // the first character, blanks on the same line, then the one that completes it.
+        if ((n == u' ' || n == u'\t') && (c == u'|' || c == u'!' || c == u'^' || c == u'~' || c == u'<' || c == u'>')) {
+            int p = FPos + 1;
+            while (p < FLen && (FSql[p] == u' ' || FSql[p] == u'\t')) {
+                ++p;
+            }
+            const QChar m = At(p);
+            const char *text = c == u'|' && m == u'|'                                  ? "||"
+                               : (c == u'!' || c == u'^' || c == u'~') && m == u'='    ? "!="
+                               : c == u'<' && m == u'>'                                ? "!="
+                               : c == u'<' && m == u'='                                ? "<="
+                               : c == u'>' && m == u'='                                ? ">="
+                                                                                       : nullptr;
+            // not the start of another compound operator (a > => b stays as it is)
+            if (text != nullptr && !(m == u'=' && At(p + 1) == u'>')) {
+                tok.Text = SqlLexOperatorText(QLatin1String(text));
+                FPos = p + 1;
+                return true;
+            }
+        }
         switch (c.unicode()) {
         case u'|':
             if (n == u'|') {

@@ -322,6 +322,9 @@ TStatementPtr TSqlParser::ParseStatementBody()
         stmt = ParseAnalyze();
     } else if (IsWord("DECLARE") || IsWord("BEGIN") || IsOp("<<")) {
         stmt = ParseAnonymousBlock();
+    } else if ((IsWord("ASSOCIATE") || IsWord("DISASSOCIATE")) && IsWord("STATISTICS", 1)) {
+        // extensible optimizer statistics types are not modelled
+        FailAt(ora::UnimplementedFeature, Current().Text.toUpper() + QStringLiteral(" STATISTICS"));
     } else {
         FailAt(ora::InvalidSqlStatement);
     }
@@ -951,8 +954,31 @@ TTableRefPtr TSqlParser::ParseFromItem()
     TDepthGuard guard(*this);
     const int start = Current().Offset;
     TTableRefPtr left = ParsePivotTail(ParseFromTable());
+    // the query_partition_clause of a partitioned outer join: PARTITION BY (a, b) or a, b
+    const auto partitionBy = [&]() {
+        TExprList list;
+        if (!IsWord("PARTITION") || !IsWord("BY", 1)) {
+            return list;
+        }
+        Advance();
+        Advance();
+        if (AcceptOp("(")) {
+            list.push_back(ParseExpr());
+            while (AcceptOp(",")) {
+                list.push_back(ParseExpr());
+            }
+            ExpectOp(")");
+        } else {
+            list.push_back(ParseExpr());
+            while (AcceptOp(",")) {
+                list.push_back(ParseExpr());
+            }
+        }
+        return list;
+    };
     int joins = 0;
     while (true) {
+        TExprList leftPartition = partitionBy();
         if (FDepth + joins > MaxDepth) {
             FailAt(ora::NestedTooDeeply, QString::number(MaxDepth));
         }
@@ -977,7 +1003,7 @@ TTableRefPtr TSqlParser::ParseFromItem()
             kind = TJoinKind::jkCross;
         }
         if (!IsWord("JOIN")) {
-            if (FPos != save) {
+            if (FPos != save || !leftPartition.empty()) {
                 FailAt(ora::MissingKeyword);
             }
             break;
@@ -988,6 +1014,8 @@ TTableRefPtr TSqlParser::ParseFromItem()
         join->Natural = natural;
         join->Left = std::move(left);
         join->Right = ParsePivotTail(ParseFromTable());
+        join->LeftPartitionBy = std::move(leftPartition);
+        join->RightPartitionBy = partitionBy();
         if (kind != TJoinKind::jkCross && !natural) {
             if (AcceptWord("ON")) {
                 join->On = ParseExpr();

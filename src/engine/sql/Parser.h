@@ -178,6 +178,10 @@ private:
     TStatementPtr ParseCreate();
     TStatementPtr ParseAlter();
     TStatementPtr ParseDrop();
+    // CREATE / ALTER / DROP of a kind of object the engine does not model (analytic views,
+    // attribute dimensions, hierarchies, lockdown profiles, audit policies, flashback archives,
+    // disk groups, pluggable databases, restore points, editions): ORA-03001 naming the kind.
+    void RefuseUnmodelledKind(const char *verb) const;
     TStatementPtr ParseCreateTable(int start, bool globalTemporary, bool privateTemporary);
     void ParseRelationalProperties(TCreateTableStmt &stmt);
     TColumnDef ParseColumnDef(bool forModify);

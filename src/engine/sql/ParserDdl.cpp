@@ -197,6 +197,7 @@ TStatementPtr TSqlParser::ParseCreate()
         if (AtEnd()) {
             FailAt(ora::InvalidCreateCommand);
         }
+        RefuseUnmodelledKind("CREATE");
         FailAt(ora::InvalidCreateCommand);
     }
     return stmt;
@@ -269,7 +270,33 @@ TStatementPtr TSqlParser::ParseAlter()
         }
         return as;
     }
+    RefuseUnmodelledKind("ALTER");
     FailAt(ora::InvalidAlterCommand);
+}
+
+void TSqlParser::RefuseUnmodelledKind(const char *verb) const
+{
+    static const std::vector<std::pair<QStringList, const char *>> kinds = {
+        {{QStringLiteral("ANALYTIC"), QStringLiteral("VIEW")}, "ANALYTIC VIEW"},
+        {{QStringLiteral("ATTRIBUTE"), QStringLiteral("DIMENSION")}, "ATTRIBUTE DIMENSION"},
+        {{QStringLiteral("HIERARCHY")}, "HIERARCHY"},
+        {{QStringLiteral("LOCKDOWN"), QStringLiteral("PROFILE")}, "LOCKDOWN PROFILE"},
+        {{QStringLiteral("AUDIT"), QStringLiteral("POLICY")}, "AUDIT POLICY"},
+        {{QStringLiteral("FLASHBACK"), QStringLiteral("ARCHIVE")}, "FLASHBACK ARCHIVE"},
+        {{QStringLiteral("DISKGROUP")}, "DISKGROUP"},
+        {{QStringLiteral("PLUGGABLE"), QStringLiteral("DATABASE")}, "PLUGGABLE DATABASE"},
+        {{QStringLiteral("RESTORE"), QStringLiteral("POINT")}, "RESTORE POINT"},
+        {{QStringLiteral("EDITION")}, "EDITION"},
+    };
+    for (const auto &[words, kind] : kinds) {
+        bool match = true;
+        for (int i = 0; i < words.size() && match; ++i) {
+            match = IsWord(words[i].toLatin1().constData(), i);
+        }
+        if (match) {
+            FailAt(ora::UnimplementedFeature, QStringLiteral("%1 %2").arg(QLatin1String(verb), QLatin1String(kind)));
+        }
+    }
 }
 
 // ANALYZE TABLE | INDEX | CLUSTER [schema.]name [PARTITION (p) | SUBPARTITION (p)] action
@@ -450,6 +477,7 @@ TStatementPtr TSqlParser::ParseDrop()
         type = QStringLiteral("JAVA ") + Current().Text;
         Advance();
     } else {
+        RefuseUnmodelledKind("DROP");
         FailAt(ora::InvalidDropOption);
     }
     drop->ObjectType = type;
@@ -562,7 +590,7 @@ TStatementPtr TSqlParser::ParseAlterIndex(int start)
         if (!ParsePhysicalClause(ai->Physical, false)) {
             if (SqlDdlWordIn(Current(), {"VISIBLE", "INVISIBLE", "COMPILE", "ENABLE", "DISABLE",
                                          "UNUSABLE", "USABLE", "MONITORING", "NOMONITORING",
-                                         "USAGE", "COALESCE", "CLEANUP", "SHRINK", "SPACE",
+                                         "USAGE", "COALESCE", "CLEANUP", "SHRINK", "SPACE", "COMPACT", "CASCADE",
                                          "ALLOCATE", "DEALLOCATE", "UNUSED", "UPDATE", "BLOCK",
                                          "REFERENCES", "ONLINE", "PARAMETERS", "KEEP", "EXTENT"})) {
                 Advance();

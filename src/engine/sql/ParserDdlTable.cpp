@@ -228,6 +228,9 @@ void TSqlParser::ParseColumnAttributes(TColumnDef &col, bool forModify)
                 Advance();
                 ParseIdentityOptions(col.IdentityOptions);
                 ExpectOp(")");
+            } else {
+                // the options without parentheses, as DBMS_METADATA writes them
+                ParseIdentityOptions(col.IdentityOptions);
             }
             continue;
         }
@@ -597,6 +600,28 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
             SkipBalanced();
         } else {
             optionalNumber();
+            if (AcceptWord("INSTANCES")) {  // the older PARALLEL n INSTANCES m
+                if (!AcceptWord("DEFAULT")) {
+                    optionalNumber();
+                }
+            }
+        }
+    } else if (word == QLatin1String("COLUMN") && Peek(1).IsIdent() &&
+               (IsWord("SUBSTITUTABLE", 2) || (IsWord("NOT", 2) && IsWord("SUBSTITUTABLE", 3)) || IsWord("IS", 2))) {
+        // COLUMN c [NOT] SUBSTITUTABLE AT ALL LEVELS | COLUMN c IS OF [TYPE] (ONLY t): the
+        // instances an object column may hold; the column takes the type's instances as declared
+        Advance();
+        ParseIdentifier();
+        if (AcceptWord("IS")) {
+            ExpectWord("OF");
+            AcceptWord("TYPE");
+            SkipBalanced();
+        } else {
+            AcceptWord("NOT");
+            ExpectWord("SUBSTITUTABLE");
+            ExpectWord("AT");
+            ExpectWord("ALL");
+            ExpectWord("LEVELS");
         }
     } else if (word == QLatin1String("ORGANIZATION")) {
         Advance();
@@ -754,7 +779,13 @@ std::unique_ptr<TPartitionSpec> TSqlParser::ParsePartitionBy(int start)
     if (IsOp("(")) {
         spec->Columns = ParseIdentList();
     }
-    if (AcceptWord("INTERVAL")) {
+    if (spec->Method.compare(QLatin1String("LIST"), Qt::CaseInsensitive) == 0 && AcceptWord("AUTOMATIC")) {
+        spec->Interval = QStringLiteral("AUTOMATIC");
+        if (AcceptWord("STORE")) {
+            ExpectWord("IN");
+            SkipBalanced();
+        }
+    } else if (AcceptWord("INTERVAL")) {
         const int is = Current().Offset;
         SkipBalanced();
         spec->Interval = SourceText(is + 1, PrevEnd() - 1).trimmed();

@@ -47,6 +47,10 @@ TQualifiedName TSqlParser::ParseQualifiedName()
 {
     TQualifiedName name;
     name.Offset = Current().Offset;
+    if (Current().Kind == TTokenKind::tkBind) {
+        // a bind names no column (INSERT INTO t (:c), UPDATE t SET :c = ..)
+        FailAt(ora::InvalidColumnSpec);
+    }
     name.Parts.push_back(ParseIdentifier());
     while (IsOp(".")) {
         Advance();

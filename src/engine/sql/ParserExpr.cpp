@@ -584,6 +584,16 @@ TExprPtr TSqlParser::ParsePrimary()
         if (w == QLatin1String("TREAT")) {
             return ParseTreat();
         }
+        if (w == QLatin1String("APPROX_RANK")) {
+            // APPROX_RANK([PARTITION BY ..] ORDER BY .. DESC): its clause is a window's
+            auto call = std::make_unique<TFunctionCallExpr>();
+            call->Name.push_back(SqlIdentFromToken(Current()));
+            call->Offset = start;
+            call->HasParens = true;
+            Advance();
+            call->Over = ParseWindowSpec();
+            return Finish(std::move(call), start);
+        }
         if (w == QLatin1String("SET")) {
             // SET(nested_table): its distinct elements (SET is a reserved word elsewhere)
             Advance();
@@ -634,6 +644,11 @@ TExprPtr TSqlParser::ParsePrimary()
     }
     if (w == QLatin1String("DEFAULT")) {
         FailAt(ora::MissingExpression);
+    }
+    // NEW type(args): a constructor call, NEW changing nothing
+    if (w == QLatin1String("NEW") && Peek(1).IsIdent() && (Peek(2).IsOp("(") || Peek(2).IsOp("."))) {
+        Advance();
+        return ParseNameOrCall();
     }
     // PL/SQL code may name its variables with words only SQL reserves (DATE, COMMENT, NUMBER)
     if (IsReservedWord(w) && SqlPseudoColumnOf(w, true) == TPseudoColumn::pcNone &&
@@ -768,7 +783,20 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
                 Advance();
                 Advance();
             }
+            const int argStart = Current().Offset;
             arg.Value = ParseExpr();
+            if (FAllowSelectInto && arg.Name.IsEmpty() && AcceptOp("=>")) {
+                // PL/SQL's qualified expression of an associative array, t(key => value, ..): the
+                // argument is a call named "=>" of the key and the value
+                auto pair = std::make_unique<TFunctionCallExpr>();
+                TIdent op;
+                op.Name = QStringLiteral("=>");
+                pair->Name.push_back(op);
+                pair->HasParens = true;
+                pair->Args.push_back(TFunctionArg{TIdent(), std::move(arg.Value)});
+                pair->Args.push_back(TFunctionArg{TIdent(), ParseExpr()});
+                arg.Value = Finish(std::move(pair), argStart);
+            }
             call->Args.push_back(std::move(arg));
             if (IsWord("IGNORE") && IsWord("NULLS", 1)) {
                 Advance();
@@ -891,6 +919,11 @@ void TSqlParser::ParseAnalyticTail(TFunctionCallExpr &call)
         ExpectWord("BY");
         call.Keep->OrderBy = ParseOrderByList();
         ExpectOp(")");
+    }
+    if (IsWord("FROM") && (IsWord("FIRST", 1) || IsWord("LAST", 1)) && call.FunctionName().compare(QLatin1String("NTH_VALUE"), Qt::CaseInsensitive) == 0) {
+        Advance();
+        call.FromLast = IsWord("LAST");
+        Advance();
     }
     if (IsWord("IGNORE") && IsWord("NULLS", 1)) {
         Advance();

@@ -66,7 +66,7 @@ QString OraMessageText(int oraCode, const QString &arg)
     case ora::StringNotTerminated:
         return QStringLiteral("quoted string not properly terminated");
     case ora::UnimplementedFeature:
-        return QStringLiteral("unimplemented feature");
+        return arg.isEmpty() ? QStringLiteral("unimplemented feature") : QStringLiteral("unimplemented feature: %1").arg(arg);
     case ora::PivotNeedsAggregate:
         return QStringLiteral("expect aggregate function inside pivot operation");
     case ora::NestedTooDeeply:

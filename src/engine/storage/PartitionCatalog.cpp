@@ -455,11 +455,45 @@ void PartIntervalFn(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3 *db = sqlite3_context_db_handle(ctx);
     try {
         const long long tableId = sqlite3_value_int64(argv[0]);
-        if (argc < 2 || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        if (argc < 2) {
             sqlite3_result_null(ctx);
             return;
         }
         const auto scheme = LoadScheme(db, tableId);
+        if (scheme && scheme->Method == QLatin1String("LIST") && scheme->Interval == QLatin1String("AUTOMATIC") &&
+            scheme->Keys.size() == 1) {
+            // LIST AUTOMATIC: a value no partition lists gets a partition of its own
+            QString value;
+            switch (sqlite3_value_type(argv[1])) {
+            case SQLITE_NULL:
+                value = QStringLiteral("NULL");
+                break;
+            case SQLITE_INTEGER:
+                value = QString::number(sqlite3_value_int64(argv[1]));
+                break;
+            case SQLITE_FLOAT:
+                value = QString::number(sqlite3_value_double(argv[1]), 'g', 17);
+                break;
+            default:
+                value = SqlText(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[1]))));
+                break;
+            }
+            int last = 0;
+            for (const TPart &p : scheme->Parts) {
+                if (p.Bound.contains(value)) {
+                    sqlite3_result_int64(ctx, p.Position);
+                    return;
+                }
+                last = std::max(last, p.Position);
+            }
+            InsertPart(db, tableId, 0, NewSystemName(db, false), last + 1, HighValueItem(scheme->Keys[0], value, value), {value}, true);
+            sqlite3_result_int64(ctx, last + 1);
+            return;
+        }
+        if (sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
         if (!scheme || scheme->Parts.empty() || scheme->Keys.size() != 1) {
             sqlite3_result_null(ctx);
             return;

@@ -1,6 +1,9 @@
 #pragma once
 
-// EXPLAIN PLAN: fills a plan table of Oracle's layout from SQLite's query plan.
+// EXPLAIN PLAN: fills a plan table of Oracle's layout from SQLite's query plan. The plan is a
+// tree of Oracle's row sources (joins over their inputs, sorts over what they sort), with rows,
+// bytes and cost estimated from the optimizer statistics DBMS_STATS gathers, or from a count
+// of the table's rows where it has none.
 
 #include "engine/sql/Ast.h"
 
@@ -19,6 +22,9 @@ struct TPlanRow {
     int Depth = 0;
     int Position = 1;
     QString Operation, Options, Owner, Object, Alias, ObjectType, Access;
+    // The optimizer's estimates: rows, bytes and cost of the step with all it reads; -1 where
+    // there is none.
+    long long Cardinality = -1, Bytes = -1, Cost = -1;
 };
 
 // The plan lines of a SELECT or DML statement as the session would run it. Throws EEngineError.

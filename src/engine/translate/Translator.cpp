@@ -286,6 +286,54 @@ void TTranslator::CheckObjectPrivilege(TSessionImpl &session, long long objectId
     throw EEngineError(942, QStringLiteral("table or view does not exist"), offset);
 }
 
+void TTranslator::CheckReferencesPrivilege(TSessionImpl &session, long long parentId, const QString &parentOwner,
+                                           const QString &childOwner, QStringList columns, int offset)
+{
+    if (parentOwner == childOwner) {
+        return;
+    }
+    if (columns.isEmpty()) {
+        TSqlStmt key(session.Conn, QStringLiteral("SELECT cc.column_name FROM brv_constraints c JOIN brv_cons_columns cc "
+                                                  "ON cc.con_id = c.con_id WHERE c.obj_id = ? AND c.constraint_type = 'P' "
+                                                  "ORDER BY cc.position"));
+        key.Bind(1, parentId);
+        while (key.Step()) {
+            columns << key.Text(0);
+        }
+    }
+    const QString grantee = QStringLiteral("(grantee = ?1 OR grantee = 'PUBLIC')");
+    const bool whole = SqlScalar(session.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ?2 AND privilege = "
+                                                              "'REFERENCES' AND column_name IS NULL AND ") + grantee,
+                                 {childOwner, parentId}).isValid();
+    if (whole) {
+        return;
+    }
+    bool eachColumn = !columns.isEmpty();
+    for (const QString &column : columns) {
+        if (!SqlScalar(session.Conn, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ?2 AND privilege = "
+                                                    "'REFERENCES' AND column_name = ?3 AND ") + grantee,
+                       {childOwner, parentId, column}).isValid()) {
+            eachColumn = false;
+            break;
+        }
+    }
+    if (eachColumn) {
+        return;
+    }
+    // A session that cannot see the parent table at all is told it does not exist.
+    const QString sql = QLatin1String(kTrRolesCte) + QStringLiteral(
+        "SELECT 1 FROM brv_tab_privs WHERE obj_id = ?2 AND (grantee = ?1 OR grantee = 'PUBLIC' OR "
+        "grantee IN (SELECT role FROM r))");
+    const bool sees = parentOwner == session.User || SqlScalar(session.Conn, sql, {session.User, parentId}).isValid() ||
+                      session.HasSystemPrivilege(QStringLiteral("SELECT ANY TABLE")) ||
+                      session.HasSystemPrivilege(QStringLiteral("CREATE ANY TABLE")) ||
+                      session.HasSystemPrivilege(QStringLiteral("ALTER ANY TABLE"));
+    if (!sees) {
+        throw EEngineError(942, QStringLiteral("table or view does not exist"), offset);
+    }
+    throw EEngineError(1031, QStringLiteral("insufficient privileges"), offset);
+}
+
 TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const QString &privilege)
 {
     TCatalog cat(FSession.Conn);

@@ -62,6 +62,12 @@ public:
     // Checks that the session may use an object; throws ORA-00942 / ORA-01031.
     static void CheckObjectPrivilege(TSessionImpl &session, long long objectId, const QString &owner,
                                      const QString &privilege, int offset);
+    // Checks that the owner of a new foreign key's table may reference the parent table's
+    // columns (its primary key when none are named): the owner of both tables may; any other
+    // owner needs REFERENCES, granted to it or to PUBLIC (never through a role), on the table or
+    // on each column. Throws ORA-01031, or ORA-00942 when the session cannot see the table.
+    static void CheckReferencesPrivilege(TSessionImpl &session, long long parentId, const QString &parentOwner,
+                                         const QString &childOwner, QStringList columns, int offset);
 
     struct TColumn {
         QString Name;
@@ -112,6 +118,10 @@ public:
         const TGroupingInfo *GroupingSets = nullptr;  // the block's grouping, for GROUPING()
         QString IsLeafSql;   // CONNECT_BY_ISLEAF / CONNECT_BY_ISCYCLE in a hierarchical query
         QString IsCycleSql;
+        // the query block's FROM and WHERE as SQL and its GROUP BY, for APPROX_RANK
+        QString BlockFromSql;
+        QString BlockWhereSql;
+        const std::vector<TGroupingElement> *BlockGroupBy = nullptr;
     };
     struct TExpr {
         QString Sql;
@@ -157,6 +167,8 @@ private:
     TQuery SelectBlock(const TSelectNode &select, TScope *parent, bool positionalNames);
     TQuery HierarchicalSelect(const TSelectNode &select, TScope *parent, bool positionalNames);
     QString FromItem(const TTableRef &ref, TScope &scope);
+    QString PartitionedOuterJoin(const TJoinRef &join, const QString &left, const QString &right, size_t firstItem,
+                                 size_t leftCount, TScope &scope);
     QString PivotItem(const TPivotRef &pivot, TScope &scope);
     QString JsonTableItem(const TJsonTableRef &table, TScope &scope);
     QString XmlTableItem(const TXmlTableRef &table, TScope &scope);  // TranslatorXml.cpp
@@ -183,6 +195,8 @@ private:
     TExpr Expr(const TExprNode &node, TScope &scope);
     TExpr PlainExpr(const TExprNode &node, TScope &scope);
     TExpr GroupingCall(const TFunctionCallExpr &call, const QString &name, TScope &scope);
+    TExpr HypotheticalRank(const TFunctionCallExpr &call, const QString &name, TScope &scope);
+    TExpr ApproxRank(const TFunctionCallExpr &call, TScope &scope);
     TExpr ColumnRef(const TColumnRefExpr &ref, TScope &scope);
     TExpr FunctionCall(const TFunctionCallExpr &call, TScope &scope);
     // AT TIME ZONE, AT LOCAL, COLLATE and the interval expressions; nullopt for other calls
@@ -214,7 +228,7 @@ private:
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);
-    QString WindowSpec(const TWindowSpec &spec, TScope &scope);
+    QString WindowSpec(const TWindowSpec &spec, TScope &scope, bool reversed = false);
     QString Call(const TSqlCall &call, const QStringList &operands, int offset);
 
     // DML

@@ -246,6 +246,30 @@ TTranslator::TExpr TTranslator::ColumnRef(const TColumnRefExpr &ref, TScope &sco
 TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &left, const TExprNode &right,
                                            TScope &scope)
 {
+    // (a, b) = (SELECT x, y ..): the row the subquery returns (at most one, ORA-01427), compared
+    // column by column; no row makes the comparison unknown.
+    if ((op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("!=")) && left.Is(TNodeKind::nkRow) &&
+        right.Is(TNodeKind::nkSubquery)) {
+        const auto &items = left.As<TRowExpr>()->Items;
+        const TQuery sub = Query(*right.As<TSubqueryExpr>()->Query, &scope, true);
+        if (sub.Columns.size() != items.size()) {
+            Fail(sub.Columns.size() > items.size() ? 913 : 947,
+                 sub.Columns.size() > items.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+                 right.Offset);
+        }
+        QStringList tests;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TExpr l = Expr(*items[i], scope);
+            const TSqlCall cmp = ResolveComparison(QStringLiteral("="), l.Type, sub.Columns[i].Type);
+            tests << Call(cmp, {l.Sql, QStringLiteral("brv_r.brv_%1").arg(i + 1)}, items[i]->Offset);
+        }
+        const QString equal = QLatin1Char('(') + tests.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        const QString test = op == QLatin1String("=") ? equal : QStringLiteral("NOT ") + equal;
+        return {QStringLiteral("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, 'single-row subquery returns more than one "
+                               "row') ELSE max(%1) END FROM (SELECT * FROM (%2) LIMIT 2) AS brv_r)")
+                    .arg(test, sub.Sql),
+                TOraType::Simple(TOraTypeCode::otBoolean), true};
+    }
     // ROWID = value is a row-number lookup (uses the table's primary key).
     const auto rowidItem = [&](const TExprNode &n) -> const TItem * {
         const auto *ref = n.As<TColumnRefExpr>();
@@ -321,7 +345,105 @@ TTranslator::TExpr TTranslator::Comparison(const QString &op, const TExprNode &l
     return {Call(call, {l.Sql, r.Sql}, left.Offset), TOraType::Simple(TOraTypeCode::otBoolean), true};
 }
 
-QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope)
+// APPROX_RANK([PARTITION BY p, ..] ORDER BY APPROX_COUNT(..) | APPROX_SUM(..) DESC), in the
+// HAVING clause or the select list of a grouped query: the group's rank among the groups of its
+// partition, computed exactly. SQLite allows no window function in HAVING, so the rank counts
+// the groups of the partition whose value is greater, over the block's groups made again.
+TTranslator::TExpr TTranslator::ApproxRank(const TFunctionCallExpr &call, TScope &scope)
+{
+    const TWindowSpec &spec = *call.Over;
+    if (spec.OrderBy.size() != 1) {
+        Fail(62233, QStringLiteral("Multiple expressions are used in the ORDER BY clause within the APPROX_RANK function."), spec.Offset);
+    }
+    const auto *order = spec.OrderBy.front().Expr->As<TFunctionCallExpr>();
+    if (order == nullptr || (order->FunctionName() != QLatin1String("APPROX_COUNT") && order->FunctionName() != QLatin1String("APPROX_SUM"))) {
+        Fail(62232, QStringLiteral("invalid expression in ORDER BY clause within APPROX_RANK function"), spec.OrderBy.front().Expr->Offset);
+    }
+    if (!spec.OrderBy.front().Desc) {
+        Fail(62234, QStringLiteral("APPROX_RANK function must use ORDER BY ... DESC"), spec.OrderBy.front().Expr->Offset);
+    }
+    if (scope.BlockGroupBy == nullptr || scope.BlockGroupBy->empty()) {
+        Fail(62237, QStringLiteral("APPROX_RANK function requires GROUP BY clause"), call.Offset);
+    }
+    QStringList keys, sameGroup;
+    int n = 0;
+    for (const TGroupingElement &g : *scope.BlockGroupBy) {
+        if (g.Kind != TGroupingKind::gkExpr || !g.Expr || g.Expr->Is(TNodeKind::nkRow)) {
+            Fail(3001, QStringLiteral("unimplemented feature"), g.Offset);
+        }
+        const QString sql = Expr(*g.Expr, scope).Sql;
+        keys << QStringLiteral("%1 AS brv_k%2").arg(sql).arg(++n);
+        sameGroup << QStringLiteral("brv_b.brv_k%1 IS %2").arg(n).arg(sql);
+    }
+    QStringList samePartition;
+    for (const TExprPtr &p : spec.PartitionBy) {
+        const QString sql = Expr(*p, scope).Sql;
+        const int k = int(keys.indexOf(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(sql) + QStringLiteral(" AS brv_k\\d+$"))));
+        if (k < 0) {
+            Fail(62235, QStringLiteral("PARTITION BY key in APPROX_RANK is not a subset of GROUP BY key."), p->Offset);
+        }
+        samePartition << QStringLiteral("brv_a.brv_k%1 IS %2").arg(k + 1).arg(sql);
+    }
+    const QString value = FunctionCall(*order, scope).Sql;
+    const QString groups = QStringLiteral("(SELECT %1, %2 AS brv_v%3%4 GROUP BY %5)")
+                               .arg(keys.join(QStringLiteral(", ")), value,
+                                    scope.BlockFromSql.isEmpty() ? QString() : QStringLiteral(" FROM ") + scope.BlockFromSql,
+                                    scope.BlockWhereSql, QStringList(keys).replaceInStrings(QRegularExpression(QStringLiteral(" AS brv_k\\d+$")), QString()).join(QStringLiteral(", ")));
+    QString partition = samePartition.join(QStringLiteral(" AND "));
+    if (!partition.isEmpty()) {
+        partition += QStringLiteral(" AND ");
+    }
+    return {QStringLiteral("((SELECT count(*) FROM %1 AS brv_a WHERE %2ora_ncmp(brv_a.brv_v, (SELECT brv_b.brv_v FROM %1 AS brv_b "
+                           "WHERE %3)) > 0) + 1)")
+                .arg(groups, partition, sameGroup.join(QStringLiteral(" AND "))),
+            TOraType::Number(), false};
+}
+
+// RANK, DENSE_RANK, PERCENT_RANK and CUME_DIST (x, ..) WITHIN GROUP (ORDER BY k, ..): the
+// place a hypothetical row of the values x would take among the group's rows, counted from the
+// rows that sort before it (and, for CUME_DIST, its peers) in the WITHIN GROUP order.
+TTranslator::TExpr TTranslator::HypotheticalRank(const TFunctionCallExpr &call, const QString &name, TScope &scope)
+{
+    if (call.Args.empty() || call.Args.size() != call.WithinGroup.size()) {
+        Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+    }
+    const TGroupingInfo *grouping = scope.Grouping;
+    scope.Grouping = nullptr;
+    QStringList before;
+    QString equalSoFar;
+    QStringList keys;
+    for (size_t i = 0; i < call.Args.size(); ++i) {
+        const TOrderItem &key = call.WithinGroup[i];
+        const TExprNode &value = *call.Args[i].Value;
+        const bool nullsFirst = key.Nulls == TNullsOrder::noFirst || (key.Nulls == TNullsOrder::noDefault && key.Desc);
+        const QString k = Expr(*key.Expr, scope).Sql;
+        const QString x = Expr(value, scope).Sql;
+        const QString less = Comparison(key.Desc ? QStringLiteral(">") : QStringLiteral("<"), *key.Expr, value, scope).Sql;
+        const QString equal = Comparison(QStringLiteral("="), *key.Expr, value, scope).Sql;
+        const QString nullBefore = nullsFirst ? QStringLiteral("(%1 IS NULL AND %2 IS NOT NULL)").arg(k, x)
+                                              : QStringLiteral("(%2 IS NULL AND %1 IS NOT NULL)").arg(k, x);
+        const QString b = QStringLiteral("(%1 OR coalesce(%2, 0))").arg(nullBefore, less);
+        const QString e = QStringLiteral("((%1 IS NULL AND %2 IS NULL) OR coalesce(%3, 0))").arg(k, x, equal);
+        before << (equalSoFar.isEmpty() ? b : equalSoFar + QStringLiteral(" AND ") + b);
+        equalSoFar = equalSoFar.isEmpty() ? e : equalSoFar + QStringLiteral(" AND ") + e;
+        keys << k;
+    }
+    scope.Grouping = grouping;
+    const QString beforeSql = QLatin1Char('(') + before.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    QString sql;
+    if (name == QLatin1String("RANK")) {
+        sql = QStringLiteral("(count(CASE WHEN %1 THEN 1 END) + 1)").arg(beforeSql);
+    } else if (name == QLatin1String("DENSE_RANK")) {
+        sql = QStringLiteral("(count(DISTINCT CASE WHEN %1 THEN json_array(%2) END) + 1)").arg(beforeSql, keys.join(QStringLiteral(", ")));
+    } else if (name == QLatin1String("PERCENT_RANK")) {
+        sql = QStringLiteral("(CASE WHEN count(*) = 0 THEN 0 ELSE ora_div(count(CASE WHEN %1 THEN 1 END), count(*)) END)").arg(beforeSql);
+    } else {
+        sql = QStringLiteral("ora_div(count(CASE WHEN %1 OR (%2) THEN 1 END) + 1, count(*) + 1)").arg(beforeSql, equalSoFar);
+    }
+    return {sql, TOraType::Number(), false};
+}
+
+QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope, bool reversed)
 {
     QStringList parts;
     if (!spec.PartitionBy.empty()) {
@@ -331,20 +453,90 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope)
         }
         parts << QStringLiteral("PARTITION BY ") + p.join(QStringLiteral(", "));
     }
-    if (!spec.OrderBy.empty()) {
+    // RANGE with an offset measures from the one ORDER BY key: SQLite needs that key as a number,
+    // so a DATE or TIMESTAMP orders by its day number (months for a YEAR TO MONTH offset) and
+    // the offset is days (a number or a DAY TO SECOND interval) or months.
+    const bool rangeOffset = spec.FrameUnit == TFrameUnit::fuRange &&
+                             (spec.FrameStart.Value || (spec.HasFrameEnd && spec.FrameEnd.Value));
+    bool monthKey = false;
+    bool dateKey = false;
+    if (rangeOffset) {
+        if (spec.OrderBy.size() != 1) {
+            Fail(30486, QStringLiteral("invalid window aggregation group in the window specification"), spec.Offset);
+        }
+        for (const TFrameBound *b : {&spec.FrameStart, &spec.FrameEnd}) {
+            if (b->Value && Expr(*b->Value, scope).Type.Code == TOraTypeCode::otIntervalYM) {
+                monthKey = true;
+            }
+        }
+        const TOrderItem &item = spec.OrderBy.front();
+        const TExpr key = Expr(*item.Expr, scope);
+        QString keySql;
+        if (key.Type.IsDatetime()) {
+            dateKey = true;
+            keySql = QStringLiteral("ora_range_key(%1, %2)").arg(key.Sql).arg(monthKey ? 1 : 0);
+        } else if (key.Type.IsNumeric() || key.Type.IsNull()) {
+            keySql = QStringLiteral("(%1 + 0)").arg(key.Sql);
+        } else {
+            Fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(key.Type.DeclarationText()), item.Expr->Offset);
+        }
+        const bool nullsFirst = item.Nulls == TNullsOrder::noFirst || (item.Nulls == TNullsOrder::noDefault && item.Desc);
+        parts << QStringLiteral("ORDER BY %1 %2 NULLS %3")
+                     .arg(keySql, item.Desc ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                          nullsFirst ? QStringLiteral("FIRST") : QStringLiteral("LAST"));
+    } else if (!spec.OrderBy.empty()) {
         parts << OrderBy(spec.OrderBy, scope, {}, false).trimmed();
     }
+    const auto offsetSql = [&](const TExprNode &value) {
+        const TExpr offset = Expr(value, scope);
+        if (!rangeOffset) {
+            return offset.Sql;
+        }
+        QString sql;
+        if (offset.Type.IsInterval()) {
+            if (!dateKey) {
+                Fail(932, QStringLiteral("inconsistent datatypes: expected NUMBER got %1").arg(offset.Type.DataTypeName()),
+                     value.Offset);
+            }
+            if ((offset.Type.Code == TOraTypeCode::otIntervalYM) != monthKey) {
+                Fail(932, QStringLiteral("inconsistent datatypes: expected INTERVAL YEAR TO MONTH got INTERVAL DAY TO SECOND"),
+                     value.Offset);
+            }
+            sql = QStringLiteral("ora_interval_num(%1, %2)").arg(offset.Sql).arg(int(offset.Type.Code));
+        } else if (monthKey) {
+            Fail(932, QStringLiteral("inconsistent datatypes: expected INTERVAL YEAR TO MONTH got NUMBER"), value.Offset);
+        } else {
+            sql = QStringLiteral("(%1 + 0)").arg(offset.Sql);
+        }
+        // SQLite takes no function call as a frame offset: a constant offset is computed now.
+        if (!sql.contains(QLatin1Char('?')) && !sql.contains(QLatin1Char('"'))) {
+            try {
+                const QVariant v = SqlScalar(FSession.Conn, QStringLiteral("SELECT ") + sql);
+                if (v.isValid() && !v.isNull()) {
+                    if (v.toDouble() < 0) {
+                        Fail(30486, QStringLiteral("invalid window aggregation group in the window specification"), value.Offset);
+                    }
+                    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17) : v.toString();
+                }
+            } catch (const EEngineError &e) {
+                if (e.Code() == 30486) {
+                    throw;
+                }
+            }
+        }
+        return sql;
+    };
     if (spec.FrameUnit != TFrameUnit::fuNone) {
         const auto bound = [&](const TFrameBound &b) {
             switch (b.Kind) {
             case TFrameBoundKind::fbUnboundedPreceding:
                 return QStringLiteral("UNBOUNDED PRECEDING");
             case TFrameBoundKind::fbPreceding:
-                return Expr(*b.Value, scope).Sql + QStringLiteral(" PRECEDING");
+                return offsetSql(*b.Value) + QStringLiteral(" PRECEDING");
             case TFrameBoundKind::fbCurrentRow:
                 return QStringLiteral("CURRENT ROW");
             case TFrameBoundKind::fbFollowing:
-                return Expr(*b.Value, scope).Sql + QStringLiteral(" FOLLOWING");
+                return offsetSql(*b.Value) + QStringLiteral(" FOLLOWING");
             case TFrameBoundKind::fbUnboundedFollowing:
                 return QStringLiteral("UNBOUNDED FOLLOWING");
             }
@@ -353,8 +545,42 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope)
         const QString unit = spec.FrameUnit == TFrameUnit::fuRows    ? QStringLiteral("ROWS")
                              : spec.FrameUnit == TFrameUnit::fuRange ? QStringLiteral("RANGE")
                                                                      : QStringLiteral("GROUPS");
-        parts << (spec.HasFrameEnd ? QStringLiteral("%1 BETWEEN %2 AND %3").arg(unit, bound(spec.FrameStart), bound(spec.FrameEnd))
-                                   : QStringLiteral("%1 %2").arg(unit, bound(spec.FrameStart)));
+        if (reversed) {
+            // the same rows seen from the other end: each bound mirrored, the bounds swapped
+            const auto mirror = [](QString b) {
+                return b.endsWith(QLatin1String("PRECEDING")) ? b.replace(b.size() - 9, 9, QStringLiteral("FOLLOWING"))
+                       : b.endsWith(QLatin1String("FOLLOWING")) ? b.replace(b.size() - 9, 9, QStringLiteral("PRECEDING"))
+                                                                 : b;
+            };
+            const QString start = mirror(bound(spec.FrameStart));
+            const QString end = spec.HasFrameEnd ? mirror(bound(spec.FrameEnd)) : QStringLiteral("CURRENT ROW");
+            parts << QStringLiteral("%1 BETWEEN %2 AND %3").arg(unit, end, start);
+        } else {
+            parts << (spec.HasFrameEnd ? QStringLiteral("%1 BETWEEN %2 AND %3").arg(unit, bound(spec.FrameStart), bound(spec.FrameEnd))
+                                       : QStringLiteral("%1 %2").arg(unit, bound(spec.FrameStart)));
+        }
+    } else if (reversed && !spec.OrderBy.empty()) {
+        parts << QStringLiteral("RANGE BETWEEN CURRENT ROW AND UNBOUNDED FOLLOWING");
+    }
+    if (reversed) {
+        // the order turned round: every key's direction and NULLS placement
+        static const QRegularExpression direction(QStringLiteral("\\b(ASC|DESC) NULLS (FIRST|LAST)\\b"));
+        for (QString &part : parts) {
+            if (!part.startsWith(QLatin1String("ORDER BY"))) {
+                continue;
+            }
+            QString turned;
+            qsizetype last = 0;
+            for (auto it = direction.globalMatch(part); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                turned += part.mid(last, m.capturedStart() - last);
+                turned += (m.captured(1) == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC")) +
+                          QStringLiteral(" NULLS ") +
+                          (m.captured(2) == QLatin1String("FIRST") ? QStringLiteral("LAST") : QStringLiteral("FIRST"));
+                last = m.capturedEnd();
+            }
+            part = turned + part.mid(last);
+        }
     }
     return QStringLiteral(" OVER (") + parts.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
@@ -520,6 +746,28 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         }
         return {grouping->GroupIdSql, TOraType::Number(), false};
     }
+    if (name == QLatin1String("APPROX_RANK") && call.Over) {
+        return ApproxRank(call, scope);
+    }
+    if ((name == QLatin1String("APPROX_COUNT") || name == QLatin1String("APPROX_SUM")) && !call.Over) {
+        // computed exactly: the count or sum itself, and a MAX_ERROR of 0
+        if (call.Args.size() == 2) {
+            const auto *what = call.Args[1].Value->As<TLiteralExpr>();
+            if (what == nullptr || what->Value.trimmed().toUpper() != QLatin1String("MAX_ERROR")) {
+                Fail(62230, QStringLiteral("invalid option for approximate top-N function"), call.Args[1].Value->Offset);
+            }
+            return {QStringLiteral("0"), TOraType::Number(), false};
+        }
+        if (call.Args.size() > 2 || (name == QLatin1String("APPROX_SUM") && call.Star)) {
+            Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+        }
+        name = name == QLatin1String("APPROX_COUNT") ? QStringLiteral("COUNT") : QStringLiteral("SUM");
+    }
+    if (!call.Over && call.HasWithinGroup &&
+        (name == QLatin1String("RANK") || name == QLatin1String("DENSE_RANK") || name == QLatin1String("PERCENT_RANK") ||
+         name == QLatin1String("CUME_DIST"))) {
+        return HypotheticalRank(call, name, scope);
+    }
     QStringList operands;
     QList<TOraType> types;
     // The arguments of an aggregate see the rows, not the grouping sets.
@@ -593,7 +841,8 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             type = types.isEmpty() ? TOraType() : types.first();
         }
         const QString text = name.toLower() + QLatin1Char('(') + operands.join(QStringLiteral(", ")) + QLatin1Char(')');
-        return {text + WindowSpec(*call.Over, scope), type, true};
+        // NTH_VALUE .. FROM LAST counts from the frame's other end: the frame seen in reverse
+        return {text + WindowSpec(*call.Over, scope, call.FromLast), type, true};
     }
     if (cursorArg != nullptr && (call.Over || call.Star || call.Object)) {
         Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
@@ -605,6 +854,11 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             resolved.Template = QStringLiteral("count(*)");
         }
     } else {
+        if ((name == QLatin1String("LENGTH") || name == QLatin1String("LENGTHB") || name == QLatin1String("LENGTHC")) &&
+            types.size() == 1 && (types[0].Code == TOraTypeCode::otRaw || types[0].Code == TOraTypeCode::otLongRaw)) {
+            // a RAW is measured as its text, the hexadecimal digits (LENGTH(SYS_GUID()) is 32)
+            return {QStringLiteral("ora_raw_length(%1)").arg(operands[0]), TOraType::Number(), true};
+        }
         resolved = ResolveFunction(name, types);
     }
     if (!resolved.Ok() && resolved.ErrorCode == 904) {
@@ -993,10 +1247,34 @@ TTranslator::TExpr TTranslator::PlainExpr(const TExprNode &node, TScope &scope)
         const bool all = q.Quantifier == TQuantifier::qnAll;
         const QString op = BinaryOpText(q.Op);
         if (q.Subquery) {
-            const TExpr left = Expr(*q.Left, scope);
             const TQuery sub = Query(*q.Subquery, &scope, true);
-            const TSqlCall cmp = ResolveComparison(op, left.Type, sub.Columns.empty() ? TOraType() : sub.Columns[0].Type);
-            const QString test = Call(cmp, {left.Sql, QStringLiteral("brv_q.brv_1")}, q.Offset);
+            QString test;
+            if (q.Left->Is(TNodeKind::nkRow)) {
+                // (a, b) = ANY (SELECT x, y ..): column by column against each row
+                const auto &items = q.Left->As<TRowExpr>()->Items;
+                if (sub.Columns.size() != items.size()) {
+                    Fail(sub.Columns.size() > items.size() ? 913 : 947,
+                         sub.Columns.size() > items.size() ? QStringLiteral("too many values") : QStringLiteral("not enough values"),
+                         q.Offset);
+                }
+                if (op != QLatin1String("=") && op != QLatin1String("<>") && op != QLatin1String("!=")) {
+                    Fail(920, QStringLiteral("invalid relational operator"), q.Offset);
+                }
+                QStringList tests;
+                for (size_t i = 0; i < items.size(); ++i) {
+                    const TExpr l = Expr(*items[i], scope);
+                    const TSqlCall cmp = ResolveComparison(QStringLiteral("="), l.Type, sub.Columns[i].Type);
+                    tests << Call(cmp, {l.Sql, QStringLiteral("brv_q.brv_%1").arg(i + 1)}, items[i]->Offset);
+                }
+                test = QLatin1Char('(') + tests.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                if (op != QLatin1String("=")) {
+                    test = QStringLiteral("NOT ") + test;
+                }
+            } else {
+                const TExpr left = Expr(*q.Left, scope);
+                const TSqlCall cmp = ResolveComparison(op, left.Type, sub.Columns.empty() ? TOraType() : sub.Columns[0].Type);
+                test = Call(cmp, {left.Sql, QStringLiteral("brv_q.brv_1")}, q.Offset);
+            }
             if (all) {
                 return {QStringLiteral("NOT EXISTS (SELECT 1 FROM (%1) AS brv_q WHERE NOT coalesce(%2, 0))").arg(sub.Sql, test),
                         TOraType::Simple(TOraTypeCode::otBoolean), true};

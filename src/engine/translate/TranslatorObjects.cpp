@@ -375,6 +375,20 @@ struct TObjectSql {
     // TREAT and IS OF.
     static std::optional<TExpr> Call(TTranslator &t, const TFunctionCallExpr &call, TScope &scope)
     {
+        if (call.Object && !call.HasParens && call.Args.empty() && call.Name.size() == 1 && !call.Over) {
+            // (expression).attr: TREAT(x AS t).attr, a function's object, DEREF(r).attr
+            TExpr value = t.Expr(*call.Object, scope);
+            if (value.Type.Code == TOraTypeCode::otRef) {
+                value = Deref(value);
+            }
+            if (const std::optional<TCatUserType> type = UserType(t, value.Type); type && type->Code == TOraTypeCode::otObject) {
+                const auto attr = std::find_if(type->Attributes.begin(), type->Attributes.end(),
+                                               [&](const auto &a) { return a.first == call.Name.front().Name; });
+                if (attr != type->Attributes.end()) {
+                    return Attribute(value, attr->first, attr->second);
+                }
+            }
+        }
         if (std::optional<TExpr> method = MethodCall(t, call, scope)) {
             return method;
         }

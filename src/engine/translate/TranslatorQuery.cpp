@@ -220,6 +220,24 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
 
     TQuery result;
     if (const auto *select = query.As<TSelectNode>()) {
+        // Analytic functions belong to the select list and ORDER BY only.
+        const auto refuseWindows = [&](const TExprNode *e) {
+            WalkExpr(e, [&](const TExprNode &n) {
+                if (const auto *call = n.As<TFunctionCallExpr>();
+                    call != nullptr && call->Over && call->FunctionName() != QLatin1String("APPROX_RANK")) {
+                    Fail(30483, QStringLiteral("window  functions are not allowed here"), call->Offset);
+                }
+            });
+        };
+        refuseWindows(select->Where.get());
+        refuseWindows(select->Having.get());
+        std::function<void(const std::vector<TGroupingElement> &)> groups = [&](const std::vector<TGroupingElement> &list) {
+            for (const TGroupingElement &g : list) {
+                refuseWindows(g.Expr.get());
+                groups(g.Items);
+            }
+        };
+        groups(select->GroupBy);
         result = select->ConnectBy ? HierarchicalSelect(*select, parent, positionalNames)
                                    : SelectBlock(*select, parent, positionalNames);
     } else {
@@ -262,6 +280,58 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
         FCtes.erase(name);
     }
     return result;
+}
+
+// A partitioned outer join: every partition of the partitioned side (the distinct values of its
+// PARTITION BY expressions) is outer joined with the other side, so each partition gets every
+// row of the other side; the partition's values fill the partition columns of the rows the join
+// adds. Written as the partitions crossed with the other side, then the partitioned side left
+// joined on its partition and the ON condition.
+QString TTranslator::PartitionedOuterJoin(const TJoinRef &join, const QString &left, const QString &right, size_t firstItem,
+                                          size_t leftCount, TScope &scope)
+{
+    const bool leftPartitioned = !join.LeftPartitionBy.empty();
+    if ((leftPartitioned && !join.RightPartitionBy.empty()) || join.Natural || !join.Using.empty() ||
+        (leftPartitioned ? join.JoinKind != TJoinKind::jkRight : join.JoinKind != TJoinKind::jkLeft)) {
+        // both sides partitioned, or a join that is not the outer join toward the other side
+        Fail(3001, QStringLiteral("unimplemented feature"), join.Offset);
+    }
+    const TExprList &partitionBy = leftPartitioned ? join.LeftPartitionBy : join.RightPartitionBy;
+    const size_t from = leftPartitioned ? firstItem : leftCount;
+    const size_t to = leftPartitioned ? leftCount : scope.Items.size();
+    const QString partitioned = leftPartitioned ? left : right;
+    const QString other = leftPartitioned ? right : left;
+    const QString alias = QStringLiteral("brv_p%1").arg(++FAliasCounter);
+    QStringList keys, matches;
+    for (size_t i = 0; i < partitionBy.size(); ++i) {
+        const TExpr e = Expr(*partitionBy[i], scope);
+        const QString key = QStringLiteral("brv_pk%1").arg(i + 1);
+        keys << QStringLiteral("%1 AS %2").arg(e.Sql, key);
+        matches << QStringLiteral("%1 IS %2.%3").arg(e.Sql, alias, key);
+    }
+    QString on = join.On ? Expr(*join.On, scope).Sql : QStringLiteral("1");
+    // the partition columns read the partition's values, also in the rows the join adds
+    for (size_t i = 0; i < partitionBy.size(); ++i) {
+        const auto *ref = partitionBy[i]->As<TColumnRefExpr>();
+        if (ref == nullptr || ref->Star) {
+            continue;
+        }
+        const QString column = ref->Parts.back().Name;
+        const QString qualifier = ref->Parts.size() >= 2 ? ref->Parts[ref->Parts.size() - 2].Name : QString();
+        for (size_t k = from; k < to; ++k) {
+            TItem &item = scope.Items[k];
+            if (!qualifier.isEmpty() && item.Name != qualifier) {
+                continue;
+            }
+            for (TColumn &c : item.Columns) {
+                if (c.Name == column) {
+                    c.Sql = QStringLiteral("%1.brv_pk%2").arg(alias).arg(i + 1);
+                }
+            }
+        }
+    }
+    return QStringLiteral("(SELECT DISTINCT %1 FROM %2) AS %3 CROSS JOIN %4 LEFT JOIN %2 ON %5 AND (%6)")
+        .arg(keys.join(QStringLiteral(", ")), partitioned, alias, other, matches.join(QStringLiteral(" AND ")), on);
 }
 
 QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
@@ -312,9 +382,13 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
         return QStringLiteral("(%1) AS %2").arg(q.Sql, item.SqlAlias);
     }
     if (const auto *join = ref.As<TJoinRef>()) {
+        const size_t firstItem = scope.Items.size();
         const QString left = FromItem(*join->Left, scope);
         const size_t leftCount = scope.Items.size();
         const QString right = FromItem(*join->Right, scope);
+        if (!join->LeftPartitionBy.empty() || !join->RightPartitionBy.empty()) {
+            return PartitionedOuterJoin(*join, left, right, firstItem, leftCount, scope);
+        }
         QString kind;
         switch (join->JoinKind) {
         case TJoinKind::jkInner:
@@ -959,6 +1033,10 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
         whereSql.clear();
         rownumLimit.clear();
     }
+
+    scope.BlockFromSql = from;
+    scope.BlockWhereSql = whereSql;
+    scope.BlockGroupBy = &select.GroupBy;
 
     // GROUP BY, with ROLLUP / CUBE / GROUPING SETS run over a cross join with the set ids.
     TGroupingInfo grouping;

@@ -89,6 +89,198 @@ const char *const kMonthNames[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL", 
                                    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char *const kDayNames[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
 const char *const kRomanMonths[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};
+// The month and day names of the date languages (NLS_DATE_LANGUAGE) other than AMERICAN and
+// ENGLISH, whose names are the two tables above: full names and the abbreviations MON and DY
+// give, as Oracle's locale data has them. Days run Sunday to Saturday.
+struct TDateLanguage {
+    const char *Name;
+    const char *Months[12];
+    const char *MonthAbbr[12];
+    const char *Days[7];
+    const char *DayAbbr[7];
+};
+
+const TDateLanguage kDateLanguages[] = {
+    {"GERMAN",
+     {"JANUAR", "FEBRUAR", "MÄRZ", "APRIL", "MAI", "JUNI", "JULI", "AUGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER"},
+     {"JAN", "FEB", "MRZ", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"},
+     {"SONNTAG", "MONTAG", "DIENSTAG", "MITTWOCH", "DONNERSTAG", "FREITAG", "SAMSTAG"},
+     {"SO", "MO", "DI", "MI", "DO", "FR", "SA"}},
+    {"AUSTRIAN",
+     {"JÄNNER", "FEBRUAR", "MÄRZ", "APRIL", "MAI", "JUNI", "JULI", "AUGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DEZEMBER"},
+     {"JÄN", "FEB", "MÄR", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"},
+     {"SONNTAG", "MONTAG", "DIENSTAG", "MITTWOCH", "DONNERSTAG", "FREITAG", "SAMSTAG"},
+     {"SO", "MO", "DI", "MI", "DO", "FR", "SA"}},
+    {"FRENCH",
+     {"JANVIER", "FÉVRIER", "MARS", "AVRIL", "MAI", "JUIN", "JUILLET", "AOÛT", "SEPTEMBRE", "OCTOBRE", "NOVEMBRE", "DÉCEMBRE"},
+     {"JANV.", "FÉVR.", "MARS", "AVR.", "MAI", "JUIN", "JUIL.", "AOÛT", "SEPT.", "OCT.", "NOV.", "DÉC."},
+     {"DIMANCHE", "LUNDI", "MARDI", "MERCREDI", "JEUDI", "VENDREDI", "SAMEDI"},
+     {"DIM.", "LUN.", "MAR.", "MER.", "JEU.", "VEN.", "SAM."}},
+    {"CANADIAN FRENCH",
+     {"JANVIER", "FÉVRIER", "MARS", "AVRIL", "MAI", "JUIN", "JUILLET", "AOÛT", "SEPTEMBRE", "OCTOBRE", "NOVEMBRE", "DÉCEMBRE"},
+     {"JANV.", "FÉVR.", "MARS", "AVR.", "MAI", "JUIN", "JUIL.", "AOÛT", "SEPT.", "OCT.", "NOV.", "DÉC."},
+     {"DIMANCHE", "LUNDI", "MARDI", "MERCREDI", "JEUDI", "VENDREDI", "SAMEDI"},
+     {"DIM", "LUN", "MAR", "MER", "JEU", "VEN", "SAM"}},
+    {"SPANISH",
+     {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"},
+     {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"},
+     {"DOMINGO", "LUNES", "MARTES", "MIÉRCOLES", "JUEVES", "VIERNES", "SÁBADO"},
+     {"DOM", "LUN", "MAR", "MIÉ", "JUE", "VIE", "SÁB"}},
+    {"LATIN AMERICAN SPANISH",
+     {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE", "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"},
+     {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"},
+     {"DOMINGO", "LUNES", "MARTES", "MIÉRCOLES", "JUEVES", "VIERNES", "SÁBADO"},
+     {"DOM", "LUN", "MAR", "MIÉ", "JUE", "VIE", "SÁB"}},
+    {"CATALAN",
+     {"GENER", "FEBRER", "MARÇ", "ABRIL", "MAIG", "JUNY", "JULIOL", "AGOST", "SETEMBRE", "OCTUBRE", "NOVEMBRE", "DESEMBRE"},
+     {"GEN", "FEB", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OCT", "NOV", "DES"},
+     {"DIUMENGE", "DILLUNS", "DIMARTS", "DIMECRES", "DIJOUS", "DIVENDRES", "DISSABTE"},
+     {"DG", "DL", "DT", "DC", "DJ", "DV", "DS"}},
+    {"ITALIAN",
+     {"GENNAIO", "FEBBRAIO", "MARZO", "APRILE", "MAGGIO", "GIUGNO", "LUGLIO", "AGOSTO", "SETTEMBRE", "OTTOBRE", "NOVEMBRE", "DICEMBRE"},
+     {"GEN", "FEB", "MAR", "APR", "MAG", "GIU", "LUG", "AGO", "SET", "OTT", "NOV", "DIC"},
+     {"DOMENICA", "LUNEDÌ", "MARTEDÌ", "MERCOLEDÌ", "GIOVEDÌ", "VENERDÌ", "SABATO"},
+     {"DOM", "LUN", "MAR", "MER", "GIO", "VEN", "SAB"}},
+    {"PORTUGUESE",
+     {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"},
+     {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+     {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"},
+     {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"}},
+    {"BRAZILIAN PORTUGUESE",
+     {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"},
+     {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+     {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"},
+     {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"}},
+    {"DUTCH",
+     {"JANUARI", "FEBRUARI", "MAART", "APRIL", "MEI", "JUNI", "JULI", "AUGUSTUS", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEB", "MRT", "APR", "MEI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEC"},
+     {"ZONDAG", "MAANDAG", "DINSDAG", "WOENSDAG", "DONDERDAG", "VRIJDAG", "ZATERDAG"},
+     {"ZO", "MA", "DI", "WO", "DO", "VR", "ZA"}},
+    {"SWEDISH",
+     {"JANUARI", "FEBRUARI", "MARS", "APRIL", "MAJ", "JUNI", "JULI", "AUGUSTI", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAJ", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEC"},
+     {"SÖNDAG", "MÅNDAG", "TISDAG", "ONSDAG", "TORSDAG", "FREDAG", "LÖRDAG"},
+     {"SÖ", "MÅ", "TI", "ON", "TO", "FR", "LÖ"}},
+    {"DANISH",
+     {"JANUAR", "FEBRUAR", "MARTS", "APRIL", "MAJ", "JUNI", "JULI", "AUGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAJ", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEC"},
+     {"SØNDAG", "MANDAG", "TIRSDAG", "ONSDAG", "TORSDAG", "FREDAG", "LØRDAG"},
+     {"SØ", "MA", "TI", "ON", "TO", "FR", "LØ"}},
+    {"NORWEGIAN",
+     {"JANUAR", "FEBRUAR", "MARS", "APRIL", "MAI", "JUNI", "JULI", "AUGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DESEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DES"},
+     {"SØNDAG", "MANDAG", "TIRSDAG", "ONSDAG", "TORSDAG", "FREDAG", "LØRDAG"},
+     {"SØ", "MA", "TI", "ON", "TO", "FR", "LØ"}},
+    {"FINNISH",
+     {"TAMMIKUU", "HELMIKUU", "MAALISKUU", "HUHTIKUU", "TOUKOKUU", "KESÄKUU", "HEINÄKUU", "ELOKUU", "SYYSKUU", "LOKAKUU", "MARRASKUU", "JOULUKUU"},
+     {"TAMMI", "HELMI", "MAALIS", "HUHTI", "TOUKO", "KESÄ", "HEINÄ", "ELO", "SYYS", "LOKA", "MARRAS", "JOULU"},
+     {"SUNNUNTAI", "MAANANTAI", "TIISTAI", "KESKIVIIKKO", "TORSTAI", "PERJANTAI", "LAUANTAI"},
+     {"SU", "MA", "TI", "KE", "TO", "PE", "LA"}},
+    {"ICELANDIC",
+     {"JANÚAR", "FEBRÚAR", "MARS", "APRÍL", "MAÍ", "JÚNÍ", "JÚLÍ", "ÁGÚST", "SEPTEMBER", "OKTÓBER", "NÓVEMBER", "DESEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAÍ", "JÚN", "JÚL", "ÁGÚ", "SEP", "OKT", "NÓV", "DES"},
+     {"SUNNUDAGUR", "MÁNUDAGUR", "ÞRIÐJUDAGUR", "MIÐVIKUDAGUR", "FIMMTUDAGUR", "FÖSTUDAGUR", "LAUGARDAGUR"},
+     {"SUN", "MÁN", "ÞRI", "MIÐ", "FIM", "FÖS", "LAU"}},
+    {"POLISH",
+     {"STYCZEŃ", "LUTY", "MARZEC", "KWIECIEŃ", "MAJ", "CZERWIEC", "LIPIEC", "SIERPIEŃ", "WRZESIEŃ", "PAŹDZIERNIK", "LISTOPAD", "GRUDZIEŃ"},
+     {"STY", "LUT", "MAR", "KWI", "MAJ", "CZE", "LIP", "SIE", "WRZ", "PAŹ", "LIS", "GRU"},
+     {"NIEDZIELA", "PONIEDZIAŁEK", "WTOREK", "ŚRODA", "CZWARTEK", "PIĄTEK", "SOBOTA"},
+     {"ND", "PN", "WT", "ŚR", "CZ", "PT", "SO"}},
+    {"CZECH",
+     {"LEDEN", "ÚNOR", "BŘEZEN", "DUBEN", "KVĚTEN", "ČERVEN", "ČERVENEC", "SRPEN", "ZÁŘÍ", "ŘÍJEN", "LISTOPAD", "PROSINEC"},
+     {"LED", "ÚNO", "BŘE", "DUB", "KVĚ", "ČER", "ČVC", "SRP", "ZÁŘ", "ŘÍJ", "LIS", "PRO"},
+     {"NEDĚLE", "PONDĚLÍ", "ÚTERÝ", "STŘEDA", "ČTVRTEK", "PÁTEK", "SOBOTA"},
+     {"NE", "PO", "ÚT", "ST", "ČT", "PÁ", "SO"}},
+    {"SLOVAK",
+     {"JANUÁR", "FEBRUÁR", "MAREC", "APRÍL", "MÁJ", "JÚN", "JÚL", "AUGUST", "SEPTEMBER", "OKTÓBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MÁJ", "JÚN", "JÚL", "AUG", "SEP", "OKT", "NOV", "DEC"},
+     {"NEDEĽA", "PONDELOK", "UTOROK", "STREDA", "ŠTVRTOK", "PIATOK", "SOBOTA"},
+     {"NE", "PO", "UT", "ST", "ŠT", "PI", "SO"}},
+    {"HUNGARIAN",
+     {"JANUÁR", "FEBRUÁR", "MÁRCIUS", "ÁPRILIS", "MÁJUS", "JÚNIUS", "JÚLIUS", "AUGUSZTUS", "SZEPTEMBER", "OKTÓBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEBR", "MÁRC", "ÁPR", "MÁJ", "JÚN", "JÚL", "AUG", "SZEPT", "OKT", "NOV", "DEC"},
+     {"VASÁRNAP", "HÉTFŐ", "KEDD", "SZERDA", "CSÜTÖRTÖK", "PÉNTEK", "SZOMBAT"},
+     {"V", "H", "K", "SZE", "CS", "P", "SZO"}},
+    {"ROMANIAN",
+     {"IANUARIE", "FEBRUARIE", "MARTIE", "APRILIE", "MAI", "IUNIE", "IULIE", "AUGUST", "SEPTEMBRIE", "OCTOMBRIE", "NOIEMBRIE", "DECEMBRIE"},
+     {"IAN", "FEB", "MAR", "APR", "MAI", "IUN", "IUL", "AUG", "SEP", "OCT", "NOI", "DEC"},
+     {"DUMINICĂ", "LUNI", "MARŢI", "MIERCURI", "JOI", "VINERI", "SÂMBĂTĂ"},
+     {"DU", "LU", "MA", "MI", "JO", "VI", "SÂ"}},
+    {"SLOVENIAN",
+     {"JANUAR", "FEBRUAR", "MAREC", "APRIL", "MAJ", "JUNIJ", "JULIJ", "AVGUST", "SEPTEMBER", "OKTOBER", "NOVEMBER", "DECEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAJ", "JUN", "JUL", "AVG", "SEP", "OKT", "NOV", "DEC"},
+     {"NEDELJA", "PONEDELJEK", "TOREK", "SREDA", "ČETRTEK", "PETEK", "SOBOTA"},
+     {"NED", "PON", "TOR", "SRE", "ČET", "PET", "SOB"}},
+    {"CROATIAN",
+     {"SIJEČANJ", "VELJAČA", "OŽUJAK", "TRAVANJ", "SVIBANJ", "LIPANJ", "SRPANJ", "KOLOVOZ", "RUJAN", "LISTOPAD", "STUDENI", "PROSINAC"},
+     {"SIJ", "VEL", "OŽU", "TRA", "SVI", "LIP", "SRP", "KOL", "RUJ", "LIS", "STU", "PRO"},
+     {"NEDJELJA", "PONEDJELJAK", "UTORAK", "SRIJEDA", "ČETVRTAK", "PETAK", "SUBOTA"},
+     {"NED", "PON", "UTO", "SRI", "ČET", "PET", "SUB"}},
+    {"TURKISH",
+     {"OCAK", "ŞUBAT", "MART", "NİSAN", "MAYIS", "HAZİRAN", "TEMMUZ", "AĞUSTOS", "EYLÜL", "EKİM", "KASIM", "ARALIK"},
+     {"OCA", "ŞUB", "MAR", "NİS", "MAY", "HAZ", "TEM", "AĞU", "EYL", "EKİ", "KAS", "ARA"},
+     {"PAZAR", "PAZARTESİ", "SALI", "ÇARŞAMBA", "PERŞEMBE", "CUMA", "CUMARTESİ"},
+     {"PAZ", "PZT", "SAL", "ÇRŞ", "PRŞ", "CUM", "CTS"}},
+    {"GREEK",
+     {"ΙΑΝΟΥΆΡΙΟΣ", "ΦΕΒΡΟΥΆΡΙΟΣ", "ΜΆΡΤΙΟΣ", "ΑΠΡΊΛΙΟΣ", "ΜΆΙΟΣ", "ΙΟΎΝΙΟΣ", "ΙΟΎΛΙΟΣ", "ΑΎΓΟΥΣΤΟΣ", "ΣΕΠΤΈΜΒΡΙΟΣ", "ΟΚΤΏΒΡΙΟΣ", "ΝΟΈΜΒΡΙΟΣ", "ΔΕΚΈΜΒΡΙΟΣ"},
+     {"ΙΑΝ", "ΦΕΒ", "ΜΑΡ", "ΑΠΡ", "ΜΑΪ", "ΙΟΥΝ", "ΙΟΥΛ", "ΑΥΓ", "ΣΕΠ", "ΟΚΤ", "ΝΟΕ", "ΔΕΚ"},
+     {"ΚΥΡΙΑΚΉ", "ΔΕΥΤΈΡΑ", "ΤΡΊΤΗ", "ΤΕΤΆΡΤΗ", "ΠΈΜΠΤΗ", "ΠΑΡΑΣΚΕΥΉ", "ΣΆΒΒΑΤΟ"},
+     {"ΚΥ", "ΔΕ", "ΤΡ", "ΤΕ", "ΠΕ", "ΠΑ", "ΣΑ"}},
+    {"RUSSIAN",
+     {"ЯНВАРЬ", "ФЕВРАЛЬ", "МАРТ", "АПРЕЛЬ", "МАЙ", "ИЮНЬ", "ИЮЛЬ", "АВГУСТ", "СЕНТЯБРЬ", "ОКТЯБРЬ", "НОЯБРЬ", "ДЕКАБРЬ"},
+     {"ЯНВ", "ФЕВ", "МАР", "АПР", "МАЙ", "ИЮН", "ИЮЛ", "АВГ", "СЕН", "ОКТ", "НОЯ", "ДЕК"},
+     {"ВОСКРЕСЕНЬЕ", "ПОНЕДЕЛЬНИК", "ВТОРНИК", "СРЕДА", "ЧЕТВЕРГ", "ПЯТНИЦА", "СУББОТА"},
+     {"ВС", "ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ"}},
+    {"UKRAINIAN",
+     {"СІЧЕНЬ", "ЛЮТИЙ", "БЕРЕЗЕНЬ", "КВІТЕНЬ", "ТРАВЕНЬ", "ЧЕРВЕНЬ", "ЛИПЕНЬ", "СЕРПЕНЬ", "ВЕРЕСЕНЬ", "ЖОВТЕНЬ", "ЛИСТОПАД", "ГРУДЕНЬ"},
+     {"СІЧ", "ЛЮТ", "БЕР", "КВІ", "ТРА", "ЧЕР", "ЛИП", "СЕР", "ВЕР", "ЖОВ", "ЛИС", "ГРУ"},
+     {"НЕДІЛЯ", "ПОНЕДІЛОК", "ВІВТОРОК", "СЕРЕДА", "ЧЕТВЕР", "П'ЯТНИЦЯ", "СУБОТА"},
+     {"НД", "ПН", "ВТ", "СР", "ЧТ", "ПТ", "СБ"}},
+};
+
+const TDateLanguage *DfLanguage(const QString &name)
+{
+    for (const TDateLanguage &l : kDateLanguages) {
+        if (name == QLatin1String(l.Name)) {
+            return &l;
+        }
+    }
+    return nullptr;
+}
+
+// The name of month m (1 to 12) or of week day d (1 = Sunday) in the session's date language.
+QString DfMonthName(const TNlsSettings &nls, int m, bool abbreviated)
+{
+    if (const TDateLanguage *l = DfLanguage(nls.DateLanguage)) {
+        return QString::fromUtf8(abbreviated ? l->MonthAbbr[m - 1] : l->Months[m - 1]);
+    }
+    const QString name = QString::fromLatin1(kMonthNames[m - 1]);
+    return abbreviated ? name.left(3) : name;
+}
+
+QString DfDayName(const TNlsSettings &nls, int d, bool abbreviated)
+{
+    if (const TDateLanguage *l = DfLanguage(nls.DateLanguage)) {
+        return QString::fromUtf8(abbreviated ? l->DayAbbr[d - 1] : l->Days[d - 1]);
+    }
+    const QString name = QString::fromLatin1(kDayNames[d - 1]);
+    return abbreviated ? name.left(3) : name;
+}
+
+// MONTH and DAY are padded to the longest name of the language.
+int DfLongestName(const TNlsSettings &nls, bool months)
+{
+    const TDateLanguage *l = DfLanguage(nls.DateLanguage);
+    if (!l) {
+        return 9;
+    }
+    int longest = 0;
+    for (int i = 0; i < (months ? 12 : 7); ++i) {
+        longest = std::max(longest, int(QString::fromUtf8(months ? l->Months[i] : l->Days[i]).size()));
+    }
+    return longest;
+}
+
 
 bool DfIsPunctuation(QChar c)
 {
@@ -373,12 +565,12 @@ QString TDateFormatModel::Format(const TOraDateTime &v, const TNlsSettings &nls,
             break;
         case dfMON:
             numeric = false;
-            piece = DfApplyCase(QString::fromLatin1(kMonthNames[v.Month - 1]).left(3), caseMode);
+            piece = DfApplyCase(DfMonthName(nls, v.Month, true), caseMode);
             break;
         case dfMONTH: {
             numeric = false;
-            QString name = DfApplyCase(QString::fromLatin1(kMonthNames[v.Month - 1]), caseMode);
-            piece = fm ? name : name.leftJustified(9, QLatin1Char(' '));
+            QString name = DfApplyCase(DfMonthName(nls, v.Month, false), caseMode);
+            piece = fm ? name : name.leftJustified(DfLongestName(nls, true), QLatin1Char(' '));
             break;
         }
         case dfRM: {
@@ -401,12 +593,12 @@ QString TDateFormatModel::Format(const TOraDateTime &v, const TNlsSettings &nls,
             break;
         case dfDY:
             numeric = false;
-            piece = DfApplyCase(QString::fromLatin1(kDayNames[v.DayOfWeek() - 1]).left(3), caseMode);
+            piece = DfApplyCase(DfDayName(nls, v.DayOfWeek(), true), caseMode);
             break;
         case dfDAY: {
             numeric = false;
-            QString name = DfApplyCase(QString::fromLatin1(kDayNames[v.DayOfWeek() - 1]), caseMode);
-            piece = fm ? name : name.leftJustified(9, QLatin1Char(' '));
+            QString name = DfApplyCase(DfDayName(nls, v.DayOfWeek(), false), caseMode);
+            piece = fm ? name : name.leftJustified(DfLongestName(nls, false), QLatin1Char(' '));
             break;
         }
         case dfHH: {
@@ -614,6 +806,32 @@ int DfMatchName(const QString &text, int &pos, const char *const *names, int cou
     return -1;
 }
 
+// A month (months true) or day name of the session's date language, full or abbreviated, at
+// pos; then the English names. Returns the index (0-based) or -1.
+int DfMatchLanguageName(const QString &text, int &pos, const TNlsSettings &nls, bool months)
+{
+    if (const TDateLanguage *l = DfLanguage(nls.DateLanguage)) {
+        const int count = months ? 12 : 7;
+        for (const bool abbreviated : {false, true}) {
+            int best = -1;
+            int bestLength = 0;
+            for (int i = 0; i < count; ++i) {
+                const QString name = QString::fromUtf8(months ? (abbreviated ? l->MonthAbbr[i] : l->Months[i])
+                                                              : (abbreviated ? l->DayAbbr[i] : l->Days[i]));
+                if (name.size() > bestLength && text.mid(pos, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                    best = i;
+                    bestLength = int(name.size());
+                }
+            }
+            if (best >= 0) {
+                pos += bestLength;
+                return best;
+            }
+        }
+    }
+    return months ? DfMatchName(text, pos, kMonthNames, 12, 3, true) : DfMatchName(text, pos, kDayNames, 7, 3, true);
+}
+
 // keepSign: the next field takes a sign of its own (TZH, SYYYY), so a '+' or '-' right before a
 // digit belongs to it.
 void DfSkipSeparators(const QString &text, int &pos, bool keepSign)
@@ -726,7 +944,7 @@ TOraDateTime TDateFormatModel::Parse(const QString &text, const TNlsSettings &nl
         }
         case dfMON:
         case dfMONTH: {
-            const int m = DfMatchName(text, pos, kMonthNames, 12, 3, true);
+            const int m = DfMatchLanguageName(text, pos, nls, true);
             if (m < 0) {
                 ThrowOra(1843);
             }
@@ -776,7 +994,7 @@ TOraDateTime TDateFormatModel::Parse(const QString &text, const TNlsSettings &nl
         }
         case dfDY:
         case dfDAY:
-            if (DfMatchName(text, pos, kDayNames, 7, 3, true) < 0) {
+            if (DfMatchLanguageName(text, pos, nls, false) < 0) {
                 ThrowOra(1846);
             }
             break;
@@ -1079,6 +1297,11 @@ TOraNumber CharToNumber(const QString &text, const QString &format, const TNlsSe
         return ParseOraNumber(text, nls.DecimalChar());
     }
     return TNumberFormatModel::Get(format)->Parse(text, nls);
+}
+
+bool IsDateLanguage(const QString &name)
+{
+    return name == QLatin1String("AMERICAN") || name == QLatin1String("ENGLISH") || DfLanguage(name) != nullptr;
 }
 
 } // namespace engine

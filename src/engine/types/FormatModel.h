@@ -103,5 +103,7 @@ TOraNumber CharToNumber(const QString &text, const QString &format, const TNlsSe
 // The NLS default format for a datetime type (NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT,
 // NLS_TIMESTAMP_TZ_FORMAT).
 QString DefaultDateFormat(const TNlsSettings &nls, TOraTypeCode kind);
+// Whether month and day names are known for a date language (NLS_DATE_LANGUAGE, upper case).
+bool IsDateLanguage(const QString &name);
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/types/Nls.h"
+#include "engine/types/FormatModel.h"
 
 #include "engine/types/OraDateTime.h"
 #include "engine/types/OraError.h"
@@ -50,13 +51,13 @@ bool TNlsSettings::Set(const QString &nameIn, const QString &valueIn, QString *e
         }
         NumericCharacters = value;
     } else if (name == QLatin1String("NLS_LANGUAGE")) {
-        if (upperValue != QLatin1String("AMERICAN") && upperValue != QLatin1String("ENGLISH")) {
+        if (!IsDateLanguage(upperValue)) {
             return fail(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
         }
         Language = upperValue;
         DateLanguage = upperValue;
     } else if (name == QLatin1String("NLS_DATE_LANGUAGE")) {
-        if (upperValue != QLatin1String("AMERICAN") && upperValue != QLatin1String("ENGLISH")) {
+        if (!IsDateLanguage(upperValue)) {
             return fail(12705, QStringLiteral("Cannot access NLS data files or invalid environment specified"));
         }
         DateLanguage = upperValue;

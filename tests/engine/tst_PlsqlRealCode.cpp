@@ -1,0 +1,409 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// Forms that public PL/SQL code uses and Oracle runs: STANDARD's named subtypes, words PL/SQL
+// does not reserve as names, named arguments of SQL built-ins, object type bodies, package members
+// reached through the package's name, SQL in code, and dynamic SQL. Each row sets up what it needs
+// and runs a block; its expected value is the block's server output, or the first ORA error.
+class tst_PlsqlRealCode : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TSession> FSession;
+
+    static void AddColumns()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("expected");
+    }
+    void Run()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, block);
+        QFETCH(QString, expected);
+        QString message;
+        const int code = RunAll(*FSession, setup, nullptr, &message);
+        QVERIFY2(code == 0, qPrintable(message));
+        QCOMPARE(BlockOutput(*FSession, block), expected);
+    }
+
+private slots:
+    void init() { FSession = DemoSession(TDatabase::OpenMemory()); }
+    void cleanup() { FSession.reset(); }
+
+    void standardSubtypes_data()
+    {
+        AddColumns();
+        QTest::newRow("unconstrained datetime subtypes in a package")
+            << QStringList{"create package clock is\n"
+                           "  function later(t timestamp_unconstrained, days number) return timestamp_unconstrained;\n"
+                           "  function given(n yminterval_unconstrained, d dsinterval_unconstrained := null) return varchar2;\n"
+                           "  function zone(t timestamp_tz_unconstrained) return varchar2;\n"
+                           "end;",
+                           "create package body clock is\n"
+                           "  function later(t timestamp_unconstrained, days number) return timestamp_unconstrained is\n"
+                           "  begin return t + days; end;\n"
+                           "  function given(n yminterval_unconstrained, d dsinterval_unconstrained := null) return varchar2 is\n"
+                           "  begin return case when n is null then 'no' else 'yes' end || case when d is null then 'no' else 'yes' end; end;\n"
+                           "  function zone(t timestamp_tz_unconstrained) return varchar2 is\n"
+                           "  begin return to_char(t, 'TZH:TZM'); end;\n"
+                           "end;"}
+            << "declare l timestamp_ltz_unconstrained; t time_unconstrained;\nbegin\n"
+               "  dbms_output.put_line(to_char(clock.later(timestamp '2024-01-31 23:00:00', 2), 'YYYY-MM-DD HH24:MI:SS'));\n"
+               "  dbms_output.put_line(clock.given(interval '2-3' year to month));\n"
+               "  dbms_output.put_line(clock.zone(timestamp '2024-01-01 00:00:00 +05:30'));\nend;"
+            << "2024-02-02 23:00:00|yesno|+05:30";
+        QTest::newRow("a unit that depends on the package stays valid")
+            << QStringList{"create package stamps is subtype stamp_t is timestamp_tz_unconstrained;\n"
+                           "  function now_utc return stamp_t; end;",
+                           "create package body stamps is function now_utc return stamp_t is\n"
+                           "  begin return timestamp '2024-05-06 07:08:09 +00:00'; end; end;",
+                           "create procedure show_stamp is begin dbms_output.put_line(to_char(stamps.now_utc, 'YYYY-MM-DD')); end;"}
+            << "begin show_stamp;\n"
+               "  for r in (select object_name, status from user_objects where object_name in ('STAMPS', 'SHOW_STAMP')\n"
+               "            order by object_name, object_type) loop dbms_output.put_line(r.object_name || ' ' || r.status); end loop;\nend;"
+            << "2024-05-06|SHOW_STAMP VALID|STAMPS VALID|STAMPS VALID";
+        QTest::newRow("DBMS_ID holds 128 characters")
+            << QStringList()
+            << "declare n dbms_id; q dbms_quoted_id; s dbms_id_30;\nbegin\n"
+               "  n := rpad('X', 128, 'X'); q := '\"' || n || '\"'; dbms_output.put_line(length(q));\n"
+               "  s := rpad('Y', 31, 'Y');\nend;"
+            << "ORA-06502";
+        QTest::newRow("SIMPLE_DOUBLE is a binary double that is never null")
+            << QStringList()
+            << "declare d simple_double := 1; f simple_float := 0.5; n binary_double;\nbegin\n"
+               "  d := d / 3; dbms_output.put_line(to_char(d + f, '0.000')); d := n;\nend;"
+            << "ORA-06502";
+        QTest::newRow("a declaration hides the STANDARD name")
+            << QStringList()
+            << "declare subtype dbms_id is varchar2(3); n dbms_id;\nbegin n := 'abcd'; end;" << "ORA-06502";
+    }
+    void standardSubtypes() { Run(); }
+
+    void keywordNames_data()
+    {
+        AddColumns();
+        QTest::newRow("TYPE as a record field")
+            << QStringList()
+            << "declare type r is record (name varchar2(9), type varchar2(9)); v r;\n"
+               "begin v.type := 'x'; v.name := 'n'; dbms_output.put_line(v.name || v.type); end;"
+            << "nx";
+        QTest::newRow("TYPE and SUBTYPE as parameters, named and assigned")
+            << QStringList()
+            << "declare v varchar2(9);\n"
+               "  procedure p(type varchar2, subtype out varchar2) is begin subtype := type || '!'; end;\n"
+               "begin p(type => 'a', subtype => v); dbms_output.put_line(v); p('b', v); dbms_output.put_line(v); end;"
+            << "a!|b!";
+        QTest::newRow("TYPE as a column read into a %ROWTYPE record")
+            << QStringList{"create table assets (id number, type varchar2(10), subtype varchar2(10))",
+                           "insert into assets values (1, 'disk', 'ssd')"}
+            << "declare a assets%rowtype;\nbegin\n  select * into a from assets where type = 'disk';\n"
+               "  dbms_output.put_line(a.type || '/' || a.subtype);\n"
+               "  for r in (select type, subtype from assets) loop dbms_output.put_line(r.type); end loop;\nend;"
+            << "disk/ssd|disk";
+        QTest::newRow("TYPE as an object attribute")
+            << QStringList{"create type token_t as object (type varchar2(10), text varchar2(20))"}
+            << "declare t token_t := token_t('word', 'hello'); begin t.type := 'name'; dbms_output.put_line(t.type || ':' || t.text); end;"
+            << "name:hello";
+        QTest::newRow("TYPE still starts a type declaration")
+            << QStringList() << "declare type varchar2(5); begin null; end;" << "ORA-06550";
+    }
+    void keywordNames() { Run(); }
+
+    void builtinNamedArgs_data()
+    {
+        AddColumns();
+        QTest::newRow("REGEXP_SUBSTR subexpression")
+            << QStringList()
+            << "begin dbms_output.put_line(regexp_substr('ab-12', '([a-z]+)-([0-9]+)', subexpression => 2)); end;" << "12";
+        QTest::newRow("REGEXP_SUBSTR named after positional")
+            << QStringList()
+            << "begin dbms_output.put_line(regexp_substr('a1b22c333', '[0-9]+', 1, occurrence => 3)); end;" << "333";
+        QTest::newRow("REGEXP_INSTR and REGEXP_REPLACE by name")
+            << QStringList()
+            << "begin\n  dbms_output.put_line(regexp_instr('xxABxx', 'ab', modifier => 'i', returnparam => 1));\n"
+               "  dbms_output.put_line(regexp_replace(srcstr => 'a.b.c', pattern => '\\.', replacestr => '-', occurrence => 2));\n"
+               "  dbms_output.put_line(regexp_count('banana', 'an', position => 3));\nend;"
+            << "5|a.b-c|1";
+        QTest::newRow("INSTR and SUBSTR by name")
+            << QStringList()
+            << "begin dbms_output.put_line(instr(str1 => 'a,b,c', str2 => ',', nth => 2) || substr(str1 => 'hello', pos => 2)); end;"
+            << "4ello";
+        QTest::newRow("an unknown name")
+            << QStringList() << "begin dbms_output.put_line(regexp_substr('ab', 'b', flags => 'i')); end;" << "ORA-06550";
+        QTest::newRow("a name given twice")
+            << QStringList() << "begin dbms_output.put_line(instr('ab', 'b', pos => 1, pos => 2)); end;" << "ORA-06550";
+    }
+    void builtinNamedArgs() { Run(); }
+
+    void typeBodies_data()
+    {
+        AddColumns();
+        const QStringList bag{"create type int_list as table of integer",
+                              "create type bag_t as object (xs int_list,\n"
+                              "  member function size_of return number, member procedure add(x integer),\n"
+                              "  member function rows_of return int_list pipelined) not final",
+                              "create type body bag_t as\n"
+                              "  member function size_of return number is begin return xs.count; end;\n"
+                              "  member procedure add(x integer) is begin xs.extend; xs(xs.last) := x; end;\n"
+                              "  member function rows_of return int_list pipelined is\n"
+                              "  begin for i in 1 .. xs.count loop pipe row (xs(i) * 10); end loop; return; end;\n"
+                              "end;"};
+        QTest::newRow("attribute with a collection method, no SELF")
+            << bag << "declare b bag_t := bag_t(int_list(4, 5));\nbegin b.add(6); dbms_output.put_line(b.size_of || ' ' || b.xs(3)); end;"
+            << "3 6";
+        QTest::newRow("PIPELINED member function read by a query")
+            << bag
+            << "declare b bag_t := bag_t(int_list(1, 2, 3)); s number := 0;\nbegin\n"
+               "  for r in (select column_value v from table(b.rows_of)) loop s := s + r.v; end loop;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "60";
+        QTest::newRow("PIPELINED member function of a constructed object in SQL")
+            << bag << "begin for r in (select * from table(bag_t(int_list(7, 8)).rows_of())) loop dbms_output.put_line(r.column_value); end loop; end;"
+            << "70|80";
+        const QStringList shapes{"create type shape_t as object (name varchar2(10), member procedure show) not final",
+                                 "create type body shape_t as member procedure show is\n"
+                                 "  begin dbms_output.put_line('shape ' || name); end; end;",
+                                 "create type circle_t under shape_t (r number, overriding member procedure show)",
+                                 "create type body circle_t as overriding member procedure show is\n"
+                                 "  begin (self as shape_t).show; dbms_output.put_line('radius ' || r); end; end;"};
+        QTest::newRow("(SELF AS supertype).method as a statement")
+            << shapes << "declare c circle_t := circle_t('c1', 2); begin c.show; end;" << "shape c1|radius 2";
+        QTest::newRow("NEW type(...)")
+            << shapes
+            << "declare s shape_t := new circle_t('c2', 3); c circle_t;\nbegin\n"
+               "  s.show; c := new circle_t(name => 'c3', r => 1); dbms_output.put_line(c.name);\nend;"
+            << "shape c2|radius 3|c3";
+        QTest::newRow("OVERRIDING on a STATIC method is refused")
+            << QStringList{"create type maker_t as object (n number, static function make return maker_t) not final"}
+            << "declare code number;\nbegin\n"
+               "  execute immediate 'create type maker2_t under maker_t (overriding static function make return maker_t)';\n"
+               "exception when others then\n"
+               "  select count(*) into code from user_errors where name = 'MAKER2_T' and text like 'PLS-00169%';\n"
+               "  dbms_output.put_line(sqlcode || ' ' || code);\nend;"
+            << "-24344 1";
+    }
+    void typeBodies() { Run(); }
+
+    void packagePaths_data()
+    {
+        AddColumns();
+        const QStringList pkg{"create type point_t as object (x number, y number, member function dist return number)",
+                              "create type body point_t as member function dist return number is\n"
+                              "  begin return abs(x) + abs(y); end; end;",
+                              "create package cache is\n"
+                              "  type num_map is table of number index by pls_integer;\n"
+                              "  type name_list is table of varchar2(20);\n"
+                              "  type entry_t is record (id number, label varchar2(20));\n"
+                              "  type entry_map is table of entry_t index by pls_integer;\n"
+                              "  hits num_map;\n"
+                              "  names name_list := name_list('a', 'b', 'c');\n"
+                              "  origin point_t := point_t(-3, 4);\n"
+                              "  entries entry_map;\n"
+                              "  max_rows number := 2;\n"
+                              "  cursor small_rows is select level n from dual connect by level <= 3;\n"
+                              "  cursor labelled(p_max number) return entry_t;\n"
+                              "end;",
+                              "create package body cache is\n"
+                              "  cursor labelled(p_max number) return entry_t is\n"
+                              "    select level, 'row ' || level from dual connect by level <= p_max;\n"
+                              "end;"};
+        QTest::newRow("element writes, DELETE and COUNT of a package collection")
+            << pkg
+            << "begin\n  cache.hits(1) := 10; cache.hits(2) := 20; cache.hits(5) := 50;\n  cache.hits.delete(1);\n"
+               "  dbms_output.put_line(cache.hits.count || ' ' || cache.hits.first || ' ' || cache.hits(5));\n"
+               "  cache.names.extend; cache.names(cache.names.last) := 'd'; dbms_output.put_line(cache.names.count);\nend;"
+            << "2 2 50|4";
+        QTest::newRow("a method of a package's object")
+            << pkg << "begin dbms_output.put_line(cache.origin.dist); cache.origin.x := 1; dbms_output.put_line(cache.origin.dist()); end;"
+            << "7|5";
+        QTest::newRow("a package type's constructor")
+            << pkg << "declare l cache.name_list := cache.name_list('x', 'y'); begin dbms_output.put_line(l.count || l(2)); end;"
+            << "2y";
+        QTest::newRow("FOR r IN pkg.cursor")
+            << pkg << "begin for r in cache.small_rows loop dbms_output.put_line(r.n); end loop; end;" << "1|2|3";
+        QTest::newRow("a cursor with RETURN in the header, defined in the body")
+            << pkg
+            << "declare e cache.entry_t;\nbegin\n  open cache.labelled(2);\n"
+               "  loop fetch cache.labelled into e; exit when cache.labelled%notfound; dbms_output.put_line(e.label); end loop;\n"
+               "  close cache.labelled;\n  for r in cache.labelled(1) loop dbms_output.put_line(r.id || ':' || r.label); end loop;\nend;"
+            << "row 1|row 2|1:row 1";
+        QTest::newRow("package variables in SQL")
+            << pkg
+            << "declare c number; s varchar2(20);\nbegin\n"
+               "  select count(*) into c from dual connect by level <= cache.max_rows; dbms_output.put_line(c);\n"
+               "  select listagg(column_value, ',') within group (order by column_value) into s from table(cache.names);\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "2|a,b,c";
+        QTest::newRow("TABLE() over an associative array of records")
+            << pkg
+            << "declare s varchar2(100);\nbegin\n"
+               "  cache.entries(1).id := 7; cache.entries(1).label := 'seven';\n"
+               "  cache.entries(2).id := 8; cache.entries(2).label := 'eight';\n"
+               "  select listagg(label || '=' || id, ',') within group (order by id) into s from table(cache.entries) where id > 0;\n"
+               "  dbms_output.put_line(s);\nend;"
+            << "seven=7,eight=8";
+        QTest::newRow("TABLE() over a local collection of records")
+            << pkg
+            << "declare m cache.entry_map; n number;\nbegin\n  m(1).id := 1; m(2).id := 2; m(3).id := 3;\n"
+               "  select sum(e.id) into n from table(m) e where e.id >= 2; dbms_output.put_line(n);\nend;"
+            << "5";
+    }
+    void packagePaths() { Run(); }
+
+    void staticSql_data()
+    {
+        AddColumns();
+        const QStringList staff{"create table staff (id number primary key, boss number, name varchar2(10))",
+                                "insert into staff values (1, null, 'king')", "insert into staff values (2, 1, 'jones')",
+                                "insert into staff values (3, 2, 'scott')", "insert into staff values (4, 1, 'blake')",
+                                "create table names_seen (name varchar2(10))"};
+        QTest::newRow("WITH in SELECT INTO")
+            << staff << "declare n number;\nbegin\n  with bosses as (select distinct boss from staff where boss is not null)\n"
+                        "  select count(*) into n from bosses;\n  dbms_output.put_line(n);\nend;"
+            << "2";
+        QTest::newRow("a WITH query's column named like a variable is the column")
+            << staff << "declare cnt number := 99; n number;\nbegin\n"
+                        "  with t as (select count(*) cnt from staff) select cnt into n from t;\n  dbms_output.put_line(n);\nend;"
+            << "4";
+        QTest::newRow("WITH in BULK COLLECT, stored")
+            << (QStringList(staff) << "create procedure list_staff is type names_t is table of varchar2(10); l names_t;\n"
+                                      "begin with t as (select name from staff where id > 1) select name bulk collect into l from t order by name;\n"
+                                      "  dbms_output.put_line(l.count || ' ' || l(1)); end;")
+            << "begin list_staff; end;" << "3 blake";
+        QTest::newRow("INSERT ... WITH ... SELECT")
+            << staff << "begin\n  insert into names_seen with t as (select name from staff where boss = 1) select name from t;\n"
+                        "  dbms_output.put_line(sql%rowcount);\nend;"
+            << "2";
+        QTest::newRow("INSERT ... VALUES of a %ROWTYPE record")
+            << staff << "declare r staff%rowtype;\nbegin\n  r.name := 'new'; r.id := 9; r.boss := 4;\n  insert into staff values r;\n"
+                        "  select boss into r.boss from staff where name = 'new'; dbms_output.put_line(r.boss);\nend;"
+            << "4";
+        QTest::newRow("FORALL INSERT ... VALUES of records")
+            << staff << "declare type row_t is record (a number, b number, c varchar2(10)); type rows_t is table of row_t;\n"
+                        "  l rows_t := rows_t(); n number;\nbegin\n  l.extend(2); l(1).a := 10; l(1).c := 'x'; l(2).a := 11; l(2).c := 'y';\n"
+                        "  forall i in 1 .. l.count insert into staff values l(i);\n"
+                        "  select count(*) into n from staff where id >= 10; dbms_output.put_line(sql%rowcount || ' ' || n);\nend;"
+            << "1 2";
+        QTest::newRow("FORALL ... INDICES OF ... BETWEEN")
+            << staff << "declare type ids_t is table of number index by pls_integer; l ids_t;\nbegin\n"
+                        "  l(1) := 1; l(3) := 3; l(5) := 4; l(9) := 2;\n"
+                        "  forall i in indices of l between 2 and 6 delete from staff where id = l(i);\n"
+                        "  dbms_output.put_line(sql%rowcount);\n"
+                        "  for r in (select id from staff order by id) loop dbms_output.put_line(r.id); end loop;\nend;"
+            << "2|1|2";
+    }
+    void staticSql() { Run(); }
+
+    void smallForms_data()
+    {
+        AddColumns();
+        QTest::newRow("qualified expressions of associative arrays")
+            << QStringList()
+            << "declare type price_t is table of number index by varchar2(10); p price_t := price_t('tea' => 2, 'cake' => 3);\n"
+               "  type names_t is table of varchar2(5) index by pls_integer; n names_t;\n  k constant pls_integer := 7;\n"
+               "begin\n  n := names_t(1 => 'x', 3 => 'z', k => 'k');\n"
+               "  dbms_output.put_line(p.count || ' ' || p('cake') || ' ' || n.count || n(3) || n(7) || n.next(1));\nend;"
+            << "2 3 3zk3";
+        QTest::newRow("qualified expressions of records and of a package's types")
+            << QStringList{"create package shop is type item_t is record (name varchar2(10), qty number := 1);\n"
+                           "  type stock_t is table of item_t index by varchar2(10); end;"}
+            << "declare i shop.item_t := shop.item_t(name => 'pen'); s shop.stock_t;\n"
+               "begin s := shop.stock_t('a' => shop.item_t('ink', 4)); dbms_output.put_line(i.name || i.qty || s('a').name || s('a').qty); end;"
+            << "pen1ink4";
+        QTest::newRow("SQLERRM(n)")
+            << QStringList()
+            << "begin\n  dbms_output.put_line(sqlerrm(-1476)); dbms_output.put_line(sqlerrm(100));\n"
+               "  dbms_output.put_line(sqlerrm(0)); dbms_output.put_line(sqlerrm(-20001));\n  dbms_output.put_line(sqlerrm(1));\nend;"
+            << "ORA-01476: divisor is equal to zero|ORA-01403: no data found|ORA-0000: normal, successful completion|ORA-20001: |"
+               "User-Defined Exception";
+        QTest::newRow("PRAGMA INLINE in declarations and statements")
+            << QStringList()
+            << "declare function twice(n number) return number is begin return n * 2; end;\n  pragma inline(twice, 'YES');\n"
+               "begin pragma inline(twice, 'NO'); dbms_output.put_line(twice(21)); end;"
+            << "42";
+        QTest::newRow("CAST to a package type in a parameter default")
+            << QStringList{"create package lists is type list_t is table of varchar2(10);\n"
+                           "  procedure show(l list_t := cast(null as list_t)); end;",
+                           "create package body lists is procedure show(l list_t := cast(null as list_t)) is\n"
+                           "  begin dbms_output.put_line(case when l is null then 'none' else to_char(l.count) end); end; end;"}
+            << "begin lists.show; lists.show(lists.list_t('a', 'b')); end;" << "none|2";
+        QTest::newRow("a call to an overload declared later in the header")
+            << QStringList{"create package fmt is procedure put(n number); procedure put(s varchar2); procedure put(d date); end;",
+                           "create package body fmt is\n"
+                           "  procedure put(n number) is begin put(to_char(n, 'FM0000')); end;\n"
+                           "  procedure put(s varchar2) is begin dbms_output.put_line('[' || s || ']'); end;\n"
+                           "  procedure put(d date) is begin put(to_char(d, 'YYYY')); end;\nend;"}
+            << "begin fmt.put(42); fmt.put(date '2024-02-03'); end;" << "[0042]|[2024]";
+        QTest::newRow("INSERTING, UPDATING and DELETING outside a trigger")
+            << QStringList{"create procedure audit_it is begin\n"
+                           "  if inserting or updating('NAME') or deleting then dbms_output.put_line('dml'); else dbms_output.put_line('none'); end if; end;"}
+            << "begin audit_it; end;" << "none";
+        QTest::newRow("EXCEPTION_INIT with a positive code")
+            << QStringList() << "declare e exception; pragma exception_init(e, 20001); begin null; end;" << "ORA-06550";
+        QTest::newRow("EXCEPTION_INIT with -1403")
+            << QStringList() << "declare e exception; pragma exception_init(e, -1403); begin null; end;" << "ORA-06550";
+        QTest::newRow("EXCEPTION_INIT with 100 is NO_DATA_FOUND")
+            << QStringList()
+            << "declare e exception; pragma exception_init(e, 100); begin raise e; exception when no_data_found then dbms_output.put_line('caught'); end;"
+            << "caught";
+        QTest::newRow("BOOLEAN arguments of a function called from SQL")
+            << QStringList{"create function yes_no(b boolean) return varchar2 is\n"
+                           "begin return case when b then 'Y' when not b then 'N' else '?' end; end;"}
+            << "declare s varchar2(5); b boolean := false;\nbegin\n  select yes_no(b) into s from dual; dbms_output.put_line(s);\n"
+               "  b := true; execute immediate 'select yes_no(:x) from dual' into s using b; dbms_output.put_line(s);\n"
+               "  b := null; select yes_no(b) into s from dual; dbms_output.put_line(s);\nend;"
+            << "N|Y|?";
+    }
+    void smallForms() { Run(); }
+
+    void dynamicSql_data()
+    {
+        AddColumns();
+        const QStringList orders{"create table orders (id number, qty number, price number, note varchar2(10))",
+                                 "insert into orders values (1, 2, 3, 'a')", "insert into orders values (4, 5, 6, 'b')"};
+        QTest::newRow("a repeated placeholder bound by position")
+            << orders
+            << "declare n number;\nbegin\n"
+               "  execute immediate 'select count(*) from orders where id = :v or qty = :v or price = :v' into n using 1, 5, 99;\n"
+               "  dbms_output.put_line(n);\n"
+               "  execute immediate 'insert into orders (id, qty, price) values (:x, :x, :x)' using 7, 8, 9;\n"
+               "  select price into n from orders where id = 7; dbms_output.put_line(n);\nend;"
+            << "2|9";
+        QTest::newRow("a repeated placeholder of OPEN FOR")
+            << orders
+            << "declare c sys_refcursor; n number;\nbegin\n"
+               "  open c for 'select id from orders where id = :v or qty = :v order by id' using 1, 5;\n"
+               "  loop fetch c into n; exit when c%notfound; dbms_output.put_line(n); end loop; close c;\nend;"
+            << "1|4";
+        QTest::newRow("a PL/SQL block binds a repeated name once")
+            << orders
+            << "declare n number := 0;\nbegin\n"
+               "  execute immediate 'begin :a := :a + 1; :a := :a * 10; end;' using in out n;\n  dbms_output.put_line(n);\nend;"
+            << "10";
+        QTest::newRow("BULK COLLECT into records keeps their field names")
+            << orders
+            << "declare type row_t is record (ident number, label varchar2(10)); type rows_t is table of row_t index by pls_integer;\n"
+               "  l rows_t; c sys_refcursor; type nrows_t is table of row_t; m nrows_t;\nbegin\n"
+               "  execute immediate 'select id, note from orders order by id' bulk collect into l;\n"
+               "  dbms_output.put_line(l(2).ident || l(2).label);\n"
+               "  open c for 'select id, note from orders order by id desc'; fetch c bulk collect into m; close c;\n"
+               "  dbms_output.put_line(m(1).label || m.count);\n"
+               "  select id, note bulk collect into l from orders order by id; dbms_output.put_line(l(1).label);\nend;"
+            << "4b|b2|a";
+        QTest::newRow("a bind as a column of UPDATE")
+            << orders << "begin execute immediate 'update orders set :c = 1' using 'QTY'; end;" << "ORA-01747";
+        QTest::newRow("a bind as a column of INSERT")
+            << orders << "begin execute immediate 'insert into orders (:c) values (1)' using 'QTY'; end;" << "ORA-01747";
+    }
+    void dynamicSql() { Run(); }
+};
+
+BRENVO_TEST(tst_PlsqlRealCode)
+#include "tst_PlsqlRealCode.moc"

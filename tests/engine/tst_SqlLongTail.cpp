@@ -1,0 +1,275 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// SQL forms that real scripts use and that run on Oracle 19c: RANGE windows over dates,
+// hypothetical-set aggregates, NTH_VALUE FROM LAST, approximate top-N, partitioned outer
+// joins, row values against subqueries, TREAT(..).attr, date languages and the session facts.
+class tst_SqlLongTail : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<TDatabase> FDb;
+    std::unique_ptr<TSession> FDemo;
+
+private slots:
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FDemo = DemoSession(FDb);
+        QCOMPARE(RunAll(*FDemo, {"create table staff (id number primary key, name varchar2(20), dept number, job varchar2(10), "
+                                 "sal number(8,2), hired date)",
+                                 "insert into staff values (1, 'King', 10, 'PRES', 5000, date '2020-01-15')",
+                                 "insert into staff values (2, 'Blake', 30, 'MGR', 2850, date '2020-02-10')",
+                                 "insert into staff values (3, 'Clark', 10, 'MGR', 2450, date '2020-03-31')",
+                                 "insert into staff values (4, 'Jones', 20, 'MGR', 2975, date '2020-04-02')",
+                                 "insert into staff values (5, 'Scott', 20, 'ANALYST', 3000, date '2020-04-30')",
+                                 "insert into staff values (6, 'Ford', 20, 'ANALYST', 3000, date '2020-06-01')",
+                                 "insert into staff values (7, 'Allen', 30, 'SALES', 1600, date '2020-06-15')",
+                                 "insert into staff values (8, 'Ward', 30, 'SALES', 1250, date '2020-07-31')", "commit"}),
+                 0);
+    }
+    void cleanup()
+    {
+        FDemo.reset();
+        FDb.reset();
+    }
+
+    void queries_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+
+        // RANGE windows whose offset is an interval or a number of days on a DATE key
+        QTest::newRow("RANGE INTERVAL '1' MONTH PRECEDING, month ends as ADD_MONTHS")
+            << QStringList{} << "select id, count(*) over (order by hired range between interval '1' month preceding and current row) "
+                                "from staff order by id"
+            << "1|1\n2|2\n3|1\n4|2\n5|3\n6|1\n7|2\n8|1";
+        QTest::newRow("RANGE 31 PRECEDING: days on a DATE")
+            << QStringList{} << "select id, sum(sal) over (order by hired range between 31 preceding and current row) from staff order by id"
+            << "1|5000\n2|7850\n3|2450\n4|5425\n5|8425\n6|3000\n7|4600\n8|1250";
+        QTest::newRow("RANGE INTERVAL DAY both sides")
+            << QStringList{} << "select id, count(*) over (order by hired range between interval '20' day preceding and "
+                                "interval '20' day following) from staff order by id"
+            << "1|1\n2|1\n3|2\n4|2\n5|1\n6|2\n7|2\n8|1";
+        QTest::newRow("RANGE over a descending date key")
+            << QStringList{} << "select id, count(*) over (order by hired desc range between numtodsinterval(45, 'DAY') preceding "
+                                "and current row) from staff where dept = 20 order by id"
+            << "4|2\n5|2\n6|1";
+
+        // hypothetical-set aggregates: where a row of these values would rank in the group
+        QTest::newRow("hypothetical RANK, DENSE_RANK, PERCENT_RANK, CUME_DIST")
+            << QStringList{} << "select rank(3000) within group (order by sal), dense_rank(3000) within group (order by sal desc), "
+                                "percent_rank(3000) within group (order by sal), round(cume_dist(3000) within group (order by sal), 4) "
+                                "from staff"
+            << "6|2|0.625|0.8889";
+        QTest::newRow("hypothetical RANK of two keys per group")
+            << QStringList{} << "select dept, rank(2900, 'B') within group (order by sal, name) from staff group by dept order by dept"
+            << "10|2\n20|1\n30|4";
+
+        // NTH_VALUE counted from the frame's end
+        QTest::newRow("NTH_VALUE FROM LAST over the whole partition")
+            << QStringList{} << "select id, nth_value(name, 2) from last over (order by id rows between unbounded preceding and "
+                                "unbounded following) from staff where dept = 20 order by id"
+            << "4|Scott\n5|Scott\n6|Scott";
+        QTest::newRow("NTH_VALUE FROM LAST and FROM FIRST, default frame")
+            << QStringList{} << "select id, nth_value(name, 2) from last over (order by id), nth_value(name, 2) from first "
+                                "over (order by id) from staff where dept = 20 order by id"
+            << "4||\n5|Jones|Scott\n6|Scott|Scott";
+
+        // approximate top-N, answered exactly
+        QTest::newRow("APPROX_COUNT with APPROX_RANK in HAVING")
+            << QStringList{} << "select job, approx_count(*) from staff group by job "
+                                "having approx_rank(order by approx_count(*) desc) <= 2 order by 1"
+            << "ANALYST|2\nMGR|3\nSALES|2";
+        QTest::newRow("APPROX_SUM ranked per partition, MAX_ERROR")
+            << QStringList{} << "select dept, job, approx_sum(sal), approx_sum(sal, 'MAX_ERROR'), "
+                                "approx_rank(partition by dept order by approx_sum(sal) desc) from staff group by dept, job "
+                                "having approx_rank(partition by dept order by approx_sum(sal) desc) <= 1 order by 1, 2"
+            << "10|PRES|5000|0|1\n20|ANALYST|6000|0|1\n30|MGR|2850|0|1\n30|SALES|2850|0|1";
+
+        // partitioned outer joins fill each partition with the other side's rows
+        const QStringList quarters{"create table qtr (q number)", "insert into qtr values (1)", "insert into qtr values (2)",
+                                   "insert into qtr values (3)", "create table sold (product varchar2(10), q number, amount number)",
+                                   "insert into sold values ('bottle', 1, 10)", "insert into sold values ('bottle', 3, 5)",
+                                   "insert into sold values ('can', 2, 7)"};
+        QTest::newRow("PARTITION BY .. RIGHT OUTER JOIN")
+            << quarters << "select s.product, t.q, nvl(s.amount, 0) from sold s partition by (s.product) "
+                           "right outer join qtr t on (t.q = s.q) order by 1, 2"
+            << "bottle|1|10\nbottle|2|0\nbottle|3|5\ncan|1|0\ncan|2|7\ncan|3|0";
+        QTest::newRow("LEFT OUTER JOIN .. PARTITION BY")
+            << quarters << "select t.q, s.product, s.amount from qtr t left outer join sold s partition by (product) "
+                           "on (t.q = s.q) order by 2, 1"
+            << "1|bottle|10\n2|bottle|\n3|bottle|5\n1|can|\n2|can|7\n3|can|";
+
+        // a row value compared with a subquery
+        QTest::newRow("(a, b) = (subquery)")
+            << QStringList{} << "select name from staff where (dept, sal) = (select dept, max(sal) from staff where dept = 10 "
+                                "group by dept)"
+            << "King";
+        QTest::newRow("(a, b) = ANY (subquery)")
+            << QStringList{} << "select name from staff where (dept, sal) = any (select dept, max(sal) from staff group by dept) "
+                                "order by 1"
+            << "Blake\nFord\nKing\nScott";
+        QTest::newRow("(a, b) <> (subquery) with no row is unknown")
+            << QStringList{} << "select count(*) from staff where (dept, sal) <> (select dept, sal from staff where id = 99)"
+            << "0";
+        QTest::newRow("a window function in a subquery of WHERE")
+            << QStringList{} << "select name from staff where id in (select first_value(id) over (order by sal desc) from staff)"
+            << "King";
+
+        // an attribute of TREAT's result
+        QTest::newRow("TREAT(col AS subtype).attr")
+            << QStringList{"create type person_t as object (name varchar2(20)) not final",
+                           "create type worker_t under person_t (wage number)", "create table people (id number, p person_t)",
+                           "insert into people values (1, person_t('Ann'))", "insert into people values (2, worker_t('Bob', 100))"}
+            << "select id, treat(p as worker_t).wage, treat(p as worker_t).name from people order by id"
+            << "1||\n2|100|Bob";
+
+        // day and month names of NLS_DATE_LANGUAGE
+        QTest::newRow("TO_CHAR in German")
+            << QStringList{} << "select to_char(date '2024-03-05', 'fmDay DD Month YYYY', 'NLS_DATE_LANGUAGE = German') from dual"
+            << "Dienstag 5 März 2024";
+        QTest::newRow("TO_CHAR in French, MON")
+            << QStringList{} << "select to_char(date '2024-02-05', 'DD MON YYYY', 'NLS_DATE_LANGUAGE = FRENCH') from dual"
+            << "05 FÉVR. 2024";
+        QTest::newRow("TO_CHAR in Spanish, padded DAY")
+            << QStringList{} << "select to_char(date '2024-03-06', 'Day|', 'NLS_DATE_LANGUAGE = SPANISH') from dual"
+            << "Miércoles|";
+        QTest::newRow("the session's date language")
+            << QStringList{"alter session set nls_date_language = 'ITALIAN'"}
+            << "select to_char(date '2024-03-05', 'DY MON'), to_char(to_date('5 marzo 2024', 'DD MONTH YYYY'), 'YYYY-MM-DD') from dual"
+            << "MAR MAR|2024-03-05";
+        QTest::newRow("TO_DATE of a German month name")
+            << QStringList{} << "select to_char(to_date('5. März 2024', 'DD. Month YYYY', 'NLS_DATE_LANGUAGE=GERMAN'), 'YYYY-MM-DD') "
+                                "from dual"
+            << "2024-03-05";
+
+        QTest::newRow("LENGTH(SYS_GUID()) is its hex text") << QStringList{} << "select length(sys_guid()) from dual" << "32";
+
+        // the lexer takes compound operators written with blanks
+        QTest::newRow("| |, < >, > =, < =, ! =, ^ =")
+            << QStringList{} << "select 'a' | | 'b', case when 1 < > 2 then 'ne' end, case when 2 > = 1 and 1 < = 2 and "
+                                "1 ! = 2 and 1 ^ = 2 then 'ok' end from dual"
+            << "ab|ne|ok";
+
+        // DDL as real scripts and DBMS_METADATA write it
+        QTest::newRow("identity options without parentheses")
+            << QStringList{"create table ids (id number generated by default on null as identity minvalue 1 maxvalue "
+                           "9999999999999999999999999999 increment by 1 start with 10 cache 20 noorder nocycle nokeep noscale "
+                           "not null enable, v varchar2(5))",
+                           "insert into ids (v) values ('a')", "insert into ids (id, v) values (null, 'b')"}
+            << "select id, v from ids order by id" << "10|a\n11|b";
+        QTest::newRow("COLUMN .. NOT SUBSTITUTABLE AT ALL LEVELS")
+            << QStringList{"create type place_t as object (city varchar2(20)) not final",
+                           "create table sites (id number, place place_t) column place not substitutable at all levels",
+                           "insert into sites values (1, place_t('Oslo'))"}
+            << "select s.place.city from sites s" << "Oslo";
+        QTest::newRow("PARALLEL n INSTANCES n, COLUMN STORE COMPRESS")
+            << QStringList{"create table wide (x number) parallel 4 instances 2", "create table hcc (x number) column store compress "
+                                                                                  "for query high",
+                           "insert into wide values (1)"}
+            << "select count(*) from user_tables where table_name in ('WIDE', 'HCC')" << "2";
+        QTest::newRow("LIST AUTOMATIC partitions")
+            << QStringList{"create table orders_l (id number, region varchar2(10)) partition by list (region) automatic "
+                           "(partition p_east values ('EAST'))",
+                           "insert into orders_l values (1, 'EAST')", "insert into orders_l values (2, 'WEST')",
+                           "insert into orders_l values (3, 'WEST')", "insert into orders_l values (4, 'NORTH')"}
+            << "select p.high_value, (select count(*) from user_tab_partitions) || '/' || t.autolist from user_tab_partitions p, "
+               "user_part_tables t where t.table_name = 'ORDERS_L' order by p.partition_position"
+            << "'EAST'|3/YES\n'WEST'|3/YES\n'NORTH'|3/YES";
+        QTest::newRow("ALTER INDEX .. SHRINK SPACE")
+            << QStringList{"create index staff_name_ix on staff (name)", "alter index staff_name_ix shrink space",
+                           "alter index staff_name_ix shrink space compact cascade"}
+            << "select status from user_indexes where index_name = 'STAFF_NAME_IX'" << "VALID";
+        QTest::newRow("ALTER .. COMPILE after a comment line")
+            << QStringList{"create view staff_v as select id, name from staff", "-- recompile what changed\nalter view staff_v compile",
+                           "/* again */ alter view staff_v compile"}
+            << "select status from user_objects where object_name = 'STAFF_V'" << "VALID";
+    }
+    void queries()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FDemo, setup), 0);
+        QCOMPARE(QueryText(*FDemo, sql), rows);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("code");
+        QTest::newRow("window function in WHERE") << "select name from staff where row_number() over (order by id) = 1" << 30483;
+        QTest::newRow("window function in HAVING") << "select dept from staff group by dept having rank() over (order by dept) = 1"
+                                                   << 30483;
+        QTest::newRow("window function in GROUP BY") << "select count(*) from staff group by rank() over (order by id)" << 30483;
+        QTest::newRow("row value against several rows") << "select name from staff where (dept, sal) = (select dept, sal from staff)"
+                                                        << 1427;
+        QTest::newRow("row value against too few columns")
+            << "select name from staff where (dept, sal) = (select dept from staff where id = 1)" << 947;
+        QTest::newRow("RANGE offset over two keys")
+            << "select count(*) over (order by dept, hired range between 1 preceding and current row) from staff" << 30486;
+        QTest::newRow("a month offset over a number key")
+            << "select count(*) over (order by sal range between interval '1' month preceding and current row) from staff" << 932;
+        QTest::newRow("an unknown date language")
+            << "select to_char(sysdate, 'Day', 'NLS_DATE_LANGUAGE = KLINGON') from dual" << 12702;
+        // kinds of objects the engine does not model: refused by name, never as invalid SQL
+        QTest::newRow("CREATE ANALYTIC VIEW") << "create analytic view sales_av using staff dimension by (d) measures (m fact sal)"
+                                              << 3001;
+        QTest::newRow("CREATE ATTRIBUTE DIMENSION") << "create attribute dimension time_ad using staff attributes (hired) "
+                                                       "level day key hired"
+                                                    << 3001;
+        QTest::newRow("CREATE HIERARCHY") << "create hierarchy time_h using time_ad (day)" << 3001;
+        QTest::newRow("CREATE LOCKDOWN PROFILE") << "create lockdown profile tenant_lp" << 3001;
+        QTest::newRow("CREATE AUDIT POLICY") << "create audit policy staff_ap actions select on demo.staff" << 3001;
+        QTest::newRow("CREATE FLASHBACK ARCHIVE") << "create flashback archive fa1 tablespace users retention 1 year" << 3001;
+        QTest::newRow("DROP DISKGROUP") << "drop diskgroup data including contents" << 3001;
+        QTest::newRow("CREATE RESTORE POINT") << "create restore point before_upgrade guarantee flashback database" << 3001;
+        QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
+        QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
+        QTest::newRow("FLASHBACK TABLE TO TIMESTAMP without ROW MOVEMENT")
+            << "flashback table staff to timestamp systimestamp - interval '5' minute" << 8189;
+        QTest::newRow("LIST AUTOMATIC with a DEFAULT partition")
+            << "create table lx (x number) partition by list (x) automatic (partition p1 values (1), partition pd values (default))"
+            << 14851;
+        QTest::newRow("APPROX_RANK ordered ascending")
+            << "select job from staff group by job having approx_rank(order by approx_count(*)) <= 2" << 62234;
+    }
+    void errors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, code);
+        QCOMPARE(RunAll(*FDemo, {sql}), code);
+    }
+
+    void unmodelled_kinds_are_named()
+    {
+        QString message;
+        // FLASHBACK TABLE to a time: Oracle's checks pass, but the engine keeps no earlier rows
+        QCOMPARE(RunAll(*FDemo, {"alter table staff enable row movement", "flashback table staff to scn 1"}, nullptr, &message),
+                 3001);
+        QVERIFY2(message.contains(QLatin1String("FLASHBACK TABLE TO SCN")), qPrintable(message));
+        QCOMPARE(RunAll(*FDemo, {"create analytic view av using staff dimension by (d) measures (m fact sal)"}, nullptr, &message),
+                 3001);
+        QVERIFY2(message.contains(QLatin1String("CREATE ANALYTIC VIEW")), qPrintable(message));
+    }
+
+    void session_facts()
+    {
+        auto system = TSession::Logon(FDb, QStringLiteral("system"), QStringLiteral("manager"));
+        const QString dbid = QueryText(*system, "select to_char(dbid) from v$database");
+        QVERIFY(!dbid.isEmpty());
+        QCOMPARE(QueryText(*FDemo, "select sys_context('USERENV', 'DBID') from dual"), dbid);
+        QCOMPARE(QueryText(*FDemo, "select sys_context('USERENV', 'CON_DBID') from dual"), dbid);
+    }
+};
+
+BRENVO_TEST(tst_SqlLongTail)
+#include "tst_SqlLongTail.moc"
