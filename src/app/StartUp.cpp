@@ -25,6 +25,7 @@
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
+#include "workspace/ProjectManager.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -82,6 +83,7 @@ void RegisterProgramUnits()
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
     RegisterCodeTemplates();
+    RegisterProjectManager();
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)

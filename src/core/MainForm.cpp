@@ -593,6 +593,7 @@ void TfrmMain::FormCreateSequence()
 
     NotifySettingsChanged();
     imgCloseWindow->setToolTip(acCloseWindow->toolTip());
+    dtmProjectManager->AttachMainWindow(this);
     dtmProjectManager->Initialize();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {

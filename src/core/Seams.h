@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QMenu;
 class QWidget;
 class TBrenvoModule;
@@ -281,6 +282,22 @@ public:
 };
 
 // Project files and the open project.
+
+// Which module opens a project file, and which type a scanning project folder gives what it finds.
+enum TFileType { ftSQL, ftPLSQL, ftUnitTest, ftDiagram };
+
+// A connection that the login dialog adds to the open project.
+struct TProjectConnectionData {
+    QString UserName;
+    QString Password;
+    QString DatabaseName;
+    QString Description;
+    int ConnectAs = 0;         // a TOracleConnectAs
+    qint32 Color = 0x1FFFFFFF; // a TColor; clNone
+    bool DirectMode = false;
+    bool RememberPassword = false;
+};
+
 class TProjectLoaderSeam
 {
 public:
@@ -309,6 +326,42 @@ public:
     // Starts an empty project, with PromptProperties after asking for its description (a cancel
     // there keeps the current project).
     virtual void NewProject(bool PromptProperties) { (void)PromptProperties; }
+    // Opens the project a login history entry names, after that login. Asks about the current
+    // project first; false when the user kept it or the file could not be opened (the error shown).
+    virtual bool OpenConnectionProject(const QString &FileName)
+    {
+        (void)FileName;
+        return false;
+    }
+    // The main window's project label, whose text, hint and boldness follow the open project.
+    virtual void RegisterProjectTitle(QLabel *ATitleLabel) { (void)ATitleLabel; }
+    // The main window, once its menus exist: its project actions run through the manager.
+    virtual void AttachMainWindow(TfrmMain *form) { (void)form; }
+    // A real project manager is installed (the null one keeps no project).
+    virtual bool ProjectsAvailable() const { return false; }
+    // The project has a file name, changes or at least one item.
+    virtual bool HasProject() { return false; }
+    // Adds a file to the project's root unless the root lists it already.
+    virtual void AddFileToProject(const QString &FileName, TFileType FileType)
+    {
+        (void)FileName;
+        (void)FileType;
+    }
+    // Whether the project already lists the file; the editors offer "Add to project" otherwise.
+    virtual bool FileInProject(const QString &FileName)
+    {
+        (void)FileName;
+        return false;
+    }
+    // The login dialog's "Add to project ...": whether the project has a folder that takes
+    // connections, and adding one there.
+    virtual bool HasConnectionFolder() { return false; }
+    virtual void AddConnectionToConnectionFolder(const TProjectConnectionData &Connection)
+    {
+        (void)Connection;
+    }
+    // The open project's table aliases (lines TABLE=alias); none without a project manager.
+    virtual QStringList *TableShortcutList() { return nullptr; }
     static std::unique_ptr<TProjectManagerSeam> CreateNull();
 };
 

@@ -23,13 +23,7 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
         {"frmMain", "acHelpOracle", "the Oracle documentation viewer"},
-        {"frmMain", "acFileNewProject", "projects"},
-        {"frmMain", "acFileOpenProject", "projects"},
-        {"frmMain", "acFileSaveProject", "projects"},
-        {"frmMain", "acFileCloseProject", "projects"},
-        {"frmMain", "acEditProjectProperties", "projects"},
         {"frmMain", "mnuProject", "projects"},
-        {"frmMain", "imgProjectManager", "projects"},
         {"frmMain", "imgConnections", "the navigator"},
         // Its panel stays hidden as well while this line is here (TfrmMain::NavigatorAvailable).
         {"frmMain", "acToggleNavigator", "the navigator"},
@@ -37,14 +31,10 @@ const QList<TUnbuiltAction> &UnbuiltActions()
          "No update source is configured for this build"},
         // SQL editor window
         {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
-        {"frePanelSQLEditor", "acAddToProject", "projects"},
         // PL/SQL editor window
         {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
-        {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Procedures browser frame
         {"freBrowserProcs", "acExport", "the export-source dialog"},
-        // Login dialog
-        {"frmLogin", "acAddToProject", "projects"},
         // View browser frame
         {"freBrowserViews", "acExport", "the export-source dialog"},
         // Error dialog

@@ -1,5 +1,6 @@
 #include "editors/PlsqlEditorWindow.h"
 
+#include "core/Seams.h"
 #include "core/ConfigManager.h"
 #include "core/LRUManager.h"
 #include "core/ModuleDescriptors.h"
@@ -278,6 +279,13 @@ void TfrePanelPLSQLEditor::BuildActions()
     connect(acPrev, &QAction::triggered, this, [this] { ActivatePreviousFile(); });
     connect(acPrint, &QAction::triggered, this,
             [this] { WithFrame([](TfrePLSQLEdit *f) { f->Print(); }); });
+    connect(acAddToProject, &QAction::triggered, this, [this] {
+        TfreStandardEdit *f = GetCurrentFile();
+        if (f && !f->FileName().isEmpty() && dtmProjectManager) {
+            dtmProjectManager->AddFileToProject(f->FileName(), ftPLSQL);
+        }
+        UpdateActions();
+    });
 }
 
 void TfrePanelPLSQLEditor::BuildMenus()
@@ -355,6 +363,10 @@ void TfrePanelPLSQLEditor::UpdateActions()
     }
     acCompileObject->setEnabled(frame != nullptr);
     acCompile->setEnabled(frame != nullptr);
+    TfreStandardEdit *file = GetCurrentFile();
+    acAddToProject->setEnabled(file && !file->FileName().isEmpty() && dtmProjectManager &&
+                               dtmProjectManager->ProjectsAvailable() &&
+                               !dtmProjectManager->FileInProject(file->FileName()));
     if (frame) {
         QsciScintilla *editor = frame->Editor();
         acWrapText->setChecked(editor->wrapMode() != QsciScintilla::WrapNone);
@@ -362,6 +374,18 @@ void TfrePanelPLSQLEditor::UpdateActions()
         acColumnBlocks->setChecked(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE) ==
                                    QsciScintillaBase::SC_SEL_RECTANGLE);
     }
+}
+
+void TfrePanelPLSQLEditor::AfterSaveFile(const QString &FileName)
+{
+    TfrePanelStandardFileEditor::AfterSaveFile(FileName);
+    UpdateActions();
+}
+
+void TfrePanelPLSQLEditor::AfterOpenFile(const QString &Folder)
+{
+    TfrePanelStandardFileEditor::AfterOpenFile(Folder);
+    UpdateActions();
 }
 
 void TfrePanelPLSQLEditor::RegisterMenus(const TRegisterMenuProc &registerProc)

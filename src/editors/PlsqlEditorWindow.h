@@ -68,6 +68,8 @@ public:
 
 protected:
     TFileEditorConfig *WindowConfig() const override;
+    void AfterSaveFile(const QString &FileName) override;
+    void AfterOpenFile(const QString &Folder) override;
 
 private:
     void BuildActions();

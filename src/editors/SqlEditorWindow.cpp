@@ -1,5 +1,6 @@
 #include "editors/SqlEditorWindow.h"
 
+#include "core/Seams.h"
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
@@ -388,6 +389,13 @@ void TfrePanelSQLEditor::BuildActions()
             f->Print();
         }
     });
+    connect(acAddToProject, &QAction::triggered, this, [this] {
+        TfreStandardEdit *f = GetCurrentFile();
+        if (f && !f->FileName().isEmpty() && dtmProjectManager) {
+            dtmProjectManager->AddFileToProject(f->FileName(), ftSQL);
+        }
+        UpdateActions();
+    });
     connect(acShowColumns, &QAction::triggered, this,
             [this] { WithFileEdit([](TfreStandardFileEdit *f) { f->ShowColumnDialog(); }); });
     connect(acConvertTabs, &QAction::triggered, this,
@@ -621,6 +629,22 @@ void TfrePanelSQLEditor::UpdateActions()
         item->setChecked(item->data().toInt() == language);
     }
     acCodeLanguage->setChecked(false);
+    TfreStandardEdit *file = GetCurrentFile();
+    acAddToProject->setEnabled(file && !file->FileName().isEmpty() && dtmProjectManager &&
+                               dtmProjectManager->ProjectsAvailable() &&
+                               !dtmProjectManager->FileInProject(file->FileName()));
+}
+
+void TfrePanelSQLEditor::AfterSaveFile(const QString &FileName)
+{
+    TfrePanelStandardFileEditor::AfterSaveFile(FileName);
+    UpdateActions();
+}
+
+void TfrePanelSQLEditor::AfterOpenFile(const QString &Folder)
+{
+    TfrePanelStandardFileEditor::AfterOpenFile(Folder);
+    UpdateActions();
 }
 
 void TfrePanelSQLEditor::RegisterMenus(const TRegisterMenuProc &registerProc)

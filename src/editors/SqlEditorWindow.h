@@ -111,6 +111,8 @@ public:
 
 protected:
     TFileEditorConfig *WindowConfig() const override;
+    void AfterSaveFile(const QString &FileName) override;
+    void AfterOpenFile(const QString &Folder) override;
     void BeforeSaveFileAs(int Index) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "core/FrameConfig.h"
 #include "core/ModulePanelManager.h"
 #include "oracle/SettingsOracleConnection.h"
+#include "core/Seams.h"
 #include "core/StateJournal.h"
 #include "core/SystemUtils.h"
 #include "core/UnbuiltActions.h"
@@ -765,6 +766,8 @@ void TfrmLogin::UpdateActions()
     acChangeConnectionColor->setEnabled(selected);
     acClearConnectionColor->setEnabled(selected);
     acAddToConnectionManager->setEnabled(selected);
+    acAddToProject->setEnabled(selected && dtmProjectManager &&
+                               dtmProjectManager->HasConnectionFolder());
     acRemoveConnection->setEnabled(selected);
 }
 
@@ -857,6 +860,11 @@ void TfrmLogin::btnOkClick()
                                     cbbDatabase->currentText());
     }
     accept();
+    // The project of this login opens with it; the manager asks about the current one first and
+    // shows a file it cannot read.
+    if (!entry->FProjectFile.isEmpty() && dtmProjectManager) {
+        dtmProjectManager->OpenConnectionProject(entry->FProjectFile);
+    }
 }
 
 void TfrmLogin::FormClose()
@@ -975,7 +983,32 @@ void TfrmLogin::AddToConnectionManager()
 
 void TfrmLogin::AddToProject()
 {
-    // Enabled only when an open project can take connections (see UpdateActions).
+    THistoricConnection *entry = FirstSelected();
+    if (!entry || !dtmProjectManager || !dtmProjectManager->HasConnectionFolder()) {
+        return;
+    }
+    QInputDialog input(this);
+    input.setObjectName(QStringLiteral("dlgAddToProject"));
+    input.setWindowTitle(tr("Add to current project"));
+    input.setLabelText(tr("Connection name"));
+    input.setTextValue(entry->FDescription);
+    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
+        return;
+    }
+    const QString name = input.textValue();
+    if (name.trimmed().isEmpty()) {
+        throw std::runtime_error(tr("You must specify a name for the connection").toStdString());
+    }
+    TProjectConnectionData connection;
+    connection.Color = entry->FColor;
+    connection.ConnectAs = int(entry->FConnectAs);
+    connection.DatabaseName = entry->FDatabase;
+    connection.DirectMode = entry->FDirect;
+    connection.Password = entry->FPassword;
+    connection.UserName = entry->FUserName;
+    connection.Description = name;
+    connection.RememberPassword = OracleConfig()->RememberPasswords;
+    dtmProjectManager->AddConnectionToConnectionFolder(connection);
 }
 
 void TfrmLogin::RemoveConnection()

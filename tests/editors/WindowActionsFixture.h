@@ -53,6 +53,8 @@
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
 #include "scripting/ScriptGenerator.h"
+#include "workspace/ProjectManager.h"
+#include "workspace/ProjectModel.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -191,6 +193,7 @@ public:
         RegisterSQLEditorPanel();
         RegisterDescribeWindow(); // the editors' describe service, as at start-up
         RegisterPickerFrames();   // the tables picker's list and table frame, as at start-up
+        RegisterProjectManager();
         Main = std::make_unique<TfrmMain>();
         GeneralConfig()->ConnectionStartType = cstNone;
         Manager = TOracleManager::Instance();
@@ -517,6 +520,9 @@ inline TActionState ReadActionState(TActionsFixture &f)
     }
     v[QStringLiteral("client starts")] = f.ClientStarts;
     v[QStringLiteral("shell opens")] = f.ShellOpened.size();
+    if (auto *projects = dynamic_cast<TdtmProjectManager *>(dtmProjectManager)) {
+        v[QStringLiteral("project items")] = projects->ItemCount();
+    }
     if (f.Tester) {
         QStringList tests, results;
         for (int g = 0; g < f.Tester->Groups().Count(); ++g) {
@@ -1299,6 +1305,20 @@ inline void SqlOnTableName(TActionsFixture &f)
     f.Text->setCursorPosition(1, 9);
 }
 
+// The front window's file is saved beside the test database, so it can join the project.
+inline void SaveFrontFile(TActionsFixture &f)
+{
+    auto *panel = qobject_cast<TfrePanelStandardEditor *>(ModulePanelManager->ActivePanel());
+    QVERIFY(panel && panel->GetCurrentFile());
+    panel->GetCurrentFile()->SaveToFile(
+        QFileInfo(f.Db.Path()).absoluteDir().filePath(QStringLiteral("front.sql")));
+    if (f.Plsql) {
+        f.Plsql->UpdateActions();
+    } else {
+        f.Editor->UpdateActions();
+    }
+}
+
 inline const QList<TActionCase> &SqlEditorCases()
 {
     static const QList<TActionCase> cases = [] {
@@ -1331,6 +1351,8 @@ inline const QList<TActionCase> &SqlEditorCases()
             {"SQL editor/acOpenFile", {Shows("QFileDialog")}},
             {"SQL editor/acSaveFile", {Shows("QFileDialog")}},
             {"SQL editor/acSaveFileAs", {Shows("QFileDialog")}},
+            // Enabled once the file has a name the project does not list.
+            {"SQL editor/acAddToProject", {Becomes("project items", 1)}, SaveFrontFile},
             // The changed text is not saved; the last file gives way to an empty one.
             {"SQL editor/acCloseFile",
              {Shows("Do you want to save the changes?"), Becomes("text", ""),

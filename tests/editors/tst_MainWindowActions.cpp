@@ -31,6 +31,12 @@ void ShippedReleaseNotes(TActionsFixture &)
     }
 }
 
+// The open project holds the SQL editor's file and is not saved.
+void UnsavedProject(TActionsFixture &)
+{
+    dtmProjectManager->AddFileToProject(QDir::temp().filePath(QStringLiteral("w.sql")), ftSQL);
+}
+
 void SecondInFront(TActionsFixture &f)
 {
     ModulePanelManager->ActivatePanel(f.Second);
@@ -73,6 +79,15 @@ const QList<TActionCase> &MainWindowCases()
         {"frmMain/acCloseWindow", {Becomes("windows", 1)}},
         {"frmMain/acReleaseNotes", {Shows("frmReleaseNotes")}, ShippedReleaseNotes},
         {"frmMain/acHelpAbout", {Shows("frmAbout")}},
+        // Each question is cancelled: the project stays as it was.
+        {"frmMain/acFileNewProject", {Shows("New project")}},
+        {"frmMain/acFileOpenProject", {Shows("odgProject")}},
+        {"frmMain/acFileSaveProject", {Shows("sdgProject")}},
+        {"frmMain/acEditProjectProperties", {Shows("frmProjectProperties")}},
+        // Enabled once there is a project; its save question is answered No.
+        {"frmMain/acFileCloseProject",
+         {Shows("has changed."), Becomes("project items", 0)},
+         UnsavedProject},
     };
     return cases;
 }
@@ -139,6 +154,8 @@ private slots:
     void init();
     void every_enabled_main_window_action_has_its_effect_data();
     void every_enabled_main_window_action_has_its_effect();
+    void close_project_asks_about_an_unsaved_project();
+    void project_panel_shows_the_project_and_opens_its_properties();
     void unbuilt_actions_are_off_and_say_so();
     void main_window_keys_reach_their_actions_from_the_editor_data();
     void main_window_keys_reach_their_actions_from_the_editor();
@@ -171,6 +188,31 @@ void tst_MainWindowActions::every_enabled_main_window_action_has_its_effect()
     }
     TActionsFixture f;
     CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
+}
+
+void tst_MainWindowActions::close_project_asks_about_an_unsaved_project()
+{
+    TActionsFixture f;
+    QVERIFY(!f.Main->acFileCloseProject->isEnabled()); // nothing to close yet
+    const QString action = QStringLiteral("frmMain/acFileCloseProject");
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *FindActionCase(MainWindowCases(), action)));
+}
+
+void tst_MainWindowActions::project_panel_shows_the_project_and_opens_its_properties()
+{
+    TActionsFixture f;
+    QCOMPARE(f.Main->lblProjectName->text(), QStringLiteral("[untitled]"));
+    QCOMPARE(f.Main->lblProjectName->toolTip(), QStringLiteral("New project"));
+    QVERIFY(f.Main->imgProjectManager->isEnabled());
+    QTest::mouseClick(f.Main->imgProjectManager, Qt::LeftButton);
+    QTRY_COMPARE(f.Answerer.Seen.size(), 1);
+    QCOMPARE(f.Answerer.Seen.last().ObjectName, QStringLiteral("frmProjectProperties"));
+    QTest::mouseDClick(f.Main->lblProjectName, Qt::LeftButton);
+    QTRY_COMPARE(f.Answerer.Seen.size(), 2);
+    QCOMPARE(f.Answerer.Seen.last().ObjectName, QStringLiteral("frmProjectProperties"));
+    UnsavedProject(f);
+    QVERIFY(f.Main->lblProjectName->font().bold());
+    QVERIFY(f.Main->acFileCloseProject->isEnabled());
 }
 
 void tst_MainWindowActions::unbuilt_actions_are_off_and_say_so()

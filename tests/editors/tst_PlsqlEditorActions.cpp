@@ -74,6 +74,8 @@ const QList<TActionCase> &PlsqlEditorCases()
                                    "ename = ename;\nend;\n")}},
         {"PL/SQL editor/acCommentSelectedText", {Contains("text", "  /*\nUPDATE wEmp\n*/\n SET")}},
         {"PL/SQL editor/acPrint", {Shows("QPrintDialog")}},
+        // Enabled once the file has a name the project does not list.
+        {"PL/SQL editor/acAddToProject", {Becomes("project items", 1)}, SaveFrontFile},
         {"PL/SQL editor/acNext", {Becomes("tab", "1/2")}, SecondTab},
         {"PL/SQL editor/acPrev", {Becomes("tab", "1/2")}, SecondTab},
         // Compiling: the procedure compiles without errors.
@@ -167,6 +169,7 @@ private slots:
     void init();
     void every_enabled_plsql_window_action_has_its_effect_data();
     void every_enabled_plsql_window_action_has_its_effect();
+    void add_to_project_waits_for_a_saved_file_and_adds_it_once();
 };
 
 void tst_PlsqlEditorActions::init()
@@ -195,6 +198,22 @@ void tst_PlsqlEditorActions::every_enabled_plsql_window_action_has_its_effect()
     TActionsFixture f;
     f.OpenPlsqlWindow();
     CHECK_ACTION_ROW(CheckActionCase(f, action, *expected));
+}
+
+void tst_PlsqlEditorActions::add_to_project_waits_for_a_saved_file_and_adds_it_once()
+{
+    TActionsFixture f;
+    f.OpenPlsqlWindow();
+    QVERIFY(!f.Plsql->acAddToProject->isEnabled());
+    const QString action = QStringLiteral("PL/SQL editor/acAddToProject");
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *FindActionCase(PlsqlEditorCases(), action)));
+    QVERIFY(!f.Plsql->acAddToProject->isEnabled()); // listed now
+    auto *projects = dynamic_cast<TdtmProjectManager *>(dtmProjectManager);
+    QVERIFY(projects);
+    auto *file = dynamic_cast<TProjectFile *>(projects->GetItem(0));
+    QVERIFY(file);
+    QCOMPARE(file->FileType(), ftPLSQL);
+    QCOMPARE(file->FileName, f.Plsql->GetCurrentFile()->FileName());
 }
 
 BRENVO_TEST(tst_PlsqlEditorActions)

@@ -11,6 +11,7 @@ private slots:
     void every_enabled_sql_editor_action_has_its_effect_data();
     void every_enabled_sql_editor_action_has_its_effect();
     void describe_on_a_column_name_is_an_error_not_the_window();
+    void add_to_project_waits_for_a_saved_file_and_adds_it_once();
 };
 
 void tst_SqlEditorActions::init()
@@ -37,6 +38,21 @@ void tst_SqlEditorActions::describe_on_a_column_name_is_an_error_not_the_window(
     const QString fault = CheckActionEffects(f, f.Editor->acDescribe, {Shows("frmDescribeDialog")});
     QVERIFY2(fault.startsWith(QLatin1String("unexpected error")), qPrintable(fault));
     QVERIFY2(fault.contains(QLatin1String("Unable to describe")), qPrintable(fault));
+}
+
+void tst_SqlEditorActions::add_to_project_waits_for_a_saved_file_and_adds_it_once()
+{
+    TActionsFixture f;
+    QVERIFY(!f.Editor->acAddToProject->isEnabled());
+    const QString action = QStringLiteral("SQL editor/acAddToProject");
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *FindActionCase(SqlEditorCases(), action)));
+    QVERIFY(!f.Editor->acAddToProject->isEnabled()); // listed now
+    auto *projects = dynamic_cast<TdtmProjectManager *>(dtmProjectManager);
+    QVERIFY(projects);
+    auto *file = dynamic_cast<TProjectFile *>(projects->GetItem(0));
+    QVERIFY(file);
+    QCOMPARE(file->FileType(), ftSQL);
+    QCOMPARE(file->FileName, f.Frame->FileName());
 }
 
 BRENVO_TEST(tst_SqlEditorActions)

@@ -119,6 +119,35 @@ void LoginTestClickHeader(QTreeView *view, int section)
                       QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
 }
 
+// The open project as the login sees it: what it opens and what it adds.
+class TLoginTestProjects : public TProjectManagerSeam
+{
+public:
+    bool OpenConnectionProject(const QString &FileName) override
+    {
+        Opened.append(FileName);
+        return true;
+    }
+    bool HasConnectionFolder() override { return HasFolder; }
+    void AddConnectionToConnectionFolder(const TProjectConnectionData &Connection) override
+    {
+        Added.append(Connection);
+    }
+    bool HasFolder = false;
+    QStringList Opened;
+    QList<TProjectConnectionData> Added;
+};
+
+// Installs Projects as the program's project manager for the life of one test.
+struct TLoginTestProjectsInstalled {
+    explicit TLoginTestProjectsInstalled(TLoginTestProjects &Projects) : FSaved(dtmProjectManager)
+    {
+        dtmProjectManager = &Projects;
+    }
+    ~TLoginTestProjectsInstalled() { dtmProjectManager = FSaved; }
+    TProjectManagerSeam *FSaved;
+};
+
 } // namespace
 
 class tst_Login : public QObject
@@ -532,6 +561,72 @@ private slots:
         TdtmConnectionHistory reread;
         reread.Load();
         QCOMPARE(reread.Count(), 2);
+    }
+
+    void a_login_opens_the_project_its_entry_names()
+    {
+        TLoginTestProjects projects;
+        TLoginTestProjectsInstalled installed(projects);
+        TfrmLogin login;
+        login.show();
+        Fill(login, FDb->Path(), QStringLiteral("demo"), QStringLiteral("wrong"));
+        login.edtProjectFile->setText(QStringLiteral(" /work/sales.bpx "));
+        login.btnOk->click();
+        QVERIFY(login.isVisible()); // refused: nothing opens
+        QCOMPARE(projects.Opened, QStringList());
+        login.edtPassword->setText(QStringLiteral("demo"));
+        login.btnOk->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(projects.Opened, QStringList({"/work/sales.bpx"}));
+
+        // An entry without a project file opens none.
+        TfrmLogin plain;
+        plain.show();
+        Fill(plain, FDb->Path(), QStringLiteral("demo"), QStringLiteral("demo"));
+        plain.edtProjectFile->clear();
+        plain.btnOk->click();
+        QCOMPARE(plain.result(), int(QDialog::Accepted));
+        QCOMPARE(projects.Opened.size(), 1);
+    }
+
+    void add_to_project_puts_the_entry_into_the_connection_folder()
+    {
+        SeedHistory();
+        OracleConfig()->RememberPasswords = true;
+        TLoginTestProjects projects;
+        TLoginTestProjectsInstalled installed(projects);
+        TfrmLogin login;
+        login.show();
+        THistoricConnection *beta = login.ConnectionHistory()->GetItem(1);
+        login.SelectConnection(beta);
+        QVERIFY(!login.acAddToProject->isEnabled()); // no folder takes connections
+        projects.HasFolder = true;
+        login.SelectConnection(login.ConnectionHistory()->GetItem(0));
+        login.SelectConnection(beta);
+        QVERIFY(login.acAddToProject->isEnabled());
+
+        LoginTestAnswerModal(
+            [](QDialog *d) { static_cast<QInputDialog *>(d)->setTextValue(QStringLiteral(" ")); });
+        login.acAddToProject->trigger();
+        QCOMPARE(TLoginTestDialogs::Errors.last(),
+                 QStringLiteral("You must specify a name for the connection"));
+        QVERIFY(projects.Added.isEmpty());
+
+        LoginTestAnswerModal([](QDialog *d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Add to current project"));
+            QCOMPARE(static_cast<QInputDialog *>(d)->textValue(), QStringLiteral("the beta"));
+            static_cast<QInputDialog *>(d)->setTextValue(QStringLiteral("Beta server"));
+        });
+        login.acAddToProject->trigger();
+        QCOMPARE(projects.Added.size(), 1);
+        const TProjectConnectionData &added = projects.Added.first();
+        QCOMPARE(added.Description, QStringLiteral("Beta server"));
+        QCOMPARE(added.UserName, beta->FUserName);
+        QCOMPARE(added.DatabaseName, QStringLiteral("BETA"));
+        QCOMPARE(added.Password, beta->FPassword);
+        QCOMPARE(added.ConnectAs, int(ocaSysOper));
+        QCOMPARE(added.Color, clRed);
+        QVERIFY(added.RememberPassword);
     }
 
     void connection_manager_link_goes_through_the_handler()
