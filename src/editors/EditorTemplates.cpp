@@ -481,15 +481,9 @@ bool TTemplateProject::Execute(TConnID)
     if (!dtmProjectManager) {
         return false;
     }
-    if (dtmProjectManager->GetModified()) {
-        const int answer = dtmProjectManager->PromptSaveProject();
-        if (answer == QMessageBox::Yes) {
-            if (!dtmProjectManager->SaveCurrentProject()) {
-                return false;
-            }
-        } else if (answer != QMessageBox::No) {
-            return false;
-        }
+    // The same question as every other road that replaces the project (autosave first).
+    if (!dtmProjectManager->CanCloseProject()) {
+        return false;
     }
     dtmProjectManager->NewProject(true);
     return true;

@@ -5,6 +5,7 @@
 #include "core/LRUManager.h"
 #include "core/MainForm.h"
 #include "core/CodeTemplates.h"
+#include "editors/EditorTemplates.h"
 #include "oracle/ProjectConnection.h"
 #include "workspace/ProjectDialogs.h"
 #include "workspace/ProjectFile.h"
@@ -167,10 +168,9 @@ private slots:
             } else if (Road == QLatin1String("login")) {
                 FManager->OpenConnectionProject(other);
             } else {
+                // File › New › Project.
                 FQuestions->Description = QStringLiteral("Fresh");
-                if (FManager->CanCloseProject()) {
-                    FManager->NewProject(true);
-                }
+                TTemplateProject().Execute(NoConnection);
             }
         };
         MakeUnsavedProject();
