@@ -25,6 +25,7 @@
 #include "oracle/ConnectionActions.h"
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
+#include "workspace/OracleHelpMgr.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -82,12 +83,15 @@ void RegisterProgramUnits()
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
     RegisterCodeTemplates();
+    RegisterOracleHelp();
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
 {
     RegisterProgramUnits();
 
+    // The documentation window's browser shares its graphics context with the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
 

@@ -6,6 +6,7 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QUrl>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -518,8 +519,22 @@ std::unique_ptr<QsciPrinter> CreateEditorPrint(QsciScintilla *Editor, const QStr
 QString ResolveHelpLink(const QString &CurrentURL, const QString &Link)
 {
     QString result;
-    if (Link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+    const QString trimmed = Link.trimmed();
+    if (trimmed.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive)) {
+        // A script link leads nowhere the window can open.
+        return QString();
+    }
+    const bool webBase = CurrentURL.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         CurrentURL.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//")) && webBase) {
+        // Rooted at the server of a web address.
+        const QUrl base(CurrentURL.trimmed());
+        result = base.resolved(QUrl(trimmed)).toString();
+    } else if (Link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         Link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+        Link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+        Link.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+        (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//"))) ||
         SystemUtilsIsDrivePath(Link)) {
         result = Link;
     } else {

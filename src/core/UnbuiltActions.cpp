@@ -22,7 +22,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        {"frmMain", "acHelpOracle", "the Oracle documentation viewer"},
         {"frmMain", "acFileNewProject", "projects"},
         {"frmMain", "acFileOpenProject", "projects"},
         {"frmMain", "acFileSaveProject", "projects"},
@@ -36,10 +35,8 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
         // SQL editor window
-        {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelSQLEditor", "acAddToProject", "projects"},
         // PL/SQL editor window
-        {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         {"frePanelPLSQLEditor", "acAddToProject", "projects"},
         // Procedures browser frame
         {"freBrowserProcs", "acExport", "the export-source dialog"},
@@ -48,7 +45,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // View browser frame
         {"freBrowserViews", "acExport", "the export-source dialog"},
         // Error dialog
-        {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
         // Type browser frame
         {"freBrowserTypes", "acExport", "the export-source dialog"},
     };
