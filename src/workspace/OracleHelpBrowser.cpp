@@ -76,7 +76,10 @@ public:
     ~TWebEngineHelpBrowser() override
     {
         // The page goes before its profile.
+        QWebEnginePage *page = FView->page();
         delete FView;
+        delete page;
+        delete FProfile;
     }
 
     QWidget *Widget() override { return FView; }

@@ -318,7 +318,7 @@ void tst_OracleHelpWindow::keyword_found_lists_escaped_results()
     QFile markup(window->TempFiles().last());
     QVERIFY(markup.open(QIODevice::ReadOnly));
     const QByteArray page = markup.readAll();
-    QVERIFY(page.contains("Help for &quot;&lt;b&gt;x&lt;/b&gt;&quot;"));
+    QVERIFY(page.contains("<h2>Help for \"&lt;b&gt;x&lt;/b&gt;\"</h2>"));
     QVERIFY(page.contains("(Index &lt;all&gt;)"));
     QVERIFY(!page.contains("<b>"));
 
