@@ -73,6 +73,7 @@ const QList<TActionCase> &MainWindowCases()
         {"frmMain/acCloseWindow", {Becomes("windows", 1)}},
         {"frmMain/acReleaseNotes", {Shows("frmReleaseNotes")}, ShippedReleaseNotes},
         {"frmMain/acHelpAbout", {Shows("frmAbout")}},
+        {"frmMain/acHelpOracle", {Shows("frmOracleHelp")}},
     };
     return cases;
 }
@@ -97,6 +98,7 @@ const QList<TWindowKey> &MainWindowKeys()
 {
     static const QList<TWindowKey> keys{
         {"F11", "frmMain/acFullScreen"},
+        {"Shift+F1", "frmMain/acHelpOracle"},
         {"Alt+F11", "frmMain/acToggleQuickLaunch"},
         {"Ctrl+Tab", "frmMain/acNextWindow"},
         {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},
