@@ -378,6 +378,10 @@ void TfrmOracleHelp::DetectVersion()
     if (version == nullptr) {
         version = manager->FindOracleHelpVersion(QStringLiteral("9.2"));
     }
+    if (version == nullptr && manager->Count() > 0) {
+        // The shipped catalogue has no 9.2: the newest version rather than an empty window.
+        version = manager->GetOracleHelpVersion(manager->Count() - 1);
+    }
     FCurrentOracleHelpVersion = version;
     FHelpLocationUrl = version && version->LocationCount() > 0
                            ? version->GetLocation(0)->Location()

@@ -470,6 +470,14 @@ void tst_OracleHelpWindow::default_version_and_locations()
     locations.at(1)->trigger();
     QCOMPARE(window->HelpLocationUrl(), FServer->Base() + "remote/home.htm");
     QVERIFY(WaitFor(QStringLiteral("remote/home.htm")));
+
+    // No default version and no 9.2 in the catalogue: the newest version, not an empty window.
+    for (int i = 0; i < manager->Count(); ++i) {
+        manager->GetOracleHelpVersion(i)->SetDefaultVersion(false);
+    }
+    window->cbxVersion->setCurrentIndex(0);
+    emit window->cbxVersion->activated(0);
+    QCOMPARE(window->lblVersion->text(), QStringLiteral("19"));
 }
 
 void tst_OracleHelpWindow::find_dialogs()
