@@ -138,6 +138,8 @@ private slots:
     void default_version_and_locations();
     void find_dialogs();
     void back_and_forward();
+    void every_viewer_action_has_its_effect_data();
+    void every_viewer_action_has_its_effect();
 
 private:
     TfrmOracleHelp *Open();
@@ -518,6 +520,96 @@ void tst_OracleHelpWindow::back_and_forward()
     QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
     window->acFileReload->trigger();
     QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
+}
+
+// What each action of the window does, on the error page reached from the home page.
+using TViewerCheck = std::function<bool(TfrmOracleHelp *Window, const QStringList &Dialogs)>;
+
+const std::map<QString, TViewerCheck> &ViewerActions()
+{
+    static const std::map<QString, TViewerCheck> checks{
+        {"acFilePrev", [](TfrmOracleHelp *w, const QStringList &) {
+             return !w->CurrentFile().contains(QLatin1String("errors"));
+         }},
+        {"acFileNext", [](TfrmOracleHelp *w, const QStringList &) {
+             // Nothing ahead: the page stays.
+             return w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
+         }},
+        {"acFileReload", [](TfrmOracleHelp *w, const QStringList &) {
+             return w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
+         }},
+        {"acFileStop", [](TfrmOracleHelp *w, const QStringList &) {
+             return !w->acFileStop->isEnabled(); // only while a download runs
+         }},
+        {"acOpenHome", [](TfrmOracleHelp *w, const QStringList &) {
+             return !w->CurrentFile().contains(QLatin1String("errors"));
+         }},
+        {"acOpenError", [](TfrmOracleHelp *w, const QStringList &) {
+             return w->CurrentFile().endsWith(QLatin1String("errors/index.htm"));
+         }},
+        {"acViewImages", [](TfrmOracleHelp *w, const QStringList &) {
+             return !w->acViewImages->isChecked() &&
+                    w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
+         }},
+        {"acFindError", [](TfrmOracleHelp *w, const QStringList &) {
+             return w->dlgFindError->isVisible();
+         }},
+        {"acFindInFiles", [](TfrmOracleHelp *w, const QStringList &) {
+             return w->dlgFindInFiles->isVisible();
+         }},
+        {"acAddToBookmarks", [](TfrmOracleHelp *, const QStringList &d) {
+             return d == QStringList{"frmAddBookmark"};
+         }},
+        {"acOrganizeBookmarks", [](TfrmOracleHelp *, const QStringList &d) {
+             return d == QStringList{"frmOrganizeBookmarks"};
+         }},
+        {"acSetDefaultVersion", [](TfrmOracleHelp *w, const QStringList &) {
+             return w->CurrentVersion()->DefaultVersion();
+         }},
+        {"acClose", [](TfrmOracleHelp *w, const QStringList &) { return w == nullptr; }},
+    };
+    return checks;
+}
+
+void tst_OracleHelpWindow::every_viewer_action_has_its_effect_data()
+{
+    QTest::addColumn<QString>("action");
+    for (const auto &entry : ViewerActions()) {
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+    }
+}
+
+void tst_OracleHelpWindow::every_viewer_action_has_its_effect()
+{
+    QFETCH(QString, action);
+    QStringList dialogs;
+    TfrmOracleHelp::SetDialogRunner([&](QDialog *Dialog) {
+        dialogs << Dialog->objectName();
+        return int(QDialog::Rejected);
+    });
+    TfrmOracleHelp *window = Open();
+    QVERIFY(WaitFor(Clean(FDoc)));
+    window->LoadHelp_OracleError(QStringLiteral("ORA-00942"));
+    QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
+    // Every action of the window is in the table.
+    for (QAction *a : window->findChildren<QAction *>()) {
+        if (a->objectName().startsWith(QLatin1String("ac"))) {
+            QVERIFY2(ViewerActions().count(a->objectName()) == 1, qPrintable(a->objectName()));
+        }
+    }
+    QAction *run = window->findChild<QAction *>(action);
+    QVERIFY(run);
+    const bool enabled = run->isEnabled();
+    if (enabled) {
+        run->trigger();
+    }
+    if (action == QLatin1String("acClose")) {
+        QTRY_VERIFY(FWindow.isNull());
+        QVERIFY(ViewerActions().at(action)(FWindow.data(), dialogs));
+        return;
+    }
+    QTRY_VERIFY2_WITH_TIMEOUT(ViewerActions().at(action)(window, dialogs),
+                              qPrintable(window->CurrentFile()), 10000);
 }
 
 BRENVO_TEST(tst_OracleHelpWindow)
