@@ -20,7 +20,13 @@ TOracleHelpBookmark *TOracleHelpBookmarkList::AddBookmark(const QString &Categor
                                                           const QString &Id, const QString &Path)
 {
     FItems.push_back(std::make_unique<TOracleHelpBookmark>(Category, Id, Path));
+    FByName.insert(Key(Category, Id), FItems.back().get());
     return FItems.back().get();
+}
+
+QString TOracleHelpBookmarkList::Key(const QString &Category, const QString &Id)
+{
+    return Category.toCaseFolded() + QChar(u'\x1f') + Id.toCaseFolded();
 }
 
 TOracleHelpBookmark *TOracleHelpBookmarkList::FindBookmark(const QString &Category,
@@ -28,14 +34,7 @@ TOracleHelpBookmark *TOracleHelpBookmarkList::FindBookmark(const QString &Catego
                                                            const QString &Path) const
 {
     (void)Path;
-    TOracleHelpBookmark *found = nullptr;
-    for (const auto &bookmark : FItems) {
-        if (bookmark->Category().compare(Category, Qt::CaseInsensitive) == 0 &&
-            bookmark->Id().compare(Id, Qt::CaseInsensitive) == 0) {
-            found = bookmark.get();
-        }
-    }
-    return found;
+    return FByName.value(Key(Category, Id), nullptr);
 }
 
 bool TOracleHelpErrorMessage::Match(const QString &S) const

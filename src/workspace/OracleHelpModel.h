@@ -4,6 +4,7 @@
 // version the places where its documentation lies, the user's bookmarks, the keyword index pages
 // and the ranges of error numbers each error-message page covers.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,12 +72,20 @@ public:
     // not compared); null when none does.
     TOracleHelpBookmark *FindBookmark(const QString &Category, const QString &Id,
                                       const QString &Path) const;
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FByName.clear();
+    }
     int Count() const { return int(FItems.size()); }
     TOracleHelpBookmark *Get(int Index) const { return FItems.at(size_t(Index)).get(); }
 
 private:
+    static QString Key(const QString &Category, const QString &Id);
     std::vector<std::unique_ptr<TOracleHelpBookmark>> FItems;
+    // The last bookmark of each category and id (letter case folded), so that a settings file
+    // of thousands of bookmarks loads without comparing each with all before it.
+    QHash<QString, TOracleHelpBookmark *> FByName;
 };
 
 // One range of error numbers of one prefix (ORA, PLS) documented on one page.
