@@ -4,14 +4,20 @@
 // again from the window's cache. Best of the rounds.
 //   bench_oracle_help [rounds]
 
+#include "workspace/OracleHelpBrowser.h"
 #include "workspace/OracleHelpFiles.h"
+#include "workspace/OracleHelpMgr.h"
+#include "workspace/OracleHelpWindow.h"
 #include "workspace/OracleHelpKeywords.h"
 #include "workspace/OracleHelpModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +51,27 @@ QByteArray IndexPage(char Letter)
     page += "<a href=\"../sql/select.htm\">SELECT</a></body></html>";
     return page;
 }
+
+// A browser that shows nothing: the window's own work is measured, not Chromium's.
+class TBlankBrowser : public THelpBrowser
+{
+public:
+    explicit TBlankBrowser(QWidget *Parent) : THelpBrowser(Parent), FWidget(new QWidget(Parent)) {}
+    QWidget *Widget() override { return FWidget; }
+    void Navigate(const QUrl &Address) override { FAddress = Address; }
+    void Back() override {}
+    void Forward() override {}
+    void Stop() override {}
+    void Reload() override {}
+    void Clear() override {}
+    QString Title() const override { return QString(); }
+    QUrl Address() const override { return FAddress; }
+    void SetImagesShown(bool) override {}
+
+private:
+    QWidget *FWidget;
+    QUrl FAddress;
+};
 
 } // namespace
 
@@ -140,5 +167,69 @@ int main(int argc, char **argv)
     std::printf("search: cached pages, part of a word           %8.2f ms (goal < 500 ms; %d lines)\n",
                 search, lines);
     std::printf("search: cached pages, whole word               %8.2f ms\n", whole);
+
+    // The window's own search over the same pages as local files: the first search reads them,
+    // the next ones use the window's cache; a 1 ms timer measures the longest stall.
+    const QString doc = dir.filePath(QStringLiteral("doc"));
+    QDir().mkpath(doc + QStringLiteral("/index"));
+    for (int i = 0; i < 26; ++i) {
+        QFile file(doc + QStringLiteral("/index/keywords-%1.htm").arg(QChar(u'a' + i)));
+        file.open(QIODevice::WriteOnly);
+        file.write(pages[i]);
+    }
+    {
+        QFile file(doc + QStringLiteral("/index/keywords.htm"));
+        file.open(QIODevice::WriteOnly);
+        file.write(pages[26]);
+    }
+    const QString catalogue = dir.filePath(QStringLiteral("catalogue.xml"));
+    {
+        QFile file(catalogue);
+        file.open(QIODevice::WriteOnly);
+        file.write(QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/\"/>"
+                                  "</locations><keywords><topic id=\"k\" order=\"1\" "
+                                  "path=\"index/keywords.htm\"/></keywords></server></oraclehelp>")
+                       .arg(doc)
+                       .toUtf8());
+    }
+    TOracleHelpManager::SetDefaultCatalogueFileName(catalogue);
+    SetHelpBrowserFactory([](QWidget *Parent) { return std::make_unique<TBlankBrowser>(Parent); });
+    auto *window = new TfrmOracleHelp;
+    window->show();
+    QElapsedTimer ticks;
+    qint64 last = 0;
+    qint64 stall = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = ticks.elapsed();
+        stall = std::max(stall, now - last);
+        last = now;
+    });
+    timer.start(1);
+    const auto windowSearch = [&](const QString &Keyword) {
+        QElapsedTimer t;
+        t.start();
+        ticks.start();
+        last = 0;
+        stall = 0;
+        window->LoadHelp_Keyword(Keyword, false);
+        const double ms = t.nsecsElapsed() / 1e6;
+        stall = std::max(stall, ticks.elapsed() - last);
+        return ms;
+    };
+    const double first = windowSearch(QStringLiteral("keyword1234"));
+    const qint64 firstStall = stall;
+    double cached = 1e300;
+    qint64 cachedStall = 0;
+    for (int i = 0; i < rounds; ++i) {
+        cached = std::min(cached, windowSearch(QStringLiteral("keyword%1").arg(2000 + i)));
+        cachedStall = std::max(cachedStall, stall);
+    }
+    std::printf("window: first search, 27 pages read           %8.2f ms (longest stall %lld ms)\n",
+                first, static_cast<long long>(firstStall));
+    std::printf("window: search from the cache                 %8.2f ms (longest stall %lld ms; goal "
+                "< 500 ms)\n",
+                cached, static_cast<long long>(cachedStall));
+    window->reject();
     return 0;
 }

@@ -17,6 +17,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFutureWatcher>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -204,7 +207,10 @@ void TfrmOracleHelp::CreateActions()
     });
     connect(acFileStop, &QAction::triggered, this, [this] {
         if (FDownloading) {
-            FDownloader->Abort();
+            FStopRequested = true;
+            if (FDownloader->IsRunning()) {
+                FDownloader->Abort();
+            }
         }
     });
     connect(acOpenHome, &QAction::triggered, this, [this] { LoadHelp_Home(); });
@@ -596,18 +602,15 @@ const TOracleHelpIndexPage *TfrmOracleHelp::IndexPage(const QString &Address)
     }
     auto page = std::make_shared<TOracleHelpIndexPage>();
     const QUrl url = HelpToUrl(Address);
+    QByteArray body;
     if (url.isLocalFile()) {
         QFile file(url.toLocalFile());
         if (file.open(QIODevice::ReadOnly)) {
-            *page = ReadOracleHelpIndexPage(file.readAll(), url);
+            body = file.readAll();
         }
     } else {
         // The window stays responsive while the page comes; Stop ends the wait.
-        QByteArray body;
         QEventLoop loop;
-        FDownloading = true;
-        pnlProgress->show();
-        UpdateActions();
         FDownloader->DownloadToMemory(url, [&](const TDownloadResult &Result) {
             if (Result.Ok) {
                 body = Result.Body;
@@ -615,12 +618,21 @@ const TOracleHelpIndexPage *TfrmOracleHelp::IndexPage(const QString &Address)
             loop.quit();
         });
         loop.exec();
-        FDownloading = false;
-        pnlProgress->hide();
-        UpdateActions();
-        *page = ReadOracleHelpIndexPage(body, url);
     }
-    FIndexPages.insert(Address, page);
+    if (!body.isEmpty() && !FStopRequested) {
+        // Large index pages are read on a worker thread, the window's events served meanwhile.
+        QFutureWatcher<TOracleHelpIndexPage> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run(ReadOracleHelpIndexPage, body, url));
+        if (!watcher.isFinished()) {
+            loop.exec();
+        }
+        *page = watcher.result();
+    }
+    if (!FStopRequested) {
+        FIndexPages.insert(Address, page);
+    }
     return page.get();
 }
 
@@ -632,12 +644,30 @@ void TfrmOracleHelp::LoadHelp_Keyword(const QString &Keyword, bool WholeWord)
         }
         return;
     }
+    if (FDownloading) {
+        return; // a search or a download runs: Stop it first
+    }
+    FDownloading = true;
+    FStopRequested = false;
+    pnlProgress->show();
+    UpdateActions();
+    QPointer<TfrmOracleHelp> self(this);
+    const auto finish = qScopeGuard([self] {
+        if (self) {
+            self->FDownloading = false;
+            self->pnlProgress->hide();
+            self->UpdateActions();
+        }
+    });
     QStringList lines;
     QSet<QString> seen;
     for (const QString &entry : FCurrentOracleHelpVersion->GetKeywordHelpURLs()) {
         const QString path = entry.mid(entry.indexOf(u'=') + 1);
         const QString address = ResolveHelpLink(FHelpLocationUrl, path);
         for (const QString &page : OracleHelpIndexAddresses(address, Keyword, WholeWord)) {
+            if (FStopRequested) {
+                break;
+            }
             lines += OracleHelpKeywordLines(*IndexPage(page), Keyword, WholeWord, seen);
         }
     }

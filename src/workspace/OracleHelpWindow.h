@@ -134,7 +134,8 @@ private:
     QString FLastErrorCode;
     QString FLastSearchText;
     QStringList FTempFiles;
-    bool FDownloading = false;
+    bool FDownloading = false; // a download or a keyword search runs
+    bool FStopRequested = false;
     TDownloader *FDownloader = nullptr;
     QHash<QString, std::shared_ptr<TOracleHelpIndexPage>> FIndexPages;
     bool FHintRouted = false;

@@ -27,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <map>
 #include <unistd.h>
@@ -77,6 +78,9 @@ private:
         Requests << target;
         const auto found = FRoutes.find(QUrl(target).path());
         const bool ok = found != FRoutes.end();
+        if (ok && found->second.second == "SILENT") {
+            return; // never answers
+        }
         const QByteArray body = ok ? found->second.second : QByteArray("<html>none</html>");
         socket->write("HTTP/1.1 " + QByteArray(ok ? "200 OK" : "404 Not Found") +
                       "\r\nContent-Type: " + (ok ? found->second.first : QByteArray("text/html")) +
@@ -138,6 +142,7 @@ private slots:
     void default_version_and_locations();
     void find_dialogs();
     void back_and_forward();
+    void a_keyword_search_can_be_stopped();
     void every_viewer_action_has_its_effect_data();
     void every_viewer_action_has_its_effect();
 
@@ -175,11 +180,13 @@ void tst_OracleHelpWindow::initTestCase()
                  Page("Remote index", "<a href='/remote/select.htm'>SELECT</a>"));
     FServer->Set(QStringLiteral("/remote/book.PDF"), "application/pdf", "%PDF-1.4 fixture");
     FServer->Set(QStringLiteral("/remote/home.htm"), "text/html", Page("Remote home", ""));
+    FServer->Set(QStringLiteral("/remote/stall.htm"), "text/html", "SILENT");
 
     const QString catalogue = FDir.filePath(QStringLiteral("oracle_helpfiles.xml"));
     WriteFile(catalogue, QStringLiteral(R"(<oraclehelp>
   <server version="12.2">
     <locations><url href="%2remote/home.htm"/></locations>
+    <keywords><topic id="stalls" order="1" path="%2remote/stall.htm"/></keywords>
   </server>
   <server version="19">
     <locations><file path="%1/"/><url href="%2remote/home.htm"/></locations>
@@ -520,6 +527,35 @@ void tst_OracleHelpWindow::back_and_forward()
     QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
     window->acFileReload->trigger();
     QVERIFY(WaitFor(QStringLiteral("errors/e0.htm")));
+}
+
+void tst_OracleHelpWindow::a_keyword_search_can_be_stopped()
+{
+    TfrmOracleHelp *window = Open();
+    window->cbxVersion->setCurrentIndex(1);
+    emit window->cbxVersion->activated(1);
+    QCOMPARE(window->CurrentVersion()->Version(), QStringLiteral("12.2"));
+    // While the index page does not come, the window answers: it refuses to close, Home is off
+    // and Stop ends the wait.
+    bool refused = false;
+    bool homeOff = false;
+    QTimer::singleShot(300, window, [&] {
+        refused = window->IsDownloading() && !window->close();
+        homeOff = !window->acOpenHome->isEnabled() && window->acFileStop->isEnabled();
+        window->acFileStop->trigger();
+    });
+    QString message;
+    try {
+        window->LoadHelp_Keyword(QStringLiteral("select"), true);
+    } catch (const EOracleHelpNotFound &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QVERIFY(refused);
+    QVERIFY(homeOff);
+    QCOMPARE(message, QStringLiteral("Help not found for: select"));
+    QVERIFY(!window->IsDownloading());
+    QVERIFY(window->acOpenHome->isEnabled());
+    QVERIFY(window->pnlProgress->isHidden());
 }
 
 // What each action of the window does, on the error page reached from the home page.
