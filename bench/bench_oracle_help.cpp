@@ -22,7 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 double Best(int Rounds, const std::function<void()> &Work)
 {
@@ -117,7 +118,9 @@ int main(int argc, char **argv)
     QStringList codes;
     for (int i = 0; i < 10000; ++i) {
         codes << QStringLiteral("%1-%2")
-                     .arg(i % 3 == 0 ? "ORA" : i % 3 == 1 ? "PLS" : "TNS")
+                     .arg(i % 3 == 0   ? "ORA"
+                          : i % 3 == 1 ? "PLS"
+                                       : "TNS")
                      .arg((i * 7919) % 100000, 5, 10, QLatin1Char('0'));
     }
     int found = 0;
@@ -141,7 +144,8 @@ int main(int argc, char **argv)
     const double read = Best(std::min(rounds, 2), [&] {
         parsed.clear();
         for (int i = 0; i < pages.size(); ++i) {
-            parsed << ReadOracleHelpIndexPage(pages[i], QUrl(QStringLiteral("file:///doc/index/k%1.htm").arg(i)));
+            parsed << ReadOracleHelpIndexPage(
+                pages[i], QUrl(QStringLiteral("file:///doc/index/k%1.htm").arg(i)));
         }
     });
     qsizetype links = 0;
@@ -153,7 +157,8 @@ int main(int argc, char **argv)
         lines = 0;
         QSet<QString> seen;
         for (const TOracleHelpIndexPage &page : parsed) {
-            lines += int(OracleHelpKeywordLines(page, QStringLiteral("keyword1234"), false, seen).size());
+            lines += int(
+                OracleHelpKeywordLines(page, QStringLiteral("keyword1234"), false, seen).size());
         }
     });
     const double whole = Best(rounds, [&] {
@@ -164,8 +169,9 @@ int main(int argc, char **argv)
     });
     std::printf("search: 27 pages of 1 MB read (first search)   %8.2f ms (%lld links)\n", read,
                 static_cast<long long>(links));
-    std::printf("search: cached pages, part of a word           %8.2f ms (goal < 500 ms; %d lines)\n",
-                search, lines);
+    std::printf(
+        "search: cached pages, part of a word           %8.2f ms (goal < 500 ms; %d lines)\n",
+        search, lines);
     std::printf("search: cached pages, whole word               %8.2f ms\n", whole);
 
     // The window's own search over the same pages as local files: the first search reads them,
@@ -186,11 +192,12 @@ int main(int argc, char **argv)
     {
         QFile file(catalogue);
         file.open(QIODevice::WriteOnly);
-        file.write(QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/\"/>"
-                                  "</locations><keywords><topic id=\"k\" order=\"1\" "
-                                  "path=\"index/keywords.htm\"/></keywords></server></oraclehelp>")
-                       .arg(doc)
-                       .toUtf8());
+        file.write(
+            QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/\"/>"
+                           "</locations><keywords><topic id=\"k\" order=\"1\" "
+                           "path=\"index/keywords.htm\"/></keywords></server></oraclehelp>")
+                .arg(doc)
+                .toUtf8());
     }
     TOracleHelpManager::SetDefaultCatalogueFileName(catalogue);
     SetHelpBrowserFactory([](QWidget *Parent) { return std::make_unique<TBlankBrowser>(Parent); });
@@ -227,9 +234,10 @@ int main(int argc, char **argv)
     }
     std::printf("window: first search, 27 pages read           %8.2f ms (longest stall %lld ms)\n",
                 first, static_cast<long long>(firstStall));
-    std::printf("window: search from the cache                 %8.2f ms (longest stall %lld ms; goal "
-                "< 500 ms)\n",
-                cached, static_cast<long long>(cachedStall));
+    std::printf(
+        "window: search from the cache                 %8.2f ms (longest stall %lld ms; goal "
+        "< 500 ms)\n",
+        cached, static_cast<long long>(cachedStall));
     window->reject();
     return 0;
 }

@@ -524,18 +524,19 @@ QString ResolveHelpLink(const QString &CurrentURL, const QString &Link)
         // A script link leads nowhere the window can open.
         return QString();
     }
-    const bool webBase = CurrentURL.trimmed().startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-                         CurrentURL.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    const QString current = CurrentURL.trimmed();
+    const bool webBase = current.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         current.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     if (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//")) && webBase) {
         // Rooted at the server of a web address.
-        const QUrl base(CurrentURL.trimmed());
+        const QUrl base(current);
         result = base.resolved(QUrl(trimmed)).toString();
     } else if (Link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-        Link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-        Link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
-        Link.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
-        (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//"))) ||
-        SystemUtilsIsDrivePath(Link)) {
+               Link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+               Link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+               Link.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+               (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//"))) ||
+               SystemUtilsIsDrivePath(Link)) {
         result = Link;
     } else {
         QString base = QString(CurrentURL).replace(u'/', u'\\').trimmed();

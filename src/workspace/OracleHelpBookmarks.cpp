@@ -13,13 +13,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString BookmarksTopLevel = QStringLiteral("Bookmarks");
 
 bool IsBookmarksTopLevel(const QString &Category)
 {
-    return Category.trimmed().isEmpty() || Category.trimmed().compare(BookmarksTopLevel, Qt::CaseInsensitive) == 0;
+    return Category.trimmed().isEmpty() ||
+           Category.trimmed().compare(BookmarksTopLevel, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -107,8 +109,9 @@ void TBookmarkTree::DropOn(QTreeWidgetItem *Dragged, QTreeWidgetItem *Target)
         newParent->addChild(Dragged);
     }
     if (!Dragged->data(0, nrName).toString().isEmpty()) {
-        const QString category =
-            newParent->parent() == nullptr ? BookmarksTopLevel : newParent->data(0, nrCategory).toString();
+        const QString category = newParent->parent() == nullptr
+                                     ? BookmarksTopLevel
+                                     : newParent->data(0, nrCategory).toString();
         Dragged->setData(0, nrCategory, category);
     }
     newParent->setExpanded(true);

@@ -8,7 +8,8 @@
 
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool HelpIsDocumentForDesktop(const QUrl &Address)
 {

@@ -9,7 +9,8 @@
 const char *const OracleHelpCatalogueName = "oracle_helpfiles.xml";
 const char *const OracleHelpSettingsName = "oracle_helpfiles_settings.xml";
 
-namespace {
+namespace
+{
 
 // Layout between elements is no content.
 bool HelpIsLayout(const QDomNode &Node)
@@ -26,7 +27,7 @@ QString HelpRequired(const QDomElement &Element, const QString &Name)
 {
     if (!Element.hasAttribute(Name)) {
         HelpFail(QStringLiteral("Required attribute \"%1\" is missing in <%2>")
-                 .arg(Name, Element.tagName()));
+                     .arg(Name, Element.tagName()));
     }
     return Element.attribute(Name);
 }
@@ -85,14 +86,15 @@ void HelpReadKeywords(const QDomNode &Keywords, TOracleHelpVersion &Version)
         if (element.isNull() || element.tagName() != QLatin1String("topic")) {
             continue;
         }
-        const QString id = Version.AddKeywordLocation(HelpRequired(element, QStringLiteral("id")),
-                                                      HelpRequired(element, QStringLiteral("order")),
-                                                      HelpRequired(element, QStringLiteral("path")));
+        const QString id =
+            Version.AddKeywordLocation(HelpRequired(element, QStringLiteral("id")),
+                                       HelpRequired(element, QStringLiteral("order")),
+                                       HelpRequired(element, QStringLiteral("path")));
         int position = 0;
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (HelpIsLayout(child)) {
-            continue;
-        }
+            if (HelpIsLayout(child)) {
+                continue;
+            }
             ++position;
             if (child.isElement() && child.toElement().tagName() == QLatin1String("postfix")) {
                 Version.AddKeywordPostfix(id.trimmed() + QString::number(position),
@@ -104,8 +106,9 @@ void HelpReadKeywords(const QDomNode &Keywords, TOracleHelpVersion &Version)
 
 [[noreturn]] void FailRange(const QString &Cause, const QString &What)
 {
-    HelpFail(Cause + QStringLiteral("\n\nInvalid Oracle Help node / attribute encountered: <range ") +
-         What + u'>');
+    HelpFail(Cause +
+             QStringLiteral("\n\nInvalid Oracle Help node / attribute encountered: <range ") +
+             What + u'>');
 }
 
 void HelpReadErrorMessages(const QDomNode &ErrorMessages, TOracleHelpVersion &Version)
@@ -120,17 +123,18 @@ void HelpReadErrorMessages(const QDomNode &ErrorMessages, TOracleHelpVersion &Ve
             continue;
         }
         if (element.isNull() || element.tagName() != QLatin1String("prefix")) {
-            HelpFail(QStringLiteral("Invalid Oracle Help node encountered: <%1>").arg(node.nodeName()));
+            HelpFail(
+                QStringLiteral("Invalid Oracle Help node encountered: <%1>").arg(node.nodeName()));
         }
         const QString prefix = HelpRequired(element, QStringLiteral("id"));
         for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (HelpIsLayout(child)) {
-            continue;
-        }
+            if (HelpIsLayout(child)) {
+                continue;
+            }
             const QDomElement range = child.toElement();
             if (range.isNull() || range.tagName() != QLatin1String("range")) {
                 HelpFail(QStringLiteral("Invalid Oracle Help node encountered: <%1>")
-                         .arg(child.nodeName()));
+                             .arg(child.nodeName()));
             }
             TOracleHelpErrorMessage *message = Version.AddErrorMessage(prefix);
             message->SetFileName(range.text());
@@ -168,10 +172,10 @@ bool ReadOracleHelpDocument(TdtmXMLSettingsLoader &Loader, const QString &FileNa
     int column = 0;
     if (!Loader.XMLDocument.setContent(&file, &message, &line, &column)) {
         HelpFail(QStringLiteral("%1 is not valid XML (line %2, column %3): %4")
-                 .arg(FileName)
-                 .arg(line)
-                 .arg(column)
-                 .arg(message));
+                     .arg(FileName)
+                     .arg(line)
+                     .arg(column)
+                     .arg(message));
     }
     return true;
 }
@@ -198,13 +202,15 @@ void TdtmOracleHelpLoader::LoadInto(const QString &FileName, TOracleHelpVersionL
         }
         const QDomElement server = node.toElement();
         if (server.isNull() || server.tagName() != QLatin1String("server")) {
-            HelpFail(QStringLiteral("Invalid Oracle Help node encountered: <%1>").arg(node.nodeName()));
+            HelpFail(
+                QStringLiteral("Invalid Oracle Help node encountered: <%1>").arg(node.nodeName()));
         }
-        TOracleHelpVersion *version = Versions.AddVersion(HelpRequired(server, QStringLiteral("version")));
+        TOracleHelpVersion *version =
+            Versions.AddVersion(HelpRequired(server, QStringLiteral("version")));
         for (QDomNode child = server.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (HelpIsLayout(child)) {
-            continue;
-        }
+            if (HelpIsLayout(child)) {
+                continue;
+            }
             const QString name = child.isElement() ? child.toElement().tagName() : child.nodeName();
             if (name == QLatin1String("locations")) {
                 HelpReadLocations(child, *version, false);
@@ -230,11 +236,11 @@ void TdtmOracleHelpSettingsLoader::LoadFromFile(const QString &FileName,
     const QDomElement root = XMLDocument.documentElement();
     if (root.tagName() != QLatin1String("oraclehelp")) {
         HelpFail(QStringLiteral("Oracle Help settings, document element is invalid: <%1>")
-                 .arg(root.tagName()));
+                     .arg(root.tagName()));
     }
     const auto invalid = [](const QString &name) {
         HelpFail(QStringLiteral("Oracle Help settings, invalid Oracle Help node encountered: <%1>")
-                 .arg(name));
+                     .arg(name));
     };
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (HelpIsLayout(node)) {
@@ -251,12 +257,13 @@ void TdtmOracleHelpSettingsLoader::LoadFromFile(const QString &FileName,
         }
         if (server.hasAttribute(QStringLiteral("default"))) {
             version->SetDefaultVersion(
-                server.attribute(QStringLiteral("default")).compare(u"Y", Qt::CaseInsensitive) == 0);
+                server.attribute(QStringLiteral("default")).compare(u"Y", Qt::CaseInsensitive) ==
+                0);
         }
         for (QDomNode child = server.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (HelpIsLayout(child)) {
-            continue;
-        }
+            if (HelpIsLayout(child)) {
+                continue;
+            }
             const QString childName =
                 child.isElement() ? child.toElement().tagName() : child.nodeName();
             if (childName == QLatin1String("locations")) {

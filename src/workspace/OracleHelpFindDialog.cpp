@@ -38,7 +38,8 @@ TfrmOracleHelpFind::TfrmOracleHelpFind(QWidget *owner, const QString &Title, boo
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnFind, &QPushButton::clicked, this, [this] {
         if (FOnFind) {
-            FOnFind(edtFind->text().trimmed(), !chkWholeWord->isHidden() && chkWholeWord->isChecked());
+            FOnFind(edtFind->text().trimmed(),
+                    !chkWholeWord->isHidden() && chkWholeWord->isChecked());
         }
     });
 }

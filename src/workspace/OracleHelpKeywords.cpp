@@ -61,8 +61,7 @@ QStringList OracleHelpKeywordLines(const TOracleHelpIndexPage &Page, const QStri
     return lines;
 }
 
-QStringList OracleHelpIndexAddresses(const QString &Address, const QString &Keyword,
-                                     bool WholeWord)
+QStringList OracleHelpIndexAddresses(const QString &Address, const QString &Keyword, bool WholeWord)
 {
     const qsizetype slash = std::max(Address.lastIndexOf(u'/'), Address.lastIndexOf(u'\\'));
     const QString fileName = Address.mid(slash + 1);
@@ -91,8 +90,7 @@ QString OracleHelpResultsPage(const QString &Keyword, const QStringList &Lines)
     page << QStringLiteral("<html>")
          << QStringLiteral(" <head><meta charset=\"utf-8\"><title>Help for: %1</title></head>")
                 .arg(keyword)
-         << QStringLiteral(" <body>")
-         << QStringLiteral(" <h2>Help for \"%1\"</h2>").arg(keyword);
+         << QStringLiteral(" <body>") << QStringLiteral(" <h2>Help for \"%1\"</h2>").arg(keyword);
     page << Lines;
     page << QStringLiteral(" </body>") << QStringLiteral("</html>");
     return page.join(u'\n');

@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
+namespace
+{
 
 TOracleHelpManager *&InstalledManager()
 {
@@ -69,7 +70,8 @@ void TOracleHelpManager::Clear()
     std::unique_ptr<TOracleHelpVersionList> old = std::move(FOracleHelpVersions);
 }
 
-namespace {
+namespace
+{
 QString &CatalogueOverride()
 {
     static QString name;
@@ -105,8 +107,8 @@ QString TOracleHelpManager::DefaultSettingsFileName(bool ForWrite)
 void TOracleHelpManager::LoadOracleHelpVersions(const QString &FileName)
 {
     Clear();
-    const QString name = FileName.trimmed().isEmpty() ? DefaultCatalogueFileName()
-                                                     : FileName.trimmed();
+    const QString name =
+        FileName.trimmed().isEmpty() ? DefaultCatalogueFileName() : FileName.trimmed();
     TdtmOracleHelpLoader loader;
     FOracleHelpVersions = loader.LoadFromFile(name);
 }
@@ -116,8 +118,8 @@ void TOracleHelpManager::LoadOracleHelpSettings(const QString &FileName)
     if (!FOracleHelpVersions) {
         return;
     }
-    const QString name = FileName.trimmed().isEmpty() ? DefaultSettingsFileName(false)
-                                                     : FileName.trimmed();
+    const QString name =
+        FileName.trimmed().isEmpty() ? DefaultSettingsFileName(false) : FileName.trimmed();
     TdtmOracleHelpSettingsLoader loader;
     loader.LoadFromFile(name, *FOracleHelpVersions);
 }
@@ -127,8 +129,8 @@ void TOracleHelpManager::SaveOracleHelpSettings(const QString &FileName)
     if (!FOracleHelpVersions) {
         return;
     }
-    const QString name = FileName.trimmed().isEmpty() ? DefaultSettingsFileName(true)
-                                                     : FileName.trimmed();
+    const QString name =
+        FileName.trimmed().isEmpty() ? DefaultSettingsFileName(true) : FileName.trimmed();
     TdtmOracleHelpSettingsLoader loader;
     loader.SaveToFile(name, *FOracleHelpVersions);
 }

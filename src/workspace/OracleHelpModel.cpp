@@ -83,7 +83,8 @@ TOracleHelpBookmark *TOracleHelpVersion::AddBookmark(const QString &Category, co
 
 TOracleHelpErrorMessage *TOracleHelpVersion::AddErrorMessage(const QString &S)
 {
-    FErrorMessages.push_back(std::make_unique<TOracleHelpErrorMessage>(OracleHelpTrim(S).toUpper()));
+    FErrorMessages.push_back(
+        std::make_unique<TOracleHelpErrorMessage>(OracleHelpTrim(S).toUpper()));
     return FErrorMessages.back().get();
 }
 
@@ -129,8 +130,9 @@ QString TOracleHelpVersion::GetKeywordPostfix(const QString &Id) const
 QStringList TOracleHelpVersion::GetKeywordHelpURLs() const
 {
     QList<TKeywordEntry> sorted = FKeywordLocations;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TKeywordEntry &a, const TKeywordEntry &b) { return a.Order < b.Order; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const TKeywordEntry &a, const TKeywordEntry &b) { return a.Order < b.Order; });
     QStringList result;
     for (const TKeywordEntry &entry : sorted) {
         result.append(entry.Entry);

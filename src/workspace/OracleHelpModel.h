@@ -186,7 +186,10 @@ public:
     TOracleHelpVersion *FindVersion(const QString &S) const;
     // The last version whose default flag is set; null when none is.
     TOracleHelpVersion *GetDefaultVersion() const;
-    TOracleHelpVersion *GetVersion(int Index) const { return FItems.at(size_t(Index)).Version.get(); }
+    TOracleHelpVersion *GetVersion(int Index) const
+    {
+        return FItems.at(size_t(Index)).Version.get();
+    }
     // The name as the catalogue writes it.
     QString GetName(int Index) const { return FItems.at(size_t(Index)).Name; }
     int Count() const { return int(FItems.size()); }

@@ -34,7 +34,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const char *const HelpAutoDetect = "- auto detect -";
 
@@ -79,7 +80,8 @@ bool HelpIsWebAddress(const QString &Address)
 // An address of the catalogue (a web address, a file: address or a path) as the browser takes it.
 QUrl HelpToUrl(const QString &Address)
 {
-    if (HelpIsWebAddress(Address) || Address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+    if (HelpIsWebAddress(Address) ||
+        Address.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
         Address.startsWith(QLatin1String("about:"), Qt::CaseInsensitive)) {
         return QUrl(Address);
     }
@@ -172,7 +174,8 @@ void TfrmOracleHelp::CreateActions()
         addAction(action);
         return action;
     };
-    acFilePrev = make("acFilePrev", tr("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left), tr("Previous"));
+    acFilePrev =
+        make("acFilePrev", tr("&Back"), QKeySequence(Qt::ALT | Qt::Key_Left), tr("Previous"));
     acFileNext =
         make("acFileNext", tr("&Forward"), QKeySequence(Qt::ALT | Qt::Key_Right), tr("Next"));
     acFileReload = make("acFileReload", tr("&Reload"), QKeySequence(Qt::Key_F5),
@@ -299,7 +302,8 @@ void TfrmOracleHelp::CreateControls()
             edtUrl->setText(HelpAddressText(Address));
         }
     });
-    connect(FBrowser.get(), &THelpBrowser::LoadFinished, this, &TfrmOracleHelp::BrowserLoadFinished);
+    connect(FBrowser.get(), &THelpBrowser::LoadFinished, this,
+            &TfrmOracleHelp::BrowserLoadFinished);
     connect(FBrowser.get(), &THelpBrowser::DownloadRequested, this,
             [this](const QUrl &Address) { DownloadAndOpen(HelpAddressText(Address)); });
     connect(FBrowser.get(), &THelpBrowser::ExternalLinkRequested, this,
@@ -375,9 +379,10 @@ void TfrmOracleHelp::DetectVersion()
     if (current == old && current != -1 && FCurrentOracleHelpVersion != nullptr) {
         return;
     }
-    TOracleHelpVersion *version = manager->OracleServerVersion().isEmpty()
-                                      ? nullptr
-                                      : manager->FindOracleHelpVersion(manager->OracleServerVersion());
+    TOracleHelpVersion *version =
+        manager->OracleServerVersion().isEmpty()
+            ? nullptr
+            : manager->FindOracleHelpVersion(manager->OracleServerVersion());
     if (version == nullptr) {
         version = manager->GetOracleHelpDefaultVersion();
     }
@@ -389,9 +394,8 @@ void TfrmOracleHelp::DetectVersion()
         version = manager->GetOracleHelpVersion(manager->Count() - 1);
     }
     FCurrentOracleHelpVersion = version;
-    FHelpLocationUrl = version && version->LocationCount() > 0
-                           ? version->GetLocation(0)->Location()
-                           : QString();
+    FHelpLocationUrl =
+        version && version->LocationCount() > 0 ? version->GetLocation(0)->Location() : QString();
     RebuildMenus();
     lblVersion->setText(version ? version->Version() : QStringLiteral("-"));
 }
@@ -404,7 +408,8 @@ void TfrmOracleHelp::VersionChosen(int Index)
         DetectVersion();
     } else {
         lblVersion->setText(QStringLiteral("-"));
-        FCurrentOracleHelpVersion = OracleHelpMgr()->FindOracleHelpVersion(cbxVersion->itemText(Index));
+        FCurrentOracleHelpVersion =
+            OracleHelpMgr()->FindOracleHelpVersion(cbxVersion->itemText(Index));
         FHelpLocationUrl = FCurrentOracleHelpVersion
                                ? FCurrentOracleHelpVersion->FirstAvailableLocation()
                                : QString();
@@ -456,8 +461,8 @@ void TfrmOracleHelp::RebuildMenus()
     const int locations = version ? version->LocationCount() : 0;
     for (int i = 0; i < locations; ++i) {
         const TOracleHelpLocation *location = version->GetLocation(i);
-        QAction *item = mnuLocations->addAction(
-            QStringLiteral("&%1 %2").arg(i).arg(location->Location()));
+        QAction *item =
+            mnuLocations->addAction(QStringLiteral("&%1 %2").arg(i).arg(location->Location()));
         item->setStatusTip(location->Location());
         item->setEnabled(location->Available());
         const QString text = location->Location();
@@ -518,7 +523,8 @@ void TfrmOracleHelp::DownloadAndOpen(const QString &Address)
         }
         FTempFiles.append(file);
         QFile out(file);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(Data) == Data.size()) {
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+            out.write(Data) == Data.size()) {
             out.close();
             HelpOpenOnDesktop(QUrl::fromLocalFile(file));
         }
@@ -535,15 +541,16 @@ void TfrmOracleHelp::DownloadAndOpen(const QString &Address)
     pnlProgress->show();
     edtUrl->setText(Address + QStringLiteral("   ") + tr("loading..."));
     UpdateActions();
-    FDownloader->DownloadToMemory(url, [this, former, Address, save](const TDownloadResult &Result) {
-        FDownloading = false;
-        edtUrl->setText(former);
-        pnlProgress->hide();
-        UpdateActions();
-        if (Result.Ok && !Result.Body.isEmpty()) {
-            save(Result.Body, Address);
-        }
-    });
+    FDownloader->DownloadToMemory(url,
+                                  [this, former, Address, save](const TDownloadResult &Result) {
+                                      FDownloading = false;
+                                      edtUrl->setText(former);
+                                      pnlProgress->hide();
+                                      UpdateActions();
+                                      if (Result.Ok && !Result.Body.isEmpty()) {
+                                          save(Result.Body, Address);
+                                      }
+                                  });
 }
 
 void TfrmOracleHelp::LoadHelp_Home()
@@ -826,7 +833,8 @@ void TfrmOracleHelp::reject()
     deleteLater();
 }
 
-namespace {
+namespace
+{
 
 TfrmOracleHelp *HelpOpenWindow(QWidget *MainWindow, bool *Created)
 {
@@ -871,7 +879,7 @@ void ShowOracleHelpHome(QWidget *MainWindow)
 void ShowOracleHelpForError(QWidget *MainWindow, const QString &ErrorCode)
 {
     WithHelpWindow(MainWindow,
-               [&](TfrmOracleHelp *Window) { Window->LoadHelp_OracleError(ErrorCode); });
+                   [&](TfrmOracleHelp *Window) { Window->LoadHelp_OracleError(ErrorCode); });
 }
 
 void ShowOracleHelpForKeyword(QWidget *MainWindow, const QString &Keyword)

@@ -195,11 +195,12 @@ inline void InstallHelpFixture()
           "<html><head><title>Words</title></head><body><a href='index.htm'>ENAME</a> "
           "<a href='index.htm'>UPDATE wEmp</a></body></html>");
     const QString catalogue = dir.filePath(QStringLiteral("oracle_helpfiles.xml"));
-    write(catalogue, QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/"
-                                    "index.htm\"/></locations><keywords><topic id=\"w\" order=\"1\" "
-                                    "path=\"words.htm\"/></keywords></server></oraclehelp>")
-                         .arg(doc)
-                         .toUtf8());
+    write(catalogue,
+          QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/index.htm\"/>"
+                         "</locations><keywords><topic id=\"w\" order=\"1\" path=\"words.htm\"/>"
+                         "</keywords></server></oraclehelp>")
+              .arg(doc)
+              .toUtf8());
     TOracleHelpManager::SetDefaultCatalogueFileName(catalogue);
     RegisterOracleHelp();
 }

@@ -8,7 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 QStringList Items(const QComboBox *Box)
 {
@@ -62,7 +63,8 @@ void Fill(TOracleHelpVersion &Version)
     Version.AddBookmark(QString(), QStringLiteral("Home"), QStringLiteral("index.htm"));
     Version.AddBookmark(QStringLiteral("PL/SQL"), QStringLiteral("Loops"), QStringLiteral("l.htm"));
     Version.AddBookmark(QStringLiteral("sql"), QStringLiteral("Update"), QStringLiteral("u.htm"));
-    Version.AddBookmark(QStringLiteral("bookmarks"), QStringLiteral("Errors"), QStringLiteral("e.htm"));
+    Version.AddBookmark(QStringLiteral("bookmarks"), QStringLiteral("Errors"),
+                        QStringLiteral("e.htm"));
 }
 
 } // namespace

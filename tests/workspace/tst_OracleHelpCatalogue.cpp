@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 void WriteText(const QString &FileName, const QByteArray &Text)
 {
@@ -81,17 +82,26 @@ void tst_OracleHelpCatalogue::find_version_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("expected");
     const QStringList three{"11.2", "12.1", "12.2"};
-    QTest::newRow("server version, ascending") << three << "12.2.0.1.0" << "12.2";
+    QTest::newRow("server version, ascending") << three << "12.2.0.1.0"
+                                               << "12.2";
     QTest::newRow("server version, 12.2 listed before 12.1")
-        << QStringList{"12.2", "12.1"} << "12.2.0.1.0" << "12.2";
-    QTest::newRow("entry without a dot") << QStringList{"18", "19", "21"} << "19.3.0.0.0" << "19";
+        << QStringList{"12.2", "12.1"} << "12.2.0.1.0"
+        << "12.2";
+    QTest::newRow("entry without a dot") << QStringList{"18", "19", "21"} << "19.3.0.0.0"
+                                         << "19";
     QTest::newRow("longest leading match")
-        << QStringList{"12.2.0.2", "12", "12.2.0.1"} << "12.2.0.1.0" << "12.2.0.1";
-    QTest::newRow("other major only") << QStringList{"10.2"} << "12.2.0.1.0" << "";
-    QTest::newRow("no prefix of characters") << QStringList{"1", "12.20"} << "12.2.0.1.0" << "";
-    QTest::newRow("exact name ignoring case") << QStringList{"19", "XE"} << "xe" << "XE";
-    QTest::newRow("exact name wins over parts") << QStringList{"19", "19.3"} << "19.3" << "19.3";
-    QTest::newRow("empty catalogue") << QStringList{} << "19.0.0.0.0" << "";
+        << QStringList{"12.2.0.2", "12", "12.2.0.1"} << "12.2.0.1.0"
+        << "12.2.0.1";
+    QTest::newRow("other major only") << QStringList{"10.2"} << "12.2.0.1.0"
+                                      << "";
+    QTest::newRow("no prefix of characters") << QStringList{"1", "12.20"} << "12.2.0.1.0"
+                                             << "";
+    QTest::newRow("exact name ignoring case") << QStringList{"19", "XE"} << "xe"
+                                              << "XE";
+    QTest::newRow("exact name wins over parts") << QStringList{"19", "19.3"} << "19.3"
+                                                << "19.3";
+    QTest::newRow("empty catalogue") << QStringList{} << "19.0.0.0.0"
+                                     << "";
 }
 
 void tst_OracleHelpCatalogue::find_version()
@@ -125,14 +135,22 @@ void tst_OracleHelpCatalogue::error_pages_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("page");
-    QTest::newRow("first range") << "ORA-00942" << "e0.htm";
-    QTest::newRow("overlap: the later range wins") << "ORA-01000" << "e1000.htm";
-    QTest::newRow("upper end included") << "ORA-01999" << "e1000.htm";
-    QTest::newRow("prefix trimmed, any case") << " ora -01555" << "e1000.htm";
-    QTest::newRow("prefix of the catalogue in lower case") << "PLS-00201" << "pls.htm";
-    QTest::newRow("no range covers it") << "ORA-06550" << "";
-    QTest::newRow("no dash") << "ORA00942" << "";
-    QTest::newRow("other prefix") << "TNS-12154" << "";
+    QTest::newRow("first range") << "ORA-00942"
+                                 << "e0.htm";
+    QTest::newRow("overlap: the later range wins") << "ORA-01000"
+                                                   << "e1000.htm";
+    QTest::newRow("upper end included") << "ORA-01999"
+                                        << "e1000.htm";
+    QTest::newRow("prefix trimmed, any case") << " ora -01555"
+                                              << "e1000.htm";
+    QTest::newRow("prefix of the catalogue in lower case") << "PLS-00201"
+                                                           << "pls.htm";
+    QTest::newRow("no range covers it") << "ORA-06550"
+                                        << "";
+    QTest::newRow("no dash") << "ORA00942"
+                             << "";
+    QTest::newRow("other prefix") << "TNS-12154"
+                                  << "";
 }
 
 void tst_OracleHelpCatalogue::error_pages()
@@ -162,9 +180,9 @@ void tst_OracleHelpCatalogue::keyword_pages_by_order()
     version.AddKeywordLocation(QStringLiteral("A"), QStringLiteral("5"), QStringLiteral("first5"));
     version.AddKeywordLocation(QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("one"));
     version.AddKeywordLocation(QStringLiteral("C"), QStringLiteral("5"), QStringLiteral("second5"));
-    version.AddKeywordLocation(QStringLiteral(" D "), QStringLiteral("many"), QStringLiteral(" x "));
-    QCOMPARE(version.GetKeywordHelpURLs(),
-             (QStringList{"B=one", "A=first5", "C=second5", "D=x"}));
+    version.AddKeywordLocation(QStringLiteral(" D "), QStringLiteral("many"),
+                               QStringLiteral(" x "));
+    QCOMPARE(version.GetKeywordHelpURLs(), (QStringList{"B=one", "A=first5", "C=second5", "D=x"}));
 }
 
 void tst_OracleHelpCatalogue::catalogue_fills_the_model()
@@ -194,9 +212,9 @@ void tst_OracleHelpCatalogue::load_errors_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("versionsRead");
     QTest::newRow("root") << QByteArray("<help/>") << "Document element is invalid: <help>" << 0;
-    QTest::newRow("root child")
-        << QByteArray("<oraclehelp><server version=\"1\"/><version/></oraclehelp>")
-        << "Invalid Oracle Help node encountered: <version>" << 1;
+    QTest::newRow("root child") << QByteArray(
+                                       "<oraclehelp><server version=\"1\"/><version/></oraclehelp>")
+                                << "Invalid Oracle Help node encountered: <version>" << 1;
     QTest::newRow("comment inside the root")
         << QByteArray("<oraclehelp><!-- x --></oraclehelp>")
         << "Invalid Oracle Help node encountered: <#comment>" << 0;
@@ -325,8 +343,9 @@ void tst_OracleHelpCatalogue::shipped_catalogue_loads()
     for (int i = 0; i < versions->Count(); ++i) {
         const TOracleHelpVersion *version = versions->GetVersion(i);
         QVERIFY(version->LocationCount() > 0);
-        QVERIFY2(version->FirstAvailableLocation().startsWith(QLatin1String("https://docs.oracle.com/")),
-                 qPrintable(version->FirstAvailableLocation()));
+        QVERIFY2(
+            version->FirstAvailableLocation().startsWith(QLatin1String("https://docs.oracle.com/")),
+            qPrintable(version->FirstAvailableLocation()));
     }
     QCOMPARE(versions->FindVersion(QStringLiteral("19.3.0.0.0"))->Version(), QStringLiteral("19"));
     QCOMPARE(versions->FindVersion(QStringLiteral("21.0.0.0.0"))
@@ -369,8 +388,9 @@ void tst_OracleHelpCatalogue::manager_default_files_and_failed_load()
 
 void tst_OracleHelpCatalogue::manager_asks_the_server_version_once_per_connection()
 {
-    QMap<TConnID, QString> servers{{1, QStringLiteral(" Oracle Database 19c Release 19.0.0.0.0\r\n")},
-                                   {2, QStringLiteral("12.2.0.1.0")}};
+    QMap<TConnID, QString> servers{
+        {1, QStringLiteral(" Oracle Database 19c Release 19.0.0.0.0\r\n")},
+        {2, QStringLiteral("12.2.0.1.0")}};
     QList<TConnID> asked;
     TOracleHelpManager manager([&](TConnID id) {
         asked << id;

@@ -32,7 +32,8 @@
 #include <map>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // Chromium refuses to run as root with its sandbox (CI runs as root); the graphics context is
 // shared before the application object exists.
@@ -58,7 +59,10 @@ public:
             }
         });
     }
-    QString Base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort()); }
+    QString Base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort());
+    }
     void Set(const QString &Path, const QByteArray &Type, const QByteArray &Body)
     {
         FRoutes[Path] = {Type, Body};
@@ -73,7 +77,8 @@ private:
         if (!buffer.contains("\r\n\r\n")) {
             return;
         }
-        const QString target = QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")).split(' ').value(1));
+        const QString target =
+            QString::fromLatin1(buffer.left(buffer.indexOf("\r\n")).split(' ').value(1));
         buffer.clear();
         Requests << target;
         const auto found = FRoutes.find(QUrl(target).path());
@@ -103,9 +108,10 @@ void WriteFile(const QString &FileName, const QByteArray &Text)
 
 QByteArray Page(const QByteArray &Title, const QByteArray &Body)
 {
-    return "<html><head><title>" + Title + "</title><style>h1{color:#336}</style>"
-           "<script>document.title = document.title;</script></head><body><h1>" + Title +
-           "</h1>" + Body + "</body></html>";
+    return "<html><head><title>" + Title +
+           "</title><style>h1{color:#336}</style>"
+           "<script>document.title = document.title;</script></head><body><h1>" +
+           Title + "</h1>" + Body + "</body></html>";
 }
 
 QString Clean(const QString &Path)
@@ -162,7 +168,8 @@ void tst_OracleHelpWindow::initTestCase()
     QVERIFY(BrowserPrepared);
     FServer = std::make_unique<THelpServer>();
     FDoc = FDir.filePath(QStringLiteral("doc"));
-    WriteFile(FDoc + "/index.htm", Page("Documentation home", "<a href='sql/select.htm'>SELECT</a>"));
+    WriteFile(FDoc + "/index.htm",
+              Page("Documentation home", "<a href='sql/select.htm'>SELECT</a>"));
     WriteFile(FDoc + "/sql/select.htm", Page("SELECT", "<p>The SELECT statement</p>"));
     WriteFile(FDoc + "/sql/update.htm", Page("UPDATE", "<p>The UPDATE statement</p>"));
     WriteFile(FDoc + "/errors/index.htm", Page("Error messages", "<a href='e0.htm'>ORA-00000</a>"));
@@ -564,42 +571,48 @@ using TViewerCheck = std::function<bool(TfrmOracleHelp *Window, const QStringLis
 const std::map<QString, TViewerCheck> &ViewerActions()
 {
     static const std::map<QString, TViewerCheck> checks{
-        {"acFilePrev", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acFilePrev",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return !w->CurrentFile().contains(QLatin1String("errors"));
          }},
-        {"acFileNext", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acFileNext",
+         [](TfrmOracleHelp *w, const QStringList &) {
              // Nothing ahead: the page stays.
              return w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
          }},
-        {"acFileReload", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acFileReload",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
          }},
-        {"acFileStop", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acFileStop",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return !w->acFileStop->isEnabled(); // only while a download runs
          }},
-        {"acOpenHome", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acOpenHome",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return !w->CurrentFile().contains(QLatin1String("errors"));
          }},
-        {"acOpenError", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acOpenError",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return w->CurrentFile().endsWith(QLatin1String("errors/index.htm"));
          }},
-        {"acViewImages", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acViewImages",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return !w->acViewImages->isChecked() &&
                     w->CurrentFile().endsWith(QLatin1String("errors/e0.htm"));
          }},
-        {"acFindError", [](TfrmOracleHelp *w, const QStringList &) {
-             return w->dlgFindError->isVisible();
-         }},
-        {"acFindInFiles", [](TfrmOracleHelp *w, const QStringList &) {
-             return w->dlgFindInFiles->isVisible();
-         }},
-        {"acAddToBookmarks", [](TfrmOracleHelp *, const QStringList &d) {
-             return d == QStringList{"frmAddBookmark"};
-         }},
-        {"acOrganizeBookmarks", [](TfrmOracleHelp *, const QStringList &d) {
+        {"acFindError",
+         [](TfrmOracleHelp *w, const QStringList &) { return w->dlgFindError->isVisible(); }},
+        {"acFindInFiles",
+         [](TfrmOracleHelp *w, const QStringList &) { return w->dlgFindInFiles->isVisible(); }},
+        {"acAddToBookmarks",
+         [](TfrmOracleHelp *, const QStringList &d) { return d == QStringList{"frmAddBookmark"}; }},
+        {"acOrganizeBookmarks",
+         [](TfrmOracleHelp *, const QStringList &d) {
              return d == QStringList{"frmOrganizeBookmarks"};
          }},
-        {"acSetDefaultVersion", [](TfrmOracleHelp *w, const QStringList &) {
+        {"acSetDefaultVersion",
+         [](TfrmOracleHelp *w, const QStringList &) {
              return w->CurrentVersion()->DefaultVersion();
          }},
         {"acClose", [](TfrmOracleHelp *w, const QStringList &) { return w == nullptr; }},

@@ -14,13 +14,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 class TRecordingBrowser : public THelpBrowser
 {
 public:
     static inline QStringList *Calls = nullptr;
-    explicit TRecordingBrowser(QWidget *Parent) : THelpBrowser(Parent), FWidget(new QWidget(Parent)) {}
+    explicit TRecordingBrowser(QWidget *Parent) : THelpBrowser(Parent), FWidget(new QWidget(Parent))
+    {
+    }
     QWidget *Widget() override { return FWidget; }
     void Navigate(const QUrl &Address) override
     {
@@ -35,7 +38,10 @@ public:
     void Clear() override { Calls->append(QStringLiteral("clear")); }
     QString Title() const override { return QStringLiteral("Title"); }
     QUrl Address() const override { return FAddress; }
-    void SetImagesShown(bool Shown) override { Calls->append(QStringLiteral("images %1").arg(Shown)); }
+    void SetImagesShown(bool Shown) override
+    {
+        Calls->append(QStringLiteral("images %1").arg(Shown));
+    }
 
 private:
     QWidget *FWidget;
@@ -77,7 +83,8 @@ void tst_OracleHelpWindowLogic::init()
     FCalls.clear();
     FOpened.clear();
     TRecordingBrowser::Calls = &FCalls;
-    SetHelpBrowserFactory([](QWidget *Parent) { return std::make_unique<TRecordingBrowser>(Parent); });
+    SetHelpBrowserFactory(
+        [](QWidget *Parent) { return std::make_unique<TRecordingBrowser>(Parent); });
     TfrmOracleHelp::SetDesktopOpener([this](const QUrl &Url) { FOpened << Url; });
 }
 
