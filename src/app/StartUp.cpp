@@ -26,6 +26,7 @@
 #include "oracle/OracleManager.h"
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
+#include "workspace/OracleHelpMgr.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -84,12 +85,15 @@ void RegisterProgramUnits()
     RegisterSchemaBrowserPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
+    RegisterOracleHelp();
 }
 
 int BrenvoMain(int argc, char **argv, const TStartUpHooks &Hooks)
 {
     RegisterProgramUnits();
 
+    // The documentation window's browser shares its graphics context with the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     TBrenvoApplication app(argc, argv);
     const QStringList files = app.arguments().mid(1);
 

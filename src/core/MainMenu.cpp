@@ -412,6 +412,11 @@ void TBrenvoMainMenu::AttachMainWindow(TfrmMain *form)
     });
     connect(form->acHelpAbout, &QAction::triggered, this,
             [this] { TSeam<TAboutBoxSeam>::Create()->ShowAboutBox(FForm); });
+    connect(form->acHelpOracle, &QAction::triggered, this, [this] {
+        if (OracleHelpManager) {
+            OracleHelpManager->ShowOracleHelp(FForm);
+        }
+    });
     connect(form->acReleaseNotes, &QAction::triggered, this, [this] {
         const QString notes = ReleaseNotesFileName();
         if (QFileInfo::exists(notes)) {

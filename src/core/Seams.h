@@ -411,10 +411,14 @@ public:
     static std::unique_ptr<TScriptGeneratorSeam> CreateNull();
 };
 
+// The documentation manager; the main window's Help menu opens the documentation window through
+// it. The null one opens nothing.
 class THelpManagerSeam
 {
 public:
     virtual ~THelpManagerSeam() = default;
+    // Opens the documentation window on its home page.
+    virtual void ShowOracleHelp(QWidget *mainWindow) { (void)mainWindow; }
     static std::unique_ptr<THelpManagerSeam> CreateNull();
 };
 

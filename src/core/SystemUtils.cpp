@@ -6,6 +6,7 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QUrl>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
@@ -518,9 +519,24 @@ std::unique_ptr<QsciPrinter> CreateEditorPrint(QsciScintilla *Editor, const QStr
 QString ResolveHelpLink(const QString &CurrentURL, const QString &Link)
 {
     QString result;
-    if (Link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
-        Link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
-        SystemUtilsIsDrivePath(Link)) {
+    const QString trimmed = Link.trimmed();
+    if (trimmed.startsWith(QLatin1String("javascript:"), Qt::CaseInsensitive)) {
+        // A script link leads nowhere the window can open.
+        return QString();
+    }
+    const QString current = CurrentURL.trimmed();
+    const bool webBase = current.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+                         current.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//")) && webBase) {
+        // Rooted at the server of a web address.
+        const QUrl base(current);
+        result = base.resolved(QUrl(trimmed)).toString();
+    } else if (Link.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+               Link.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+               Link.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ||
+               Link.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+               (trimmed.startsWith(u'/') && !trimmed.startsWith(QLatin1String("//"))) ||
+               SystemUtilsIsDrivePath(Link)) {
         result = Link;
     } else {
         QString base = QString(CurrentURL).replace(u'/', u'\\').trimmed();

@@ -22,23 +22,16 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        {"frmMain", "acHelpOracle", "the Oracle documentation viewer"},
         {"frmMain", "mnuProject", "projects"},
         {"frmMain", "imgConnections", "the navigator"},
         // Its panel stays hidden as well while this line is here (TfrmMain::NavigatorAvailable).
         {"frmMain", "acToggleNavigator", "the navigator"},
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
-        // SQL editor window
-        {"frePanelSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
-        // PL/SQL editor window
-        {"frePanelPLSQLEditor", "acOracleHelp", "the Oracle documentation viewer"},
         // Procedures browser frame
         {"freBrowserProcs", "acExport", "the export-source dialog"},
         // View browser frame
         {"freBrowserViews", "acExport", "the export-source dialog"},
-        // Error dialog
-        {"frmErrorMessage", "btnHelp", "the Oracle documentation viewer"},
         // Type browser frame
         {"freBrowserTypes", "acExport", "the export-source dialog"},
     };

@@ -227,6 +227,8 @@ void TfrePanelPLSQLEditor::BuildActions()
         connect(a, &QAction::triggered, this,
                 [this] { WithFrame([](TfrePLSQLEdit *f) { f->SourceJumpTo(); }); });
     }
+    connect(acOracleHelp, &QAction::triggered, this,
+            [this] { WithFrame([](TfrePLSQLEdit *f) { f->ShowOracleHelp(); }); });
     connect(acCompileObject, &QAction::triggered, this,
             [this] { WithFrame([](TfrePLSQLEdit *f) { f->CompileSource(true); }); });
     connect(acCompile, &QAction::triggered, this,

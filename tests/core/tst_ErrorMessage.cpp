@@ -56,12 +56,11 @@ private slots:
         QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("btnHelp"))->isHidden());
         QCOMPARE(form.Exception(), &error);
 
-        // The documentation viewer is not built: the button is shown but off, and says so.
+        // Help looks the code up in the documentation.
         auto *help = form.findChild<QPushButton *>(QStringLiteral("btnHelp"));
-        QVERIFY(!help->isEnabled());
-        QVERIFY(help->toolTip().startsWith(QStringLiteral("Not available yet")));
+        QVERIFY(help->isEnabled());
         help->click();
-        QVERIFY(TRecHelpLookup::Codes.isEmpty());
+        QCOMPARE(TRecHelpLookup::Codes, QStringList{QStringLiteral("ORA-00942")});
     }
 
     void another_exception_has_no_help_and_no_details()

@@ -211,6 +211,21 @@ void tst_SystemUtils::help_links_data()
     QTest::newRow("urlname") << "C:\\doc\\b.htm"
                              << "x.htm&URLNAME=http://y.org"
                              << "http://y.org";
+    QTest::newRow("rooted path") << "C:\\doc\\b.htm"
+                                 << "/usr/share/doc/x.htm"
+                                 << "/usr/share/doc/x.htm";
+    QTest::newRow("file address") << "/doc/b.htm"
+                                  << "file:///other/c.htm"
+                                  << "file:///other/c.htm";
+    QTest::newRow("rooted on a web server") << "https://x.org/db/19/index.html"
+                                            << "/en/a.html"
+                                            << "https://x.org/en/a.html";
+    QTest::newRow("script link leads nowhere") << "/doc/b.htm"
+                                               << "javascript:go()"
+                                               << "";
+    QTest::newRow("mail link kept") << "/doc/b.htm"
+                                    << "mailto:a@x.org"
+                                    << "mailto:a@x.org";
     QTest::newRow("escaped percent") << "/doc/b.htm"
                                      << "a%2541.htm"
                                      << "/doc/a%41.htm";

@@ -55,11 +55,13 @@
 #include "scripting/ScriptGenerator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/ProjectModel.h"
+#include "workspace/OracleHelpMgr.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
@@ -175,6 +177,36 @@ private:
     QList<QPointer<QDialog>> FAnswered;
 };
 
+// The documentation window's catalogue for the window action tests: the version the window
+// falls back to ("9.2") with a home page and a keyword index that lists the words the editors
+// have selected.
+inline void InstallHelpFixture()
+{
+    static QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("doc"));
+    QDir().mkpath(doc);
+    const auto write = [](const QString &Name, const QByteArray &Text) {
+        QFile file(Name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(Text);
+        }
+    };
+    write(doc + QStringLiteral("/index.htm"),
+          "<html><head><title>Home</title></head><body>Home</body></html>");
+    write(doc + QStringLiteral("/words.htm"),
+          "<html><head><title>Words</title></head><body><a href='index.htm'>ENAME</a> "
+          "<a href='index.htm'>UPDATE wEmp</a></body></html>");
+    const QString catalogue = dir.filePath(QStringLiteral("oracle_helpfiles.xml"));
+    write(catalogue,
+          QStringLiteral("<oraclehelp><server version=\"9.2\"><locations><file path=\"%1/index.htm\"/>"
+                         "</locations><keywords><topic id=\"w\" order=\"1\" path=\"words.htm\"/>"
+                         "</keywords></server></oraclehelp>")
+              .arg(doc)
+              .toUtf8());
+    TOracleHelpManager::SetDefaultCatalogueFileName(catalogue);
+    RegisterOracleHelp();
+}
+
 // The program as a user meets it after a login: the main window, a SQL editor window on the
 // embedded engine with three lines of text, a selection and a query's rows in its grid, and a
 // second SQL editor window on the same connection, behind the first. The other windows open on
@@ -194,6 +226,7 @@ public:
         RegisterDescribeWindow(); // the editors' describe service, as at start-up
         RegisterPickerFrames();   // the tables picker's list and table frame, as at start-up
         RegisterProjectManager();
+        InstallHelpFixture();     // the documentation window on a fixture catalogue
         Main = std::make_unique<TfrmMain>();
         GeneralConfig()->ConnectionStartType = cstNone;
         Manager = TOracleManager::Instance();
@@ -1397,6 +1430,9 @@ inline const QList<TActionCase> &SqlEditorCases()
             // Tools
             {"SQL editor/acAutoComplete", {Shows("frmAutoComplete")}},
             {"SQL editor/acShowColumns", {Shows("frmColumnDialog")}},
+            // The documentation window on the selected word, found in the fixture's keyword
+            // index.
+            {"SQL editor/acOracleHelp", {Shows("frmOracleHelp")}},
             // The question is answered No.
             {"SQL editor/acConvertTabs", {Shows("Convert tabs to spaces")}},
             {"SQL editor/acMakeCode", {Contains("clipboard", "eName")}},

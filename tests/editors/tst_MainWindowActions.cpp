@@ -88,6 +88,7 @@ const QList<TActionCase> &MainWindowCases()
         {"frmMain/acFileCloseProject",
          {Shows("has changed."), Becomes("project items", 0)},
          UnsavedProject},
+        {"frmMain/acHelpOracle", {Shows("frmOracleHelp")}},
     };
     return cases;
 }
@@ -112,6 +113,7 @@ const QList<TWindowKey> &MainWindowKeys()
 {
     static const QList<TWindowKey> keys{
         {"F11", "frmMain/acFullScreen"},
+        {"Shift+F1", "frmMain/acHelpOracle"},
         {"Alt+F11", "frmMain/acToggleQuickLaunch"},
         {"Ctrl+Tab", "frmMain/acNextWindow"},
         {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},

@@ -489,7 +489,7 @@ void tst_PlsqlEditFrame::window_compiles_through_its_actions_and_is_offered()
     QTest::keyClick(frame->Editor(), Qt::Key_F9);
     QCOMPARE(db.Value("select count(*) from user_objects where object_name like 'PE\\_%' escape '\\'"),
              QStringLiteral("2"));
-    for (const char *name : {"acOracleHelp", "acAddToProject"}) {
+    for (const char *name : {"acAddToProject"}) {
         QVERIFY2(!panel.findChild<QAction *>(QString::fromLatin1(name))->isEnabled(), name);
     }
 }

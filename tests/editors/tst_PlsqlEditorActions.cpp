@@ -92,6 +92,8 @@ const QList<TActionCase> &PlsqlEditorCases()
         // Tools
         {"PL/SQL editor/acAutoComplete", {Shows("frmAutoComplete")}},
         {"PL/SQL editor/acShowColumns", {Shows("frmColumnDialog")}},
+        // The documentation window on the selected words, found in the fixture's keyword index.
+        {"PL/SQL editor/acOracleHelp", {Shows("frmOracleHelp")}},
         // The question is answered No.
         {"PL/SQL editor/acConvertTabs", {Shows("Convert tabs to spaces")}},
         {"PL/SQL editor/acCompletionProposal", {Shows("CodeProposal")}, AfterInto},

@@ -12,6 +12,7 @@ const QList<TWindowKey> &SqlEditorKeys()
 {
     static const QList<TWindowKey> keys{
         {"Ctrl+N", "SQL editor/acNewFile"},
+        {"Ctrl+F1", "SQL editor/acOracleHelp"},
         {"Ctrl+O", "SQL editor/acOpenFile"},
         {"Ctrl+Shift+O", "SQL editor/acOpenLRU"},
         {"Ctrl+S", "SQL editor/acSaveFile"},
@@ -120,7 +121,7 @@ void tst_SqlEditorKeys::every_window_key_is_in_the_key_table()
 void tst_SqlEditorKeys::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"Ctrl+F1", "F1", "Shift+F1", "Shift+F11", "Ctrl+F11"}) {
+    for (const char *keys : {"F1", "Shift+F11", "Ctrl+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
 }

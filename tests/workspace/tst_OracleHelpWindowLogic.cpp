@@ -1,0 +1,169 @@
+// The documentation window's logic against a browser stand-in that records what it is asked
+// (no browser starts here).
+
+#include "TestRegistry.h"
+
+#include "workspace/OracleHelpBrowser.h"
+#include "workspace/OracleHelpMgr.h"
+#include "workspace/OracleHelpModel.h"
+#include "workspace/OracleHelpWindow.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace
+{
+
+class TRecordingBrowser : public THelpBrowser
+{
+public:
+    static inline QStringList *Calls = nullptr;
+    explicit TRecordingBrowser(QWidget *Parent) : THelpBrowser(Parent), FWidget(new QWidget(Parent))
+    {
+    }
+    QWidget *Widget() override { return FWidget; }
+    void Navigate(const QUrl &Address) override
+    {
+        Calls->append(QStringLiteral("navigate ") + Address.toString());
+        FAddress = Address;
+        emit LoadFinished(true);
+    }
+    void Back() override { Calls->append(QStringLiteral("back")); }
+    void Forward() override { Calls->append(QStringLiteral("forward")); }
+    void Stop() override {}
+    void Reload() override {}
+    void Clear() override { Calls->append(QStringLiteral("clear")); }
+    QString Title() const override { return QStringLiteral("Title"); }
+    QUrl Address() const override { return FAddress; }
+    void SetImagesShown(bool Shown) override
+    {
+        Calls->append(QStringLiteral("images %1").arg(Shown));
+    }
+
+private:
+    QWidget *FWidget;
+    QUrl FAddress;
+};
+
+QAction *Find(QMenu *Menu, const QString &Text)
+{
+    for (QAction *a : Menu->actions()) {
+        if (a->text() == Text) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_OracleHelpWindowLogic : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void home_and_bookmarks_of_a_file_location();
+    void version_without_locations_and_empty_catalogue();
+    void links_for_the_desktop_and_script_links();
+
+private:
+    void UseCatalogue(const QByteArray &Text);
+    QTemporaryDir FDir;
+    QStringList FCalls;
+    QList<QUrl> FOpened;
+    QPointer<TfrmOracleHelp> FWindow;
+};
+
+void tst_OracleHelpWindowLogic::init()
+{
+    FCalls.clear();
+    FOpened.clear();
+    TRecordingBrowser::Calls = &FCalls;
+    SetHelpBrowserFactory(
+        [](QWidget *Parent) { return std::make_unique<TRecordingBrowser>(Parent); });
+    TfrmOracleHelp::SetDesktopOpener([this](const QUrl &Url) { FOpened << Url; });
+}
+
+void tst_OracleHelpWindowLogic::cleanup()
+{
+    if (FWindow) {
+        FWindow->reject();
+    }
+    QTRY_VERIFY(FWindow.isNull());
+    SetHelpBrowserFactory({});
+    TfrmOracleHelp::SetDesktopOpener({});
+    TOracleHelpManager::SetDefaultCatalogueFileName(QString());
+}
+
+void tst_OracleHelpWindowLogic::UseCatalogue(const QByteArray &Text)
+{
+    const QString file = FDir.filePath(QStringLiteral("catalogue.xml"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(Text);
+    out.close();
+    TOracleHelpManager::SetDefaultCatalogueFileName(file);
+    FWindow = new TfrmOracleHelp;
+}
+
+void tst_OracleHelpWindowLogic::home_and_bookmarks_of_a_file_location()
+{
+    UseCatalogue("<oraclehelp><server version=\"9.2\"><locations><file path=\"/oradoc/index.htm\"/>"
+                 "</locations><bookmarks><topic id=\"Toc\" path=\"server.920\\a96540\\toc.htm\"/>"
+                 "</bookmarks><errormessages><topic path=\"errors/index.htm\"/></errormessages>"
+                 "</server></oraclehelp>");
+    QCOMPARE(FWindow->lblVersion->text(), QStringLiteral("9.2"));
+    FWindow->LoadHelp_Home();
+    QCOMPARE(FCalls.last(), QStringLiteral("navigate file:///oradoc/index.htm"));
+    QCOMPARE(FWindow->CurrentFile(), QStringLiteral("/oradoc/index.htm"));
+    Find(FWindow->mnuBookmarks, QStringLiteral("Toc"))->trigger();
+    QCOMPARE(FCalls.last(), QStringLiteral("navigate file:///oradoc/server.920/a96540/toc.htm"));
+    FCalls.clear();
+    FWindow->LoadHelp_Errors();
+    QCOMPARE(FCalls, (QStringList{"clear", "navigate file:///oradoc/errors/index.htm"}));
+    FCalls.clear();
+    FWindow->acViewImages->trigger();
+    QCOMPARE(FCalls, (QStringList{"images 0", "navigate file:///oradoc/errors/index.htm"}));
+}
+
+void tst_OracleHelpWindowLogic::version_without_locations_and_empty_catalogue()
+{
+    UseCatalogue("<oraclehelp><server version=\"9.2\"/></oraclehelp>");
+    FWindow->LoadHelp_Home();
+    QCOMPARE(FCalls, QStringList{"clear"});
+    QVERIFY(!FWindow->mnuLocations->menuAction()->isEnabled());
+    FWindow->reject();
+    QTRY_VERIFY(FWindow.isNull());
+
+    FCalls.clear();
+    UseCatalogue("<oraclehelp/>");
+    QCOMPARE(FWindow->lblVersion->text(), QStringLiteral("-"));
+    FWindow->LoadHelp_Home();
+    FWindow->LoadHelp_Errors();
+    FWindow->LoadHelp_OracleError(QStringLiteral("ORA-00942"));
+    QCOMPARE(FCalls, QStringList());
+    QVERIFY(!FWindow->acAddToBookmarks->isEnabled());
+}
+
+void tst_OracleHelpWindowLogic::links_for_the_desktop_and_script_links()
+{
+    UseCatalogue("<oraclehelp><server version=\"9.2\"><locations><file path=\"/oradoc/\"/>"
+                 "</locations><bookmarks><topic id=\"Script\" path=\"javascript:go()\"/>"
+                 "<topic id=\"Local book\" path=\"book.pdf\"/></bookmarks></server></oraclehelp>");
+    Find(FWindow->mnuBookmarks, QStringLiteral("Script"))->trigger();
+    QCOMPARE(FCalls, QStringList());
+    // A PDF that cannot be read opens nothing and leaves the window idle.
+    Find(FWindow->mnuBookmarks, QStringLiteral("Local book"))->trigger();
+    QCOMPARE(FOpened, QList<QUrl>());
+    QVERIFY(!FWindow->IsDownloading());
+    // A page's mail link goes to the desktop.
+    emit FWindow->Browser()->ExternalLinkRequested(QUrl(QStringLiteral("mailto:a@x.org")));
+    QCOMPARE(FOpened, QList<QUrl>{QUrl(QStringLiteral("mailto:a@x.org"))});
+}
+
+BRENVO_TEST(tst_OracleHelpWindowLogic)
+#include "tst_OracleHelpWindowLogic.moc"
