@@ -60,20 +60,12 @@ QStringList MenuCaptions(QMenu *menu)
 class TTestProjectManager : public TProjectManagerSeam
 {
 public:
-    bool Modified = false;
-    int Answer = QMessageBox::Cancel;
-    bool SaveSucceeds = true;
+    bool MayClose = true;
     QStringList Calls;
-    bool GetModified() override { return Modified; }
-    int PromptSaveProject() override
+    bool CanCloseProject() override
     {
-        Calls << QStringLiteral("prompt");
-        return Answer;
-    }
-    bool SaveCurrentProject() override
-    {
-        Calls << QStringLiteral("save");
-        return SaveSucceeds;
+        Calls << QStringLiteral("close?");
+        return MayClose;
     }
     void NewProject(bool PromptProperties) override
     {
@@ -102,8 +94,8 @@ private slots:
     void ok_runs_the_template_and_closes_the_dialog();
     void new_dropdown_lists_only_the_windows_templates();
     void connection_template_starts_a_new_connection();
-    void project_template_asks_to_save_a_changed_project_data();
-    void project_template_asks_to_save_a_changed_project();
+    void project_template_replaces_the_project_only_when_it_may_close_data();
+    void project_template_replaces_the_project_only_when_it_may_close();
     void project_is_offered_without_a_connection_once_registered();
     void every_template_with_an_icon_has_a_drawing();
 };
@@ -274,45 +266,28 @@ void tst_CodeTemplates::connection_template_starts_a_new_connection()
     QCOMPARE(f.Panels.PanelCount(), 0);
 }
 
-void tst_CodeTemplates::project_template_asks_to_save_a_changed_project_data()
+void tst_CodeTemplates::project_template_replaces_the_project_only_when_it_may_close_data()
 {
-    QTest::addColumn<bool>("modified");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("saves");
-    QTest::addColumn<bool>("result");
+    // The manager's close question (autosave, else save Yes/No/Cancel) is tested with the
+    // manager; here: the template asks it and acts on its answer only.
+    QTest::addColumn<bool>("mayClose");
     QTest::addColumn<QStringList>("calls");
-    const QString prompt = QStringLiteral("prompt");
-    const QString save = QStringLiteral("save");
-    const QString made = QStringLiteral("new+prompt");
-    QTest::newRow("unchanged") << false << int(QMessageBox::Cancel) << true << true
-                               << QStringList({made});
-    QTest::newRow("yes saves first") << true << int(QMessageBox::Yes) << true << true
-                                     << QStringList({prompt, save, made});
-    QTest::newRow("save fails") << true << int(QMessageBox::Yes) << false << false
-                                << QStringList({prompt, save});
-    QTest::newRow("no discards") << true << int(QMessageBox::No) << true << true
-                                 << QStringList({prompt, made});
-    QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << true << false
-                            << QStringList({prompt});
+    QTest::newRow("may close") << true << QStringList({"close?", "new+prompt"});
+    QTest::newRow("refused") << false << QStringList({"close?"});
 }
 
-void tst_CodeTemplates::project_template_asks_to_save_a_changed_project()
+void tst_CodeTemplates::project_template_replaces_the_project_only_when_it_may_close()
 {
-    QFETCH(bool, modified);
-    QFETCH(int, answer);
-    QFETCH(bool, saves);
-    QFETCH(bool, result);
+    QFETCH(bool, mayClose);
     QFETCH(QStringList, calls);
     TTestProjectManager projects;
-    projects.Modified = modified;
-    projects.Answer = answer;
-    projects.SaveSucceeds = saves;
+    projects.MayClose = mayClose;
     TProjectManagerSeam *saved = dtmProjectManager;
     dtmProjectManager = &projects;
     TTemplateProject project;
     const bool answered = project.Execute(NoConnection);
     dtmProjectManager = saved;
-    QCOMPARE(answered, result);
+    QCOMPARE(answered, mayClose);
     QCOMPARE(projects.Calls, calls);
 }
 
