@@ -224,6 +224,82 @@ private slots:
                  QStringLiteral("P_ORDER_ID|REFERENCE\nL_STATUS|ASSIGNMENT"));
     }
 
+    // Units of other kinds and statements of other kinds: each row a fixture and a query over
+    // what it recorded.
+    void other_units_data()
+    {
+        QTest::addColumn<QStringList>("fixture");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("explicit cursor, dynamic SQL and a label")
+            << QStringList{QStringLiteral("create table t(id number, name varchar2(30))"),
+                           QStringLiteral("create or replace procedure copy_names(p_table varchar2) is\n"
+                                          "  cursor c is select id, name from t for update;\n"
+                                          "  type t_ids is table of t.id%type;\n"
+                                          "  l_ids t_ids;\n"
+                                          "  l_n pls_integer;\n"
+                                          "begin\n"
+                                          "  <<outer>>\n"
+                                          "  for i in 1 .. 2 loop\n"
+                                          "    open c;\n"
+                                          "    fetch c bulk collect into l_ids;\n"
+                                          "    close c;\n"
+                                          "    execute immediate 'select count(*) from ' || p_table into l_n;\n"
+                                          "    exit outer when l_n > i;\n"
+                                          "  end loop outer;\n"
+                                          "  update t set name = upper(name) where id = l_ids(1) returning count(*) into l_n;\n"
+                                          "end;")}
+            << "select type || ':' || line || ':' || has_for_update || has_into_bulk || has_into_returning from user_statements "
+               "order by usage_id"
+            << "SELECT:2:YESNONO\nOPEN:9:NONONO\nFETCH:10:NOYESNO\nCLOSE:11:NONONO\nEXECUTE IMMEDIATE:12:NONONO\n"
+               "UPDATE:15:NONOYES";
+        QTest::newRow("identifiers of the cursor loop, label and collection")
+            << QStringList{QStringLiteral("create table t(id number, name varchar2(30))"),
+                           QStringLiteral("create or replace procedure ids(p_from number) is\n"
+                                          "  type t_ids is table of t.id%type index by pls_integer;\n"
+                                          "  l_ids t_ids;\n"
+                                          "begin\n"
+                                          "  <<scan>>\n"
+                                          "  for i in p_from .. 3 loop\n"
+                                          "    l_ids(i) := i;\n"
+                                          "    exit scan when i > 2;\n"
+                                          "  end loop;\n"
+                                          "end;")}
+            << "select name || ' ' || type || ' ' || usage from user_identifiers where object_name = 'IDS' and usage_id > 2 "
+               "order by usage_id"
+            << "P_FROM FORMAL IN DECLARATION\nNUMBER NUMBER DATATYPE REFERENCE\nT_IDS ASSOCIATIVE ARRAY DECLARATION\n"
+               "T TABLE REFERENCE\nID COLUMN REFERENCE\nPLS_INTEGER SUBTYPE REFERENCE\nL_IDS VARIABLE DECLARATION\n"
+               "T_IDS ASSOCIATIVE ARRAY REFERENCE\nSCAN LABEL DECLARATION\nP_FROM FORMAL IN REFERENCE\n"
+               "I ITERATOR DECLARATION\nL_IDS VARIABLE ASSIGNMENT\nI ITERATOR REFERENCE\nI ITERATOR REFERENCE\n"
+               "SCAN LABEL REFERENCE\nI ITERATOR REFERENCE";
+        QTest::newRow("a trigger")
+            << QStringList{QStringLiteral("create table t(id number, name varchar2(30))"),
+                           QStringLiteral("create or replace trigger t_bi before insert on t for each row\n"
+                                          "declare\n"
+                                          "  l_name varchar2(30);\n"
+                                          "begin\n"
+                                          "  l_name := upper(:new.name);\n"
+                                          "  :new.name := l_name;\n"
+                                          "end;")}
+            << "select name || ' ' || type || ' ' || usage || ' ' || line from user_identifiers where object_type = 'TRIGGER' "
+               "order by usage_id"
+            << "T_BI TRIGGER DECLARATION 1\nT_BI TRIGGER DEFINITION 1\nL_NAME VARIABLE DECLARATION 3\n"
+               "VARCHAR2 CHARACTER DATATYPE REFERENCE 3\nL_NAME VARIABLE ASSIGNMENT 5\nL_NAME VARIABLE REFERENCE 6";
+        QTest::newRow("a unit that does not compile records nothing")
+            << QStringList{QStringLiteral("create or replace procedure broken is begin x := 1; end;")}
+            << "select count(*) from user_identifiers"
+            << "0";
+    }
+    void other_units()
+    {
+        QFETCH(QStringList, fixture);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        Run(QStringLiteral("alter session set plscope_settings = 'IDENTIFIERS:ALL, STATEMENTS:ALL'"));
+        RunAll(*FSession, fixture);  // a unit with errors is created all the same
+        QCOMPARE(Query(query), expected);
+    }
+
     // The unit keeps the setting it compiled with; ALTER ... COMPILE changes it or REUSE
     // SETTINGS keeps it; recompiling replaces the rows; DROP takes them away.
     void unit_settings_and_lifetime()

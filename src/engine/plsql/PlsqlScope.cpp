@@ -410,7 +410,16 @@ void TScCollector::TypeRef(const TTypeSpec &type, int context)
         // x%TYPE, r%ROWTYPE, t.c%TYPE: the name the attribute is on
         QString base = type.TypeIdent.Name.isEmpty() ? type.Name : type.TypeIdent.Name;
         base = base.section(QLatin1Char('%'), 0, 0);
-        const QStringList parts = base.split(QLatin1Char('.'));
+        QStringList parts = base.split(QLatin1Char('.'));
+        if (!type.Middle.IsEmpty()) {
+            parts.prepend(type.Middle.Name);
+        }
+        if (!type.Schema.IsEmpty()) {
+            parts.prepend(type.Schema.Name);
+        }
+        if (parts.size() > 2 && parts.first() == Owner) {
+            parts.removeFirst();
+        }
         if (const TScDecl *d = Find(parts.first())) {
             TScDecl copy = *d;
             Add(copy, "REFERENCE", type.Offset, context, &type);
