@@ -302,6 +302,9 @@ bool UpgradeDictionary(sqlite3 *db)
         SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             UpgradeHelperObjects(db);
+            // the compiler settings of units, which ALL_PLSQL_OBJECT_SETTINGS reads (older files
+            // made the table only when a unit was first compiled with PLSQL_CCFLAGS)
+            SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_plsql_settings(obj_id INTEGER PRIMARY KEY, ccflags TEXT)"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);
