@@ -321,6 +321,12 @@ private slots:
         QCOMPARE(Query(count), QStringLiteral("0"));
         QCOMPARE(FirstError(*FSession, {QStringLiteral("alter procedure bump compile plscope_settings = 'identifiers:most'")}),
                  QStringLiteral("ORA-02097"));
+        // the inquiry directive answers the unit's setting
+        Run(QStringLiteral("create or replace function scope_of return varchar2 is begin return $$plscope_settings; end;"));
+        QCOMPARE(Query(QStringLiteral("select scope_of from dual")), QStringLiteral("IDENTIFIERS:NONE"));
+        Run(QStringLiteral("alter function scope_of compile plscope_settings = 'statements:all'"));
+        QCOMPARE(Query(QStringLiteral("select scope_of from dual")), QStringLiteral("IDENTIFIERS:NONE, STATEMENTS:ALL"));
+        Run(QStringLiteral("drop function scope_of"));
         Run(QStringLiteral("alter session set plscope_settings = 'IDENTIFIERS:ALL'"));
         Run(QString::fromLatin1(kBump));
         QCOMPARE(Query(count), QStringLiteral("13"));

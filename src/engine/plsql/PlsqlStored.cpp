@@ -74,6 +74,7 @@ std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &
     context.Owner = owner;
     if (PlsqlHasDirectives(p->Statement)) {
         context.CcFlags = StCcFlags(db, objId);
+        context.PlscopeSettings = PlscopeUnitSettings(db, objId);
         if (constants) {
             context.PackageConstant = [constants](const QStringList &parts) { return constants->PackageConstant(parts); };
         }
