@@ -212,7 +212,7 @@ private slots:
                                       "object_name = 'ORDERS_API' order by usage_id")),
                  QStringLiteral("SELECT|2|34|NO|YES|SELECT AMOUNT FROM ORDER_LINES WHERE ORDER_ID = :B1\n"
                                 "SELECT|6|5|NO|YES|SELECT STATUS FROM ORDERS WHERE ID = :B1\n"
-                                "INSERT|16|5|NO|YES|INSERT INTO ORDER_LINES(ORDER_ID, AMOUNT) VALUES (:B2, :B1)\n"
+                                "INSERT|16|5|NO|YES|INSERT INTO ORDER_LINES(ORDER_ID, AMOUNT) VALUES (:B2 , :B1 )\n"
                                 "COMMIT|18|5|NO|NO|"));
         // the same statement text has the same SQL_ID; statements without text have none
         QCOMPARE(Query(QStringLiteral("select count(distinct sql_id), count(sql_id), count(*) from user_statements")),

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -176,6 +177,7 @@ private:
     std::vector<TScStmtRow> Stmts;
     bool Silent = false;  // names of a header seen by its body: in scope, not recorded
     std::map<QString, std::set<QString>> TableColumns;
+    std::map<QString, std::optional<TScDecl>> Objects;  // External's answers
 
     // ---- positions
     void LineCol(int offset, int &line, int &col) const
@@ -700,6 +702,14 @@ void TScCollector::Block(const TPlBlock &block, int context, bool newScope)
 // The stored object NAME of the unit's owner as code names it: a table, view, sequence, unit.
 const TScDecl *TScCollector::External(const QString &name, TScDecl &storage)
 {
+    if (auto known = Objects.find(name); known != Objects.end()) {
+        if (!known->second) {
+            return nullptr;
+        }
+        storage = *known->second;
+        return &storage;
+    }
+    Objects[name] = std::nullopt;
     TSqlStmt find(Db, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type IN "
                                      "('TABLE', 'VIEW', 'SEQUENCE', 'PACKAGE', 'PROCEDURE', 'FUNCTION', 'TYPE', 'SYNONYM') "
                                      "ORDER BY object_type = 'SYNONYM'"));
@@ -716,6 +726,7 @@ const TScDecl *TScCollector::External(const QString &name, TScDecl &storage)
     storage.DeclOwner = Owner;
     storage.DeclName = name;
     storage.DeclType = type;
+    Objects[name] = storage;
     return &storage;
 }
 
@@ -784,8 +795,11 @@ void TScCollector::Scan(int from, int to, int context, bool sqlNames, std::vecto
     std::map<QString, int> bindNumbers;
     std::vector<std::pair<int, QString>> pieces;  // token index -> text in the normalized form
     QStringList out;
+    bool afterBind = false;  // the compiler writes a blank after each bind it makes
     for (size_t i = 0; i < t.size() && t[i].Kind != TTokenKind::tkEnd; ++i) {
         const TToken &k = t[i];
+        const bool blank = (k.SpaceBefore || afterBind) && !out.isEmpty();
+        afterBind = false;
         QString piece;
         const bool afterDot = i > 0 && t[i - 1].IsOp(".");
         if (k.IsIdent() && !afterDot) {
@@ -813,7 +827,8 @@ void TScCollector::Scan(int from, int to, int context, bool sqlNames, std::vecto
                         }
                     }
                     piece = QStringLiteral("\x01%1\x01").arg(bindNumbers[key]);
-                    out << (k.SpaceBefore && !out.isEmpty() ? QStringLiteral(" ") : QString()) + piece;
+                    out << (blank ? QStringLiteral(" ") : QString()) + piece;
+                    afterBind = true;
                     i = last;
                     continue;
                 }
@@ -851,7 +866,7 @@ void TScCollector::Scan(int from, int to, int context, bool sqlNames, std::vecto
         } else {
             piece = part.mid(k.Offset, k.Length).toUpper();
         }
-        out << (k.SpaceBefore && !out.isEmpty() ? QStringLiteral(" ") : QString()) + piece;
+        out << (blank ? QStringLiteral(" ") : QString()) + piece;
     }
     if (normalized) {
         // binds count down from the first name, as the compiler numbers them (:B2 ... :B1)
