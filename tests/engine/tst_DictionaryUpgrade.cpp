@@ -34,6 +34,7 @@ const QStringList kAfter = {
     "alter table up_t drop constraint up_t_uk",
     "create table up_k (k number)",
     "alter table up_k add constraint up_k_pk primary key (k)",
+    "alter trigger up_t_trg compile plscope_settings = 'identifiers:all, statements:all'",
 };
 
 // Queries whose answers an upgraded file must give as a new file does.
@@ -48,6 +49,9 @@ const QStringList kProbes = {
     "and comments is not null order by 1",
     "select id, name, qty from up_t order by 1",
     "select count(*) from up_log",
+    "select name, type, plscope_settings from all_plsql_object_settings where owner = user order by 1",
+    "select name, type, usage, line from user_identifiers order by usage_id",
+    "select type, text from user_statements order by usage_id",
 };
 
 QString Answers(TSession &session)
@@ -179,6 +183,12 @@ private slots:
             << QStringList{EmptySysView("USER_IND_COLUMNS"), kStampBack} << QStringLiteral("USER_IND_COLUMNS");
         QTest::newRow("file without a stamp")
             << QStringList{EmptySysView("USER_CONSTRAINTS"), "DELETE FROM brv_meta WHERE key = 'dictionary_version'"}
+            << QString();
+        QTest::newRow("file made before PL/Scope")
+            << (QStringList{"DROP TRIGGER brv_dict_plscope_drop", "DROP TABLE brv_dict_identifiers",
+                            "DROP TABLE brv_dict_statements", "DROP TABLE brv_dict_plscope_settings",
+                            "DROP TABLE brv_plsql_settings"}
+                << DropSysView("USER_IDENTIFIERS") << DropSysView("ALL_PLSQL_OBJECT_SETTINGS") << kStampBack)
             << QString();
         QTest::newRow("index names of an older shape")
             << QStringList{"DROP TRIGGER brv_dict_index_names_i", "DROP TRIGGER brv_dict_index_names_u",

@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 4;
+constexpr int kDictionaryVersion = 5;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";
@@ -302,6 +302,9 @@ bool UpgradeDictionary(sqlite3 *db)
         SqlExec(db, QStringLiteral("BEGIN IMMEDIATE"));
         try {
             UpgradeHelperObjects(db);
+            // the compiler settings of units, which ALL_PLSQL_OBJECT_SETTINGS reads (older files
+            // made the table only when a unit was first compiled with PLSQL_CCFLAGS)
+            SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_plsql_settings(obj_id INTEGER PRIMARY KEY, ccflags TEXT)"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

@@ -139,6 +139,9 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
          "optimizer mode"},
         {"pga_aggregate_target", 6, n(kDynPgaTarget), false, "FALSE", "IMMEDIATE",
          "Target size for the aggregate PGA memory consumed by the instance"},
+        {"plscope_settings", 2, c.Self.PlscopeSettings, c.Self.PlscopeSettings == QLatin1String("IDENTIFIERS:NONE"),
+         "TRUE", "IMMEDIATE", "plscope_settings controls the compile time collection, cross reference, and storage of "
+         "PL/SQL source code identifier and SQL statement data"},
         {"plsql_code_type", 2, QStringLiteral("INTERPRETED"), true, "TRUE", "IMMEDIATE",
          "PL/SQL code-type"},
         {"plsql_optimize_level", 3, QStringLiteral("2"), true, "TRUE", "IMMEDIATE",

@@ -19,6 +19,7 @@
 #include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/plsql/PlsqlHost.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
+#include "engine/plsql/PlsqlScope.h"
 #include "engine/plsql/PlsqlStored.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/translate/Translator.h"
@@ -570,6 +571,15 @@ void TStatementImpl::RunControl()
                 s.PlsqlCcFlags = p.Value;
                 continue;
             }
+            if (p.Name == QLatin1String("PLSCOPE_SETTINGS")) {
+                QString normalized;
+                if (!PlscopeNormalize(p.Value, &normalized)) {
+                    throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"),
+                                       p.Offset);
+                }
+                s.PlscopeSettings = normalized;
+                continue;
+            }
             if (p.Name == QLatin1String("OPTIMIZER_MODE") || p.Name == QLatin1String("OPTIMIZER_GOAL")) {
                 // One planner serves every goal; the value is checked as Oracle checks it.
                 static const QStringList goals = {QStringLiteral("FIRST_ROWS_1000"), QStringLiteral("FIRST_ROWS_100"),
@@ -612,7 +622,7 @@ void TStatementImpl::RunControl()
             static const QStringList noEffect = {
                 QStringLiteral("DDL_LOCK_TIMEOUT"), QStringLiteral("PLSQL_WARNINGS"), QStringLiteral("PLSQL_OPTIMIZE_LEVEL"),
                 QStringLiteral("PLSQL_CODE_TYPE"),
-                QStringLiteral("PLSCOPE_SETTINGS"), QStringLiteral("OPTIMIZER_INDEX_COST_ADJ"),
+                QStringLiteral("OPTIMIZER_INDEX_COST_ADJ"),
                 QStringLiteral("OPTIMIZER_INDEX_CACHING"), QStringLiteral("OPTIMIZER_DYNAMIC_SAMPLING"),
                 QStringLiteral("OPTIMIZER_FEATURES_ENABLE"), QStringLiteral("OPTIMIZER_USE_INVISIBLE_INDEXES"),
                 QStringLiteral("OPTIMIZER_USE_PENDING_STATISTICS"), QStringLiteral("OPTIMIZER_CAPTURE_SQL_PLAN_BASELINES"),

@@ -4,6 +4,8 @@
 
 #include "engine/plsql/PlsqlDictionary.h"
 
+#include "engine/plsql/PlsqlScope.h"
+
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
 
@@ -204,6 +206,57 @@ void PlsqlBuildDictionary(TCatalog &cat)
          {DcText("TRIGGER_OWNER", 128), DcText("TRIGGER_NAME", 128), DcText("TABLE_OWNER", 128), DcText("TABLE_NAME", 128),
           DcText("COLUMN_NAME", 4000), DcText("COLUMN_LIST", 3), DcText("COLUMN_USAGE", 17)},
          false});
+    // PL/Scope: what the compiler recorded of units compiled with PLSCOPE_SETTINGS asking for it,
+    // and the settings each unit compiled with
+    PlscopeCreateTables(cat.Db());
+    SqlExec(cat.Db(), QStringLiteral("CREATE TABLE IF NOT EXISTS brv_plsql_settings(obj_id INTEGER PRIMARY KEY, ccflags TEXT)"));
+    views.push_back(
+        {"IDENTIFIERS",
+         QStringLiteral("SELECT o.owner AS \"OWNER\", i.name AS \"NAME\", i.signature AS \"SIGNATURE\", i.type AS \"TYPE\", "
+                        "o.object_name AS \"OBJECT_NAME\", o.object_type AS \"OBJECT_TYPE\", i.usage AS \"USAGE\", "
+                        "i.usage_id AS \"USAGE_ID\", i.line AS \"LINE\", i.col AS \"COL\", i.usage_context_id AS "
+                        "\"USAGE_CONTEXT_ID\", i.character_set AS \"CHARACTER_SET\", i.attribute AS \"ATTRIBUTE\", "
+                        "i.char_used AS \"CHAR_USED\", i.length AS \"LENGTH\", i.number_precision AS \"NUMBER_PRECISION\", "
+                        "i.number_scale AS \"NUMBER_SCALE\", 0 AS \"ORIGIN_CON_ID\", i.sql_builtin AS \"SQL_BUILTIN\", "
+                        "i.implicit AS \"IMPLICIT\", i.declared_owner AS \"DECLARED_OWNER\", i.declared_object_name AS "
+                        "\"DECLARED_OBJECT_NAME\", i.declared_object_type AS \"DECLARED_OBJECT_TYPE\" FROM brv_dict_identifiers i "
+                        "JOIN brv_objects o ON o.obj_id = i.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("NAME", 128), DcText("SIGNATURE", 32), DcText("TYPE", 18),
+          DcText("OBJECT_NAME", 128, false), DcText("OBJECT_TYPE", 12), DcText("USAGE", 11), DcNumber("USAGE_ID"),
+          DcNumber("LINE"), DcNumber("COL"), DcNumber("USAGE_CONTEXT_ID"), DcText("CHARACTER_SET", 13),
+          DcText("ATTRIBUTE", 7), DcText("CHAR_USED", 4), DcNumber("LENGTH"), DcNumber("NUMBER_PRECISION"),
+          DcNumber("NUMBER_SCALE"), DcNumber("ORIGIN_CON_ID"), DcText("SQL_BUILTIN", 3), DcText("IMPLICIT", 3),
+          DcText("DECLARED_OWNER", 128), DcText("DECLARED_OBJECT_NAME", 128), DcText("DECLARED_OBJECT_TYPE", 12)}});
+    views.push_back(
+        {"STATEMENTS",
+         QStringLiteral("SELECT o.owner AS \"OWNER\", t.signature AS \"SIGNATURE\", t.type AS \"TYPE\", o.object_name AS "
+                        "\"OBJECT_NAME\", o.object_type AS \"OBJECT_TYPE\", t.usage_id AS \"USAGE_ID\", t.line AS \"LINE\", "
+                        "t.col AS \"COL\", t.usage_context_id AS \"USAGE_CONTEXT_ID\", t.sql_id AS \"SQL_ID\", t.has_hint AS "
+                        "\"HAS_HINT\", t.has_into_bulk AS \"HAS_INTO_BULK\", t.has_into_returning AS \"HAS_INTO_RETURNING\", "
+                        "t.has_into_record AS \"HAS_INTO_RECORD\", t.has_current_of AS \"HAS_CURRENT_OF\", t.has_for_update AS "
+                        "\"HAS_FOR_UPDATE\", t.has_in_binds AS \"HAS_IN_BINDS\", t.text AS \"TEXT\", t.full_text AS "
+                        "\"FULL_TEXT\", 0 AS \"ORIGIN_CON_ID\" FROM brv_dict_statements t JOIN brv_objects o ON "
+                        "o.obj_id = t.obj_id WHERE %1"),
+         {DcText("OWNER", 128, false), DcText("SIGNATURE", 32), DcText("TYPE", 18), DcText("OBJECT_NAME", 128, false),
+          DcText("OBJECT_TYPE", 12), DcNumber("USAGE_ID"), DcNumber("LINE"), DcNumber("COL"), DcNumber("USAGE_CONTEXT_ID"),
+          DcText("SQL_ID", 13), DcText("HAS_HINT", 3), DcText("HAS_INTO_BULK", 3), DcText("HAS_INTO_RETURNING", 3),
+          DcText("HAS_INTO_RECORD", 3), DcText("HAS_CURRENT_OF", 3), DcText("HAS_FOR_UPDATE", 3), DcText("HAS_IN_BINDS", 3),
+          DcText("TEXT", 1000), DcColumn("FULL_TEXT", TOraType::Simple(TOraTypeCode::otClob)), DcNumber("ORIGIN_CON_ID")}});
+    views.push_back(
+        {"PLSQL_OBJECT_SETTINGS",
+         QStringLiteral("SELECT o.owner AS \"OWNER\", o.object_name AS \"NAME\", o.object_type AS \"TYPE\", "
+                        "2 AS \"PLSQL_OPTIMIZE_LEVEL\", 'INTERPRETED' AS \"PLSQL_CODE_TYPE\", "
+                        "COALESCE((SELECT p.plsql_debug FROM brv_plsql p WHERE p.obj_id = o.obj_id), 'FALSE') AS \"PLSQL_DEBUG\", "
+                        "'DISABLE:ALL' AS \"PLSQL_WARNINGS\", 'BYTE' AS \"NLS_LENGTH_SEMANTICS\", "
+                        "(SELECT f.ccflags FROM brv_plsql_settings f WHERE f.obj_id = o.obj_id) AS \"PLSQL_CCFLAGS\", "
+                        "COALESCE((SELECT c.settings FROM brv_dict_plscope_settings c WHERE c.obj_id = o.obj_id), "
+                        "'IDENTIFIERS:NONE') AS \"PLSCOPE_SETTINGS\", 0 AS \"ORIGIN_CON_ID\" FROM brv_objects o WHERE "
+                        "o.object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE', 'PACKAGE BODY', 'TRIGGER', 'TYPE', 'TYPE BODY') "
+                        "AND %1"),
+         {DcText("OWNER", 128, false), DcText("NAME", 128, false), DcText("TYPE", 12), DcNumber("PLSQL_OPTIMIZE_LEVEL"),
+          DcText("PLSQL_CODE_TYPE", 4000), DcText("PLSQL_DEBUG", 4000), DcText("PLSQL_WARNINGS", 4000),
+          DcText("NLS_LENGTH_SEMANTICS", 4000), DcText("PLSQL_CCFLAGS", 4000), DcText("PLSCOPE_SETTINGS", 4000),
+          DcNumber("ORIGIN_CON_ID")}});
     for (const TDcView &v : views) {
         const QString name = QString::fromLatin1(v.Name);
         DcCreate(cat, QStringLiteral("ALL_") + name, v.Select.arg(QLatin1String(kDcAccess)), v.Columns, true);

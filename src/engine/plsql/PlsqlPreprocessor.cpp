@@ -373,7 +373,7 @@ private:
             return QStringLiteral("BYTE");
         }
         if (name == QLatin1String("PLSCOPE_SETTINGS")) {
-            return QStringLiteral("IDENTIFIERS:NONE");
+            return Context.PlscopeSettings.isEmpty() ? QStringLiteral("IDENTIFIERS:NONE") : Context.PlscopeSettings;
         }
         if (name == QLatin1String("PLSQL_DEBUG")) {
             return false;

@@ -23,6 +23,7 @@ namespace engine {
 struct TPlsqlCcContext {
     QString Owner;    // the unit's schema when the head names none; "" for blocks (NULL)
     QString CcFlags;  // PLSQL_CCFLAGS in force: "name:value, ..."
+    QString PlscopeSettings;  // PLSCOPE_SETTINGS of the unit; "" for the default
     // The value of a static BOOLEAN or PLS_INTEGER constant of a package specification, named
     // PKG.NAME or SCHEMA.PKG.NAME (upper case); nullopt when the name is no such constant.
     std::function<std::optional<QVariant>(const QStringList &parts)> PackageConstant;

@@ -13,6 +13,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
+#include "engine/plsql/PlsqlScope.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"
@@ -73,6 +74,7 @@ std::shared_ptr<TStParsed> StParse(sqlite3 *db, long long objId, const QString &
     context.Owner = owner;
     if (PlsqlHasDirectives(p->Statement)) {
         context.CcFlags = StCcFlags(db, objId);
+        context.PlscopeSettings = PlscopeUnitSettings(db, objId);
         if (constants) {
             context.PackageConstant = [constants](const QStringList &parts) { return constants->PackageConstant(parts); };
         }
@@ -567,6 +569,7 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     resolver.Deps = &deps;
     resolver.Self = key;
     auto parsed = StParse(s.Conn, obj.Id, obj.Owner, &resolver);
+    std::shared_ptr<TStParsed> scopeSpec;  // the header a body's PL/Scope pass sees
     const bool wasCompiling = cache.Compiling.count(key) > 0;
     cache.Compiling.insert(key);
     if (!parsed->Parse.Ok()) {
@@ -605,6 +608,9 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
             }
             deps.insert({obj.Owner, obj.Name, specType});
         }
+        if (spec && body) {
+            scopeSpec = spec;
+        }
         if (spec) {
             std::vector<TPlsqlUnit::TError> unitErrors;
             TPlsqlUnit::Compile(key, *spec->Parse.Unit, spec->Statement, body ? body->Parse.Unit.get() : nullptr,
@@ -636,6 +642,9 @@ bool StCompile(TSessionImpl &s, const TStObject &obj)
     }
     StWriteErrors(s.Conn, obj, errors);
     StWriteDeps(s.Conn, obj, deps);
+    PlscopeRecord(s.Conn, obj.Id, obj.Owner, obj.Name, obj.Type, parsed->Statement,
+                  parsed->Parse.Ok() ? parsed->Parse.Unit.get() : nullptr,
+                  scopeSpec && scopeSpec->Parse.Ok() ? scopeSpec->Parse.Unit.get() : nullptr, !failed);
     if (obj.Type == QLatin1String("PROCEDURE") || obj.Type == QLatin1String("FUNCTION") || obj.Type == QLatin1String("PACKAGE")) {
         StWriteSignatures(s.Conn, obj, *parsed);
     }

@@ -16,6 +16,7 @@
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlParser.h"
 #include "engine/plsql/PlsqlPreprocessor.h"
+#include "engine/plsql/PlsqlScope.h"
 #include "engine/plsql/PlsqlTriggers.h"
 #include "engine/sql/Ast.h"
 #include "engine/sql/Parser.h"
@@ -140,6 +141,7 @@ void PlsqlCreateUnit(TSessionImpl &s, const QString &sql, bool evolve)
             StInvalidateDependents(s.Conn, owner, name);
         }
         StSetCcFlags(s.Conn, obj->Id, s.PlsqlCcFlags);
+        PlscopeSetUnitSettings(s.Conn, obj->Id, s.PlscopeSettings);
         ok = StCompile(s, *obj);
         // the unit keeps debug information when the session asks for it (PLSQL_DEBUG)
         SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")
@@ -508,6 +510,14 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
     const bool reuseSettings = words.contains(QStringLiteral("REUSE")) && words.contains(QStringLiteral("SETTINGS"));
     const QString compileFlags = flagsMatch.hasMatch() ? flagsMatch.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"))
                                                        : s.PlsqlCcFlags;
+    // PLSCOPE_SETTINGS given, or the session's unless REUSE SETTINGS keeps the unit's own
+    static const QRegularExpression scope(QStringLiteral("\\bPLSCOPE_SETTINGS\\s*=\\s*'((?:[^']|'')*)'"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch scopeMatch = scope.match(m.captured(4));
+    QString scopeSettings = s.PlscopeSettings;
+    if (scopeMatch.hasMatch() && !PlscopeNormalize(scopeMatch.captured(1), &scopeSettings)) {
+        throw EEngineError(2097, QStringLiteral("parameter cannot be modified because specified value is invalid"));
+    }
     if (flagsMatch.hasMatch()) {
         QMap<QString, QVariant> parsedFlags;
         QString flagError;
@@ -564,6 +574,9 @@ void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
             for (const TStObject &t : targets) {
                 if (!reuseSettings || flagsMatch.hasMatch()) {
                     StSetCcFlags(s.Conn, t.Id, compileFlags);
+                }
+                if (!reuseSettings || scopeMatch.hasMatch()) {
+                    PlscopeSetUnitSettings(s.Conn, t.Id, scopeSettings);
                 }
                 ok = StCompile(s, t) && ok;
                 SqlExec(s.Conn, QStringLiteral("UPDATE brv_plsql SET plsql_debug = '%1' WHERE obj_id = %2")

@@ -24,6 +24,7 @@ struct TMetadataTransform {
 
 struct TSessionSettingsPart {
     QString PlsqlCcFlags;                          // ALTER SESSION SET PLSQL_CCFLAGS
+    QString PlscopeSettings = QStringLiteral("IDENTIFIERS:NONE");  // ALTER SESSION SET PLSCOPE_SETTINGS
     bool RecycleBin = true;                        // ALTER SESSION SET RECYCLEBIN: dropped tables go to the recycle bin
     bool PlsqlDebug = false;                       // ALTER SESSION SET PLSQL_DEBUG: units keep debug information
     std::map<long long, long long> CurrentValues;  // sequence id -> CURRVAL
