@@ -76,9 +76,11 @@ constexpr int PlsqlReturnsRaw = 5;
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass, bool *pipelined = nullptr);
 
 // The stored function a query calls by key, chosen by the SQL values argv[0 .. argc), which
-// become args (EEngineError when none takes them).
+// become args in the order of its parameters, given marking those the call passes (EEngineError
+// when none takes them). A key "NAME|,B,C" names the arguments passed by name (one entry per
+// argument, empty for one passed by position).
 TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &session, const QString &key, int argc, sqlite3_value **argv,
-                                     std::vector<TPlValue> &args);
+                                     std::vector<TPlValue> &args, std::vector<bool> &given);
 // The stored units the calls running on this thread entered, innermost last.
 QStringList &PlsqlThreadCallingUnits();
 // Registers brv_pipe, the table-valued function through which a query reads a pipelined

@@ -656,6 +656,16 @@ struct TCommonTableExpr {
     TIdent Name;
     std::vector<TIdent> Columns;
     TQueryPtr Query;
+    // recursive WITH: SEARCH DEPTH | BREADTH FIRST BY keys SET SearchColumn
+    bool HasSearch = false;
+    bool DepthFirst = true;
+    TOrderList SearchBy;  // column names of the WITH
+    TIdent SearchColumn;
+    // CYCLE columns SET CycleMark TO CycleValue DEFAULT CycleDefault
+    std::vector<TIdent> CycleColumns;
+    TIdent CycleMark;
+    TExprPtr CycleValue;
+    TExprPtr CycleDefault;
     int Offset = -1;
     int Length = 0;
 };

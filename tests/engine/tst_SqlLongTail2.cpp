@@ -1,0 +1,189 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// More SQL of real code that runs on Oracle 19c: PL/SQL functions called from SQL with named
+// arguments, recursive WITH's SEARCH and CYCLE clauses, CURSOR expressions in a select list and
+// DML error logging.
+class tst_SqlLongTail2 : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<TDatabase> FDb;
+    std::unique_ptr<TSession> FDemo;
+
+    // The rows of a query, or "ORA-nnnnn" when it fails.
+    QString Rows(const QString &sql)
+    {
+        try {
+            return QueryText(*FDemo, sql);
+        } catch (const EEngineError &e) {
+            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FDemo = DemoSession(FDb);
+    }
+    void cleanup()
+    {
+        FDemo.reset();
+        FDb.reset();
+    }
+
+    void named_arguments_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+
+        QTest::newRow("stored function, all by name in another order")
+            << "select full_name(sep => ', ', last_name => 'Smith', first_name => 'Ann') from dual" << "Smith, Ann";
+        QTest::newRow("stored function, one named, the rest defaults")
+            << "select full_name(first_name => 'Ann') from dual" << "Doe Ann";
+        QTest::newRow("stored function, positional then named skipping a default")
+            << "select full_name('Ann', sep => '/') from dual" << "Doe/Ann";
+        QTest::newRow("stored function, names in any case")
+            << "select full_name(Last_Name => 'Lee', FIRST_NAME => 'Bo') from dual" << "Lee Bo";
+        QTest::newRow("package function by name over a table")
+            << "select id, pay.net(bonus => 100, gross => gross) from payslip order by id" << "1|900\n2|1700";
+        QTest::newRow("package function, named rate and positional gross")
+            << "select pay.net(1000, rate => 0.5) from dual" << "500";
+        QTest::newRow("named argument in WHERE")
+            << "select id from payslip where pay.net(gross => gross, rate => 0) > 1500" << "2";
+        QTest::newRow("pipelined function by name")
+            << "select column_value from table(pay.upto(step => 2, n => 7))" << "1\n3\n5\n7";
+        QTest::newRow("positional after named is refused")
+            << "select full_name(first_name => 'Ann', 'x') from dual" << "ORA-06553";
+        QTest::newRow("unknown parameter name")
+            << "select full_name(nick => 'Ann') from dual" << "ORA-06553";
+        QTest::newRow("a parameter without default left out")
+            << "select full_name(last_name => 'Smith') from dual" << "ORA-06553";
+        QTest::newRow("the same parameter twice")
+            << "select full_name('Ann', first_name => 'Bo') from dual" << "ORA-06553";
+        QTest::newRow("the same name twice")
+            << "select full_name(first_name => 'Ann', first_name => 'Bo') from dual" << "ORA-06553";
+    }
+    void named_arguments()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FDemo, {"create function full_name(first_name varchar2, last_name varchar2 default 'Doe', "
+                                 "sep varchar2 default ' ') return varchar2 is begin return last_name || sep || first_name; end;",
+                                 "create type num_list as table of number",
+                                 "create package pay is function net(gross number, rate number default 0.2, bonus number default 0) "
+                                 "return number; function upto(n number, step number default 1) return num_list pipelined; end;",
+                                 "create package body pay is function net(gross number, rate number default 0.2, bonus number "
+                                 "default 0) return number is begin return gross * (1 - rate) + bonus; end; "
+                                 "function upto(n number, step number default 1) return num_list pipelined is i number := 1; "
+                                 "begin while i <= n loop pipe row(i); i := i + step; end loop; return; end; end;",
+                                 "create table payslip (id number, gross number)", "insert into payslip values (1, 1000)",
+                                 "insert into payslip values (2, 2000)"}),
+                 0);
+        QCOMPARE(Rows(sql), rows);
+    }
+
+    void named_arguments_in_plsql()
+    {
+        QCOMPARE(RunAll(*FDemo, {"create function greet(who varchar2, greeting varchar2 default 'Hello') return varchar2 is "
+                                 "begin return greeting || ', ' || who; end;"}),
+                 0);
+        QCOMPARE(BlockOutput(*FDemo, "declare v varchar2(40); begin select greet(greeting => 'Hi', who => 'Ann') into v from dual; "
+                                     "dbms_output.put_line(v); end;"),
+                 QStringLiteral("Hi, Ann"));
+    }
+
+    void recursive_with_clauses_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("rows");
+
+        const QString tree = "with t (id, name, mgr, lvl) as (select id, name, mgr, 1 from staff where mgr is null union all "
+                             "select s.id, s.name, s.mgr, t.lvl + 1 from staff s join t on s.mgr = t.id) ";
+        QTest::newRow("depth first by name")
+            << tree + "search depth first by name set ord select ord, name, lvl from t order by ord"
+            << "1|King|1\n2|Blake|2\n3|Allen|3\n4|Jones|2\n5|Ford|3\n6|Scott|3\n7|Adams|4";
+        QTest::newRow("depth first by a number key, not its text")
+            << tree + "search depth first by id set ord select name from t order by ord"
+            << "King\nJones\nScott\nAdams\nFord\nBlake\nAllen";
+        QTest::newRow("depth first by name descending")
+            << tree + "search depth first by name desc set ord select name from t order by ord"
+            << "King\nJones\nScott\nAdams\nFord\nBlake\nAllen";
+        QTest::newRow("breadth first by name")
+            << tree + "search breadth first by name set seq select name, lvl from t order by seq"
+            << "King|1\nBlake|2\nJones|2\nAllen|3\nFord|3\nScott|3\nAdams|4";
+        QTest::newRow("breadth first by id: a level's rows in their parents' order")
+            << tree + "search breadth first by id set seq select name from t order by seq"
+            << "King\nJones\nBlake\nScott\nFord\nAllen\nAdams";
+        QTest::newRow("the search column is a column of *")
+            << tree + "search depth first by name set ord select * from t where name = 'Ford'" << "20|Ford|2|3|5";
+        QTest::newRow("two search keys, the first equal among siblings")
+            << tree + "search depth first by lvl, name set ord select name from t where lvl = 3 order by ord" << "Allen\nFord\nScott";
+
+        const QString graph = "with p (node, path) as (select 'a', 'a' from dual union all select e.dst, p.path || '>' || e.dst "
+                              "from edges e join p on e.src = p.node) ";
+        QTest::newRow("cycle marked and not followed")
+            << graph + "cycle node set is_cycle to 'Y' default 'N' select path, is_cycle from p order by path"
+            << "a|N\na>b|N\na>b>c|N\na>b>c>a|Y\na>b>c>d|N";
+        QTest::newRow("search and cycle together")
+            << graph + "search depth first by node set ord cycle node set cyc to 'Y' default 'N' "
+                       "select ord, node, cyc from p order by ord"
+            << "1|a|N\n2|b|N\n3|c|N\n4|a|Y\n5|d|N";
+        QTest::newRow("cycle over two columns: the same node by another edge is no cycle")
+            << "with p (node, via, path) as (select 'a', 'x', 'a' from dual union all select e.dst, e.src, p.path || '>' || e.dst "
+               "from edges e join p on e.src = p.node) cycle node, via set c to '1' default '0' "
+               "select count(*), sum(to_number(c)) from p"
+            << "6|1";
+        QTest::newRow("unknown cycle column") << graph + "cycle nope set c to 'Y' default 'N' select * from p" << "ORA-00904";
+        QTest::newRow("UNION instead of UNION ALL")
+            << "with p (node) as (select 'a' from dual union select e.dst from edges e join p on e.src = p.node) "
+               "cycle node set c to 'Y' default 'N' select * from p"
+            << "ORA-32040";
+    }
+    void recursive_with_clauses()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FDemo, {"create table staff (id number, name varchar2(20), mgr number)",
+                                 "insert into staff values (1, 'King', null)", "insert into staff values (2, 'Jones', 1)",
+                                 "insert into staff values (10, 'Blake', 1)", "insert into staff values (3, 'Scott', 2)",
+                                 "insert into staff values (20, 'Ford', 2)", "insert into staff values (11, 'Allen', 10)",
+                                 "insert into staff values (4, 'Adams', 3)",
+                                 "create table edges (src varchar2(5), dst varchar2(5))", "insert into edges values ('a', 'b')",
+                                 "insert into edges values ('b', 'c')", "insert into edges values ('c', 'a')",
+                                 "insert into edges values ('c', 'd')"}),
+                 0);
+        QCOMPARE(Rows(sql), rows);
+    }
+
+    void recursive_with_clauses_in_plsql()
+    {
+        QCOMPARE(RunAll(*FDemo, {"create table parts (id number, parent number, name varchar2(10))",
+                                 "insert into parts values (1, null, 'bike')", "insert into parts values (2, 1, 'wheel')",
+                                 "insert into parts values (3, 2, 'spoke')", "insert into parts values (4, 1, 'frame')",
+                                 "insert into parts values (1, 3, 'bike')"}),
+                 0);
+        QCOMPARE(BlockOutput(*FDemo,
+                             "declare type names_t is table of varchar2(40); v names_t; n pls_integer; begin "
+                             "with b (id, name, depth) as (select id, name, 0 from parts where parent is null union all "
+                             "select p.id, p.name, b.depth + 1 from parts p join b on p.parent = b.id) "
+                             "search depth first by name set ord cycle id set looped to 'Y' default 'N' "
+                             "select lpad(' ', depth * 2) || name || case looped when 'Y' then ' (again)' end "
+                             "bulk collect into v from b order by ord; "
+                             "for i in 1 .. v.count loop dbms_output.put_line(v(i)); end loop; "
+                             "with b (id, depth) as (select id, 0 from parts where parent is null union all "
+                             "select p.id, b.depth + 1 from parts p join b on p.parent = b.id) cycle id set c to 'Y' default 'N' "
+                             "select count(*) into n from b where c = 'N'; dbms_output.put_line(n); end;"),
+                 QStringLiteral("bike|  frame|  wheel|    spoke|      bike (again)|4"));
+    }
+};
+
+BRENVO_TEST(tst_SqlLongTail2)
+#include "tst_SqlLongTail2.moc"
