@@ -183,6 +183,70 @@ private slots:
                              "select count(*) into n from b where c = 'N'; dbms_output.put_line(n); end;"),
                  QStringLiteral("bike|  frame|  wheel|    spoke|      bike (again)|4"));
     }
+
+    void nested_cursors_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+
+        QTest::newRow("explicit cursor, a nested cursor per row, an empty one too")
+            << "declare cursor c is select d.dname, cursor(select e.ename from emps e where e.deptno = d.deptno order by e.ename) "
+               "from depts d order by d.deptno; v_name varchar2(20); v_cur sys_refcursor; v_emp varchar2(20); "
+               "begin open c; loop fetch c into v_name, v_cur; exit when c%notfound; dbms_output.put_line(v_name); "
+               "loop fetch v_cur into v_emp; exit when v_cur%notfound; dbms_output.put_line('- ' || v_emp); end loop; "
+               "close v_cur; end loop; close c; end;"
+            << "ACCOUNTING|- CLARK|- KING|RESEARCH|- FORD|- SMITH|OPERATIONS";
+        QTest::newRow("numbers and dates of the nested rows keep their types")
+            << "declare v_dept number; v_cur sys_refcursor; v_sal number; v_hired date; begin "
+               "select d.deptno, cursor(select sal, hired from emps e where e.deptno = d.deptno order by sal desc) "
+               "into v_dept, v_cur from depts d where d.deptno = 20; "
+               "loop fetch v_cur into v_sal, v_hired; exit when v_cur%notfound; "
+               "dbms_output.put_line(v_dept || ':' || (v_sal + 0.5) || ':' || to_char(v_hired + 1, 'YYYY-MM-DD')); end loop; "
+               "dbms_output.put_line(v_cur%rowcount); end;"
+            << "20:3000.5:2021-12-04|20:800.5:2020-12-18|2";
+        QTest::newRow("a cursor nested in a nested cursor")
+            << "declare v_cur sys_refcursor; v_inner sys_refcursor; n varchar2(20); e varchar2(20); begin "
+               "select cursor(select d.dname, cursor(select ename from emps e where e.deptno = d.deptno order by ename) "
+               "from depts d where deptno <= 20 order by deptno) into v_cur from dual; "
+               "loop fetch v_cur into n, v_inner; exit when v_cur%notfound; "
+               "loop fetch v_inner into e; exit when v_inner%notfound; dbms_output.put_line(n || '/' || e); end loop; end loop; end;"
+            << "ACCOUNTING/CLARK|ACCOUNTING/KING|RESEARCH/FORD|RESEARCH/SMITH";
+        QTest::newRow("cursor variable over dynamic SQL, nested rows into a record")
+            << "declare c sys_refcursor; n varchar2(20); v sys_refcursor; r emps%rowtype; begin "
+               "open c for 'select dname, cursor(select * from emps e where e.deptno = d.deptno and sal > 1000) "
+               "from depts d where deptno = 10'; fetch c into n, v; "
+               "loop fetch v into r; exit when v%notfound; dbms_output.put_line(n || ' ' || r.ename || ' ' || r.sal); end loop; "
+               "close c; end;"
+            << "ACCOUNTING CLARK 2450|ACCOUNTING KING 5000";
+    }
+    void nested_cursors()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        QCOMPARE(RunAll(*FDemo, {"create table depts (deptno number, dname varchar2(14))",
+                                 "insert into depts values (10, 'ACCOUNTING')", "insert into depts values (20, 'RESEARCH')",
+                                 "insert into depts values (40, 'OPERATIONS')",
+                                 "create table emps (empno number, ename varchar2(10), sal number(7,2), hired date, deptno number)",
+                                 "insert into emps values (7782, 'CLARK', 2450, date '2021-06-09', 10)",
+                                 "insert into emps values (7839, 'KING', 5000, date '2021-11-17', 10)",
+                                 "insert into emps values (7369, 'SMITH', 800, date '2020-12-17', 20)",
+                                 "insert into emps values (7902, 'FORD', 3000, date '2021-12-03', 20)"}),
+                 0);
+        QCOMPARE(BlockOutput(*FDemo, block), output);
+    }
+
+    void nested_cursor_column_described()
+    {
+        auto stmt = FDemo->Prepare(QStringLiteral("select dummy, cursor(select 1 from dual) from dual"));
+        stmt->Execute();
+        QCOMPARE(stmt->Columns().size(), size_t(2));
+        QCOMPARE(stmt->Columns()[1].Type.Code, TOraTypeCode::otRefCursor);
+        QVERIFY(stmt->Next());
+        QCOMPARE(stmt->Value(0).toString(), QStringLiteral("X"));
+        // only the statement's own select list (or a nested cursor's) holds one
+        QCOMPARE(Rows("select * from (select cursor(select 1 from dual) c from dual)"), QStringLiteral("ORA-22902"));
+        QCOMPARE(Rows("select 1 from dual where exists (select cursor(select 1 from dual) from dual)"), QStringLiteral("ORA-22902"));
+    }
 };
 
 BRENVO_TEST(tst_SqlLongTail2)

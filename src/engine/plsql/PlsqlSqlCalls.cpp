@@ -111,6 +111,42 @@ QJsonValue StJsonOf(const TPlValue &v)
 // rows as a JSON array of row arrays; the function gets an open cursor over them.
 constexpr const char *StCursorPointer = "brv_cursor";
 
+// An open cursor over rows SQL made: meta the columns as brv_cursor_arg takes them, rows the JSON
+// array of row arrays.
+std::shared_ptr<TStatement> StRowsCursor(TSessionImpl *session, const QJsonArray &meta, const QByteArray &rows)
+{
+    std::vector<TColumnInfo> columns;
+    QStringList cells;
+    for (qsizetype i = 0; i < meta.size(); ++i) {
+        const QJsonArray m = meta.at(i).toArray();
+        TColumnInfo c;
+        c.Name = m.at(0).toString();
+        c.Type.Code = TOraTypeCode(m.at(1).toInt());
+        c.Type.Length = m.at(2).toInt();
+        c.Type.CharSemantics = m.at(3).toBool();
+        c.Type.Precision = m.at(4).toInt();
+        c.Type.Scale = m.at(5).toInt();
+        c.Type.FractionalPrecision = m.at(6).toInt();
+        c.Type.LeadingPrecision = m.at(7).toInt();
+        c.Type.Collation = m.at(8).toInt();
+        c.TypeCode = m.at(9).toInt();
+        c.TypeName = m.at(10).toString();
+        c.Size = m.at(11).toInt();
+        c.CharLength = m.at(12).toInt();
+        c.Precision = m.at(13).toInt();
+        c.Scale = m.at(14).toInt();
+        c.Nullable = m.at(15).toBool();
+        columns.push_back(std::move(c));
+        cells << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key").arg(cells.join(QStringLiteral(", ")));
+    auto statement = std::shared_ptr<TStatement>(
+        TStatementFactory::Query(*session, QStringLiteral("CURSOR"), sql, std::move(columns), {QStringLiteral("ROWS")}));
+    statement->Bind(1, QVariant(QString::fromUtf8(rows)));
+    statement->Execute();
+    return statement;
+}
+
 void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
@@ -120,38 +156,10 @@ void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         }
         const QByteArray metaText(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
         const QJsonArray meta = QJsonDocument::fromJson(metaText).array();
-        std::vector<TColumnInfo> columns;
-        QStringList cells;
-        for (qsizetype i = 0; i < meta.size(); ++i) {
-            const QJsonArray m = meta.at(i).toArray();
-            TColumnInfo c;
-            c.Name = m.at(0).toString();
-            c.Type.Code = TOraTypeCode(m.at(1).toInt());
-            c.Type.Length = m.at(2).toInt();
-            c.Type.CharSemantics = m.at(3).toBool();
-            c.Type.Precision = m.at(4).toInt();
-            c.Type.Scale = m.at(5).toInt();
-            c.Type.FractionalPrecision = m.at(6).toInt();
-            c.Type.LeadingPrecision = m.at(7).toInt();
-            c.Type.Collation = m.at(8).toInt();
-            c.TypeCode = m.at(9).toInt();
-            c.TypeName = m.at(10).toString();
-            c.Size = m.at(11).toInt();
-            c.CharLength = m.at(12).toInt();
-            c.Precision = m.at(13).toInt();
-            c.Scale = m.at(14).toInt();
-            c.Nullable = m.at(15).toBool();
-            columns.push_back(std::move(c));
-            cells << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
-        }
-        const QString sql = QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key").arg(cells.join(QStringLiteral(", ")));
-        auto statement = std::shared_ptr<TStatement>(
-            TStatementFactory::Query(*session, QStringLiteral("CURSOR"), sql, std::move(columns), {QStringLiteral("ROWS")}));
         const QByteArray rows = sqlite3_value_type(argv[1]) == SQLITE_NULL
                                     ? QByteArray("[]")
                                     : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-        statement->Bind(1, QVariant(QString::fromUtf8(rows)));
-        statement->Execute();
+        std::shared_ptr<TStatement> statement = StRowsCursor(session, meta, rows);
         sqlite3_result_pointer(sctx, new std::shared_ptr<TStatement>(std::move(statement)), StCursorPointer,
                                [](void *p) { delete static_cast<std::shared_ptr<TStatement> *>(p); });
     } catch (const EEngineError &e) {
@@ -823,6 +831,14 @@ TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &s, const QStringList &parts)
         shape.Fields.emplace_back(element->FieldNames[i], t);
     }
     return shape;
+}
+
+std::shared_ptr<TStatement> PlsqlRowsCursor(TSessionImpl &s, const QString &value)
+{
+    // [columns, rows], as the translator writes a CURSOR expression of a select list
+    const QJsonArray parts = QJsonDocument::fromJson(value.toUtf8()).array();
+    const QByteArray rows = QJsonDocument(parts.at(1).toArray()).toJson(QJsonDocument::Compact);
+    return StRowsCursor(&s, parts.at(0).toArray(), rows);
 }
 
 TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args,

@@ -225,6 +225,8 @@ private:
     std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands, const QStringList &argNames = {});
     // CURSOR(subquery) as an argument of a PL/SQL function: its rows, made for each call.
     QString CursorArgument(const TFunctionCallExpr &cursor, TScope &scope);
+    std::optional<TExpr> SelectListCursor(const TExprNode &item, TScope &scope);
+    const TSelectNode *FCursorSelect = nullptr;  // the query of the nested cursor being translated
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);

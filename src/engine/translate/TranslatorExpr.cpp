@@ -659,6 +659,31 @@ QString TTranslator::CursorArgument(const TFunctionCallExpr &cursor, TScope &sco
         .arg(SqlText(metaText), cells.join(QStringLiteral(", ")), q.Sql);
 }
 
+// CURSOR(subquery) as an item of a select list: a REF CURSOR column whose value is the JSON text
+// [columns, rows] of the subquery for the row (what brv_cursor_arg takes); PL/SQL fetches it
+// into a cursor variable as a cursor over those rows.
+std::optional<TTranslator::TExpr> TTranslator::SelectListCursor(const TExprNode &item, TScope &scope)
+{
+    if (!IsCursorExpression(item)) {
+        return std::nullopt;
+    }
+    const auto &call = *item.As<TFunctionCallExpr>();
+    const TSelectNode *outer = FCursorSelect;
+    FCursorSelect = call.Args.front().Value->As<TSubqueryExpr>()->Query->As<TSelectNode>();
+    QString sql;
+    try {
+        sql = CursorArgument(call, scope);
+    } catch (...) {
+        FCursorSelect = outer;
+        throw;
+    }
+    FCursorSelect = outer;
+    const qsizetype split = sql.indexOf(QStringLiteral(", (SELECT json_group_array("));
+    sql = QStringLiteral("json_array(json(%1), json(coalesce(%2, '[]')))")
+              .arg(sql.mid(15, split - 15), sql.mid(split + 2, sql.size() - split - 3));
+    return TExpr{sql, TOraType::Simple(TOraTypeCode::otRefCursor), true};
+}
+
 TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
 {
     if (IsCursorExpression(call)) {

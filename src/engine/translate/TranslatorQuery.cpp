@@ -734,7 +734,10 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
             continue;
         }
         FKeepLobRef = ref != nullptr && &select == FLobRefSelect;
-        const TExpr e = Expr(*item.Expr, scope);
+        // a nested cursor belongs to the select list of the statement's query or of a nested cursor
+        const std::optional<TExpr> cursor =
+            &select == FLobRefSelect || &select == FCursorSelect ? SelectListCursor(*item.Expr, scope) : std::nullopt;
+        const TExpr e = cursor ? *cursor : Expr(*item.Expr, scope);
         FKeepLobRef = false;
         QString name;
         if (!item.Alias.IsEmpty()) {
