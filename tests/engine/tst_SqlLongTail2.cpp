@@ -247,6 +247,87 @@ private slots:
         QCOMPARE(Rows("select * from (select cursor(select 1 from dual) c from dual)"), QStringLiteral("ORA-22902"));
         QCOMPARE(Rows("select 1 from dual where exists (select cursor(select 1 from dual) from dual)"), QStringLiteral("ORA-22902"));
     }
+
+    void dml_error_logging_data()
+    {
+        QTest::addColumn<QString>("dml");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("rows");
+
+        const QString loaded = "select (select listagg(id, ',') within group (order by id) from emp_load) || ' / ' || "
+                               "(select listagg(ora_err_number$ || ':' || ora_err_optyp$ || ':' || ora_err_tag$ || ':' || id || ':' "
+                               "|| name, ',') within group (order by ora_err_number$) from err$_emp_load) from dual";
+        QTest::newRow("INSERT .. SELECT, every bad row logged, the good ones loaded")
+            << "insert into emp_load select id, name, sal from src order by seq log errors into err$_emp_load ('load1') "
+               "reject limit unlimited"
+            << "" << loaded << "1,4 / 1:I:load1:1:Dup,1400:I:load1:2:,1722:I:load1:x:Bob,2290:I:load1:3:Carl";
+        QTest::newRow("the default table name and no tag")
+            << "insert into emp_load select id, name, sal from src where seq <= 3 order by seq log errors reject limit 5"
+            << "" << loaded << "1 / 1400:I::2:,1722:I::x:Bob";
+        QTest::newRow("past REJECT LIMIT the statement is undone, the failures stay logged")
+            << "insert into emp_load select id, name, sal from src order by seq log errors ('two') reject limit 2"
+            << "ORA-02290" << loaded << " / 1400:I:two:2:,1722:I:two:x:Bob,2290:I:two:3:Carl";
+        QTest::newRow("no REJECT LIMIT: the first failure ends it")
+            << "insert into emp_load select id, name, sal from src order by seq log errors" << "ORA-01400" << loaded
+            << " / 1400:I::2:";
+        QTest::newRow("INSERT .. VALUES with a tag expression")
+            << "insert into emp_load (id, name) values (7, null) log errors ('row ' || 7) reject limit unlimited" << "" << loaded
+            << " / 1400:I:row 7:7:";
+        QTest::newRow("UPDATE: the failing row's ROWID and its values")
+            << "update emp_load set sal = sal - 150 where id > 0 log errors ('pay cut') reject limit unlimited" << ""
+            << "select (select listagg(id || '=' || sal, ',') within group (order by id) from emp_load) || ' / ' || "
+               "(select listagg(ora_err_number$ || ':' || ora_err_optyp$ || ':' || ora_err_tag$ || ':' || id || ':' || sal || ':' "
+               "|| nvl2(ora_err_rowid$, 'rowid', 'none'), ',') within group (order by id) from err$_emp_load) from dual"
+            << "10=100,11=250 / 2290:U:pay cut:10:100:rowid";
+        QTest::newRow("DELETE: rows still referenced are logged")
+            << "delete from emp_load e where e.sal > 0 log errors reject limit unlimited" << ""
+            << "select (select listagg(id, ',') within group (order by id) from emp_load) || ' / ' || "
+               "(select listagg(ora_err_number$ || ':' || ora_err_optyp$ || ':' || id, ',') within group (order by id) "
+               "from err$_emp_load) from dual"
+            << "11 / 2292:D:11";
+        QTest::newRow("no error logging table") << "insert into emp_load values (1, 'a', 1) log errors into no_such_table"
+                                                << "ORA-00942" << "select count(*) from emp_load" << "2";
+    }
+    void dml_error_logging()
+    {
+        QFETCH(QString, dml);
+        QFETCH(QString, error);
+        QFETCH(QString, check);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FDemo, {"create table emp_load (id number primary key, name varchar2(10) not null, "
+                                 "sal number(6) check (sal > 0))",
+                                 "begin dbms_errlog.create_error_log('EMP_LOAD'); end;",
+                                 "create table src (seq number, id varchar2(10), name varchar2(20), sal varchar2(10))",
+                                 "insert into src values (1, '1', 'Ann', '100')", "insert into src values (2, '2', null, '200')",
+                                 "insert into src values (3, 'x', 'Bob', '300')", "insert into src values (4, '3', 'Carl', '-5')",
+                                 "insert into src values (5, '4', 'Dora', '400')", "insert into src values (6, '1', 'Dup', '10')"}),
+                 0);
+        if (QString(QTest::currentDataTag()).startsWith(QLatin1String("UPDATE")) ||
+            QString(QTest::currentDataTag()).startsWith(QLatin1String("DELETE")) ||
+            QString(QTest::currentDataTag()).startsWith(QLatin1String("no error"))) {
+            QCOMPARE(RunAll(*FDemo, {"insert into emp_load values (10, 'Ann', 100)", "insert into emp_load values (11, 'Bob', 400)",
+                                     "create table pay (emp number references emp_load)", "insert into pay values (11)"}),
+                     0);
+        }
+        QCOMPARE(FirstError(*FDemo, {dml}), error);
+        QCOMPARE(QueryText(*FDemo, check), rows);
+    }
+
+    void dml_error_logging_in_plsql()
+    {
+        QCOMPARE(RunAll(*FDemo, {"create table codes (code varchar2(3) primary key)", "create table err$_codes (ora_err_number$ number, "
+                                 "ora_err_mesg$ varchar2(2000), ora_err_rowid$ urowid, ora_err_optyp$ varchar2(2), "
+                                 "ora_err_tag$ varchar2(2000), code varchar2(4000))"}),
+                 0);
+        QCOMPARE(BlockOutput(*FDemo, "declare type t is table of varchar2(10); v t := t('AB', 'ABCD', 'AB', 'XY'); "
+                                     "n pls_integer := 0; begin for i in 1 .. v.count loop "
+                                     "insert into codes values (v(i)) log errors ('batch ' || i) reject limit unlimited; "
+                                     "n := n + sql%rowcount; end loop; dbms_output.put_line(n); "
+                                     "for r in (select ora_err_number$ e, ora_err_tag$ t, code from err$_codes order by t) loop "
+                                     "dbms_output.put_line(r.e || ' ' || r.t || ' ' || r.code); end loop; end;"),
+                 QStringLiteral("2|12899 batch 2 ABCD|1 batch 3 AB"));
+    }
 };
 
 BRENVO_TEST(tst_SqlLongTail2)
