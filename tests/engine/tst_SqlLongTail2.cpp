@@ -286,6 +286,18 @@ private slots:
                "(select listagg(ora_err_number$ || ':' || ora_err_optyp$ || ':' || id, ',') within group (order by id) "
                "from err$_emp_load) from dual"
             << "11 / 2292:D:11";
+        const QString merged = "select (select listagg(id || '=' || sal, ',') within group (order by id) from emp_load) || ' / ' || "
+                               "(select listagg(ora_err_number$ || ':' || ora_err_optyp$ || ':' || ora_err_tag$ || ':' || id, ',') "
+                               "within group (order by id) from err$_emp_load) from dual";
+        QTest::newRow("MERGE from a query: a failed insert and a failed update")
+            << "merge into emp_load t using (select seq + 7 id, name, sal from src where seq <= 4) s on (t.id = s.id) "
+               "when matched then update set t.sal = s.sal when not matched then insert (id, name, sal) "
+               "values (s.id, s.name, s.sal) log errors ('m') reject limit unlimited"
+            << "" << merged << "8=100,10=300,11=400 / 2290:U:m:11,1400:I:m:9";
+        QTest::newRow("MERGE from a table past its limit")
+            << "merge into emp_load t using src on (t.id = src.seq + 20) when not matched then insert (id, name, sal) "
+               "values (src.seq + 20, src.name, src.sal) log errors reject limit 1"
+            << "ORA-02290" << merged << "10=100,11=400 / 1400:I::22,2290:I::24";
         QTest::newRow("no error logging table") << "insert into emp_load values (1, 'a', 1) log errors into no_such_table"
                                                 << "ORA-00942" << "select count(*) from emp_load" << "2";
     }
@@ -305,6 +317,7 @@ private slots:
                  0);
         if (QString(QTest::currentDataTag()).startsWith(QLatin1String("UPDATE")) ||
             QString(QTest::currentDataTag()).startsWith(QLatin1String("DELETE")) ||
+            QString(QTest::currentDataTag()).startsWith(QLatin1String("MERGE")) ||
             QString(QTest::currentDataTag()).startsWith(QLatin1String("no error"))) {
             QCOMPARE(RunAll(*FDemo, {"insert into emp_load values (10, 'Ann', 100)", "insert into emp_load values (11, 'Bob', 400)",
                                      "create table pay (emp number references emp_load)", "insert into pay values (11)"}),

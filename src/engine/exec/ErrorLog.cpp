@@ -88,6 +88,7 @@ struct TElFailure {
     int Code = 0;
     QString Message;
     QVariant Rowid;
+    QString OpType;  // I, U or D
     std::map<QString, QString> Values;  // column name: the value as text
 };
 
@@ -103,7 +104,11 @@ long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QStri
     const auto *ins = ast.As<TInsertStmt>();
     const auto *upd = ast.As<TUpdateStmt>();
     const auto *del = ast.As<TDeleteStmt>();
-    if (ins != nullptr) {
+    const auto *merge = ast.As<TMergeStmt>();
+    if (merge != nullptr) {
+        log = merge->LogErrors.get();
+        table = merge->Target.get();
+    } else if (ins != nullptr) {
         log = ins->LogErrors.get();
         table = ins->Table.get();
         opType = QStringLiteral("I");
@@ -169,7 +174,7 @@ long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QStri
             insert->Bind(1, QVariant(f.Code));
             insert->Bind(2, QVariant(f.Message.left(2000)));
             insert->Bind(3, f.Rowid.isValid() ? QVariant(ElText(f.Rowid)) : QVariant());
-            insert->Bind(4, QVariant(opType));
+            insert->Bind(4, QVariant(f.OpType));
             insert->Bind(5, tag.isEmpty() ? QVariant() : QVariant(tag.left(2000)));
             for (qsizetype i = 0; i < copied.size(); ++i) {
                 const auto it = f.Values.find(copied[i]);
@@ -179,8 +184,9 @@ long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QStri
         }
     };
     // one row's failure: logged, and the statement undone past the limit
-    const auto failed = [&](const EEngineError &e, TElFailure f) {
+    const auto failed = [&](const EEngineError &e, TElFailure f, const QString &rowOp = QString()) {
         f.Code = e.Code();
+        f.OpType = rowOp.isEmpty() ? opType : rowOp;
         f.Message = e.Message();
         failures.push_back(std::move(f));
         if (limit >= 0 && qint64(failures.size()) > limit) {
@@ -190,7 +196,105 @@ long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QStri
         }
     };
 
-    if (ins != nullptr) {
+    if (merge != nullptr) {
+        // MERGE: one source row at a time (numbered as the source gives them), inserted or
+        // updated as the ON condition finds a target row for it
+        const TTableRef &using_ = *merge->Source;
+        QString query;
+        QString alias = using_.Alias.Name;
+        if (const auto *sourceTable = using_.As<TTableNameRef>()) {
+            query = QStringLiteral("SELECT * FROM ") + sql.mid(sourceTable->Name.Offset, sourceTable->Name.Length);
+            if (alias.isEmpty()) {
+                alias = sourceTable->Name.Name.Name;
+            }
+        } else if (const auto *derived = using_.As<TDerivedTableRef>()) {
+            query = ElSlice(sql, *derived->Query);
+        } else {
+            throw EEngineError(3001, QStringLiteral("unimplemented feature: LOG ERRORS on this statement"));
+        }
+        const QString numbered =
+            QStringLiteral("(SELECT * FROM (SELECT brv_q.*, ROWNUM brv_rn FROM (%1) brv_q) WHERE brv_rn = :brv_rn)").arg(query);
+        const QString aliasSql = alias.isEmpty() ? QString() : QLatin1Char(' ') + ElQuoted(alias);
+        auto count = run.Prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(query));
+        count->Execute();
+        const long long sourceRows = count->Next() ? count->Value(0).toLongLong() : 0;
+        count->Close();
+        auto change = run.Prepare(body.left(using_.Offset) + numbered + aliasSql + body.mid(using_.Offset + using_.Length));
+        const QString targetAlias = table->Alias.IsEmpty() ? QString() : QLatin1Char(' ') + ElQuoted(table->Alias.Name);
+        auto matched = run.Prepare(QStringLiteral("SELECT count(*) FROM %1.%2%3, %4%5 WHERE %6")
+                                       .arg(ElQuoted(owner), ElQuoted(named->Name.Name.Name), targetAlias, numbered, aliasSql,
+                                            ElSlice(sql, *merge->On)));
+        QStringList insertColumns;
+        QStringList insertExprs;
+        if (merge->WhenNotMatched) {
+            for (const TQualifiedName &c : merge->WhenNotMatched->Columns) {
+                insertColumns << c.Parts.back().Name;
+            }
+            if (insertColumns.isEmpty()) {
+                insertColumns = tableColumns;
+            }
+            for (const TExprPtr &v : merge->WhenNotMatched->Values) {
+                insertExprs << ElSlice(sql, *v);
+            }
+        }
+        while (insertExprs.size() < insertColumns.size()) {
+            insertColumns.removeLast();
+        }
+        if (insertExprs.isEmpty()) {
+            insertExprs << QStringLiteral("NULL");
+        }
+        auto insertValues = run.Prepare(QStringLiteral("SELECT %1 FROM %2%3").arg(insertExprs.join(QStringLiteral(", ")), numbered, aliasSql));
+        const QString targetRef = table->Alias.IsEmpty() ? ElQuoted(named->Name.Name.Name) : ElQuoted(table->Alias.Name);
+        QStringList updateColumns = tableColumns;
+        QStringList updateExprs;
+        for (const QString &c : tableColumns) {
+            updateExprs << targetRef + QLatin1Char('.') + ElQuoted(c);
+        }
+        if (merge->WhenMatched) {
+            for (const TSetClause &set : merge->WhenMatched->Sets) {
+                if (set.RowForm || set.Columns.size() != 1 || set.Value->Is(TNodeKind::nkDefault)) {
+                    continue;
+                }
+                const qsizetype at = updateColumns.indexOf(set.Columns.front().Parts.back().Name);
+                if (at >= 0) {
+                    updateExprs[at] = ElSlice(sql, *set.Value);
+                }
+            }
+        }
+        auto updateValues = run.Prepare(QStringLiteral("SELECT %1 FROM %2.%3%4, %5%6 WHERE %7")
+                                            .arg(updateExprs.join(QStringLiteral(", ")), ElQuoted(owner), ElQuoted(named->Name.Name.Name),
+                                                 targetAlias, numbered, aliasSql, ElSlice(sql, *merge->On)));
+        for (long long n = 1; n <= sourceRows; ++n) {
+            change->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+            try {
+                change->Execute();
+                changed += change->RowsProcessed();
+            } catch (const EEngineError &e) {
+                matched->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+                matched->Execute();
+                const bool update = matched->Next() && matched->Value(0).toLongLong() > 0;
+                matched->Close();
+                // the values the row was to get: the target row's with the SET values, or the
+                // INSERT's values
+                TElFailure f;
+                const auto &values = update ? updateValues : insertValues;
+                values->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+                try {
+                    values->Execute();
+                    if (values->Next()) {
+                        const QStringList &names = update ? updateColumns : insertColumns;
+                        for (int i = 0; i < int(names.size()); ++i) {
+                            f.Values[names[i]] = ElText(values->Value(i));
+                        }
+                    }
+                } catch (const EEngineError &) {
+                    // a value that cannot be computed is logged as NULL
+                }
+                values->Close();
+                failed(e, std::move(f), update ? QStringLiteral("U") : QStringLiteral("I"));
+            }
+        }
+    } else if (ins != nullptr) {
         // the rows to insert: the query's, or the VALUES row as a query of DUAL
         QString target;
         QString source;

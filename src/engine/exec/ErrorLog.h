@@ -1,6 +1,6 @@
 #pragma once
 
-// DML error logging: an INSERT, UPDATE or DELETE with LOG ERRORS runs row by row; a row that
+// DML error logging: an INSERT, UPDATE, DELETE or MERGE with LOG ERRORS runs row by row; a row that
 // fails goes to the error logging table (as DBMS_ERRLOG.CREATE_ERROR_LOG makes it) and the
 // statement goes on until more rows failed than REJECT LIMIT allows.
 
