@@ -60,6 +60,8 @@ private slots:
             << "select id from payslip where pay.net(gross => gross, rate => 0) > 1500" << "2";
         QTest::newRow("pipelined function by name")
             << "select column_value from table(pay.upto(step => 2, n => 7))" << "1\n3\n5\n7";
+        QTest::newRow("overloads told apart by the parameter name")
+            << "select pay.pick(s => '7') || ', ' || pay.pick(n => '7') from dual" << "text 7, number 7";
         QTest::newRow("positional after named is refused")
             << "select full_name(first_name => 'Ann', 'x') from dual" << "ORA-06553";
         QTest::newRow("unknown parameter name")
@@ -79,11 +81,14 @@ private slots:
                                  "sep varchar2 default ' ') return varchar2 is begin return last_name || sep || first_name; end;",
                                  "create type num_list as table of number",
                                  "create package pay is function net(gross number, rate number default 0.2, bonus number default 0) "
-                                 "return number; function upto(n number, step number default 1) return num_list pipelined; end;",
+                                 "return number; function upto(n number, step number default 1) return num_list pipelined; "
+                                 "function pick(n number) return varchar2; function pick(s varchar2) return varchar2; end;",
                                  "create package body pay is function net(gross number, rate number default 0.2, bonus number "
                                  "default 0) return number is begin return gross * (1 - rate) + bonus; end; "
                                  "function upto(n number, step number default 1) return num_list pipelined is i number := 1; "
-                                 "begin while i <= n loop pipe row(i); i := i + step; end loop; return; end; end;",
+                                 "begin while i <= n loop pipe row(i); i := i + step; end loop; return; end; "
+                                 "function pick(n number) return varchar2 is begin return 'number ' || n; end; "
+                                 "function pick(s varchar2) return varchar2 is begin return 'text ' || s; end; end;",
                                  "create table payslip (id number, gross number)", "insert into payslip values (1, 1000)",
                                  "insert into payslip values (2, 2000)"}),
                  0);
