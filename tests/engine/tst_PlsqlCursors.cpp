@@ -328,7 +328,8 @@ end;)" << "12|2|73";
         QTest::newRow("a number parameter takes no cursor")
             << "select pc_num(cursor(select 1 from dual)) from dual" << "ORA-06553";
         QTest::newRow("a ref cursor parameter takes no number") << "select pc_sum(1) from dual" << "ORA-06553";
-        QTest::newRow("cursor alone in the select list") << "select cursor(select 1 from dual) from dual" << "ORA-22902";
+        QTest::newRow("cursor in the select list of an inline view")
+            << "select * from (select cursor(select 1 from dual) c from dual)" << "ORA-22902";
         QTest::newRow("cursor as an argument of a SQL function")
             << "select upper(cursor(select name from pc_item)) from dual" << "ORA-22902";
         QTest::newRow("cursor in a condition") << "select 1 from dual where cursor(select 1 from dual) is null"

@@ -7,6 +7,7 @@
 #include "engine/session/Deferred.h"
 #include "engine/translate/Explain.h"
 #include "engine/exec/LiteralStatements.h"
+#include "engine/exec/ErrorLog.h"
 #include "engine/storage/LobStore.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/types/OraError.h"
@@ -713,6 +714,24 @@ void TStatementImpl::RunControl()
 namespace {
 
 // The execute call itself: a query opens its cursor, anything else runs.
+// DML with LOG ERRORS runs row by row (ErrorLog.h)
+bool HasLogErrors(const TStatementNode &node)
+{
+    if (const auto *ins = node.As<TInsertStmt>()) {
+        return ins->LogErrors != nullptr;
+    }
+    if (const auto *upd = node.As<TUpdateStmt>()) {
+        return upd->LogErrors != nullptr;
+    }
+    if (const auto *del = node.As<TDeleteStmt>()) {
+        return del->LogErrors != nullptr;
+    }
+    if (const auto *merge = node.As<TMergeStmt>()) {
+        return merge->LogErrors != nullptr;
+    }
+    return false;
+}
+
 void ExecuteStatementCall(TStatementImpl &d)
 {
     if (d.PlsqlAlter) {
@@ -734,6 +753,14 @@ void ExecuteStatementCall(TStatementImpl &d)
         }
         d.BindAll(d.Stmts.front());
         d.Active = true;
+        return;
+    }
+    if (HasLogErrors(d.Node())) {
+        std::vector<std::pair<QString, TBindValue>> binds;
+        for (size_t i = 0; i < d.Binds.size() && i < size_t(d.BindNames.size()); ++i) {
+            binds.emplace_back(d.BindNames[qsizetype(i)], d.Binds[i]);
+        }
+        d.Rows = RunLoggedDml(*d.Session->Owner, d.Node(), d.Sql, binds);
         return;
     }
     d.RunDml();

@@ -94,6 +94,41 @@ void DecKey(sqlite3_context *c, int, sqlite3_value **argv)
     sqlite3_result_blob(c, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// ora_search_key(value, is_number, flags): one key of recursive WITH's SEARCH and CYCLE clauses
+// as text whose byte order is the key's order, so that a row's path (its ancestors' keys and its
+// own, concatenated) sorts depth first. No key is a prefix of another: a value is '1', the
+// hexadecimal digits of its bytes (a number's Oracle bytes, a text's UTF-8) and '.'; DESC (flags
+// 1) turns the digits round and ends with '~'; NULL is '2.' (last), or '0.' with NULLS FIRST
+// (flags 2).
+void DecSearchKey(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    const int flags = sqlite3_value_int(argv[2]);
+    const bool desc = (flags & 1) != 0;
+    if (IsNull(argv[0])) {
+        sqlite3_result_text(c, (flags & 2) != 0 ? "0." : "2.", 2, SQLITE_STATIC);
+        return;
+    }
+    const int type = sqlite3_value_type(argv[0]);
+    QByteArray bytes;
+    if (sqlite3_value_int(argv[1]) != 0 || type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        bytes = OracleNumberBytes(Number(c, argv[0]));
+    } else if (type == SQLITE_BLOB) {
+        bytes = QByteArray(static_cast<const char *>(sqlite3_value_blob(argv[0])), sqlite3_value_bytes(argv[0]));
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
+    }
+    QByteArray key = "1" + bytes.toHex().toUpper();
+    if (desc) {
+        static const char digits[] = "0123456789ABCDEF";
+        for (qsizetype i = 1; i < key.size(); ++i) {
+            const int d = key[i] <= '9' ? key[i] - '0' : key[i] - 'A' + 10;
+            key[i] = digits[15 - d];
+        }
+    }
+    key += desc ? '~' : '.';
+    sqlite3_result_text(c, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 // A numeric literal in its stored form.
 void DecLiteral(sqlite3_context *c, int, sqlite3_value **argv)
 {
@@ -390,6 +425,7 @@ const TFnDef kDecimalFunctions[] = {
     {"ora_add", 2, true, Guarded<DecAdd>},         {"ora_sub", 2, true, Guarded<DecSub>},
     {"ora_mul", 2, true, Guarded<DecMul>},         {"ora_ncmp", 2, true, Guarded<DecCompare>},
     {"ora_nkey", 1, true, Guarded<DecKey>},        {"ora_num", 1, true, Guarded<DecLiteral>},
+    {"ora_search_key", 3, true, Guarded<DecSearchKey>},
 };
 
 } // namespace

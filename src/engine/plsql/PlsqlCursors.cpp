@@ -3,6 +3,7 @@
 
 #include "engine/plsql/PlsqlInterp.h"
 #include "engine/plsql/PlsqlLob.h"
+#include "engine/plsql/PlsqlStored.h"
 
 #include "engine/Engine.h"
 #include "engine/sql/Lexer.h"
@@ -117,6 +118,24 @@ void PlStoreRow(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &into,
         PlThrow(947, QStringLiteral("not enough values"));
     }
     for (int i = 0; i < columns; ++i) {
+        if (stmt.Columns()[size_t(i)].Type.Code == TOraTypeCode::otRefCursor && x.Ctx->Host != nullptr) {
+            // a nested cursor (CURSOR(subquery) in the select list): a cursor over its rows
+            const QVariant value = stmt.Value(i);
+            if (value.isNull()) {
+                into[size_t(i)]->Store(x, TPlValue());
+                continue;
+            }
+            auto cursor = std::make_shared<TPlCursor>();
+            try {
+                cursor->Stmt = PlsqlRowsCursor(*x.Ctx->Host, value.toString());
+            } catch (const EEngineError &e) {
+                PlRaiseEngineError(e);
+            }
+            cursor->IsOpen = true;
+            cursor->RowType = PlRowTypeOf(*cursor->Stmt, x.Ctx->Host);
+            into[size_t(i)]->Store(x, TPlValue::Composite(std::move(cursor)));
+            continue;
+        }
         into[size_t(i)]->Store(x, PlValueOfSql(stmt.Value(i), stmt.Columns()[size_t(i)].Type));
     }
 }

@@ -267,10 +267,7 @@ int PipeFilter(sqlite3_vtab_cursor *cur, int, const char *, int argc, sqlite3_va
         }
         TSessionImpl &s = *c->Session;
         const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
-        c->Sub = PlsqlSqlCallTarget(s, key, argc - 1, argv + 1, c->Args);
-        c->Given.assign(c->Sub->Params.size(), false);
-        std::fill(c->Given.begin(), c->Given.begin() + qsizetype(std::min(c->Args.size(), c->Given.size())), true);
-        c->Args.resize(c->Sub->Params.size());
+        c->Sub = PlsqlSqlCallTarget(s, key, argc - 1, argv + 1, c->Args, c->Given);
         c->Ctx = TPlsqlRunContext();
         c->Ctx.Cancel = &s.Cancel;
         c->Ctx.Session = s.Owner;

@@ -111,6 +111,42 @@ QJsonValue StJsonOf(const TPlValue &v)
 // rows as a JSON array of row arrays; the function gets an open cursor over them.
 constexpr const char *StCursorPointer = "brv_cursor";
 
+// An open cursor over rows SQL made: meta the columns as brv_cursor_arg takes them, rows the JSON
+// array of row arrays.
+std::shared_ptr<TStatement> StRowsCursor(TSessionImpl *session, const QJsonArray &meta, const QByteArray &rows)
+{
+    std::vector<TColumnInfo> columns;
+    QStringList cells;
+    for (qsizetype i = 0; i < meta.size(); ++i) {
+        const QJsonArray m = meta.at(i).toArray();
+        TColumnInfo c;
+        c.Name = m.at(0).toString();
+        c.Type.Code = TOraTypeCode(m.at(1).toInt());
+        c.Type.Length = m.at(2).toInt();
+        c.Type.CharSemantics = m.at(3).toBool();
+        c.Type.Precision = m.at(4).toInt();
+        c.Type.Scale = m.at(5).toInt();
+        c.Type.FractionalPrecision = m.at(6).toInt();
+        c.Type.LeadingPrecision = m.at(7).toInt();
+        c.Type.Collation = m.at(8).toInt();
+        c.TypeCode = m.at(9).toInt();
+        c.TypeName = m.at(10).toString();
+        c.Size = m.at(11).toInt();
+        c.CharLength = m.at(12).toInt();
+        c.Precision = m.at(13).toInt();
+        c.Scale = m.at(14).toInt();
+        c.Nullable = m.at(15).toBool();
+        columns.push_back(std::move(c));
+        cells << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key").arg(cells.join(QStringLiteral(", ")));
+    auto statement = std::shared_ptr<TStatement>(
+        TStatementFactory::Query(*session, QStringLiteral("CURSOR"), sql, std::move(columns), {QStringLiteral("ROWS")}));
+    statement->Bind(1, QVariant(QString::fromUtf8(rows)));
+    statement->Execute();
+    return statement;
+}
+
 void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 {
     auto *session = static_cast<TSessionImpl *>(sqlite3_user_data(sctx));
@@ -120,38 +156,10 @@ void StCursorArg(sqlite3_context *sctx, int argc, sqlite3_value **argv)
         }
         const QByteArray metaText(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
         const QJsonArray meta = QJsonDocument::fromJson(metaText).array();
-        std::vector<TColumnInfo> columns;
-        QStringList cells;
-        for (qsizetype i = 0; i < meta.size(); ++i) {
-            const QJsonArray m = meta.at(i).toArray();
-            TColumnInfo c;
-            c.Name = m.at(0).toString();
-            c.Type.Code = TOraTypeCode(m.at(1).toInt());
-            c.Type.Length = m.at(2).toInt();
-            c.Type.CharSemantics = m.at(3).toBool();
-            c.Type.Precision = m.at(4).toInt();
-            c.Type.Scale = m.at(5).toInt();
-            c.Type.FractionalPrecision = m.at(6).toInt();
-            c.Type.LeadingPrecision = m.at(7).toInt();
-            c.Type.Collation = m.at(8).toInt();
-            c.TypeCode = m.at(9).toInt();
-            c.TypeName = m.at(10).toString();
-            c.Size = m.at(11).toInt();
-            c.CharLength = m.at(12).toInt();
-            c.Precision = m.at(13).toInt();
-            c.Scale = m.at(14).toInt();
-            c.Nullable = m.at(15).toBool();
-            columns.push_back(std::move(c));
-            cells << QStringLiteral("json_extract(value, '$[%1]')").arg(i);
-        }
-        const QString sql = QStringLiteral("SELECT %1 FROM json_each(?1) ORDER BY key").arg(cells.join(QStringLiteral(", ")));
-        auto statement = std::shared_ptr<TStatement>(
-            TStatementFactory::Query(*session, QStringLiteral("CURSOR"), sql, std::move(columns), {QStringLiteral("ROWS")}));
         const QByteArray rows = sqlite3_value_type(argv[1]) == SQLITE_NULL
                                     ? QByteArray("[]")
                                     : QByteArray(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
-        statement->Bind(1, QVariant(QString::fromUtf8(rows)));
-        statement->Execute();
+        std::shared_ptr<TStatement> statement = StRowsCursor(session, meta, rows);
         sqlite3_result_pointer(sctx, new std::shared_ptr<TStatement>(std::move(statement)), StCursorPointer,
                                [](void *p) { delete static_cast<std::shared_ptr<TStatement> *>(p); });
     } catch (const EEngineError &e) {
@@ -267,16 +275,39 @@ void StPlMethod(sqlite3_context *sctx, int argc, sqlite3_value **argv)
 
 // The stored function a query calls by its key, chosen among its overloads by the SQL values
 // argv[0 .. argc) (turned into args: a CURSOR argument becomes an open cursor).
-TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &fullKey, int argc, sqlite3_value **argv, std::vector<TPlValue> &args,
+                                  std::vector<bool> &given)
 {
     TSessionImpl *session = &s;
     TPlsqlStoredCache &cache = StCache(*session);
     const quint64 generation = StGeneration.load();
+    // "NAME|,B,C": the names of named arguments, one entry per argument (empty when positional)
+    const QString key = fullKey.section(QLatin1Char('|'), 0, 0);
+    const QStringList argNames = fullKey.contains(QLatin1Char('|')) ? fullKey.section(QLatin1Char('|'), 1).split(QLatin1Char(','))
+                                                                   : QStringList();
+    const QString shown = key.section(QLatin1Char('.'), -1);
+    const auto wrongArguments = [&] {
+        return EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'").arg(shown));
+    };
+    int positional = argc;
+    for (int i = 0; i < int(argNames.size()) && i < argc; ++i) {
+        if (!argNames[i].isEmpty()) {
+            positional = std::min(positional, i);
+        } else if (positional < argc) {
+            throw EEngineError(6553, QStringLiteral("PLS-00312: a positional parameter association may not follow a named association"));
+        }
+        for (int j = 0; j < i && !argNames[i].isEmpty(); ++j) {
+            if (argNames[j] == argNames[i]) {
+                throw EEngineError(6553, QStringLiteral("PLS-00703: multiple instances of named argument in list"));
+            }
+        }
+    }
     auto &slot = cache.SqlFunctions[key];
     if (slot.first != generation || slot.second.empty()) {
         slot.second = PlsqlSessionResolver(*session)->FindSubprograms(key.split(QLatin1Char('.')));
         slot.first = generation;
     }
+    args.clear();
     std::vector<bool> cursorArgs;
     for (int i = 0; i < argc; ++i) {
         if (auto *rows = static_cast<std::shared_ptr<TStatement> *>(sqlite3_value_pointer(argv[i], StCursorPointer))) {
@@ -292,38 +323,68 @@ TPlExternalSubPtr StSqlCallTarget(TSessionImpl &s, const QString &key, int argc,
         cursorArgs.push_back(false);
     }
     TPlExternalSubPtr chosen;
+    std::vector<int> chosenSlots;
     for (const TPlExternalSubPtr &sub : slot.second) {
         if (sub->Invalid) {
-            throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(key.section(QLatin1Char('.'), -1)));
+            throw EEngineError(6575, QStringLiteral("Package or function %1 is in an invalid state").arg(shown));
         }
         if (!sub->IsFunction || sub->Params.size() < args.size()) {
             continue;
         }
+        // the parameter each argument goes to: by position, then by name
+        std::vector<int> targets(args.size(), -1);
+        std::vector<int> argOf(sub->Params.size(), -1);
         bool ok = true;
-        for (size_t p = 0; p < sub->Params.size(); ++p) {
-            ok = ok && (p < args.size() || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
+        for (size_t a = 0; a < args.size() && ok; ++a) {
+            int p = int(a);
+            if (int(a) >= positional) {
+                p = -1;
+                for (size_t q = 0; q < sub->Params.size(); ++q) {
+                    if (sub->Params[q].Name.compare(argNames[int(a)], Qt::CaseInsensitive) == 0) {
+                        p = int(q);
+                        break;
+                    }
+                }
+            }
+            ok = p >= 0 && argOf[size_t(p)] < 0;
+            if (ok) {
+                targets[a] = p;
+                argOf[size_t(p)] = int(a);
+            }
+        }
+        for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
+            const int a = argOf[p];
+            ok = (a >= 0 || sub->Params[p].HasDefault) && sub->Params[p].Mode == TPlParamMode::pmIn;
             // a CURSOR argument goes to a REF CURSOR parameter, and such a parameter takes
             // nothing else from SQL
-            if (ok && p < args.size() && args[p].Kind != TPlValue::vkNull) {
-                ok = cursorArgs[p] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
+            if (ok && a >= 0 && args[size_t(a)].Kind != TPlValue::vkNull) {
+                ok = cursorArgs[size_t(a)] ? sub->Params[p].TypeClass == 0 : !sub->Params[p].RefCursor;
             }
-            if (ok && p < args.size() && sub->Params[p].TypeClass == 1 && args[p].Kind == TPlValue::vkString) {
+            if (ok && a >= 0 && sub->Params[p].TypeClass == 1 && args[size_t(a)].Kind == TPlValue::vkString) {
                 TOraNumber number;
-                ok = TryParseOraNumber(args[p].S, number) || slot.second.size() == 1;
+                ok = TryParseOraNumber(args[size_t(a)].S, number) || slot.second.size() == 1;
             }
         }
         if (ok) {
             chosen = sub;
+            chosenSlots = std::move(targets);
             break;
         }
     }
     if (!chosen) {
-        throw EEngineError(6553, QStringLiteral("PLS-00306: wrong number or types of arguments in call to '%1'")
-                                     .arg(key.section(QLatin1Char('.'), -1)));
+        throw wrongArguments();
     }
+    // the arguments in the parameters' order, those left out taking their defaults
+    std::vector<TPlValue> placed(chosen->Params.size());
+    given.assign(chosen->Params.size(), false);
+    for (size_t a = 0; a < args.size(); ++a) {
+        placed[size_t(chosenSlots[a])] = std::move(args[a]);
+        given[size_t(chosenSlots[a])] = true;
+    }
+    args = std::move(placed);
     // a BOOLEAN bound by PL/SQL reaches SQL as 1 or 0: a BOOLEAN parameter takes it back
-    for (size_t p = 0; p < chosen->Params.size() && p < args.size(); ++p) {
-        if (chosen->Params[p].TypeClass == 3 && args[p].Kind == TPlValue::vkInt && (args[p].I == 0 || args[p].I == 1)) {
+    for (size_t p = 0; p < chosen->Params.size(); ++p) {
+        if (given[p] && chosen->Params[p].TypeClass == 3 && args[p].Kind == TPlValue::vkInt && (args[p].I == 0 || args[p].I == 1)) {
             args[p] = TPlValue::Bool(args[p].I == 1);
         }
     }
@@ -336,12 +397,8 @@ void StPlCall(sqlite3_context *sctx, int argc, sqlite3_value **argv)
     const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
     try {
         std::vector<TPlValue> args;
-        const TPlExternalSubPtr chosen = StSqlCallTarget(*session, key, argc - 1, argv + 1, args);
-        std::vector<bool> given(chosen->Params.size(), false);
-        for (size_t i = 0; i < args.size(); ++i) {
-            given[i] = true;
-        }
-        args.resize(chosen->Params.size());
+        std::vector<bool> given;
+        const TPlExternalSubPtr chosen = StSqlCallTarget(*session, key, argc - 1, argv + 1, args, given);
         TPlsqlRunContext ctx;
         ctx.Cancel = &session->Cancel;
         ctx.Session = session->Owner;
@@ -776,9 +833,18 @@ TPlsqlRowShape PlsqlSqlFunctionRows(TSessionImpl &s, const QStringList &parts)
     return shape;
 }
 
-TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args)
+std::shared_ptr<TStatement> PlsqlRowsCursor(TSessionImpl &s, const QString &value)
 {
-    return StSqlCallTarget(s, key, argc, argv, args);
+    // [columns, rows], as the translator writes a CURSOR expression of a select list
+    const QJsonArray parts = QJsonDocument::fromJson(value.toUtf8()).array();
+    const QByteArray rows = QJsonDocument(parts.at(1).toArray()).toJson(QJsonDocument::Compact);
+    return StRowsCursor(&s, parts.at(0).toArray(), rows);
+}
+
+TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &s, const QString &key, int argc, sqlite3_value **argv, std::vector<TPlValue> &args,
+                                     std::vector<bool> &given)
+{
+    return StSqlCallTarget(s, key, argc, argv, args, given);
 }
 
 }  // namespace engine

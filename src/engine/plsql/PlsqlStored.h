@@ -19,6 +19,7 @@ namespace engine {
 QString PlsqlUnitCcFlags(sqlite3 *db, long long objId);
 
 class TSessionImpl;
+class TStatement;
 struct TDropStmt;
 
 // The catalogue tables of stored code are made in storage/CodeCatalog.h.
@@ -76,9 +77,14 @@ constexpr int PlsqlReturnsRaw = 5;
 bool PlsqlSqlFunction(TSessionImpl &session, const QStringList &parts, QString *key, int *returnClass, bool *pipelined = nullptr);
 
 // The stored function a query calls by key, chosen by the SQL values argv[0 .. argc), which
-// become args (EEngineError when none takes them).
+// become args in the order of its parameters, given marking those the call passes (EEngineError
+// when none takes them). A key "NAME|,B,C" names the arguments passed by name (one entry per
+// argument, empty for one passed by position).
 TPlExternalSubPtr PlsqlSqlCallTarget(TSessionImpl &session, const QString &key, int argc, sqlite3_value **argv,
-                                     std::vector<TPlValue> &args);
+                                     std::vector<TPlValue> &args, std::vector<bool> &given);
+// An open cursor over the value of a REF CURSOR column of a query (CURSOR(subquery) in its select
+// list): the JSON text [columns, rows].
+std::shared_ptr<TStatement> PlsqlRowsCursor(TSessionImpl &session, const QString &value);
 // The stored units the calls running on this thread entered, innermost last.
 QStringList &PlsqlThreadCallingUnits();
 // Registers brv_pipe, the table-valued function through which a query reads a pipelined

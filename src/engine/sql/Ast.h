@@ -656,6 +656,16 @@ struct TCommonTableExpr {
     TIdent Name;
     std::vector<TIdent> Columns;
     TQueryPtr Query;
+    // recursive WITH: SEARCH DEPTH | BREADTH FIRST BY keys SET SearchColumn
+    bool HasSearch = false;
+    bool DepthFirst = true;
+    TOrderList SearchBy;  // column names of the WITH
+    TIdent SearchColumn;
+    // CYCLE columns SET CycleMark TO CycleValue DEFAULT CycleDefault
+    std::vector<TIdent> CycleColumns;
+    TIdent CycleMark;
+    TExprPtr CycleValue;
+    TExprPtr CycleDefault;
     int Offset = -1;
     int Length = 0;
 };
@@ -742,6 +752,15 @@ struct TReturningClause {
     int Length = 0;
 };
 
+// LOG ERRORS [INTO table] [(tag)] [REJECT LIMIT n | UNLIMITED] of a DML statement
+struct TLogErrorsClause {
+    TObjectName Into;  // empty: ERR$_ and the table's name
+    TExprPtr Tag;
+    TExprPtr Limit;    // null: 0, unless Unlimited
+    bool Unlimited = false;
+    int Offset = -1;   // of LOG
+};
+
 struct TInsertStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkInsert;
     TInsertStmt() : TStatementNode(StaticKind) {}
@@ -750,6 +769,7 @@ struct TInsertStmt : TStatementNode {
     std::vector<TExprList> Values;  // VALUES (..); one row (Oracle allows one)
     TQueryPtr Query;                 // INSERT .. SELECT
     std::unique_ptr<TReturningClause> Returning;
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TInsertTarget {
@@ -791,6 +811,7 @@ struct TUpdateStmt : TStatementNode {
     std::vector<TSetClause> Sets;
     TExprPtr Where;
     std::unique_ptr<TReturningClause> Returning;
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TDeleteStmt : TStatementNode {
@@ -799,6 +820,7 @@ struct TDeleteStmt : TStatementNode {
     TTableRefPtr Table;
     TExprPtr Where;
     std::unique_ptr<TReturningClause> Returning;
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TMergeUpdate {
@@ -821,6 +843,7 @@ struct TMergeStmt : TStatementNode {
     TExprPtr On;
     std::unique_ptr<TMergeUpdate> WhenMatched;
     std::unique_ptr<TMergeInsert> WhenNotMatched;
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TLockTableStmt : TStatementNode {

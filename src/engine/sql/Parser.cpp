@@ -684,6 +684,29 @@ std::vector<TCommonTableExpr> TSqlParser::ParseWithClause()
             FailAt(ora::MissingLeftParen);
         }
         cte.Query = ParseSubqueryInParens();
+        if (IsWord("SEARCH") && (IsWord("DEPTH", 1) || IsWord("BREADTH", 1))) {
+            Advance();
+            cte.HasSearch = true;
+            cte.DepthFirst = IsWord("DEPTH");
+            Advance();
+            ExpectWord("FIRST");
+            ExpectWord("BY");
+            cte.SearchBy = ParseOrderByList();
+            ExpectWord("SET");
+            cte.SearchColumn = ParseIdentifier();
+        }
+        if (IsWord("CYCLE") && !IsOp(",", 1)) {
+            Advance();
+            do {
+                cte.CycleColumns.push_back(ParseIdentifier());
+            } while (AcceptOp(","));
+            ExpectWord("SET");
+            cte.CycleMark = ParseIdentifier();
+            ExpectWord("TO");
+            cte.CycleValue = ParseUnary();
+            ExpectWord("DEFAULT");
+            cte.CycleDefault = ParseUnary();
+        }
         cte.Length = PrevEnd() - cte.Offset;
         list.push_back(std::move(cte));
     } while (AcceptOp(","));

@@ -164,6 +164,7 @@ private:
     TQualifiedName ParseQualifiedName();
     std::vector<TSetClause> ParseSetClauses();
     std::unique_ptr<TReturningClause> ParseReturning();
+    std::unique_ptr<TLogErrorsClause> ParseLogErrors();
 
     // control
     TStatementPtr ParseCommit();

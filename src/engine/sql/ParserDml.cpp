@@ -124,6 +124,34 @@ std::unique_ptr<TReturningClause> TSqlParser::ParseReturning()
     return r;
 }
 
+std::unique_ptr<TLogErrorsClause> TSqlParser::ParseLogErrors()
+{
+    if (!IsWord("LOG") || !IsWord("ERRORS", 1)) {
+        return nullptr;
+    }
+    auto l = std::make_unique<TLogErrorsClause>();
+    l->Offset = Current().Offset;
+    Advance();
+    Advance();
+    if (AcceptWord("INTO")) {
+        l->Into = ParseObjectName();
+    }
+    if (IsOp("(")) {
+        Advance();
+        l->Tag = ParseExpr();
+        ExpectOp(")");
+    }
+    if (AcceptWord("REJECT")) {
+        ExpectWord("LIMIT");
+        if (!AcceptWord("UNLIMITED")) {
+            l->Limit = ParseUnary();
+        } else {
+            l->Unlimited = true;
+        }
+    }
+    return l;
+}
+
 TStatementPtr TSqlParser::ParseInsert()
 {
     Advance();  // INSERT
@@ -197,6 +225,7 @@ TStatementPtr TSqlParser::ParseInsert()
         FailAt(ora::MissingValues);
     }
     ins->Returning = ParseReturning();
+    ins->LogErrors = ParseLogErrors();
     return ins;
 }
 
@@ -240,6 +269,7 @@ TStatementPtr TSqlParser::ParseUpdate()
         upd->Where = ParseExpr();
     }
     upd->Returning = ParseReturning();
+    upd->LogErrors = ParseLogErrors();
     return upd;
 }
 
@@ -253,6 +283,7 @@ TStatementPtr TSqlParser::ParseDelete()
         del->Where = ParseExpr();
     }
     del->Returning = ParseReturning();
+    del->LogErrors = ParseLogErrors();
     return del;
 }
 
@@ -312,6 +343,7 @@ TStatementPtr TSqlParser::ParseMerge()
     if (!m->WhenMatched && !m->WhenNotMatched) {
         FailAt(ora::MissingKeyword);
     }
+    m->LogErrors = ParseLogErrors();
     return m;
 }
 

@@ -472,6 +472,21 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
     default:
         Fail(3001, QStringLiteral("unimplemented feature"), statement.Offset);
     }
+    // LOG ERRORS: its tag and limit are computed when the statement runs (exec/ErrorLog.h); their
+    // binds are the statement's
+    const TLogErrorsClause *log = statement.Kind == TNodeKind::nkInsert   ? statement.As<TInsertStmt>()->LogErrors.get()
+                                  : statement.Kind == TNodeKind::nkUpdate ? statement.As<TUpdateStmt>()->LogErrors.get()
+                                  : statement.Kind == TNodeKind::nkDelete ? statement.As<TDeleteStmt>()->LogErrors.get()
+                                  : statement.Kind == TNodeKind::nkMerge  ? statement.As<TMergeStmt>()->LogErrors.get()
+                                                                          : nullptr;
+    if (log != nullptr) {
+        TScope none;
+        for (const TExprNode *e : {log->Tag.get(), log->Limit.get()}) {
+            if (e != nullptr) {
+                Expr(*e, none);
+            }
+        }
+    }
     out.BindNames = FBindNames;
     out.Aliases = FAliases;
     return out;

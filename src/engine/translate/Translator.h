@@ -222,9 +222,11 @@ private:
     // The SQL of a value as DISTINCT, GROUP BY and ORDER BY compare it: by its collation, and an
     // object by its type's MAP or ORDER method (TranslatorObjects.cpp).
     QString ComparedSql(const QString &sql, const TOraType &type);
-    std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands);
+    std::optional<TExpr> StoredFunctionCall(const QStringList &parts, QStringList operands, const QStringList &argNames = {});
     // CURSOR(subquery) as an argument of a PL/SQL function: its rows, made for each call.
     QString CursorArgument(const TFunctionCallExpr &cursor, TScope &scope);
+    std::optional<TExpr> SelectListCursor(const TExprNode &item, TScope &scope);
+    const TSelectNode *FCursorSelect = nullptr;  // the query of the nested cursor being translated
     TExpr Comparison(const QString &op, const TExprNode &left, const TExprNode &right, TScope &scope);
     TExpr Bind(const TBindExpr &bind);
     TExpr IntervalLiteral(const TLiteralExpr &lit);
@@ -294,6 +296,22 @@ private:
     int FAliasCounter = 0;
     int FKeyNullError = 1400; // what a NULL key raises: 1400 inserting, 1407 updating, 0 not yet checked
     std::map<QString, std::vector<TColumn>> FCtes; // WITH names visible while translating
+    std::map<QString, QString> FCteSqlNames;       // the SQLite name of a WITH name, when not its own
+    // A recursive WITH with SEARCH or CYCLE being translated: its two select blocks carry the
+    // hidden columns of the row's path (RecursiveClauseItems)
+    struct TRecursiveClauses {
+        const TCommonTableExpr *Cte = nullptr;
+        const TSelectNode *Anchor = nullptr;
+        const TSelectNode *Step = nullptr;
+        std::vector<int> SearchKeys;  // positions in the WITH's columns
+        std::vector<int> CycleKeys;
+        QString MarkValue, MarkDefault;  // SQL
+        QString ParentAlias;             // the SQLite alias of the WITH in the recursive block
+    };
+    TRecursiveClauses *FRecursive = nullptr;
+    void RecursiveClauseItems(const TSelectNode &select, const std::vector<TColumnInfo> &columns, QStringList &items,
+                              QString &whereSql);
+    QString RecursiveWith(const TCommonTableExpr &cte, TScope *parent, std::vector<TColumn> &columns);
     std::map<const TNode *, QString> *FCarried = nullptr; // CONNECT BY paths and roots
     std::map<QString, QStringList> FAliases;
     QStringList FVirtualColumns; // view columns DML may not write (ORA-01733)

@@ -587,7 +587,7 @@ QString TTranslator::WindowSpec(const TWindowSpec &spec, TScope &scope, bool rev
 
 // A call of a stored function or of a function in a built-in package, or nothing when the name
 // names none.
-std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringList &parts, QStringList operands)
+std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringList &parts, QStringList operands, const QStringList &argNames)
 {
     QString key;
     int returns = 0;
@@ -597,6 +597,10 @@ std::optional<TTranslator::TExpr> TTranslator::StoredFunctionCall(const QStringL
     if (returns == PlsqlCollectionConstructor) {
         // a collection in SQL is the JSON array of its elements (TABLE() reads it)
         return TExpr{QStringLiteral("json_array(%1)").arg(operands.join(QStringLiteral(", "))), TOraType::Varchar2(4000), false};
+    }
+    // arguments passed by name travel in the key (the function binds them by its parameters' names)
+    if (std::any_of(argNames.begin(), argNames.end(), [](const QString &n) { return !n.isEmpty(); })) {
+        key += QLatin1Char('|') + argNames.join(QLatin1Char(','));
     }
     operands.prepend(SqlText(key));
     const TOraType type = returns == 1                 ? TOraType::Number()
@@ -653,6 +657,31 @@ QString TTranslator::CursorArgument(const TFunctionCallExpr &cursor, TScope &sco
     const QString metaText = QString::fromUtf8(QJsonDocument(meta).toJson(QJsonDocument::Compact));
     return QStringLiteral("brv_cursor_arg(%1, (SELECT json_group_array(json_array(%2)) FROM (%3)))")
         .arg(SqlText(metaText), cells.join(QStringLiteral(", ")), q.Sql);
+}
+
+// CURSOR(subquery) as an item of a select list: a REF CURSOR column whose value is the JSON text
+// [columns, rows] of the subquery for the row (what brv_cursor_arg takes); PL/SQL fetches it
+// into a cursor variable as a cursor over those rows.
+std::optional<TTranslator::TExpr> TTranslator::SelectListCursor(const TExprNode &item, TScope &scope)
+{
+    if (!IsCursorExpression(item)) {
+        return std::nullopt;
+    }
+    const auto &call = *item.As<TFunctionCallExpr>();
+    const TSelectNode *outer = FCursorSelect;
+    FCursorSelect = call.Args.front().Value->As<TSubqueryExpr>()->Query->As<TSelectNode>();
+    QString sql;
+    try {
+        sql = CursorArgument(call, scope);
+    } catch (...) {
+        FCursorSelect = outer;
+        throw;
+    }
+    FCursorSelect = outer;
+    const qsizetype split = sql.indexOf(QStringLiteral(", (SELECT json_group_array("));
+    sql = QStringLiteral("json_array(json(%1), json(coalesce(%2, '[]')))")
+              .arg(sql.mid(15, split - 15), sql.mid(split + 2, sql.size() - split - 3));
+    return TExpr{sql, TOraType::Simple(TOraTypeCode::otRefCursor), true};
 }
 
 TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TScope &scope)
@@ -875,7 +904,13 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
             if (std::optional<TExpr> made = UserTypeConstructor(parts, args, call.Offset)) {
                 return *made;
             }
-            if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands)) {
+            QStringList argNames;
+            if (!self) {
+                for (const TFunctionArg &arg : call.Args) {
+                    argNames << arg.Name.Name;
+                }
+            }
+            if (std::optional<TExpr> stored = StoredFunctionCall(parts, operands, argNames)) {
                 if (cursorArg != nullptr && !stored->Sql.startsWith(QLatin1String("brv_plcall("))) {
                     Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
                 }

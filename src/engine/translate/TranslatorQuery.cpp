@@ -193,6 +193,12 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
     std::vector<QString> added;
     for (const TCommonTableExpr &cte : query.With) {
         std::vector<TColumn> columns;
+        if (cte.HasSearch || !cte.CycleColumns.empty()) {
+            with << RecursiveWith(cte, parent, columns);
+            FCtes[cte.Name.Name] = columns;
+            added.push_back(cte.Name.Name);
+            continue;
+        }
         for (const TIdent &c : cte.Columns) {
             columns.push_back({c.Name, SqlIdent(c.Name), TOraType(), true});
         }
@@ -347,7 +353,12 @@ QString TTranslator::FromItem(const TTableRef &ref, TScope &scope)
                     item.Columns.push_back({c.Name, item.SqlAlias + QLatin1Char('.') + SqlIdent(c.Name), c.Type, c.Nullable});
                 }
                 scope.Items.push_back(item);
-                return SqlIdent(cte->first) + QStringLiteral(" AS ") + item.SqlAlias;
+                if (FRecursive != nullptr && FRecursive->Cte->Name.Name == cte->first) {
+                    FRecursive->ParentAlias = item.SqlAlias;
+                }
+                const auto sqlName = FCteSqlNames.find(cte->first);
+                return (sqlName != FCteSqlNames.end() ? sqlName->second : SqlIdent(cte->first)) + QStringLiteral(" AS ") +
+                       item.SqlAlias;
             }
         }
         const TResolved object = ResolveObject(table->Name, QStringLiteral("SELECT"));
@@ -550,7 +561,10 @@ void TTranslator::SelectItems(const TSelectNode &select, TScope &scope, QStringL
             continue;
         }
         FKeepLobRef = ref != nullptr && &select == FLobRefSelect;
-        const TExpr e = Expr(*item.Expr, scope);
+        // a nested cursor belongs to the select list of the statement's query or of a nested cursor
+        const std::optional<TExpr> cursor =
+            &select == FLobRefSelect || &select == FCursorSelect ? SelectListCursor(*item.Expr, scope) : std::nullopt;
+        const TExpr e = cursor ? *cursor : Expr(*item.Expr, scope);
         FKeepLobRef = false;
         QString name;
         if (!item.Alias.IsEmpty()) {
@@ -1059,6 +1073,9 @@ TTranslator::TQuery TTranslator::SelectBlock(const TSelectNode &select, TScope *
     scope.RownumSql = QStringLiteral("row_number() OVER ()");
     QStringList items;
     SelectItems(select, scope, items, result.Columns, positionalNames || fetchWindow);
+    if (FRecursive != nullptr && (&select == FRecursive->Anchor || &select == FRecursive->Step)) {
+        RecursiveClauseItems(select, result.Columns, items, whereSql);
+    }
     QString window;
     if (fetchWindow && select.Distinct) {
         // The row numbers would make every row distinct.
