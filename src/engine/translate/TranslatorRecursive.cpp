@@ -2,6 +2,7 @@
 
 #include "engine/translate/Translator.h"
 
+#include "engine/storage/SqliteUtil.h"
 #include "engine/translate/TranslatorUtil.h"
 
 namespace engine {
