@@ -652,53 +652,53 @@ public:
     bool UseTable(const QStringList &) override { return true; }
 };
 
-}  // namespace
-
-std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts)
+// "PACKAGE.MEMBER" of a name of one of the built-in packages (SYS. in front allowed), or empty
+// for a name of another shape.
+QString BiMemberKey(const QStringList &parts)
 {
     BiEnsureRegistered();
     QStringList p = parts;
     if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
         p.removeFirst();
     }
-    if (p.size() != 2) {
+    return p.size() == 2 ? p.join(QLatin1Char('.')) : QString();
+}
+
+}  // namespace
+
+std::vector<TPlExternalSubPtr> PlsqlFindBuiltin(const QStringList &parts)
+{
+    const QString key = BiMemberKey(parts);
+    if (key.isEmpty()) {
         return {};
     }
     TBiRegistry &r = BiRegistry();
     std::lock_guard<std::mutex> lock(r.Lock);
-    auto it = r.Members.find(p.join(QLatin1Char('.')));
+    auto it = r.Members.find(key);
     return it == r.Members.end() ? std::vector<TPlExternalSubPtr>{} : it->second;
 }
 
 TPlExternalVarPtr PlsqlFindBuiltinVariable(const QStringList &parts)
 {
-    BiEnsureRegistered();
-    QStringList p = parts;
-    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
-        p.removeFirst();
-    }
-    if (p.size() != 2) {
+    const QString key = BiMemberKey(parts);
+    if (key.isEmpty()) {
         return nullptr;
     }
     TBiRegistry &r = BiRegistry();
     std::lock_guard<std::mutex> lock(r.Lock);
-    auto it = r.Variables.find(p.join(QLatin1Char('.')));
+    auto it = r.Variables.find(key);
     return it == r.Variables.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<const TPlTypeInfo> PlsqlFindBuiltinType(const QStringList &parts)
 {
-    BiEnsureRegistered();
-    QStringList p = parts;
-    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
-        p.removeFirst();
-    }
-    if (p.size() != 2) {
+    const QString key = BiMemberKey(parts);
+    if (key.isEmpty()) {
         return nullptr;
     }
     TBiRegistry &r = BiRegistry();
     std::lock_guard<std::mutex> lock(r.Lock);
-    auto it = r.Types.find(p.join(QLatin1Char('.')));
+    auto it = r.Types.find(key);
     return it == r.Types.end() ? nullptr : it->second;
 }
 
@@ -853,17 +853,13 @@ void PlsqlDefineBuiltinSubtype(const char *package, const char *name, const TPlV
 
 bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out)
 {
-    BiEnsureRegistered();
-    QStringList p = parts;
-    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
-        p.removeFirst();
-    }
-    if (p.size() != 2) {
+    const QString key = BiMemberKey(parts);
+    if (key.isEmpty()) {
         return false;
     }
     TBiRegistry &r = BiRegistry();
     std::lock_guard<std::mutex> lock(r.Lock);
-    auto it = r.Subtypes.find(p.join(QLatin1Char('.')));
+    auto it = r.Subtypes.find(key);
     if (it == r.Subtypes.end()) {
         return false;
     }
@@ -873,17 +869,13 @@ bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out)
 
 bool PlsqlBuiltinReturnsXmlType(const QStringList &parts)
 {
-    BiEnsureRegistered();
-    QStringList p = parts;
-    if (p.size() == 3 && p.front() == QLatin1String("SYS")) {
-        p.removeFirst();
-    }
-    if (p.size() != 2) {
+    const QString key = BiMemberKey(parts);
+    if (key.isEmpty()) {
         return false;
     }
     TBiRegistry &r = BiRegistry();
     std::lock_guard<std::mutex> lock(r.Lock);
-    auto it = r.Members.find(p.join(QLatin1Char('.')));
+    auto it = r.Members.find(key);
     if (it == r.Members.end()) {
         return false;
     }
