@@ -940,24 +940,37 @@ void TfrmLogin::ClearConnectionColor()
     FHistoryChanged = true;
 }
 
+std::optional<QString> TfrmLogin::AskConnectionName(const THistoricConnection *entry,
+                                                     const QString &DialogName,
+                                                     const QString &Title)
+{
+    QInputDialog input(this);
+    input.setObjectName(DialogName);
+    input.setWindowTitle(Title);
+    input.setLabelText(tr("Connection name"));
+    input.setTextValue(entry->FDescription);
+    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QString name = input.textValue();
+    if (name.trimmed().isEmpty()) {
+        throw std::runtime_error(tr("You must specify a name for the connection").toStdString());
+    }
+    return name;
+}
+
 void TfrmLogin::AddToConnectionManager()
 {
     THistoricConnection *entry = FirstSelected();
     if (!entry) {
         return;
     }
-    QInputDialog input(this);
-    input.setObjectName(QStringLiteral("dlgAddToConnectionManager"));
-    input.setWindowTitle(tr("Add to connection manager"));
-    input.setLabelText(tr("Connection name"));
-    input.setTextValue(entry->FDescription);
-    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
+    const std::optional<QString> asked =
+        AskConnectionName(entry, QStringLiteral("dlgAddToConnectionManager"), tr("Add to connection manager"));
+    if (!asked) {
         return;
     }
-    const QString name = input.textValue();
-    if (name.trimmed().isEmpty()) {
-        throw std::runtime_error(tr("You must specify a name for the connection").toStdString());
-    }
+    const QString &name = *asked;
     TdtmConnectionManager store;
     try {
         store.Load();
@@ -987,18 +1000,12 @@ void TfrmLogin::AddToProject()
     if (!entry || !dtmProjectManager || !dtmProjectManager->HasConnectionFolder()) {
         return;
     }
-    QInputDialog input(this);
-    input.setObjectName(QStringLiteral("dlgAddToProject"));
-    input.setWindowTitle(tr("Add to current project"));
-    input.setLabelText(tr("Connection name"));
-    input.setTextValue(entry->FDescription);
-    if (TDialogManager::ExecModal(&input) != QDialog::Accepted) {
+    const std::optional<QString> asked =
+        AskConnectionName(entry, QStringLiteral("dlgAddToProject"), tr("Add to current project"));
+    if (!asked) {
         return;
     }
-    const QString name = input.textValue();
-    if (name.trimmed().isEmpty()) {
-        throw std::runtime_error(tr("You must specify a name for the connection").toStdString());
-    }
+    const QString &name = *asked;
     TProjectConnectionData connection;
     connection.Color = entry->FColor;
     connection.ConnectAs = int(entry->FConnectAs);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -194,6 +195,9 @@ private:
     void UpdateActions();
     void ListCurrentChanged();
     THistoricConnection *FirstSelected() const;
+    // The name for a history entry added elsewhere: nothing when cancelled; an empty name raises.
+    std::optional<QString> AskConnectionName(const THistoricConnection *entry,
+                                             const QString &DialogName, const QString &Title);
     // Runs a handler that may raise; its error goes to the error box.
     void Guarded(const std::function<void()> &Handler);
 
