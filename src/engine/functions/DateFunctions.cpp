@@ -4,6 +4,9 @@
 #include "engine/types/FormatModel.h"
 
 #include <cmath>
+#include <compare>
+#include <map>
+#include <new>
 
 namespace engine::fn {
 
@@ -933,6 +936,151 @@ void DtRangeKey(sqlite3_context *c, int argc, sqlite3_value **argv)
     sqlite3_result_double(c, double(d.Year) * 12.0 + double(d.Month - 1) + (day - 1.0 + dayFraction) / 31.0);
 }
 
+// ---- MIN and MAX of intervals. The stored text of a negative interval does not sort by value,
+// so the values are compared as intervals and the stored text of the least or greatest is the
+// result. A plain aggregate keeps the best value; as an analytic function with a moving frame the
+// values of the frame are kept in order.
+
+// An interval's value in an order that compares it exactly: months for YEAR TO MONTH; signed days,
+// then signed nanoseconds of the day for DAY TO SECOND (both parts carry the interval's sign).
+struct TIvKey {
+    qint64 High = 0;
+    qint64 Low = 0;
+    auto operator<=>(const TIvKey &) const = default;
+};
+
+template <bool DaySecond>
+TIvKey IvKey(sqlite3_context *c, sqlite3_value *v)
+{
+    if constexpr (DaySecond) {
+        const TOraIntervalDS iv = DtDsArg(c, v);
+        return iv.Negative ? TIvKey{-iv.Days, -iv.NanosOfDay} : TIvKey{iv.Days, iv.NanosOfDay};
+    } else {
+        return TIvKey{DtYmArg(c, v).Months, 0};
+    }
+}
+
+struct TIvBest {
+    TIvKey Key;
+    QByteArray Text;
+};
+
+TIvBest **IvBestSlot(sqlite3_context *c, bool create)
+{
+    return static_cast<TIvBest **>(sqlite3_aggregate_context(c, create ? int(sizeof(TIvBest *)) : 0));
+}
+
+template <bool Max, bool DaySecond>
+void IvMinMaxStep(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        return;
+    }
+    TIvBest **slot = IvBestSlot(c, true);
+    if (!slot) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    try {
+        const TIvKey key = IvKey<DaySecond>(c, argv[0]);
+        if (!*slot) {
+            *slot = new TIvBest{key, Utf8(argv[0])};
+        } else if (Max ? key > (*slot)->Key : key < (*slot)->Key) {
+            (*slot)->Key = key;
+            (*slot)->Text = Utf8(argv[0]);
+        }
+    } catch (const EOraError &e) {
+        ResultError(c, e);
+    }
+}
+
+void IvMinMaxFinal(sqlite3_context *c)
+{
+    TIvBest **slot = IvBestSlot(c, false);
+    if (!slot || !*slot) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, (*slot)->Text);
+    delete *slot;
+    *slot = nullptr;
+}
+
+using TIvFrame = std::multimap<TIvKey, QByteArray>;
+
+TIvFrame *IvFrame(sqlite3_context *c, bool create)
+{
+    auto **slot = static_cast<TIvFrame **>(sqlite3_aggregate_context(c, create ? int(sizeof(TIvFrame *)) : 0));
+    if (!slot) {
+        return nullptr;
+    }
+    if (!*slot && create) {
+        *slot = new (std::nothrow) TIvFrame();
+    }
+    return *slot;
+}
+
+template <bool DaySecond>
+void IvFrameStep(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        return;
+    }
+    TIvFrame *frame = IvFrame(c, true);
+    if (!frame) {
+        sqlite3_result_error_nomem(c);
+        return;
+    }
+    try {
+        frame->emplace(IvKey<DaySecond>(c, argv[0]), Utf8(argv[0]));
+    } catch (const EOraError &e) {
+        ResultError(c, e);
+    }
+}
+
+template <bool DaySecond>
+void IvFrameInverse(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    TIvFrame *frame = IvFrame(c, false);
+    if (!frame || IsNull(argv[0])) {
+        return;
+    }
+    try {
+        const QByteArray text = Utf8(argv[0]);
+        auto [it, end] = frame->equal_range(IvKey<DaySecond>(c, argv[0]));
+        auto hit = it;
+        while (it != end && it->second != text) {
+            ++it;
+        }
+        if (it != end) {
+            hit = it;
+        }
+        if (hit != end) {
+            frame->erase(hit);
+        }
+    } catch (const EOraError &e) {
+        ResultError(c, e);
+    }
+}
+
+template <bool Max>
+void IvFrameValue(sqlite3_context *c)
+{
+    TIvFrame *frame = IvFrame(c, false);
+    if (!frame || frame->empty()) {
+        sqlite3_result_null(c);
+        return;
+    }
+    ResultUtf8(c, Max ? frame->rbegin()->second : frame->begin()->second);
+}
+
+template <bool Max>
+void IvFrameFinal(sqlite3_context *c)
+{
+    IvFrameValue<Max>(c);
+    delete IvFrame(c, false);
+}
+
 const TFnDef kDateFunctions[] = {
     {"ora_interval_num", 2, true, Guarded<DtIntervalNum>},
     {"ora_range_key", 2, true, Guarded<DtRangeKey>},
@@ -994,7 +1142,37 @@ const TFnDef kDateFunctions[] = {
 
 bool RegisterDateFunctions(sqlite3 *db, TSqlFunctionContext *context, QString *error)
 {
-    return RegisterTable(db, context, kDateFunctions, int(std::size(kDateFunctions)), error);
+    if (!RegisterTable(db, context, kDateFunctions, int(std::size(kDateFunctions)), error)) {
+        return false;
+    }
+    struct TAgg {
+        const char *Name;
+        TSqliteFunc Step;
+        void (*Final)(sqlite3_context *);
+        void (*Value)(sqlite3_context *);
+        TSqliteFunc Inverse;
+    };
+    const TAgg aggregates[] = {
+        {"ora_ymmin", IvMinMaxStep<false, false>, IvMinMaxFinal, nullptr, nullptr},
+        {"ora_ymmax", IvMinMaxStep<true, false>, IvMinMaxFinal, nullptr, nullptr},
+        {"ora_dsmin", IvMinMaxStep<false, true>, IvMinMaxFinal, nullptr, nullptr},
+        {"ora_dsmax", IvMinMaxStep<true, true>, IvMinMaxFinal, nullptr, nullptr},
+        {"ora_ymmin_w", IvFrameStep<false>, IvFrameFinal<false>, IvFrameValue<false>, IvFrameInverse<false>},
+        {"ora_ymmax_w", IvFrameStep<false>, IvFrameFinal<true>, IvFrameValue<true>, IvFrameInverse<false>},
+        {"ora_dsmin_w", IvFrameStep<true>, IvFrameFinal<false>, IvFrameValue<false>, IvFrameInverse<true>},
+        {"ora_dsmax_w", IvFrameStep<true>, IvFrameFinal<true>, IvFrameValue<true>, IvFrameInverse<true>},
+    };
+    for (const TAgg &a : aggregates) {
+        const int rc = sqlite3_create_window_function(db, a.Name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, context, a.Step,
+                                                      a.Final, a.Value, a.Inverse, nullptr);
+        if (rc != SQLITE_OK) {
+            if (error) {
+                *error = QStringLiteral("%1: %2").arg(QLatin1String(a.Name), QString::fromUtf8(sqlite3_errmsg(db)));
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace engine::fn

@@ -630,7 +630,11 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
             return badCount();
         }
         if (a0.IsInterval()) {
-            return TrInconsistent(number, a0);
+            // compared by value: the stored text of a negative interval does not sort
+            const bool daySecond = a0.Code == C::otIntervalDS;
+            return TrOk(QStringLiteral("ora_%1%2(%3)").arg(daySecond ? QStringLiteral("ds") : QStringLiteral("ym"),
+                                                            name.toLower(), QStringLiteral("%1")),
+                        a0);
         }
         if (a0.IsNumeric() && TrMayBeWideNumber(a0)) {
             return TrOk(QStringLiteral("ora_n%1(%2)").arg(name.toLower(), QStringLiteral("%1")), a0);

@@ -319,8 +319,49 @@ QStringList StClauseItems(QString text)
     return {text};
 }
 
+// The evolved type header compiled in place of the old one; CASCADE compiles the types built on
+// it again (INVALIDATE leaves them INVALID until next used).
+void StReplaceEvolvedType(TSessionImpl &s, const QString &owner, const QString &name, const QString &newSource, bool cascade)
+{
+    // the types built on this one before, which CASCADE compiles again
+    std::vector<std::pair<QString, QString>> dependents;
+    {
+        TSqlStmt dep(s.Conn, QStringLiteral("WITH RECURSIVE d(o, n) AS (SELECT ?1, ?2 UNION SELECT x.owner, x.name FROM brv_dependencies x "
+                                            "JOIN d ON x.referenced_owner = d.o AND x.referenced_name = d.n WHERE x.type = 'TYPE') "
+                                            "SELECT o, n FROM d WHERE NOT (o = ?1 AND n = ?2)"));
+        dep.Bind(1, owner).Bind(2, name);
+        while (dep.Step()) {
+            dependents.emplace_back(dep.Text(0), dep.Text(1));
+        }
+    }
+    PlsqlCreateUnit(s, QStringLiteral("CREATE OR REPLACE ") + newSource, true);
+    if (!cascade) {
+        return;
+    }
+    for (size_t round = 0; round < dependents.size(); ++round) {
+        bool progress = false;
+        for (const auto &[o, n] : dependents) {
+            const QVariant status = SqlScalar(s.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND object_name = ? AND "
+                                                                     "object_type = 'TYPE'"),
+                                              {o, n});
+            if (status.toString() != QLatin1String("INVALID")) {
+                continue;
+            }
+            try {
+                PlsqlAlterUnit(s, QStringLiteral("ALTER TYPE \"%1\".\"%2\" COMPILE").arg(o, n));
+                progress = true;
+            } catch (const EEngineError &) {
+            }
+        }
+        if (!progress) {
+            break;
+        }
+    }
+}
+
 // ALTER TYPE t ADD | DROP | MODIFY ATTRIBUTE .., ADD | DROP <method>, [NOT] FINAL,
-// [NOT] INSTANTIABLE [CASCADE | INVALIDATE]: the type header is written anew and compiled;
+// [NOT] INSTANTIABLE, MODIFY LIMIT n of a VARRAY [CASCADE | INVALIDATE]: the type header is
+// written anew and compiled;
 // what depends on the type becomes INVALID (and compiles again when next used).
 void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QString clause)
 {
@@ -344,6 +385,23 @@ void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QS
         throw EEngineError(22312, QStringLiteral("must specify either CASCADE or INVALIDATE option"));
     }
     const QString source = StSource(s.Conn, obj->Id);
+    static const QRegularExpression limitForm(QStringLiteral("^\\s*MODIFY\\s+LIMIT\\s+(\\d+)\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch limit = limitForm.match(clause);
+    if (limit.hasMatch()) {
+        // MODIFY LIMIT n of a VARRAY type: the limit may only grow
+        static const QRegularExpression bound(QStringLiteral("\\b(?:VARRAY|VARYING\\s+ARRAY)\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch b = bound.match(source);
+        bool ok = false;
+        const qint64 wanted = limit.captured(1).toLongLong(&ok);
+        if (!b.hasMatch() || !ok || wanted > 2147483647 || wanted < b.captured(1).toLongLong()) {
+            throw EEngineError(22324, QStringLiteral("altered type has errors"));
+        }
+        const QString newSource = source.left(b.capturedStart(1)) + QString::number(wanted) + source.mid(b.capturedEnd(1));
+        StReplaceEvolvedType(s, owner, name, newSource, t.hasMatch() && t.captured(1).toUpper() != QLatin1String("INVALIDATE"));
+        return;
+    }
     TStTypeItems items = StSplitTypeItems(source);
     if (items.Open < 0) {
         throw EEngineError(22303, QStringLiteral("type \"%1\".\"%2\" not found").arg(owner, name));
@@ -442,40 +500,7 @@ void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QS
     }
     const QString newSource =
         source.left(items.Open + 1) + QStringLiteral("\n  ") + items.Items.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)") + trailer;
-    // the types built on this one before, which CASCADE compiles again
-    std::vector<std::pair<QString, QString>> dependents;
-    {
-        TSqlStmt dep(s.Conn, QStringLiteral("WITH RECURSIVE d(o, n) AS (SELECT ?1, ?2 UNION SELECT x.owner, x.name FROM brv_dependencies x "
-                                            "JOIN d ON x.referenced_owner = d.o AND x.referenced_name = d.n WHERE x.type = 'TYPE') "
-                                            "SELECT o, n FROM d WHERE NOT (o = ?1 AND n = ?2)"));
-        dep.Bind(1, owner).Bind(2, name);
-        while (dep.Step()) {
-            dependents.emplace_back(dep.Text(0), dep.Text(1));
-        }
-    }
-    PlsqlCreateUnit(s, QStringLiteral("CREATE OR REPLACE ") + newSource, true);
-    if (!t.hasMatch() || t.captured(1).toUpper() == QLatin1String("INVALIDATE")) {
-        return;
-    }
-    for (size_t round = 0; round < dependents.size(); ++round) {
-        bool progress = false;
-        for (const auto &[o, n] : dependents) {
-            const QVariant status = SqlScalar(s.Conn, QStringLiteral("SELECT status FROM brv_objects WHERE owner = ? AND object_name = ? AND "
-                                                                     "object_type = 'TYPE'"),
-                                              {o, n});
-            if (status.toString() != QLatin1String("INVALID")) {
-                continue;
-            }
-            try {
-                PlsqlAlterUnit(s, QStringLiteral("ALTER TYPE \"%1\".\"%2\" COMPILE").arg(o, n));
-                progress = true;
-            } catch (const EEngineError &) {
-            }
-        }
-        if (!progress) {
-            break;
-        }
-    }
+    StReplaceEvolvedType(s, owner, name, newSource, t.hasMatch() && t.captured(1).toUpper() != QLatin1String("INVALIDATE"));
 }
 
 }  // namespace

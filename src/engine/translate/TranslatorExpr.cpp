@@ -951,6 +951,11 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         // (the analytic forms also serve as plain aggregates nested in the argument)
         text.replace(QLatin1String("ora_nmin("), QLatin1String("ora_nmin_w("));
         text.replace(QLatin1String("ora_nmax("), QLatin1String("ora_nmax_w("));
+        // and so do MIN and MAX of intervals
+        for (const char *fn : {"ora_ymmin(", "ora_ymmax(", "ora_dsmin(", "ora_dsmax("}) {
+            const QLatin1String plain(fn);
+            text.replace(plain, QString(plain).chopped(1) + QLatin1String("_w("));
+        }
         text += WindowSpec(*call.Over, scope);
     }
     return {text, resolved.ResultType, true};
