@@ -14,6 +14,9 @@ namespace engine {
 void ConfigureConnection(sqlite3 *db, bool memory)
 {
     sqlite3_extended_result_codes(db, 1);
+    // Reading the schema for the first statement waits for a commit of another session under
+    // way, as every later statement does (a session installs its own busy handler after this).
+    sqlite3_busy_timeout(db, 2000);
     // Temporary storage stays SQLite's default: sorts too large for the cache spill to temporary
     // files, which costs far less than SQLite's in-memory temporary files (a GROUP BY over
     // 100,000 rows takes about half the time).
