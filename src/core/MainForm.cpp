@@ -792,6 +792,17 @@ void TfrmMain::ConnectionCreated(TConnID connID)
 
 void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)
 {
+    // A value typed into a grid cell of a window on this connection becomes part of its
+    // transaction before anyone asks about that transaction.
+    if (ModulePanelManager) {
+        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+            auto *panel = qobject_cast<TfreBasicConnectedModulePanel *>(ModulePanelManager->Panels(i));
+            if (panel && panel->ConnID() == connID && !FinishPendingEditsWithin(panel)) {
+                allowClose = false;
+                return;
+            }
+        }
+    }
     CompletionCache()->DropConnection(connID);
     if (OracleConfig()->CheckForRunningTransactions && OracleManager &&
         OracleManager->HasRunningTransactions(connID)) {

@@ -155,7 +155,8 @@ private slots:
     void the_exit_question_follows_open_work();
     void the_exit_asks_about_files_before_transactions_data();
     void the_exit_asks_about_files_before_transactions();
-    void the_exit_writes_a_typed_cell_value_before_the_transaction_question();
+    void a_typed_cell_value_is_posted_before_the_transaction_question_data();
+    void a_typed_cell_value_is_posted_before_the_transaction_question();
 };
 
 void tst_SqlEditorClose::a_running_call_refuses_every_close_data()
@@ -416,8 +417,16 @@ void tst_SqlEditorClose::the_exit_asks_about_files_before_transactions()
     QCOMPARE(committedRows(), rowsAfter);
 }
 
-void tst_SqlEditorClose::the_exit_writes_a_typed_cell_value_before_the_transaction_question()
+void tst_SqlEditorClose::a_typed_cell_value_is_posted_before_the_transaction_question_data()
 {
+    QTest::addColumn<bool>("endConnection");
+    QTest::newRow("program exit") << false;
+    QTest::newRow("connection end") << true;
+}
+
+void tst_SqlEditorClose::a_typed_cell_value_is_posted_before_the_transaction_question()
+{
+    QFETCH(bool, endConnection);
     TCloseFixture f;
     f.Manager->ExecQuery(f.ConnID, nullptr,
                          QStringLiteral("create table exit_pay (id number primary key, salary number(8,2))"));
@@ -437,10 +446,15 @@ void tst_SqlEditorClose::the_exit_writes_a_typed_cell_value_before_the_transacti
     QVERIFY(typing);
     typing->selectAll();
     QTest::keyClicks(typing, QStringLiteral("24500"));
-    // No Enter: the exit posts the value, so the transaction question sees it and commits it.
+    // No Enter: the value is posted first, so the transaction question sees it and commits it.
     TDialogScript dialogs;
-    dialogs.Answer(QMessageBox::No).Answer(QMessageBox::Yes);
-    QVERIFY2(f.Main->close(), qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+    if (endConnection) {
+        dialogs.Answer(QMessageBox::Yes);
+        f.Manager->EndConnection(f.ConnID);
+    } else {
+        dialogs.Answer(QMessageBox::No).Answer(QMessageBox::Yes);
+        QVERIFY2(f.Main->close(), qPrintable(dialogs.Seen().join(QStringLiteral(" | "))));
+    }
     const QStringList seen = dialogs.Seen();
     QVERIFY2(!seen.isEmpty() && seen.last().contains(QStringLiteral("running transactions")),
              qPrintable(seen.join(QStringLiteral(" | "))));
