@@ -790,18 +790,34 @@ void TfrmMain::ConnectionCreated(TConnID connID)
     }
 }
 
-void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)
+// A value typed into a grid cell becomes part of its transaction before anyone asks about that
+// transaction: the windows on connID (every window for NoConnection) post their open edits; a
+// value a field refuses shows its error and answers false.
+bool TfrmMain::FinishGridEdits(TConnID connID)
 {
-    // A value typed into a grid cell of a window on this connection becomes part of its
-    // transaction before anyone asks about that transaction.
-    if (ModulePanelManager) {
-        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
-            auto *panel = qobject_cast<TfreBasicConnectedModulePanel *>(ModulePanelManager->Panels(i));
-            if (panel && panel->ConnID() == connID && !FinishPendingEditsWithin(panel)) {
-                allowClose = false;
-                return;
+    if (!ModulePanelManager) {
+        return true;
+    }
+    for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
+        TfreBasicModulePanel *panel = ModulePanelManager->Panels(i);
+        if (connID != NoConnection) {
+            auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(panel);
+            if (!connected || connected->ConnID() != connID) {
+                continue;
             }
         }
+        if (!FinishPendingEditsWithin(panel)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmMain::BeforeEndConnection(TConnID connID, bool &allowClose)
+{
+    if (!FinishGridEdits(connID)) {
+        allowClose = false;
+        return;
     }
     CompletionCache()->DropConnection(connID);
     if (OracleConfig()->CheckForRunningTransactions && OracleManager &&
@@ -862,14 +878,8 @@ bool TfrmMain::AskCloseQuestions()
     if (RefuseCloseWhileRunning()) {
         return false;
     }
-    // A value typed into a grid cell becomes part of its transaction before anyone asks about
-    // that transaction; a value the field refuses keeps the program open with its error shown.
-    if (ModulePanelManager) {
-        for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
-            if (!FinishPendingEditsWithin(ModulePanelManager->Panels(i))) {
-                return false;
-            }
-        }
+    if (!FinishGridEdits(NoConnection)) {
+        return false;
     }
     // Files first: a Cancel on a save question must find the transactions as they were.
     if (ModulePanelManager) {

@@ -147,6 +147,7 @@ private:
     void BuildControls();
     // Every question of the close, in order, without acting on any answer.
     bool AskCloseQuestions();
+    bool FinishGridEdits(TConnID connID);
     void BuildActions();
     void BuildMenus();
     void FormCreateSequence();
