@@ -159,7 +159,8 @@ public:
                  TFontStyles AStyle) override
     {
         FState.FontName = AFontName;
-        SetFontSize(AFontSize);
+        FState.FontSize = AFontSize;
+        FState.FontHeight = -int(std::lround(AFontSize * 96.0 / 72.0));
         FState.FontColor = AColor;
         FState.FontStyle = AStyle;
         Record(QStringLiteral("SetFont"), {AFontSize});

@@ -1,0 +1,273 @@
+#include "diagram/DiagramDrawer.h"
+
+#include "diagram/CanvasRenderer.h"
+#include "diagram/DiagramModel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kTitleIndent = 5;
+constexpr int kCheckLeft = 5;
+constexpr int kCheckRight = 18;
+constexpr int kTextIndent = 23;
+constexpr int kRowPoint = 27; // header band + half a row: the middle of the first row
+constexpr int kStub = 10;
+constexpr int kClearance = 30;
+constexpr int kSpread = 30;
+constexpr int kGlyphGap = 5;
+constexpr int kConstraintAngle = 2700;
+const QString kInfinity = QString(QChar(0x221E));
+const QString kOne = QStringLiteral("1");
+
+void HeaderStyle(TBrenvoRenderer *R, TColor Colour)
+{
+    R->SetFontStyle(fsBold);
+    R->SetFontSize(8);
+    R->SetFontColor(clWhite);
+    R->SetBackgroundColor(Colour);
+    R->SetPen(Colour, 1, psClear);
+}
+
+void RowStyle(TBrenvoRenderer *R)
+{
+    R->SetFontStyle({});
+    R->SetFontSize(7);
+    R->SetFontColor(clBlack);
+    R->SetBackgroundColor(clWhite);
+    R->SetPen(clWhite, 1, psClear);
+}
+
+TColor HeaderColour(const TDiagramTable *T)
+{
+    return TDiagramDrawer::IsDefaultSchema(T) ? clNavy : clGreen;
+}
+
+} // namespace
+
+bool TDiagramDrawer::IsDefaultSchema(const TDiagramTable *ATable)
+{
+    return ATable->SchemaName.compare(ATable->Diagram()->DefaultSchemaName, Qt::CaseInsensitive) ==
+           0;
+}
+
+QString TDiagramDrawer::TableTitle(const TDiagramTable *ATable)
+{
+    if (IsDefaultSchema(ATable)) {
+        return ATable->TableName;
+    }
+    return ATable->SchemaName + QLatin1Char('.') + ATable->TableName;
+}
+
+void TDiagramDrawer::Draw(QPainter *ACanvas, const TDrawRect &Bounds, TBrenvoDiagram *ADiagram,
+                          double AScale, const QList<TDiagramTable *> &SelectedTables)
+{
+    TScaledRenderer renderer(new TCanvasRenderer(ACanvas, Bounds), true);
+    renderer.BeginDraw();
+    try {
+        renderer.SetScale(AScale);
+        RenderDiagram(&renderer, ADiagram);
+        RenderSelection(&renderer, SelectedTables);
+    } catch (...) {
+        renderer.EndDraw();
+        throw;
+    }
+    renderer.EndDraw();
+}
+
+void TDiagramDrawer::RenderSelection(TBrenvoRenderer *Renderer,
+                                     const QList<TDiagramTable *> &SelectedTables)
+{
+    // The clear brush the last box left: outlines only.
+    Renderer->SetSolidPen(clBlack, SelectionFrameWidth);
+    for (const TDiagramTable *t : SelectedTables) {
+        Renderer->Rectangle(t->Pos.x(), t->Pos.y(), t->Pos.x() + t->Width, t->Pos.y() + t->Height);
+    }
+    Renderer->SetPen(clBlack, 1, psSolid);
+}
+
+void TDiagramDrawer::RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram)
+{
+    Renderer->SetFont(FontName, 10, clBlack, {});
+    for (const auto &t : ADiagram->Tables()) {
+        DrawTable(Renderer, t.get(), ADiagram->Options.ShowDataTypes);
+    }
+    Renderer->SetPen(clBlack, 1, psSolid);
+    Renderer->SetFontStyle({});
+    for (const auto &t : ADiagram->Tables()) {
+        for (const auto &k : t->ForeignKeys()) {
+            DrawConnector(Renderer, ADiagram, t.get(), k.get());
+        }
+    }
+}
+
+int TDiagramDrawer::TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,
+                               int *WidestType)
+{
+    HeaderStyle(R, HeaderColour(T));
+    const int titlePart = std::max(0, R->TextWidth(TableTitle(T)) + 10);
+    RowStyle(R);
+    int widestName = 0;
+    int widestType = 0;
+    for (const auto &c : T->Columns()) {
+        widestName = std::max(widestName, R->TextWidth(c->Name));
+        if (ShowDataTypes) {
+            widestType = std::max(widestType, R->TextWidth(c->DataType));
+        }
+    }
+    *WidestType = widestType;
+    if (ShowDataTypes) {
+        return std::max(titlePart, widestName + widestType + 45);
+    }
+    return std::max(titlePart, widestName + 35);
+}
+
+void TDiagramDrawer::DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes)
+{
+    const int X = T->Pos.x();
+    const int Y = T->Pos.y();
+    int widestType = 0;
+    const int W = TableWidth(R, T, ShowDataTypes, &widestType);
+
+    const QString title = TableTitle(T);
+    HeaderStyle(R, HeaderColour(T));
+    R->Rectangle(X, Y, X + W, Y + HeaderHeight);
+    R->TextOut(X + kTitleIndent, Y + 9 - R->TextHeight(title) / 2, title, htaLeft, vtaTop);
+
+    int y = Y + HeaderHeight;
+    RowStyle(R);
+    for (const auto &c : T->Columns()) {
+        R->Rectangle(X, y, X + W, y + RowHeight);
+        R->SetPen(clGray, 1, psSolid);
+        R->Rectangle(X + kCheckLeft, y + 2, X + kCheckRight, y + 14);
+        if (c->IsChecked) {
+            R->SetPen(clBlack, 2, psSolid);
+            R->Polyline({QPoint(X + 6, y + 8), QPoint(X + 12, y + 11), QPoint(X + 17, y + 3)});
+            R->SetPenWidth(1);
+        }
+        R->SetPen(clWhite, 1, psSolid);
+        R->Rectangle(X + kCheckRight, y, X + W, y + RowHeight);
+        if (c->IsPrimaryKey) {
+            R->SetFontStyle(TFontStyles(fsBold) | fsUnderline);
+        } else if (c->IsNullable) {
+            R->SetFontStyle(fsItalic);
+        } else {
+            R->SetFontStyle({});
+        }
+        R->TextOut(X + kTextIndent, y + 2, c->Name, htaLeft, vtaTop);
+        if (ShowDataTypes) {
+            R->TextOut(X + W - widestType - 5, y + 2, c->DataType, htaLeft, vtaTop);
+        }
+        y += RowHeight;
+    }
+    y += SpaceBelowRows;
+    R->SetPen(clBlack, 1, psSolid);
+    R->SetClearBackground();
+    R->Rectangle(X, Y, X + W, y);
+    T->Height = y - Y;
+    T->Width = W;
+}
+
+void TDiagramDrawer::DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
+                                   const TDiagramTableForeignKey *K)
+{
+    const TDiagramTable *Rt = K->RefTable;
+    if (Rt == nullptr || K->ColumnCount() == 0) {
+        return;
+    }
+    std::vector<int> fromPoints;
+    std::vector<int> refPoints;
+    long long fromSum = 0;
+    long long refSum = 0;
+    for (const auto &pair : K->Columns()) {
+        const int f = O->Pos.y() + kRowPoint + RowHeight * O->IndexOfColumn(pair->FromColumn);
+        const int r = Rt->Pos.y() + kRowPoint + RowHeight * Rt->IndexOfColumn(pair->RefColumn);
+        fromPoints.push_back(f);
+        refPoints.push_back(r);
+        fromSum += f;
+        refSum += r;
+    }
+    const int pairs = int(fromPoints.size());
+    const int fy = int(fromSum / pairs);
+    const int ry = int(refSum / pairs);
+
+    // Parallel keys between the same two tables are spread evenly over the gap.
+    int n = 0;
+    int j = 0;
+    for (const auto &other : O->ForeignKeys()) {
+        if (other->RefTable == Rt) {
+            if (other.get() == K) {
+                j = n;
+            }
+            ++n;
+        }
+    }
+    const double q = double(j + 1) / double(n + 1);
+
+    const int OX = O->Pos.x();
+    const int OW = O->Width;
+    const int RX = Rt->Pos.x();
+    const int RW = Rt->Width;
+    int fx = 0;
+    int rx = 0;
+    int o = 0;
+    int u = 0;
+    int t = 0;
+    if (O == Rt) {
+        fx = rx = OX;
+        o = u = -kStub;
+        t = OX - kClearance - RoundHalfEven(kSpread * q);
+    } else if (OX < RX && OX + OW > RX - kClearance) {
+        fx = OX + OW;
+        rx = RX + RW;
+        o = u = kStub;
+        t = std::max(fx, rx) + kClearance + RoundHalfEven(kSpread * q);
+    } else if (OX < RX) {
+        fx = OX + OW;
+        o = kStub;
+        rx = RX;
+        u = -kStub;
+        t = fx + RoundHalfEven(std::abs(rx - fx) * q);
+    } else if (RX + RW + kClearance > OX - kClearance) {
+        fx = OX + OW;
+        rx = RX + RW;
+        o = u = kStub;
+        t = std::max(fx, rx) + kClearance + RoundHalfEven(kSpread * q);
+    } else {
+        fx = OX;
+        o = -kStub;
+        rx = RX + RW;
+        u = kStub;
+        t = rx + RoundHalfEven(std::abs(rx - fx) * q);
+    }
+
+    auto glyph = [R](const QString &Text, int StubEnd, int Direction, int Y) {
+        const int x = Direction > 0 ? StubEnd + kGlyphGap : StubEnd - R->TextWidth(Text) - kGlyphGap;
+        R->TextOut(x, Y, Text, htaLeft, vtaTop);
+    };
+    glyph(kInfinity, fx + o, o, fy);
+    glyph(kOne, rx + u, u, ry);
+
+    R->SetPen(clBlack, 1, K->IsNullable ? psDash : psSolid);
+    R->Polyline({QPoint(fx + o, fy), QPoint(t, fy), QPoint(t, ry), QPoint(rx + u, ry)});
+
+    if (D->Options.ShowConstraintNames) {
+        R->TextOutAngle(t,
+                        std::min(fy, ry) + std::abs(ry - fy) / 2 -
+                            R->TextWidth(K->ConstraintName) / 2,
+                        kConstraintAngle, K->ConstraintName);
+    }
+
+    auto stubs = [R](const std::vector<int> &Points, int Edge, int Direction) {
+        for (const int y : Points) {
+            R->Line(Edge, y, Edge + Direction, y);
+        }
+        const auto [low, high] = std::minmax_element(Points.begin(), Points.end());
+        R->Line(Edge + Direction, *low, Edge + Direction, *high);
+    };
+    stubs(fromPoints, fx, o);
+    stubs(refPoints, rx, u);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "diagram/Renderer.h"
+
+#include <QList>
+
+class QPainter;
+class TBrenvoDiagram;
+class TDiagramTable;
+class TDiagramTableForeignKey;
+
+// Turns a diagram into drawing calls: a box per table with a coloured header and a row per
+// column, and an orthogonal connector per foreign key with its end marks. Sizes are diagram
+// units; the zoom is the scaled renderer's business. Drawing writes each table's width and
+// height back into the diagram, which the window's hit tests and sizes rely on.
+class TDiagramDrawer
+{
+public:
+    static constexpr int HeaderHeight = 19;
+    static constexpr int RowHeight = 16;
+    static constexpr int SpaceBelowRows = 3;
+    static constexpr int SelectionFrameWidth = 5;
+    static inline const QString FontName = QStringLiteral("Segoe UI");
+
+    // Paints the diagram with the painter (already begun on its device) at the zoom, with the
+    // selection frames of SelectedTables. Bounds is the painted area in device pixels.
+    void Draw(QPainter *ACanvas, const TDrawRect &Bounds, TBrenvoDiagram *ADiagram, double AScale,
+              const QList<TDiagramTable *> &SelectedTables);
+    // Draws the whole diagram on a renderer whose drawing pass the caller has begun.
+    void RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram);
+    // The selection frames, drawn after the diagram: a solid pen whose width the zoom leaves
+    // alone, so the frame stays visible at every zoom.
+    void RenderSelection(TBrenvoRenderer *Renderer, const QList<TDiagramTable *> &SelectedTables);
+
+    // The title of a table box: the name, with its schema when that is not the default one.
+    static QString TableTitle(const TDiagramTable *ATable);
+    static bool IsDefaultSchema(const TDiagramTable *ATable);
+
+private:
+    int TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,
+                   int *WidestType);
+    void DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes);
+    void DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
+                       const TDiagramTableForeignKey *K);
+};
