@@ -750,34 +750,37 @@ void TfrePanelDiagramBuilder::GenerateSQL()
     editor->OpenThisSource(lines.join(QLatin1Char('\n')), QString());
 }
 
-QImage TfrePanelDiagramBuilder::DiagramImage()
+QSize TfrePanelDiagramBuilder::DiagramImageSize() const
 {
     const QPoint extent = DiagramExtent(*FDiagram, 10);
-    QImage image(std::max(1, extent.x() + 60), std::max(1, extent.y()), QImage::Format_RGB32);
+    return {std::max(1, extent.x() + 60), std::max(1, extent.y())};
+}
+
+QImage TfrePanelDiagramBuilder::DiagramImage(const QSize &ASize)
+{
+    QImage image(ASize, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    TCanvasRenderer renderer(&painter, {0, 0, image.width(), image.height()});
+    TCanvasRenderer renderer(&painter, {0, 0, ASize.width(), ASize.height()});
     renderer.BeginDraw();
     FDiagramDrawer.RenderDiagram(&renderer, FDiagram.get());
     renderer.EndDraw();
     return image;
 }
 
-QByteArray TfrePanelDiagramBuilder::DiagramSvg()
+QByteArray TfrePanelDiagramBuilder::DiagramSvg(const QSize &ASize)
 {
-    const QPoint extent = DiagramExtent(*FDiagram, 10);
-    const QSize size(std::max(1, extent.x() + 60), std::max(1, extent.y()));
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setSize(ASize);
+    generator.setViewBox(QRect(QPoint(0, 0), ASize));
     generator.setResolution(96);
     generator.setTitle(FFileName);
     QPainter painter(&generator);
-    painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
-    TCanvasRenderer renderer(&painter, {0, 0, size.width(), size.height()});
+    painter.fillRect(QRect(QPoint(0, 0), ASize), Qt::white);
+    TCanvasRenderer renderer(&painter, {0, 0, ASize.width(), ASize.height()});
     renderer.BeginDraw();
     FDiagramDrawer.RenderDiagram(&renderer, FDiagram.get());
     renderer.EndDraw();
@@ -787,12 +790,12 @@ QByteArray TfrePanelDiagramBuilder::DiagramSvg()
 
 void TfrePanelDiagramBuilder::CopyImage()
 {
-    // Both measured from the sizes the screen last drew.
-    const QByteArray svg = DiagramSvg();
-    const QImage image = DiagramImage();
+    // Sized once, from the sizes the screen last drew: drawing the image measures the tables
+    // again.
+    const QSize size = DiagramImageSize();
     auto *data = new QMimeData;
-    data->setImageData(image);
-    data->setData(QStringLiteral("image/svg+xml"), svg);
+    data->setImageData(DiagramImage(size));
+    data->setData(QStringLiteral("image/svg+xml"), DiagramSvg(size));
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -69,11 +69,13 @@ public:
     // Reloads the columns, primary keys and foreign keys of every table; afterwards only
     // primary-key columns are ticked.
     void RefreshDiagram();
-    // The diagram as an image: white, every table at scale 1, no selection, 60 wide margin on
-    // the right.
-    QImage DiagramImage();
+    // The size of the diagram's image: the tables' extent as last drawn (each edge at least 10)
+    // and 60 more on the right.
+    QSize DiagramImageSize() const;
+    // The diagram as an image of that size: white, every table at scale 1, no selection.
+    QImage DiagramImage(const QSize &ASize);
     // The same picture as SVG.
-    QByteArray DiagramSvg();
+    QByteArray DiagramSvg(const QSize &ASize);
     void CopyImage();
     void GenerateSQL();
     void DescribeTable(TDiagramTable *ATable);
