@@ -12,6 +12,7 @@
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
 #include "diagram/CanvasRenderer.h"
+#include "diagram/DiagramDialogs.h"
 #include "diagram/DiagramFile.h"
 #include "diagram/DiagramKeys.h"
 #include "diagram/DiagramModel.h"
@@ -632,10 +633,12 @@ void TfrePanelDiagramBuilder::AddTables(const QString &SchemaName, const QString
     } catch (...) {
         // What was loaded before the error stays in the diagram.
         UpdateHelpPanel();
+        UpdateActions();
         Repaint();
         throw;
     }
     UpdateHelpPanel();
+    UpdateActions();
     pbxDiagram->repaint();
     // Sized once the new tables have been drawn and so measured.
     QMetaObject::invokeMethod(
@@ -657,6 +660,7 @@ void TfrePanelDiagramBuilder::RefreshDiagram()
         throw;
     }
     UpdateHelpPanel();
+    UpdateActions();
     Repaint();
 }
 
@@ -665,17 +669,48 @@ void TfrePanelDiagramBuilder::RefreshDiagram()
 
 void TfrePanelDiagramBuilder::AddTableDialog()
 {
-    throw std::runtime_error("The add-table dialog is not available yet.");
+    TfrmAddTableToDiagram dialog(this);
+    dialog.SetData(ConnID(), FDiagram.get());
+    if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
+        return;
+    }
+    QString schema;
+    QStringList tables;
+    dialog.GetSelectedTables(schema, tables);
+    AddTables(schema, tables);
 }
 
 void TfrePanelDiagramBuilder::AddReferences()
 {
-    throw std::runtime_error("The references dialog is not available yet.");
+    TDiagramTable *table = PopupTable();
+    if (table == nullptr) {
+        return;
+    }
+    TfrmAddReferingTablesToDiagram dialog(this);
+    dialog.SetData(ConnID(), table);
+    if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
+        return;
+    }
+    SetModified();
+    QStringList schemas;
+    dialog.GetSelectedSchemas(schemas);
+    for (const QString &schema : schemas) {
+        QStringList tables;
+        dialog.GetSelectedTables(schema, tables);
+        AddTables(schema, tables);
+    }
+    Repaint();
 }
 
 void TfrePanelDiagramBuilder::Options()
 {
-    throw std::runtime_error("The options dialog is not available yet.");
+    TfrmDiagramOptions dialog(this);
+    dialog.SetData(&FDiagram->Options);
+    if (TDialogManager::ExecModal(&dialog) != QDialog::Accepted) {
+        return;
+    }
+    SetModified();
+    Repaint();
 }
 
 void TfrePanelDiagramBuilder::PrintDiagram()
@@ -979,7 +1014,10 @@ void OpenDiagramFile(const QString &FileName, TConnID ConnID)
     if (!builder) {
         throw std::runtime_error("The diagram builder is not available.");
     }
-    builder->LoadFromFile(FileName);
+    // The connection's window may be reused: its unsaved changes are asked about first.
+    if (builder->SavePrompt()) {
+        builder->LoadFromFile(FileName);
+    }
 }
 
 void RegisterDiagramBuilderPanel()

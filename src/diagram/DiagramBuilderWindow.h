@@ -62,6 +62,8 @@ public:
     // a file that fails to read leaves the diagram, the file name and the modified flag as they
     // were, and raises the error.
     void LoadFromFile(const QString &AFileName);
+    // Asks whether to save a changed diagram (and saves it on Yes); false when the user cancels.
+    bool SavePrompt();
 
     // What the add-table dialog's OK does: adds the tables of the schema that are not in the
     // diagram yet, with their columns and primary keys, then reloads the foreign keys.
@@ -161,8 +163,6 @@ private:
     void Options();
     void PrintDiagram();
     void OpenRecentFile(const QString &AFileName);
-    // Asks whether to save a changed diagram; false when the user cancels.
-    bool SavePrompt();
     void SaveDiagram(const QString &AFileName);
     QString AskSaveFileName();
 
