@@ -16,6 +16,7 @@
 #include "diagram/DiagramFile.h"
 #include "diagram/DiagramKeys.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramPrintDialog.h"
 #include "diagram/DiagramSqlBuilder.h"
 #include "editors/SqlEditorWindow.h"
 #include "oracle/DDQueryPerObject.h"
@@ -715,7 +716,13 @@ void TfrePanelDiagramBuilder::Options()
 
 void TfrePanelDiagramBuilder::PrintDiagram()
 {
-    throw std::runtime_error("The print dialog is not available yet.");
+    // The printer gets the drawing itself, scaled into the printable area, not a bitmap of it.
+    TDiagramPicture picture;
+    picture.Size = DiagramImageSize();
+    picture.Paint = [this, size = picture.Size](QPainter &Painter) { PaintImage(Painter, size); };
+    TfrmPrintDiagram dialog(this);
+    dialog.SetMetaFile(picture, FFileName);
+    TDialogManager::ExecModal(&dialog);
 }
 
 void TfrePanelDiagramBuilder::RemoveTables()
@@ -791,15 +798,21 @@ QSize TfrePanelDiagramBuilder::DiagramImageSize() const
     return {std::max(1, extent.x() + 60), std::max(1, extent.y())};
 }
 
-QImage TfrePanelDiagramBuilder::DiagramImage(const QSize &ASize)
+void TfrePanelDiagramBuilder::PaintImage(QPainter &Painter, const QSize &ASize)
 {
-    QImage image(ASize, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TCanvasRenderer renderer(&painter, {0, 0, ASize.width(), ASize.height()});
+    Painter.fillRect(QRect(QPoint(0, 0), ASize), Qt::white);
+    TCanvasRenderer renderer(&Painter, {0, 0, ASize.width(), ASize.height()});
     renderer.BeginDraw();
     FDiagramDrawer.RenderDiagram(&renderer, FDiagram.get());
     renderer.EndDraw();
+}
+
+QImage TfrePanelDiagramBuilder::DiagramImage(const QSize &ASize)
+{
+    QImage image(ASize, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintImage(painter, ASize);
+    painter.end();
     return image;
 }
 
@@ -814,11 +827,7 @@ QByteArray TfrePanelDiagramBuilder::DiagramSvg(const QSize &ASize)
     generator.setResolution(96);
     generator.setTitle(FFileName);
     QPainter painter(&generator);
-    painter.fillRect(QRect(QPoint(0, 0), ASize), Qt::white);
-    TCanvasRenderer renderer(&painter, {0, 0, ASize.width(), ASize.height()});
-    renderer.BeginDraw();
-    FDiagramDrawer.RenderDiagram(&renderer, FDiagram.get());
-    renderer.EndDraw();
+    PaintImage(painter, ASize);
     painter.end();
     return buffer.data();
 }

@@ -138,6 +138,8 @@ protected:
 private:
     friend class TDiagramPaintBox;
 
+    // The diagram at scale 1 on a white ground of ASize, without the selection.
+    void PaintImage(QPainter &Painter, const QSize &ASize);
     void BuildActions();
     void BuildLayout();
     void Paint(QPainter *Painter, const QRect &Exposed);

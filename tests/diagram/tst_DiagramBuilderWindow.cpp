@@ -6,6 +6,7 @@
 #include "diagram/DiagramBuilderWindow.h"
 #include "diagram/DiagramFile.h"
 #include "diagram/DiagramModel.h"
+#include "diagram/DiagramPrintDialog.h"
 #include "diagram/DiagramSqlBuilder.h"
 
 #include <QMimeData>
@@ -463,6 +464,36 @@ private slots:
         // No selection frame, and the header drawn at scale 1 from the top-left corner.
         QCOMPARE(image.pixel(3, 3), qRgb(0, 0, 128));
         QVERIFY(data->data("image/svg+xml").contains("<svg"));
+    }
+
+    void print_goes_through_the_print_dialog_to_a_pdf_file()
+    {
+        TDiagramWindowFixture f;
+        f.Add({"DEPT", "EMP"}, {{20, 20}, {300, 20}});
+        const QString pdf = f.Dir.filePath("diagram.pdf");
+        QSize picture;
+        f.F.Answerer.Custom = [&pdf, &picture](QDialog *d) {
+            auto *dialog = qobject_cast<TfrmPrintDiagram *>(d);
+            if (!dialog) {
+                return false;
+            }
+            dialog->cbbPrinter->setCurrentIndex(
+                dialog->cbbPrinter->findText(TfrmPrintDiagram::PdfPrinterText()));
+            dialog->PdfFileName = pdf;
+            picture = dialog->pbxPreview->Image.size();
+            dialog->btnPrint->click();
+            return true;
+        };
+        f.W->acnPrint->trigger();
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QVERIFY(out.readAll().startsWith("%PDF"));
+        // The preview showed the picture, as wide as it is high in the image's proportion.
+        QVERIFY(!picture.isEmpty());
+        const QSize image = f.W->DiagramImageSize();
+        QVERIFY(qAbs(double(picture.width()) / picture.height() -
+                     double(image.width()) / image.height()) < 0.05);
+        QCOMPARE(f.F.Answerer.SeenTexts().size(), 1);
     }
 
     void generate_sql_opens_a_sql_editor()
