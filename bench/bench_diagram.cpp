@@ -9,7 +9,7 @@
 //  6. the foreign-key reload of a diagram of 1,500 tables (1,499 keys) on the embedded engine.
 // Best of the rounds (median for the drag steps).
 //
-//   bench_diagram [rounds]
+//   bench_diagram [rounds] [--paint-only]   (--paint-only: the file and the repaints alone)
 //
 // Goals: every repaint < 16 ms, a hit test < 0.1 ms, load and save < 100 ms each, the image
 // < 500 ms, the reload < 1 s.
@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -108,6 +109,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
+    const bool paintOnly = argc > 2 && QByteArray(argv[2]) == "--paint-only";
     QTextStream out(stdout);
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-diagram-XXXXXX"));
     const QString file = dir.filePath(QStringLiteral("bench.bdx"));
@@ -142,16 +144,31 @@ int main(int argc, char **argv)
     for (const double zoom : {1.0, 0.5}) {
         panel.ZoomTo(zoom, 0, 0);
         QCoreApplication::processEvents();
+        // What the paint event does for the whole area, on an image of its size.
         QImage whole(box->size(), QImage::Format_ARGB32_Premultiplied);
-        const double fullMs = Best(rounds, [&] { box->render(&whole); });
+        TDiagramDrawer drawer;
+        const double fullMs = Best(rounds, [&] {
+            QPainter painter(&whole);
+            painter.fillRect(whole.rect(), Qt::white);
+            drawer.Draw(&painter, {0, 0, whole.width(), whole.height()}, panel.Diagram(), zoom, {},
+                        whole.rect());
+        });
+        const double fillMs = Best(rounds, [&] {
+            QPainter painter(&whole);
+            painter.fillRect(whole.rect(), Qt::white);
+        });
         const QRect view = panel.sbxDiagram->viewport()->rect();
         const double viewMs = Best(rounds, [&] { box->repaint(view); });
-        out << QStringLiteral("zoom %1: full repaint of %2 x %3 px %4 ms, a %5 x %6 view %7 ms "
-                              "(goal < 16)\n")
+        out << QStringLiteral("zoom %1: full repaint of %2 x %3 px %4 ms (its white fill alone "
+                              "%5 ms), a %6 x %7 view %8 ms (goal < 16)\n")
                    .arg(zoom, 0, 'f', 1).arg(box->width()).arg(box->height())
-                   .arg(fullMs, 0, 'f', 1).arg(view.width()).arg(view.height())
-                   .arg(viewMs, 0, 'f', 1);
+                   .arg(fullMs, 0, 'f', 1).arg(fillMs, 0, 'f', 1).arg(view.width())
+                   .arg(view.height()).arg(viewMs, 0, 'f', 1);
         out.flush();
+    }
+
+    if (paintOnly) {
+        return 0;
     }
 
     // 2. Drag one table in view at zoom 1.0.

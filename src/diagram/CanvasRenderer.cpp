@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QPainter>
+#include <QStaticText>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,26 @@ QRect Area(int X1, int Y1, int X2, int Y2)
 double Direction(const QPointF &Centre, int X, int Y)
 {
     return std::atan2(-(Y - Centre.y()), X - Centre.x()) * 180.0 / M_PI;
+}
+
+// Laid-out texts and their widths by font and text, shared by every renderer: a diagram draws
+// the same few hundred names on every paint, and laying them out again each time is most of a
+// paint's cost. The fonts are pixel-sized, so a layout holds on every device.
+} // namespace
+
+struct TCanvasFontTexts
+{
+    QHash<QString, QStaticText> Texts;
+    QHash<QString, int> Widths;
+};
+
+namespace
+{
+
+QHash<QString, TCanvasFontTexts> &TextCache()
+{
+    static QHash<QString, TCanvasFontTexts> cache;
+    return cache;
 }
 
 } // namespace
@@ -91,6 +112,61 @@ int TCanvasRenderer::PointsToPixels(int APoints)
 void TCanvasRenderer::SetPixelSize(int Pixels)
 {
     FFont.setPixelSize(std::max(1, Pixels));
+    FontChanged();
+}
+
+void TCanvasRenderer::FontChanged()
+{
+    FFontTexts = nullptr;
+    FMetrics.reset();
+    FPainterHasFont = false;
+}
+
+TCanvasFontTexts &TCanvasRenderer::FontTexts()
+{
+    if (FFontTexts == nullptr) {
+        // Family, pixel size and styles are all a pixel-sized font varies by here.
+        const QString key = QStringLiteral("%1|%2|%3%4%5%6")
+                                .arg(FFont.family())
+                                .arg(FFont.pixelSize())
+                                .arg(int(FFont.bold()))
+                                .arg(int(FFont.italic()))
+                                .arg(int(FFont.underline()))
+                                .arg(int(FFont.strikeOut()));
+        QHash<QString, TCanvasFontTexts> &cache = TextCache();
+        // A bound on what a long session collects; it is cheap to fill again.
+        if (cache.size() > 1000) {
+            cache.clear();
+        }
+        FFontTexts = &cache[key];
+        if (FFontTexts->Texts.size() > 100000 || FFontTexts->Widths.size() > 100000) {
+            FFontTexts->Texts.clear();
+            FFontTexts->Widths.clear();
+        }
+    }
+    return *FFontTexts;
+}
+
+const QFontMetrics &TCanvasRenderer::Metrics()
+{
+    if (!FMetrics) {
+        FMetrics.emplace(FFont, FCanvas->device());
+    }
+    return *FMetrics;
+}
+
+const QStaticText &TCanvasRenderer::Laid(const QString &AText)
+{
+    TCanvasFontTexts &cache = FontTexts();
+    auto it = cache.Texts.find(AText);
+    if (it == cache.Texts.end()) {
+        QStaticText text(AText);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), FFont);
+        it = cache.Texts.insert(AText, text);
+    }
+    return *it;
 }
 
 void TCanvasRenderer::ApplyPenAndBrush()
@@ -101,12 +177,23 @@ void TCanvasRenderer::ApplyPenAndBrush()
 
 void TCanvasRenderer::BeginText()
 {
+    // The painter's font comes back with the restore that ends the text.
     FCanvas->save();
     FCanvas->setFont(FFont);
     FCanvas->setPen(Q(FFontColor));
     FCanvas->setBrush(Qt::NoBrush);
     // Glyphs only: nothing is painted behind the text.
     FCanvas->setBackgroundMode(Qt::TransparentMode);
+}
+
+void TCanvasRenderer::SetTextPen()
+{
+    // Only this renderer sets the painter's font during a pass.
+    if (!FPainterHasFont) {
+        FCanvas->setFont(FFont);
+        FPainterHasFont = true;
+    }
+    FCanvas->setPen(Q(FFontColor));
 }
 
 void TCanvasRenderer::AddFontStyle(TFontStyles AStyle)
@@ -205,6 +292,11 @@ void TCanvasRenderer::Rectangle(int X1, int Y1, int X2, int Y2)
     }
     if (FBrush.style() != Qt::NoBrush) {
         FCanvas->fillRect(area, FBrush);
+        // A one-pixel outline in the fill's own colour is part of the fill.
+        if (FBrush.style() == Qt::SolidPattern && FPen.style() == Qt::SolidLine &&
+            FPen.width() <= 1 && FPen.color() == FBrush.color()) {
+            return;
+        }
     }
     if (FPen.style() != Qt::NoPen) {
         FCanvas->setPen(FPen);
@@ -225,6 +317,7 @@ void TCanvasRenderer::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3)
 void TCanvasRenderer::RestoreOriginalFont()
 {
     if (FOriginalFont) {
+        FontChanged();
         FFont = FOriginalFont->first;
         FFontColor = FOriginalFont->second;
         FOriginalFont.reset();
@@ -278,6 +371,7 @@ void TCanvasRenderer::SetFont(const QString &AFontName, int AFontSize, TColor AC
 {
     FFont.setFamily(ResolveFontFamily(AFontName));
     FFont.setStyleHint(QFont::SansSerif);
+    FontChanged();
     SetFontSize(AFontSize);
     FFontColor = AColor;
     SetFontStyle(AStyle);
@@ -306,6 +400,7 @@ void TCanvasRenderer::SetFontStyle(TFontStyles AStyle)
     FFont.setItalic(AStyle.testFlag(fsItalic));
     FFont.setUnderline(AStyle.testFlag(fsUnderline));
     FFont.setStrikeOut(AStyle.testFlag(fsStrikeOut));
+    FontChanged();
 }
 
 void TCanvasRenderer::SetPen(TColor AColor, int AWidth, TPenStyle AStyle)
@@ -342,14 +437,14 @@ void TCanvasRenderer::TextOut(int X, int Y, const QString &AText, THTextAlignmen
     if (AText.isEmpty()) {
         return;
     }
-    const QFontMetrics fm(FFont, FCanvas->device());
-    const int w = fm.horizontalAdvance(AText);
-    const int h = fm.height();
+    const int w = TextWidth(AText);
+    const int h = Metrics().height();
     const int left = HAlign == htaCenter ? X - w / 2 : HAlign == htaRight ? X - w : X;
     const int top = VAlign == vtaMiddle ? Y - h / 2 : VAlign == vtaBottom ? Y - h : Y;
-    BeginText();
-    FCanvas->drawText(left, top + fm.ascent(), AText);
-    FCanvas->restore();
+    // A laid-out text is drawn from its top-left corner, glyphs only (no background).
+    SetTextPen();
+    FCanvas->drawStaticText(left, top, Laid(AText));
+    FCanvas->setPen(FPen);
 }
 
 void TCanvasRenderer::TextOutAngle(int X, int Y, int Angle, const QString &AText)
@@ -357,13 +452,14 @@ void TCanvasRenderer::TextOutAngle(int X, int Y, int Angle, const QString &AText
     if (AText.isEmpty()) {
         return;
     }
-    const QFontMetrics fm(FFont, FCanvas->device());
-    BeginText();
+    SetTextPen();
+    const QTransform kept = FCanvas->transform();
     FCanvas->translate(X, Y);
     // Counter-clockwise on a y-down surface is a negative rotation.
     FCanvas->rotate(-Angle / 10.0);
-    FCanvas->drawText(0, fm.ascent(), AText);
-    FCanvas->restore();
+    FCanvas->drawStaticText(0, 0, Laid(AText));
+    FCanvas->setTransform(kept);
+    FCanvas->setPen(FPen);
 }
 
 TDrawRect TCanvasRenderer::TextOutCentered(const QString &AText, const TDrawRect &ARect,
@@ -396,11 +492,18 @@ void TCanvasRenderer::TextOutRect(const TDrawRect &ARect, int X, int Y, const QS
 
 int TCanvasRenderer::TextWidth(const QString &AText)
 {
-    return QFontMetrics(FFont, FCanvas->device()).horizontalAdvance(AText);
+    TCanvasFontTexts &cache = FontTexts();
+    auto it = cache.Widths.constFind(AText);
+    if (it != cache.Widths.constEnd()) {
+        return *it;
+    }
+    const int w = Metrics().horizontalAdvance(AText);
+    cache.Widths.insert(AText, w);
+    return w;
 }
 
 int TCanvasRenderer::TextHeight(const QString &AText)
 {
     Q_UNUSED(AText);
-    return QFontMetrics(FFont, FCanvas->device()).height();
+    return Metrics().height();
 }

@@ -4,11 +4,14 @@
 
 #include <QBrush>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPen>
 
 #include <optional>
 
 class QPainter;
+class QStaticText;
+struct TCanvasFontTexts;
 
 // Draws on a QPainter: the screen, a QImage, an SVG generator or the printer alike. Font sizes
 // become pixel sizes at 96 dots per inch, so every output measures the same; a device of another
@@ -76,6 +79,14 @@ public:
 
 private:
     void SetPixelSize(int Pixels);
+    void FontChanged();
+    // The shared layouts and widths of the current font.
+    TCanvasFontTexts &FontTexts();
+    const QFontMetrics &Metrics();
+    // The text laid out in the current font, from the shared cache.
+    const QStaticText &Laid(const QString &AText);
+    // The painter's font and pen for text; the caller puts the shape pen back.
+    void SetTextPen();
     void ApplyPenAndBrush();
     // The painter set up for text: font, font colour as pen, no brush; restored by the caller.
     void BeginText();
@@ -87,4 +98,7 @@ private:
     QBrush FBrush;
     QPoint FViewport;
     std::optional<std::pair<QFont, TColor>> FOriginalFont;
+    bool FPainterHasFont = false; // the painter holds FFont
+    TCanvasFontTexts *FFontTexts = nullptr; // not owned: the shared cache's, found when needed
+    std::optional<QFontMetrics> FMetrics;  // of FFont on the device, made when first needed
 };

@@ -359,7 +359,7 @@ void TfrePanelDiagramBuilder::Paint(QPainter *Painter, const QRect &Exposed)
 {
     Painter->fillRect(Exposed, Qt::white);
     FDiagramDrawer.Draw(Painter, {0, 0, pbxDiagram->width(), pbxDiagram->height()}, FDiagram.get(),
-                        FCurrentScale, FSelectedTables);
+                        FCurrentScale, FSelectedTables, Exposed);
 }
 
 void TfrePanelDiagramBuilder::MeasureUndrawnTables()

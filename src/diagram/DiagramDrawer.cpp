@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -63,13 +64,22 @@ QString TDiagramDrawer::TableTitle(const TDiagramTable *ATable)
 }
 
 void TDiagramDrawer::Draw(QPainter *ACanvas, const TDrawRect &Bounds, TBrenvoDiagram *ADiagram,
-                          double AScale, const QList<TDiagramTable *> &SelectedTables)
+                          double AScale, const QList<TDiagramTable *> &SelectedTables,
+                          const QRect &Exposed)
 {
     TScaledRenderer renderer(new TCanvasRenderer(ACanvas, Bounds), true);
+    // The exposed pixels in diagram units, a little wider for rounding and the wide pens.
+    QRect visible;
+    if (Exposed.isValid() && AScale > 0) {
+        visible = QRect(QPoint(int(std::floor(Exposed.left() / AScale)) - 4,
+                               int(std::floor(Exposed.top() / AScale)) - 4),
+                        QPoint(int(std::ceil((Exposed.right() + 1) / AScale)) + 4,
+                               int(std::ceil((Exposed.bottom() + 1) / AScale)) + 4));
+    }
     renderer.BeginDraw();
     try {
         renderer.SetScale(AScale);
-        RenderDiagram(&renderer, ADiagram);
+        RenderDiagram(&renderer, ADiagram, visible.isValid() ? &visible : nullptr);
         RenderSelection(&renderer, SelectedTables);
     } catch (...) {
         renderer.EndDraw();
@@ -89,17 +99,23 @@ void TDiagramDrawer::RenderSelection(TBrenvoRenderer *Renderer,
     Renderer->SetPen(clBlack, 1, psSolid);
 }
 
-void TDiagramDrawer::RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram)
+void TDiagramDrawer::RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram,
+                                   const QRect *Visible)
 {
     Renderer->SetFont(FontName, 10, clBlack, {});
     for (const auto &t : ADiagram->Tables()) {
-        DrawTable(Renderer, t.get(), ADiagram->Options.ShowDataTypes);
+        DrawTable(Renderer, t.get(), ADiagram->Options.ShowDataTypes, Visible);
     }
     Renderer->SetPen(clBlack, 1, psSolid);
     Renderer->SetFontStyle({});
+    if (Visible) {
+        // The glyphs and names below use the row font a drawn box would have left.
+        Renderer->SetFontSize(7);
+        Renderer->SetFontColor(clBlack);
+    }
     for (const auto &t : ADiagram->Tables()) {
         for (const auto &k : t->ForeignKeys()) {
-            DrawConnector(Renderer, ADiagram, t.get(), k.get());
+            DrawConnector(Renderer, ADiagram, t.get(), k.get(), Visible);
         }
     }
 }
@@ -125,12 +141,20 @@ int TDiagramDrawer::TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool 
     return std::max(titlePart, widestName + 35);
 }
 
-void TDiagramDrawer::DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes)
+void TDiagramDrawer::DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes,
+                               const QRect *Visible)
 {
     const int X = T->Pos.x();
     const int Y = T->Pos.y();
     int widestType = 0;
     const int W = TableWidth(R, T, ShowDataTypes, &widestType);
+    const int H = HeaderHeight + RowHeight * T->ColumnCount() + SpaceBelowRows;
+    if (Visible && !Visible->intersects(QRect(X, Y, W + 1, H + 1))) {
+        // Out of sight: only its size is written back.
+        T->Height = H;
+        T->Width = W;
+        return;
+    }
 
     const QString title = TableTitle(T);
     HeaderStyle(R, HeaderColour(T));
@@ -172,7 +196,7 @@ void TDiagramDrawer::DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDa
 }
 
 void TDiagramDrawer::DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
-                                   const TDiagramTableForeignKey *K)
+                                   const TDiagramTableForeignKey *K, const QRect *Visible)
 {
     const TDiagramTable *Rt = K->RefTable;
     if (Rt == nullptr || K->ColumnCount() == 0) {
@@ -242,6 +266,24 @@ void TDiagramDrawer::DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const 
         rx = RX + RW;
         u = kStub;
         t = rx + RoundHalfEven(std::abs(rx - fx) * q);
+    }
+
+    if (Visible) {
+        // Everything the connector draws: stubs, segments, glyphs beside the stub ends and the
+        // name along the vertical segment.
+        const auto [fromLow, fromHigh] = std::minmax_element(fromPoints.begin(), fromPoints.end());
+        const auto [refLow, refHigh] = std::minmax_element(refPoints.begin(), refPoints.end());
+        const int glyphs = R->TextWidth(kInfinity) + kGlyphGap + kStub + 2;
+        const int nameWidth = D->Options.ShowConstraintNames ? R->TextWidth(K->ConstraintName) : 0;
+        const int nameTop = std::min(fy, ry) + std::abs(ry - fy) / 2 - nameWidth / 2;
+        const int left = std::min({fx, rx, t}) - glyphs - R->TextHeight(K->ConstraintName);
+        const int right = std::max({fx, rx, t}) + glyphs;
+        const int top = std::min({*fromLow, *refLow, nameTop}) - 2;
+        const int bottom = std::max({*fromHigh, *refHigh, nameTop + nameWidth}) +
+                           R->TextHeight(kOne) + 2;
+        if (!Visible->intersects(QRect(QPoint(left, top), QPoint(right, bottom)))) {
+            return;
+        }
     }
 
     auto glyph = [R](const QString &Text, int StubEnd, int Direction, int Y) {

@@ -3,6 +3,7 @@
 #include "diagram/Renderer.h"
 
 #include <QList>
+#include <QRect>
 
 class QPainter;
 class TBrenvoDiagram;
@@ -23,11 +24,15 @@ public:
     static inline const QString FontName = QStringLiteral("Segoe UI");
 
     // Paints the diagram with the painter (already begun on its device) at the zoom, with the
-    // selection frames of SelectedTables. Bounds is the painted area in device pixels.
+    // selection frames of SelectedTables. Bounds is the painted area in device pixels; only what
+    // meets Exposed (device pixels, when given) is drawn, every table is still measured.
     void Draw(QPainter *ACanvas, const TDrawRect &Bounds, TBrenvoDiagram *ADiagram, double AScale,
-              const QList<TDiagramTable *> &SelectedTables);
-    // Draws the whole diagram on a renderer whose drawing pass the caller has begun.
-    void RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram);
+              const QList<TDiagramTable *> &SelectedTables, const QRect &Exposed = QRect());
+    // Draws the whole diagram on a renderer whose drawing pass the caller has begun; with
+    // Visible (diagram units) the tables and connectors wholly outside it are measured but not
+    // drawn.
+    void RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram,
+                       const QRect *Visible = nullptr);
     // The selection frames, drawn after the diagram: a solid pen whose width the zoom leaves
     // alone, so the frame stays visible at every zoom.
     void RenderSelection(TBrenvoRenderer *Renderer, const QList<TDiagramTable *> &SelectedTables);
@@ -39,7 +44,7 @@ public:
 private:
     int TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,
                    int *WidestType);
-    void DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes);
+    void DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes, const QRect *Visible);
     void DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
-                       const TDiagramTableForeignKey *K);
+                       const TDiagramTableForeignKey *K, const QRect *Visible);
 };

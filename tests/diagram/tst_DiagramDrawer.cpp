@@ -356,6 +356,36 @@ private slots:
         QCOMPARE(inner.Of("SetPen").last().Args, (QList<int>{1, int(psSolid)}));
     }
 
+    void only_what_meets_the_visible_area_is_drawn_but_all_is_measured()
+    {
+        TBrenvoDiagram d;
+        d.Options.ShowDataTypes = false;
+        d.Options.ShowConstraintNames = false;
+        TDiagramTable *near = AddTable(d, "", "NEAR", 0, 0);
+        TDiagramTable *far = AddTable(d, "", "FAR", 2000, 2000);
+        TDiagramTable *other = AddTable(d, "", "OTHER", 3000, 0);
+        near->AddForeignKey(near->AddColumn("ID"), far->AddColumn("ID"), "FK_FAR");
+        far->AddForeignKey(far->AddColumn("XX"), other->AddColumn("ID"), "FK_OTHER");
+        TRecordingRenderer all;
+        TDiagramDrawer().RenderDiagram(&all, &d);
+        const QRect visible(0, 0, 500, 500);
+        TRecordingRenderer part;
+        TDiagramDrawer().RenderDiagram(&part, &d, &visible);
+        // Sizes are written back for every table.
+        QCOMPARE(far->Width, 47);
+        QCOMPARE(far->Height, 54);
+        QCOMPARE(other->Height, 38);
+        // NEAR's box is drawn; FAR and OTHER are not.
+        QVERIFY(part.TextCall("NEAR").Name == "TextOut");
+        QVERIFY(part.TextCall("FAR").Name.isEmpty());
+        QVERIFY(part.TextCall("OTHER").Name.isEmpty());
+        // The key leaving NEAR is drawn as a whole, as in the full drawing; FAR to OTHER is not.
+        QCOMPARE(Connectors(part), QStringList{Connectors(all).first()});
+        QCOMPARE(Connectors(all).size(), 2);
+        QCOMPARE(part.TextCall(QString(QChar(0x221E))).Args, all.TextCall(QString(QChar(0x221E))).Args);
+        QCOMPARE(part.TextCall(QString(QChar(0x221E))).FontSize, 7);
+    }
+
     void draw_paints_the_boxes_on_a_painter()
     {
         TBrenvoDiagram d;
