@@ -145,8 +145,18 @@ int main(int argc, char **argv)
         panel.ZoomTo(zoom, 0, 0);
         QCoreApplication::processEvents();
         // What the paint event does for the whole area, on an image of its size.
-        QImage whole(box->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage whole(box->size(), QImage::Format_RGB32);
         TDiagramDrawer drawer;
+        // The first paint at a zoom pictures every box; the later ones draw the pictures.
+        QElapsedTimer cold;
+        cold.start();
+        {
+            QPainter painter(&whole);
+            painter.fillRect(whole.rect(), Qt::white);
+            drawer.Draw(&painter, {0, 0, whole.width(), whole.height()}, panel.Diagram(), zoom, {},
+                        whole.rect());
+        }
+        const double coldMs = cold.nsecsElapsed() / 1e6;
         const double fullMs = Best(rounds, [&] {
             QPainter painter(&whole);
             painter.fillRect(whole.rect(), Qt::white);
@@ -159,11 +169,12 @@ int main(int argc, char **argv)
         });
         const QRect view = panel.sbxDiagram->viewport()->rect();
         const double viewMs = Best(rounds, [&] { box->repaint(view); });
-        out << QStringLiteral("zoom %1: full repaint of %2 x %3 px %4 ms (its white fill alone "
-                              "%5 ms), a %6 x %7 view %8 ms (goal < 16)\n")
+        out << QStringLiteral("zoom %1: full repaint of %2 x %3 px %4 ms (the first at this zoom "
+                              "%5 ms; the white fill alone %6 ms), a %7 x %8 view %9 ms "
+                              "(goal < 16)\n")
                    .arg(zoom, 0, 'f', 1).arg(box->width()).arg(box->height())
-                   .arg(fullMs, 0, 'f', 1).arg(fillMs, 0, 'f', 1).arg(view.width())
-                   .arg(view.height()).arg(viewMs, 0, 'f', 1);
+                   .arg(fullMs, 0, 'f', 1).arg(coldMs, 0, 'f', 1).arg(fillMs, 0, 'f', 1)
+                   .arg(view.width()).arg(view.height()).arg(viewMs, 0, 'f', 1);
         out.flush();
     }
 

@@ -372,7 +372,8 @@ void TfrePanelDiagramBuilder::MeasureUndrawnTables()
     // A pass on a one-pixel image measures every table as the screen would.
     QImage scratch(1, 1, QImage::Format_RGB32);
     QPainter painter(&scratch);
-    FDiagramDrawer.Draw(&painter, {0, 0, 1, 1}, FDiagram.get(), FCurrentScale, {});
+    FDiagramDrawer.Draw(&painter, {0, 0, 1, 1}, FDiagram.get(), FCurrentScale, {},
+                        QRect(0, 0, 1, 1));
 }
 
 void TfrePanelDiagramBuilder::UpdateDrawingAreaSize()

@@ -4,6 +4,7 @@
 #include "diagram/DiagramModel.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,8 @@ void TDiagramDrawer::Draw(QPainter *ACanvas, const TDrawRect &Bounds, TBrenvoDia
     renderer.BeginDraw();
     try {
         renderer.SetScale(AScale);
-        RenderDiagram(&renderer, ADiagram, visible.isValid() ? &visible : nullptr);
+        RenderFromPictures(ACanvas, &renderer, ADiagram, AScale,
+                           visible.isValid() ? &visible : nullptr);
         RenderSelection(&renderer, SelectedTables);
     } catch (...) {
         renderer.EndDraw();
@@ -106,6 +108,12 @@ void TDiagramDrawer::RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *AD
     for (const auto &t : ADiagram->Tables()) {
         DrawTable(Renderer, t.get(), ADiagram->Options.ShowDataTypes, Visible);
     }
+    DrawConnectors(Renderer, ADiagram, Visible);
+}
+
+void TDiagramDrawer::DrawConnectors(TBrenvoRenderer *Renderer, TBrenvoDiagram *ADiagram,
+                                    const QRect *Visible)
+{
     Renderer->SetPen(clBlack, 1, psSolid);
     Renderer->SetFontStyle({});
     if (Visible) {
@@ -118,6 +126,99 @@ void TDiagramDrawer::RenderDiagram(TBrenvoRenderer *Renderer, TBrenvoDiagram *AD
             DrawConnector(Renderer, ADiagram, t.get(), k.get(), Visible);
         }
     }
+}
+
+size_t TDiagramDrawer::BoxSignature(const TDiagramTable *T, bool ShowDataTypes)
+{
+    size_t h = qHashMulti(0, TableTitle(T), IsDefaultSchema(T), ShowDataTypes, T->ColumnCount());
+    for (const auto &c : T->Columns()) {
+        h = qHashMulti(h, c->Name, c->DataType, c->IsPrimaryKey, c->IsNullable, c->IsChecked);
+    }
+    return h;
+}
+
+void TDiagramDrawer::RenderFromPictures(QPainter *ACanvas, TScaledRenderer *R,
+                                        TBrenvoDiagram *ADiagram, double AScale,
+                                        const QRect *Visible)
+{
+    const bool types = ADiagram->Options.ShowDataTypes;
+    const auto px = [AScale](int Value) { return int(std::trunc(Value * AScale)); };
+    R->SetFont(FontName, 10, clBlack, {});
+    QSet<const TDiagramTable *> present;
+    for (const auto &table : ADiagram->Tables()) {
+        TDiagramTable *t = table.get();
+        present.insert(t);
+        const size_t signature = BoxSignature(t, types);
+        auto it = FBoxPictures.find(t);
+        if (it == FBoxPictures.end() || it->Signature != signature || it->Scale != AScale) {
+            if (it != FBoxPictures.end()) {
+                FBoxPictureBytes -= it->Image.sizeInBytes();
+                FBoxPictures.erase(it);
+            }
+            int widestType = 0;
+            const int W = TableWidth(R, t, types, &widestType);
+            const int H = HeaderHeight + RowHeight * t->ColumnCount() + SpaceBelowRows;
+            const int left = px(t->Pos.x());
+            const int top = px(t->Pos.y());
+            const QSize size(std::max(1, px(t->Pos.x() + W) - left),
+                             std::max(1, px(t->Pos.y() + H) - top));
+            if (Visible && !Visible->intersects(QRect(t->Pos.x(), t->Pos.y(), W + 1, H + 1))) {
+                // Out of sight: measured only, pictured when it comes into view.
+                t->Width = W;
+                t->Height = H;
+                continue;
+            }
+            if (FBoxPictureBytes + qint64(size.width()) * size.height() * 4 > BoxCacheBytes) {
+                // No room: drawn as it stands.
+                DrawTable(R, t, types, Visible);
+                continue;
+            }
+            TBoxPicture picture;
+            picture.Signature = signature;
+            picture.Scale = AScale;
+            picture.Image = QImage(size, QImage::Format_RGB32);
+            picture.Image.fill(Qt::white);
+            {
+                // Drawn where the screen draws it, the picture's corner at the box's corner.
+                QPainter painter(&picture.Image);
+                painter.translate(-left, -top);
+                TScaledRenderer boxRenderer(new TCanvasRenderer(&painter, {0, 0, size.width(),
+                                                                           size.height()}),
+                                            true);
+                boxRenderer.BeginDraw();
+                boxRenderer.SetScale(AScale);
+                boxRenderer.SetFont(FontName, 10, clBlack, {});
+                DrawTable(&boxRenderer, t, types, nullptr);
+                boxRenderer.EndDraw();
+            }
+            picture.Width = t->Width;
+            picture.Height = t->Height;
+            FBoxPictureBytes += picture.Image.sizeInBytes();
+            it = FBoxPictures.insert(t, picture);
+        }
+        t->Width = it->Width;
+        t->Height = it->Height;
+        if (!Visible || Visible->intersects(QRect(t->Pos.x(), t->Pos.y(), t->Width + 1,
+                                                  t->Height + 1))) {
+            ACanvas->drawImage(QPoint(px(t->Pos.x()), px(t->Pos.y())), it->Image);
+        }
+    }
+    // Pictures of tables gone from the diagram go too.
+    for (auto it = FBoxPictures.begin(); it != FBoxPictures.end();) {
+        if (!present.contains(it.key())) {
+            FBoxPictureBytes -= it->Image.sizeInBytes();
+            it = FBoxPictures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // The state a drawn box leaves: black pen, clear brush, the regular row font.
+    R->SetPen(clBlack, 1, psSolid);
+    R->SetClearBackground();
+    R->SetFontStyle({});
+    R->SetFontSize(7);
+    R->SetFontColor(clBlack);
+    DrawConnectors(R, ADiagram, Visible);
 }
 
 int TDiagramDrawer::TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,

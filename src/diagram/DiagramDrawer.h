@@ -2,10 +2,13 @@
 
 #include "diagram/Renderer.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
 
 class QPainter;
+class TScaledRenderer;
 class TBrenvoDiagram;
 class TDiagramTable;
 class TDiagramTableForeignKey;
@@ -41,10 +44,32 @@ public:
     static QString TableTitle(const TDiagramTable *ATable);
     static bool IsDefaultSchema(const TDiagramTable *ATable);
 
+    // The screen keeps each table box as a picture at its zoom, drawn again only when the box
+    // changes; at most this many bytes of them.
+    static constexpr qint64 BoxCacheBytes = 96LL * 1024 * 1024;
+
 private:
+    struct TBoxPicture
+    {
+        size_t Signature = 0;
+        double Scale = 0;
+        int Width = 0;
+        int Height = 0;
+        QImage Image;
+    };
+
+    // What a box's picture depends on: its title and colour, its rows and the data-type option.
+    static size_t BoxSignature(const TDiagramTable *T, bool ShowDataTypes);
+    // RenderDiagram for the screen: the boxes from their pictures, the connectors drawn.
+    void RenderFromPictures(QPainter *ACanvas, TScaledRenderer *R, TBrenvoDiagram *ADiagram,
+                            double AScale, const QRect *Visible);
+    void DrawConnectors(TBrenvoRenderer *R, TBrenvoDiagram *ADiagram, const QRect *Visible);
     int TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,
                    int *WidestType);
     void DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes, const QRect *Visible);
     void DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
                        const TDiagramTableForeignKey *K, const QRect *Visible);
+
+    QHash<const TDiagramTable *, TBoxPicture> FBoxPictures;
+    qint64 FBoxPictureBytes = 0;
 };

@@ -403,6 +403,56 @@ private slots:
         QCOMPARE(image.pixel(19, 50), qRgb(0, 0, 0));
         QCOMPARE(image.pixel(2 * t->Width + 30, 10), qRgb(255, 255, 255));
     }
+
+    void screen_pictures_follow_changes_of_the_box()
+    {
+        TBrenvoDiagram d;
+        d.DefaultSchemaName = "SCOTT";
+        TDiagramTable *t = AddTable(d, "SCOTT", "DEPT", 10, 10);
+        TDiagramTableColumn *c = t->AddColumn("DEPTNO");
+        TDiagramDrawer drawer; // one drawer for every paint, as the window keeps it
+        const auto paint = [&](double zoom) {
+            QImage image(400, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            drawer.Draw(&p, {0, 0, 400, 300}, &d, zoom, {}, image.rect());
+            return image;
+        };
+        // Ink inside the check box of the first row (x 15..28, y 31..43 at zoom 1).
+        const auto ticked = [](const QImage &I, int X, int Y) {
+            int ink = 0;
+            for (int y = Y + 21 + 2; y < Y + 21 + 10; ++y) {
+                for (int x = X + 7; x < X + 16; ++x) {
+                    ink += qGray(I.pixel(x, y)) < 100 ? 1 : 0;
+                }
+            }
+            return ink > 3;
+        };
+        QVERIFY(!ticked(paint(1.0), 10, 10));
+        c->IsChecked = true;
+        QVERIFY(ticked(paint(1.0), 10, 10));
+        // Moved: drawn at the new place only.
+        t->Pos = QPoint(200, 150);
+        const QImage moved = paint(1.0);
+        QVERIFY(ticked(moved, 200, 150));
+        QCOMPARE(moved.pixel(15, 15), qRgb(255, 255, 255));
+        QCOMPARE(moved.pixel(205, 155), qRgb(0, 0, 128));
+        // Another schema turns the header green; another zoom draws it at that size.
+        d.DefaultSchemaName = "HR";
+        QCOMPARE(paint(1.0).pixel(205, 155), qRgb(0, 128, 0));
+        const int width = t->Width;
+        const QImage zoomed = paint(0.5);
+        // The header band 10 high and half as wide, mostly green, white beyond it.
+        int green = 0;
+        for (int y = 75; y < 85; ++y) {
+            for (int x = 100; x < 100 + width / 2; ++x) {
+                green += zoomed.pixel(x, y) == qRgb(0, 128, 0) ? 1 : 0;
+            }
+        }
+        QVERIFY2(green > 10 * width / 2 / 3, qPrintable(QString::number(green)));
+        QCOMPARE(zoomed.pixel(100 + width / 2 + 3, 77), qRgb(255, 255, 255));
+        QCOMPARE(zoomed.pixel(100 + width / 2 + 3, 77 + 10), qRgb(255, 255, 255));
+    }
 };
 
 BRENVO_TEST(tst_DiagramDrawer)
