@@ -838,6 +838,16 @@ void TfrePanelDiagramBuilder::CopyImage()
     // Sized once, from the sizes the screen last drew: drawing the image measures the tables
     // again.
     const QSize size = DiagramImageSize();
+    // A table dragged far out makes a picture no memory holds: say so rather than fail
+    // quietly.
+    if (size.width() > 32767 || size.height() > 32767 ||
+        qint64(size.width()) * size.height() > 256LL * 1024 * 1024) {
+        throw std::runtime_error(tr("The diagram is too large to copy as an image (%1 x %2 "
+                                    "pixels). Move its tables closer together.")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .toStdString());
+    }
     auto *data = new QMimeData;
     data->setImageData(DiagramImage(size));
     data->setData(QStringLiteral("image/svg+xml"), DiagramSvg(size));

@@ -464,6 +464,13 @@ private slots:
         // No selection frame, and the header drawn at scale 1 from the top-left corner.
         QCOMPARE(image.pixel(3, 3), qRgb(0, 0, 128));
         QVERIFY(data->data("image/svg+xml").contains("<svg"));
+        // A table dragged very far out: a clear message, the clipboard as it was.
+        dept->Pos = QPoint(40000, 0);
+        f.W->acnCopyImage->trigger();
+        QTRY_COMPARE(f.F.Answerer.Seen.size(), 1);
+        QVERIFY(f.F.Answerer.Seen.first().Text.contains("too large to copy as an image"));
+        QCOMPARE(qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData()).size(),
+                 QSize(160, 54));
     }
 
     void print_goes_through_the_print_dialog_to_a_pdf_file()
