@@ -25,7 +25,8 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 TOracleManager &DiagramDialogManager()
 {
@@ -63,8 +64,8 @@ QTreeWidget *DiagramReferenceList(QWidget *Page, const QString &Name)
     auto *layout = new QVBoxLayout(Page);
     auto *list = new QTreeWidget(Page);
     list->setObjectName(Name);
-    list->setHeaderLabels({QStringLiteral("Schema"), QStringLiteral("Table"),
-                           QStringLiteral("Constraint")});
+    list->setHeaderLabels(
+        {QStringLiteral("Schema"), QStringLiteral("Table"), QStringLiteral("Constraint")});
     list->setColumnWidth(0, 100);
     list->setColumnWidth(1, 175);
     list->setColumnWidth(2, 175);
@@ -200,13 +201,13 @@ void TfrmAddTableToDiagram::LoadTables()
     if (FConnID == NoConnection || schema.isEmpty()) {
         return;
     }
-    const QStringList counts = DiagramDictionaryValues(
-        FConnID, TDDQueryHasNestedTables::Class(), schema, QStringLiteral("NT_COUNT"));
+    const QStringList counts = DiagramDictionaryValues(FConnID, TDDQueryHasNestedTables::Class(),
+                                                       schema, QStringLiteral("NT_COUNT"));
     bool isNumber = false;
     const int nested = counts.isEmpty() ? 0 : counts.first().toInt(&isNumber);
-    const QStringList names =
-        DiagramDictionaryValues(FConnID, TDDQueryTableList::Class(), schema,
-                                QStringLiteral("TABLE_NAME"), {QString::number(isNumber ? nested : 0)});
+    const QStringList names = DiagramDictionaryValues(FConnID, TDDQueryTableList::Class(), schema,
+                                                      QStringLiteral("TABLE_NAME"),
+                                                      {QString::number(isNumber ? nested : 0)});
     for (const QString &name : names) {
         if (!FDiagram || !FDiagram->FindTable(schema, name)) {
             FTables << name;
@@ -282,7 +283,8 @@ TfrmAddReferingTablesToDiagram::TfrmAddReferingTablesToDiagram(QWidget *AOwner)
     tabReferencesTo->setObjectName(QStringLiteral("tabReferencesTo"));
     pgcReferences->addTab(tabReferencesFrom, QStringLiteral("References from"));
     pgcReferences->addTab(tabReferencesTo, QStringLiteral("References to"));
-    lvwReferencesFrom = DiagramReferenceList(tabReferencesFrom, QStringLiteral("lvwReferencesFrom"));
+    lvwReferencesFrom =
+        DiagramReferenceList(tabReferencesFrom, QStringLiteral("lvwReferencesFrom"));
     lvwReferencesTo = DiagramReferenceList(tabReferencesTo, QStringLiteral("lvwReferencesTo"));
     pgcReferences->setCurrentIndex(0);
     main->addWidget(pgcReferences, 1);
@@ -318,8 +320,8 @@ void TfrmAddReferingTablesToDiagram::GetSelectedTables(const QString &SchemaName
 {
     for (const QTreeWidget *list : {lvwReferencesFrom, lvwReferencesTo}) {
         for (const QTreeWidgetItem *item : DiagramCheckedItems(list)) {
-            if (item->text(0).compare(SchemaName, Qt::CaseInsensitive) == 0
-                && !TableList.contains(item->text(1))) {
+            if (item->text(0).compare(SchemaName, Qt::CaseInsensitive) == 0 &&
+                !TableList.contains(item->text(1))) {
                 TableList << item->text(1);
             }
         }

@@ -9,7 +9,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 QString KeyField(TBrenvoDataset &Data, const char *Name)
 {
@@ -21,8 +22,8 @@ void AddKeysOfRows(TBrenvoDataset &Data, TBrenvoDiagram &Diagram)
     for (Data.First(); !Data.Eof(); Data.Next()) {
         TDiagramTable *owner =
             Diagram.FindTable(KeyField(Data, "TABLE_OWNER"), KeyField(Data, "TABLE_NAME"));
-        TDiagramTable *referenced = Diagram.FindTable(KeyField(Data, "REF_TABLE_OWNER"),
-                                                      KeyField(Data, "REF_TABLE_NAME"));
+        TDiagramTable *referenced =
+            Diagram.FindTable(KeyField(Data, "REF_TABLE_OWNER"), KeyField(Data, "REF_TABLE_NAME"));
         if (!owner || !referenced) {
             continue;
         }
@@ -44,8 +45,8 @@ void LoadDiagramForeignKeys(TConnID ConnID, TBrenvoDiagram &Diagram)
     QList<QStringList> names;
     for (const auto &table : Diagram.Tables()) {
         qsizetype index = 0;
-        while (index < schemas.size()
-               && schemas[index].compare(table->SchemaName, Qt::CaseInsensitive) != 0) {
+        while (index < schemas.size() &&
+               schemas[index].compare(table->SchemaName, Qt::CaseInsensitive) != 0) {
             ++index;
         }
         if (index == schemas.size()) {

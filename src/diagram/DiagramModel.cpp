@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
-template <typename T>
-T *ItemAt(const std::vector<std::unique_ptr<T>> &List, int Index)
+template <typename T> T *ItemAt(const std::vector<std::unique_ptr<T>> &List, int Index)
 {
     if (Index < 0 || Index >= int(List.size())) {
         throw std::out_of_range(QStringLiteral("Argument out of range: item %1 of %2")
@@ -19,8 +19,7 @@ T *ItemAt(const std::vector<std::unique_ptr<T>> &List, int Index)
     return List[size_t(Index)].get();
 }
 
-template <typename T>
-int IndexOfItem(const std::vector<std::unique_ptr<T>> &List, const T *Item)
+template <typename T> int IndexOfItem(const std::vector<std::unique_ptr<T>> &List, const T *Item)
 {
     for (size_t i = 0; i < List.size(); ++i) {
         if (List[i].get() == Item) {
@@ -116,8 +115,7 @@ TDiagramTable *TBrenvoDiagram::AddTable(const QString &SchemaName, const QString
     return FTables.back().get();
 }
 
-TDiagramTable *TBrenvoDiagram::FindTable(const QString &SchemaName,
-                                         const QString &TableName) const
+TDiagramTable *TBrenvoDiagram::FindTable(const QString &SchemaName, const QString &TableName) const
 {
     for (const auto &table : FTables) {
         if (SameText(table->SchemaName, SchemaName) && SameText(table->TableName, TableName)) {

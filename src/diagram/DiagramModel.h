@@ -130,8 +130,7 @@ private:
     std::vector<std::unique_ptr<TDiagramTableForeignKey>> FForeignKeys;
 };
 
-struct TDiagramOptions
-{
+struct TDiagramOptions {
     bool ShowConstraintNames = true;
     bool ShowDataTypes = true;
 };

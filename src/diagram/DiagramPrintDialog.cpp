@@ -18,7 +18,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The preview page is fitted into 393 x 257 around this point of the preview area.
 constexpr int PreviewMaxWidth = 393;
@@ -64,8 +65,8 @@ TDiagramPrintLayout DiagramPrintLayout(QSize PageSize, int Left, int Top, int Ri
     const int pw = PageSize.width();
     const int ph = PageSize.height();
     TDiagramPrintLayout layout;
-    layout.Printable = QSize(pw - int(qint64(Left + Right) * pw / 100),
-                             ph - int(qint64(Top + Bottom) * ph / 100));
+    layout.Printable =
+        QSize(pw - int(qint64(Left + Right) * pw / 100), ph - int(qint64(Top + Bottom) * ph / 100));
     layout.Origin = QPoint(int(qint64(pw) * Left / 100), int(qint64(ph) * Top / 100));
     if (Picture.width() <= 0 || Picture.height() <= 0) {
         return layout;
@@ -287,15 +288,15 @@ void TfrmPrintDiagram::LayoutPreview()
     const int t = speTop->value();
     const int r = speRight->value();
     const int b = speBottom->value();
-    pbxPreview->ImageRect = QRect(left + 1 + l * width / 100, top + 1 + t * height / 100,
-                                  width - (l + r) * width / 100 - 2,
-                                  height - (t + b) * height / 100 - 2);
+    pbxPreview->ImageRect =
+        QRect(left + 1 + l * width / 100, top + 1 + t * height / 100,
+              width - (l + r) * width / 100 - 2, height - (t + b) * height / 100 - 2);
 
     // The picture, reduced to fit the area when it is larger; one without height as it is.
     QSize shown = FMeta.Size;
     const QSize area = pbxPreview->ImageRect.size();
-    if (shown.height() > 0 && shown.width() > 0
-        && (shown.width() > area.width() || shown.height() > area.height())) {
+    if (shown.height() > 0 && shown.width() > 0 &&
+        (shown.width() > area.width() || shown.height() > area.height())) {
         shown = shown.scaled(area.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio);
     }
     pbxPreview->Image = QImage();

@@ -47,8 +47,8 @@ public:
 
     QRect PageRect;
     QRect ShadowRect;
-    QRect ImageRect;   // the area inside the margins
-    QImage Image;      // the picture at its preview size, drawn from ImageRect's top-left
+    QRect ImageRect; // the area inside the margins
+    QImage Image;    // the picture at its preview size, drawn from ImageRect's top-left
 
 protected:
     void paintEvent(QPaintEvent *event) override;

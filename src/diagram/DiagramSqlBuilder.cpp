@@ -5,7 +5,8 @@
 #include "engine/sql/Lexer.h"
 #include "oracle/QueryFactory.h"
 
-namespace {
+namespace
+{
 
 // A reserved word cannot stand as an alias without quotes, so it counts as taken.
 bool ShortNameTaken(const TBrenvoDiagram &Diagram, const QString &Candidate)
@@ -52,9 +53,9 @@ QString QualifiedName(const TDiagramTable *Table)
 
 QString PairCondition(const TDiagramTableForeignKey *Key, const TForeignKeyColumnRef *Pair)
 {
-    return Alias(Key->Owner()) + QLatin1Char('.') + QuoteOracleNameIfNeeded(Pair->FromColumn->Name) +
-           QStringLiteral(" = ") + Alias(Key->RefTable) + QLatin1Char('.') +
-           QuoteOracleNameIfNeeded(Pair->RefColumn->Name);
+    return Alias(Key->Owner()) + QLatin1Char('.') +
+           QuoteOracleNameIfNeeded(Pair->FromColumn->Name) + QStringLiteral(" = ") +
+           Alias(Key->RefTable) + QLatin1Char('.') + QuoteOracleNameIfNeeded(Pair->RefColumn->Name);
 }
 
 } // namespace

@@ -31,9 +31,8 @@ class TDiagramKeywordCase
 public:
     explicit TDiagramKeywordCase(TCharCase Case)
     {
-        SetCharCaseSettingReader([Case](TCharCaseSetting Setting) {
-            return Setting == ccsKeyWord ? Case : ccLower;
-        });
+        SetCharCaseSettingReader(
+            [Case](TCharCaseSetting Setting) { return Setting == ccsKeyWord ? Case : ccLower; });
     }
     ~TDiagramKeywordCase() { SetCharCaseSettingReader({}); }
 };

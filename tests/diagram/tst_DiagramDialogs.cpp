@@ -97,8 +97,14 @@ private slots:
         dialog.GetSelectedTables(schema, selected);
         QCOMPARE(schema, QString("DEMO"));
         QVERIFY(selected.isEmpty()); // DEPT is ticked but hidden, EMP unticked
+        // An unclosed set is taken as the character itself, not as an error.
+        QStringList boxes;
+        TResultsFixture::OnModal([&boxes](QDialog *Box) { boxes << Box->windowTitle(); });
+        filter->setText("[");
+        QCOMPARE(Shown(tables), QStringList());
+        QCOMPARE(boxes, QStringList());
         filter->clear();
-        QVERIFY(Shown(tables).contains("EMP"));
+        QVERIFY(Shown(tables).contains("EMP")); // unticked under an earlier filter
         QVERIFY(Shown(tables).contains("DEPT+"));
         selected.clear();
         dialog.GetSelectedTables(schema, selected);

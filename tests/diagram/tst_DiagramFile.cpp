@@ -156,9 +156,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("tablesRead");
-        QTest::newRow("root in other case")
-            << QByteArray("<?xml version=\"1.0\"?>\n<diagram/>")
-            << "Invalid root node name, \"Diagram\" expected!" << 0;
+        QTest::newRow("root in other case") << QByteArray("<?xml version=\"1.0\"?>\n<diagram/>")
+                                            << "Invalid root node name, \"Diagram\" expected!" << 0;
         QTest::newRow("node in Tables")
             << DiagramDocument("<Tables><Table Name=\"A\"/><View Name=\"V\"/></Tables>")
             << "Invalid node name: \"Diagram\\Tables\\View\"!" << 1;
@@ -166,10 +165,12 @@ private slots:
             << DiagramDocument("<Tables><!-- x --></Tables>")
             << "Invalid node name: \"Diagram\\Tables\\#comment\"!" << 0;
         QTest::newRow("node in Table")
-            << DiagramDocument("<Tables><Table Name=\"A\"><Column Name=\"C\"/><Col/></Table></Tables>")
+            << DiagramDocument(
+                   "<Tables><Table Name=\"A\"><Column Name=\"C\"/><Col/></Table></Tables>")
             << "Invalid node name: \"Diagram\\Table\\Col\"!" << 1;
         QTest::newRow("node in ForeignKeys")
-            << DiagramDocument("<Tables><Table Name=\"A\"/></Tables><ForeignKeys><Key/></ForeignKeys>")
+            << DiagramDocument(
+                   "<Tables><Table Name=\"A\"/></Tables><ForeignKeys><Key/></ForeignKeys>")
             << "Invalid node name: \"Diagram\\ForeignKeys\\Key\"!" << 1;
         QTest::newRow("node in a read ForeignKey")
             << DiagramDocument("<Tables><Table Name=\"A\"><Column Name=\"C\"/></Table></Tables>"
@@ -253,8 +254,8 @@ private slots:
         }
         QVERIFY(DiagramTestRead(Path("r.bdx")).contains("gen11"));
         for (int n = 0; n <= 9; ++n) {
-            QVERIFY2(DiagramTestRead(Path("r.bdx.~%1").arg(n)).contains(
-                         QString("gen%1").arg(10 - n).toUtf8()),
+            QVERIFY2(DiagramTestRead(Path("r.bdx.~%1").arg(n))
+                         .contains(QString("gen%1").arg(10 - n).toUtf8()),
                      qPrintable(QString::number(n)));
         }
         QVERIFY(!QFile::exists(Path("r.bdx.~10")));

@@ -66,10 +66,11 @@ private slots:
         AddDictionaryTable(db, diagram, "A,B");
         AddDictionaryTable(db, diagram, "PROJECT");
         LoadDiagramForeignKeys(db.ConnID, diagram);
-        QCOMPARE(KeyList(diagram), (QStringList{"AB_DEPT_FK A,B->DEPT DEPTNO=DEPTNO",
-                                                "EMP_DEPT_FK EMP->DEPT DEPTNO=DEPTNO nullable",
-                                                "EMP_MGR_FK EMP->EMP MGR=EMPNO nullable",
-                                                "PROJECT_DEPT_FK PROJECT->DEPT DEPTNO=DEPTNO nullable"}));
+        QCOMPARE(KeyList(diagram),
+                 (QStringList{"AB_DEPT_FK A,B->DEPT DEPTNO=DEPTNO",
+                              "EMP_DEPT_FK EMP->DEPT DEPTNO=DEPTNO nullable",
+                              "EMP_MGR_FK EMP->EMP MGR=EMPNO nullable",
+                              "PROJECT_DEPT_FK PROJECT->DEPT DEPTNO=DEPTNO nullable"}));
     }
 };
 

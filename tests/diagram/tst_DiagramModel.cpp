@@ -10,8 +10,7 @@ namespace
 {
 
 // DEPT(DEPTNO), EMP(EMPNO, DEPTNO, MGR): EMP.DEPTNO -> DEPT, EMP.MGR -> EMP.
-struct TModelFixture
-{
+struct TModelFixture {
     TBrenvoDiagram Diagram;
     TDiagramTable *Dept = nullptr;
     TDiagramTable *Emp = nullptr;

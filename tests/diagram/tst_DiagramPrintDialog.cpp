@@ -51,9 +51,8 @@ private slots:
         QTest::newRow("tall picture fills the height")
             << QSize(4960, 7016) << QSize(100, 400) << QSize(4464, 6315) << QPoint(248, 350)
             << QSize(1578, 6315);
-        QTest::newRow("picture without height")
-            << QSize(4960, 7016) << QSize(600, 0) << QSize(4464, 6315) << QPoint(248, 350)
-            << QSize();
+        QTest::newRow("picture without height") << QSize(4960, 7016) << QSize(600, 0)
+                                                << QSize(4464, 6315) << QPoint(248, 350) << QSize();
     }
     void print_layout()
     {

@@ -92,9 +92,9 @@ private slots:
         TDiagramTable *emp = Add("EMP", {"EMPNO", "ENAME"});
         Key(emp, "DEPTNO", dept, "DEPTNO", "EMP_DEPT_FK");
         Key(emp, "MGR", emp, "EMPNO", "EMP_MGR_FK");
-        QCOMPARE(BuildAndRun(), (QStringList{"select", "  D.DNAME", " ,E.EMPNO", " ,E.ENAME",
-                                             "from DEMO.DEPT D",
-                                             "left join DEMO.EMP E on E.DEPTNO = D.DEPTNO"}));
+        QCOMPARE(BuildAndRun(),
+                 (QStringList{"select", "  D.DNAME", " ,E.EMPNO", " ,E.ENAME", "from DEMO.DEPT D",
+                              "left join DEMO.EMP E on E.DEPTNO = D.DEPTNO"}));
         QCOMPARE(dept->ShortName, QString("D"));
         QCOMPARE(emp->ShortName, QString("E"));
     }
@@ -195,10 +195,9 @@ private slots:
         Add("my tab", {"order", "Mixed"});
         TDiagramTable *emp = Add("EMP", {"ENAME"});
         Key(emp, "EMPNO", FDiagram->Table(0), "ID", "T_FK");
-        QCOMPARE(BuildAndRun(),
-                 (QStringList{"select", "  \"m\".\"order\"", " ,\"m\".\"Mixed\"", " ,E.ENAME",
-                              "from DEMO.\"my tab\" \"m\"",
-                              "left join DEMO.EMP E on E.EMPNO = \"m\".ID"}));
+        QCOMPARE(BuildAndRun(), (QStringList{"select", "  \"m\".\"order\"", " ,\"m\".\"Mixed\"",
+                                             " ,E.ENAME", "from DEMO.\"my tab\" \"m\"",
+                                             "left join DEMO.EMP E on E.EMPNO = \"m\".ID"}));
     }
 
     void no_ticked_column_selects_every_column()
