@@ -55,11 +55,13 @@ void MakeDiagram(TBrenvoDiagram &D)
                            "VARCHAR2(200 CHAR)"};
     for (int t = 0; t < kTables; ++t) {
         // Every tenth table of another schema, so both header colours are drawn.
-        TDiagramTable *table = D.AddTable(t % 10 == 9 ? QStringLiteral("OTHER") : QStringLiteral("BENCH"),
-                                          QStringLiteral("TABLE_%1").arg(t, 3, 10, QLatin1Char('0')));
+        TDiagramTable *table =
+            D.AddTable(t % 10 == 9 ? QStringLiteral("OTHER") : QStringLiteral("BENCH"),
+                       QStringLiteral("TABLE_%1").arg(t, 3, 10, QLatin1Char('0')));
         table->Pos = QPoint(40 + (t % 20) * 230, 40 + (t / 20) * 330);
         for (int c = 0; c < kColumns; ++c) {
-            TDiagramTableColumn *col = table->AddColumn(QStringLiteral("COLUMN_%1").arg(c, 2, 10, QLatin1Char('0')));
+            TDiagramTableColumn *col =
+                table->AddColumn(QStringLiteral("COLUMN_%1").arg(c, 2, 10, QLatin1Char('0')));
             col->DataType = QString::fromLatin1(types[c % 5]);
             col->IsPrimaryKey = c == 0;
             col->IsChecked = c < 3;
@@ -128,7 +130,10 @@ int main(int argc, char **argv)
             }
         });
         out << QStringLiteral("diagram of %1 tables x %2 columns, %3 keys: file %4 KB\n")
-                   .arg(kTables).arg(kColumns).arg(kKeys).arg(QFileInfo(file).size() / 1024);
+                   .arg(kTables)
+                   .arg(kColumns)
+                   .arg(kKeys)
+                   .arg(QFileInfo(file).size() / 1024);
         out << QStringLiteral("save: %1 ms (goal < 100)\n").arg(saveMs, 0, 'f', 1);
         out << QStringLiteral("load: %1 ms (goal < 100)\n").arg(loadMs, 0, 'f', 1);
         out.flush();
@@ -172,9 +177,15 @@ int main(int argc, char **argv)
         out << QStringLiteral("zoom %1: full repaint of %2 x %3 px %4 ms (the first at this zoom "
                               "%5 ms; the white fill alone %6 ms), a %7 x %8 view %9 ms "
                               "(goal < 16)\n")
-                   .arg(zoom, 0, 'f', 1).arg(box->width()).arg(box->height())
-                   .arg(fullMs, 0, 'f', 1).arg(coldMs, 0, 'f', 1).arg(fillMs, 0, 'f', 1)
-                   .arg(view.width()).arg(view.height()).arg(viewMs, 0, 'f', 1);
+                   .arg(zoom, 0, 'f', 1)
+                   .arg(box->width())
+                   .arg(box->height())
+                   .arg(fullMs, 0, 'f', 1)
+                   .arg(coldMs, 0, 'f', 1)
+                   .arg(fillMs, 0, 'f', 1)
+                   .arg(view.width())
+                   .arg(view.height())
+                   .arg(viewMs, 0, 'f', 1);
         out.flush();
     }
 
@@ -200,7 +211,8 @@ int main(int argc, char **argv)
     Send(box, QEvent::MouseButtonRelease, at, Qt::NoButton);
     std::sort(steps.begin(), steps.end());
     out << QStringLiteral("drag: a move and its repaint %1 ms median, %2 ms worst (goal < 16)\n")
-               .arg(steps[steps.size() / 2], 0, 'f', 2).arg(steps.back(), 0, 'f', 2);
+               .arg(steps[steps.size() / 2], 0, 'f', 2)
+               .arg(steps.back(), 0, 'f', 2);
 
     // 3. Hit test.
     TDiagramTable *first = panel.Diagram()->Table(0);
@@ -219,7 +231,8 @@ int main(int argc, char **argv)
     // 5. The image.
     const double imageMs = Best(rounds, [&] { panel.acnCopyImage->trigger(); });
     out << QStringLiteral("copy image (%1 x %2, PNG data and SVG): %3 ms (goal < 500)\n")
-               .arg(panel.DiagramImageSize().width()).arg(panel.DiagramImageSize().height())
+               .arg(panel.DiagramImageSize().width())
+               .arg(panel.DiagramImageSize().height())
                .arg(imageMs, 0, 'f', 1);
     out.flush();
 
@@ -228,7 +241,8 @@ int main(int argc, char **argv)
     {
         auto database = engine::TDatabase::OpenFile(path);
         auto s = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
-        s->Execute(QStringLiteral("create table KT_0000 (ID number(10) primary key, PARENT_ID number(10))"));
+        s->Execute(QStringLiteral(
+            "create table KT_0000 (ID number(10) primary key, PARENT_ID number(10))"));
         for (int t = 1; t < kReloadTables; ++t) {
             s->Execute(QStringLiteral("create table KT_%1 (ID number(10) primary key, PARENT_ID "
                                       "number(10) constraint KT_FK_%1 references KT_%2)")
@@ -241,11 +255,12 @@ int main(int argc, char **argv)
     manager.SetWaitWindowDelay(600000);
     OracleManager = &manager;
     SetQueryFactoryConnectionInfo(&manager);
-    const TConnID conn = manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    const TConnID conn =
+        manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
     TBrenvoDiagram big;
     for (int t = 0; t < kReloadTables; ++t) {
-        TDiagramTable *table = big.AddTable(QStringLiteral("DEMO"),
-                                            QStringLiteral("KT_%1").arg(t, 4, 10, QLatin1Char('0')));
+        TDiagramTable *table = big.AddTable(
+            QStringLiteral("DEMO"), QStringLiteral("KT_%1").arg(t, 4, 10, QLatin1Char('0')));
         table->AddColumn(QStringLiteral("ID"));
         table->AddColumn(QStringLiteral("PARENT_ID"));
     }
@@ -255,7 +270,9 @@ int main(int argc, char **argv)
         keys += t->ForeignKeyCount();
     }
     out << QStringLiteral("foreign-key reload of %1 tables: %2 keys in %3 ms (goal < 1000)\n")
-               .arg(kReloadTables).arg(keys).arg(reloadMs, 0, 'f', 1);
+               .arg(kReloadTables)
+               .arg(keys)
+               .arg(reloadMs, 0, 'f', 1);
     manager.EndAllConnections();
     SetQueryFactoryConnectionInfo(nullptr);
     OracleManager = nullptr;

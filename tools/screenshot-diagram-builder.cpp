@@ -44,8 +44,8 @@ int main(int argc, char **argv)
         window.setGeometry(10, 10, 1260, 660);
         window.SetConnection(demo);
         window.show();
-        window.AddTables(QStringLiteral("DEMO"),
-                         {QStringLiteral("DEPT"), QStringLiteral("EMP"), QStringLiteral("PROJECT")});
+        window.AddTables(QStringLiteral("DEMO"), {QStringLiteral("DEPT"), QStringLiteral("EMP"),
+                                                  QStringLiteral("PROJECT")});
         TBrenvoDiagram *d = window.Diagram();
         d->FindTable("DEMO", "DEPT")->Pos = QPoint(40, 150);
         d->FindTable("DEMO", "EMP")->Pos = QPoint(420, 40);

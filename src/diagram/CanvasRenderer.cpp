@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QColor Q(TColor AColor)
 {
@@ -54,8 +55,7 @@ double Direction(const QPointF &Centre, int X, int Y)
 // paint's cost. The fonts are pixel-sized, so a layout holds on every device.
 } // namespace
 
-struct TCanvasFontTexts
-{
+struct TCanvasFontTexts {
     QHash<QString, QStaticText> Texts;
     QHash<QString, int> Widths;
 };
@@ -91,7 +91,8 @@ QString TCanvasRenderer::ResolveFontFamily(const QString &AFontName)
         return *found;
     }
     QString family;
-    if (!AFontName.isEmpty() && QFontDatabase::families().contains(AFontName, Qt::CaseInsensitive)) {
+    if (!AFontName.isEmpty() &&
+        QFontDatabase::families().contains(AFontName, Qt::CaseInsensitive)) {
         family = AFontName;
     } else {
         QFont probe;
@@ -467,8 +468,8 @@ TDrawRect TCanvasRenderer::TextOutCentered(const QString &AText, const TDrawRect
 {
     const QFontMetrics fm(FFont, FCanvas->device());
     const int flags = Qt::AlignHCenter | Qt::AlignTop | (WordWrap ? Qt::TextWordWrap : 0);
-    const QRect measured = fm.boundingRect(QRect(0, 0, std::max(0, ARect.Width()), 1 << 20),
-                                           flags, AText);
+    const QRect measured =
+        fm.boundingRect(QRect(0, 0, std::max(0, ARect.Width()), 1 << 20), flags, AText);
     const int tw = measured.width();
     const int th = measured.height();
     const int left = ARect.Left + int(std::trunc(ARect.Width() / 2.0 - tw / 2.0));

@@ -71,8 +71,7 @@ public:
     void TextOut(int X, int Y, const QString &AText, THTextAlignment HAlign,
                  TVTextAlignment VAlign) override;
     void TextOutAngle(int X, int Y, int Angle, const QString &AText) override;
-    TDrawRect TextOutCentered(const QString &AText, const TDrawRect &ARect,
-                              bool WordWrap) override;
+    TDrawRect TextOutCentered(const QString &AText, const TDrawRect &ARect, bool WordWrap) override;
     void TextOutRect(const TDrawRect &ARect, int X, int Y, const QString &AText) override;
     int TextWidth(const QString &AText) override;
     int TextHeight(const QString &AText) override;
@@ -98,7 +97,7 @@ private:
     QBrush FBrush;
     QPoint FViewport;
     std::optional<std::pair<QFont, TColor>> FOriginalFont;
-    bool FPainterHasFont = false; // the painter holds FFont
+    bool FPainterHasFont = false;           // the painter holds FFont
     TCanvasFontTexts *FFontTexts = nullptr; // not owned: the shared cache's, found when needed
-    std::optional<QFontMetrics> FMetrics;  // of FFont on the device, made when first needed
+    std::optional<QFontMetrics> FMetrics;   // of FFont on the device, made when first needed
 };

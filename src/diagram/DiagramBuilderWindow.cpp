@@ -154,8 +154,9 @@ void TfrePanelDiagramBuilder::BuildActions()
     altDiagram = new TActionList(this);
     altDiagram->setObjectName(QStringLiteral("altDiagram"));
     TActionList *alt = altDiagram;
-    acnAddTable = DiagramAction(this, alt, "acnAddTable", tr("Add table"),
-                                tr("Add tables to the diagram"), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    acnAddTable =
+        DiagramAction(this, alt, "acnAddTable", tr("Add table"), tr("Add tables to the diagram"),
+                      QKeySequence(Qt::CTRL | Qt::Key_Insert));
     acnRemoveTable = DiagramAction(this, alt, "acnRemoveTable", tr("Remove table"),
                                    tr("Remove table(s) from the diagram"));
     acnGenerateSQL = DiagramAction(this, alt, "acnGenerateSQL", tr("Generate SQL"),
@@ -165,28 +166,33 @@ void TfrePanelDiagramBuilder::BuildActions()
     acnZoomDefault = DiagramAction(this, alt, "acnZoomDefault", tr("Zoom to 100%"),
                                    tr("Zoom to 100% scale"), QKeySequence(Qt::CTRL | Qt::Key_0));
     // The plus and minus of the numeric keypad.
-    acnZoomIn = DiagramAction(this, alt, "acnZoomIn", tr("Zoom in"), tr("Zoom in"),
-                              QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
-    acnZoomOut = DiagramAction(this, alt, "acnZoomOut", tr("Zoom out"), tr("Zoom out"),
-                               QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)));
-    acnCopyImage = DiagramAction(this, alt, "acnCopyImage", tr("Copy image"),
-                                 tr("Copy image to clipboard"));
-    acnRefresh = DiagramAction(this, alt, "acnRefresh", tr("Refresh"), tr("Refresh diagram objects"));
+    acnZoomIn = DiagramAction(
+        this, alt, "acnZoomIn", tr("Zoom in"), tr("Zoom in"),
+        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)));
+    acnZoomOut = DiagramAction(
+        this, alt, "acnZoomOut", tr("Zoom out"), tr("Zoom out"),
+        QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)));
+    acnCopyImage =
+        DiagramAction(this, alt, "acnCopyImage", tr("Copy image"), tr("Copy image to clipboard"));
+    acnRefresh =
+        DiagramAction(this, alt, "acnRefresh", tr("Refresh"), tr("Refresh diagram objects"));
     acnSaveToFile = DiagramAction(this, alt, "acnSaveToFile", tr("Save to file"),
                                   tr("Save diagram to file"), QKeySequence(Qt::CTRL | Qt::Key_S));
     acnSelectAll = DiagramAction(this, alt, "acnSelectAll", tr("Select all"), QString(),
                                  QKeySequence(Qt::CTRL | Qt::Key_A));
-    acnLoadFromFile = DiagramAction(this, alt, "acnLoadFromFile", tr("Load from file"),
-                                    tr("Load diagram from file"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    acnLoadFromFile =
+        DiagramAction(this, alt, "acnLoadFromFile", tr("Load from file"),
+                      tr("Load diagram from file"), QKeySequence(Qt::CTRL | Qt::Key_O));
     acnNewDiagram = DiagramAction(this, alt, "acnNewDiagram", tr("New diagram"),
                                   tr("Create a new diagram"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    acnSaveAs = DiagramAction(this, alt, "acnSaveAs", tr("Save as ..."), tr("Save diagram to file"));
-    acnOptions = DiagramAction(this, alt, "acnOptions", tr("Options ..."),
-                               tr("Modify diagram options"));
+    acnSaveAs =
+        DiagramAction(this, alt, "acnSaveAs", tr("Save as ..."), tr("Save diagram to file"));
+    acnOptions =
+        DiagramAction(this, alt, "acnOptions", tr("Options ..."), tr("Modify diagram options"));
     acnPrint = DiagramAction(this, alt, "acnPrint", tr("Print diagram"), tr("Print the diagram"),
                              QKeySequence(Qt::CTRL | Qt::Key_P));
-    acnDescribeTable = DiagramAction(this, alt, "acnDescribeTable", tr("Describe table ..."),
-                                     QString());
+    acnDescribeTable =
+        DiagramAction(this, alt, "acnDescribeTable", tr("Describe table ..."), QString());
     acnReferences = DiagramAction(this, alt, "acnReferences", tr("References ..."),
                                   tr("Add referencing tables"));
 
@@ -541,8 +547,8 @@ void TfrePanelDiagramBuilder::MouseDoubleClick(QMouseEvent *Event)
 
 bool TfrePanelDiagramBuilder::Wheel(QWheelEvent *Event)
 {
-    const int delta = Event->angleDelta().y() != 0 ? Event->angleDelta().y()
-                                                   : Event->angleDelta().x();
+    const int delta =
+        Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
     if (Event->modifiers() & Qt::ControlModifier) {
         // The anchor is the point of the drawing area under the pointer.
         const QPoint p = Event->position().toPoint();
@@ -590,9 +596,8 @@ void TfrePanelDiagramBuilder::LoadTableColumns(TDiagramTable *ATable)
         std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(ConnID(), this, sql, nullptr, true));
         for (ds->First(); !ds->Eof(); ds->Next()) {
             TDiagramTableColumn *column = ATable->AddColumn(FieldText(*ds, QStringLiteral("NAME")));
-            column->IsNullable =
-                FieldText(*ds, QStringLiteral("NULLABLE")).compare(QLatin1String("NULL"),
-                                                                   Qt::CaseInsensitive) == 0;
+            column->IsNullable = FieldText(*ds, QStringLiteral("NULLABLE"))
+                                     .compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0;
             TBrenvoDataset &row = *ds;
             column->DataType =
                 GetDataTypeText([&row](const QString &Name) -> std::optional<QVariant> {
@@ -782,11 +787,11 @@ void TfrePanelDiagramBuilder::GenerateSQL()
     TBrenvoModule *module = ModuleManager()->FindModule<TModuleSQLEditor>();
     const TBasicModulePanelClass *panelClass =
         module ? static_cast<TModuleSQLEditor *>(module)->GetPanelClass() : nullptr;
-    auto *editor = panelClass && ModulePanelManager
-                       ? qobject_cast<TfrePanelSQLEditor *>(
-                             ModulePanelManager->CreateConnectedModulePanel(panelClass, module,
-                                                                            ConnID()))
-                       : nullptr;
+    auto *editor =
+        panelClass && ModulePanelManager
+            ? qobject_cast<TfrePanelSQLEditor *>(
+                  ModulePanelManager->CreateConnectedModulePanel(panelClass, module, ConnID()))
+            : nullptr;
     if (editor == nullptr) {
         throw std::runtime_error("The SQL editor is not available.");
     }

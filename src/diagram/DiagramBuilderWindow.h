@@ -180,8 +180,8 @@ private:
     bool FIsModified = false;
     bool FDragging = false;
     QPoint FLastDragPos;
-    TLRUManager *FLRUManager = nullptr;  // child
-    TActionList *altDiagram = nullptr;   // child
+    TLRUManager *FLRUManager = nullptr; // child
+    TActionList *altDiagram = nullptr;  // child
 };
 
 // Makes the diagram builder window available to its tool and opens handed-over ".bdx" files in

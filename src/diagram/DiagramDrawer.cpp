@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int kTitleIndent = 5;
 constexpr int kCheckLeft = 5;
@@ -182,9 +183,8 @@ void TDiagramDrawer::RenderFromPictures(QPainter *ACanvas, TScaledRenderer *R,
                 // Drawn where the screen draws it, the picture's corner at the box's corner.
                 QPainter painter(&picture.Image);
                 painter.translate(-left, -top);
-                TScaledRenderer boxRenderer(new TCanvasRenderer(&painter, {0, 0, size.width(),
-                                                                           size.height()}),
-                                            true);
+                TScaledRenderer boxRenderer(
+                    new TCanvasRenderer(&painter, {0, 0, size.width(), size.height()}), true);
                 boxRenderer.BeginDraw();
                 boxRenderer.SetScale(AScale);
                 boxRenderer.SetFont(FontName, 10, clBlack, {});
@@ -198,8 +198,8 @@ void TDiagramDrawer::RenderFromPictures(QPainter *ACanvas, TScaledRenderer *R,
         }
         t->Width = it->Width;
         t->Height = it->Height;
-        if (!Visible || Visible->intersects(QRect(t->Pos.x(), t->Pos.y(), t->Width + 1,
-                                                  t->Height + 1))) {
+        if (!Visible ||
+            Visible->intersects(QRect(t->Pos.x(), t->Pos.y(), t->Width + 1, t->Height + 1))) {
             ACanvas->drawImage(QPoint(px(t->Pos.x()), px(t->Pos.y())), it->Image);
         }
     }
@@ -380,15 +380,16 @@ void TDiagramDrawer::DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const 
         const int left = std::min({fx, rx, t}) - glyphs - R->TextHeight(K->ConstraintName);
         const int right = std::max({fx, rx, t}) + glyphs;
         const int top = std::min({*fromLow, *refLow, nameTop}) - 2;
-        const int bottom = std::max({*fromHigh, *refHigh, nameTop + nameWidth}) +
-                           R->TextHeight(kOne) + 2;
+        const int bottom =
+            std::max({*fromHigh, *refHigh, nameTop + nameWidth}) + R->TextHeight(kOne) + 2;
         if (!Visible->intersects(QRect(QPoint(left, top), QPoint(right, bottom)))) {
             return;
         }
     }
 
     auto glyph = [R](const QString &Text, int StubEnd, int Direction, int Y) {
-        const int x = Direction > 0 ? StubEnd + kGlyphGap : StubEnd - R->TextWidth(Text) - kGlyphGap;
+        const int x =
+            Direction > 0 ? StubEnd + kGlyphGap : StubEnd - R->TextWidth(Text) - kGlyphGap;
         R->TextOut(x, Y, Text, htaLeft, vtaTop);
     };
     glyph(kInfinity, fx + o, o, fy);
@@ -398,10 +399,9 @@ void TDiagramDrawer::DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const 
     R->Polyline({QPoint(fx + o, fy), QPoint(t, fy), QPoint(t, ry), QPoint(rx + u, ry)});
 
     if (D->Options.ShowConstraintNames) {
-        R->TextOutAngle(t,
-                        std::min(fy, ry) + std::abs(ry - fy) / 2 -
-                            R->TextWidth(K->ConstraintName) / 2,
-                        kConstraintAngle, K->ConstraintName);
+        R->TextOutAngle(
+            t, std::min(fy, ry) + std::abs(ry - fy) / 2 - R->TextWidth(K->ConstraintName) / 2,
+            kConstraintAngle, K->ConstraintName);
     }
 
     auto stubs = [R](const std::vector<int> &Points, int Edge, int Direction) {

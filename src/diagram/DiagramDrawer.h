@@ -49,8 +49,7 @@ public:
     static constexpr qint64 BoxCacheBytes = 96LL * 1024 * 1024;
 
 private:
-    struct TBoxPicture
-    {
+    struct TBoxPicture {
         size_t Signature = 0;
         double Scale = 0;
         int Width = 0;
@@ -64,8 +63,7 @@ private:
     void RenderFromPictures(QPainter *ACanvas, TScaledRenderer *R, TBrenvoDiagram *ADiagram,
                             double AScale, const QRect *Visible);
     void DrawConnectors(TBrenvoRenderer *R, TBrenvoDiagram *ADiagram, const QRect *Visible);
-    int TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes,
-                   int *WidestType);
+    int TableWidth(TBrenvoRenderer *R, const TDiagramTable *T, bool ShowDataTypes, int *WidestType);
     void DrawTable(TBrenvoRenderer *R, TDiagramTable *T, bool ShowDataTypes, const QRect *Visible);
     void DrawConnector(TBrenvoRenderer *R, TBrenvoDiagram *D, const TDiagramTable *O,
                        const TDiagramTableForeignKey *K, const QRect *Visible);

@@ -21,8 +21,7 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 
 // A rectangle by its four edges, as the drawing operations take it: (Left, Top) and
 // (Right, Bottom) are two corners, the width is Right - Left.
-struct TDrawRect
-{
+struct TDrawRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -151,8 +150,7 @@ public:
     void TextOut(int X, int Y, const QString &AText, THTextAlignment HAlign,
                  TVTextAlignment VAlign) override;
     void TextOutAngle(int X, int Y, int Angle, const QString &AText) override;
-    TDrawRect TextOutCentered(const QString &AText, const TDrawRect &ARect,
-                              bool WordWrap) override;
+    TDrawRect TextOutCentered(const QString &AText, const TDrawRect &ARect, bool WordWrap) override;
     void TextOutRect(const TDrawRect &ARect, int X, int Y, const QString &AText) override;
     int TextWidth(const QString &AText) override;
     int TextHeight(const QString &AText) override;

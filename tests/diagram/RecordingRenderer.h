@@ -14,8 +14,7 @@
 class TRecordingRenderer : public TBrenvoRenderer
 {
 public:
-    struct TCall
-    {
+    struct TCall {
         QString Name;
         QList<int> Args;
         QString Text;

@@ -10,8 +10,7 @@ namespace
 {
 
 // A white image with a painter and a renderer on it.
-struct TCanvasFixture
-{
+struct TCanvasFixture {
     QImage Image;
     QPainter Painter;
     TCanvasRenderer Renderer;
@@ -125,9 +124,14 @@ private slots:
         // The glyphs lie inside the anchored text box and fill most of its width.
         const QRect box(left - 1, top - 1, w + 2, th + 2);
         QVERIFY2(box.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4 box %5,%6 %7x%8")
-                                                   .arg(ink.x()).arg(ink.y()).arg(ink.width())
-                                                   .arg(ink.height()).arg(box.x()).arg(box.y())
-                                                   .arg(box.width()).arg(box.height())));
+                                                   .arg(ink.x())
+                                                   .arg(ink.y())
+                                                   .arg(ink.width())
+                                                   .arg(ink.height())
+                                                   .arg(box.x())
+                                                   .arg(box.y())
+                                                   .arg(box.width())
+                                                   .arg(box.height())));
         QVERIFY(ink.width() > w * 3 / 4);
     }
 
@@ -164,8 +168,10 @@ private slots:
         QVERIFY(ink.bottom() <= 20 + w + 1);
         QVERIFY(ink.height() > ink.width());
         const int middle = ink.top() + ink.height() / 2;
-        const int upper = InkCount(image, QRect(ink.left(), ink.top(), ink.width(), middle - ink.top()));
-        const int lower = InkCount(image, QRect(ink.left(), middle, ink.width(), ink.bottom() - middle + 1));
+        const int upper =
+            InkCount(image, QRect(ink.left(), ink.top(), ink.width(), middle - ink.top()));
+        const int lower =
+            InkCount(image, QRect(ink.left(), middle, ink.width(), ink.bottom() - middle + 1));
         QVERIFY(upper > lower * 2);
     }
 

@@ -18,8 +18,7 @@ namespace
 {
 
 // The program after a login on the embedded DEMO schema, with a diagram builder window in front.
-struct TDiagramWindowFixture
-{
+struct TDiagramWindowFixture {
     TActionsFixture F;
     QPointer<TfrePanelDiagramBuilder> W;
     QTemporaryDir Dir;
@@ -27,7 +26,9 @@ struct TDiagramWindowFixture
     TDiagramWindowFixture()
     {
         RegisterDiagramBuilderPanel();
-        ModuleManager()->FindModuleByName(QStringLiteral("TModuleDiagramBuilder"))->OpenModule(F.ConnID);
+        ModuleManager()
+            ->FindModuleByName(QStringLiteral("TModuleDiagramBuilder"))
+            ->OpenModule(F.ConnID);
         W = qobject_cast<TfrePanelDiagramBuilder *>(ModulePanelManager->ActivePanel());
         W->resize(900, 600);
         QApplication::processEvents();
@@ -307,7 +308,10 @@ private slots:
                             (pointer.y() + v->value()) / f.W->CurrentScale());
         QVERIFY2(qAbs(after.x() - before.x()) < 1.0 && qAbs(after.y() - before.y()) < 1.0,
                  qPrintable(QStringLiteral("%1,%2 moved to %3,%4")
-                                .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+                                .arg(before.x())
+                                .arg(before.y())
+                                .arg(after.x())
+                                .arg(after.y())));
         // Towards the user zooms out; without Ctrl the wheel scrolls.
         QWheelEvent back(QPointF(pointer), viewport->mapToGlobal(QPointF(pointer)), QPoint(),
                          QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase,
@@ -345,7 +349,8 @@ private slots:
         QStringList asked;
         f.Answer(QMessageBox::No, &asked);
         f.W->acnRemoveTable->trigger();
-        QCOMPARE(asked, QStringList{"Do you want to remove the selected object(s) from the diagram?"});
+        QCOMPARE(asked,
+                 QStringList{"Do you want to remove the selected object(s) from the diagram?"});
         QCOMPARE(f.D()->TableCount(), 3);
         f.Answer(QMessageBox::Yes);
         f.W->acnRemoveTable->trigger();

@@ -53,8 +53,7 @@ QStringList LinesOf(const TRecordingRenderer &R)
     return result;
 }
 
-TDiagramTable *AddTable(TBrenvoDiagram &D, const QString &Schema, const QString &Name, int X,
-                        int Y)
+TDiagramTable *AddTable(TBrenvoDiagram &D, const QString &Schema, const QString &Name, int X, int Y)
 {
     TDiagramTable *t = D.AddTable(Schema, Name);
     t->Pos = QPoint(X, Y);
@@ -117,13 +116,13 @@ private slots:
         QCOMPARE(r.Calls.first().FontName, QStringLiteral("Segoe UI"));
 
         const QList<TCall> rects = r.Of("Rectangle");
-        QCOMPARE(r.Shapes("Rectangle"),
-                 (QStringList{
-                     "Rectangle(100,50,241,69)",                           // header band
-                     "Rectangle(100,69,241,85)", "Rectangle(105,71,118,83)", // row 1, check box
-                     "Rectangle(118,69,241,85)",                           // cell under the text
-                     "Rectangle(100,85,241,101)", "Rectangle(105,87,118,99)", // row 2
-                     "Rectangle(118,85,241,101)", "Rectangle(100,50,241,104)"})); // outline
+        QCOMPARE(
+            r.Shapes("Rectangle"),
+            (QStringList{"Rectangle(100,50,241,69)",                             // header band
+                         "Rectangle(100,69,241,85)", "Rectangle(105,71,118,83)", // row 1, check box
+                         "Rectangle(118,69,241,85)", // cell under the text
+                         "Rectangle(100,85,241,101)", "Rectangle(105,87,118,99)",     // row 2
+                         "Rectangle(118,85,241,101)", "Rectangle(100,50,241,104)"})); // outline
         // Header: navy fill without outline.
         QCOMPARE(rects[0].BrushColor, clNavy);
         QVERIFY(!rects[0].BrushClear);
@@ -225,9 +224,10 @@ private slots:
         // The infinity sign at the referencing side, "1" at the referenced one.
         const TCall inf = rec.TextCall(QString(QChar(0x221E)));
         const TCall one = rec.TextCall("1");
-        QCOMPARE(QStringList({QStringLiteral("TextOut(%1,%2,0,0)").arg(inf.Args[0]).arg(inf.Args[1]),
-                              QStringLiteral("TextOut(%1,%2,0,0)").arg(one.Args[0]).arg(one.Args[1])}),
-                 glyphs);
+        QCOMPARE(
+            QStringList({QStringLiteral("TextOut(%1,%2,0,0)").arg(inf.Args[0]).arg(inf.Args[1]),
+                         QStringLiteral("TextOut(%1,%2,0,0)").arg(one.Args[0]).arg(one.Args[1])}),
+            glyphs);
         QCOMPARE(inf.FontSize, 7);
         QCOMPARE(inf.FontStyle, TFontStyles());
         QCOMPARE(rec.Of("TextOutAngle").size(), 0);
@@ -268,8 +268,8 @@ private slots:
         TDiagramDrawer().RenderDiagram(&r, &d);
         // 30 + round(15) = 45 left of the box; both stubs to the left.
         QCOMPARE(Connectors(r), QStringList{Pts({90, 43, 55, 43, 55, 27, 90, 27})});
-        QCOMPARE(LinesOf(r), (QStringList{"100,43,90,43", "90,43,90,43", "100,27,90,27",
-                                          "90,27,90,27"}));
+        QCOMPARE(LinesOf(r),
+                 (QStringList{"100,43,90,43", "90,43,90,43", "100,27,90,27", "90,27,90,27"}));
         // Glyphs hang left of the stubs: 90 - 6 - 5.
         QCOMPARE(r.TextCall(QString(QChar(0x221E))).Args.mid(0, 2), (QList<int>{79, 43}));
         QCOMPARE(r.TextCall("1").Args.mid(0, 2), (QList<int>{79, 27}));
@@ -347,8 +347,8 @@ private slots:
         r.EndDraw();
         const TCall last = inner.Of("Rectangle").last();
         // The frame goes round the box as drawn, its pen 5 wide whatever the zoom.
-        QCOMPARE(last.Args, (QList<int>{int(10 * zoom), int(20 * zoom),
-                                        int((10 + t->Width) * zoom), int((20 + 22) * zoom)}));
+        QCOMPARE(last.Args, (QList<int>{int(10 * zoom), int(20 * zoom), int((10 + t->Width) * zoom),
+                                        int((20 + 22) * zoom)}));
         QCOMPARE(last.PenWidth, 5);
         QCOMPARE(last.PenStyle, psSolid);
         QVERIFY(last.BrushClear);
@@ -382,7 +382,8 @@ private slots:
         // The key leaving NEAR is drawn as a whole, as in the full drawing; FAR to OTHER is not.
         QCOMPARE(Connectors(part), QStringList{Connectors(all).first()});
         QCOMPARE(Connectors(all).size(), 2);
-        QCOMPARE(part.TextCall(QString(QChar(0x221E))).Args, all.TextCall(QString(QChar(0x221E))).Args);
+        QCOMPARE(part.TextCall(QString(QChar(0x221E))).Args,
+                 all.TextCall(QString(QChar(0x221E))).Args);
         QCOMPARE(part.TextCall(QString(QChar(0x221E))).FontSize, 7);
     }
 

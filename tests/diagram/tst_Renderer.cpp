@@ -210,8 +210,7 @@ private slots:
 
     void owned_inner_renderer_dies_with_the_scaled_one()
     {
-        struct TCounted : TRecordingRenderer
-        {
+        struct TCounted : TRecordingRenderer {
             int *Deaths = nullptr;
             ~TCounted() override { ++*Deaths; }
         };

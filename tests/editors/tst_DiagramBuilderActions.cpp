@@ -17,7 +17,9 @@ QPointer<TfrePanelDiagramBuilder> Builder;
 void OpenDiagramBuilder(TActionsFixture &f)
 {
     RegisterDiagramBuilderPanel();
-    ModuleManager()->FindModuleByName(QStringLiteral("TModuleDiagramBuilder"))->OpenModule(f.ConnID);
+    ModuleManager()
+        ->FindModuleByName(QStringLiteral("TModuleDiagramBuilder"))
+        ->OpenModule(f.ConnID);
     Builder = qobject_cast<TfrePanelDiagramBuilder *>(ModulePanelManager->ActivePanel());
     QVERIFY(Builder);
     Builder->AddTables(QStringLiteral("DEMO"), {QStringLiteral("DEPT"), QStringLiteral("EMP")});
@@ -77,7 +79,8 @@ const QList<TActionCase> &DiagramBuilderCases()
          {Shows("Do you want to remove the selected object(s) from the diagram?"),
           Is("diagram tables", "DEPT EMP")}},
         {"Diagram builder/acnGenerateSQL",
-         {Changes("window"), Contains("front text", "LEFT JOIN DEMO.EMP E ON E.DEPTNO = D.DEPTNO")}},
+         {Changes("window"),
+          Contains("front text", "LEFT JOIN DEMO.EMP E ON E.DEPTNO = D.DEPTNO")}},
         {"Diagram builder/acnCheckAll",
          {Becomes("checked columns", "DEPT.DEPTNO EMP.EMPNO EMP.ENAME EMP.JOB EMP.MGR "
                                      "EMP.HIREDATE EMP.SAL EMP.COMM EMP.DEPTNO")}},
@@ -126,8 +129,8 @@ private slots:
         QFETCH(QString, action);
         const TActionCase *expected = FindActionCase(DiagramBuilderCases(), action);
         if (expected == nullptr) {
-            QFAIL(qPrintable(
-                QStringLiteral("%1 is enabled but the table does not say what it does").arg(action)));
+            QFAIL(qPrintable(QStringLiteral("%1 is enabled but the table does not say what it does")
+                                 .arg(action)));
         }
         TActionsFixture f;
         OpenDiagramBuilder(f);
