@@ -14,6 +14,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "diagram/DiagramBuilderWindow.h"
 #include "editors/EditorTemplates.h"
 #include "editors/ParameterManager.h"
 #include "editors/PlsqlDebuggerWindow.h"
@@ -83,6 +84,7 @@ void RegisterProgramUnits()
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
+    RegisterDiagramBuilderPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();
