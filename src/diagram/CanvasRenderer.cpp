@@ -432,6 +432,17 @@ void TCanvasRenderer::StretchDraw(const TDrawRect &ARect, const QImage &AGraphic
     FCanvas->drawImage(QRect(ARect.Left, ARect.Top, ARect.Width(), ARect.Height()), AGraphic);
 }
 
+void TCanvasRenderer::DrawTextAt(int Left, int Top, const QString &AText)
+{
+    // Laid-out texts carry no underline or strike-out, so decorated text (key columns) is drawn
+    // from the font each time, at the same top-left corner.
+    if (FFont.underline() || FFont.strikeOut()) {
+        FCanvas->drawText(QPointF(Left, Top + Metrics().ascent()), AText);
+        return;
+    }
+    FCanvas->drawStaticText(Left, Top, Laid(AText));
+}
+
 void TCanvasRenderer::TextOut(int X, int Y, const QString &AText, THTextAlignment HAlign,
                               TVTextAlignment VAlign)
 {
@@ -444,7 +455,7 @@ void TCanvasRenderer::TextOut(int X, int Y, const QString &AText, THTextAlignmen
     const int top = VAlign == vtaMiddle ? Y - h / 2 : VAlign == vtaBottom ? Y - h : Y;
     // A laid-out text is drawn from its top-left corner, glyphs only (no background).
     SetTextPen();
-    FCanvas->drawStaticText(left, top, Laid(AText));
+    DrawTextAt(left, top, AText);
     FCanvas->setPen(FPen);
 }
 
@@ -458,7 +469,7 @@ void TCanvasRenderer::TextOutAngle(int X, int Y, int Angle, const QString &AText
     FCanvas->translate(X, Y);
     // Counter-clockwise on a y-down surface is a negative rotation.
     FCanvas->rotate(-Angle / 10.0);
-    FCanvas->drawStaticText(0, 0, Laid(AText));
+    DrawTextAt(0, 0, AText);
     FCanvas->setTransform(kept);
     FCanvas->setPen(FPen);
 }

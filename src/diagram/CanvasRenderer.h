@@ -84,6 +84,7 @@ private:
     const QFontMetrics &Metrics();
     // The text laid out in the current font, from the shared cache.
     const QStaticText &Laid(const QString &AText);
+    void DrawTextAt(int Left, int Top, const QString &AText);
     // The painter's font and pen for text; the caller puts the shape pen back.
     void SetTextPen();
     void ApplyPenAndBrush();

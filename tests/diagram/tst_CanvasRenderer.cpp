@@ -150,6 +150,34 @@ private slots:
         }
     }
 
+    void decorated_text_draws_its_line_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("lined");
+        QTest::newRow("plain") << 0 << false;
+        QTest::newRow("bold") << int(fsBold) << false;
+        QTest::newRow("underline") << int(fsUnderline) << true;
+        QTest::newRow("strike-out") << int(fsStrikeOut) << true;
+        QTest::newRow("bold underline (a key column)") << int(fsBold | fsUnderline) << true;
+    }
+    void decorated_text_draws_its_line()
+    {
+        // Two bars with blanks between: only a decoration line inks the gap between them. The
+        // painter is moved, as when a table box is pictured at its own corner.
+        QFETCH(int, style);
+        QFETCH(bool, lined);
+        TCanvasFixture f(300, 60);
+        f.Painter.translate(-400, -300);
+        f.Renderer.SetFont(QStringLiteral("Segoe UI"), 14, clBlack, TFontStyles(style));
+        f.Renderer.TextOut(410, 310, QStringLiteral("I      I"), htaLeft, vtaTop);
+        const QImage image = f.Done();
+        const QRect ink = Ink(image);
+        QVERIFY(!ink.isEmpty());
+        const int gapX = ink.center().x();
+        const int gapInk = InkCount(image, QRect(gapX, 0, 1, image.height()));
+        QCOMPARE(gapInk > 0, lined);
+    }
+
     void rotated_text_runs_downward_left_of_x()
     {
         TCanvasFixture f;
