@@ -825,7 +825,7 @@ void TfrePanelSessionManager::DescribeLockedObject(const QString &Id, QLabel *La
     }
 }
 
-QString TfrePanelSessionManager::FullStatement(const QString &HashValue)
+QString TfrePanelSessionManager::StatementText(const QString &HashValue)
 {
     if (HashValue.trimmed().isEmpty()) {
         return {};
@@ -840,7 +840,15 @@ QString TfrePanelSessionManager::FullStatement(const QString &HashValue)
             ds->Next();
         }
     }
-    const QString text = JoinStatementPieces(pieces);
+    return JoinStatementPieces(pieces);
+}
+
+QString TfrePanelSessionManager::FullStatement(const QString &HashValue)
+{
+    const QString text = StatementText(HashValue);
+    if (text.isEmpty()) {
+        return text;
+    }
     try {
         TFormatSQLManager formatter;
         formatter.SetSQL(text);

@@ -56,7 +56,9 @@ public:
     TSessionListModel *SessionModel() const { return FSessionModel; }
     TMonitorTimer *Timer() const { return tmrRefresh; }
     void UpdateActions();
-    // The formatted full statement of a hash value.
+    // The statement of a hash value as the server keeps it, line breaks restored.
+    QString StatementText(const QString &HashValue);
+    // The same, formatted.
     QString FullStatement(const QString &HashValue);
 
     QTabWidget *pcMain = nullptr;    // child
