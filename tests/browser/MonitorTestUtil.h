@@ -11,6 +11,9 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QStandardPaths>
 
 class TMonitorFixture : public TResultsFixture
@@ -35,6 +38,41 @@ public:
 
 private:
     TOracleManagerSeam *FSavedManager = nullptr;
+};
+
+// Answers every modal dialog that opens while it lives, however it was opened: Handler sees it
+// first, then a dialog still open is rejected. Message boxes' texts are kept.
+class TModalWatcher
+{
+public:
+    explicit TModalWatcher(std::function<void(QDialog *)> AHandler = {})
+        : Handler(std::move(AHandler))
+    {
+        FTimer.setInterval(5);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dialog == FLast) {
+                return;
+            }
+            FLast = dialog;
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                Messages.append(box->text());
+            }
+            if (Handler) {
+                Handler(dialog);
+            }
+            if (dialog->isVisible()) {
+                dialog->reject();
+            }
+        });
+        FTimer.start();
+    }
+    std::function<void(QDialog *)> Handler;
+    QStringList Messages;
+
+private:
+    QTimer FTimer;
+    QPointer<QDialog> FLast;
 };
 
 // The texts of a column of a model, row by row.
