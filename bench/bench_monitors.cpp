@@ -85,7 +85,8 @@ int main(int argc, char **argv)
 
     // The sessions, logged on and kept by threads of their own, each with a few statements of
     // its own in the statement cache (2,000 statements in all).
-    std::vector<std::unique_ptr<engine::TSession>> sessions(size_t(sessionCount));
+    std::vector<std::unique_ptr<engine::TSession>> sessions;
+    sessions.resize(size_t(sessionCount));
     {
         QElapsedTimer timer;
         timer.start();

@@ -3,6 +3,7 @@
 #include "browser/SessionManagerData.h"
 #include "core/ModulePanel.h"
 
+#include <functional>
 #include <memory>
 
 class QAction;

@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TfrePanelSQLMonitor::TfrePanelSQLMonitor(QWidget *owner, TBrenvoModule *module)
     : TfreBasicConnectedModulePanel(owner, module)
@@ -36,6 +39,10 @@ TfrePanelSQLMonitor::TfrePanelSQLMonitor(QWidget *owner, TBrenvoModule *module)
     layout->addLayout(top);
 
     FModel = new TSQLMonitorListModel(this);
+    FFlushTimer = new QTimer(this);
+    FFlushTimer->setSingleShot(true);
+    FFlushTimer->setInterval(100);
+    connect(FFlushTimer, &QTimer::timeout, this, &TfrePanelSQLMonitor::FlushPending);
     lbxSQL = new QListView(this);
     lbxSQL->setObjectName(QStringLiteral("lbxSQL"));
     lbxSQL->setModel(FModel);
@@ -125,7 +132,13 @@ void TfrePanelSQLMonitor::cbxConnectionChange()
 void TfrePanelSQLMonitor::ExecuteSQL(TConnID AConnID, const QStringList &SQL)
 {
     const QString text = SQLMonitorStatementText(SQL);
-    FModel->Insert(AConnID, text);
+    FPending.append({AConnID, text});
+    if (FPending.size() > TSQLMonitorListModel::MaxLines) {
+        FPending.removeFirst();
+    }
+    if (!FFlushTimer->isActive()) {
+        FFlushTimer->start();
+    }
     // Spooling follows the file name alone; the box only shows it.
     const QString fileName = edtSpoolFileName->text();
     if (fileName.isEmpty()) {
@@ -140,6 +153,21 @@ void TfrePanelSQLMonitor::ExecuteSQL(TConnID AConnID, const QStringList &SQL)
         // The statement runs all the same: the notice comes before it.
         Dialogs()->ErrorFmt(QStringLiteral("SQL monitor failed to spool to file:\r%1"),
                             {QString::fromUtf8(e.what())});
+    }
+}
+
+TSQLMonitorListModel *TfrePanelSQLMonitor::Model()
+{
+    FlushPending();
+    return FModel;
+}
+
+void TfrePanelSQLMonitor::FlushPending()
+{
+    FFlushTimer->stop();
+    const QList<QPair<TConnID, QString>> pending = std::exchange(FPending, {});
+    for (const auto &p : pending) {
+        FModel->Insert(p.first, p.second);
     }
 }
 

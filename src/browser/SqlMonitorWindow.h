@@ -2,7 +2,12 @@
 
 #include "core/ModulePanel.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class QCheckBox;
+class QTimer;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,7 +28,10 @@ public:
     QString GetPanelModuleName() const override { return QStringLiteral("SQL monitor"); }
     void SetConnection(TConnID Value) override;
 
-    TSQLMonitorListModel *Model() const { return FModel; }
+    // The statement list, with the statements that came since the list was last shown.
+    TSQLMonitorListModel *Model();
+    // Puts the statements that came meanwhile into the list.
+    void FlushPending();
     // The connection observed now (NoConnection: all of them).
     TConnID MonitoredConnection() const { return FMonitoredConnID; }
 
@@ -45,6 +53,10 @@ private:
 
     TSQLMonitor *FSQLMonitor = nullptr; // owned by the Oracle manager
     TSQLMonitorListModel *FModel = nullptr;
+    // Statements not yet in the list, oldest first. A script sends thousands a second; the list
+    // takes them in batches, so its view lays itself out a few times a second, not per statement.
+    QList<QPair<TConnID, QString>> FPending;
+    QTimer *FFlushTimer = nullptr;
     TConnID FMonitoredConnID = NoConnection;
     bool FFilling = false;
 };

@@ -395,7 +395,7 @@ void tst_SessionManagerWindow::auto_refresh_follows_the_clock_and_skips_a_busy_s
         QTimer::singleShot(0, d, &QDialog::reject);
     });
     QString during;
-    QTimer::singleShot(50, [&] {
+    QTimer::singleShot(50, &s, [&] {
         TMonitorTestClock::Advance(2000);
         during = s.lblLastRefresh->text() + QStringLiteral(" ") +
                  QString::number(model->rowCount());
@@ -420,19 +420,29 @@ void tst_SessionManagerWindow::auto_refresh_follows_the_clock_and_skips_a_busy_s
 void tst_SessionManagerWindow::list_paints_while_a_refresh_waits()
 {
     TMonitorFixture f;
+    f.Exec(QStringLiteral("create table rp_t (id number)"));
+    f.Exec(QStringLiteral("insert into rp_t values (1)"));
+    f.Manager->CommitTransaction(f.ConnID);
     TSessionWindow w(f);
     TfrePanelSessionManager &s = w.Window;
     QAbstractItemModel *model = s.lvSessions->model();
     QVERIFY(w.SelectUser(QStringLiteral("DEMO")) >= 0);
     const QStringList before = ColumnTexts(model, 1);
     f.Login();
+    // SYSTEM's session is still busy with a background statement that waits for DEMO's row, so
+    // the refresh's query waits behind it until DEMO lets the row go.
+    f.Exec(QStringLiteral("update rp_t set id = 2"));
+    bool background = false;
+    f.Manager->ExecThreadedQuery(f.System, {QStringLiteral("update demo.rp_t set id = 3")},
+                                 [&](const QString &) { background = true; });
     // The list paints and is read while the refresh's query waits for its worker.
     bool waited = false;
     QStringList during;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(50, &s, [&] {
         waited = f.Manager->CallRunningOn(f.System);
         s.lvSessions->viewport()->grab();
         during = ColumnTexts(model, 1);
+        f.Manager->RollbackTransaction(f.ConnID);
     });
     s.acRefresh->trigger();
     QVERIFY(waited);
@@ -440,6 +450,8 @@ void tst_SessionManagerWindow::list_paints_while_a_refresh_waits()
     QCOMPARE(model->rowCount(), before.size() + 1);
     // The refresh dropped the selection with the old rows.
     QVERIFY(!s.SelectedSession());
+    QTRY_VERIFY(background);
+    f.Manager->RollbackTransaction(f.System);
 }
 
 void tst_SessionManagerWindow::alerts_refuse_an_empty_name_and_a_known_one()

@@ -70,6 +70,11 @@ void tst_SqlMonitorWindow::lists_the_connections_statements_newest_first_up_to_5
     // The 501st statement pushed out the oldest, the create.
     QCOMPARE(model->Text(499), QString("insert into mon_t values (1)"));
     QCOMPARE(w.lbxSQL->model()->rowCount(), 500);
+    // Statements that come while the list is not read go in on the next turn of the event loop
+    // after a short delay, in one batch.
+    f.Exec(QStringLiteral("insert into mon_t values (501)"));
+    QTRY_COMPARE(w.lbxSQL->model()->index(0, 0).data().toString(),
+                 QString("insert into mon_t values (501)"));
 }
 
 void tst_SqlMonitorWindow::all_connections_tags_each_statement_with_its_connection()
@@ -98,7 +103,7 @@ void tst_SqlMonitorWindow::all_connections_tags_each_statement_with_its_connecti
     // Back to the window's own connection.
     w.cbxConnection->setCurrentIndex(w.cbxConnection->findData(f.ConnID));
     f.Manager->ExecQuery(f.System, nullptr, QStringLiteral("select 'not seen' from dual"));
-    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(w.Model()->rowCount(), 2);
 }
 
 void tst_SqlMonitorWindow::spools_a_statement_of_three_lines_exactly()
@@ -115,7 +120,7 @@ void tst_SqlMonitorWindow::spools_a_statement_of_three_lines_exactly()
     const QByteArray expected = rem + "  select '\xC3\x84' x\n    from dual\n   where 1 = 1\n  /\n\n";
     QCOMPARE(FileBytes(spool), expected);
     // The list shows it in one line.
-    QCOMPARE(w.lbxSQL->model()->index(0, 0).data().toString(),
+    QCOMPARE(w.Model()->index(0, 0).data().toString(),
              QString("select 'Ä' x   from dual  where 1 = 1"));
     // The next statement is appended.
     TMonitorTestClock::Advance(61000);
@@ -220,7 +225,7 @@ void tst_SqlMonitorWindow::double_click_shows_the_statement()
             shown = viewer->CodeEditor()->text();
         }
     });
-    w.lbxSQL->setCurrentIndex(w.lbxSQL->model()->index(0, 0));
+    w.lbxSQL->setCurrentIndex(w.Model()->index(0, 0));
     emit w.lbxSQL->doubleClicked(w.lbxSQL->currentIndex());
     QCOMPARE(shown, QString("select 'shown'\nfrom dual"));
 }

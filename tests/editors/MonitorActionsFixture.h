@@ -9,6 +9,7 @@
 #include "browser/EventMonitorGraph.h"
 #include "browser/EventMonitorWindow.h"
 #include "browser/SessionManagerWindow.h"
+#include "browser/SqlMonitorLog.h"
 #include "browser/SqlMonitorWindow.h"
 
 #include <QTabWidget>

@@ -28,7 +28,7 @@ void tst_SqlMonitorActions::sql_monitor_offers_no_action_without_a_row()
     QCOMPARE(EnabledActionKeys(WindowActions(monitor)), QStringList());
     // The window is there and watches the fixture's connection.
     f.Manager->ExecQuery(f.ConnID, nullptr, QStringLiteral("select 'watched' from dual"));
-    QCOMPARE(monitor->lbxSQL->model()->index(0, 0).data().toString(),
+    QCOMPARE(monitor->Model()->index(0, 0).data().toString(),
              QString("select 'watched' from dual"));
 }
 
