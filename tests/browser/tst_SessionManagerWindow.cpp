@@ -172,6 +172,9 @@ void tst_SessionManagerWindow::detail_pages_show_the_selected_session()
     f.Exec(QStringLiteral("insert into sm_t values (1, 'one')"));
     f.Exec(QStringLiteral("begin dbms_application_info.set_module('sm module', 'sm action'); "
                           "dbms_application_info.set_client_info('sm client'); end;"));
+    // A cursor DEMO keeps open.
+    const std::unique_ptr<TBrenvoDataset> open =
+        f.Open(QStringLiteral("select name from sm_t where id > 0"));
     TSessionWindow w(f);
     QVERIFY(w.SelectUser(QStringLiteral("DEMO")) >= 0);
     const auto session = w.Window.SelectedSession();
@@ -185,7 +188,31 @@ void tst_SessionManagerWindow::detail_pages_show_the_selected_session()
     QVERIFY(w.Label("lblLogonTime").contains(QRegularExpression("^\\d\\d/\\d\\d/\\d{4}, \\d\\d:\\d\\d:\\d\\d$")));
 
     w.ShowDetail(TfrePanelSessionManager::spOpenCursors);
-    QVERIFY(w.List("lvOpenCursors")->model()->rowCount() >= 0);
+    QTreeView *cursors = w.List("lvOpenCursors");
+    // The dataset asks for the rows' ROWIDs too.
+    int cursor = -1;
+    const QStringList texts = ColumnTexts(cursors->model(), 0);
+    for (int r = 0; r < texts.size(); ++r) {
+        if (texts[r].startsWith(QLatin1String("select name")) &&
+            texts[r].endsWith(QLatin1String("from sm_t where id > 0"))) {
+            cursor = r;
+        }
+    }
+    QVERIFY2(cursor >= 0, qPrintable(ColumnTexts(cursors->model(), 0).join(u'|')));
+    // "Show statement ..." (the double click) shows the whole statement of that cursor.
+    QString shown;
+    {
+        TModalWatcher watcher([&](QDialog *d) {
+            if (auto *viewer = d->findChild<TfreBasicSqlViewer *>(QStringLiteral("svrSource"))) {
+                shown = viewer->CodeEditor()->text();
+            }
+        });
+        cursors->setCurrentIndex(cursors->model()->index(cursor, 0));
+        emit cursors->doubleClicked(cursors->currentIndex());
+    }
+    QVERIFY2(shown.simplified().contains(QLatin1String("sm_t"), Qt::CaseInsensitive) &&
+                 shown.simplified().contains(QLatin1String("id > 0")),
+             qPrintable(shown));
 
     w.ShowDetail(TfrePanelSessionManager::spSessionIO);
     QCOMPARE(w.Label("lblConsistentGets"), session->ConsistentGets);
@@ -209,7 +236,8 @@ void tst_SessionManagerWindow::detail_pages_show_the_selected_session()
     QCOMPARE(w.Label("lblSessionObject2"), QString());
 
     w.ShowDetail(TfrePanelSessionManager::spAccess);
-    QVERIFY(w.List("lvAccess")->model()->rowCount() >= 0);
+    QVERIFY2(FindRow(w.List("lvAccess")->model(), 1, QStringLiteral("SM_T")) >= 0,
+             qPrintable(ColumnTexts(w.List("lvAccess")->model(), 1).join(u',')));
     w.ShowDetail(TfrePanelSessionManager::spLongOperations);
     QVERIFY(w.List("lvLongOps")->model()->rowCount() >= 0);
 
