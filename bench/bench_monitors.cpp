@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -43,6 +44,15 @@ int FetchAll(TOracleManager &Manager, TConnID ConnID, const QString &SQL)
         ds->Next();
     }
     return rows;
+}
+
+// The CPU time of the whole process (every thread) in milliseconds: on a busy machine it holds
+// where the wall clock does not.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 double Best(int Rounds, const std::function<void()> &Work)
@@ -144,12 +154,19 @@ int main(int argc, char **argv)
     double bestPlain = std::numeric_limits<double>::max();
     double bestListed = std::numeric_limits<double>::max();
     double bestSpooled = std::numeric_limits<double>::max();
+    double bestBare = std::numeric_limits<double>::max();
+    double cpu[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
     int listed = 0;
     qint64 spooledBytes = 0;
     const auto run = [&](int Mode) {
         manager.ExecQuery(demo, nullptr, QStringLiteral("truncate table bench_items"));
         std::unique_ptr<TfrePanelSQLMonitor> monitor;
-        if (Mode > 0) {
+        // The manager's own part: a monitor that does nothing still has every statement masked.
+        TSQLMonitor *bare = Mode == 3 ? manager.RegisterSQLMonitor(
+                                            demo, [](TConnID, const QStringList &) {})
+                                      : nullptr;
+        if (Mode == 1 || Mode == 2) {
             monitor = std::make_unique<TfrePanelSQLMonitor>(nullptr, nullptr);
             monitor->show();
             monitor->SetConnection(demo);
@@ -160,15 +177,27 @@ int main(int argc, char **argv)
         }
         TOracleScriptExecutor executor;
         QElapsedTimer timer;
+        const double cpuStart = ProcessCpuMs();
         timer.start();
         const bool ok = executor.Execute(demo, script, [](const QString &, TScriptOutputType) {});
+        if (monitor) {
+            // The last batch of the list is part of the work.
+            monitor->FlushPending();
+        }
         const double ms = timer.nsecsElapsed() / 1e6;
+        cpu[Mode] = std::min(cpu[Mode], ProcessCpuMs() - cpuStart);
         if (!ok) {
             std::fprintf(stderr, "the script failed\n");
             std::exit(1);
         }
         manager.CommitTransaction(demo);
-        double &best = Mode == 0 ? bestPlain : (Mode == 1 ? bestListed : bestSpooled);
+        if (bare) {
+            manager.UnRegisterSQLMonitor(bare);
+        }
+        double &best = Mode == 0   ? bestPlain
+                       : Mode == 1 ? bestListed
+                       : Mode == 2 ? bestSpooled
+                                   : bestBare;
         best = std::min(best, ms);
         if (monitor) {
             listed = monitor->Model()->rowCount();
@@ -178,18 +207,24 @@ int main(int argc, char **argv)
         }
     };
     for (int r = 0; r < rounds; ++r) {
-        for (int k = 0; k < 3; ++k) {
-            run((r + k) % 3);
+        for (int k = 0; k < 4; ++k) {
+            run((r + k) % 4);
         }
     }
-    std::printf("\n%d-statement INSERT script through the script executor, best of %d\n",
+    std::printf("\n%d-statement INSERT script through the script executor, best of %d, wall "
+                "clock and the process's CPU time\n",
                 statementCount, rounds);
-    std::printf("  alone                 %9.1f ms\n", bestPlain);
-    std::printf("  SQL monitor listing   %9.1f ms  %+6.1f%%  (%d lines kept; goal < 5%%)\n",
-                bestListed, 100.0 * (bestListed - bestPlain) / bestPlain, listed);
-    std::printf("  and spooling          %9.1f ms  %+6.1f%%  (%lld bytes spooled; goal < 20%%)\n",
-                bestSpooled, 100.0 * (bestSpooled - bestPlain) / bestPlain,
-                static_cast<long long>(spooledBytes));
+    const auto line = [&](const char *Label, double Wall, int Mode, const char *Note) {
+        std::printf("  %-20s %8.1f ms %+6.1f%%   cpu %8.1f ms %+6.1f%%  %s\n", Label, Wall,
+                    100.0 * (Wall - bestPlain) / bestPlain, cpu[Mode],
+                    100.0 * (cpu[Mode] - cpu[0]) / cpu[0], Note);
+    };
+    line("alone", bestPlain, 0, "");
+    line("a bare monitor", bestBare, 3, "(the manager masking each statement for a monitor)");
+    line("SQL monitor listing", bestListed, 1,
+         qPrintable(QStringLiteral("(%1 lines kept; goal < 5%)").arg(listed)));
+    line("and spooling", bestSpooled, 2,
+         qPrintable(QStringLiteral("(%1 bytes spooled; goal < 20%)").arg(spooledBytes)));
     sessions.clear();
     OracleManager = nullptr;
     SetQueryFactoryConnectionInfo(nullptr);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 TSQLMonitorListModel::TSQLMonitorListModel(QObject *Parent)
@@ -14,6 +15,26 @@ void TSQLMonitorListModel::Insert(TConnID ConnID, const QString &Text)
 {
     beginInsertRows(QModelIndex(), 0, 0);
     FLines.push_front({ConnID, Text});
+    endInsertRows();
+    if (FLines.size() > size_t(MaxLines)) {
+        beginRemoveRows(QModelIndex(), MaxLines, int(FLines.size()) - 1);
+        FLines.resize(size_t(MaxLines));
+        endRemoveRows();
+    }
+}
+
+void TSQLMonitorListModel::InsertBatch(const QList<QPair<TConnID, QString>> &Statements)
+{
+    // Only the newest MaxLines can stay.
+    const qsizetype first = std::max<qsizetype>(0, Statements.size() - MaxLines);
+    const int count = int(Statements.size() - first);
+    if (count == 0) {
+        return;
+    }
+    beginInsertRows(QModelIndex(), 0, count - 1);
+    for (qsizetype i = first; i < Statements.size(); ++i) {
+        FLines.push_front({Statements[i].first, Statements[i].second});
+    }
     endInsertRows();
     if (FLines.size() > size_t(MaxLines)) {
         beginRemoveRows(QModelIndex(), MaxLines, int(FLines.size()) - 1);

@@ -8,6 +8,8 @@
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,9 @@ public:
 
     // Puts the statement first; the oldest goes when there are more than MaxLines.
     void Insert(TConnID ConnID, const QString &Text);
+    // Inserts the statements (oldest first) as Insert one by one would, with one insertion and
+    // one removal for the view.
+    void InsertBatch(const QList<QPair<TConnID, QString>> &Statements);
     void Clear();
     QString Text(int Row) const { return FLines.at(size_t(Row)).Text; }
     TConnID ConnID(int Row) const { return FLines.at(size_t(Row)).ConnID; }

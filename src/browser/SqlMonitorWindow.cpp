@@ -165,10 +165,7 @@ TSQLMonitorListModel *TfrePanelSQLMonitor::Model()
 void TfrePanelSQLMonitor::FlushPending()
 {
     FFlushTimer->stop();
-    const QList<QPair<TConnID, QString>> pending = std::exchange(FPending, {});
-    for (const auto &p : pending) {
-        FModel->Insert(p.first, p.second);
-    }
+    FModel->InsertBatch(std::exchange(FPending, {}));
 }
 
 void TfrePanelSQLMonitor::lbxSQLDblClick()

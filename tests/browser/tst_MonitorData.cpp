@@ -180,6 +180,25 @@ void tst_MonitorData::monitor_list_keeps_the_newest_500()
     QCOMPARE(model.Text(499), QString("select 2\nfrom dual"));
     // One line of the list per statement.
     QCOMPARE(model.index(0).data().toString(), QString("select 501 from dual"));
+    // A batch goes in as its statements one by one would.
+    TSQLMonitorListModel batch;
+    QAbstractItemModelTester batchTester(&batch,
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+    batch.Insert(7, QStringLiteral("first"));
+    QList<QPair<TConnID, QString>> statements;
+    for (int i = 1; i <= 600; ++i) {
+        statements.append({i % 2 ? 1 : 2, QStringLiteral("select %1 from dual").arg(i)});
+    }
+    QSignalSpy inserted(&batch, &QAbstractItemModel::rowsInserted);
+    batch.InsertBatch(statements.mid(0, 3));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(batch.Text(0), QString("select 3 from dual"));
+    QCOMPARE(batch.Text(3), QString("first"));
+    batch.InsertBatch(statements.mid(3));
+    QCOMPARE(batch.rowCount(), 500);
+    QCOMPARE(batch.Text(0), QString("select 600 from dual"));
+    QCOMPARE(batch.ConnID(0), 2);
+    QCOMPARE(batch.Text(499), QString("select 101 from dual"));
 }
 
 void tst_MonitorData::spool_text_of_a_statement_of_three_lines()
