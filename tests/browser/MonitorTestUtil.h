@@ -55,6 +55,7 @@ public:
                 return;
             }
             FLast = dialog;
+            ++Dialogs;
             if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 Messages.append(box->text());
             }
@@ -69,6 +70,7 @@ public:
     }
     std::function<void(QDialog *)> Handler;
     QStringList Messages;
+    int Dialogs = 0; // every dialog answered, error dialogs too
 
 private:
     QTimer FTimer;

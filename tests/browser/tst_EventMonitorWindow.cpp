@@ -12,6 +12,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 namespace
 {
@@ -59,6 +60,7 @@ private slots:
     void ten_seconds_of_sampling_on_the_engine();
     void graph_adds_values_by_series_name();
     void legend_shows_on_every_chart_alike();
+    void a_busy_session_skips_the_sample();
 };
 
 void tst_EventMonitorWindow::first_choice_ticks_the_sql_net_events()
@@ -252,6 +254,39 @@ void tst_EventMonitorWindow::legend_shows_on_every_chart_alike()
     for (TfreEventMonitorGraph *g : w.Graphs()) {
         QVERIFY(g->LegendVisible());
     }
+}
+
+void tst_EventMonitorWindow::a_busy_session_skips_the_sample()
+{
+    TMonitorFixture f;
+    f.Exec(QStringLiteral("create table em_t (id number)"));
+    f.Exec(QStringLiteral("insert into em_t values (1)"));
+    f.Manager->CommitTransaction(f.ConnID);
+    TEventWindow w(f);
+    TModalWatcher watcher([&](QDialog *d) {
+        if (auto *ok = d->findChild<QPushButton *>(QStringLiteral("btnOk"))) {
+            ok->click();
+        }
+    });
+    w.Window.acAddEvents->trigger();
+    TMonitorTestClock::Advance(1000);
+    QCOMPARE(w.Window.emhTotalWaits->Count(), 1);
+    // SYSTEM's session runs another window's statement, which waits for DEMO's row: the
+    // samples due meanwhile are skipped without an error.
+    f.Exec(QStringLiteral("update em_t set id = 2"));
+    int during = -1;
+    QTimer::singleShot(50, &w.Window, [&] {
+        TMonitorTestClock::Advance(3000);
+        during = w.Window.emhTotalWaits->Count();
+        f.Manager->RollbackTransaction(f.ConnID);
+    });
+    const int dialogs = watcher.Dialogs;
+    f.Manager->ExecQuery(f.System, nullptr, QStringLiteral("update demo.em_t set id = 3"));
+    QCOMPARE(during, 1);
+    QCOMPARE(watcher.Dialogs, dialogs);
+    f.Manager->RollbackTransaction(f.System);
+    TMonitorTestClock::Advance(1000);
+    QCOMPARE(w.Window.emhTotalWaits->Count(), 2);
 }
 
 BRENVO_TEST(tst_EventMonitorWindow)

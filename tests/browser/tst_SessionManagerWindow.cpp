@@ -4,6 +4,7 @@
 
 #include "browser/SessionManagerWindow.h"
 #include "language/BasicSqlViewer.h"
+#include "oracle/SQLCommandDDL.h"
 #include "results/ResultGrid.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -83,6 +84,7 @@ private slots:
     void auto_refresh_follows_the_clock_and_skips_a_busy_session();
     void list_paints_while_a_refresh_waits();
     void alerts_refuse_an_empty_name_and_a_known_one();
+    void statement_pages_show_passwords_masked();
 };
 
 void tst_SessionManagerWindow::sessions_show_the_own_row_yellow_and_filter_by_user()
@@ -504,6 +506,39 @@ void tst_SessionManagerWindow::alerts_refuse_an_empty_name_and_a_known_one()
     QTest::mouseClick(s.btnRegister, Qt::LeftButton);
     QVERIFY2(log.Lines.isEmpty(), qPrintable(log.Lines.join(u'|')));
     QCOMPARE(s.cbxAlertName->count(), 1);
+}
+
+void tst_SessionManagerWindow::statement_pages_show_passwords_masked()
+{
+    TMonitorFixture f;
+    TSQLLines change;
+    OracleQueryFactory().BuildQuery(f.ConnID, QStringLiteral("DEMO"), QString(),
+                                    TSQLCommandChangePassword::Class(), change,
+                                    QStringList{QStringLiteral("demo"), QStringLiteral("Secret9x")});
+    f.Manager->ExecQuery(f.ConnID, nullptr, change.Lines());
+    TSessionWindow w(f);
+    const QString hash = f.Value(
+        QStringLiteral("select hash_value from v$sqlarea where lower(sql_text) like 'alter user%'"),
+        f.System);
+    QVERIFY2(hash.toLongLong() != 0, qPrintable(hash));
+    // What the Current statement, Open cursors and Long operations pages show of it.
+    const QString text = w.Window.StatementText(hash);
+    QVERIFY2(text.contains(QLatin1String("********")) &&
+                 !text.contains(QLatin1String("Secret9x"), Qt::CaseInsensitive),
+             qPrintable(text));
+    // The SQL area page.
+    w.Window.pcMain->setCurrentIndex(TfrePanelSessionManager::mpSQLArea);
+    w.Window.btnReload->click();
+    TBrenvoDataset *ds = w.Window.bgSQLArea->Dataset();
+    QVERIFY(ds && ds->Active());
+    int seen = 0;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        const QString statement = ds->FieldByName(QStringLiteral("SQL_FULLTEXT")).AsString();
+        seen += statement.startsWith(QLatin1String("alter user"), Qt::CaseInsensitive) ? 1 : 0;
+        QVERIFY2(!statement.contains(QLatin1String("Secret9x"), Qt::CaseInsensitive),
+                 qPrintable(statement));
+    }
+    QCOMPARE(seen, 1);
 }
 
 BRENVO_TEST(tst_SessionManagerWindow)
