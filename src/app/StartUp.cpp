@@ -6,7 +6,10 @@
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
+#include "browser/EventMonitorWindow.h"
 #include "browser/SchemaBrowserWindow.h"
+#include "browser/SessionManagerWindow.h"
+#include "browser/SqlMonitorWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -85,6 +88,9 @@ void RegisterProgramUnits()
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
     RegisterDiagramBuilderPanel();
+    RegisterSessionManagerPanel();
+    RegisterSQLMonitorPanel();
+    RegisterEventMonitorPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();
