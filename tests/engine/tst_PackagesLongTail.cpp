@@ -278,16 +278,16 @@ private slots:
                "  end if;\n"
                "exception\n"
                "  when utl_http.end_of_body then utl_http.end_response(resp);\n"
-               "  when utl_http.network_access_denied then dbms_output.put_line('denied ' || sqlcode);\n"
+               "  when utl_http.request_failed then dbms_output.put_line('failed ' || sqlcode || ' ' || utl_http.get_detailed_sqlcode);\n"
                "end;"
-            << "denied -24247";
+            << "failed -29273 -24247";
         QTest::newRow("utl_http pieces and headers are declared")
             << "declare p utl_http.html_pieces; k utl_http.request_context_key; n pls_integer; begin\n"
                "  k := utl_http.create_request_context(enable_cookies => true);\n"
                "  dbms_output.put_line(utl_http.get_cookie_count || ' ' || utl_http.http_not_found);\n"
                "  p := utl_http.request_pieces('http://localhost/', 10);\n"
                "end;"
-            << "ORA-24247";
+            << "ORA-29273";
         QTest::newRow("dbms_crypto procedure forms")
             << "declare src blob := utl_raw.cast_to_raw('secret text'); enc blob; dec blob;\n"
                "  typ pls_integer := dbms_crypto.encrypt_aes128 + dbms_crypto.chain_cbc + dbms_crypto.pad_pkcs5;\n"

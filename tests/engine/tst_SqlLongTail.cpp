@@ -231,7 +231,6 @@ private slots:
         QTest::newRow("CREATE AUDIT POLICY") << "create audit policy staff_ap actions select on demo.staff" << 3001;
         QTest::newRow("CREATE FLASHBACK ARCHIVE") << "create flashback archive fa1 tablespace users retention 1 year" << 3001;
         QTest::newRow("DROP DISKGROUP") << "drop diskgroup data including contents" << 3001;
-        QTest::newRow("CREATE RESTORE POINT") << "create restore point before_upgrade guarantee flashback database" << 3001;
         QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
         QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
         QTest::newRow("FLASHBACK TABLE TO TIMESTAMP without ROW MOVEMENT")

@@ -83,6 +83,10 @@ private:
                                 const TGrantStmt &stmt);
     void Flashback(const TFlashbackTableStmt &stmt);
     void Purge(const TPurgeStmt &stmt);
+    // CREATE / DROP RESTORE POINT: recorded for V$RESTORE_POINT (no flashback data is kept).
+    void RestorePoint(const TRestorePointStmt &stmt);
+    // CREATE / DROP EDITION: the chain of editions DBA_EDITIONS shows (objects are not editioned).
+    void Edition(const TEditionStmt &stmt);
 
     TSessionImpl &S;
     TCatalog Cat;

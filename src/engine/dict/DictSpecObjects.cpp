@@ -408,6 +408,13 @@ SHARD_INTERNAL VARCHAR2(3) = 'NO'
 VALID VARCHAR2(3) = 'YES'
 INTRA_CDB VARCHAR2(3) = 'NO'
 
+VIEW EDITIONS AD -
+COMMENT Describes all editions in the database
+FROM brv_editions e
+EDITION_NAME VARCHAR2(128) NN = e.edition_name
+PARENT_EDITION_NAME VARCHAR2(128) = e.parent_edition
+USABLE VARCHAR2(3) = e.usable
+
 VIEW DIRECTORIES AD -
 COMMENT Description of all directories accessible to the user
 FROM brv_objects o JOIN brv_directories d ON d.obj_id = o.obj_id

@@ -100,6 +100,8 @@ enum class TNodeKind {
     nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
     nkCreateOperator, // CREATE [OR REPLACE] OPERATOR .. BINDING .. USING
     nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
+    nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
+    nkEdition,       // CREATE EDITION | DROP EDITION
 };
 
 struct TNode {
@@ -1447,6 +1449,30 @@ struct TFlashbackTableStmt : TStatementNode {
     bool ToBeforeDrop = false;
     TIdent RenameTo;
     QString Other;  // TO SCN/TIMESTAMP/RESTORE POINT ..: the text as written
+};
+
+// CREATE [CLEAN] RESTORE POINT name [AS OF {SCN | TIMESTAMP} expr] [PRESERVE | GUARANTEE
+// FLASHBACK DATABASE], or DROP RESTORE POINT name
+struct TRestorePointStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRestorePoint;
+    TRestorePointStmt() : TStatementNode(StaticKind) {}
+    bool Drop = false;
+    bool Clean = false;
+    TIdent Name;
+    QString AsOf;       // "SCN", "TIMESTAMP" or empty
+    TExprPtr AsOfValue;
+    bool Preserve = false;
+    bool Guarantee = false;
+};
+
+// CREATE EDITION name [AS CHILD OF parent], or DROP EDITION name [CASCADE]
+struct TEditionStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkEdition;
+    TEditionStmt() : TStatementNode(StaticKind) {}
+    bool Drop = false;
+    TIdent Name;
+    TIdent Parent;  // empty: the leaf edition
+    bool Cascade = false;
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.

@@ -193,6 +193,10 @@ TStatementPtr TSqlParser::ParseCreate()
         }
         stmt = ParsePlsqlUnit(start, unitType, orReplace);
         static_cast<TPlsqlUnitStmt *>(stmt.get())->Editionable = editionable;
+    } else if ((IsWord("RESTORE") && IsWord("POINT", 1)) || (IsWord("CLEAN") && IsWord("RESTORE", 1))) {
+        stmt = ParseRestorePoint(false);
+    } else if (IsWord("EDITION")) {
+        stmt = ParseEdition(false);
     } else {
         if (AtEnd()) {
             FailAt(ora::InvalidCreateCommand);
@@ -285,8 +289,6 @@ void TSqlParser::RefuseUnmodelledKind(const char *verb) const
         {{QStringLiteral("FLASHBACK"), QStringLiteral("ARCHIVE")}, "FLASHBACK ARCHIVE"},
         {{QStringLiteral("DISKGROUP")}, "DISKGROUP"},
         {{QStringLiteral("PLUGGABLE"), QStringLiteral("DATABASE")}, "PLUGGABLE DATABASE"},
-        {{QStringLiteral("RESTORE"), QStringLiteral("POINT")}, "RESTORE POINT"},
-        {{QStringLiteral("EDITION")}, "EDITION"},
     };
     for (const auto &[words, kind] : kinds) {
         bool match = true;
@@ -476,6 +478,10 @@ TStatementPtr TSqlParser::ParseDrop()
         Advance();
         type = QStringLiteral("JAVA ") + Current().Text;
         Advance();
+    } else if (IsWord("RESTORE") && IsWord("POINT", 1)) {
+        return ParseRestorePoint(true);
+    } else if (IsWord("EDITION")) {
+        return ParseEdition(true);
     } else {
         RefuseUnmodelledKind("DROP");
         FailAt(ora::InvalidDropOption);
@@ -1264,6 +1270,65 @@ TStatementPtr TSqlParser::ParsePurge()
         FailAt(ora::MissingKeyword);
     }
     return p;
+}
+
+// After CREATE or DROP: [CLEAN] RESTORE POINT name ...
+TStatementPtr TSqlParser::ParseRestorePoint(bool drop)
+{
+    auto rp = std::make_unique<TRestorePointStmt>();
+    rp->Drop = drop;
+    rp->Clean = !drop && AcceptWord("CLEAN");
+    ExpectWord("RESTORE");
+    ExpectWord("POINT");
+    rp->Name = ParseIdentifier();
+    if (IsWord("FOR") && IsWord("PLUGGABLE", 1)) {
+        Advance();
+        Advance();
+        ExpectWord("DATABASE");
+        ParseIdentifier();
+    }
+    if (!drop) {
+        if (AcceptWord("AS")) {
+            ExpectWord("OF");
+            if (!IsWord("SCN") && !IsWord("TIMESTAMP")) {
+                FailAt(ora::MissingKeyword);
+            }
+            rp->AsOf = Current().Text.toUpper();
+            Advance();
+            rp->AsOfValue = ParseExpr();
+        }
+        if (AcceptWord("PRESERVE")) {
+            rp->Preserve = true;
+        } else if (AcceptWord("GUARANTEE")) {
+            ExpectWord("FLASHBACK");
+            ExpectWord("DATABASE");
+            rp->Guarantee = true;
+        }
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return rp;
+}
+
+// After CREATE or DROP: EDITION name [AS CHILD OF parent] | [CASCADE]
+TStatementPtr TSqlParser::ParseEdition(bool drop)
+{
+    Advance();  // EDITION
+    auto ed = std::make_unique<TEditionStmt>();
+    ed->Drop = drop;
+    ed->Name = ParseIdentifier();
+    if (drop) {
+        ed->Cascade = AcceptWord("CASCADE");
+    } else if (AcceptWord("AS")) {
+        ExpectWord("CHILD");
+        ExpectWord("OF");
+        ed->Parent = ParseIdentifier();
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return ed;
 }
 
 TStatementPtr TSqlParser::ParseFlashback()

@@ -113,6 +113,10 @@ int CommandCodeOf(const TStatementNode &statement)
     }
     case TNodeKind::nkFlashbackTable:
         return statement.As<TFlashbackTableStmt>()->ToBeforeDrop ? 202 : 204;
+    case TNodeKind::nkRestorePoint:
+        return statement.As<TRestorePointStmt>()->Drop ? 207 : 206;
+    case TNodeKind::nkEdition:
+        return statement.As<TEditionStmt>()->Drop ? 214 : 212;
     case TNodeKind::nkAnalyze: {
         const TAnalyzeObject object = statement.As<TAnalyzeStmt>()->Object;
         return object == TAnalyzeObject::aoTable ? 62 : object == TAnalyzeObject::aoIndex ? 63 : 64;
