@@ -199,6 +199,7 @@ struct TCSql : TCStmt {
     std::vector<std::pair<QString, TCExprPtr>> Ins;
     std::vector<TPlTarget> Into;
     std::unique_ptr<TStatement> Stmt;
+    QString StmtIntervals;  // the typed binds Stmt was prepared for (PlTypedBindKinds)
     TPlFlow Exec(TPlExec &x) override;
 };
 

@@ -788,11 +788,21 @@ TPlFlow TCSql::Exec(TPlExec &x)
         PlThrow(1012, QStringLiteral("not logged on"));
     }
     try {
-        if (!Stmt) {
-            Stmt = session->Prepare(Sql);
-        }
+        std::vector<TPlValue> values;
+        values.reserve(Ins.size());
         for (auto &in : Ins) {
-            Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+            values.push_back(in.second->Eval(x));
+        }
+        const QString intervals = PlTypedBindKinds(values);
+        if (Stmt && intervals != StmtIntervals) {
+            Stmt.reset();
+        }
+        if (!Stmt) {
+            Stmt = session->Prepare(PlCastTypedBinds(Sql, intervals));
+            StmtIntervals = intervals;
+        }
+        for (size_t i = 0; i < Ins.size(); ++i) {
+            Stmt->Bind(Ins[i].first, values[i].ToVariant());
         }
         Stmt->Execute();
         if (!Into.empty()) {
