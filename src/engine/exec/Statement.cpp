@@ -737,6 +737,15 @@ bool HasLogErrors(const TStatementNode &node)
     if (const auto *merge = node.As<TMergeStmt>()) {
         return merge->LogErrors != nullptr;
     }
+    if (const auto *multi = node.As<TMultiInsertStmt>()) {
+        for (const TInsertWhen &clause : multi->Clauses) {
+            for (const TInsertTarget &target : clause.Targets) {
+                if (target.LogErrors) {
+                    return true;
+                }
+            }
+        }
+    }
     return false;
 }
 

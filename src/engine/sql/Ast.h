@@ -780,7 +780,8 @@ struct TInsertTarget {
     TExprList Values;  // empty: the subquery's columns
     bool HasValues = false;
     int Offset = -1;
-    int Length = 0;
+    int Length = 0;    // up to the end of VALUES (..)
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TInsertWhen {

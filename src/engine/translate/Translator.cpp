@@ -483,9 +483,22 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
                                   : statement.Kind == TNodeKind::nkDelete ? statement.As<TDeleteStmt>()->LogErrors.get()
                                   : statement.Kind == TNodeKind::nkMerge  ? statement.As<TMergeStmt>()->LogErrors.get()
                                                                           : nullptr;
+    std::vector<const TLogErrorsClause *> logs;
     if (log != nullptr) {
+        logs.push_back(log);
+    }
+    if (const auto *multi = statement.As<TMultiInsertStmt>()) {
+        for (const TInsertWhen &clause : multi->Clauses) {
+            for (const TInsertTarget &target : clause.Targets) {
+                if (target.LogErrors) {
+                    logs.push_back(target.LogErrors.get());
+                }
+            }
+        }
+    }
+    for (const TLogErrorsClause *l : logs) {
         TScope none;
-        for (const TExprNode *e : {log->Tag.get(), log->Limit.get()}) {
+        for (const TExprNode *e : {l->Tag.get(), l->Limit.get()}) {
             if (e != nullptr) {
                 Expr(*e, none);
             }
