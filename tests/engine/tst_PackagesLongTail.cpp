@@ -389,6 +389,46 @@ private slots:
                  QStringLiteral("PROF_WORK|4|1"));
     }
 
+    // The predicate section of DBMS_XPLAN.DISPLAY: each condition on the line that applies it, as
+    // Oracle prints it (binds by name, names quoted, qualified where the query joins).
+    void dbmsXplanPredicates_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("predicates");
+
+        QTest::newRow("a bind on the primary key: the index's access")
+            << "select * from staff where id = :id" << "2 - access(\"ID\"=:ID)";
+        QTest::newRow("an indexed column and another: access on the index, filter on the table")
+            << "select name from staff where dept = :dept and sal > 100"
+            << "1 - filter(\"SAL\">100)|2 - access(\"DEPT\"=:DEPT)";
+        QTest::newRow("a full scan filters every condition, OR in parentheses, != as <>")
+            << "select name from staff where sal > 1000 and (name like 'A%' or dept != 10)"
+            << "1 - filter(\"SAL\">1000 AND (\"NAME\" LIKE 'A%' OR \"DEPT\"<>10))";
+        QTest::newRow("a function of a column and a positional bind")
+            << "select id from staff where upper(name) = :1" << "1 - filter(UPPER(\"NAME\")=:1)";
+        QTest::newRow("a join: the inner table's key access and its own filter, qualified by alias")
+            << "select e.name from staff e join staff m on m.id = e.dept where m.sal > :min_sal"
+            << "3 - filter(\"M\".\"SAL\">:MIN_SAL)|4 - access(\"M\".\"ID\"=\"E\".\"DEPT\")";
+        QTest::newRow("DELETE by an indexed column") << "delete from staff where dept = 20" << "3 - access(\"DEPT\"=20)";
+    }
+    void dbmsXplanPredicates()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, predicates);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table staff (id number primary key, name varchar2(20), dept number, sal number)",
+                                    "create index staff_dept on staff(dept)", "explain plan for " + query}),
+                 QString());
+        QStringList lines;
+        for (const QString &line : QueryText(*demo, "select * from table(dbms_xplan.display)").split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" - access(")) || line.contains(QLatin1String(" - filter("))) {
+                lines << line.trimmed();
+            }
+        }
+        QCOMPARE(lines.join(QLatin1Char('|')), predicates);
+    }
+
     // DBMS_XPLAN.DISPLAY over what EXPLAIN PLAN wrote; the plan table's name is checked as a name.
     void dbmsXplanDisplay()
     {
