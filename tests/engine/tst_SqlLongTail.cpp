@@ -192,6 +192,14 @@ private slots:
             << QStringList{"create view staff_v as select id, name from staff", "-- recompile what changed\nalter view staff_v compile",
                            "/* again */ alter view staff_v compile"}
             << "select status from user_objects where object_name = 'STAFF_V'" << "VALID";
+        QTest::newRow("ALTER PROCEDURE / PACKAGE .. COMPILE after a comment line")
+            << QStringList{"create procedure raise_pay is begin update staff set sal = sal * 1.1; end;",
+                           "create package pay_rules is function rate return number; end;",
+                           "-- after the upgrade\nalter procedure raise_pay compile",
+                           "/* package header */\n-- and its body\nalter package pay_rules compile specification reuse settings"}
+            << "select listagg(object_name || ':' || status, ' ') within group (order by object_name) from user_objects "
+               "where object_name in ('RAISE_PAY', 'PAY_RULES')"
+            << "PAY_RULES:VALID RAISE_PAY:VALID";
     }
     void queries()
     {
