@@ -139,6 +139,56 @@ private slots:
         QCOMPARE(Rows(*FDemo, "select sys_context('userenv', 'current_edition_name') from dual"), QStringLiteral("ORA$BASE"));
     }
 
+    // Extensible optimizer statistics as tuning scripts set them: recorded for the ASSOCIATIONS views.
+    void associate_statistics_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("rows");
+
+        QTest::newRow("a function's default selectivity and cost")
+            << QStringList{"associate statistics with functions is_valid_email default selectivity 5, default cost (100, 2, 0)"}
+            << "" << "IS_VALID_EMAIL||FUNCTION||5|100|2|0|0";
+        QTest::newRow("columns of two tables with a statistics type, schema-qualified")
+            << QStringList{"associate statistics with columns demo.customers.email, orders.note using demo.text_stats"} << ""
+            << "CUSTOMERS|EMAIL|COLUMN|TEXT_STATS|||||2\nORDERS|NOTE|COLUMN|TEXT_STATS|||||2";
+        QTest::newRow("a package, associated again with another selectivity")
+            << QStringList{"associate statistics with packages mail_util default selectivity 20",
+                           "associate statistics with packages mail_util default selectivity 30"}
+            << "" << "MAIL_UTIL||PACKAGE||30||||0";
+        QTest::newRow("disassociated, with FORCE")
+            << QStringList{"associate statistics with functions is_valid_email default selectivity 5",
+                           "disassociate statistics from functions is_valid_email force"}
+            << "" << "";
+        QTest::newRow("disassociating what has no association")
+            << QStringList{"disassociate statistics from functions is_valid_email"} << "ORA-29931" << "";
+        QTest::newRow("a function that does not exist")
+            << QStringList{"associate statistics with functions no_such_function default selectivity 1"} << "ORA-04043" << "";
+        QTest::newRow("a column that does not exist")
+            << QStringList{"associate statistics with columns customers.phone default selectivity 1"} << "ORA-00904" << "";
+        QTest::newRow("a statistics type that does not exist")
+            << QStringList{"associate statistics with functions is_valid_email using no_such_type"} << "ORA-04043" << "";
+        QTest::newRow("COST takes three figures")
+            << QStringList{"associate statistics with functions is_valid_email default cost (100, 2)"} << "ORA-00917" << "";
+    }
+    void associate_statistics()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, error);
+        QFETCH(QString, rows);
+        QCOMPARE(FirstError(*FDemo, {"create table customers (id number, email varchar2(100))",
+                                     "create table orders (id number, note varchar2(200))",
+                                     "create function is_valid_email(e varchar2) return number is begin return 1; end;",
+                                     "create package mail_util is procedure send; end;",
+                                     "create type text_stats as object (dummy number)"}),
+                 QString());
+        QCOMPARE(FirstError(*FDemo, script.mid(0, script.size() - 1)), QString());
+        QCOMPARE(FirstError(*FDemo, {script.back()}), error);
+        QCOMPARE(Rows(*FDemo, "select object_name, column_name, object_type, statstype_name, def_selectivity, def_cpu_cost, "
+                              "def_io_cost, def_net_cost, interface_version from user_associations order by 1, 2"),
+                 rows);
+    }
+
     void flashback_before_drop_data()
     {
         QTest::addColumn<QStringList>("script");

@@ -240,7 +240,6 @@ private slots:
         QTest::newRow("CREATE FLASHBACK ARCHIVE") << "create flashback archive fa1 tablespace users retention 1 year" << 3001;
         QTest::newRow("DROP DISKGROUP") << "drop diskgroup data including contents" << 3001;
         QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
-        QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
         QTest::newRow("FLASHBACK TABLE TO TIMESTAMP without ROW MOVEMENT")
             << "flashback table staff to timestamp systimestamp - interval '5' minute" << 8189;
         QTest::newRow("LIST AUTOMATIC with a DEFAULT partition")

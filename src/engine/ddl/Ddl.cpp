@@ -773,6 +773,58 @@ void TDdlRunner::Edition(const TEditionStmt &stmt)
     TSqlStmt(S.Conn, QStringLiteral("INSERT INTO brv_editions(edition_name, parent_edition) VALUES(?, ?)")).BindAll({name, parent}).Run();
 }
 
+void TDdlRunner::AssociateStatistics(const TAssociateStatisticsStmt &stmt)
+{
+    // the statistics type: an object type
+    QString typeOwner, typeName;
+    if (stmt.StatisticsType) {
+        typeOwner = OwnerOf(stmt.StatisticsType->Schema);
+        typeName = stmt.StatisticsType->Name.Name;
+        const auto type = Cat.FindObject(typeOwner, typeName);
+        if (!type || type->Type != QLatin1String("TYPE")) {
+            DdlFail(4043, QStringLiteral("object %1 does not exist").arg(typeName), stmt.StatisticsType->Offset);
+        }
+    }
+    const QString kind = stmt.ObjectType;
+    const QString any = kind == QLatin1String("COLUMN")  ? QStringLiteral("ALTER ANY TABLE")
+                        : kind == QLatin1String("INDEX") ? QStringLiteral("ALTER ANY INDEX")
+                        : kind == QLatin1String("TYPE")  ? QStringLiteral("ALTER ANY TYPE")
+                        : kind == QLatin1String("INDEXTYPE") ? QStringLiteral("ALTER ANY INDEXTYPE")
+                                                             : QStringLiteral("ALTER ANY PROCEDURE");
+    for (const TAssociateStatisticsStmt::TObject &object : stmt.Objects) {
+        const QString owner = OwnerOf(object.Name.Schema);
+        const QString name = object.Name.Name.Name;
+        const auto found = Cat.FindObject(owner, name);
+        if (kind == QLatin1String("COLUMN")) {
+            if (!found || (found->Type != QLatin1String("TABLE") && found->Type != QLatin1String("VIEW"))) {
+                DdlFail(942, QStringLiteral("table or view does not exist"), object.Name.Offset);
+            }
+            if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                           {found->ObjectId, object.Column.Name}).isValid()) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(object.Column.Name), object.Column.Offset);
+            }
+        } else if (!found || found->Type != kind) {
+            DdlFail(4043, QStringLiteral("object %1 does not exist").arg(name), object.Name.Offset);
+        }
+        RequirePrivilege(owner, {}, any, object.Name.Offset);
+        const QVariantList key{owner, name, object.Column.Name, kind};
+        if (stmt.Disassociate) {
+            if (TSqlStmt(S.Conn, QStringLiteral("DELETE FROM brv_associations WHERE object_owner = ? AND object_name = ? AND "
+                                                "column_name = coalesce(?, '') AND object_type = ?")).BindAll(key).Run() == 0) {
+                DdlFail(29931, QStringLiteral("specified association does not exist"), object.Name.Offset);
+            }
+            continue;
+        }
+        const auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+        TSqlStmt(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_associations(object_owner, object_name, column_name, object_type, "
+                                        "statstype_schema, statstype_name, def_selectivity, def_cpu_cost, def_io_cost, def_net_cost) "
+                                        "VALUES(?, ?, coalesce(?, ''), ?, ?, ?, ?, ?, ?, ?)"))
+            .BindAll(key + QVariantList{text(typeOwner), text(typeName), text(stmt.Selectivity), text(stmt.Cost.value(0)),
+                                        text(stmt.Cost.value(1)), text(stmt.Cost.value(2))})
+            .Run();
+    }
+}
+
 void TDdlRunner::Purge(const TPurgeStmt &stmt)
 {
     TSqlStmt find(S.Conn, stmt.What == QLatin1String("TABLE")
@@ -864,6 +916,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkEdition:
         Edition(*statement.As<TEditionStmt>());
+        break;
+    case TNodeKind::nkAssociateStatistics:
+        AssociateStatistics(*statement.As<TAssociateStatisticsStmt>());
         break;
     case TNodeKind::nkCreateDirectory:
         CreateDirectory(S, *statement.As<TCreateDirectoryStmt>());

@@ -87,6 +87,9 @@ private:
     void RestorePoint(const TRestorePointStmt &stmt);
     // CREATE / DROP EDITION: the chain of editions DBA_EDITIONS shows (objects are not editioned).
     void Edition(const TEditionStmt &stmt);
+    // ASSOCIATE / DISASSOCIATE STATISTICS: recorded for the ASSOCIATIONS views (the engine's
+    // planner does not call statistics types).
+    void AssociateStatistics(const TAssociateStatisticsStmt &stmt);
 
     TSessionImpl &S;
     TCatalog Cat;

@@ -148,6 +148,8 @@ QString Feedback(int code, long long rows)
     case 207: return QStringLiteral("Restore point dropped.");
     case 212: return QStringLiteral("Edition created.");
     case 214: return QStringLiteral("Edition dropped.");
+    case 168: return QStringLiteral("Statistics associated.");
+    case 169: return QStringLiteral("Statistics disassociated.");
     default: return QStringLiteral("Done.");
     }
 }

@@ -102,6 +102,7 @@ enum class TNodeKind {
     nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
+    nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
 };
 
 struct TNode {
@@ -1474,6 +1475,25 @@ struct TEditionStmt : TStatementNode {
     TIdent Name;
     TIdent Parent;  // empty: the leaf edition
     bool Cascade = false;
+};
+
+// ASSOCIATE STATISTICS WITH {COLUMNS | FUNCTIONS | PACKAGES | TYPES | INDEXES | INDEXTYPES} objects
+// {USING statistics_type | DEFAULT COST (cpu, io, network) | DEFAULT SELECTIVITY n}, or
+// DISASSOCIATE STATISTICS FROM .. objects [FORCE]
+struct TAssociateStatisticsStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAssociateStatistics;
+    TAssociateStatisticsStmt() : TStatementNode(StaticKind) {}
+    bool Disassociate = false;
+    QString ObjectType;  // COLUMN, FUNCTION, PACKAGE, TYPE, INDEX, INDEXTYPE
+    struct TObject {
+        TObjectName Name;  // a column's table for COLUMNS
+        TIdent Column;
+    };
+    std::vector<TObject> Objects;
+    std::optional<TObjectName> StatisticsType;  // USING
+    QString Selectivity;                        // DEFAULT SELECTIVITY, as written
+    QStringList Cost;                           // DEFAULT COST (cpu, io, network), as written
+    bool Force = false;
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.

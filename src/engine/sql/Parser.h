@@ -167,6 +167,7 @@ private:
     std::unique_ptr<TLogErrorsClause> ParseLogErrors();
     TStatementPtr ParseRestorePoint(bool drop);
     TStatementPtr ParseEdition(bool drop);
+    TStatementPtr ParseAssociateStatistics();
 
     // control
     TStatementPtr ParseCommit();

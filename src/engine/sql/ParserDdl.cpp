@@ -1331,6 +1331,103 @@ TStatementPtr TSqlParser::ParseEdition(bool drop)
     return ed;
 }
 
+TStatementPtr TSqlParser::ParseAssociateStatistics()
+{
+    auto as = std::make_unique<TAssociateStatisticsStmt>();
+    as->Disassociate = IsWord("DISASSOCIATE");
+    Advance();
+    ExpectWord("STATISTICS");
+    ExpectWord(as->Disassociate ? "FROM" : "WITH");
+    static const std::vector<std::pair<const char *, const char *>> kinds = {
+        {"COLUMNS", "COLUMN"}, {"FUNCTIONS", "FUNCTION"}, {"PACKAGES", "PACKAGE"},
+        {"TYPES", "TYPE"},     {"INDEXES", "INDEX"},       {"INDEXTYPES", "INDEXTYPE"}};
+    for (const auto &[plural, kind] : kinds) {
+        if (IsWord(plural)) {
+            as->ObjectType = QLatin1String(kind);
+        }
+    }
+    if (as->ObjectType.isEmpty()) {
+        FailAt(ora::MissingKeyword);
+    }
+    Advance();
+    do {
+        TAssociateStatisticsStmt::TObject object;
+        if (as->ObjectType == QLatin1String("COLUMN")) {
+            // [schema.]table.column
+            object.Name.Offset = Current().Offset;
+            std::vector<TIdent> parts{ParseIdentifier()};
+            while (AcceptOp(".")) {
+                parts.push_back(ParseIdentifier());
+            }
+            if (parts.size() < 2 || parts.size() > 3) {
+                FailAt(ora::InvalidIdentifier, parts.back().Name);
+            }
+            object.Column = parts.back();
+            object.Name.Name = parts[parts.size() - 2];
+            if (parts.size() == 3) {
+                object.Name.Schema = parts[0];
+            }
+            object.Name.Length = PrevEnd() - object.Name.Offset;
+        } else {
+            object.Name = ParseObjectName();
+        }
+        as->Objects.push_back(std::move(object));
+    } while (AcceptOp(","));
+    if (as->Disassociate) {
+        as->Force = AcceptWord("FORCE");
+    } else {
+        const auto number = [this]() {
+            QString text;
+            if (AcceptOp("-")) {
+                text = QStringLiteral("-");
+            }
+            if (Current().Kind != TTokenKind::tkNumber) {
+                FailAt(ora::MissingExpression);
+            }
+            text += Current().Text;
+            Advance();
+            return text;
+        };
+        bool any = false;
+        do {
+            if (AcceptWord("USING")) {
+                as->StatisticsType = ParseObjectName();
+            } else if (IsWord("DEFAULT") && IsWord("COST", 1)) {
+                Advance();
+                Advance();
+                ExpectOp("(");
+                as->Cost << number();
+                ExpectOp(",");
+                as->Cost << number();
+                ExpectOp(",");
+                as->Cost << number();
+                ExpectOp(")");
+            } else if (IsWord("DEFAULT") && IsWord("SELECTIVITY", 1)) {
+                Advance();
+                Advance();
+                as->Selectivity = number();
+            } else {
+                FailAt(ora::MissingKeyword);
+            }
+            any = true;
+        } while (AcceptOp(","));
+        if (!any) {
+            FailAt(ora::MissingKeyword);
+        }
+        if (IsWord("WITH") && (IsWord("SYSTEM", 1) || IsWord("USER", 1))) {
+            Advance();
+            Advance();
+            ExpectWord("MANAGED");
+            ExpectWord("STORAGE");
+            ExpectWord("TABLES");
+        }
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return as;
+}
+
 TStatementPtr TSqlParser::ParseFlashback()
 {
     Advance();  // FLASHBACK

@@ -117,6 +117,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return statement.As<TRestorePointStmt>()->Drop ? 207 : 206;
     case TNodeKind::nkEdition:
         return statement.As<TEditionStmt>()->Drop ? 214 : 212;
+    case TNodeKind::nkAssociateStatistics:
+        return statement.As<TAssociateStatisticsStmt>()->Disassociate ? 169 : 168;
     case TNodeKind::nkAnalyze: {
         const TAnalyzeObject object = statement.As<TAnalyzeStmt>()->Object;
         return object == TAnalyzeObject::aoTable ? 62 : object == TAnalyzeObject::aoIndex ? 63 : 64;
