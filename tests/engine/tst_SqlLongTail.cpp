@@ -153,6 +153,32 @@ private slots:
 
         QTest::newRow("LENGTH(SYS_GUID()) is its hex text") << QStringList{} << "select length(sys_guid()) from dual" << "32";
 
+        // conversions that fall back to a default instead of failing, and their test
+        QTest::newRow("TO_NUMBER .. DEFAULT .. ON CONVERSION ERROR over a column of mixed text")
+            << QStringList{"create table imports (id number, amount varchar2(20))", "insert into imports values (1, '12.50')",
+                           "insert into imports values (2, 'n/a')", "insert into imports values (3, null)",
+                           "insert into imports values (4, '1,234.5')"}
+            << "select id, to_number(amount default -1 on conversion error), "
+               "to_number(amount default 0 on conversion error, '9G999D99') from imports order by id"
+            << "1|12.5|12.5\n2|-1|0\n3||\n4|-1|1234.5";
+        QTest::newRow("TO_DATE and TO_TIMESTAMP with a default, the default taking the format too")
+            << QStringList{}
+            << "select to_char(to_date('2024-02-30' default '2024-02-29' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "to_char(to_date('2024-03-01' default null on conversion error, 'YYYY-MM-DD'), 'DD'), "
+               "to_char(to_timestamp('noon' default '2020-01-01 12:30' on conversion error, 'YYYY-MM-DD HH24:MI'), 'HH24:MI') "
+               "from dual"
+            << "2024-02-29|01|12:30";
+        QTest::newRow("VALIDATE_CONVERSION to numbers, dates and text; NULL converts")
+            << QStringList{}
+            << "select validate_conversion('12.5' as number), validate_conversion('12,5' as number), "
+               "validate_conversion('2024-13-01' as date, 'YYYY-MM-DD'), validate_conversion('2024-12-01' as date, 'YYYY-MM-DD'), "
+               "validate_conversion(null as timestamp), validate_conversion('abc' as varchar2(10)) from dual"
+            << "1|0|0|1|1|1";
+        QTest::newRow("the rows whose text is a number, by VALIDATE_CONVERSION in WHERE")
+            << QStringList{"create table codes (code varchar2(10))", "insert into codes values ('10')", "insert into codes values ('x7')",
+                           "insert into codes values ('3')"}
+            << "select sum(to_number(code)) from codes where validate_conversion(code as number) = 1" << "13";
+
         // the lexer takes compound operators written with blanks
         QTest::newRow("| |, < >, > =, < =, ! =, ^ =")
             << QStringList{} << "select 'a' | | 'b', case when 1 < > 2 then 'ne' end, case when 2 > = 1 and 1 < = 2 and "

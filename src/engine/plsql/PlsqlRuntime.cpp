@@ -781,6 +781,20 @@ TPlValue TCSqlAttr::Eval(TPlExec &x)
     }
 }
 
+TPlValue TCConversionDefault::Eval(TPlExec &x)
+{
+    try {
+        return Value->Eval(x);
+    } catch (const EPlRaise &e) {
+        // invalid number, numeric or value error, and the date and time format errors
+        const bool conversion = e.ExcId == 0 && (e.Code == 1722 || e.Code == 6502 || (e.Code >= 1800 && e.Code <= 1899));
+        if (!conversion) {
+            throw;
+        }
+    }
+    return Fallback->Eval(x);
+}
+
 TPlFlow TCSql::Exec(TPlExec &x)
 {
     TSession *session = x.Ctx->Session;

@@ -456,6 +456,10 @@ struct TFunctionCallExpr : TExprNode {
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
     std::unique_ptr<TJsonOptions> Json;  // SQL/JSON functions only
     std::unique_ptr<TXmlOptions> Xml;    // SQL/XML functions only
+    // TO_DATE(x DEFAULT d ON CONVERSION ERROR, ..) and the other TO_ conversions: d
+    TExprPtr ConversionDefault;
+    // VALIDATE_CONVERSION(x AS type, ..): the type
+    std::optional<TTypeSpec> ValidateAs;
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
 };
 
