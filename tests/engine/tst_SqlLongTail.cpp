@@ -174,6 +174,9 @@ private slots:
                "validate_conversion('2024-13-01' as date, 'YYYY-MM-DD'), validate_conversion('2024-12-01' as date, 'YYYY-MM-DD'), "
                "validate_conversion(null as timestamp), validate_conversion('abc' as varchar2(10)) from dual"
             << "1|0|0|1|1|1";
+        QTest::newRow("JSON_OBJECT with KEY .. IS pairs")
+            << QStringList{} << "select json_object(key 'dept' is 10, key 'name' is 'R' || '&D', 'size' value 3) from dual"
+            << "{\"dept\":10,\"name\":\"R&D\",\"size\":3}";
         QTest::newRow("the rows whose text is a number, by VALIDATE_CONVERSION in WHERE")
             << QStringList{"create table codes (code varchar2(10))", "insert into codes values ('10')", "insert into codes values ('x7')",
                            "insert into codes values ('3')"}

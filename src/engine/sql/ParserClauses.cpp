@@ -144,13 +144,16 @@ TExprPtr TSqlParser::ParseJsonFunction()
     } else if (object) {
         if (!IsOp(")") && !atClause()) {
             do {
-                // [KEY] key VALUE value | key : value
+                // [KEY] key VALUE value | KEY key IS value | key : value
+                bool keyWord = false;
                 if (IsWord("KEY") && !Peek(1).IsOp(",") && !Peek(1).IsOp(")") && !Peek(1).IsWord("VALUE") &&
                     !Peek(1).IsOp(":")) {
                     Advance();
+                    keyWord = true;
                 }
-                argument(ParseExpr());
-                if (!AcceptOp(":")) {
+                // after KEY the key stops before IS
+                argument(keyWord ? ParseConcat() : ParseExpr());
+                if (!AcceptOp(":") && !(keyWord && AcceptWord("IS"))) {
                     ExpectWord("VALUE");
                 }
                 argument(ParseExpr());
