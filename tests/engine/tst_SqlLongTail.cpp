@@ -174,6 +174,15 @@ private slots:
                "validate_conversion('2024-13-01' as date, 'YYYY-MM-DD'), validate_conversion('2024-12-01' as date, 'YYYY-MM-DD'), "
                "validate_conversion(null as timestamp), validate_conversion('abc' as varchar2(10)) from dual"
             << "1|0|0|1|1|1";
+        QTest::newRow("JSON_SERIALIZE: minimal text, a string's comma kept, TRUNCATE to the RETURNING length")
+            << QStringList{"create table docs (id number, body varchar2(200))",
+                           "insert into docs values (1, '{ \"name\" : \"a, b\", \"tags\" : [ 1, 2 ] }')",
+                           "insert into docs values (2, 'not json')"}
+            << "select id, json_serialize(body), json_serialize(body returning varchar2(12) truncate) from docs order by id"
+            << "1|{\"name\":\"a, b\",\"tags\":[1,2]}|{\"name\":\"a, \n2||";
+        QTest::newRow("JSON_SERIALIZE .. PRETTY")
+            << QStringList{} << "select json_serialize('{\"a\":[1,2],\"b\":{}}' pretty) from dual"
+            << "{\n  \"a\" : [\n    1,\n    2\n  ],\n  \"b\" : {}\n}";
         QTest::newRow("JSON_OBJECT with KEY .. IS pairs")
             << QStringList{} << "select json_object(key 'dept' is 10, key 'name' is 'R' || '&D', 'size' value 3) from dual"
             << "{\"dept\":10,\"name\":\"R&D\",\"size\":3}";
@@ -243,6 +252,8 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("code");
+        QTest::newRow("JSON_SERIALIZE .. ERROR ON ERROR over text that is no JSON")
+            << "select json_serialize('{oops' error on error) from dual" << 40441;
         QTest::newRow("window function in WHERE") << "select name from staff where row_number() over (order by id) = 1" << 30483;
         QTest::newRow("window function in HAVING") << "select dept from staff group by dept having rank() over (order by dept) = 1"
                                                    << 30483;

@@ -415,6 +415,8 @@ struct TJsonOptions {
     TJsonWrapper Wrapper = TJsonWrapper::jwWithout;
     bool Strict = false;
     bool UniqueKeys = false;
+    bool Pretty = false;    // JSON_SERIALIZE(.. PRETTY)
+    bool Truncate = false;  // JSON_SERIALIZE(.. TRUNCATE): cut to the RETURNING length
 };
 
 // The clauses of the SQL/XML functions. XMLELEMENT and XMLPI keep their name here;

@@ -175,7 +175,11 @@ TExprPtr TSqlParser::ParseJsonFunction()
     while (!IsOp(")")) {
         if (AcceptWord("RETURNING")) {
             json.Returning = ParseTypeSpec();
-        } else if (AcceptWord("PRETTY") || AcceptWord("ASCII") || AcceptWord("TRUNCATE")) {
+        } else if (AcceptWord("PRETTY")) {
+            json.Pretty = true;
+        } else if (AcceptWord("TRUNCATE")) {
+            json.Truncate = true;
+        } else if (AcceptWord("ASCII")) {
         } else if (AcceptWord("STRICT")) {
             json.Strict = true;
         } else if (IsWord("WITH") && IsWord("UNIQUE", 1)) {

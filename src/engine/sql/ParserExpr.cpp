@@ -611,7 +611,7 @@ TExprPtr TSqlParser::ParsePrimary()
         static const QSet<QString> jsonFunctions = {
             QStringLiteral("JSON_VALUE"),  QStringLiteral("JSON_QUERY"),      QStringLiteral("JSON_EXISTS"),
             QStringLiteral("JSON_OBJECT"), QStringLiteral("JSON_OBJECTAGG"), QStringLiteral("JSON_ARRAY"),
-            QStringLiteral("JSON_ARRAYAGG")};
+            QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_SERIALIZE")};
         if (jsonFunctions.contains(w)) {
             return ParseJsonFunction();
         }
