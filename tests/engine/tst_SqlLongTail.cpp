@@ -230,6 +230,9 @@ private slots:
             << QStringList{"create view staff_v as select id, name from staff", "-- recompile what changed\nalter view staff_v compile",
                            "/* again */ alter view staff_v compile"}
             << "select status from user_objects where object_name = 'STAFF_V'" << "VALID";
+        QTest::newRow("CREATE OR REPLACE NO FORCE VIEW")
+            << QStringList{"create or replace no force view staff_names as select name from staff where id < 3"}
+            << "select count(*) from staff_names" << "2";
         QTest::newRow("ALTER PROCEDURE / PACKAGE .. COMPILE after a comment line")
             << QStringList{"create procedure raise_pay is begin update staff set sal = sal * 1.1; end;",
                            "create package pay_rules is function rate return number; end;",

@@ -101,6 +101,10 @@ TStatementPtr TSqlParser::ParseCreate()
             force = true;
         } else if (AcceptWord("NOFORCE")) {
             force = false;
+        } else if (IsWord("NO") && IsWord("FORCE", 1)) {
+            Advance();
+            Advance();
+            force = false;
         } else if (AcceptWord("EDITIONABLE") || AcceptWord("EDITIONING")) {
             editionable = true;
         } else if (AcceptWord("NONEDITIONABLE")) {
