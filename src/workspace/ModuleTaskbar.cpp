@@ -97,6 +97,9 @@ TfreModuleTaskbar::TfreModuleTaskbar(QWidget *owner) : TModuleTaskbarSeam(owner)
     altModule->AddAction(acnCloseModule);
     apmModule->addAction(acnShowModule);
     apmModule->addAction(acnCloseModule);
+    // They act on the window of the button whose popup was opened last.
+    acnShowModule->setEnabled(false);
+    acnCloseModule->setEnabled(false);
     connect(acnShowModule, &QAction::triggered, this, [this] {
         if (FPopupWindow && ModulePanelManager) {
             ModulePanelManager->ActivatePanel(FPopupWindow);
@@ -279,6 +282,7 @@ void TfreModuleTaskbar::BuildWindowButtons()
                        QStringLiteral("]");
         }
         auto *action = new QAction(caption, this);
+        action->setObjectName(QStringLiteral("acnWindow%1").arg(i + 1));
         action->setToolTip(window->GetPanelCaption());
         action->setCheckable(true);
         action->setChecked(window == active);

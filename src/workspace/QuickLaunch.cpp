@@ -152,7 +152,11 @@ TQuickLaunchItem::TQuickLaunchItem(TfreQuickLaunch *quickLaunch, QWidget *parent
     const int right = FDividerGap ? QuickLaunchGap : 0;
     FButton->move(ShownWidth() - right - QuickLaunchButtonSize, 0);
     FPanel->FButton = FButton;
-    QObject::connect(FButton, &QToolButton::clicked, FButton, [this] {
+    // The button's own action: a click opens the tool for the current connection. It is on
+    // while the button shows.
+    FOpenAction = new QAction(FPanel);
+    FButton->setDefaultAction(FOpenAction);
+    QObject::connect(FOpenAction, &QAction::triggered, FButton, [this] {
         if (!FModule) {
             return;
         }
@@ -193,7 +197,9 @@ void TQuickLaunchItem::Bind(TBrenvoModule *module)
     const QString name = module->ClassName();
     FPanel->setObjectName(QStringLiteral("pnl") + name);
     FButton->setObjectName(QStringLiteral("btn") + name);
-    FButton->setToolTip(module->GetModuleName());
+    FOpenAction->setObjectName(QStringLiteral("acn") + name);
+    FOpenAction->setText(module->GetModuleName());
+    FOpenAction->setToolTip(module->GetModuleName());
     FActionLink = std::make_unique<TQuickLaunchItemActionLink>(this, action);
     FButton->setCursor(action->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     FPanel->setAcceptDrops(module->AcceptsDroppedFiles());
@@ -225,7 +231,7 @@ void TQuickLaunchItem::SetAppearance()
         const TImageList &icons =
             MainScreenLuminance() < 127 ? ImageManager->pilMain32x32_white
                                         : ImageManager->pilMain32x32_black;
-        FButton->setIcon(icons.Icon(FModule->GetPngImageIndex()));
+        FOpenAction->setIcon(icons.Icon(FModule->GetPngImageIndex()));
     }
 }
 
@@ -355,6 +361,7 @@ void TfreQuickLaunch::LayoutItems()
         }
         panel->setVisible(shown);
         item->Button()->setVisible(shown);
+        item->OpenAction()->setEnabled(shown);
     }
     setMinimumWidth(running);
     FLayingOut = false;
@@ -388,8 +395,11 @@ void TfreQuickLaunch::NotifySettingsChanged()
 
 void TfreQuickLaunch::PopupOpening()
 {
+    // The check marks follow the settings, which the settings dialog may have changed as well.
+    const TConfigStringList &hidden = *InterfaceConfig()->QuickLaunchModules;
     for (int i = 0; i < ItemCount() && i < FMenuItems.size(); ++i) {
         FMenuItems.at(i)->setVisible(Items(i)->ModuleAvailable());
+        FMenuItems.at(i)->setChecked(!hidden.contains(Items(i)->Key()));
     }
 }
 

@@ -81,12 +81,14 @@ public:
     TBrenvoModule *Module() const { return FModule; }
     TQuickLaunchItemPanel *Panel() const { return FPanel; }
     QToolButton *Button() const { return FButton; }
+    QAction *OpenAction() const { return FOpenAction; }
     bool DividerGap() const { return FDividerGap; }
     TfreQuickLaunch *QuickLaunch() const { return FQuickLaunch; }
 
 private:
     std::unique_ptr<TQuickLaunchItemActionLink> FActionLink;
     QToolButton *FButton = nullptr;           // not owned (the panel's child)
+    QAction *FOpenAction = nullptr;           // not owned (the panel's child)
     QWidget *FParent = nullptr;               // not owned
     TfreQuickLaunch *FQuickLaunch = nullptr;  // not owned
     QPointer<TQuickLaunchItemPanel> FPanel;   // belongs to FParent
