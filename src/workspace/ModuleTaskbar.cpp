@@ -16,7 +16,10 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -29,17 +32,49 @@ namespace
 
 const char *const TaskbarWindowProperty = "TaskbarWindow";
 
-QString TaskbarColorName(const QColor &color)
+// A window button in its connection's colour: a gradient from the colour (lightened by half
+// while the button is up) to the bar's colour, framed in the bar's colour; picture and caption
+// drawn by the style. Painted here rather than through a style sheet, which would be parsed for
+// every button of every rebuild.
+class TTaskbarWindowButton : public QToolButton
 {
-    return color.name(QColor::HexRgb);
-}
+public:
+    explicit TTaskbarWindowButton(QWidget *parent) : QToolButton(parent)
+    {
+        setAttribute(Qt::WA_Hover);
+    }
+    // An invalid session colour leaves the button to the style.
+    void SetColors(const QColor &session, const QColor &frame)
+    {
+        FSession = session;
+        FFrame = frame;
+        update();
+    }
 
-// A vertical gradient from one colour to another, as a style sheet value.
-QString TaskbarGradient(const QColor &from, const QColor &to)
-{
-    return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
-        .arg(TaskbarColorName(from), TaskbarColorName(to));
-}
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!FSession.isValid()) {
+            QToolButton::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        const bool lit = isChecked() || isDown() || underMouse();
+        QLinearGradient fill(0, 0, 0, height());
+        fill.setColorAt(0, lit ? FSession : LightenColor(FSession, 50));
+        fill.setColorAt(1, FFrame);
+        painter.fillRect(rect(), fill);
+        painter.setPen(FFrame);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.drawControl(QStyle::CE_ToolButtonLabel, option);
+    }
+
+private:
+    QColor FSession;
+    QColor FFrame;
+};
 
 void TaskbarGuarded(QWidget *owner, const std::function<void()> &handler)
 {
@@ -159,7 +194,6 @@ void TfreModuleTaskbar::SelectionChanged()
         if (QAction *action = button->defaultAction(); action && window) {
             action->setChecked(window == active);
         }
-        button->setDown(window && window == active);
     }
 }
 
@@ -303,7 +337,7 @@ void TfreModuleTaskbar::BuildWindowButtons()
         altModules->AddAction(action);
         FBarObjects.append(action);
 
-        auto *button = new QToolButton(atbModules);
+        auto *button = new TTaskbarWindowButton(atbModules);
         button->setObjectName(QStringLiteral("btnWindow%1").arg(i + 1));
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -315,7 +349,6 @@ void TfreModuleTaskbar::BuildWindowButtons()
         connect(button, &QToolButton::customContextMenuRequested, this,
                 [this, button](const QPoint &pos) { PopupForButton(button, pos); });
         StyleWindowButton(button, window);
-        button->setDown(window == active);
         atbModules->addWidget(button);
         FBarObjects.append(button);
     }
@@ -325,23 +358,13 @@ void TfreModuleTaskbar::StyleWindowButton(QToolButton *button, TfreBasicModulePa
 {
     const TInterfaceConfig &s = *InterfaceConfig();
     auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(window);
-    const QColor frame = ConfigColor(s.ModuleButtonbarColor);
     QColor session;
     if (s.ShowConnectionColorInTaskbar && connected && OracleManager &&
         OracleManager->ConnectionExists(connected->ConnID())) {
         session = OracleManager->SessionColor(connected->ConnID());
     }
-    if (!session.isValid()) {
-        button->setAutoRaise(true);
-        return;
-    }
-    button->setAutoRaise(false);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid %1; background: %2; padding: 2px 4px; }"
-                       " QToolButton:checked, QToolButton:pressed, QToolButton:hover"
-                       " { background: %3; }")
-            .arg(TaskbarColorName(frame), TaskbarGradient(LightenColor(session, 50), frame),
-                 TaskbarGradient(session, frame)));
+    static_cast<TTaskbarWindowButton *>(button)->SetColors(
+        session, ConfigColor(s.ModuleButtonbarColor));
 }
 
 void TfreModuleTaskbar::PopupForButton(QToolButton *button, const QPoint &pos)

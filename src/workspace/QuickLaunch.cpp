@@ -132,7 +132,7 @@ void TQuickLaunchItemActionLink::ActionChanged()
     if (TQuickLaunchItemPanel *panel = FClient->Panel()) {
         panel->FButton->setCursor(FEnabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
-    FClient->QuickLaunch()->Repaint();
+    FClient->QuickLaunch()->ItemActionChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -376,8 +376,24 @@ void TfreQuickLaunch::InitiateActions()
     if (FItems.empty()) {
         Repaint();
     }
+    // The bar is laid out once for all the buttons that came or went.
+    FUpdatingActions = true;
+    FLayoutPending = false;
     for (const auto &item : FItems) {
         item->UpdateAction();
+    }
+    FUpdatingActions = false;
+    if (FLayoutPending) {
+        Repaint();
+    }
+}
+
+void TfreQuickLaunch::ItemActionChanged()
+{
+    if (FUpdatingActions) {
+        FLayoutPending = true;
+    } else {
+        Repaint();
     }
 }
 

@@ -112,6 +112,8 @@ public:
     void Repaint();
     void InitiateActions() override;
     void NotifySettingsChanged() override;
+    // An item's tool action came on or went off: the bar is laid out again.
+    void ItemActionChanged();
 
     int ItemCount() const { return int(FItems.size()); }
     TQuickLaunchItem *Items(int index) const { return FItems.at(size_t(index)).get(); }
@@ -137,6 +139,8 @@ private:
     QList<QAction *> FMenuItems; // one per item, in item order; owned by bpmQuickLaunch
     QElapsedTimer FLastUpdate;
     bool FLayingOut = false;
+    bool FUpdatingActions = false;
+    bool FLayoutPending = false;
 };
 
 // Makes TfreQuickLaunch the main window's quick-launch bar.
