@@ -160,8 +160,8 @@ void TBrenvoStyleMenuItem::DrawGradientItem(QPainter *painter, const QStyleOptio
     painter->setFont(bold);
     painter->setPen(item.palette.color(QPalette::Text));
     const QRect text(r.left() + 30, r.top() + 6, r.width() - 30 - 16, r.height() - 6);
-    painter->drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine,
-                      item.text);
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, item.text);
     if (item.menuItemType == QStyleOptionMenuItem::SubMenu && widget) {
         QStyleOption arrow = item;
         arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 10) / 2, 10, 10);

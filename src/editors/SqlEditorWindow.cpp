@@ -123,12 +123,12 @@ void RegisterSQLEditorPanel()
     RegisterColumnPicker();
     SetFileOpenHandler(QStringLiteral(".sql"), &OpenSQLFileInEditor);
     // A file dropped on the tool opens in the current connection's SQL editor window.
-    SetDroppedFileHandler(QStringLiteral("TModuleSQLEditor"),
-                          [](TBrenvoModule *, const QString &FileName) {
-                              OpenSQLFileInEditor(FileName, ModulePanelManager
-                                                                ? ModulePanelManager->GetCurrentConnection()
-                                                                : NoConnection);
-                          });
+    SetDroppedFileHandler(
+        QStringLiteral("TModuleSQLEditor"), [](TBrenvoModule *, const QString &FileName) {
+            OpenSQLFileInEditor(FileName, ModulePanelManager
+                                              ? ModulePanelManager->GetCurrentConnection()
+                                              : NoConnection);
+        });
 }
 
 void OpenSQLFileInEditor(const QString &FileName, TConnID ConnID)

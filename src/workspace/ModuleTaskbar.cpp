@@ -235,7 +235,8 @@ QList<QToolButton *> TfreModuleTaskbar::WindowButtons() const
     QList<QToolButton *> buttons;
     for (QAction *a : atbModules->actions()) {
         auto *holder = qobject_cast<QWidgetAction *>(a);
-        auto *button = holder ? qobject_cast<QToolButton *>(atbModules->widgetForAction(a)) : nullptr;
+        auto *button =
+            holder ? qobject_cast<QToolButton *>(atbModules->widgetForAction(a)) : nullptr;
         if (button && button != FStartButton) {
             buttons.append(button);
         }
@@ -312,7 +313,8 @@ void TfreModuleTaskbar::BuildWindowButtons()
         QString caption = module ? module->Action()->text() : window->GetPanelModuleName();
         auto *connected = qobject_cast<TfreBasicConnectedModulePanel *>(window);
         if (s.ShowConnectionInTaskbar && connected && connected->ConnID() > 0 && OracleManager) {
-            caption += QStringLiteral("[") + OracleManager->ConnectionDescriptor(connected->ConnID()) +
+            caption += QStringLiteral("[") +
+                       OracleManager->ConnectionDescriptor(connected->ConnID()) +
                        QStringLiteral("]");
         }
         auto *action = new QAction(caption, this);
@@ -341,7 +343,8 @@ void TfreModuleTaskbar::BuildWindowButtons()
         button->setObjectName(QStringLiteral("btnWindow%1").arg(i + 1));
         button->setDefaultAction(action);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setProperty(TaskbarWindowProperty, QVariant::fromValue(static_cast<QObject *>(window)));
+        button->setProperty(TaskbarWindowProperty,
+                            QVariant::fromValue(static_cast<QObject *>(window)));
         QFont font = button->font();
         font.setBold(true);
         button->setFont(font);
@@ -363,8 +366,8 @@ void TfreModuleTaskbar::StyleWindowButton(QToolButton *button, TfreBasicModulePa
         OracleManager->ConnectionExists(connected->ConnID())) {
         session = OracleManager->SessionColor(connected->ConnID());
     }
-    static_cast<TTaskbarWindowButton *>(button)->SetColors(
-        session, ConfigColor(s.ModuleButtonbarColor));
+    static_cast<TTaskbarWindowButton *>(button)->SetColors(session,
+                                                           ConfigColor(s.ModuleButtonbarColor));
 }
 
 void TfreModuleTaskbar::PopupForButton(QToolButton *button, const QPoint &pos)
@@ -407,8 +410,7 @@ QMenu *TfreModuleTaskbar::BuildOpenModuleMenu(QMenu *parent, bool connected, TCo
             QAction *entry = menu->addAction(source->icon(), module->GetModuleName());
             entry->setObjectName(module->ClassName());
             entry->setData(int(connID > 0 ? connID : 0));
-            entry->setEnabled(connID > 0 ? module->AcceptsConnection(connID)
-                                         : source->isEnabled());
+            entry->setEnabled(connID > 0 ? module->AcceptsConnection(connID) : source->isEnabled());
             connect(entry, &QAction::triggered, this, [this, module, connID] {
                 TaskbarGuarded(window(), [module, connID] {
                     if (connID > 0) {

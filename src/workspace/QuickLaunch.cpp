@@ -224,13 +224,13 @@ void TQuickLaunchItem::SetAppearance()
     const QString fill = light ? QStringLiteral("#ffffff") : QStringLiteral("#000000");
     const QString border = light ? QStringLiteral("#000000") : QStringLiteral("#ffffff");
     FButton->setStyleSheet(
-        QStringLiteral("QToolButton { background-color: %1; border: 1px solid %1; border-radius: 0px; }"
-                       " QToolButton:hover, QToolButton:pressed { border: 1px solid %2; }")
+        QStringLiteral(
+            "QToolButton { background-color: %1; border: 1px solid %1; border-radius: 0px; }"
+            " QToolButton:hover, QToolButton:pressed { border: 1px solid %2; }")
             .arg(fill, border));
     if (ImageManager && FModule && FModule->GetPngImageIndex() >= 0) {
-        const TImageList &icons =
-            MainScreenLuminance() < 127 ? ImageManager->pilMain32x32_white
-                                        : ImageManager->pilMain32x32_black;
+        const TImageList &icons = MainScreenLuminance() < 127 ? ImageManager->pilMain32x32_white
+                                                              : ImageManager->pilMain32x32_black;
         FOpenAction->setIcon(icons.Icon(FModule->GetPngImageIndex()));
     }
 }

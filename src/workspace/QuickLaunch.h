@@ -25,8 +25,8 @@ class TQuickLaunchItemPanel : public QWidget
 public:
     TQuickLaunchItemPanel(QWidget *parent, TQuickLaunchItem *item);
 
-    QToolButton *FButton = nullptr;   // not owned (a child)
-    TBrenvoModule *FModule = nullptr; // not owned
+    QToolButton *FButton = nullptr;    // not owned (a child)
+    TBrenvoModule *FModule = nullptr;  // not owned
     TQuickLaunchItem *FItem = nullptr; // not owned
 
 protected:
@@ -87,11 +87,11 @@ public:
 
 private:
     std::unique_ptr<TQuickLaunchItemActionLink> FActionLink;
-    QToolButton *FButton = nullptr;           // not owned (the panel's child)
-    QAction *FOpenAction = nullptr;           // not owned (the panel's child)
-    QWidget *FParent = nullptr;               // not owned
-    TfreQuickLaunch *FQuickLaunch = nullptr;  // not owned
-    QPointer<TQuickLaunchItemPanel> FPanel;   // belongs to FParent
+    QToolButton *FButton = nullptr;          // not owned (the panel's child)
+    QAction *FOpenAction = nullptr;          // not owned (the panel's child)
+    QWidget *FParent = nullptr;              // not owned
+    TfreQuickLaunch *FQuickLaunch = nullptr; // not owned
+    QPointer<TQuickLaunchItemPanel> FPanel;  // belongs to FParent
     QString FHint;
     TBrenvoModule *FModule = nullptr; // not owned
     bool FDividerGap = false;

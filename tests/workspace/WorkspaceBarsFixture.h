@@ -106,8 +106,8 @@ public:
     {
         if (ModulePanelManager) {
             for (int i = 0; i < ModulePanelManager->PanelCount(); ++i) {
-                if (auto *panel = qobject_cast<TfrePanelStandardEditor *>(
-                        ModulePanelManager->Panels(i))) {
+                if (auto *panel =
+                        qobject_cast<TfrePanelStandardEditor *>(ModulePanelManager->Panels(i))) {
                     for (int t = 0; t < panel->FileCount(); ++t) {
                         panel->GetFiles(t)->Editor()->setModified(false);
                     }
@@ -129,7 +129,10 @@ public:
     {
         return ModuleManager()->FindModuleByName(QString::fromLatin1(ClassName));
     }
-    TfreQuickLaunch *QuickLaunch() const { return qobject_cast<TfreQuickLaunch *>(Main->QuickLaunch); }
+    TfreQuickLaunch *QuickLaunch() const
+    {
+        return qobject_cast<TfreQuickLaunch *>(Main->QuickLaunch);
+    }
     TfreModuleTaskbar *Taskbar() const { return qobject_cast<TfreModuleTaskbar *>(Main->mtbMain); }
     // A tool's button on the quick-launch bar, by the tool's descriptor class.
     QToolButton *Button(const char *ModuleClass) const

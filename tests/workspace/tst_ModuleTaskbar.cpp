@@ -136,10 +136,10 @@ private slots:
         OpenSqlEditor(f, conn);
         f.Module("TModuleLocalOracleInfo")->OpenModule(NoConnection);
         // Right after the module's caption; never for a window without a connection.
-        const QString sql = showConnection ? QStringLiteral("SQL editor[") +
-                                                 f.Manager->ConnectionDescriptor(conn) +
-                                                 QStringLiteral("]")
-                                           : QStringLiteral("SQL editor");
+        const QString sql = showConnection
+                                ? QStringLiteral("SQL editor[") +
+                                      f.Manager->ConnectionDescriptor(conn) + QStringLiteral("]")
+                                : QStringLiteral("SQL editor");
         QStringList shown;
         for (QToolButton *button : f.Taskbar()->WindowButtons()) {
             shown << button->text();
@@ -152,9 +152,16 @@ private slots:
         TBarsFixture f;
         QMenu *start = f.Taskbar()->apmStart;
         emit start->aboutToShow();
-        const QStringList general{"Exit", "-", "Open module", "-", "New connection",
-                                  "End all connections", "End connection", "Reconnect all ...",
-                                  "Test connections ...", "Change module connection",
+        const QStringList general{"Exit",
+                                  "-",
+                                  "Open module",
+                                  "-",
+                                  "New connection",
+                                  "End all connections",
+                                  "End connection",
+                                  "Reconnect all ...",
+                                  "Test connections ...",
+                                  "Change module connection",
                                   "Connection Manager"};
         QCOMPARE(MenuCaptions(start), general);
         // At the top only the tools that need no connection.
@@ -167,7 +174,8 @@ private slots:
         const TConnID second = f.Connect();
         emit start->aboutToShow();
         const QString one = f.Manager->ConnectionDescriptor(first);
-        QCOMPARE(MenuCaptions(start), general + QStringList({one, f.Manager->ConnectionDescriptor(second)}));
+        QCOMPARE(MenuCaptions(start),
+                 general + QStringList({one, f.Manager->ConnectionDescriptor(second)}));
         QVERIFY(Entry(start, QStringLiteral("End all connections"))->isEnabled());
         QMenu *connection = ConnectionMenu(start, first);
         QVERIFY(connection);
@@ -180,7 +188,8 @@ private slots:
         Entry(SubMenu(ConnectionMenu(start, second), QStringLiteral("Open module")),
               QStringLiteral("SQL editor"))
             ->trigger();
-        auto *opened = qobject_cast<TfreBasicConnectedModulePanel *>(ModulePanelManager->ActivePanel());
+        auto *opened =
+            qobject_cast<TfreBasicConnectedModulePanel *>(ModulePanelManager->ActivePanel());
         QVERIFY(opened);
         QCOMPARE(opened->ConnID(), second);
         // The top tool opens without a connection.
@@ -217,7 +226,8 @@ private slots:
         TfreModuleTaskbar *bar = f.Taskbar();
         QToolButton *behind = bar->WindowButtons().at(0);
         QToolButton *active = bar->WindowButtons().at(1);
-        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5), active->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                active->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(active, &right);
         QVERIFY(bar->apmModule->isVisible());
         QVERIFY(!bar->acnShowModule->isEnabled());
@@ -229,7 +239,8 @@ private slots:
         QCOMPARE(ModulePanelManager->ActivePanel(), TfreModuleTaskbar::ButtonWindow(behind));
         bar->PopupForButton(bar->WindowButtons().at(1), QPoint(5, 5));
         bar->apmModule->close();
-        QPointer<TfreBasicModulePanel> closing = TfreModuleTaskbar::ButtonWindow(bar->WindowButtons().at(1));
+        QPointer<TfreBasicModulePanel> closing =
+            TfreModuleTaskbar::ButtonWindow(bar->WindowButtons().at(1));
         bar->acnCloseModule->trigger();
         QTRY_VERIFY(!closing);
         QCOMPARE(ModulePanelManager->PanelCount(), 1);

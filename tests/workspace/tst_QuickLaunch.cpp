@@ -109,7 +109,8 @@ private slots:
         // A click opens the tool for the current connection.
         f.Button("TModuleSQLEditor")->click();
         QVERIFY(ModulePanelManager->ActivePanel());
-        QCOMPARE(ModulePanelManager->ActivePanel()->GetPanelModuleName(), QStringLiteral("SQL editor"));
+        QCOMPARE(ModulePanelManager->ActivePanel()->GetPanelModuleName(),
+                 QStringLiteral("SQL editor"));
     }
 
     void the_popup_hides_and_shows_a_button_and_writes_the_hidden_keys()
@@ -123,7 +124,8 @@ private slots:
         QVERIFY(entry && entry->isVisible() && entry->isChecked());
         QCOMPARE(entry->text(), QStringLiteral("SQL editor"));
         // A tool that cannot be opened now is missing from the popup.
-        QVERIFY(!popup->findChild<QAction *>(QStringLiteral("mniTModuleSessionManager"))->isVisible());
+        QVERIFY(
+            !popup->findChild<QAction *>(QStringLiteral("mniTModuleSessionManager"))->isVisible());
         const auto stored = [] {
             TConfigStringList list;
             const QString key =
