@@ -301,7 +301,9 @@ void TfrmMain::BuildControls()
     imgConnections->setAutoRaise(true);
     imgConnections->setIconSize(QSize(32, 32));
     header->addWidget(imgConnections);
-    QuickLaunch = new TfreBasic(pnlHeader);
+    // The workspace's quick-launch bar, or an empty frame without it.
+    QuickLaunch = TSeam<TQuickLaunchSeam>::Create().release();
+    QuickLaunch->setParent(pnlHeader);
     QuickLaunch->setObjectName(QStringLiteral("QuickLaunch"));
     header->addWidget(QuickLaunch, 1);
     pnlProject = new QWidget(pnlHeader);
@@ -370,7 +372,9 @@ void TfrmMain::BuildControls()
     lblNoModule->setAlignment(Qt::AlignCenter);
     work->addWidget(lblNoModule, 1);
 
-    mtbMain = new TfreBasic(pnlMain);
+    // The workspace's module taskbar, or an empty frame without it.
+    mtbMain = TSeam<TModuleTaskbarSeam>::Create().release();
+    mtbMain->setParent(pnlMain);
     mtbMain->setObjectName(QStringLiteral("mtbMain"));
     mtbMain->setFixedHeight(28);
     mtbMain->setAutoFillBackground(true);
@@ -781,6 +785,7 @@ void TfrmMain::aeMainIdle()
     acCloseWindow->setEnabled(ModulePanelManager && ModulePanelManager->ActivePanel());
     acNextWindow->setEnabled(count > 1);
     acPriorWindow->setEnabled(count > 1);
+    QuickLaunch->InitiateActions();
 }
 
 void TfrmMain::ConnectionCreated(TConnID connID)

@@ -2,6 +2,7 @@
 
 #include "core/BasicForms.h"
 #include "core/CoreTypes.h"
+#include "core/WorkspaceBars.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -108,7 +109,7 @@ public:
     QSplitter *strVert = nullptr;
     QToolButton *imgProjectManager = nullptr;
     QAction *acCloseWindow = nullptr;
-    TfreBasic *QuickLaunch = nullptr;
+    TQuickLaunchSeam *QuickLaunch = nullptr;
     QAction *acHelpSearch = nullptr;
     QAction *acFileSaveProject = nullptr;
     QAction *acFileNew = nullptr;
@@ -123,7 +124,7 @@ public:
     QWidget *pnlProject = nullptr;
     QLabel *lblProject = nullptr;
     QLabel *lblProjectName = nullptr;
-    TfreBasic *mtbMain = nullptr;
+    TModuleTaskbarSeam *mtbMain = nullptr;
     QAction *acToggleTaskbar = nullptr;
     QAction *acFileCloseProject = nullptr;
     QToolButton *imgConnections = nullptr;

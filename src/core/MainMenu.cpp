@@ -8,6 +8,7 @@
 #include "core/DialogManager.h"
 #include "core/ConfigManager.h"
 #include "core/FrameConfig.h"
+#include "core/ImageManager.h"
 #include "core/MainForm.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
@@ -114,12 +115,113 @@ QColor TBrenvoStyleMenuItem::ActionSessionColor(const QAction *action)
     return action->property("ConnectionColor").value<QColor>();
 }
 
+std::pair<QColor, QColor> TBrenvoStyleMenuItem::GradientColors(const QColor &session,
+                                                               const QColor &menu)
+{
+    if (!session.isValid()) {
+        return {menu, menu};
+    }
+    const QColor shade =
+        ColorLuminance(session) < 161 ? LightenColor(session, 30) : DarkenColor(session, 30);
+    return {session, shade};
+}
+
+void TBrenvoStyleMenuItem::DrawGradientItem(QPainter *painter, const QStyleOptionMenuItem &item,
+                                            const QColor &session, const QWidget *widget)
+{
+    const QRect r = item.rect;
+    const QColor menu = item.palette.color(QPalette::Window);
+    const auto [base, shade] = GradientColors(session, menu);
+    const int steps = 64;
+    painter->save();
+    if (item.state & QStyle::State_Selected) {
+        painter->setPen(QColor(0x4B, 0x4B, 0x6F));
+        painter->setBrush(QColor(0xFF, 0xEE, 0xC2));
+        painter->drawRect(r.adjusted(0, 0, -1, -1));
+        if (base != menu) {
+            GradientFillRect(*painter, base, shade, steps,
+                             QRect(r.left() + 21, r.top() + 3, r.width() - 22, r.height() - 6),
+                             true);
+        }
+    } else {
+        GradientFillRect(*painter, menu, QColor(0xB6, 0xBD, 0xD2), steps,
+                         QRect(r.left(), r.top(), 20, r.height()), true);
+        GradientFillRect(*painter, base, shade, steps,
+                         QRect(r.left() + 21, r.top(), r.width() - 21, r.height()), true);
+    }
+    if (ImageManager) {
+        const QImage picture = ImageManager->ilMain.Image(4).toImage();
+        if (!picture.isNull()) {
+            DrawTransparentBitmap(*painter, picture, r.left() + 2, r.top() + 4, Qt::white);
+        }
+    }
+    QFont bold = item.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(item.palette.color(QPalette::Text));
+    const QRect text(r.left() + 30, r.top() + 6, r.width() - 30 - 16, r.height() - 6);
+    painter->drawText(
+        text, Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine, item.text);
+    if (item.menuItemType == QStyleOptionMenuItem::SubMenu && widget) {
+        QStyleOption arrow = item;
+        arrow.rect = QRect(r.right() - 14, r.top() + (r.height() - 10) / 2, 10, 10);
+        widget->style()->drawPrimitive(QStyle::PE_IndicatorArrowRight, &arrow, painter, widget);
+    }
+    painter->restore();
+}
+
+const QAction *TBrenvoStyleMenuItem::GradientEntry(const QStyleOption *option,
+                                                   const QWidget *widget) const
+{
+    const auto *menu = qobject_cast<const QMenu *>(widget);
+    if (FLook != cilGradient || !menu || !option) {
+        return nullptr;
+    }
+    const QAction *action = menu->actionAt(option->rect.center());
+    if (!action || action->isSeparator() ||
+        action->property("Category").toString() != QLatin1String("Connection")) {
+        return nullptr;
+    }
+    return action;
+}
+
+QSize TBrenvoStyleMenuItem::sizeFromContents(ContentsType type, const QStyleOption *option,
+                                             const QSize &size, const QWidget *widget) const
+{
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    const auto *menu = qobject_cast<const QMenu *>(widget);
+    if (type != CT_MenuItem || !item || !menu || FLook != cilGradient ||
+        item->menuItemType == QStyleOptionMenuItem::Separator) {
+        return result;
+    }
+    // The entry is not placed yet: find it by its caption.
+    for (const QAction *action : menu->actions()) {
+        if (action->text() == item->text &&
+            action->property("Category").toString() == QLatin1String("Connection")) {
+            QFont bold = item->font;
+            bold.setBold(true);
+            const int text = QFontMetrics(bold).horizontalAdvance(QString(item->text).remove(u'&'));
+            result.setWidth(std::max(result.width(), 30 + text + 24));
+            result.setHeight(std::max(result.height(), 24));
+            break;
+        }
+    }
+    return result;
+}
+
 void TBrenvoStyleMenuItem::drawControl(ControlElement element, const QStyleOption *option,
                                        QPainter *painter, const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
     const auto *menu = qobject_cast<const QMenu *>(widget);
-    if (element == CE_MenuItem && item && menu &&
+    if (element == CE_MenuItem && item) {
+        if (const QAction *entry = GradientEntry(option, widget)) {
+            DrawGradientItem(painter, *item, ActionSessionColor(entry), widget);
+            return;
+        }
+    }
+    if (element == CE_MenuItem && item && menu && FLook == cilFlat &&
         item->menuItemType != QStyleOptionMenuItem::Separator &&
         InterfaceConfig()->ShowConnectionColorInMenu) {
         const QColor color = ActionSessionColor(menu->actionAt(item->rect.center()));

@@ -8,9 +8,12 @@
 #include <QProxyStyle>
 #include <QRect>
 
+#include <utility>
+
 class QAction;
 class QMenu;
 class QMenuBar;
+class QStyleOptionMenuItem;
 class TActionList;
 class TfrmMain;
 class TfreBasicModulePanel;
@@ -32,20 +35,39 @@ public:
     virtual void BuildReopenMenu(QMenu *menu) = 0;
 };
 
-// Paints the Window and Connection menu entries of a connection in the connection's colour, with
-// white or black text by the colour's brightness, while Interface.ShowConnectionColorInMenu is on.
+// Paints the menu entries of a connection in the connection's colour. In the flat look (the main
+// Window and Connection menus) an entry is filled with the colour, with white or black text by
+// the colour's brightness, while Interface.ShowConnectionColorInMenu is on. In the gradient look
+// (the taskbar's start menu) every Connection entry gets a strip at the left, a gradient of the
+// colour, the connection picture and a bold caption, and a frame when selected.
 class TBrenvoStyleMenuItem : public QProxyStyle
 {
     Q_OBJECT
 public:
-    TBrenvoStyleMenuItem() = default;
+    enum TConnectionItemLook { cilFlat, cilGradient };
+    explicit TBrenvoStyleMenuItem(TConnectionItemLook look = cilFlat) : FLook(look) {}
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override;
+    TConnectionItemLook Look() const { return FLook; }
+    // The two colours of a gradient entry: the session colour and a shade of it (lighter for a
+    // dark colour, darker for a light one); both the menu colour when the session has none.
+    static std::pair<QColor, QColor> GradientColors(const QColor &session, const QColor &menu);
+    // Paints a gradient entry into its rectangle.
+    static void DrawGradientItem(QPainter *painter, const QStyleOptionMenuItem &item,
+                                 const QColor &session, const QWidget *widget);
     // The session colour of a menu entry: a Window entry (property Category "Window", data the
     // module window) by its window's connection, a Connection entry (Category "Connection",
     // data the connection id) by that connection; else the entry's ConnectionColor property.
     // Invalid when there is none.
     static QColor ActionSessionColor(const QAction *action);
+
+private:
+    // The Connection entry drawn with the gradient look at option's place, if any.
+    const QAction *GradientEntry(const QStyleOption *option, const QWidget *widget) const;
+
+    TConnectionItemLook FLook = cilFlat;
 };
 
 // The main window's menus: merges the active module window's menus into the main menu and takes

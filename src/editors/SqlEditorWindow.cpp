@@ -122,6 +122,13 @@ void RegisterSQLEditorPanel()
     RegisterModulePanelClass(PanelClassOf<TfrePanelSQLEditor>());
     RegisterColumnPicker();
     SetFileOpenHandler(QStringLiteral(".sql"), &OpenSQLFileInEditor);
+    // A file dropped on the tool opens in the current connection's SQL editor window.
+    SetDroppedFileHandler(
+        QStringLiteral("TModuleSQLEditor"), [](TBrenvoModule *, const QString &FileName) {
+            OpenSQLFileInEditor(FileName, ModulePanelManager
+                                              ? ModulePanelManager->GetCurrentConnection()
+                                              : NoConnection);
+        });
 }
 
 void OpenSQLFileInEditor(const QString &FileName, TConnID ConnID)

@@ -7,9 +7,11 @@
 #include "core/MainForm.h"
 #include "editors/EditorTemplates.h"
 #include "oracle/ProjectConnection.h"
+#include "workspace/ModuleTaskbar.h"
 #include "workspace/ProjectDialogs.h"
 #include "workspace/ProjectFile.h"
 #include "workspace/ProjectModel.h"
+#include "workspace/QuickLaunch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -833,4 +835,6 @@ void RegisterProjectManager()
     TSeam<TProjectLoaderSeam>::SetFactory([] { return std::make_unique<TdtmProjectLoader>(); });
     TSeam<TProjectManagerSeam>::SetFactory([] { return std::make_unique<TdtmProjectManager>(); });
     RegisterProjectTemplate();
+    RegisterQuickLaunch();
+    RegisterModuleTaskbar();
 }
