@@ -3,14 +3,11 @@
 // joined by their foreign keys (EMP's key to itself included), EMP selected. Writes the PNG file
 // into the folder named by its argument.
 
-#include "core/ImageManager.h"
 #include "diagram/DiagramBuilderWindow.h"
 #include "diagram/DiagramModel.h"
-#include "editors/ParameterManager.h"
 #include "engine/Engine.h"
-#include "oracle/OracleManager.h"
-#include "oracle/QueryFactory.h"
 
+#include "ScreenshotServices.h"
 #include "ScreenshotUtil.h"
 
 #include <QApplication>
@@ -27,13 +24,7 @@ int main(int argc, char **argv)
     const QString path = dir.filePath(QStringLiteral("shots.db"));
     auto database = engine::TDatabase::OpenFile(path);
 
-    ImageManager = new TImageManager();
-    auto manager = std::make_unique<TOracleManager>();
-    manager->SetWaitWindowDelay(600000);
-    OracleManager = manager.get();
-    SetQueryFactoryConnectionInfo(manager.get());
-    TParameterManager params;
-    ParameterManager = &params;
+    TScreenshotServices manager;
     const TConnID demo =
         manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
 
@@ -67,9 +58,5 @@ int main(int argc, char **argv)
         const QPixmap image = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1280, 680);
         shot = image.save(out + QStringLiteral("/diagram-builder.png"));
     }
-    ParameterManager = nullptr;
-    OracleManager = nullptr;
-    SetQueryFactoryConnectionInfo(nullptr);
-    manager.reset();
     return shot ? 0 : 1;
 }

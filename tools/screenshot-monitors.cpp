@@ -9,12 +9,9 @@
 #include "browser/SessionManagerWindow.h"
 #include "browser/SqlMonitorWindow.h"
 #include "core/DialogManager.h"
-#include "core/ImageManager.h"
-#include "editors/ParameterManager.h"
 #include "engine/Engine.h"
-#include "oracle/OracleManager.h"
-#include "oracle/QueryFactory.h"
 
+#include "ScreenshotServices.h"
 #include "ScreenshotUtil.h"
 
 #include <QAction>
@@ -68,13 +65,7 @@ int main(int argc, char **argv)
         setup->Commit();
     }
 
-    ImageManager = new TImageManager();
-    auto manager = std::make_unique<TOracleManager>();
-    manager->SetWaitWindowDelay(600000);
-    OracleManager = manager.get();
-    SetQueryFactoryConnectionInfo(manager.get());
-    TParameterManager params;
-    ParameterManager = &params;
+    TScreenshotServices manager;
     const TConnID system =
         manager->CreateConnection(QStringLiteral("system"), QStringLiteral("manager"), path);
     const TConnID demo =
@@ -158,11 +149,5 @@ int main(int argc, char **argv)
         manager->RollbackTransaction(clerk);
     }
     TMonitorTestClock::Stop();
-    ParameterManager = nullptr;
-    OracleManager = nullptr;
-    SetQueryFactoryConnectionInfo(nullptr);
-    manager.reset();
-    delete ImageManager;
-    ImageManager = nullptr;
     return shot ? 0 : 1;
 }

@@ -3,15 +3,12 @@
 // the failed test selected and its results page in front. Writes the PNG file into the folder
 // named by its argument.
 
-#include "core/ImageManager.h"
-#include "editors/ParameterManager.h"
 #include "editors/UnitTestFrames.h"
 #include "editors/UnitTesterWindow.h"
 #include "editors/UnitTests.h"
 #include "engine/Engine.h"
-#include "oracle/OracleManager.h"
-#include "oracle/QueryFactory.h"
 
+#include "ScreenshotServices.h"
 #include "ScreenshotUtil.h"
 
 #include <QAction>
@@ -57,13 +54,7 @@ int main(int argc, char **argv)
         setup->Commit();
     }
 
-    ImageManager = new TImageManager();
-    auto manager = std::make_unique<TOracleManager>();
-    manager->SetWaitWindowDelay(600000);
-    OracleManager = manager.get();
-    SetQueryFactoryConnectionInfo(manager.get());
-    TParameterManager params;
-    ParameterManager = &params;
+    TScreenshotServices manager;
     const TConnID demo =
         manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
 
@@ -114,11 +105,5 @@ int main(int argc, char **argv)
         const QPixmap image = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 1200, 780);
         shot = image.save(out + QStringLiteral("/unit-tester-group-run.png"));
     }
-    ParameterManager = nullptr;
-    OracleManager = nullptr;
-    SetQueryFactoryConnectionInfo(nullptr);
-    manager.reset();
-    delete ImageManager;
-    ImageManager = nullptr;
     return shot ? 0 : 1;
 }
