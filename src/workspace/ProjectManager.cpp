@@ -1,5 +1,7 @@
 #include "workspace/ProjectManager.h"
 
+#include "workspace/Navigator.h"
+
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
@@ -833,4 +835,5 @@ void RegisterProjectManager()
     TSeam<TProjectLoaderSeam>::SetFactory([] { return std::make_unique<TdtmProjectLoader>(); });
     TSeam<TProjectManagerSeam>::SetFactory([] { return std::make_unique<TdtmProjectManager>(); });
     RegisterProjectTemplate();
+    RegisterNavigator();
 }
