@@ -718,19 +718,6 @@ void TfreNavigator::BuildMenus()
     };
     pumConnections = menu("pumConnections");
     pumConnection = menu("pumConnection");
-    if (TdtmConnections *c = ConnectionActions()) {
-        pumConnections->addActions({c->acnNewConnection, c->acnConnectionManager});
-        pumConnections->addSeparator();
-        pumConnections->addActions(
-            {c->acnEndConnection, c->acnEndThisConnection, c->acnEndAllConnections});
-        pumConnections->addSeparator();
-        pumConnections->addActions({c->acnReconnectAll, c->acnTestConnections});
-        pumConnection->addActions({c->acnEndThisConnection, c->acnReplaceConnection});
-        pumConnection->addSeparator();
-        pumConnection->addActions({c->acnReconnect, c->acnTestConnection});
-        pumConnection->addSeparator();
-        pumConnection->addAction(c->acnChangePassword);
-    }
     pumModules = menu("pumModules");
     pumModuleFolder = menu("pumModuleFolder");
     pumFile = menu("pumFile");
@@ -854,8 +841,29 @@ void TfreNavigator::FillModuleMenu(QMenu *Menu, const QString &Category, bool Al
 
 // --- branches ---------------------------------------------------------------------------------
 
+void TfreNavigator::FillConnectionMenus()
+{
+    // The connection actions exist once the main window has made its managers.
+    TdtmConnections *c = ConnectionActions();
+    if (!c || !pumConnections->actions().isEmpty()) {
+        return;
+    }
+    pumConnections->addActions({c->acnNewConnection, c->acnConnectionManager});
+    pumConnections->addSeparator();
+    pumConnections->addActions(
+        {c->acnEndConnection, c->acnEndThisConnection, c->acnEndAllConnections});
+    pumConnections->addSeparator();
+    pumConnections->addActions({c->acnReconnectAll, c->acnTestConnections});
+    pumConnection->addActions({c->acnEndThisConnection, c->acnReplaceConnection});
+    pumConnection->addSeparator();
+    pumConnection->addActions({c->acnReconnect, c->acnTestConnection});
+    pumConnection->addSeparator();
+    pumConnection->addAction(c->acnChangePassword);
+}
+
 void TfreNavigator::Initialize()
 {
+    FillConnectionMenus();
     BuildConnections();
     BuildFiles();
     BuildModules();
@@ -1717,11 +1725,11 @@ public:
         ProxyAction(Menu, n->acAddFolderToProject, QObject::tr("A&dd folder ..."),
                     "acAddFolderToProject");
         Menu->addSeparator();
-        QAction *refresh =
-            ProxyAction(Menu, n->acRefreshFolder, QObject::tr("R&efresh"), "acRefreshFolder");
-        // Shown in the menu; the key itself belongs to the tree, where it refreshes the folder.
-        refresh->setShortcut(QKeySequence(Qt::Key_F5));
-        refresh->setShortcutContext(Qt::WidgetShortcut);
+        // The menu shows the key; the key itself belongs to the tree (F5 runs statements in the
+        // editors), where it refreshes the folder.
+        ProxyAction(Menu, n->acRefreshFolder,
+                    QObject::tr("R&efresh") + u'\t' + QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText),
+                    "acRefreshFolder");
         QObject::connect(Menu, &QMenu::aboutToShow, n, &TfreNavigator::UpdateActions);
     }
 

@@ -232,6 +232,7 @@ private:
     static bool GeneralInterfaceUseDoubleClicks();
     void BuildActions();
     void BuildMenus();
+    void FillConnectionMenus();
     void FillModuleMenu(QMenu *Menu, const QString &Category, bool AllCategories, TConnID ConnID);
     void ReplaceBranch(TNavigatorNode *Parent, TNavigatorNodes Children);
     TNavigatorNodes ProjectChildren(TProjectFolder *Folder) const;
