@@ -665,7 +665,8 @@ void TfreNavigator::BuildActions()
                     ModulePanelManager->ActivatePanel(panel);
                 }
                 panel->ActivateFile(frame);
-                panel->CloseThisFile(frame);
+                // Through the tab's own close, so unsaved text is asked about first.
+                panel->CloseFileIndex(panel->IndexOfFile(frame));
                 return;
             }
         }
