@@ -34,7 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 bool Grab(QWidget *window, const QString &file)
 {
@@ -50,12 +51,12 @@ void Shoot(TfrmMain *Main, const QString &Out, const QString &First, const QStri
 {
     TOracleManager *manager = TOracleManager::Instance();
     manager->SetWaitWindowDelay(600000);
-    const TConnID hr = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
-                                                 First, ocaNormal, false, QStringLiteral("HR"),
-                                                 QColor(0x2e, 0x7d, 0x32));
-    const TConnID sales = manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
-                                                    Second, ocaNormal, false,
-                                                    QStringLiteral("Sales"), QColor(0xff, 0xd5, 0x4f));
+    const TConnID hr =
+        manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), First, ocaNormal,
+                                  false, QStringLiteral("HR"), QColor(0x2e, 0x7d, 0x32));
+    const TConnID sales =
+        manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), Second, ocaNormal,
+                                  false, QStringLiteral("Sales"), QColor(0xff, 0xd5, 0x4f));
     ModulePanelManager->CreateDefaultPanels(hr);
     if (auto *sql = qobject_cast<TfrePanelSQLEditor *>(ModulePanelManager->ActivePanel())) {
         sql->CurrentSQLEdit()->Editor()->setText(
@@ -92,12 +93,11 @@ void Shoot(TfrmMain *Main, const QString &Out, const QString &First, const QStri
     if (navigator) {
         navigator->BuildProject();
         navigator->vstNavigator->expandAll();
-        navigator->vstNavigator->collapse(navigator->Model()->IndexOf(
-            navigator->Model()->Root(nntModuleRoot)));
+        navigator->vstNavigator->collapse(
+            navigator->Model()->IndexOf(navigator->Model()->Root(nntModuleRoot)));
     }
     ModulePanelManager->ActivatePanel(ModulePanelManager->Panels(0));
-    const bool saved =
-        Grab(Main, QDir(Out).filePath(QStringLiteral("main-window-navigator.png")));
+    const bool saved = Grab(Main, QDir(Out).filePath(QStringLiteral("main-window-navigator.png")));
     std::fflush(nullptr);
     std::_Exit(saved ? 0 : 1);
 }

@@ -473,8 +473,9 @@ void TfrmMain::BuildActions()
     connect(imgConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         ShowHeaderPopup(imgConnections, FNavigator->ConnectionsPopup(), pos);
     });
-    for (QWidget *w : {static_cast<QWidget *>(imgProjectManager), pnlProject,
-                       static_cast<QWidget *>(lblProject), static_cast<QWidget *>(lblProjectName)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(imgProjectManager), pnlProject, static_cast<QWidget *>(lblProject),
+          static_cast<QWidget *>(lblProjectName)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &pos) {
             ShowHeaderPopup(w, FNavigator->ProjectPopup(), pos);

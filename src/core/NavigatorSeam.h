@@ -33,5 +33,8 @@ public:
     virtual QMenu *ReopenMenu() { return nullptr; }
     // Puts the navigator's project actions into the main window's Project menu.
     virtual void FillProjectMenu(QMenu *Menu) { (void)Menu; }
-    static std::unique_ptr<TNavigatorSeam> CreateNull() { return std::make_unique<TNavigatorSeam>(); }
+    static std::unique_ptr<TNavigatorSeam> CreateNull()
+    {
+        return std::make_unique<TNavigatorSeam>();
+    }
 };

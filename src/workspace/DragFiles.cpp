@@ -79,8 +79,9 @@ TBrenvoDragResult TBrenvoDropSource::Execute(QWidget *Source)
     auto *drag = new QDrag(Source);
     drag->setMimeData(data);
     const Qt::DropAction preferred =
-        FDragTypes.testFlag(dtCopy) ? Qt::CopyAction
-                                    : (FDragTypes.testFlag(dtMove) ? Qt::MoveAction : Qt::LinkAction);
+        FDragTypes.testFlag(dtCopy)
+            ? Qt::CopyAction
+            : (FDragTypes.testFlag(dtMove) ? Qt::MoveAction : Qt::LinkAction);
     return DragResultOf(drag->exec(allowed, preferred), FDragTypes);
 }
 

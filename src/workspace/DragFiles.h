@@ -44,8 +44,8 @@ public:
     static TBrenvoDragResult DragResultOf(Qt::DropAction Action, TBrenvoDragTypes Types);
 
     // Runs a drag; Execute calls it. Tests put in a target of their own.
-    using TDragRunner = std::function<Qt::DropAction(QWidget *Source, QMimeData *Data,
-                                                     Qt::DropActions Allowed)>;
+    using TDragRunner =
+        std::function<Qt::DropAction(QWidget *Source, QMimeData *Data, Qt::DropActions Allowed)>;
     static void SetDragRunner(TDragRunner Runner);
 
 private:

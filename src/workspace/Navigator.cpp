@@ -244,7 +244,8 @@ void TNavigatorModel::Repaint()
             return;
         }
         const QModelIndex parentIndex = p == &FInvisibleRoot ? QModelIndex() : IndexOf(p);
-        emit dataChanged(index(0, 0, parentIndex), index(int(p->Children.size()) - 1, 0, parentIndex));
+        emit dataChanged(index(0, 0, parentIndex),
+                         index(int(p->Children.size()) - 1, 0, parentIndex));
         for (const auto &c : p->Children) {
             touch(c.get());
         }
@@ -500,12 +501,12 @@ void TfreNavigator::BuildActions()
             pm->SaveProjectDialog();
         }
     });
-    acCloseProject = make("acCloseProject", tr("Close project"), tr("Close the current project"),
-                          [] {
-                              if (auto *pm = Projects()) {
-                                  pm->CloseProject();
-                              }
-                          });
+    acCloseProject =
+        make("acCloseProject", tr("Close project"), tr("Close the current project"), [] {
+            if (auto *pm = Projects()) {
+                pm->CloseProject();
+            }
+        });
     acAddFilesToProject = make("acAddFilesToProject", tr("Add files ..."),
                                tr("Add existing files to the project"), [] {
                                    if (auto *pm = Projects()) {
@@ -544,22 +545,24 @@ void TfreNavigator::BuildActions()
             pm->EditProjectProperties();
         }
     });
-    acAddFilesToFolder = make("acAddFilesToFolder", tr("&Add files ..."),
-                              tr("Add existing files to the project folder"), [this] {
-                                  TNavigatorNode *node = SelectedNode();
-                                  if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-                                      Projects()->AddFilesToFolder(folder);
-                                      RebuildProjectNode(node);
-                                  }
-                              });
-    acAddFolderToFolder = make("acAddFolderToFolder", tr("&Add folder ..."),
-                               tr("Add a new sub-folder to the folder"), [this] {
-                                   TNavigatorNode *node = SelectedNode();
-                                   if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-                                       Projects()->AddFolderToFolder(folder);
-                                       RebuildProjectNode(node);
-                                   }
-                               });
+    acAddFilesToFolder =
+        make("acAddFilesToFolder", tr("&Add files ..."),
+             tr("Add existing files to the project folder"), [this] {
+                 TNavigatorNode *node = SelectedNode();
+                 if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
+                     Projects()->AddFilesToFolder(folder);
+                     RebuildProjectNode(node);
+                 }
+             });
+    acAddFolderToFolder =
+        make("acAddFolderToFolder", tr("&Add folder ..."), tr("Add a new sub-folder to the folder"),
+             [this] {
+                 TNavigatorNode *node = SelectedNode();
+                 if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
+                     Projects()->AddFolderToFolder(folder);
+                     RebuildProjectNode(node);
+                 }
+             });
     acAddConnectionToFolder =
         make("acAddConnectionToFolder", tr("Add &connection ..."),
              tr("Add a new connection definition to the project"), [this] {
@@ -569,31 +572,31 @@ void TfreNavigator::BuildActions()
                      RebuildProjectNode(node);
                  }
              });
-    acRefreshFolder = make("acRefreshFolder", tr("Refresh"), tr("Refresh the current folder"),
-                           [this] {
-                               TNavigatorNode *node = SelectedNode();
-                               if (TProjectFolder *folder = SelectedFolder()) {
-                                   folder->Refresh();
-                                   RebuildProjectNode(node);
-                               }
-                           });
-    acRemoveFolder = make("acRemoveFolder", tr("&Remove folder..."),
-                          tr("Remove the current folder from the project"), [this] {
-                              TNavigatorNode *node = SelectedNode();
-                              TProjectFolder *folder = SelectedFolder();
-                              if (!folder || !Projects()) {
-                                  return;
-                              }
-                              if (DialogManager()->Confirm(
-                                      this,
-                                      tr("Do you want to remove this folder from the project?"),
-                                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-                                  return;
-                              }
-                              TNavigatorNode *parent = node->Parent;
-                              Projects()->RemoveFolder(folder);
-                              RebuildProjectNode(parent);
-                          });
+    acRefreshFolder =
+        make("acRefreshFolder", tr("Refresh"), tr("Refresh the current folder"), [this] {
+            TNavigatorNode *node = SelectedNode();
+            if (TProjectFolder *folder = SelectedFolder()) {
+                folder->Refresh();
+                RebuildProjectNode(node);
+            }
+        });
+    acRemoveFolder =
+        make("acRemoveFolder", tr("&Remove folder..."),
+             tr("Remove the current folder from the project"), [this] {
+                 TNavigatorNode *node = SelectedNode();
+                 TProjectFolder *folder = SelectedFolder();
+                 if (!folder || !Projects()) {
+                     return;
+                 }
+                 if (DialogManager()->Confirm(
+                         this, tr("Do you want to remove this folder from the project?"),
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                     return;
+                 }
+                 TNavigatorNode *parent = node->Parent;
+                 Projects()->RemoveFolder(folder);
+                 RebuildProjectNode(parent);
+             });
     acSortFolder = make("acSortFolder", tr("Sort items"), tr("Sort items in folder"), [this] {
         TNavigatorNode *node = SelectedNode();
         if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
@@ -625,34 +628,34 @@ void TfreNavigator::BuildActions()
             FModel->Repaint();
         }
     });
-    acRemoveConnection = make("acRemoveConnection", tr("Remove connection ..."),
-                              tr("Remove the connection from the project"), [this] {
-                                  TNavigatorNode *node = SelectedNode();
-                                  if (!node || node->NodeType != nntProjectConnection ||
-                                      !Projects()) {
-                                      return;
-                                  }
-                                  if (DialogManager()->Confirm(
-                                          this,
-                                          tr("Do you want to remove this connection from the "
-                                             "project?"),
-                                          QMessageBox::Yes | QMessageBox::No) !=
-                                      QMessageBox::Yes) {
-                                      return;
-                                  }
-                                  TNavigatorNode *parent = node->Parent;
-                                  Projects()->RemoveConnection(node->Item);
-                                  RebuildProjectNode(parent);
-                              });
-    acConnectionProperties = make("acConnectionProperties", tr("&Properties ..."), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        if (node && node->NodeType == nntProjectConnection && Projects()) {
-            if (Projects()->EditProjectConnection(static_cast<TProjectConnection *>(node->Item))) {
-                node->Caption = node->Item->GetDescription();
-                FModel->Repaint();
+    acRemoveConnection = make(
+        "acRemoveConnection", tr("Remove connection ..."),
+        tr("Remove the connection from the project"), [this] {
+            TNavigatorNode *node = SelectedNode();
+            if (!node || node->NodeType != nntProjectConnection || !Projects()) {
+                return;
             }
-        }
-    });
+            if (DialogManager()->Confirm(this,
+                                         tr("Do you want to remove this connection from the "
+                                            "project?"),
+                                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                return;
+            }
+            TNavigatorNode *parent = node->Parent;
+            Projects()->RemoveConnection(node->Item);
+            RebuildProjectNode(parent);
+        });
+    acConnectionProperties =
+        make("acConnectionProperties", tr("&Properties ..."), QString(), [this] {
+            TNavigatorNode *node = SelectedNode();
+            if (node && node->NodeType == nntProjectConnection && Projects()) {
+                if (Projects()->EditProjectConnection(
+                        static_cast<TProjectConnection *>(node->Item))) {
+                    node->Caption = node->Item->GetDescription();
+                    FModel->Repaint();
+                }
+            }
+        });
     acCloseFile = make("acCloseFile", tr("&Close file"), QString(), [this] {
         TNavigatorNode *node = SelectedNode();
         auto *frame = node ? qobject_cast<TfreStandardEdit *>(node->Object) : nullptr;
@@ -742,18 +745,20 @@ void TfreNavigator::BuildMenus()
     pumProject->addSeparator();
     pumProject->addActions({acSortProject, acProjectProperties});
     pumProjectFolder = menu("pumProjectFolder");
-    pumProjectFolder->addActions({acAddFilesToFolder, acAddFolderToFolder, acAddConnectionToFolder});
+    pumProjectFolder->addActions(
+        {acAddFilesToFolder, acAddFolderToFolder, acAddConnectionToFolder});
     pumProjectFolder->addSeparator();
-    pumProjectFolder->addActions({acRefreshFolder, acRemoveFolder, acSortFolder, acFolderProperties});
+    pumProjectFolder->addActions(
+        {acRefreshFolder, acRemoveFolder, acSortFolder, acFolderProperties});
     pumProjectFile = menu("pumProjectFile");
     pumProjectFile->addActions({acRemoveFile, acFileProperties});
     pumProjectConnection = menu("pumProjectConnection");
     pumProjectConnection->addActions({acOpenConnection, acRemoveConnection});
     pumProjectConnection->addSeparator();
     pumProjectConnection->addAction(acConnectionProperties);
-    for (QMenu *m : {pumConnections, pumConnection, pumModules, pumModuleFolder, pumFile,
-                     pumWindows, pumWindow, pumProject, pumProjectFolder, pumProjectFile,
-                     pumProjectConnection}) {
+    for (QMenu *m :
+         {pumConnections, pumConnection, pumModules, pumModuleFolder, pumFile, pumWindows,
+          pumWindow, pumProject, pumProjectFolder, pumProjectFile, pumProjectConnection}) {
         connect(m, &QMenu::aboutToShow, this, &TfreNavigator::UpdateActions);
     }
     // The module lists are built each time they open.
@@ -824,8 +829,7 @@ void TfreNavigator::FillModuleMenu(QMenu *Menu, const QString &Category, bool Al
             auto *item = new QAction(m->GetModuleName(), Menu);
             item->setObjectName(m->ClassName());
             item->setIcon(m->Action()->icon());
-            item->setEnabled(ConnID > 0 ? m->AcceptsConnection(ConnID)
-                                        : m->Action()->isEnabled());
+            item->setEnabled(ConnID > 0 ? m->AcceptsConnection(ConnID) : m->Action()->isEnabled());
             connect(item, &QAction::triggered, this, [this, m, ConnID] {
                 Run([&] {
                     if (ConnID > 0) {
@@ -884,9 +888,8 @@ void TfreNavigator::Initialize()
     if (auto *pm = Projects(); pm && !FInitialized) {
         connect(pm, &TdtmProjectManager::OnProjectChange, this, &TfreNavigator::ProjectChange);
         // The project's items go with the manager: so do their nodes.
-        connect(pm, &QObject::destroyed, this, [this] {
-            FModel->ReplaceChildren(FModel->Root(nntProjectRoot), {});
-        });
+        connect(pm, &QObject::destroyed, this,
+                [this] { FModel->ReplaceChildren(FModel->Root(nntProjectRoot), {}); });
         pm->RegisterReopenMenu(mnuReopen);
     }
     FInitialized = true;
@@ -1141,10 +1144,9 @@ void TfreNavigator::SelectionChanged()
         ApplySelectionColors();
         FModel->Repaint();
     } catch (const std::exception &e) {
-        throw std::runtime_error(
-            (QStringLiteral("ERROR in TfreNavigator.SelectionChanged:\r\r") +
-             QString::fromUtf8(e.what()))
-                .toStdString());
+        throw std::runtime_error((QStringLiteral("ERROR in TfreNavigator.SelectionChanged:\r\r") +
+                                  QString::fromUtf8(e.what()))
+                                     .toStdString());
     }
 }
 
@@ -1224,8 +1226,8 @@ TConnID TfreNavigator::ProjectConnectionSession(const TProjectConnection *Connec
 
 QVariant TfreNavigator::NodeData(const TNavigatorNode *Node, int Role) const
 {
-    const TConnID current = ModulePanelManager ? ModulePanelManager->GetCurrentConnection()
-                                               : NoConnection;
+    const TConnID current =
+        ModulePanelManager ? ModulePanelManager->GetCurrentConnection() : NoConnection;
     TfreBasicModulePanel *active = ModulePanelManager ? ModulePanelManager->ActivePanel() : nullptr;
     switch (Role) {
     case Qt::FontRole: {
@@ -1276,8 +1278,7 @@ QVariant TfreNavigator::NodeData(const TNavigatorNode *Node, int Role) const
             break;
         }
         case nntProjectConnection:
-            fill = reference =
-                TColorToQColor(static_cast<TProjectConnection *>(Node->Item)->Color);
+            fill = reference = TColorToQColor(static_cast<TProjectConnection *>(Node->Item)->Color);
             break;
         default:
             return {};
@@ -1357,7 +1358,8 @@ void TfreNavigator::ApplySelectionColors()
         colour = SessionColorOf(WindowConnection(node));
     }
     QPalette palette = vstNavigator->palette();
-    const QColor highlight = colour.isValid() ? colour : QApplication::palette().color(QPalette::Highlight);
+    const QColor highlight =
+        colour.isValid() ? colour : QApplication::palette().color(QPalette::Highlight);
     palette.setColor(QPalette::Active, QPalette::Highlight, highlight);
     palette.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
     vstNavigator->setPalette(palette);
@@ -1455,7 +1457,8 @@ void TfreNavigator::OpenProjectFile(TProjectFile *File)
     case ftPLSQL: {
         const QString moduleName = File->FileType() == ftSQL ? QStringLiteral("TModuleSQLEditor")
                                                              : QStringLiteral("TModulePLSQLEditor");
-        auto *module = dynamic_cast<TModuleNewWindow *>(ModuleManager()->FindModuleByName(moduleName));
+        auto *module =
+            dynamic_cast<TModuleNewWindow *>(ModuleManager()->FindModuleByName(moduleName));
         const TBasicModulePanelClass *panelClass = module ? module->GetPanelClass() : nullptr;
         if (!panelClass) {
             throw std::runtime_error(
@@ -1506,8 +1509,7 @@ void TfreNavigator::OpenProjectConnection(TProjectConnection *Connection)
         }
         id = manager->CreateConnection(Connection->UserName, password, Connection->DatabaseName,
                                        Connection->ConnectAs, Connection->DirectMode,
-                                       Connection->Description,
-                                       TColorToQColor(Connection->Color));
+                                       Connection->Description, TColorToQColor(Connection->Color));
         if (id > 0 && ModulePanelManager) {
             ModulePanelManager->CreateDefaultPanels(id);
         }
@@ -1584,8 +1586,8 @@ void TfreNavigator::UpdateActions()
     }
     acCloseProject->setEnabled(projects && pm->HasProject());
     auto *folder = type == nntProjectFolder ? static_cast<TProjectFolder *>(node->Item) : nullptr;
-    const bool parentScans = node && node->Item && node->Item->Folder() &&
-                             node->Item->Folder()->AutoScan();
+    const bool parentScans =
+        node && node->Item && node->Item->Folder() && node->Item->Folder()->AutoScan();
     acAddFilesToFolder->setEnabled(folder && !folder->AutoScan() && !folder->AutoAdded);
     acAddFolderToFolder->setEnabled(acAddFilesToFolder->isEnabled());
     acAddConnectionToFolder->setEnabled(folder && !folder->AutoScan());
@@ -1729,7 +1731,8 @@ public:
         // The menu shows the key; the key itself belongs to the tree (F5 runs statements in the
         // editors), where it refreshes the folder.
         ProxyAction(Menu, n->acRefreshFolder,
-                    QObject::tr("R&efresh") + u'\t' + QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText),
+                    QObject::tr("R&efresh") + u'\t' +
+                        QKeySequence(Qt::Key_F5).toString(QKeySequence::NativeText),
                     "acRefreshFolder");
         QObject::connect(Menu, &QMenu::aboutToShow, n, &TfreNavigator::UpdateActions);
     }

@@ -45,13 +45,13 @@ enum TNavigatorNodeType {
 struct TNavigatorNode {
     QString Caption;
     TNavigatorNodeType NodeType = nntText;
-    TConnID ConnID = NoConnection;           // nntConnection
-    QPointer<QObject> Object;                // nntWindow: the window; nntFile: the editor frame
-    TBrenvoModule *Module = nullptr;         // nntModule; not owned
-    TProjectItem *Item = nullptr;            // project nodes; not owned
-    bool ShowsExpander = false;              // an auto-scan folder not scanned yet
-    TNavigatorNode *Parent = nullptr;        // not owned
-    int Row = 0;                             // its place among its parent's children
+    TConnID ConnID = NoConnection;    // nntConnection
+    QPointer<QObject> Object;         // nntWindow: the window; nntFile: the editor frame
+    TBrenvoModule *Module = nullptr;  // nntModule; not owned
+    TProjectItem *Item = nullptr;     // project nodes; not owned
+    bool ShowsExpander = false;       // an auto-scan folder not scanned yet
+    TNavigatorNode *Parent = nullptr; // not owned
+    int Row = 0;                      // its place among its parent's children
     std::vector<std::unique_ptr<TNavigatorNode>> Children;
 };
 

@@ -167,10 +167,7 @@ class tst_Navigator : public QObject
 {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        REQUIRE_EMBEDDED_DRIVER();
-    }
+    void init() { REQUIRE_EMBEDDED_DRIVER(); }
     void cleanup()
     {
         if (InterfaceConfig()) {
@@ -214,8 +211,8 @@ void tst_Navigator::branches_follow_connections_files_windows_and_the_project()
     QVERIFY(development);
     // A second connection, a file opened, a window closed, a project loaded.
     TManagerTestDatabase other;
-    const TConnID second = f.Manager->CreateConnection(QStringLiteral("demo"),
-                                                       QStringLiteral("demo"), other.Path());
+    const TConnID second =
+        f.Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), other.Path());
     QCOMPARE(f.Captions(nntConnectionRoot).size(), 2);
     const QString sql = f.Dir.filePath(QStringLiteral("emp.sql"));
     QFile file(sql);
@@ -226,7 +223,8 @@ void tst_Navigator::branches_follow_connections_files_windows_and_the_project()
     f.Second->GetFiles(0)->Editor()->setModified(false);
     QVERIFY(ModulePanelManager->ClosePanel(f.Second));
     QTRY_COMPARE(f.Captions(nntWindowRoot), QStringList{"SQL editor"});
-    TProjectFolder *folder = f.AddProjectFolder(f.Projects->ProjectRoot(), QStringLiteral("scripts"));
+    TProjectFolder *folder =
+        f.AddProjectFolder(f.Projects->ProjectRoot(), QStringLiteral("scripts"));
     f.AddProjectFile(folder, sql, ftSQL);
     const QString projectFile = f.Dir.filePath(QStringLiteral("p.bpx"));
     f.Projects->SaveProject(projectFile);
@@ -366,8 +364,8 @@ void tst_Navigator::a_project_connection_switches_to_its_session_or_logs_in()
 {
     TNavigatorFixture f;
     TManagerTestDatabase other;
-    const TConnID second = f.Manager->CreateConnection(QStringLiteral("demo"),
-                                                       QStringLiteral("demo"), other.Path());
+    const TConnID second =
+        f.Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), other.Path());
     ModulePanelManager->CreateDefaultPanels(second);
     QCOMPARE(ModulePanelManager->GetCurrentConnection(), second);
     // The fixture's user and database have a session: it becomes current, without a login.
@@ -403,8 +401,9 @@ void tst_Navigator::menu_actions_follow_the_selected_node_data()
         return QString::fromLatin1(Names).split(u' ', Qt::SkipEmptyParts);
     };
     QTest::newRow("plain folder")
-        << "plain" << list("acAddFilesToFolder acAddFolderToFolder acAddConnectionToFolder "
-                           "acRemoveFolder acSortFolder acFolderProperties")
+        << "plain"
+        << list("acAddFilesToFolder acAddFolderToFolder acAddConnectionToFolder "
+                "acRemoveFolder acSortFolder acFolderProperties")
         << list("acRefreshFolder acRemoveFile acOpenConnection acConnectionProperties");
     QTest::newRow("scanning folder")
         << "scan" << list("acRefreshFolder acRemoveFolder acFolderProperties")
@@ -416,8 +415,8 @@ void tst_Navigator::menu_actions_follow_the_selected_node_data()
     QTest::newRow("file in a plain folder")
         << "plain file" << list("acRemoveFile acFileProperties")
         << list("acAddFilesToFolder acRefreshFolder acOpenConnection");
-    QTest::newRow("file found by a scan") << "scanned file" << list("acFileProperties")
-                                          << list("acRemoveFile");
+    QTest::newRow("file found by a scan")
+        << "scanned file" << list("acFileProperties") << list("acRemoveFile");
     QTest::newRow("project connection")
         << "connection" << list("acOpenConnection acRemoveConnection acConnectionProperties")
         << list("acRemoveFile acAddFilesToFolder");
@@ -459,8 +458,8 @@ void tst_Navigator::menu_actions_follow_the_selected_node()
     } else if (node == QLatin1String("scanned folder") || node == QLatin1String("scanned file")) {
         const TNavigatorNodeType type =
             node == QLatin1String("scanned file") ? nntProjectFile : nntProjectFolder;
-        target = f.Find([type](const TNavigatorNode *n) { return n->NodeType == type; },
-                        f.NodeOf(scan));
+        target =
+            f.Find([type](const TNavigatorNode *n) { return n->NodeType == type; }, f.NodeOf(scan));
     } else if (node == QLatin1String("file")) {
         target = f.Navigator->Model()->Root(nntFileRoot)->Children[0].get();
     } else if (node == QLatin1String("window")) {
@@ -486,13 +485,20 @@ void tst_Navigator::drops_move_items_into_plain_folders_only_data()
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("file onto a plain folder") << "file" << "b" << true;
-    QTest::newRow("folder onto a plain folder") << "b" << "c" << true;
-    QTest::newRow("file onto a scanning folder") << "file" << "scan" << false;
-    QTest::newRow("folder onto itself") << "a" << "a" << false;
-    QTest::newRow("folder onto its sub-folder") << "a" << "b" << false;
-    QTest::newRow("folder onto a sub-folder's sub-folder") << "a" << "d" << false;
-    QTest::newRow("file onto a file") << "file" << "other file" << false;
+    QTest::newRow("file onto a plain folder") << "file"
+                                              << "b" << true;
+    QTest::newRow("folder onto a plain folder") << "b"
+                                                << "c" << true;
+    QTest::newRow("file onto a scanning folder") << "file"
+                                                 << "scan" << false;
+    QTest::newRow("folder onto itself") << "a"
+                                        << "a" << false;
+    QTest::newRow("folder onto its sub-folder") << "a"
+                                                << "b" << false;
+    QTest::newRow("folder onto a sub-folder's sub-folder") << "a"
+                                                           << "d" << false;
+    QTest::newRow("file onto a file") << "file"
+                                      << "other file" << false;
 }
 
 void tst_Navigator::drops_move_items_into_plain_folders_only()
@@ -559,8 +565,8 @@ void tst_Navigator::window_captions_follow_the_setting_data()
         << 1 << QStringList{"SQL editor 1", "SQL editor 2", "PL/SQL editor"};
     QTest::newRow("module name + user")
         << 2 << QStringList{"SQL editor - DEMO", "SQL editor - DEMO", "PL/SQL editor - DEMO"};
-    QTest::newRow("module caption") << 3
-                                    << QStringList{"SQL editor", "SQL editor", "PL/SQL editor"};
+    QTest::newRow("module caption")
+        << 3 << QStringList{"SQL editor", "SQL editor", "PL/SQL editor"};
 }
 
 void tst_Navigator::window_captions_follow_the_setting()
@@ -586,12 +592,13 @@ void tst_Navigator::coloured_rows_and_their_text()
 {
     TNavigatorFixture f;
     TManagerTestDatabase other;
-    const TConnID white = f.Manager->CreateConnection(
-        QStringLiteral("demo"), QStringLiteral("demo"), other.Path(), ocaNormal, false,
-        QString(), QColor(Qt::white));
+    const TConnID white =
+        f.Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), other.Path(),
+                                    ocaNormal, false, QString(), QColor(Qt::white));
     const auto node = [&f](TConnID Id) {
-        return f.Find(
-            [Id](const TNavigatorNode *n) { return n->NodeType == nntConnection && n->ConnID == Id; });
+        return f.Find([Id](const TNavigatorNode *n) {
+            return n->NodeType == nntConnection && n->ConnID == Id;
+        });
     };
     const QModelIndex whiteIndex = f.Navigator->Model()->IndexOf(node(white));
     QCOMPARE(whiteIndex.data(TNavigatorModel::RowColorRole).value<QColor>(), QColor(Qt::white));
@@ -600,9 +607,14 @@ void tst_Navigator::coloured_rows_and_their_text()
     const QModelIndex plainIndex = f.Navigator->Model()->IndexOf(node(f.ConnID));
     QVERIFY(!plainIndex.data(TNavigatorModel::RowColorRole).value<QColor>().isValid());
     // A dark project connection colour gives white text.
-    TProjectConnection *dark = f.AddProjectConnection(QStringLiteral("x"), QStringLiteral("y"), true);
+    TProjectConnection *dark =
+        f.AddProjectConnection(QStringLiteral("x"), QStringLiteral("y"), true);
     dark->Color = 0x800000; // navy
-    QCOMPARE(f.Navigator->Model()->IndexOf(f.NodeOf(dark)).data(Qt::ForegroundRole).value<QBrush>().color(),
+    QCOMPARE(f.Navigator->Model()
+                 ->IndexOf(f.NodeOf(dark))
+                 .data(Qt::ForegroundRole)
+                 .value<QBrush>()
+                 .color(),
              QColor(Qt::white));
     // The selection takes the colour of a selected coloured connection.
     f.Navigator->SelectNode(node(white));
@@ -627,7 +639,8 @@ void tst_Navigator::coloured_rows_and_their_text()
 void tst_Navigator::a_project_file_drags_out_as_a_file()
 {
     TNavigatorFixture f;
-    TProjectFile *file = f.AddProjectFile(f.Projects->ProjectRoot(), f.Dir.filePath("out.sql"), ftSQL);
+    TProjectFile *file =
+        f.AddProjectFile(f.Projects->ProjectRoot(), f.Dir.filePath("out.sql"), ftSQL);
     f.Navigator->BuildProject();
     f.Navigator->SelectNode(f.NodeOf(file));
     QList<QUrl> urls;

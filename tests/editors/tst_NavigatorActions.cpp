@@ -166,7 +166,8 @@ const QList<TActionCase> &NavigatorCases()
         {"nvrMain/acNewProject", {Shows("New project")}, OnProjectRoot},
         {"nvrMain/acOpenProject", {Shows("odgProject")}, OnProjectRoot},
         {"nvrMain/acSaveProject", {Shows("sdgProject")}, OnProjectRoot},
-        {"nvrMain/acCloseProject", {Shows("has changed."), Becomes("project items", 0)},
+        {"nvrMain/acCloseProject",
+         {Shows("has changed."), Becomes("project items", 0)},
          OnProjectRoot},
         {"nvrMain/acAddFilesToProject", {Shows("odgSelectFiles")}, OnProjectRoot},
         {"nvrMain/acAddFolderToProject", {Shows("frmProjectFolder")}, OnProjectRoot},
@@ -184,10 +185,10 @@ const QList<TActionCase> &NavigatorCases()
         {"nvrMain/acSortFolder", {Contains("project tree", "plain|a.sql|b.sql")}, OnPlainFolder},
         {"nvrMain/acFolderProperties", {Shows("frmProjectFolder")}, OnPlainFolder},
         // A scanning folder.
-        {"nvrMain/acRefreshFolder", {Contains("project tree", "scan|s1.sql|s2.sql")},
-         OnScanFolder},
+        {"nvrMain/acRefreshFolder", {Contains("project tree", "scan|s1.sql|s2.sql")}, OnScanFolder},
         // A project file.
-        {"nvrMain/acRemoveFile", {Shows("Do you want to remove this file from the project?")},
+        {"nvrMain/acRemoveFile",
+         {Shows("Do you want to remove this file from the project?")},
          OnProjectFile},
         {"nvrMain/acFileProperties", {Shows("frmProjectFile")}, OnProjectFile},
         // A project connection to a database without a session: the password is asked for.
@@ -197,7 +198,8 @@ const QList<TActionCase> &NavigatorCases()
          OnProjectConnection},
         {"nvrMain/acConnectionProperties", {Shows("frmProjectConnection")}, OnProjectConnection},
         // An open file: its unsaved text is asked about (No), then its tab closes.
-        {"nvrMain/acCloseFile", {Shows("Do you want to save the changes?"), Changes("front text")},
+        {"nvrMain/acCloseFile",
+         {Shows("Do you want to save the changes?"), Changes("front text")},
          OnOpenFile},
         // Windows.
         {"nvrMain/acCloseWindow", {Becomes("windows", 1)}, OnSecondWindow},
@@ -217,11 +219,16 @@ const QList<TActionCase> &NavigatorCases()
 const QList<std::pair<const char *, void (*)(TActionsFixture &)>> &PopupNodes()
 {
     static const QList<std::pair<const char *, void (*)(TActionsFixture &)>> nodes{
-        {"project", OnProjectRoot},       {"plain folder", OnPlainFolder},
-        {"scanning folder", OnScanFolder}, {"project file", OnProjectFile},
-        {"project connection", OnProjectConnection}, {"open file", OnOpenFile},
-        {"window", OnSecondWindow},       {"windows", OnWindowRoot},
-        {"modules", OnModuleRoot},        {"connection", OnConnection},
+        {"project", OnProjectRoot},
+        {"plain folder", OnPlainFolder},
+        {"scanning folder", OnScanFolder},
+        {"project file", OnProjectFile},
+        {"project connection", OnProjectConnection},
+        {"open file", OnOpenFile},
+        {"window", OnSecondWindow},
+        {"windows", OnWindowRoot},
+        {"modules", OnModuleRoot},
+        {"connection", OnConnection},
     };
     return nodes;
 }

@@ -82,10 +82,12 @@ void tst_DragFiles::drag_results_follow_the_target_and_the_allowed_effects_data(
     const TBrenvoDragTypes all = TBrenvoDragTypes(dtCopy) | dtMove | dtLink;
     QTest::newRow("copy allowed, copied") << copy << Qt::CopyAction << drDropCopy;
     QTest::newRow("copy allowed, target moved") << copy << Qt::MoveAction << drCancel;
-    QTest::newRow("copy allowed, target moved it itself") << copy << Qt::TargetMoveAction << drCancel;
+    QTest::newRow("copy allowed, target moved it itself")
+        << copy << Qt::TargetMoveAction << drCancel;
     QTest::newRow("copy allowed, linked") << copy << Qt::LinkAction << drCancel;
     QTest::newRow("all allowed, moved") << all << Qt::MoveAction << drDropMove;
-    QTest::newRow("all allowed, target moved it itself") << all << Qt::TargetMoveAction << drDropMove;
+    QTest::newRow("all allowed, target moved it itself")
+        << all << Qt::TargetMoveAction << drDropMove;
     QTest::newRow("all allowed, linked") << all << Qt::LinkAction << drDropLink;
     QTest::newRow("nothing dropped (Escape, no target)") << all << Qt::IgnoreAction << drCancel;
     QTest::newRow("an action Qt does not define") << all << Qt::DropAction(0x40) << drUnknown;
