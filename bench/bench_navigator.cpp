@@ -57,9 +57,10 @@ bool Measure(TfreNavigator &Navigator, int EveryNth, int Runs)
     for (int f = 0; f < Folders; f += EveryNth) {
         Navigator.vstNavigator->expand(Navigator.Model()->IndexOf(root->Children[size_t(f)].get()));
     }
-    const int expanded = ExpandedFolders(Navigator);
     const TNavigatorNode *last = root->Children.back()->Children.back().get();
+    // Selecting shows the node, which opens its folder too.
     Navigator.SelectNode(last);
+    const int expanded = ExpandedFolders(Navigator);
     TProjectItem *selected = last->Item;
     std::vector<double> times;
     bool kept = true;
