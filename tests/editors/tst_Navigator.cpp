@@ -179,7 +179,10 @@ private slots:
     void a_rebuild_keeps_the_expanded_folders_and_the_selection();
     void window_nodes_activate_by_single_or_double_click_as_set_data();
     void window_nodes_activate_by_single_or_double_click_as_set();
+    void connection_file_and_tool_nodes_activate_what_they_stand_for_data();
+    void connection_file_and_tool_nodes_activate_what_they_stand_for();
     void a_project_sql_file_opens_only_with_a_connection_and_once();
+    void new_project_on_a_modified_project_keeps_it_when_its_save_is_cancelled();
     void project_diagrams_and_unit_tests_open_in_their_tools();
     void a_project_connection_switches_to_its_session_or_logs_in();
     void menu_actions_follow_the_selected_node_data();
@@ -292,6 +295,89 @@ void tst_Navigator::window_nodes_activate_by_single_or_double_click_as_set()
                      .value<QFont>()
                      .bold(),
                  true);
+}
+
+void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::newRow("connection: its window comes to the front") << QStringLiteral("connection");
+    QTest::newRow("open file: its window and tab") << QStringLiteral("file");
+    QTest::newRow("tool: opens on the current connection") << QStringLiteral("tool");
+}
+
+void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for()
+{
+    QFETCH(QString, node);
+    TNavigatorFixture f;
+    TManagerTestDatabase other;
+    const TConnID second =
+        f.Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), other.Path());
+    ModulePanelManager->CreateDefaultPanels(second);
+    auto *secondWindow = ModulePanelManager->ActivePanel();
+    QVERIFY(secondWindow && secondWindow != f.Editor && secondWindow != f.Second);
+    if (node == QLatin1String("connection")) {
+        f.Click(f.Find([&f](const TNavigatorNode *n) {
+            return n->NodeType == nntConnection && n->ConnID == f.ConnID;
+        }),
+                true);
+        QCOMPARE(ModulePanelManager->GetCurrentConnection(), f.ConnID);
+    } else if (node == QLatin1String("file")) {
+        // The first editor's second tab, while another window is in front.
+        f.Editor->CreateNewFile();
+        f.Editor->ShowFileIndex(0);
+        TfreStandardEdit *tab = f.Editor->GetFiles(1);
+        ModulePanelManager->ActivatePanel(secondWindow);
+        f.Navigator->FileListChanged();
+        f.Click(f.NodeOfObject(tab), true);
+        QCOMPARE(ModulePanelManager->ActivePanel(), f.Editor.data());
+        QCOMPARE(f.Editor->GetCurrentFile(), tab);
+    } else {
+        RegisterPLSQLEditorPanel();
+        f.Navigator->BuildModules();
+        f.Click(f.Find([](const TNavigatorNode *n) {
+            return n->NodeType == nntModule &&
+                   n->Module->ClassName() == QLatin1String("TModulePLSQLEditor");
+        }),
+                true);
+        auto *plsql = qobject_cast<TfrePanelPLSQLEditor *>(ModulePanelManager->ActivePanel());
+        QVERIFY(plsql);
+        QCOMPARE(plsql->ConnID(), second);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+    QCOMPARE(f.Answerer.SeenTexts(), QStringList());
+}
+
+void tst_Navigator::new_project_on_a_modified_project_keeps_it_when_its_save_is_cancelled()
+{
+    TNavigatorFixture f;
+    struct TAnswers : TProjectQuestions {
+        QStringList Asked;
+        QMessageBox::StandardButton ConfirmSave(const QString &) override
+        {
+            Asked << QStringLiteral("save?");
+            return QMessageBox::Yes;
+        }
+        QString AskSaveFileName(const QString &) override
+        {
+            Asked << QStringLiteral("save as");
+            return QString(); // cancelled
+        }
+        std::optional<QString> AskDescription() override
+        {
+            Asked << QStringLiteral("description");
+            return QStringLiteral("next");
+        }
+    };
+    auto answers = std::make_unique<TAnswers>();
+    TAnswers *asked = answers.get();
+    f.Projects->SetQuestions(std::move(answers));
+    f.Projects->AddFileToProject(QStringLiteral("/tmp/kept.sql"), ftSQL);
+    QVERIFY(f.Projects->GetModified());
+    TProject *before = f.Projects->Project();
+    f.Navigator->acNewProject->trigger();
+    QCOMPARE(asked->Asked, (QStringList{"save?", "save as"}));
+    QCOMPARE(f.Projects->Project(), before);
+    QCOMPARE(f.Projects->ItemCount(), 1);
 }
 
 void tst_Navigator::a_project_sql_file_opens_only_with_a_connection_and_once()
