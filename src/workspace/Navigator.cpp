@@ -1,5 +1,7 @@
 #include "workspace/Navigator.h"
 
+#include "workspace/NavigatorShared.h"
+
 #include "core/Application.h"
 #include "core/ConfigManager.h"
 #include "core/ConfigStore.h"
@@ -45,42 +47,6 @@ namespace
 // What a tree drag carries between folders: only this tree reads it.
 const char *const NavigatorMime = "application/x-brenvo-navigator-node";
 
-std::unique_ptr<TNavigatorNode> MakeNode(const QString &Caption, TNavigatorNodeType Type)
-{
-    auto node = std::make_unique<TNavigatorNode>();
-    node->Caption = Caption;
-    node->NodeType = Type;
-    return node;
-}
-
-void SortByCaption(TNavigatorNodes &Nodes)
-{
-    std::stable_sort(Nodes.begin(), Nodes.end(), [](const auto &a, const auto &b) {
-        return a->Caption.compare(b->Caption, Qt::CaseInsensitive) < 0;
-    });
-}
-
-TdtmProjectManager *Projects()
-{
-    return dynamic_cast<TdtmProjectManager *>(dtmProjectManager);
-}
-
-TdtmConnections *ConnectionActions()
-{
-    return dynamic_cast<TdtmConnections *>(dtmConnections);
-}
-
-bool IsProjectNode(TNavigatorNodeType Type)
-{
-    return Type == nntProjectFolder || Type == nntProjectFile || Type == nntProjectConnection;
-}
-
-bool IsAutoAdded(const TProjectItem *Item)
-{
-    auto *fs = dynamic_cast<const TProjectFileSystemItem *>(Item);
-    return fs && fs->AutoAdded;
-}
-
 // The key a node keeps across a rebuild: its type and what it stands for.
 QString NodeKey(const TNavigatorNode *Node)
 {
@@ -101,183 +67,6 @@ QString NodePath(const TNavigatorNode *Node)
 
 } // namespace
 
-// --- model ------------------------------------------------------------------------------------
-
-TNavigatorModel::TNavigatorModel(QObject *owner) : QAbstractItemModel(owner)
-{
-    const std::pair<const char *, TNavigatorNodeType> roots[] = {
-        {QT_TRANSLATE_NOOP("TfreNavigator", "Connections"), nntConnectionRoot},
-        {QT_TRANSLATE_NOOP("TfreNavigator", "Files"), nntFileRoot},
-        {QT_TRANSLATE_NOOP("TfreNavigator", "Modules"), nntModuleRoot},
-        {QT_TRANSLATE_NOOP("TfreNavigator", "Project"), nntProjectRoot},
-        {QT_TRANSLATE_NOOP("TfreNavigator", "Workspace"), nntWindowRoot},
-    };
-    for (const auto &[caption, type] : roots) {
-        auto node = MakeNode(QCoreApplication::translate("TfreNavigator", caption), type);
-        node->Parent = &FInvisibleRoot;
-        node->Row = int(FInvisibleRoot.Children.size());
-        FInvisibleRoot.Children.push_back(std::move(node));
-    }
-}
-
-TNavigatorModel::~TNavigatorModel() = default;
-
-TNavigatorNode *TNavigatorModel::Node(const QModelIndex &Index) const
-{
-    return Index.isValid() ? static_cast<TNavigatorNode *>(Index.internalPointer()) : nullptr;
-}
-
-TNavigatorNode *TNavigatorModel::Root(TNavigatorNodeType RootType) const
-{
-    for (const auto &root : FInvisibleRoot.Children) {
-        if (root->NodeType == RootType) {
-            return root.get();
-        }
-    }
-    return nullptr;
-}
-
-QModelIndex TNavigatorModel::IndexOf(const TNavigatorNode *Node) const
-{
-    if (!Node || Node == &FInvisibleRoot) {
-        return {};
-    }
-    return createIndex(Node->Row, 0, const_cast<TNavigatorNode *>(Node));
-}
-
-QModelIndex TNavigatorModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const TNavigatorNode *p = parent.isValid() ? Node(parent) : &FInvisibleRoot;
-    if (column != 0 || row < 0 || !p || row >= int(p->Children.size())) {
-        return {};
-    }
-    return createIndex(row, 0, p->Children[size_t(row)].get());
-}
-
-QModelIndex TNavigatorModel::parent(const QModelIndex &child) const
-{
-    const TNavigatorNode *n = Node(child);
-    if (!n || !n->Parent || n->Parent == &FInvisibleRoot) {
-        return {};
-    }
-    return IndexOf(n->Parent);
-}
-
-int TNavigatorModel::rowCount(const QModelIndex &parent) const
-{
-    if (parent.column() > 0) {
-        return 0;
-    }
-    const TNavigatorNode *p = parent.isValid() ? Node(parent) : &FInvisibleRoot;
-    return p ? int(p->Children.size()) : 0;
-}
-
-int TNavigatorModel::columnCount(const QModelIndex &) const
-{
-    return 1;
-}
-
-bool TNavigatorModel::hasChildren(const QModelIndex &parent) const
-{
-    const TNavigatorNode *p = parent.isValid() ? Node(parent) : &FInvisibleRoot;
-    return p && (!p->Children.empty() || p->ShowsExpander);
-}
-
-QVariant TNavigatorModel::data(const QModelIndex &index, int role) const
-{
-    const TNavigatorNode *n = Node(index);
-    if (!n) {
-        return {};
-    }
-    if (role == Qt::DisplayRole) {
-        return n->Caption;
-    }
-    if (role == NodeTypeRole) {
-        return int(n->NodeType);
-    }
-    return OnNodeData ? OnNodeData(n, role) : QVariant();
-}
-
-Qt::ItemFlags TNavigatorModel::flags(const QModelIndex &index) const
-{
-    const TNavigatorNode *n = Node(index);
-    if (!n) {
-        return Qt::NoItemFlags;
-    }
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (IsProjectNode(n->NodeType)) {
-        f |= Qt::ItemIsDragEnabled;
-    }
-    if (n->NodeType == nntProjectFolder) {
-        f |= Qt::ItemIsDropEnabled;
-    }
-    return f;
-}
-
-void TNavigatorModel::ReplaceChildren(TNavigatorNode *Parent, TNavigatorNodes Children)
-{
-    const QModelIndex parentIndex = IndexOf(Parent);
-    if (!Parent->Children.empty()) {
-        beginRemoveRows(parentIndex, 0, int(Parent->Children.size()) - 1);
-        Parent->Children.clear();
-        endRemoveRows();
-    }
-    if (Children.empty()) {
-        // The expander of a folder that has no items now goes as well.
-        emit dataChanged(parentIndex, parentIndex);
-        return;
-    }
-    for (size_t i = 0; i < Children.size(); ++i) {
-        Children[i]->Parent = Parent;
-        Children[i]->Row = int(i);
-    }
-    beginInsertRows(parentIndex, 0, int(Children.size()) - 1);
-    Parent->Children = std::move(Children);
-    endInsertRows();
-}
-
-void TNavigatorModel::Repaint()
-{
-    // Every row of every level: bold marks and colours follow the active window and connection.
-    std::function<void(const TNavigatorNode *)> touch = [&](const TNavigatorNode *p) {
-        if (p->Children.empty()) {
-            return;
-        }
-        const QModelIndex parentIndex = p == &FInvisibleRoot ? QModelIndex() : IndexOf(p);
-        emit dataChanged(index(0, 0, parentIndex),
-                         index(int(p->Children.size()) - 1, 0, parentIndex));
-        for (const auto &c : p->Children) {
-            touch(c.get());
-        }
-    };
-    touch(&FInvisibleRoot);
-}
-
-// --- delegate ---------------------------------------------------------------------------------
-
-QColor TNavigatorDelegate::TextColorOn(const QColor &Reference)
-{
-    if (Reference.isValid() && ColorLuminance(Reference) > 140) {
-        return QColor(51, 51, 51);
-    }
-    return Qt::white;
-}
-
-void TNavigatorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
-{
-    QStyleOptionViewItem opt = option;
-    const QColor fill = index.data(TNavigatorModel::RowColorRole).value<QColor>();
-    if (fill.isValid()) {
-        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
-        const int right = (view ? view->viewport()->width() : option.rect.right()) + 100;
-        QRect band = option.rect;
-        band.setRight(std::max(band.right(), right));
-        painter->fillRect(band, fill);
-    }
-    QStyledItemDelegate::paint(painter, opt, index);
-}
-
 // --- tree -------------------------------------------------------------------------------------
 
 TNavigatorTree::TNavigatorTree(TfreNavigator *Navigator, QWidget *parent)
@@ -288,7 +77,7 @@ TNavigatorTree::TNavigatorTree(TfreNavigator *Navigator, QWidget *parent)
 void TNavigatorTree::startDrag(Qt::DropActions supportedActions)
 {
     const TNavigatorNode *node = FNavigator->SelectedNode();
-    if (!node || !IsProjectNode(node->NodeType)) {
+    if (!node || !IsNavigatorProjectNode(node->NodeType)) {
         return;
     }
     (void)supportedActions;
@@ -459,397 +248,12 @@ void TfreNavigator::Run(const std::function<void()> &Command)
     }
 }
 
-void TfreNavigator::BuildActions()
-{
-    altNavigator = new TActionList(this);
-    altNavigator->setObjectName(QStringLiteral("altNavigator"));
-    const auto make = [this](const char *Name, const QString &Caption, const QString &Hint,
-                             std::function<void()> Execute) {
-        auto *action = new QAction(Caption, this);
-        action->setObjectName(QString::fromLatin1(Name));
-        if (!Hint.isEmpty()) {
-            action->setToolTip(Hint);
-            action->setStatusTip(Hint);
-        }
-        altNavigator->AddAction(action);
-        connect(action, &QAction::triggered, this, [this, Execute] { Run(Execute); });
-        return action;
-    };
-    acNewProject = make("acNewProject", tr("&New project"), tr("Open new project"), [] {
-        TdtmProjectManager *pm = Projects();
-        if (!pm) {
-            return;
-        }
-        if (pm->GetModified()) {
-            const int answer = pm->PromptSaveProject();
-            if (answer == QMessageBox::Cancel) {
-                return;
-            }
-            if (answer == QMessageBox::Yes && !pm->SaveCurrentProject()) {
-                return;
-            }
-        }
-        pm->NewProject(true);
-    });
-    acOpenProject = make("acOpenProject", tr("&Open project ..."), tr("Open a project"), [] {
-        if (auto *pm = Projects()) {
-            pm->OpenProjectDialog();
-        }
-    });
-    acSaveProject = make("acSaveProject", tr("Save project"), tr("Save the current project"), [] {
-        if (auto *pm = Projects()) {
-            pm->SaveProjectDialog();
-        }
-    });
-    acCloseProject =
-        make("acCloseProject", tr("Close project"), tr("Close the current project"), [] {
-            if (auto *pm = Projects()) {
-                pm->CloseProject();
-            }
-        });
-    acAddFilesToProject = make("acAddFilesToProject", tr("Add files ..."),
-                               tr("Add existing files to the project"), [] {
-                                   if (auto *pm = Projects()) {
-                                       pm->AddFilesToProject();
-                                   }
-                               });
-    acRemoveFile = make("acRemoveFile", tr("Remove file ..."),
-                        tr("Remove the current file from the project"), [this] {
-                            TNavigatorNode *node = SelectedNode();
-                            if (!node || node->NodeType != nntProjectFile || !Projects()) {
-                                return;
-                            }
-                            if (DialogManager()->Confirm(
-                                    this, tr("Do you want to remove this file from the project?"),
-                                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-                                return;
-                            }
-                            TNavigatorNode *parent = node->Parent;
-                            Projects()->RemoveFile(node->Item);
-                            RebuildProjectNode(parent);
-                        });
-    acAddFolderToProject = make("acAddFolderToProject", tr("Add folder ..."),
-                                tr("Add a new folder to the project"), [] {
-                                    if (auto *pm = Projects()) {
-                                        pm->AddFolderToProject();
-                                    }
-                                });
-    acSortProject = make("acSortProject", tr("Sort items"), tr("Sort items in project"), [this] {
-        if (auto *pm = Projects()) {
-            pm->SortFolderItems(pm->ProjectRoot());
-            BuildProject();
-        }
-    });
-    acProjectProperties = make("acProjectProperties", tr("Properties ..."), QString(), [] {
-        if (auto *pm = Projects()) {
-            pm->EditProjectProperties();
-        }
-    });
-    acAddFilesToFolder =
-        make("acAddFilesToFolder", tr("&Add files ..."),
-             tr("Add existing files to the project folder"), [this] {
-                 TNavigatorNode *node = SelectedNode();
-                 if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-                     Projects()->AddFilesToFolder(folder);
-                     RebuildProjectNode(node);
-                 }
-             });
-    acAddFolderToFolder =
-        make("acAddFolderToFolder", tr("&Add folder ..."), tr("Add a new sub-folder to the folder"),
-             [this] {
-                 TNavigatorNode *node = SelectedNode();
-                 if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-                     Projects()->AddFolderToFolder(folder);
-                     RebuildProjectNode(node);
-                 }
-             });
-    acAddConnectionToFolder =
-        make("acAddConnectionToFolder", tr("Add &connection ..."),
-             tr("Add a new connection definition to the project"), [this] {
-                 TNavigatorNode *node = SelectedNode();
-                 if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-                     Projects()->AddConnectionToFolder(folder);
-                     RebuildProjectNode(node);
-                 }
-             });
-    acRefreshFolder =
-        make("acRefreshFolder", tr("Refresh"), tr("Refresh the current folder"), [this] {
-            TNavigatorNode *node = SelectedNode();
-            if (TProjectFolder *folder = SelectedFolder()) {
-                folder->Refresh();
-                RebuildProjectNode(node);
-            }
-        });
-    acRemoveFolder =
-        make("acRemoveFolder", tr("&Remove folder..."),
-             tr("Remove the current folder from the project"), [this] {
-                 TNavigatorNode *node = SelectedNode();
-                 TProjectFolder *folder = SelectedFolder();
-                 if (!folder || !Projects()) {
-                     return;
-                 }
-                 if (DialogManager()->Confirm(
-                         this, tr("Do you want to remove this folder from the project?"),
-                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-                     return;
-                 }
-                 TNavigatorNode *parent = node->Parent;
-                 Projects()->RemoveFolder(folder);
-                 RebuildProjectNode(parent);
-             });
-    acSortFolder = make("acSortFolder", tr("Sort items"), tr("Sort items in folder"), [this] {
-        TNavigatorNode *node = SelectedNode();
-        if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-            Projects()->SortFolderItems(folder);
-            RebuildProjectNode(node);
-        }
-    });
-    acFolderProperties = make("acFolderProperties", tr("&Properties ..."), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        if (TProjectFolder *folder = SelectedFolder(); folder && Projects()) {
-            if (Projects()->EditProjectFolder(folder)) {
-                RebuildProjectNode(node);
-            }
-        }
-    });
-    acFileProperties = make("acFileProperties", tr("&Properties ..."), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        if (node && node->NodeType == nntProjectFile && Projects()) {
-            if (Projects()->EditProjectFile(static_cast<TProjectFile *>(node->Item))) {
-                node->Caption = node->Item->GetDescription();
-                FModel->Repaint();
-            }
-        }
-    });
-    acOpenConnection = make("acOpenConnection", tr("Open connection"), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        if (node && node->NodeType == nntProjectConnection) {
-            OpenProjectConnection(static_cast<TProjectConnection *>(node->Item));
-            FModel->Repaint();
-        }
-    });
-    acRemoveConnection = make(
-        "acRemoveConnection", tr("Remove connection ..."),
-        tr("Remove the connection from the project"), [this] {
-            TNavigatorNode *node = SelectedNode();
-            if (!node || node->NodeType != nntProjectConnection || !Projects()) {
-                return;
-            }
-            if (DialogManager()->Confirm(this,
-                                         tr("Do you want to remove this connection from the "
-                                            "project?"),
-                                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-                return;
-            }
-            TNavigatorNode *parent = node->Parent;
-            Projects()->RemoveConnection(node->Item);
-            RebuildProjectNode(parent);
-        });
-    acConnectionProperties =
-        make("acConnectionProperties", tr("&Properties ..."), QString(), [this] {
-            TNavigatorNode *node = SelectedNode();
-            if (node && node->NodeType == nntProjectConnection && Projects()) {
-                if (Projects()->EditProjectConnection(
-                        static_cast<TProjectConnection *>(node->Item))) {
-                    node->Caption = node->Item->GetDescription();
-                    FModel->Repaint();
-                }
-            }
-        });
-    acCloseFile = make("acCloseFile", tr("&Close file"), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        auto *frame = node ? qobject_cast<TfreStandardEdit *>(node->Object) : nullptr;
-        if (!frame) {
-            return;
-        }
-        for (QWidget *w = frame->parentWidget(); w; w = w->parentWidget()) {
-            if (auto *panel = qobject_cast<TfrePanelStandardEditor *>(w)) {
-                if (ModulePanelManager) {
-                    ModulePanelManager->ActivatePanel(panel);
-                }
-                panel->ActivateFile(frame);
-                // Through the tab's own close, so unsaved text is asked about first.
-                panel->CloseFileIndex(panel->IndexOfFile(frame));
-                return;
-            }
-        }
-    });
-    acCloseWindow = make("acCloseWindow", tr("&Close window"), QString(), [this] {
-        TNavigatorNode *node = SelectedNode();
-        auto *panel = node && node->NodeType == nntWindow
-                          ? qobject_cast<TfreBasicModulePanel *>(node->Object)
-                          : nullptr;
-        if (!panel || !ModulePanelManager) {
-            return;
-        }
-        QPointer<TfreBasicModulePanel> guard(panel);
-        ModulePanelManager->ActivatePanel(panel);
-        QCoreApplication::processEvents();
-        if (guard) {
-            ModulePanelManager->ClosePanel(guard);
-        }
-    });
-    acNextWindow = make("acNextWindow", tr("&Next window"), QString(), [] {
-        if (ModulePanelManager) {
-            ModulePanelManager->NextPanel();
-        }
-    });
-    acPriorWindow = make("acPriorWindow", tr("&Prior window"), QString(), [] {
-        if (ModulePanelManager) {
-            ModulePanelManager->PriorPanel();
-        }
-    });
-    acCloseAllWindows = make("acCloseAllWindows", tr("&Close all windows"), QString(), [] {
-        if (!OracleManager || !ModulePanelManager) {
-            return;
-        }
-        for (TConnID id : OracleManager->Connections()) {
-            ModulePanelManager->CloseAllConnectedPanels(id);
-        }
-    });
-    // The tree's own key for a scanning folder.
-    acRefreshFolder->setShortcut(QKeySequence(Qt::Key_F5));
-    acRefreshFolder->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(acRefreshFolder);
-}
-
-void TfreNavigator::BuildMenus()
-{
-    const auto menu = [this](const char *Name) {
-        auto *m = new QMenu(this);
-        m->setObjectName(QString::fromLatin1(Name));
-        return m;
-    };
-    pumConnections = menu("pumConnections");
-    pumConnection = menu("pumConnection");
-    pumModules = menu("pumModules");
-    pumModuleFolder = menu("pumModuleFolder");
-    pumFile = menu("pumFile");
-    pumFile->addAction(acCloseFile);
-    pumWindows = menu("pumWindows");
-    pumWindows->addAction(acCloseAllWindows);
-    pumWindow = menu("pumWindow");
-    pumWindow->addAction(acCloseWindow);
-    pumWindow->addSeparator();
-    pumWindow->addActions({acNextWindow, acPriorWindow});
-    pumProject = menu("pumProject");
-    pumProject->addActions({acNewProject, acOpenProject});
-    mnuReopen = pumProject->addMenu(tr("Reopen"));
-    mnuReopen->setObjectName(QStringLiteral("mnuReopen"));
-    pumProject->addSeparator();
-    pumProject->addActions({acSaveProject, acCloseProject});
-    pumProject->addSeparator();
-    pumProject->addActions({acAddFilesToProject, acRemoveFile});
-    pumProject->addSeparator();
-    pumProject->addAction(acAddFolderToProject);
-    pumProject->addSeparator();
-    pumProject->addActions({acSortProject, acProjectProperties});
-    pumProjectFolder = menu("pumProjectFolder");
-    pumProjectFolder->addActions(
-        {acAddFilesToFolder, acAddFolderToFolder, acAddConnectionToFolder});
-    pumProjectFolder->addSeparator();
-    pumProjectFolder->addActions(
-        {acRefreshFolder, acRemoveFolder, acSortFolder, acFolderProperties});
-    pumProjectFile = menu("pumProjectFile");
-    pumProjectFile->addActions({acRemoveFile, acFileProperties});
-    pumProjectConnection = menu("pumProjectConnection");
-    pumProjectConnection->addActions({acOpenConnection, acRemoveConnection});
-    pumProjectConnection->addSeparator();
-    pumProjectConnection->addAction(acConnectionProperties);
-    for (QMenu *m :
-         {pumConnections, pumConnection, pumModules, pumModuleFolder, pumFile, pumWindows,
-          pumWindow, pumProject, pumProjectFolder, pumProjectFile, pumProjectConnection}) {
-        connect(m, &QMenu::aboutToShow, this, &TfreNavigator::UpdateActions);
-    }
-    // The module lists are built each time they open.
-    connect(pumModules, &QMenu::aboutToShow, this,
-            [this] { FillModuleMenu(pumModules, QString(), true, 0); });
-    connect(pumModuleFolder, &QMenu::aboutToShow, this, [this] {
-        const TNavigatorNode *node = SelectedNode();
-        FillModuleMenu(pumModuleFolder, node ? node->Caption : QString(), false, 0);
-    });
-    connect(pumConnection, &QMenu::aboutToShow, this, [this] {
-        const TConnID id = GetSelectedConnection();
-        if (auto *c = ConnectionActions()) {
-            c->SetActionsConnectionId(id);
-            c->UpdateActions();
-        }
-        FillModuleMenu(pumConnection, QString(), true, id);
-    });
-    connect(pumConnections, &QMenu::aboutToShow, this, [] {
-        if (auto *c = ConnectionActions()) {
-            c->UpdateActions();
-        }
-    });
-}
-
-void TfreNavigator::FillModuleMenu(QMenu *Menu, const QString &Category, bool AllCategories,
-                                   TConnID ConnID)
-{
-    for (const QPointer<QAction> &a : std::as_const(FAddedModuleItems)) {
-        if (a) {
-            Menu->removeAction(a);
-            if (a->parent() == Menu) {
-                delete a.data();
-            }
-        }
-    }
-    FAddedModuleItems.removeIf([](const QPointer<QAction> &a) { return !a; });
-    const auto add = [&](QAction *a) {
-        Menu->addAction(a);
-        FAddedModuleItems.append(a);
-    };
-    std::map<QString, QString> categories; // folded -> as written
-    TModuleManager *manager = ModuleManager();
-    for (int i = 0; i < manager->ModuleCount(); ++i) {
-        TBrenvoModule *m = manager->GetModule(i);
-        if (m->IsOffered() && (AllCategories || m->GetCategory() == Category)) {
-            categories.emplace(m->GetCategory().toLower(), m->GetCategory());
-        }
-    }
-    bool first = true;
-    for (const auto &[folded, category] : categories) {
-        if (!Menu->actions().isEmpty()) {
-            add(Menu->addSeparator());
-        } else if (!first) {
-            add(Menu->addSeparator());
-        }
-        first = false;
-        QList<TBrenvoModule *> modules;
-        for (int i = 0; i < manager->ModuleCount(); ++i) {
-            TBrenvoModule *m = manager->GetModule(i);
-            if (m->IsOffered() && m->GetCategory() == category) {
-                modules.append(m);
-            }
-        }
-        std::stable_sort(modules.begin(), modules.end(), [](TBrenvoModule *a, TBrenvoModule *b) {
-            return a->Action()->text().localeAwareCompare(b->Action()->text()) < 0;
-        });
-        for (TBrenvoModule *m : modules) {
-            auto *item = new QAction(m->GetModuleName(), Menu);
-            item->setObjectName(m->ClassName());
-            item->setIcon(m->Action()->icon());
-            item->setEnabled(ConnID > 0 ? m->AcceptsConnection(ConnID) : m->Action()->isEnabled());
-            connect(item, &QAction::triggered, this, [this, m, ConnID] {
-                Run([&] {
-                    if (ConnID > 0) {
-                        m->Execute(ConnID);
-                    } else {
-                        m->Action()->trigger();
-                    }
-                });
-            });
-            add(item);
-        }
-    }
-}
-
 // --- branches ---------------------------------------------------------------------------------
 
 void TfreNavigator::FillConnectionMenus()
 {
     // The connection actions exist once the main window has made its managers.
-    TdtmConnections *c = ConnectionActions();
+    TdtmConnections *c = NavigatorConnectionActions();
     if (!c || !pumConnections->actions().isEmpty()) {
         return;
     }
@@ -885,7 +289,7 @@ void TfreNavigator::Initialize()
             }
         };
     }
-    if (auto *pm = Projects(); pm && !FInitialized) {
+    if (auto *pm = NavigatorProjects(); pm && !FInitialized) {
         connect(pm, &TdtmProjectManager::OnProjectChange, this, &TfreNavigator::ProjectChange);
         // The project's items go with the manager: so do their nodes.
         connect(pm, &QObject::destroyed, this,
@@ -952,7 +356,7 @@ void TfreNavigator::BuildConnections()
     TNavigatorNodes nodes;
     if (auto *manager = TOracleManager::Instance()) {
         for (TConnID id : manager->Connections()) {
-            auto node = MakeNode(manager->GetConnDescriptor(id), nntConnection);
+            auto node = MakeNavigatorNode(manager->GetConnDescriptor(id), nntConnection);
             node->ConnID = id;
             nodes.push_back(std::move(node));
         }
@@ -967,13 +371,13 @@ void TfreNavigator::BuildFiles()
         auto *editor = qobject_cast<TfrePanelStandardFileEditor *>(ModulePanelManager->Panels(i));
         for (int f = 0; editor && f < editor->FileCount(); ++f) {
             if (TfreStandardEdit *frame = editor->GetFiles(f)) {
-                auto node = MakeNode(frame->GetEditorTitle(), nntFile);
+                auto node = MakeNavigatorNode(frame->GetEditorTitle(), nntFile);
                 node->Object = frame;
                 nodes.push_back(std::move(node));
             }
         }
     }
-    SortByCaption(nodes);
+    SortNavigatorNodes(nodes);
     ReplaceBranch(FModel->Root(nntFileRoot), std::move(nodes));
 }
 
@@ -987,7 +391,7 @@ void TfreNavigator::BuildModules()
         if (!m->IsOffered()) {
             continue;
         }
-        auto node = MakeNode(m->GetModuleName(), nntModule);
+        auto node = MakeNavigatorNode(m->GetModuleName(), nntModule);
         node->Module = m;
         const QString category = m->GetCategory();
         if (category.isEmpty()) {
@@ -996,19 +400,19 @@ void TfreNavigator::BuildModules()
         }
         TNavigatorNode *&folder = folders[category];
         if (!folder) {
-            nodes.push_back(MakeNode(category, nntModuleFolder));
+            nodes.push_back(MakeNavigatorNode(category, nntModuleFolder));
             folder = nodes.back().get();
         }
         node->Parent = folder;
         folder->Children.push_back(std::move(node));
     }
     for (auto &[name, folder] : folders) {
-        SortByCaption(folder->Children);
+        SortNavigatorNodes(folder->Children);
         for (size_t i = 0; i < folder->Children.size(); ++i) {
             folder->Children[i]->Row = int(i);
         }
     }
-    SortByCaption(nodes);
+    SortNavigatorNodes(nodes);
     ReplaceBranch(FModel->Root(nntModuleRoot), std::move(nodes));
 }
 
@@ -1050,7 +454,7 @@ void TfreNavigator::BuildWindows()
     TNavigatorNodes nodes;
     for (int i = 0; ModulePanelManager && i < ModulePanelManager->PanelCount(); ++i) {
         TfreBasicModulePanel *panel = ModulePanelManager->Panels(i);
-        auto node = MakeNode(WindowCaption(panel), nntWindow);
+        auto node = MakeNavigatorNode(WindowCaption(panel), nntWindow);
         node->Object = panel;
         nodes.push_back(std::move(node));
     }
@@ -1069,7 +473,7 @@ TNavigatorNodes TfreNavigator::ProjectChildren(TProjectFolder *Folder) const
         } else if (dynamic_cast<TProjectConnection *>(item)) {
             type = nntProjectConnection;
         }
-        auto node = MakeNode(item->GetDescription(), type);
+        auto node = MakeNavigatorNode(item->GetDescription(), type);
         node->Item = item;
         if (type == nntProjectFolder) {
             auto *sub = static_cast<TProjectFolder *>(item);
@@ -1088,7 +492,7 @@ TNavigatorNodes TfreNavigator::ProjectChildren(TProjectFolder *Folder) const
 void TfreNavigator::BuildProject()
 {
     TNavigatorNode *root = FModel->Root(nntProjectRoot);
-    TdtmProjectManager *pm = Projects();
+    TdtmProjectManager *pm = NavigatorProjects();
     root->Item = nullptr;
     ReplaceBranch(root, pm ? ProjectChildren(pm->ProjectRoot()) : TNavigatorNodes());
 }
@@ -1201,7 +605,7 @@ TProjectFolder *TfreNavigator::SelectedFolder() const
 TProjectItem *TfreNavigator::SelectedProjectItem() const
 {
     const TNavigatorNode *node = SelectedNode();
-    return node && IsProjectNode(node->NodeType) ? node->Item : nullptr;
+    return node && IsNavigatorProjectNode(node->NodeType) ? node->Item : nullptr;
 }
 
 // --- painting ---------------------------------------------------------------------------------
@@ -1523,7 +927,7 @@ void TfreNavigator::OpenProjectConnection(TProjectConnection *Connection)
 
 bool TfreNavigator::CanDrop(const TNavigatorNode *Dragged, const TNavigatorNode *Target) const
 {
-    if (!Dragged || !Target || !IsProjectNode(Dragged->NodeType) ||
+    if (!Dragged || !Target || !IsNavigatorProjectNode(Dragged->NodeType) ||
         Target->NodeType != nntProjectFolder) {
         return false;
     }
@@ -1542,7 +946,7 @@ bool TfreNavigator::CanDrop(const TNavigatorNode *Dragged, const TNavigatorNode 
 
 bool TfreNavigator::DropNode(TNavigatorNode *Dragged, TNavigatorNode *Target)
 {
-    TdtmProjectManager *pm = Projects();
+    TdtmProjectManager *pm = NavigatorProjects();
     if (!pm || !CanDrop(Dragged, Target)) {
         return false;
     }
@@ -1570,84 +974,6 @@ void TfreNavigator::DragOut()
     source.Files = {static_cast<TProjectFile *>(node->Item)->FileName};
     source.SetDragTypes(dtCopy);
     source.Execute(vstNavigator);
-}
-
-// --- actions and menus ------------------------------------------------------------------------
-
-void TfreNavigator::UpdateActions()
-{
-    const TNavigatorNode *node = SelectedNode();
-    const TNavigatorNodeType type = GetNodeType(node);
-    TdtmProjectManager *pm = Projects();
-    const bool projects = pm != nullptr;
-    for (QAction *a : {acNewProject, acOpenProject, acSaveProject, acAddFilesToProject,
-                       acAddFolderToProject, acSortProject, acProjectProperties}) {
-        a->setEnabled(projects);
-    }
-    acCloseProject->setEnabled(projects && pm->HasProject());
-    auto *folder = type == nntProjectFolder ? static_cast<TProjectFolder *>(node->Item) : nullptr;
-    const bool parentScans =
-        node && node->Item && node->Item->Folder() && node->Item->Folder()->AutoScan();
-    acAddFilesToFolder->setEnabled(folder && !folder->AutoScan() && !folder->AutoAdded);
-    acAddFolderToFolder->setEnabled(acAddFilesToFolder->isEnabled());
-    acAddConnectionToFolder->setEnabled(folder && !folder->AutoScan());
-    acRefreshFolder->setEnabled(folder && folder->AutoScan());
-    acRemoveFolder->setEnabled(folder && !folder->AutoAdded && !parentScans);
-    acSortFolder->setEnabled(acAddFilesToFolder->isEnabled());
-    acFolderProperties->setEnabled(folder != nullptr);
-    acRemoveFile->setEnabled(type == nntProjectFile && !IsAutoAdded(node->Item) && !parentScans);
-    acFileProperties->setEnabled(projects);
-    acOpenConnection->setEnabled(type == nntProjectConnection);
-    acRemoveConnection->setEnabled(projects);
-    acConnectionProperties->setEnabled(type == nntProjectConnection);
-    acCloseFile->setEnabled(type == nntFile);
-    const int windows = ModulePanelManager ? ModulePanelManager->PanelCount() : 0;
-    acCloseWindow->setEnabled(true);
-    acNextWindow->setEnabled(windows > 1);
-    acPriorWindow->setEnabled(windows > 1);
-    acCloseAllWindows->setEnabled(ModulePanelManager && ModulePanelManager->ActivePanel());
-}
-
-QMenu *TfreNavigator::PopupFor(TNavigatorNodeType NodeType)
-{
-    switch (NodeType) {
-    case nntConnectionRoot:
-        return pumConnections;
-    case nntConnection:
-        return pumConnection;
-    case nntModuleRoot:
-        return pumModules;
-    case nntModuleFolder:
-        return pumModuleFolder;
-    case nntFile:
-        return pumFile;
-    case nntWindowRoot:
-        return pumWindows;
-    case nntWindow:
-        return pumWindow;
-    case nntProjectRoot:
-        return pumProject;
-    case nntProjectFolder:
-        return pumProjectFolder;
-    case nntProjectFile:
-        return pumProjectFile;
-    case nntProjectConnection:
-        return pumProjectConnection;
-    default:
-        return nullptr;
-    }
-}
-
-void TfreNavigator::ShowPopup(const QPoint &Pos)
-{
-    const QModelIndex index = vstNavigator->indexAt(Pos);
-    if (!index.isValid()) {
-        return;
-    }
-    SelectNode(FModel->Node(index));
-    if (QMenu *menu = PopupFor(GetSelectedNodeType())) {
-        menu->popup(vstNavigator->viewport()->mapToGlobal(Pos));
-    }
 }
 
 // --- the main window's navigator --------------------------------------------------------------
