@@ -7,6 +7,7 @@
 #include "core/ModuleManager.h"
 #include "core/ModulePanel.h"
 #include "core/ModulePanelManager.h"
+#include "core/NavigatorSeam.h"
 #include "core/Seams.h"
 #include "core/SystemUtils.h"
 #include "core/TabStyling.h"
@@ -149,6 +150,12 @@ void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler)
     } else {
         MainFormFileOpenHandlers().erase(extension.toLower());
     }
+}
+
+TFileOpenHandler FileOpenHandler(const QString &extension)
+{
+    const auto found = MainFormFileOpenHandlers().find(extension.toLower());
+    return found != MainFormFileOpenHandlers().end() ? found->second : TFileOpenHandler();
 }
 
 void OpenRequestedFile(const QString &fileName)
@@ -327,7 +334,13 @@ void TfrmMain::BuildControls()
     strVert = new QSplitter(Qt::Horizontal, pnlMain);
     strVert->setObjectName(QStringLiteral("strVert"));
     strVert->setChildrenCollapsible(false);
-    nvrMain = new TfreBasic(strVert);
+    // The navigator takes the placeholder's place when one is installed.
+    FNavigator = TSeam<TNavigatorSeam>::Create();
+    nvrMain = FNavigator->CreateFrame(strVert);
+    FNavigatorBuilt = nvrMain != nullptr;
+    if (!nvrMain) {
+        nvrMain = new TfreBasic(strVert);
+    }
     nvrMain->setObjectName(QStringLiteral("nvrMain"));
     nvrMain->setMinimumWidth(40);
     nvrMain->setAutoFillBackground(true);
@@ -449,9 +462,29 @@ void TfrmMain::BuildActions()
     connect(imgCloseWindow, &QToolButton::clicked, acCloseWindow, &QAction::trigger);
     acToggleNavigator->setCheckable(true);
     connect(acToggleNavigator, &QAction::toggled, this, [this](bool on) {
+        const bool shown = !nvrMain->isHidden();
         nvrMain->setVisible(on && NavigatorAvailable());
         InterfaceConfig()->Navigator->NavigatorVisible = on;
+        if (!shown && !nvrMain->isHidden()) {
+            FNavigator->FileListChanged();
+            FNavigator->PanelListChanged();
+            FNavigator->SelectionChanged();
+        }
     });
+    // The header icons carry the navigator's popups as their context menus.
+    connect(imgConnections, &QToolButton::clicked, this, &TfrmMain::imgConnectionsClick);
+    imgConnections->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(imgConnections, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        ShowHeaderPopup(imgConnections, FNavigator->ConnectionsPopup(), pos);
+    });
+    for (QWidget *w :
+         {static_cast<QWidget *>(imgProjectManager), pnlProject, static_cast<QWidget *>(lblProject),
+          static_cast<QWidget *>(lblProjectName)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint &pos) {
+            ShowHeaderPopup(w, FNavigator->ProjectPopup(), pos);
+        });
+    }
     for (QAction *a : altMain->Actions()) {
         addAction(a);
     }
@@ -481,7 +514,9 @@ void TfrmMain::BuildMenus()
     view->addAction(acToggleQuickLaunch);
     view->addAction(acToggleTaskbar);
     ammMain->addMenu(tr("&Connection"));
-    ammMain->addMenu(tr("&Project"))->setObjectName(QStringLiteral("mnuProject"));
+    QMenu *project = ammMain->addMenu(tr("&Project"));
+    project->setObjectName(QStringLiteral("mnuProject"));
+    FNavigator->FillProjectMenu(project);
     ammMain->addMenu(tr("&Modules"));
     QMenu *window = ammMain->addMenu(tr("&Window"));
     window->addSeparator();
@@ -599,6 +634,7 @@ void TfrmMain::FormCreateSequence()
     imgCloseWindow->setToolTip(acCloseWindow->toolTip());
     dtmProjectManager->AttachMainWindow(this);
     dtmProjectManager->Initialize();
+    FNavigator->Initialize();
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive) {
@@ -643,7 +679,38 @@ void TfrmMain::BuildModulesMenu()
 
 bool TfrmMain::NavigatorAvailable() const
 {
-    return !IsUnbuiltAction(objectName(), QStringLiteral("acToggleNavigator"));
+    return FNavigatorBuilt && !IsUnbuiltAction(objectName(), QStringLiteral("acToggleNavigator"));
+}
+
+void TfrmMain::ShowHeaderPopup(QWidget *Control, QMenu *Popup, const QPoint &Pos)
+{
+    if (Popup) {
+        emit Popup->aboutToShow();
+        Popup->popup(Control->mapToGlobal(Pos));
+    }
+}
+
+void TfrmMain::imgConnectionsClick()
+{
+    QMenu *popup = FNavigator->ConnectionsPopup();
+    if (!popup) {
+        return;
+    }
+    // The entries are brought up to date first; a single enabled one runs at once.
+    emit popup->aboutToShow();
+    QList<QAction *> enabled;
+    for (QAction *a : popup->actions()) {
+        if (!a->isSeparator() && a->isVisible()) {
+            if (a->isEnabled()) {
+                enabled.append(a);
+            }
+        }
+    }
+    if (enabled.size() == 1) {
+        enabled.first()->trigger();
+        return;
+    }
+    popup->popup(imgConnections->mapToGlobal(QPoint(20, imgConnections->height())));
 }
 
 void TfrmMain::NotifySettingsChanged()
@@ -852,6 +919,9 @@ void TfrmMain::ConnectionSelected(TConnID connID)
 
 void TfrmMain::PanelListChanged()
 {
+    if (FNavigator && !nvrMain->isHidden()) {
+        FNavigator->PanelListChanged();
+    }
     const bool hasPanel = ModulePanelManager && ModulePanelManager->ActivePanel();
     lblCaption->setVisible(hasPanel);
     lblNoModule->setVisible(!ModulePanelManager || ModulePanelManager->PanelCount() == 0);
@@ -861,9 +931,17 @@ void TfrmMain::PanelListChanged()
 void TfrmMain::SelectionChanged()
 {
     PanelListChanged();
+    if (FNavigator && !nvrMain->isHidden()) {
+        FNavigator->SelectionChanged();
+    }
 }
 
-void TfrmMain::FileListChanged() {}
+void TfrmMain::FileListChanged()
+{
+    if (FNavigator && !nvrMain->isHidden()) {
+        FNavigator->FileListChanged();
+    }
+}
 
 bool TfrmMain::RefuseCloseWhileRunning()
 {

@@ -32,6 +32,7 @@ class TScriptGeneratorSeam;
 class THelpManagerSeam;
 class TSoftwareManagerSeam;
 class TMainMenuSeam;
+class TNavigatorSeam;
 
 // Observes the program-wide managers being made ("+Name") and freed ("-Name"), in order.
 using TLifecycleHook = std::function<void(const QString &event)>;
@@ -46,6 +47,8 @@ extern TdtmDDEServer *dtmDDEServer; // not owned
 // extension (".sql", with the dot, any letter case); an empty handler takes it away again.
 using TFileOpenHandler = std::function<void(const QString &fileName, TConnID connID)>;
 void SetFileOpenHandler(const QString &extension, TFileOpenHandler handler);
+// The handler installed for an extension (with its dot); empty when no tool installed one.
+TFileOpenHandler FileOpenHandler(const QString &extension);
 // Opens one requested file by its extension: every kind but a project needs a current
 // connection ("Cannot open file ... without an active Oracle connection!"), and a kind that no
 // tool opens is an "Unknown file extension" (diagrams, until their tool installs a handler, are
@@ -87,9 +90,11 @@ public:
     // modal dialog above it.
     void BringToFront();
     QWidget *WorkArea() const { return pnlModule; }
-    // False while the navigator is not built (acToggleNavigator is listed in UnbuiltActions.cpp):
-    // its panel would be empty, so it stays hidden whatever the setting says.
+    // False while no navigator is installed (the placeholder would be empty), so it stays
+    // hidden whatever the setting says.
     bool NavigatorAvailable() const;
+    // The navigator behind nvrMain (the null one while none is installed).
+    TNavigatorSeam *Navigator() const { return FNavigator.get(); }
 
     // Controls, named by their objectName.
     TActionList *altMain = nullptr;
@@ -164,6 +169,9 @@ private:
     void SelectionChanged();
     void FileListChanged();
     void BuildModulesMenu();
+    // The header icons: the connections icon runs its popup's one enabled action or opens it.
+    void imgConnectionsClick();
+    void ShowHeaderPopup(QWidget *Control, QMenu *Popup, const QPoint &Pos);
     QMenu *FindTopMenu(const QString &caption) const;
 
     bool FFirstTime = true;
@@ -193,6 +201,8 @@ private:
     std::unique_ptr<THelpManagerSeam> FHelpManager;
     std::unique_ptr<TSoftwareManagerSeam> FSoftwareManager;
     std::unique_ptr<TMainMenuSeam> FMainMenu;
+    std::unique_ptr<TNavigatorSeam> FNavigator;
+    bool FNavigatorBuilt = false;
 };
 
 // The program title: the product name in capitals, a colon and what the program is.

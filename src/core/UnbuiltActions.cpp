@@ -22,10 +22,6 @@ const QList<TUnbuiltAction> &UnbuiltActions()
         // Main window
         {"frmMain", "acEditSettings", "the settings dialog"},
         {"frmMain", "acHelpSearch", "the help file"},
-        {"frmMain", "mnuProject", "projects"},
-        {"frmMain", "imgConnections", "the navigator"},
-        // Its panel stays hidden as well while this line is here (TfrmMain::NavigatorAvailable).
-        {"frmMain", "acToggleNavigator", "the navigator"},
         {"frmMain", "acCheckForUpdates", "the update check", &UpdateSourceConfigured,
          "No update source is configured for this build"},
         // Procedures browser frame

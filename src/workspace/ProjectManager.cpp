@@ -1,5 +1,7 @@
 #include "workspace/ProjectManager.h"
 
+#include "workspace/Navigator.h"
+
 #include "core/ConfigManager.h"
 #include "core/DialogManager.h"
 #include "core/FrameConfig.h"
@@ -835,6 +837,7 @@ void RegisterProjectManager()
     TSeam<TProjectLoaderSeam>::SetFactory([] { return std::make_unique<TdtmProjectLoader>(); });
     TSeam<TProjectManagerSeam>::SetFactory([] { return std::make_unique<TdtmProjectManager>(); });
     RegisterProjectTemplate();
+    RegisterNavigator();
     RegisterQuickLaunch();
     RegisterModuleTaskbar();
 }

@@ -415,18 +415,18 @@ private slots:
         QCOMPARE(FForm->strVert->sizes(), sizes);
     }
 
-    void the_navigator_panel_stays_hidden_until_the_navigator_is_built()
+    void the_navigator_panel_stays_hidden_while_no_navigator_is_installed()
     {
-        // The setting asks for the navigator, but there is none to show: no way brings up the
+        // The setting asks for the navigator, but none is installed: no way brings up the
         // empty panel, and the stored choice is kept for when the navigator comes.
         QVERIFY(InterfaceConfig()->Navigator->NavigatorVisible);
         InterfaceConfig()->FullscreenHideTree = true;
         FForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
         QVERIFY(FForm->nvrMain->isHidden());
-        QVERIFY(!FForm->acToggleNavigator->isEnabled());
-        QCOMPARE(FForm->acToggleNavigator->toolTip(),
-                 UnbuiltActionHint(QStringLiteral("the navigator")));
+        QVERIFY(!FForm->NavigatorAvailable());
+        FForm->acToggleNavigator->trigger();
+        QVERIFY(FForm->nvrMain->isHidden());
         FForm->acToggleNavigator->trigger();
         QVERIFY(FForm->nvrMain->isHidden());
         FForm->NotifySettingsChanged();

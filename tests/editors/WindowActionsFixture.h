@@ -53,6 +53,7 @@
 #include "oracle/ConnectionActions.h"
 #include "results/GridNavigator.h"
 #include "scripting/ScriptGenerator.h"
+#include "workspace/Navigator.h"
 #include "workspace/ProjectManager.h"
 #include "workspace/ProjectModel.h"
 #include "workspace/OracleHelpMgr.h"

@@ -37,6 +37,72 @@ void UnsavedProject(TActionsFixture &)
     dtmProjectManager->AddFileToProject(QDir::temp().filePath(QStringLiteral("w.sql")), ftSQL);
 }
 
+TfreNavigator *NavigatorOf(TActionsFixture &f)
+{
+    return f.Main->findChild<TfreNavigator *>(QStringLiteral("nvrMain"));
+}
+
+// The navigator node of a project item.
+const TNavigatorNode *ProjectNode(TfreNavigator *Navigator, const TProjectItem *Item)
+{
+    std::function<const TNavigatorNode *(const TNavigatorNode *)> find =
+        [&](const TNavigatorNode *Node) -> const TNavigatorNode * {
+        for (const auto &c : Node->Children) {
+            if (c->Item == Item) {
+                return c.get();
+            }
+            if (const TNavigatorNode *found = find(c.get())) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    return find(Navigator->Model()->Root(nntProjectRoot));
+}
+
+// The project holds a file, selected in the navigator.
+void SelectedProjectFile(TActionsFixture &f)
+{
+    UnsavedProject(f);
+    auto *projects = dynamic_cast<TdtmProjectManager *>(dtmProjectManager);
+    TfreNavigator *navigator = NavigatorOf(f);
+    navigator->BuildProject();
+    navigator->SelectNode(ProjectNode(navigator, projects->GetItem(0)));
+}
+
+// The project holds a folder that scans a directory of two SQL files, not scanned yet and
+// selected in the navigator; the probe counts the project's nodes.
+void SelectedScanFolder(TActionsFixture &f)
+{
+    static QTemporaryDir dir;
+    for (const char *name : {"a.sql", "b.sql"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    auto *projects = dynamic_cast<TdtmProjectManager *>(dtmProjectManager);
+    auto folder = std::make_unique<TProjectFolder>(projects->ProjectRoot());
+    folder->Name = QStringLiteral("scripts");
+    folder->PathName = dir.path();
+    folder->Filters = QStringList{QStringLiteral("*.sql")};
+    folder->SetAutoScan(true);
+    TProjectFolder *added = folder.get();
+    projects->ProjectRoot()->AddItem(std::move(folder));
+    TfreNavigator *navigator = NavigatorOf(f);
+    navigator->BuildProject();
+    navigator->SelectNode(ProjectNode(navigator, added));
+    f.ExtraProbes = [navigator](QMap<QString, QVariant> &v) {
+        int count = 0;
+        std::function<void(const TNavigatorNode *)> walk = [&](const TNavigatorNode *n) {
+            for (const auto &c : n->Children) {
+                ++count;
+                walk(c.get());
+            }
+        };
+        walk(navigator->Model()->Root(nntProjectRoot));
+        v[QStringLiteral("project nodes")] = count;
+    };
+}
+
 void SecondInFront(TActionsFixture &f)
 {
     ModulePanelManager->ActivatePanel(f.Second);
@@ -89,6 +155,20 @@ const QList<TActionCase> &MainWindowCases()
          {Shows("has changed."), Becomes("project items", 0)},
          UnsavedProject},
         {"frmMain/acHelpOracle", {Shows("frmOracleHelp")}},
+        {"frmMain/acToggleNavigator",
+         {Changes("setting NavigatorVisible"), Changes("navigator shown")}},
+        // The Project menu: the navigator's project actions. Each dialog is cancelled.
+        {"mnuProject/acNewProject", {Shows("New project")}},
+        {"mnuProject/acOpenProject", {Shows("odgProject")}},
+        {"mnuProject/acSaveProject", {Shows("sdgProject")}},
+        {"mnuProject/acProjectProperties", {Shows("frmProjectProperties")}},
+        {"mnuProject/acAddFilesToProject", {Shows("odgSelectFiles")}},
+        {"mnuProject/acAddFolderToProject", {Shows("frmProjectFolder")}},
+        // These two act on the project item selected in the navigator.
+        {"mnuProject/acRemoveFile",
+         {Shows("Do you want to remove this file from the project?")},
+         SelectedProjectFile},
+        {"mnuProject/acRefreshFolder", {Becomes("project nodes", 3)}, SelectedScanFolder},
     };
     return cases;
 }
@@ -118,6 +198,7 @@ const QList<TWindowKey> &MainWindowKeys()
         {"Ctrl+Tab", "frmMain/acNextWindow"},
         {"Ctrl+Shift+Tab", "frmMain/acPriorWindow"},
         {"Ctrl+F4", "frmMain/acCloseWindow"},
+        {"Ctrl+F11", "frmMain/acToggleNavigator"},
     };
     return keys;
 }
@@ -158,6 +239,10 @@ private slots:
     void every_enabled_main_window_action_has_its_effect();
     void close_project_asks_about_an_unsaved_project();
     void project_panel_shows_the_project_and_opens_its_properties();
+    void project_menu_entries_on_the_navigator_selection_data();
+    void project_menu_entries_on_the_navigator_selection();
+    void header_icons_carry_the_navigator_popups();
+    void connections_icon_runs_its_one_enabled_action_or_opens_the_popup();
     void unbuilt_actions_are_off_and_say_so();
     void main_window_keys_reach_their_actions_from_the_editor_data();
     void main_window_keys_reach_their_actions_from_the_editor();
@@ -215,6 +300,69 @@ void tst_MainWindowActions::project_panel_shows_the_project_and_opens_its_proper
     UnsavedProject(f);
     QVERIFY(f.Main->lblProjectName->font().bold());
     QVERIFY(f.Main->acFileCloseProject->isEnabled());
+}
+
+void tst_MainWindowActions::project_menu_entries_on_the_navigator_selection_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Remove file") << QStringLiteral("mnuProject/acRemoveFile");
+    QTest::newRow("Refresh") << QStringLiteral("mnuProject/acRefreshFolder");
+}
+
+void tst_MainWindowActions::project_menu_entries_on_the_navigator_selection()
+{
+    QFETCH(QString, action);
+    TActionsFixture f;
+    // Off without a selected project item.
+    QAction *entry = FixtureAction(f, action);
+    QVERIFY(entry);
+    QVERIFY(!entry->isEnabled());
+    CHECK_ACTION_ROW(CheckActionCase(f, action, *FindActionCase(MainWindowCases(), action)));
+}
+
+void tst_MainWindowActions::header_icons_carry_the_navigator_popups()
+{
+    TActionsFixture f;
+    TfreNavigator *navigator = NavigatorOf(f);
+    QVERIFY(navigator);
+    const QList<std::pair<QWidget *, QMenu *>> cases{
+        {f.Main->imgConnections, navigator->pumConnections},
+        {f.Main->imgProjectManager, navigator->pumProject},
+        {f.Main->pnlProject, navigator->pumProject},
+        {f.Main->lblProjectName, navigator->pumProject},
+    };
+    for (const auto &[control, popup] : cases) {
+        QCOMPARE(control->contextMenuPolicy(), Qt::CustomContextMenu);
+        emit control->customContextMenuRequested(QPoint(2, 2));
+        QTRY_VERIFY2(popup->isVisible(), qPrintable(control->objectName()));
+        popup->close();
+        QTRY_VERIFY(!popup->isVisible());
+    }
+    // The project popup lists the recent projects through the project manager.
+    QVERIFY(navigator->pumProject->actions().contains(navigator->mnuReopen->menuAction()));
+}
+
+void tst_MainWindowActions::connections_icon_runs_its_one_enabled_action_or_opens_the_popup()
+{
+    TActionsFixture f;
+    TfreNavigator *navigator = NavigatorOf(f);
+    auto *connections = dynamic_cast<TdtmConnections *>(dtmConnections);
+    QVERIFY(navigator && connections);
+    // With a connection several actions are on: the popup opens.
+    QTest::mouseClick(f.Main->imgConnections, Qt::LeftButton);
+    QTRY_VERIFY(navigator->pumConnections->isVisible());
+    navigator->pumConnections->close();
+    QCOMPARE(f.Answerer.Seen.size(), 0);
+    // Only New connection on: it runs at once, without the popup.
+    QObject::connect(navigator->pumConnections, &QMenu::aboutToShow, navigator, [&] {
+        for (QAction *a : navigator->pumConnections->actions()) {
+            a->setEnabled(a == connections->acnNewConnection);
+        }
+    });
+    QTest::mouseClick(f.Main->imgConnections, Qt::LeftButton);
+    QTRY_COMPARE(f.Answerer.Seen.size(), 1);
+    QCOMPARE(f.Answerer.Seen.last().ObjectName, QStringLiteral("frmLogin"));
+    QVERIFY(!navigator->pumConnections->isVisible());
 }
 
 void tst_MainWindowActions::unbuilt_actions_are_off_and_say_so()

@@ -121,7 +121,7 @@ void tst_SqlEditorKeys::every_window_key_is_in_the_key_table()
 void tst_SqlEditorKeys::unbuilt_keys_do_nothing_in_the_editor_data()
 {
     QTest::addColumn<QKeySequence>("keys");
-    for (const char *keys : {"F1", "Shift+F11", "Ctrl+F11"}) {
+    for (const char *keys : {"F1", "Shift+F11"}) {
         QTest::newRow(keys) << QKeySequence(QString::fromLatin1(keys));
     }
 }
