@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -418,16 +419,50 @@ bool TExporter::IncludeField(TBrenvoDataset &, const QString &)
     return true;
 }
 
+namespace {
+// Characters gathered before they go to the stream.
+constexpr qsizetype ExportOutputBlock = 64 * 1024;
+} // namespace
+
 void TExporter::Write(const QString &Text)
+{
+    Write(QStringView(Text));
+}
+
+void TExporter::Write(QStringView Text)
 {
     if (Text.isEmpty()) {
         return;
     }
-    const QByteArray bytes = Text.toUtf8();
-    if (Stream->write(bytes) != bytes.size()) {
+    FOut += Text;
+    if (FOut.size() >= ExportOutputBlock) {
+        FlushOutput();
+    }
+}
+
+void TExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    FormatValue(Field, Text);
+    Write(Text);
+}
+
+void TExporter::FlushOutput()
+{
+    if (FOut.isEmpty()) {
+        return;
+    }
+    // UTF-8 of the block into the reused byte buffer; a surrogate pair is never split, as a
+    // block ends after a whole piece.
+    FOutUtf8.resize(FOut.size() * 3);
+    char *end = FOutUtf8.data();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    end = encoder.appendToBuffer(end, FOut);
+    const qsizetype size = end - FOutUtf8.data();
+    FOut.resize(0);
+    if (Stream->write(FOutUtf8.constData(), size) != size) {
         throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
     }
-    FWritten += bytes.size();
+    FWritten += size;
 }
 
 bool TExporter::IsRightAligned(const TOraField &Field) const
@@ -492,6 +527,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
     LoadFieldSequences();
     Stream = AStream;
     FWritten = 0;
+    FOut.resize(0);
     FAtStart = Stream->pos() == 0;
     if (Params->ExportTarget == etFile && Stream->pos() == 0) {
         static const QByteArray bom("\xEF\xBB\xBF");
@@ -611,8 +647,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
                 if (FixedFormat) {
                     text = FitToColumn(text);
                 }
-                FormatValue(field, text);
-                Write(text);
+                WriteValue(field, text);
                 if (k + 1 < written.size() || FldPostfixLastValue) {
                     WriteValuePostfix();
                 }
@@ -631,6 +666,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
         Aborted = true;
     }
     WriteFooter();
+    FlushOutput();
 }
 
 void TExporter::PrefetchRows(TBrenvoDataset &Dataset)
@@ -717,6 +753,8 @@ void TCsvExporter::InitTemplates()
     ValPostfix = Params->CSVFieldSeparator;
     FDatePattern = ExportPatternToQt(Params->CSVDateFormat);
     FTimePattern = ExportPatternToQt(Params->CSVTimeFormat);
+    FDateFast = CompileNumericPattern(FDatePattern, true, FDateParts);
+    FTimeFast = CompileNumericPattern(FTimePattern, false, FTimeParts);
 }
 
 namespace {
@@ -725,12 +763,162 @@ QString CsvQuote(const QString &Text, const QString &Quotation)
     if (Quotation.isEmpty()) {
         return Text;
     }
-    QString v = Text;
     const QChar q = Quotation.at(0);
-    v.replace(q, QString(2, q));
-    return Quotation + v + Quotation;
+    QString v;
+    v.reserve(Text.size() + 2 * Quotation.size() + 2);
+    v += Quotation;
+    if (Text.contains(q)) {
+        for (const QChar c : Text) {
+            v += c;
+            if (c == q) {
+                v += c;
+            }
+        }
+    } else {
+        v += Text;
+    }
+    v += Quotation;
+    return v;
 }
 } // namespace
+
+bool TCsvExporter::CompileNumericPattern(const QString &Pattern, bool Date,
+                                         std::vector<TPatternPart> &Parts)
+{
+    // As Qt reads a pattern: a run of one letter is one part (d and M up to 2 here, y 2 or 4,
+    // h, H, m and s up to 2 at a time); other letters and quotes are left to Qt.
+    Parts.clear();
+    const qsizetype n = Pattern.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = Pattern.at(i);
+        qsizetype repeat = 1;
+        while (i + repeat < n && Pattern.at(i + repeat) == c) {
+            ++repeat;
+        }
+        const char16_t u = c.unicode();
+        TPatternPart part;
+        if (Date && (u == u'd' || u == u'M')) {
+            if (repeat > 2) {
+                return false;
+            }
+            part.Field = char(u);
+        } else if (Date && u == u'y') {
+            if (repeat == 1) {
+                return false;
+            }
+            repeat = repeat >= 4 ? 4 : 2;
+            part.Field = 'y';
+        } else if (!Date && (u == u'h' || u == u'H' || u == u'm' || u == u's')) {
+            repeat = std::min<qsizetype>(repeat, 2);
+            part.Field = u == u'h' ? 'H' : char(u);
+        } else if (c.isLetter() || u == u'\'') {
+            return false;
+        } else {
+            part.Text = QString(c);
+            Parts.push_back(part);
+            ++i;
+            continue;
+        }
+        part.Width = int(repeat);
+        Parts.push_back(part);
+        i += repeat;
+    }
+    return true;
+}
+
+void TCsvExporter::AppendDate(const QDateTime &Value, QString &Out) const
+{
+    const QDate d = Value.date();
+    const QTime t = Value.time();
+    // The numeric parts are written here; names, AM/PM and years outside 1..9999 go to Qt.
+    const bool plainYear = d.year() >= 1 && d.year() <= 9999;
+    const auto append = [&](const std::vector<TPatternPart> &Parts) {
+        for (const TPatternPart &part : Parts) {
+            int value = 0;
+            switch (part.Field) {
+            case 0:
+                Out += part.Text;
+                continue;
+            case 'y':
+                value = part.Width == 2 ? d.year() % 100 : d.year();
+                break;
+            case 'M':
+                value = d.month();
+                break;
+            case 'd':
+                value = d.day();
+                break;
+            case 'H':
+                value = t.hour();
+                break;
+            case 'm':
+                value = t.minute();
+                break;
+            default:
+                value = t.second();
+                break;
+            }
+            char digits[8];
+            int n = 0;
+            do {
+                digits[n++] = char('0' + value % 10);
+                value /= 10;
+            } while (value > 0);
+            for (int i = n; i < part.Width; ++i) {
+                Out += u'0';
+            }
+            while (n > 0) {
+                Out += QLatin1Char(digits[--n]);
+            }
+        }
+    };
+    if (FDateFast && plainYear) {
+        append(FDateParts);
+    } else {
+        Out += d.toString(FDatePattern);
+    }
+    if (t != QTime(0, 0) && !FTimePattern.isEmpty()) {
+        Out += u' ';
+        if (FTimeFast) {
+            append(FTimeParts);
+        } else {
+            Out += t.toString(FTimePattern);
+        }
+    }
+}
+
+void TCsvExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    // The value goes straight into the output: quotes doubled as it is copied, a date's parts
+    // written as numbers, no text made and dropped per value.
+    if (Field.IsNull()) {
+        return;
+    }
+    if (IsTextField(Field)) {
+        const QString &quotation = Params->CSVStringQuotation;
+        if (quotation.isEmpty()) {
+            Write(Text);
+            return;
+        }
+        const QChar q = quotation.at(0);
+        FOut += quotation;
+        qsizetype from = 0;
+        for (qsizetype at = Text.indexOf(q); at >= 0; at = Text.indexOf(q, from)) {
+            FOut += QStringView(Text).mid(from, at + 1 - from);
+            FOut += q;
+            from = at + 1;
+        }
+        FOut += QStringView(Text).mid(from);
+        Write(quotation);
+        return;
+    }
+    if (Field.OraType() == odtDate) {
+        AppendDate(Field.AsDateTime(), FOut);
+        Write(QStringView());
+        return;
+    }
+    Write(Text);
+}
 
 void TCsvExporter::FormatHeaderName(TOraField &, QString &Text)
 {
@@ -744,11 +932,8 @@ void TCsvExporter::FormatValue(TOraField &Field, QString &Text)
     } else if (IsTextField(Field)) {
         Text = CsvQuote(Text, Params->CSVStringQuotation);
     } else if (Field.OraType() == odtDate) {
-        const QDateTime dt = Field.AsDateTime();
-        Text = dt.date().toString(FDatePattern);
-        if (dt.time() != QTime(0, 0) && !FTimePattern.isEmpty()) {
-            Text += u' ' + dt.time().toString(FTimePattern);
-        }
+        Text.clear();
+        AppendDate(Field.AsDateTime(), Text);
     }
     // Numbers keep their exact text with "." whatever the locale; timestamps keep fraction and zone.
 }

@@ -178,7 +178,15 @@ public:
     virtual void ExportToStream(QIODevice *AStream);
 
 protected:
+    // Adds Text to the output; the output is written in blocks (FlushOutput), so a row costs one
+    // growing buffer instead of a conversion and a device write per piece.
     void Write(const QString &Text);
+    void Write(QStringView Text);
+    // Writes what the buffer holds to the stream.
+    void FlushOutput();
+    // Writes a value: its text as FormatValue makes it. A format may write it straight into the
+    // output instead.
+    virtual void WriteValue(TOraField &Field, QString &Text);
     // Moves to the next row. The rows come in batches fetched on the session's worker, the next
     // batch being fetched while this one is written; when the writer has caught up, events are
     // processed until the batch is there. False when an abort was asked for meanwhile.
@@ -192,6 +200,8 @@ protected:
     TExportParameters *Params;
     QIODevice *Stream = nullptr;
     qint64 FWritten = 0;
+    QString FOut;       // output not yet written, reused from block to block
+    QByteArray FOutUtf8; // its UTF-8 form, reused likewise
     bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
     bool FValueText = true; // FormatValue starts from the value's text
@@ -237,8 +247,25 @@ public:
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void FormatValue(TOraField &Field, QString &Text) override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 private:
+    // The date of a DATE value and, unless it is midnight, its time, in the chosen patterns.
+    void AppendDate(const QDateTime &Value, QString &Out) const;
+
     QString FDatePattern, FTimePattern; // as Qt's date-time patterns
+    // The patterns as parts of numbers and literal text, when they hold only numeric parts;
+    // empty when Qt's formatter is needed (names of days and months, AM/PM, quoted text).
+    struct TPatternPart {
+        char Field = 0;  // 'y', 'M', 'd', 'H', 'm', 's'; 0 for literal text
+        int Width = 0;   // digits (2 for "yy": the year's last two)
+        QString Text;    // literal text
+    };
+    static bool CompileNumericPattern(const QString &Pattern, bool Date,
+                                      std::vector<TPatternPart> &Parts);
+    std::vector<TPatternPart> FDateParts, FTimeParts;
+    bool FDateFast = false, FTimeFast = false;
 };
 
 class THtmlExporter : public TExporter
