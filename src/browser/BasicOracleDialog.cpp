@@ -463,6 +463,8 @@ void TfrmBasicOracleDialog::OpenInSQLEditor()
 void TfrmBasicOracleDialog::CancelScript()
 {
     FCancelScript = true;
+    // Statements run in batches: the worker stops after the one that runs now.
+    FExecutor.RequestStop();
 }
 
 void TfrmBasicOracleDialog::reject()

@@ -1281,6 +1281,19 @@ void TSqlExporter::InitTemplates()
     FKeys.clear();
     FLiteral.clear();
     FLiteralRow.clear();
+    FFieldNames.clear();
+    FHead.clear();
+    FWhere = Keyword(QStringLiteral("where"));
+    FAnd = Keyword(QStringLiteral("and"));
+    FIsNull = Keyword(QStringLiteral("is null"));
+    FNull = Other(QStringLiteral("NULL"));
+    FNextVal = Other(QStringLiteral("NextVal"));
+    FToDate = Other(QStringLiteral("TO_DATE"));
+    FToTimestamp = Other(QStringLiteral("TO_TIMESTAMP"));
+    FToTimestampTz = Other(QStringLiteral("TO_TIMESTAMP_TZ"));
+    FToClob = Other(QStringLiteral("TO_CLOB"));
+    FHexToRaw = Other(QStringLiteral("HEXTORAW"));
+    FUnistr = Other(QStringLiteral("unistr"));
     TableRef(); // before the rows, while the session answers dictionary questions
     FWriteHeader = false;
     FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = false;
@@ -1308,6 +1321,10 @@ void TSqlExporter::InitTemplates()
 
 void TSqlExporter::WriteRecordPrefix()
 {
+    if (!FHead.isEmpty()) {
+        Write(FHead);
+        return;
+    }
     QString head;
     switch (Params->ExportFormat) {
     case efSQLInsert:
@@ -1326,12 +1343,25 @@ void TSqlExporter::WriteRecordPrefix()
     } else if (Params->ExportFormat == efSQLUpdate) {
         head += CRLF;
     }
+    FHead = head;
     Write(head);
 }
 
 void TSqlExporter::FormatFieldName(TOraField &Field, QString &Text)
 {
-    Text = Name(Field.FieldName(), false);
+    Text = FieldNameAt(Field.Index(), Field);
+}
+
+const QString &TSqlExporter::FieldNameAt(int Pos, TOraField &Field)
+{
+    if (FFieldNames.size() <= size_t(Pos)) {
+        FFieldNames.resize(size_t(Pos) + 1);
+    }
+    QString &name = FFieldNames[size_t(Pos)];
+    if (name.isEmpty()) {
+        name = Name(Field.FieldName(), false);
+    }
+    return name;
 }
 
 bool TSqlExporter::IncludeField(TBrenvoDataset &Dataset, const QString &FieldName)
@@ -1367,10 +1397,11 @@ bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
 namespace {
 // Text as a literal Oracle accepts: pieces of at most 1,000 characters (4,000 bytes) joined
 // with ||, the first wrapped in TO_CLOB when the whole exceeds a literal's limit.
-QString LiteralText(const QString &Text, bool Clob, const std::function<QString(const QString &)> &Piece,
-                    const QString &ToClob)
+template <typename TPiece>
+QString LiteralText(const QString &Text, bool Clob, const TPiece &Piece, const QString &ToClob)
 {
-    if (Text.toUtf8().size() <= 4000) {
+    // A UTF-16 unit is at most 3 bytes of UTF-8: short texts need no conversion to be measured.
+    if (Text.size() <= 4000 / 3 || Text.toUtf8().size() <= 4000) {
         return Piece(Text);
     }
     QStringList parts;
@@ -1392,7 +1423,7 @@ QString LiteralText(const QString &Text, bool Clob, const std::function<QString(
 QString TSqlExporter::Literal(TOraField &Field) const
 {
     if (Field.IsNull()) {
-        return Other(QStringLiteral("NULL"));
+        return FNull;
     }
     if (Params->ExportFormat == efSQLInsert) {
         QString seq;
@@ -1403,15 +1434,27 @@ QString TSqlExporter::Literal(TOraField &Field) const
             seq = FieldSequences.value(Field.FieldName().toUpper());
         }
         if (!seq.isEmpty()) {
-            return Other(seq) + u'.' + Other(QStringLiteral("NextVal"));
+            return Other(seq) + u'.' + FNextVal;
         }
     }
     const auto stringPiece = [this](const QString &S) {
         if (Params->LiteralStrings) {
-            return QuoteSQLLiteral(S);
+            // As QuoteSQLLiteral, in one allocation.
+            QString quoted;
+            quoted.reserve(S.size() + 2);
+            quoted += u'\'';
+            qsizetype from = 0;
+            for (qsizetype at = S.indexOf(u'\''); at >= 0; at = S.indexOf(u'\'', from)) {
+                quoted += QStringView(S).mid(from, at + 1 - from);
+                quoted += u'\'';
+                from = at + 1;
+            }
+            quoted += QStringView(S).mid(from);
+            quoted += u'\'';
+            return quoted;
         }
         if (Params->UnicodeToAscii) {
-            return Other(QStringLiteral("unistr")) + u'(' + QuoteSQLStringNChr(S) + u')';
+            return FUnistr + u'(' + QuoteSQLStringNChr(S) + u')';
         }
         return QuoteSQLStringNChr(S);
     };
@@ -1433,38 +1476,38 @@ QString TSqlExporter::Literal(TOraField &Field) const
         } else {
             text = dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
         }
-        return Other(QStringLiteral("TO_DATE")) + QStringLiteral("('%1', 'SYYYYMMDD HH24:MI:SS')").arg(text);
+        return FToDate + QStringLiteral("('") + text + QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
     }
     case odtTimestamp:
     case odtTimestampLTZ:
-        return Other(QStringLiteral("TO_TIMESTAMP")) +
-               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF')").arg(Field.AsTimeStamp());
+        return FToTimestamp + QStringLiteral("('") + Field.AsTimeStamp() +
+               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
     case odtTimestampTZ:
-        return Other(QStringLiteral("TO_TIMESTAMP_TZ")) +
-               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')").arg(Field.AsTimeStamp());
+        return FToTimestampTz + QStringLiteral("('") + Field.AsTimeStamp() +
+               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')");
     case odtClob:
     case odtNClob:
         if (!Params->SQLLOBColumns) {
-            return Other(QStringLiteral("NULL"));
+            return FNull;
         }
-        return LiteralText(Field.AsString(), true, stringPiece, Other(QStringLiteral("TO_CLOB")));
+        return LiteralText(Field.AsString(), true, stringPiece, FToClob);
     case odtBlob: {
         const QByteArray bytes = Field.AsBytes();
         if (!Params->SQLLOBColumns || bytes.size() > 2000) {
-            return Other(QStringLiteral("NULL"));
+            return FNull;
         }
-        return Other(QStringLiteral("HEXTORAW")) + QStringLiteral("('%1')").arg(QString::fromLatin1(bytes.toHex().toUpper()));
+        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("')");
     }
     case odtRaw:
     case odtLongRaw:
-        return Other(QStringLiteral("HEXTORAW")) +
-               QStringLiteral("('%1')").arg(QString::fromLatin1(Field.AsBytes().toHex().toUpper()));
+        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(Field.AsBytes().toHex().toUpper()) +
+               QStringLiteral("')");
     default:
         return LiteralText(Field.AsString(), false, stringPiece, QString());
     }
 }
 
-QString TSqlExporter::RowLiteral(int Pos, TOraField &Field)
+const QString &TSqlExporter::RowLiteral(int Pos, TOraField &Field)
 {
     // An UPDATE without a key writes each value twice, in SET and in WHERE: worked out once a row.
     if (FLiteralRow.size() <= size_t(Pos)) {
@@ -1482,8 +1525,19 @@ void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
 {
     Text = RowLiteral(Col, Field);
     if (Params->ExportFormat != efSQLInsert) {
-        Text = QStringLiteral("  ") + Name(Field.FieldName(), false) + QStringLiteral(" = ") + Text;
+        Text = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ") + Text;
     }
+}
+
+void TSqlExporter::WriteValue(TOraField &Field, QString &)
+{
+    // The pieces go straight into the output, as FormatValue would join them.
+    if (Params->ExportFormat != efSQLInsert) {
+        Write(QStringView(u"  "));
+        Write(FieldNameAt(Col, Field));
+        Write(QStringView(u" = "));
+    }
+    Write(RowLiteral(Col, Field));
 }
 
 void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
@@ -1512,14 +1566,31 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
             }
         }
     }
-    QStringList conds;
+    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF, written piece by piece.
+    Write(CRLF);
+    Write(FWhere);
+    Write(QStringView(u" "));
+    bool first = true;
     for (int i : FKeys) {
         TOraField &f = Dataset.Fields(i);
-        const QString name = Name(f.FieldName(), false);
-        conds << (f.IsNull() ? name + u' ' + Keyword(QStringLiteral("is null")) : name + QStringLiteral(" = ") + RowLiteral(i, f));
+        if (!first) {
+            Write(CRLF);
+            Write(QStringView(u"  "));
+            Write(FAnd);
+            Write(QStringView(u" "));
+        }
+        first = false;
+        Write(FieldNameAt(i, f));
+        if (f.IsNull()) {
+            Write(QStringView(u" "));
+            Write(FIsNull);
+        } else {
+            Write(QStringView(u" = "));
+            Write(RowLiteral(i, f));
+        }
     }
-    Write(CRLF + Keyword(QStringLiteral("where")) + u' ' +
-          conds.join(CRLF + QStringLiteral("  ") + Keyword(QStringLiteral("and")) + u' ') + u';' + CRLF);
+    Write(QStringView(u";"));
+    Write(CRLF);
 }
 
 void TSqlExporter::WriteFooter()

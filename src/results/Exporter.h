@@ -305,8 +305,11 @@ private:
     QString Other(const QString &S) const;
     QString Name(const QString &DictionaryName, bool AsKeyword) const;
     QString Literal(TOraField &Field) const;
-    QString RowLiteral(int Pos, TOraField &Field);
+    const QString &RowLiteral(int Pos, TOraField &Field);
+    // Name() of the field at Pos, worked out at its first row.
+    const QString &FieldNameAt(int Pos, TOraField &Field);
     QString TableRef();
+    void WriteValue(TOraField &Field, QString &Text) override;
 
     bool FKeysFound = false;
     QList<int> FKeys; // positions of the fields that identify a row
@@ -317,6 +320,10 @@ private:
     QString FTableRef;
     std::vector<QString> FLiteral;   // the literal of each field position in the current row
     std::vector<qint64> FLiteralRow; // the row each one belongs to
+    std::vector<QString> FFieldNames; // FieldNameAt, by field position
+    // Words every row writes, in their letter case, made once per export.
+    QString FHead, FWhere, FAnd, FIsNull, FNull, FNextVal, FToDate, FToTimestamp, FToTimestampTz,
+        FToClob, FHexToRaw, FUnistr;
 };
 
 // Runs one export with the current parameters and delivers it to its target.
