@@ -431,9 +431,6 @@ void TExporter::Write(const QString &Text)
 
 void TExporter::Write(QStringView Text)
 {
-    if (Text.isEmpty()) {
-        return;
-    }
     FOut += Text;
     if (FOut.size() >= ExportOutputBlock) {
         FlushOutput();
@@ -1071,6 +1068,46 @@ void THtmlExporter::InitTemplates()
     ValPrefix = QStringLiteral("<td align=\"left\" valign=\"top\">");
     ValPostfix = QStringLiteral(" </td>");
     Footer = QStringLiteral("</table>");
+    FRightValPrefix = QStringLiteral("<td align=\"right\" valign=\"top\">");
+    FAlternateRecPrefix =
+        QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableBackground2));
+}
+
+void THtmlExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    // Escaped as it is copied into the output (as HtmlEscape does).
+    if (Field.IsNull() || Text.isEmpty()) {
+        Write(QStringView(u"&nbsp;"));
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        QStringView entity;
+        switch (Text.at(i).unicode()) {
+        case u'<':
+            entity = u"&lt;";
+            break;
+        case u'>':
+            entity = u"&gt;";
+            break;
+        case u'&':
+            entity = u"&amp;";
+            break;
+        case u'"':
+            entity = u"&quot;";
+            break;
+        case u'\'':
+            entity = u"&#39;";
+            break;
+        default:
+            continue;
+        }
+        FOut += QStringView(Text).mid(from, i - from);
+        FOut += entity;
+        from = i + 1;
+    }
+    FOut += QStringView(Text).mid(from);
+    Write(ColRightAlign.at(size_t(Col)) ? QStringView(u"&nbsp;") : QStringView());
 }
 
 void THtmlExporter::FormatHeaderName(TOraField &, QString &Text)
@@ -1097,13 +1134,13 @@ void THtmlExporter::WriteHeaderFieldPrefix()
 
 void THtmlExporter::WriteValuePrefix()
 {
-    Write(ColRightAlign.at(size_t(Col)) ? QStringLiteral("<td align=\"right\" valign=\"top\">") : ValPrefix);
+    Write(ColRightAlign.at(size_t(Col)) ? FRightValPrefix : ValPrefix);
 }
 
 void THtmlExporter::WriteRecordPrefix()
 {
     if (Params->HtmlTableAlternateBackground && Line % 2 == 0) {
-        Write(QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableBackground2)));
+        Write(FAlternateRecPrefix);
     } else {
         Write(RecPrefix);
     }

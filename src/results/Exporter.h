@@ -282,8 +282,12 @@ public:
     void WriteHeaderPrefix() override;
     void WriteFooter() override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 private:
     TAdvOracleSQLMemoStyler &Highlighter();
+    QString FRightValPrefix, FAlternateRecPrefix;
     std::unique_ptr<TAdvOracleSQLMemoStyler> FOwnHighlighter;
 };
 
