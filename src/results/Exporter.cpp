@@ -439,6 +439,9 @@ void TExporter::Write(QStringView Text)
 
 void TExporter::WriteValue(TOraField &Field, QString &Text)
 {
+    if (FixedFormat) {
+        Text = FitToColumn(Text);
+    }
     FormatValue(Field, Text);
     Write(Text);
 }
@@ -641,9 +644,6 @@ void TExporter::ExportToStream(QIODevice *AStream)
                     WriteValuePrefix();
                 }
                 QString text = FValueText ? field.AsString() : QString();
-                if (FixedFormat) {
-                    text = FitToColumn(text);
-                }
                 WriteValue(field, text);
                 if (k + 1 < written.size() || FldPostfixLastValue) {
                     WriteValuePostfix();
@@ -716,6 +716,20 @@ void TTxtExporter::InitTemplates()
     HdrFldPostfix = QStringLiteral(" ");
     RecPostfix = CRLF;
     ValPostfix = QStringLiteral(" ");
+}
+
+void TTxtExporter::WriteValue(TOraField &, QString &Text)
+{
+    // Padded to the column as it is copied into the output (FitToColumn).
+    const qsizetype pad = ColWidths.at(size_t(Col)) - Text.size();
+    if (pad > 0 && ColRightAlign.at(size_t(Col))) {
+        FOut.resize(FOut.size() + pad, u' ');
+    }
+    FOut += Text;
+    if (pad > 0 && !ColRightAlign.at(size_t(Col))) {
+        FOut.resize(FOut.size() + pad, u' ');
+    }
+    Write(QStringView());
 }
 
 void TTxtExporter::FormatHeaderName(TOraField &, QString &Text)

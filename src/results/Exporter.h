@@ -237,6 +237,9 @@ public:
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void WriteHeaderPostfix() override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 };
 
 class TCsvExporter : public TExporter
