@@ -794,11 +794,12 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
     };
     while (element && FContinue) {
         element->SetScriptFileName(AFileName);
-        if (BatchesAllowed(dbmsOutput) && !element->BatchSQL().isEmpty()) {
+        QString batchSql;
+        if (BatchesAllowed(dbmsOutput) && !(batchSql = element->BatchSQL()).isEmpty()) {
             // Consecutive plain statements run in one call on the worker; each is reported as
             // its own run would be.
             std::vector<TReadElement> items;
-            items.push_back(TReadElement{std::move(element), elementLineNr});
+            items.push_back(TReadElement{std::move(element), elementLineNr, batchSql});
             while (items.size() < MaxBatchStatements) {
                 TReadElement next;
                 if (!ahead.empty()) {
@@ -810,7 +811,8 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
                 if (!next.Element) {
                     break;
                 }
-                if (next.Element->BatchSQL().isEmpty()) {
+                next.BatchSQL = next.Element->BatchSQL();
+                if (next.BatchSQL.isEmpty()) {
                     ahead.push_front(std::move(next));
                     break;
                 }
@@ -917,7 +919,7 @@ void TOracleScriptExecutor::RunBatch(TConnID ConnID, const QString &FileName,
     TOracleManager &manager = *TOracleManager::Instance();
     std::vector<TOracleManager::TBatchStatement> statements(Items.size());
     for (size_t i = 0; i < Items.size(); ++i) {
-        statements[i].SQL = Items[i].Element->BatchSQL();
+        statements[i].SQL = Items[i].BatchSQL;
     }
     const TScriptOutputProc out = [this](const QString &Line, TScriptOutputType Type) {
         DoOutput(Line, Type);

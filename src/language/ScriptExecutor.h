@@ -266,6 +266,7 @@ private:
     struct TReadElement {
         std::unique_ptr<TOracleScriptElement> Element;
         int LineNr = 0;
+        QString BatchSQL; // the element's BatchSQL, once it was asked for
     };
     // Reads the next element ahead of the run: nothing (and the reader left where it was) when
     // reading it now could differ from reading it in turn (a substitution variable without a
