@@ -1515,6 +1515,22 @@ QString TSqlExporter::Literal(TOraField &Field) const
     }
     switch (t) {
     case odtDate: {
+        // The stored form "YYYY-MM-DD HH24:MI:SS" (a real date of years 1 to 9999) is rewritten
+        // as it stands; other values go through their date and time.
+        const QString stored = Field.AsString();
+        if (stored.size() == 19 && stored.at(4) == u'-' && stored.at(7) == u'-' && stored.at(10) == u' ') {
+            static const QString format = QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
+            QString literal;
+            literal.reserve(FToDate.size() + 19 + format.size());
+            literal += FToDate;
+            literal += QStringView(u"('");
+            literal += QStringView(stored).mid(0, 4);
+            literal += QStringView(stored).mid(5, 2);
+            literal += QStringView(stored).mid(8, 2);
+            literal += QStringView(stored).mid(10, 9);
+            literal += format;
+            return literal;
+        }
         const QDateTime dt = Field.AsDateTime();
         const QDate d = dt.date();
         const QTime t = dt.time();
