@@ -615,9 +615,12 @@ void TExporter::ExportToStream(QIODevice *AStream)
         }
         ++Line;
         written.clear();
-        for (int pos : FExported) {
-            if (IncludeValue(ds, pos)) {
-                written.push_back(pos);
+        // A DELETE writes neither names nor values: nothing to choose.
+        if (RecFieldsBeforeBreak || Params->ExportFormat != efSQLDelete) {
+            for (int pos : FExported) {
+                if (IncludeValue(ds, pos)) {
+                    written.push_back(pos);
+                }
             }
         }
         WriteRecordPrefix();
