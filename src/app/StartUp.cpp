@@ -6,7 +6,10 @@
 #include "browser/BrowserProcs.h"
 #include "browser/BrowserTables.h"
 #include "browser/BrowserViews.h"
+#include "browser/EventMonitorWindow.h"
 #include "browser/SchemaBrowserWindow.h"
+#include "browser/SessionManagerWindow.h"
+#include "browser/SqlMonitorWindow.h"
 #include "core/Application.h"
 #include "core/DDEServer.h"
 #include "core/MainForm.h"
@@ -14,6 +17,7 @@
 #include "core/ModuleManager.h"
 #include "core/Seams.h"
 #include "core/StateJournal.h"
+#include "diagram/DiagramBuilderWindow.h"
 #include "editors/EditorTemplates.h"
 #include "editors/ParameterManager.h"
 #include "editors/PlsqlDebuggerWindow.h"
@@ -83,6 +87,10 @@ void RegisterProgramUnits()
     RegisterUnitTesterPanel();
     RegisterCodeCompletion();
     RegisterSchemaBrowserPanel();
+    RegisterDiagramBuilderPanel();
+    RegisterSessionManagerPanel();
+    RegisterSQLMonitorPanel();
+    RegisterEventMonitorPanel();
     RegisterCodeTemplates();
     RegisterProjectManager();
     RegisterOracleHelp();

@@ -33,19 +33,15 @@ void PerConds(TDDQueryText &t, const QStringList &Conditions)
     }
 }
 
-// A list of table names given as 'T1','T2': each name is taken out of its quotes and written
-// again as a literal with its quotes doubled, so the list cannot carry anything but names.
-QString PerNameList(const QString &List)
+// The table names, one per element, each written as a literal with its quotes doubled, so the
+// list cannot carry anything but names; a comma is part of the name it stands in.
+QString PerNameList(const QStringList &Names)
 {
-    QStringList names;
-    for (QString name : List.split(QLatin1Char(','))) {
-        name = name.trimmed();
-        if (name.size() >= 2 && name.startsWith(QLatin1Char('\'')) && name.endsWith(QLatin1Char('\''))) {
-            name = name.mid(1, name.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
-        }
-        names << QuoteSQLLiteral(name);
+    QStringList literals;
+    for (const QString &name : Names) {
+        literals << QuoteSQLLiteral(name);
     }
-    return names.join(QLatin1Char(','));
+    return literals.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -243,8 +239,10 @@ void TDDQueryForeignKeyColumnsPerSchema::GenerateSQL(TSQLLines &SQL)
               PerS("acp.table_name ref_table_name"), PerS("ccp.column_name ref_column_name")});
     t.From(PerForeignKeyViews(t));
     PerSchemaBind(t, PerS("acf.owner"));
-    if (!ObjectName().isEmpty()) {
-        t.Cond(PerS("acf.table_name in (") + PerNameList(ObjectName()) + QLatin1Char(')'));
+    // The tables come as the custom information, one name per element: every table of the
+    // schema when there is none. Oracle takes at most 1,000 literals in one list.
+    if (!CustomInfo().isEmpty()) {
+        t.Cond(PerS("acf.table_name in (") + PerNameList(CustomInfo()) + QLatin1Char(')'));
     }
     PerForeignKeyJoin(t);
 }

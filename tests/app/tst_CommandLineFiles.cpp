@@ -8,6 +8,9 @@
 #include "core/ModuleDescriptors.h"
 #include "core/ModuleManager.h"
 #include "core/ModulePanelManager.h"
+#include "diagram/DiagramBuilderWindow.h"
+#include "diagram/DiagramFile.h"
+#include "diagram/DiagramModel.h"
 #include "editors/EditorFrame.h"
 #include "editors/ParameterManager.h"
 #include "editors/SqlEditorWindow.h"
@@ -178,6 +181,7 @@ void tst_CommandLineFiles::initTestCase()
     RegisterParameterManager();
     RegisterSQLEditorPanel();
     RegisterUnitTesterPanel();
+    RegisterDiagramBuilderPanel();
 }
 
 void tst_CommandLineFiles::init()
@@ -316,10 +320,8 @@ void tst_CommandLineFiles::handed_over_requests_go_by_file_kind_data()
         << false << QStringList{"[fileopen(\"%D/p.bpx\")]"}
         << QStringList{"Cannot open \"%D/p.bpx\": projects are not available in this version."}
         << QStringList{};
-    QTest::newRow("diagram")
-        << true << QStringList{"[FileOpen(\"%D/d.bdx\")]"}
-        << QStringList{"Cannot open \"%D/d.bdx\": diagrams are not available in this version."}
-        << QStringList{};
+    QTest::newRow("diagram") << true << QStringList{"[FileOpen(\"%D/d.bdx\")]"} << QStringList{}
+                             << QStringList{"diagram d.bdx"};
     QTest::newRow("two names") << true << QStringList{"[FileOpen(%D/a.sql,%D/t.butx)]"}
                                << QStringList{"Invalid DDE Macro command: "
                                               "[FileOpen(%D/a.sql,%D/t.butx)]"}
@@ -356,6 +358,11 @@ void tst_CommandLineFiles::handed_over_requests_go_by_file_kind()
         QVERIFY(!WriteFile(QString::fromUtf8(name), CommandLineSql).isEmpty());
     }
     {
+        TBrenvoDiagram diagram;
+        diagram.AddTable(QStringLiteral("DEMO"), QStringLiteral("Handed over"));
+        TdtmDiagramLoader().SaveToFile(FDir->filePath("d.bdx"), diagram);
+    }
+    {
         TUnitTestGroupList groups;
         groups.Add(QStringLiteral("Handed over"))->AddTest(QStringLiteral("t"));
         TdtmUnitTestLoader().SaveToFile(FDir->filePath("t.butx"), groups);
@@ -380,6 +387,9 @@ void tst_CommandLineFiles::handed_over_requests_go_by_file_kind()
         if (auto *tester = qobject_cast<TfrePanelUnitTester *>(panel)) {
             files << "tester " + QFileInfo(tester->FileName()).fileName();
             QCOMPARE(tester->Groups().Get(0)->Name(), QStringLiteral("Handed over"));
+        } else if (auto *diagram = qobject_cast<TfrePanelDiagramBuilder *>(panel)) {
+            files << "diagram " + QFileInfo(diagram->FileName()).fileName();
+            QCOMPARE(diagram->Diagram()->Table(0)->TableName, QStringLiteral("Handed over"));
         } else if (auto *editor = qobject_cast<TfrePanelSQLEditor *>(panel)) {
             for (int t = 0; t < editor->FileCount(); ++t) {
                 if (!editor->GetFiles(t)->FileName().isEmpty()) {

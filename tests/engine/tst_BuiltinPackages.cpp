@@ -254,7 +254,7 @@ private slots:
         QTest::newRow("key too short") << "dbms_crypto.encrypt(hextoraw('00'), 8 + 256 + 4096, hextoraw('01'))" << "ORA-28234";
         QTest::newRow("cipher without chaining") << "dbms_crypto.encrypt(hextoraw('00'), 1 + 4096, hextoraw('0102030405060708'))"
                                                  << "ORA-28827";
-        QTest::newRow("http") << "utl_http.request('http://example.com/')" << "ORA-24247";
+        QTest::newRow("http") << "utl_http.request('http://example.com/')" << "ORA-29273";
         QTest::newRow("inaddr") << "utl_inaddr.get_host_address('localhost')" << "ORA-24247";
     }
 
@@ -330,7 +330,7 @@ private slots:
             "exception when dbms_crypto.keybadsize then dbms_output.put_line('bad key'); end;",
             "bad key");
         row("network denied", "declare r utl_http.req; begin r := utl_http.begin_request('http://example.com/'); end;",
-            "ORA-24247");
+            "ORA-29273");
     }
 
     void plsqlOnly()

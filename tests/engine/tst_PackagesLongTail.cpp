@@ -278,16 +278,16 @@ private slots:
                "  end if;\n"
                "exception\n"
                "  when utl_http.end_of_body then utl_http.end_response(resp);\n"
-               "  when utl_http.network_access_denied then dbms_output.put_line('denied ' || sqlcode);\n"
+               "  when utl_http.request_failed then dbms_output.put_line('failed ' || sqlcode || ' ' || utl_http.get_detailed_sqlcode);\n"
                "end;"
-            << "denied -24247";
+            << "failed -29273 -24247";
         QTest::newRow("utl_http pieces and headers are declared")
             << "declare p utl_http.html_pieces; k utl_http.request_context_key; n pls_integer; begin\n"
                "  k := utl_http.create_request_context(enable_cookies => true);\n"
                "  dbms_output.put_line(utl_http.get_cookie_count || ' ' || utl_http.http_not_found);\n"
                "  p := utl_http.request_pieces('http://localhost/', 10);\n"
                "end;"
-            << "ORA-24247";
+            << "ORA-29273";
         QTest::newRow("dbms_crypto procedure forms")
             << "declare src blob := utl_raw.cast_to_raw('secret text'); enc blob; dec blob;\n"
                "  typ pls_integer := dbms_crypto.encrypt_aes128 + dbms_crypto.chain_cbc + dbms_crypto.pad_pkcs5;\n"
@@ -387,6 +387,46 @@ private slots:
         QCOMPARE(QueryText(*demo, "select u.name, b.line, b.covered from dbmspcc_units u join dbmspcc_blocks b on "
                                   "b.run_id = u.run_id and b.object_id = u.object_id where b.line > 1 order by b.line"),
                  QStringLiteral("PROF_WORK|4|1"));
+    }
+
+    // The predicate section of DBMS_XPLAN.DISPLAY: each condition on the line that applies it, as
+    // Oracle prints it (binds by name, names quoted, qualified where the query joins).
+    void dbmsXplanPredicates_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("predicates");
+
+        QTest::newRow("a bind on the primary key: the index's access")
+            << "select * from staff where id = :id" << "2 - access(\"ID\"=:ID)";
+        QTest::newRow("an indexed column and another: access on the index, filter on the table")
+            << "select name from staff where dept = :dept and sal > 100"
+            << "1 - filter(\"SAL\">100)|2 - access(\"DEPT\"=:DEPT)";
+        QTest::newRow("a full scan filters every condition, OR in parentheses, != as <>")
+            << "select name from staff where sal > 1000 and (name like 'A%' or dept != 10)"
+            << "1 - filter(\"SAL\">1000 AND (\"NAME\" LIKE 'A%' OR \"DEPT\"<>10))";
+        QTest::newRow("a function of a column and a positional bind")
+            << "select id from staff where upper(name) = :1" << "1 - filter(UPPER(\"NAME\")=:1)";
+        QTest::newRow("a join: the inner table's key access and its own filter, qualified by alias")
+            << "select e.name from staff e join staff m on m.id = e.dept where m.sal > :min_sal"
+            << "3 - filter(\"M\".\"SAL\">:MIN_SAL)|4 - access(\"M\".\"ID\"=\"E\".\"DEPT\")";
+        QTest::newRow("DELETE by an indexed column") << "delete from staff where dept = 20" << "3 - access(\"DEPT\"=20)";
+    }
+    void dbmsXplanPredicates()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, predicates);
+        auto db = TDatabase::OpenMemory();
+        auto demo = enginetest::DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table staff (id number primary key, name varchar2(20), dept number, sal number)",
+                                    "create index staff_dept on staff(dept)", "explain plan for " + query}),
+                 QString());
+        QStringList lines;
+        for (const QString &line : QueryText(*demo, "select * from table(dbms_xplan.display)").split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" - access(")) || line.contains(QLatin1String(" - filter("))) {
+                lines << line.trimmed();
+            }
+        }
+        QCOMPARE(lines.join(QLatin1Char('|')), predicates);
     }
 
     // DBMS_XPLAN.DISPLAY over what EXPLAIN PLAN wrote; the plan table's name is checked as a name.

@@ -200,6 +200,55 @@ private slots:
                "  dbms_output.put_line(iv_pkg.span(timestamp '2024-01-01 10:00:00', timestamp '2024-01-02 10:42:00'));\nend;"
             << "+00 00:15:00.000000|2024-01-02 00:05|10:15|42|+000000001 00:42:00.000000000";
 
+        // ---- intervals and dates that reach SQL as binds whose type the statement text does not say
+        QTest::newRow("EXECUTE IMMEDIATE: an interval compared, added to a date bind, EXTRACTed")
+            << QStringList()
+            << "declare\n  grace interval day to second := interval '1 02:00:00' day to second;\n"
+               "  due date := date '2024-03-01';\n  n number;\n  r varchar2(40);\nbegin\n"
+               "  execute immediate 'select count(*) from dual where :g > interval ''1'' day' into n using grace;\n"
+               "  execute immediate 'select to_char(:d + :g, ''yyyy-mm-dd hh24:mi'') from dual' into r using due, grace;\n"
+               "  dbms_output.put_line(n || ' ' || r);\n"
+               "  execute immediate 'select extract(hour from :g) from dual' into n using grace;\n"
+               "  dbms_output.put_line(n);\nend;"
+            << "1 2024-03-02 02:00|2";
+        QTest::newRow("EXECUTE IMMEDIATE: a year-to-month interval added to a date, a negative one compared")
+            << QStringList()
+            << "declare\n  term interval year to month := interval '1-6' year to month;\n"
+               "  back interval day to second := interval '-2' day;\n  r varchar2(40);\n  n number;\nbegin\n"
+               "  execute immediate 'select to_char(:start_date + :term, ''yyyy-mm-dd'') from dual' into r "
+               "using date '2024-01-31', term;\n"
+               "  execute immediate 'select count(*) from dual where :b < interval ''-1'' day' into n using back;\n"
+               "  dbms_output.put_line(r || ' ' || n);\nend;"
+            << "2025-07-31 1";
+        QTest::newRow("DML through EXECUTE IMMEDIATE stores the interval")
+            << QStringList{"create table sla (name varchar2(10), limit_time interval day(2) to second(0))"}
+            << "declare\n  l interval day to second := interval '0 04:30:00' day to second;\n  r varchar2(40);\nbegin\n"
+               "  execute immediate 'insert into sla values (:n, :l * 2)' using 'gold', l;\n"
+               "  select to_char(limit_time) into r from sla;\n  dbms_output.put_line(r);\nend;"
+            << "+00 09:00:00";
+        QTest::newRow("fields of a query's record in static and dynamic SQL")
+            << QStringList()
+            << "declare\n  n number;\n  r varchar2(40);\nbegin\n"
+               "  for rec in (select interval '3' hour wait, interval '2-1' year to month term, date '2024-01-31' d from dual) loop\n"
+               "    select count(*) into n from dual where rec.wait < interval '4' hour;\n"
+               "    select to_char(rec.d + rec.wait, 'dd hh24') into r from dual;\n"
+               "    dbms_output.put_line(n || ' ' || r);\n"
+               "    select to_char(date '2024-01-01' + rec.term, 'yyyy-mm') into r from dual;\n"
+               "    dbms_output.put_line(r);\n"
+               "    execute immediate 'select to_char(:w * 2) from dual' into r using rec.wait;\n"
+               "    dbms_output.put_line(r);\n"
+               "  end loop;\nend;"
+            << "1 31 03|2026-02|+000000000 06:00:00.000000000";
+        QTest::newRow("a record field NULL first, an interval next: each execution typed by its value")
+            << QStringList{"create table waits (id number, w interval day to second)", "insert into waits values (1, null)",
+                           "insert into waits values (2, interval '5' minute)"}
+            << "declare\n  n number;\nbegin\n"
+               "  for rec in (select id, w from waits order by id) loop\n"
+               "    select count(*) into n from dual where rec.w > interval '1' minute;\n"
+               "    dbms_output.put_line(rec.id || ':' || n);\n"
+               "  end loop;\nend;"
+            << "1:0|2:1";
+
         // ---- errors
         QTest::newRow("a value beyond the declared leading precision is ORA-01873")
             << QStringList()

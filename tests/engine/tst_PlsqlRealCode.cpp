@@ -304,6 +304,14 @@ private slots:
     void smallForms_data()
     {
         AddColumns();
+        QTest::newRow("conversions with DEFAULT .. ON CONVERSION ERROR in PL/SQL")
+            << QStringList()
+            << "declare\n  qty number;\n  due date;\n  input varchar2(10) := '2x';\nbegin\n"
+               "  qty := to_number(input default 0 on conversion error);\n"
+               "  due := to_date('31.02.2024' default '01.03.2024' on conversion error, 'DD.MM.YYYY');\n"
+               "  dbms_output.put_line(qty || ' ' || to_char(due, 'YYYY-MM-DD') || ' ' || to_number('5' default 0 on conversion error));\n"
+               "  qty := to_number(1 / 0 default 0 on conversion error);\nexception when zero_divide then dbms_output.put_line('zero');\nend;"
+            << "0 2024-03-01 5|zero";
         QTest::newRow("qualified expressions of associative arrays")
             << QStringList()
             << "declare type price_t is table of number index by varchar2(10); p price_t := price_t('tea' => 2, 'cake' => 3);\n"

@@ -153,6 +153,44 @@ private slots:
 
         QTest::newRow("LENGTH(SYS_GUID()) is its hex text") << QStringList{} << "select length(sys_guid()) from dual" << "32";
 
+        // conversions that fall back to a default instead of failing, and their test
+        QTest::newRow("TO_NUMBER .. DEFAULT .. ON CONVERSION ERROR over a column of mixed text")
+            << QStringList{"create table imports (id number, amount varchar2(20))", "insert into imports values (1, '12.50')",
+                           "insert into imports values (2, 'n/a')", "insert into imports values (3, null)",
+                           "insert into imports values (4, '1,234.5')"}
+            << "select id, to_number(amount default -1 on conversion error), "
+               "to_number(amount default 0 on conversion error, '9G999D99') from imports order by id"
+            << "1|12.5|12.5\n2|-1|0\n3||\n4|-1|1234.5";
+        QTest::newRow("TO_DATE and TO_TIMESTAMP with a default, the default taking the format too")
+            << QStringList{}
+            << "select to_char(to_date('2024-02-30' default '2024-02-29' on conversion error, 'YYYY-MM-DD'), 'YYYY-MM-DD'), "
+               "to_char(to_date('2024-03-01' default null on conversion error, 'YYYY-MM-DD'), 'DD'), "
+               "to_char(to_timestamp('noon' default '2020-01-01 12:30' on conversion error, 'YYYY-MM-DD HH24:MI'), 'HH24:MI') "
+               "from dual"
+            << "2024-02-29|01|12:30";
+        QTest::newRow("VALIDATE_CONVERSION to numbers, dates and text; NULL converts")
+            << QStringList{}
+            << "select validate_conversion('12.5' as number), validate_conversion('12,5' as number), "
+               "validate_conversion('2024-13-01' as date, 'YYYY-MM-DD'), validate_conversion('2024-12-01' as date, 'YYYY-MM-DD'), "
+               "validate_conversion(null as timestamp), validate_conversion('abc' as varchar2(10)) from dual"
+            << "1|0|0|1|1|1";
+        QTest::newRow("JSON_SERIALIZE: minimal text, a string's comma kept, TRUNCATE to the RETURNING length")
+            << QStringList{"create table docs (id number, body varchar2(200))",
+                           "insert into docs values (1, '{ \"name\" : \"a, b\", \"tags\" : [ 1, 2 ] }')",
+                           "insert into docs values (2, 'not json')"}
+            << "select id, json_serialize(body), json_serialize(body returning varchar2(12) truncate) from docs order by id"
+            << "1|{\"name\":\"a, b\",\"tags\":[1,2]}|{\"name\":\"a, \n2||";
+        QTest::newRow("JSON_SERIALIZE .. PRETTY")
+            << QStringList{} << "select json_serialize('{\"a\":[1,2],\"b\":{}}' pretty) from dual"
+            << "{\n  \"a\" : [\n    1,\n    2\n  ],\n  \"b\" : {}\n}";
+        QTest::newRow("JSON_OBJECT with KEY .. IS pairs")
+            << QStringList{} << "select json_object(key 'dept' is 10, key 'name' is 'R' || '&D', 'size' value 3) from dual"
+            << "{\"dept\":10,\"name\":\"R&D\",\"size\":3}";
+        QTest::newRow("the rows whose text is a number, by VALIDATE_CONVERSION in WHERE")
+            << QStringList{"create table codes (code varchar2(10))", "insert into codes values ('10')", "insert into codes values ('x7')",
+                           "insert into codes values ('3')"}
+            << "select sum(to_number(code)) from codes where validate_conversion(code as number) = 1" << "13";
+
         // the lexer takes compound operators written with blanks
         QTest::newRow("| |, < >, > =, < =, ! =, ^ =")
             << QStringList{} << "select 'a' | | 'b', case when 1 < > 2 then 'ne' end, case when 2 > = 1 and 1 < = 2 and "
@@ -192,6 +230,17 @@ private slots:
             << QStringList{"create view staff_v as select id, name from staff", "-- recompile what changed\nalter view staff_v compile",
                            "/* again */ alter view staff_v compile"}
             << "select status from user_objects where object_name = 'STAFF_V'" << "VALID";
+        QTest::newRow("CREATE OR REPLACE NO FORCE VIEW")
+            << QStringList{"create or replace no force view staff_names as select name from staff where id < 3"}
+            << "select count(*) from staff_names" << "2";
+        QTest::newRow("ALTER PROCEDURE / PACKAGE .. COMPILE after a comment line")
+            << QStringList{"create procedure raise_pay is begin update staff set sal = sal * 1.1; end;",
+                           "create package pay_rules is function rate return number; end;",
+                           "-- after the upgrade\nalter procedure raise_pay compile",
+                           "/* package header */\n-- and its body\nalter package pay_rules compile specification reuse settings"}
+            << "select listagg(object_name || ':' || status, ' ') within group (order by object_name) from user_objects "
+               "where object_name in ('RAISE_PAY', 'PAY_RULES')"
+            << "PAY_RULES:VALID RAISE_PAY:VALID";
     }
     void queries()
     {
@@ -206,6 +255,8 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("code");
+        QTest::newRow("JSON_SERIALIZE .. ERROR ON ERROR over text that is no JSON")
+            << "select json_serialize('{oops' error on error) from dual" << 40441;
         QTest::newRow("window function in WHERE") << "select name from staff where row_number() over (order by id) = 1" << 30483;
         QTest::newRow("window function in HAVING") << "select dept from staff group by dept having rank() over (order by dept) = 1"
                                                    << 30483;
@@ -231,9 +282,7 @@ private slots:
         QTest::newRow("CREATE AUDIT POLICY") << "create audit policy staff_ap actions select on demo.staff" << 3001;
         QTest::newRow("CREATE FLASHBACK ARCHIVE") << "create flashback archive fa1 tablespace users retention 1 year" << 3001;
         QTest::newRow("DROP DISKGROUP") << "drop diskgroup data including contents" << 3001;
-        QTest::newRow("CREATE RESTORE POINT") << "create restore point before_upgrade guarantee flashback database" << 3001;
         QTest::newRow("ALTER PLUGGABLE DATABASE") << "alter pluggable database pdb1 open" << 3001;
-        QTest::newRow("ASSOCIATE STATISTICS") << "associate statistics with functions f using f_stats" << 3001;
         QTest::newRow("FLASHBACK TABLE TO TIMESTAMP without ROW MOVEMENT")
             << "flashback table staff to timestamp systimestamp - interval '5' minute" << 8189;
         QTest::newRow("LIST AUTOMATIC with a DEFAULT partition")

@@ -332,6 +332,60 @@ private slots:
         QCOMPARE(QueryText(*FDemo, check), rows);
     }
 
+    void multitable_insert_error_logging_data()
+    {
+        QTest::addColumn<QString>("dml");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("rows");
+
+        QTest::newRow("INSERT ALL: each INTO logs its own failures in its own table")
+            << "insert all into staff values (id, name, sal) log errors ('staff') reject limit unlimited "
+               "into badge (seq, label) values (seq, name) log errors into badge_errors ('badge') reject limit unlimited "
+               "select * from feed"
+            << "" << "staff 1 | badge 1,2,3 | err$_staff 1400:staff:2,1722:staff:x,2290:staff:3 | badge_errors 12899:badge:4:Carla";
+        QTest::newRow("INSERT ALL: an INTO without LOG ERRORS fails the statement; the logged rows stay")
+            << "insert all into staff values (id, name, sal) log errors reject limit unlimited "
+               "into badge values (seq, name) select * from feed"
+            << "ORA-12899" << "staff  | badge  | err$_staff 1400::2,1722::x,2290::3 | badge_errors ";
+        QTest::newRow("INSERT ALL: past one INTO's REJECT LIMIT the statement is undone")
+            << "insert all into staff values (id, name, sal) log errors reject limit 1 select * from feed"
+            << "ORA-01722" << "staff  | badge  | err$_staff 1400::2,1722::x | badge_errors ";
+        QTest::newRow("INSERT FIRST: the first clause whose condition holds, the ELSE for the rest")
+            << "insert first when seq in (2, 3) then "
+               "into staff values (id, name, sal) log errors ('high') reject limit unlimited "
+               "else into badge values (seq, substr(name, 1, 3)) log errors into badge_errors reject limit unlimited "
+               "select * from feed"
+            << "" << "staff  | badge 1,4 | err$_staff 1400:high:2,1722:high:x | badge_errors ";
+        QTest::newRow("INSERT ALL with conditions: a row to two tables, another to none")
+            << "insert all when seq <= 2 then into badge values (seq, 'lo') log errors into badge_errors reject limit unlimited "
+               "when seq >= 2 then into badge values (seq * 10, 'hi') log errors into badge_errors reject limit unlimited "
+               "select seq from feed"
+            << "" << "staff  | badge 1,2,20,30,40 | err$_staff  | badge_errors ";
+    }
+    void multitable_insert_error_logging()
+    {
+        QFETCH(QString, dml);
+        QFETCH(QString, error);
+        QFETCH(QString, rows);
+        QCOMPARE(RunAll(*FDemo, {"create table staff (id number primary key, name varchar2(10) not null, sal number check (sal > 0))",
+                                 "create table badge (seq number, label varchar2(4))",
+                                 "begin dbms_errlog.create_error_log('STAFF'); "
+                                 "dbms_errlog.create_error_log('BADGE', 'BADGE_ERRORS'); end;",
+                                 "create table feed (seq number, id varchar2(5), name varchar2(10), sal varchar2(5))",
+                                 "insert into feed values (1, '1', 'Ann', '100')", "insert into feed values (2, '2', null, '200')",
+                                 "insert into feed values (3, 'x', 'Bob', '300')", "insert into feed values (4, '3', 'Carla', '-5')"}),
+                 0);
+        QCOMPARE(FirstError(*FDemo, {dml}), error);
+        QCOMPARE(QueryText(*FDemo,
+                           "select 'staff ' || (select listagg(id, ',') within group (order by id) from staff) || ' | badge ' || "
+                           "(select listagg(seq, ',') within group (order by seq) from badge) || ' | err$_staff ' || "
+                           "(select listagg(ora_err_number$ || ':' || ora_err_tag$ || ':' || id, ',') within group "
+                           "(order by ora_err_number$) from err$_staff) || ' | badge_errors ' || "
+                           "(select listagg(ora_err_number$ || ':' || ora_err_tag$ || ':' || seq || ':' || label, ',') within group "
+                           "(order by seq) from badge_errors) from dual"),
+                 rows);
+    }
+
     void dml_error_logging_in_plsql()
     {
         QCOMPARE(RunAll(*FDemo, {"create table codes (code varchar2(3) primary key)", "create table err$_codes (ora_err_number$ number, "

@@ -218,9 +218,9 @@ void tst_ScriptStatements::sql_statements_go_to_the_server_data()
     QTest::newRow("noaudit") << "noaudit select on t_kinds;" << "noaudit" << "ORA-00900";
     QTest::newRow("associate statistics")
         << "associate statistics with packages stats_pkg default cost (100, 5, 0);"
-        << "associate" << "ORA-03001";
+        << "associate" << "ORA-04043";
     QTest::newRow("disassociate statistics")
-        << "disassociate statistics from packages stats_pkg;" << "disassociate" << "ORA-03001";
+        << "disassociate statistics from packages stats_pkg;" << "disassociate" << "ORA-04043";
     QTest::newRow("administer key management")
         << "administer key management set keystore open identified by \"ks pw\";"
         << "administer" << "ORA-00900";

@@ -121,7 +121,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryColumnsPerMViewLog", "", "EMP", "", 0, ""},
     {"TDDQueryConstraintPerView", "", "EMP_DEPT_V", "", 0, ""},
     {"TDDQueryForeignKeyColumnsPerSchema", "", "", "", 3, "CONSTRAINT_NAME=PROJECT_DEPT_FK"},
-    {"TDDQueryForeignKeyColumnsPerSchema", "", "'EMP','PROJECT'", "", 3, ""},
+    {"TDDQueryForeignKeyColumnsPerSchema", "", "", "EMP|PROJECT", 3, ""},
     {"TDDQueryForeignKeyColumnsPerTable", "", "EMP", "", 2, ""},
     {"TDDQueryGrantsPerTable", "", "DEPT", "", 1, "GRANTEE=CAT_ROLE"},
     {"TDDQueryGrantsPerTableColumn", "", "DEPT", "", 1, "GRANTEE=CAT_ROLE"},

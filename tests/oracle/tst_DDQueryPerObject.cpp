@@ -87,10 +87,11 @@ void tst_DDQueryPerObject::outside_values_cannot_change_the_statement()
 {
     TFakeConnectionInfo info;
     QVERIFY(BuildLines(TDDQueryModificationsPerTable::Class(), "HR", "A'B").contains("  and table_name = 'A''B'"));
-    QVERIFY(BuildLines(TDDQueryForeignKeyColumnsPerSchema::Class(), "HR", "'EMP', 'DE''PT'")
-                .contains("  and acf.table_name in ('EMP','DE''PT')"));
-    QVERIFY(BuildLines(TDDQueryForeignKeyColumnsPerSchema::Class(), "HR", "'X') or (1=1")
-                .contains("  and acf.table_name in ('''X'') or (1=1')"));
+    QVERIFY(BuildLines(TDDQueryForeignKeyColumnsPerSchema::Class(), "HR", "",
+                       {"EMP", "DE'PT", "A,B"})
+                .contains("  and acf.table_name in ('EMP','DE''PT','A,B')"));
+    QVERIFY(BuildLines(TDDQueryForeignKeyColumnsPerSchema::Class(), "HR", "", {"X') or (1=1"})
+                .contains("  and acf.table_name in ('X'') or (1=1')"));
     QVERIFY(BuildLines(TDDQueryBindingsPerOperator::Class(), "HR", "OP", {"2"}).contains("  and binding# = 2"));
     QVERIFY_THROWS_EXCEPTION(EOracleNameError, BuildLines(TDDQueryBindingsPerOperator::Class(), "HR", "OP", {"2 or 1=1"}));
 }

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include "engine/ddl/DdlRunner.h"
 #include "engine/translate/Views.h"
+#include "engine/dyn/DynamicRows.h"
 
 namespace engine {
 
@@ -624,6 +625,13 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
         }
         // the engine keeps no earlier versions of rows
         const QString to = stmt.Other.section(QLatin1Char(' '), 0, 0).toUpper();
+        if (to == QLatin1String("RESTORE")) {
+            const QString point = stmt.Other.section(QLatin1Char(' '), 2, 2, QString::SectionSkipEmpty);
+            const QString pointName = point.startsWith(QLatin1Char('"')) ? point.mid(1).chopped(1) : point.toUpper();
+            if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_restore_points WHERE name = ?"), {pointName}).isValid()) {
+                DdlFail(38780, QStringLiteral("Restore point '%1' does not exist.").arg(pointName), stmt.Offset);
+            }
+        }
         DdlFail(3001, QStringLiteral("unimplemented feature: FLASHBACK TABLE TO %1")
                           .arg(to == QLatin1String("RESTORE") ? QStringLiteral("RESTORE POINT") : to),
                 stmt.Offset);
@@ -646,6 +654,174 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
                                        "WHERE obj_id = %1").arg(id));
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         upd.Bind(1, newName).Bind(2, id).Run();
+    }
+}
+
+void TDdlRunner::RestorePoint(const TRestorePointStmt &stmt)
+{
+    if (!S.HasSystemPrivilege(QStringLiteral("SELECT ANY DICTIONARY")) &&
+        !S.HasSystemPrivilege(QStringLiteral("FLASHBACK ANY TABLE"))) {
+        DdlFail(1031, QStringLiteral("insufficient privileges"), stmt.Offset);
+    }
+    const QString name = stmt.Name.Name;
+    const bool exists =
+        SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_restore_points WHERE name = ?"), {name}).isValid();
+    if (stmt.Drop) {
+        if (!exists) {
+            DdlFail(38780, QStringLiteral("Restore point '%1' does not exist.").arg(name), stmt.Name.Offset);
+        }
+        TSqlStmt(S.Conn, QStringLiteral("DELETE FROM brv_restore_points WHERE name = ?")).BindAll({name}).Run();
+        return;
+    }
+    if (exists) {
+        DdlFail(38778, QStringLiteral("Restore point '%1' already exists.").arg(name), stmt.Name.Offset);
+    }
+    if (stmt.Guarantee && stmt.AsOfValue) {
+        DdlFail(38864, QStringLiteral("cannot create a guaranteed restore point with user specified SCN or time."),
+                stmt.AsOfValue->Offset);
+    }
+    const long long current = DynDatabaseScn(*S.Db);
+    long long scn = current;
+    QVariant pointTime;  // RESTORE_POINT_TIME: the time AS OF TIMESTAMP names
+    if (stmt.AsOfValue) {
+        // the value as the session's SQL computes it
+        const QString expr = Sql.mid(stmt.AsOfValue->Offset, stmt.AsOfValue->Length);
+        auto q = S.Owner->Prepare(stmt.AsOf == QLatin1String("SCN")
+                                      ? QStringLiteral("SELECT TO_NUMBER(%1) FROM dual").arg(expr)
+                                      : QStringLiteral("SELECT TO_CHAR(CAST((%1) AS TIMESTAMP(9)), 'YYYY-MM-DD HH24:MI:SS.FF9') "
+                                                       "FROM dual").arg(expr));
+        q->Execute();
+        const QVariant v = q->Next() ? q->Value(0) : QVariant();
+        q->Close();
+        if (!v.isValid() || v.isNull()) {
+            DdlFail(1722, QStringLiteral("invalid number"), stmt.AsOfValue->Offset);
+        }
+        if (stmt.AsOf == QLatin1String("SCN")) {
+            bool ok = false;
+            scn = v.toString().toLongLong(&ok);
+            if (!ok || scn < 0 || scn > current) {
+                DdlFail(38865, QStringLiteral("cannot create restore point for a future SCN or time."), stmt.AsOfValue->Offset);
+            }
+        } else {
+            pointTime = v.toString();
+            if (pointTime.toString() > QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz999999"))) {
+                DdlFail(38865, QStringLiteral("cannot create restore point for a future SCN or time."), stmt.AsOfValue->Offset);
+            }
+        }
+    }
+    TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_restore_points(name, scn, time, restore_point_time, guarantee, preserved, "
+                                        "clean) VALUES(?, ?, ?, ?, ?, ?, ?)"));
+    const auto yesNo = [](bool b) { return b ? QStringLiteral("YES") : QStringLiteral("NO"); };
+    ins.Bind(1, name)
+        .Bind(2, scn)
+        .Bind(3, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000000"))
+        .Bind(4, pointTime)
+        .Bind(5, yesNo(stmt.Guarantee))
+        .Bind(6, yesNo(stmt.Preserve || stmt.Guarantee))
+        .Bind(7, yesNo(stmt.Clean))
+        .Run();
+}
+
+void TDdlRunner::Edition(const TEditionStmt &stmt)
+{
+    const QString name = stmt.Name.Name;
+    RequirePrivilege(QString(), {}, stmt.Drop ? QStringLiteral("DROP ANY EDITION") : QStringLiteral("CREATE ANY EDITION"),
+                     stmt.Offset);
+    const auto exists = [this](const QString &edition) {
+        return SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_editions WHERE edition_name = ?"), {edition}).isValid();
+    };
+    const auto childOf = [this](const QString &edition) {
+        return SqlScalar(S.Conn, QStringLiteral("SELECT edition_name FROM brv_editions WHERE parent_edition = ?"), {edition});
+    };
+    if (stmt.Drop) {
+        if (!exists(name)) {
+            DdlFail(38802, QStringLiteral("edition does not exist"), stmt.Name.Offset);
+        }
+        // the database's default edition (ORA$BASE: ALTER DATABASE DEFAULT EDITION is not
+        // modelled) and the session's own are in use
+        if (name == QLatin1String("ORA$BASE") || name == S.Context.Edition) {
+            DdlFail(38805, QStringLiteral("edition is in use"), stmt.Name.Offset);
+        }
+        const QVariant parent = SqlScalar(S.Conn, QStringLiteral("SELECT parent_edition FROM brv_editions WHERE edition_name = ?"),
+                                          {name});
+        const QVariant child = childOf(name);
+        if (!parent.isNull() && parent.isValid() && child.isValid()) {
+            DdlFail(38810, QStringLiteral("Implementation restriction: cannot drop edition that has a parent and a child"),
+                    stmt.Name.Offset);
+        }
+        TSqlStmt(S.Conn, QStringLiteral("DELETE FROM brv_editions WHERE edition_name = ?")).BindAll({name}).Run();
+        // a root edition dropped: its child becomes the root
+        TSqlStmt(S.Conn, QStringLiteral("UPDATE brv_editions SET parent_edition = NULL WHERE parent_edition = ?")).BindAll({name}).Run();
+        return;
+    }
+    if (exists(name) || Cat.FindObject(QStringLiteral("SYS"), name)) {
+        DdlFail(955, QStringLiteral("name is already used by an existing object"), stmt.Name.Offset);
+    }
+    QString parent = stmt.Parent.Name;
+    if (parent.isEmpty()) {
+        // the leaf edition
+        parent = SqlScalar(S.Conn, QStringLiteral("SELECT e.edition_name FROM brv_editions e WHERE NOT EXISTS "
+                                                  "(SELECT 1 FROM brv_editions c WHERE c.parent_edition = e.edition_name)"))
+                     .toString();
+    } else if (!exists(parent)) {
+        DdlFail(38802, QStringLiteral("edition does not exist"), stmt.Parent.Offset);
+    }
+    if (childOf(parent).isValid()) {
+        DdlFail(38807, QStringLiteral("Implementation restriction: an edition can have only one child"),
+                stmt.Parent.IsEmpty() ? stmt.Name.Offset : stmt.Parent.Offset);
+    }
+    TSqlStmt(S.Conn, QStringLiteral("INSERT INTO brv_editions(edition_name, parent_edition) VALUES(?, ?)")).BindAll({name, parent}).Run();
+}
+
+void TDdlRunner::AssociateStatistics(const TAssociateStatisticsStmt &stmt)
+{
+    // the statistics type: an object type
+    QString typeOwner, typeName;
+    if (stmt.StatisticsType) {
+        typeOwner = OwnerOf(stmt.StatisticsType->Schema);
+        typeName = stmt.StatisticsType->Name.Name;
+        const auto type = Cat.FindObject(typeOwner, typeName);
+        if (!type || type->Type != QLatin1String("TYPE")) {
+            DdlFail(4043, QStringLiteral("object %1 does not exist").arg(typeName), stmt.StatisticsType->Offset);
+        }
+    }
+    const QString kind = stmt.ObjectType;
+    const QString any = kind == QLatin1String("COLUMN")  ? QStringLiteral("ALTER ANY TABLE")
+                        : kind == QLatin1String("INDEX") ? QStringLiteral("ALTER ANY INDEX")
+                        : kind == QLatin1String("TYPE")  ? QStringLiteral("ALTER ANY TYPE")
+                        : kind == QLatin1String("INDEXTYPE") ? QStringLiteral("ALTER ANY INDEXTYPE")
+                                                             : QStringLiteral("ALTER ANY PROCEDURE");
+    for (const TAssociateStatisticsStmt::TObject &object : stmt.Objects) {
+        const QString owner = OwnerOf(object.Name.Schema);
+        const QString name = object.Name.Name.Name;
+        const auto found = Cat.FindObject(owner, name);
+        if (kind == QLatin1String("COLUMN")) {
+            if (!found || (found->Type != QLatin1String("TABLE") && found->Type != QLatin1String("VIEW"))) {
+                DdlFail(942, QStringLiteral("table or view does not exist"), object.Name.Offset);
+            }
+            if (!SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_columns WHERE obj_id = ? AND column_name = ?"),
+                           {found->ObjectId, object.Column.Name}).isValid()) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(object.Column.Name), object.Column.Offset);
+            }
+        } else if (!found || found->Type != kind) {
+            DdlFail(4043, QStringLiteral("object %1 does not exist").arg(name), object.Name.Offset);
+        }
+        RequirePrivilege(owner, {}, any, object.Name.Offset);
+        const QVariantList key{owner, name, object.Column.Name, kind};
+        if (stmt.Disassociate) {
+            if (TSqlStmt(S.Conn, QStringLiteral("DELETE FROM brv_associations WHERE object_owner = ? AND object_name = ? AND "
+                                                "column_name = coalesce(?, '') AND object_type = ?")).BindAll(key).Run() == 0) {
+                DdlFail(29931, QStringLiteral("specified association does not exist"), object.Name.Offset);
+            }
+            continue;
+        }
+        const auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+        TSqlStmt(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_associations(object_owner, object_name, column_name, object_type, "
+                                        "statstype_schema, statstype_name, def_selectivity, def_cpu_cost, def_io_cost, def_net_cost) "
+                                        "VALUES(?, ?, coalesce(?, ''), ?, ?, ?, ?, ?, ?, ?)"))
+            .BindAll(key + QVariantList{text(typeOwner), text(typeName), text(stmt.Selectivity), text(stmt.Cost.value(0)),
+                                        text(stmt.Cost.value(1)), text(stmt.Cost.value(2))})
+            .Run();
     }
 }
 
@@ -734,6 +910,15 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkPurge:
         Purge(*statement.As<TPurgeStmt>());
+        break;
+    case TNodeKind::nkRestorePoint:
+        RestorePoint(*statement.As<TRestorePointStmt>());
+        break;
+    case TNodeKind::nkEdition:
+        Edition(*statement.As<TEditionStmt>());
+        break;
+    case TNodeKind::nkAssociateStatistics:
+        AssociateStatistics(*statement.As<TAssociateStatisticsStmt>());
         break;
     case TNodeKind::nkCreateDirectory:
         CreateDirectory(S, *statement.As<TCreateDirectoryStmt>());

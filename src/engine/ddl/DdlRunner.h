@@ -83,6 +83,13 @@ private:
                                 const TGrantStmt &stmt);
     void Flashback(const TFlashbackTableStmt &stmt);
     void Purge(const TPurgeStmt &stmt);
+    // CREATE / DROP RESTORE POINT: recorded for V$RESTORE_POINT (no flashback data is kept).
+    void RestorePoint(const TRestorePointStmt &stmt);
+    // CREATE / DROP EDITION: the chain of editions DBA_EDITIONS shows (objects are not editioned).
+    void Edition(const TEditionStmt &stmt);
+    // ASSOCIATE / DISASSOCIATE STATISTICS: recorded for the ASSOCIATIONS views (the engine's
+    // planner does not call statistics types).
+    void AssociateStatistics(const TAssociateStatisticsStmt &stmt);
 
     TSessionImpl &S;
     TCatalog Cat;

@@ -408,6 +408,30 @@ SHARD_INTERNAL VARCHAR2(3) = 'NO'
 VALID VARCHAR2(3) = 'YES'
 INTRA_CDB VARCHAR2(3) = 'NO'
 
+VIEW ASSOCIATIONS ADU OBJECT_OWNER
+COMMENT All associations available to the user
+FROM brv_associations a
+OWN a.object_owner
+OBJECT_OWNER VARCHAR2(128) NN = a.object_owner
+OBJECT_NAME VARCHAR2(128) NN = a.object_name
+COLUMN_NAME VARCHAR2(4000) = nullif(a.column_name, '')
+OBJECT_TYPE VARCHAR2(9) = a.object_type
+STATSTYPE_SCHEMA VARCHAR2(128) = a.statstype_schema
+STATSTYPE_NAME VARCHAR2(128) = a.statstype_name
+DEF_SELECTIVITY NUMBER = a.def_selectivity
+DEF_CPU_COST NUMBER = a.def_cpu_cost
+DEF_IO_COST NUMBER = a.def_io_cost
+DEF_NET_COST NUMBER = a.def_net_cost
+INTERFACE_VERSION NUMBER = CASE WHEN a.statstype_name IS NOT NULL THEN 2 ELSE 0 END
+MAINTENANCE_TYPE VARCHAR2(14) = CASE WHEN a.statstype_name IS NOT NULL THEN 'SYSTEM_MANAGED' END
+
+VIEW EDITIONS AD -
+COMMENT Describes all editions in the database
+FROM brv_editions e
+EDITION_NAME VARCHAR2(128) NN = e.edition_name
+PARENT_EDITION_NAME VARCHAR2(128) = e.parent_edition
+USABLE VARCHAR2(3) = e.usable
+
 VIEW DIRECTORIES AD -
 COMMENT Description of all directories accessible to the user
 FROM brv_objects o JOIN brv_directories d ON d.obj_id = o.obj_id

@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 5;
+constexpr int kDictionaryVersion = 6;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";
@@ -305,6 +305,9 @@ bool UpgradeDictionary(sqlite3 *db)
             // the compiler settings of units, which ALL_PLSQL_OBJECT_SETTINGS reads (older files
             // made the table only when a unit was first compiled with PLSQL_CCFLAGS)
             SqlExec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS brv_plsql_settings(obj_id INTEGER PRIMARY KEY, ccflags TEXT)"));
+            // DBA's edition privileges (CREATE / DROP EDITION came with version 6)
+            SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
+                                       "('DBA', 'CREATE ANY EDITION', 'YES'), ('DBA', 'DROP ANY EDITION', 'YES')"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

@@ -49,7 +49,7 @@ QDateTime DynCreated(const TDynContext &c)
 
 long long DynCurrentScn(const TDynContext &c)
 {
-    return kDynScnBase + c.Db.Dyn.Transactions() * 3;
+    return DynDatabaseScn(c.Db);
 }
 
 long long DynPageSize(const TDynContext &c)
@@ -655,6 +655,11 @@ void DynArchiveDestRows(const TDynContext &, TDynRows &rows)
             "COMPRESSION", QStringLiteral("DISABLE"))("APPLIED_SCN", 0)("CON_ID", 0)(
             "ENCRYPTION", QStringLiteral("DISABLE"));
     }
+}
+
+long long DynDatabaseScn(const TDatabaseImpl &db)
+{
+    return kDynScnBase + db.Dyn.Transactions() * 3;
 }
 
 } // namespace engine

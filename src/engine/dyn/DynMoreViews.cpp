@@ -240,7 +240,7 @@ void SqlPlanRows(const TDynContext &c, TDynRows &rows)
             r("OBJECT_TYPE", text(p.ObjectType));
             r("OPTIMIZER", p.Id == 0 ? QVariant(QStringLiteral("ALL_ROWS")) : QVariant());
             r("ID", p.Id)("PARENT_ID", p.ParentId < 0 ? QVariant() : QVariant(p.ParentId));
-            r("DEPTH", p.Depth)("POSITION", p.Position)("ACCESS_PREDICATES", text(p.Access));
+            r("DEPTH", p.Depth)("POSITION", p.Position)("ACCESS_PREDICATES", text(p.Access))("FILTER_PREDICATES", text(p.Filter));
             const auto figure = [](long long v) { return v < 0 ? QVariant() : QVariant(v); };
             r("COST", figure(p.Cost))("CARDINALITY", figure(p.Cardinality))("BYTES", figure(p.Bytes))("IO_COST", figure(p.Cost));
             r("QBLOCK_NAME", p.Id == 0 ? QVariant() : QVariant(QStringLiteral("SEL$1")))("CON_ID", 0);

@@ -7,6 +7,7 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/storage/SqliteUtil.h"
 
 #include <algorithm>
 
@@ -258,6 +259,25 @@ void LockInternalRows(const TDynContext &c, TDynRows &rows)
     }
 }
 
+const char *const kDynRestorePoint =
+    "SCN N, DATABASE_INCARNATION# N, GUARANTEE_FLASHBACK_DATABASE V3, STORAGE_SIZE N, TIME T, "
+    "RESTORE_POINT_TIME T, PRESERVED V3, NAME V128, PDB_RESTORE_POINT V3, CLEAN_PDB_RESTORE_POINT V3, "
+    "PDB_INCARNATION# N, REPLICATED V3, CON_ID N";
+
+// V$RESTORE_POINT: the restore points CREATE RESTORE POINT recorded (nothing is kept for going
+// back to them: STORAGE_SIZE is 0).
+void RestorePointRows(const TDynContext &c, TDynRows &rows)
+{
+    TSqlStmt q(c.Self.Conn, QStringLiteral("SELECT name, scn, time, restore_point_time, guarantee, preserved, clean "
+                                           "FROM brv_restore_points ORDER BY scn, name"));
+    while (q.Step()) {
+        rows.Add()("NAME", q.Text(0))("SCN", q.Int(1))("TIME", q.Text(2))("RESTORE_POINT_TIME", q.Value(3))(
+            "GUARANTEE_FLASHBACK_DATABASE", q.Text(4))("PRESERVED", q.Text(5))("DATABASE_INCARNATION#", 2)("STORAGE_SIZE", 0)(
+            "PDB_RESTORE_POINT", QStringLiteral("NO"))("CLEAN_PDB_RESTORE_POINT", q.Text(6))("PDB_INCARNATION#", 0)(
+            "REPLICATED", QStringLiteral("NO"))("CON_ID", 0);
+    }
+}
+
 } // namespace
 
 std::vector<TDynViewDef> DynTuningViewDefs()
@@ -280,6 +300,7 @@ std::vector<TDynViewDef> DynTuningViewDefs()
         // not a container database (V$DATABASE.CDB is NO): no pluggable databases
         {"PDBS", kDynPdbs, DynNoRows},
         {"SQL_MONITOR", kDynSqlMonitor, SqlMonitorRows},
+        {"RESTORE_POINT", kDynRestorePoint, RestorePointRows},
         {"DICT_LOCK_INTERNAL", kDbaLockInternal, LockInternalRows, false, "DBA_LOCK_INTERNAL"},
     };
 }

@@ -30,6 +30,8 @@ TOraType DynSpecType(const QString &code)
         return TOraType::Simple(TOraTypeCode::otClob);
     case 'Z':
         return TOraType::TimestampTZ(3);
+    case 'T':
+        return TOraType::Timestamp(9);
     default:
         return TOraType::Number();
     }

@@ -64,8 +64,8 @@ public:
 using TDynProducer = void (*)(const TDynContext &context, TDynRows &rows);
 
 // One view: Name is the part after V$ ("SESSION"); Spec lists "NAME TYPE" pairs separated by
-// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB) or Z
-// (TIMESTAMP(3) WITH TIME ZONE).
+// commas, TYPE being N (NUMBER), Vn (VARCHAR2(n)), D (DATE), Rn (RAW(n)), C (CLOB), Z
+// (TIMESTAMP(3) WITH TIME ZONE) or T (TIMESTAMP(9), its value the stored text form).
 class TDynViewDef
 {
 public:
@@ -117,6 +117,9 @@ private:
     const TDynViewDef &FDef;
     std::vector<TDynRow> FRows;
 };
+
+// The database's current SCN as V$DATABASE shows it (DDL records it with a restore point).
+long long DynDatabaseScn(const TDatabaseImpl &db);
 
 // Values in the shapes the views use.
 QByteArray DynRaw(quint64 value);    // RAW(8)

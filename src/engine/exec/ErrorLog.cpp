@@ -92,12 +92,244 @@ struct TElFailure {
     std::map<QString, QString> Values;  // column name: the value as text
 };
 
+// Writes the failures into an error logging table: after the statement's own work, so that a
+// statement undone for exceeding the limit keeps them.
+void ElWriteLog(TSession &session, const QString &logOwner, const QString &logName, const QStringList &logColumns,
+                const QStringList &tableColumns, const QString &tag, const std::vector<TElFailure> &failures)
+{
+    if (failures.empty()) {
+        return;
+    }
+    QStringList names = {QStringLiteral("ORA_ERR_NUMBER$"), QStringLiteral("ORA_ERR_MESG$"), QStringLiteral("ORA_ERR_ROWID$"),
+                         QStringLiteral("ORA_ERR_OPTYP$"), QStringLiteral("ORA_ERR_TAG$")};
+    QStringList copied;
+    for (const QString &c : logColumns) {
+        if (!c.startsWith(QLatin1String("ORA_ERR_")) && tableColumns.contains(c)) {
+            copied << c;
+        }
+    }
+    QStringList quoted;
+    QStringList marks;
+    for (const QString &c : names + copied) {
+        quoted << ElQuoted(c);
+        marks << QStringLiteral(":%1").arg(marks.size() + 1);
+    }
+    auto insert = session.Prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                      .arg(ElQuoted(logOwner), ElQuoted(logName), quoted.join(QStringLiteral(", ")),
+                                           marks.join(QStringLiteral(", "))));
+    for (const TElFailure &f : failures) {
+        insert->Bind(1, QVariant(f.Code));
+        insert->Bind(2, QVariant(f.Message.left(2000)));
+        insert->Bind(3, f.Rowid.isValid() ? QVariant(ElText(f.Rowid)) : QVariant());
+        insert->Bind(4, QVariant(f.OpType));
+        insert->Bind(5, tag.isEmpty() ? QVariant() : QVariant(tag.left(2000)));
+        for (qsizetype i = 0; i < copied.size(); ++i) {
+            const auto it = f.Values.find(copied[i]);
+            insert->Bind(int(i) + 6, it == f.Values.end() || it->second.isEmpty() ? QVariant() : QVariant(it->second.left(4000)));
+        }
+        insert->Execute();
+    }
+}
+
+// One INTO of INSERT ALL / FIRST: its table, the statements that insert one source row into it
+// and read the values it was to get, and its error logging.
+struct TElInto {
+    const TInsertTarget *Target = nullptr;
+    QString Owner, Table;
+    QStringList TableColumns;
+    QStringList Columns;  // the columns the values go to
+    std::unique_ptr<TStatement> Insert;
+    std::unique_ptr<TStatement> Values;
+    QString LogOwner, LogName;
+    QStringList LogColumns;
+    QString Tag;
+    long long Limit = 0;  // -1: unlimited
+    std::vector<TElFailure> Failures;
+};
+
+// INSERT ALL / FIRST with LOG ERRORS on some of its INTO clauses: the source rows one at a time
+// (numbered as the query gives them); each goes to the INTO clauses its conditions choose, each
+// insert on its own, so that a failing row of one table is logged in that table's error log.
+long long RunLoggedMultiInsert(TElRunner &run, const TMultiInsertStmt &multi, const QString &sql)
+{
+    TSession &session = run.FSession;
+    const QString schema = session.CurrentSchema();
+    const QString query = ElSlice(sql, *multi.Query);
+    QStringList queryColumns;
+    long long sourceRows = 0;
+    {
+        auto rows = run.Prepare(QStringLiteral("SELECT * FROM (%1)").arg(query));
+        rows->Execute();
+        for (const TColumnInfo &c : rows->Columns()) {
+            queryColumns << ElQuoted(c.Name);
+        }
+        while (rows->Next()) {
+            ++sourceRows;
+        }
+        rows->Close();
+    }
+    const QString numbered =
+        QStringLiteral("(SELECT * FROM (SELECT brv_q.*, ROWNUM brv_rn FROM (%1) brv_q) WHERE brv_rn = :brv_rn)").arg(query);
+
+    // the conditions, each 1 or 0 for a row
+    QStringList conditions;
+    for (const TInsertWhen &clause : multi.Clauses) {
+        if (clause.Condition) {
+            conditions << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(ElSlice(sql, *clause.Condition));
+        }
+    }
+    std::unique_ptr<TStatement> tests;
+    if (!conditions.isEmpty()) {
+        tests = run.Prepare(QStringLiteral("SELECT %1 FROM %2").arg(conditions.join(QStringLiteral(", ")), numbered));
+    }
+
+    std::vector<std::vector<TElInto>> intos(multi.Clauses.size());
+    for (size_t c = 0; c < multi.Clauses.size(); ++c) {
+        for (const TInsertTarget &target : multi.Clauses[c].Targets) {
+            TElInto into;
+            into.Target = &target;
+            const auto *named = target.Table->As<TTableNameRef>();
+            if (named == nullptr || !named->Name.DbLink.isEmpty()) {
+                throw EEngineError(3001, QStringLiteral("unimplemented feature: LOG ERRORS on this statement"));
+            }
+            into.Owner = named->Name.Schema.IsEmpty() ? schema : named->Name.Schema.Name;
+            into.Table = named->Name.Name.Name;
+            into.TableColumns = ElColumns(run, into.Owner, into.Table);
+            for (const TQualifiedName &column : target.Columns) {
+                into.Columns << column.Parts.back().Name;
+            }
+            if (into.Columns.isEmpty()) {
+                into.Columns = into.TableColumns;
+            }
+            QStringList values;
+            if (target.HasValues) {
+                for (const TExprPtr &v : target.Values) {
+                    values << ElSlice(sql, *v);
+                }
+            } else {
+                values = queryColumns;
+            }
+            const QString head = sql.mid(target.Offset, target.Length);
+            const qsizetype valuesAt = target.HasValues ? head.lastIndexOf(QStringLiteral("VALUES"), -1, Qt::CaseInsensitive) : -1;
+            const QString intoText = valuesAt >= 0 ? head.left(valuesAt) : head;
+            const QString select = QStringLiteral("SELECT %1 FROM %2").arg(values.join(QStringLiteral(", ")), numbered);
+            into.Insert = run.Prepare(QStringLiteral("INSERT ") + intoText + QLatin1Char(' ') + select);
+            into.Values = run.Prepare(select);
+            if (const TLogErrorsClause *log = target.LogErrors.get()) {
+                into.LogOwner = log->Into.Name.IsEmpty() || log->Into.Schema.IsEmpty() ? schema : log->Into.Schema.Name;
+                into.LogName = log->Into.Name.IsEmpty() ? QStringLiteral("ERR$_") + into.Table.left(25) : log->Into.Name.Name;
+                into.LogColumns = ElColumns(run, into.LogOwner, into.LogName);
+                into.Tag = log->Tag ? ElText(run.Scalar(ElSlice(sql, *log->Tag))) : QString();
+                if (log->Unlimited) {
+                    into.Limit = -1;
+                } else if (log->Limit) {
+                    bool ok = false;
+                    into.Limit = run.Scalar(ElSlice(sql, *log->Limit)).toLongLong(&ok);
+                    if (!ok || into.Limit < 0) {
+                        throw EEngineError(1722, QStringLiteral("invalid number"));
+                    }
+                }
+            }
+            intos[c].push_back(std::move(into));
+        }
+    }
+
+    const auto writeLogs = [&] {
+        for (auto &clause : intos) {
+            for (TElInto &into : clause) {
+                ElWriteLog(session, into.LogOwner, into.LogName, into.LogColumns, into.TableColumns, into.Tag, into.Failures);
+            }
+        }
+    };
+    long long changed = 0;
+    for (long long n = 1; n <= sourceRows; ++n) {
+        // the clauses the row goes to
+        std::vector<bool> chosen(multi.Clauses.size(), false);
+        std::vector<int> tested;
+        if (tests) {
+            tests->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+            tests->Execute();
+            if (tests->Next()) {
+                for (int i = 0; i < int(conditions.size()); ++i) {
+                    tested.push_back(tests->Value(i).toInt());
+                }
+            }
+            tests->Close();
+        }
+        bool any = false;
+        int next = 0;
+        for (size_t c = 0; c < multi.Clauses.size(); ++c) {
+            const TInsertWhen &clause = multi.Clauses[c];
+            bool take = false;
+            if (clause.IsElse) {
+                take = !any;
+            } else if (clause.Condition) {
+                take = next < int(tested.size()) && tested[size_t(next)] == 1;
+                ++next;
+                if (multi.First && any) {
+                    take = false;
+                }
+            } else {
+                take = true;
+            }
+            chosen[c] = take;
+            any = any || take;
+        }
+        for (size_t c = 0; c < multi.Clauses.size(); ++c) {
+            if (!chosen[c]) {
+                continue;
+            }
+            for (TElInto &into : intos[c]) {
+                into.Insert->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+                try {
+                    into.Insert->Execute();
+                    changed += into.Insert->RowsProcessed();
+                } catch (const EEngineError &e) {
+                    if (!into.Target->LogErrors) {
+                        session.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT brv_log_errors"));
+                        writeLogs();
+                        throw;
+                    }
+                    TElFailure f;
+                    f.Code = e.Code();
+                    f.Message = e.Message();
+                    f.OpType = QStringLiteral("I");
+                    into.Values->Bind(QStringLiteral("BRV_RN"), QVariant(n));
+                    try {
+                        into.Values->Execute();
+                        if (into.Values->Next()) {
+                            for (int i = 0; i < int(into.Columns.size()) && i < int(into.Values->Columns().size()); ++i) {
+                                f.Values[into.Columns[i]] = ElText(into.Values->Value(i));
+                            }
+                        }
+                    } catch (const EEngineError &) {
+                        // a value that cannot be computed is logged as NULL
+                    }
+                    into.Values->Close();
+                    into.Failures.push_back(std::move(f));
+                    if (into.Limit >= 0 && qint64(into.Failures.size()) > into.Limit) {
+                        session.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT brv_log_errors"));
+                        writeLogs();
+                        throw;
+                    }
+                }
+            }
+        }
+    }
+    writeLogs();
+    return changed;
+}
+
 } // namespace
 
 long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QString &sql,
                        const std::vector<std::pair<QString, TBindValue>> &binds)
 {
     TElRunner run(session, binds);
+    if (const auto *multi = ast.As<TMultiInsertStmt>()) {
+        session.Execute(QStringLiteral("SAVEPOINT brv_log_errors"));
+        return RunLoggedMultiInsert(run, *multi, sql);
+    }
     const TLogErrorsClause *log = nullptr;
     const TTableRef *table = nullptr;
     QString opType;
@@ -153,35 +385,7 @@ long long RunLoggedDml(TSession &session, const TStatementNode &ast, const QStri
     // Writes the failures into the logging table: after the statement's own work, so that a
     // statement undone for exceeding the limit keeps them.
     const auto writeLog = [&] {
-        QStringList names = {QStringLiteral("ORA_ERR_NUMBER$"), QStringLiteral("ORA_ERR_MESG$"), QStringLiteral("ORA_ERR_ROWID$"),
-                             QStringLiteral("ORA_ERR_OPTYP$"), QStringLiteral("ORA_ERR_TAG$")};
-        QStringList copied;
-        for (const QString &c : logColumns) {
-            if (!c.startsWith(QLatin1String("ORA_ERR_")) && tableColumns.contains(c)) {
-                copied << c;
-            }
-        }
-        QStringList quoted;
-        QStringList marks;
-        for (const QString &c : names + copied) {
-            quoted << ElQuoted(c);
-            marks << QStringLiteral(":%1").arg(marks.size() + 1);
-        }
-        auto insert = session.Prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                                          .arg(ElQuoted(logOwner), ElQuoted(logName), quoted.join(QStringLiteral(", ")),
-                                               marks.join(QStringLiteral(", "))));
-        for (const TElFailure &f : failures) {
-            insert->Bind(1, QVariant(f.Code));
-            insert->Bind(2, QVariant(f.Message.left(2000)));
-            insert->Bind(3, f.Rowid.isValid() ? QVariant(ElText(f.Rowid)) : QVariant());
-            insert->Bind(4, QVariant(f.OpType));
-            insert->Bind(5, tag.isEmpty() ? QVariant() : QVariant(tag.left(2000)));
-            for (qsizetype i = 0; i < copied.size(); ++i) {
-                const auto it = f.Values.find(copied[i]);
-                insert->Bind(int(i) + 6, it == f.Values.end() || it->second.isEmpty() ? QVariant() : QVariant(it->second.left(4000)));
-            }
-            insert->Execute();
-        }
+        ElWriteLog(session, logOwner, logName, logColumns, tableColumns, tag, failures);
     };
     // one row's failure: logged, and the statement undone past the limit
     const auto failed = [&](const EEngineError &e, TElFailure f, const QString &rowOp = QString()) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// DML error logging: an INSERT, UPDATE, DELETE or MERGE with LOG ERRORS runs row by row; a row that
-// fails goes to the error logging table (as DBMS_ERRLOG.CREATE_ERROR_LOG makes it) and the
-// statement goes on until more rows failed than REJECT LIMIT allows.
+// DML error logging: an INSERT (also INSERT ALL / FIRST), UPDATE, DELETE or MERGE with LOG ERRORS
+// runs row by row; a row that fails goes to the error logging table (as
+// DBMS_ERRLOG.CREATE_ERROR_LOG makes it) and the statement goes on until more rows failed than
+// REJECT LIMIT allows.
 
 #include "engine/Engine.h"
 

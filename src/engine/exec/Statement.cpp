@@ -608,6 +608,14 @@ void TStatementImpl::RunControl()
                 s.PlsqlDebug = value == QLatin1String("TRUE");
                 continue;
             }
+            if (p.Name == QLatin1String("EDITION")) {
+                const QString edition = p.ValueQuoted ? p.Value : p.Value.toUpper();
+                if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_editions WHERE edition_name = ?"), {edition}).isValid()) {
+                    throw EEngineError(38802, QStringLiteral("edition does not exist"), p.Offset);
+                }
+                s.Context.Edition = edition;
+                continue;
+            }
             if (p.Name == QLatin1String("RECYCLEBIN")) {
                 const QString value = p.Value.toUpper();
                 if (value != QLatin1String("ON") && value != QLatin1String("OFF")) {
@@ -636,7 +644,7 @@ void TStatementImpl::RunControl()
                 QStringLiteral("PARALLEL_DEGREE_POLICY"), QStringLiteral("QUERY_REWRITE_ENABLED"),
                 QStringLiteral("QUERY_REWRITE_INTEGRITY"), QStringLiteral("STAR_TRANSFORMATION_ENABLED"),
                 QStringLiteral("COMMIT_WRITE"), QStringLiteral("COMMIT_LOGGING"), QStringLiteral("COMMIT_WAIT"),
-                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION"), QStringLiteral("EDITION")};
+                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION")};
             if (noEffect.contains(p.Name)) {
                 continue;
             }
@@ -728,6 +736,15 @@ bool HasLogErrors(const TStatementNode &node)
     }
     if (const auto *merge = node.As<TMergeStmt>()) {
         return merge->LogErrors != nullptr;
+    }
+    if (const auto *multi = node.As<TMultiInsertStmt>()) {
+        for (const TInsertWhen &clause : multi->Clauses) {
+            for (const TInsertTarget &target : clause.Targets) {
+                if (target.LogErrors) {
+                    return true;
+                }
+            }
+        }
     }
     return false;
 }

@@ -486,7 +486,33 @@ void CvCast(sqlite3_context *c, int, sqlite3_value **argv)
     CvResultVariant(c, CoerceForStore(value, target, QString(), nls));
 }
 
+// ora_valid_to_date(x [, fmt [, nls]]) and the others: 1 when the conversion succeeds (or x is
+// NULL), 0 when it fails with an Oracle error; for DEFAULT .. ON CONVERSION ERROR and
+// VALIDATE_CONVERSION.
+template <TSqliteFunc F>
+void Convertible(sqlite3_context *c, int argc, sqlite3_value **argv)
+{
+    try {
+        F(c, argc, argv);
+        sqlite3_result_int(c, 1);
+    } catch (const EOraError &) {
+        sqlite3_result_int(c, 0);
+    }
+}
+
 const TFnDef kConversionFunctions[] = {
+    {"ora_valid_to_date", 1, true, Convertible<CvToDate>},
+    {"ora_valid_to_date", 2, true, Convertible<CvToDate>},
+    {"ora_valid_to_date", 3, true, Convertible<CvToDate>},
+    {"ora_valid_to_timestamp", 1, true, Convertible<CvToTimestamp>},
+    {"ora_valid_to_timestamp", 2, true, Convertible<CvToTimestamp>},
+    {"ora_valid_to_timestamp", 3, true, Convertible<CvToTimestamp>},
+    {"ora_valid_to_timestamp_tz", 1, true, Convertible<CvToTimestampTz>},
+    {"ora_valid_to_timestamp_tz", 2, true, Convertible<CvToTimestampTz>},
+    {"ora_valid_to_timestamp_tz", 3, true, Convertible<CvToTimestampTz>},
+    {"ora_valid_to_number", 1, true, Convertible<CvToNumber>},
+    {"ora_valid_to_number", 2, true, Convertible<CvToNumber>},
+    {"ora_valid_to_number", 3, true, Convertible<CvToNumber>},
     {"ora_to_char_num", 1, true, Guarded<CvToCharNum>},
     {"ora_to_char_num", 2, true, Guarded<CvToCharNum>},
     {"ora_to_char_num", 3, true, Guarded<CvToCharNum>},

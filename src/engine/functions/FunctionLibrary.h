@@ -34,6 +34,7 @@ struct TSqlFunctionContext {
     QString Terminal;
     QString ServerVersion = QStringLiteral("19.0.0.0.0");
     bool IsDba = false;
+    QString Edition = QStringLiteral("ORA$BASE"); // ALTER SESSION SET EDITION
     // SYS_CONTEXT(namespace, parameter) for what the fields above do not answer (namespace and
     // parameter in upper case). Return std::nullopt for "no such parameter": USERENV then gives
     // ORA-02003, other namespaces NULL.

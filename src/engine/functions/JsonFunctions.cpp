@@ -301,6 +301,87 @@ void JsQueryX(sqlite3_context *c, int, sqlite3_value **argv)
     ResultUtf8(c, out);
 }
 
+// The minimal text of a document laid out on lines: two blanks a level, "name" : value.
+QByteArray JsPretty(const QByteArray &minimal)
+{
+    QByteArray out;
+    int depth = 0;
+    bool inString = false;
+    const auto newline = [&]() {
+        out += '\n';
+        out += QByteArray(depth * 2, ' ');
+    };
+    for (qsizetype i = 0; i < minimal.size(); ++i) {
+        const char ch = minimal[i];
+        if (inString) {
+            out += ch;
+            if (ch == '\\' && i + 1 < minimal.size()) {
+                out += minimal[++i];
+            } else if (ch == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (ch) {
+        case '"':
+            inString = true;
+            out += ch;
+            break;
+        case '{':
+        case '[':
+            out += ch;
+            if (i + 1 < minimal.size() && (minimal[i + 1] == '}' || minimal[i + 1] == ']')) {
+                out += minimal[++i];  // an empty object or array stays on its line
+                break;
+            }
+            ++depth;
+            newline();
+            break;
+        case '}':
+        case ']':
+            --depth;
+            newline();
+            out += ch;
+            break;
+        case ',':
+            out += ch;
+            newline();
+            break;
+        case ':':
+            out += " : ";
+            break;
+        default:
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// ora_json_serialize(doc, pretty, longest text (0: any), truncate, on error)
+void JsSerialize(sqlite3_context *c, int, sqlite3_value **argv)
+{
+    if (IsNull(argv[0])) {
+        sqlite3_result_null(c);
+        return;
+    }
+    const int onError = sqlite3_value_int(argv[4]);
+    const TJsonResult r = JsonQuery(c, "SELECT CASE WHEN json_valid(?1) THEN json(?1) END", argv[0], nullptr);
+    if (r.Failed || r.Type == SQLITE_NULL) {
+        JsHandled(c, onError, nullptr, 40441);
+        return;
+    }
+    QByteArray out = sqlite3_value_int(argv[1]) ? JsPretty(r.Text) : r.Text;
+    const qint64 limit = sqlite3_value_int64(argv[2]);
+    if (limit > 0 && out.size() > limit) {
+        if (!sqlite3_value_int(argv[3])) {
+            JsHandled(c, onError, nullptr, 40478, {QString::number(limit)});
+            return;
+        }
+        out.truncate(limit);
+    }
+    ResultUtf8(c, out);
+}
+
 // ora_json_exists_x(doc, path, on error (0 false, 1 error, 5 true))
 void JsExistsX(sqlite3_context *c, int, sqlite3_value **argv)
 {
@@ -845,6 +926,7 @@ const TFnDef kJsonFunctions[] = {
     {"ora_json_value_x", 8, true, Guarded<JsValueX>},
     {"ora_json_query_x", 6, true, Guarded<JsQueryX>},
     {"ora_json_exists_x", 3, true, Guarded<JsExistsX>},
+    {"ora_json_serialize", 5, true, Guarded<JsSerialize>},
     {"ora_json_elem", 3, true, Guarded<JsElem>},
     {"ora_json_key", 1, true, Guarded<JsKey>},
     {"ora_json_member", 2, true, Guarded<JsMember>},

@@ -61,6 +61,9 @@ std::optional<QString> MiscUserenvValue(const TSqlFunctionContext &x, const QStr
         // as V$DATABASE shows it: a number made from the database name
         return QString::number(1000000000LL + SqlIdentityOf(x.DbName).HashValue % 2000000000LL);
     }
+    if (p == QLatin1String("CURRENT_EDITION_NAME") || p == QLatin1String("SESSION_EDITION_NAME")) {
+        return x.Edition;
+    }
     if (p == QLatin1String("INSTANCE_NAME")) {
         return x.InstanceName;
     }

@@ -759,6 +759,15 @@ TCExprPtr TPlCompiler::CompileCall(const TFunctionCallExpr *call, const std::vec
         for (const TFunctionArg &a : call->Args) {
             args.push_back(a.Value.get());
         }
+        if (call->ConversionDefault && !args.empty()) {
+            // TO_NUMBER(x DEFAULT d ON CONVERSION ERROR, ..): the conversion of d where x fails
+            auto guarded = std::make_unique<TCConversionDefault>();
+            std::vector<const TExprNode *> fallback = args;
+            fallback[0] = call->ConversionDefault.get();
+            guarded->Value = CompileSqlBuiltin(fn, std::move(args), offset);
+            guarded->Fallback = CompileSqlBuiltin(fn, std::move(fallback), offset);
+            return guarded;
+        }
         return CompileSqlBuiltin(fn, std::move(args), offset);
     }
     // named arguments: placed by STANDARD's parameter names, the defaults of those left out before

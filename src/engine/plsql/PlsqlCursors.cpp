@@ -22,15 +22,76 @@ void PlRaiseEngineError(const EEngineError &e)
 // ---------------------------------------------------------------------------------------------
 // Running SQL
 
+QString PlTypedBindKinds(const std::vector<TPlValue> &values)
+{
+    QString kinds;
+    bool any = false;
+    for (const TPlValue &v : values) {
+        const TOraTypeCode code = PlIntervalCode(v);
+        const bool date = v.Kind == TPlValue::vkDate && code == TOraTypeCode::otUnknown && v.S.size() == 19;
+        any = any || code != TOraTypeCode::otUnknown || date;
+        kinds += code == TOraTypeCode::otIntervalDS   ? QLatin1Char('D')
+                 : code == TOraTypeCode::otIntervalYM ? QLatin1Char('Y')
+                 : date                               ? QLatin1Char('A')
+                                                      : QLatin1Char('-');
+    }
+    return any ? kinds : QString();
+}
+
+QString PlCastTypedBinds(const QString &sql, const QString &kinds)
+{
+    if (kinds.isEmpty()) {
+        return sql;
+    }
+    const TLexResult lex = LexSql(sql);
+    QStringList names;  // distinct, in order
+    QString out;
+    int copied = 0;
+    for (size_t i = 0; i < lex.Tokens.size(); ++i) {
+        const TToken &t = lex.Tokens[i];
+        if (t.Kind != TTokenKind::tkBind) {
+            continue;
+        }
+        const QString name = t.Text.toUpper();
+        qsizetype n = names.indexOf(name);
+        if (n < 0) {
+            n = names.size();
+            names << name;
+        }
+        const QChar kind = n < kinds.size() ? kinds[n] : QLatin1Char('-');
+        const bool cast = i >= 2 && lex.Tokens[i - 1].IsOp("(") && lex.Tokens[i - 2].IsWord("CAST");
+        if (kind == QLatin1Char('-') || cast) {
+            continue;
+        }
+        out += sql.mid(copied, t.Offset - copied) + QStringLiteral("CAST(") + sql.mid(t.Offset, t.Length) +
+               (kind == QLatin1Char('D')   ? QStringLiteral(" AS INTERVAL DAY(9) TO SECOND(9))")
+                : kind == QLatin1Char('Y') ? QStringLiteral(" AS INTERVAL YEAR(9) TO MONTH)")
+                                           : QStringLiteral(" AS DATE)"));
+        copied = t.Offset + t.Length;
+    }
+    return out + sql.mid(copied);
+}
+
 TStatement &TCSqlText::Prepare(TPlExec &x)
 {
     TSession *session = x.Ctx->Session;
     if (!session) {
         PlThrow(1012, QStringLiteral("not logged on"));
     }
+    std::vector<TPlValue> values;
+    values.reserve(Ins.size());
+    for (auto &in : Ins) {
+        values.push_back(in.second->Eval(x));
+    }
+    // a value whose type the compiler did not know (a field of a query's record) that holds an
+    // interval or a date: the statement casts it
+    const QString intervals = PlTypedBindKinds(values);
+    if (Stmt && intervals != StmtIntervals) {
+        Stmt.reset();
+    }
     if (!Stmt) {
         try {
-            Stmt = session->Prepare(Sql);
+            Stmt = session->Prepare(PlCastTypedBinds(Sql, intervals));
         } catch (const EEngineError &) {
             if (PlainSql.isEmpty()) {
                 throw;
@@ -40,11 +101,12 @@ TStatement &TCSqlText::Prepare(TPlExec &x)
             PlainSql.clear();
             LobRowid = false;
             LobReturning.clear();
-            Stmt = session->Prepare(Sql);
+            Stmt = session->Prepare(PlCastTypedBinds(Sql, intervals));
         }
+        StmtIntervals = intervals;
     }
-    for (auto &in : Ins) {
-        Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+    for (size_t i = 0; i < Ins.size(); ++i) {
+        Stmt->Bind(Ins[i].first, values[i].ToVariant());
     }
     for (auto &r : Returning) {
         TBindValue out;

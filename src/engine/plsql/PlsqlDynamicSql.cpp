@@ -72,7 +72,20 @@ struct TCExecImmediate : TCStmt {
             PlThrow(1012, QStringLiteral("not logged on"));
         }
         try {
-            std::unique_ptr<TStatement> st = session->Prepare(PlPositionalBinds(sql));
+            // the USING values first: an interval among them is cast to its type in the
+            // statement (a block reads its binds as PL/SQL values)
+            std::vector<TPlValue> values(Using.size());
+            for (size_t i = 0; i < Using.size(); ++i) {
+                if (Using[i].Mode != TPlParamMode::pmOut) {
+                    values[i] = Using[i].Value->Eval(x);
+                }
+            }
+            QString text = PlPositionalBinds(sql);
+            if (const TLexResult lex = LexSql(text);
+                !lex.Tokens.empty() && !lex.Tokens.front().IsWord("BEGIN") && !lex.Tokens.front().IsWord("DECLARE")) {
+                text = PlCastTypedBinds(text, PlTypedBindKinds(values));
+            }
+            std::unique_ptr<TStatement> st = session->Prepare(text);
             const QStringList names = st->BindNames();
             if (size_t(names.size()) < Using.size() + Returning.size()) {
                 PlThrow(1006, QStringLiteral("bind variable does not exist"));
@@ -80,7 +93,7 @@ struct TCExecImmediate : TCStmt {
             for (size_t i = 0; i < Using.size(); ++i) {
                 TBindValue b;
                 if (Using[i].Mode != TPlParamMode::pmOut) {
-                    TPlValue v = Using[i].Value->Eval(x);
+                    TPlValue v = std::move(values[i]);
                     if (PlIsLocator(v)) {
                         // a block run here reads and writes the LOB itself, not a copy
                         b.Locator = v.C;

@@ -525,7 +525,9 @@ struct TCSqlText {
     QStringList LobColumns;
     QString PlainSql;  // the statement without the ROWID, for a query it does not fit
     std::shared_ptr<TStatement> Stmt;  // prepared on first use
-    // Prepares (once) and binds the current values; the statement is not run.
+    QString StmtIntervals;             // the typed binds Stmt was prepared for (PlTypedBindKinds)
+    // Prepares (once, again when the binds' interval kinds change) and binds the current values;
+    // the statement is not run.
     TStatement &Prepare(TPlExec &x);
     // Runs a statement that is not a cursor: fetches INTO, fills RETURNING targets, sets
     // SQL%ROWCOUNT.
@@ -579,6 +581,13 @@ qint64 PlBulkFetch(TPlExec &x, const std::vector<std::unique_ptr<TCLValue>> &int
                    TPlTypeInfoPtr &rowType, bool *exhausted);
 // Runs a statement in the code and turns engine errors into PL/SQL exceptions.
 [[noreturn]] void PlRaiseEngineError(const EEngineError &e);
+// The kind of each bound value as SQL must read it: 'D' an INTERVAL DAY TO SECOND, 'Y' an
+// INTERVAL YEAR TO MONTH, 'A' a DATE, '-' anything else; empty when none is an interval or a date.
+QString PlTypedBindKinds(const std::vector<TPlValue> &values);
+// The statement with each placeholder that receives an interval or a date (kinds as above; the
+// n-th distinct bind name of the text takes kinds[n]) cast to its type, unless the text casts it
+// already: the value reaches SQL as its stored encoding, which SQL would take for text or a number.
+QString PlCastTypedBinds(const QString &sql, const QString &kinds);
 // The text of a dynamic SQL statement with its placeholders named apart when a name repeats, so
 // that each is bound by position as Oracle binds them (PlsqlDynamicSql.cpp).
 QString PlPositionalBinds(const QString &sql);

@@ -193,12 +193,21 @@ struct TPlTarget {
     TPlVarType Type;
 };
 
+// TO_DATE(x DEFAULT d ON CONVERSION ERROR, ..) and the other conversions: Value, or Fallback
+// (the conversion of d) when Value fails with a conversion error.
+struct TCConversionDefault : TCExpr {
+    TCExprPtr Value;
+    TCExprPtr Fallback;
+    TPlValue Eval(TPlExec &x) override;
+};
+
 // A SQL statement of the code, run on the session with the PL/SQL values it reads as binds.
 struct TCSql : TCStmt {
     QString Sql;
     std::vector<std::pair<QString, TCExprPtr>> Ins;
     std::vector<TPlTarget> Into;
     std::unique_ptr<TStatement> Stmt;
+    QString StmtIntervals;  // the typed binds Stmt was prepared for (PlTypedBindKinds)
     TPlFlow Exec(TPlExec &x) override;
 };
 

@@ -1,8 +1,11 @@
 // UTL_HTTP, UTL_TCP, UTL_SMTP and UTL_INADDR. The engine has no network access: every call that
 // would reach the network fails with ORA-24247, as on a server where no access control list
-// grants it. Their types are declared so that code using them compiles.
+// grants it. UTL_HTTP reports it as Oracle does, as ORA-29273 "HTTP request failed" with ORA-24247
+// beneath (ORA-24247 alone after SET_DETAILED_EXCP_SUPPORT(TRUE)). Their types are declared so
+// that code using them compiles.
 
 #include "engine/plsql/PlsqlPkgCommon.h"
+#include "engine/session/SessionImpl.h"
 
 namespace engine {
 
@@ -11,6 +14,17 @@ namespace {
 TPlValue UnDenied(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
 {
     PlsqlRaise(24247, QStringLiteral("network access denied by access control list (ACL)"));
+}
+
+// A UTL_HTTP call: REQUEST_FAILED over the network error, or the network error itself when the
+// session asked for detailed exceptions.
+TPlValue UnHttpDenied(TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &)
+{
+    const QString denied = QStringLiteral("ORA-24247: network access denied by access control list (ACL)");
+    if (PkgSession(ctx).HttpDetailedExceptions) {
+        PlsqlRaise(24247, denied);
+    }
+    PlsqlRaise(29273, QStringLiteral("ORA-29273: HTTP request failed\n") + denied);
 }
 
 TPlValue UnNothing(TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &)
@@ -100,14 +114,14 @@ void PlsqlRegisterUtlNetwork()
     PlsqlDefineBuiltin(http,
                        "REQUEST_PIECES(URL VARCHAR2, MAX_PIECES NATURAL :=, PROXY VARCHAR2 :=, WALLET_PATH VARCHAR2 :=, "
                        "WALLET_PASSWORD VARCHAR2 :=) HTML_PIECES",
-                       UnDenied);
+                       UnHttpDenied);
     PlsqlDefineBuiltin(http, "SET_AUTHENTICATION(R IN OUT REQ, USERNAME VARCHAR2, PASSWORD VARCHAR2 :=, SCHEME VARCHAR2 :=, "
-                             "FOR_PROXY BOOLEAN :=)", UnDenied);
-    PlsqlDefineBuiltin(http, "SET_BODY_CHARSET(R IN OUT REQ, CHARSET VARCHAR2 :=)", UnDenied);
+                             "FOR_PROXY BOOLEAN :=)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "SET_BODY_CHARSET(R IN OUT REQ, CHARSET VARCHAR2 :=)", UnHttpDenied);
     PlsqlDefineBuiltin(http, "SET_BODY_CHARSET(CHARSET VARCHAR2 :=)", UnNothing);
-    PlsqlDefineBuiltin(http, "GET_HEADER_COUNT(R IN OUT RESP) PLS_INTEGER", UnDenied);
-    PlsqlDefineBuiltin(http, "GET_HEADER(R IN OUT RESP, N PLS_INTEGER, NAME OUT VARCHAR2, VALUE OUT VARCHAR2)", UnDenied);
-    PlsqlDefineBuiltin(http, "GET_HEADER_BY_NAME(R IN OUT RESP, NAME VARCHAR2, VALUE OUT VARCHAR2, N PLS_INTEGER :=)", UnDenied);
+    PlsqlDefineBuiltin(http, "GET_HEADER_COUNT(R IN OUT RESP) PLS_INTEGER", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "GET_HEADER(R IN OUT RESP, N PLS_INTEGER, NAME OUT VARCHAR2, VALUE OUT VARCHAR2)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "GET_HEADER_BY_NAME(R IN OUT RESP, NAME VARCHAR2, VALUE OUT VARCHAR2, N PLS_INTEGER :=)", UnHttpDenied);
     PlsqlDefineBuiltin(http, "SET_PROXY(PROXY VARCHAR2, NO_PROXY_DOMAINS VARCHAR2 :=)", UnNothing);
     PlsqlDefineBuiltin(http, "SET_RESPONSE_ERROR_CHECK(ENABLE BOOLEAN :=)", UnNothing);
     PlsqlDefineBuiltin(http, "SET_PERSISTENT_CONN_SUPPORT(ENABLE BOOLEAN :=, MAX_CONNS PLS_INTEGER :=)", UnNothing);
@@ -131,21 +145,25 @@ void PlsqlRegisterUtlNetwork()
                        [](TPlsqlRunContext &, TPkgArgs &, const TPkgGiven &) { return TPlValue::Int(1); });
     PlsqlDefineBuiltin(http, "DESTROY_REQUEST_CONTEXT(REQUEST_CONTEXT PLS_INTEGER)", UnNothing);
     PlsqlDefineBuiltin(http, "REQUEST(URL VARCHAR2, PROXY VARCHAR2 :=, WALLET_PATH VARCHAR2 :=, WALLET_PASSWORD VARCHAR2 :=) VARCHAR2",
-                       UnDenied);
-    PlsqlDefineBuiltin(http, "BEGIN_REQUEST(URL VARCHAR2, METHOD VARCHAR2 :=, HTTP_VERSION VARCHAR2 :=) REQ", UnDenied);
-    PlsqlDefineBuiltin(http, "SET_HEADER(R IN OUT REQ, NAME VARCHAR2, VALUE VARCHAR2 :=)", UnDenied);
-    PlsqlDefineBuiltin(http, "WRITE_TEXT(R IN OUT REQ, DATA VARCHAR2)", UnDenied);
-    PlsqlDefineBuiltin(http, "WRITE_RAW(R IN OUT REQ, DATA RAW)", UnDenied);
-    PlsqlDefineBuiltin(http, "GET_RESPONSE(R IN OUT REQ) RESP", UnDenied);
-    PlsqlDefineBuiltin(http, "READ_TEXT(R IN OUT RESP, DATA OUT VARCHAR2, LEN PLS_INTEGER :=)", UnDenied);
-    PlsqlDefineBuiltin(http, "READ_LINE(R IN OUT RESP, DATA OUT VARCHAR2, REMOVE_CRLF BOOLEAN :=)", UnDenied);
-    PlsqlDefineBuiltin(http, "READ_RAW(R IN OUT RESP, DATA OUT RAW, LEN PLS_INTEGER :=)", UnDenied);
-    PlsqlDefineBuiltin(http, "END_RESPONSE(R IN OUT RESP)", UnDenied);
-    PlsqlDefineBuiltin(http, "END_REQUEST(R IN OUT REQ)", UnDenied);
+                       UnHttpDenied);
+    PlsqlDefineBuiltin(http, "BEGIN_REQUEST(URL VARCHAR2, METHOD VARCHAR2 :=, HTTP_VERSION VARCHAR2 :=) REQ", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "SET_HEADER(R IN OUT REQ, NAME VARCHAR2, VALUE VARCHAR2 :=)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "WRITE_TEXT(R IN OUT REQ, DATA VARCHAR2)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "WRITE_RAW(R IN OUT REQ, DATA RAW)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "GET_RESPONSE(R IN OUT REQ) RESP", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "READ_TEXT(R IN OUT RESP, DATA OUT VARCHAR2, LEN PLS_INTEGER :=)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "READ_LINE(R IN OUT RESP, DATA OUT VARCHAR2, REMOVE_CRLF BOOLEAN :=)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "READ_RAW(R IN OUT RESP, DATA OUT RAW, LEN PLS_INTEGER :=)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "END_RESPONSE(R IN OUT RESP)", UnHttpDenied);
+    PlsqlDefineBuiltin(http, "END_REQUEST(R IN OUT REQ)", UnHttpDenied);
     // settings that reach no network
     PlsqlDefineBuiltin(http, "SET_WALLET(PATH VARCHAR2, PASSWORD VARCHAR2 :=)", UnNothing);
     PlsqlDefineBuiltin(http, "SET_TRANSFER_TIMEOUT(TIMEOUT PLS_INTEGER :=)", UnNothing);
-    PlsqlDefineBuiltin(http, "SET_DETAILED_EXCP_SUPPORT(ENABLE BOOLEAN :=)", UnNothing);
+    PlsqlDefineBuiltin(http, "SET_DETAILED_EXCP_SUPPORT(ENABLE BOOLEAN :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+                           PkgSession(ctx).HttpDetailedExceptions = g[0] && PkgBool(a[0], false);
+                           return TPlValue();
+                       });
 
     const char *tcp = "UTL_TCP";
     PlsqlDefineBuiltin(tcp,

@@ -781,6 +781,20 @@ TPlValue TCSqlAttr::Eval(TPlExec &x)
     }
 }
 
+TPlValue TCConversionDefault::Eval(TPlExec &x)
+{
+    try {
+        return Value->Eval(x);
+    } catch (const EPlRaise &e) {
+        // invalid number, numeric or value error, and the date and time format errors
+        const bool conversion = e.ExcId == 0 && (e.Code == 1722 || e.Code == 6502 || (e.Code >= 1800 && e.Code <= 1899));
+        if (!conversion) {
+            throw;
+        }
+    }
+    return Fallback->Eval(x);
+}
+
 TPlFlow TCSql::Exec(TPlExec &x)
 {
     TSession *session = x.Ctx->Session;
@@ -788,11 +802,21 @@ TPlFlow TCSql::Exec(TPlExec &x)
         PlThrow(1012, QStringLiteral("not logged on"));
     }
     try {
-        if (!Stmt) {
-            Stmt = session->Prepare(Sql);
-        }
+        std::vector<TPlValue> values;
+        values.reserve(Ins.size());
         for (auto &in : Ins) {
-            Stmt->Bind(in.first, in.second->Eval(x).ToVariant());
+            values.push_back(in.second->Eval(x));
+        }
+        const QString intervals = PlTypedBindKinds(values);
+        if (Stmt && intervals != StmtIntervals) {
+            Stmt.reset();
+        }
+        if (!Stmt) {
+            Stmt = session->Prepare(PlCastTypedBinds(Sql, intervals));
+            StmtIntervals = intervals;
+        }
+        for (size_t i = 0; i < Ins.size(); ++i) {
+            Stmt->Bind(Ins[i].first, values[i].ToVariant());
         }
         Stmt->Execute();
         if (!Into.empty()) {

@@ -507,15 +507,18 @@ void StEvolveType(TSessionImpl &s, const QString &owner, const QString &name, QS
 
 bool PlsqlIsAlterUnit(const QString &sql)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // comments may come first, as in a script's text
+    static const QRegularExpression re(
+        QStringLiteral("^(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re.match(sql).hasMatch();
 }
 
 void PlsqlAlterUnit(TSessionImpl &s, const QString &sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("^\\s*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s+(?:(\"[^\"]+\"|[A-Za-z][\\w$#]*)\\s*\\.\\s*)?"
+        QStringLiteral("^(?:\\s|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*ALTER\\s+(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE)\\s+"
+                       "(?:(\"[^\"]+\"|[A-Za-z][\\w$#]*)\\s*\\.\\s*)?"
                        "(\"[^\"]+\"|[A-Za-z][\\w$#]*)\\s+(.*?)\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = re.match(sql);

@@ -144,6 +144,12 @@ QString Feedback(int code, long long rows)
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 200: return QStringLiteral("Table purged.");
     case 202: case 204: return QStringLiteral("Flashback complete.");
+    case 206: return QStringLiteral("Restore point created.");
+    case 207: return QStringLiteral("Restore point dropped.");
+    case 212: return QStringLiteral("Edition created.");
+    case 214: return QStringLiteral("Edition dropped.");
+    case 168: return QStringLiteral("Statistics associated.");
+    case 169: return QStringLiteral("Statistics disassociated.");
     default: return QStringLiteral("Done.");
     }
 }

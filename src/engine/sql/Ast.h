@@ -100,6 +100,9 @@ enum class TNodeKind {
     nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
     nkCreateOperator, // CREATE [OR REPLACE] OPERATOR .. BINDING .. USING
     nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
+    nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
+    nkEdition,       // CREATE EDITION | DROP EDITION
+    nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
 };
 
 struct TNode {
@@ -412,6 +415,8 @@ struct TJsonOptions {
     TJsonWrapper Wrapper = TJsonWrapper::jwWithout;
     bool Strict = false;
     bool UniqueKeys = false;
+    bool Pretty = false;    // JSON_SERIALIZE(.. PRETTY)
+    bool Truncate = false;  // JSON_SERIALIZE(.. TRUNCATE): cut to the RETURNING length
 };
 
 // The clauses of the SQL/XML functions. XMLELEMENT and XMLPI keep their name here;
@@ -453,6 +458,10 @@ struct TFunctionCallExpr : TExprNode {
     std::unique_ptr<TWindowSpec> Over;  // analytic clause; null for plain calls
     std::unique_ptr<TJsonOptions> Json;  // SQL/JSON functions only
     std::unique_ptr<TXmlOptions> Xml;    // SQL/XML functions only
+    // TO_DATE(x DEFAULT d ON CONVERSION ERROR, ..) and the other TO_ conversions: d
+    TExprPtr ConversionDefault;
+    // VALIDATE_CONVERSION(x AS type, ..): the type
+    std::optional<TTypeSpec> ValidateAs;
     QString FunctionName() const { return Name.empty() ? QString() : Name.back().Name; }
 };
 
@@ -778,7 +787,8 @@ struct TInsertTarget {
     TExprList Values;  // empty: the subquery's columns
     bool HasValues = false;
     int Offset = -1;
-    int Length = 0;
+    int Length = 0;    // up to the end of VALUES (..)
+    std::unique_ptr<TLogErrorsClause> LogErrors;
 };
 
 struct TInsertWhen {
@@ -1447,6 +1457,49 @@ struct TFlashbackTableStmt : TStatementNode {
     bool ToBeforeDrop = false;
     TIdent RenameTo;
     QString Other;  // TO SCN/TIMESTAMP/RESTORE POINT ..: the text as written
+};
+
+// CREATE [CLEAN] RESTORE POINT name [AS OF {SCN | TIMESTAMP} expr] [PRESERVE | GUARANTEE
+// FLASHBACK DATABASE], or DROP RESTORE POINT name
+struct TRestorePointStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkRestorePoint;
+    TRestorePointStmt() : TStatementNode(StaticKind) {}
+    bool Drop = false;
+    bool Clean = false;
+    TIdent Name;
+    QString AsOf;       // "SCN", "TIMESTAMP" or empty
+    TExprPtr AsOfValue;
+    bool Preserve = false;
+    bool Guarantee = false;
+};
+
+// CREATE EDITION name [AS CHILD OF parent], or DROP EDITION name [CASCADE]
+struct TEditionStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkEdition;
+    TEditionStmt() : TStatementNode(StaticKind) {}
+    bool Drop = false;
+    TIdent Name;
+    TIdent Parent;  // empty: the leaf edition
+    bool Cascade = false;
+};
+
+// ASSOCIATE STATISTICS WITH {COLUMNS | FUNCTIONS | PACKAGES | TYPES | INDEXES | INDEXTYPES} objects
+// {USING statistics_type | DEFAULT COST (cpu, io, network) | DEFAULT SELECTIVITY n}, or
+// DISASSOCIATE STATISTICS FROM .. objects [FORCE]
+struct TAssociateStatisticsStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAssociateStatistics;
+    TAssociateStatisticsStmt() : TStatementNode(StaticKind) {}
+    bool Disassociate = false;
+    QString ObjectType;  // COLUMN, FUNCTION, PACKAGE, TYPE, INDEX, INDEXTYPE
+    struct TObject {
+        TObjectName Name;  // a column's table for COLUMNS
+        TIdent Column;
+    };
+    std::vector<TObject> Objects;
+    std::optional<TObjectName> StatisticsType;  // USING
+    QString Selectivity;                        // DEFAULT SELECTIVITY, as written
+    QStringList Cost;                           // DEFAULT COST (cpu, io, network), as written
+    bool Force = false;
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.

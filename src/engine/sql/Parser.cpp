@@ -323,8 +323,7 @@ TStatementPtr TSqlParser::ParseStatementBody()
     } else if (IsWord("DECLARE") || IsWord("BEGIN") || IsOp("<<")) {
         stmt = ParseAnonymousBlock();
     } else if ((IsWord("ASSOCIATE") || IsWord("DISASSOCIATE")) && IsWord("STATISTICS", 1)) {
-        // extensible optimizer statistics types are not modelled
-        FailAt(ora::UnimplementedFeature, Current().Text.toUpper() + QStringLiteral(" STATISTICS"));
+        stmt = ParseAssociateStatistics();
     } else {
         FailAt(ora::InvalidSqlStatement);
     }

@@ -165,6 +165,9 @@ private:
     std::vector<TSetClause> ParseSetClauses();
     std::unique_ptr<TReturningClause> ParseReturning();
     std::unique_ptr<TLogErrorsClause> ParseLogErrors();
+    TStatementPtr ParseRestorePoint(bool drop);
+    TStatementPtr ParseEdition(bool drop);
+    TStatementPtr ParseAssociateStatistics();
 
     // control
     TStatementPtr ParseCommit();

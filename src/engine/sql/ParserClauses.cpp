@@ -144,13 +144,16 @@ TExprPtr TSqlParser::ParseJsonFunction()
     } else if (object) {
         if (!IsOp(")") && !atClause()) {
             do {
-                // [KEY] key VALUE value | key : value
+                // [KEY] key VALUE value | KEY key IS value | key : value
+                bool keyWord = false;
                 if (IsWord("KEY") && !Peek(1).IsOp(",") && !Peek(1).IsOp(")") && !Peek(1).IsWord("VALUE") &&
                     !Peek(1).IsOp(":")) {
                     Advance();
+                    keyWord = true;
                 }
-                argument(ParseExpr());
-                if (!AcceptOp(":")) {
+                // after KEY the key stops before IS
+                argument(keyWord ? ParseConcat() : ParseExpr());
+                if (!AcceptOp(":") && !(keyWord && AcceptWord("IS"))) {
                     ExpectWord("VALUE");
                 }
                 argument(ParseExpr());
@@ -172,7 +175,11 @@ TExprPtr TSqlParser::ParseJsonFunction()
     while (!IsOp(")")) {
         if (AcceptWord("RETURNING")) {
             json.Returning = ParseTypeSpec();
-        } else if (AcceptWord("PRETTY") || AcceptWord("ASCII") || AcceptWord("TRUNCATE")) {
+        } else if (AcceptWord("PRETTY")) {
+            json.Pretty = true;
+        } else if (AcceptWord("TRUNCATE")) {
+            json.Truncate = true;
+        } else if (AcceptWord("ASCII")) {
         } else if (AcceptWord("STRICT")) {
             json.Strict = true;
         } else if (IsWord("WITH") && IsWord("UNIQUE", 1)) {

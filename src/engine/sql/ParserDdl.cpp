@@ -101,6 +101,10 @@ TStatementPtr TSqlParser::ParseCreate()
             force = true;
         } else if (AcceptWord("NOFORCE")) {
             force = false;
+        } else if (IsWord("NO") && IsWord("FORCE", 1)) {
+            Advance();
+            Advance();
+            force = false;
         } else if (AcceptWord("EDITIONABLE") || AcceptWord("EDITIONING")) {
             editionable = true;
         } else if (AcceptWord("NONEDITIONABLE")) {
@@ -193,6 +197,10 @@ TStatementPtr TSqlParser::ParseCreate()
         }
         stmt = ParsePlsqlUnit(start, unitType, orReplace);
         static_cast<TPlsqlUnitStmt *>(stmt.get())->Editionable = editionable;
+    } else if ((IsWord("RESTORE") && IsWord("POINT", 1)) || (IsWord("CLEAN") && IsWord("RESTORE", 1))) {
+        stmt = ParseRestorePoint(false);
+    } else if (IsWord("EDITION")) {
+        stmt = ParseEdition(false);
     } else {
         if (AtEnd()) {
             FailAt(ora::InvalidCreateCommand);
@@ -285,8 +293,6 @@ void TSqlParser::RefuseUnmodelledKind(const char *verb) const
         {{QStringLiteral("FLASHBACK"), QStringLiteral("ARCHIVE")}, "FLASHBACK ARCHIVE"},
         {{QStringLiteral("DISKGROUP")}, "DISKGROUP"},
         {{QStringLiteral("PLUGGABLE"), QStringLiteral("DATABASE")}, "PLUGGABLE DATABASE"},
-        {{QStringLiteral("RESTORE"), QStringLiteral("POINT")}, "RESTORE POINT"},
-        {{QStringLiteral("EDITION")}, "EDITION"},
     };
     for (const auto &[words, kind] : kinds) {
         bool match = true;
@@ -476,6 +482,10 @@ TStatementPtr TSqlParser::ParseDrop()
         Advance();
         type = QStringLiteral("JAVA ") + Current().Text;
         Advance();
+    } else if (IsWord("RESTORE") && IsWord("POINT", 1)) {
+        return ParseRestorePoint(true);
+    } else if (IsWord("EDITION")) {
+        return ParseEdition(true);
     } else {
         RefuseUnmodelledKind("DROP");
         FailAt(ora::InvalidDropOption);
@@ -1264,6 +1274,162 @@ TStatementPtr TSqlParser::ParsePurge()
         FailAt(ora::MissingKeyword);
     }
     return p;
+}
+
+// After CREATE or DROP: [CLEAN] RESTORE POINT name ...
+TStatementPtr TSqlParser::ParseRestorePoint(bool drop)
+{
+    auto rp = std::make_unique<TRestorePointStmt>();
+    rp->Drop = drop;
+    rp->Clean = !drop && AcceptWord("CLEAN");
+    ExpectWord("RESTORE");
+    ExpectWord("POINT");
+    rp->Name = ParseIdentifier();
+    if (IsWord("FOR") && IsWord("PLUGGABLE", 1)) {
+        Advance();
+        Advance();
+        ExpectWord("DATABASE");
+        ParseIdentifier();
+    }
+    if (!drop) {
+        if (AcceptWord("AS")) {
+            ExpectWord("OF");
+            if (!IsWord("SCN") && !IsWord("TIMESTAMP")) {
+                FailAt(ora::MissingKeyword);
+            }
+            rp->AsOf = Current().Text.toUpper();
+            Advance();
+            rp->AsOfValue = ParseExpr();
+        }
+        if (AcceptWord("PRESERVE")) {
+            rp->Preserve = true;
+        } else if (AcceptWord("GUARANTEE")) {
+            ExpectWord("FLASHBACK");
+            ExpectWord("DATABASE");
+            rp->Guarantee = true;
+        }
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return rp;
+}
+
+// After CREATE or DROP: EDITION name [AS CHILD OF parent] | [CASCADE]
+TStatementPtr TSqlParser::ParseEdition(bool drop)
+{
+    Advance();  // EDITION
+    auto ed = std::make_unique<TEditionStmt>();
+    ed->Drop = drop;
+    ed->Name = ParseIdentifier();
+    if (drop) {
+        ed->Cascade = AcceptWord("CASCADE");
+    } else if (AcceptWord("AS")) {
+        ExpectWord("CHILD");
+        ExpectWord("OF");
+        ed->Parent = ParseIdentifier();
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return ed;
+}
+
+TStatementPtr TSqlParser::ParseAssociateStatistics()
+{
+    auto as = std::make_unique<TAssociateStatisticsStmt>();
+    as->Disassociate = IsWord("DISASSOCIATE");
+    Advance();
+    ExpectWord("STATISTICS");
+    ExpectWord(as->Disassociate ? "FROM" : "WITH");
+    static const std::vector<std::pair<const char *, const char *>> kinds = {
+        {"COLUMNS", "COLUMN"}, {"FUNCTIONS", "FUNCTION"}, {"PACKAGES", "PACKAGE"},
+        {"TYPES", "TYPE"},     {"INDEXES", "INDEX"},       {"INDEXTYPES", "INDEXTYPE"}};
+    for (const auto &[plural, kind] : kinds) {
+        if (IsWord(plural)) {
+            as->ObjectType = QLatin1String(kind);
+        }
+    }
+    if (as->ObjectType.isEmpty()) {
+        FailAt(ora::MissingKeyword);
+    }
+    Advance();
+    do {
+        TAssociateStatisticsStmt::TObject object;
+        if (as->ObjectType == QLatin1String("COLUMN")) {
+            // [schema.]table.column
+            object.Name.Offset = Current().Offset;
+            std::vector<TIdent> parts{ParseIdentifier()};
+            while (AcceptOp(".")) {
+                parts.push_back(ParseIdentifier());
+            }
+            if (parts.size() < 2 || parts.size() > 3) {
+                FailAt(ora::InvalidIdentifier, parts.back().Name);
+            }
+            object.Column = parts.back();
+            object.Name.Name = parts[parts.size() - 2];
+            if (parts.size() == 3) {
+                object.Name.Schema = parts[0];
+            }
+            object.Name.Length = PrevEnd() - object.Name.Offset;
+        } else {
+            object.Name = ParseObjectName();
+        }
+        as->Objects.push_back(std::move(object));
+    } while (AcceptOp(","));
+    if (as->Disassociate) {
+        as->Force = AcceptWord("FORCE");
+    } else {
+        const auto number = [this]() {
+            QString text;
+            if (AcceptOp("-")) {
+                text = QStringLiteral("-");
+            }
+            if (Current().Kind != TTokenKind::tkNumber) {
+                FailAt(ora::MissingExpression);
+            }
+            text += Current().Text;
+            Advance();
+            return text;
+        };
+        bool any = false;
+        do {
+            if (AcceptWord("USING")) {
+                as->StatisticsType = ParseObjectName();
+            } else if (IsWord("DEFAULT") && IsWord("COST", 1)) {
+                Advance();
+                Advance();
+                ExpectOp("(");
+                as->Cost << number();
+                ExpectOp(",");
+                as->Cost << number();
+                ExpectOp(",");
+                as->Cost << number();
+                ExpectOp(")");
+            } else if (IsWord("DEFAULT") && IsWord("SELECTIVITY", 1)) {
+                Advance();
+                Advance();
+                as->Selectivity = number();
+            } else {
+                FailAt(ora::MissingKeyword);
+            }
+            any = true;
+        } while (AcceptOp(","));
+        if (!any) {
+            FailAt(ora::MissingKeyword);
+        }
+        if (IsWord("WITH") && (IsWord("SYSTEM", 1) || IsWord("USER", 1))) {
+            Advance();
+            Advance();
+            ExpectWord("MANAGED");
+            ExpectWord("STORAGE");
+            ExpectWord("TABLES");
+        }
+    }
+    if (!AtEnd() && !IsOp(";")) {
+        FailAt(ora::NotProperlyEnded);
+    }
+    return as;
 }
 
 TStatementPtr TSqlParser::ParseFlashback()

@@ -172,6 +172,7 @@ TStatementPtr TSqlParser::ParseInsert()
                 target.Values = SqlDmlValueList(*this);
             }
             target.Length = PrevEnd() - target.Offset;
+            target.LogErrors = ParseLogErrors();
             return target;
         };
         if (IsWord("INTO")) {

@@ -611,7 +611,7 @@ TExprPtr TSqlParser::ParsePrimary()
         static const QSet<QString> jsonFunctions = {
             QStringLiteral("JSON_VALUE"),  QStringLiteral("JSON_QUERY"),      QStringLiteral("JSON_EXISTS"),
             QStringLiteral("JSON_OBJECT"), QStringLiteral("JSON_OBJECTAGG"), QStringLiteral("JSON_ARRAY"),
-            QStringLiteral("JSON_ARRAYAGG")};
+            QStringLiteral("JSON_ARRAYAGG"), QStringLiteral("JSON_SERIALIZE")};
         if (jsonFunctions.contains(w)) {
             return ParseJsonFunction();
         }
@@ -785,6 +785,23 @@ TExprPtr TSqlParser::ParseFunctionArgs(std::unique_ptr<TFunctionCallExpr> call)
             }
             const int argStart = Current().Offset;
             arg.Value = ParseExpr();
+            if (call->Args.empty() && arg.Name.IsEmpty() && call->Name.size() == 1) {
+                const QString fn = call->Name.front().Name;
+                static const QStringList conversions = {
+                    QStringLiteral("TO_DATE"), QStringLiteral("TO_TIMESTAMP"), QStringLiteral("TO_TIMESTAMP_TZ"),
+                    QStringLiteral("TO_NUMBER"), QStringLiteral("TO_BINARY_DOUBLE"), QStringLiteral("TO_BINARY_FLOAT")};
+                if (IsWord("DEFAULT") && conversions.contains(fn)) {
+                    // x DEFAULT d ON CONVERSION ERROR
+                    Advance();
+                    call->ConversionDefault = ParseExpr();
+                    ExpectWord("ON");
+                    ExpectWord("CONVERSION");
+                    ExpectWord("ERROR");
+                } else if (fn == QLatin1String("VALIDATE_CONVERSION")) {
+                    ExpectWord("AS");
+                    call->ValidateAs = ParseTypeSpec();
+                }
+            }
             if (FAllowSelectInto && arg.Name.IsEmpty() && AcceptOp("=>")) {
                 // PL/SQL's qualified expression of an associative array, t(key => value, ..): the
                 // argument is a call named "=>" of the key and the value

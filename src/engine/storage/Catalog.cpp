@@ -92,7 +92,9 @@ INSERT INTO brv_meta VALUES('next_object_id', 100000), ('next_constraint_no', 10
 } // namespace
 
 namespace {
-// Nested-table and varray columns' storage clauses and object tables' types.
+// Nested-table and varray columns' storage clauses and object tables' types; database links,
+// editions (ORA$BASE is always there), restore points and the statistics associations of
+// ASSOCIATE STATISTICS. Made where missing when a file opens.
 const char *const kUserTypeStorageSql = R"SQL(
 CREATE TABLE IF NOT EXISTS brv_nested_tables(
   obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, storage_table TEXT, return_type TEXT NOT NULL DEFAULT 'VALUE',
@@ -113,6 +115,17 @@ CREATE TABLE IF NOT EXISTS brv_opancillary(
   obj_id INTEGER NOT NULL, binding_no INTEGER NOT NULL, primop_owner TEXT NOT NULL,
   primop_name TEXT NOT NULL, primop_bind_no INTEGER NOT NULL,
   PRIMARY KEY(obj_id, binding_no, primop_owner, primop_name, primop_bind_no));
+CREATE TABLE IF NOT EXISTS brv_editions(
+  edition_name TEXT PRIMARY KEY, parent_edition TEXT, usable TEXT NOT NULL DEFAULT 'YES');
+INSERT OR IGNORE INTO brv_editions(edition_name, parent_edition) VALUES('ORA$BASE', NULL);
+CREATE TABLE IF NOT EXISTS brv_restore_points(
+  name TEXT PRIMARY KEY, scn INTEGER NOT NULL, time TEXT NOT NULL, restore_point_time TEXT,
+  guarantee TEXT NOT NULL DEFAULT 'NO', preserved TEXT NOT NULL DEFAULT 'NO', clean TEXT NOT NULL DEFAULT 'NO');
+CREATE TABLE IF NOT EXISTS brv_associations(
+  object_owner TEXT NOT NULL, object_name TEXT NOT NULL, column_name TEXT NOT NULL DEFAULT '',
+  object_type TEXT NOT NULL, statstype_schema TEXT, statstype_name TEXT, def_selectivity TEXT,
+  def_cpu_cost TEXT, def_io_cost TEXT, def_net_cost TEXT,
+  PRIMARY KEY(object_owner, object_name, column_name, object_type));
 CREATE TABLE IF NOT EXISTS brv_db_links(
   owner TEXT NOT NULL, db_link TEXT NOT NULL, username TEXT, password_hash TEXT, host TEXT,
   auth_username TEXT, auth_password_hash TEXT, shared TEXT NOT NULL DEFAULT 'NO',

@@ -5,6 +5,7 @@
 #include "engine/storage/SqliteUtil.h"
 #include "engine/translate/Translator.h"
 
+#include "engine/sql/Lexer.h"
 #include "engine/sql/Parser.h"
 
 #include <QRegularExpression>
@@ -521,6 +522,7 @@ private:
         node.Row.Owner = owner;
         node.Row.Object = object;
         node.Row.Alias = it->second.value(3);
+        node.Row.Source = node.Row.Alias;
         node.Row.ObjectType = it->second.value(2);
         TTableFigures *f = Figures(owner, object);
         const auto table = [&](const QString &options) {
@@ -605,6 +607,7 @@ private:
         scan.Row.Object = index.Name;
         scan.Row.ObjectType = index.Unique ? QStringLiteral("INDEX (UNIQUE)") : QStringLiteral("INDEX");
         scan.Row.Access = access;
+        scan.Row.Source = node.Row.Alias;
         scan.Alias = alias;
         const bool unique = index.Unique && equalities >= index.Columns && !access.contains(QLatin1Char('<')) &&
                             !access.contains(QLatin1Char('>'));
@@ -967,6 +970,342 @@ void Flatten(const TPlanNode &node, int parent, int depth, int position, std::ve
     }
 }
 
+// ---- The predicate section: the statement's conditions in Oracle's words, each on the plan line
+// that applies it.
+
+// One condition of a WHERE or ON clause, ANDed with the others.
+struct TPlanPredicate {
+    QString Text;              // as Oracle prints it
+    std::set<QString> Sources; // the FROM items whose columns it reads
+    QStringList Columns;       // the columns it reads (upper case, unqualified)
+    bool Comparison = false;   // column op value: a candidate for an index access
+};
+
+bool PlanKeyword(const QString &word)
+{
+    static const std::set<QString> words = {
+        QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("LIKE"), QStringLiteral("IS"),
+        QStringLiteral("NULL"), QStringLiteral("IN"), QStringLiteral("BETWEEN"), QStringLiteral("ESCAPE"),
+        QStringLiteral("EXISTS"), QStringLiteral("CASE"), QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
+        QStringLiteral("END"), QStringLiteral("ANY"), QStringLiteral("ALL"), QStringLiteral("SOME"), QStringLiteral("PRIOR"),
+        QStringLiteral("DATE"), QStringLiteral("TIMESTAMP"), QStringLiteral("INTERVAL"), QStringLiteral("TRUE"),
+        QStringLiteral("FALSE"), QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"), QStringLiteral("USER"),
+        QStringLiteral("ROWNUM"), QStringLiteral("LEVEL"), QStringLiteral("DAY"), QStringLiteral("MONTH"), QStringLiteral("YEAR"),
+        QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND"), QStringLiteral("TO"), QStringLiteral("SELECT"),
+        QStringLiteral("FROM"), QStringLiteral("WHERE"), QStringLiteral("AS"), QStringLiteral("DISTINCT"),
+        QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP"),
+        QStringLiteral("ROWID"), QStringLiteral("GROUP"), QStringLiteral("BY"), QStringLiteral("ORDER"), QStringLiteral("HAVING")};
+    return words.count(word) != 0;
+}
+
+// The condition's text as Oracle prints a predicate: names in quotes (qualified by their FROM
+// item when the query reads several), no blanks around operators, != as <>, binds by name.
+TPlanPredicate PlanPredicate(const QString &text, const std::set<QString> &sources, const QString &only, bool qualify)
+{
+    TPlanPredicate p;
+    const TLexResult lex = LexSql(text);
+    std::vector<TToken> tokens;
+    for (const TToken &t : lex.Tokens) {
+        if (t.Kind != TTokenKind::tkEnd) {
+            tokens.push_back(t);
+        }
+    }
+    const auto wordLike = [](const TToken &t) {
+        return t.Kind != TTokenKind::tkOperator || t.Text == QLatin1String(")");
+    };
+    QString out;
+    bool prevWord = false;
+    bool prevKeyword = false;
+    int depth = 0;
+    int comparisons = 0;
+    bool topOr = false;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TToken &t = tokens[i];
+        const bool nextOpen = i + 1 < tokens.size() && tokens[i + 1].IsOp("(");
+        const bool nextDot = i + 1 < tokens.size() && tokens[i + 1].IsOp(".");
+        const bool afterDot = i > 0 && tokens[i - 1].IsOp(".");
+        QString piece;
+        bool keyword = false;
+        switch (t.Kind) {
+        case TTokenKind::tkIdentifier:
+            if (PlanKeyword(t.Text) || nextOpen) {
+                piece = t.Text;  // a keyword or a function's name
+                keyword = !nextOpen;
+                if (depth == 0 && t.Text == QLatin1String("OR")) {
+                    topOr = true;
+                }
+                break;
+            }
+            [[fallthrough]];
+        case TTokenKind::tkQuotedIdentifier: {
+            const QString name = t.Text;
+            if (nextDot && i + 2 < tokens.size() && tokens[i + 2].IsIdent() && sources.count(name.toUpper()) != 0) {
+                // a qualifier: kept where the query reads several tables
+                p.Sources.insert(name.toUpper());
+                piece = qualify ? QLatin1Char('"') + name + QStringLiteral("\".") : QString();
+                ++i;  // the dot
+                out += (prevWord ? QStringLiteral(" ") : QString()) + piece;
+                prevWord = false;
+                prevKeyword = false;
+                continue;
+            }
+            if (!afterDot && !only.isEmpty()) {
+                p.Sources.insert(only);
+                if (qualify) {
+                    piece = QLatin1Char('"') + only + QStringLiteral("\".");
+                }
+            }
+            piece += QLatin1Char('"') + name + QLatin1Char('"');
+            p.Columns << name.toUpper();
+            break;
+        }
+        case TTokenKind::tkString:
+            piece = QLatin1Char('\'') + QString(t.Text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            break;
+        case TTokenKind::tkBind:
+            piece = QLatin1Char(':') + t.Text;
+            break;
+        case TTokenKind::tkOperator:
+            if (t.Text == QLatin1String("(")) {
+                ++depth;
+            } else if (t.Text == QLatin1String(")")) {
+                --depth;
+            } else if (depth == 0 && (t.Text == QLatin1String("=") || t.Text == QLatin1String("<") || t.Text == QLatin1String(">") ||
+                                      t.Text == QLatin1String("<=") || t.Text == QLatin1String(">="))) {
+                ++comparisons;
+            }
+            piece = t.Text == QLatin1String("!=") || t.Text == QLatin1String("^=") || t.Text == QLatin1String("~=")
+                        ? QStringLiteral("<>")
+                        : t.Text;
+            break;
+        default:
+            piece = t.Text;
+            break;
+        }
+        const bool word = wordLike(t);
+        const bool open = t.IsOp("(");
+        if ((prevWord && word && t.Text != QLatin1String(")")) || (prevKeyword && open)) {
+            out += QLatin1Char(' ');
+        }
+        out += piece;
+        prevWord = word && !(t.Kind == TTokenKind::tkIdentifier && nextOpen);
+        prevKeyword = keyword;
+    }
+    p.Text = topOr ? QLatin1Char('(') + out + QLatin1Char(')') : out;
+    p.Comparison = comparisons == 1 && !topOr && !p.Columns.isEmpty();
+    return p;
+}
+
+// The FROM items of a query block (alias, or the table's name) with the ON conditions of its joins.
+void PlanSources(const TTableRef *ref, std::vector<QString> &sources, std::vector<const TExprNode *> &conditions)
+{
+    if (ref == nullptr) {
+        return;
+    }
+    if (const auto *join = ref->As<TJoinRef>()) {
+        PlanSources(join->Left.get(), sources, conditions);
+        PlanSources(join->Right.get(), sources, conditions);
+        if (join->On) {
+            conditions.push_back(join->On.get());
+        }
+        return;
+    }
+    if (!ref->Alias.IsEmpty()) {
+        sources.push_back(ref->Alias.Name.toUpper());
+    } else if (const auto *named = ref->As<TTableNameRef>()) {
+        sources.push_back(named->Name.Name.Name.toUpper());
+    }
+}
+
+// A condition's top-level AND terms.
+void PlanConjuncts(const TExprNode *e, std::vector<const TExprNode *> &out)
+{
+    if (e == nullptr) {
+        return;
+    }
+    if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boAnd) {
+        PlanConjuncts(b->Left.get(), out);
+        PlanConjuncts(b->Right.get(), out);
+        return;
+    }
+    out.push_back(e);
+}
+
+// Places the conditions of one query block on the plan's lines: a comparison whose column the
+// index of its table's line reads is that index's access, a join condition the access of the
+// hash join over both tables (or of the inner index), the rest a filter of the line reading the
+// table (of the first line below the statement when no line reads it).
+void PlacePredicates(TSessionImpl &session, const std::vector<QString> &sourceList, const std::vector<const TExprNode *> &conds,
+                     const QString &sql, std::vector<TPlanRow> &rows, std::vector<QStringList> &access,
+                     std::vector<QStringList> &filter, const std::vector<QString> &sqliteAccess)
+{
+    const std::set<QString> sources(sourceList.begin(), sourceList.end());
+    const bool qualify = sources.size() > 1;
+    const auto lineOf = [&](const QString &source, const char *operation) {
+        for (const TPlanRow &r : rows) {
+            if (r.Source == source && r.Operation == QLatin1String(operation)) {
+                return r.Id;
+            }
+        }
+        return -1;
+    };
+    const auto ancestor = [&](int id, int of) {
+        for (int p = rows[size_t(of)].ParentId; p >= 0; p = rows[size_t(p)].ParentId) {
+            if (p == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto indexUses = [&](int index, const QStringList &columns) {
+        if (index < 0) {
+            return false;
+        }
+        for (const QString &c : columns) {
+            if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c)),
+                                   QRegularExpression::CaseInsensitiveOption)
+                    .match(sqliteAccess[size_t(index)])
+                    .hasMatch()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // the FROM item an unqualified column of a query over several tables belongs to
+    const auto ownerOf = [&](const QString &column) {
+        for (const TPlanRow &r : rows) {
+            if (r.Operation == QLatin1String("TABLE ACCESS") && sources.count(r.Source) != 0 &&
+                SqlScalar(session.Conn, QStringLiteral("SELECT 1 FROM brv_columns c JOIN brv_objects o ON o.obj_id = c.obj_id WHERE "
+                                                       "o.owner = ? AND o.object_name = ? AND c.column_name = ?"),
+                          {r.Owner, r.Object, column})
+                    .isValid()) {
+                return r.Source;
+            }
+        }
+        return QString();
+    };
+    for (const TExprNode *cond : conds) {
+        const QString text = sql.mid(cond->Offset, cond->Length);
+        TPlanPredicate p = PlanPredicate(text, sources, sources.size() == 1 ? *sources.begin() : QString(), qualify);
+        if (p.Sources.empty() && qualify) {
+            // unqualified columns of a join: each belongs to the table that has it
+            for (const QString &column : p.Columns) {
+                const QString owner = ownerOf(column);
+                if (!owner.isEmpty()) {
+                    p.Sources.insert(owner);
+                }
+            }
+            if (p.Sources.size() == 1) {
+                p = PlanPredicate(text, sources, *p.Sources.begin(), qualify);
+            }
+        }
+        int accessLine = -1;
+        int filterLine = -1;
+        if (p.Sources.size() == 1) {
+            const QString source = *p.Sources.begin();
+            const int table = lineOf(source, "TABLE ACCESS");
+            const int index = lineOf(source, "INDEX");
+            if (p.Comparison && (indexUses(index, p.Columns) || (index < 0 && table >= 0 && indexUses(table, p.Columns)))) {
+                accessLine = index >= 0 ? index : table;
+            } else {
+                filterLine = table >= 0 ? table : index;
+            }
+        } else if (p.Sources.size() == 2) {
+            // the table read later is the inner one
+            int inner = -1;
+            QString innerSource;
+            for (const QString &s : p.Sources) {
+                const int line = std::max(lineOf(s, "TABLE ACCESS"), lineOf(s, "INDEX"));
+                if (line > inner) {
+                    inner = line;
+                    innerSource = s;
+                }
+            }
+            const int index = lineOf(innerSource, "INDEX");
+            if (inner >= 0 && p.Comparison && indexUses(index, p.Columns)) {
+                accessLine = index;
+            } else if (inner >= 0) {
+                for (const TPlanRow &r : rows) {
+                    if (r.Operation == QLatin1String("HASH JOIN") && ancestor(r.Id, inner)) {
+                        accessLine = r.Id;  // the nearest one: rows go from the top down
+                    }
+                }
+                if (accessLine < 0) {
+                    const int table = lineOf(innerSource, "TABLE ACCESS");
+                    filterLine = table >= 0 ? table : inner;
+                }
+            }
+        }
+        if (accessLine < 0 && filterLine < 0) {
+            filterLine = rows.size() > 1 ? 1 : 0;
+        }
+        if (accessLine >= 0) {
+            access[size_t(accessLine)] << p.Text;
+        } else {
+            filter[size_t(filterLine)] << p.Text;
+        }
+    }
+}
+
+// The query blocks of a query (the branches of a set operation).
+void PlanBlocks(const TQueryNode *q, std::vector<const TSelectNode *> &out)
+{
+    if (q == nullptr) {
+        return;
+    }
+    if (const auto *s = q->As<TSelectNode>()) {
+        out.push_back(s);
+    } else if (const auto *set = q->As<TSetOperationNode>()) {
+        PlanBlocks(set->Left.get(), out);
+        PlanBlocks(set->Right.get(), out);
+    }
+}
+
+void PlanPredicates(TSessionImpl &session, const TStatementNode &inner, const QString &sql, std::vector<TPlanRow> &rows)
+{
+    std::vector<QString> sqliteAccess;
+    for (TPlanRow &r : rows) {
+        sqliteAccess.push_back(r.Access);
+        r.Access.clear();
+    }
+    std::vector<QStringList> access(rows.size());
+    std::vector<QStringList> filter(rows.size());
+    const auto place = [&](const std::vector<QString> &sources, const std::vector<const TExprNode *> &ons, const TExprNode *where) {
+        std::vector<const TExprNode *> conds;
+        for (const TExprNode *on : ons) {
+            PlanConjuncts(on, conds);
+        }
+        PlanConjuncts(where, conds);
+        PlacePredicates(session, sources, conds, sql, rows, access, filter, sqliteAccess);
+    };
+    if (const auto *select = inner.As<TSelectStmt>()) {
+        std::vector<const TSelectNode *> blocks;
+        PlanBlocks(select->Query.get(), blocks);
+        for (const TSelectNode *block : blocks) {
+            std::vector<QString> sources;
+            std::vector<const TExprNode *> ons;
+            for (const TTableRefPtr &from : block->From) {
+                PlanSources(from.get(), sources, ons);
+            }
+            place(sources, ons, block->Where.get());
+        }
+    } else if (const auto *update = inner.As<TUpdateStmt>()) {
+        std::vector<QString> sources;
+        std::vector<const TExprNode *> ons;
+        PlanSources(update->Table.get(), sources, ons);
+        place(sources, ons, update->Where.get());
+    } else if (const auto *del = inner.As<TDeleteStmt>()) {
+        std::vector<QString> sources;
+        std::vector<const TExprNode *> ons;
+        PlanSources(del->Table.get(), sources, ons);
+        place(sources, ons, del->Where.get());
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Access = access[i].join(QStringLiteral(" AND "));
+        rows[i].Filter = filter[i].join(QStringLiteral(" AND "));
+    }
+}
+
 } // namespace
 
 std::vector<TPlanRow> PlanRows(TSessionImpl &session, const TStatementNode &inner, const QString &sql)
@@ -977,6 +1316,7 @@ std::vector<TPlanRow> PlanRows(TSessionImpl &session, const TStatementNode &inne
     const TPlanNode root = builder.Statement(inner, sql);
     std::vector<TPlanRow> rows;
     Flatten(root, -1, 0, 1, rows);
+    PlanPredicates(session, inner, sql, rows);
     return rows;
 }
 
@@ -1018,7 +1358,7 @@ long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, 
         QStringLiteral("DEPTH"), QStringLiteral("POSITION"), QStringLiteral("ACCESS_PREDICATES"), QStringLiteral("QBLOCK_NAME")};
     // The estimates go where the plan table has their columns (older layouts lack some).
     static const QStringList estimates = {QStringLiteral("COST"), QStringLiteral("CARDINALITY"), QStringLiteral("BYTES"),
-                                          QStringLiteral("IO_COST")};
+                                          QStringLiteral("IO_COST"), QStringLiteral("FILTER_PREDICATES")};
     QStringList names, marks;
     for (const QString &c : columns) {
         if (physical.count(c) == 0) {
@@ -1051,9 +1391,10 @@ long long ExplainPlan(TSessionImpl &session, const TExplainPlanStmt &statement, 
                             r.ParentId < 0 ? QVariant() : QVariant(r.ParentId), r.Depth, r.Position, text(r.Access),
                             r.Id == 0 ? QVariant() : QVariant(QStringLiteral("SEL$1"))};
         for (const QString &c : present) {
-            values << (c == QLatin1String("CARDINALITY") ? figure(r.Cardinality)
-                       : c == QLatin1String("BYTES")     ? figure(r.Bytes)
-                                                         : figure(r.Cost));
+            values << (c == QLatin1String("CARDINALITY")         ? figure(r.Cardinality)
+                       : c == QLatin1String("BYTES")             ? figure(r.Bytes)
+                       : c == QLatin1String("FILTER_PREDICATES") ? text(r.Filter)
+                                                                 : figure(r.Cost));
         }
         insert.BindAll(values);
         insert.Run();

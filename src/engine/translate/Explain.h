@@ -21,7 +21,11 @@ struct TPlanRow {
     int ParentId = -1;
     int Depth = 0;
     int Position = 1;
-    QString Operation, Options, Owner, Object, Alias, ObjectType, Access;
+    QString Operation, Options, Owner, Object, Alias, ObjectType;
+    // The predicates in Oracle's words ("DEPTNO"=:DEPTNO, "E"."MGR"="M"."EMPNO"): the conditions
+    // the line's access path uses, and the ones it tests on the rows it reads.
+    QString Access, Filter;
+    QString Source;  // the FROM item (alias or table name) a table or index line reads
     // The optimizer's estimates: rows, bytes and cost of the step with all it reads; -1 where
     // there is none.
     long long Cardinality = -1, Bytes = -1, Cost = -1;

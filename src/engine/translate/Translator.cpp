@@ -113,6 +113,12 @@ int CommandCodeOf(const TStatementNode &statement)
     }
     case TNodeKind::nkFlashbackTable:
         return statement.As<TFlashbackTableStmt>()->ToBeforeDrop ? 202 : 204;
+    case TNodeKind::nkRestorePoint:
+        return statement.As<TRestorePointStmt>()->Drop ? 207 : 206;
+    case TNodeKind::nkEdition:
+        return statement.As<TEditionStmt>()->Drop ? 214 : 212;
+    case TNodeKind::nkAssociateStatistics:
+        return statement.As<TAssociateStatisticsStmt>()->Disassociate ? 169 : 168;
     case TNodeKind::nkAnalyze: {
         const TAnalyzeObject object = statement.As<TAnalyzeStmt>()->Object;
         return object == TAnalyzeObject::aoTable ? 62 : object == TAnalyzeObject::aoIndex ? 63 : 64;
@@ -479,9 +485,22 @@ TTranslation TTranslator::Translate(const TStatementNode &statement)
                                   : statement.Kind == TNodeKind::nkDelete ? statement.As<TDeleteStmt>()->LogErrors.get()
                                   : statement.Kind == TNodeKind::nkMerge  ? statement.As<TMergeStmt>()->LogErrors.get()
                                                                           : nullptr;
+    std::vector<const TLogErrorsClause *> logs;
     if (log != nullptr) {
+        logs.push_back(log);
+    }
+    if (const auto *multi = statement.As<TMultiInsertStmt>()) {
+        for (const TInsertWhen &clause : multi->Clauses) {
+            for (const TInsertTarget &target : clause.Targets) {
+                if (target.LogErrors) {
+                    logs.push_back(target.LogErrors.get());
+                }
+            }
+        }
+    }
+    for (const TLogErrorsClause *l : logs) {
         TScope none;
-        for (const TExprNode *e : {log->Tag.get(), log->Limit.get()}) {
+        for (const TExprNode *e : {l->Tag.get(), l->Limit.get()}) {
             if (e != nullptr) {
                 Expr(*e, none);
             }

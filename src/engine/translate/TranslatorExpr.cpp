@@ -876,6 +876,29 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
     if (cursorArg != nullptr && (call.Over || call.Star || call.Object)) {
         Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
     }
+    if (call.ValidateAs && name == QLatin1String("VALIDATE_CONVERSION")) {
+        // 1 when the value converts to the type (or is NULL), else 0
+        if (operands.isEmpty() || operands.size() > 3) {
+            Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+        }
+        const QString type = call.ValidateAs->Name;
+        static const QStringList numbers = {QStringLiteral("NUMBER"), QStringLiteral("INTEGER"), QStringLiteral("INT"),
+                                            QStringLiteral("SMALLINT"), QStringLiteral("FLOAT"), QStringLiteral("DECIMAL"),
+                                            QStringLiteral("DEC"), QStringLiteral("NUMERIC"), QStringLiteral("REAL"),
+                                            QStringLiteral("DOUBLE PRECISION"), QStringLiteral("BINARY_DOUBLE"),
+                                            QStringLiteral("BINARY_FLOAT")};
+        const QString check = numbers.contains(type)                                    ? QStringLiteral("ora_valid_to_number")
+                              : type == QLatin1String("DATE")                           ? QStringLiteral("ora_valid_to_date")
+                              : type == QLatin1String("TIMESTAMP")                      ? QStringLiteral("ora_valid_to_timestamp")
+                              : type == QLatin1String("TIMESTAMP WITH LOCAL TIME ZONE") ? QStringLiteral("ora_valid_to_timestamp")
+                              : type == QLatin1String("TIMESTAMP WITH TIME ZONE")       ? QStringLiteral("ora_valid_to_timestamp_tz")
+                                                                                        : QString();
+        if (check.isEmpty()) {
+            // character types take any value
+            return {QStringLiteral("1"), TOraType::Number(), true};
+        }
+        return {QStringLiteral("%1(%2)").arg(check, operands.join(QStringLiteral(", "))), TOraType::Number(), true};
+    }
     TSqlCall resolved;
     if (call.Star) {
         resolved = ResolveFunction(name, {});
@@ -936,6 +959,18 @@ TTranslator::TExpr TTranslator::FunctionCall(const TFunctionCallExpr &call, TSco
         Fail(22902, QStringLiteral("CURSOR expression not allowed"), cursorArg->Offset);
     }
     QString text = Call(resolved, operands, call.Offset);
+    if (call.ConversionDefault) {
+        // the default where the value does not convert (converted as the value would be)
+        const TExpr fallback = Expr(*call.ConversionDefault, scope);
+        QStringList fallbackOperands = operands;
+        fallbackOperands[0] = fallback.Sql;
+        const QString check = name == QLatin1String("TO_DATE")           ? QStringLiteral("ora_valid_to_date")
+                              : name == QLatin1String("TO_TIMESTAMP")    ? QStringLiteral("ora_valid_to_timestamp")
+                              : name == QLatin1String("TO_TIMESTAMP_TZ") ? QStringLiteral("ora_valid_to_timestamp_tz")
+                                                                         : QStringLiteral("ora_valid_to_number");
+        text = QStringLiteral("(CASE WHEN %1(%2) = 0 THEN %3 ELSE %4 END)")
+                   .arg(check, operands.join(QStringLiteral(", ")), Call(resolved, fallbackOperands, call.Offset), text);
+    }
     if (call.Distinct) {
         const int paren = int(text.indexOf(QLatin1Char('(')));
         if (paren > 0) {

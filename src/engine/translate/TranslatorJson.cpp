@@ -211,6 +211,21 @@ TTranslator::TExpr TTranslator::JsonCall(const TFunctionCallExpr &call, TScope &
         }
     };
 
+    if (name == QLatin1String("JSON_SERIALIZE")) {
+        // the document's text, minimal or PRETTY, within the RETURNING length
+        if (call.Args.size() != 1) {
+            Fail(909, QStringLiteral("invalid number of arguments"), call.Offset);
+        }
+        checkTextReturning();
+        const TExpr doc = Expr(*call.Args[0].Value, scope);
+        return {QStringLiteral("ora_json_serialize(%1, %2, %3, %4, %5)")
+                    .arg(doc.Sql)
+                    .arg(json.Pretty ? 1 : 0)
+                    .arg(limit)
+                    .arg(json.Truncate ? 1 : 0)
+                    .arg(JsonMode(json.OnError, TJsonBehavior::jbNull)),
+                returning, true};
+    }
     if (name == QLatin1String("JSON_VALUE") || name == QLatin1String("JSON_QUERY") || name == QLatin1String("JSON_EXISTS")) {
         const TExpr doc = Expr(*call.Args[0].Value, scope);
         const TExpr path = Expr(*call.Args[1].Value, scope);

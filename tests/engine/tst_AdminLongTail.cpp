@@ -1,0 +1,304 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QTest>
+
+using namespace engine;
+using namespace enginetest;
+
+// Statements of DBA and release scripts that run on Oracle 19c: restore points, editions, the
+// recycle bin's FLASHBACK TABLE .. TO BEFORE DROP, and UTL_HTTP's error stack without a network.
+class tst_AdminLongTail : public QObject
+{
+    Q_OBJECT
+
+    std::shared_ptr<TDatabase> FDb;
+    std::unique_ptr<TSession> FSystem;
+    std::unique_ptr<TSession> FDemo;
+
+    static QString Rows(TSession &session, const QString &sql)
+    {
+        try {
+            return QueryText(session, sql);
+        } catch (const EEngineError &e) {
+            return QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+        }
+    }
+
+private slots:
+    void init()
+    {
+        FDb = TDatabase::OpenMemory();
+        FSystem = TSession::Logon(FDb, QStringLiteral("system"), QStringLiteral("manager"));
+        FDemo = DemoSession(FDb);
+    }
+    void cleanup()
+    {
+        FDemo.reset();
+        FSystem.reset();
+        FDb.reset();
+    }
+
+    // Each row: statements run in order as SYSTEM (the last one's error is expected), then a
+    // query whose rows show what was recorded.
+    void restore_points_and_editions_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("rows");
+
+        const QString points = "select name || ':' || guarantee_flashback_database || ':' || preserved || ':' || "
+                               "case when scn > 0 and time is not null then 'scn' end from v$restore_point order by name";
+        QTest::newRow("restore points before an upgrade, guaranteed and preserved")
+            << QStringList{"create restore point before_upgrade", "create restore point before_patch guarantee flashback database",
+                           "create restore point nightly preserve"}
+            << "" << points << "BEFORE_PATCH:YES:YES:scn\nBEFORE_UPGRADE:NO:NO:scn\nNIGHTLY:NO:YES:scn";
+        QTest::newRow("the same name twice") << QStringList{"create restore point rp1", "create restore point rp1"} << "ORA-38778"
+                                             << points << "RP1:NO:NO:scn";
+        QTest::newRow("dropped, then gone")
+            << QStringList{"create restore point rp1", "create restore point rp2", "drop restore point rp1"} << "" << points
+            << "RP2:NO:NO:scn";
+        QTest::newRow("dropping one that does not exist") << QStringList{"drop restore point never_made"} << "ORA-38780"
+                                                          << points << "";
+        QTest::newRow("as of a past SCN keeps that SCN")
+            << QStringList{"create restore point old_point as of scn 1000"} << ""
+            << "select name, scn, restore_point_time from v$restore_point" << "OLD_POINT|1000|";
+        QTest::newRow("as of a past time keeps the time")
+            << QStringList{"create restore point yesterday as of timestamp systimestamp - interval '1' day"} << ""
+            << "select name, case when restore_point_time < systimestamp - interval '23' hour then 'past' end from v$restore_point"
+            << "YESTERDAY|past";
+        QTest::newRow("a future SCN") << QStringList{"create restore point later as of scn 999999999999"} << "ORA-38865" << points
+                                      << "";
+        QTest::newRow("a guaranteed one as of an SCN")
+            << QStringList{"create restore point g as of scn 1000 guarantee flashback database"} << "ORA-38864" << points << "";
+        QTest::newRow("flashback to a restore point that does not exist")
+            << QStringList{"create table fb_t (id number)", "alter table fb_t enable row movement",
+                           "flashback table fb_t to restore point no_such_point"}
+            << "ORA-38780" << points << "";
+
+        const QString editions = "select edition_name || '<' || parent_edition_name || ':' || usable from dba_editions "
+                                 "order by edition_name";
+        QTest::newRow("ORA$BASE is there from the start") << QStringList{} << "" << editions << "ORA$BASE<:YES";
+        QTest::newRow("a chain of editions for two releases")
+            << QStringList{"create edition release_1", "create edition release_2 as child of release_1"} << "" << editions
+            << "ORA$BASE<:YES\nRELEASE_1<ORA$BASE:YES\nRELEASE_2<RELEASE_1:YES";
+        QTest::newRow("an edition has one child only")
+            << QStringList{"create edition r1", "create edition r2 as child of ora$base"} << "ORA-38807" << editions
+            << "ORA$BASE<:YES\nR1<ORA$BASE:YES";
+        QTest::newRow("a parent that does not exist") << QStringList{"create edition r1 as child of nowhere"} << "ORA-38802"
+                                                      << editions << "ORA$BASE<:YES";
+        QTest::newRow("the name taken") << QStringList{"create edition r1", "create edition r1"} << "ORA-00955" << editions
+                                        << "ORA$BASE<:YES\nR1<ORA$BASE:YES";
+        QTest::newRow("the leaf edition dropped")
+            << QStringList{"create edition r1", "create edition r2", "drop edition r2"} << "" << editions
+            << "ORA$BASE<:YES\nR1<ORA$BASE:YES";
+        QTest::newRow("not an edition with a parent and a child")
+            << QStringList{"create edition r1", "create edition r2", "drop edition r1 cascade"} << "ORA-38810" << editions
+            << "ORA$BASE<:YES\nR1<ORA$BASE:YES\nR2<R1:YES";
+        QTest::newRow("not the default edition") << QStringList{"create edition r1", "drop edition ora$base"} << "ORA-38805"
+                                                 << editions << "ORA$BASE<:YES\nR1<ORA$BASE:YES";
+        QTest::newRow("not the session's own edition")
+            << QStringList{"create edition r1", "alter session set edition = r1", "drop edition r1"} << "ORA-38805"
+            << "select sys_context('USERENV', 'CURRENT_EDITION_NAME') from dual" << "R1";
+        QTest::newRow("the session's edition back to the base")
+            << QStringList{"create edition r1", "alter session set edition = r1", "alter session set edition = ora$base"} << ""
+            << "select sys_context('USERENV', 'CURRENT_EDITION_NAME') || ' ' || sys_context('USERENV', 'SESSION_EDITION_NAME') "
+               "from dual"
+            << "ORA$BASE ORA$BASE";
+        QTest::newRow("a session edition that does not exist") << QStringList{"alter session set edition = nowhere"} << "ORA-38802"
+                                                               << "select sys_context('USERENV', 'CURRENT_EDITION_NAME') from dual"
+                                                               << "ORA$BASE";
+        QTest::newRow("dropping one that does not exist") << QStringList{"drop edition nowhere"} << "ORA-38802"
+                                                          << "select count(*) from all_editions" << "1";
+    }
+    void restore_points_and_editions()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, error);
+        QFETCH(QString, check);
+        QFETCH(QString, rows);
+        const QStringList before = script.mid(0, script.size() - 1);
+        QCOMPARE(FirstError(*FSystem, before), QString());
+        if (!script.isEmpty()) {
+            QCOMPARE(FirstError(*FSystem, {script.back()}), error);
+        }
+        QCOMPARE(Rows(*FSystem, check), rows);
+    }
+
+    void restore_points_and_editions_need_privileges()
+    {
+        QCOMPARE(FirstError(*FDemo, {"create restore point mine"}), QStringLiteral("ORA-01031"));
+        QCOMPARE(FirstError(*FDemo, {"create edition mine"}), QStringLiteral("ORA-01031"));
+        QCOMPARE(FirstError(*FSystem, {"create edition shared_release", "grant select any dictionary to demo"}), QString());
+        QCOMPARE(FirstError(*FDemo, {"drop edition shared_release"}), QStringLiteral("ORA-01031"));
+        QCOMPARE(FirstError(*FDemo, {"create restore point mine", "drop restore point mine"}), QString());
+        // the view is the database's, the edition a session's own
+        QCOMPARE(FirstError(*FSystem, {"alter session set edition = shared_release"}), QString());
+        QCOMPARE(Rows(*FDemo, "select sys_context('userenv', 'current_edition_name') from dual"), QStringLiteral("ORA$BASE"));
+    }
+
+    // Extensible optimizer statistics as tuning scripts set them: recorded for the ASSOCIATIONS views.
+    void associate_statistics_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("rows");
+
+        QTest::newRow("a function's default selectivity and cost")
+            << QStringList{"associate statistics with functions is_valid_email default selectivity 5, default cost (100, 2, 0)"}
+            << "" << "IS_VALID_EMAIL||FUNCTION||5|100|2|0|0";
+        QTest::newRow("columns of two tables with a statistics type, schema-qualified")
+            << QStringList{"associate statistics with columns demo.customers.email, orders.note using demo.text_stats"} << ""
+            << "CUSTOMERS|EMAIL|COLUMN|TEXT_STATS|||||2\nORDERS|NOTE|COLUMN|TEXT_STATS|||||2";
+        QTest::newRow("a package, associated again with another selectivity")
+            << QStringList{"associate statistics with packages mail_util default selectivity 20",
+                           "associate statistics with packages mail_util default selectivity 30"}
+            << "" << "MAIL_UTIL||PACKAGE||30||||0";
+        QTest::newRow("disassociated, with FORCE")
+            << QStringList{"associate statistics with functions is_valid_email default selectivity 5",
+                           "disassociate statistics from functions is_valid_email force"}
+            << "" << "";
+        QTest::newRow("disassociating what has no association")
+            << QStringList{"disassociate statistics from functions is_valid_email"} << "ORA-29931" << "";
+        QTest::newRow("a function that does not exist")
+            << QStringList{"associate statistics with functions no_such_function default selectivity 1"} << "ORA-04043" << "";
+        QTest::newRow("a column that does not exist")
+            << QStringList{"associate statistics with columns customers.phone default selectivity 1"} << "ORA-00904" << "";
+        QTest::newRow("a statistics type that does not exist")
+            << QStringList{"associate statistics with functions is_valid_email using no_such_type"} << "ORA-04043" << "";
+        QTest::newRow("COST takes three figures")
+            << QStringList{"associate statistics with functions is_valid_email default cost (100, 2)"} << "ORA-00917" << "";
+    }
+    void associate_statistics()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, error);
+        QFETCH(QString, rows);
+        QCOMPARE(FirstError(*FDemo, {"create table customers (id number, email varchar2(100))",
+                                     "create table orders (id number, note varchar2(200))",
+                                     "create function is_valid_email(e varchar2) return number is begin return 1; end;",
+                                     "create package mail_util is procedure send; end;",
+                                     "create type text_stats as object (dummy number)"}),
+                 QString());
+        QCOMPARE(FirstError(*FDemo, script.mid(0, script.size() - 1)), QString());
+        QCOMPARE(FirstError(*FDemo, {script.back()}), error);
+        QCOMPARE(Rows(*FDemo, "select object_name, column_name, object_type, statstype_name, def_selectivity, def_cpu_cost, "
+                              "def_io_cost, def_net_cost, interface_version from user_associations order by 1, 2"),
+                 rows);
+    }
+
+    void flashback_before_drop_data()
+    {
+        QTest::addColumn<QStringList>("script");
+        QTest::addColumn<QString>("flashback");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("rows");
+
+        const QStringList dropped = {"create table orders (id number primary key, status varchar2(10))",
+                                     "insert into orders values (1, 'NEW')", "insert into orders values (2, 'PAID')", "commit",
+                                     "drop table orders"};
+        QTest::newRow("back under its own name with its rows")
+            << dropped << "flashback table orders to before drop" << "" << "select id, status from orders order by id"
+            << "1|NEW\n2|PAID";
+        QTest::newRow("back under a new name")
+            << dropped << "flashback table orders to before drop rename to orders_old" << ""
+            << "select (select count(*) from orders_old) || ' ' || (select count(*) from user_recyclebin) from dual" << "2 0";
+        QTest::newRow("the most recent of two drops of one name")
+            << (dropped + QStringList{"create table orders (id number, note varchar2(20))", "insert into orders values (3, 'x')",
+                                      "commit", "drop table orders"})
+            << "flashback table orders to before drop" << "" << "select id, note from orders" << "3|x";
+        QTest::newRow("the name is taken again")
+            << (dropped + QStringList{"create table orders (x number)"}) << "flashback table orders to before drop" << "ORA-38312"
+            << "select count(*) from user_recyclebin" << "1";
+        QTest::newRow("nothing of that name in the bin")
+            << QStringList{"create table kept (id number)"} << "flashback table never_dropped to before drop" << "ORA-38305"
+            << "select count(*) from user_recyclebin" << "0";
+        QTest::newRow("purged first") << (dropped + QStringList{"purge table orders"}) << "flashback table orders to before drop"
+                                      << "ORA-38305" << "select count(*) from user_tables where table_name = 'ORDERS'" << "0";
+        QTest::newRow("to a time: its checks, then no earlier rows to go back to")
+            << QStringList{"create table kept (id number)", "alter table kept enable row movement"}
+            << "flashback table kept to timestamp systimestamp - interval '1' minute" << "ORA-03001"
+            << "select count(*) from kept" << "0";
+        QTest::newRow("to a time without row movement")
+            << QStringList{"create table kept (id number)"} << "flashback table kept to scn 1000" << "ORA-08189"
+            << "select count(*) from kept" << "0";
+    }
+    void flashback_before_drop()
+    {
+        QFETCH(QStringList, script);
+        QFETCH(QString, flashback);
+        QFETCH(QString, error);
+        QFETCH(QString, check);
+        QFETCH(QString, rows);
+        QCOMPARE(FirstError(*FDemo, script), QString());
+        QCOMPARE(FirstError(*FDemo, {flashback}), error);
+        QCOMPARE(Rows(*FDemo, check), rows);
+    }
+
+    void flashback_by_recycle_bin_name()
+    {
+        QCOMPARE(FirstError(*FDemo, {"create table invoices (id number)", "insert into invoices values (7)", "commit",
+                                     "drop table invoices"}),
+                 QString());
+        const QString binName = QueryText(*FDemo, "select object_name from user_recyclebin where original_name = 'INVOICES'");
+        QVERIFY(binName.startsWith(QLatin1String("BIN$")));
+        QCOMPARE(FirstError(*FDemo, {QStringLiteral("flashback table \"%1\" to before drop rename to invoices_2024").arg(binName)}),
+                 QString());
+        QCOMPARE(QueryText(*FDemo, "select id from invoices_2024"), QStringLiteral("7"));
+        QCOMPARE(QueryText(*FDemo, "select count(*) from user_recyclebin"), QStringLiteral("0"));
+    }
+
+    void utl_http_error_stack_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QString>("output");
+
+        QTest::newRow("REQUEST fails with REQUEST_FAILED over the network error")
+            << "declare v varchar2(4000); begin v := utl_http.request('http://example.com/'); exception when "
+               "utl_http.request_failed then dbms_output.put_line(sqlcode); dbms_output.put_line(replace(sqlerrm, chr(10), ' / ')); "
+               "dbms_output.put_line(utl_http.get_detailed_sqlcode); end;"
+            << "-29273|ORA-29273: HTTP request failed / ORA-24247: network access denied by access control list (ACL)|-24247";
+        QTest::newRow("BEGIN_REQUEST, and the error stack as FORMAT_ERROR_STACK shows it")
+            << "declare r utl_http.req; begin r := utl_http.begin_request('https://example.com/api', 'POST'); exception when "
+               "others then dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / ')); end;"
+            << "ORA-29273: HTTP request failed / ORA-24247: network access denied by access control list (ACL) / ";
+        QTest::newRow("with detailed exceptions the network error itself")
+            << "declare v varchar2(4000); begin utl_http.set_detailed_excp_support(true); v := utl_http.request('http://x/'); "
+               "exception when utl_http.network_access_denied then dbms_output.put_line('denied ' || sqlcode); end;"
+            << "denied -24247";
+        QTest::newRow("detailed exceptions off again")
+            << "declare v varchar2(4000); begin utl_http.set_detailed_excp_support(true); utl_http.set_detailed_excp_support(false); "
+               "v := utl_http.request('http://x/'); exception when utl_http.request_failed then dbms_output.put_line(sqlcode); end;"
+            << "-29273";
+        QTest::newRow("UTL_TCP reports the network error directly")
+            << "declare c utl_tcp.connection; begin c := utl_tcp.open_connection('example.com', 80); exception when others then "
+               "dbms_output.put_line(sqlerrm); end;"
+            << "ORA-24247: network access denied by access control list (ACL)";
+    }
+    void utl_http_error_stack()
+    {
+        QFETCH(QString, block);
+        QFETCH(QString, output);
+        QCOMPARE(BlockOutput(*FDemo, block), output);
+    }
+
+    void utl_http_unhandled_error_reaches_the_client()
+    {
+        try {
+            FDemo->Execute("declare v varchar2(100); begin v := utl_http.request('http://example.com/'); end;");
+            QFAIL("no error");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), 29273);
+            const QStringList lines = e.Message().split(QLatin1Char('\n'));
+            QVERIFY2(lines.size() >= 2, qPrintable(e.Message()));
+            QCOMPARE(lines[0], QStringLiteral("ORA-29273: HTTP request failed"));
+            QCOMPARE(lines[1], QStringLiteral("ORA-24247: network access denied by access control list (ACL)"));
+        }
+    }
+};
+
+BRENVO_TEST(tst_AdminLongTail)
+#include "tst_AdminLongTail.moc"
