@@ -1336,9 +1336,6 @@ void TSqlExporter::InitTemplates()
     FLiteral.clear();
     FLiteralRow.clear();
     FFieldNames.clear();
-    FSetPrefixes.clear();
-    FCondPrefixes.clear();
-    FCondNulls.clear();
     FHead.clear();
     FWhere = Keyword(QStringLiteral("where"));
     FAnd = Keyword(QStringLiteral("and"));
@@ -1606,15 +1603,9 @@ void TSqlExporter::WriteValue(TOraField &Field, QString &)
 {
     // The pieces go straight into the output, as FormatValue would join them.
     if (Params->ExportFormat != efSQLInsert) {
-        // "  name = ", made once per field.
-        if (FSetPrefixes.size() <= size_t(Col)) {
-            FSetPrefixes.resize(size_t(Col) + 1);
-        }
-        QString &prefix = FSetPrefixes[size_t(Col)];
-        if (prefix.isEmpty()) {
-            prefix = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ");
-        }
-        Write(prefix);
+        Write(QStringView(u"  "));
+        Write(FieldNameAt(Col, Field));
+        Write(QStringView(u" = "));
     }
     Write(RowLiteral(Col, Field));
 }
@@ -1645,32 +1636,31 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
             }
         }
     }
-    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF, where a condition is "name = literal"
-    // or "name is null"; the text before each literal is made once per key field.
-    if (FCondPrefixes.empty()) {
-        for (qsizetype k = 0; k < FKeys.size(); ++k) {
-            TOraField &f = Dataset.Fields(FKeys[k]);
-            const QString lead = k == 0 ? CRLF + FWhere + u' ' : CRLF + QStringLiteral("  ") + FAnd + u' ';
-            FCondPrefixes.push_back(lead + FieldNameAt(FKeys[k], f) + QStringLiteral(" = "));
-            FCondNulls.push_back(lead + FieldNameAt(FKeys[k], f) + u' ' + FIsNull);
-        }
-    }
-    for (qsizetype k = 0; k < FKeys.size(); ++k) {
-        const int i = FKeys[k];
+    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF, written piece by piece.
+    Write(CRLF);
+    Write(FWhere);
+    Write(QStringView(u" "));
+    bool first = true;
+    for (int i : FKeys) {
         TOraField &f = Dataset.Fields(i);
+        if (!first) {
+            Write(CRLF);
+            Write(QStringView(u"  "));
+            Write(FAnd);
+            Write(QStringView(u" "));
+        }
+        first = false;
+        Write(FieldNameAt(i, f));
         if (f.IsNull()) {
-            Write(FCondNulls[size_t(k)]);
+            Write(QStringView(u" "));
+            Write(FIsNull);
         } else {
-            Write(FCondPrefixes[size_t(k)]);
+            Write(QStringView(u" = "));
             Write(RowLiteral(i, f));
         }
     }
-    if (FKeys.isEmpty()) {
-        Write(CRLF);
-        Write(FWhere);
-        Write(QStringView(u" "));
-    }
-    Write(QStringView(u";\r\n"));
+    Write(QStringView(u";"));
+    Write(CRLF);
 }
 
 void TSqlExporter::WriteFooter()

@@ -328,9 +328,6 @@ private:
     std::vector<QString> FLiteral;   // the literal of each field position in the current row
     std::vector<qint64> FLiteralRow; // the row each one belongs to
     std::vector<QString> FFieldNames; // FieldNameAt, by field position
-    std::vector<QString> FSetPrefixes; // "  name = " of an UPDATE's SET, by field position
-    // Each key field's text before its literal in the WHERE clause, and its "is null" form.
-    std::vector<QString> FCondPrefixes, FCondNulls;
     // Words every row writes, in their letter case, made once per export.
     QString FHead, FWhere, FAnd, FIsNull, FNull, FNextVal, FToDate, FToTimestamp, FToTimestampTz,
         FToClob, FHexToRaw, FUnistr;
