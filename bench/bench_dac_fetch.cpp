@@ -4,6 +4,11 @@
 //
 //   bench_dac_fetch [rows] [fetch rows] [repetitions]
 //
+// Last, the whole query's text as the shells write it: brenvo-sql running "select *" of the
+// table beside the sqlite3 shell writing the same stored values with -csv, each a whole process
+// (start, open, every row written to a file on the same storage, exit), TZ unset as on a user's
+// desktop; one run each, by turns. Goal: brenvo-sql within 1.5x of sqlite3.
+//
 // Times are CPU seconds of the process (the dataset's calls run on its session's worker thread,
 // which the process time includes), the best of the repetitions (3 by default): on a shared
 // machine the wall clock measures the other processes more than this one.
@@ -20,7 +25,11 @@
 #include "BenchRows.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -74,6 +83,35 @@ qint64 BenchValueBytes(const QVariant &value)
 }
 
 const char *const BenchQuery = "select * from fetch_bench";
+
+#ifndef BRENVO_SQL_SHELL
+#define BRENVO_SQL_SHELL ""
+#endif
+
+// A shell run as a process with its output in a file, TZ unset; milliseconds, or -1.
+double BenchShellRun(const QString &program, const QStringList &args, const QString &input,
+                     const QString &output)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("TZ"));
+    p.setProcessEnvironment(env);
+    p.setProgram(program);
+    p.setArguments(args);
+    if (!input.isEmpty()) {
+        p.setStandardInputFile(input);
+    }
+    p.setStandardOutputFile(output);
+    QElapsedTimer timer;
+    timer.start();
+    p.start();
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit ||
+        p.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
+        return -1;
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
 
 } // namespace
 
@@ -225,5 +263,47 @@ int main(int argc, char **argv)
         out.flush();
         ok = ok && held == rows;
     }
+    session.Disconnect();
+    database.reset();
+
+    // The shells, each a whole process on the database file, by turns.
+    QString shell = QStringLiteral(BRENVO_SQL_SHELL);
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty() || !QFileInfo::exists(shell) || sqlite.isEmpty()) {
+        out << "shells: brenvo-sql or sqlite3 not found, rows left out\n";
+        return ok ? 0 : 1;
+    }
+    const QString script = dir->filePath(QStringLiteral("select.sql"));
+    {
+        QFile f(script);
+        if (!f.open(QIODevice::WriteOnly) || f.write("select * from fetch_bench;\n") < 0) {
+            out << "cannot write the shell script\n";
+            return 1;
+        }
+    }
+    const QString ownOut = dir->filePath(QStringLiteral("brenvo.txt"));
+    const QString sqliteOut = dir->filePath(QStringLiteral("sqlite.csv"));
+    double best[2] = {-1, -1};
+    for (int i = 0; i < repetitions; ++i) {
+        const double own = BenchShellRun(shell, {QStringLiteral("--db"), path, QStringLiteral("--login"),
+                                                 QStringLiteral("demo/demo"), script},
+                                         QString(), ownOut);
+        const double lite = BenchShellRun(sqlite, {QStringLiteral("-csv"), path,
+                                                   QStringLiteral("select * from \"DEMO$FETCH_BENCH\"")},
+                                          QString(), sqliteOut);
+        if (own < 0 || lite < 0) {
+            return 1;
+        }
+        best[0] = best[0] < 0 ? own : std::min(best[0], own);
+        best[1] = best[1] < 0 ? lite : std::min(best[1], lite);
+    }
+    const double ownMb = double(QFileInfo(ownOut).size()) / (1024.0 * 1024.0);
+    const double liteMb = double(QFileInfo(sqliteOut).size()) / (1024.0 * 1024.0);
+    out << QStringLiteral("brenvo-sql select * (TZ unset): %1 ms, %2 MB, %3 MB/s\n")
+               .arg(best[0], 0, 'f', 0).arg(ownMb, 0, 'f', 1).arg(ownMb / best[0] * 1000, 0, 'f', 1);
+    out << QStringLiteral("sqlite3 -csv, same values:      %1 ms, %2 MB, %3 MB/s\n")
+               .arg(best[1], 0, 'f', 0).arg(liteMb, 0, 'f', 1).arg(liteMb / best[1] * 1000, 0, 'f', 1);
+    out << QStringLiteral("brenvo-sql / sqlite3: %1x (goal <= 1.5; best of %2, wall clock)\n")
+               .arg(best[0] / best[1], 0, 'f', 2).arg(repetitions);
     return ok ? 0 : 1;
 }

@@ -5,9 +5,9 @@
 //  3. a 1,000-statement script run from a dialog (preview, marker, output page) beside the same
 //     script through the script executor alone.
 //
-//   bench_dba_dialogs [rounds]
+//   bench_dba_dialogs [rounds] [statements]
 //
-// Goals: recompile script < 300 ms, drop list < 100 ms, the dialog's overhead < 20% of the run.
+// Goals: recompile script < 300 ms, drop list < 100 ms, the dialog's overhead < 10% of the run.
 
 #include "browser/BasicOracleDialog.h"
 #include "browser/ToolObjectDialogs.h"
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 3;
     const int perKind = 1250;
-    const int statements = 1000;
+    const int statements = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 1000;
     QTextStream out(stdout);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-dba-XXXXXX"));
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     const double exec = BenchBest(executorMs);
     const double dlg = BenchBest(dialogMs);
     out << QStringLiteral("script of %1 statements: executor alone %2 ms, from the dialog %3 ms; "
-                          "overhead %4% (best of %5; goal < 20%)\n")
+                          "overhead %4% (best of %5; goal < 10%)\n")
                .arg(statements)
                .arg(exec, 0, 'f', 0)
                .arg(dlg, 0, 'f', 0)

@@ -10,7 +10,7 @@
 // rows per second, megabytes written per second, the ratio to the baseline, and the growth of
 // peak resident memory during the export; then how long an Abort took to be honoured.
 //
-// Goals: TXT and CSV within 1.5 times the baseline and at least 50 MB/s written; HTML and the
+// Goals: TXT and CSV within 1.5 times the baseline and at least 60 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
 
 #include "BenchMemory.h"
@@ -202,7 +202,7 @@ int main(int argc, char **argv)
         const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
         const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
         out << QStringLiteral(
-                   "%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s, %6 x the baseline (goal <= %7), "
+                   "%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s%9, %6 x the baseline (goal <= %7), "
                    "memory growth %8 MB (goal < 50)\n")
                    .arg(QLatin1String(FormatName(format)))
                    .arg(ms, 0, 'f', 0)
@@ -211,7 +211,8 @@ int main(int argc, char **argv)
                    .arg(mb / ms * 1000, 0, 'f', 1)
                    .arg(ms / fetchMs, 0, 'f', 2)
                    .arg(goal, 0, 'f', 1)
-                   .arg(double(peakKb - startKb) / 1024.0, 0, 'f', 1);
+                   .arg(double(peakKb - startKb) / 1024.0, 0, 'f', 1)
+                   .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString());
         out.flush();
         QFile::remove(p.ExportFileName);
     }

@@ -1,6 +1,9 @@
 // A 50,000-statement INSERT script run through the script executor, beside the same statements
-// executed one by one through the Oracle manager's ExecQuery (what the executor calls) and
-// straight on the session's worker, all against one embedded database in the same run.
+// executed one by one through the Oracle manager's ExecQuery (what the executor calls for a
+// statement on its own) and straight on the session's worker, all against one embedded database
+// in the same run. The executor runs consecutive plain statements in one call on the worker, so
+// it may be faster than one ExecQuery per statement. Goals: the executor within 10% of
+// ExecQuery and at least 50,000 statements/s.
 //
 //   bench_script [statements] [rounds]
 
@@ -157,8 +160,8 @@ int main(int argc, char **argv)
 
     std::printf("statements: %d, best of %d rounds, %lld output lines per script run\n", count,
                 rounds, static_cast<long long>(lines));
-    std::printf("%-34s %9.3f s %10.0f statements/s\n", "script executor", bestScript,
-                count / bestScript);
+    std::printf("%-34s %9.3f s %10.0f statements/s (goal >= 50,000)\n", "script executor",
+                bestScript, count / bestScript);
     std::printf("%-34s %9.3f s %10.0f statements/s\n", "Oracle manager ExecQuery", bestManager,
                 count / bestManager);
     std::printf("%-34s %9.3f s %10.0f statements/s\n", "session worker call", bestSession,
@@ -167,7 +170,7 @@ int main(int argc, char **argv)
                 count / bestRead);
     std::printf("executor reading share: %.1f%% of the executor's time\n",
                 100.0 * bestRead / bestScript);
-    std::printf("executor overhead over ExecQuery: %.1f%% of ExecQuery's time (goal < 20%%)\n",
+    std::printf("executor overhead over ExecQuery: %.1f%% of ExecQuery's time (goal < 10%%)\n",
                 100.0 * (bestScript - bestManager) / bestManager);
     std::printf("executor overhead over the session call: %.1f%% of the session call's time\n",
                 100.0 * (bestScript - bestSession) / bestSession);

@@ -308,6 +308,7 @@ void TfrmBasicOracleDialog::RunScript()
             Dialog->FExecutor.AfterExecute = nullptr;
             Dialog->FExecutor.OnOracleError = nullptr;
             Dialog->FRunning = false;
+            Dialog->ShowExecuteMarker();
             Dialog->FlushOutput();
             Dialog->acScriptCancel->setEnabled(false);
         }
@@ -327,10 +328,12 @@ void TfrmBasicOracleDialog::RunScript()
     FPumpClock.invalidate();
     bsrPreview->CodeEditor()->markerDeleteAll(FExecuteMarker);
     FMarkedLine = -1;
+    FPendingMarkLine = -1;
     const bool clean = FExecutor.Execute(
         FConnID, FPreviewLines,
         [this](const QString &Line, TScriptOutputType Type) { ScriptOutput(Line, Type); });
     // Stopped after its last statement, the script still ran whole.
+    ShowExecuteMarker();
     FlushOutput();
     AfterRun(clean);
     if (clean) {
@@ -349,18 +352,29 @@ void TfrmBasicOracleDialog::RunScript()
     mmoOutput->ensureCursorVisible();
 }
 
-void TfrmBasicOracleDialog::ScriptBeforeExecute(int LineNr, bool &GoOn)
+void TfrmBasicOracleDialog::ShowExecuteMarker()
 {
+    if (FPendingMarkLine < 0 || FPendingMarkLine == FMarkedLine) {
+        return;
+    }
     QsciScintilla *memo = bsrPreview->CodeEditor();
-    const int line = qMax(0, LineNr - 1);
     // One marker at a time: the previous statement's marker goes.
     if (FMarkedLine >= 0) {
         memo->markerDelete(FMarkedLine, FExecuteMarker);
     }
-    memo->markerAdd(line, FExecuteMarker);
-    FMarkedLine = line;
-    // The caret and the scroll position follow as often as the window is repainted.
+    memo->markerAdd(FPendingMarkLine, FExecuteMarker);
+    FMarkedLine = FPendingMarkLine;
+}
+
+void TfrmBasicOracleDialog::ScriptBeforeExecute(int LineNr, bool &GoOn)
+{
+    const int line = qMax(0, LineNr - 1);
+    FPendingMarkLine = line;
+    // The marker, the caret and the scroll position follow as often as the window is
+    // repainted, and before a question or the end of the run.
     if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 50) {
+        ShowExecuteMarker();
+        QsciScintilla *memo = bsrPreview->CodeEditor();
         memo->setCursorPosition(line, 0);
         memo->ensureLineVisible(line);
     }
@@ -376,6 +390,7 @@ void TfrmBasicOracleDialog::ScriptAfterExecute(bool &GoOn)
     // A few turns a second keep the window responsive; a turn after every short statement would
     // repaint the preview more often than anyone sees it.
     if (!FPumpClock.isValid() || FPumpClock.elapsed() >= 50) {
+        ShowExecuteMarker();
         FlushOutput();
         QCoreApplication::processEvents();
         FPumpClock.start();
@@ -395,6 +410,7 @@ void TfrmBasicOracleDialog::ScriptOracleError(int ErrorCode, const QString &Msg,
     if (ErrorCode == 24344) {
         return;
     }
+    ShowExecuteMarker();
     FlushOutput();
     const int answer = Dialogs()->MessageDlgFmt(
         QStringLiteral("%1\n\nContinue script...\n"), mtError,
@@ -463,6 +479,8 @@ void TfrmBasicOracleDialog::OpenInSQLEditor()
 void TfrmBasicOracleDialog::CancelScript()
 {
     FCancelScript = true;
+    // Statements run in batches: the worker stops after the one that runs now.
+    FExecutor.RequestStop();
 }
 
 void TfrmBasicOracleDialog::reject()

@@ -142,6 +142,8 @@ private:
     QElapsedTimer FPumpClock;
     QStringList FPendingOutput;
     int FMarkedLine = -1;
+    int FPendingMarkLine = -1; // the statement announced last; marked when the window is painted
+    void ShowExecuteMarker();
     int FExecuteMarker = -1;
     bool FRunning = false;
 };

@@ -5,7 +5,10 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -14,17 +17,87 @@ EOraError DacNotEditing()
     return EOraError(0, QStringLiteral("Dataset not in edit or insert mode"));
 }
 
-// Shortest text that reads back as the same double, as a user expects to see it.
-QString DacFloatText(double value)
+// The text of a double as the general form with 15 significant digits, or with 17 where 15 do
+// not read back as the same value. Made from the shortest digits that read back (std::to_chars):
+// when those are at most 15, the 15-digit form has exactly them, so nothing is parsed back.
+QString DacFloatTextSlow(double value)
 {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15) {
-        return QString::number(qint64(value));
-    }
     QString text = QString::number(value, 'g', 15);
     if (text.toDouble() != value) {
         text = QString::number(value, 'g', 17);
     }
     return text;
+}
+
+QString DacFloatText(double value)
+{
+    if (!std::isfinite(value)) {
+        return QString::number(value, 'g', 17);
+    }
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        return QString::number(qint64(value));
+    }
+    if (std::fabs(value) < std::numeric_limits<double>::min()) {
+        return DacFloatTextSlow(value); // subnormal: fewer digits than 15 can read back
+    }
+    char scientific[40];
+    const std::to_chars_result made =
+        std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
+    const char *p = scientific;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    char digits[24];
+    int count = 0;
+    for (; p < made.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            if (count == 15) {
+                return QString::number(value, 'g', 17);
+            }
+            digits[count++] = *p;
+        }
+    }
+    int exponent = 0;
+    if (p + 1 < made.ptr) {
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), made.ptr, exponent);
+    }
+    char out[48];
+    char *o = out;
+    if (negative) {
+        *o++ = '-';
+    }
+    if (exponent < -4 || exponent >= 15) {
+        *o++ = digits[0];
+        if (count > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, size_t(count - 1));
+            o += count - 1;
+        }
+        *o++ = 'e';
+        *o++ = exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10) {
+            *o++ = '0';
+        }
+        o = std::to_chars(o, out + sizeof out, magnitude).ptr;
+    } else if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > exponent; --i) {
+            *o++ = '0';
+        }
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+    } else {
+        for (int i = 0; i < count || i <= exponent; ++i) {
+            if (i == exponent + 1) {
+                *o++ = '.';
+            }
+            *o++ = i < count ? digits[i] : '0';
+        }
+    }
+    return QString::fromLatin1(out, o - out);
 }
 
 // A stored timestamp shows as many fraction digits as its column declares.
@@ -182,9 +255,90 @@ QVariant TOraField::AsVariant() const
     return QVariant();
 }
 
+namespace {
+
+// The DATE text the row store holds, "YYYY-MM-DD HH24:MI:SS", when it has exactly that form and
+// names a real date and time; empty otherwise (the caller then goes the general way).
+QString DacStoredDateText(QByteArrayView raw)
+{
+    if (raw.size() != 19) {
+        return QString();
+    }
+    const char *t = raw.data();
+    int fields[6] = {};
+    static constexpr int starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int widths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char separators[5] = {'-', '-', ' ', ':', ':'};
+    for (int f = 0; f < 6; ++f) {
+        for (int i = starts[f]; i < starts[f] + widths[f]; ++i) {
+            if (t[i] < '0' || t[i] > '9') {
+                return QString();
+            }
+            fields[f] = fields[f] * 10 + (t[i] - '0');
+        }
+        if (f < 5 && t[starts[f] + widths[f]] != separators[f]) {
+            return QString();
+        }
+    }
+    if (!QDate::isValid(fields[0], fields[1], fields[2]) ||
+        !QTime::isValid(fields[3], fields[4], fields[5])) {
+        return QString();
+    }
+    return QString::fromLatin1(t, 19);
+}
+
+} // namespace
+
 QString TOraField::AsString() const
 {
     const TOraQuery &ds = *FDataSet;
+    const bool editing = ds.FState == dsEdit || ds.FState == dsInsert;
+    const qsizetype current = ds.CurrentRow();
+    if (!editing && current >= 0 && current < ds.FRows.RowCount()) {
+        // A fetched row: the text is made straight from the stored cell, without a variant and
+        // without reading a number's or a date's text back into a value.
+        QString text;
+        switch (ds.FRows.Kind(current, FIndex)) {
+        case ckNull:
+            return QString();
+        case ckInt: {
+            const qint64 value = ds.FRows.Int(current, FIndex);
+            if (FDataType == ftBoolean) {
+                return value != 0 ? QStringLiteral("True") : QStringLiteral("False");
+            }
+            return QString::number(value); // every digit of a 64-bit integer
+        }
+        case ckDouble:
+            return DacFloatText(ds.FRows.Double(current, FIndex));
+        case ckBytes:
+            return QString::fromLatin1(ds.FRows.Raw(current, FIndex).toByteArray().toHex().toUpper());
+        case ckText:
+            if (FColumn.OraType == odtDate) {
+                text = DacStoredDateText(ds.FRows.Raw(current, FIndex));
+                if (text.isEmpty()) {
+                    break; // another form: the general way below
+                }
+                return text;
+            }
+            text = ds.FRows.Text(current, FIndex);
+            if (IsTimestampOraType(FColumn.OraType)) {
+                return DacTimestampDisplay(text, FColumn.Scale);
+            }
+            if (IsNumericOraType(FColumn.OraType)) {
+                return text; // exact decimal text
+            }
+            if (text.contains(u'\n')) {
+                const TOraSession *session = ds.Session();
+                if (session && session->Options().ConvertEOL) {
+                    static const QRegularExpression loneLf(QStringLiteral("(?<!\\r)\\n"));
+                    text.replace(loneLf, QStringLiteral("\r\n"));
+                }
+            }
+            return text;
+        case ckLob:
+            break;
+        }
+    }
     const QVariant value = AsVariant();
     if (value.isNull()) {
         return QString();
@@ -272,6 +426,13 @@ bool TOraField::AsBoolean() const
 
 QDateTime TOraField::AsDateTime() const
 {
+    const TOraQuery &ds = *FDataSet;
+    const qsizetype current = ds.CurrentRow();
+    if (ds.FState != dsEdit && ds.FState != dsInsert && current >= 0 &&
+        current < ds.FRows.RowCount() && ds.FRows.Kind(current, FIndex) == ckText &&
+        (FColumn.OraType == odtDate || IsTimestampOraType(FColumn.OraType))) {
+        return OraParseDateTimeText(ds.FRows.Text(current, FIndex));
+    }
     const QVariant value = AsVariant();
     if (value.typeId() == QMetaType::QDateTime) {
         return value.toDateTime();

@@ -17,6 +17,9 @@
 namespace
 {
 
+// Plain statements read ahead for one call on the worker, at most.
+constexpr size_t MaxBatchStatements = 1000;
+
 bool ScxIsBlankLine(const QString &Line)
 {
     for (QChar c : Line) {
@@ -339,6 +342,14 @@ void TOracleScriptExecutor::Cancel()
     FCancelAction->trigger();
 }
 
+void TOracleScriptExecutor::RequestStop()
+{
+    if (FLevel == 0) {
+        return;
+    }
+    FStopRequested.store(true);
+}
+
 void TOracleScriptExecutor::ProcessDBMSOutput(TConnID ConnID, bool &bDBMSOutput,
                                               const TScriptOutputProc &OutProc)
 {
@@ -433,6 +444,11 @@ QString TOracleScriptExecutor::SubstituteVariables(const QString &Line, int Line
             }
         }
         if (!found) {
+            if (FReadingAhead) {
+                // Asked for in turn, not ahead of the statements before it.
+                FReadAheadBlocked = true;
+                return Line;
+            }
             if (!FDefineValueProc) {
                 WriteError(
                     FileName, LineNr,
@@ -722,6 +738,7 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
         FDefines.clear();
         FDefineValueProc = DefineProc;
         FCancelled = false;
+        FStopRequested.store(false);
         FErrorCount = 0;
         FErrorStop = TErrorStop();
     } else if (DefineProc) {
@@ -762,8 +779,55 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
     QString previousLine;
     std::unique_ptr<TOracleScriptElement> element =
         GetNextElement(Script, lineNr, skipped, previousLine);
+    int elementLineNr = lineNr; // the reader's line after the element
+    // Elements read ahead for a batch and not run yet, in script order.
+    std::deque<TReadElement> ahead;
+    const auto takeNext = [&] {
+        if (!ahead.empty()) {
+            element = std::move(ahead.front().Element);
+            elementLineNr = ahead.front().LineNr;
+            ahead.pop_front();
+        } else {
+            element = GetNextElement(Script, lineNr, skipped, previousLine);
+            elementLineNr = lineNr;
+        }
+    };
     while (element && FContinue) {
         element->SetScriptFileName(AFileName);
+        QString batchSql;
+        if (BatchesAllowed(dbmsOutput) && !(batchSql = element->BatchSQL()).isEmpty()) {
+            // Consecutive plain statements run in one call on the worker; each is reported as
+            // its own run would be.
+            std::vector<TReadElement> items;
+            items.push_back(TReadElement{std::move(element), elementLineNr, batchSql});
+            while (items.size() < MaxBatchStatements) {
+                TReadElement next;
+                if (!ahead.empty()) {
+                    next = std::move(ahead.front());
+                    ahead.pop_front();
+                } else {
+                    next = ReadAhead(Script, lineNr, previousLine);
+                }
+                if (!next.Element) {
+                    break;
+                }
+                next.BatchSQL = next.Element->BatchSQL();
+                if (next.BatchSQL.isEmpty()) {
+                    ahead.push_front(std::move(next));
+                    break;
+                }
+                next.Element->SetScriptFileName(AFileName);
+                items.push_back(std::move(next));
+            }
+            if (items.size() > 1) {
+                RunBatch(ConnID, AFileName, items, ahead);
+                if (FContinue) {
+                    takeNext();
+                }
+                continue;
+            }
+            element = std::move(items.front().Element);
+        }
         if (BeforeExecute) {
             bool goOn = FContinue;
             BeforeExecute(*element, AFileName, element->LineNr(), goOn);
@@ -798,17 +862,111 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
         }
         if (AfterExecute) {
             bool goOn = FContinue;
-            AfterExecute(*element, AFileName, lineNr + 1, goOn);
+            AfterExecute(*element, AFileName, elementLineNr + 1, goOn);
             if (!goOn) {
                 FContinue = false;
             }
         }
         element.reset();
         if (FContinue) {
-            element = GetNextElement(Script, lineNr, skipped, previousLine);
+            takeNext();
         }
     }
     return FContinue && FErrorCount == errorsBefore;
+}
+
+TOracleScriptExecutor::TReadElement
+TOracleScriptExecutor::ReadAhead(const QStringList &Script, int &iLineNr, QString &PreviousLine)
+{
+    const int lineBefore = iLineNr;
+    const QString previousBefore = PreviousLine;
+    FReadingAhead = true;
+    FReadAheadBlocked = false;
+    TReadElement read;
+    int skipped = 0;
+    try {
+        read.Element = GetNextElement(Script, iLineNr, skipped, PreviousLine);
+    } catch (const EScriptError &) {
+        read.Element.reset(); // raised again when the element is read in turn
+        FReadAheadBlocked = true;
+    }
+    FReadingAhead = false;
+    if (FReadAheadBlocked || !read.Element) {
+        iLineNr = lineBefore;
+        PreviousLine = previousBefore;
+        FReadAheadBlocked = false;
+        return TReadElement();
+    }
+    read.LineNr = iLineNr;
+    return read;
+}
+
+bool TOracleScriptExecutor::BatchesAllowed(bool DBMSOutput) const
+{
+    // Server output is fetched and timing written after each statement: those runs go one
+    // statement at a time.
+    return !DBMSOutput && TOracleManager::Instance() &&
+           GetParameterWord(QStringLiteral("SERVEROUTPUT"))
+                   .compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0 &&
+           GetParameterWord(QStringLiteral("TIMING"))
+                   .compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0;
+}
+
+void TOracleScriptExecutor::RunBatch(TConnID ConnID, const QString &FileName,
+                                     std::vector<TReadElement> &Items,
+                                     std::deque<TReadElement> &Ahead)
+{
+    TOracleManager &manager = *TOracleManager::Instance();
+    std::vector<TOracleManager::TBatchStatement> statements(Items.size());
+    for (size_t i = 0; i < Items.size(); ++i) {
+        statements[i].SQL = Items[i].BatchSQL;
+    }
+    const TScriptOutputProc out = [this](const QString &Line, TScriptOutputType Type) {
+        DoOutput(Line, Type);
+    };
+    size_t ran = 0;
+    std::exception_ptr sessionError;
+    try {
+        ran = size_t(
+            manager.ExecQueryBatch(ConnID, nullptr, statements, CancelAction(), &FStopRequested));
+    } catch (...) {
+        // The session itself failed (there is none, say): the first statement reports it as
+        // its own run would, and the run goes on from there.
+        sessionError = std::current_exception();
+        ran = 1;
+    }
+    // Each statement that ran is reported in turn, whatever the events answer meanwhile: it
+    // has run. A "stop" from them ends the run after the last one.
+    bool stop = false;
+    for (size_t i = 0; i < ran; ++i) {
+        TOracleScriptElement &element = *Items[i].Element;
+        bool goOn = FContinue;
+        if (BeforeExecute) {
+            BeforeExecute(element, FileName, element.LineNr(), goOn);
+        }
+        stop = stop || !goOn;
+        DoOutput(element.Statement(), sotSQL);
+        try {
+            if (sessionError) {
+                std::rethrow_exception(sessionError);
+            }
+            manager.ApplyBatchResult(ConnID, statements[i]);
+            element.ReportBatchRun(ConnID, out);
+        } catch (...) {
+            HandleElementError(ConnID, element, FileName, std::current_exception());
+        }
+        if (AfterExecute) {
+            bool after = FContinue;
+            AfterExecute(element, FileName, Items[i].LineNr + 1, after);
+            stop = stop || !after;
+        }
+    }
+    if (stop || FStopRequested.load()) {
+        FContinue = false;
+    }
+    for (size_t i = Items.size(); i > ran; --i) {
+        Ahead.push_front(std::move(Items[i - 1]));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +112,15 @@ public:
     // How the element is echoed before it runs (and whether it is timed): sotSQL or sotNonSQL;
     // line commands are not echoed.
     virtual std::optional<TScriptOutputType> EchoType() const { return std::nullopt; }
+    // A plain statement may run with the plain statements next to it in one call on the
+    // session's worker: its text as it is sent, or empty when it runs on its own.
+    virtual QString BatchSQL() const { return QString(); }
+    // Writes what Execute writes once its statement has run, for a statement run in a batch.
+    virtual void ReportBatchRun(TConnID ConnID, const TScriptOutputProc &OutProc)
+    {
+        Q_UNUSED(ConnID);
+        Q_UNUSED(OutProc);
+    }
 
     const QString &Statement() const { return FStatement; }
     const QString &ScriptFileName() const { return FScriptFileName; }
@@ -211,6 +222,9 @@ public:
     // Stops the run in progress: the running statement is broken and no further element runs.
     void Cancel();
     bool Cancelled() const { return FCancelled; }
+    // Ends the run after the statement that runs now, without breaking it: a caller's own stop,
+    // seen by the worker between the statements of a batch as well.
+    void RequestStop();
     bool IsRunning() const { return FLevel > 0; }
     // Handed to the Oracle manager with every statement, so Cancel can break it.
     QAction *CancelAction() const { return FCancelAction.get(); }
@@ -248,6 +262,23 @@ public:
 
 private:
     struct TWordState;
+    // An element read and not yet run, with the reader's line after it.
+    struct TReadElement {
+        std::unique_ptr<TOracleScriptElement> Element;
+        int LineNr = 0;
+        QString BatchSQL; // the element's BatchSQL, once it was asked for
+    };
+    // Reads the next element ahead of the run: nothing (and the reader left where it was) when
+    // reading it now could differ from reading it in turn (a substitution variable without a
+    // value, a syntax error), or at the end.
+    TReadElement ReadAhead(const QStringList &Script, int &iLineNr, QString &PreviousLine);
+    // May plain statements run in batches under the current settings?
+    bool BatchesAllowed(bool DBMSOutput) const;
+    // Runs Items (plain statements, at least two) in one call and reports each one that ran as
+    // the element's own run would: echo, feedback or error, the events; the rest go back to
+    // the front of Ahead.
+    void RunBatch(TConnID ConnID, const QString &FileName, std::vector<TReadElement> &Items,
+                  std::deque<TReadElement> &Ahead);
     TOracleScriptElementClass FindElementClass(const QString &Word) const;
     bool GetDefineValue(const QString &Name, QString &Value);
     QString SubstituteVariables(const QString &Line, int LineNr, const QString &FileName);
@@ -274,6 +305,9 @@ private:
     TSqlErrorAction FSqlErrorAction = seaContinue;
     QString FBaseFolder;
     QString FReadingFile; // script whose lines the reader substitutes, for its messages
+    std::atomic<bool> FStopRequested{false};
+    bool FReadingAhead = false;   // SubstituteVariables asks nobody and reports nothing
+    bool FReadAheadBlocked = false; // a variable without a value was met while reading ahead
     std::unique_ptr<QAction> FCancelAction;
 };
 

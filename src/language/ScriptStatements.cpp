@@ -759,9 +759,26 @@ bool TElementDML::AddWord(const QString &Word, QString &Rest)
 void TElementDML::Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs)
 {
     Q_UNUSED(Defs);
-    TOracleManager &manager = SstManager();
-    manager.ExecQuery(ConnID, nullptr, SstSQLText(FStatement), true, Executor().CancelAction());
-    const TBrenvoSession *session = manager.FindSession(ConnID);
+    SstManager().ExecQuery(ConnID, nullptr, SstSQLText(FStatement), true,
+                           Executor().CancelAction());
+    ReportBatchRun(ConnID, OutProc);
+}
+
+QString TElementDML::BatchSQL() const
+{
+    const QString text = SstSQLText(FStatement);
+    // Bind variables take their values from the variable list and give them back after the
+    // statement: such a statement runs on its own.
+    const std::optional<TBindVariableList> names = TOracleManager::FindParameters(text);
+    if (!names || !names->isEmpty()) {
+        return QString();
+    }
+    return text;
+}
+
+void TElementDML::ReportBatchRun(TConnID ConnID, const TScriptOutputProc &OutProc)
+{
+    const TBrenvoSession *session = SstManager().FindSession(ConnID);
     OutProc((session ? session->LastFunctionFeedback() : QStringLiteral("Done")) + u'.',
             sotFeedback);
     OutProc(QString(), sotFeedback);

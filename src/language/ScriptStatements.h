@@ -139,6 +139,9 @@ public:
     SCRIPT_ELEMENT_CLASS(TElementDML)
     bool AddWord(const QString &Word, QString &Rest) override;
     void Execute(TConnID ConnID, const TScriptOutputProc &OutProc, QStringList &Defs) override;
+    // The statement, when it names no bind variable.
+    QString BatchSQL() const override;
+    void ReportBatchRun(TConnID ConnID, const TScriptOutputProc &OutProc) override;
     void SetLevelParen(int Value) { FLevelParen = Value; }
 
 private:

@@ -15,11 +15,13 @@
 #include "oracle/WaitForOracle.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -1170,6 +1172,122 @@ qint64 TOracleManager::ExecQuery(TConnID ConnID, QObject *AOwner, const QString 
                                  bool BindVariables, QAction *CancelAction)
 {
     return ExecQuery(ConnID, AOwner, QStringList{SQL}, BindVariables, CancelAction);
+}
+
+int TOracleManager::ExecQueryBatch(TConnID ConnID, QObject *AOwner,
+                                   std::vector<TBatchStatement> &Statements, QAction *CancelAction,
+                                   const std::atomic<bool> *StopFlag, int MaxMsecs)
+{
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    struct TCursorBack {
+        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
+    } cursorBack;
+    FExecuteTime = 0;
+    TBrenvoSession &session = CheckedSession(ConnID);
+    session.ResetLastError();
+    auto query = std::make_unique<TBrenvoQuery>(AOwner);
+    TBrenvoQuery *raw = query.get();
+    raw->SetSession(&session);
+    // Set by Cancel; the worker looks at it before each statement.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    const bool cancelEnabled = CancelAction && CancelAction->isEnabled();
+    QMetaObject::Connection cancelConnection;
+    if (CancelAction) {
+        cancelConnection = connect(CancelAction, &QAction::triggered, raw, [raw, stop] {
+            stop->store(true);
+            raw->BreakExec();
+        });
+        CancelAction->setEnabled(true);
+    }
+    struct TCancelBack {
+        QAction *Action;
+        QMetaObject::Connection Connection;
+        bool Enabled;
+        ~TCancelBack()
+        {
+            if (Action) {
+                disconnect(Connection);
+                Action->setEnabled(Enabled);
+            }
+        }
+    } cancelBack{CancelAction, cancelConnection, cancelEnabled};
+    for (TBatchStatement &st : Statements) {
+        st.Ran = false;
+        st.Error = nullptr;
+    }
+    int ran = 0;
+    const qint64 started = OraMgrNowMs();
+    session.StartQueryRunning();
+    TBrenvoSession *s = &session;
+    try {
+        WaitForCall(
+            session, AOwner, {nullptr, raw},
+            [s, raw, stop, StopFlag, &Statements, &ran, MaxMsecs] {
+                QElapsedTimer clock;
+                clock.start();
+                for (TBatchStatement &st : Statements) {
+                    if (stop->load() || (StopFlag && StopFlag->load()) ||
+                        (ran > 0 && clock.elapsed() >= MaxMsecs)) {
+                        break;
+                    }
+                    st.Ran = true;
+                    ++ran;
+                    try {
+                        raw->SetSQL(QStringList{st.SQL});
+                        raw->Execute();
+                    } catch (...) {
+                        st.Error = std::current_exception();
+                    }
+                    int line = 0;
+                    int col = 0;
+                    raw->GetErrorLineCol(line, col);
+                    st.ErrorLine = line + 1;
+                    st.ErrorCol = col + 1;
+                    st.SQLType = raw->SQLType();
+                    st.RowsProcessed = raw->RowsProcessed();
+                    if (st.Error) {
+                        break;
+                    }
+                }
+                s->EndQueryRunning();
+            },
+            CancelAction);
+    } catch (...) {
+        session.EndQueryRunning();
+        FExecuteTime = -1;
+        throw;
+    }
+    session.EndQueryRunning();
+    FExecuteTime = double(OraMgrNowMs() - started) / 86400000.0;
+    // The monitors see every statement that ran, in order, as ExecQuery shows each.
+    for (const TBatchStatement &st : Statements) {
+        if (!st.Ran) {
+            break;
+        }
+        NotifySQLMonitors(ConnID, QStringList{st.SQL});
+    }
+    return ran;
+}
+
+void TOracleManager::ApplyBatchResult(TConnID ConnID, const TBatchStatement &Statement)
+{
+    TBrenvoSession &session = CheckedSession(ConnID);
+    session.ResetLastError();
+    session.FLastErrorLine = Statement.ErrorLine;
+    session.FLastErrorPosition = Statement.ErrorCol;
+    session.FLastSQLType = Statement.SQLType;
+    session.FLastRowsProcessed = Statement.RowsProcessed;
+    if (Statement.Error) {
+        FExecuteTime = -1;
+        try {
+            RaiseStoredException(session, Statement.Error);
+        } catch (const EBrenvoOracleError &e) {
+            session.FLastErrorMessage = e.Message();
+            session.FLastErrorLine = Statement.ErrorLine;
+            session.FLastErrorPosition = Statement.ErrorCol;
+            throw;
+        }
+    }
 }
 
 void TOracleManager::ExecPreparedQuery(TBrenvoQuery *Query, QObject *AOwner)

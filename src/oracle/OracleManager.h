@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -140,6 +141,29 @@ public:
                      bool BindVariables = false, QAction *CancelAction = nullptr);
     qint64 ExecQuery(TConnID ConnID, QObject *AOwner, const QString &SQL,
                      bool BindVariables = false, QAction *CancelAction = nullptr);
+    // One statement of ExecQueryBatch and what it did.
+    struct TBatchStatement {
+        QString SQL;
+        bool Ran = false;           // it was run (and, if it failed, it is the last one run)
+        std::exception_ptr Error;   // as the worker caught it
+        int SQLType = 0;
+        qint64 RowsProcessed = 0;
+        int ErrorLine = 0;          // 1-based, as GetLastErrorPosition gives them
+        int ErrorCol = 0;
+    };
+    // Runs plain statements (no bind variables) in order in one call on the session's worker,
+    // as ExecQuery would run each: the SQL monitors see each statement that ran, once. The call
+    // stops after a statement that failed, before the next statement once CancelAction was
+    // triggered (a running statement is broken) or StopFlag was set (it is not), and after
+    // about MaxMsecs of work, so the caller reports what ran and goes on. Statement errors are
+    // not raised here: ApplyBatchResult raises each in turn; an error of the session itself is.
+    // Returns how many statements ran.
+    int ExecQueryBatch(TConnID ConnID, QObject *AOwner, std::vector<TBatchStatement> &Statements,
+                       QAction *CancelAction = nullptr,
+                       const std::atomic<bool> *StopFlag = nullptr, int MaxMsecs = 100);
+    // Makes a statement of a batch the session's last one (its type, rows and error position,
+    // as ExecQuery leaves them) and raises its error as ExecQuery would.
+    void ApplyBatchResult(TConnID ConnID, const TBatchStatement &Statement);
     void ExecThreadedQuery(TConnID ConnID, const QStringList &SQL, TFinishedEvent FinishedEvent);
     // Runs a statement the caller prepared (text and parameters set, bound to its session) as
     // ExecQuery runs one: on the session's worker while this thread waits in the nested loop,

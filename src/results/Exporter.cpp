@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -418,16 +419,50 @@ bool TExporter::IncludeField(TBrenvoDataset &, const QString &)
     return true;
 }
 
+namespace {
+// Characters gathered before they go to the stream.
+constexpr qsizetype ExportOutputBlock = 64 * 1024;
+} // namespace
+
 void TExporter::Write(const QString &Text)
 {
-    if (Text.isEmpty()) {
+    Write(QStringView(Text));
+}
+
+void TExporter::Write(QStringView Text)
+{
+    FOut += Text;
+    if (FOut.size() >= ExportOutputBlock) {
+        FlushOutput();
+    }
+}
+
+void TExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    if (FixedFormat) {
+        Text = FitToColumn(Text);
+    }
+    FormatValue(Field, Text);
+    Write(Text);
+}
+
+void TExporter::FlushOutput()
+{
+    if (FOut.isEmpty()) {
         return;
     }
-    const QByteArray bytes = Text.toUtf8();
-    if (Stream->write(bytes) != bytes.size()) {
+    // UTF-8 of the block into the reused byte buffer; a surrogate pair is never split, as a
+    // block ends after a whole piece.
+    FOutUtf8.resize(FOut.size() * 3);
+    char *end = FOutUtf8.data();
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    end = encoder.appendToBuffer(end, FOut);
+    const qsizetype size = end - FOutUtf8.data();
+    FOut.resize(0);
+    if (Stream->write(FOutUtf8.constData(), size) != size) {
         throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
     }
-    FWritten += bytes.size();
+    FWritten += size;
 }
 
 bool TExporter::IsRightAligned(const TOraField &Field) const
@@ -492,6 +527,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
     LoadFieldSequences();
     Stream = AStream;
     FWritten = 0;
+    FOut.resize(0);
     FAtStart = Stream->pos() == 0;
     if (Params->ExportTarget == etFile && Stream->pos() == 0) {
         static const QByteArray bom("\xEF\xBB\xBF");
@@ -579,9 +615,12 @@ void TExporter::ExportToStream(QIODevice *AStream)
         }
         ++Line;
         written.clear();
-        for (int pos : FExported) {
-            if (IncludeValue(ds, pos)) {
-                written.push_back(pos);
+        // A DELETE writes neither names nor values: nothing to choose.
+        if (RecFieldsBeforeBreak || Params->ExportFormat != efSQLDelete) {
+            for (int pos : FExported) {
+                if (IncludeValue(ds, pos)) {
+                    written.push_back(pos);
+                }
             }
         }
         WriteRecordPrefix();
@@ -608,11 +647,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
                     WriteValuePrefix();
                 }
                 QString text = FValueText ? field.AsString() : QString();
-                if (FixedFormat) {
-                    text = FitToColumn(text);
-                }
-                FormatValue(field, text);
-                Write(text);
+                WriteValue(field, text);
                 if (k + 1 < written.size() || FldPostfixLastValue) {
                     WriteValuePostfix();
                 }
@@ -631,6 +666,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
         Aborted = true;
     }
     WriteFooter();
+    FlushOutput();
 }
 
 void TExporter::PrefetchRows(TBrenvoDataset &Dataset)
@@ -685,6 +721,20 @@ void TTxtExporter::InitTemplates()
     ValPostfix = QStringLiteral(" ");
 }
 
+void TTxtExporter::WriteValue(TOraField &, QString &Text)
+{
+    // Padded to the column as it is copied into the output (FitToColumn).
+    const qsizetype pad = ColWidths.at(size_t(Col)) - Text.size();
+    if (pad > 0 && ColRightAlign.at(size_t(Col))) {
+        FOut.resize(FOut.size() + pad, u' ');
+    }
+    FOut += Text;
+    if (pad > 0 && !ColRightAlign.at(size_t(Col))) {
+        FOut.resize(FOut.size() + pad, u' ');
+    }
+    Write(QStringView());
+}
+
 void TTxtExporter::FormatHeaderName(TOraField &, QString &Text)
 {
     Text = CaseName(Text, Params->TextHeaderFormat);
@@ -717,6 +767,8 @@ void TCsvExporter::InitTemplates()
     ValPostfix = Params->CSVFieldSeparator;
     FDatePattern = ExportPatternToQt(Params->CSVDateFormat);
     FTimePattern = ExportPatternToQt(Params->CSVTimeFormat);
+    FDateFast = CompileNumericPattern(FDatePattern, true, FDateParts);
+    FTimeFast = CompileNumericPattern(FTimePattern, false, FTimeParts);
 }
 
 namespace {
@@ -725,12 +777,162 @@ QString CsvQuote(const QString &Text, const QString &Quotation)
     if (Quotation.isEmpty()) {
         return Text;
     }
-    QString v = Text;
     const QChar q = Quotation.at(0);
-    v.replace(q, QString(2, q));
-    return Quotation + v + Quotation;
+    QString v;
+    v.reserve(Text.size() + 2 * Quotation.size() + 2);
+    v += Quotation;
+    if (Text.contains(q)) {
+        for (const QChar c : Text) {
+            v += c;
+            if (c == q) {
+                v += c;
+            }
+        }
+    } else {
+        v += Text;
+    }
+    v += Quotation;
+    return v;
 }
 } // namespace
+
+bool TCsvExporter::CompileNumericPattern(const QString &Pattern, bool Date,
+                                         std::vector<TPatternPart> &Parts)
+{
+    // As Qt reads a pattern: a run of one letter is one part (d and M up to 2 here, y 2 or 4,
+    // h, H, m and s up to 2 at a time); other letters and quotes are left to Qt.
+    Parts.clear();
+    const qsizetype n = Pattern.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = Pattern.at(i);
+        qsizetype repeat = 1;
+        while (i + repeat < n && Pattern.at(i + repeat) == c) {
+            ++repeat;
+        }
+        const char16_t u = c.unicode();
+        TPatternPart part;
+        if (Date && (u == u'd' || u == u'M')) {
+            if (repeat > 2) {
+                return false;
+            }
+            part.Field = char(u);
+        } else if (Date && u == u'y') {
+            if (repeat == 1) {
+                return false;
+            }
+            repeat = repeat >= 4 ? 4 : 2;
+            part.Field = 'y';
+        } else if (!Date && (u == u'h' || u == u'H' || u == u'm' || u == u's')) {
+            repeat = std::min<qsizetype>(repeat, 2);
+            part.Field = u == u'h' ? 'H' : char(u);
+        } else if (c.isLetter() || u == u'\'') {
+            return false;
+        } else {
+            part.Text = QString(c);
+            Parts.push_back(part);
+            ++i;
+            continue;
+        }
+        part.Width = int(repeat);
+        Parts.push_back(part);
+        i += repeat;
+    }
+    return true;
+}
+
+void TCsvExporter::AppendDate(const QDateTime &Value, QString &Out) const
+{
+    const QDate d = Value.date();
+    const QTime t = Value.time();
+    // The numeric parts are written here; names, AM/PM and years outside 1..9999 go to Qt.
+    const bool plainYear = d.year() >= 1 && d.year() <= 9999;
+    const auto append = [&](const std::vector<TPatternPart> &Parts) {
+        for (const TPatternPart &part : Parts) {
+            int value = 0;
+            switch (part.Field) {
+            case 0:
+                Out += part.Text;
+                continue;
+            case 'y':
+                value = part.Width == 2 ? d.year() % 100 : d.year();
+                break;
+            case 'M':
+                value = d.month();
+                break;
+            case 'd':
+                value = d.day();
+                break;
+            case 'H':
+                value = t.hour();
+                break;
+            case 'm':
+                value = t.minute();
+                break;
+            default:
+                value = t.second();
+                break;
+            }
+            char digits[8];
+            int n = 0;
+            do {
+                digits[n++] = char('0' + value % 10);
+                value /= 10;
+            } while (value > 0);
+            for (int i = n; i < part.Width; ++i) {
+                Out += u'0';
+            }
+            while (n > 0) {
+                Out += QLatin1Char(digits[--n]);
+            }
+        }
+    };
+    if (FDateFast && plainYear) {
+        append(FDateParts);
+    } else {
+        Out += d.toString(FDatePattern);
+    }
+    if (t != QTime(0, 0) && !FTimePattern.isEmpty()) {
+        Out += u' ';
+        if (FTimeFast) {
+            append(FTimeParts);
+        } else {
+            Out += t.toString(FTimePattern);
+        }
+    }
+}
+
+void TCsvExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    // The value goes straight into the output: quotes doubled as it is copied, a date's parts
+    // written as numbers, no text made and dropped per value.
+    if (Field.IsNull()) {
+        return;
+    }
+    if (IsTextField(Field)) {
+        const QString &quotation = Params->CSVStringQuotation;
+        if (quotation.isEmpty()) {
+            Write(Text);
+            return;
+        }
+        const QChar q = quotation.at(0);
+        FOut += quotation;
+        qsizetype from = 0;
+        for (qsizetype at = Text.indexOf(q); at >= 0; at = Text.indexOf(q, from)) {
+            FOut += QStringView(Text).mid(from, at + 1 - from);
+            FOut += q;
+            from = at + 1;
+        }
+        FOut += QStringView(Text).mid(from);
+        Write(quotation);
+        return;
+    }
+    if (Field.OraType() == odtDate) {
+        AppendDate(Field.AsDateTime(), FOut);
+        Write(QStringView());
+        return;
+    }
+    Write(Text);
+}
 
 void TCsvExporter::FormatHeaderName(TOraField &, QString &Text)
 {
@@ -744,11 +946,8 @@ void TCsvExporter::FormatValue(TOraField &Field, QString &Text)
     } else if (IsTextField(Field)) {
         Text = CsvQuote(Text, Params->CSVStringQuotation);
     } else if (Field.OraType() == odtDate) {
-        const QDateTime dt = Field.AsDateTime();
-        Text = dt.date().toString(FDatePattern);
-        if (dt.time() != QTime(0, 0) && !FTimePattern.isEmpty()) {
-            Text += u' ' + dt.time().toString(FTimePattern);
-        }
+        Text.clear();
+        AppendDate(Field.AsDateTime(), Text);
     }
     // Numbers keep their exact text with "." whatever the locale; timestamps keep fraction and zone.
 }
@@ -886,6 +1085,46 @@ void THtmlExporter::InitTemplates()
     ValPrefix = QStringLiteral("<td align=\"left\" valign=\"top\">");
     ValPostfix = QStringLiteral(" </td>");
     Footer = QStringLiteral("</table>");
+    FRightValPrefix = QStringLiteral("<td align=\"right\" valign=\"top\">");
+    FAlternateRecPrefix =
+        QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableBackground2));
+}
+
+void THtmlExporter::WriteValue(TOraField &Field, QString &Text)
+{
+    // Escaped as it is copied into the output (as HtmlEscape does).
+    if (Field.IsNull() || Text.isEmpty()) {
+        Write(QStringView(u"&nbsp;"));
+        return;
+    }
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        QStringView entity;
+        switch (Text.at(i).unicode()) {
+        case u'<':
+            entity = u"&lt;";
+            break;
+        case u'>':
+            entity = u"&gt;";
+            break;
+        case u'&':
+            entity = u"&amp;";
+            break;
+        case u'"':
+            entity = u"&quot;";
+            break;
+        case u'\'':
+            entity = u"&#39;";
+            break;
+        default:
+            continue;
+        }
+        FOut += QStringView(Text).mid(from, i - from);
+        FOut += entity;
+        from = i + 1;
+    }
+    FOut += QStringView(Text).mid(from);
+    Write(ColRightAlign.at(size_t(Col)) ? QStringView(u"&nbsp;") : QStringView());
 }
 
 void THtmlExporter::FormatHeaderName(TOraField &, QString &Text)
@@ -912,13 +1151,13 @@ void THtmlExporter::WriteHeaderFieldPrefix()
 
 void THtmlExporter::WriteValuePrefix()
 {
-    Write(ColRightAlign.at(size_t(Col)) ? QStringLiteral("<td align=\"right\" valign=\"top\">") : ValPrefix);
+    Write(ColRightAlign.at(size_t(Col)) ? FRightValPrefix : ValPrefix);
 }
 
 void THtmlExporter::WriteRecordPrefix()
 {
     if (Params->HtmlTableAlternateBackground && Line % 2 == 0) {
-        Write(QStringLiteral("<tr bgcolor=\"%1\">").arg(HtmlColor(Params->HtmlColorTableBackground2)));
+        Write(FAlternateRecPrefix);
     } else {
         Write(RecPrefix);
     }
@@ -1096,6 +1335,19 @@ void TSqlExporter::InitTemplates()
     FKeys.clear();
     FLiteral.clear();
     FLiteralRow.clear();
+    FFieldNames.clear();
+    FHead.clear();
+    FWhere = Keyword(QStringLiteral("where"));
+    FAnd = Keyword(QStringLiteral("and"));
+    FIsNull = Keyword(QStringLiteral("is null"));
+    FNull = Other(QStringLiteral("NULL"));
+    FNextVal = Other(QStringLiteral("NextVal"));
+    FToDate = Other(QStringLiteral("TO_DATE"));
+    FToTimestamp = Other(QStringLiteral("TO_TIMESTAMP"));
+    FToTimestampTz = Other(QStringLiteral("TO_TIMESTAMP_TZ"));
+    FToClob = Other(QStringLiteral("TO_CLOB"));
+    FHexToRaw = Other(QStringLiteral("HEXTORAW"));
+    FUnistr = Other(QStringLiteral("unistr"));
     TableRef(); // before the rows, while the session answers dictionary questions
     FWriteHeader = false;
     FldPrefixFirstField = FldPostfixLastField = FldPrefixFirstValue = FldPostfixLastValue = false;
@@ -1123,6 +1375,10 @@ void TSqlExporter::InitTemplates()
 
 void TSqlExporter::WriteRecordPrefix()
 {
+    if (!FHead.isEmpty()) {
+        Write(FHead);
+        return;
+    }
     QString head;
     switch (Params->ExportFormat) {
     case efSQLInsert:
@@ -1141,12 +1397,25 @@ void TSqlExporter::WriteRecordPrefix()
     } else if (Params->ExportFormat == efSQLUpdate) {
         head += CRLF;
     }
+    FHead = head;
     Write(head);
 }
 
 void TSqlExporter::FormatFieldName(TOraField &Field, QString &Text)
 {
-    Text = Name(Field.FieldName(), false);
+    Text = FieldNameAt(Field.Index(), Field);
+}
+
+const QString &TSqlExporter::FieldNameAt(int Pos, TOraField &Field)
+{
+    if (FFieldNames.size() <= size_t(Pos)) {
+        FFieldNames.resize(size_t(Pos) + 1);
+    }
+    QString &name = FFieldNames[size_t(Pos)];
+    if (name.isEmpty()) {
+        name = Name(Field.FieldName(), false);
+    }
+    return name;
 }
 
 bool TSqlExporter::IncludeField(TBrenvoDataset &Dataset, const QString &FieldName)
@@ -1182,10 +1451,11 @@ bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
 namespace {
 // Text as a literal Oracle accepts: pieces of at most 1,000 characters (4,000 bytes) joined
 // with ||, the first wrapped in TO_CLOB when the whole exceeds a literal's limit.
-QString LiteralText(const QString &Text, bool Clob, const std::function<QString(const QString &)> &Piece,
-                    const QString &ToClob)
+template <typename TPiece>
+QString LiteralText(const QString &Text, bool Clob, const TPiece &Piece, const QString &ToClob)
 {
-    if (Text.toUtf8().size() <= 4000) {
+    // A UTF-16 unit is at most 3 bytes of UTF-8: short texts need no conversion to be measured.
+    if (Text.size() <= 4000 / 3 || Text.toUtf8().size() <= 4000) {
         return Piece(Text);
     }
     QStringList parts;
@@ -1207,7 +1477,7 @@ QString LiteralText(const QString &Text, bool Clob, const std::function<QString(
 QString TSqlExporter::Literal(TOraField &Field) const
 {
     if (Field.IsNull()) {
-        return Other(QStringLiteral("NULL"));
+        return FNull;
     }
     if (Params->ExportFormat == efSQLInsert) {
         QString seq;
@@ -1218,15 +1488,27 @@ QString TSqlExporter::Literal(TOraField &Field) const
             seq = FieldSequences.value(Field.FieldName().toUpper());
         }
         if (!seq.isEmpty()) {
-            return Other(seq) + u'.' + Other(QStringLiteral("NextVal"));
+            return Other(seq) + u'.' + FNextVal;
         }
     }
     const auto stringPiece = [this](const QString &S) {
         if (Params->LiteralStrings) {
-            return QuoteSQLLiteral(S);
+            // As QuoteSQLLiteral, in one allocation.
+            QString quoted;
+            quoted.reserve(S.size() + 2);
+            quoted += u'\'';
+            qsizetype from = 0;
+            for (qsizetype at = S.indexOf(u'\''); at >= 0; at = S.indexOf(u'\'', from)) {
+                quoted += QStringView(S).mid(from, at + 1 - from);
+                quoted += u'\'';
+                from = at + 1;
+            }
+            quoted += QStringView(S).mid(from);
+            quoted += u'\'';
+            return quoted;
         }
         if (Params->UnicodeToAscii) {
-            return Other(QStringLiteral("unistr")) + u'(' + QuoteSQLStringNChr(S) + u')';
+            return FUnistr + u'(' + QuoteSQLStringNChr(S) + u')';
         }
         return QuoteSQLStringNChr(S);
     };
@@ -1236,6 +1518,22 @@ QString TSqlExporter::Literal(TOraField &Field) const
     }
     switch (t) {
     case odtDate: {
+        // The stored form "YYYY-MM-DD HH24:MI:SS" (a real date of years 1 to 9999) is rewritten
+        // as it stands; other values go through their date and time.
+        const QString stored = Field.AsString();
+        if (stored.size() == 19 && stored.at(4) == u'-' && stored.at(7) == u'-' && stored.at(10) == u' ') {
+            static const QString format = QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
+            QString literal;
+            literal.reserve(FToDate.size() + 19 + format.size());
+            literal += FToDate;
+            literal += QStringView(u"('");
+            literal += QStringView(stored).mid(0, 4);
+            literal += QStringView(stored).mid(5, 2);
+            literal += QStringView(stored).mid(8, 2);
+            literal += QStringView(stored).mid(10, 9);
+            literal += format;
+            return literal;
+        }
         const QDateTime dt = Field.AsDateTime();
         const QDate d = dt.date();
         const QTime t = dt.time();
@@ -1248,38 +1546,38 @@ QString TSqlExporter::Literal(TOraField &Field) const
         } else {
             text = dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
         }
-        return Other(QStringLiteral("TO_DATE")) + QStringLiteral("('%1', 'SYYYYMMDD HH24:MI:SS')").arg(text);
+        return FToDate + QStringLiteral("('") + text + QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
     }
     case odtTimestamp:
     case odtTimestampLTZ:
-        return Other(QStringLiteral("TO_TIMESTAMP")) +
-               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF')").arg(Field.AsTimeStamp());
+        return FToTimestamp + QStringLiteral("('") + Field.AsTimeStamp() +
+               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
     case odtTimestampTZ:
-        return Other(QStringLiteral("TO_TIMESTAMP_TZ")) +
-               QStringLiteral("('%1', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')").arg(Field.AsTimeStamp());
+        return FToTimestampTz + QStringLiteral("('") + Field.AsTimeStamp() +
+               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')");
     case odtClob:
     case odtNClob:
         if (!Params->SQLLOBColumns) {
-            return Other(QStringLiteral("NULL"));
+            return FNull;
         }
-        return LiteralText(Field.AsString(), true, stringPiece, Other(QStringLiteral("TO_CLOB")));
+        return LiteralText(Field.AsString(), true, stringPiece, FToClob);
     case odtBlob: {
         const QByteArray bytes = Field.AsBytes();
         if (!Params->SQLLOBColumns || bytes.size() > 2000) {
-            return Other(QStringLiteral("NULL"));
+            return FNull;
         }
-        return Other(QStringLiteral("HEXTORAW")) + QStringLiteral("('%1')").arg(QString::fromLatin1(bytes.toHex().toUpper()));
+        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("')");
     }
     case odtRaw:
     case odtLongRaw:
-        return Other(QStringLiteral("HEXTORAW")) +
-               QStringLiteral("('%1')").arg(QString::fromLatin1(Field.AsBytes().toHex().toUpper()));
+        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(Field.AsBytes().toHex().toUpper()) +
+               QStringLiteral("')");
     default:
         return LiteralText(Field.AsString(), false, stringPiece, QString());
     }
 }
 
-QString TSqlExporter::RowLiteral(int Pos, TOraField &Field)
+const QString &TSqlExporter::RowLiteral(int Pos, TOraField &Field)
 {
     // An UPDATE without a key writes each value twice, in SET and in WHERE: worked out once a row.
     if (FLiteralRow.size() <= size_t(Pos)) {
@@ -1297,8 +1595,19 @@ void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
 {
     Text = RowLiteral(Col, Field);
     if (Params->ExportFormat != efSQLInsert) {
-        Text = QStringLiteral("  ") + Name(Field.FieldName(), false) + QStringLiteral(" = ") + Text;
+        Text = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ") + Text;
     }
+}
+
+void TSqlExporter::WriteValue(TOraField &Field, QString &)
+{
+    // The pieces go straight into the output, as FormatValue would join them.
+    if (Params->ExportFormat != efSQLInsert) {
+        Write(QStringView(u"  "));
+        Write(FieldNameAt(Col, Field));
+        Write(QStringView(u" = "));
+    }
+    Write(RowLiteral(Col, Field));
 }
 
 void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
@@ -1327,14 +1636,31 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
             }
         }
     }
-    QStringList conds;
+    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF, written piece by piece.
+    Write(CRLF);
+    Write(FWhere);
+    Write(QStringView(u" "));
+    bool first = true;
     for (int i : FKeys) {
         TOraField &f = Dataset.Fields(i);
-        const QString name = Name(f.FieldName(), false);
-        conds << (f.IsNull() ? name + u' ' + Keyword(QStringLiteral("is null")) : name + QStringLiteral(" = ") + RowLiteral(i, f));
+        if (!first) {
+            Write(CRLF);
+            Write(QStringView(u"  "));
+            Write(FAnd);
+            Write(QStringView(u" "));
+        }
+        first = false;
+        Write(FieldNameAt(i, f));
+        if (f.IsNull()) {
+            Write(QStringView(u" "));
+            Write(FIsNull);
+        } else {
+            Write(QStringView(u" = "));
+            Write(RowLiteral(i, f));
+        }
     }
-    Write(CRLF + Keyword(QStringLiteral("where")) + u' ' +
-          conds.join(CRLF + QStringLiteral("  ") + Keyword(QStringLiteral("and")) + u' ') + u';' + CRLF);
+    Write(QStringView(u";"));
+    Write(CRLF);
 }
 
 void TSqlExporter::WriteFooter()

@@ -178,7 +178,15 @@ public:
     virtual void ExportToStream(QIODevice *AStream);
 
 protected:
+    // Adds Text to the output; the output is written in blocks (FlushOutput), so a row costs one
+    // growing buffer instead of a conversion and a device write per piece.
     void Write(const QString &Text);
+    void Write(QStringView Text);
+    // Writes what the buffer holds to the stream.
+    void FlushOutput();
+    // Writes a value: its text as FormatValue makes it. A format may write it straight into the
+    // output instead.
+    virtual void WriteValue(TOraField &Field, QString &Text);
     // Moves to the next row. The rows come in batches fetched on the session's worker, the next
     // batch being fetched while this one is written; when the writer has caught up, events are
     // processed until the batch is there. False when an abort was asked for meanwhile.
@@ -192,6 +200,8 @@ protected:
     TExportParameters *Params;
     QIODevice *Stream = nullptr;
     qint64 FWritten = 0;
+    QString FOut;       // output not yet written, reused from block to block
+    QByteArray FOutUtf8; // its UTF-8 form, reused likewise
     bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
     bool FValueText = true; // FormatValue starts from the value's text
@@ -227,6 +237,9 @@ public:
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void WriteHeaderPostfix() override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 };
 
 class TCsvExporter : public TExporter
@@ -237,8 +250,25 @@ public:
     void FormatHeaderName(TOraField &Field, QString &Text) override;
     void FormatValue(TOraField &Field, QString &Text) override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 private:
+    // The date of a DATE value and, unless it is midnight, its time, in the chosen patterns.
+    void AppendDate(const QDateTime &Value, QString &Out) const;
+
     QString FDatePattern, FTimePattern; // as Qt's date-time patterns
+    // The patterns as parts of numbers and literal text, when they hold only numeric parts;
+    // empty when Qt's formatter is needed (names of days and months, AM/PM, quoted text).
+    struct TPatternPart {
+        char Field = 0;  // 'y', 'M', 'd', 'H', 'm', 's'; 0 for literal text
+        int Width = 0;   // digits (2 for "yy": the year's last two)
+        QString Text;    // literal text
+    };
+    static bool CompileNumericPattern(const QString &Pattern, bool Date,
+                                      std::vector<TPatternPart> &Parts);
+    std::vector<TPatternPart> FDateParts, FTimeParts;
+    bool FDateFast = false, FTimeFast = false;
 };
 
 class THtmlExporter : public TExporter
@@ -255,8 +285,12 @@ public:
     void WriteHeaderPrefix() override;
     void WriteFooter() override;
 
+protected:
+    void WriteValue(TOraField &Field, QString &Text) override;
+
 private:
     TAdvOracleSQLMemoStyler &Highlighter();
+    QString FRightValPrefix, FAlternateRecPrefix;
     std::unique_ptr<TAdvOracleSQLMemoStyler> FOwnHighlighter;
 };
 
@@ -278,8 +312,11 @@ private:
     QString Other(const QString &S) const;
     QString Name(const QString &DictionaryName, bool AsKeyword) const;
     QString Literal(TOraField &Field) const;
-    QString RowLiteral(int Pos, TOraField &Field);
+    const QString &RowLiteral(int Pos, TOraField &Field);
+    // Name() of the field at Pos, worked out at its first row.
+    const QString &FieldNameAt(int Pos, TOraField &Field);
     QString TableRef();
+    void WriteValue(TOraField &Field, QString &Text) override;
 
     bool FKeysFound = false;
     QList<int> FKeys; // positions of the fields that identify a row
@@ -290,6 +327,10 @@ private:
     QString FTableRef;
     std::vector<QString> FLiteral;   // the literal of each field position in the current row
     std::vector<qint64> FLiteralRow; // the row each one belongs to
+    std::vector<QString> FFieldNames; // FieldNameAt, by field position
+    // Words every row writes, in their letter case, made once per export.
+    QString FHead, FWhere, FAnd, FIsNull, FNull, FNextVal, FToDate, FToTimestamp, FToTimestampTz,
+        FToClob, FHexToRaw, FUnistr;
 };
 
 // Runs one export with the current parameters and delivers it to its target.

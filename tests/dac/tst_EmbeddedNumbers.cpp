@@ -73,6 +73,42 @@ private slots:
         QCOMPARE(query.FieldByName("V").AsString(), QString("123456789012345678901234567890.5"));
         QCOMPARE(EmbeddedColumnTexts(*session, "select to_char(v) from edits"), QStringList{"123456789012345678901234567890.5"});
     }
+
+    // A NUMBER of at most 15 digits comes as a double: its text has those digits in the general
+    // form (an exponent below 1e-4 and from 1e15), never a digit that was not written.
+    void double_cells_text_data()
+    {
+        QTest::addColumn<QString>("literal");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integral") << "42" << 42.0 << "42";
+        QTest::newRow("negative integral") << "-1234567" << -1234567.0 << "-1234567";
+        QTest::newRow("one decimal") << "0.1" << 0.1 << "0.1";
+        QTest::newRow("fraction") << "123456.789" << 123456.789 << "123456.789";
+        QTest::newRow("small, fixed") << "-0.00012" << -0.00012 << "-0.00012";
+        QTest::newRow("small, exponent") << "0.00001" << 0.00001 << "1e-05";
+        QTest::newRow("smaller, exponent") << "-0.000000123" << -0.000000123 << "-1.23e-07";
+        QTest::newRow("15 digits with a fraction") << "12345678901234.5" << 12345678901234.5 << "12345678901234.5";
+        QTest::newRow("15 digits, all fraction") << "0.123456789012345" << 0.123456789012345 << "0.123456789012345";
+    }
+    void double_cells_text()
+    {
+        QFETCH(QString, literal);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        TEmbeddedTestDatabase db;
+        auto session = db.Connect();
+        session->ExecSQL("create table dbls (id number(3), v number)");
+        session->ExecSQL(QStringLiteral("insert into dbls values (1, %1)").arg(literal));
+
+        TOraQuery query;
+        query.SetSession(session.get());
+        query.SetSQLText("select v from dbls");
+        query.Open();
+        QVERIFY(!query.Eof());
+        QCOMPARE(query.FieldByName("V").AsFloat(), value);
+        QCOMPARE(query.FieldByName("V").AsString(), text);
+    }
 };
 
 BRENVO_TEST(tst_EmbeddedNumbers)

@@ -37,6 +37,9 @@ private slots:
     void server_output_set_by_the_caller();
     void cancel_stops_a_long_run();
     void events_follow_the_run();
+    void plain_statements_in_one_call_report_as_one_by_one_data();
+    void plain_statements_in_one_call_report_as_one_by_one();
+    void cancel_and_stop_between_statements_of_a_batch();
 
 private:
     std::unique_ptr<TScriptTestSession> S;
@@ -516,6 +519,150 @@ void tst_ScriptExecutor::events_follow_the_run()
     };
     QVERIFY(!S->Run(QStringLiteral("prompt a\n\nprompt b\nprompt c")));
     QCOMPARE(seen, (QStringList{"before 1 prompt a", "after 2", "before 3 prompt b", "after 4"}));
+}
+
+void tst_ScriptExecutor::plain_statements_in_one_call_report_as_one_by_one_data()
+{
+    QTest::addColumn<QString>("script");
+    const QString table = QStringLiteral("create table bt (id number primary key, v varchar2(20));\n");
+    QTest::newRow("all run") << table + "insert into bt values (1, 'a');\ninsert into bt values (2, 'b');\n"
+                                        "update bt set v = 'c' where id = 1;\ndelete from bt where id = 2;\n"
+                                        "insert into bt values (3, 'd');\ncommit;\n";
+    QTest::newRow("an error in the middle, continue")
+        << table + "insert into bt values (1, 'a');\ninsert into bt values (1, 'dup');\n"
+                   "insert into bt values (2, 'b');\nupdate bt set v = 'toolongtoolongtoolongtoolong';\n"
+                   "insert into bt values (3, 'c');\n";
+    QTest::newRow("an error in the middle, exit")
+        << table + "whenever sqlerror exit\ninsert into bt values (1, 'a');\n"
+                   "insert into bt values (1, 'dup');\ninsert into bt values (2, 'b');\n";
+    QTest::newRow("defines between statements")
+        << table + "define v = 'first'\ninsert into bt values (1, '&v');\ninsert into bt values (2, '&v');\n"
+                   "define v = 'second'\ninsert into bt values (3, '&v');\nundefine v\n"
+                   "insert into bt values (4, 'x');\n";
+    QTest::newRow("a value asked for in turn")
+        << table + "insert into bt values (1, 'a');\ninsert into bt values (2, 'b');\n"
+                   "insert into bt values (3, '&asked');\ninsert into bt values (4, '&asked');\n";
+    QTest::newRow("a syntax error after statements")
+        << table + "insert into bt values (1, 'a');\ninsert into bt values (2, 'b');\nfrobnicate now\n";
+    QTest::newRow("statements over several lines, a slash and comments")
+        << table + "insert into bt\n  values (1, 'a')\n/\n-- a comment\ninsert into bt values (2, 'b'); "
+                   "insert into bt values (3, 'c');\nprompt done\n";
+}
+
+// Consecutive plain statements run in one call on the worker; the run reads as the same run one
+// statement at a time (server output on, which takes each statement on its own): the same lines
+// in the same order, the same events, questions, monitor entries and rows.
+void tst_ScriptExecutor::plain_statements_in_one_call_report_as_one_by_one()
+{
+    QFETCH(QString, script);
+    struct TRunResult {
+        QStringList Lines;
+        QStringList Monitor;
+        QString Rows;
+        bool Ok = false;
+        QList<int> RowsAtInserts; // rows in the table when each insert is announced
+    };
+    const auto run = [&script](bool OneByOne) {
+        TRunResult r;
+        TScriptTestSession s;
+        if (OneByOne) {
+            s.Executor.SetParameter(QStringLiteral("SERVEROUTPUT"), QStringLiteral("ON"));
+        }
+        const QString probe = QStringLiteral("select count(*) from bt");
+        TSQLMonitor *monitor = s.Manager().RegisterSQLMonitor(
+            s.ConnID, [&r, &probe](TConnID, const QStringList &SQL) {
+                if (SQL.join(u'\n') != probe) {
+                    r.Monitor << SQL.join(u'\n');
+                }
+            });
+        s.Executor.BeforeExecute = [&](const TOracleScriptElement &E, const QString &, int LineNr,
+                                       bool &) {
+            r.Lines << QStringLiteral("<before %1>").arg(LineNr);
+            if (E.Statement().trimmed().startsWith(QLatin1String("insert"), Qt::CaseInsensitive)) {
+                r.RowsAtInserts << s.Value(probe).toInt();
+            }
+        };
+        s.Executor.AfterExecute = [&r](const TOracleScriptElement &, const QString &, int LineNr,
+                                       bool &) { r.Lines << QStringLiteral("<after %1>").arg(LineNr); };
+        s.Executor.OnOracleError = [&r](int Code, const QString &, const QString &, int LineNr,
+                                        int Col, int Row, bool &) {
+            r.Lines << QStringLiteral("<oracle error %1 at %2, %3:%4>").arg(Code).arg(LineNr).arg(Row).arg(Col);
+        };
+        s.Output.clear();
+        try {
+            r.Ok = s.Executor.Execute(
+                s.ConnID, script.split(u'\n'),
+                [&r](const QString &Line, TScriptOutputType Type) {
+                    r.Lines << QStringLiteral("%1 %2").arg(int(Type)).arg(Line);
+                },
+                QString(),
+                [&r](const QString &Name, QString &Value, bool &Continue) {
+                    r.Lines << QStringLiteral("<asked %1>").arg(Name);
+                    Value = QStringLiteral("given");
+                    Continue = true;
+                });
+        } catch (const EScriptError &e) {
+            r.Lines << QStringLiteral("<raised %1>").arg(e.Message());
+        } catch (const std::exception &e) {
+            r.Lines << QStringLiteral("<unexpected %1>").arg(QString::fromUtf8(e.what()));
+        }
+        s.Manager().UnRegisterSQLMonitor(monitor);
+        std::unique_ptr<TBrenvoDataset> ds(
+            s.Manager().OpenQuery(s.ConnID, nullptr, QStringLiteral("select id, v from bt order by id")));
+        for (; !ds->Eof(); ds->Next()) {
+            r.Rows += ds->Fields(0).AsString() + u'=' + ds->Fields(1).AsString() + u';';
+        }
+        return r;
+    };
+    S.reset(); // one Oracle manager at a time
+    const TRunResult batched = run(false);
+    const TRunResult single = run(true);
+    QCOMPARE(batched.Lines, single.Lines);
+    QCOMPARE(batched.Monitor, single.Monitor);
+    QCOMPARE(batched.Rows, single.Rows);
+    QCOMPARE(batched.Ok, single.Ok);
+    // One by one, each insert is announced before it runs; in one call, the statements have
+    // run when they are reported, so some insert sees rows of those after it.
+    QVERIFY(!single.RowsAtInserts.isEmpty());
+    QVERIFY2(batched.RowsAtInserts != single.RowsAtInserts, qPrintable(batched.Lines.join(u'\n')));
+}
+
+// Cancel breaks the statement that runs and no later statement of the batch runs; a caller's
+// stop (the dialogs' Cancel) lets the running statement end and runs none after it.
+void tst_ScriptExecutor::cancel_and_stop_between_statements_of_a_batch()
+{
+    S->Run(QStringLiteral("create table ct (id number primary key, v varchar2(10));\n"
+                          "insert into ct values (1, 'held');\ncommit;"));
+    const TConnID other = S->Manager().CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"),
+                                                        S->DatabasePath());
+    const QString script = QStringLiteral("update ct set v = 'mine' where id = 1;\n"
+                                          "insert into ct values (3, 'b');\n"
+                                          "insert into ct values (4, 'c');");
+
+    // The other session's open transaction holds the database: the update waits until Cancel
+    // breaks it.
+    S->Manager().ExecQuery(other, nullptr, QStringLiteral("update ct set v = 'other' where id = 1"));
+    QTimer::singleShot(300, [this] { S->Executor.Cancel(); });
+    QVERIFY(!S->Run(script));
+    QVERIFY(S->Executor.Cancelled());
+    QVERIFY2(S->NonEmpty(sotFeedback).isEmpty(), qPrintable(S->AllText()));
+    QVERIFY2(S->Lines(sotError).join(u'\n').contains(QStringLiteral("ORA-01013")), qPrintable(S->AllText()));
+    QCOMPARE(S->Value(QStringLiteral("select count(*) from ct where id > 2")), QStringLiteral("0"));
+    S->Manager().RollbackTransaction(other);
+    S->Manager().RollbackTransaction(S->ConnID);
+
+    // A stop asked for while the update waits: the update ends when the other session lets the
+    // row go, and nothing after it runs.
+    S->Manager().ExecQuery(other, nullptr, QStringLiteral("update ct set v = 'other' where id = 1"));
+    QTimer::singleShot(200, [this] { S->Executor.RequestStop(); });
+    QTimer::singleShot(500, [this, other] { S->Manager().RollbackTransaction(other); });
+    QVERIFY(!S->Run(script));
+    QVERIFY(!S->Executor.Cancelled());
+    QCOMPARE(S->NonEmpty(sotFeedback), QStringList{"1 row updated."});
+    QVERIFY(S->Lines(sotError).isEmpty());
+    QCOMPARE(S->Value(QStringLiteral("select v from ct where id = 1")), QStringLiteral("mine"));
+    QCOMPARE(S->Value(QStringLiteral("select count(*) from ct where id > 2")), QStringLiteral("0"));
+    S->Manager().RollbackTransaction(S->ConnID);
 }
 
 BRENVO_TEST(tst_ScriptExecutor)

@@ -48,6 +48,8 @@ private slots:
     void table_name_is_the_table_part_data();
     void table_name_is_the_table_part();
     void pattern_rules();
+    void csv_dates_follow_their_patterns_data();
+    void csv_dates_follow_their_patterns();
     void rows_come_in_batches_from_the_worker();
     void html_colours_the_sql_text();
     void insert_takes_sequences_from_the_browser_settings();
@@ -681,6 +683,47 @@ void tst_Exporter::table_name_is_the_table_part()
 void tst_Exporter::pattern_rules()
 {
     QCOMPARE(ExportPatternToQt(QStringLiteral("h:nn:ss tt")), QStringLiteral("h:mm:ss AP"));
+}
+
+void tst_Exporter::csv_dates_follow_their_patterns_data()
+{
+    QTest::addColumn<QString>("datePattern");
+    QTest::addColumn<QString>("timePattern");
+    QTest::newRow("padded") << "dd-MM-yyyy" << "hh:nn:ss";
+    QTest::newRow("unpadded, two-digit year") << "d.M.yy" << "H:n:s";
+    QTest::newRow("year first, repeated letters") << "yyyy/MM/dd" << "hhh mmm sss";
+    QTest::newRow("names and AM/PM go to Qt") << "ddd dd MMM yyyy" << "hh:nn tt";
+    QTest::newRow("five y and a quoted word go to Qt") << "yyyyy 'x' d" << "hh' h'";
+    QTest::newRow("no time") << "dd/MM/yyyy" << "";
+}
+
+// Each DATE as Qt's own formatter writes it in the chosen patterns, with the time unless it is
+// midnight.
+void tst_Exporter::csv_dates_follow_their_patterns()
+{
+    QFETCH(QString, datePattern);
+    QFETCH(QString, timePattern);
+    const QList<QDateTime> values{QDateTime(QDate(2024, 1, 5), QTime(7, 8, 9)),
+                                  QDateTime(QDate(1850, 12, 31), QTime(23, 59, 0)),
+                                  QDateTime(QDate(50, 6, 7), QTime(0, 0, 1)),
+                                  QDateTime(QDate(2024, 2, 29), QTime(0, 0))};
+    QStringList selects;
+    QString expected;
+    for (const QDateTime &v : values) {
+        selects << QStringLiteral("select to_date('%1', 'YYYY-MM-DD HH24:MI:SS') d from dual")
+                       .arg(v.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QString line = v.date().toString(ExportPatternToQt(datePattern));
+        if (v.time() != QTime(0, 0) && !timePattern.isEmpty()) {
+            line += u' ' + v.time().toString(ExportPatternToQt(timePattern));
+        }
+        expected += line + QStringLiteral("\r\n");
+    }
+    const QString text = Export(selects.join(QStringLiteral(" union all ")), efCSV, [&](TExportParameters &p) {
+        p.CSVHeader = false;
+        p.CSVDateFormat = datePattern;
+        p.CSVTimeFormat = timePattern;
+    });
+    QCOMPARE(text, expected);
 }
 
 void tst_Exporter::rows_come_in_batches_from_the_worker()

@@ -251,12 +251,14 @@ QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
     }
     if (type.Code == TOraTypeCode::otDate && sqlite3_column_type(stmt, column) == SQLITE_TEXT) {
         // Read straight from the stored bytes: this runs for every DATE cell of a fetch, and a
-        // parse through a format string costs many times more.
+        // parse through a format string costs many times more. A DATE has no zone: it is handed
+        // out as wall-clock time in Qt::UTC, which needs no look-up of the local zone (a local
+        // QDateTime consults the zone rules, and with TZ unset stats the zone file, per value).
         QDate date;
         QTime time;
         if (StoredDateFields(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                              sqlite3_column_bytes(stmt, column), &date, &time)) {
-            return QDateTime(date, time);
+            return QDateTime(date, time, Qt::UTC);
         }
     }
     QVariant v = SqliteColumnValue(stmt, column);
@@ -266,7 +268,7 @@ QVariant FetchValue(sqlite3_stmt *stmt, int column, const TOraType &type)
     if (type.Code == TOraTypeCode::otDate && v.typeId() == QMetaType::QString) {
         QDateTime dt = QDateTime::fromString(v.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (dt.isValid()) {
-            return dt;
+            return QDateTime(dt.date(), dt.time(), Qt::UTC);
         }
     }
     if (type.IsNumeric() && v.typeId() == QMetaType::QString) {

@@ -7,10 +7,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <QStringList>
 #include <QTextStream>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -38,9 +42,13 @@ struct TShellOptions {
 
 void WriteOut(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    std::fwrite(utf8.constData(), 1, size_t(utf8.size()), stdout);
-    std::fputc('\n', stdout);
+    // One buffer for every line: a query writes one line per row.
+    static QByteArray utf8;
+    utf8.resize(text.size() * 3 + 1);
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char *end = encoder.appendToBuffer(utf8.data(), text);
+    *end++ = '\n';
+    std::fwrite(utf8.constData(), 1, size_t(end - utf8.constData()), stdout);
 }
 
 QString ReadPasswordNoEcho(const QString &prompt)
@@ -63,15 +71,102 @@ QString ReadPasswordNoEcho(const QString &prompt)
     return QString::fromStdString(line);
 }
 
+// The text of a double of at most 15 significant digits between 1e-5 and 1e15, as
+// QString::number(d, 'g', 15) writes it, made from the shortest digits that read back
+// (std::to_chars): every such double's 15-digit text has exactly those digits. Empty for other
+// values, which take the general way.
+QString FixedDoubleText(double d)
+{
+    if (!std::isfinite(d) || d == 0 || std::fabs(d) < 1e-5 || std::fabs(d) >= 1e15) {
+        return {};
+    }
+    char scientific[40];
+    const std::to_chars_result made =
+        std::to_chars(scientific, scientific + sizeof scientific, d, std::chars_format::scientific);
+    const char *p = scientific;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    char digits[24];
+    int count = 0;
+    for (; p < made.ptr && *p != 'e'; ++p) {
+        if (*p != '.') {
+            if (count == 15) {
+                return {};
+            }
+            digits[count++] = *p;
+        }
+    }
+    int exponent = 0;
+    if (p + 1 >= made.ptr) {
+        return {};
+    }
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), made.ptr, exponent);
+    if (exponent < -4 || exponent >= 15) {
+        return {};
+    }
+    char out[48];
+    char *o = out;
+    if (negative) {
+        *o++ = '-';
+    }
+    if (exponent < 0) {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = -1; i > exponent; --i) {
+            *o++ = '0';
+        }
+        std::memcpy(o, digits, size_t(count));
+        o += count;
+    } else {
+        for (int i = 0; i < count || i <= exponent; ++i) {
+            if (i == exponent + 1) {
+                *o++ = '.';
+            }
+            *o++ = i < count ? digits[i] : '0';
+        }
+    }
+    return QString::fromLatin1(out, o - out);
+}
+
 QString FormatValue(const QVariant &v)
 {
     if (!v.isValid() || v.isNull()) {
         return {};
     }
     switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        if (d.year() < 1 || d.year() > 9999 || !t.isValid()) {
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        // "yyyy-MM-dd HH:mm:ss" from the fields: every DATE of a query's rows comes here.
+        char text[19];
+        const auto two = [](char *at, int value) {
+            at[0] = char('0' + value / 10);
+            at[1] = char('0' + value % 10);
+        };
+        two(text, d.year() / 100);
+        two(text + 2, d.year() % 100);
+        text[4] = '-';
+        two(text + 5, d.month());
+        text[7] = '-';
+        two(text + 8, d.day());
+        text[10] = ' ';
+        two(text + 11, t.hour());
+        text[13] = ':';
+        two(text + 14, t.minute());
+        text[16] = ':';
+        two(text + 17, t.second());
+        return QString::fromLatin1(text, sizeof text);
+    }
     case QMetaType::Double: {
+        if (QString fast = FixedDoubleText(v.toDouble()); !fast.isEmpty()) {
+            return fast;
+        }
         QString text = QString::number(v.toDouble(), 'g', 15);
         if (text.contains(QLatin1Char('e'))) {
             text = QString::number(v.toDouble(), 'f', 15);
@@ -421,18 +516,22 @@ bool TShell::RunStatement(const QString &textIn)
             }
             WriteOut(header.join(QLatin1Char('\t')));
             const std::vector<TColumnInfo> columns = stmt->Columns();
+            const int columnCount = int(columns.size());
+            // One line buffer for every row: values are appended to it and it is written whole.
+            QString line;
             while (stmt->Next()) {
-                QStringList values;
-                const QVariantList row = stmt->Row();
-                for (int i = 0; i < row.size(); ++i) {
-                    const QVariant &v = row[i];
+                line.resize(0);
+                for (int i = 0; i < columnCount; ++i) {
+                    if (i > 0) {
+                        line += QLatin1Char('\t');
+                    }
+                    const QVariant v = stmt->Value(i);
                     // objects and collections as SQL*Plus shows them: T(1, 'a'), T_TAB(1, 2)
-                    const bool userType = size_t(i) < columns.size() && columns[size_t(i)].Type.IsNamed()
-                                          && v.typeId() == QMetaType::QString;
-                    values << (userType ? UserTypeValueText(*FSession, columns[size_t(i)].Type, v.toString())
-                                        : FormatValue(v));
+                    const bool userType = columns[size_t(i)].Type.IsNamed() && v.typeId() == QMetaType::QString;
+                    line += userType ? UserTypeValueText(*FSession, columns[size_t(i)].Type, v.toString())
+                                     : FormatValue(v);
                 }
-                WriteOut(values.join(QLatin1Char('\t')));
+                WriteOut(line);
             }
         } else {
             // cursors the block returned (DBMS_SQL.RETURN_RESULT) come before its feedback
