@@ -320,7 +320,7 @@ void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for(
             return n->NodeType == nntConnection && n->ConnID == f.ConnID;
         }),
                 true);
-        QCOMPARE(ModulePanelManager->GetCurrentConnection(), f.ConnID);
+        QTRY_COMPARE(ModulePanelManager->GetCurrentConnection(), f.ConnID);
     } else if (node == QLatin1String("file")) {
         // The first editor's second tab, while another window is in front.
         f.Editor->CreateNewFile();
@@ -329,8 +329,8 @@ void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for(
         ModulePanelManager->ActivatePanel(secondWindow);
         f.Navigator->FileListChanged();
         f.Click(f.NodeOfObject(tab), true);
-        QCOMPARE(ModulePanelManager->ActivePanel(), f.Editor.data());
-        QCOMPARE(f.Editor->GetCurrentFile(), tab);
+        QTRY_COMPARE(ModulePanelManager->ActivePanel(), f.Editor.data());
+        QTRY_COMPARE(f.Editor->GetCurrentFile(), tab);
     } else {
         RegisterPLSQLEditorPanel();
         f.Navigator->BuildModules();
