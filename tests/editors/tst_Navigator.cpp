@@ -85,7 +85,10 @@ struct TNavigatorFixture : TActionsFixture {
             Tree->expand(p);
         }
         Tree->scrollTo(index);
+        // The click lands on the node's row as the tree lays it out now.
+        Tree->doItemsLayout();
         const QPoint at = Tree->visualRect(index).center();
+        QCOMPARE(Tree->indexAt(at), index);
         if (Double) {
             // A double click as the mouse makes it: a click, then the second press.
             QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, at);
@@ -339,8 +342,8 @@ void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for(
                    n->Module->ClassName() == QLatin1String("TModulePLSQLEditor");
         }),
                 true);
+        QTRY_VERIFY(qobject_cast<TfrePanelPLSQLEditor *>(ModulePanelManager->ActivePanel()));
         auto *plsql = qobject_cast<TfrePanelPLSQLEditor *>(ModulePanelManager->ActivePanel());
-        QVERIFY(plsql);
         QCOMPARE(plsql->ConnID(), second);
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
