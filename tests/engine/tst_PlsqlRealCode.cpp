@@ -30,6 +30,17 @@ class tst_PlsqlRealCode : public QObject {
         QString message;
         const int code = RunAll(*FSession, setup, nullptr, &message);
         QVERIFY2(code == 0, qPrintable(message));
+        if (expected.startsWith(QLatin1String("PLS-"))) {
+            // a compile error: ORA-06550 with the PLS error in its text
+            QString text;
+            try {
+                FSession->Execute(block);
+            } catch (const EEngineError &e) {
+                text = e.Message();
+            }
+            QVERIFY2(text.contains(expected), qPrintable(text));
+            return;
+        }
         QCOMPARE(BlockOutput(*FSession, block), expected);
     }
 
@@ -411,6 +422,87 @@ private slots:
             << orders << "begin execute immediate 'insert into orders (:c) values (1)' using 'QTY'; end;" << "ORA-01747";
     }
     void dynamicSql() { Run(); }
+
+    // Overloads chosen as Oracle chooses them when the code runs: a character argument prefers
+    // VARCHAR2 to CLOB and a CLOB argument the other way round, a collection never matches a
+    // scalar parameter nor a scalar a collection one, and defaulted parameters need no argument.
+    void overloads_data()
+    {
+        AddColumns();
+        const QStringList appender{
+            "create type text_list as table of varchar2(100)",
+            "create package text_util is\n"
+            "  type clob_tab is table of clob;\n"
+            "  procedure append_to(a in out nocopy clob, t clob_tab, delim varchar2 := chr(10));\n"
+            "  procedure append_to(a in out nocopy clob, s clob);\n"
+            "  procedure append_to(a in out nocopy clob, s varchar2);\n"
+            "  function split(src clob, max_len integer := 8191, delim varchar2 := chr(10)) return text_list;\n"
+            "  function to_path(s varchar2) return varchar2;\n"
+            "  function to_path(l text_list) return varchar2;\n"
+            "  function joined(l text_list) return clob;\n"
+            "end;",
+            "create package body text_util is\n"
+            "  procedure append_to(a in out nocopy clob, t clob_tab, delim varchar2 := chr(10)) is\n"
+            "  begin for i in 1 .. t.count loop append_to(a, t(i)); end loop; a := a || 'T'; end;\n"
+            "  procedure append_to(a in out nocopy clob, s clob) is begin a := a || 'C'; end;\n"
+            "  procedure append_to(a in out nocopy clob, s varchar2) is begin a := a || 'V'; end;\n"
+            "  function split(src clob, max_len integer := 8191, delim varchar2 := chr(10)) return text_list is\n"
+            "  begin return text_list(src, delim); end;\n"
+            "  function to_path(s varchar2) return varchar2 is begin return to_path(split(src => s, delim => ',')); end;\n"
+            "  function to_path(l text_list) return varchar2 is begin return 'list of ' || l.count; end;\n"
+            "  function joined(l text_list) return clob is r clob := '';\n"
+            "  begin for i in 1 .. l.count loop append_to(r, l(i)); append_to(r, ','); end loop; return r; end;\n"
+            "end;"};
+        QTest::newRow("a literal, a VARCHAR2 variable and text joined take the VARCHAR2 overload")
+            << appender
+            << "declare c clob := ''; v varchar2(10) := 'q';\nbegin\n"
+               "  text_util.append_to(c, 'lit'); text_util.append_to(c, v); text_util.append_to(c, 'a' || v);\n"
+               "  dbms_output.put_line(c);\nend;"
+            << "VVV";
+        QTest::newRow("a CLOB variable, CLOB text and TO_CLOB take the CLOB overload")
+            << appender
+            << "declare c clob := ''; s clob := 'abc';\nbegin\n"
+               "  text_util.append_to(c, s); text_util.append_to(c, s || 'x'); text_util.append_to(c, to_clob('y'));\n"
+               "  dbms_output.put_line(c);\nend;"
+            << "CCC";
+        QTest::newRow("DBMS_LOB.SUBSTR of a CLOB returns VARCHAR2")
+            << appender
+            << "declare c clob := ''; s clob := 'hello world';\nbegin\n"
+               "  text_util.append_to(c, dbms_lob.substr(s, 3, 1)); dbms_output.put_line(c);\nend;"
+            << "V";
+        QTest::newRow("a collection takes the collection overload, its delimiter defaulted")
+            << appender
+            << "declare c clob := '';\nbegin\n"
+               "  text_util.append_to(c, text_util.clob_tab('a', 'b')); dbms_output.put_line(c);\nend;"
+            << "CCT";
+        QTest::newRow("calls inside the package body, by name and through a function's result")
+            << appender
+            << "begin dbms_output.put_line(text_util.to_path('a,b')); "
+               "dbms_output.put_line(text_util.joined(text_list('x', 'y'))); end;"
+            << "list of 2|VVVV";
+        QTest::newRow("from SQL")
+            << appender << "declare s varchar2(30);\nbegin select text_util.to_path('a') into s from dual; dbms_output.put_line(s); end;"
+            << "list of 2";
+        QTest::newRow("local overloads on a collection and a scalar")
+            << QStringList{}
+            << "declare type names_t is table of varchar2(10);\n"
+               "  procedure show(n names_t) is begin dbms_output.put_line('list ' || n.count); end;\n"
+               "  procedure show(s varchar2) is begin dbms_output.put_line('one ' || s); end;\n"
+               "  function names return names_t is begin return names_t('a', 'b', 'c'); end;\n"
+               "  l names_t := names_t('x');\nbegin\n"
+               "  show('a'); show(l); show(names); show(names_t());\nend;"
+            << "one a|list 1|list 3|list 0";
+        QTest::newRow("a scalar for a collection-only procedure is refused")
+            << QStringList{"create package bag is type nums is table of number; procedure put(n nums); end;",
+                           "create package body bag is procedure put(n nums) is begin null; end; end;"}
+            << "begin bag.put(1); end;" << "PLS-00306";
+        QTest::newRow("a collection for a scalar-only procedure is refused")
+            << QStringList{"create package bag is type nums is table of number; procedure put(n number); end;",
+                           "create package body bag is procedure put(n number) is begin null; end; end;"}
+            << "declare l bag.nums := bag.nums(1); begin bag.put(l); end;" << "PLS-00306";
+    }
+    void overloads() { Run(); }
+
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

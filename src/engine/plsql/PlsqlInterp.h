@@ -551,6 +551,8 @@ struct TCCursorDef {
 // The signature of a parameter type for telling method overloads apart.
 QString PlTypeSignature(const TPlVarType &t);
 int PlClassOfType(const TPlVarType &t);
+// A record, collection or object (not a cursor).
+bool PlIsCompositeType(const TPlVarType &t);
 // The fields named of what source gives (a record or object).
 TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
 // The object and collection types of SYS every schema sees (ANYDATA, ANYTYPE, the ODCI lists,
@@ -642,6 +644,7 @@ public:
 
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
+    bool IsLobArg(const TExprNode *e);
     TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
                               int offset, bool asStatement);
     bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);

@@ -151,6 +151,10 @@ struct TPlExternalParam {
     // for overloads: 0 any, 1 number, 2 string, 3 boolean, 4 date
     int TypeClass = 0;
     bool RefCursor = false;  // SYS_REFCURSOR (a REF CURSOR type of its own has TypeClass 0)
+    // a record, collection or object type: takes no scalar (TypeClass is 0)
+    bool Composite = false;
+    // CLOB or NCLOB: a VARCHAR2 argument prefers a VARCHAR2 overload to it
+    bool Lob = false;
 };
 struct TPlTypeInfo;
 struct TPlExternalSub {
@@ -158,6 +162,7 @@ struct TPlExternalSub {
     bool IsFunction = false;
     bool Pipelined = false;
     int ReturnClass = 0;
+    bool ReturnsComposite = false;  // a record, collection or object (ReturnClass is 0)
     // the record, object or collection type a compiled function returns (null for others)
     std::shared_ptr<const TPlTypeInfo> ReturnComposite;
     // a stored function: its compiled unit's ReturnComposite, loading the unit
