@@ -503,6 +503,67 @@ private slots:
     }
     void overloads() { Run(); }
 
+    // The error being handled as error-logging code reads it: SQLCODE and SQLERRM in a procedure
+    // a handler calls, the stack under an error raised in a handler, and the call stack.
+    void errorState_data()
+    {
+        AddColumns();
+        const QStringList logger{"create procedure log_error is\n"
+                                 "begin dbms_output.put_line(sqlcode || ' ' || sqlerrm); end;"};
+        QTest::newRow("SQLCODE and SQLERRM in a procedure called from a handler")
+            << logger
+            << "begin\n  raise no_data_found;\nexception when others then log_error;\nend;"
+            << "100 ORA-01403: no data found";
+        QTest::newRow("a user error through a package, then no error after the handler")
+            << QStringList{logger[0], "create package orders_api is procedure check_qty(n number); end;",
+                           "create package body orders_api is\n"
+                           "  procedure check_qty(n number) is\n  begin\n"
+                           "    if n < 0 then raise_application_error(-20010, 'negative quantity ' || n); end if;\n"
+                           "  exception when others then log_error; raise;\n  end;\nend;"}
+            << "begin\n  begin orders_api.check_qty(-2); exception when others then null; end;\n  log_error;\nend;"
+            << "-20010 ORA-20010: negative quantity -2|0 ORA-0000: normal, successful completion";
+        QTest::newRow("RAISE_APPLICATION_ERROR keeping the stack")
+            << QStringList{}
+            << "begin\n  begin\n    raise no_data_found;\n  exception when others then\n"
+               "    raise_application_error(-20001, 'lookup failed', true);\n  end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\n"
+               "  dbms_output.put_line(replace(sqlerrm, chr(10), ' / '));\nend;"
+            << "ORA-20001: lookup failed / ORA-06512: at line 5 / ORA-01403: no data found / |"
+               "ORA-20001: lookup failed / ORA-06512: at line 5 / ORA-01403: no data found";
+        QTest::newRow("RAISE_APPLICATION_ERROR dropping the stack")
+            << QStringList{}
+            << "begin\n  begin\n    raise no_data_found;\n  exception when others then\n"
+               "    raise_application_error(-20001, 'lookup failed', keeperrorstack => false);\n  end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-20001: lookup failed / ";
+        QTest::newRow("an error raised in a handler keeps the one it handled beneath, through units")
+            << QStringList{"create procedure find_row is begin raise no_data_found; end;",
+                           "create procedure load_rows is\nbegin\n  find_row;\nexception\n  when others then\n"
+                           "    raise dup_val_on_index;\nend;"}
+            << "begin\n  load_rows;\nexception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-00001: unique constraint (.) violated / ORA-06512: at \"DEMO.LOAD_ROWS\", line 6 / "
+               "ORA-01403: no data found / ";
+        QTest::newRow("RAISE; in a handler re-raises the error alone")
+            << QStringList{}
+            << "begin\n  begin raise zero_divide; exception when others then raise; end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-01476: divisor is equal to zero / ";
+        QTest::newRow("FORMAT_CALL_STACK lists each running call, innermost first")
+            << QStringList{"create procedure where_am_i is\nbegin\n"
+                           "  dbms_output.put_line(replace(regexp_replace(dbms_utility.format_call_stack, '0x[0-9a-f]+', 'H'), chr(10), '|'));\nend;",
+                           "create package jobs is procedure run; end;",
+                           "create package body jobs is\n  procedure run is\n    procedure step is\n    begin\n"
+                           "      where_am_i;\n    end;\n  begin\n    step;\n  end;\nend;"}
+            << "begin\n  jobs.run;\nend;"
+            << "----- PL/SQL Call Stack -----|  object      line  object|  handle    number  name|"
+               "H         3  procedure DEMO.WHERE_AM_I|H         5  package body DEMO.JOBS|"
+               "H         8  package body DEMO.JOBS|H         2  anonymous block|";
+    }
+    void errorState() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -1715,6 +1715,11 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             auto c = std::make_unique<TCRaiseAppError>();
             c->Code = CompileExpr(f->Args[0].Value.get());
             c->Message = CompileExpr(f->Args[1].Value.get());
+            for (size_t i = 2; i < argc; ++i) {
+                if (f->Args[i].Name.IsEmpty() || f->Args[i].Name.Name == QLatin1String("KEEPERRORSTACK")) {
+                    c->Keep = CompileExpr(f->Args[i].Value.get());
+                }
+            }
             out = std::move(c);
             break;
         }

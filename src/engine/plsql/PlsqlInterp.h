@@ -28,10 +28,20 @@ namespace engine {
 // Errors
 
 struct EPlRaise {
+    EPlRaise() = default;
+    EPlRaise(int code, QString message, int excId = 0, QStringList backtrace = {})
+        : Code(code), Message(std::move(message)), ExcId(excId), Backtrace(std::move(backtrace))
+    {
+    }
     int Code = 0;      // ORA number; 1 for a user-defined exception without EXCEPTION_INIT
     QString Message;   // "ORA-01476: divisor is equal to zero"
     int ExcId = 0;     // user exception identity, 0 for an Oracle error
     QStringList Backtrace;
+    // The error stack under this error (an error raised while another was handled, or
+    // RAISE_APPLICATION_ERROR(.., TRUE)): its lines, "ORA-06512: at .." first; empty for none.
+    QString Stacked;
+    bool DropsStack = false;  // RAISE_APPLICATION_ERROR(.., FALSE): the stack under it is discarded
+    bool Reraised = false;    // RAISE; in a handler
 };
 
 // Adds a line to an error's backtrace on its way out of a call; an error out of a deep recursion

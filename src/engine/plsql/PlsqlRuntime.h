@@ -112,6 +112,7 @@ public:
     virtual void Put(TPlValue &&row) = 0;
 };
 
+struct EPlRaise;
 struct TPlsqlRunContext {
     std::atomic<bool> *Cancel = nullptr;  // Break: ORA-01013 at the next statement
     TSession *Session = nullptr;          // runs the SQL statements of the code
@@ -125,6 +126,9 @@ struct TPlsqlRunContext {
     TPlPipeSink *Pipe = nullptr;          // the pipelined function called next sends its rows here
     QString ErrorStack;                   // the exception last caught by a handler, for
     QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
+    // the exceptions being handled by the code running now, innermost last: SQLCODE and SQLERRM
+    // in a subprogram called from a handler see them
+    std::vector<const EPlRaise *> Handling;
     // Called before every statement when set (the debugger's line hook).
     std::function<void(const TPlLineEvent &)> LineHook;
 };
