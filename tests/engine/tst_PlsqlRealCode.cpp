@@ -564,6 +564,49 @@ private slots:
                "H         8  package body DEMO.JOBS|H         2  anonymous block|";
     }
     void errorState() { Run(); }
+
+    // Parallel table functions: PARALLEL_ENABLE with its PARTITION clause and the CLUSTER/ORDER
+    // streaming clause compile, in either order, and the function returns its rows.
+    void parallelTableFunctions_data()
+    {
+        AddColumns();
+        const QStringList source{"create table staff (id number, dept number)",
+                                 "insert into staff select level, mod(level, 3) from dual connect by level <= 6"};
+        const QString header = "create package staff_pipe as\n"
+                               "  type row_t is record (id number, dept number);\n"
+                               "  type cur_t is ref cursor return row_t;\n"
+                               "  type rows_t is table of row_t;\n"
+                               "  function %1 return rows_t pipelined %2;\n"
+                               "end;";
+        const QString body = "create package body staff_pipe as\n"
+                             "  function %1 return rows_t pipelined %2 is r row_t;\n"
+                             "  begin loop fetch c into r; exit when c%notfound; pipe row (r); end loop; return; end;\n"
+                             "end;";
+        const auto row = [&](const char *name, const QString &clauses) {
+            const QString sig = QStringLiteral("pass(c cur_t)");
+            QTest::newRow(name) << (QStringList(source) << header.arg(sig, clauses) << body.arg(sig, clauses))
+                                << "declare n number; s number;\nbegin\n"
+                                   "  select count(*), sum(id) into n, s from table(staff_pipe.pass(cursor(select id, dept from staff)));\n"
+                                   "  dbms_output.put_line(n || ' ' || s);\nend;"
+                                << "6 21";
+        };
+        row("CLUSTER BY before PARALLEL_ENABLE PARTITION BY HASH", "cluster c by (id) parallel_enable (partition c by hash (id))");
+        row("PARALLEL_ENABLE PARTITION BY ANY, then ORDER BY two columns", "parallel_enable (partition c by any) order c by (dept, id)");
+        row("PARTITION BY RANGE with CLUSTER BY", "parallel_enable (partition c by range (dept)) cluster c by (dept)");
+        QTest::newRow("a standalone function with ORDER BY")
+            << (QStringList(source) << "create type id_list as table of number"
+                                    << "create function ids(c sys_refcursor) return id_list pipelined\n"
+                                       "  parallel_enable (partition c by any) order c by (id) is n number; d number;\n"
+                                       "begin loop fetch c into n, d; exit when c%notfound; pipe row (n); end loop; return; end;")
+            << "declare n number;\nbegin\n"
+               "  select sum(column_value) into n from table(ids(cursor(select id, dept from staff)));\n"
+               "  dbms_output.put_line(n);\nend;"
+            << "21";
+        QTest::newRow("CLUSTER without BY is refused")
+            << QStringList(source) << "declare function f return number cluster c (id) is begin return 1; end; begin null; end;"
+            << "PLS-00103";
+    }
+    void parallelTableFunctions() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)
