@@ -607,6 +607,61 @@ private slots:
             << "PLS-00103";
     }
     void parallelTableFunctions() { Run(); }
+
+    // XPath over DOM nodes as XML utility packages use it: DBMS_XSLPROCESSOR.SELECTSINGLENODE,
+    // SELECTNODES and VALUEOF (function and procedure), relative to the node given and with
+    // namespace prefixes; DBMS_XMLDOM.FREENODE lets a handle go.
+    void xslProcessor_data()
+    {
+        AddColumns();
+        const QString declare =
+            "declare\n"
+            "  doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype(\n"
+            "    '<config xmlns:x=\"urn:x\"><item id=\"1\">alpha</item><item id=\"2\">beta</item><x:extra>z</x:extra></config>'));\n"
+            "  root dbms_xmldom.domnode := dbms_xmldom.makenode(dbms_xmldom.getdocumentelement(doc));\n"
+            "  n dbms_xmldom.domnode; l dbms_xmldom.domnodelist; v varchar2(100);\n";
+        QTest::newRow("a single node relative to the root, and its value")
+            << QStringList{}
+            << declare + "begin\n  n := dbms_xslprocessor.selectsinglenode(root, 'item[@id=\"2\"]');\n"
+                         "  dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' || dbms_xslprocessor.valueof(n, '.'));\nend;"
+            << "item beta";
+        QTest::newRow("VALUEOF as a procedure, of an attribute")
+            << QStringList{} << declare + "begin dbms_xslprocessor.valueof(root, 'item[1]/@id', v); dbms_output.put_line(v); end;"
+            << "1";
+        QTest::newRow("SELECTNODES with an absolute path, walked with ITEM")
+            << QStringList{}
+            << declare + "begin\n  l := dbms_xslprocessor.selectnodes(root, '/config/item');\n"
+                         "  for i in 0 .. dbms_xmldom.getlength(l) - 1 loop\n"
+                         "    dbms_output.put_line(dbms_xmldom.getnodevalue(dbms_xmldom.getfirstchild(dbms_xmldom.item(l, i))));\n"
+                         "  end loop;\nend;"
+            << "alpha|beta";
+        QTest::newRow("a namespace prefix declared in the call; nothing selected is NULL; a number")
+            << QStringList{}
+            << declare + "begin\n  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'y:extra', 'xmlns:y=\"urn:x\"'));\n"
+                         "  dbms_output.put_line(nvl(dbms_xslprocessor.valueof(root, 'missing'), 'null'));\n"
+                         "  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'count(item)'));\nend;"
+            << "z|null|2";
+        QTest::newRow("FREENODE lets the handle go, the node stays in the document")
+            << QStringList{}
+            << declare + "begin\n  n := dbms_xslprocessor.selectsinglenode(root, 'item');\n  dbms_xmldom.freenode(n);\n"
+                         "  dbms_output.put_line(case when dbms_xmldom.isnull(n) then 'freed' end);\n"
+                         "  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'item'));\n  dbms_xmldom.freedocument(doc);\nend;"
+            << "freed|alpha";
+        QTest::newRow("a path that does not compile")
+            << QStringList{} << declare + "begin v := dbms_xslprocessor.valueof(root, '//['); end;" << "ORA-31013";
+        QTest::newRow("a package body using them compiles and runs")
+            << QStringList{"create package xml_util as function first_value(x xmltype, path varchar2) return varchar2; end;",
+                           "create package body xml_util as\n"
+                           "  function first_value(x xmltype, path varchar2) return varchar2 is\n"
+                           "    d dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(x);\n"
+                           "    n dbms_xmldom.domnode; v varchar2(4000);\n  begin\n"
+                           "    n := dbms_xslprocessor.selectsinglenode(dbms_xmldom.makenode(d), path);\n"
+                           "    dbms_xslprocessor.valueof(n, '.', v);\n    dbms_xmldom.freenode(n);\n"
+                           "    dbms_xmldom.freedocument(d);\n    return v;\n  end;\nend;"}
+            << "begin dbms_output.put_line(xml_util.first_value(xmltype('<r><a>1</a><a>2</a></r>'), '/r/a[2]')); end;"
+            << "2";
+    }
+    void xslProcessor() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)
