@@ -546,6 +546,15 @@ private slots:
                "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
             << "ORA-00001: unique constraint (.) violated / ORA-06512: at \"DEMO.LOAD_ROWS\", line 6 / "
                "ORA-01403: no data found / ";
+        QTest::newRow("a stack built by recursion is cut at FORMAT_ERROR_STACK's 2,000 characters")
+            << QStringList{}
+            << "declare\n  procedure fail_at(n pls_integer) is\n  begin\n"
+               "    if n < 200 then fail_at(n + 1); else raise no_data_found; end if;\n"
+               "  exception when others then raise value_error;\n  end;\nbegin\n  fail_at(1);\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(length(dbms_utility.format_error_stack) || ' ' || length(sqlerrm));\n"
+               "  dbms_output.put_line(substr(dbms_utility.format_error_stack, 1, instr(dbms_utility.format_error_stack, chr(10)) - 1));\nend;"
+            << "2000 512|ORA-06502: PL/SQL: numeric or value error";
         QTest::newRow("RAISE; in a handler re-raises the error alone")
             << QStringList{}
             << "begin\n  begin raise zero_divide; exception when others then raise; end;\n"

@@ -922,6 +922,9 @@ TPlFlow TCBlock::Run(TPlExec &x)
             }
             if (hit) {
                 x.Ctx->ErrorStack = e.Message + QLatin1Char('\n') + (e.Stacked.isEmpty() ? QString() : e.Stacked + QLatin1Char('\n'));
+                if (x.Ctx->ErrorStack.size() > 2000) {
+                    x.Ctx->ErrorStack.truncate(2000);  // as much as FORMAT_ERROR_STACK returns
+                }
                 x.Ctx->ErrorBacktrace = (e.Backtrace + QStringList{QStringLiteral("ORA-06512: at %1line %2")
                                                                        .arg(x.UnitName == QLatin1String("ANONYMOUS BLOCK")
                                                                                 ? QString()
@@ -955,7 +958,7 @@ TPlFlow TCBlock::Run(TPlExec &x)
                                                      .arg(x.Frame->Line);
                         inner.Stacked = at + QLatin1Char('\n') + saved.Message +
                                         (saved.Stacked.isEmpty() ? QString() : QLatin1Char('\n') + saved.Stacked);
-                        constexpr qsizetype maxStack = 8000;  // Oracle's error stack is bounded too
+                        constexpr qsizetype maxStack = 2000;  // FORMAT_ERROR_STACK's 2,000 characters
                         if (inner.Stacked.size() > maxStack) {
                             inner.Stacked.truncate(maxStack);
                         }
