@@ -463,8 +463,9 @@ private slots:
             << appender
             << "declare c clob := ''; s clob := 'abc';\nbegin\n"
                "  text_util.append_to(c, s); text_util.append_to(c, s || 'x'); text_util.append_to(c, to_clob('y'));\n"
+               "  text_util.append_to(c, substr(s, 1, 2)); text_util.append_to(c, replace(s, 'a'));\n"
                "  dbms_output.put_line(c);\nend;"
-            << "CCC";
+            << "CCCCC";
         QTest::newRow("DBMS_LOB.SUBSTR of a CLOB returns VARCHAR2")
             << appender
             << "declare c clob := ''; s clob := 'hello world';\nbegin\n"

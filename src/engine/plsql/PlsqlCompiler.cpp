@@ -466,6 +466,12 @@ bool TPlCompiler::IsLobArg(const TExprNode *e)
             }
             return false;
         }
+        // STANDARD's character functions return a CLOB for a CLOB
+        static const QStringList clobInClobOut = {"SUBSTR", "REPLACE", "TRIM", "LTRIM", "RTRIM", "LOWER", "UPPER",
+                                                  "LPAD", "RPAD", "CONCAT", "NVL", "REGEXP_REPLACE", "REGEXP_SUBSTR"};
+        if (!s && !f->Args.empty() && clobInClobOut.contains(f->Name[0].Name)) {
+            return IsLobArg(f->Args[0].Value.get());
+        }
     }
     if (const auto *f = e->As<TFunctionCallExpr>(); f && (f->Object || f->Name.size() != 1)) {
         return false;  // a package's function, known by its class only
