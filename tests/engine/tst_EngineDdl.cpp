@@ -468,6 +468,12 @@ private slots:
                            "alter session set plsql_optimize_level = 2", "alter session set optimizer_index_cost_adj = 50",
                            "alter session set nls_date_format = 'YYYY-MM-DD'", "alter session set current_schema = demo"}
             << 0 << "select to_char(date '2020-01-02') from dual" << "2020-01-02";
+        QTest::newRow("cursor cache and trace events as DBA scripts set them")
+            << QStringList{"alter session set session_cached_cursors = 50",
+                           "alter session set events '10046 trace name context forever, level 8'",
+                           "alter session set events = '10053 trace name context off'",
+                           "alter session set tracefile_identifier = 'x' events '10046 trace name context off'"}
+            << 0 << "select 1 from dual" << "1";
         QTest::newRow("unknown parameter") << QStringList{"alter session set no_such_parameter = 1"} << 2248 << "select 1 from dual" << "1";
         // what worked before stays so
         QTest::newRow("flashback to before drop")

@@ -429,6 +429,59 @@ private slots:
         QCOMPARE(lines.join(QLatin1Char('|')), predicates);
     }
 
+    // DBMS_XPLAN.DISPLAY_CURSOR over the shared SQL area: the statement run last, or one named by
+    // its SQL_ID (%ID stands for the SQL_ID of the statement run first) and child number.
+    void dbmsXplanDisplayCursor_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("lines");
+        const QString keyRead = "select name from xp where id = 1";
+        QTest::newRow("the statement run last")
+            << keyRead << "dbms_xplan.display_cursor"
+            << QStringList{keyRead, "|*  2 |   INDEX UNIQUE SCAN          | XP_PK |     1 |     2 |     0   (0)|",
+                           "   2 - access(\"ID\"=1)"};
+        QTest::newRow("NULL SQL_ID and child number, a format")
+            << keyRead << "dbms_xplan.display_cursor(null, null, 'TYPICAL')" << QStringList{keyRead};
+        QTest::newRow("by SQL_ID and child number 0")
+            << "select count(*) from xp" << "dbms_xplan.display_cursor('%ID', 0)"
+            << QStringList{"select count(*) from xp", "-------------------------------------"};
+        QTest::newRow("a child number the statement does not have")
+            << keyRead << "dbms_xplan.display_cursor('%ID', 1)" << QStringList{"SQL_ID: %ID, child number: 1 cannot be found"};
+        QTest::newRow("an unknown SQL_ID")
+            << keyRead << "dbms_xplan.display_cursor('0000000000000')"
+            << QStringList{"SQL_ID: 0000000000000, child number: 0 cannot be found"};
+    }
+    void dbmsXplanDisplayCursor()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, call);
+        QFETCH(QStringList, lines);
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"create table xp (id number constraint xp_pk primary key, name varchar2(10))",
+                                      "insert into xp values (1, 'a')"}),
+                 QString());
+        const auto sqlIdOf = [&](const QString &text) {
+            return QueryText(*system, "select sql_id from v$sql where sql_text = :1", {text});
+        };
+        QVERIFY(!QueryText(*system, statement).isNull());
+        // the SQL_ID is looked up first only where the call names it (the lookup is a statement too)
+        QString id = call.contains("%ID") ? sqlIdOf(statement) : QString();
+        const QString out = QueryText(*system, "select * from table(" + QString(call).replace("%ID", id) + ")");
+        if (id.isEmpty()) {
+            id = sqlIdOf(statement);
+        }
+        QVERIFY(!id.isEmpty());
+        const QStringList got = out.split(QLatin1Char('\n'));
+        if (!lines[0].contains(QLatin1String("cannot be found"))) {
+            QCOMPARE(got.value(0), QStringLiteral("SQL_ID  %1, child number 0").arg(id));
+        }
+        for (const QString &line : lines) {
+            QVERIFY2(got.contains(QString(line).replace("%ID", id)), qPrintable(out));
+        }
+    }
+
     // DBMS_XPLAN.DISPLAY over what EXPLAIN PLAN wrote; the plan table's name is checked as a name.
     void dbmsXplanDisplay()
     {

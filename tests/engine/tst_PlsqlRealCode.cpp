@@ -30,6 +30,17 @@ class tst_PlsqlRealCode : public QObject {
         QString message;
         const int code = RunAll(*FSession, setup, nullptr, &message);
         QVERIFY2(code == 0, qPrintable(message));
+        if (expected.startsWith(QLatin1String("PLS-"))) {
+            // a compile error: ORA-06550 with the PLS error in its text
+            QString text;
+            try {
+                FSession->Execute(block);
+            } catch (const EEngineError &e) {
+                text = e.Message();
+            }
+            QVERIFY2(text.contains(expected), qPrintable(text));
+            return;
+        }
         QCOMPARE(BlockOutput(*FSession, block), expected);
     }
 
@@ -411,6 +422,256 @@ private slots:
             << orders << "begin execute immediate 'insert into orders (:c) values (1)' using 'QTY'; end;" << "ORA-01747";
     }
     void dynamicSql() { Run(); }
+
+    // Overloads chosen as Oracle chooses them when the code runs: a character argument prefers
+    // VARCHAR2 to CLOB and a CLOB argument the other way round, a collection never matches a
+    // scalar parameter nor a scalar a collection one, and defaulted parameters need no argument.
+    void overloads_data()
+    {
+        AddColumns();
+        const QStringList appender{
+            "create type text_list as table of varchar2(100)",
+            "create package text_util is\n"
+            "  type clob_tab is table of clob;\n"
+            "  procedure append_to(a in out nocopy clob, t clob_tab, delim varchar2 := chr(10));\n"
+            "  procedure append_to(a in out nocopy clob, s clob);\n"
+            "  procedure append_to(a in out nocopy clob, s varchar2);\n"
+            "  function split(src clob, max_len integer := 8191, delim varchar2 := chr(10)) return text_list;\n"
+            "  function to_path(s varchar2) return varchar2;\n"
+            "  function to_path(l text_list) return varchar2;\n"
+            "  function joined(l text_list) return clob;\n"
+            "end;",
+            "create package body text_util is\n"
+            "  procedure append_to(a in out nocopy clob, t clob_tab, delim varchar2 := chr(10)) is\n"
+            "  begin for i in 1 .. t.count loop append_to(a, t(i)); end loop; a := a || 'T'; end;\n"
+            "  procedure append_to(a in out nocopy clob, s clob) is begin a := a || 'C'; end;\n"
+            "  procedure append_to(a in out nocopy clob, s varchar2) is begin a := a || 'V'; end;\n"
+            "  function split(src clob, max_len integer := 8191, delim varchar2 := chr(10)) return text_list is\n"
+            "  begin return text_list(src, delim); end;\n"
+            "  function to_path(s varchar2) return varchar2 is begin return to_path(split(src => s, delim => ',')); end;\n"
+            "  function to_path(l text_list) return varchar2 is begin return 'list of ' || l.count; end;\n"
+            "  function joined(l text_list) return clob is r clob := '';\n"
+            "  begin for i in 1 .. l.count loop append_to(r, l(i)); append_to(r, ','); end loop; return r; end;\n"
+            "end;"};
+        QTest::newRow("a literal, a VARCHAR2 variable and text joined take the VARCHAR2 overload")
+            << appender
+            << "declare c clob := ''; v varchar2(10) := 'q';\nbegin\n"
+               "  text_util.append_to(c, 'lit'); text_util.append_to(c, v); text_util.append_to(c, 'a' || v);\n"
+               "  dbms_output.put_line(c);\nend;"
+            << "VVV";
+        QTest::newRow("a CLOB variable, CLOB text and TO_CLOB take the CLOB overload")
+            << appender
+            << "declare c clob := ''; s clob := 'abc';\nbegin\n"
+               "  text_util.append_to(c, s); text_util.append_to(c, s || 'x'); text_util.append_to(c, to_clob('y'));\n"
+               "  text_util.append_to(c, substr(s, 1, 2)); text_util.append_to(c, replace(s, 'a'));\n"
+               "  dbms_output.put_line(c);\nend;"
+            << "CCCCC";
+        QTest::newRow("DBMS_LOB.SUBSTR of a CLOB returns VARCHAR2")
+            << appender
+            << "declare c clob := ''; s clob := 'hello world';\nbegin\n"
+               "  text_util.append_to(c, dbms_lob.substr(s, 3, 1)); dbms_output.put_line(c);\nend;"
+            << "V";
+        QTest::newRow("a collection takes the collection overload, its delimiter defaulted")
+            << appender
+            << "declare c clob := '';\nbegin\n"
+               "  text_util.append_to(c, text_util.clob_tab('a', 'b')); dbms_output.put_line(c);\nend;"
+            << "CCT";
+        QTest::newRow("calls inside the package body, by name and through a function's result")
+            << appender
+            << "begin dbms_output.put_line(text_util.to_path('a,b')); "
+               "dbms_output.put_line(text_util.joined(text_list('x', 'y'))); end;"
+            << "list of 2|VVVV";
+        QTest::newRow("from SQL")
+            << appender << "declare s varchar2(30);\nbegin select text_util.to_path('a') into s from dual; dbms_output.put_line(s); end;"
+            << "list of 2";
+        QTest::newRow("local overloads on a collection and a scalar")
+            << QStringList{}
+            << "declare type names_t is table of varchar2(10);\n"
+               "  procedure show(n names_t) is begin dbms_output.put_line('list ' || n.count); end;\n"
+               "  procedure show(s varchar2) is begin dbms_output.put_line('one ' || s); end;\n"
+               "  function names return names_t is begin return names_t('a', 'b', 'c'); end;\n"
+               "  l names_t := names_t('x');\nbegin\n"
+               "  show('a'); show(l); show(names); show(names_t());\nend;"
+            << "one a|list 1|list 3|list 0";
+        QTest::newRow("a scalar for a collection-only procedure is refused")
+            << QStringList{"create package bag is type nums is table of number; procedure put(n nums); end;",
+                           "create package body bag is procedure put(n nums) is begin null; end; end;"}
+            << "begin bag.put(1); end;" << "PLS-00306";
+        QTest::newRow("a collection for a scalar-only procedure is refused")
+            << QStringList{"create package bag is type nums is table of number; procedure put(n number); end;",
+                           "create package body bag is procedure put(n number) is begin null; end; end;"}
+            << "declare l bag.nums := bag.nums(1); begin bag.put(l); end;" << "PLS-00306";
+    }
+    void overloads() { Run(); }
+
+    // The error being handled as error-logging code reads it: SQLCODE and SQLERRM in a procedure
+    // a handler calls, the stack under an error raised in a handler, and the call stack.
+    void errorState_data()
+    {
+        AddColumns();
+        const QStringList logger{"create procedure log_error is\n"
+                                 "begin dbms_output.put_line(sqlcode || ' ' || sqlerrm); end;"};
+        QTest::newRow("SQLCODE and SQLERRM in a procedure called from a handler")
+            << logger
+            << "begin\n  raise no_data_found;\nexception when others then log_error;\nend;"
+            << "100 ORA-01403: no data found";
+        QTest::newRow("a user error through a package, then no error after the handler")
+            << QStringList{logger[0], "create package orders_api is procedure check_qty(n number); end;",
+                           "create package body orders_api is\n"
+                           "  procedure check_qty(n number) is\n  begin\n"
+                           "    if n < 0 then raise_application_error(-20010, 'negative quantity ' || n); end if;\n"
+                           "  exception when others then log_error; raise;\n  end;\nend;"}
+            << "begin\n  begin orders_api.check_qty(-2); exception when others then null; end;\n  log_error;\nend;"
+            << "-20010 ORA-20010: negative quantity -2|0 ORA-0000: normal, successful completion";
+        QTest::newRow("RAISE_APPLICATION_ERROR keeping the stack")
+            << QStringList{}
+            << "begin\n  begin\n    raise no_data_found;\n  exception when others then\n"
+               "    raise_application_error(-20001, 'lookup failed', true);\n  end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\n"
+               "  dbms_output.put_line(replace(sqlerrm, chr(10), ' / '));\nend;"
+            << "ORA-20001: lookup failed / ORA-06512: at line 5 / ORA-01403: no data found / |"
+               "ORA-20001: lookup failed / ORA-06512: at line 5 / ORA-01403: no data found";
+        QTest::newRow("RAISE_APPLICATION_ERROR dropping the stack")
+            << QStringList{}
+            << "begin\n  begin\n    raise no_data_found;\n  exception when others then\n"
+               "    raise_application_error(-20001, 'lookup failed', keeperrorstack => false);\n  end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-20001: lookup failed / ";
+        QTest::newRow("an error raised in a handler keeps the one it handled beneath, through units")
+            << QStringList{"create procedure find_row is begin raise no_data_found; end;",
+                           "create procedure load_rows is\nbegin\n  find_row;\nexception\n  when others then\n"
+                           "    raise dup_val_on_index;\nend;"}
+            << "begin\n  load_rows;\nexception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-00001: unique constraint (.) violated / ORA-06512: at \"DEMO.LOAD_ROWS\", line 6 / "
+               "ORA-01403: no data found / ";
+        QTest::newRow("a stack built by recursion is cut at FORMAT_ERROR_STACK's 2,000 characters")
+            << QStringList{}
+            << "declare\n  procedure fail_at(n pls_integer) is\n  begin\n"
+               "    if n < 200 then fail_at(n + 1); else raise no_data_found; end if;\n"
+               "  exception when others then raise value_error;\n  end;\nbegin\n  fail_at(1);\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(length(dbms_utility.format_error_stack) || ' ' || length(sqlerrm));\n"
+               "  dbms_output.put_line(substr(dbms_utility.format_error_stack, 1, instr(dbms_utility.format_error_stack, chr(10)) - 1));\nend;"
+            << "2000 512|ORA-06502: PL/SQL: numeric or value error";
+        QTest::newRow("RAISE; in a handler re-raises the error alone")
+            << QStringList{}
+            << "begin\n  begin raise zero_divide; exception when others then raise; end;\n"
+               "exception when others then\n"
+               "  dbms_output.put_line(replace(dbms_utility.format_error_stack, chr(10), ' / '));\nend;"
+            << "ORA-01476: divisor is equal to zero / ";
+        QTest::newRow("FORMAT_CALL_STACK lists each running call, innermost first")
+            << QStringList{"create procedure where_am_i is\nbegin\n"
+                           "  dbms_output.put_line(replace(regexp_replace(dbms_utility.format_call_stack, '0x[0-9a-f]+', 'H'), chr(10), '|'));\nend;",
+                           "create package jobs is procedure run; end;",
+                           "create package body jobs is\n  procedure run is\n    procedure step is\n    begin\n"
+                           "      where_am_i;\n    end;\n  begin\n    step;\n  end;\nend;"}
+            << "begin\n  jobs.run;\nend;"
+            << "----- PL/SQL Call Stack -----|  object      line  object|  handle    number  name|"
+               "H         3  procedure DEMO.WHERE_AM_I|H         5  package body DEMO.JOBS|"
+               "H         8  package body DEMO.JOBS|H         2  anonymous block|";
+    }
+    void errorState() { Run(); }
+
+    // Parallel table functions: PARALLEL_ENABLE with its PARTITION clause and the CLUSTER/ORDER
+    // streaming clause compile, in either order, and the function returns its rows.
+    void parallelTableFunctions_data()
+    {
+        AddColumns();
+        const QStringList source{"create table staff (id number, dept number)",
+                                 "insert into staff select level, mod(level, 3) from dual connect by level <= 6"};
+        const QString header = "create package staff_pipe as\n"
+                               "  type row_t is record (id number, dept number);\n"
+                               "  type cur_t is ref cursor return row_t;\n"
+                               "  type rows_t is table of row_t;\n"
+                               "  function %1 return rows_t pipelined %2;\n"
+                               "end;";
+        const QString body = "create package body staff_pipe as\n"
+                             "  function %1 return rows_t pipelined %2 is r row_t;\n"
+                             "  begin loop fetch c into r; exit when c%notfound; pipe row (r); end loop; return; end;\n"
+                             "end;";
+        const auto row = [&](const char *name, const QString &clauses) {
+            const QString sig = QStringLiteral("pass(c cur_t)");
+            QTest::newRow(name) << (QStringList(source) << header.arg(sig, clauses) << body.arg(sig, clauses))
+                                << "declare n number; s number;\nbegin\n"
+                                   "  select count(*), sum(id) into n, s from table(staff_pipe.pass(cursor(select id, dept from staff)));\n"
+                                   "  dbms_output.put_line(n || ' ' || s);\nend;"
+                                << "6 21";
+        };
+        row("CLUSTER BY before PARALLEL_ENABLE PARTITION BY HASH", "cluster c by (id) parallel_enable (partition c by hash (id))");
+        row("PARALLEL_ENABLE PARTITION BY ANY, then ORDER BY two columns", "parallel_enable (partition c by any) order c by (dept, id)");
+        row("PARTITION BY RANGE with CLUSTER BY", "parallel_enable (partition c by range (dept)) cluster c by (dept)");
+        QTest::newRow("a standalone function with ORDER BY")
+            << (QStringList(source) << "create type id_list as table of number"
+                                    << "create function ids(c sys_refcursor) return id_list pipelined\n"
+                                       "  parallel_enable (partition c by any) order c by (id) is n number; d number;\n"
+                                       "begin loop fetch c into n, d; exit when c%notfound; pipe row (n); end loop; return; end;")
+            << "declare n number;\nbegin\n"
+               "  select sum(column_value) into n from table(ids(cursor(select id, dept from staff)));\n"
+               "  dbms_output.put_line(n);\nend;"
+            << "21";
+        QTest::newRow("CLUSTER without BY is refused")
+            << QStringList(source) << "declare function f return number cluster c (id) is begin return 1; end; begin null; end;"
+            << "PLS-00103";
+    }
+    void parallelTableFunctions() { Run(); }
+
+    // XPath over DOM nodes as XML utility packages use it: DBMS_XSLPROCESSOR.SELECTSINGLENODE,
+    // SELECTNODES and VALUEOF (function and procedure), relative to the node given and with
+    // namespace prefixes; DBMS_XMLDOM.FREENODE lets a handle go.
+    void xslProcessor_data()
+    {
+        AddColumns();
+        const QString declare =
+            "declare\n"
+            "  doc dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(xmltype(\n"
+            "    '<config xmlns:x=\"urn:x\"><item id=\"1\">alpha</item><item id=\"2\">beta</item><x:extra>z</x:extra></config>'));\n"
+            "  root dbms_xmldom.domnode := dbms_xmldom.makenode(dbms_xmldom.getdocumentelement(doc));\n"
+            "  n dbms_xmldom.domnode; l dbms_xmldom.domnodelist; v varchar2(100);\n";
+        QTest::newRow("a single node relative to the root, and its value")
+            << QStringList{}
+            << declare + "begin\n  n := dbms_xslprocessor.selectsinglenode(root, 'item[@id=\"2\"]');\n"
+                         "  dbms_output.put_line(dbms_xmldom.getnodename(n) || ' ' || dbms_xslprocessor.valueof(n, '.'));\nend;"
+            << "item beta";
+        QTest::newRow("VALUEOF as a procedure, of an attribute")
+            << QStringList{} << declare + "begin dbms_xslprocessor.valueof(root, 'item[1]/@id', v); dbms_output.put_line(v); end;"
+            << "1";
+        QTest::newRow("SELECTNODES with an absolute path, walked with ITEM")
+            << QStringList{}
+            << declare + "begin\n  l := dbms_xslprocessor.selectnodes(root, '/config/item');\n"
+                         "  for i in 0 .. dbms_xmldom.getlength(l) - 1 loop\n"
+                         "    dbms_output.put_line(dbms_xmldom.getnodevalue(dbms_xmldom.getfirstchild(dbms_xmldom.item(l, i))));\n"
+                         "  end loop;\nend;"
+            << "alpha|beta";
+        QTest::newRow("a namespace prefix declared in the call; nothing selected is NULL; a number")
+            << QStringList{}
+            << declare + "begin\n  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'y:extra', 'xmlns:y=\"urn:x\"'));\n"
+                         "  dbms_output.put_line(nvl(dbms_xslprocessor.valueof(root, 'missing'), 'null'));\n"
+                         "  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'count(item)'));\nend;"
+            << "z|null|2";
+        QTest::newRow("FREENODE lets the handle go, the node stays in the document")
+            << QStringList{}
+            << declare + "begin\n  n := dbms_xslprocessor.selectsinglenode(root, 'item');\n  dbms_xmldom.freenode(n);\n"
+                         "  dbms_output.put_line(case when dbms_xmldom.isnull(n) then 'freed' end);\n"
+                         "  dbms_output.put_line(dbms_xslprocessor.valueof(root, 'item'));\n  dbms_xmldom.freedocument(doc);\nend;"
+            << "freed|alpha";
+        QTest::newRow("a path that does not compile")
+            << QStringList{} << declare + "begin v := dbms_xslprocessor.valueof(root, '//['); end;" << "ORA-31013";
+        QTest::newRow("a package body using them compiles and runs")
+            << QStringList{"create package xml_util as function first_value(x xmltype, path varchar2) return varchar2; end;",
+                           "create package body xml_util as\n"
+                           "  function first_value(x xmltype, path varchar2) return varchar2 is\n"
+                           "    d dbms_xmldom.domdocument := dbms_xmldom.newdomdocument(x);\n"
+                           "    n dbms_xmldom.domnode; v varchar2(4000);\n  begin\n"
+                           "    n := dbms_xslprocessor.selectsinglenode(dbms_xmldom.makenode(d), path);\n"
+                           "    dbms_xslprocessor.valueof(n, '.', v);\n    dbms_xmldom.freenode(n);\n"
+                           "    dbms_xmldom.freedocument(d);\n    return v;\n  end;\nend;"}
+            << "begin dbms_output.put_line(xml_util.first_value(xmltype('<r><a>1</a><a>2</a></r>'), '/r/a[2]')); end;"
+            << "2";
+    }
+    void xslProcessor() { Run(); }
 };
 
 BRENVO_TEST(tst_PlsqlRealCode)

@@ -646,7 +646,8 @@ void TStatementImpl::RunControl()
                 QStringLiteral("PARALLEL_DEGREE_POLICY"), QStringLiteral("QUERY_REWRITE_ENABLED"),
                 QStringLiteral("QUERY_REWRITE_INTEGRITY"), QStringLiteral("STAR_TRANSFORMATION_ENABLED"),
                 QStringLiteral("COMMIT_WRITE"), QStringLiteral("COMMIT_LOGGING"), QStringLiteral("COMMIT_WAIT"),
-                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION")};
+                QStringLiteral("GLOBAL_NAMES"), QStringLiteral("DEFERRED_SEGMENT_CREATION"),
+                QStringLiteral("SESSION_CACHED_CURSORS")};
             if (noEffect.contains(p.Name)) {
                 continue;
             }

@@ -266,6 +266,49 @@ void BiRegisterApplicationInfo()
 
 // ---- DBMS_UTILITY
 
+// The running code as FORMAT_CALL_STACK prints it: three header lines, then a line per call,
+// innermost first, with an object handle, the line the call is at and the unit's kind and name.
+QString BiFormatCallStack(TSessionImpl &s)
+{
+    QString out = QStringLiteral("----- PL/SQL Call Stack -----\n  object      line  object\n  handle    number  name\n");
+    std::map<QString, QString> kinds;
+    const auto kindOf = [&](const QString &unit, bool package) -> QString {
+        if (package) {
+            return QStringLiteral("package body");
+        }
+        auto it = kinds.find(unit);
+        if (it == kinds.end()) {
+            TSqlStmt stmt(s.Conn, QStringLiteral("SELECT object_type FROM brv_objects WHERE owner = ? AND object_name = ? "
+                                                 "AND object_type IN ('PROCEDURE', 'FUNCTION', 'PACKAGE BODY', 'TYPE BODY', 'TRIGGER') "
+                                                 "ORDER BY object_type"));
+            stmt.Bind(1, unit.section(QLatin1Char('.'), 0, 0)).Bind(2, unit.section(QLatin1Char('.'), 1));
+            it = kinds.emplace(unit, stmt.Step() ? stmt.Text(0).toLower() : QStringLiteral("procedure")).first;
+        }
+        return it->second;
+    };
+    const std::vector<TPlCallEntry> &stack = PlCallStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        const TPlCallEntry &e = *it;
+        const bool block = !e.Unit || *e.Unit == QLatin1String("ANONYMOUS BLOCK") || !e.Unit->contains(QLatin1Char('.'));
+        QString name;
+        if (block) {
+            name = QStringLiteral("anonymous block");
+        } else {
+            bool package = e.Package;
+            if (e.Kind == TPlCallEntry::ceLocal) {
+                // a subprogram nested in a stored unit: the unit's own kind
+                package = false;
+            }
+            name = kindOf(*e.Unit, package) + QLatin1Char(' ') + *e.Unit;
+        }
+        // a stable handle per unit, as Oracle shows the address of the unit's loaded code
+        const QString handle = QStringLiteral("0x") +
+                               QString::number(0x70000000ULL + (qHash(block ? QStringLiteral("ANONYMOUS BLOCK") : *e.Unit) & 0x0fffffffULL), 16);
+        out += handle + QStringLiteral("%1  ").arg(e.Frame ? e.Frame->Line : 0, 10) + name + QLatin1Char('\n');
+    }
+    return out;
+}
+
 void BiRegisterUtility()
 {
     const char *p = "DBMS_UTILITY";
@@ -275,8 +318,8 @@ void BiRegisterUtility()
     BiAdd(p, "FORMAT_ERROR_BACKTRACE", true, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
         return TPlValue::Str(ctx.ErrorBacktrace);
     }, 2);
-    BiAdd(p, "FORMAT_CALL_STACK", true, {}, [](TPlsqlRunContext &, TBiArgs &, const TBiGiven &) {
-        return TPlValue::Str(QStringLiteral("----- PL/SQL Call Stack -----\n  object      line  object\n  handle    number  name\n"));
+    BiAdd(p, "FORMAT_CALL_STACK", true, {}, [](TPlsqlRunContext &ctx, TBiArgs &, const TBiGiven &) {
+        return TPlValue::Str(BiFormatCallStack(BiSession(ctx)));
     }, 2);
     BiAdd(p, "COMPILE_SCHEMA", false,
           {BiP("SCHEMA", BiIn, false, 2), BiP("COMPILE_ALL", BiIn, true, 3), BiP("REUSE_SETTINGS", BiIn, true, 3)},

@@ -316,8 +316,12 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
         if (!first) {
             first = sub;
         }
+        // 2 for an argument of the parameter's class; one less for a character argument whose
+        // LOB-ness differs from the parameter's, and for an argument of unknown class passed to a
+        // record or collection (a scalar overload is likelier)
         int score = 0;
-        for (size_t i = 0; i < argCount && score >= 0; ++i) {
+        bool rejected = false;
+        for (size_t i = 0; i < argCount && !rejected; ++i) {
             const TFunctionArg &a = (*args)[i];
             const TCSubprogram::TParam *param = nullptr;
             if (a.Name.IsEmpty()) {
@@ -329,14 +333,21 @@ std::unique_ptr<TCCall> TPlCompiler::CompileUserCall(const TPlSymbol &sym, int u
                     }
                 }
             }
-            const int want = param ? PlClassOfType(param->Type) : -1;
-            if (want < 0 || (argClasses[i] != 0 && want != 0 && argClasses[i] != want)) {
-                score = -1;
+            const int want = param ? (PlIsCompositeType(param->Type) ? 5 : PlClassOfType(param->Type)) : -1;
+            const bool cursorParam = param && param->Type.Kind == TPlTypeKind::tkComposite && !PlIsCompositeType(param->Type);
+            if (want < 0 || (argClasses[i] != 0 && want != 0 && argClasses[i] != want) ||
+                (argClasses[i] == 5 && cursorParam)) {
+                rejected = true;
             } else if (argClasses[i] != 0 && argClasses[i] == want) {
-                ++score;
+                score += 2;
+                if (want == 2 && (param->Type.Lob != 0) != IsLobArg((*args)[i].Value.get())) {
+                    --score;
+                }
+            } else if (argClasses[i] == 0 && want == 5) {
+                --score;
             }
         }
-        if (score > bestScore) {
+        if (!rejected && (!chosen || score > bestScore)) {
             bestScore = score;
             chosen = sub;
         }
@@ -421,7 +432,57 @@ int PlClassOfType(const TPlVarType &t)
     return 0;
 }
 
-// What an argument is, as far as the compiler can tell, to choose between overloads.
+bool PlIsCompositeType(const TPlVarType &t)
+{
+    return t.Kind == TPlTypeKind::tkComposite && t.Composite && t.Composite->Kind != TPlTypeInfo::ckRefCursor &&
+           t.Composite->Kind != TPlTypeInfo::ckCursor;
+}
+
+// Whether an argument is a CLOB (a LOB variable, or text joined to one): such an argument prefers
+// a CLOB overload, any other character argument a VARCHAR2 one.
+bool TPlCompiler::IsLobArg(const TExprNode *e)
+{
+    if (const auto *r = e->As<TColumnRefExpr>(); r && r->Parts.size() == 1 && r->Pseudo == TPseudoColumn::pcNone) {
+        int up = 0;
+        const TPlSymbol *s = Find(r->Parts[0].Name, &up);
+        return s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst) && s->Type.Lob != 0;
+    }
+    if (const auto *b = e->As<TBinaryExpr>(); b && b->Op == TBinaryOp::boConcat) {
+        return IsLobArg(b->Left.get()) || IsLobArg(b->Right.get());
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && f->Name.size() == 1) {
+        int up = 0;
+        const TPlSymbol *s = Find(f->Name[0].Name, &up);
+        if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            // an element of a collection of CLOBs
+            return PlIsCompositeType(s->Type) && s->Type.Composite->Kind != TPlTypeInfo::ckRecord &&
+                   s->Type.Composite->Element.Lob != 0;
+        }
+        if (s && s->Kind == TPlSymbol::sySubprogram) {
+            for (const TCSubprogram *sub : s->Overloads) {
+                if (sub->IsFunction && sub->ReturnType.Lob != 0) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        // STANDARD's character functions return a CLOB for a CLOB
+        static const QStringList clobInClobOut = {"SUBSTR", "REPLACE", "TRIM", "LTRIM", "RTRIM", "LOWER", "UPPER",
+                                                  "LPAD", "RPAD", "CONCAT", "NVL", "REGEXP_REPLACE", "REGEXP_SUBSTR"};
+        if (!s && !f->Args.empty() && clobInClobOut.contains(f->Name[0].Name)) {
+            return IsLobArg(f->Args[0].Value.get());
+        }
+    }
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && (f->Object || f->Name.size() != 1)) {
+        return false;  // a package's function, known by its class only
+    }
+    TOraType type;
+    return !e->As<TColumnRefExpr>() && StaticSqlType(e, type) &&
+           (type.Code == TOraTypeCode::otClob || type.Code == TOraTypeCode::otNClob);
+}
+
+// What an argument is, as far as the compiler can tell, to choose between overloads (5: a record,
+// collection or object).
 int TPlCompiler::ClassOf(const TExprNode *e)
 {
     if (const auto *l = e->As<TLiteralExpr>()) {
@@ -440,10 +501,77 @@ int TPlCompiler::ClassOf(const TExprNode *e)
             return 3;
         }
         int up = 0;
-        if (const TPlSymbol *s = Find(n, &up); s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
-            return PlClassOfType(s->Type);
+        const TPlSymbol *s = Find(n, &up);
+        if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+            return PlIsCompositeType(s->Type) ? 5 : PlClassOfType(s->Type);
+        }
+        if (s && s->Kind == TPlSymbol::sySubprogram) {
+            // a function called without parentheses
+            int result = -1;
+            for (const TCSubprogram *sub : s->Overloads) {
+                if (sub->IsFunction) {
+                    const int c = PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType);
+                    result = result < 0 || result == c ? c : 0;
+                }
+            }
+            return result < 0 ? 0 : result;
         }
         return 0;
+    }
+    // a call of a function of this unit or of a package whose return type is known
+    if (const auto *f = e->As<TFunctionCallExpr>(); f && !f->Object && !f->Over && !f->Star) {
+        int result = -1;
+        const auto agree = [&result](int c) { result = result < 0 || result == c ? c : 0; };
+        int up = 0;
+        if (f->Name.size() == 1) {
+            const TPlSymbol *s = Find(f->Name[0].Name, &up);
+            // an element of a collection variable
+            if (s && (s->Kind == TPlSymbol::syVar || s->Kind == TPlSymbol::syConst)) {
+                if (f->Args.size() == 1 && PlIsCompositeType(s->Type) && s->Type.Composite->Kind != TPlTypeInfo::ckRecord) {
+                    const TPlVarType &el = s->Type.Composite->Element;
+                    return PlIsCompositeType(el) ? 5 : PlClassOfType(el);
+                }
+                return 0;
+            }
+            // a constructor of a record, collection or object type
+            if (s && s->Kind == TPlSymbol::syType) {
+                return s->TypeInfo && s->TypeInfo->Kind != TPlTypeInfo::ckRefCursor && s->TypeInfo->Kind != TPlTypeInfo::ckCursor ? 5 : 0;
+            }
+            if (s && s->Kind == TPlSymbol::sySubprogram) {
+                for (const TCSubprogram *sub : s->Overloads) {
+                    if (sub->IsFunction) {
+                        agree(PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType));
+                    }
+                }
+                return result < 0 ? 0 : result;
+            }
+        }
+        if (f->Name.size() >= 2 && f->Name.size() <= 3) {
+            QStringList parts;
+            for (const TIdent &i : f->Name) {
+                parts << i.Name;
+            }
+            if (TPlVarType t; Names().FindPackageType(parts, t) && PlIsCompositeType(t)) {
+                return 5;
+            }
+            if (const TPlSymbol *s = FindOwnMember(parts); s && s->Kind == TPlSymbol::sySubprogram) {
+                for (const TCSubprogram *sub : s->Overloads) {
+                    if (sub->IsFunction) {
+                        agree(PlIsCompositeType(sub->ReturnType) ? 5 : PlClassOfType(sub->ReturnType));
+                    }
+                }
+                return result < 0 ? 0 : result;
+            }
+            // overloads returning a type of no class (RAW beside VARCHAR2) tell nothing
+            for (const TPlExternalSubPtr &sub : Names().FindSubprograms(parts)) {
+                if (sub->IsFunction && !sub->Invalid && (sub->ReturnsComposite || (sub->ReturnClass >= 1 && sub->ReturnClass <= 4))) {
+                    agree(sub->ReturnsComposite ? 5 : sub->ReturnClass);
+                }
+            }
+            if (result >= 0) {
+                return result;
+            }
+        }
     }
     if (const auto *b = e->As<TBinaryExpr>()) {
         switch (b->Op) {
@@ -546,6 +674,14 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
         // NUMBER and DATE to and from character types; BOOLEAN to nothing
         return (from == 2 && (to == 1 || to == 4)) || ((from == 1 || from == 4) && to == 2);
     };
+    // among overloads that fit equally, a character argument takes the VARCHAR2 or the CLOB one as
+    // it is itself a CLOB or not (LOB routines have their order above)
+    const bool lobRoutine = !lobOrdered.empty();
+    std::vector<bool> argIsLob(argc, false);
+    for (size_t i = 0; i < argc && !lobRoutine; ++i) {
+        argIsLob[i] = argClass[i] == 2 && IsLobArg((*args)[i].Value.get());
+    }
+    int bestPenalty = std::numeric_limits<int>::max();
     for (int pass = 0; pass < 2 && !chosen; ++pass) {
         for (const TPlExternalSubPtr &sub : candidates) {
             if (sub->IsFunction == asStatement) {
@@ -582,6 +718,11 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                 if (sub->Params[index].RefCursor && argClass[i] != 0) {
                     ok = false;
                 }
+                // a record, collection or object parameter takes no scalar, a scalar one no collection
+                if ((sub->Params[index].Composite && argClass[i] != 0 && argClass[i] != 5) ||
+                    (argClass[i] == 5 && (pc != 0 || sub->Params[index].RefCursor))) {
+                    ok = false;
+                }
                 map[index] = int(i);
             }
             for (size_t p = 0; p < sub->Params.size() && ok; ++p) {
@@ -589,10 +730,28 @@ TCExprPtr TPlCompiler::CompileExternal(const std::vector<TPlExternalSubPtr> &sub
                     ok = false;
                 }
             }
-            if (ok) {
+            if (!ok) {
+                continue;
+            }
+            int penalty = 0;
+            for (size_t p = 0; p < sub->Params.size(); ++p) {
+                const int a = map[p];
+                if (a >= 0 && !lobRoutine && argClass[size_t(a)] == 2 && sub->Params[p].TypeClass == 2 &&
+                    sub->Params[p].Lob != argIsLob[size_t(a)]) {
+                    ++penalty;
+                }
+                // an argument of a type the compiler cannot tell goes to a scalar overload first
+                if (a >= 0 && argClass[size_t(a)] == 0 && sub->Params[p].Composite) {
+                    ++penalty;
+                }
+            }
+            if (penalty < bestPenalty) {
+                bestPenalty = penalty;
                 chosen = sub;
                 mapping = std::move(map);
-                break;
+                if (penalty == 0) {
+                    break;
+                }
             }
         }
     }
@@ -1562,6 +1721,11 @@ TCStmtPtr TPlCompiler::CompileStmt(const TPlStmt &s)
             auto c = std::make_unique<TCRaiseAppError>();
             c->Code = CompileExpr(f->Args[0].Value.get());
             c->Message = CompileExpr(f->Args[1].Value.get());
+            for (size_t i = 2; i < argc; ++i) {
+                if (f->Args[i].Name.IsEmpty() || f->Args[i].Name.Name == QLatin1String("KEEPERRORSTACK")) {
+                    c->Keep = CompileExpr(f->Args[i].Value.get());
+                }
+            }
             out = std::move(c);
             break;
         }

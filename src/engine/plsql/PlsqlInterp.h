@@ -28,10 +28,20 @@ namespace engine {
 // Errors
 
 struct EPlRaise {
+    EPlRaise() = default;
+    EPlRaise(int code, QString message, int excId = 0, QStringList backtrace = {})
+        : Code(code), Message(std::move(message)), ExcId(excId), Backtrace(std::move(backtrace))
+    {
+    }
     int Code = 0;      // ORA number; 1 for a user-defined exception without EXCEPTION_INIT
     QString Message;   // "ORA-01476: divisor is equal to zero"
     int ExcId = 0;     // user exception identity, 0 for an Oracle error
     QStringList Backtrace;
+    // The error stack under this error (an error raised while another was handled, or
+    // RAISE_APPLICATION_ERROR(.., TRUE)): its lines, "ORA-06512: at .." first; empty for none.
+    QString Stacked;
+    bool DropsStack = false;  // RAISE_APPLICATION_ERROR(.., FALSE): the stack under it is discarded
+    bool Reraised = false;    // RAISE; in a handler
 };
 
 // Adds a line to an error's backtrace on its way out of a call; an error out of a deep recursion
@@ -551,6 +561,8 @@ struct TCCursorDef {
 // The signature of a parameter type for telling method overloads apart.
 QString PlTypeSignature(const TPlVarType &t);
 int PlClassOfType(const TPlVarType &t);
+// A record, collection or object (not a cursor).
+bool PlIsCompositeType(const TPlVarType &t);
 // The fields named of what source gives (a record or object).
 TCExprPtr PlFieldsOf(TCExprPtr source, const QStringList &fields);
 // The object and collection types of SYS every schema sees (ANYDATA, ANYTYPE, the ODCI lists,
@@ -642,6 +654,7 @@ public:
 
     TPlsqlResolver &Names();
     int ClassOf(const TExprNode *e);
+    bool IsLobArg(const TExprNode *e);
     TCExprPtr CompileExternal(const std::vector<TPlExternalSubPtr> &subs, const std::vector<TFunctionArg> *args,
                               int offset, bool asStatement);
     bool ResolveOutTarget(const TExprNode *e, TPlOutTarget &target);

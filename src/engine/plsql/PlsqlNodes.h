@@ -178,7 +178,7 @@ struct TCRaise : TCStmt {
 };
 
 struct TCRaiseAppError : TCStmt {
-    TCExprPtr Code, Message;
+    TCExprPtr Code, Message, Keep;  // Keep: KEEPERRORSTACK, null for FALSE
     TPlFlow Exec(TPlExec &x) override;
 };
 

@@ -400,6 +400,16 @@ void TPlsqlParserImpl::ParseSubprogramAttributes(TPlSubprogram &sub)
                     P.Advance();
                 } while (depth > 0 && Cur().Kind != TTokenKind::tkEnd);
             }
+        } else if (Accept("CLUSTER") || Accept("ORDER")) {
+            // the streaming clause of a parallel table function: CLUSTER|ORDER cursor BY (cols);
+            // rows come in one stream here, so it has no effect
+            Ident();
+            Expect("BY");
+            ExpectOp("(");
+            do {
+                Ident();
+            } while (AcceptOp(","));
+            ExpectOp(")");
         } else if (Accept("AUTHID")) {
             Ident();
         } else if (Accept("ACCESSIBLE")) {

@@ -310,6 +310,22 @@ void DomRegisterDocuments()
         st.Docs.erase(doc);
         return TPlValue();
     });
+    // a node's handle is let go; the node stays in its document
+    const auto freeHandle = [](TPlsqlRunContext &ctx, TPkgArgs &a) {
+        TDomState &st = DomState(ctx);
+        const std::optional<qint64> id = DomId(a[0]);
+        auto it = id ? st.Handles.find(*id) : st.Handles.end();
+        if (it != st.Handles.end() && !st.Docs.contains(*id)) {
+            if (it->second.Kind == dkNode) {
+                st.NodeIds.erase(it->second.Node);
+            }
+            st.Handles.erase(it);
+        }
+        return TPlValue();
+    };
+    DomDefine("FREENODE(N DOMNODE)", freeHandle);
+    DomDefine("FREENODELIST(NL DOMNODELIST)", freeHandle);
+    DomDefine("FREEELEMENT(ELEM DOMELEMENT)", freeHandle);
     DomDefine("ISNULL(N DOMNODE) BOOLEAN", [](TPlsqlRunContext &ctx, TPkgArgs &a) {
         const std::optional<qint64> id = DomId(a[0]);
         return TPlValue::Bool(!id || !DomState(ctx).Handles.contains(*id));
@@ -558,6 +574,72 @@ void DomRegisterElements()
     });
 }
 
+// DBMS_XSLPROCESSOR's XPath routines: a path evaluated from a node of a DOM document, with the
+// namespace prefixes declared as xmlns:p="uri" in the namespace argument.
+constexpr const char *kXsl = "DBMS_XSLPROCESSOR";
+
+fn::xml::TXPathResult DomSelect(TPlsqlRunContext &ctx, TPkgArgs &a, size_t namespaceArg)
+{
+    xmlNode *node = DomNode(ctx, a[0]);
+    TDomDocument &d = DomDocOf(ctx, a[0]);
+    const QByteArray path = DomUtf8(a[1]);
+    xmlXPathCompExpr *compiled = path.isEmpty() ? nullptr : fn::xml::CachedPath(path);
+    if (!compiled) {
+        PlsqlRaise(31013, QStringLiteral("Invalid XPATH expression"));
+    }
+    fn::xml::TContext context = fn::xml::NewContext(d.Doc);
+    context->node = node;
+    if (namespaceArg < a.size() && !a[namespaceArg].IsNull()) {
+        fn::xml::RegisterNamespaces(context.get(), DomUtf8(a[namespaceArg]));
+    }
+    fn::xml::TXPathResult result(xmlXPathCompiledEval(compiled, context.get()));
+    if (!result) {
+        PlsqlRaise(31013, QStringLiteral("Invalid XPATH expression"));
+    }
+    return result;
+}
+
+TPlValue DomValueOf(TPlsqlRunContext &ctx, TPkgArgs &a, size_t namespaceArg)
+{
+    const fn::xml::TXPathResult r = DomSelect(ctx, a, namespaceArg);
+    QByteArray text;
+    if (r->type == XPATH_NODESET) {
+        if (fn::xml::NodeCount(r.get()) == 0) {
+            return TPlValue();
+        }
+        text = fn::xml::NodeText(r->nodesetval->nodeTab[0]);
+    } else {
+        text = fn::xml::ResultText(r.get());
+    }
+    return text.isEmpty() ? TPlValue() : TPlValue::Str(QString::fromUtf8(text));
+}
+
+void DomRegisterXslProcessor()
+{
+    PlsqlDefineBuiltin(kXsl, "SELECTSINGLENODE(N DOMNODE, PATTERN VARCHAR2, NAMESPACE VARCHAR2 :=) DOMNODE",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const fn::xml::TXPathResult r = DomSelect(ctx, a, 2);
+                           xmlNode *first = fn::xml::NodeCount(r.get()) > 0 ? r->nodesetval->nodeTab[0] : nullptr;
+                           return DomNodeValue(ctx, DomHandle(ctx, a[0]).Doc, first);
+                       });
+    PlsqlDefineBuiltin(kXsl, "SELECTNODES(N DOMNODE, PATTERN VARCHAR2, NAMESPACE VARCHAR2 :=) DOMNODELIST",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const fn::xml::TXPathResult r = DomSelect(ctx, a, 2);
+                           std::vector<xmlNode *> list;
+                           for (int i = 0; i < fn::xml::NodeCount(r.get()); ++i) {
+                               list.push_back(r->nodesetval->nodeTab[i]);
+                           }
+                           return DomListValue(ctx, DomHandle(ctx, a[0]).Doc, std::move(list));
+                       });
+    PlsqlDefineBuiltin(kXsl, "VALUEOF(N DOMNODE, PATTERN VARCHAR2, NAMESPACE VARCHAR2 :=) VARCHAR2",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) { return DomValueOf(ctx, a, 2); });
+    PlsqlDefineBuiltin(kXsl, "VALUEOF(N DOMNODE, PATTERN VARCHAR2, VAL OUT VARCHAR2, NAMESPACE VARCHAR2 :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           a[2] = DomValueOf(ctx, a, 3);
+                           return TPlValue();
+                       });
+}
+
 void DomRegisterParser()
 {
     auto parserType = std::make_shared<TPlTypeInfo>(*DomType());
@@ -625,6 +707,7 @@ void PlsqlRegisterDbmsXmldom()
     DomRegisterNodes();
     DomRegisterElements();
     DomRegisterParser();
+    DomRegisterXslProcessor();
 }
 
 }  // namespace engine

@@ -6,6 +6,10 @@
 #include "engine/plsql/PlsqlPkgCommon.h"
 
 #include "engine/Engine.h"
+#include "engine/session/DynamicState.h"
+#include "engine/session/SessionImpl.h"
+
+#include <mutex>
 
 #include <QRegularExpression>
 
@@ -229,6 +233,73 @@ TPlValue XpDisplay(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
     return XpLines(XpFormat(rows));
 }
 
+// DISPLAY_CURSOR: the plan of a statement in the shared SQL area (V$SQL_PLAN), by SQL_ID and child
+// number, or of the statement the session ran last when SQL_ID is NULL; headed by the SQL_ID, the
+// statement's text and its plan hash value as Oracle heads it.
+TPlValue XpDisplayCursor(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
+{
+    if (!ctx.Session) {
+        PlsqlRaise(1012, QStringLiteral("not logged on"));
+    }
+    QString sqlId = g[0] && !a[0].IsNull() ? PkgText(a[0]).trimmed() : QString();
+    const qint64 child = g.size() > 1 && g[1] && !a[1].IsNull() ? PkInt(a[1]).value_or(0) : 0;
+    std::vector<TXpRow> rows;
+    QString text;
+    try {
+        if (sqlId.isEmpty() && ctx.Host && ctx.Host->Dyn) {
+            // read before any statement of this call moves it
+            const std::lock_guard<TDynLock> lock(ctx.Host->Dyn->Mutex);
+            sqlId = ctx.Host->Dyn->PrevSqlId;
+        }
+        auto sql = ctx.Session->Prepare(QStringLiteral("select sql_text from v$sql where sql_id = :id and child_number = :c"));
+        sql->Bind(QStringLiteral("ID"), sqlId);
+        sql->Bind(QStringLiteral("C"), child);
+        sql->Execute();
+        if (sql->Next()) {
+            text = sql->Value(0).toString();
+        }
+        auto stmt = ctx.Session->Prepare(
+            QStringLiteral("select id, depth, operation, options, object_name, cardinality, bytes, cost, cpu_cost, time, "
+                           "access_predicates, filter_predicates from v$sql_plan where sql_id = :id and child_number = :c "
+                           "order by id"));
+        stmt->Bind(QStringLiteral("ID"), sqlId);
+        stmt->Bind(QStringLiteral("C"), child);
+        stmt->Execute();
+        while (stmt->Next()) {
+            TXpRow r;
+            r.Id = stmt->Value(0).toInt();
+            r.Depth = stmt->Value(1).toInt();
+            r.Operation = stmt->Value(2).toString();
+            const QString options = stmt->Value(3).toString();
+            if (!options.isEmpty()) {
+                r.Operation += QLatin1Char(' ') + options;
+            }
+            r.Name = stmt->Value(4).toString();
+            r.Rows = stmt->Value(5);
+            r.Bytes = stmt->Value(6);
+            r.Cost = stmt->Value(7);
+            r.CpuCost = stmt->Value(8);
+            r.Time = stmt->Value(9);
+            r.Access = stmt->Value(10).toString();
+            r.Filter = stmt->Value(11).toString();
+            rows.push_back(std::move(r));
+        }
+    } catch (const EEngineError &e) {
+        if (e.Code() == 942) {
+            return XpLines({QStringLiteral("User has no SELECT privilege on V$SQL_PLAN")});
+        }
+        PlsqlRaise(e.Code(), e.Message());
+    }
+    if (rows.empty()) {
+        return XpLines({QStringLiteral("SQL_ID: %1, child number: %2 cannot be found").arg(sqlId).arg(child)});
+    }
+    const QString head = QStringLiteral("SQL_ID  %1, child number %2").arg(sqlId).arg(child);
+    QStringList out{head, QString(head.size(), QLatin1Char('-'))};
+    out << text.split(QLatin1Char('\n')) << QString();
+    out << XpFormat(rows);
+    return XpLines(out);
+}
+
 }  // namespace
 
 void PlsqlRegisterDbmsXplan()
@@ -244,6 +315,14 @@ void PlsqlRegisterDbmsXplan()
                    PkgIn("FILTER_PREDS", pcString, true)};
     sub->Invoke = XpDisplay;
     PlsqlAddBuiltinMember(QString::fromLatin1(kXplan), std::move(sub));
+    auto cursor = std::make_shared<TPlExternalSub>();
+    cursor->Name = QStringLiteral("DBMS_XPLAN.DISPLAY_CURSOR");
+    cursor->IsFunction = true;
+    cursor->ReturnComposite = XpTableType();
+    cursor->ReturnTypeOf = [](TSessionImpl &) { return XpTableType(); };
+    cursor->Params = {PkgIn("SQL_ID", pcString, true), PkgIn("CURSOR_CHILD_NO", pcNumber, true), PkgIn("FORMAT", pcString, true)};
+    cursor->Invoke = XpDisplayCursor;
+    PlsqlAddBuiltinMember(QString::fromLatin1(kXplan), std::move(cursor));
 }
 
 }  // namespace engine

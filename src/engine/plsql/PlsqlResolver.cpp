@@ -199,6 +199,36 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
     } else if (spec.Subprogram && member == unit) {
         decls.push_back(spec.Subprogram.get());
     }
+    // A parameter or return type that is a record, collection or object: a type of the package
+    // header, %ROWTYPE, or an object or collection type of the schema. A scalar never matches it.
+    const auto composite = [&](const TTypeSpec &t) {
+        if (t.Attribute == QLatin1String("ROWTYPE")) {
+            return true;
+        }
+        if (!t.Attribute.isEmpty() || StTypeClass(t) != 0 || t.Name.isEmpty()) {
+            return false;
+        }
+        if (t.Schema.IsEmpty() && t.Middle.IsEmpty()) {
+            for (const TPlDecl &d : spec.Decls) {
+                if (d.Kind == TPlDeclKind::dkType && d.Name.Name == t.Name && d.TypeDef) {
+                    const TPlTypeDefKind k = d.TypeDef->Kind;
+                    return k != TPlTypeDefKind::tdRefCursor && k != TPlTypeDefKind::tdSubtype;
+                }
+            }
+        }
+        if (!t.Middle.IsEmpty()) {
+            return false;
+        }
+        const TCatalog cat(S.Conn);
+        const QString typeOwner = t.Schema.IsEmpty() ? owner : t.Schema.Name;
+        return cat.FindUserType(typeOwner, t.Name).has_value() ||
+               (t.Schema.IsEmpty() && cat.FindUserType(QStringLiteral("SYS"), t.Name).has_value());
+    };
+    const auto lob = [](const TTypeSpec &t) {
+        TTypeSpec base;
+        const QString &n = t.Attribute.isEmpty() && PlStandardSubtype(t, &base) ? base.Name : t.Name;
+        return t.Attribute.isEmpty() && (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"));
+    };
     std::vector<TPlExternalSubPtr> out;
     for (size_t i = 0; i < decls.size(); ++i) {
         const TPlSubprogram &d = *decls[i];
@@ -207,9 +237,11 @@ std::vector<TPlExternalSubPtr> TStResolver::FindSubprograms(const QStringList &p
         sub->IsFunction = d.IsFunction;
         sub->Pipelined = d.Pipelined;
         sub->ReturnClass = d.ReturnType ? StTypeClass(*d.ReturnType) : 0;
+        sub->ReturnsComposite = d.ReturnType && composite(*d.ReturnType);
         for (const TPlParam &p : d.Params) {
             sub->Params.push_back({p.Name.Name, p.Mode, p.Default != nullptr, StTypeClass(p.Type),
-                                   p.Type.Name == QLatin1String("SYS_REFCURSOR") && p.Type.Attribute.isEmpty()});
+                                   p.Type.Name == QLatin1String("SYS_REFCURSOR") && p.Type.Attribute.isEmpty(),
+                                   composite(p.Type), lob(p.Type)});
         }
         const size_t index = i;
         sub->Invoke = [owner, unit, member, index](TPlsqlRunContext &ctx, std::vector<TPlValue> &args,

@@ -354,13 +354,15 @@ TPlValue TCSqlCode::Eval(TPlExec &x)
         }
         return TPlValue::Str(OraErrorText(code, text));
     }
-    if (x.Handling.empty()) {
+    const std::vector<const EPlRaise *> &handling = !x.Handling.empty() || !x.Ctx ? x.Handling : x.Ctx->Handling;
+    if (handling.empty()) {
         return Errm ? TPlValue::Str(QStringLiteral("ORA-0000: normal, successful completion"))
                     : TPlValue::Int(0);
     }
-    const EPlRaise &e = *x.Handling.back();
+    const EPlRaise &e = *handling.back();
     if (Errm) {
-        return TPlValue::Str(e.Message);
+        // the message with the stack under it, as far as SQLERRM's 512 characters go
+        return TPlValue::Str(e.Stacked.isEmpty() ? e.Message : (e.Message + QLatin1Char('\n') + e.Stacked).left(512));
     }
     if (e.ExcId != 0 && e.Code == 1) {
         return TPlValue::Int(1);
@@ -744,6 +746,7 @@ TPlFlow TCRaise::Exec(TPlExec &x)
     if (Reraise) {
         EPlRaise e = *x.Handling.back();
         e.Backtrace.clear();
+        e.Reraised = true;
         throw e;
     }
     throw EPlRaise{Code, Message, ExcId, {}};
@@ -762,7 +765,10 @@ TPlFlow TCRaiseAppError::Exec(TPlExec &x)
     if (text.size() > 2048) {
         text.truncate(2048);
     }
-    throw EPlRaise{int(-code), PlOraText(int(-code), text), 0, {}};
+    EPlRaise e{int(-code), PlOraText(int(-code), text), 0, {}};
+    const TPlValue keep = Keep ? Keep->Eval(x) : TPlValue();
+    e.DropsStack = !(keep.Kind == TPlValue::vkBool && keep.B);
+    throw e;
 }
 
 TPlValue TCSqlAttr::Eval(TPlExec &x)
@@ -915,7 +921,10 @@ TPlFlow TCBlock::Run(TPlExec &x)
                 }
             }
             if (hit) {
-                x.Ctx->ErrorStack = e.Message + QLatin1Char('\n');
+                x.Ctx->ErrorStack = e.Message + QLatin1Char('\n') + (e.Stacked.isEmpty() ? QString() : e.Stacked + QLatin1Char('\n'));
+                if (x.Ctx->ErrorStack.size() > 2000) {
+                    x.Ctx->ErrorStack.truncate(2000);  // as much as FORMAT_ERROR_STACK returns
+                }
                 x.Ctx->ErrorBacktrace = (e.Backtrace + QStringList{QStringLiteral("ORA-06512: at %1line %2")
                                                                        .arg(x.UnitName == QLatin1String("ANONYMOUS BLOCK")
                                                                                 ? QString()
@@ -924,11 +933,40 @@ TPlFlow TCBlock::Run(TPlExec &x)
                                             .join(QLatin1Char('\n')) + QLatin1Char('\n');
                 EPlRaise saved = e;
                 x.Handling.push_back(&saved);
+                x.Ctx->Handling.push_back(&saved);
                 struct TPop {
                     TPlExec &X;
-                    ~TPop() { X.Handling.pop_back(); }
+                    ~TPop()
+                    {
+                        X.Handling.pop_back();
+                        X.Ctx->Handling.pop_back();
+                    }
                 } pop{x};
-                return PlRunList(x, h.Body);
+                try {
+                    return PlRunList(x, h.Body);
+                } catch (EPlRaise &inner) {
+                    // another error raised in the handler: the handled one stays on the stack
+                    // under it, after the line that raised it (RAISE; re-raises the same error)
+                    const bool same = inner.Reraised && inner.Code == saved.Code && inner.ExcId == saved.ExcId;
+                    if (!same && !inner.DropsStack && inner.Stacked.isEmpty()) {
+                        const QString at = !inner.Backtrace.isEmpty()
+                                               ? inner.Backtrace.front()
+                                               : QStringLiteral("ORA-06512: at %1line %2")
+                                                     .arg(x.UnitName == QLatin1String("ANONYMOUS BLOCK")
+                                                              ? QString()
+                                                              : QLatin1Char('"') + x.UnitName + QStringLiteral("\", "))
+                                                     .arg(x.Frame->Line);
+                        inner.Stacked = at + QLatin1Char('\n') + saved.Message +
+                                        (saved.Stacked.isEmpty() ? QString() : QLatin1Char('\n') + saved.Stacked);
+                        constexpr qsizetype maxStack = 2000;  // FORMAT_ERROR_STACK's 2,000 characters
+                        if (inner.Stacked.size() > maxStack) {
+                            inner.Stacked.truncate(maxStack);
+                        }
+                    }
+                    inner.DropsStack = false;
+                    inner.Reraised = false;
+                    throw;
+                }
             }
         }
         throw;

@@ -112,6 +112,7 @@ public:
     virtual void Put(TPlValue &&row) = 0;
 };
 
+struct EPlRaise;
 struct TPlsqlRunContext {
     std::atomic<bool> *Cancel = nullptr;  // Break: ORA-01013 at the next statement
     TSession *Session = nullptr;          // runs the SQL statements of the code
@@ -125,6 +126,9 @@ struct TPlsqlRunContext {
     TPlPipeSink *Pipe = nullptr;          // the pipelined function called next sends its rows here
     QString ErrorStack;                   // the exception last caught by a handler, for
     QString ErrorBacktrace;               // DBMS_UTILITY.FORMAT_ERROR_STACK / _BACKTRACE
+    // the exceptions being handled by the code running now, innermost last: SQLCODE and SQLERRM
+    // in a subprogram called from a handler see them
+    std::vector<const EPlRaise *> Handling;
     // Called before every statement when set (the debugger's line hook).
     std::function<void(const TPlLineEvent &)> LineHook;
 };
@@ -151,6 +155,10 @@ struct TPlExternalParam {
     // for overloads: 0 any, 1 number, 2 string, 3 boolean, 4 date
     int TypeClass = 0;
     bool RefCursor = false;  // SYS_REFCURSOR (a REF CURSOR type of its own has TypeClass 0)
+    // a record, collection or object type: takes no scalar (TypeClass is 0)
+    bool Composite = false;
+    // CLOB or NCLOB: a VARCHAR2 argument prefers a VARCHAR2 overload to it
+    bool Lob = false;
 };
 struct TPlTypeInfo;
 struct TPlExternalSub {
@@ -158,6 +166,7 @@ struct TPlExternalSub {
     bool IsFunction = false;
     bool Pipelined = false;
     int ReturnClass = 0;
+    bool ReturnsComposite = false;  // a record, collection or object (ReturnClass is 0)
     // the record, object or collection type a compiled function returns (null for others)
     std::shared_ptr<const TPlTypeInfo> ReturnComposite;
     // a stored function: its compiled unit's ReturnComposite, loading the unit

@@ -543,8 +543,11 @@ TStatementPtr TSqlParser::ParseAlterSession(int start)
         }
         p.Name = Current().Text;
         Advance();
-        // "_x" hidden parameters and dotted events are rare; names are single words here
-        ExpectOp("=");
+        // "_x" hidden parameters and dotted events are rare; names are single words here.
+        // EVENTS takes its string with or without "=".
+        if (!(p.Name.compare(QLatin1String("EVENTS"), Qt::CaseInsensitive) == 0 && Current().Kind == TTokenKind::tkString)) {
+            ExpectOp("=");
+        }
         const TToken &v = Current();
         if (v.Kind == TTokenKind::tkString) {
             p.Value = v.Text;
