@@ -58,6 +58,34 @@ const TPlTypeInfoPtr &XpTableType()
     return type;
 }
 
+// The plan lines of an executed query over a plan table's columns, in the order the query
+// gives them: id, depth, operation, options, object name, cardinality, bytes, cost, CPU cost,
+// time, access and filter predicates.
+template <class TStmt> std::vector<TXpRow> XpReadRows(TStmt &Stmt)
+{
+    std::vector<TXpRow> rows;
+    while (Stmt.Next()) {
+        TXpRow r;
+        r.Id = Stmt.Value(0).toInt();
+        r.Depth = Stmt.Value(1).toInt();
+        r.Operation = Stmt.Value(2).toString();
+        const QString options = Stmt.Value(3).toString();
+        if (!options.isEmpty()) {
+            r.Operation += QLatin1Char(' ') + options;
+        }
+        r.Name = Stmt.Value(4).toString();
+        r.Rows = Stmt.Value(5);
+        r.Bytes = Stmt.Value(6);
+        r.Cost = Stmt.Value(7);
+        r.CpuCost = Stmt.Value(8);
+        r.Time = Stmt.Value(9);
+        r.Access = Stmt.Value(10).toString();
+        r.Filter = Stmt.Value(11).toString();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
 TPlValue XpLines(const QStringList &lines)
 {
     auto table = std::make_shared<TPlCollection>();
@@ -202,25 +230,7 @@ TPlValue XpDisplay(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
                 .arg(table));
         stmt->Bind(QStringLiteral("SID"), statementId.isEmpty() ? QVariant() : QVariant(statementId));
         stmt->Execute();
-        while (stmt->Next()) {
-            TXpRow r;
-            r.Id = stmt->Value(0).toInt();
-            r.Depth = stmt->Value(1).toInt();
-            r.Operation = stmt->Value(2).toString();
-            const QString options = stmt->Value(3).toString();
-            if (!options.isEmpty()) {
-                r.Operation += QLatin1Char(' ') + options;
-            }
-            r.Name = stmt->Value(4).toString();
-            r.Rows = stmt->Value(5);
-            r.Bytes = stmt->Value(6);
-            r.Cost = stmt->Value(7);
-            r.CpuCost = stmt->Value(8);
-            r.Time = stmt->Value(9);
-            r.Access = stmt->Value(10).toString();
-            r.Filter = stmt->Value(11).toString();
-            rows.push_back(std::move(r));
-        }
+        rows = XpReadRows(*stmt);
     } catch (const EEngineError &e) {
         if (e.Code() == 942 || e.Code() == 904) {
             return XpLines({QStringLiteral("Error: cannot fetch last explain plan from %1").arg(table.toUpper())});
@@ -265,25 +275,7 @@ TPlValue XpDisplayCursor(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g)
         stmt->Bind(QStringLiteral("ID"), sqlId);
         stmt->Bind(QStringLiteral("C"), child);
         stmt->Execute();
-        while (stmt->Next()) {
-            TXpRow r;
-            r.Id = stmt->Value(0).toInt();
-            r.Depth = stmt->Value(1).toInt();
-            r.Operation = stmt->Value(2).toString();
-            const QString options = stmt->Value(3).toString();
-            if (!options.isEmpty()) {
-                r.Operation += QLatin1Char(' ') + options;
-            }
-            r.Name = stmt->Value(4).toString();
-            r.Rows = stmt->Value(5);
-            r.Bytes = stmt->Value(6);
-            r.Cost = stmt->Value(7);
-            r.CpuCost = stmt->Value(8);
-            r.Time = stmt->Value(9);
-            r.Access = stmt->Value(10).toString();
-            r.Filter = stmt->Value(11).toString();
-            rows.push_back(std::move(r));
-        }
+        rows = XpReadRows(*stmt);
     } catch (const EEngineError &e) {
         if (e.Code() == 942) {
             return XpLines({QStringLiteral("User has no SELECT privilege on V$SQL_PLAN")});
