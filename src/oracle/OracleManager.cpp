@@ -28,6 +28,14 @@
 namespace
 {
 
+// The busy cursor for the length of a call on the session's worker, restored however it ends.
+struct TBusyCursor {
+    TBusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+    ~TBusyCursor() { QApplication::restoreOverrideCursor(); }
+    TBusyCursor(const TBusyCursor &) = delete;
+    TBusyCursor &operator=(const TBusyCursor &) = delete;
+};
+
 const char *const OraMgrUnknownSession = "Unknown or invalid session specified!";
 const char *const OraMgrQueryRunning = "A query is already running for this session!";
 
@@ -1000,10 +1008,7 @@ std::optional<TBindVariableList> TOracleManager::FindParameters(const QString &S
 TBrenvoDataset *TOracleManager::OpenQuery(TConnID ConnID, QObject *AOwner, const TSQLLines &SQL,
                                           QAction *CancelAction, bool UniDirectional)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct TCursorBack {
-        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    const TBusyCursor busy;
     TBrenvoSession &session = CheckedSession(ConnID);
     session.ResetLastError();
     NotifySQLMonitors(ConnID, SQL.Lines());
@@ -1087,10 +1092,7 @@ TBrenvoDataset *TOracleManager::OpenQuery(TConnID ConnID, QObject *AOwner, const
 qint64 TOracleManager::ExecQuery(TConnID ConnID, QObject *AOwner, const QStringList &SQL,
                                  bool BindVariables, QAction *CancelAction)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct TCursorBack {
-        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    const TBusyCursor busy;
     FExecuteTime = 0;
     TBrenvoSession &session = CheckedSession(ConnID);
     session.ResetLastError();
@@ -1178,10 +1180,7 @@ int TOracleManager::ExecQueryBatch(TConnID ConnID, QObject *AOwner,
                                    std::vector<TBatchStatement> &Statements, QAction *CancelAction,
                                    const std::atomic<bool> *StopFlag, int MaxMsecs)
 {
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    struct TCursorBack {
-        ~TCursorBack() { QApplication::restoreOverrideCursor(); }
-    } cursorBack;
+    const TBusyCursor busy;
     FExecuteTime = 0;
     TBrenvoSession &session = CheckedSession(ConnID);
     session.ResetLastError();
