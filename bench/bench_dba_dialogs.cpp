@@ -37,6 +37,15 @@ double BenchBest(const std::vector<double> &Values)
     return Values.empty() ? 0.0 : *std::min_element(Values.begin(), Values.end());
 }
 
+double BenchMedian(std::vector<double> Values)
+{
+    if (Values.empty()) {
+        return 0.0;
+    }
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 class TBenchScriptDialog : public TfrmBasicOracleDialog
 {
 public:
@@ -171,13 +180,18 @@ int main(int argc, char **argv)
     }
     const double exec = BenchBest(executorMs);
     const double dlg = BenchBest(dialogMs);
+    const double execMedian = BenchMedian(executorMs);
+    const double dlgMedian = BenchMedian(dialogMs);
     out << QStringLiteral("script of %1 statements: executor alone %2 ms, from the dialog %3 ms; "
-                          "overhead %4% (best of %5; goal < 10%)\n")
+                          "overhead %4% (best of %5; goal < 10%); medians %6 / %7 ms, %8%\n")
                .arg(statements)
-               .arg(exec, 0, 'f', 0)
-               .arg(dlg, 0, 'f', 0)
+               .arg(exec, 0, 'f', 1)
+               .arg(dlg, 0, 'f', 1)
                .arg(exec > 0 ? (dlg / exec - 1.0) * 100.0 : 0.0, 0, 'f', 1)
-               .arg(rounds);
+               .arg(rounds)
+               .arg(execMedian, 0, 'f', 1)
+               .arg(dlgMedian, 0, 'f', 1)
+               .arg(execMedian > 0 ? (dlgMedian / execMedian - 1.0) * 100.0 : 0.0, 0, 'f', 1);
     SetQueryFactoryConnectionInfo(nullptr);
     return 0;
 }

@@ -2,13 +2,15 @@
 // disk (quotes, non-ASCII text, dates, timestamps with fraction and NULLs) exported as a table
 // export to a file in each format, the rows fetched in batches on the session's worker.
 //
-//   bench_export [rows] [formats, e.g. "csv,insert"]
+//   bench_export [rows] [formats, e.g. "csv,insert"] [repetitions]
 //
 // Prints the baseline: the export's own walk of the same query, the next batch fetched on the
 // session's worker while the rows before it are read, every field read as text, nothing written
 // (and, for comparison, the serial walk that waits for each batch). Then, per format, the time,
+// the GUI thread's CPU time (what the export itself costs, less exposed to the machine's load),
 // rows per second, megabytes written per second, the ratio to the baseline, and the growth of
-// peak resident memory during the export; then how long an Abort took to be honoured.
+// peak resident memory during the export; then how long an Abort took to be honoured. With
+// repetitions, the baseline and every format run that many times and the best of each counts.
 //
 // Goals: TXT and CSV within 1.5 times the baseline and at least 60 MB/s written; HTML and the
 // three SQL formats within 2 times; memory growth under 50 MB; Abort honoured within 100 ms.
@@ -35,12 +37,22 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include <memory>
 
 namespace
 {
+
+// CPU time of the calling thread, ms.
+double ThreadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
 
 const char *FormatName(TExportFormat Format)
 {
@@ -69,6 +81,7 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]).toLower() : QString();
+    const int repetitions = argc > 3 ? std::max(1, QByteArray(argv[3]).toInt()) : 1;
     QTextStream out(stdout);
 
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-export-XXXXXX"));
@@ -122,6 +135,7 @@ int main(int argc, char **argv)
         malloc_trim(0);
         QElapsedTimer clock;
         clock.start();
+        const double cpuStart = ThreadCpuMs();
         std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(conn, nullptr, sql, nullptr, true));
         TBrenvoSession *session = ds->BrenvoSession();
         const bool mark = prefetching && session && !session->IsQueryRunning();
@@ -169,18 +183,24 @@ int main(int argc, char **argv)
             session->EndQueryRunning();
         }
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        out << QStringLiteral("%1: %2 rows (%3 characters) in %4 ms, %5 rows/s\n")
+        const double cpu = ThreadCpuMs() - cpuStart;
+        out << QStringLiteral("%1: %2 rows (%3 characters) in %4 ms (GUI thread CPU %6 ms), %5 rows/s\n")
                    .arg(QLatin1String(title))
                    .arg(n)
                    .arg(chars)
                    .arg(ms, 0, 'f', 0)
-                   .arg(double(n) / ms * 1000, 0, 'f', 0);
+                   .arg(double(n) / ms * 1000, 0, 'f', 0)
+                   .arg(cpu, 0, 'f', 0);
         out.flush();
         return ms;
     };
     // The serial walk first: the baseline then finds the query prepared, as the exports do.
     walk(false, "serial walk for comparison (each batch waited for)");
-    const double fetchMs = walk(true, "baseline, the export's prefetching walk without writing");
+    double fetchMs = 0;
+    for (int r = 0; r < repetitions; ++r) {
+        const double ms = walk(true, "baseline, the export's prefetching walk without writing");
+        fetchMs = r == 0 ? ms : std::min(fetchMs, ms);
+    }
 
     for (TExportFormat format : {efTXT, efCSV, efHTML, efSQLInsert, efSQLUpdate, efSQLDelete}) {
         const QString name = QString::fromLatin1(FormatName(format)).toLower().remove(QStringLiteral("sql "));
@@ -191,19 +211,29 @@ int main(int argc, char **argv)
         p = base;
         p.ExportFormat = format;
         p.ExportFileName = dir.filePath(QStringLiteral("out_%1.dat").arg(int(format)));
-        malloc_trim(0);
-        const qint64 startKb = BenchStatusKb("VmRSS:");
-        BenchResetPeak();
-        QElapsedTimer clock;
-        clock.start();
-        TExportManager(&p).ExportData();
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        const qint64 peakKb = BenchStatusKb("VmHWM:");
+        double ms = 0;
+        double cpu = 0;
+        qint64 growthKb = 0;
+        for (int r = 0; r < repetitions; ++r) {
+            malloc_trim(0);
+            const qint64 startKb = BenchStatusKb("VmRSS:");
+            BenchResetPeak();
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuStart = ThreadCpuMs();
+            TExportManager(&p).ExportData();
+            const double runMs = double(clock.nsecsElapsed()) / 1e6;
+            const double runCpu = ThreadCpuMs() - cpuStart;
+            const qint64 peakKb = BenchStatusKb("VmHWM:");
+            ms = r == 0 ? runMs : std::min(ms, runMs);
+            cpu = r == 0 ? runCpu : std::min(cpu, runCpu);
+            growthKb = std::max(growthKb, peakKb - startKb);
+        }
         const double mb = double(QFileInfo(p.ExportFileName).size()) / (1024.0 * 1024.0);
         const double goal = format == efTXT || format == efCSV ? 1.5 : 2.0;
         out << QStringLiteral(
-                   "%1: %2 ms, %3 rows/s, %4 MB at %5 MB/s%9, %6 x the baseline (goal <= %7), "
-                   "memory growth %8 MB (goal < 50)\n")
+                   "%1: %2 ms (GUI thread CPU %10 ms), %3 rows/s, %4 MB at %5 MB/s%9, %6 x the baseline "
+                   "(goal <= %7), memory growth %8 MB (goal < 50)\n")
                    .arg(QLatin1String(FormatName(format)))
                    .arg(ms, 0, 'f', 0)
                    .arg(double(rows) / ms * 1000, 0, 'f', 0)
@@ -211,8 +241,9 @@ int main(int argc, char **argv)
                    .arg(mb / ms * 1000, 0, 'f', 1)
                    .arg(ms / fetchMs, 0, 'f', 2)
                    .arg(goal, 0, 'f', 1)
-                   .arg(double(peakKb - startKb) / 1024.0, 0, 'f', 1)
-                   .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString());
+                   .arg(double(growthKb) / 1024.0, 0, 'f', 1)
+                   .arg(format == efTXT || format == efCSV ? QStringLiteral(" (goal >= 60)") : QString())
+                   .arg(cpu, 0, 'f', 0);
         out.flush();
         QFile::remove(p.ExportFileName);
     }

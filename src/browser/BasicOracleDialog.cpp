@@ -115,6 +115,9 @@ TfrmBasicOracleDialog::TfrmBasicOracleDialog(QWidget *AOwner, TConnID AConnID,
     mmoOutput = new QPlainTextEdit(tsOutput);
     mmoOutput->setObjectName(QStringLiteral("mmoOutput"));
     mmoOutput->setReadOnly(true);
+    // Output is only ever added: no undo steps are kept for it (each kept step costs a run of
+    // short statements as much as the text itself).
+    mmoOutput->setUndoRedoEnabled(false);
     mmoOutput->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmoOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoOutput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -444,10 +447,27 @@ void TfrmBasicOracleDialog::ScriptOutput(const QString &Line, TScriptOutputType 
 
 void TfrmBasicOracleDialog::FlushOutput()
 {
-    if (!FPendingOutput.isEmpty()) {
-        mmoOutput->appendPlainText(FPendingOutput.join(QLatin1Char('\n')));
-        FPendingOutput.clear();
+    if (FPendingOutput.isEmpty()) {
+        return;
     }
+    // A paragraph of the page's document per line costs more than a short statement; lines go
+    // in as paragraphs of up to BodOutputLinesPerBlock lines joined by line separators, shown and
+    // copied as the same lines (the page's text reads a line separator as a line end).
+    constexpr qsizetype BodOutputLinesPerBlock = 200;
+    QString text;
+    qsizetype size = 0;
+    for (const QString &line : std::as_const(FPendingOutput)) {
+        size += line.size() + 1;
+    }
+    text.reserve(size);
+    for (qsizetype i = 0; i < FPendingOutput.size(); ++i) {
+        if (i > 0) {
+            text += i % BodOutputLinesPerBlock == 0 ? QChar(u'\n') : QChar(QChar::LineSeparator);
+        }
+        text += FPendingOutput.at(i);
+    }
+    mmoOutput->appendPlainText(text);
+    FPendingOutput.clear();
 }
 
 void TfrmBasicOracleDialog::SaveLines(QFileDialog *Dialog, const QString &Text)

@@ -463,6 +463,7 @@ void TExporter::FlushOutput()
         throw EExportError(QStringLiteral("Exporter: Error writing the output: %1").arg(Stream->errorString()));
     }
     FWritten += size;
+    ++FBlocksWritten;
 }
 
 bool TExporter::IsRightAligned(const TOraField &Field) const
@@ -528,6 +529,7 @@ void TExporter::ExportToStream(QIODevice *AStream)
     Stream = AStream;
     FWritten = 0;
     FOut.resize(0);
+    ++FBlocksWritten; // nothing kept in the output before this export is found there again
     FAtStart = Stream->pos() == 0;
     if (Params->ExportTarget == etFile && Stream->pos() == 0) {
         static const QByteArray bom("\xEF\xBB\xBF");
@@ -1333,8 +1335,10 @@ void TSqlExporter::InitTemplates()
     FTableRef.clear();
     FKeysFound = false;
     FKeys.clear();
-    FLiteral.clear();
-    FLiteralRow.clear();
+    FLiterals.clear();
+    FKeyEquals.clear();
+    FKeyIsNull.clear();
+    FSetHeads.clear();
     FFieldNames.clear();
     FHead.clear();
     FWhere = Keyword(QStringLiteral("where"));
@@ -1449,35 +1453,50 @@ bool TSqlExporter::IncludeValue(TBrenvoDataset &Dataset, int FieldPos)
 }
 
 namespace {
-// Text as a literal Oracle accepts: pieces of at most 1,000 characters (4,000 bytes) joined
-// with ||, the first wrapped in TO_CLOB when the whole exceeds a literal's limit.
+// Text as a literal Oracle accepts, appended to Out: pieces of at most 1,000 characters (4,000
+// bytes) joined with ||, the first wrapped in TO_CLOB when the whole exceeds a literal's limit.
 template <typename TPiece>
-QString LiteralText(const QString &Text, bool Clob, const TPiece &Piece, const QString &ToClob)
+void AppendLiteralText(const QString &Text, bool Clob, const TPiece &Piece, const QString &ToClob, QString &Out)
 {
     // A UTF-16 unit is at most 3 bytes of UTF-8: short texts need no conversion to be measured.
     if (Text.size() <= 4000 / 3 || Text.toUtf8().size() <= 4000) {
-        return Piece(Text);
+        Piece(QStringView(Text), Out);
+        return;
     }
-    QStringList parts;
+    if (Clob) {
+        Out += ToClob;
+        Out += u'(';
+    }
     for (qsizetype i = 0; i < Text.size();) {
         qsizetype n = std::min<qsizetype>(1000, Text.size() - i);
         if (n < Text.size() - i && Text.at(i + n - 1).isHighSurrogate()) {
             --n;
         }
-        parts << Piece(Text.mid(i, n));
+        if (i > 0) {
+            Out += QStringView(u" || ");
+        }
+        Piece(QStringView(Text).mid(i, n), Out);
+        if (i == 0 && Clob) {
+            Out += u')';
+        }
         i += n;
     }
-    if (Clob) {
-        parts[0] = ToClob + u'(' + parts[0] + u')';
-    }
-    return parts.join(QStringLiteral(" || "));
+}
+
+// Appends the characters Out holds at [From, From + Length) to its end.
+void AppendOwnRange(QString &Out, qsizetype From, qsizetype Length)
+{
+    // QString::append reads a range of its own buffer before it lets that buffer go (no
+    // reserve first: reserving the exact size would make the buffer grow without slack).
+    Out.append(Out.constData() + From, Length);
 }
 } // namespace
 
-QString TSqlExporter::Literal(TOraField &Field) const
+void TSqlExporter::AppendLiteral(TOraField &Field, QString &Out) const
 {
     if (Field.IsNull()) {
-        return FNull;
+        Out += FNull;
+        return;
     }
     if (Params->ExportFormat == efSQLInsert) {
         QString seq;
@@ -1488,126 +1507,159 @@ QString TSqlExporter::Literal(TOraField &Field) const
             seq = FieldSequences.value(Field.FieldName().toUpper());
         }
         if (!seq.isEmpty()) {
-            return Other(seq) + u'.' + FNextVal;
+            Out += Other(seq);
+            Out += u'.';
+            Out += FNextVal;
+            return;
         }
     }
-    const auto stringPiece = [this](const QString &S) {
+    const auto stringPiece = [this](QStringView S, QString &To) {
         if (Params->LiteralStrings) {
-            // As QuoteSQLLiteral, in one allocation.
-            QString quoted;
-            quoted.reserve(S.size() + 2);
-            quoted += u'\'';
+            // As QuoteSQLLiteral, written in place.
+            To += u'\'';
             qsizetype from = 0;
             for (qsizetype at = S.indexOf(u'\''); at >= 0; at = S.indexOf(u'\'', from)) {
-                quoted += QStringView(S).mid(from, at + 1 - from);
-                quoted += u'\'';
+                To += S.mid(from, at + 1 - from);
+                To += u'\'';
                 from = at + 1;
             }
-            quoted += QStringView(S).mid(from);
-            quoted += u'\'';
-            return quoted;
+            To += S.mid(from);
+            To += u'\'';
+            return;
         }
         if (Params->UnicodeToAscii) {
-            return FUnistr + u'(' + QuoteSQLStringNChr(S) + u')';
+            To += FUnistr;
+            To += u'(';
+            To += QuoteSQLStringNChr(S.toString());
+            To += u')';
+            return;
         }
-        return QuoteSQLStringNChr(S);
+        To += QuoteSQLStringNChr(S.toString());
     };
     const TOraDataType t = Field.OraType();
     if (IsNumericOraType(t)) {
-        return Field.AsString(); // exact decimal text with "."
+        Out += Field.AsString(); // exact decimal text with "."
+        return;
     }
     switch (t) {
     case odtDate: {
         // The stored form "YYYY-MM-DD HH24:MI:SS" (a real date of years 1 to 9999) is rewritten
         // as it stands; other values go through their date and time.
         const QString stored = Field.AsString();
+        static const QString format = QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
+        Out += FToDate;
+        Out += QStringView(u"('");
         if (stored.size() == 19 && stored.at(4) == u'-' && stored.at(7) == u'-' && stored.at(10) == u' ') {
-            static const QString format = QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
-            QString literal;
-            literal.reserve(FToDate.size() + 19 + format.size());
-            literal += FToDate;
-            literal += QStringView(u"('");
-            literal += QStringView(stored).mid(0, 4);
-            literal += QStringView(stored).mid(5, 2);
-            literal += QStringView(stored).mid(8, 2);
-            literal += QStringView(stored).mid(10, 9);
-            literal += format;
-            return literal;
+            Out += QStringView(stored).mid(0, 4);
+            Out += QStringView(stored).mid(5, 2);
+            Out += QStringView(stored).mid(8, 2);
+            Out += QStringView(stored).mid(10, 9);
+            Out += format;
+            return;
         }
         const QDateTime dt = Field.AsDateTime();
         const QDate d = dt.date();
-        const QTime t = dt.time();
-        QString text;
+        const QTime tm = dt.time();
         if (d.year() >= 0 && d.year() <= 9999) {
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, "%04d%02d%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
-                          t.hour(), t.minute(), t.second());
-            text = QString::fromLatin1(buffer);
+                          tm.hour(), tm.minute(), tm.second());
+            Out += QLatin1String(buffer);
         } else {
-            text = dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
+            Out += dt.toString(QStringLiteral("yyyyMMdd HH:mm:ss"));
         }
-        return FToDate + QStringLiteral("('") + text + QStringLiteral("', 'SYYYYMMDD HH24:MI:SS')");
+        Out += format;
+        return;
     }
     case odtTimestamp:
     case odtTimestampLTZ:
-        return FToTimestamp + QStringLiteral("('") + Field.AsTimeStamp() +
-               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF')");
+        Out += FToTimestamp;
+        Out += QStringView(u"('");
+        Out += Field.AsTimeStamp();
+        Out += QStringView(u"', 'YYYY-MM-DD HH24:MI:SS.FF')");
+        return;
     case odtTimestampTZ:
-        return FToTimestampTz + QStringLiteral("('") + Field.AsTimeStamp() +
-               QStringLiteral("', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')");
+        Out += FToTimestampTz;
+        Out += QStringView(u"('");
+        Out += Field.AsTimeStamp();
+        Out += QStringView(u"', 'YYYY-MM-DD HH24:MI:SS.FF TZH:TZM')");
+        return;
     case odtClob:
     case odtNClob:
         if (!Params->SQLLOBColumns) {
-            return FNull;
+            Out += FNull;
+            return;
         }
-        return LiteralText(Field.AsString(), true, stringPiece, FToClob);
+        AppendLiteralText(Field.AsString(), true, stringPiece, FToClob, Out);
+        return;
     case odtBlob: {
         const QByteArray bytes = Field.AsBytes();
         if (!Params->SQLLOBColumns || bytes.size() > 2000) {
-            return FNull;
+            Out += FNull;
+            return;
         }
-        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(bytes.toHex().toUpper()) + QStringLiteral("')");
+        Out += FHexToRaw;
+        Out += QStringView(u"('");
+        Out += QLatin1String(bytes.toHex().toUpper());
+        Out += QStringView(u"')");
+        return;
     }
     case odtRaw:
     case odtLongRaw:
-        return FHexToRaw + QStringLiteral("('") + QString::fromLatin1(Field.AsBytes().toHex().toUpper()) +
-               QStringLiteral("')");
+        Out += FHexToRaw;
+        Out += QStringView(u"('");
+        Out += QLatin1String(Field.AsBytes().toHex().toUpper());
+        Out += QStringView(u"')");
+        return;
     default:
-        return LiteralText(Field.AsString(), false, stringPiece, QString());
+        AppendLiteralText(Field.AsString(), false, stringPiece, QString(), Out);
+        return;
     }
 }
 
-const QString &TSqlExporter::RowLiteral(int Pos, TOraField &Field)
+void TSqlExporter::WriteRowLiteral(int Pos, TOraField &Field)
 {
-    // An UPDATE without a key writes each value twice, in SET and in WHERE: worked out once a row.
-    if (FLiteralRow.size() <= size_t(Pos)) {
-        FLiteralRow.resize(size_t(Pos) + 1, -1);
-        FLiteral.resize(size_t(Pos) + 1);
+    // An UPDATE without a key writes each value twice, in SET and in WHERE: the second time it is
+    // copied from the output, where the first one still is unless a block was written meanwhile.
+    if (FLiterals.size() <= size_t(Pos)) {
+        FLiterals.resize(size_t(Pos) + 1);
     }
-    if (FLiteralRow[size_t(Pos)] != Row) {
-        FLiteral[size_t(Pos)] = Literal(Field);
-        FLiteralRow[size_t(Pos)] = Row;
+    TRowLiteral &lit = FLiterals[size_t(Pos)];
+    if (lit.Row == Row && lit.Block == FBlocksWritten) {
+        AppendOwnRange(FOut, lit.From, lit.Length);
+    } else {
+        lit.Row = Row;
+        lit.Block = FBlocksWritten;
+        lit.From = FOut.size();
+        AppendLiteral(Field, FOut);
+        lit.Length = FOut.size() - lit.From;
     }
-    return FLiteral[size_t(Pos)];
+    Write(QStringView()); // the block is written once it is full
 }
 
 void TSqlExporter::FormatValue(TOraField &Field, QString &Text)
 {
-    Text = RowLiteral(Col, Field);
+    Text.clear();
     if (Params->ExportFormat != efSQLInsert) {
-        Text = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ") + Text;
+        Text = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ");
     }
+    AppendLiteral(Field, Text);
 }
 
 void TSqlExporter::WriteValue(TOraField &Field, QString &)
 {
     // The pieces go straight into the output, as FormatValue would join them.
     if (Params->ExportFormat != efSQLInsert) {
-        Write(QStringView(u"  "));
-        Write(FieldNameAt(Col, Field));
-        Write(QStringView(u" = "));
+        if (FSetHeads.size() <= size_t(Col)) {
+            FSetHeads.resize(size_t(Col) + 1);
+        }
+        QString &head = FSetHeads[size_t(Col)];
+        if (head.isEmpty()) {
+            head = QStringLiteral("  ") + FieldNameAt(Col, Field) + QStringLiteral(" = ");
+        }
+        FOut += head;
     }
-    Write(RowLiteral(Col, Field));
+    WriteRowLiteral(Col, Field);
 }
 
 void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
@@ -1636,31 +1688,43 @@ void TSqlExporter::WriteRecordPostfix(TBrenvoDataset &Dataset)
             }
         }
     }
-    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF, written piece by piece.
-    Write(CRLF);
-    Write(FWhere);
-    Write(QStringView(u" "));
-    bool first = true;
-    for (int i : FKeys) {
-        TOraField &f = Dataset.Fields(i);
-        if (!first) {
-            Write(CRLF);
-            Write(QStringView(u"  "));
-            Write(FAnd);
-            Write(QStringView(u" "));
-        }
-        first = false;
-        Write(FieldNameAt(i, f));
-        if (f.IsNull()) {
-            Write(QStringView(u" "));
-            Write(FIsNull);
-        } else {
-            Write(QStringView(u" = "));
-            Write(RowLiteral(i, f));
+    // CRLF "where" cond { CRLF "  and" cond } ";" CRLF. The text before each value is the same
+    // on every row: made once, at the first row.
+    if (FKeyEquals.size() != size_t(FKeys.size())) {
+        FKeyEquals.clear();
+        FKeyIsNull.clear();
+        bool first = true;
+        for (int i : FKeys) {
+            QString head = CRLF;
+            if (first) {
+                head += FWhere;
+            } else {
+                head += QStringView(u"  ");
+                head += FAnd;
+            }
+            head += u' ';
+            head += FieldNameAt(i, Dataset.Fields(i));
+            first = false;
+            FKeyEquals.push_back(head + QStringLiteral(" = "));
+            FKeyIsNull.push_back(head + u' ' + FIsNull);
         }
     }
-    Write(QStringView(u";"));
-    Write(CRLF);
+    if (FKeys.isEmpty()) {
+        Write(CRLF);
+        Write(FWhere);
+        Write(QStringView(u" "));
+    }
+    for (qsizetype k = 0; k < FKeys.size(); ++k) {
+        const int i = FKeys.at(k);
+        TOraField &f = Dataset.Fields(i);
+        if (f.IsNull()) {
+            Write(FKeyIsNull[size_t(k)]);
+        } else {
+            FOut += FKeyEquals[size_t(k)];
+            WriteRowLiteral(i, f);
+        }
+    }
+    Write(QStringView(u";\r\n"));
 }
 
 void TSqlExporter::WriteFooter()

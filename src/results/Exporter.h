@@ -202,6 +202,7 @@ protected:
     qint64 FWritten = 0;
     QString FOut;       // output not yet written, reused from block to block
     QByteArray FOutUtf8; // its UTF-8 form, reused likewise
+    qint64 FBlocksWritten = 0; // blocks FlushOutput has written
     bool FAtStart = true; // nothing was in the output before this export
     bool FixedFormat = false;
     bool FValueText = true; // FormatValue starts from the value's text
@@ -311,8 +312,10 @@ private:
     QString Keyword(const QString &S) const;
     QString Other(const QString &S) const;
     QString Name(const QString &DictionaryName, bool AsKeyword) const;
-    QString Literal(TOraField &Field) const;
-    const QString &RowLiteral(int Pos, TOraField &Field);
+    // Appends the value's literal to Out.
+    void AppendLiteral(TOraField &Field, QString &Out) const;
+    // Writes the literal of the field at Pos in the current row into the output.
+    void WriteRowLiteral(int Pos, TOraField &Field);
     // Name() of the field at Pos, worked out at its first row.
     const QString &FieldNameAt(int Pos, TOraField &Field);
     QString TableRef();
@@ -325,8 +328,16 @@ private:
     mutable QHash<QString, QString> FKeywordNames; // dictionary name -> name as written
     mutable QHash<QString, QString> FOtherNames;
     QString FTableRef;
-    std::vector<QString> FLiteral;   // the literal of each field position in the current row
-    std::vector<qint64> FLiteralRow; // the row each one belongs to
+    // Where the literal of each field position in the current row was written into the output.
+    struct TRowLiteral {
+        qint64 Row = -1;   // the row it belongs to
+        qint64 Block = -1; // FBlocksWritten when it was written
+        qsizetype From = 0, Length = 0;
+    };
+    std::vector<TRowLiteral> FLiterals;
+    // The text before each identifying value of an UPDATE or DELETE (the where or and, the name,
+    // " = " or " is null"), by position in FKeys; the text before each SET value, by field position.
+    std::vector<QString> FKeyEquals, FKeyIsNull, FSetHeads;
     std::vector<QString> FFieldNames; // FieldNameAt, by field position
     // Words every row writes, in their letter case, made once per export.
     QString FHead, FWhere, FAnd, FIsNull, FNull, FNextVal, FToDate, FToTimestamp, FToTimestampTz,

@@ -70,6 +70,7 @@ private slots:
     void the_error_prompt_decides_the_rest_of_the_run_data();
     void the_error_prompt_decides_the_rest_of_the_run();
     void yes_to_all_lasts_one_run_only();
+    void the_output_page_keeps_every_line_in_order();
     void stopping_during_the_first_statement_keeps_the_dialog_open_data();
     void stopping_during_the_first_statement_keeps_the_dialog_open();
     void a_compilation_error_does_not_prompt();
@@ -153,6 +154,38 @@ void tst_BasicOracleDialog::the_error_prompt_decides_the_rest_of_the_run()
     QCOMPARE(dialog.pcMain->currentWidget(), dialog.tsOutput);
     QVERIFY(dialog.mmoOutput->toPlainText().contains("ORA-00942"));
     QVERIFY(!dialog.acScriptCancel->isEnabled());
+}
+
+void tst_BasicOracleDialog::the_output_page_keeps_every_line_in_order()
+{
+    // Hundreds of short statements, their feedback in two kinds, then a failing one: the page
+    // holds one line per statement in run order, then the error.
+    TToolFixture f;
+    f.Exec(QStringLiteral("create table dlg_t (n number)"));
+    TMessageAnswers answers(QStringLiteral("btnNo"));
+    TScriptDialog dialog(f.ConnID);
+    dialog.show();
+    const int count = 450;
+    QStringList script;
+    for (int i = 0; i < count; ++i) {
+        script << (i % 7 == 6 ? QStringLiteral("delete from dlg_t where n < 0;")
+                              : QStringLiteral("insert into dlg_t values (%1);").arg(i));
+    }
+    script << QStringLiteral("insert into dlg_nosuch values (0);");
+    dialog.Script = script.join(QLatin1Char('\n'));
+    QVERIFY(!RunOk(dialog));
+    // Each statement's feedback and the blank line after it.
+    const QStringList lines = dialog.mmoOutput->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() > 2 * count, qPrintable(QString::number(lines.size())));
+    const QString inserted = lines.at(0);
+    const QString deleted = lines.at(12);
+    QVERIFY2(inserted != deleted && !inserted.isEmpty() && !deleted.isEmpty(),
+             qPrintable(lines.mid(0, 14).join(QLatin1Char('|'))));
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(lines.at(2 * i), i % 7 == 6 ? deleted : inserted);
+        QCOMPARE(lines.at(2 * i + 1), QString());
+    }
+    QVERIFY(lines.mid(2 * count).join(QLatin1Char('\n')).contains(QStringLiteral("ORA-00942")));
 }
 
 void tst_BasicOracleDialog::yes_to_all_lasts_one_run_only()

@@ -36,6 +36,7 @@ private slots:
     void insert_export_round_trips();
     void update_and_delete_touch_exactly_the_exported_rows_data();
     void update_and_delete_touch_exactly_the_exported_rows();
+    void update_where_repeats_the_set_values_across_output_blocks();
     void file_target_writes_whole_file_or_nothing();
     void clipboard_and_errors();
     void abort_keeps_rows_written_so_far();
@@ -724,6 +725,48 @@ void tst_Exporter::csv_dates_follow_their_patterns()
         p.CSVTimeFormat = timePattern;
     });
     QCOMPARE(text, expected);
+}
+
+void tst_Exporter::update_where_repeats_the_set_values_across_output_blocks()
+{
+    // Without a key an UPDATE names each row by the values it sets; the output is written in
+    // blocks, so over many rows some statements straddle a block's end. Quotes and long texts
+    // are among the values.
+    F->Exec(QStringLiteral("create table blk_t (n number, s varchar2(4000), t varchar2(4000))"));
+    F->Exec(QStringLiteral("insert into blk_t select level, 'it''s row ' || level, "
+                           "case when mod(level, 97) = 0 then rpad('x', 1500, 'y') else null end "
+                           "from dual connect by level <= 3000"));
+    const QString update = Export(QStringLiteral("select n, s, t from blk_t order by n"), efSQLUpdate,
+                                  [](TExportParameters &p) { p.SQLIncludeCommit = false; });
+    // Keywords and names in lower case, as the letter-case settings may give either.
+    QStringList statements = update.toLower().split(QStringLiteral(";\r\n"));
+    QCOMPARE(statements.takeLast(), QStringLiteral("\r\n")); // the footer's line end
+    QCOMPARE(statements.size(), 3000);
+    int longValues = 0;
+    for (int i = 0; i < statements.size(); ++i) {
+        const QString &st = statements.at(i);
+        const qsizetype where = st.indexOf(QStringLiteral("\r\nwhere "));
+        QVERIFY2(where > 0, qPrintable(st));
+        // "  n = 1,\r\n  s = ..." against "n = 1\r\n  and s = ...": the same values in order.
+        QStringList set = st.mid(0, where).split(QStringLiteral(",\r\n  "));
+        set[0] = set[0].mid(set[0].indexOf(QStringLiteral("\r\n  ")) + 4);
+        const QStringList cond = st.mid(where + 8).split(QStringLiteral("\r\n  and "));
+        QCOMPARE(set.size(), 3);
+        QCOMPARE(cond.size(), 3);
+        QCOMPARE(set.at(0), QStringLiteral("n = %1").arg(i + 1));
+        QCOMPARE(cond.at(0), set.at(0));
+        QCOMPARE(set.at(1), QStringLiteral("s = 'it''s row %1'").arg(i + 1));
+        QCOMPARE(cond.at(1), set.at(1));
+        if ((i + 1) % 97 == 0) {
+            ++longValues;
+            QCOMPARE(set.at(2).size(), 1500 + 6);
+            QCOMPARE(cond.at(2), set.at(2));
+        } else {
+            QCOMPARE(set.at(2), QStringLiteral("t = null"));
+            QCOMPARE(cond.at(2), QStringLiteral("t is null"));
+        }
+    }
+    QCOMPARE(longValues, 3000 / 97);
 }
 
 void tst_Exporter::rows_come_in_batches_from_the_worker()
