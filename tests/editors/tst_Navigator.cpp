@@ -316,6 +316,10 @@ void tst_Navigator::connection_file_and_tool_nodes_activate_what_they_stand_for(
     const TConnID second =
         f.Manager->CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), other.Path());
     ModulePanelManager->CreateDefaultPanels(second);
+    // The new window's first calls on its session end before the clicks, so nothing it finishes
+    // later moves the active window.
+    QTRY_VERIFY(!f.Manager->CallRunningOn(second) && !f.Manager->CallRunningOn(f.ConnID));
+    QCoreApplication::processEvents();
     auto *secondWindow = ModulePanelManager->ActivePanel();
     QVERIFY(secondWindow && secondWindow != f.Editor && secondWindow != f.Second);
     if (node == QLatin1String("connection")) {
