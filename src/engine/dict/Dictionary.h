@@ -71,6 +71,7 @@ QString DictSpecTables();
 QString DictSpecObjects();
 QString DictSpecSecurity();
 QString DictSpecOther();
+QString DictSpecMViews();
 
 // The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
 // the object is unknown or not visible).
