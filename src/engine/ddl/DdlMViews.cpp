@@ -256,41 +256,10 @@ void TDdlRunner::CreateMView(const TCreateMViewStmt &stmt)
     ins.Bind(9, aliases.join(QLatin1Char(','))).Run();
     WriteMViewOptions(S.Conn, id, o);
     RecordMViewDependencies(S.Conn, Cat, id, owner, name, *stmt.Container->AsQuery);
-}
-
-void TDdlRunner::RefreshMView(long long mviewId)
-{
-    TSqlStmt mv(S.Conn, QStringLiteral("SELECT m.container_id, m.query FROM brv_mviews m WHERE m.obj_id = ?"));
-    mv.Bind(1, mviewId);
-    if (!mv.Step()) {
-        return;
-    }
-    const long long containerId = mv.Int(0);
-    const QString query = mv.Text(1);
-    mv.Reset();
-    TParseResult parsed = ParseStatement(query);
-    const auto *select = parsed.Statement ? parsed.Statement->As<TSelectStmt>() : nullptr;
-    if (select == nullptr) {
-        DdlFail(12008, QStringLiteral("error in materialized view or zonemap refresh path"));
-    }
-    const auto table = Cat.FindObject(containerId);
-    QStringList names;
-    for (const TCatColumn &c : Cat.TableColumns(containerId)) {
-        if (!c.Virtual && !c.Hidden) {
-            names << SqlIdent(c.SqliteName);
-        }
-    }
-    TTranslator translator(S, query);
-    const TTranslator::TQuery q = translator.QueryOf(*select->Query);
-    if (int(q.Columns.size()) != names.size()) {
-        DdlFail(12008, QStringLiteral("error in materialized view or zonemap refresh path"));
-    }
-    SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table->SqliteName)));
-    SqlExec(S.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
-                        .arg(SqlIdent(table->SqliteName), names.join(QStringLiteral(", ")), q.Sql));
-    SqlExec(S.Conn, QStringLiteral("UPDATE brv_mviews SET last_refresh_type = 'COMPLETE', last_refresh_date = %1 WHERE obj_id = %2")
-                        .arg(SqlText(TCatalog::Now()))
-                        .arg(mviewId));
+    // the query as SQLite runs it, for DBMS_MVIEW.REFRESH
+    TTranslator translator(S, Sql);
+    TSqlStmt keep(S.Conn, QStringLiteral("UPDATE brv_mviews SET sqlite_query = ? WHERE obj_id = ?"));
+    keep.Bind(1, translator.QueryOf(*stmt.Container->AsQuery).Sql).Bind(2, id).Run();
 }
 
 void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
@@ -319,7 +288,8 @@ void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
         if (valid) {
             try {
                 TTranslator translator(S, query);
-                translator.QueryOf(*select->Query);
+                TSqlStmt keep(S.Conn, QStringLiteral("UPDATE brv_mviews SET sqlite_query = ? WHERE obj_id = ?"));
+                keep.Bind(1, translator.QueryOf(*select->Query).Sql).Bind(2, mv->ObjectId).Run();
                 RecordMViewDependencies(S.Conn, Cat, mv->ObjectId, owner, mv->Name, *select->Query);
             } catch (const EEngineError &) {
                 valid = false;

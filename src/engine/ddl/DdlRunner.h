@@ -22,8 +22,6 @@ public:
     TDdlRunner(TSessionImpl &session, const QString &sql) : S(session), Cat(session.Conn), Sql(sql) {}
 
     void Run(const TStatementNode &statement);
-    // A complete refresh: the container's rows made again from the query (DdlMViews.cpp).
-    void RefreshMView(long long mviewId);
     // ALTER VIEW .. COMPILE left the view with errors: the statement reports so once committed.
     bool CompiledWithErrors = false;
     // Rows for exceptions tables (EXCEPTIONS INTO), written even when the statement fails.

@@ -15,7 +15,7 @@ CREATE TABLE IF NOT EXISTS brv_mviews(
   use_no_index TEXT NOT NULL DEFAULT 'N', cache TEXT NOT NULL DEFAULT 'N', degree TEXT NOT NULL DEFAULT '1',
   logging TEXT NOT NULL DEFAULT 'YES', prebuilt TEXT NOT NULL DEFAULT 'N',
   compile_state TEXT NOT NULL DEFAULT 'VALID', last_refresh_type TEXT, last_refresh_date TEXT,
-  tablespace_name TEXT, index_tablespace TEXT, column_list TEXT);
+  tablespace_name TEXT, index_tablespace TEXT, column_list TEXT, sqlite_query TEXT);
 CREATE INDEX IF NOT EXISTS brv_mviews_container ON brv_mviews(container_id);
 CREATE TABLE IF NOT EXISTS brv_mview_logs(
   master_id INTEGER PRIMARY KEY, log_id INTEGER NOT NULL, rupd_id INTEGER,
