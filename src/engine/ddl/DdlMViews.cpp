@@ -296,7 +296,7 @@ void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
             }
         }
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_mviews SET compile_state = '%1' WHERE obj_id = %2")
-                            .arg(valid ? QStringLiteral("VALID") : QStringLiteral("COMPILATION_ERROR"))
+                            .arg(valid ? QStringLiteral("VALID") : QStringLiteral("ERROR"))
                             .arg(mv->ObjectId));
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET status = '%1' WHERE obj_id = %2")
                             .arg(valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"))
@@ -349,8 +349,7 @@ void TDdlRunner::MViewLog(const TMViewLogStmt &stmt)
                                   {master->ObjectId}).isValid();
     // WITH nothing is WITH PRIMARY KEY, as in Oracle
     const bool noneNamed = !stmt.Rowid && !stmt.PrimaryKey && !stmt.ObjectId && !stmt.Sequence;
-    const bool primaryKey = stmt.PrimaryKey || (stmt.Create && noneNamed && stmt.Columns.empty()) ||
-                            (stmt.Create && noneNamed && stmt.WithOffset < 0);
+    const bool primaryKey = stmt.PrimaryKey || (stmt.Create && noneNamed);
     if (stmt.PrimaryKey && !hasKey) {
         DdlFail(12014, QStringLiteral("table '%1' does not contain a primary key constraint").arg(masterName), stmt.Master.Offset);
     }
