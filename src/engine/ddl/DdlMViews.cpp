@@ -18,17 +18,17 @@ namespace engine {
 
 namespace {
 
-QString YesNo(bool value)
+QString MvdYesNo(bool value)
 {
     return value ? QStringLiteral("YES") : QStringLiteral("NO");
 }
 
-QString YN(bool value)
+QString MvdYN(bool value)
 {
     return value ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
-std::optional<TObjectRef> FindOfType(TCatalog &cat, sqlite3 *db, const QString &owner, const QString &name, const QString &type)
+std::optional<TObjectRef> MvdFindOfType(TCatalog &cat, sqlite3 *db, const QString &owner, const QString &name, const QString &type)
 {
     const QVariant id = SqlScalar(db, QStringLiteral("SELECT obj_id FROM brv_objects WHERE owner = ? AND object_name = ? AND "
                                                      "object_type = ? AND subobject_name IS NULL"),
@@ -39,13 +39,13 @@ std::optional<TObjectRef> FindOfType(TCatalog &cat, sqlite3 *db, const QString &
     return cat.FindObject(id.toLongLong());
 }
 
-void TouchObject(sqlite3 *db, long long id)
+void MvdTouch(sqlite3 *db, long long id)
 {
     SqlExec(db, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now())).arg(id));
 }
 
 // The tables and views a query names, as dependencies of the materialized view.
-void RecordMViewDependencies(sqlite3 *db, TCatalog &cat, long long mviewId, const QString &owner, const QString &name,
+void MvdRecordDependencies(sqlite3 *db, TCatalog &cat, long long mviewId, const QString &owner, const QString &name,
                              const TQueryNode &query)
 {
     std::set<long long> seen;
@@ -71,7 +71,7 @@ void RecordMViewDependencies(sqlite3 *db, TCatalog &cat, long long mviewId, cons
 }
 
 // The options written in CREATE or ALTER, onto the row of brv_mviews.
-void WriteMViewOptions(sqlite3 *db, long long id, const TMViewOptions &o)
+void MvdWriteOptions(sqlite3 *db, long long id, const TMViewOptions &o)
 {
     auto set = [&](const char *column, const QVariant &value) {
         TSqlStmt upd(db, QStringLiteral("UPDATE brv_mviews SET %1 = ? WHERE obj_id = ?").arg(QLatin1String(column)));
@@ -96,19 +96,19 @@ void WriteMViewOptions(sqlite3 *db, long long id, const TMViewOptions &o)
         set("with_kind", o.WithKind);
     }
     if (o.QueryRewrite) {
-        set("rewrite_enabled", YN(*o.QueryRewrite));
+        set("rewrite_enabled", MvdYN(*o.QueryRewrite));
     }
     if (o.UseNoIndex) {
-        set("use_no_index", YN(*o.UseNoIndex));
+        set("use_no_index", MvdYN(*o.UseNoIndex));
     }
     if (!o.IndexTablespace.isEmpty()) {
         set("index_tablespace", o.IndexTablespace);
     }
     if (o.Cache) {
-        set("cache", YN(*o.Cache));
+        set("cache", MvdYN(*o.Cache));
     }
     if (o.Logging) {
-        set("logging", YesNo(*o.Logging));
+        set("logging", MvdYesNo(*o.Logging));
     }
     if (!o.Degree.isEmpty()) {
         set("degree", o.Degree);
@@ -119,14 +119,14 @@ void WriteMViewOptions(sqlite3 *db, long long id, const TMViewOptions &o)
 }
 
 // The key columns of a cluster: (name, type) in order.
-std::vector<TCatColumn> ClusterKey(TCatalog &cat, long long clusterId)
+std::vector<TCatColumn> MvdClusterKey(TCatalog &cat, long long clusterId)
 {
     return cat.TableColumns(clusterId);
 }
 
 // Reads ORGANIZATION EXTERNAL (..) [REJECT LIMIT n]: type, default directory, access
 // parameters, locations.
-struct TExternalClause {
+struct TMvdExternalClause {
     QString Type = QStringLiteral("ORACLE_LOADER");
     QString Directory;
     QString AccessParameters;
@@ -134,9 +134,9 @@ struct TExternalClause {
     std::vector<std::pair<QString, QString>> Locations;  // directory (empty: default), file
 };
 
-TExternalClause ReadExternalClause(const QString &text, int offset)
+TMvdExternalClause MvdReadExternalClause(const QString &text, int offset)
 {
-    TExternalClause x;
+    TMvdExternalClause x;
     const TLexResult lex = LexSql(text);
     const std::vector<TToken> &t = lex.Tokens;
     size_t i = 0;
@@ -212,13 +212,13 @@ void TDdlRunner::CreateMView(const TCreateMViewStmt &stmt)
     const QString name = stmt.Name.Name.Name;
     RequirePrivilege(owner, QStringLiteral("CREATE MATERIALIZED VIEW"), QStringLiteral("CREATE ANY MATERIALIZED VIEW"),
                      stmt.Name.Offset);
-    if (FindOfType(Cat, S.Conn, owner, name, QStringLiteral("MATERIALIZED VIEW"))) {
+    if (MvdFindOfType(Cat, S.Conn, owner, name, QStringLiteral("MATERIALIZED VIEW"))) {
         DdlFail(12006, QStringLiteral("a materialized view with the same user.name already exists"), stmt.Name.Offset);
     }
     const TMViewOptions &o = stmt.Options;
     long long containerId = 0;
     if (o.Prebuilt) {
-        const auto table = FindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"));
+        const auto table = MvdFindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"));
         if (!table) {
             DdlFail(12059, QStringLiteral("prebuilt table \"%1\".\"%2\" does not exist").arg(owner, name), stmt.Name.Offset);
         }
@@ -231,7 +231,7 @@ void TDdlRunner::CreateMView(const TCreateMViewStmt &stmt)
         }
     } else {
         CreateTable(*stmt.Container);
-        containerId = FindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"))->ObjectId;
+        containerId = MvdFindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"))->ObjectId;
         if (o.BuildMode == QLatin1String("DEFERRED")) {
             const auto table = Cat.FindObject(containerId);
             SqlExec(S.Conn, QStringLiteral("DELETE FROM %1").arg(SqlIdent(table->SqliteName)));
@@ -247,15 +247,15 @@ void TDdlRunner::CreateMView(const TCreateMViewStmt &stmt)
                                         "last_refresh_type, last_refresh_date, column_list) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.Bind(1, id).Bind(2, containerId).Bind(3, stmt.QueryText.trimmed())
         .Bind(4, o.Prebuilt ? QStringLiteral("PREBUILT") : o.BuildMode.isEmpty() ? QStringLiteral("IMMEDIATE") : o.BuildMode)
-        .Bind(5, YN(o.ForUpdate)).Bind(6, YN(o.Prebuilt));
+        .Bind(5, MvdYN(o.ForUpdate)).Bind(6, MvdYN(o.Prebuilt));
     if (built) {
         ins.Bind(7, QStringLiteral("COMPLETE")).Bind(8, TCatalog::Now());
     } else {
         ins.BindNull(7).BindNull(8);
     }
     ins.Bind(9, aliases.join(QLatin1Char(','))).Run();
-    WriteMViewOptions(S.Conn, id, o);
-    RecordMViewDependencies(S.Conn, Cat, id, owner, name, *stmt.Container->AsQuery);
+    MvdWriteOptions(S.Conn, id, o);
+    MvdRecordDependencies(S.Conn, Cat, id, owner, name, *stmt.Container->AsQuery);
     // the query as SQLite runs it, for DBMS_MVIEW.REFRESH
     TTranslator translator(S, Sql);
     TSqlStmt keep(S.Conn, QStringLiteral("UPDATE brv_mviews SET sqlite_query = ? WHERE obj_id = ?"));
@@ -265,7 +265,7 @@ void TDdlRunner::CreateMView(const TCreateMViewStmt &stmt)
 void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
 {
     const QString owner = OwnerOf(stmt.Name.Schema);
-    const auto mv = FindOfType(Cat, S.Conn, owner, stmt.Name.Name.Name, QStringLiteral("MATERIALIZED VIEW"));
+    const auto mv = MvdFindOfType(Cat, S.Conn, owner, stmt.Name.Name.Name, QStringLiteral("MATERIALIZED VIEW"));
     if (!mv) {
         DdlFail(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, stmt.Name.Name.Name),
                 stmt.Name.Offset);
@@ -278,7 +278,7 @@ void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
     if (!o.Tablespace.isEmpty()) {
         DdlFail(922, QStringLiteral("missing or invalid option"), stmt.Offset);
     }
-    WriteMViewOptions(S.Conn, mv->ObjectId, o);
+    MvdWriteOptions(S.Conn, mv->ObjectId, o);
     if (o.Compile) {
         // COMPILE checks the query again: the masters must still be there
         const QString query = SqlScalar(S.Conn, QStringLiteral("SELECT query FROM brv_mviews WHERE obj_id = ?"), {mv->ObjectId}).toString();
@@ -290,7 +290,7 @@ void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
                 TTranslator translator(S, query);
                 TSqlStmt keep(S.Conn, QStringLiteral("UPDATE brv_mviews SET sqlite_query = ? WHERE obj_id = ?"));
                 keep.Bind(1, translator.QueryOf(*select->Query).Sql).Bind(2, mv->ObjectId).Run();
-                RecordMViewDependencies(S.Conn, Cat, mv->ObjectId, owner, mv->Name, *select->Query);
+                MvdRecordDependencies(S.Conn, Cat, mv->ObjectId, owner, mv->Name, *select->Query);
             } catch (const EEngineError &) {
                 valid = false;
             }
@@ -302,7 +302,7 @@ void TDdlRunner::AlterMView(const TAlterMViewStmt &stmt)
                             .arg(valid ? QStringLiteral("VALID") : QStringLiteral("INVALID"))
                             .arg(mv->ObjectId));
     }
-    TouchObject(S.Conn, mv->ObjectId);
+    MvdTouch(S.Conn, mv->ObjectId);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,7 +312,7 @@ void TDdlRunner::MViewLog(const TMViewLogStmt &stmt)
 {
     const QString owner = OwnerOf(stmt.Master.Schema);
     const QString masterName = stmt.Master.Name.Name;
-    const auto master = FindOfType(Cat, S.Conn, owner, masterName, QStringLiteral("TABLE"));
+    const auto master = MvdFindOfType(Cat, S.Conn, owner, masterName, QStringLiteral("TABLE"));
     if (!master) {
         DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Master.Offset);
     }
@@ -471,13 +471,13 @@ void TDdlRunner::MViewLog(const TMViewLogStmt &stmt)
     flag(stmt.Sequence, "sequence");
     if (stmt.NewValues) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET include_new_values = '%1' WHERE master_id = %2")
-                            .arg(YesNo(*stmt.NewValues), id));
+                            .arg(MvdYesNo(*stmt.NewValues), id));
     }
     if (stmt.Cache) {
-        SqlExec(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET cache = '%1' WHERE master_id = %2").arg(YN(*stmt.Cache), id));
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET cache = '%1' WHERE master_id = %2").arg(MvdYN(*stmt.Cache), id));
     }
     if (stmt.Logging) {
-        SqlExec(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET logging = '%1' WHERE master_id = %2").arg(YesNo(*stmt.Logging), id));
+        SqlExec(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET logging = '%1' WHERE master_id = %2").arg(MvdYesNo(*stmt.Logging), id));
     }
     if (!stmt.Degree.isEmpty()) {
         TSqlStmt deg(S.Conn, QStringLiteral("UPDATE brv_mview_logs SET degree = ? WHERE master_id = ?"));
@@ -511,7 +511,7 @@ void TDdlRunner::MViewLog(const TMViewLogStmt &stmt)
         // columns an ALTER adds also go into the log table
         const long long logId = SqlScalar(S.Conn, QStringLiteral("SELECT log_id FROM brv_mview_logs WHERE master_id = ?"),
                                           {master->ObjectId}).toLongLong();
-        TouchObject(S.Conn, logId);
+        MvdTouch(S.Conn, logId);
     }
 }
 
@@ -523,7 +523,7 @@ void TDdlRunner::Cluster(const TClusterStmt &stmt)
     const QString owner = OwnerOf(stmt.Name.Schema);
     const QString name = stmt.Name.Name.Name;
     if (!stmt.Create) {
-        const auto cluster = FindOfType(Cat, S.Conn, owner, name, QStringLiteral("CLUSTER"));
+        const auto cluster = MvdFindOfType(Cat, S.Conn, owner, name, QStringLiteral("CLUSTER"));
         if (!cluster) {
             DdlFail(943, QStringLiteral("cluster does not exist"), stmt.Name.Offset);
         }
@@ -533,7 +533,7 @@ void TDdlRunner::Cluster(const TClusterStmt &stmt)
             SqlExec(S.Conn, QStringLiteral("UPDATE brv_clusters SET key_size = %1 WHERE obj_id = %2").arg(SizeBytes(stmt.Size)).arg(id));
         }
         if (stmt.Cache) {
-            SqlExec(S.Conn, QStringLiteral("UPDATE brv_clusters SET cache = '%1' WHERE obj_id = %2").arg(YN(*stmt.Cache), id));
+            SqlExec(S.Conn, QStringLiteral("UPDATE brv_clusters SET cache = '%1' WHERE obj_id = %2").arg(MvdYN(*stmt.Cache), id));
         }
         if (!stmt.Degree.isEmpty()) {
             TSqlStmt deg(S.Conn, QStringLiteral("UPDATE brv_clusters SET degree = ? WHERE obj_id = ?"));
@@ -548,7 +548,7 @@ void TDdlRunner::Cluster(const TClusterStmt &stmt)
         if (stmt.IniTrans) {
             SqlExec(S.Conn, QStringLiteral("UPDATE brv_clusters SET ini_trans = %1 WHERE obj_id = %2").arg(*stmt.IniTrans).arg(id));
         }
-        TouchObject(S.Conn, cluster->ObjectId);
+        MvdTouch(S.Conn, cluster->ObjectId);
         return;
     }
     RequirePrivilege(owner, QStringLiteral("CREATE CLUSTER"), QStringLiteral("CREATE ANY CLUSTER"), stmt.Name.Offset);
@@ -598,13 +598,13 @@ void TDdlRunner::Cluster(const TClusterStmt &stmt)
     } else {
         ins.Bind(5, stmt.HashIs.trimmed());
     }
-    ins.Bind(6, YN(stmt.SingleTable));
+    ins.Bind(6, MvdYN(stmt.SingleTable));
     if (stmt.Tablespace.isEmpty()) {
         ins.BindNull(7);
     } else {
         ins.Bind(7, stmt.Tablespace);
     }
-    ins.Bind(8, YN(stmt.Cache.value_or(false))).Bind(9, stmt.Degree.isEmpty() ? QStringLiteral("1") : stmt.Degree)
+    ins.Bind(8, MvdYN(stmt.Cache.value_or(false))).Bind(9, stmt.Degree.isEmpty() ? QStringLiteral("1") : stmt.Degree)
         .Bind(10, static_cast<long long>(stmt.PctFree.value_or(10))).Bind(11, static_cast<long long>(stmt.PctUsed.value_or(40)))
         .Bind(12, static_cast<long long>(stmt.IniTrans.value_or(2)));
     ins.Run();
@@ -630,7 +630,7 @@ long long TDdlRunner::SizeBytes(const QString &size)
 void TDdlRunner::CreateClusterIndex(const TCreateIndexStmt &stmt)
 {
     const QString clusterOwner = OwnerOf(stmt.Table.Schema);
-    const auto cluster = FindOfType(Cat, S.Conn, clusterOwner, stmt.Table.Name.Name, QStringLiteral("CLUSTER"));
+    const auto cluster = MvdFindOfType(Cat, S.Conn, clusterOwner, stmt.Table.Name.Name, QStringLiteral("CLUSTER"));
     if (!cluster) {
         DdlFail(943, QStringLiteral("cluster does not exist"), stmt.Table.Offset);
     }
@@ -684,14 +684,14 @@ void TDdlRunner::RecordTableKind(long long tableId, const TCreateTableStmt &stmt
                     columns << t[i].Text;
                 }
             }
-            const auto cluster = FindOfType(Cat, S.Conn, clusterOwner, clusterName, QStringLiteral("CLUSTER"));
+            const auto cluster = MvdFindOfType(Cat, S.Conn, clusterOwner, clusterName, QStringLiteral("CLUSTER"));
             if (!cluster) {
                 DdlFail(943, QStringLiteral("cluster does not exist"), c.Offset);
             }
             if (clusterOwner != S.User && !S.HasSystemPrivilege(QStringLiteral("CREATE ANY TABLE"))) {
                 DdlFail(1031, QStringLiteral("insufficient privileges"), c.Offset);
             }
-            const std::vector<TCatColumn> key = ClusterKey(Cat, cluster->ObjectId);
+            const std::vector<TCatColumn> key = MvdClusterKey(Cat, cluster->ObjectId);
             if (columns.size() < int(key.size())) {
                 DdlFail(944, QStringLiteral("insufficient number of clustered columns"), c.Offset);
             }
@@ -739,7 +739,7 @@ void TDdlRunner::RecordTableKind(long long tableId, const TCreateTableStmt &stmt
             // the access driver would write the rows to a file: no file is ever written here
             DdlFail(30657, QStringLiteral("operation not supported on external organized table"), clause->Offset);
         }
-        const TExternalClause x = ReadExternalClause(clause->Text, clause->Offset);
+        const TMvdExternalClause x = MvdReadExternalClause(clause->Text, clause->Offset);
         TSqlStmt ins(S.Conn, QStringLiteral("INSERT INTO brv_external_tables(obj_id, type_name, default_directory, access_parameters, "
                                             "reject_limit) VALUES(?, ?, ?, ?, ?)"));
         ins.Bind(1, tableId).Bind(2, x.Type).Bind(3, x.Directory);
@@ -773,7 +773,7 @@ bool TDdlRunner::DropMViewKinds(const TDropStmt &stmt)
     const QString owner = OwnerOf(stmt.Name.Schema);
     const QString name = stmt.Name.Name.Name;
     if (type == QLatin1String("MATERIALIZED VIEW")) {
-        const auto mv = FindOfType(Cat, S.Conn, owner, name, type);
+        const auto mv = MvdFindOfType(Cat, S.Conn, owner, name, type);
         if (!mv) {
             DdlFail(12003, QStringLiteral("materialized view \"%1\".\"%2\" does not exist").arg(owner, name), stmt.Name.Offset);
         }
@@ -797,7 +797,7 @@ bool TDdlRunner::DropMViewKinds(const TDropStmt &stmt)
         return true;
     }
     if (type == QLatin1String("MATERIALIZED VIEW LOG")) {
-        const auto master = FindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"));
+        const auto master = MvdFindOfType(Cat, S.Conn, owner, name, QStringLiteral("TABLE"));
         if (!master) {
             DdlFail(942, QStringLiteral("table or view does not exist"), stmt.Name.Offset);
         }
@@ -825,7 +825,7 @@ bool TDdlRunner::DropMViewKinds(const TDropStmt &stmt)
         return true;
     }
     if (type == QLatin1String("CLUSTER")) {
-        const auto cluster = FindOfType(Cat, S.Conn, owner, name, type);
+        const auto cluster = MvdFindOfType(Cat, S.Conn, owner, name, type);
         if (!cluster) {
             DdlFail(943, QStringLiteral("cluster does not exist"), stmt.Name.Offset);
         }

@@ -4,16 +4,17 @@
 // never filled here), and LAST_REFRESH_TYPE says COMPLETE.
 
 #include "engine/plsql/PlsqlPkgCommon.h"
-#include "engine/storage/CatalogGeneration.h"
 #include "engine/storage/SqliteUtil.h"
+
+#include <QDateTime>
 
 namespace engine {
 
 namespace {
 
-const char *const kMview = "DBMS_MVIEW";
+const char *const kMvrPackage = "DBMS_MVIEW";
 
-QString MvName(const QString &text)
+QString MvrName(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
@@ -22,16 +23,16 @@ QString MvName(const QString &text)
     return t.toUpper();
 }
 
-void MvRefreshOne(TSessionImpl &s, const QString &item)
+void MvrRefreshOne(TSessionImpl &s, const QString &item)
 {
     QString owner = s.Schema;
     QString name = item.trimmed();
     const int dot = int(name.indexOf(QLatin1Char('.')));
     if (dot > 0) {
-        owner = MvName(name.left(dot));
+        owner = MvrName(name.left(dot));
         name = name.mid(dot + 1);
     }
-    name = MvName(name);
+    name = MvrName(name);
     TSqlStmt mv(s.Conn, QStringLiteral("SELECT m.obj_id, m.container_id, m.sqlite_query, m.refresh_method, c.sqlite_name "
                                        "FROM brv_mviews m JOIN brv_objects o ON o.obj_id = m.obj_id "
                                        "JOIN brv_objects c ON c.obj_id = m.container_id WHERE o.owner = ? AND o.object_name = ?"));
@@ -71,7 +72,7 @@ void MvRefreshOne(TSessionImpl &s, const QString &item)
     upd.Bind(1, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))).Bind(2, id).Run();
 }
 
-void MvRefresh(TSessionImpl &s, const QString &list)
+void MvrRefresh(TSessionImpl &s, const QString &list)
 {
     if (s.InTransaction) {
         s.Commit();
@@ -79,7 +80,7 @@ void MvRefresh(TSessionImpl &s, const QString &list)
     s.BeginWrite(true);
     try {
         for (const QString &item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            MvRefreshOne(s, item);
+            MvrRefreshOne(s, item);
         }
         s.Commit();
     } catch (...) {
@@ -92,14 +93,14 @@ void MvRefresh(TSessionImpl &s, const QString &list)
 
 void PlsqlRegisterDbmsMview()
 {
-    PkgAdd(kMview, "REFRESH", false,
+    PkgAdd(kMvrPackage, "REFRESH", false,
            {PkgIn("LIST", pcString), PkgIn("METHOD", pcString, true), PkgIn("ROLLBACK_SEG", pcString, true),
             PkgIn("PUSH_DEFERRED_RPC", pcBool, true), PkgIn("REFRESH_AFTER_ERRORS", pcBool, true),
             PkgIn("PURGE_OPTION", pcNumber, true), PkgIn("PARALLELISM", pcNumber, true), PkgIn("HEAP_SIZE", pcNumber, true),
             PkgIn("ATOMIC_REFRESH", pcBool, true), PkgIn("NESTED", pcBool, true), PkgIn("OUT_OF_PLACE", pcBool, true),
             PkgIn("SKIP_EXT_DATA", pcBool, true)},
            [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-               MvRefresh(PkgSession(ctx), PkgText(a[0]));
+               MvrRefresh(PkgSession(ctx), PkgText(a[0]));
                return TPlValue();
            });
 }

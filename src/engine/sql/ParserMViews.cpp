@@ -11,7 +11,7 @@ namespace {
 
 // The degree of PARALLEL as the dictionary shows it: "1" for NOPARALLEL, "DEFAULT" for
 // PARALLEL without a number.
-QString DegreeOfClause(const TPhysicalClause &clause)
+QString MvpDegreeOfClause(const TPhysicalClause &clause)
 {
     if (clause.Keyword == QLatin1String("NOPARALLEL")) {
         return QStringLiteral("1");
@@ -178,7 +178,7 @@ bool TSqlParser::ParseMViewOption(TMViewOptions &o, bool alter)
         } else if (k == QLatin1String("LOGGING") || k == QLatin1String("NOLOGGING")) {
             o.Logging = k == QLatin1String("LOGGING");
         } else if (k == QLatin1String("PARALLEL") || k == QLatin1String("NOPARALLEL")) {
-            o.Degree = DegreeOfClause(c);
+            o.Degree = MvpDegreeOfClause(c);
         } else if (k == QLatin1String("ORGANIZATION") && !c.Text.contains(QLatin1String("HEAP"), Qt::CaseInsensitive)) {
             FailAt(ora::MissingOrInvalidOption);
         }
@@ -306,7 +306,7 @@ TStatementPtr TSqlParser::ParseMViewLog(bool create)
                 } else if (k == QLatin1String("LOGGING") || k == QLatin1String("NOLOGGING")) {
                     log->Logging = k == QLatin1String("LOGGING");
                 } else if (k == QLatin1String("PARALLEL") || k == QLatin1String("NOPARALLEL")) {
-                    log->Degree = DegreeOfClause(c);
+                    log->Degree = MvpDegreeOfClause(c);
                 }
             }
         }
@@ -395,7 +395,7 @@ TStatementPtr TSqlParser::ParseCluster(bool create)
                 } else if (k == QLatin1String("CACHE") || k == QLatin1String("NOCACHE")) {
                     cl->Cache = k == QLatin1String("CACHE");
                 } else if (k == QLatin1String("PARALLEL") || k == QLatin1String("NOPARALLEL")) {
-                    cl->Degree = DegreeOfClause(c);
+                    cl->Degree = MvpDegreeOfClause(c);
                 }
             }
         }
