@@ -74,7 +74,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryViewList", "", "", "", 1, "OBJECT_NAME=EMP_DEPT_V"},
     {"TDDQueryTableList", "", "", "", 4, "TABLE_NAME=EMP"},
     {"TDDQueryTableList", "", "USERS", "3", 4, "TABLE_NAME=DEPT"},
-    {"TDDQueryClusterList", "", "", "", 0, ""},
+    {"TDDQueryClusterList", "", "", "", 1, "CLUSTER_NAME=CAT_CL"},
     {"TDDQueryConstraintList", "", "", "", 5, "CONSTRAINT_NAME=EMP_PK"},
     {"TDDQueryConstraintList", "", "", "R", 3, "CONSTRAINT_NAME=EMP_DEPT_FK"},
     {"TDDQueryDBLinkList", "", "", "", 0, ""},
@@ -86,8 +86,9 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryIndexTypeList", "", "", "", 0, ""},
     {"TDDQueryJobList", "", "", "", 0, ""},
     {"TDDQueryLibraryList", "", "", "", 0, ""},
-    {"TDDQueryMViewList", "", "", "", 0, ""},
-    {"TDDQueryMViewLogList", "", "", "", 0, ""},
+    {"TDDQueryMViewList", "", "", "", 1, "OBJECT_NAME=CAT_MV & COMPILE_STATE=VALID"},
+    {"TDDQueryMViewList", "", "", "VALID", 1, "OBJECT_NAME=CAT_MV"},
+    {"TDDQueryMViewLogList", "", "", "", 1, "MASTER=EMP"},
     {"TDDQueryOperatorList", "", "", "", 0, ""},
     {"TDDQueryOutlineList", "", "", "", 0, ""},
     {"TDDQueryPrivilegeList", "", "", "", 10, "NAME=CREATE SESSION"},
@@ -118,7 +119,9 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryCheckConstraintsPerTable", "", "EMP", "", 1, "CONSTRAINT_NAME=EMP_SAL_CK"},
     {"TDDQueryColumnsPerTable", "", "EMP", "", 8, "NAME=ENAME"},
     {"TDDQueryColumnsPerTable", "", "EMP_DEPT_V", "VIEW", 1, ""},
-    {"TDDQueryColumnsPerMViewLog", "", "EMP", "", 0, ""},
+    {"TDDQueryColumnsPerMViewLog", "", "EMP", "", 1, "COLUMN_NAME=ENAME"},
+    {"TDDQueryColumnsPerTable", "", "CAT_CL", "CLUSTER", 1, "NAME=K"},
+    {"TDDQueryColumnsPerTable", "", "CAT_MV", "MATERIALIZED VIEW", 2, "NAME=DNAME"},
     {"TDDQueryConstraintPerView", "", "EMP_DEPT_V", "", 0, ""},
     {"TDDQueryForeignKeyColumnsPerSchema", "", "", "", 3, "CONSTRAINT_NAME=PROJECT_DEPT_FK"},
     {"TDDQueryForeignKeyColumnsPerSchema", "", "", "EMP|PROJECT", 3, ""},
@@ -163,8 +166,8 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
     {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
     {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 0, ""},
-    {"TDDQueryMViewInfo", "", "CAT_MV", "", 0, ""},
-    {"TDDQueryMViewLogInfo", "", "EMP", "", 0, ""},
+    {"TDDQueryMViewInfo", "", "CAT_MV", "", 1, "BUILD_MODE=IMMEDIATE & REFRESH_METHOD=COMPLETE & REFRESH_MODE=DEMAND"},
+    {"TDDQueryMViewLogInfo", "", "EMP", "", 1, "LOG_TABLE=MLOG$_EMP & PRIMARY_KEY=YES & ROWIDS=YES"},
     {"TDDQueryObjectIDInfo", "", "$OBJID", "", 1, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectInfo", "", "CAT_PKG", "PACKAGE|PACKAGE BODY", 1, "STATUS=VALID"},
     {"TDDQueryOperatorInfo", "", "CAT_OP", "", 0, ""},
@@ -330,10 +333,8 @@ struct TCatRunCommand {
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoClusters = "the engine creates no clusters";
 const char *const CatNoDimensions = "the engine creates no dimensions";
 const char *const CatNoJava = "the engine has no Java objects";
-const char *const CatNoMViews = "the engine creates no materialized views or their logs";
 const char *const CatNoIndexTypes = "the engine creates no index types";
 const char *const CatNoOutlines = "the engine creates no stored outlines";
 const char *const CatNoRollback = "the engine's rollback segments are fixed rows";
@@ -347,7 +348,8 @@ const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
 
 const TCatRunCommand CatRunCommands[] = {
     // Drop commands
-    {"TSQLCommandDropCluster", 'D', "", "", "CMD_CL", "", "select count(*) from dba_clusters where cluster_name = 'CMD_CL'", "0", "", CatNoClusters},
+    {"TSQLCommandDropCluster", 'D', "create cluster CMD_CL (k number)", "", "CMD_CL", "",
+     "select count(*) from dba_clusters where cluster_name = 'CMD_CL'", "0"},
     {"TSQLCommandDropColumn", 'D', "create table CMD_COL (a number, b number)", "", "CMD_COL", "B",
      "select count(*) from dba_tab_columns where owner = 'DEMO' and table_name = 'CMD_COL'", "1"},
     {"TSQLCommandDropConstraint", 'D', "create table CMD_CON (a number constraint CMD_CON_PK primary key)", "", "CMD_CON", "CMD_CON_PK",
@@ -363,8 +365,10 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_indexes where index_name = 'CMD_IX'", "0"},
     {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoIndexTypes},
     {"TSQLCommandDropJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
-    {"TSQLCommandDropMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
-    {"TSQLCommandDropMViewLog", 'D', "", "", "EMP", "", "select count(*) from dba_mview_logs", "0", "", CatNoMViews},
+    {"TSQLCommandDropMView", 'D', "create materialized view CMD_MV as select * from DEPT", "", "CMD_MV", "",
+     "select count(*) from dba_objects where object_name = 'CMD_MV'", "0"},
+    {"TSQLCommandDropMViewLog", 'D', "create table CMD_MVL (a number primary key);;create materialized view log on CMD_MVL", "",
+     "CMD_MVL", "", "select count(*) from dba_mview_logs where master = 'CMD_MVL'", "0"},
     {"TSQLCommandDropOperator", 'D',
      "create function CMD_OP_F(a number) return number is begin return a; end; ;;"
      "create operator CMD_OP binding (number) return number using CMD_OP_F",
@@ -396,7 +400,10 @@ const TCatRunCommand CatRunCommands[] = {
     // Compile commands
     {"TSQLCommandCompileDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
     {"TSQLCommandCompileJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
-    {"TSQLCommandCompileMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
+    {"TSQLCommandCompileMView", 'D', "create table CMD_CMVT (a number);;create materialized view CMD_CMV as select a from CMD_CMVT;;"
+     "alter table CMD_CMVT add (b number)", "", "CMD_CMV", "",
+     "select compile_state || ' ' || (select status from dba_objects where object_name = 'CMD_CMV' and object_type = 'MATERIALIZED VIEW') "
+     "from dba_mviews where mview_name = 'CMD_CMV'", "VALID VALID"},
     {"TSQLCommandCompileSynonym", 'D', "create synonym CMD_CSYN for DEPT", "", "CMD_CSYN", "",
      "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CSYN'", "VALID"},
     {"TSQLCommandCompileView", 'D', "create view CMD_CV as select * from DEPT", "", "CMD_CV", "",
@@ -548,6 +555,7 @@ void tst_CatalogueRuns::initTestCase()
         "create user CAT_USER identified by cat_pw quota 10M on USERS",
         "grant create session to CAT_USER",
         "grant CAT_ROLE to CAT_USER",
+        "grant create materialized view to DEMO",
         "create table CAT_BIN (id number)",
         "drop table CAT_BIN",
     };
@@ -573,6 +581,11 @@ void tst_CatalogueRuns::initTestCase()
         "create or replace procedure CAT_PROC(p_id in number, p_name out varchar2) is\nbegin\n  "
         "select ename into p_name from emp where empno = p_id;\nend;",
         "create or replace function CAT_FUNC return number is\nbegin\n  return 1;\nend;",
+        "create materialized view CAT_MV refresh complete on demand as select deptno, dname from DEPT",
+        "create materialized view log on EMP with primary key, rowid (ENAME) including new values",
+        "create cluster CAT_CL (K number(4)) size 512",
+        "create index CAT_CL_IX on cluster CAT_CL",
+        "create table CAT_CLT (K number(4), V varchar2(10)) cluster CAT_CL (K)",
         "create or replace trigger EMP_TRG before insert or update of SAL on EMP for each row\n"
         "begin\n  null;\nend;",
     };

@@ -141,6 +141,9 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         DropDbLink(S, stmt);
         return;
     }
+    if (DropMViewKinds(stmt)) {
+        return;
+    }
     if (type == QLatin1String("INDEX")) {
         TSqlStmt find(S.Conn, QStringLiteral("SELECT o.obj_id, o.sqlite_name, i.con_id FROM brv_objects o JOIN brv_indexes i "
                                              "USING(obj_id) WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
@@ -182,6 +185,7 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         RequirePrivilege(owner, {}, anyPrivilege, stmt.Offset);
     }
     if (type == QLatin1String("TABLE")) {
+        BeforeDropTable(*obj, stmt.Name.Offset);
         TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
                                              "WHERE r.obj_id = ?1 AND k.obj_id <> ?1"));
         refs.Bind(1, obj->ObjectId);
@@ -859,7 +863,23 @@ void TDdlRunner::Run(const TStatementNode &statement)
         Drop(*statement.As<TDropStmt>());
         break;
     case TNodeKind::nkCreateIndex:
-        CreateIndex(*statement.As<TCreateIndexStmt>());
+        if (statement.As<TCreateIndexStmt>()->OnCluster) {
+            CreateClusterIndex(*statement.As<TCreateIndexStmt>());
+        } else {
+            CreateIndex(*statement.As<TCreateIndexStmt>());
+        }
+        break;
+    case TNodeKind::nkCreateMView:
+        CreateMView(*statement.As<TCreateMViewStmt>());
+        break;
+    case TNodeKind::nkAlterMView:
+        AlterMView(*statement.As<TAlterMViewStmt>());
+        break;
+    case TNodeKind::nkMViewLog:
+        MViewLog(*statement.As<TMViewLogStmt>());
+        break;
+    case TNodeKind::nkCluster:
+        Cluster(*statement.As<TClusterStmt>());
         break;
     case TNodeKind::nkCreateView:
         CreateView(*statement.As<TCreateViewStmt>());

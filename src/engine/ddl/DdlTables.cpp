@@ -666,6 +666,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         SqlExec(S.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                             .arg(SqlIdent(table->SqliteName), names.join(QStringLiteral(", ")), select));
     }
+    RecordTableKind(id, stmt);
 }
 
 void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)

@@ -172,6 +172,9 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
     QString ddl = QStringLiteral("\n  CREATE %1TABLE %2 \n   (%3\n   ) ")
                       .arg(temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString(), MdName(owner, name),
                            items.join(QStringLiteral(", \n")));
+    if (const QString clauses = MetadataTableClauses(db, objectId, owner, tr); !clauses.isEmpty()) {
+        return ddl + clauses;
+    }
     if (temporary) {
         const QString duration = SqlScalar(db, QStringLiteral("SELECT duration FROM brv_tables WHERE obj_id = ?"),
                                            {objectId}).toString();
@@ -566,7 +569,7 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
         QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR")};
-    if (!kinds.contains(type)) {
+    if (!kinds.contains(type) && !IsMViewMetadataKind(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
     if (name.isEmpty()) {
@@ -593,6 +596,9 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
     }
     if (type == QLatin1String("DB_LINK")) {
         return MdFinish(MdDbLink(db, schema, name));
+    }
+    if (IsMViewMetadataKind(type)) {
+        return MdFinish(MetadataMViewKindDdl(db, type, name, schema, transform));
     }
     if (type == QLatin1String("INDEX")) {
         return MdFinish(MdIndex(db, schema, name));

@@ -245,6 +245,15 @@ QString Feedback(int code, long long rows)
     case 214: return QStringLiteral("Edition dropped.");
     case 168: return QStringLiteral("Statistics associated.");
     case 169: return QStringLiteral("Statistics disassociated.");
+    case 4: return QStringLiteral("Cluster created.");
+    case 5: return QStringLiteral("Cluster altered.");
+    case 8: return QStringLiteral("Cluster dropped.");
+    case 71: return QStringLiteral("Materialized view log created.");
+    case 72: return QStringLiteral("Materialized view log altered.");
+    case 73: return QStringLiteral("Materialized view log dropped.");
+    case 74: return QStringLiteral("Materialized view created.");
+    case 75: return QStringLiteral("Materialized view altered.");
+    case 76: return QStringLiteral("Materialized view dropped.");
     default: return QStringLiteral("Done.");
     }
 }

@@ -103,6 +103,10 @@ enum class TNodeKind {
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
     nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
+    nkCreateMView,   // CREATE MATERIALIZED VIEW (sql/AstMViews.h)
+    nkAlterMView,    // ALTER MATERIALIZED VIEW
+    nkMViewLog,      // CREATE | ALTER MATERIALIZED VIEW LOG
+    nkCluster,       // CREATE | ALTER CLUSTER
 };
 
 struct TNode {
@@ -1152,6 +1156,8 @@ struct TDropStmt : TStatementNode {
     bool Purge = false;
     bool Force = false;
     bool IfExists = false;
+    bool PreserveTable = false;    // DROP MATERIALIZED VIEW .. PRESERVE TABLE
+    bool IncludingTables = false;  // DROP CLUSTER .. INCLUDING TABLES
 };
 
 // CREATE [OR REPLACE] DIRECTORY name AS 'path'
@@ -1188,6 +1194,7 @@ struct TCreateIndexStmt : TStatementNode {
     bool Unique = false;
     bool Bitmap = false;
     TObjectName Table;
+    bool OnCluster = false;  // CREATE INDEX .. ON CLUSTER c
     TIdent TableAlias;
     std::vector<TIndexColumn> Columns;
     TPhysicalProperties Physical;  // also ONLINE, REVERSE, LOCAL/GLOBAL partitioning, COMPUTE STATISTICS
@@ -1526,3 +1533,5 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
 void VisitTree(const TNode *node, const std::function<void(const TNode *)> &fn);
 
 }  // namespace engine
+
+#include "engine/sql/AstMViews.h"

@@ -217,6 +217,12 @@ private:
     TStatementPtr ParseCreateDbLink(bool isPublic, bool shared);
     std::vector<TTypeSpec> ParseOperatorSignature();
     TStatementPtr ParseCreateContext(bool orReplace);
+    // Materialized views, their logs and clusters (ParserMViews.cpp)
+    TStatementPtr ParseCreateMView(int start);
+    TStatementPtr ParseAlterMView();
+    bool ParseMViewOption(TMViewOptions &options, bool alter);
+    TStatementPtr ParseMViewLog(bool create);
+    TStatementPtr ParseCluster(bool create);
     TStatementPtr ParseComment();
     TStatementPtr ParseTruncate();
     TStatementPtr ParseRename();

@@ -201,6 +201,12 @@ TStatementPtr TSqlParser::ParseCreate()
         stmt = ParseRestorePoint(false);
     } else if (IsWord("EDITION")) {
         stmt = ParseEdition(false);
+    } else if (IsWord("MATERIALIZED") && IsWord("VIEW", 1)) {
+        Advance();
+        Advance();
+        stmt = AcceptWord("LOG") ? ParseMViewLog(true) : ParseCreateMView(start);
+    } else if (AcceptWord("CLUSTER")) {
+        stmt = ParseCluster(true);
     } else {
         if (AtEnd()) {
             FailAt(ora::InvalidCreateCommand);
@@ -277,6 +283,14 @@ TStatementPtr TSqlParser::ParseAlter()
             FailAt(ora::MissingOrInvalidOption);
         }
         return as;
+    }
+    if (IsWord("MATERIALIZED") && IsWord("VIEW", 1)) {
+        Advance();
+        Advance();
+        return AcceptWord("LOG") ? ParseMViewLog(false) : ParseAlterMView();
+    }
+    if (AcceptWord("CLUSTER")) {
+        return ParseCluster(false);
     }
     RefuseUnmodelledKind("ALTER");
     FailAt(ora::InvalidAlterCommand);
@@ -525,6 +539,14 @@ TStatementPtr TSqlParser::ParseDrop()
             drop->Force = true;
         } else if (AcceptWord("VALIDATE") || AcceptWord("ONLINE") || AcceptWord("INVALIDATION")) {
             // accepted, nothing to do
+        } else if (IsWord("PRESERVE") && IsWord("TABLE", 1)) {
+            Advance();
+            Advance();
+            drop->PreserveTable = true;
+        } else if (IsWord("INCLUDING") && IsWord("TABLES", 1)) {
+            Advance();
+            Advance();
+            drop->IncludingTables = true;
         } else if (IsWord("PRESERVE") || IsWord("INCLUDING") || IsWord("KEEP")) {
             while (!AtEnd() && !IsOp(";")) {
                 Advance();
@@ -549,8 +571,13 @@ TStatementPtr TSqlParser::ParseCreateIndex(int start, bool unique, bool bitmap)
     if (!AcceptWord("ON")) {
         FailAt(ora::MissingOnKeyword);
     }
-    AcceptWord("CLUSTER");
+    ci->OnCluster = AcceptWord("CLUSTER");
     ci->Table = ParseObjectName();
+    if (ci->OnCluster) {
+        // an index of a cluster's key: no column list
+        ParsePhysicalProperties(ci->Physical, false);
+        return ci;
+    }
     ci->TableAlias = ParseOptionalAlias(false);
     ExpectOp("(");
     do {

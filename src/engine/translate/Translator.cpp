@@ -1,4 +1,6 @@
 #include "engine/translate/Translator.h"
+
+#include "engine/storage/MViewCatalog.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/storage/Catalog.h"
@@ -149,8 +151,19 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("DIRECTORY")) return 158;
         if (t == QLatin1String("OPERATOR")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;
+        if (t == QLatin1String("MATERIALIZED VIEW")) return 76;
+        if (t == QLatin1String("MATERIALIZED VIEW LOG")) return 73;
+        if (t == QLatin1String("CLUSTER")) return 8;
         return 0;
     }
+    case TNodeKind::nkCreateMView:
+        return 74;
+    case TNodeKind::nkAlterMView:
+        return 75;
+    case TNodeKind::nkMViewLog:
+        return statement.As<TMViewLogStmt>()->Create ? 71 : 72;
+    case TNodeKind::nkCluster:
+        return statement.As<TClusterStmt>()->Create ? 4 : 5;
     case TNodeKind::nkPlsqlUnit: {
         const QString t = statement.As<TPlsqlUnitStmt>()->UnitType;
         if (t == QLatin1String("PROCEDURE")) return 24;
@@ -374,6 +387,10 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
         Fail(942, QStringLiteral("table or view does not exist"), name.Schema.IsEmpty() ? offset : name.Offset);
     }
     CheckObjectPrivilege(FSession, found->ObjectId, found->Owner, privilege, name.Offset >= 0 ? name.Offset : offset);
+    if (found->Type == QLatin1String("TABLE")) {
+        // external tables and materialized views' containers refuse some of what tables take
+        CheckTableKindAccess(FSession.Conn, found->ObjectId, privilege, name.Offset >= 0 ? name.Offset : offset);
+    }
     if (found->Type == QLatin1String("VIEW")) {
         // An INVALID view compiles again before it is used (and may get another SQLite name).
         RequireValidView(FSession, found->ObjectId, name.Offset >= 0 ? name.Offset : offset);
