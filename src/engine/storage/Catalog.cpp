@@ -6,6 +6,7 @@
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/ddl/Security.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -184,6 +185,7 @@ void TCatalog::CreateSchema()
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
+    CreateSecurityCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -604,6 +606,7 @@ void TCatalog::AddMissingColumns()
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateSecurityCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))
