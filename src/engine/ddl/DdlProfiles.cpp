@@ -413,7 +413,8 @@ void ApplyUserSecurity(TSessionImpl &s, const TUserStmt &stmt, bool create, bool
         expiryDate = QVariant();
     }
     if (stmt.PasswordExpire) {
-        if (stmt.IdentifiedExternally || stmt.IdentifiedGlobally) {
+        if (SqlScalar(db, QStringLiteral("SELECT authentication_type FROM brv_user_auth WHERE name = ?"), {name}).toString() !=
+            QLatin1String("PASSWORD")) {
             SecFail(28017, QStringLiteral("The password cannot be expired."), stmt.Offset);
         }
         expiry = QStringLiteral("EXPIRED");

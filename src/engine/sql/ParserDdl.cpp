@@ -500,7 +500,13 @@ TStatementPtr TSqlParser::ParseDrop()
         type == QLatin1String("PROFILE") || type == QLatin1String("TABLESPACE") ||
         type == QLatin1String("DIRECTORY") || type == QLatin1String("CONTEXT")) {
         drop->Name.Offset = Current().Offset;
-        drop->Name.Name = ParseIdentifier();
+        if (type == QLatin1String("PROFILE") && IsWord("DEFAULT")) {
+            // the profile DEFAULT, a reserved word as a name (refused when dropped)
+            drop->Name.Name = SqlIdentFromToken(Current());
+            Advance();
+        } else {
+            drop->Name.Name = ParseIdentifier();
+        }
         drop->Name.Length = PrevEnd() - drop->Name.Offset;
     } else if (type == QLatin1String("DATABASE LINK")) {
         drop->Name.Offset = Current().Offset;

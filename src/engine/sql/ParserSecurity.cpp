@@ -13,7 +13,12 @@ TStatementPtr TSqlParser::ParseProfile(bool create)
 {
     auto p = std::make_unique<TProfileStmt>();
     p->Create = create;
-    p->Name = ParseIdentifier();
+    if (!create && IsWord("DEFAULT")) {
+        p->Name = SqlIdentFromToken(Current());
+        Advance();
+    } else {
+        p->Name = ParseIdentifier();
+    }
     ExpectWord("LIMIT");
     while (!AtEnd() && !IsOp(";")) {
         if (IsWord("CONTAINER") && Peek(1).IsOp("=")) {
@@ -46,6 +51,9 @@ TStatementPtr TSqlParser::ParseProfile(bool create)
                 Advance();
             }
             limit.Value = SourceText(from, PrevEnd()).toUpper().remove(QLatin1Char(' '));
+        } else if (IsWord("UNLIMITED") || IsWord("DEFAULT") || IsWord("NULL")) {
+            limit.Value = Current().Text.toUpper();
+            Advance();
         } else if (Current().IsIdent()) {
             const TObjectName function = ParseObjectName();
             limit.Value = function.Schema.IsEmpty() ? function.Name.Name
