@@ -163,19 +163,24 @@ private slots:
             << QStringList{} << "demo" << "alter user demo identified by demo2 replace demo" << ""
             << "select account_status from dba_users where username = 'DEMO'" << "OPEN";
 
-        const QString status = "select account_status || '|' || nvl2(expiry_date, 'date', 'none') from dba_users where username = 'U1'";
+        // EXPIRY_DATE: when PASSWORD EXPIRE ran, else the end of the password's life (DEFAULT: 180 days)
+        const QString status = "select account_status || '|' || case when expiry_date is null then 'none' "
+                               "when expiry_date > sysdate + 179 then 'life' else 'now' end from dba_users where username = 'U1'";
         QTest::newRow("password expire")
             << QStringList{"create user u1 identified by pw"} << "system" << "alter user u1 password expire" << "" << status
-            << "EXPIRED|date";
+            << "EXPIRED|now";
         QTest::newRow("create user password expire")
             << QStringList{} << "system" << "create user u1 identified by pw password expire account lock" << "" << status
-            << "EXPIRED & LOCKED|date";
+            << "EXPIRED & LOCKED|now";
         QTest::newRow("new password ends the expiry")
             << QStringList{"create user u1 identified by pw password expire"} << "system" << "alter user u1 identified by pw2"
-            << "" << status << "OPEN|none";
+            << "" << status << "OPEN|life";
+        QTest::newRow("unlimited life time")
+            << QStringList{"create profile p1 limit password_life_time unlimited"} << "system"
+            << "create user u1 identified by pw profile p1" << "" << status << "OPEN|none";
         QTest::newRow("unlock keeps the expiry")
             << QStringList{"create user u1 identified by pw password expire account lock"} << "system"
-            << "alter user u1 account unlock" << "" << status << "EXPIRED|date";
+            << "alter user u1 account unlock" << "" << status << "EXPIRED|now";
 
         const QString auth = "select authentication_type || '|' || external_name || '|' || password_versions from dba_users where username = 'U1'";
         QTest::newRow("identified externally") << QStringList{} << "system" << "create user u1 identified externally" << ""
@@ -188,9 +193,12 @@ private slots:
         QTest::newRow("external user gets a password")
             << QStringList{"create user u1 identified externally"} << "system" << "alter user u1 identified by pw" << "" << auth
             << "PASSWORD||12C ";
-        QTest::newRow("external password cannot expire")
-            << QStringList{"create user u1 identified externally"} << "system" << "alter user u1 password expire" << "ORA-28017"
-            << auth << "EXTERNAL||";
+        QTest::newRow("external user, locked and expired, as the user dialog writes it")
+            << QStringList{} << "system"
+            << "CREATE USER U1\n  IDENTIFIED EXTERNALLY\n  ACCOUNT LOCK\n  PASSWORD EXPIRE\n  DEFAULT TABLESPACE USERS\n"
+               "  TEMPORARY TABLESPACE TEMP"
+            << "" << "select authentication_type || '|' || account_status from dba_users where username = 'U1'"
+            << "EXTERNAL|EXPIRED & LOCKED";
 
         const QString roles = "select role || '|' || password_required || '|' || authentication_type from dba_roles where role = 'R1'";
         QTest::newRow("role identified by") << QStringList{} << "system" << "create role r1 identified by pw" << "" << roles

@@ -6,6 +6,7 @@
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/storage/Password.h"
+#include "engine/storage/SecurityCatalog.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QRegularExpression>
@@ -19,50 +20,10 @@ namespace engine {
 
 namespace {
 
-const char *const kSecurityCatalogSql = R"SQL(
-CREATE TABLE IF NOT EXISTS brv_profiles(profile TEXT NOT NULL, resource_name TEXT NOT NULL, "limit" TEXT NOT NULL,
-  PRIMARY KEY(profile, resource_name));
-CREATE TABLE IF NOT EXISTS brv_ts_quotas(username TEXT NOT NULL, tablespace_name TEXT NOT NULL, max_bytes INTEGER NOT NULL,
-  PRIMARY KEY(username, tablespace_name));
-CREATE TABLE IF NOT EXISTS brv_proxies(client TEXT NOT NULL, proxy TEXT NOT NULL, authentication TEXT NOT NULL DEFAULT 'NO',
-  authorization_constraint TEXT NOT NULL, role TEXT NOT NULL DEFAULT '', PRIMARY KEY(client, proxy, role));
-CREATE TABLE IF NOT EXISTS brv_user_auth(name TEXT PRIMARY KEY, authentication_type TEXT NOT NULL DEFAULT 'PASSWORD',
-  external_name TEXT, failed_logins INTEGER NOT NULL DEFAULT 0, password_date TEXT);
-CREATE TABLE IF NOT EXISTS brv_role_auth(name TEXT PRIMARY KEY, authentication_type TEXT NOT NULL, password TEXT,
-  package_schema TEXT, package_name TEXT);
-)SQL";
 
-struct TResource {
-    const char *Name;
-    const char *Type;        // KERNEL | PASSWORD
-    const char *Default;     // DEFAULT's limit
-    enum { rkInteger, rkSize, rkDays, rkFunction } Kind;
-};
-
-// In the order Oracle lists them (DBA_PROFILES of DEFAULT, DBMS_METADATA).
-const TResource kResources[] = {
-    {"COMPOSITE_LIMIT", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"SESSIONS_PER_USER", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"CPU_PER_SESSION", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"CPU_PER_CALL", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"LOGICAL_READS_PER_SESSION", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"LOGICAL_READS_PER_CALL", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"IDLE_TIME", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"CONNECT_TIME", "KERNEL", "UNLIMITED", TResource::rkInteger},
-    {"PRIVATE_SGA", "KERNEL", "UNLIMITED", TResource::rkSize},
-    {"FAILED_LOGIN_ATTEMPTS", "PASSWORD", "10", TResource::rkInteger},
-    {"PASSWORD_LIFE_TIME", "PASSWORD", "180", TResource::rkDays},
-    {"PASSWORD_REUSE_TIME", "PASSWORD", "UNLIMITED", TResource::rkDays},
-    {"PASSWORD_REUSE_MAX", "PASSWORD", "UNLIMITED", TResource::rkInteger},
-    {"PASSWORD_VERIFY_FUNCTION", "PASSWORD", "NULL", TResource::rkFunction},
-    {"PASSWORD_LOCK_TIME", "PASSWORD", "1", TResource::rkDays},
-    {"PASSWORD_GRACE_TIME", "PASSWORD", "7", TResource::rkDays},
-    {"INACTIVE_ACCOUNT_TIME", "PASSWORD", "UNLIMITED", TResource::rkDays},
-};
-
-const TResource *FindResource(const QString &name)
+const TProfileResource *FindResource(const QString &name)
 {
-    for (const TResource &r : kResources) {
+    for (const TProfileResource &r : ProfileResources()) {
         if (name == QLatin1String(r.Name)) {
             return &r;
         }
@@ -122,7 +83,7 @@ QString LimitNumberText(double value)
 }
 
 // The value of a limit checked for its resource, in the form the catalogue keeps.
-QString CheckedLimit(sqlite3 *db, const TResource &r, const TProfileLimit &limit, bool defaultProfile)
+QString CheckedLimit(sqlite3 *db, const TProfileResource &r, const TProfileLimit &limit, bool defaultProfile)
 {
     const QString v = limit.Value;
     const auto invalid = [&]() {
@@ -134,7 +95,7 @@ QString CheckedLimit(sqlite3 *db, const TResource &r, const TProfileLimit &limit
         }
         return v;
     }
-    if (r.Kind == TResource::rkFunction) {
+    if (r.Kind == TProfileResource::rkFunction) {
         if (v == QLatin1String("NULL")) {
             return v;
         }
@@ -156,13 +117,13 @@ QString CheckedLimit(sqlite3 *db, const TResource &r, const TProfileLimit &limit
     }
     double value = m.captured(1).toDouble();
     if (!m.captured(2).isEmpty()) {
-        if (r.Kind != TResource::rkSize || !m.captured(3).isEmpty()) {
+        if (r.Kind != TProfileResource::rkSize || !m.captured(3).isEmpty()) {
             invalid();
         }
         value *= m.captured(2) == QLatin1String("K") ? 1024.0 : 1024.0 * 1024.0;
     }
     if (!m.captured(3).isEmpty()) {
-        if (r.Kind != TResource::rkDays || m.captured(3).toDouble() == 0) {
+        if (r.Kind != TProfileResource::rkDays || m.captured(3).toDouble() == 0) {
             invalid();
         }
         value /= m.captured(3).toDouble();
@@ -171,7 +132,7 @@ QString CheckedLimit(sqlite3 *db, const TResource &r, const TProfileLimit &limit
     if (value < 0 || (value == 0 && !graceMayBeZero)) {
         invalid();
     }
-    if (r.Kind != TResource::rkDays && value != std::floor(value)) {
+    if (r.Kind != TProfileResource::rkDays && value != std::floor(value)) {
         invalid();
     }
     // an account is marked inactive after 15 days at the least
@@ -262,16 +223,6 @@ void EnsureUserAuthRow(sqlite3 *db, const QString &user)
 
 } // namespace
 
-void CreateSecurityCatalog(sqlite3 *db)
-{
-    SqlExec(db, QString::fromLatin1(kSecurityCatalogSql));
-    TSqlStmt ins(db, QStringLiteral("INSERT OR IGNORE INTO brv_profiles(profile, resource_name, \"limit\") VALUES('DEFAULT', ?, ?)"));
-    for (const TResource &r : kResources) {
-        ins.Bind(1, r.Name).Bind(2, r.Default).Run();
-        ins.Reset();
-    }
-}
-
 QDateTime SecurityNow()
 {
     return QDateTime::currentDateTime().addSecs(gSecurityClockShift.load());
@@ -296,7 +247,7 @@ void RunProfileStatement(TSessionImpl &s, const TProfileStmt &stmt)
     QStringList seen;
     std::vector<std::pair<QString, QString>> limits;
     for (const TProfileLimit &l : stmt.Limits) {
-        const TResource *r = FindResource(l.Resource);
+        const TProfileResource *r = FindResource(l.Resource);
         if (r == nullptr) {
             SecFail(922, QStringLiteral("missing or invalid option"), l.Offset);
         }
@@ -308,7 +259,7 @@ void RunProfileStatement(TSessionImpl &s, const TProfileStmt &stmt)
     }
     if (stmt.Create) {
         TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_profiles(profile, resource_name, \"limit\") VALUES(?, ?, 'DEFAULT')"));
-        for (const TResource &r : kResources) {
+        for (const TProfileResource &r : ProfileResources()) {
             ins.Bind(1, name).Bind(2, r.Name).Run();
             ins.Reset();
         }
@@ -413,10 +364,8 @@ void ApplyUserSecurity(TSessionImpl &s, const TUserStmt &stmt, bool create, bool
         expiryDate = QVariant();
     }
     if (stmt.PasswordExpire) {
-        if (SqlScalar(db, QStringLiteral("SELECT authentication_type FROM brv_user_auth WHERE name = ?"), {name}).toString() !=
-            QLatin1String("PASSWORD")) {
-            SecFail(28017, QStringLiteral("The password cannot be expired."), stmt.Offset);
-        }
+        // recorded for external and global users too (the user dialog may send it); they log in
+        // elsewhere anyway
         expiry = QStringLiteral("EXPIRED");
         expiryDate = now;
     }
@@ -680,81 +629,6 @@ void SecFnOldPasswords(sqlite3_context *ctx, int, sqlite3_value **)
 void RegisterSecurityFunctions(sqlite3 *db, TSessionImpl *session)
 {
     sqlite3_create_function_v2(db, "brv_old_passwords", 0, SQLITE_UTF8, session, SecFnOldPasswords, nullptr, nullptr, nullptr);
-}
-
-QString MdProfile(sqlite3 *db, const QString &name)
-{
-    QStringList lines;
-    for (const TResource &r : kResources) {
-        const QVariant limit = SqlScalar(db, QStringLiteral("SELECT \"limit\" FROM brv_profiles WHERE profile = ? AND resource_name = ?"),
-                                         {name, QString::fromLatin1(r.Name)});
-        QString value = limit.toString();
-        if (r.Kind == TResource::rkFunction && value != QLatin1String("NULL") && value != QLatin1String("DEFAULT")) {
-            value = QLatin1Char('"') + value.section(QLatin1Char('.'), -1) + QLatin1Char('"');
-        }
-        lines << QStringLiteral("         %1 %2").arg(QLatin1String(r.Name), value);
-    }
-    const QString quoted = QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    // DEFAULT always exists: its text alters it.
-    return QStringLiteral("\n   %1 PROFILE %2\n    LIMIT\n%3")
-        .arg(name == QLatin1String("DEFAULT") ? QStringLiteral("ALTER") : QStringLiteral("CREATE"), quoted, lines.join(QLatin1Char('\n')));
-}
-
-QString MdUserSecurity(sqlite3 *db, const QString &name)
-{
-    QString out;
-    TSqlStmt u(db, QStringLiteral("SELECT u.profile, u.account_status FROM brv_users u WHERE u.name = ?"));
-    u.Bind(1, name);
-    if (!u.Step()) {
-        return out;
-    }
-    if (u.Text(0) != QLatin1String("DEFAULT")) {
-        out += QStringLiteral("\n      PROFILE \"%1\"").arg(QString(u.Text(0)).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
-    }
-    if (ExpiryPart(u.Text(1)) == QLatin1String("EXPIRED")) {
-        out += QStringLiteral("\n      PASSWORD EXPIRE");
-    }
-    return out;
-}
-
-QString MdUserQuotas(sqlite3 *db, const QString &name)
-{
-    QString out;
-    TSqlStmt q(db, QStringLiteral("SELECT tablespace_name, max_bytes FROM brv_ts_quotas WHERE username = ? ORDER BY tablespace_name"));
-    q.Bind(1, name);
-    while (q.Step()) {
-        const QString ts = q.Text(0);
-        const QString size = q.Int(1) < 0 ? QStringLiteral("UNLIMITED") : QString::number(q.Int(1));
-        out += QStringLiteral("\n  DECLARE\n  TEMP_COUNT NUMBER;\n  SQLSTR VARCHAR2(200);\nBEGIN\n"
-                              "  SQLSTR := 'ALTER USER \"%1\" QUOTA %2 ON \"%3\"';\n  EXECUTE IMMEDIATE SQLSTR;\n"
-                              "EXCEPTION\n  WHEN OTHERS THEN\n    IF SQLCODE = -30041 THEN\n"
-                              "      SQLSTR := 'SELECT COUNT(*) FROM USER_TABLESPACES\n"
-                              "              WHERE TABLESPACE_NAME = ''%3'' AND CONTENTS = ''TEMPORARY''';\n"
-                              "      EXECUTE IMMEDIATE SQLSTR INTO TEMP_COUNT;\n      IF TEMP_COUNT = 1 THEN RETURN;\n"
-                              "      ELSE RAISE;\n      END IF;\n    ELSE\n      RAISE;\n    END IF;\nEND;\n/\n")
-                   .arg(name, size, ts);
-    }
-    return out;
-}
-
-QString MdRoleIdentification(sqlite3 *db, const QString &name)
-{
-    TSqlStmt a(db, QStringLiteral("SELECT authentication_type, password, package_schema, package_name FROM brv_role_auth WHERE name = ?"));
-    a.Bind(1, name);
-    if (!a.Step()) {
-        return {};
-    }
-    const QString type = a.Text(0);
-    if (type == QLatin1String("PASSWORD")) {
-        return QStringLiteral(" IDENTIFIED BY VALUES '%1'").arg(a.Text(1));
-    }
-    if (type == QLatin1String("EXTERNAL")) {
-        return QStringLiteral(" IDENTIFIED EXTERNALLY");
-    }
-    if (type == QLatin1String("GLOBAL")) {
-        return QStringLiteral(" IDENTIFIED GLOBALLY");
-    }
-    return QStringLiteral(" IDENTIFIED USING \"%1\".\"%2\"").arg(a.Text(2), a.Text(3));
 }
 
 } // namespace engine

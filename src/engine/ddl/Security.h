@@ -15,10 +15,6 @@ namespace engine {
 
 struct TSessionImpl;
 
-// The catalogue tables of this unit (profiles with DEFAULT's limits, quotas, proxies, users'
-// and roles' authentication), made where missing: with a new database and when a file opens.
-void CreateSecurityCatalog(sqlite3 *db);
-
 // The clock of password lifetimes, lock times and grace periods: the system clock moved by
 // the shift a test sets (SetSecurityClockShift), so that tests need not wait for days.
 QDateTime SecurityNow();
@@ -54,11 +50,5 @@ TEngineError CheckLogon(TSessionImpl &session, const QString &user, const QStrin
 
 // SQL functions the security views use (brv_old_passwords(): 1 below configured 11.0).
 void RegisterSecurityFunctions(sqlite3 *db, TSessionImpl *session);
-
-// DBMS_METADATA texts: CREATE PROFILE, and the lines a user's and a role's DDL add.
-QString MdProfile(sqlite3 *db, const QString &name);
-QString MdUserSecurity(sqlite3 *db, const QString &name);
-QString MdUserQuotas(sqlite3 *db, const QString &name);
-QString MdRoleIdentification(sqlite3 *db, const QString &name);
 
 } // namespace engine

@@ -122,6 +122,12 @@ CREATE VIEW brv_dict_files AS
   CASE s.tablespace_name WHEN 'USERS' THEN (SELECT freelist_count FROM pragma_freelist_count()) + 128 ELSE 0 END AS free_blocks,
   (SELECT page_size FROM pragma_page_size()) AS block_size
  FROM brv_dict_tablespaces s;
+CREATE VIEW brv_dict_user_expiry(name, expiry_date) AS
+ SELECT u.name, coalesce(u.expiry_date, (SELECT datetime(a.password_date, '+' || CAST(round(CAST(l.lim AS REAL) * 86400) AS INTEGER) || ' seconds')
+  FROM brv_user_auth a, (SELECT CASE WHEN p."limit" = 'DEFAULT' THEN d."limit" ELSE p."limit" END AS lim FROM brv_profiles p JOIN brv_profiles d
+  ON d.profile = 'DEFAULT' AND d.resource_name = p.resource_name WHERE p.profile = u.profile AND p.resource_name = 'PASSWORD_LIFE_TIME') l
+  WHERE a.name = u.name AND a.authentication_type = 'PASSWORD' AND a.password_date IS NOT NULL AND l.lim <> 'UNLIMITED'))
+ FROM brv_users u;
 CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS
  SELECT p.profile, p.resource_name, CASE WHEN p.resource_name LIKE 'PASSWORD%' OR p.resource_name IN ('FAILED_LOGIN_ATTEMPTS', 'INACTIVE_ACCOUNT_TIME') THEN 'PASSWORD' ELSE 'KERNEL' END, p."limit" FROM brv_profiles p;
 CREATE INDEX IF NOT EXISTS brv_constraints_obj ON brv_constraints(obj_id);

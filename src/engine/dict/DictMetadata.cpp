@@ -3,7 +3,7 @@
 // written from the catalogue in the layout Oracle's metadata API uses, shaped by the session's
 // transform parameters.
 
-#include "engine/ddl/Security.h"
+#include "engine/dict/DictSecurityDdl.h"
 #include "engine/dict/Dictionary.h"
 
 #include "engine/storage/Catalog.h"

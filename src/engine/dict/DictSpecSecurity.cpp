@@ -15,7 +15,7 @@ USER_ID NUMBER NN = u.user_id
 PASSWORD VARCHAR2(4000) = CASE WHEN brv_old_passwords() = 1 THEN CASE a.authentication_type WHEN 'EXTERNAL' THEN 'EXTERNAL' WHEN 'GLOBAL' THEN 'GLOBAL' ELSE u.password END END
 ACCOUNT_STATUS VARCHAR2(32) NN = u.account_status
 LOCK_DATE DATE = u.lock_date
-EXPIRY_DATE DATE = u.expiry_date
+EXPIRY_DATE DATE = (SELECT e.expiry_date FROM brv_dict_user_expiry e WHERE e.name = u.name)
 DEFAULT_TABLESPACE VARCHAR2(30) NN = u.default_tablespace
 TEMPORARY_TABLESPACE VARCHAR2(30) NN = u.temporary_tablespace
 LOCAL_TEMP_TABLESPACE VARCHAR2(30) = u.temporary_tablespace

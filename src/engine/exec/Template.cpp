@@ -138,7 +138,8 @@ void BuildSystemObjects(TCatalog &cat)
          {TplVarchar(QStringLiteral("PRIVILEGE"), 40, false)}},
         {"USER_USERS",
          QStringLiteral("SELECT name AS \"USERNAME\", user_id AS \"USER_ID\", account_status AS \"ACCOUNT_STATUS\", "
-                        "lock_date AS \"LOCK_DATE\", expiry_date AS \"EXPIRY_DATE\", default_tablespace AS "
+                        "lock_date AS \"LOCK_DATE\", (SELECT e.expiry_date FROM brv_dict_user_expiry e WHERE e.name = "
+                        "brv_users.name) AS \"EXPIRY_DATE\", default_tablespace AS "
                         "\"DEFAULT_TABLESPACE\", temporary_tablespace AS \"TEMPORARY_TABLESPACE\", created AS \"CREATED\", "
                         "'DEFAULT_CONSUMER_GROUP' AS \"INITIAL_RSRC_CONSUMER_GROUP\", NULL AS \"EXTERNAL_NAME\", "
                         "'N' AS \"PROXY_ONLY_CONNECT\", 'NO' AS \"COMMON\", oracle_maintained AS \"ORACLE_MAINTAINED\", "

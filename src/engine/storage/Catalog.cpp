@@ -6,7 +6,7 @@
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SqliteUtil.h"
-#include "engine/ddl/Security.h"
+#include "engine/storage/SecurityCatalog.h"
 
 #include <QDateTime>
 #include <QHash>
