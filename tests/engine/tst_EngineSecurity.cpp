@@ -314,6 +314,20 @@ private slots:
         QCOMPARE(QueryText(*system, "select account_status from dba_users where username = 'U1'"), QString("LOCKED"));
     }
 
+    // The count of failed logins never waits for another session's open transaction (held here
+    // by the thread that logs in).
+    void failed_login_does_not_wait_for_an_open_transaction()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        QCOMPARE(FirstError(*system, {"create user u1 identified by pw", "grant create session to u1"}), QString());
+        auto demo = DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"insert into dept values (99, 'OPEN', 'TRANSACTION')"}), QString());
+        QCOMPARE(LogonResult(db, "u1", "wrong"), QString("ORA-01017"));
+        QCOMPARE(LogonResult(db, "u1", "pw"), QString());
+        demo->Rollback();
+    }
+
     // PASSWORD_LIFE_TIME runs out: the next login warns (ORA-28002) and starts the grace period;
     // after it, ORA-28001 until an administrator sets a new password.
     void password_life_time_and_grace_period_expire_the_account()

@@ -533,14 +533,18 @@ TEngineError CheckLogon(TSessionImpl &s, const QString &user, const QString *pas
     const QDateTime now = SecurityNow();
     QString expiry = ExpiryPart(status);
     QString lock = LockPart(status);
-    // The bookkeeping of a login is written at once, whatever the login's outcome; a file that
-    // another session holds locked only loses the count.
+    // The bookkeeping of a login is written at once, whatever the login's outcome. It never
+    // waits for another session's open transaction (which may be held by the very thread logging
+    // in): the database being busy only loses the count.
     const auto write = [&](const QString &sql, const QVariantList &binds) {
+        const bool noWait = s.NoWait.load();
+        s.NoWait = true;
         try {
             TSqlStmt w(db, sql);
             w.BindAll(binds).Run();
-        } catch (const EEngineError &) {
+        } catch (const std::exception &) {
         }
+        s.NoWait = noWait;
     };
     if (authType != QLatin1String("PASSWORD") && password != nullptr) {
         // users known to the operating system or a directory cannot log in with a password here
