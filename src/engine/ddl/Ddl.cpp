@@ -1,6 +1,7 @@
 #include "engine/ddl/Ddl.h"
 
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/Security.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
 #include "engine/storage/LobStore.h"
@@ -114,6 +115,11 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             TSqlStmt del(S.Conn, QString::fromLatin1(sql));
             del.Bind(1, name).Run();
         }
+        ForgetUserSecurity(S, name);
+        return;
+    }
+    if (type == QLatin1String("PROFILE")) {
+        DropProfile(S, stmt);
         return;
     }
     if (type == QLatin1String("ROLE")) {
@@ -127,6 +133,7 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             TSqlStmt del(S.Conn, QString::fromLatin1(sql));
             del.Bind(1, name).Run();
         }
+        ForgetRoleSecurity(S, name);
         return;
     }
     if (type == QLatin1String("DIRECTORY")) {
@@ -918,6 +925,12 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateRole:
         Role(*statement.As<TCreateRoleStmt>());
+        break;
+    case TNodeKind::nkAlterRole:
+        ApplyRoleSecurity(S, *statement.As<TAlterRoleStmt>(), false);
+        break;
+    case TNodeKind::nkProfile:
+        RunProfileStatement(S, *statement.As<TProfileStmt>());
         break;
     case TNodeKind::nkGrant:
         Grant(*statement.As<TGrantStmt>(), false);

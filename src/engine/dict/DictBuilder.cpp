@@ -122,16 +122,14 @@ CREATE VIEW brv_dict_files AS
   CASE s.tablespace_name WHEN 'USERS' THEN (SELECT freelist_count FROM pragma_freelist_count()) + 128 ELSE 0 END AS free_blocks,
   (SELECT page_size FROM pragma_page_size()) AS block_size
  FROM brv_dict_tablespaces s;
-CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS VALUES
- ('DEFAULT', 'COMPOSITE_LIMIT', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'CPU_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CPU_PER_CALL', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'LOGICAL_READS_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'LOGICAL_READS_PER_CALL', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'IDLE_TIME', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CONNECT_TIME', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'PRIVATE_SGA', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10'),
- ('DEFAULT', 'PASSWORD_LIFE_TIME', 'PASSWORD', '180'), ('DEFAULT', 'PASSWORD_REUSE_TIME', 'PASSWORD', 'UNLIMITED'),
- ('DEFAULT', 'PASSWORD_REUSE_MAX', 'PASSWORD', 'UNLIMITED'), ('DEFAULT', 'PASSWORD_VERIFY_FUNCTION', 'PASSWORD', 'NULL'),
- ('DEFAULT', 'PASSWORD_LOCK_TIME', 'PASSWORD', '1'), ('DEFAULT', 'PASSWORD_GRACE_TIME', 'PASSWORD', '7'),
- ('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED');
+CREATE VIEW brv_dict_user_expiry(name, expiry_date) AS
+ SELECT u.name, coalesce(u.expiry_date, (SELECT datetime(a.password_date, '+' || CAST(round(CAST(l.lim AS REAL) * 86400) AS INTEGER) || ' seconds')
+  FROM brv_user_auth a, (SELECT CASE WHEN p."limit" = 'DEFAULT' THEN d."limit" ELSE p."limit" END AS lim FROM brv_profiles p JOIN brv_profiles d
+  ON d.profile = 'DEFAULT' AND d.resource_name = p.resource_name WHERE p.profile = u.profile AND p.resource_name = 'PASSWORD_LIFE_TIME') l
+  WHERE a.name = u.name AND a.authentication_type = 'PASSWORD' AND a.password_date IS NOT NULL AND l.lim <> 'UNLIMITED'))
+ FROM brv_users u;
+CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS
+ SELECT p.profile, p.resource_name, CASE WHEN p.resource_name LIKE 'PASSWORD%' OR p.resource_name IN ('FAILED_LOGIN_ATTEMPTS', 'INACTIVE_ACCOUNT_TIME') THEN 'PASSWORD' ELSE 'KERNEL' END, p."limit" FROM brv_profiles p;
 CREATE INDEX IF NOT EXISTS brv_constraints_obj ON brv_constraints(obj_id);
 CREATE INDEX IF NOT EXISTS brv_constraints_ref ON brv_constraints(r_con_id);
 CREATE INDEX IF NOT EXISTS brv_indexes_table ON brv_indexes(table_obj_id);

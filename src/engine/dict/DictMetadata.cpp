@@ -3,6 +3,7 @@
 // written from the catalogue in the layout Oracle's metadata API uses, shaped by the session's
 // transform parameters.
 
+#include "engine/dict/DictSecurityDdl.h"
 #include "engine/dict/Dictionary.h"
 
 #include "engine/storage/Catalog.h"
@@ -446,6 +447,8 @@ QString MdSource(sqlite3 *db, long long objectId, const QString &owner, const QS
     return ddl;
 }
 
+QString MdLiteral(const QString &text);
+
 QString MdUser(sqlite3 *db, const QString &name)
 {
     TSqlStmt u(db, QStringLiteral("SELECT password, default_tablespace, temporary_tablespace, account_status FROM brv_users WHERE name = ?"));
@@ -454,10 +457,19 @@ QString MdUser(sqlite3 *db, const QString &name)
         MdNotFound(QStringLiteral("USER"), name, name);
     }
     QString ddl = QStringLiteral("\n   CREATE USER %1").arg(MdQuote(name));
-    if (!u.IsNull(0)) {
+    TSqlStmt auth(db, QStringLiteral("SELECT authentication_type, external_name FROM brv_user_auth WHERE name = ?"));
+    auth.Bind(1, name);
+    const QString authType = auth.Step() ? auth.Text(0) : QStringLiteral("PASSWORD");
+    if (authType == QLatin1String("EXTERNAL") || authType == QLatin1String("GLOBAL")) {
+        ddl += authType == QLatin1String("EXTERNAL") ? QStringLiteral(" IDENTIFIED EXTERNALLY") : QStringLiteral(" IDENTIFIED GLOBALLY");
+        if (!auth.IsNull(1)) {
+            ddl += QStringLiteral(" AS ") + MdLiteral(auth.Text(1));
+        }
+    } else if (!u.IsNull(0)) {
         ddl += QStringLiteral(" IDENTIFIED BY VALUES '%1'").arg(u.Text(0));
     }
     ddl += QStringLiteral("\n      DEFAULT TABLESPACE %1\n      TEMPORARY TABLESPACE %2").arg(MdQuote(u.Text(1)), MdQuote(u.Text(2)));
+    ddl += MdUserSecurity(db, name);
     if (u.Text(3).contains(QLatin1String("LOCKED"))) {
         ddl += QStringLiteral("\n      ACCOUNT LOCK");
     }
@@ -469,7 +481,7 @@ QString MdRole(sqlite3 *db, const QString &name)
     if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_roles WHERE name = ?"), {name}).isValid()) {
         MdNotFound(QStringLiteral("ROLE"), name, QString());
     }
-    return QStringLiteral("\n   CREATE ROLE %1").arg(MdQuote(name));
+    return QStringLiteral("\n   CREATE ROLE %1").arg(MdQuote(name)) + MdRoleIdentification(db, name);
 }
 
 QString MdLiteral(const QString &text)
@@ -568,7 +580,8 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),        QStringLiteral("PACKAGE_SPEC"),
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
-        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR")};
+        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR"),
+        QStringLiteral("PROFILE")};
     if (!kinds.contains(type) && !IsMViewMetadataKind(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
@@ -589,6 +602,12 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
             MdNotFound(type, name, schema);
         }
         return MdFinish(MdRole(db, name));
+    }
+    if (type == QLatin1String("PROFILE")) {
+        if (!mayReadAll || !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_profiles WHERE profile = ?"), {name}).isValid()) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MdProfile(db, name));
     }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {
@@ -768,7 +787,8 @@ QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, co
                            const QString &grantee, const TMetadataTransform &transform)
 {
     const QString type = objectTypeIn.trimmed().toUpper();
-    if (type != QLatin1String("SYSTEM_GRANT") && type != QLatin1String("ROLE_GRANT") && type != QLatin1String("OBJECT_GRANT")) {
+    if (type != QLatin1String("SYSTEM_GRANT") && type != QLatin1String("ROLE_GRANT") && type != QLatin1String("OBJECT_GRANT") &&
+        type != QLatin1String("TABLESPACE_QUOTA")) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_GRANTED_DDL"));
     }
     const TMdScope scope(transform, QString());
@@ -790,6 +810,9 @@ QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, co
                                     .arg(MdQuote(g.Text(0)), MdQuote(grantee),
                                          g.Text(1) == QLatin1String("YES") ? QStringLiteral(" WITH ADMIN OPTION") : QString()));
             }
+        } else if (type == QLatin1String("TABLESPACE_QUOTA")) {
+            // one block per quota, as the metadata API writes them (already ending in "/")
+            out += MdUserQuotas(db, grantee);
         } else {
             for (const QString &g : MdObjectGrants(db, QStringLiteral("p.grantee = ?"), {grantee})) {
                 out += MdFinish(g);

@@ -9,16 +9,17 @@ namespace engine {
 namespace {
 
 const char *const kDictSpecStorage = R"SPEC(
-VIEW DBA_TS_QUOTAS X -
+VIEW TS_QUOTAS DU USERNAME
 COMMENT Tablespace quotas for all users
-FROM (SELECT g.tablespace_name AS tablespace_name, g.owner AS owner, sum(g.blocks) AS blocks FROM brv_dict_segments g JOIN brv_users u ON u.name = g.owner WHERE u.oracle_maintained = 'N' GROUP BY g.tablespace_name, g.owner) q
+FROM (SELECT t.tablespace_name AS tablespace_name, t.username AS username, t.max_bytes AS max_bytes, coalesce((SELECT sum(g.blocks) FROM brv_dict_segments g WHERE g.owner = t.username AND g.tablespace_name = t.tablespace_name), 0) AS blocks FROM brv_ts_quotas t) q
+OWN q.username
 TABLESPACE_NAME VARCHAR2(30) NN = q.tablespace_name
-USERNAME VARCHAR2(128) NN = q.owner
+USERNAME VARCHAR2(128) NN = q.username
 BYTES NUMBER = q.blocks * (SELECT page_size FROM pragma_page_size())
-MAX_BYTES NUMBER = -1
+MAX_BYTES NUMBER = q.max_bytes
 BLOCKS NUMBER = q.blocks
-MAX_BLOCKS NUMBER = -1
-DROPPED VARCHAR2(3) = 'NO'
+MAX_BLOCKS NUMBER = CASE WHEN q.max_bytes < 0 THEN -1 ELSE q.max_bytes / (SELECT page_size FROM pragma_page_size()) END
+DROPPED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_dict_tablespaces s WHERE s.tablespace_name = q.tablespace_name) THEN 'NO' ELSE 'YES' END
 
 VIEW DBA_TABLESPACES X -
 COMMENT Description of all tablespaces

@@ -308,6 +308,10 @@ bool UpgradeDictionary(sqlite3 *db)
             // DBA's edition privileges (CREATE / DROP EDITION came with version 6)
             SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
                                        "('DBA', 'CREATE ANY EDITION', 'YES'), ('DBA', 'DROP ANY EDITION', 'YES')"));
+            // DBA's profile privileges (CREATE / ALTER / DROP PROFILE came with version 7)
+            SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
+                                       "('DBA', 'CREATE PROFILE', 'YES'), ('DBA', 'ALTER PROFILE', 'YES'), "
+                                       "('DBA', 'DROP PROFILE', 'YES')"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

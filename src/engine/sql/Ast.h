@@ -100,6 +100,7 @@ enum class TNodeKind {
     nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
     nkCreateOperator, // CREATE [OR REPLACE] OPERATOR .. BINDING .. USING
     nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
+    nkProfile,       // CREATE | ALTER PROFILE .. LIMIT ..
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
     nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
@@ -920,6 +921,7 @@ struct TSetRoleStmt : TStatementNode {
     bool All = false;
     bool None = false;
     std::vector<TIdent> Roles;   // the roles named, or those after ALL EXCEPT
+    std::vector<std::optional<QString>> Passwords;  // IDENTIFIED BY pw of each role named
 };
 
 // SET CONSTRAINT[S] ALL | name, .. IMMEDIATE | DEFERRED
@@ -1388,6 +1390,34 @@ struct TUserStmt : TStatementNode {
     bool PasswordExpire = false;
     std::optional<bool> AccountLocked;  // ACCOUNT LOCK (true) / UNLOCK (false)
     QString DefaultRole;  // ALTER USER .. DEFAULT ROLE ..: the text after DEFAULT ROLE
+    std::optional<QString> ExternalName;  // IDENTIFIED EXTERNALLY AS 'name' / GLOBALLY AS 'dn'
+    int QuotaOffset = -1;
+    int ProfileOffset = -1;
+    // ALTER USER client GRANT | REVOKE CONNECT THROUGH proxy [WITH ROLE [ALL EXCEPT] r, .. |
+    // WITH NO ROLES] [AUTHENTICATION REQUIRED]
+    struct TProxy {
+        bool Revoke = false;
+        TIdent Proxy;
+        QString RoleMode;  // "", "ROLE", "ALL EXCEPT", "NO ROLES"
+        std::vector<TIdent> Roles;
+        bool AuthenticationRequired = false;
+    };
+    std::optional<TProxy> Proxy;
+};
+
+// CREATE | ALTER PROFILE name LIMIT resource value ..
+struct TProfileLimit {
+    QString Resource;  // upper case: SESSIONS_PER_USER, PASSWORD_LIFE_TIME, ..
+    QString Value;     // UNLIMITED, DEFAULT, NULL, a number or n/m, a function name
+    int Offset = -1;
+};
+
+struct TProfileStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkProfile;
+    TProfileStmt() : TStatementNode(StaticKind) {}
+    bool Create = false;
+    TIdent Name;
+    std::vector<TProfileLimit> Limits;
 };
 
 struct TCreateUserStmt : TUserStmt {
@@ -1405,7 +1435,10 @@ struct TRoleStmt : TStatementNode {
     TIdent Name;
     bool NotIdentified = false;
     std::optional<QString> Password;
+    bool PasswordValues = false;  // IDENTIFIED BY VALUES 'stored hash' (DBMS_METADATA's text)
     bool IdentifiedExternally = false;
+    bool IdentifiedGlobally = false;
+    TObjectName UsingPackage;  // IDENTIFIED USING [schema.]package
 };
 
 struct TCreateRoleStmt : TRoleStmt {

@@ -228,6 +228,8 @@ private:
     TStatementPtr ParseRename();
     TStatementPtr ParseUser(int start, bool create);
     TStatementPtr ParseRole(int start, bool create);
+    TStatementPtr ParseProfile(bool create);
+    void ParseProxyClause(TUserStmt &user);
     TStatementPtr ParseGrant(bool revoke);
     TStatementPtr ParsePurge();
     TStatementPtr ParseFlashback();

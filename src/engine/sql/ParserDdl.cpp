@@ -168,6 +168,8 @@ TStatementPtr TSqlParser::ParseCreate()
         stmt = ParseUser(start, true);
     } else if (AcceptWord("ROLE")) {
         stmt = ParseRole(start, true);
+    } else if (AcceptWord("PROFILE")) {
+        stmt = ParseProfile(true);
     } else if (AcceptWord("DIRECTORY")) {
         auto dir = std::make_unique<TCreateDirectoryStmt>();
         dir->OrReplace = orReplace;
@@ -270,6 +272,9 @@ TStatementPtr TSqlParser::ParseAlter()
     }
     if (AcceptWord("ROLE")) {
         return ParseRole(start, false);
+    }
+    if (AcceptWord("PROFILE")) {
+        return ParseProfile(false);
     }
     if (IsWord("SYNONYM") || (IsWord("PUBLIC") && IsWord("SYNONYM", 1))) {
         auto as = std::make_unique<TAlterSynonymStmt>();
@@ -509,7 +514,13 @@ TStatementPtr TSqlParser::ParseDrop()
         type == QLatin1String("PROFILE") || type == QLatin1String("TABLESPACE") ||
         type == QLatin1String("DIRECTORY") || type == QLatin1String("CONTEXT")) {
         drop->Name.Offset = Current().Offset;
-        drop->Name.Name = ParseIdentifier();
+        if (type == QLatin1String("PROFILE") && IsWord("DEFAULT")) {
+            // the profile DEFAULT, a reserved word as a name (refused when dropped)
+            drop->Name.Name = SqlIdentFromToken(Current());
+            Advance();
+        } else {
+            drop->Name.Name = ParseIdentifier();
+        }
         drop->Name.Length = PrevEnd() - drop->Name.Offset;
     } else if (type == QLatin1String("DATABASE LINK")) {
         drop->Name.Offset = Current().Offset;
@@ -1045,14 +1056,14 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
                         u->ReplacePassword = password(q);
                     }
                 }
-            } else if (AcceptWord("EXTERNALLY")) {
-                u->IdentifiedExternally = true;
-                if (AcceptWord("AS") && Current().Kind == TTokenKind::tkString) {
-                    Advance();
-                }
-            } else if (AcceptWord("GLOBALLY")) {
-                u->IdentifiedGlobally = true;
-                if (AcceptWord("AS") && Current().Kind == TTokenKind::tkString) {
+            } else if (IsWord("EXTERNALLY") || IsWord("GLOBALLY")) {
+                (IsWord("EXTERNALLY") ? u->IdentifiedExternally : u->IdentifiedGlobally) = true;
+                Advance();
+                if (AcceptWord("AS")) {
+                    if (Current().Kind != TTokenKind::tkString) {
+                        FailAt(ora::StringLiteralRequired);
+                    }
+                    u->ExternalName = Current().Text;
                     Advance();
                 }
             } else {
@@ -1087,13 +1098,18 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
             Advance();
             Advance();
             u->TemporaryTablespace = ParseIdentifier();
-        } else if (AcceptWord("QUOTA")) {
+        } else if (IsWord("QUOTA")) {
+            if (u->QuotaOffset < 0) {
+                u->QuotaOffset = Current().Offset;
+            }
+            Advance();
             TQuota q;
             q.Size = ParseSizeText();
             ExpectWord("ON");
             q.Tablespace = ParseIdentifier();
             u->Quotas.push_back(std::move(q));
         } else if (AcceptWord("PROFILE")) {
+            u->ProfileOffset = Current().Offset;
             if (IsWord("DEFAULT")) {
                 u->Profile = SqlIdentFromToken(Current());
                 Advance();
@@ -1119,9 +1135,7 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
             Advance();
             Advance();
         } else if (!create && (IsWord("GRANT") || IsWord("REVOKE"))) {
-            while (!AtEnd() && !IsOp(";")) {
-                Advance();
-            }
+            ParseProxyClause(*u);
         } else {
             FailAt(ora::MissingOrInvalidOption);
         }
@@ -1151,17 +1165,26 @@ TStatementPtr TSqlParser::ParseRole(int start, bool create)
         r->NotIdentified = true;
     } else if (AcceptWord("IDENTIFIED")) {
         if (AcceptWord("BY")) {
+            if (IsWord("VALUES") && Peek(1).Kind == TTokenKind::tkString) {
+                Advance();
+                r->Password = Current().Text;
+                r->PasswordValues = true;
+                Advance();
+                return r;
+            }
             const TToken &t = Current();
             if (!t.IsIdent()) {
                 FailAt(ora::MissingOrInvalidOption);
             }
             r->Password = t.Kind == TTokenKind::tkQuotedIdentifier ? t.Text : SourceText(t.Offset, t.End());
             Advance();
-        } else if (AcceptWord("EXTERNALLY") || AcceptWord("GLOBALLY")) {
+        } else if (AcceptWord("EXTERNALLY")) {
             r->IdentifiedExternally = true;
+        } else if (AcceptWord("GLOBALLY")) {
+            r->IdentifiedGlobally = true;
         } else {
             ExpectWord("USING");
-            ParseObjectName();
+            r->UsingPackage = ParseObjectName();
         }
     } else if (!create) {
         FailAt(ora::MissingOrInvalidOption);

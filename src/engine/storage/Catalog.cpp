@@ -7,6 +7,7 @@
 #include "engine/storage/MViewCatalog.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/SecurityCatalog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -186,6 +187,7 @@ void TCatalog::CreateSchema()
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
     CreateMViewCatalog(FDb);
+    CreateSecurityCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -607,6 +609,7 @@ void TCatalog::AddMissingColumns()
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     CreateMViewCatalog(FDb);
+    CreateSecurityCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))

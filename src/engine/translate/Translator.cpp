@@ -100,6 +100,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 52;
     case TNodeKind::nkAlterRole:
         return 79;
+    case TNodeKind::nkProfile:
+        return statement.As<TProfileStmt>()->Create ? 65 : 67;
     case TNodeKind::nkCreateDirectory:
         return 157;
     case TNodeKind::nkGrant:
@@ -141,6 +143,7 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("SYNONYM")) return d->Public ? 111 : 20;
         if (t == QLatin1String("USER")) return 53;
         if (t == QLatin1String("ROLE")) return 54;
+        if (t == QLatin1String("PROFILE")) return 66;
         if (t == QLatin1String("PROCEDURE")) return 68;
         if (t == QLatin1String("FUNCTION")) return 93;
         if (t == QLatin1String("PACKAGE")) return 96;
