@@ -565,7 +565,9 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),        QStringLiteral("PACKAGE_SPEC"),
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
-        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR")};
+        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR"),
+        QStringLiteral("LIBRARY"),      QStringLiteral("INDEXTYPE"),     QStringLiteral("DIMENSION"),
+        QStringLiteral("JAVA_SOURCE"),  QStringLiteral("DIRECTORY")};
     if (!kinds.contains(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
@@ -587,9 +589,26 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         }
         return MdFinish(MdRole(db, name));
     }
+    if (type == QLatin1String("DIRECTORY")) {
+        // directories belong to SYS: the dictionary privileges or a grant on the directory
+        const long long id = MdFindObject(db, type, name, QStringLiteral("SYS"));
+        if (id < 0 || (!mayReadAll && !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee IN (?, 'PUBLIC')"),
+                                                 {id, user}).isValid())) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, QStringLiteral("SYS"), name, MdName));
+    }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {
         MdNotFound(type, name, schema);
+    }
+    if (type == QLatin1String("LIBRARY") || type == QLatin1String("INDEXTYPE") || type == QLatin1String("DIMENSION") ||
+        type == QLatin1String("JAVA_SOURCE")) {
+        const long long id = MdFindObject(db, type == QLatin1String("JAVA_SOURCE") ? QStringLiteral("JAVA SOURCE") : type, name, schema);
+        if (id < 0) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, schema, name, MdName));
     }
     if (type == QLatin1String("DB_LINK")) {
         return MdFinish(MdDbLink(db, schema, name));

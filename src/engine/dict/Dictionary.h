@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace engine {
@@ -76,6 +78,11 @@ QString DictSpecOther();
 // the object is unknown or not visible).
 QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
                     const QString &name, const QString &schema, const TMetadataTransform &transform = {});
+// GET_DDL of LIBRARY, INDEXTYPE, DIMENSION, JAVA_SOURCE (object ObjectId of Schema) and
+// DIRECTORY, before the transforms' terminator and layout (dict/DictMetadataKinds.cpp). Qualified
+// writes "OWNER"."NAME" as EMIT_SCHEMA has it.
+QString MetadataSchemaKindDdl(sqlite3 *db, const QString &type, long long objectId, const QString &schema, const QString &name,
+                              const std::function<QString(const QString &, const QString &)> &qualified);
 // GET_DEPENDENT_DDL: the DDL of the constraints, indexes, triggers, comments or grants of a
 // table (ORA-31608 when it has none of that kind).
 QString MetadataDependentDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,

@@ -103,6 +103,7 @@ enum class TNodeKind {
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
     nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
+    nkSchemaKind,    // CREATE | ALTER INDEXTYPE, DIMENSION, OUTLINE; ALTER JAVA (ddl/DdlSchemaKinds.cpp)
 };
 
 struct TNode {
@@ -1503,6 +1504,16 @@ struct TAssociateStatisticsStmt : TStatementNode {
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.
+// CREATE [OR REPLACE] INDEXTYPE | DIMENSION | [PUBLIC | PRIVATE] OUTLINE .., ALTER INDEXTYPE |
+// DIMENSION | OUTLINE | JAVA ..: recognised by their first words; the clauses are read from the
+// statement's tokens where the statement runs (ddl/DdlSchemaKinds.cpp).
+struct TSchemaKindStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSchemaKind;
+    TSchemaKindStmt() : TStatementNode(StaticKind) {}
+    QString Verb;  // CREATE or ALTER
+    QString Kind;  // INDEXTYPE, DIMENSION, OUTLINE, JAVA
+};
+
 struct TPlsqlUnitStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPlsqlUnit;
     TPlsqlUnitStmt() : TStatementNode(StaticKind) {}

@@ -5,6 +5,7 @@
 #include "engine/storage/CodeCatalog.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/SchemaKindsCatalog.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QDateTime>
@@ -184,6 +185,7 @@ void TCatalog::CreateSchema()
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
+    CreateSchemaKindsCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -604,6 +606,7 @@ void TCatalog::AddMissingColumns()
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateSchemaKindsCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))

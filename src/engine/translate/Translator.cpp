@@ -127,6 +127,14 @@ int CommandCodeOf(const TStatementNode &statement)
         return 192;
     case TNodeKind::nkCreateOperator:
         return 163;
+    case TNodeKind::nkSchemaKind: {
+        const auto *k = statement.As<TSchemaKindStmt>();
+        const bool create = k->Verb == QLatin1String("CREATE");
+        if (k->Kind == QLatin1String("INDEXTYPE")) return create ? 164 : 166;
+        if (k->Kind == QLatin1String("DIMENSION")) return create ? 174 : 175;
+        if (k->Kind == QLatin1String("OUTLINE")) return create ? 180 : 179;
+        return 161;  // ALTER JAVA
+    }
     case TNodeKind::nkCreateDbLink:
         return 32;
     case TNodeKind::nkDrop: {
@@ -149,6 +157,10 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("DIRECTORY")) return 158;
         if (t == QLatin1String("OPERATOR")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;
+        if (t == QLatin1String("LIBRARY")) return 84;
+        if (t.startsWith(QLatin1String("JAVA "))) return 162;
+        if (t == QLatin1String("DIMENSION")) return 176;
+        if (t == QLatin1String("OUTLINE")) return 181;
         return 0;
     }
     case TNodeKind::nkPlsqlUnit: {
@@ -160,6 +172,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TRIGGER")) return 59;
         if (t == QLatin1String("TYPE")) return 77;
         if (t == QLatin1String("TYPE BODY")) return 81;
+        if (t == QLatin1String("LIBRARY")) return 159;
+        if (t == QLatin1String("JAVA")) return 160;
         return 47;
     }
     default:
