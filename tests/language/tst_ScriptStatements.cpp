@@ -224,6 +224,10 @@ void tst_ScriptStatements::sql_statements_go_to_the_server_data()
     QTest::newRow("administer key management")
         << "administer key management set keystore open identified by \"ks pw\";"
         << "administer" << "ORA-00900";
+    QTest::newRow("java source with its semicolons, ended by a slash")
+        << "create or replace and compile java source named \"Kinds\" as\npackage kinds;\n"
+           "public class Kinds {\n  static int one() { return 1; }\n}\n/"
+        << "create" << QString();
     QTest::newRow("commit work") << "commit work;" << "commit" << QString();
     QTest::newRow("commit comment") << "commit comment 'nightly load';" << "commit" << QString();
     QTest::newRow("commit force") << "commit force '1.2.3';" << "commit" << QString();

@@ -1343,7 +1343,17 @@ QStringList SkOutlineHints(TSessionImpl &s, const QString &statement)
                                  : row.Options.startsWith(QLatin1String("FAST FULL"))   ? QStringLiteral("INDEX_FFS")
                                  : row.Options.startsWith(QLatin1String("FULL SCAN"))   ? QStringLiteral("INDEX")
                                                                                          : QStringLiteral("INDEX");
-            hints << QStringLiteral("%1(%2 %3)").arg(kind, target, SkQuoted(row.Object));
+            // the index as Oracle's outlines name it: by its table's columns
+            TSqlStmt cols(s.Conn, QStringLiteral("SELECT table_name, column_name FROM brv_dict_ind_columns WHERE index_owner = ? AND "
+                                                 "index_name = ? ORDER BY column_position"));
+            cols.BindAll({row.Owner.isEmpty() ? s.Schema : row.Owner, row.Object});
+            QStringList columns;
+            while (cols.Step()) {
+                columns << SkQuoted(cols.Text(0)) + QLatin1Char('.') + SkQuoted(cols.Text(1));
+            }
+            hints << QStringLiteral("%1(%2 %3)").arg(kind, target,
+                                                     columns.isEmpty() ? SkQuoted(row.Object)
+                                                                       : QLatin1Char('(') + columns.join(QLatin1Char(' ')) + QLatin1Char(')'));
             order << QStringLiteral("\"%1\"@\"%2\"").arg(alias, block);
         }
     }

@@ -347,7 +347,8 @@ bool IsPlsqlStart(const QString &text)
     }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*(DECLARE|BEGIN|CREATE" SHELL_GAP "+(OR" SHELL_GAP "+REPLACE" SHELL_GAP
-                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
+                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(AND" SHELL_GAP "+(COMPILE|RESOLVE)" SHELL_GAP "+)?(NOFORCE" SHELL_GAP
+                       "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
         kShellWordOptions);
     return re.match(text).hasMatch();
 }
