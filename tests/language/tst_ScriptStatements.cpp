@@ -96,6 +96,11 @@ void tst_ScriptStatements::ddl_feedback_data()
         << QStringList{"Table created.", "Index created.", "View created.", "View dropped."};
     QTest::newRow("slash line ends DDL") << "create table t_sl (a number)\n/\ndrop table t_sl\n/"
                                          << QStringList{"Table created.", "Table dropped."};
+    // a Java source is one statement up to its "/" line, whatever semicolons it holds
+    QTest::newRow("java source ended by a slash")
+        << "create or replace and compile java source named \"Kinds\" as\npackage kinds;\n"
+           "public class Kinds {\n  static int one() { return 1; }\n}\n/\ndrop java source \"Kinds\";"
+        << QStringList{"Java created.", "Java dropped."};
 }
 
 void tst_ScriptStatements::ddl_feedback()
@@ -224,10 +229,6 @@ void tst_ScriptStatements::sql_statements_go_to_the_server_data()
     QTest::newRow("administer key management")
         << "administer key management set keystore open identified by \"ks pw\";"
         << "administer" << "ORA-00900";
-    QTest::newRow("java source with its semicolons, ended by a slash")
-        << "create or replace and compile java source named \"Kinds\" as\npackage kinds;\n"
-           "public class Kinds {\n  static int one() { return 1; }\n}\n/"
-        << "create" << QString();
     QTest::newRow("commit work") << "commit work;" << "commit" << QString();
     QTest::newRow("commit comment") << "commit comment 'nightly load';" << "commit" << QString();
     QTest::newRow("commit force") << "commit force '1.2.3';" << "commit" << QString();

@@ -235,7 +235,8 @@ QString Feedback(int code, long long rows)
     case 32: return QStringLiteral("Database link created.");
     case 33: return QStringLiteral("Database link dropped.");
     case 163: return QStringLiteral("Operator created.");
-    case 165: return QStringLiteral("Operator dropped.");
+    case 165: return QStringLiteral("Indextype dropped.");
+    case 167: return QStringLiteral("Operator dropped.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 200: return QStringLiteral("Table purged.");
     case 202: case 204: return QStringLiteral("Flashback complete.");

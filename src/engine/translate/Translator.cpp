@@ -155,7 +155,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
         if (t == QLatin1String("DIRECTORY")) return 158;
-        if (t == QLatin1String("OPERATOR")) return 165;
+        if (t == QLatin1String("OPERATOR")) return 167;
+        if (t == QLatin1String("INDEXTYPE")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;
         if (t == QLatin1String("LIBRARY")) return 84;
         if (t.startsWith(QLatin1String("JAVA "))) return 162;
