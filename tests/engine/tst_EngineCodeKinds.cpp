@@ -230,6 +230,8 @@ private slots:
             << grant << QStringList{kDimension} << QString()
             << "select attribute_name, level_name, column_name from user_dim_attributes order by 1"
             << "CITY|CITY|CUST_ID\nCOUNTRY_NAME|COUNTRY|COUNTRY";
+        QTest::newRow("FORCE") << grant << QStringList{"create or replace force dimension d level a is (sales.city)"} << QString()
+                               << "select dimension_name from user_dimensions" << "D";
         QTest::newRow("unknown column") << grant << QStringList{"create dimension d level a is (sales.nosuch)"} << "ORA-00904"
                                         << "select count(*) from user_dimensions" << "0";
         QTest::newRow("unknown table") << grant << QStringList{"create dimension d level a is (nosuch.c)"} << "ORA-00942"

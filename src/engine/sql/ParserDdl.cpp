@@ -131,7 +131,7 @@ TStatementPtr TSqlParser::ParseCreate()
         }
     }
     if (IsWord("INDEXTYPE") || IsWord("DIMENSION") || IsWord("OUTLINE") || (IsWord("PRIVATE") && IsWord("OUTLINE", 1))) {
-        if (force || globalTemporary || privateTemporary || unique || bitmap || shared || editionable ||
+        if ((force && !IsWord("DIMENSION")) || globalTemporary || privateTemporary || unique || bitmap || shared || editionable ||
             (isPublic && !IsWord("OUTLINE"))) {
             FailAt(ora::InvalidCreateCommand);
         }
