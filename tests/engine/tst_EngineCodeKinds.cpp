@@ -106,6 +106,9 @@ private slots:
             << QStringList{"grant create library to demo"} << QStringList{"create library system.m_lib as '/a.so'"}
             << "ORA-01031" << view << QString();
         QTest::newRow("drop unknown") << QStringList() << QStringList{"drop library nosuch"} << "ORA-04043" << view << QString();
+        QTest::newRow("another schema's, without DROP ANY LIBRARY")
+            << QStringList{"create library system.sys_lib as '/a.so'"} << QStringList{"drop library system.sys_lib"} << "ORA-01031"
+            << "select count(*) from all_libraries where owner = 'SYSTEM'" << "0";
     }
     void libraries() { RunKindRow(); }
 
@@ -262,6 +265,13 @@ private slots:
             << "3,0";
         QTest::newRow("dropped") << grant << QStringList{kDimension, "drop dimension geo_dim"} << QString()
                                  << "select count(*) from user_dim_levels" << "0";
+        QTest::newRow("another schema's, without ALTER ANY DIMENSION")
+            << QStringList{"create dimension system.sys_dim level a is (demo.sales.city)"}
+            << QStringList{"alter dimension system.sys_dim compile"} << "ORA-01031" << "select count(*) from user_dimensions" << "0";
+        QTest::newRow("another schema's, with CREATE ANY DIMENSION")
+            << QStringList{"grant create any dimension, alter any dimension to demo", "create table system.sys_t (a number)"}
+            << QStringList{"create dimension system.demo_dim level a is (system.sys_t.a)", "alter dimension system.demo_dim compile"}
+            << QString() << "select count(*) from user_dimensions" << "0";
         QTest::newRow("drop unknown") << grant << QStringList{"drop dimension nosuch"} << "ORA-30333"
                                       << "select count(*) from user_dimensions" << "0";
     }
@@ -366,6 +376,10 @@ private slots:
                            "create index sales_amount on sales (amount)", "alter outline amount_ol rebuild"}
             << QString() << "select hint from user_outline_hints where hint like 'INDEX%' or hint like 'FULL%'"
             << "INDEX_RS_ASC(@\"SEL$1\" \"SALES\"@\"SEL$1\" (\"SALES\".\"AMOUNT\"))";
+        QTest::newRow("rebuilt after its index went")
+            << grant << QStringList{create, "drop index sales_city", "alter outline city_ol rebuild"} << QString()
+            << "select hint from user_outline_hints where hint like 'INDEX%' or hint like 'FULL%'"
+            << "FULL(@\"SEL$1\" \"SALES\"@\"SEL$1\")";
         QTest::newRow("a join: access paths and order")
             << grant << QStringList{"create outline join_ol on select * from sales s, countries c where c.country_id = s.country"}
             << QString() << "select count(*) from user_outline_hints where hint like 'LEADING(@\"SEL$1\" %'" << "1";
