@@ -410,6 +410,12 @@ private slots:
             << "INDEXTYPE" << "TXT_IT"
             << "\n  CREATE OR REPLACE INDEXTYPE \"DEMO\".\"TXT_IT\" \n  FOR \"DEMO\".\"TXT_CONTAINS\"(VARCHAR2, VARCHAR2)\n"
                "  USING \"DEMO\".\"TXT_METHODS\"\n  WITH ARRAY DML";
+        QTest::newRow("domain index")
+            << QStringList{"create indextype txt_it for txt_contains(varchar2, varchar2) using txt_methods",
+                           "create index sales_txt on sales (region) indextype is txt_it parameters ('lexer it''s')"}
+            << "INDEX" << "SALES_TXT"
+            << "\n  CREATE INDEX \"DEMO\".\"SALES_TXT\" ON \"DEMO\".\"SALES\" (\"REGION\") \n   INDEXTYPE IS \"DEMO\".\"TXT_IT\" "
+               "PARAMETERS ('lexer it''s')";
         QTest::newRow("dimension") << QStringList{kDimension} << "DIMENSION" << "GEO_DIM"
                                    << "\n  CREATE DIMENSION \"DEMO\".\"GEO_DIM\"\n"
                                       "\tLEVEL \"CITY\" IS (\"SALES\".\"CITY\")\n"

@@ -218,6 +218,17 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
                            : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
                                                                    : QString(),
                            MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
+    // a domain index: its index type and parameters, no segment of its own
+    TSqlStmt domain(db, QStringLiteral("SELECT d.ityp_owner, d.ityp_name, d.parameters FROM brv_domain_indexes d JOIN brv_objects o "
+                                       "ON o.obj_id = d.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
+    domain.Bind(1, owner).Bind(2, name);
+    if (domain.Step()) {
+        ddl += QStringLiteral("\n   INDEXTYPE IS %1").arg(MdName(domain.Text(0), domain.Text(1)));
+        if (!domain.IsNull(2)) {
+            ddl += QStringLiteral(" PARAMETERS ('%1')").arg(QString(domain.Text(2)).replace(QLatin1Char('\''), QStringLiteral("''")));
+        }
+        return ddl;
+    }
     if (MdT().SegmentAttributes) {
         ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
         if (MdT().Tablespace) {
