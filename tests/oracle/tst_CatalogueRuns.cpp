@@ -62,10 +62,10 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryFunctionList", "", "", "", 1, "OBJECT_NAME=CAT_FUNC"},
     {"TDDQueryFunctionProcedureList", "", "", "", 2, "OBJECT_NAME=CAT_PROC"},
     {"TDDQueryFunctionProcedureList", "", "", "INVALID", 1, "OBJECT_NAME=CAT_BAD"},
-    {"TDDQueryJavaClassList", "", "", "", 0, ""},
+    {"TDDQueryJavaClassList", "", "", "", 1, ""},
     {"TDDQueryJavaDataList", "", "", "", 0, ""},
     {"TDDQueryJavaResourceList", "", "", "", 0, ""},
-    {"TDDQueryJavaSourceList", "", "", "", 0, ""},
+    {"TDDQueryJavaSourceList", "", "", "", 1, ""},
     {"TDDQueryPackageBodyList", "", "", "", 1, "OBJECT_NAME=CAT_PKG"},
     {"TDDQueryPackageList", "", "", "", 1, "OBJECT_NAME=CAT_PKG"},
     {"TDDQueryProcList", "", "", "", 1, "OBJECT_NAME=CAT_PROC"},
@@ -78,19 +78,19 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryConstraintList", "", "", "", 5, "CONSTRAINT_NAME=EMP_PK"},
     {"TDDQueryConstraintList", "", "", "R", 3, "CONSTRAINT_NAME=EMP_DEPT_FK"},
     {"TDDQueryDBLinkList", "", "", "", 0, ""},
-    {"TDDQueryDimensionList", "", "", "", 0, ""},
+    {"TDDQueryDimensionList", "", "", "", 1, "DIMENSION_NAME=CAT_DIM"},
     {"TDDQueryDirectoryList", "", "", "", 0, ""},
     {"TDDQueryGroupedPackageList", "", "", "", 1, "STATUS=VALID"},
     {"TDDQueryIndexList", "", "", "", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexList", "", "USERS", "LOB", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
-    {"TDDQueryIndexTypeList", "", "", "", 0, ""},
+    {"TDDQueryIndexTypeList", "", "", "", 1, "INDEXTYPE_NAME=CAT_IT"},
     {"TDDQueryJobList", "", "", "", 0, ""},
-    {"TDDQueryLibraryList", "", "", "", 0, ""},
+    {"TDDQueryLibraryList", "", "", "", 1, "LIBRARY_NAME=CAT_LIB"},
     {"TDDQueryMViewList", "", "", "", 1, "OBJECT_NAME=CAT_MV & COMPILE_STATE=VALID"},
     {"TDDQueryMViewList", "", "", "VALID", 1, "OBJECT_NAME=CAT_MV"},
     {"TDDQueryMViewLogList", "", "", "", 1, "MASTER=EMP"},
-    {"TDDQueryOperatorList", "", "", "", 0, ""},
-    {"TDDQueryOutlineList", "", "", "", 0, ""},
+    {"TDDQueryOperatorList", "", "", "", 1, "OPERATOR_NAME=CAT_OP"},
+    {"TDDQueryOutlineList", "", "", "", 1, "NAME=CAT_OL"},
     {"TDDQueryPrivilegeList", "", "", "", 10, "NAME=CREATE SESSION"},
     {"TDDQueryProfileList", "", "", "", 2, "PROFILE=CAT_PROF"},
     {"TDDQueryQueueList", "", "", "", 0, ""},
@@ -141,11 +141,11 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryColumnsPerIndex", "", "EMP_DEPTNO_IX", "SCRIPT", 1, "COLUMN_NAME=DEPTNO"},
     {"TDDQueryExpressionsPerIndex", "", "EMP_DEPTNO_IX", "", 0, ""},
     {"TDDQueryAncillariesPerOperator", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryArgumentsPerOperator", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryBindingsPerOperator", "", "CAT_OP", "", 0, ""},
+    {"TDDQueryArgumentsPerOperator", "", "CAT_OP", "", 2, ""},
+    {"TDDQueryBindingsPerOperator", "", "CAT_OP", "", 1, ""},
     {"TDDQueryArrayTypesPerIndexType", "", "CAT_IT", "", 0, ""},
-    {"TDDQueryIndexesPerIndexTypes", "", "CAT_IT", "", 0, ""},
-    {"TDDQueryOperatorsPerIndexType", "", "CAT_IT", "", 0, ""},
+    {"TDDQueryIndexesPerIndexTypes", "", "CAT_IT", "", 1, ""},
+    {"TDDQueryOperatorsPerIndexType", "", "CAT_IT", "", 1, ""},
     {"TDDQueryTablesPerDirectory", "SYS", "CAT_DIR", "", 0, ""},
     {"TDDQueryExtentsPerTablespace", "", "USERS", "", 1, ""},
     {"TDDQueryFilesPerTablespace", "", "USERS", "", 1, ""},
@@ -165,13 +165,13 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryJobInfo", "", "1", "", 0, ""},
     {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
     {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
-    {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 0, ""},
+    {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 1, ""},
     {"TDDQueryMViewInfo", "", "CAT_MV", "", 1, "BUILD_MODE=IMMEDIATE & REFRESH_METHOD=COMPLETE & REFRESH_MODE=DEMAND"},
     {"TDDQueryMViewLogInfo", "", "EMP", "", 1, "LOG_TABLE=MLOG$_EMP & PRIMARY_KEY=YES & ROWIDS=YES"},
     {"TDDQueryObjectIDInfo", "", "$OBJID", "", 1, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectInfo", "", "CAT_PKG", "PACKAGE|PACKAGE BODY", 1, "STATUS=VALID"},
-    {"TDDQueryOperatorInfo", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryOutlineInfo", "", "CAT_OL", "", 0, ""},
+    {"TDDQueryOperatorInfo", "", "CAT_OP", "", 1, ""},
+    {"TDDQueryOutlineInfo", "", "CAT_OL", "", 1, ""},
     {"TDDQueryQueueInfo", "", "CAT_Q", "", 0, ""},
     {"TDDQueryQueueTableInfo", "", "CAT_QT", "", 0, ""},
     {"TDDQueryRecycleBinInfo", "SYSTEM", "$RBNAME", "", 1, "ORIGINAL_NAME=CAT_BIN"},
@@ -217,15 +217,15 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryTypeListWithBodies", "", "", "", 1, ""},
     {"TDDQueryTypeMethods", "", "CAT_TYPE", "", 0, "", CatNoTypeViews},
     {"TDDQueryTypesInRecycleBin", "SYSTEM", "", "", 1, ""},
-    {"TDDQueryDimensionAttributes", "", "CAT_DIM", "", 0, ""},
-    {"TDDQueryDimensionHierarchies", "", "CAT_DIM", "", 0, ""},
-    {"TDDQueryDimensionLevels", "", "CAT_DIM", "", 0, ""},
+    {"TDDQueryDimensionAttributes", "", "CAT_DIM", "", 1, ""},
+    {"TDDQueryDimensionHierarchies", "", "CAT_DIM", "", 1, ""},
+    {"TDDQueryDimensionLevels", "", "CAT_DIM", "", 2, ""},
     {"TDDQueryDataFileSize", "", "$FILENAME", "", 1, ""},
     {"TDDQueryExtentsTooSmall", "", "", "", 0, ""},
     {"TDDQueryObjectsInTablespace", "", "USERS", "", 1, ""},
     {"TDDQueryTablespaceFromIndex", "", "EMP_PK", "", 1, ""},
     {"TDDQueryTablespaceSize", "", "USERS", "", 1, ""},
-    {"TDDQueryOutlineHints", "", "CAT_OL", "", 0, ""},
+    {"TDDQueryOutlineHints", "", "CAT_OL", "", 1, ""},
     {"TDDQueryQueueSubscribers", "", "CAT_Q", "", 0, ""},
     // Source, search, sessions, instance
     {"TDDQueryObjectSource", "", "CAT_PKG", "PACKAGE", 2, ""},
@@ -333,10 +333,6 @@ struct TCatRunCommand {
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoDimensions = "the engine creates no dimensions";
-const char *const CatNoJava = "the engine has no Java objects";
-const char *const CatNoIndexTypes = "the engine creates no index types";
-const char *const CatNoOutlines = "the engine creates no stored outlines";
 const char *const CatNoRollback = "the engine's rollback segments are fixed rows";
 const char *const CatNoTablespaces = "the engine's tablespaces are fixed rows";
 const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
@@ -358,13 +354,18 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_db_links where db_link like 'CMD_LINK%'", "0"},
     {"TSQLCommandDropDBLink", 'S', "create public database link CMD_PLINK connect to demo identified by demo using 'x'", "PUBLIC", "CMD_PLINK", "",
      "select count(*) from dba_db_links where db_link like 'CMD_PLINK%'", "0"},
-    {"TSQLCommandDropDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
+    {"TSQLCommandDropDimension", 'D', "create dimension CMD_DIM level E is (EMP.EMPNO)", "", "CMD_DIM", "",
+     "select count(*) from dba_dimensions where dimension_name = 'CMD_DIM'", "0"},
     {"TSQLCommandDropDirectory", 'S', "create directory CMD_DIR as '/tmp'", "", "CMD_DIR", "",
      "select count(*) from dba_directories where directory_name = 'CMD_DIR'", "0"},
     {"TSQLCommandDropIndex", 'D', "create table CMD_IXT (a number);;create index CMD_IX on CMD_IXT (a)", "", "CMD_IX", "",
      "select count(*) from dba_indexes where index_name = 'CMD_IX'", "0"},
-    {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoIndexTypes},
-    {"TSQLCommandDropJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
+    {"TSQLCommandDropIndexType", 'D',
+     "create indextype CMD_IT for CAT_OP(varchar2, varchar2) using CAT_IT_IMPL ;;"
+     "create table CMD_IT_T (txt varchar2(10)) ;;create index CMD_IT_I on CMD_IT_T (txt) indextype is CMD_IT",
+     "", "CMD_IT", "", "select count(*) from dba_indextypes where indextype_name = 'CMD_IT'", "0"},
+    {"TSQLCommandDropJava", 'D', "create java source named \"CmdSrc\" as public class CmdSrc { }", "", "CmdSrc", "JAVA SOURCE",
+     "select count(*) from dba_objects where object_name like 'CmdSrc%'", "0"},
     {"TSQLCommandDropMView", 'D', "create materialized view CMD_MV as select * from DEPT", "", "CMD_MV", "",
      "select count(*) from dba_objects where object_name = 'CMD_MV'", "0"},
     {"TSQLCommandDropMViewLog", 'D', "create table CMD_MVL (a number primary key);;create materialized view log on CMD_MVL", "",
@@ -373,7 +374,8 @@ const TCatRunCommand CatRunCommands[] = {
      "create function CMD_OP_F(a number) return number is begin return a; end; ;;"
      "create operator CMD_OP binding (number) return number using CMD_OP_F",
      "DEMO", "CMD_OP", "", "select count(*) from dba_operators where operator_name = 'CMD_OP'", "0"},
-    {"TSQLCommandDropOutline", 'S', "", "", "CMD_OL", "", "select count(*) from dba_outlines", "0", "", CatNoOutlines},
+    {"TSQLCommandDropOutline", 'S', "create outline CMD_OL on select * from dual", "", "CMD_OL", "",
+     "select count(*) from dba_outlines where name = 'CMD_OL'", "0"},
     {"TSQLCommandDropProfile", 'S', "create profile CMD_PROF limit sessions_per_user 2", "", "CMD_PROF", "",
      "select count(*) from dba_profiles where profile = 'CMD_PROF'", "0"},
     {"TSQLCommandDropRole", 'S', "create role CMD_ROLE", "", "CMD_ROLE", "", "select count(*) from dba_roles where role = 'CMD_ROLE'", "0"},
@@ -398,8 +400,10 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandDropView", 'D', "create view CMD_V as select * from DEPT", "", "CMD_V", "",
      "select count(*) from dba_views where view_name = 'CMD_V'", "0"},
     // Compile commands
-    {"TSQLCommandCompileDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
-    {"TSQLCommandCompileJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
+    {"TSQLCommandCompileDimension", 'D', "create table CMD_DT (a number) ;;create dimension CMD_CDIM level E is (CMD_DT.A) ;;alter table CMD_DT add (b number)",
+     "", "CMD_CDIM", "", "select compile_state from dba_dimensions where dimension_name = 'CMD_CDIM'", "VALID"},
+    {"TSQLCommandCompileJava", 'D', "create java source named \"CmdCSrc\" as public class CmdCSrc { }", "", "CmdCSrc", "JAVA SOURCE",
+     "select status from dba_objects where object_name = 'CmdCSrc'", "VALID"},
     {"TSQLCommandCompileMView", 'D', "create table CMD_CMVT (a number);;create materialized view CMD_CMV as select a from CMD_CMVT;;"
      "alter table CMD_CMVT add (b number)", "", "CMD_CMV", "",
      "select compile_state || ' ' || (select status from dba_objects where object_name = 'CMD_CMV' and object_type = 'MATERIALIZED VIEW') "
@@ -455,7 +459,8 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ONLINE", "", CatNoRollback},
     {"TSQLCommandPurgeRecyclebin", 'D', "create table CMD_PB (a number);;drop table CMD_PB", "", "", "",
      "select count(*) from dba_recyclebin where owner = 'DEMO'", "0"},
-    {"TSQLCommandRebuildOutline", 'S', "", "", "CMD_OL", "", "select count(*) from dba_outlines", "0", "", CatNoOutlines},
+    {"TSQLCommandRebuildOutline", 'S', "create outline CMD_ROL on select * from demo.emp", "", "CMD_ROL", "",
+     "select count(*) from dba_outline_hints where name = 'CMD_ROL' and hint like 'FULL(%'", "1"},
     {"TSQLCommandSetUnusedColumn", 'D', "create table CMD_SU (a number, b number)", "", "CMD_SU", "B",
      "select count(*) from dba_tab_columns where table_name = 'CMD_SU'", "1"},
     {"TSQLCommandTruncateTable", 'D', "create table CMD_TR as select * from DEPT", "", "CMD_TR", "", "select count(*) from DEMO.CMD_TR", "0"},
@@ -562,6 +567,7 @@ void tst_CatalogueRuns::initTestCase()
         "grant create materialized view to DEMO",
         "create table CAT_BIN (id number)",
         "drop table CAT_BIN",
+        "grant create library, create dimension, create any outline, alter any outline, drop any outline to demo",
     };
     for (const QString &s : asSystem) {
         Exec(FSystem, s);
@@ -592,6 +598,20 @@ void tst_CatalogueRuns::initTestCase()
         "create table CAT_CLT (K number(4), V varchar2(10)) cluster CAT_CL (K)",
         "create or replace trigger EMP_TRG before insert or update of SAL on EMP for each row\n"
         "begin\n  null;\nend;",
+        // an operator, an index type over it with a domain index, a library, a dimension, an
+        // outline and a Java source with its class
+        "create table CAT_DOC (id number primary key, txt varchar2(100))",
+        "create or replace function CAT_OP_F(a varchar2, b varchar2) return number is\nbegin\n  return instr(a, b);\nend;",
+        "create operator CAT_OP binding (varchar2, varchar2) return number using CAT_OP_F",
+        "create or replace type CAT_IT_IMPL as object (dummy number)",
+        "create indextype CAT_IT for CAT_OP(varchar2, varchar2) using CAT_IT_IMPL",
+        "create index CAT_DOC_TXT on CAT_DOC (txt) indextype is CAT_IT parameters ('lexer plain')",
+        "create library CAT_LIB as '/usr/lib/libcat.so'",
+        "create dimension CAT_DIM level EMPL is (EMP.EMPNO) level DEPT is (EMP.DEPTNO) "
+        "hierarchy CAT_H (EMPL child of DEPT) attribute EMPL determines (EMP.ENAME)",
+        "create outline CAT_OL for category CAT_CAT on select ename from emp where deptno = 10",
+        "create or replace and compile java source named \"CatSrc\" as\npublic class CatSrc {\n"
+        "  public static int one() { return 1; }\n}\n",
     };
     for (const QString &s : asDemo) {
         Exec(FDemo, s);

@@ -4,6 +4,7 @@
 #include "engine/ddl/Security.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
+#include "engine/ddl/DdlSchemaKinds.h"
 #include "engine/storage/LobStore.h"
 #include "engine/plsql/Directories.h"
 
@@ -76,6 +77,12 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
     const QString type = stmt.ObjectType;
     const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
     const QString name = stmt.Name.Name.Name;
+    if (DropSchemaKind(S, stmt)) {
+        return;
+    }
+    if (type == QLatin1String("TABLE")) {
+        NoteTableChangeForDimensions(S, owner, name);
+    }
     if (type == QLatin1String("USER")) {
         RequirePrivilege({}, QStringLiteral("DROP USER"), QStringLiteral("DROP USER"), stmt.Offset);
         if (!Cat.UserExists(name)) {
@@ -295,6 +302,8 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
         if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
             CreateIndexPartitions(S, id, table.ObjectId, c.Text, c.Offset);
+        } else if (word == QLatin1String("INDEXTYPE")) {
+            RecordDomainIndex(S, id, c.Text, c.Offset);
         }
     }
     TSqlStmt col(S.Conn, QStringLiteral("INSERT INTO brv_ind_columns VALUES(?, ?, ?, ?, ?)"));
@@ -863,8 +872,17 @@ void TDdlRunner::Run(const TStatementNode &statement)
     case TNodeKind::nkCreateTable:
         CreateTable(*statement.As<TCreateTableStmt>());
         break;
-    case TNodeKind::nkAlterTable:
-        AlterTable(*statement.As<TAlterTableStmt>());
+    case TNodeKind::nkAlterTable: {
+        const auto &alter = *statement.As<TAlterTableStmt>();
+        AlterTable(alter);
+        NoteTableChangeForDimensions(S, OwnerOf(alter.Table.Schema), alter.Table.Name.Name);
+        break;
+    }
+    case TNodeKind::nkSchemaKind:
+        CompiledWithErrors = RunSchemaKind(S, *statement.As<TSchemaKindStmt>(), Sql);
+        break;
+    case TNodeKind::nkPlsqlUnit:
+        CompiledWithErrors = CreateLibraryOrJava(S, *statement.As<TPlsqlUnitStmt>(), Sql);
         break;
     case TNodeKind::nkDrop:
         Drop(*statement.As<TDropStmt>());

@@ -222,6 +222,17 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
                            : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
                                                                    : QString(),
                            MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
+    // a domain index: its index type and parameters, no segment of its own
+    TSqlStmt domain(db, QStringLiteral("SELECT d.ityp_owner, d.ityp_name, d.parameters FROM brv_domain_indexes d JOIN brv_objects o "
+                                       "ON o.obj_id = d.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
+    domain.Bind(1, owner).Bind(2, name);
+    if (domain.Step()) {
+        ddl += QStringLiteral("\n   INDEXTYPE IS %1").arg(MdName(domain.Text(0), domain.Text(1)));
+        if (!domain.IsNull(2)) {
+            ddl += QStringLiteral(" PARAMETERS ('%1')").arg(QString(domain.Text(2)).replace(QLatin1Char('\''), QStringLiteral("''")));
+        }
+        return ddl;
+    }
     if (MdT().SegmentAttributes) {
         ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
         if (MdT().Tablespace) {
@@ -581,7 +592,8 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
         QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR"),
-        QStringLiteral("PROFILE")};
+        QStringLiteral("PROFILE"),      QStringLiteral("LIBRARY"),       QStringLiteral("INDEXTYPE"),
+        QStringLiteral("DIMENSION"),    QStringLiteral("JAVA_SOURCE"),   QStringLiteral("DIRECTORY")};
     if (!kinds.contains(type) && !IsMViewMetadataKind(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
@@ -609,9 +621,26 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         }
         return MdFinish(MdProfile(db, name));
     }
+    if (type == QLatin1String("DIRECTORY")) {
+        // directories belong to SYS: the dictionary privileges or a grant on the directory
+        const long long id = MdFindObject(db, type, name, QStringLiteral("SYS"));
+        if (id < 0 || (!mayReadAll && !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee IN (?, 'PUBLIC')"),
+                                                 {id, user}).isValid())) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, QStringLiteral("SYS"), name, MdName));
+    }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {
         MdNotFound(type, name, schema);
+    }
+    if (type == QLatin1String("LIBRARY") || type == QLatin1String("INDEXTYPE") || type == QLatin1String("DIMENSION") ||
+        type == QLatin1String("JAVA_SOURCE")) {
+        const long long id = MdFindObject(db, type == QLatin1String("JAVA_SOURCE") ? QStringLiteral("JAVA SOURCE") : type, name, schema);
+        if (id < 0) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, schema, name, MdName));
     }
     if (type == QLatin1String("DB_LINK")) {
         return MdFinish(MdDbLink(db, schema, name));

@@ -312,6 +312,15 @@ bool UpgradeDictionary(sqlite3 *db)
             SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
                                        "('DBA', 'CREATE PROFILE', 'YES'), ('DBA', 'ALTER PROFILE', 'YES'), "
                                        "('DBA', 'DROP PROFILE', 'YES')"));
+            // and those of libraries, index types, dimensions and outlines (version 7)
+            for (const char *privilege : {"CREATE LIBRARY", "CREATE ANY LIBRARY", "ALTER ANY LIBRARY", "DROP ANY LIBRARY",
+                                          "EXECUTE ANY LIBRARY", "CREATE ANY INDEXTYPE", "ALTER ANY INDEXTYPE", "DROP ANY INDEXTYPE",
+                                          "EXECUTE ANY INDEXTYPE", "CREATE DIMENSION", "CREATE ANY DIMENSION", "ALTER ANY DIMENSION",
+                                          "DROP ANY DIMENSION", "CREATE ANY OUTLINE", "ALTER ANY OUTLINE", "DROP ANY OUTLINE"}) {
+                TSqlStmt(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES ('DBA', ?, 'YES')"))
+                    .Bind(1, QString::fromLatin1(privilege))
+                    .Run();
+            }
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

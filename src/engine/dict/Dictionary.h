@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace engine {
@@ -85,6 +87,11 @@ QString MetadataMViewKindDdl(sqlite3 *db, const QString &type, const QString &na
 // What a table's DDL ends with when it is external (ORGANIZATION EXTERNAL ..) or stored in a
 // cluster (CLUSTER c (..)); empty otherwise.
 QString MetadataTableClauses(sqlite3 *db, long long tableId, const QString &owner, const TMetadataTransform &transform);
+// GET_DDL of LIBRARY, INDEXTYPE, DIMENSION, JAVA_SOURCE (object ObjectId of Schema) and
+// DIRECTORY, before the transforms' terminator and layout (dict/DictMetadataKinds.cpp). Qualified
+// writes "OWNER"."NAME" as EMIT_SCHEMA has it.
+QString MetadataSchemaKindDdl(sqlite3 *db, const QString &type, long long objectId, const QString &schema, const QString &name,
+                              const std::function<QString(const QString &, const QString &)> &qualified);
 // GET_DEPENDENT_DDL: the DDL of the constraints, indexes, triggers, comments or grants of a
 // table (ORA-31608 when it has none of that kind).
 QString MetadataDependentDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,

@@ -482,6 +482,10 @@ void TStatementImpl::RunControl()
             PlsqlExecute(s, Sql, BindNames, Binds, &ImplicitResults);
             return;
         }
+        if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("LIBRARY") || Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("JAVA")) {
+            ExecuteDdl(s, *Ast, Sql, Rows);  // kept whole by the parser, recorded as DDL
+            return;
+        }
         PlsqlCreateUnit(s, Sql);
         return;
     case TNodeKind::nkCall:

@@ -235,7 +235,8 @@ QString Feedback(int code, long long rows)
     case 32: return QStringLiteral("Database link created.");
     case 33: return QStringLiteral("Database link dropped.");
     case 163: return QStringLiteral("Operator created.");
-    case 165: return QStringLiteral("Operator dropped.");
+    case 165: return QStringLiteral("Indextype dropped.");
+    case 167: return QStringLiteral("Operator dropped.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
     case 200: return QStringLiteral("Table purged.");
     case 202: case 204: return QStringLiteral("Flashback complete.");
@@ -243,6 +244,19 @@ QString Feedback(int code, long long rows)
     case 207: return QStringLiteral("Restore point dropped.");
     case 212: return QStringLiteral("Edition created.");
     case 214: return QStringLiteral("Edition dropped.");
+    case 84: return QStringLiteral("Library dropped.");
+    case 159: return QStringLiteral("Library created.");
+    case 160: return QStringLiteral("Java created.");
+    case 161: return QStringLiteral("Java altered.");
+    case 162: return QStringLiteral("Java dropped.");
+    case 164: return QStringLiteral("Indextype created.");
+    case 166: return QStringLiteral("Indextype altered.");
+    case 174: return QStringLiteral("Dimension created.");
+    case 175: return QStringLiteral("Dimension altered.");
+    case 176: return QStringLiteral("Dimension dropped.");
+    case 179: return QStringLiteral("Outline altered.");
+    case 180: return QStringLiteral("Outline created.");
+    case 181: return QStringLiteral("Outline dropped.");
     case 168: return QStringLiteral("Statistics associated.");
     case 169: return QStringLiteral("Statistics disassociated.");
     case 4: return QStringLiteral("Cluster created.");
@@ -343,7 +357,8 @@ bool IsPlsqlStart(const QString &text)
     }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*(DECLARE|BEGIN|CREATE" SHELL_GAP "+(OR" SHELL_GAP "+REPLACE" SHELL_GAP
-                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
+                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(AND" SHELL_GAP "+(COMPILE|RESOLVE)" SHELL_GAP "+)?(NOFORCE" SHELL_GAP
+                       "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
         kShellWordOptions);
     return re.match(text).hasMatch();
 }

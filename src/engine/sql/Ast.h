@@ -108,6 +108,7 @@ enum class TNodeKind {
     nkAlterMView,    // ALTER MATERIALIZED VIEW
     nkMViewLog,      // CREATE | ALTER MATERIALIZED VIEW LOG
     nkCluster,       // CREATE | ALTER CLUSTER
+    nkSchemaKind,    // CREATE | ALTER INDEXTYPE, DIMENSION, OUTLINE; ALTER JAVA (ddl/DdlSchemaKinds.cpp)
 };
 
 struct TNode {
@@ -1543,6 +1544,16 @@ struct TAssociateStatisticsStmt : TStatementNode {
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.
+// CREATE [OR REPLACE] INDEXTYPE | DIMENSION | [PUBLIC | PRIVATE] OUTLINE .., ALTER INDEXTYPE |
+// DIMENSION | OUTLINE | JAVA ..: recognised by their first words; the clauses are read from the
+// statement's tokens where the statement runs (ddl/DdlSchemaKinds.cpp).
+struct TSchemaKindStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSchemaKind;
+    TSchemaKindStmt() : TStatementNode(StaticKind) {}
+    QString Verb;  // CREATE or ALTER
+    QString Kind;  // INDEXTYPE, DIMENSION, OUTLINE, JAVA
+};
+
 struct TPlsqlUnitStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPlsqlUnit;
     TPlsqlUnitStmt() : TStatementNode(StaticKind) {}

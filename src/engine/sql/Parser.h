@@ -214,6 +214,7 @@ private:
     TStatementPtr ParseAlterSequence(int start);
     TStatementPtr ParseCreateSynonym(int start, bool orReplace, bool isPublic);
     TStatementPtr ParseCreateOperator(bool orReplace);
+    TStatementPtr ParseSchemaKind(const char *verb, int start);
     TStatementPtr ParseCreateDbLink(bool isPublic, bool shared);
     std::vector<TTypeSpec> ParseOperatorSignature();
     TStatementPtr ParseCreateContext(bool orReplace);

@@ -130,6 +130,13 @@ TStatementPtr TSqlParser::ParseCreate()
             break;
         }
     }
+    if (IsWord("INDEXTYPE") || IsWord("DIMENSION") || IsWord("OUTLINE") || (IsWord("PRIVATE") && IsWord("OUTLINE", 1))) {
+        if ((force && !IsWord("DIMENSION")) || globalTemporary || privateTemporary || unique || bitmap || shared || editionable ||
+            (isPublic && !IsWord("OUTLINE"))) {
+            FailAt(ora::InvalidCreateCommand);
+        }
+        return ParseSchemaKind("CREATE", start);
+    }
     // each modifier belongs to one kind of object
     const bool isTable = IsWord("TABLE");
     const bool isIndex = IsWord("INDEX");
@@ -297,8 +304,25 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("CLUSTER")) {
         return ParseCluster(false);
     }
+    if (IsWord("INDEXTYPE") || IsWord("DIMENSION") || IsWord("OUTLINE") ||
+        (IsWord("JAVA") && SqlDdlWordIn(Peek(1), {"SOURCE", "CLASS", "RESOURCE"}))) {
+        return ParseSchemaKind("ALTER", start);
+    }
     RefuseUnmodelledKind("ALTER");
     FailAt(ora::InvalidAlterCommand);
+}
+
+// The kinds whose clauses the DDL unit reads from the tokens: only the verb and kind are taken
+// here, and the whole text is the statement.
+TStatementPtr TSqlParser::ParseSchemaKind(const char *verb, int start)
+{
+    auto stmt = std::make_unique<TSchemaKindStmt>();
+    stmt->Verb = QLatin1String(verb);
+    stmt->Kind = IsWord("PRIVATE") ? QStringLiteral("OUTLINE") : Current().Text;
+    stmt->Offset = start;
+    stmt->Length = int(FSql.size()) - start;
+    FPos = int(FTokens.size()) - 1;
+    return stmt;
 }
 
 void TSqlParser::RefuseUnmodelledKind(const char *verb) const
@@ -475,7 +499,7 @@ TStatementPtr TSqlParser::ParseDrop()
     }
     if (SqlDdlWordIn(t, {"TABLE", "VIEW", "INDEX", "SEQUENCE", "SYNONYM", "USER", "ROLE",
                          "PROCEDURE", "FUNCTION", "TRIGGER", "LIBRARY", "DIRECTORY", "CLUSTER",
-                         "CONTEXT", "PROFILE", "TABLESPACE", "OPERATOR", "INDEXTYPE", "DIMENSION"})) {
+                         "CONTEXT", "PROFILE", "TABLESPACE", "OPERATOR", "INDEXTYPE", "DIMENSION", "OUTLINE"})) {
         type = t.Text;
         Advance();
     } else if (SqlDdlWordIn(t, {"PACKAGE", "TYPE"})) {

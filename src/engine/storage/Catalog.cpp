@@ -6,6 +6,7 @@
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/MViewCatalog.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/SchemaKindsCatalog.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/storage/SecurityCatalog.h"
 
@@ -188,6 +189,7 @@ void TCatalog::CreateSchema()
     CreatePartitionCatalog(FDb);
     CreateMViewCatalog(FDb);
     CreateSecurityCatalog(FDb);
+    CreateSchemaKindsCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -610,6 +612,7 @@ void TCatalog::AddMissingColumns()
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     CreateMViewCatalog(FDb);
     CreateSecurityCatalog(FDb);
+    CreateSchemaKindsCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))

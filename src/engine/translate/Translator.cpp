@@ -131,6 +131,14 @@ int CommandCodeOf(const TStatementNode &statement)
         return 192;
     case TNodeKind::nkCreateOperator:
         return 163;
+    case TNodeKind::nkSchemaKind: {
+        const auto *k = statement.As<TSchemaKindStmt>();
+        const bool create = k->Verb == QLatin1String("CREATE");
+        if (k->Kind == QLatin1String("INDEXTYPE")) return create ? 164 : 166;
+        if (k->Kind == QLatin1String("DIMENSION")) return create ? 174 : 175;
+        if (k->Kind == QLatin1String("OUTLINE")) return create ? 180 : 179;
+        return 161;  // ALTER JAVA
+    }
     case TNodeKind::nkCreateDbLink:
         return 32;
     case TNodeKind::nkDrop: {
@@ -152,11 +160,16 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
         if (t == QLatin1String("DIRECTORY")) return 158;
-        if (t == QLatin1String("OPERATOR")) return 165;
+        if (t == QLatin1String("OPERATOR")) return 167;
+        if (t == QLatin1String("INDEXTYPE")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;
         if (t == QLatin1String("MATERIALIZED VIEW")) return 76;
         if (t == QLatin1String("MATERIALIZED VIEW LOG")) return 73;
         if (t == QLatin1String("CLUSTER")) return 8;
+        if (t == QLatin1String("LIBRARY")) return 84;
+        if (t.startsWith(QLatin1String("JAVA "))) return 162;
+        if (t == QLatin1String("DIMENSION")) return 176;
+        if (t == QLatin1String("OUTLINE")) return 181;
         return 0;
     }
     case TNodeKind::nkCreateMView:
@@ -176,6 +189,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TRIGGER")) return 59;
         if (t == QLatin1String("TYPE")) return 77;
         if (t == QLatin1String("TYPE BODY")) return 81;
+        if (t == QLatin1String("LIBRARY")) return 159;
+        if (t == QLatin1String("JAVA")) return 160;
         return 47;
     }
     default:
