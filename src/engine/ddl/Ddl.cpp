@@ -1,6 +1,8 @@
 #include "engine/ddl/Ddl.h"
 
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/DdlStorage.h"
+#include "engine/sql/AstStorage.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
 #include "engine/storage/LobStore.h"
@@ -937,6 +939,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateDbLink:
         CreateDbLink(S, *statement.As<TCreateDbLinkStmt>());
+        break;
+    case TNodeKind::nkStorageAdmin:
+        RunStorageStatement(S, *statement.As<TStorageStmt>(), [this](long long id) { DropTableObjects(*Cat.FindObject(id), true); });
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);

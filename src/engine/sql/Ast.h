@@ -103,6 +103,7 @@ enum class TNodeKind {
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
     nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
+    nkStorageAdmin,  // tablespaces, data and temp files, rollback segments (sql/AstStorage.h)
 };
 
 struct TNode {

@@ -3,6 +3,7 @@
 // ParserDdlTable.cpp.
 
 #include "engine/sql/Parser.h"
+#include "engine/sql/AstStorage.h"
 
 #include "engine/sql/ParserUtil.h"
 #include "engine/types/OraNumber.h"
@@ -82,6 +83,9 @@ TStatementPtr TSqlParser::ParseCreate()
 {
     const int start = Current().Offset;
     Advance();  // CREATE
+    if (StorageStatementAhead(*this, QStringLiteral("CREATE"))) {
+        return ParseStorageStatement(*this, QStringLiteral("CREATE"));
+    }
     bool orReplace = false;
     bool force = false;
     bool isPublic = false;
@@ -239,6 +243,9 @@ TStatementPtr TSqlParser::ParseAlter()
 {
     const int start = Current().Offset;
     Advance();  // ALTER
+    if (StorageStatementAhead(*this, QStringLiteral("ALTER"))) {
+        return ParseStorageStatement(*this, QStringLiteral("ALTER"));
+    }
     if (AcceptWord("SESSION")) {
         return ParseAlterSession(start);
     }
@@ -445,6 +452,9 @@ TStatementPtr TSqlParser::ParseAnalyze()
 TStatementPtr TSqlParser::ParseDrop()
 {
     Advance();  // DROP
+    if (StorageStatementAhead(*this, QStringLiteral("DROP"))) {
+        return ParseStorageStatement(*this, QStringLiteral("DROP"));
+    }
     auto drop = std::make_unique<TDropStmt>();
     drop->Public = AcceptWord("PUBLIC");
     const TToken &t = Current();

@@ -1,5 +1,6 @@
 #include "engine/storage/Catalog.h"
 
+#include "engine/ddl/DdlStorage.h"
 #include "engine/sql/Lexer.h"
 #include "engine/storage/CatalogBulkLoad.h"
 #include "engine/storage/CodeCatalog.h"
@@ -182,6 +183,7 @@ void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateStorageCatalog(FDb);
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
 }
@@ -604,6 +606,7 @@ void TCatalog::AddMissingColumns()
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateStorageCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))

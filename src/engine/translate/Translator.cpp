@@ -1,4 +1,5 @@
 #include "engine/translate/Translator.h"
+#include "engine/sql/AstStorage.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/storage/Catalog.h"
@@ -129,6 +130,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 163;
     case TNodeKind::nkCreateDbLink:
         return 32;
+    case TNodeKind::nkStorageAdmin:
+        return StorageCommandCode(*statement.As<TStorageStmt>());
     case TNodeKind::nkDrop: {
         const auto *d = statement.As<TDropStmt>();
         const QString t = d->ObjectType;
