@@ -417,6 +417,165 @@ private slots:
         }
     }
 
+    // STORAGE attributes are recorded per segment and shown in the views; ALTER may not change
+    // INITIAL.
+    void storage_attributes_per_segment()
+    {
+        auto s = SystemSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table demo.st1 (a number) storage (initial 128K next 256K minextents 1 maxextents 50 "
+                                 "pctincrease 0 freelists 2 freelist groups 1 buffer_pool keep)",
+                                 "create index demo.st1_ix on demo.st1 (a) storage (next 64K maxextents unlimited)",
+                                 "alter table demo.st1 storage (next 512K)", "alter index demo.st1_ix storage (buffer_pool recycle)"}),
+                 QString());
+        QCOMPARE(QueryText(*s, "select initial_extent, next_extent, max_extents, pct_increase, freelists, freelist_groups, buffer_pool "
+                               "from dba_tables where table_name = 'ST1'"),
+                 QString("131072|524288|50|0|2|1|KEEP"));
+        QCOMPARE(QueryText(*s, "select segment_name, initial_extent, next_extent, max_extents, buffer_pool from dba_segments "
+                               "where owner = 'DEMO' and segment_name like 'ST1%' order by 1"),
+                 QString("ST1|131072|524288|50|KEEP\nST1_IX|65536|65536|2147483645|RECYCLE"));
+        QCOMPARE(QueryText(*s, "select next_extent, buffer_pool from dba_indexes where index_name = 'ST1_IX'"),
+                 QString("65536|RECYCLE"));
+        QCOMPARE(FirstError(*s, {"alter table demo.st1 storage (initial 1M)"}), QString("ORA-02203"));
+        // moving a table or rebuilding an index puts its segment in the other tablespace
+        QCOMPARE(FirstError(*s, {"create tablespace ts2 datafile '/d/ts2.dbf' size 1M", "alter table demo.st1 move tablespace ts2",
+                                 "alter index demo.st1_ix rebuild tablespace ts2"}),
+                 QString());
+        QCOMPARE(QueryText(*s, "select segment_name, tablespace_name, (select count(*) from dba_extents e where e.segment_name = g.segment_name "
+                               "and e.tablespace_name = 'TS2') from dba_segments g where owner = 'DEMO' and segment_name like 'ST1%' order by 1"),
+                 QString("ST1|TS2|1\nST1_IX|TS2|1"));
+    }
+
+    // GET_DDL of a tablespace, a rollback segment, a table and an index runs again here and
+    // gives the same text under the new name.
+    void get_ddl_round_trips_data()
+    {
+        QTest::addColumn<QString>("Version");
+        QTest::addColumn<QStringList>("Setup");
+        QTest::addColumn<QString>("Type");
+        QTest::addColumn<QString>("Name");
+        QTest::addColumn<QString>("Schema");
+        QTest::addColumn<QStringList>("Renames"); // pairs: from, to
+        QTest::newRow("tablespace")
+            << "19.3.0.0.0"
+            << QStringList{"create tablespace rt_ts datafile '/d/rt1.dbf' size 1M, '/d/rt2.dbf' size 2M autoextend on next 1M "
+                           "maxsize unlimited nologging extent management local uniform size 128K segment space management manual"}
+            << "TABLESPACE" << "RT_TS" << "" << QStringList{"RT_TS", "RT_TS2", "/d/rt", "/d/copy"};
+        QTest::newRow("temporary tablespace")
+            << "19.3.0.0.0" << QStringList{"create temporary tablespace rt_tmp tempfile '/d/rtt.dbf' size 4M autoextend on maxsize 64M"}
+            << "TABLESPACE" << "RT_TMP" << "" << QStringList{"RT_TMP", "RT_TMP2", "/d/rtt", "/d/copyt"};
+        QTest::newRow("undo tablespace")
+            << "19.3.0.0.0" << QStringList{"create undo tablespace rt_undo datafile '/d/rtu.dbf' size 4M retention guarantee"}
+            << "TABLESPACE" << "RT_UNDO" << "" << QStringList{"RT_UNDO", "RT_UNDO2", "/d/rtu", "/d/copyu"};
+        QTest::newRow("rollback segment")
+            << "8.1.7.0.0" << QStringList{"create public rollback segment rt_rbs tablespace users storage (initial 64K next 128K optimal 1M)"}
+            << "ROLLBACK_SEGMENT" << "RT_RBS" << "" << QStringList{"RT_RBS", "RT_RBS2"};
+        QTest::newRow("table")
+            << "19.3.0.0.0"
+            << QStringList{"create tablespace rt_ts datafile '/d/rt1.dbf' size 1M",
+                           "create table demo.rt_t (id number primary key, v varchar2(10)) tablespace rt_ts "
+                           "storage (initial 128K next 256K maxextents 40 buffer_pool keep)"}
+            << "TABLE" << "RT_T" << "DEMO" << QStringList{"\"RT_T\"", "\"RT_T2\""};
+        QTest::newRow("index")
+            << "19.3.0.0.0"
+            << QStringList{"create table demo.rt_t (id number, v varchar2(10))",
+                           "create index demo.rt_ix on demo.rt_t (v) tablespace sysaux storage (next 64K)"}
+            << "INDEX" << "RT_IX" << "DEMO" << QStringList{"\"RT_IX\"", "\"RT_IX2\""};
+    }
+    void get_ddl_round_trips()
+    {
+        QFETCH(QString, Version);
+        QFETCH(QStringList, Setup);
+        QFETCH(QString, Type);
+        QFETCH(QString, Name);
+        QFETCH(QString, Schema);
+        QFETCH(QStringList, Renames);
+        auto s = SystemSession(MemoryAt(qPrintable(Version)));
+        QCOMPARE(FirstError(*s, Setup), QString());
+        const QString call = Schema.isEmpty() ? QStringLiteral("select dbms_metadata.get_ddl('%1', '%2') from dual")
+                                              : QStringLiteral("select dbms_metadata.get_ddl('%1', '%2', '%3') from dual");
+        const QString ddl = QueryText(*s, call.arg(Type, Name, Schema));
+        QVERIFY2(ddl.contains(QLatin1String("CREATE")), qPrintable(ddl));
+        QString copy = ddl;
+        for (int i = 0; i + 1 < Renames.size(); i += 2) {
+            copy.replace(Renames[i], Renames[i + 1]);
+        }
+        QCOMPARE(FirstError(*s, {copy}), QString());
+        const QString copyName = Renames[1].remove(QLatin1Char('"'));
+        QCOMPARE(QueryText(*s, call.arg(Type, copyName, Schema)), copy);
+    }
+
+    // SEGMENT_ATTRIBUTES false leaves out the segment clauses; STORAGE false the storage clause.
+    void get_ddl_transforms()
+    {
+        auto s = SystemSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create table demo.tr (a number) storage (next 256K)"}), QString());
+        const QString get = "select dbms_metadata.get_ddl('TABLE', 'TR', 'DEMO') from dual";
+        QVERIFY(QueryText(*s, get).contains(QLatin1String("STORAGE(INITIAL 65536 NEXT 262144 ")));
+        QCOMPARE(FirstError(*s, {"begin dbms_metadata.set_transform_param(dbms_metadata.session_transform, 'STORAGE', false); end;"}),
+                 QString());
+        QCOMPARE(QueryText(*s, get), QString("\n  CREATE TABLE \"DEMO\".\"TR\" \n   (\t\"A\" NUMBER\n   ) SEGMENT CREATION IMMEDIATE \n"
+                                             "  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n NOCOMPRESS LOGGING\n"
+                                             "  TABLESPACE \"USERS\" "));
+        QCOMPARE(FirstError(*s, {"begin dbms_metadata.set_transform_param(dbms_metadata.session_transform, 'STORAGE', true); "
+                                 "dbms_metadata.set_transform_param(dbms_metadata.session_transform, 'SEGMENT_ATTRIBUTES', false); end;"}),
+                 QString());
+        QCOMPARE(QueryText(*s, get), QString("\n  CREATE TABLE \"DEMO\".\"TR\" \n   (\t\"A\" NUMBER\n   ) "));
+    }
+
+    // Tablespaces and rollback segments belong to no schema: their DDL needs the dictionary
+    // privileges; an unknown one is not found.
+    void get_ddl_not_found()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto s = SystemSession(db);
+        QCOMPARE(FirstError(*s, {"select dbms_metadata.get_ddl('TABLESPACE', 'NOSUCH') from dual"}), QString("ORA-31603"));
+        QCOMPARE(FirstError(*s, {"select dbms_metadata.get_ddl('ROLLBACK_SEGMENT', 'NOSUCH') from dual"}), QString("ORA-31603"));
+        auto demo = DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"select dbms_metadata.get_ddl('TABLESPACE', 'USERS') from dual"}), QString("ORA-31603"));
+    }
+
+    // A dropped table takes its indexes into the recycle bin; FLASHBACK brings them back (under
+    // their bin names, as in Oracle); PURGE INDEX and PURGE TABLESPACE purge what they name.
+    void recycle_bin_with_indexes_and_tablespaces()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto s = SystemSession(db);
+        QCOMPARE(FirstError(*s, {"create tablespace bin_ts datafile '/d/bin.dbf' size 1M",
+                                 "create user other identified by other quota unlimited on bin_ts", "grant create session to other"}),
+                 QString());
+        auto demo = DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table rb1 (a number) tablespace bin_ts", "create index rb1_ix on rb1 (a) tablespace users",
+                                    "create table rb2 (a number) tablespace bin_ts", "create table rb3 (a number)",
+                                    "drop table rb1", "drop table rb2", "drop table rb3"}),
+                 QString());
+        QCOMPARE(FirstError(*s, {"create table other.rb4 (a number) tablespace bin_ts", "drop table other.rb4"}), QString());
+        const QString bin = "select owner, original_name, type, ts_name from dba_recyclebin order by 1, 2";
+        QCOMPARE(QueryText(*s, bin), QString("DEMO|RB1|TABLE|BIN_TS\nDEMO|RB1_IX|INDEX|USERS\nDEMO|RB2|TABLE|BIN_TS\n"
+                                             "DEMO|RB3|TABLE|USERS\nOTHER|RB4|TABLE|BIN_TS"));
+        // flashback: the index comes out of the bin with its table, keeping its bin name
+        QCOMPARE(FirstError(*demo, {"flashback table rb1 to before drop"}), QString());
+        QCOMPARE(QueryText(*demo, "select table_name, case when index_name like 'BIN$%' then 'bin name' end from user_indexes where table_name = 'RB1'"),
+                 QString("RB1|bin name"));
+        QCOMPARE(QueryText(*demo, "select original_name from user_recyclebin order by 1"), QString("RB2\nRB3"));
+        // the user's own objects in the tablespace only
+        QCOMPARE(FirstError(*demo, {"purge tablespace bin_ts"}), QString());
+        QCOMPARE(QueryText(*s, bin), QString("DEMO|RB3|TABLE|USERS\nOTHER|RB4|TABLE|BIN_TS"));
+        QCOMPARE(FirstError(*demo, {"purge tablespace bin_ts user other"}), QString("ORA-01031"));
+        QCOMPARE(FirstError(*demo, {"purge tablespace nosuch"}), QString("ORA-00959"));
+        QCOMPARE(FirstError(*s, {"purge tablespace bin_ts user nosuch"}), QString("ORA-01918"));
+        QCOMPARE(FirstError(*s, {"purge tablespace bin_ts user other"}), QString());
+        QCOMPARE(QueryText(*s, bin), QString("DEMO|RB3|TABLE|USERS"));
+        QCOMPARE(QueryText(*s, "select count(*) from dba_tables where owner = 'OTHER'"), QString("0"));
+        // PURGE INDEX takes the index alone; its table stays in the bin
+        QCOMPARE(FirstError(*demo, {"create table rb5 (a number)", "create index rb5_ix on rb5 (a)", "drop table rb5",
+                                    "purge index rb5_ix"}),
+                 QString());
+        QCOMPARE(QueryText(*demo, "select original_name, type from user_recyclebin order by 1"), QString("RB3|TABLE\nRB5|TABLE"));
+        QCOMPARE(FirstError(*demo, {"purge index rb5_ix"}), QString("ORA-38307"));
+        QCOMPARE(FirstError(*demo, {"purge recyclebin"}), QString());
+        QCOMPARE(QueryText(*s, "select count(*) from dba_recyclebin"), QString("0"));
+    }
+
     // Renaming a tablespace needs 10.1.
     void rename_needs_10_1()
     {

@@ -1,23 +1,21 @@
-// Tablespaces, data and temp files and rollback segments: their statements, their catalogue
-// tables, and the space map the storage views read.
-//
-// A block is one SQLite page. Each table and index is a segment of a tablespace; its extents are
-// the runs of consecutive pages it owns in the database file (dbstat). A tablespace's pages are
-// numbered, in page order, as blocks of its data files: the declared size of each file in file
-// order first, then what an autoextensible file may grow by. The first kStgHeaderBlocks blocks
-// of a file hold its header, so a file's used and free blocks add up to its USER_BLOCKS. Files
-// are recorded, never created on disk. The map is computed when a storage view is read and kept
-// for the connection until the database changes.
+// Tablespaces, data and temp files and rollback segments: the statements that create, alter and
+// drop them (the catalogue tables are storage/StorageCatalog.h's); the STORAGE attributes of
+// segments; the recycle bin's indexes and PURGE TABLESPACE | INDEX.
 
 #include "engine/ddl/DdlStorage.h"
 
 #include "engine/Engine.h"
+#include "engine/dict/DictSpaceMap.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
 #include "engine/sql/AstStorage.h"
+#include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 
 #include <QHash>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <map>
@@ -30,41 +28,6 @@ namespace engine {
 
 namespace {
 
-constexpr long long kStgHeaderBlocks = 8;
-constexpr long long kStgUnlimitedBytes = 34359721984LL;
-
-const char *const kStgCatalogSql = R"SQL(
-CREATE TABLE IF NOT EXISTS brv_tablespaces(
-  tablespace_name TEXT PRIMARY KEY, contents TEXT NOT NULL DEFAULT 'PERMANENT', bigfile TEXT NOT NULL DEFAULT 'NO',
-  status TEXT NOT NULL DEFAULT 'ONLINE', logging TEXT NOT NULL DEFAULT 'LOGGING', force_logging TEXT NOT NULL DEFAULT 'NO',
-  extent_management TEXT NOT NULL DEFAULT 'LOCAL', allocation_type TEXT NOT NULL DEFAULT 'SYSTEM', uniform_size INTEGER,
-  segment_space TEXT NOT NULL DEFAULT 'AUTO', min_extlen INTEGER NOT NULL DEFAULT 65536, def_initial INTEGER NOT NULL DEFAULT 65536,
-  def_next INTEGER, def_min INTEGER NOT NULL DEFAULT 1, def_max INTEGER, def_pctinc INTEGER,
-  retention TEXT NOT NULL DEFAULT 'NOT APPLY', backup TEXT NOT NULL DEFAULT 'NOT ACTIVE', block_size INTEGER);
-CREATE TABLE IF NOT EXISTS brv_files(
-  temp TEXT NOT NULL DEFAULT 'N', file_id INTEGER NOT NULL, file_name TEXT NOT NULL UNIQUE, tablespace_name TEXT NOT NULL,
-  bytes INTEGER NOT NULL, autoextensible TEXT NOT NULL DEFAULT 'NO', increment_bytes INTEGER NOT NULL DEFAULT 0,
-  maxbytes INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT 'ONLINE', PRIMARY KEY(temp, file_id));
-CREATE TABLE IF NOT EXISTS brv_rollback_segs(
-  segment_name TEXT PRIMARY KEY, owner TEXT NOT NULL, tablespace_name TEXT NOT NULL, segment_id INTEGER NOT NULL,
-  status TEXT NOT NULL DEFAULT 'OFFLINE', initial_extent INTEGER, next_extent INTEGER, min_extents INTEGER NOT NULL DEFAULT 2,
-  max_extents INTEGER NOT NULL DEFAULT 32765, pct_increase INTEGER, optimal INTEGER);
-INSERT OR IGNORE INTO brv_tablespaces(tablespace_name, contents, segment_space, extent_management, allocation_type, uniform_size, logging, def_next, def_max, def_pctinc, retention)
- VALUES ('SYSTEM', 'PERMANENT', 'MANUAL', 'LOCAL', 'SYSTEM', NULL, 'LOGGING', NULL, 2147483645, NULL, 'NOT APPLY'),
-        ('SYSAUX', 'PERMANENT', 'AUTO', 'LOCAL', 'SYSTEM', NULL, 'LOGGING', NULL, 2147483645, NULL, 'NOT APPLY'),
-        ('UNDOTBS1', 'UNDO', 'MANUAL', 'LOCAL', 'SYSTEM', NULL, 'LOGGING', NULL, 2147483645, NULL, 'NOGUARANTEE'),
-        ('TEMP', 'TEMPORARY', 'MANUAL', 'LOCAL', 'UNIFORM', 1048576, 'NOLOGGING', 1048576, NULL, 0, 'NOT APPLY'),
-        ('USERS', 'PERMANENT', 'AUTO', 'LOCAL', 'SYSTEM', NULL, 'LOGGING', NULL, 2147483645, NULL, 'NOT APPLY');
-INSERT OR IGNORE INTO brv_files(temp, file_id, file_name, tablespace_name, bytes, autoextensible, increment_bytes, maxbytes)
- VALUES ('N', 1, 'system01.dbf', 'SYSTEM', 10485760, 'YES', 10485760, 34359721984),
-        ('N', 2, 'sysaux01.dbf', 'SYSAUX', 10485760, 'YES', 10485760, 34359721984),
-        ('N', 3, 'undotbs01.dbf', 'UNDOTBS1', 10485760, 'YES', 5242880, 34359721984),
-        ('N', 4, 'users01.dbf', 'USERS', 5242880, 'YES', 1310720, 34359721984),
-        ('Y', 1, 'temp01.dbf', 'TEMP', 33554432, 'YES', 655360, 34359721984);
-INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES
- ('DBA', 'ALTER TABLESPACE', 'YES'), ('DBA', 'DROP TABLESPACE', 'YES'), ('DBA', 'MANAGE TABLESPACE', 'YES'),
- ('DBA', 'CREATE ROLLBACK SEGMENT', 'YES'), ('DBA', 'ALTER ROLLBACK SEGMENT', 'YES'), ('DBA', 'DROP ROLLBACK SEGMENT', 'YES');
-)SQL";
 
 [[noreturn]] void StgFail(int code, const QString &text, int offset = -1)
 {
@@ -85,11 +48,6 @@ int StgMajorVersion(const TSessionImpl &s)
     return s.Db->Settings.ServerVersion.section(QLatin1Char('.'), 0, 0).toInt();
 }
 
-bool StgAutomaticUndo(const TSessionImpl &s)
-{
-    const QStringList parts = s.Db->Settings.ServerVersion.split(QLatin1Char('.'));
-    return parts.value(0).toInt() >= 9;
-}
 
 int StgBlockSize(sqlite3 *db)
 {
@@ -118,7 +76,7 @@ void StgAddFiles(sqlite3 *db, const QString &tablespace, bool temp, const std::v
             StgFail(1119, QStringLiteral("error in creating database file '%1'").arg(f.Name), f.Offset);
         }
         const long long bytes = f.Size.value_or(100LL * 1048576);
-        if (bytes < (kStgHeaderBlocks + 1) * blockSize) {
+        if (bytes < (kFileHeaderBlocks + 1) * blockSize) {
             StgFail(3214, QStringLiteral("File Size specified is smaller than minimum required"), f.Offset);
         }
         const bool auto_ = f.AutoExtend && f.AutoExtend->On;
@@ -127,7 +85,7 @@ void StgAddFiles(sqlite3 *db, const QString &tablespace, bool temp, const std::v
         if (auto_) {
             maxBytes = f.AutoExtend->MaxSize.value_or(-1);
             if (maxBytes < 0) {
-                maxBytes = kStgUnlimitedBytes;
+                maxBytes = kUnlimitedFileBytes;
             }
             if (maxBytes < bytes) {
                 StgFail(3206, QStringLiteral("maximum file size of (%1) blocks in AUTOEXTEND clause is out of range")
@@ -336,7 +294,6 @@ TStgFileInfo StgFindFile(sqlite3 *db, const QString &name, int offset)
     return {q.Text(0), q.Text(1) == QLatin1String("Y"), q.Int(2)};
 }
 
-long long StgUsedBlocksOfFile(sqlite3 *db, const TStgFileInfo &f);
 
 void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
 {
@@ -351,8 +308,8 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
         }
         const QVariantList key{f.Temp ? QStringLiteral("Y") : QStringLiteral("N"), f.Id};
         if (stmt.Action == QLatin1String("RESIZE")) {
-            const long long used = f.Temp ? 0 : StgUsedBlocksOfFile(db, f);
-            if (*stmt.Resize < (kStgHeaderBlocks + used) * blockSize || *stmt.Resize < (kStgHeaderBlocks + 1) * blockSize) {
+            const long long used = f.Temp ? 0 : SpaceMapLastUsedBlock(db, f.Id);
+            if (*stmt.Resize < (kFileHeaderBlocks + used) * blockSize || *stmt.Resize < (kFileHeaderBlocks + 1) * blockSize) {
                 StgFail(3297, QStringLiteral("file contains used data beyond requested RESIZE value"), stmt.Offset);
             }
             TSqlStmt(db, QStringLiteral("UPDATE brv_files SET bytes = ?3 WHERE temp = ?1 AND file_id = ?2"))
@@ -360,7 +317,7 @@ void StgAlterDatabase(TSessionImpl &s, const TStorageStmt &stmt)
                 .Run();
         } else if (stmt.Action == QLatin1String("AUTOEXTEND")) {
             const TStorageAutoExtend &a = *stmt.AutoExtend;
-            long long maxBytes = a.On ? (a.MaxSize && *a.MaxSize >= 0 ? *a.MaxSize : kStgUnlimitedBytes) : 0;
+            long long maxBytes = a.On ? (a.MaxSize && *a.MaxSize >= 0 ? *a.MaxSize : kUnlimitedFileBytes) : 0;
             TSqlStmt(db, QStringLiteral("UPDATE brv_files SET autoextensible = ?3, increment_bytes = ?4, maxbytes = ?5 "
                                         "WHERE temp = ?1 AND file_id = ?2"))
                 .BindAll(key + QVariantList{a.On ? QStringLiteral("YES") : QStringLiteral("NO"),
@@ -449,9 +406,9 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
                   : stmt.Verb == QLatin1String("ALTER") ? "ALTER ROLLBACK SEGMENT" : "DROP ROLLBACK SEGMENT",
                stmt.Offset);
     const bool fixed = name == QLatin1String("SYSTEM") ||
-                       (StgAutomaticUndo(s) && name.startsWith(QLatin1String("_SYSSMU")));
+                       (AutomaticUndo(s) && name.startsWith(QLatin1String("_SYSSMU")));
     const bool exists = fixed || SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_rollback_segs WHERE segment_name = ?"), {name}).isValid();
-    if (StgAutomaticUndo(s) && stmt.Verb != QLatin1String("DROP")) {
+    if (AutomaticUndo(s) && stmt.Verb != QLatin1String("DROP")) {
         StgFail(30019, QStringLiteral("Illegal rollback Segment operation in Automatic Undo mode"), stmt.Offset);
     }
     if (stmt.Verb == QLatin1String("CREATE")) {
@@ -480,7 +437,7 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
         StgFail(1534, QStringLiteral("rollback segment '%1' doesn't exist").arg(name), stmt.Name.Offset);
     }
     if (stmt.Verb == QLatin1String("DROP")) {
-        if (StgAutomaticUndo(s)) {
+        if (AutomaticUndo(s)) {
             StgFail(30019, QStringLiteral("Illegal rollback Segment operation in Automatic Undo mode"), stmt.Offset);
         }
         if (name == QLatin1String("SYSTEM")) {
@@ -512,447 +469,149 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// The space map
+} // namespace
 
-struct TStgSegment {
-    QString Owner, Name, Type, Tablespace;
-    long long Blocks = 0;
-    int Extents = 0;
-    long long HeaderFile = 0, HeaderBlock = 0;
-};
-
-struct TStgExtent {
-    int Segment = 0;
-    int ExtentId = 0;
-    long long FileId = 0, BlockId = 0, Blocks = 0;
-};
-
-struct TStgFile {
-    long long Id = 0;
-    QString Name, Tablespace, Contents, AutoExtensible, Status;
-    bool Temp = false;
-    long long DeclaredBlocks = 0, Blocks = 0, Used = 0, MaxBytes = 0, IncrementBytes = 0;
-};
-
-struct TStgMap {
-    int BlockSize = 4096;
-    std::vector<TStgSegment> Segments;
-    std::vector<TStgExtent> Extents;
-    std::vector<TStgFile> Files;
-};
-
-struct TStgCache {
-    TSessionImpl *Session = nullptr;
-    long long Changes = -1;
-    long long DataVersion = -1;
-    std::shared_ptr<const TStgMap> Map;
-};
-
-std::shared_ptr<const TStgMap> StgBuildMap(sqlite3 *db)
+void RecycleIndexes(sqlite3 *db, long long tableId, const QString &dropTime)
 {
-    auto map = std::make_shared<TStgMap>();
-    map->BlockSize = StgBlockSize(db);
-    const int bs = map->BlockSize;
-    // the segment of each SQLite table and index
-    QHash<QString, int> bySqliteName;
+    QList<long long> indexes;
     {
-        TSqlStmt q(db, QStringLiteral(
-            "SELECT o.sqlite_name, o.owner, o.object_name, 'TABLE', coalesce(t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') "
-            "THEN 'SYSTEM' END, u.default_tablespace, 'USERS') FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id "
-            "LEFT JOIN brv_users u ON u.name = o.owner WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND o.sqlite_name IS NOT NULL "
-            "UNION ALL SELECT x.sqlite_name, x.owner, x.index_name, 'INDEX', coalesce(x.tablespace_name, CASE WHEN x.owner IN ('SYS', "
-            "'SYSTEM') THEN 'SYSTEM' END, u.default_tablespace, 'USERS') FROM brv_dict_indexes x LEFT JOIN brv_users u ON u.name = x.owner "
-            "WHERE x.temporary = 'N' AND x.sqlite_name IS NOT NULL"));
+        TSqlStmt q(db, QStringLiteral("SELECT i.obj_id FROM brv_indexes i JOIN brv_objects o ON o.obj_id = i.obj_id "
+                                      "WHERE i.table_obj_id = ? ORDER BY i.obj_id"));
+        q.BindAll({tableId});
         while (q.Step()) {
-            bySqliteName.insert(q.Text(0), int(map->Segments.size()));
-            map->Segments.push_back({q.Text(1), q.Text(2), q.Text(3), q.Text(4)});
+            indexes << q.Int(0);
         }
     }
-    // A LOB column's segment and index: its values live in the row or in the shared LOB store (a
-    // SYSTEM segment), so they own no blocks of their own.
-    {
-        TSqlStmt q(db, QStringLiteral(
-            "SELECT o.owner, printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', coalesce(t.tablespace_name, "
-            "CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, u.default_tablespace, 'USERS') FROM brv_objects o "
-            "JOIN brv_tables t ON t.obj_id = o.obj_id JOIN brv_columns c ON c.obj_id = o.obj_id LEFT JOIN brv_users u ON u.name = o.owner "
-            "WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB') ORDER BY o.obj_id, c.column_id"));
-        while (q.Step()) {
-            map->Segments.push_back({q.Text(0), QStringLiteral("SYS_LOB") + q.Text(1), QStringLiteral("LOBSEGMENT"), q.Text(2)});
-            map->Segments.push_back({q.Text(0), QStringLiteral("SYS_IL") + q.Text(1), QStringLiteral("LOBINDEX"), q.Text(2)});
-        }
-    }
-    // the files of each tablespace
-    std::map<QString, std::vector<int>> filesOf;
-    {
-        TSqlStmt q(db, QStringLiteral("SELECT f.file_id, f.file_name, f.tablespace_name, s.contents, f.autoextensible, f.status, "
-                                      "f.temp, f.bytes, f.maxbytes, f.increment_bytes FROM brv_files f JOIN brv_tablespaces s "
-                                      "ON s.tablespace_name = f.tablespace_name ORDER BY f.temp, f.file_id"));
-        while (q.Step()) {
-            TStgFile f;
-            f.Id = q.Int(0);
-            f.Name = q.Text(1);
-            f.Tablespace = q.Text(2);
-            f.Contents = q.Text(3);
-            f.AutoExtensible = q.Text(4);
-            f.Status = q.Text(5);
-            f.Temp = q.Text(6) == QLatin1String("Y");
-            f.DeclaredBlocks = (q.Int(7) + bs - 1) / bs;
-            f.Blocks = f.DeclaredBlocks;
-            f.MaxBytes = q.Int(8);
-            f.IncrementBytes = q.Int(9);
-            if (!f.Temp) {
-                filesOf[f.Tablespace].push_back(int(map->Files.size()));
-            }
-            map->Files.push_back(f);
-        }
-    }
-    // every page with its owner, in page order
-    std::vector<std::pair<long long, int>> pages;
-    {
-        QHash<QString, int> extra;
-        TSqlStmt q(db, QStringLiteral("SELECT name, pageno FROM dbstat('main')"));
-        while (q.Step()) {
-            const QString name = q.Text(0);
-            int seg = bySqliteName.value(name, -1);
-            if (seg < 0) {
-                seg = extra.value(name, -1);
-            }
-            if (seg < 0) {
-                // SQLite's own and the catalogue's tables and indexes: SYS segments of SYSTEM; a
-                // key's automatic index belongs to its table
-                if (name.startsWith(QLatin1String("sqlite_autoindex_"))) {
-                    const QString table = name.mid(17).section(QLatin1Char('_'), 0, -2);
-                    seg = bySqliteName.value(table, -1);
-                }
-                if (seg < 0) {
-                    seg = int(map->Segments.size());
-                    const bool index = SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?"),
-                                                 {name}).isValid();
-                    map->Segments.push_back({QStringLiteral("SYS"), name.toUpper(), index ? QStringLiteral("INDEX") : QStringLiteral("TABLE"),
-                                             QStringLiteral("SYSTEM")});
-                }
-                extra.insert(name, seg);
-            }
-            pages.emplace_back(q.Int(1), seg);
-        }
-    }
-    std::sort(pages.begin(), pages.end());
-    // Blocks of each tablespace in the order they are handed out: the declared part of each
-    // file, then what each autoextensible file may grow by; past that the last file grows.
-    struct TRange {
-        int File;
-        long long First, Last; // block ids
-    };
-    std::map<QString, std::vector<TRange>> rangesOf;
-    for (auto &[ts, files] : filesOf) {
-        std::vector<TRange> &ranges = rangesOf[ts];
-        for (int fi : files) {
-            const TStgFile &f = map->Files[size_t(fi)];
-            if (f.DeclaredBlocks > kStgHeaderBlocks) {
-                ranges.push_back({fi, kStgHeaderBlocks + 1, f.DeclaredBlocks});
-            }
-        }
-        for (int fi : files) {
-            const TStgFile &f = map->Files[size_t(fi)];
-            const long long maxBlocks = f.MaxBytes / bs;
-            if (f.AutoExtensible == QLatin1String("YES") && maxBlocks > std::max(f.DeclaredBlocks, kStgHeaderBlocks)) {
-                ranges.push_back({fi, std::max(f.DeclaredBlocks, kStgHeaderBlocks) + 1, maxBlocks});
-            }
-        }
-        if (!files.empty()) {
-            ranges.push_back({files.back(), 0, -1}); // open-ended, starts after what the file holds
-        }
-    }
-    struct TCursor {
-        size_t Range = 0;
-        long long Next = -1;
-    };
-    std::map<QString, TCursor> cursors;
-    std::vector<int> lastExtentOf(map->Segments.size(), -1);
-    std::vector<long long> lastPageOf(map->Segments.size(), -2);
-    for (const auto &[page, seg] : pages) {
-        TStgSegment &segment = map->Segments[size_t(seg)];
-        segment.Blocks += 1;
-        auto it = rangesOf.find(segment.Tablespace);
-        if (it == rangesOf.end() || it->second.empty()) {
-            continue; // a tablespace without data files: counted, never placed
-        }
-        std::vector<TRange> &ranges = it->second;
-        TCursor &c = cursors[segment.Tablespace];
-        while (true) {
-            TRange &r = ranges[c.Range];
-            if (r.Last < 0) {
-                if (c.Next < 0) {
-                    c.Next = std::max(map->Files[size_t(r.File)].Blocks, kStgHeaderBlocks) + 1;
-                }
-                break;
-            }
-            if (c.Next < 0) {
-                c.Next = r.First;
-            }
-            if (c.Next <= r.Last) {
-                break;
-            }
-            ++c.Range;
-            c.Next = -1;
-        }
-        const TRange &r = ranges[c.Range];
-        TStgFile &file = map->Files[size_t(r.File)];
-        const long long block = c.Next++;
-        file.Used += 1;
-        file.Blocks = std::max(file.Blocks, block);
-        const int last = lastExtentOf[size_t(seg)];
-        if (last >= 0 && lastPageOf[size_t(seg)] == page - 1) {
-            TStgExtent &e = map->Extents[size_t(last)];
-            if (e.FileId == file.Id && e.BlockId + e.Blocks == block) {
-                e.Blocks += 1;
-                lastPageOf[size_t(seg)] = page;
-                continue;
-            }
-        }
-        if (segment.Extents == 0) {
-            segment.HeaderFile = file.Id;
-            segment.HeaderBlock = block;
-        }
-        lastExtentOf[size_t(seg)] = int(map->Extents.size());
-        lastPageOf[size_t(seg)] = page;
-        map->Extents.push_back({seg, segment.Extents++, file.Id, block, 1});
-    }
-    return map;
-}
-
-std::shared_ptr<const TStgMap> StgCurrentMap(sqlite3 *db, TStgCache &cache)
-{
-    const long long changes = sqlite3_total_changes64(db);
-    const long long version = SqlScalar(db, QStringLiteral("PRAGMA data_version")).toLongLong();
-    if (!cache.Map || changes != cache.Changes || version != cache.DataVersion) {
-        cache.Map = StgBuildMap(db);
-        cache.Changes = sqlite3_total_changes64(db);
-        cache.DataVersion = version;
-    }
-    return cache.Map;
-}
-
-long long StgUsedBlocksOfFile(sqlite3 *db, const TStgFileInfo &f)
-{
-    const std::shared_ptr<const TStgMap> map = StgBuildMap(db);
-    for (const TStgFile &file : map->Files) {
-        if (file.Temp == f.Temp && file.Id == f.Id) {
-            // the last used block: a file cannot shrink below it
-            long long high = 0;
-            for (const TStgExtent &e : map->Extents) {
-                if (e.FileId == f.Id) {
-                    high = std::max(high, e.BlockId + e.Blocks - 1 - kStgHeaderBlocks);
-                }
-            }
-            return high;
-        }
-    }
-    return 0;
-}
-
-// One table-valued function over the map: its columns and how a row is read.
-enum class TStgTable { stSegments, stExtents, stFiles, stFree };
-
-struct TStgVtab {
-    sqlite3_vtab Base{};
-    TStgTable Table{};
-    TStgCache *Cache = nullptr;
-    sqlite3 *Db = nullptr;
-};
-
-struct TStgCursor {
-    sqlite3_vtab_cursor Base{};
-    std::shared_ptr<const TStgMap> Map;
-    std::vector<QVariantList> Rows;
-    size_t Row = 0;
-};
-
-struct TStgModuleData {
-    TStgTable Table;
-    TStgCache *Cache;
-};
-
-const char *StgSchema(TStgTable t)
-{
-    switch (t) {
-    case TStgTable::stSegments:
-        return "CREATE TABLE x(owner, segment_name, segment_type, tablespace_name, blocks, extents, header_file, header_block)";
-    case TStgTable::stExtents:
-        return "CREATE TABLE x(owner, segment_name, segment_type, tablespace_name, extent_id, file_id, block_id, blocks)";
-    case TStgTable::stFiles:
-        return "CREATE TABLE x(file_id, file_name, tablespace_name, contents, temp, blocks, used_blocks, free_blocks, "
-               "autoextensible, maxbytes, increment_bytes, status, block_size)";
-    case TStgTable::stFree:
-        return "CREATE TABLE x(tablespace_name, file_id, block_id, blocks)";
-    }
-    return "";
-}
-
-void StgRows(const TStgMap &m, TStgTable t, std::vector<QVariantList> &rows)
-{
-    switch (t) {
-    case TStgTable::stSegments:
-        for (const TStgSegment &s : m.Segments) {
-            rows.push_back({s.Owner, s.Name, s.Type, s.Tablespace, s.Blocks, s.Extents, s.HeaderFile, s.HeaderBlock});
-        }
-        break;
-    case TStgTable::stExtents:
-        for (const TStgExtent &e : m.Extents) {
-            const TStgSegment &s = m.Segments[size_t(e.Segment)];
-            rows.push_back({s.Owner, s.Name, s.Type, s.Tablespace, e.ExtentId, e.FileId, e.BlockId, e.Blocks});
-        }
-        break;
-    case TStgTable::stFiles:
-        for (const TStgFile &f : m.Files) {
-            const long long free = f.Temp ? f.Blocks - kStgHeaderBlocks : f.Blocks - kStgHeaderBlocks - f.Used;
-            rows.push_back({f.Id, f.Name, f.Tablespace, f.Contents, f.Temp ? QStringLiteral("Y") : QStringLiteral("N"), f.Blocks,
-                            f.Used, std::max(0LL, free), f.AutoExtensible, f.MaxBytes, f.IncrementBytes, f.Status, m.BlockSize});
-        }
-        break;
-    case TStgTable::stFree:
-        for (const TStgFile &f : m.Files) {
-            const long long free = f.Blocks - kStgHeaderBlocks - f.Used;
-            if (!f.Temp && free > 0) {
-                rows.push_back({f.Tablespace, f.Id, kStgHeaderBlocks + f.Used + 1, free});
-            }
-        }
-        break;
+    for (long long index : indexes) {
+        const QByteArray random = QByteArray::number(QRandomGenerator::global()->generate64(), 36).toUpper();
+        const QString binName = QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(random.leftJustified(22, 'A').left(22)));
+        TSqlStmt(db, QStringLiteral("INSERT INTO brv_recyclebin(obj_id, owner, object_name, original_name, operation, type, ts_name, "
+                                    "createtime, droptime, can_undrop, base_object, purge_object) SELECT obj_id, owner, ?, object_name, "
+                                    "'DROP', 'INDEX', ?, created, ?, 'NO', ?, obj_id FROM brv_objects WHERE obj_id = ?"))
+            .BindAll({binName, SegmentTablespace(db, index), dropTime, tableId, index})
+            .Run();
+        TSqlStmt(db, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?")).BindAll({binName, index}).Run();
     }
 }
 
-int StgConnect(sqlite3 *db, void *aux, int, const char *const *, sqlite3_vtab **out, char **)
+namespace {
+
+void StgPurgeIndex(sqlite3 *db, long long index)
 {
-    const auto *data = static_cast<const TStgModuleData *>(aux);
-    const int rc = sqlite3_declare_vtab(db, StgSchema(data->Table));
-    if (rc != SQLITE_OK) {
-        return rc;
+    const QString sqliteName =
+        SqlScalar(db, QStringLiteral("SELECT sqlite_name FROM brv_objects WHERE obj_id = ?"), {index}).toString();
+    DropPartitionsOf(db, index);
+    if (!sqliteName.isEmpty()) {
+        SqlExec(db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(SqlIdent(sqliteName)));
     }
-    auto *v = new TStgVtab;
-    v->Table = data->Table;
-    v->Cache = data->Cache;
-    v->Db = db;
-    *out = &v->Base;
-    return SQLITE_OK;
-}
-
-int StgDisconnect(sqlite3_vtab *v)
-{
-    delete reinterpret_cast<TStgVtab *>(v);
-    return SQLITE_OK;
-}
-
-int StgBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
-{
-    info->estimatedCost = 1000;
-    info->estimatedRows = 1000;
-    return SQLITE_OK;
-}
-
-int StgOpen(sqlite3_vtab *, sqlite3_vtab_cursor **out)
-{
-    auto *c = new TStgCursor;
-    *out = &c->Base;
-    return SQLITE_OK;
-}
-
-int StgClose(sqlite3_vtab_cursor *c)
-{
-    delete reinterpret_cast<TStgCursor *>(c);
-    return SQLITE_OK;
-}
-
-int StgFilter(sqlite3_vtab_cursor *cur, int, const char *, int, sqlite3_value **)
-{
-    auto *c = reinterpret_cast<TStgCursor *>(cur);
-    auto *v = reinterpret_cast<TStgVtab *>(cur->pVtab);
-    try {
-        c->Map = StgCurrentMap(v->Db, *v->Cache);
-        c->Rows.clear();
-        StgRows(*c->Map, v->Table, c->Rows);
-        c->Row = 0;
-    } catch (const EEngineError &e) {
-        sqlite3_free(v->Base.zErrMsg);
-        v->Base.zErrMsg = sqlite3_mprintf("%s", e.Message().toUtf8().constData());
-        return SQLITE_ERROR;
-    }
-    return SQLITE_OK;
-}
-
-int StgNext(sqlite3_vtab_cursor *cur)
-{
-    ++reinterpret_cast<TStgCursor *>(cur)->Row;
-    return SQLITE_OK;
-}
-
-int StgEof(sqlite3_vtab_cursor *cur)
-{
-    auto *c = reinterpret_cast<TStgCursor *>(cur);
-    return c->Row >= c->Rows.size() ? 1 : 0;
-}
-
-int StgColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
-{
-    auto *c = reinterpret_cast<TStgCursor *>(cur);
-    const QVariant &value = c->Rows[c->Row].at(i);
-    if (value.typeId() == QMetaType::QString) {
-        const QByteArray utf8 = value.toString().toUtf8();
-        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_result_int64(ctx, value.toLongLong());
-    }
-    return SQLITE_OK;
-}
-
-int StgRowid(sqlite3_vtab_cursor *cur, sqlite_int64 *rowid)
-{
-    *rowid = sqlite_int64(reinterpret_cast<TStgCursor *>(cur)->Row);
-    return SQLITE_OK;
-}
-
-sqlite3_module StgModule()
-{
-    sqlite3_module m{};
-    m.iVersion = 0;
-    m.xCreate = nullptr; // eponymous only
-    m.xConnect = StgConnect;
-    m.xBestIndex = StgBestIndex;
-    m.xDisconnect = StgDisconnect;
-    m.xDestroy = StgDisconnect;
-    m.xOpen = StgOpen;
-    m.xClose = StgClose;
-    m.xFilter = StgFilter;
-    m.xNext = StgNext;
-    m.xEof = StgEof;
-    m.xColumn = StgColumn;
-    m.xRowid = StgRowid;
-    return m;
-}
-
-const sqlite3_module kStgModule = StgModule();
-
-struct TStgConnection {
-    TStgCache Cache;
-    TStgModuleData Data[4];
-};
-
-void StgFreeConnection(void *p)
-{
-    delete static_cast<TStgConnection *>(p);
-}
-
-void StgFnUndoAuto(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    auto *conn = static_cast<TStgConnection *>(sqlite3_user_data(ctx));
-    sqlite3_result_int(ctx, conn->Cache.Session != nullptr && StgAutomaticUndo(*conn->Cache.Session) ? 1 : 0);
+    SqlExec(db, QStringLiteral("DELETE FROM brv_ind_columns WHERE obj_id = %1; DELETE FROM brv_indexes WHERE obj_id = %1; "
+                               "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1")
+                    .arg(index));
 }
 
 } // namespace
 
-void CreateStorageCatalog(sqlite3 *db)
+void PurgeFromBin(TSessionImpl &s, const TPurgeStmt &stmt, const std::function<void(long long)> &dropTable)
 {
-    SqlExec(db, QString::fromLatin1(kStgCatalogSql));
+    sqlite3 *db = s.Conn;
+    if (stmt.What == QLatin1String("INDEX")) {
+        const QString owner = stmt.Name.Schema.IsEmpty() ? s.Schema : stmt.Name.Schema.Name;
+        const QVariant id = SqlScalar(db, QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'INDEX' AND owner = ?1 AND "
+                                                         "(original_name = ?2 OR object_name = ?2) ORDER BY droptime LIMIT 1"),
+                                      {owner, stmt.Name.Name.Name});
+        if (!id.isValid()) {
+            StgFail(38307, QStringLiteral("object not in RECYCLE BIN"), stmt.Name.Offset);
+        }
+        StgPurgeIndex(db, id.toLongLong());
+        return;
+    }
+    StgContents(db, stmt.Name.Name);
+    QString user = s.User;
+    if (!stmt.Name.Schema.IsEmpty()) {
+        user = stmt.Name.Schema.Name;
+        if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_users WHERE name = ?"), {user}).isValid()) {
+            StgFail(1918, QStringLiteral("user '%1' does not exist").arg(user), stmt.Name.Schema.Offset);
+        }
+        if (user != s.User && !s.HasSystemPrivilege(QStringLiteral("DROP ANY TABLE"))) {
+            StgFail(1031, QStringLiteral("insufficient privileges"), stmt.Name.Schema.Offset);
+        }
+    }
+    QList<long long> tables;
+    QList<long long> indexes;
+    {
+        TSqlStmt q(db, QStringLiteral("SELECT obj_id, type FROM brv_recyclebin WHERE ts_name = ? AND owner = ? ORDER BY droptime, obj_id"));
+        q.BindAll({stmt.Name.Name.Name, user});
+        while (q.Step()) {
+            (q.Text(1) == QLatin1String("TABLE") ? tables : indexes) << q.Int(0);
+        }
+    }
+    for (long long id : tables) {
+        dropTable(id);
+    }
+    for (long long id : indexes) {
+        if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_objects WHERE obj_id = ?"), {id}).isValid()) {
+            StgPurgeIndex(db, id);
+        }
+    }
+}
+
+void RecordSegmentStorage(sqlite3 *db, long long objectId, const std::vector<TPhysicalClause> &clauses, bool alter)
+{
+    static const QRegularExpression storage(QStringLiteral("^\\s*STORAGE\\s*\\((.*)\\)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression item(
+        QStringLiteral("(INITIAL|NEXT|MINEXTENTS|MAXEXTENTS|PCTINCREASE|FREELIST\\s+GROUPS|FREELISTS|BUFFER_POOL|OPTIMAL|"
+                       "FLASH_CACHE|CELL_FLASH_CACHE|MAXSIZE)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const TPhysicalClause &c : clauses) {
+        const QRegularExpressionMatch m = storage.match(c.Text);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        std::map<QString, QVariant> values;
+        auto it = item.globalMatch(m.captured(1));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch i = it.next();
+            const QString key = i.captured(1).toUpper().simplified();
+            QString value = i.captured(2).toUpper();
+            if (key == QLatin1String("BUFFER_POOL")) {
+                values[QStringLiteral("buffer_pool")] = value;
+                continue;
+            }
+            static const QHash<QString, QString> columns = {
+                {QStringLiteral("INITIAL"), QStringLiteral("initial_extent")}, {QStringLiteral("NEXT"), QStringLiteral("next_extent")},
+                {QStringLiteral("MINEXTENTS"), QStringLiteral("min_extents")}, {QStringLiteral("MAXEXTENTS"), QStringLiteral("max_extents")},
+                {QStringLiteral("PCTINCREASE"), QStringLiteral("pct_increase")}, {QStringLiteral("FREELISTS"), QStringLiteral("freelists")},
+                {QStringLiteral("FREELIST GROUPS"), QStringLiteral("freelist_groups")}};
+            if (!columns.contains(key)) {
+                continue; // OPTIMAL, MAXSIZE, the flash caches: nothing here to record them for
+            }
+            long long number = 0;
+            if (value == QLatin1String("UNLIMITED")) {
+                number = 2147483645;
+            } else {
+                int shift = 0;
+                const QChar unit = value.isEmpty() ? QChar() : value.back();
+                if (unit.isLetter()) {
+                    shift = 10 * (1 + int(QStringLiteral("KMGTPE").indexOf(unit)));
+                    value.chop(1);
+                }
+                bool ok = false;
+                number = value.toLongLong(&ok) << shift;
+                if (!ok) {
+                    StgFail(2143, QStringLiteral("invalid STORAGE option"), c.Offset);
+                }
+            }
+            if (alter && (key == QLatin1String("INITIAL") || key == QLatin1String("MINEXTENTS"))) {
+                StgFail(2203, QStringLiteral("INITIAL storage options not allowed"), c.Offset);
+            }
+            values[columns.value(key)] = number;
+        }
+        TSqlStmt(db, QStringLiteral("INSERT OR IGNORE INTO brv_seg_storage(obj_id) VALUES(?)")).BindAll({objectId}).Run();
+        for (const auto &[column, value] : values) {
+            TSqlStmt(db, QStringLiteral("UPDATE brv_seg_storage SET %1 = ? WHERE obj_id = ?").arg(column)).BindAll({value, objectId}).Run();
+        }
+    }
 }
 
 void RunStorageStatement(TSessionImpl &session, const TStorageStmt &stmt, const std::function<void(long long)> &dropTable)
@@ -967,20 +626,6 @@ void RunStorageStatement(TSessionImpl &session, const TStorageStmt &stmt, const 
         StgAlterTablespace(session, stmt);
     } else {
         StgDropTablespace(session, stmt, dropTable);
-    }
-}
-
-void RegisterStorageFunctions(sqlite3 *db, TSessionImpl *session)
-{
-    auto *conn = new TStgConnection;
-    conn->Cache.Session = session;
-    const char *names[] = {"brv_storage_segments", "brv_storage_extents", "brv_storage_files", "brv_storage_free"};
-    const TStgTable tables[] = {TStgTable::stSegments, TStgTable::stExtents, TStgTable::stFiles, TStgTable::stFree};
-    // the connection data lives as long as brv_undo_auto, registered first
-    sqlite3_create_function_v2(db, "brv_undo_auto", 0, SQLITE_UTF8, conn, StgFnUndoAuto, nullptr, nullptr, StgFreeConnection);
-    for (int i = 0; i < 4; ++i) {
-        conn->Data[i] = {tables[i], &conn->Cache};
-        sqlite3_create_module_v2(db, names[i], &kStgModule, &conn->Data[i], nullptr);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
-// Tablespaces, data and temp files, rollback segments, and the space map the storage views read.
+// Tablespaces, data and temp files and rollback segments: their statements; segment storage
+// attributes; the recycle bin's indexes and PURGE TABLESPACE | INDEX.
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -12,10 +14,8 @@ namespace engine {
 
 class TSessionImpl;
 struct TStorageStmt;
-
-// The catalogue tables of tablespaces, files and rollback segments, with the five tablespaces
-// every database has; made where missing when a file is made or opened.
-void CreateStorageCatalog(sqlite3 *db);
+struct TPurgeStmt;
+struct TPhysicalClause;
 
 // Runs CREATE / ALTER / DROP TABLESPACE, ALTER DATABASE DATAFILE | TEMPFILE and CREATE / ALTER /
 // DROP ROLLBACK SEGMENT inside the DDL transaction. dropTable drops a table for good (DROP
@@ -23,8 +23,16 @@ void CreateStorageCatalog(sqlite3 *db);
 void RunStorageStatement(TSessionImpl &session, const TStorageStmt &stmt,
                          const std::function<void(long long tableId)> &dropTable);
 
-// The space map's table-valued functions (brv_storage_segments, _extents, _files, _free) and
-// brv_undo_auto() for one connection.
-void RegisterStorageFunctions(sqlite3 *db, TSessionImpl *session);
+// A table going into the recycle bin takes its indexes with it: each gets a bin name and a row
+// of its own (type INDEX, base object the table).
+void RecycleIndexes(sqlite3 *db, long long tableId, const QString &dropTime);
+
+// PURGE TABLESPACE ts [USER u] and PURGE INDEX i: the tables (through dropTable) and indexes
+// in the recycle bin that it names go for good.
+void PurgeFromBin(TSessionImpl &session, const TPurgeStmt &stmt, const std::function<void(long long tableId)> &dropTable);
+
+// STORAGE (...) among a CREATE or ALTER TABLE / INDEX statement's clauses: its attributes are
+// recorded for the segment (brv_seg_storage). ALTER may not change INITIAL (ORA-02203).
+void RecordSegmentStorage(sqlite3 *db, long long objectId, const std::vector<TPhysicalClause> &clauses, bool alter);
 
 } // namespace engine

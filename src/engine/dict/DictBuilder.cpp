@@ -100,7 +100,7 @@ CREATE VIEW brv_dict_ind_columns AS
  WHERE ic.obj_id IS NOT NULL OR cc.con_id IS NOT NULL;
 CREATE VIEW brv_dict_tablespaces AS SELECT * FROM brv_tablespaces;
 CREATE VIEW brv_dict_segments AS
- SELECT owner, segment_name, segment_type, tablespace_name, blocks, extents, header_file, header_block FROM brv_storage_segments;
+ SELECT owner, segment_name, segment_type, tablespace_name, blocks, extents, header_file, header_block, obj_id FROM brv_storage_segments;
 CREATE VIEW brv_dict_files AS
  SELECT f.tablespace_name AS tablespace_name, f.file_id AS file_id, f.contents AS contents,
   CASE WHEN instr(f.file_name, '/') > 0 THEN f.file_name ELSE

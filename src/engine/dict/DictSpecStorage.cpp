@@ -152,7 +152,7 @@ RELATIVE_FNO NUMBER = x.file_id
 
 VIEW SEGMENTS DU OWNER
 COMMENT Storage allocated for all database segments
-FROM brv_dict_segments g JOIN brv_dict_tablespaces ts ON ts.tablespace_name = g.tablespace_name
+FROM brv_dict_segments g JOIN brv_dict_tablespaces ts ON ts.tablespace_name = g.tablespace_name LEFT JOIN brv_seg_storage ss ON ss.obj_id = g.obj_id
 OWN g.owner
 OWNER VARCHAR2(128) = g.owner
 SEGMENT_NAME VARCHAR2(128) = g.segment_name
@@ -165,18 +165,18 @@ HEADER_BLOCK NUMBER = g.header_block
 BYTES NUMBER = g.blocks * (SELECT page_size FROM pragma_page_size())
 BLOCKS NUMBER = g.blocks
 EXTENTS NUMBER = g.extents
-INITIAL_EXTENT NUMBER = 65536
-NEXT_EXTENT NUMBER = 1048576
-MIN_EXTENTS NUMBER = 1
-MAX_EXTENTS NUMBER = 2147483645
+INITIAL_EXTENT NUMBER = coalesce(ss.initial_extent, 65536)
+NEXT_EXTENT NUMBER = coalesce(ss.next_extent, 1048576)
+MIN_EXTENTS NUMBER = coalesce(ss.min_extents, 1)
+MAX_EXTENTS NUMBER = coalesce(ss.max_extents, 2147483645)
 MAX_SIZE NUMBER = 2147483645
 RETENTION VARCHAR2(7)
 MINRETENTION NUMBER
-PCT_INCREASE NUMBER
-FREELISTS NUMBER
-FREELIST_GROUPS NUMBER
+PCT_INCREASE NUMBER = ss.pct_increase
+FREELISTS NUMBER = ss.freelists
+FREELIST_GROUPS NUMBER = ss.freelist_groups
 RELATIVE_FNO NUMBER = g.header_file
-BUFFER_POOL VARCHAR2(7) = 'DEFAULT'
+BUFFER_POOL VARCHAR2(7) = coalesce(ss.buffer_pool, 'DEFAULT')
 FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 CELL_FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 INMEMORY VARCHAR2(8) = 'DISABLED'

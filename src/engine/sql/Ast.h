@@ -1448,7 +1448,8 @@ struct TPurgeStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPurge;
     TPurgeStmt() : TStatementNode(StaticKind) {}
     QString What;  // "RECYCLEBIN", "DBA_RECYCLEBIN", "TABLE", "INDEX", "TABLESPACE"
-    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted)
+    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted); TABLESPACE: its
+                       // name, and in Schema the user of USER u
 };
 
 struct TFlashbackTableStmt : TStatementNode {

@@ -1276,9 +1276,10 @@ TStatementPtr TSqlParser::ParsePurge()
         p->Name = ParseObjectName();
     } else if (AcceptWord("TABLESPACE")) {
         p->What = QStringLiteral("TABLESPACE");
+        p->Name.Offset = Current().Offset;
         p->Name.Name = ParseIdentifier();
         if (AcceptWord("USER")) {
-            ParseIdentifier();
+            p->Name.Schema = ParseIdentifier();  // whose objects: the session's user when not given
         }
     } else {
         FailAt(ora::MissingKeyword);

@@ -140,6 +140,11 @@ bool StgTablespaceAttribute(TSqlParser &p, TStorageStmt &s)
         p.Advance();
         p.Advance();
         s.Storage = StgStorage(p);
+    } else if (p.IsWord("DEFAULT") && p.IsWord("NOCOMPRESS", 1)) {
+        // the default: tables are not compressed (DEFAULT COMPRESS is refused, as compression
+        // is not modelled)
+        p.Advance();
+        p.Advance();
     } else if (p.IsWord("EXTENT") && p.IsWord("MANAGEMENT", 1)) {
         p.Advance();
         p.Advance();

@@ -1,12 +1,12 @@
 #include "engine/storage/Catalog.h"
 
-#include "engine/ddl/DdlStorage.h"
 #include "engine/sql/Lexer.h"
 #include "engine/storage/CatalogBulkLoad.h"
 #include "engine/storage/CodeCatalog.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 
 #include <QDateTime>
 #include <QHash>
