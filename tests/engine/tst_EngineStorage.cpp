@@ -174,6 +174,14 @@ private slots:
         QTest::newRow("drop default temporary") << QStringList{"drop tablespace temp"} << ts << "ORA-12906";
         QTest::newRow("drop undo in use") << QStringList{"drop tablespace undotbs1"} << ts << "ORA-30013";
         QTest::newRow("drop unknown") << QStringList{"drop tablespace nosuch"} << ts << "ORA-00959";
+        QTest::newRow("owner's default tablespace")
+            << QStringList{"create tablespace ts1 datafile '/d/a.dbf' size 1M", "alter user demo default tablespace ts1",
+                           "create table demo.o1 (a number)", "create index demo.o1_ix on demo.o1 (a)",
+                           "alter user demo default tablespace users", "create table demo.o2 (a number)"}
+            << "select t.table_name, t.tablespace_name, g.tablespace_name from dba_tables t join dba_segments g on g.owner = t.owner "
+               "and g.segment_name = t.table_name where t.owner = 'DEMO' and t.table_name like 'O_' union all "
+               "select index_name, tablespace_name, null from dba_indexes where index_name = 'O1_IX' order by 1"
+            << "O1|TS1|TS1\nO1_IX|TS1|\nO2|USERS|USERS";
         QTest::newRow("segments in an undo tablespace")
             << QStringList{"create table demo.u1 (a number) tablespace undotbs1"} << ts << "ORA-30022";
     }
@@ -338,8 +346,16 @@ private slots:
         QCOMPARE(FirstError(*s, {"begin\n  for i in 1 .. 50 loop\n    insert into demo.grow values (rpad('z', 1000, 'z'));\n"
                                  "  end loop;\n  commit;\nend;"}),
                  QString());
-        QVERIFY(QueryText(*other, query).toLongLong() > 10);
-        QVERIFY(QueryText(*s, query).toLongLong() > 10);
+        const long long grown = QueryText(*other, query).toLongLong();
+        QVERIFY(grown > 10);
+        QCOMPARE(QueryText(*s, query).toLongLong(), grown);
+        // what a rolled-back change took is given back
+        QCOMPARE(FirstError(*s, {"begin\n  for i in 1 .. 50 loop\n    insert into demo.grow values (rpad('z', 1000, 'z'));\n"
+                                 "  end loop;\nend;"}),
+                 QString());
+        QVERIFY(QueryText(*s, query).toLongLong() > grown);
+        QCOMPARE(FirstError(*s, {"rollback"}), QString());
+        QCOMPARE(QueryText(*s, query).toLongLong(), grown);
     }
 
     // Rollback segments are managed by hand before 9.0; from 9.0 on they are the undo

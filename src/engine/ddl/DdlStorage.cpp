@@ -187,7 +187,7 @@ void StgAlterTablespace(TSessionImpl &s, const TStorageStmt &stmt)
     };
     if (action == QLatin1String("ADD")) {
         if ((stmt.FileKind == QLatin1String("TEMPFILE")) != temp) {
-            StgFail(temp ? 3217 : 3217, QStringLiteral("invalid option for alter of TEMPORARY TABLESPACE"), stmt.Offset);
+            StgFail(3217, QStringLiteral("invalid option for alter of TEMPORARY TABLESPACE"), stmt.Offset);
         }
         if (SqlScalar(db, QStringLiteral("SELECT bigfile FROM brv_tablespaces WHERE tablespace_name = ?"), {name}).toString() ==
             QLatin1String("YES")) {

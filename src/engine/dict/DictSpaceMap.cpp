@@ -59,8 +59,12 @@ struct TSmpMap {
 
 struct TSmpCache {
     TSessionImpl *Session = nullptr;
+    // what the map was built from: this connection's row changes, other connections' commits,
+    // and the file's pages (a rollback gives back the pages its changes took)
     long long Changes = -1;
     long long DataVersion = -1;
+    long long Pages = -1;
+    long long FreePages = -1;
     std::shared_ptr<const TSmpMap> Map;
 };
 
@@ -242,10 +246,15 @@ std::shared_ptr<const TSmpMap> SmpCurrentMap(sqlite3 *db, TSmpCache &cache)
 {
     const long long changes = sqlite3_total_changes64(db);
     const long long version = SqlScalar(db, QStringLiteral("PRAGMA data_version")).toLongLong();
-    if (!cache.Map || changes != cache.Changes || version != cache.DataVersion) {
+    const long long pages = SqlScalar(db, QStringLiteral("PRAGMA page_count")).toLongLong();
+    const long long freePages = SqlScalar(db, QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    if (!cache.Map || changes != cache.Changes || version != cache.DataVersion || pages != cache.Pages ||
+        freePages != cache.FreePages) {
         cache.Map = SmpBuildMap(db);
         cache.Changes = sqlite3_total_changes64(db);
         cache.DataVersion = version;
+        cache.Pages = pages;
+        cache.FreePages = freePages;
     }
     return cache.Map;
 }
@@ -263,7 +272,7 @@ struct TSmpVtab {
 struct TSmpCursor {
     sqlite3_vtab_cursor Base{};
     std::shared_ptr<const TSmpMap> Map;
-    std::vector<QVariantList> Rows;
+    std::vector<int> Rows; // indexes into the map's segments, extents or files
     size_t Row = 0;
 };
 
@@ -288,36 +297,109 @@ const char *SmpSchema(TSmpTable t)
     return "";
 }
 
-void SmpRows(const TSmpMap &m, TSmpTable t, std::vector<QVariantList> &rows)
+// The column that holds the tablespace's name: a condition on it is applied while the rows are
+// listed.
+int SmpTablespaceColumn(TSmpTable t)
+{
+    return t == TSmpTable::stFiles ? 2 : t == TSmpTable::stFree ? 0 : 3;
+}
+
+long long SmpFreeBlocks(const TSmpFile &f)
+{
+    return std::max(0LL, f.Blocks - kFileHeaderBlocks - (f.Temp ? 0 : f.Used));
+}
+
+const QString &SmpRowTablespace(const TSmpMap &m, TSmpTable t, int i)
 {
     switch (t) {
     case TSmpTable::stSegments:
-        for (const TSmpSegment &s : m.Segments) {
-            rows.push_back({s.Owner, s.Name, s.Type, s.Tablespace, s.Blocks, s.Extents, s.HeaderFile, s.HeaderBlock,
-                            s.ObjectId > 0 ? QVariant(s.ObjectId) : QVariant()});
-        }
-        break;
+        return m.Segments[size_t(i)].Tablespace;
     case TSmpTable::stExtents:
-        for (const TSmpExtent &e : m.Extents) {
-            const TSmpSegment &s = m.Segments[size_t(e.Segment)];
-            rows.push_back({s.Owner, s.Name, s.Type, s.Tablespace, e.ExtentId, e.FileId, e.BlockId, e.Blocks});
+        return m.Segments[size_t(m.Extents[size_t(i)].Segment)].Tablespace;
+    default:
+        return m.Files[size_t(i)].Tablespace;
+    }
+}
+
+void SmpRows(const TSmpMap &m, TSmpTable t, const QString *tablespace, std::vector<int> &rows)
+{
+    const size_t n = t == TSmpTable::stSegments ? m.Segments.size() : t == TSmpTable::stExtents ? m.Extents.size() : m.Files.size();
+    rows.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (t == TSmpTable::stFree && (m.Files[i].Temp || SmpFreeBlocks(m.Files[i]) == 0)) {
+            continue;
         }
-        break;
-    case TSmpTable::stFiles:
-        for (const TSmpFile &f : m.Files) {
-            const long long free = f.Temp ? f.Blocks - kFileHeaderBlocks : f.Blocks - kFileHeaderBlocks - f.Used;
-            rows.push_back({f.Id, f.Name, f.Tablespace, f.Contents, f.Temp ? QStringLiteral("Y") : QStringLiteral("N"), f.Blocks,
-                            f.Used, std::max(0LL, free), f.AutoExtensible, f.MaxBytes, f.IncrementBytes, f.Status, m.BlockSize});
+        if (tablespace != nullptr && SmpRowTablespace(m, t, int(i)) != *tablespace) {
+            continue;
         }
-        break;
-    case TSmpTable::stFree:
-        for (const TSmpFile &f : m.Files) {
-            const long long free = f.Blocks - kFileHeaderBlocks - f.Used;
-            if (!f.Temp && free > 0) {
-                rows.push_back({f.Tablespace, f.Id, kFileHeaderBlocks + f.Used + 1, free});
-            }
+        rows.push_back(int(i));
+    }
+}
+
+void SmpResultText(sqlite3_context *ctx, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void SmpResult(sqlite3_context *ctx, const TSmpMap &m, TSmpTable t, int row, int column)
+{
+    switch (t) {
+    case TSmpTable::stSegments: {
+        const TSmpSegment &s = m.Segments[size_t(row)];
+        switch (column) {
+        case 0: return SmpResultText(ctx, s.Owner);
+        case 1: return SmpResultText(ctx, s.Name);
+        case 2: return SmpResultText(ctx, s.Type);
+        case 3: return SmpResultText(ctx, s.Tablespace);
+        case 4: return sqlite3_result_int64(ctx, s.Blocks);
+        case 5: return sqlite3_result_int64(ctx, s.Extents);
+        case 6: return sqlite3_result_int64(ctx, s.HeaderFile);
+        case 7: return sqlite3_result_int64(ctx, s.HeaderBlock);
+        default: return s.ObjectId > 0 ? sqlite3_result_int64(ctx, s.ObjectId) : sqlite3_result_null(ctx);
         }
-        break;
+    }
+    case TSmpTable::stExtents: {
+        const TSmpExtent &e = m.Extents[size_t(row)];
+        const TSmpSegment &s = m.Segments[size_t(e.Segment)];
+        switch (column) {
+        case 0: return SmpResultText(ctx, s.Owner);
+        case 1: return SmpResultText(ctx, s.Name);
+        case 2: return SmpResultText(ctx, s.Type);
+        case 3: return SmpResultText(ctx, s.Tablespace);
+        case 4: return sqlite3_result_int64(ctx, e.ExtentId);
+        case 5: return sqlite3_result_int64(ctx, e.FileId);
+        case 6: return sqlite3_result_int64(ctx, e.BlockId);
+        default: return sqlite3_result_int64(ctx, e.Blocks);
+        }
+    }
+    case TSmpTable::stFiles: {
+        const TSmpFile &f = m.Files[size_t(row)];
+        switch (column) {
+        case 0: return sqlite3_result_int64(ctx, f.Id);
+        case 1: return SmpResultText(ctx, f.Name);
+        case 2: return SmpResultText(ctx, f.Tablespace);
+        case 3: return SmpResultText(ctx, f.Contents);
+        case 4: return SmpResultText(ctx, f.Temp ? QStringLiteral("Y") : QStringLiteral("N"));
+        case 5: return sqlite3_result_int64(ctx, f.Blocks);
+        case 6: return sqlite3_result_int64(ctx, f.Used);
+        case 7: return sqlite3_result_int64(ctx, SmpFreeBlocks(f));
+        case 8: return SmpResultText(ctx, f.AutoExtensible);
+        case 9: return sqlite3_result_int64(ctx, f.MaxBytes);
+        case 10: return sqlite3_result_int64(ctx, f.IncrementBytes);
+        case 11: return SmpResultText(ctx, f.Status);
+        default: return sqlite3_result_int64(ctx, m.BlockSize);
+        }
+    }
+    case TSmpTable::stFree: {
+        const TSmpFile &f = m.Files[size_t(row)];
+        switch (column) {
+        case 0: return SmpResultText(ctx, f.Tablespace);
+        case 1: return sqlite3_result_int64(ctx, f.Id);
+        case 2: return sqlite3_result_int64(ctx, kFileHeaderBlocks + f.Used + 1);
+        default: return sqlite3_result_int64(ctx, SmpFreeBlocks(f));
+        }
+    }
     }
 }
 
@@ -342,10 +424,22 @@ int SmpDisconnect(sqlite3_vtab *v)
     return SQLITE_OK;
 }
 
-int SmpBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+int SmpBestIndex(sqlite3_vtab *vtab, sqlite3_index_info *info)
 {
-    info->estimatedCost = 1000;
-    info->estimatedRows = 1000;
+    const int column = SmpTablespaceColumn(reinterpret_cast<TSmpVtab *>(vtab)->Table);
+    info->estimatedCost = 1000000;
+    info->estimatedRows = 100000;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &c = info->aConstraint[i];
+        if (c.usable && c.iColumn == column && c.op == SQLITE_INDEX_CONSTRAINT_EQ) {
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 1;
+            info->idxNum = 1;
+            info->estimatedCost = 1000;
+            info->estimatedRows = 1000;
+            break;
+        }
+    }
     return SQLITE_OK;
 }
 
@@ -362,15 +456,24 @@ int SmpClose(sqlite3_vtab_cursor *c)
     return SQLITE_OK;
 }
 
-int SmpFilter(sqlite3_vtab_cursor *cur, int, const char *, int, sqlite3_value **)
+int SmpFilter(sqlite3_vtab_cursor *cur, int idxNum, const char *, int argc, sqlite3_value **argv)
 {
     auto *c = reinterpret_cast<TSmpCursor *>(cur);
     auto *v = reinterpret_cast<TSmpVtab *>(cur->pVtab);
     try {
         c->Map = SmpCurrentMap(v->Db, *v->Cache);
         c->Rows.clear();
-        SmpRows(*c->Map, v->Table, c->Rows);
         c->Row = 0;
+        if (idxNum == 1 && argc == 1) {
+            if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+                return SQLITE_OK; // = NULL matches nothing
+            }
+            const QString tablespace = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])),
+                                                         sqlite3_value_bytes(argv[0]));
+            SmpRows(*c->Map, v->Table, &tablespace, c->Rows);
+        } else {
+            SmpRows(*c->Map, v->Table, nullptr, c->Rows);
+        }
     } catch (const EEngineError &e) {
         sqlite3_free(v->Base.zErrMsg);
         v->Base.zErrMsg = sqlite3_mprintf("%s", e.Message().toUtf8().constData());
@@ -394,15 +497,7 @@ int SmpEof(sqlite3_vtab_cursor *cur)
 int SmpColumn(sqlite3_vtab_cursor *cur, sqlite3_context *ctx, int i)
 {
     auto *c = reinterpret_cast<TSmpCursor *>(cur);
-    const QVariant &value = c->Rows[c->Row].at(i);
-    if (!value.isValid()) {
-        sqlite3_result_null(ctx);
-    } else if (value.typeId() == QMetaType::QString) {
-        const QByteArray utf8 = value.toString().toUtf8();
-        sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_result_int64(ctx, value.toLongLong());
-    }
+    SmpResult(ctx, *c->Map, reinterpret_cast<TSmpVtab *>(cur->pVtab)->Table, c->Rows[c->Row], i);
     return SQLITE_OK;
 }
 

@@ -424,8 +424,11 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
 {
     const QString sqliteName = NewSqliteName(owner, name);
     const long long id = AddObject(owner, name, QStringLiteral("TABLE"), sqliteName);
-    TSqlStmt tab(FDb, QStringLiteral("INSERT INTO brv_tables(obj_id, tablespace_name, physical) VALUES(?, 'USERS', ?)"));
-    tab.Bind(1, id).Bind(2, physical).Run();
+    // the owner's default tablespace when the statement names none (SYSTEM for SYS and SYSTEM)
+    TSqlStmt tab(FDb, QStringLiteral("INSERT INTO brv_tables(obj_id, tablespace_name, physical) VALUES(?1, CASE WHEN ?3 IN "
+                                     "('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce((SELECT default_tablespace FROM brv_users "
+                                     "WHERE name = ?3), 'USERS') END, ?2)"));
+    tab.Bind(1, id).Bind(2, physical).Bind(3, owner).Run();
 
     TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
                                      "data_precision, data_scale, char_length, char_used, nullable, data_default, "
