@@ -177,6 +177,8 @@ int main(int argc, char **argv)
     const TQuery queries[] = {
         {"DBA_SEGMENTS", QStringLiteral("select * from dba_segments")},
         {"DBA_EXTENTS of BENCH_TS", QStringLiteral("select * from dba_extents where tablespace_name = 'BENCH_TS'")},
+        // the same map read without handing over its rows: the view's own part of the read
+        {"count of those extents", QStringLiteral("select count(*) from dba_extents where tablespace_name = 'BENCH_TS'")},
         {"DBA_FREE_SPACE", QStringLiteral("select * from dba_free_space")},
         {"data files with free space", files.Text()},
     };

@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -131,9 +132,7 @@ std::shared_ptr<const TSmpMap> SmpBuildMap(sqlite3 *db)
     std::vector<std::pair<long long, int>> pages;
     {
         QHash<QString, int> extra;
-        TSqlStmt q(db, QStringLiteral("SELECT name, pageno FROM dbstat('main')"));
-        while (q.Step()) {
-            const QString name = q.Text(0);
+        const auto segmentOf = [&](const QString &name) {
             int seg = bySqliteName.value(name, -1);
             if (seg < 0) {
                 seg = extra.value(name, -1);
@@ -154,7 +153,31 @@ std::shared_ptr<const TSmpMap> SmpBuildMap(sqlite3 *db)
                 }
                 extra.insert(name, seg);
             }
-            pages.emplace_back(q.Int(1), seg);
+            return seg;
+        };
+        // dbstat walks one B-tree after the other: the name is looked up when it changes
+        sqlite3_stmt *q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name, pageno FROM dbstat('main')", -1, &q, nullptr) != SQLITE_OK) {
+            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(q);
+            throw EEngineError(600, QStringLiteral("internal error code, arguments: [space map], [%1]").arg(message));
+        }
+        QByteArray last;
+        int seg = -1;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
+            const char *name = reinterpret_cast<const char *>(sqlite3_column_text(q, 0));
+            const int length = sqlite3_column_bytes(q, 0);
+            if (seg < 0 || length != last.size() || std::memcmp(name, last.constData(), size_t(length)) != 0) {
+                last = QByteArray(name, length);
+                seg = segmentOf(QString::fromUtf8(last));
+            }
+            pages.emplace_back(sqlite3_column_int64(q, 1), seg);
+        }
+        sqlite3_finalize(q);
+        if (rc != SQLITE_DONE) {
+            throw EEngineError(600, QStringLiteral("internal error code, arguments: [space map], [%1]")
+                                        .arg(QString::fromUtf8(sqlite3_errmsg(db))));
         }
     }
     std::sort(pages.begin(), pages.end());
