@@ -109,6 +109,7 @@ int CommandCodeOf(const TStatementNode &statement)
         const QString what = statement.As<TPurgeStmt>()->What;
         return what == QLatin1String("TABLE")           ? 200
                : what == QLatin1String("INDEX")         ? 201
+               : what == QLatin1String("TABLESPACE")    ? 199
                : what == QLatin1String("DBA_RECYCLEBIN") ? 198
                                                          : 197;
     }
