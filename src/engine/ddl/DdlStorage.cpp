@@ -64,10 +64,10 @@ QString StgContents(sqlite3 *db, const TIdent &name)
 }
 
 // Adds files to a tablespace: ORA-01537 for a name already in use.
-void StgAddFiles(sqlite3 *db, const QString &tablespace, bool temp, const std::vector<TStorageFileSpec> &files)
+void StgAddFiles(sqlite3 *db, const QString &tablespace, bool temp, const std::vector<TStorageFileClause> &files)
 {
     const int blockSize = StgBlockSize(db);
-    for (const TStorageFileSpec &f : files) {
+    for (const TStorageFileClause &f : files) {
         if (SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_files WHERE file_name = ?"), {f.Name}).isValid()) {
             StgFail(1537, QStringLiteral("cannot add file '%1' - file already part of database").arg(f.Name), f.Offset);
         }

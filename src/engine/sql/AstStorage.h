@@ -24,7 +24,7 @@ struct TStorageAutoExtend {
 };
 
 // 'file' [SIZE n] [REUSE] [AUTOEXTEND ...]
-struct TStorageFileSpec {
+struct TStorageFileClause {
     QString Name;
     int Offset = -1;
     std::optional<long long> Size; // bytes
@@ -50,7 +50,7 @@ struct TStorageStmt : TStatementNode {
 
     // CREATE TABLESPACE's files, ALTER TABLESPACE ADD DATAFILE | TEMPFILE
     QString FileKind; // DATAFILE or TEMPFILE
-    std::vector<TStorageFileSpec> Files;
+    std::vector<TStorageFileClause> Files;
 
     // ALTER: ADD, RENAME, COALESCE, ONLINE, OFFLINE, READ ONLY, READ WRITE, BEGIN BACKUP,
     // END BACKUP, LOGGING, NOLOGGING, FORCE LOGGING, NO FORCE LOGGING, STORAGE, SHRINK,

@@ -53,9 +53,9 @@ TStorageAutoExtend StgAutoExtend(TSqlParser &p)
     return a;
 }
 
-TStorageFileSpec StgFileSpec(TSqlParser &p)
+TStorageFileClause StgFileClause(TSqlParser &p)
 {
-    TStorageFileSpec f;
+    TStorageFileClause f;
     if (p.Current().Kind != TTokenKind::tkString) {
         p.FailAt(ora::StringLiteralRequired);
     }
@@ -78,7 +78,7 @@ TStorageFileSpec StgFileSpec(TSqlParser &p)
 void StgFiles(TSqlParser &p, TStorageStmt &s)
 {
     do {
-        s.Files.push_back(StgFileSpec(p));
+        s.Files.push_back(StgFileClause(p));
     } while (p.AcceptOp(","));
 }
 
