@@ -98,7 +98,7 @@ const TCatRunQuery CatRunQueries[] = {
     // Without the DBA views the list holds SYSTEM's own roles only: DBA, CONNECT, RESOURCE and
     // CAT_ROLE, which it holds WITH ADMIN OPTION as the role's creator.
     {"TDDQueryRoleList", "", "", "", 4, "ROLE=CAT_ROLE"},
-    {"TDDQueryRollbackSegList", "SYS", "", "", 0, ""},
+    {"TDDQueryRollbackSegList", "SYS", "", "", 1, "SEGMENT_NAME=SYSTEM & STATUS=ONLINE"},
     {"TDDQuerySchemaList", "", "", "", 2, "USERNAME=DEMO"},
     {"TDDQuerySchemaList", "", "", "INVALID", 1, "USERNAME=DEMO"},
     {"TDDQuerySequenceList", "", "", "", 1, "SEQUENCE_NAME=EMP_SEQ"},
@@ -147,16 +147,16 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryIndexesPerIndexTypes", "", "CAT_IT", "", 1, ""},
     {"TDDQueryOperatorsPerIndexType", "", "CAT_IT", "", 1, ""},
     {"TDDQueryTablesPerDirectory", "SYS", "CAT_DIR", "", 0, ""},
-    {"TDDQueryExtentsPerTablespace", "", "USERS", "", 1, ""},
-    {"TDDQueryFilesPerTablespace", "", "USERS", "", 1, ""},
-    {"TDDQueryFilesPerTablespace", "", "", "USE", 2, ""},
+    {"TDDQueryExtentsPerTablespace", "", "USERS", "", 1, "OWNER=DEMO & SEGMENT_NAME=EMP & SEGMENT_TYPE=TABLE"},
+    {"TDDQueryFilesPerTablespace", "", "USERS", "", 1, "FILE_TYPE=DATAFILE & AUTOEXTENSIBLE=YES & MAXBYTES=34359721984"},
+    {"TDDQueryFilesPerTablespace", "", "", "USE", 5, "FILE_TYPE=TEMPFILE & TABLESPACE_NAME=TEMP"},
     {"TDDQueryQuotasPerTS", "", "USERS", "", 2, "USERNAME=DEMO & MAX_BYTES=-1"},
-    {"TDDQueryTSUsagePerSchema", "", "USERS", "", 1, ""},
+    {"TDDQueryTSUsagePerSchema", "", "USERS", "", 1, "OWNER=DEMO"},
     // Properties of one object
     {"TDDQueryColumnInfo", "", "EMP", "ENAME", 1, "DATA_TYPE=VARCHAR2"},
     {"TDDQueryColumnInfo", "", "EMP", "", 8, ""},
     {"TDDQueryConstraintInfo", "", "EMP_PK", "", 1, "TABLE_NAME=EMP"},
-    {"TDDQueryDataFileInfo", "", "$FNO", "", 1, ""},
+    {"TDDQueryDataFileInfo", "", "$FNO", "", 1, "TABLESPACE_NAME=SYSTEM"},
     {"TDDQueryDatabaseInfo", "", "", "", 1, ""},
     {"TDDQueryDBLinkInfo", "", "CAT_LINK", "", 0, ""},
     {"TDDQueryDBLogFileInfo", "", "1", "", 1, ""},
@@ -175,12 +175,12 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryQueueInfo", "", "CAT_Q", "", 0, ""},
     {"TDDQueryQueueTableInfo", "", "CAT_QT", "", 0, ""},
     {"TDDQueryRecycleBinInfo", "SYSTEM", "$RBNAME", "", 1, "ORIGINAL_NAME=CAT_BIN"},
-    {"TDDQueryRollbackSegInfo", "", "SYSTEM", "", 0, ""},
+    {"TDDQueryRollbackSegInfo", "", "SYSTEM", "", 1, "TABLESPACE_NAME=SYSTEM & STATUS=ONLINE"},
     {"TDDQuerySequenceInfo", "", "EMP_SEQ", "", 1, ""},
     {"TDDQuerySessionConnectInfo", "", "$SID", "", 0, ""},
     {"TDDQuerySynonymInfo", "", "EMP_SYN", "", 1, "TABLE_NAME=EMP"},
     {"TDDQueryTableInfo", "", "EMP", "", 1, ""},
-    {"TDDQueryTablespaceInfo", "", "USERS", "", 1, ""},
+    {"TDDQueryTablespaceInfo", "", "USERS", "", 1, "CONTENTS=PERMANENT & STATUS=ONLINE & LOGGING=LOGGING"},
     {"TDDQueryTypeCollectionInfo", "", "CAT_TAB_TYPE", "", 1, "", CatNoTypeViews},
     {"TDDQueryTypeInfo", "", "CAT_TYPE", "", 1, "", CatNoTypeViews},
     {"TDDQueryUserInfo", "", "DEMO", "", 1, "USERNAME=DEMO"},
@@ -220,11 +220,11 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryDimensionAttributes", "", "CAT_DIM", "", 1, ""},
     {"TDDQueryDimensionHierarchies", "", "CAT_DIM", "", 1, ""},
     {"TDDQueryDimensionLevels", "", "CAT_DIM", "", 2, ""},
-    {"TDDQueryDataFileSize", "", "$FILENAME", "", 1, ""},
+    {"TDDQueryDataFileSize", "", "$FILENAME", "", 1, "AUTOEXTENSIBLE=YES"},
     {"TDDQueryExtentsTooSmall", "", "", "", 0, ""},
-    {"TDDQueryObjectsInTablespace", "", "USERS", "", 1, ""},
+    {"TDDQueryObjectsInTablespace", "", "USERS", "", 1, "OBJECT_OWNER=DEMO & OBJECT_NAME=EMP & OBJECT_TYPE=TABLE"},
     {"TDDQueryTablespaceFromIndex", "", "EMP_PK", "", 1, ""},
-    {"TDDQueryTablespaceSize", "", "USERS", "", 1, ""},
+    {"TDDQueryTablespaceSize", "", "USERS", "", 1, "BLOCKS=1280"},
     {"TDDQueryOutlineHints", "", "CAT_OL", "", 1, ""},
     {"TDDQueryQueueSubscribers", "", "CAT_Q", "", 0, ""},
     // Source, search, sessions, instance
@@ -327,14 +327,13 @@ struct TCatRunCommand {
     // A query whose single value must equal Expect: run as SYSTEM, or on the command's own
     // connection when it starts with "@"; "LOGIN:user/password" logs in instead (Expect "ok");
     // "BIND:name" reads the bind variable the block returned (Expect: a text it contains).
+    // Expect "ORA-nnnnn": the command fails with that error, as it does on Oracle.
     const char *Check;
     const char *Expect;
     const char *Binds = ""; // name=value|... put in the parameter registry
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoRollback = "the engine's rollback segments are fixed rows";
-const char *const CatNoTablespaces = "the engine's tablespaces are fixed rows";
 const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
 const char *const CatNoJobs = "the engine has no DBMS_JOB package";
 const char *const CatNoQueues = "the engine has no DBMS_AQADM package";
@@ -379,7 +378,8 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandDropProfile", 'S', "create profile CMD_PROF limit sessions_per_user 2", "", "CMD_PROF", "",
      "select count(*) from dba_profiles where profile = 'CMD_PROF'", "0"},
     {"TSQLCommandDropRole", 'S', "create role CMD_ROLE", "", "CMD_ROLE", "", "select count(*) from dba_roles where role = 'CMD_ROLE'", "0"},
-    {"TSQLCommandDropRS", 'S', "", "SYS", "CMD_RS", "", "select count(*) from dba_rollback_segs where segment_name = 'CMD_RS'", "0", "", CatNoRollback},
+    // Oracle manages undo segments itself from 9.0 on: dropping one by hand fails
+    {"TSQLCommandDropRS", 'S', "", "SYS", "_SYSSMU1_1261223759$", "", "select count(*) from dba_rollback_segs where segment_name = '_SYSSMU1_1261223759$'", "ORA-30019"},
     {"TSQLCommandDropSequence", 'D', "create sequence CMD_SEQ", "", "CMD_SEQ", "",
      "select count(*) from dba_sequences where sequence_name = 'CMD_SEQ'", "0"},
     {"TSQLCommandDropSynonym", 'D', "create synonym CMD_SYN for EMP", "", "CMD_SYN", "",
@@ -388,7 +388,7 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_synonyms where synonym_name = 'CMD_PSYN'", "0"},
     {"TSQLCommandDropTable", 'D', "create table CMD_DROP (a number)", "", "CMD_DROP", "",
      "select count(*) from dba_tables where table_name = 'CMD_DROP'", "0"},
-    {"TSQLCommandDropTablespace", 'S', "", "", "CMD_TS", "", "select count(*) from dba_tablespaces where tablespace_name = 'CMD_TS'", "0", "", CatNoTablespaces},
+    {"TSQLCommandDropTablespace", 'S', "create tablespace CMD_TS datafile 'cmd_ts01.dbf' size 1M;;create table demo.CMD_TS_T (a number) tablespace CMD_TS", "", "CMD_TS", "", "select count(*) from dba_tablespaces where tablespace_name = 'CMD_TS' union all select count(*) from dba_tables where table_name = 'CMD_TS_T'", "0"},
     {"TSQLCommandDropTrigger", 'D', "create table CMD_TRGT (a number);;create trigger CMD_TRG before insert on CMD_TRGT for each row\nbegin\n  null;\nend;",
      "", "CMD_TRG", "", "select count(*) from dba_triggers where trigger_name = 'CMD_TRG'", "0"},
     {"TSQLCommandDropType", 'D', "create type CMD_TYPE as object (a number)", "", "CMD_TYPE", "",
@@ -438,7 +438,7 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_tab_columns where table_name = 'CMD_RC' and column_name = 'a2'", "1"},
     {"TSQLCommandRenameTable", 'S', "create table DEMO.CMD_RT (a number)", "DEMO", "CMD_RT", "cmd_rt2",
      "select count(*) from dba_tables where owner = 'DEMO' and table_name = 'CMD_RT2'", "1"},
-    {"TSQLCommandRenameTableSpace", 'S', "", "", "USERS", "USERS2", "select count(*) from dba_tablespaces where tablespace_name = 'USERS2'", "1", "", CatNoTablespaces},
+    {"TSQLCommandRenameTableSpace", 'S', "create tablespace CMD_TS2 datafile 'cmd_ts02.dbf' size 1M", "", "CMD_TS2", "CMD_TS3", "select count(*) from dba_data_files where tablespace_name = 'CMD_TS3'", "1"},
     // Revoke commands
     {"TSQLCommandRevokeFromObject", 'D', "grant insert on DEPT to CAT_USER", "DEMO", "DEPT", "CAT_USER|INSERT",
      "select count(*) from dba_tab_privs where grantee = 'CAT_USER' and table_name = 'DEPT' and privilege = 'INSERT'", "0"},
@@ -452,11 +452,11 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandChangeUserPassword", 'S', "", "CAT_USER", "", "new_pw", "LOGIN:cat_user/new_pw", "ok"},
     {"TSQLCommandChangePassword", 'S', "create user CMD_PW identified by old_pw;;grant create session to CMD_PW", "CMD_PW", "", "old_pw|new_pw",
      "LOGIN:cmd_pw/new_pw", "ok"},
-    {"TSQLCommandCoalesceTablespace", 'S', "", "", "USERS", "", "select count(*) from dba_tablespaces where tablespace_name = 'USERS'", "1", "", CatNoTablespaces},
+    {"TSQLCommandCoalesceTablespace", 'S', "", "", "USERS", "", "select count(*) from dba_tablespaces where tablespace_name = 'USERS'", "1"},
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "lock", "select account_status from dba_users where username = 'CAT_USER'", "LOCKED"},
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "unlock", "select account_status from dba_users where username = 'CAT_USER'", "OPEN"},
-    {"TSQLCommandOfflineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "OFFLINE", "", CatNoRollback},
-    {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ONLINE", "", CatNoRollback},
+    {"TSQLCommandOfflineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
+    {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
     {"TSQLCommandPurgeRecyclebin", 'D', "create table CMD_PB (a number);;drop table CMD_PB", "", "", "",
      "select count(*) from dba_recyclebin where owner = 'DEMO'", "0"},
     {"TSQLCommandRebuildOutline", 'S', "create outline CMD_ROL on select * from demo.emp", "", "CMD_ROL", "",
@@ -891,7 +891,9 @@ void tst_CatalogueRuns::command_runs_on_the_engine()
         error = e.Message();
     }
     const QString expect = QString::fromUtf8(c.Expect);
-    if (error.isEmpty()) {
+    if (expect.startsWith(QLatin1String("ORA-"))) {
+        error = error.startsWith(expect) ? QString() : QStringLiteral("\"%1\", expected %2").arg(error, expect);
+    } else if (error.isEmpty()) {
         const bool bind = QString::fromUtf8(c.Check).startsWith(QLatin1String("BIND:"));
         const bool ok = bind ? (expect.isEmpty() ? !actual.isEmpty() : actual.contains(expect, Qt::CaseInsensitive))
                              : actual == expect;

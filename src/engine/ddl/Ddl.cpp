@@ -2,6 +2,8 @@
 
 #include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
+#include "engine/ddl/DdlStorage.h"
+#include "engine/sql/AstStorage.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
 #include "engine/ddl/DdlSchemaKinds.h"
@@ -298,6 +300,7 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
         .Bind(5, physical.join(QLatin1Char(' ')))
         .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace)).Run();
+    RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
         if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
@@ -658,7 +661,7 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
     }
     for (const TObjectName &name : stmt.Tables) {
         const QString owner = OwnerOf(name.Schema);
-        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND "
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND type = 'TABLE' AND "
                                              "(original_name = ?2 OR object_name = ?2) ORDER BY droptime DESC, obj_id DESC LIMIT 1"));
         find.Bind(1, owner).Bind(2, name.Name.Name);
         if (!find.Step()) {
@@ -670,7 +673,8 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
         if (Cat.FindObject(owner, newName)) {
             DdlFail(38312, QStringLiteral("original name is used by an existing object"), name.Offset);
         }
-        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1; UPDATE brv_tables SET dropped = 'NO' "
+        // its indexes come back with it, under their recycle bin names as in Oracle
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1 OR base_object = %1; UPDATE brv_tables SET dropped = 'NO' "
                                        "WHERE obj_id = %1").arg(id));
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         upd.Bind(1, newName).Bind(2, id).Run();
@@ -847,11 +851,15 @@ void TDdlRunner::AssociateStatistics(const TAssociateStatisticsStmt &stmt)
 
 void TDdlRunner::Purge(const TPurgeStmt &stmt)
 {
+    if (stmt.What == QLatin1String("TABLESPACE") || stmt.What == QLatin1String("INDEX")) {
+        PurgeFromBin(S, stmt, [this](long long id) { DropTableObjects(*Cat.FindObject(id), true); });
+        return;
+    }
     TSqlStmt find(S.Conn, stmt.What == QLatin1String("TABLE")
-                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
+                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
                                                "ORDER BY droptime LIMIT 1")
-                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE ?1 IS NOT NULL OR ?2 IS NULL")
-                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 OR ?2 = 1"));
+                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND (?1 IS NOT NULL OR ?2 IS NULL)")
+                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND (owner = ?1 OR ?2 = 1)"));
     find.Bind(1, OwnerOf(stmt.Name.Schema));
     find.Bind(2, stmt.What == QLatin1String("TABLE") ? stmt.Name.Name.Name : QString());
     QList<long long> ids;
@@ -988,6 +996,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateDbLink:
         CreateDbLink(S, *statement.As<TCreateDbLinkStmt>());
+        break;
+    case TNodeKind::nkStorageAdmin:
+        RunStorageStatement(S, *statement.As<TStorageStmt>(), [this](long long id) { DropTableObjects(*Cat.FindObject(id), true); });
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);

@@ -5,9 +5,11 @@
 
 #include "engine/dict/DictSecurityDdl.h"
 #include "engine/dict/Dictionary.h"
+#include "engine/dict/DictMetadataStorage.h"
 
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/sql/Lexer.h"
 
 #include <QRegularExpression>
@@ -83,9 +85,17 @@ QString MdState(const QString &status)
     return status == QLatin1String("ENABLED") ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
 }
 
-QString MdSegmentTablespace(const QString &owner, const QString &tablespace)
+// The tablespace clause and, under the STORAGE transform, the storage clause before it.
+QString MdSegmentClauses(sqlite3 *db, long long objectId, const QString &lead)
 {
-    return MdQuote(owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("SYSTEM") : tablespace);
+    QString out;
+    if (MdT().Storage) {
+        out += lead + MetadataStorageClause(db, objectId);
+    }
+    if (MdT().Tablespace) {
+        out += lead + QStringLiteral("  TABLESPACE %1 ").arg(MdQuote(SegmentTablespace(db, objectId)));
+    }
+    return out;
 }
 
 // The body of a constraint as a table's column list or ALTER TABLE .. ADD writes it.
@@ -182,13 +192,11 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
         ddl += duration == QLatin1String("SYS$SESSION") ? QStringLiteral("ON COMMIT PRESERVE ROWS ")
                                                          : QStringLiteral("ON COMMIT DELETE ROWS ");
     } else if (tr.SegmentAttributes) {
-        const QString tablespace =
-            SqlScalar(db, QStringLiteral("SELECT coalesce(tablespace_name, 'USERS') FROM brv_tables WHERE obj_id = ?"),
-                      {objectId}).toString();
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
-                              " NOCOMPRESS LOGGING\n");
-        if (tr.Tablespace) {
-            ddl += QStringLiteral("  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, tablespace));
+                              " NOCOMPRESS LOGGING");
+        ddl += MdSegmentClauses(db, objectId, QStringLiteral("\n"));
+        if (!tr.Storage && !tr.Tablespace) {
+            ddl += QLatin1Char('\n');
         }
     }
     return ddl;
@@ -196,8 +204,8 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
 
 QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
 {
-    TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type FROM brv_dict_indexes "
-                                    "WHERE owner = ? AND index_name = ?"));
+    TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type, coalesce(obj_id, table_obj_id) "
+                                    "FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
     idx.Bind(1, owner).Bind(2, name);
     if (!idx.Step()) {
         MdNotFound(QStringLiteral("INDEX"), name, owner);
@@ -205,6 +213,7 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const QString tableOwner = idx.Text(0);
     const QString table = idx.Text(1);
     const QString uniqueness = idx.Text(2);
+    const long long segment = idx.Int(4);
     idx.Reset();
     QStringList columns;
     TSqlStmt cols(db, QStringLiteral("SELECT column_name, column_expression, descend FROM brv_dict_ind_columns "
@@ -235,9 +244,7 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     }
     if (MdT().SegmentAttributes) {
         ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
-        if (MdT().Tablespace) {
-            ddl += QStringLiteral("\n  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, QStringLiteral("USERS")));
-        }
+        ddl += MdSegmentClauses(db, segment, QStringLiteral("\n"));
     }
     return ddl;
 }
@@ -593,7 +600,8 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
         QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR"),
         QStringLiteral("PROFILE"),      QStringLiteral("LIBRARY"),       QStringLiteral("INDEXTYPE"),
-        QStringLiteral("DIMENSION"),    QStringLiteral("JAVA_SOURCE"),   QStringLiteral("DIRECTORY")};
+        QStringLiteral("DIMENSION"),    QStringLiteral("JAVA_SOURCE"),   QStringLiteral("DIRECTORY"),
+        QStringLiteral("TABLESPACE"),   QStringLiteral("ROLLBACK_SEGMENT")};
     if (!kinds.contains(type) && !IsMViewMetadataKind(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
@@ -629,6 +637,17 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
             MdNotFound(type, name, schema);
         }
         return MdFinish(MetadataSchemaKindDdl(db, type, id, QStringLiteral("SYS"), name, MdName));
+    }
+    // Tablespaces and rollback segments belong to no schema either.
+    if (type == QLatin1String("TABLESPACE") || type == QLatin1String("ROLLBACK_SEGMENT")) {
+        const QString ddl = !mayReadAll ? QString()
+                            : type == QLatin1String("TABLESPACE")
+                                ? MetadataTablespace(db, name)
+                                : MetadataRollbackSegment(db, name, SqlScalar(db, QStringLiteral("SELECT brv_undo_auto()")).toInt() == 1);
+        if (ddl.isEmpty()) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(ddl);
     }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {

@@ -9,7 +9,7 @@ namespace {
 const char *const kDictSpecTables = R"SPEC(
 VIEW TABLES ADU OWNER
 COMMENT Description of relational tables accessible to the user
-FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id
+FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id LEFT JOIN brv_seg_storage ss ON ss.obj_id = o.obj_id
 WHERE o.object_type = 'TABLE' AND NOT EXISTS (SELECT 1 FROM brv_object_tables ot WHERE ot.obj_id = o.obj_id)
 OWN o.owner
 OBJ o.obj_id
@@ -17,7 +17,7 @@ OWNER VARCHAR2(128) NN = o.owner
 DESCR Owner of the table
 TABLE_NAME VARCHAR2(128) NN = o.object_name
 DESCR Name of the table
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(t.tablespace_name, 'USERS') END
+TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL ELSE coalesce(t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = o.owner), 'USERS') END
 DESCR Name of the tablespace containing the table; NULL for partitioned, temporary, and index-organized tables
 CLUSTER_NAME VARCHAR2(128) = (SELECT k.object_name FROM brv_cluster_tables ct JOIN brv_objects k ON k.obj_id = ct.cluster_id WHERE ct.table_id = o.obj_id)
 DESCR Name of the cluster, if any, to which the table belongs
@@ -33,19 +33,19 @@ INI_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
 DESCR Initial number of transactions; NULL for partitioned tables
 MAX_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 255 END
 DESCR Maximum number of transactions; NULL for partitioned tables
-INITIAL_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 65536 END
+INITIAL_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.initial_extent, 65536) END
 DESCR Size of the initial extent (in bytes); NULL for partitioned tables
-NEXT_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 1048576 END
+NEXT_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.next_extent, 1048576) END
 DESCR Size of secondary extents (in bytes); NULL for partitioned tables
-MIN_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
+MIN_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.min_extents, 1) END
 DESCR Minimum number of extents allowed in the segment; NULL for partitioned tables
-MAX_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 2147483645 END
+MAX_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.max_extents, 2147483645) END
 DESCR Maximum number of extents allowed in the segment; NULL for partitioned tables
-PCT_INCREASE NUMBER
+PCT_INCREASE NUMBER = ss.pct_increase
 DESCR Percentage increase in extent size; NULL for partitioned tables
-FREELISTS NUMBER
+FREELISTS NUMBER = ss.freelists
 DESCR Number of process freelists allocated to the segment; NULL for partitioned tables
-FREELIST_GROUPS NUMBER
+FREELIST_GROUPS NUMBER = ss.freelist_groups
 DESCR Number of freelist groups allocated to the segment; NULL for partitioned tables
 LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
 DESCR Indicates whether or not changes to the table are logged; NULL for partitioned tables
@@ -89,7 +89,7 @@ SECONDARY VARCHAR2(1) = o.secondary
 DESCR Indicates whether the table is a secondary object created by the ODCIIndexCreate method of the Oracle Data Cartridge (Y) or not (N)
 NESTED VARCHAR2(3) = 'NO'
 DESCR Indicates whether the table is a nested table (YES) or not (NO)
-BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
+BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN coalesce(ss.buffer_pool, 'DEFAULT') END
 DESCR Buffer pool to be used for table blocks: DEFAULT, KEEP, RECYCLE, or NULL
 FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
 DESCR Database Smart Flash Cache hint to be used for table blocks: DEFAULT, KEEP, or NONE
@@ -342,7 +342,7 @@ POSITION NUMBER = CASE WHEN k.constraint_type IN ('P', 'U', 'R') THEN cc.positio
 
 VIEW INDEXES ADU OWNER
 COMMENT Descriptions of indexes on tables accessible to the user
-FROM brv_dict_indexes x
+FROM brv_dict_indexes x LEFT JOIN brv_seg_storage ss ON ss.obj_id = x.obj_id
 OWN x.owner
 ALLW brv_visible(x.owner, x.table_obj_id, 0) OR x.table_owner = brv_user()
 OBJ x.table_obj_id
@@ -355,18 +355,18 @@ TABLE_TYPE VARCHAR2(11) = x.table_type
 UNIQUENESS VARCHAR2(9) = x.uniqueness
 COMPRESSION VARCHAR2(13) = 'DISABLED'
 PREFIX_LENGTH NUMBER
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN x.temporary = 'Y' THEN NULL WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(x.tablespace_name, 'USERS') END
+TABLESPACE_NAME VARCHAR2(30) = CASE WHEN x.temporary = 'Y' THEN NULL ELSE coalesce(x.tablespace_name, CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = x.owner), 'USERS') END
 INI_TRANS NUMBER = 2
 MAX_TRANS NUMBER = 255
-INITIAL_EXTENT NUMBER = 65536
-NEXT_EXTENT NUMBER = 1048576
-MIN_EXTENTS NUMBER = 1
-MAX_EXTENTS NUMBER = 2147483645
-PCT_INCREASE NUMBER
+INITIAL_EXTENT NUMBER = coalesce(ss.initial_extent, 65536)
+NEXT_EXTENT NUMBER = coalesce(ss.next_extent, 1048576)
+MIN_EXTENTS NUMBER = coalesce(ss.min_extents, 1)
+MAX_EXTENTS NUMBER = coalesce(ss.max_extents, 2147483645)
+PCT_INCREASE NUMBER = ss.pct_increase
 PCT_THRESHOLD NUMBER
 INCLUDE_COLUMN NUMBER
-FREELISTS NUMBER
-FREELIST_GROUPS NUMBER
+FREELISTS NUMBER = ss.freelists
+FREELIST_GROUPS NUMBER = ss.freelist_groups
 PCT_FREE NUMBER = 10
 LOGGING VARCHAR2(3) = 'YES'
 BLEVEL NUMBER = (SELECT blevel FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
@@ -385,7 +385,7 @@ PARTITIONED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_part_objects po WH
 TEMPORARY VARCHAR2(1) = x.temporary
 GENERATED VARCHAR2(1) = x.generated
 SECONDARY VARCHAR2(1) = 'N'
-BUFFER_POOL VARCHAR2(7) = 'DEFAULT'
+BUFFER_POOL VARCHAR2(7) = coalesce(ss.buffer_pool, 'DEFAULT')
 FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 CELL_FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 USER_STATS VARCHAR2(3) = 'NO'

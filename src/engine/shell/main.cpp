@@ -238,7 +238,16 @@ QString Feedback(int code, long long rows)
     case 165: return QStringLiteral("Indextype dropped.");
     case 167: return QStringLiteral("Operator dropped.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
+    case 199: return QStringLiteral("Tablespace purged.");
     case 200: return QStringLiteral("Table purged.");
+    case 201: return QStringLiteral("Index purged.");
+    case 35: return QStringLiteral("Database altered.");
+    case 36: return QStringLiteral("Rollback segment created.");
+    case 37: return QStringLiteral("Rollback segment altered.");
+    case 38: return QStringLiteral("Rollback segment dropped.");
+    case 39: return QStringLiteral("Tablespace created.");
+    case 40: return QStringLiteral("Tablespace altered.");
+    case 41: return QStringLiteral("Tablespace dropped.");
     case 202: case 204: return QStringLiteral("Flashback complete.");
     case 206: return QStringLiteral("Restore point created.");
     case 207: return QStringLiteral("Restore point dropped.");

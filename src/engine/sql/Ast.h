@@ -109,6 +109,7 @@ enum class TNodeKind {
     nkMViewLog,      // CREATE | ALTER MATERIALIZED VIEW LOG
     nkCluster,       // CREATE | ALTER CLUSTER
     nkSchemaKind,    // CREATE | ALTER INDEXTYPE, DIMENSION, OUTLINE; ALTER JAVA (ddl/DdlSchemaKinds.cpp)
+    nkStorageAdmin,  // tablespaces, data and temp files, rollback segments (sql/AstStorage.h)
 };
 
 struct TNode {
@@ -1488,7 +1489,8 @@ struct TPurgeStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPurge;
     TPurgeStmt() : TStatementNode(StaticKind) {}
     QString What;  // "RECYCLEBIN", "DBA_RECYCLEBIN", "TABLE", "INDEX", "TABLESPACE"
-    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted)
+    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted); TABLESPACE: its
+                       // name, and in Schema the user of USER u
 };
 
 struct TFlashbackTableStmt : TStatementNode {

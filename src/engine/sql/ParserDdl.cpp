@@ -3,6 +3,7 @@
 // ParserDdlTable.cpp.
 
 #include "engine/sql/Parser.h"
+#include "engine/sql/AstStorage.h"
 
 #include "engine/sql/ParserUtil.h"
 #include "engine/types/OraNumber.h"
@@ -82,6 +83,9 @@ TStatementPtr TSqlParser::ParseCreate()
 {
     const int start = Current().Offset;
     Advance();  // CREATE
+    if (StorageStatementAhead(*this, QStringLiteral("CREATE"))) {
+        return ParseStorageStatement(*this, QStringLiteral("CREATE"));
+    }
     bool orReplace = false;
     bool force = false;
     bool isPublic = false;
@@ -254,6 +258,9 @@ TStatementPtr TSqlParser::ParseAlter()
 {
     const int start = Current().Offset;
     Advance();  // ALTER
+    if (StorageStatementAhead(*this, QStringLiteral("ALTER"))) {
+        return ParseStorageStatement(*this, QStringLiteral("ALTER"));
+    }
     if (AcceptWord("SESSION")) {
         return ParseAlterSession(start);
     }
@@ -488,6 +495,9 @@ TStatementPtr TSqlParser::ParseAnalyze()
 TStatementPtr TSqlParser::ParseDrop()
 {
     Advance();  // DROP
+    if (StorageStatementAhead(*this, QStringLiteral("DROP"))) {
+        return ParseStorageStatement(*this, QStringLiteral("DROP"));
+    }
     auto drop = std::make_unique<TDropStmt>();
     drop->Public = AcceptWord("PUBLIC");
     const TToken &t = Current();
@@ -1340,9 +1350,10 @@ TStatementPtr TSqlParser::ParsePurge()
         p->Name = ParseObjectName();
     } else if (AcceptWord("TABLESPACE")) {
         p->What = QStringLiteral("TABLESPACE");
+        p->Name.Offset = Current().Offset;
         p->Name.Name = ParseIdentifier();
         if (AcceptWord("USER")) {
-            ParseIdentifier();
+            p->Name.Schema = ParseIdentifier();  // whose objects: the session's user when not given
         }
     } else {
         FailAt(ora::MissingKeyword);

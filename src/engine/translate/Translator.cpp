@@ -1,5 +1,6 @@
 #include "engine/translate/Translator.h"
 
+#include "engine/sql/AstStorage.h"
 #include "engine/storage/MViewCatalog.h"
 #include "engine/plsql/PlsqlStored.h"
 
@@ -112,6 +113,7 @@ int CommandCodeOf(const TStatementNode &statement)
         const QString what = statement.As<TPurgeStmt>()->What;
         return what == QLatin1String("TABLE")           ? 200
                : what == QLatin1String("INDEX")         ? 201
+               : what == QLatin1String("TABLESPACE")    ? 199
                : what == QLatin1String("DBA_RECYCLEBIN") ? 198
                                                          : 197;
     }
@@ -141,6 +143,8 @@ int CommandCodeOf(const TStatementNode &statement)
     }
     case TNodeKind::nkCreateDbLink:
         return 32;
+    case TNodeKind::nkStorageAdmin:
+        return StorageCommandCode(*statement.As<TStorageStmt>());
     case TNodeKind::nkDrop: {
         const auto *d = statement.As<TDropStmt>();
         const QString t = d->ObjectType;
