@@ -137,11 +137,11 @@ private slots:
             << QStringList() << QStringList{"create indextype txt_it for nosuch(varchar2) using txt_methods"} << "ORA-29830"
             << view << QString();
         QTest::newRow("no such binding")
-            << QStringList() << QStringList{"create indextype txt_it for txt_contains(number) using txt_methods"} << "ORA-29808"
+            << QStringList() << QStringList{"create indextype txt_it for txt_contains(number) using txt_methods"} << "ORA-29831"
             << view << QString();
         QTest::newRow("unknown implementation type")
             << QStringList() << QStringList{"create indextype txt_it for txt_contains(varchar2, varchar2) using nosuch"}
-            << "ORA-29839" << view << QString();
+            << "ORA-29829" << view << QString();
         QTest::newRow("without CREATE INDEXTYPE")
             << QStringList{"revoke resource from demo"} << QStringList{create} << "ORA-01031" << view << QString();
         QTest::newRow("domain index")
@@ -172,7 +172,7 @@ private slots:
                            "alter indextype txt_it add txt_near(varchar2, varchar2)"}
             << QString() << "select operator_name from user_indextype_operators order by 1" << "TXT_CONTAINS\nTXT_NEAR";
         QTest::newRow("alter: drop the last binding")
-            << QStringList() << QStringList{create, "alter indextype txt_it drop txt_contains(varchar2, varchar2)"} << "ORA-29834"
+            << QStringList() << QStringList{create, "alter indextype txt_it drop txt_contains(varchar2, varchar2)"} << "ORA-29843"
             << "select count(*) from user_indextype_operators" << "1";
         QTest::newRow("alter: compile")
             << QStringList() << QStringList{create, "alter indextype txt_it compile"} << QString()
@@ -240,8 +240,22 @@ private slots:
         QTest::newRow("unknown table") << grant << QStringList{"create dimension d level a is (nosuch.c)"} << "ORA-00942"
                                        << "select count(*) from user_dimensions" << "0";
         QTest::newRow("hierarchy of an unknown level")
-            << grant << QStringList{"create dimension d level a is (sales.city) hierarchy h (a child of b)"} << "ORA-30350"
+            << grant << QStringList{"create dimension d level a is (sales.city) hierarchy h (a child of b)"} << "ORA-30342"
             << "select count(*) from user_dimensions" << "0";
+        QTest::newRow("column without its table")
+            << grant << QStringList{"create dimension d level a is (city)"} << "ORA-30347"
+            << "select count(*) from user_dimensions" << "0";
+        QTest::newRow("level of two tables")
+            << grant << QStringList{"create dimension d level a is (sales.country, countries.continent)"} << "ORA-30363"
+            << "select count(*) from user_dimensions" << "0";
+        QTest::newRow("hierarchy named twice")
+            << grant
+            << QStringList{"create dimension d level a is (sales.city) level b is (sales.region) "
+                           "hierarchy h (a child of b) hierarchy h (a child of b)"}
+            << "ORA-30346" << "select count(*) from user_dimensions" << "0";
+        QTest::newRow("drop an unknown hierarchy")
+            << grant << QStringList{kDimension, "alter dimension geo_dim drop hierarchy nosuch"} << "ORA-30349"
+            << "select count(*) from user_dim_hierarchies" << "1";
         QTest::newRow("needs compiling after its table changes")
             << grant << QStringList{kDimension, "alter table sales add (note varchar2(10))"} << QString()
             << "select compile_state from user_dimensions" << "NEEDS_COMPILE";
@@ -257,7 +271,7 @@ private slots:
             << grant << QStringList{kDimension, "alter dimension geo_dim drop attribute country_name"} << QString()
             << "select revision, (select count(*) from user_dim_attributes) from user_dimensions" << "2|1";
         QTest::newRow("drop a level in use")
-            << grant << QStringList{kDimension, "alter dimension geo_dim drop level city"} << "ORA-30355"
+            << grant << QStringList{kDimension, "alter dimension geo_dim drop level city"} << "ORA-30341"
             << "select count(*) from user_dim_levels" << "4";
         QTest::newRow("drop a level in use, cascade")
             << grant << QStringList{kDimension, "alter dimension geo_dim drop level city cascade"} << QString()
@@ -343,7 +357,7 @@ private slots:
         KindColumns();
         const QStringList grant{QStringLiteral("grant create any outline, alter any outline, drop any outline to demo")};
         const QString create = QStringLiteral("create outline city_ol for category app on select * from sales where city = 'X'");
-        QTest::newRow("needs CREATE ANY OUTLINE") << QStringList() << QStringList{create} << "ORA-01031"
+        QTest::newRow("needs CREATE ANY OUTLINE") << QStringList() << QStringList{create} << "ORA-18005"
                                                   << "select count(*) from user_outlines" << "0";
         QTest::newRow("created")
             << grant << QStringList{create} << QString()
@@ -388,8 +402,11 @@ private slots:
         QTest::newRow("dropped") << grant << QStringList{create, "drop outline city_ol"} << QString()
                                  << "select count(*) from user_outline_hints" << "0";
         QTest::newRow("drop without DROP ANY OUTLINE")
-            << QStringList{"grant create any outline to demo"} << QStringList{create, "drop outline city_ol"} << "ORA-01031"
+            << QStringList{"grant create any outline to demo"} << QStringList{create, "drop outline city_ol"} << "ORA-18006"
             << "select count(*) from user_outlines" << "1";
+        QTest::newRow("alter without ALTER ANY OUTLINE")
+            << QStringList{"grant create any outline to demo"} << QStringList{create, "alter outline city_ol change category to batch"}
+            << "ORA-18007" << "select category from user_outlines" << "APP";
     }
     void outlines() { RunKindRow(); }
 

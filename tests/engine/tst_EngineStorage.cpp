@@ -382,7 +382,11 @@ private slots:
                                            << "ORA-01545";
         QTest::newRow("8.1.7 exists") << "8.1.7.0.0" << rbs + QStringList{"create rollback segment rbs1"} << "ORA-01535";
         QTest::newRow("8.1.7 unknown") << "8.1.7.0.0" << QStringList{"alter rollback segment nosuch online"} << "ORA-01534";
-        QTest::newRow("8.1.7 drop system") << "8.1.7.0.0" << QStringList{"drop rollback segment system"} << "ORA-01550";
+        QTest::newRow("8.1.7 drop system") << "8.1.7.0.0" << QStringList{"drop rollback segment system"} << "ORA-01544";
+        QTest::newRow("8.1.7 system offline") << "8.1.7.0.0" << QStringList{"alter rollback segment system offline"}
+                                              << "ORA-01597";
+        QTest::newRow("8.1.7 INITIAL altered") << "8.1.7.0.0" << rbs + QStringList{"alter rollback segment rbs1 storage (initial 1m)"}
+                                               << "ORA-02203";
         QTest::newRow("8.1.7 alter public") << "8.1.7.0.0" << rbs + QStringList{"alter public rollback segment rbs2 online"}
                                             << "ORA-00940";
         QTest::newRow("8.1.7 drop public") << "8.1.7.0.0" << rbs + QStringList{"drop public rollback segment rbs2"} << "ORA-00950";
@@ -397,6 +401,19 @@ private slots:
         QTest::newRow("19 drop") << "19.3.0.0.0" << QStringList{"drop rollback segment \"_SYSSMU1_1261223759$\""} << "ORA-30019";
         QTest::newRow("19 drop unknown") << "19.3.0.0.0" << QStringList{"drop rollback segment nosuch"} << "ORA-01534";
     }
+    // A second BEGIN BACKUP names the tablespace's data file by its number, as Oracle fills it.
+    void backup_twice_names_the_file()
+    {
+        auto s = SystemSession(TDatabase::OpenMemory());
+        QCOMPARE(FirstError(*s, {"create tablespace ts1 datafile '/d/a.dbf' size 1M", "alter tablespace ts1 begin backup"}),
+                 QString());
+        const QString file = QueryText(*s, "select file_id from dba_data_files where tablespace_name = 'TS1'");
+        QVERIFY(file.toInt() > 1);
+        QString message;
+        QCOMPARE(RunAll(*s, {"alter tablespace ts1 begin backup"}, nullptr, &message), 1146);
+        QCOMPARE(message, QStringLiteral("ORA-01146: cannot start online backup - file %1 is already in backup").arg(file));
+    }
+
     void rollback_segments_by_version()
     {
         QFETCH(QString, Version);

@@ -303,7 +303,7 @@ QStringList SkOutlineHints(TSessionImpl &s, const QString &statement)
     const TStatementNode &node = *parsed.Statement;
     if (node.Kind != TNodeKind::nkSelectStmt && node.Kind != TNodeKind::nkInsert && node.Kind != TNodeKind::nkUpdate &&
         node.Kind != TNodeKind::nkDelete && node.Kind != TNodeKind::nkMerge) {
-        SkFail(18001, QStringLiteral("no options to ALTER OUTLINE"));
+        SkFail(18001, QStringLiteral("no options specified for ALTER OUTLINE"));
     }
     const std::vector<TPlanRow> plan = PlanRows(s, node, statement);
     const QString block = node.Kind == TNodeKind::nkSelectStmt   ? QStringLiteral("SEL$1")
@@ -382,7 +382,7 @@ bool SkCreateOutline(TSessionImpl &s, TSkTokens &t, bool orReplace)
     t.Accept("PRIVATE");
     t.Expect("OUTLINE");
     if (s.User != QLatin1String("SYS") && !s.HasSystemPrivilege(QStringLiteral("CREATE ANY OUTLINE"))) {
-        SkFail(1031, QStringLiteral("insufficient privileges"));
+        SkFail(18005, QStringLiteral("CREATE ANY OUTLINE privilege is required for this operation"));
     }
     QString name;
     int nameOffset = t.Offset();
@@ -447,7 +447,7 @@ bool SkAlterOutline(TSessionImpl &s, TSkTokens &t)
     t.Accept("PRIVATE");
     const TIdent name = t.Ident();
     if (s.User != QLatin1String("SYS") && !s.HasSystemPrivilege(QStringLiteral("ALTER ANY OUTLINE"))) {
-        SkFail(1031, QStringLiteral("insufficient privileges"));
+        SkFail(18007, QStringLiteral("ALTER ANY OUTLINE privilege is required for this operation"));
     }
     if (!SkOutlineExists(s, name.Name)) {
         SkFail(18002, QStringLiteral("the specified outline does not exist"), name.Offset);
@@ -475,7 +475,7 @@ bool SkAlterOutline(TSessionImpl &s, TSkTokens &t)
         t.Next();
         TSqlStmt(s.Conn, QStringLiteral("UPDATE brv_outlines SET enabled = ? WHERE name = ?")).BindAll({state, key}).Run();
     } else {
-        SkFail(18001, QStringLiteral("no options to ALTER OUTLINE"), t.Offset());
+        SkFail(18001, QStringLiteral("no options specified for ALTER OUTLINE"), t.Offset());
     }
     t.ExpectEnd();
     return false;
@@ -484,7 +484,7 @@ bool SkAlterOutline(TSessionImpl &s, TSkTokens &t)
 bool SkDropOutline(TSessionImpl &s, const TDropStmt &stmt)
 {
     if (s.User != QLatin1String("SYS") && !s.HasSystemPrivilege(QStringLiteral("DROP ANY OUTLINE"))) {
-        SkFail(1031, QStringLiteral("insufficient privileges"));
+        SkFail(18006, QStringLiteral("DROP ANY OUTLINE privilege is required for this operation"));
     }
     const QString name = stmt.Name.Name.Name;
     if (!SkOutlineExists(s, name)) {

@@ -486,7 +486,7 @@ void CheckRolePassword(TSessionImpl &s, const TIdent &role, const std::optional<
             SecFail(1979, QStringLiteral("missing or invalid password for role '%1'").arg(role.Name), role.Offset);
         }
     } else if (type == QLatin1String("APPLICATION")) {
-        SecFail(28201, QStringLiteral("Not enough privileges to enable application role '%1'").arg(role.Name), role.Offset);
+        SecFail(28201, QStringLiteral("invalid command to enable secure application role '%1'").arg(role.Name), role.Offset);
     } else {
         // EXTERNALLY / GLOBALLY: the operating system or the directory grants them, never here
         SecFail(1924, QStringLiteral("role '%1' not granted or does not exist").arg(role.Name), role.Offset);

@@ -173,7 +173,7 @@ struct TSkOperatorRef {
 };
 
 // [schema.]op(type, ..): the operator and the binding of those argument types (ORA-29830 for
-// no such operator, ORA-29808 for no such binding).
+// no such operator, ORA-29831 for no such binding).
 TSkOperatorRef SkOperatorBinding(TSessionImpl &s, TSkTokens &t)
 {
     const TObjectName op = t.Name();
@@ -213,7 +213,7 @@ TSkOperatorRef SkOperatorBinding(TSessionImpl &s, TSkTokens &t)
         }
     }
     if (ref.Binding == 0) {
-        SkFail(29808, QStringLiteral("specified primary operator binding does not exist"), op.Name.Offset);
+        SkFail(29831, QStringLiteral("failed to find matching bind for operator %1.%2").arg(ref.Owner, ref.Name), op.Name.Offset);
     }
     ref.Text = QStringLiteral("\"%1\".\"%2\"(%3)").arg(ref.Owner, ref.Name, types.join(QStringLiteral(", ")));
     return ref;
@@ -251,13 +251,13 @@ void SkIndextypeDependencies(TSessionImpl &s, long long id, const QString &owner
     }
 }
 
-// USING [schema.]type: an object type (ORA-29839 when there is none)
+// USING [schema.]type: an object type (ORA-29829 when there is none)
 std::pair<QString, QString> SkImplementationType(TSessionImpl &s, TSkTokens &t)
 {
     const TObjectName impl = t.Name();
     const QString owner = SkOwner(s, impl.Schema);
     if (!SkFind(s, owner, impl.Name.Name, {QStringLiteral("TYPE")})) {
-        SkFail(29839, QStringLiteral("failed to validate implementation type"), impl.Name.Offset);
+        SkFail(29829, QStringLiteral("implementation type does not exist"), impl.Name.Offset);
     }
     return {owner, impl.Name.Name};
 }
@@ -405,12 +405,12 @@ bool SkAlterIndextype(TSessionImpl &s, TSkTokens &t)
                                                         "AND binding_no = ?"))
                             .BindAll({it->ObjectId, op.Owner, op.Name, op.Binding})
                             .Run() == 0) {
-                        SkFail(29808, QStringLiteral("specified primary operator binding does not exist"));
+                        SkFail(29831, QStringLiteral("failed to find matching bind for operator %1.%2").arg(op.Owner, op.Name));
                     }
                 }
                 if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_indextype_ops WHERE obj_id = ?"), {it->ObjectId}).isValid()) {
                     // an index type keeps at least one operator
-                    SkFail(29834, QStringLiteral("cannot drop all the operators of an indextype"));
+                    SkFail(29843, QStringLiteral("indextype should support atleast one operator"));
                 }
             }
             changed = true;
@@ -503,7 +503,7 @@ std::tuple<QString, QString, QString> SkDimColumn(TSessionImpl &s, TSkTokens &t,
     const int offset = t.Offset();
     std::vector<TIdent> parts = t.Dotted(3);
     if (parts.size() < 2) {
-        SkFail(30351, QStringLiteral("column must be qualified by a table name"), offset);
+        SkFail(30347, QStringLiteral("a table name is required to qualify the column specification"), offset);
     }
     const QString owner = parts.size() == 3 ? parts[0].Name : dimOwner;
     const QString table = parts[parts.size() - 2].Name;
@@ -550,7 +550,7 @@ bool SkDimensionClause(TSessionImpl &s, TSkTokens &t, const QString &dimOwner, T
     const auto levelOf = [&](const TIdent &id) -> const TSkLevel & {
         const TSkLevel *level = SkLevel(d, id.Name);
         if (!level) {
-            SkFail(30350, QStringLiteral("level %1 does not exist").arg(id.Name), id.Offset);
+            SkFail(30342, QStringLiteral("referenced level is not defined in this dimension"), id.Offset);
         }
         return *level;
     };
@@ -565,7 +565,7 @@ bool SkDimensionClause(TSessionImpl &s, TSkTokens &t, const QString &dimOwner, T
         level.Name = name.Name;
         for (const auto &[owner, table, column] : SkDimColumns(s, t, dimOwner)) {
             if (!level.Table.isEmpty() && (level.Table != table || level.TableOwner != owner)) {
-                SkFail(30354, QStringLiteral("the columns of a level must come from one table"), offset);
+                SkFail(30363, QStringLiteral("columns in a dimension column list must be in the same relation"), offset);
             }
             level.TableOwner = owner;
             level.Table = table;
@@ -586,7 +586,7 @@ bool SkDimensionClause(TSessionImpl &s, TSkTokens &t, const QString &dimOwner, T
         h.Name = name.Name;
         for (const TSkHierarchy &other : d.Hierarchies) {
             if (other.Name == h.Name) {
-                SkFail(30353, QStringLiteral("hierarchy %1 is defined more than once").arg(h.Name), name.Offset);
+                SkFail(30346, QStringLiteral("hierarchy name must be unique within a dimension"), name.Offset);
             }
         }
         t.ExpectOp("(");
@@ -823,7 +823,7 @@ bool SkAlterDimension(TSessionImpl &s, TSkTokens &t)
             if (t.Accept("LEVEL")) {
                 const TIdent level = t.Ident();
                 if (!SkLevel(d, level.Name)) {
-                    SkFail(30350, QStringLiteral("level %1 does not exist").arg(level.Name), level.Offset);
+                    SkFail(30342, QStringLiteral("referenced level is not defined in this dimension"), level.Offset);
                 }
                 const bool cascade = t.Accept("CASCADE");
                 t.Accept("RESTRICT");
@@ -835,7 +835,7 @@ bool SkAlterDimension(TSessionImpl &s, TSkTokens &t)
                     used = used || a.Level == level.Name;
                 }
                 if (used && !cascade) {
-                    SkFail(30355, QStringLiteral("level %1 is referenced by a hierarchy or attribute").arg(level.Name), level.Offset);
+                    SkFail(30341, QStringLiteral("dropped level has references"), level.Offset);
                 }
                 std::erase_if(d.Hierarchies, [&](const TSkHierarchy &h) { return h.Levels.contains(level.Name); });
                 std::erase_if(d.Attributes, [&](const TSkAttribute &a) { return a.Level == level.Name; });
@@ -843,7 +843,7 @@ bool SkAlterDimension(TSessionImpl &s, TSkTokens &t)
             } else if (t.Accept("HIERARCHY")) {
                 const TIdent h = t.Ident();
                 if (std::erase_if(d.Hierarchies, [&](const TSkHierarchy &x) { return x.Name == h.Name; }) == 0) {
-                    SkFail(30356, QStringLiteral("hierarchy %1 does not exist").arg(h.Name), h.Offset);
+                    SkFail(30349, QStringLiteral("specified dimension hierarchy does not exist"), h.Offset);
                 }
             } else if (t.Accept("ATTRIBUTE")) {
                 const TIdent a = t.Ident();

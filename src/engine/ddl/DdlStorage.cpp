@@ -224,7 +224,7 @@ void StgAlterTablespace(TSessionImpl &s, const TStorageStmt &stmt)
                                               : QStringLiteral("Operation not allowed on undo tablespace"), stmt.Offset);
         }
         if (name == QLatin1String("SYSTEM")) {
-            StgFail(1643, QStringLiteral("system tablespace can not be made read only"), stmt.Name.Offset);
+            StgFail(1643, QStringLiteral("system tablespace can not be made read-only"), stmt.Name.Offset);
         }
         set(QStringLiteral("status"), action == QLatin1String("READ ONLY") ? QStringLiteral("READ ONLY") : QStringLiteral("ONLINE"));
     } else if (action == QLatin1String("BEGIN BACKUP") || action == QLatin1String("END BACKUP")) {
@@ -234,7 +234,10 @@ void StgAlterTablespace(TSessionImpl &s, const TStorageStmt &stmt)
         const bool begin = action.startsWith(QLatin1String("BEGIN"));
         const QString now = SqlScalar(db, QStringLiteral("SELECT backup FROM brv_tablespaces WHERE tablespace_name = ?"), {name}).toString();
         if (begin == (now == QLatin1String("ACTIVE"))) {
-            StgFail(begin ? 1146 : 1142, begin ? QStringLiteral("cannot start online backup - file 1 is already in backup")
+            // Oracle names the first of the tablespace's data files that is in backup
+            const long long file = SqlScalar(db, QStringLiteral("SELECT min(file_id) FROM brv_files WHERE temp = 'N' AND tablespace_name = ?"),
+                                             {name}).toLongLong();
+            StgFail(begin ? 1146 : 1142, begin ? QStringLiteral("cannot start online backup - file %1 is already in backup").arg(file)
                                                : QStringLiteral("cannot end online backup - none of the files are in backup"),
                     stmt.Offset);
         }
@@ -441,7 +444,7 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
             StgFail(30019, QStringLiteral("Illegal rollback Segment operation in Automatic Undo mode"), stmt.Offset);
         }
         if (name == QLatin1String("SYSTEM")) {
-            StgFail(1550, QStringLiteral("cannot drop system rollback segment"), stmt.Name.Offset);
+            StgFail(1544, QStringLiteral("cannot drop system rollback segment"), stmt.Name.Offset);
         }
         if (SqlScalar(db, QStringLiteral("SELECT status FROM brv_rollback_segs WHERE segment_name = ?"), {name}).toString() ==
             QLatin1String("ONLINE")) {
@@ -452,7 +455,7 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
     }
     if (name == QLatin1String("SYSTEM")) {
         if (stmt.Action == QLatin1String("OFFLINE")) {
-            StgFail(1541, QStringLiteral("system tablespace cannot be brought offline; shut down if necessary"), stmt.Name.Offset);
+            StgFail(1597, QStringLiteral("cannot alter system rollback segment online or offline"), stmt.Name.Offset);
         }
         return;
     }
@@ -461,7 +464,7 @@ void StgRollbackSegment(TSessionImpl &s, const TStorageStmt &stmt)
     } else if (stmt.Action == QLatin1String("STORAGE")) {
         const TStorageAttributes &st = *stmt.Storage;
         if (st.Initial || st.MinExtents) {
-            StgFail(2169, QStringLiteral("FREELISTS storage option not allowed"), stmt.Offset);
+            StgFail(2203, QStringLiteral("INITIAL storage options not allowed"), stmt.Offset);
         }
         if (st.Next) TSqlStmt(db, QStringLiteral("UPDATE brv_rollback_segs SET next_extent = ? WHERE segment_name = ?")).BindAll({*st.Next, name}).Run();
         if (st.MaxExtents) TSqlStmt(db, QStringLiteral("UPDATE brv_rollback_segs SET max_extents = ? WHERE segment_name = ?")).BindAll({*st.MaxExtents, name}).Run();
