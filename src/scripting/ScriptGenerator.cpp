@@ -127,7 +127,7 @@ struct TMetadataName {
 constexpr auto AnyClass = TScriptGeneratorClass(-1);
 
 const TMetadataName MetadataNames[] = {
-    // A package's specification word asks for specification and body together; each part is
+    // The package word alone asks for package header and body together; each part is
     // asked for once.
     {G::TScriptPackageGenerator, "PACKAGE", "PACKAGE_SPEC"},
     {G::TScriptPackageBodyGenerator, "PACKAGE", "PACKAGE_BODY"},
