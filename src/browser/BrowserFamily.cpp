@@ -22,7 +22,6 @@
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
 #include "oracle/BrenvoSession.h"
-#include "scripting/ScriptGenerator.h"
 
 #include <QAction>
 #include <QInputDialog>

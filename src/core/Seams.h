@@ -424,6 +424,10 @@ enum class TScriptGeneratorClass {
     TScriptSchedulerGroupGenerator,
 };
 
+// The text a failing DBMS_METADATA.GET_DDL call's error begins with; the server's message
+// follows after CR LF. Pages that show DDL show such an error in place of the script.
+inline constexpr char MetadataErrorPrefix[] = "Error while calling DBMS_METADATA.GET_DDL: ";
+
 // The DDL of one object. The null implementation generates nothing and says so.
 class TScriptGeneratorSeam
 {

@@ -255,11 +255,6 @@ QString TOracleScriptGenerator::ObjectTypeOf(TScriptGeneratorClass Generator)
     return QLatin1String(EntryOf(Generator).Word);
 }
 
-bool TOracleScriptGenerator::HasOwnGenerator(TScriptGeneratorClass Generator)
-{
-    return EntryOf(Generator).Path == gpOwn;
-}
-
 std::unique_ptr<TOracleItemGenerator>
 TOracleScriptGenerator::CreateGenerator(TScriptGeneratorClass Generator, TConnID ConnID)
 {

@@ -110,10 +110,6 @@ public:
     QString GetObjectTypeName() const override;
 };
 
-// The prefix of the error a failing DBMS_METADATA.GET_DDL call raises; the server's message
-// follows after CR LF.
-inline constexpr char MetadataErrorPrefix[] = "Error while calling DBMS_METADATA.GET_DDL: ";
-
 class TOracleScriptGenerator : public TScriptGeneratorSeam
 {
 public:
@@ -139,8 +135,6 @@ public:
 
     // The dictionary object type a generator class writes ("PACKAGE BODY", "INDEX").
     static QString ObjectTypeOf(TScriptGeneratorClass Generator);
-    // True when the class has a generator of its own here; the others ask the server.
-    static bool HasOwnGenerator(TScriptGeneratorClass Generator);
     // The own generator of a class, or null.
     static std::unique_ptr<TOracleItemGenerator> CreateGenerator(TScriptGeneratorClass Generator,
                                                                  TConnID ConnID);

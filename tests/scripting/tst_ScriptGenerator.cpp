@@ -308,9 +308,15 @@ void tst_ScriptGenerator::metadata_names_reach_the_server_data()
     QTest::newRow("primary key") << int(G::TScriptConstraintGenerator) << "CONSTRAINT" << "SG_P_PK"
                                  << "ALTER TABLE \"DEMO\".\"SG_P\" ADD CONSTRAINT \"SG_P_PK\" PRIMARY KEY"
                                  << "";
-    // Kinds without an own generator ask the server whatever the setting; the sequence is one.
+    // Types keep their stored source until their own generator comes, the setting on or off.
+    QTest::newRow("type keeps its stored source")
+        << int(G::TScriptTypeGenerator) << "TYPE" << "SG_POINT"
+        << "CREATE OR REPLACE TYPE sg_point AS OBJECT (\r\n" << "EDITIONABLE";
+    // Kinds without an own generator ask the server whatever the setting.
     QTest::newRow("sequence") << int(G::TScriptSequenceGenerator) << "SEQUENCE" << "SG_SEQ"
                               << "CREATE SEQUENCE  \"DEMO\".\"SG_SEQ\"" << "";
+    QTest::newRow("database link") << int(G::TScriptDBLinkGenerator) << "DATABASE LINK"
+                                   << "SG_LINK" << "CREATE DATABASE LINK \"SG_LINK\"" << "";
 }
 
 void tst_ScriptGenerator::metadata_names_reach_the_server()
@@ -326,7 +332,13 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
     db.Exec("CREATE TABLE sg_p (id NUMBER CONSTRAINT sg_p_pk PRIMARY KEY)");
     db.Exec("CREATE TABLE sg_c (pid NUMBER CONSTRAINT sg_c_fk REFERENCES sg_p)");
     db.Exec("CREATE SEQUENCE sg_seq");
-    db.Source().UseDbmsMetaData = G(generator) != G::TScriptSequenceGenerator;
+    db.Exec(TypeSpec);
+    db.Exec(TypeBody);
+    const TConnID sys = db.Login(QStringLiteral("system"));
+    db.Exec(QStringLiteral("grant create database link to demo"), sys);
+    db.Exec("CREATE DATABASE LINK sg_link CONNECT TO scott IDENTIFIED BY tiger USING 'remote'");
+    db.Source().UseDbmsMetaData = G(generator) != G::TScriptSequenceGenerator &&
+                                  G(generator) != G::TScriptDBLinkGenerator;
     TOracleScriptGenerator gen;
     const QString script =
         gen.GenerateScript(db.ConnID, G(generator), typeName, name, QStringLiteral("DEMO"));
@@ -335,7 +347,9 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
         QVERIFY2(!script.contains(absent), qPrintable(script));
     }
     // The server's text, trimmed: no line break or blank at either end.
-    QCOMPARE(script, script.trimmed());
+    if (G(generator) != G::TScriptTypeGenerator) {
+        QCOMPARE(script, script.trimmed());
+    }
 }
 
 void tst_ScriptGenerator::metadata_reads_a_large_body_whole()
