@@ -55,8 +55,8 @@ QList<TBenchObject> SchemaObjects(int Tables)
         const QString table = BenchTable(t);
         objects.append({G::TScriptTableGenerator, QStringLiteral("TABLE"), table});
         for (const char *index : {"_PK", "_UK", "_IX", "_FX"}) {
-            objects.append({G::TScriptIndexGenerator, QStringLiteral("INDEX"),
-                            table + QLatin1String(index)});
+            objects.append(
+                {G::TScriptIndexGenerator, QStringLiteral("INDEX"), table + QLatin1String(index)});
         }
         for (const char *constraint : {"_PK", "_UK", "_CK", "_FK"}) {
             if (t == 0 && qstrcmp(constraint, "_FK") == 0) {
@@ -83,7 +83,8 @@ void BuildSchema(const QString &Path, int Tables)
             std::vector<engine::TCatColumn> cols;
             for (int c = 0; c < 12; ++c) {
                 engine::TCatColumn col;
-                col.Name = c == 0 ? QStringLiteral("ID") : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0'));
+                col.Name = c == 0 ? QStringLiteral("ID")
+                                  : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0'));
                 col.Nullable = c != 0;
                 if (c % 3 == 0) {
                     col.Type = engine::TOraType::Number(10, 0);
@@ -129,7 +130,8 @@ void BuildSchema(const QString &Path, int Tables)
             const long long id = cat.CreateTable(QStringLiteral("DEMO"), table, cols, constraints);
             cat.SetComment(id, QString(), QStringLiteral("Table %1 of the bench's schema").arg(t));
             for (const engine::TCatColumn &col : cols) {
-                cat.SetComment(id, col.Name, QStringLiteral("Column %1, it's commented").arg(col.Name));
+                cat.SetComment(id, col.Name,
+                               QStringLiteral("Column %1, it's commented").arg(col.Name));
             }
         }
         engine::EndBulkLoad(conn);
@@ -197,9 +199,9 @@ TPass RunPass(TOracleScriptGenerator &Generator, TConnID ConnID, const QList<TBe
     for (int i = 0; i < Objects.size(); ++i) {
         const TBenchObject &o = Objects[i];
         const qint64 start = timer.nsecsElapsed();
-        pass.Chars += Generator.GenerateScript(ConnID, o.Generator, o.Type, o.Name,
-                                               QStringLiteral("DEMO"))
-                          .size();
+        pass.Chars +=
+            Generator.GenerateScript(ConnID, o.Generator, o.Type, o.Name, QStringLiteral("DEMO"))
+                .size();
         const double ms = (timer.nsecsElapsed() - start) / 1e6;
         (o.Generator == G::TScriptTableGenerator   ? pass.TableMs
          : o.Generator == G::TScriptIndexGenerator ? pass.IndexMs
@@ -254,8 +256,9 @@ int main(int argc, char **argv)
     QElapsedTimer build;
     build.start();
     BuildSchema(path, tables);
-    std::printf("schema: %d tables of 12 columns, 4 constraints and 4 indexes each, built in %.1f s\n",
-                tables, build.elapsed() / 1000.0);
+    std::printf(
+        "schema: %d tables of 12 columns, 4 constraints and 4 indexes each, built in %.1f s\n",
+        tables, build.elapsed() / 1000.0);
 
     TConfigManager config;
     ConfigManager = &config;
@@ -291,22 +294,30 @@ int main(int argc, char **argv)
     BuildPackage(manager, connID, 50000);
     qsizetype chars = 0;
     source.UseDbmsMetaData = false;
-    const double ownBody = BestOf(5, [&] {
-        return generator.GenerateScript(connID, G::TScriptPackageBodyGenerator,
-                                        QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
-                                        QStringLiteral("DEMO"))
-            .size();
-    }, chars);
+    const double ownBody = BestOf(
+        5,
+        [&] {
+            return generator
+                .GenerateScript(connID, G::TScriptPackageBodyGenerator,
+                                QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
+                                QStringLiteral("DEMO"))
+                .size();
+        },
+        chars);
     std::printf("50,000-line package body, own: %8.1f ms (%d lines, %.1f MB; goal < 200 ms)%s\n",
                 ownBody, int(generator.CurrScript().size()), chars / 1048576.0,
                 ownBody < 200 ? "" : "  MISSED");
     source.UseDbmsMetaData = true;
-    const double metaBody = BestOf(5, [&] {
-        return generator.GenerateScript(connID, G::TScriptPackageBodyGenerator,
-                                        QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
-                                        QStringLiteral("DEMO"))
-            .size();
-    }, chars);
+    const double metaBody = BestOf(
+        5,
+        [&] {
+            return generator
+                .GenerateScript(connID, G::TScriptPackageBodyGenerator,
+                                QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
+                                QStringLiteral("DEMO"))
+                .size();
+        },
+        chars);
     std::printf("50,000-line package body, metadata: %8.1f ms (%.1f MB)\n", metaBody,
                 chars / 1048576.0);
 

@@ -31,8 +31,7 @@ class TScriptStoredUnitGenerator final : public TScriptSourceGenerator
 {
 public:
     TScriptStoredUnitGenerator(TConnID AConnID, QString AWord)
-        : TScriptSourceGenerator(AConnID)
-        , FWord(std::move(AWord))
+        : TScriptSourceGenerator(AConnID), FWord(std::move(AWord))
     {
     }
     QString GetObjectTypeName() const override { return ApplyKeywordCase(FWord); }
@@ -55,8 +54,7 @@ struct TGeneratorEntry {
     std::unique_ptr<TOracleItemGenerator> (*Create)(TConnID ConnID);
 };
 
-template <class T>
-std::unique_ptr<TOracleItemGenerator> Make(TConnID ConnID)
+template <class T> std::unique_ptr<TOracleItemGenerator> Make(TConnID ConnID)
 {
     return std::make_unique<T>(ConnID);
 }
@@ -156,8 +154,7 @@ bool UseDbmsMetaDataSetting()
 // ---------------------------------------------------------------------------------------------
 // TOracleItemGenerator
 
-TOracleItemGenerator::TOracleItemGenerator(TConnID AConnID)
-    : FConnID(AConnID)
+TOracleItemGenerator::TOracleItemGenerator(TConnID AConnID) : FConnID(AConnID)
 {
     if (TOracleManager *manager = TOracleManager::Instance()) {
         FUseDBAViews = manager->UseDBAViews(AConnID);
@@ -193,7 +190,8 @@ std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQu
 {
     TOracleManager &manager = SgCheckedManager();
     OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, FSQL, CustomInfo);
-    return std::unique_ptr<TBrenvoDataset>(manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+    return std::unique_ptr<TBrenvoDataset>(
+        manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
 }
 
 QString TOracleItemGenerator::EffectiveSchema(const QString &SchemaName) const
@@ -307,9 +305,11 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
             TSQLLines sql;
             OracleQueryFactory().BuildQuery(ConnID, Schema, Item, TDDQueryConstraintInfo::Class(),
                                             sql);
-            std::unique_ptr<TBrenvoDataset> ds(manager.OpenQuery(ConnID, nullptr, sql, nullptr, true));
-            foreignKey = !ds->Eof() && ds->FieldByName(QStringLiteral("CONSTRAINT_TYPE")).AsString() ==
-                                           QLatin1String("R");
+            std::unique_ptr<TBrenvoDataset> ds(
+                manager.OpenQuery(ConnID, nullptr, sql, nullptr, true));
+            foreignKey =
+                !ds->Eof() &&
+                ds->FieldByName(QStringLiteral("CONSTRAINT_TYPE")).AsString() == QLatin1String("R");
         }
         TSQLLines sql;
         OracleQueryFactory().BuildQuery(ConnID, TSQLCommandMetaDataGetDdl::Class(), sql);
@@ -324,10 +324,9 @@ QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGenerato
         manager.ExecPreparedQuery(query.get());
         return TrimControlChars(source.AsString());
     } catch (const EBrenvoOracleError &e) {
-        throw EBrenvoOracleError(e.Session(),
-                                 QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") +
-                                     e.Message(),
-                                 e.ErrorCode(), nullptr);
+        throw EBrenvoOracleError(
+            e.Session(), QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") + e.Message(),
+            e.ErrorCode(), nullptr);
     } catch (const std::exception &e) {
         throw EBrenvoOracleError(manager.FindSession(ConnID),
                                  QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") +
@@ -399,8 +398,7 @@ TOracleScriptGenerator *ProgramScriptGenerator()
 
 void RegisterScriptGenerator()
 {
-    TSeam<TScriptGeneratorSeam>::SetFactory(
-        []() -> std::unique_ptr<TScriptGeneratorSeam> {
-            return std::make_unique<TOracleScriptGenerator>();
-        });
+    TSeam<TScriptGeneratorSeam>::SetFactory([]() -> std::unique_ptr<TScriptGeneratorSeam> {
+        return std::make_unique<TOracleScriptGenerator>();
+    });
 }

@@ -56,8 +56,7 @@ protected:
     // Builds the query class's text for SchemaName and ObjectName into FSQL and opens it
     // unidirectionally.
     std::unique_ptr<TBrenvoDataset> OpenQuery(TOracleFactoryQueryClass QueryClass,
-                                              const QString &SchemaName,
-                                              const QString &ObjectName,
+                                              const QString &SchemaName, const QString &ObjectName,
                                               const QStringList &CustomInfo = {});
     // SchemaName, or the connection's current schema when it is empty.
     QString EffectiveSchema(const QString &SchemaName) const;
@@ -116,8 +115,8 @@ public:
     // The script of Item of Schema: empty for an empty Item, without reading anything. Own
     // generators raise what the dictionary raises; a failing DBMS_METADATA call raises
     // EBrenvoOracleError with MetadataErrorPrefix and the server's message.
-    QString GenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
-                           const QString &TypeName, const QString &Item, const QString &Schema,
+    QString GenerateScript(TConnID ConnID, TScriptGeneratorClass Generator, const QString &TypeName,
+                           const QString &Item, const QString &Schema,
                            const QStringList &Params = {}) override;
 
     // Browser mode (true, the default) or export mode.

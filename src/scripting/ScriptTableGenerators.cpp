@@ -116,7 +116,7 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
     }
 
     OutputProc(TgKw(temporary ? QStringLiteral("CREATE GLOBAL TEMPORARY TABLE ")
-                            : QStringLiteral("CREATE TABLE ")) +
+                              : QStringLiteral("CREATE TABLE ")) +
                QuoteOracleName(ObjectName) + QStringLiteral(" ("));
     bool firstColumn = true;
     for (const TColumn &c : std::as_const(columns)) {
@@ -159,9 +159,10 @@ void TScriptTableGenerator::Generate(const QString &ObjectName, const QString &S
                           TablespaceName(TgField(*ds, QStringLiteral("SEGMENT_TABLESPACE")));
                 const QString index = TgField(*ds, QStringLiteral("INDEX_NAME"));
                 if (!index.startsWith(QLatin1String("SYS_IL"))) {
-                    closing += TgKw(QStringLiteral(" INDEX ")) + TgRawName(index) + QStringLiteral(" (") +
-                               TgKw(QStringLiteral("TABLESPACE ")) +
-                               TablespaceName(TgField(*ds, QStringLiteral("INDEX_TABLESPACE"))) + u')';
+                    closing += TgKw(QStringLiteral(" INDEX ")) + TgRawName(index) +
+                               QStringLiteral(" (") + TgKw(QStringLiteral("TABLESPACE ")) +
+                               TablespaceName(TgField(*ds, QStringLiteral("INDEX_TABLESPACE"))) +
+                               u')';
                 }
                 closing += u')';
                 OutputProc(closing);
@@ -289,7 +290,8 @@ void TScriptIndexGenerator::Generate(const QString &ObjectName, const QString &S
     if (indexType.contains(QLatin1String("FUNCTION-BASED"))) {
         auto ds = OpenQuery(TDDQueryExpressionsPerIndex::Class(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
-            const QString key = LPad(TgField(*ds, QStringLiteral("COLUMN_POSITION")), 5, u' ') + u'|';
+            const QString key =
+                LPad(TgField(*ds, QStringLiteral("COLUMN_POSITION")), 5, u' ') + u'|';
             const QString entry = key + TgField(*ds, QStringLiteral("COLUMN_EXPRESSION"));
             const int at = IndexOfLineStartingWith(entries, key);
             if (at >= 0) {
@@ -342,8 +344,8 @@ void TScriptConstraintGenerator::Generate(const QString &ObjectName, const QStri
     QString pkName;
     auto ds = OpenQuery(TDDQueryConstraintPerTable::Class(), SchemaName, table, {ObjectName});
     const QString clause = GetConstraintClauses(*ds, pkName, true, true, true);
-    OutputProc(TgKw(QStringLiteral("ALTER TABLE ")) + TgRawName(table) + TgKw(QStringLiteral(" ADD")) +
-               QStringLiteral(" ("));
+    OutputProc(TgKw(QStringLiteral("ALTER TABLE ")) + TgRawName(table) +
+               TgKw(QStringLiteral(" ADD")) + QStringLiteral(" ("));
     OutputProc(clause);
     OutputProc(QStringLiteral(");"));
 }

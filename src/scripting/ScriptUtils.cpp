@@ -28,8 +28,8 @@ bool SuFieldIsNull(TBrenvoDataset &Dataset, const QString &Name)
 }
 
 std::unique_ptr<TBrenvoDataset> SuOpenDictionaryQuery(TConnID ConnID, const QString &SchemaName,
-                                                    const QString &ObjectName,
-                                                    TOracleFactoryQueryClass QueryClass)
+                                                      const QString &ObjectName,
+                                                      TOracleFactoryQueryClass QueryClass)
 {
     TOracleManager *manager = TOracleManager::Instance();
     if (manager == nullptr) {
@@ -84,7 +84,8 @@ void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaNa
     (void)UseDBAViews; // the query factory picks the views by the connection
     const QString object = SuRawName(ObjectName);
     {
-        auto ds = SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryTableComment::Class());
+        auto ds =
+            SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryTableComment::Class());
         if (!ds->Eof()) {
             OutputProc(QString());
         }
@@ -95,7 +96,8 @@ void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaNa
                        QStringLiteral("';"));
         }
     }
-    auto ds = SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryColumnComments::Class());
+    auto ds =
+        SuOpenDictionaryQuery(ConnID, SchemaName, ObjectName, TDDQueryColumnComments::Class());
     if (!ds->Eof()) {
         OutputProc(QString());
     }
@@ -167,8 +169,8 @@ QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool Firs
             clauseOpen = true;
             clause = (First && firstClause) ? QStringLiteral("  ") : QStringLiteral("  ,");
             firstClause = false;
-            const bool userNamed = SuFieldText(Dataset, QStringLiteral("GENERATED")) ==
-                                   QLatin1String("USER NAME");
+            const bool userNamed =
+                SuFieldText(Dataset, QStringLiteral("GENERATED")) == QLatin1String("USER NAME");
             if (userNamed) {
                 clause += ApplyKeywordCase(QStringLiteral("CONSTRAINT ")) + SuRawName(name) + u' ';
             }
@@ -250,9 +252,9 @@ QString GetStorageClause(TBrenvoDataset &Dataset, const QString &Indent)
     };
     // The buffer pool's keyword is BUFFER_POOL: Oracle reads no blank inside it.
     static const TParam params[] = {
-        {"INITIAL_EXTENT", "INITIAL "},       {"NEXT_EXTENT", "NEXT "},
-        {"MIN_EXTENTS", "MINEXTENTS "},       {"MAX_EXTENTS", "MAXEXTENTS "},
-        {"PCT_INCREASE", "PCTINCREASE "},     {"FREELISTS", "FREELISTS "},
+        {"INITIAL_EXTENT", "INITIAL "},          {"NEXT_EXTENT", "NEXT "},
+        {"MIN_EXTENTS", "MINEXTENTS "},          {"MAX_EXTENTS", "MAXEXTENTS "},
+        {"PCT_INCREASE", "PCTINCREASE "},        {"FREELISTS", "FREELISTS "},
         {"FREELIST_GROUPS", "FREELIST GROUPS "}, {"BUFFER_POOL", "BUFFER_POOL "},
     };
     QString text;
@@ -262,8 +264,7 @@ QString GetStorageClause(TBrenvoDataset &Dataset, const QString &Indent)
             continue;
         }
         const QString value = SuFieldText(Dataset, field);
-        text += u'\r' + QStringLiteral("  ") + Indent +
-                ApplyKeywordCase(QLatin1String(p.Keyword));
+        text += u'\r' + QStringLiteral("  ") + Indent + ApplyKeywordCase(QLatin1String(p.Keyword));
         if (field == QLatin1String("INITIAL_EXTENT") || field == QLatin1String("NEXT_EXTENT")) {
             text += FormatStorageSize(Dataset.FieldByName(field).AsLargeInt());
         } else if (field == QLatin1String("MIN_EXTENTS")) {

@@ -42,9 +42,8 @@ public:
 
     TConnID Login(const QString &User)
     {
-        return Manager->CreateConnection(User, User == QLatin1String("system") ? QStringLiteral("manager")
-                                                                                : User,
-                                         FPath);
+        return Manager->CreateConnection(
+            User, User == QLatin1String("system") ? QStringLiteral("manager") : User, FPath);
     }
     TSourceConfig &Source() { return *FConfig->SchemaBrowser()->Source; }
     // The keyword and type-name letter cases of generated SQL.
@@ -100,10 +99,11 @@ public:
         }
         for (const QString &user : users) {
             Exec(QStringLiteral("create user %1 identified by %1").arg(user), sys);
-            Exec(QStringLiteral("grant create session, create table, create view, create procedure, "
-                                "create any index, select any dictionary to %1")
-                     .arg(user),
-                 sys);
+            Exec(
+                QStringLiteral("grant create session, create table, create view, create procedure, "
+                               "create any index, select any dictionary to %1")
+                    .arg(user),
+                sys);
         }
         Exec(QStringLiteral("grant create any index, select any dictionary to demo"), sys);
         Exec(QStringLiteral("create table other.g_odept (deptno number(2) constraint g_odept_pk "

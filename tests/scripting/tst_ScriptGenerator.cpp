@@ -50,8 +50,9 @@ const char *const PackageBody = "CREATE OR REPLACE PACKAGE BODY sg_pkg IS\n"
                                 "  END next_value;\n"
                                 "\n"
                                 "END sg_pkg;";
-const char *const TypeSpec = "CREATE OR REPLACE TYPE sg_point AS OBJECT (\n  x NUMBER,\n  y NUMBER,\n"
-                             "  MEMBER FUNCTION len RETURN NUMBER\n);";
+const char *const TypeSpec =
+    "CREATE OR REPLACE TYPE sg_point AS OBJECT (\n  x NUMBER,\n  y NUMBER,\n"
+    "  MEMBER FUNCTION len RETURN NUMBER\n);";
 const char *const TypeBody = "CREATE OR REPLACE TYPE BODY sg_point AS\n"
                              "  MEMBER FUNCTION len RETURN NUMBER IS\n"
                              "  BEGIN\n"
@@ -63,8 +64,7 @@ const char *const TypeBody = "CREATE OR REPLACE TYPE BODY sg_point AS\n"
 class TStatementCounter
 {
 public:
-    TStatementCounter(TOracleManager &Manager, TConnID ConnID)
-        : FManager(Manager)
+    TStatementCounter(TOracleManager &Manager, TConnID ConnID) : FManager(Manager)
     {
         FMonitor = Manager.RegisterSQLMonitor(ConnID, [this](TConnID, const QStringList &SQL) {
             Statements.append(SQL.join(u'\n'));
@@ -87,29 +87,33 @@ void tst_ScriptGenerator::stored_source_keeps_line_count_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("create");
 
-    QTest::newRow("function") << int(G::TScriptFunctionGenerator) << "FUNCTION" << "SG_TWICE"
+    QTest::newRow("function") << int(G::TScriptFunctionGenerator) << "FUNCTION"
+                              << "SG_TWICE"
                               << "CREATE FUNCTION sg_twice(p_n NUMBER)\n"
                                  "  RETURN NUMBER\n"
                                  "IS\n"
                                  "BEGIN\n"
                                  "  RETURN p_n * 2;\n"
                                  "END sg_twice;";
-    QTest::newRow("procedure") << int(G::TScriptProcedureGenerator) << "PROCEDURE" << "SG_NOTE"
+    QTest::newRow("procedure") << int(G::TScriptProcedureGenerator) << "PROCEDURE"
+                               << "SG_NOTE"
                                << "CREATE OR REPLACE PROCEDURE sg_note(p_text VARCHAR2) IS\n"
                                   "  v_len PLS_INTEGER;\n"
                                   "BEGIN\n"
                                   "  v_len := length(p_text);\n"
                                   "  dbms_output.put_line(p_text || ' (' || v_len || ')');\n"
                                   "END;";
-    QTest::newRow("package") << int(G::TScriptPackageGenerator) << "PACKAGE" << "SG_PKG"
-                             << PackageSpec;
+    QTest::newRow("package") << int(G::TScriptPackageGenerator) << "PACKAGE"
+                             << "SG_PKG" << PackageSpec;
     QTest::newRow("package body") << int(G::TScriptPackageBodyGenerator) << "PACKAGE BODY"
                                   << "SG_PKG" << PackageBody;
     // Kinds whose own generators come later keep the stored source.
-    QTest::newRow("type") << int(G::TScriptTypeGenerator) << "TYPE" << "SG_POINT" << TypeSpec;
-    QTest::newRow("type body") << int(G::TScriptTypeBodyGenerator) << "TYPE BODY" << "SG_POINT"
-                               << TypeBody;
-    QTest::newRow("trigger") << int(G::TScriptTriggerGenerator) << "TRIGGER" << "SG_AUDIT_TRG"
+    QTest::newRow("type") << int(G::TScriptTypeGenerator) << "TYPE"
+                          << "SG_POINT" << TypeSpec;
+    QTest::newRow("type body") << int(G::TScriptTypeBodyGenerator) << "TYPE BODY"
+                               << "SG_POINT" << TypeBody;
+    QTest::newRow("trigger") << int(G::TScriptTriggerGenerator) << "TRIGGER"
+                             << "SG_AUDIT_TRG"
                              << "CREATE OR REPLACE TRIGGER sg_audit_trg\n"
                                 "  BEFORE INSERT ON sg_audit\n"
                                 "  FOR EACH ROW\n"
@@ -145,14 +149,15 @@ void tst_ScriptGenerator::stored_source_keeps_line_count()
     QStringList lines = script.split(QStringLiteral("\r\n"));
     QCOMPARE(lines.takeLast(), QString());
     QCOMPARE(lines.size(), stored);
-    QVERIFY2(lines.first().startsWith(QLatin1String("CREATE OR REPLACE ")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().startsWith(QLatin1String("CREATE OR REPLACE ")),
+             qPrintable(lines.first()));
     QVERIFY(!lines.first().contains(QLatin1String("CREATE OR REPLACE CREATE")));
     // Line N of the script is line N of the stored unit.
-    auto ds = std::unique_ptr<TBrenvoDataset>(db.Manager->OpenQuery(
-        db.ConnID, nullptr,
-        QStringLiteral("SELECT line, text FROM all_source WHERE owner = USER "
-                       "AND name = '%1' AND type = '%2' ORDER BY line")
-            .arg(name, typeName)));
+    auto ds = std::unique_ptr<TBrenvoDataset>(
+        db.Manager->OpenQuery(db.ConnID, nullptr,
+                              QStringLiteral("SELECT line, text FROM all_source WHERE owner = USER "
+                                             "AND name = '%1' AND type = '%2' ORDER BY line")
+                                  .arg(name, typeName)));
     for (; !ds->Eof(); ds->Next()) {
         const int line = ds->Fields(0).AsString().toInt();
         if (line > 1) {
@@ -210,11 +215,16 @@ void tst_ScriptGenerator::metadata_path_taken_or_not_data()
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<QString>("version");
     QTest::addColumn<bool>("metadata");
-    QTest::newRow("setting off") << false << "TABLE" << "19.3.0.0.0" << false;
-    QTest::newRow("setting on") << true << "TABLE" << "19.3.0.0.0" << true;
-    QTest::newRow("on, no type word") << true << "" << "19.3.0.0.0" << false;
-    QTest::newRow("on, 9.2 server") << true << "TABLE" << "9.2.0.1.0" << false;
-    QTest::newRow("on, 10.0 server") << true << "TABLE" << "10.0.0.0.0" << true;
+    QTest::newRow("setting off") << false << "TABLE"
+                                 << "19.3.0.0.0" << false;
+    QTest::newRow("setting on") << true << "TABLE"
+                                << "19.3.0.0.0" << true;
+    QTest::newRow("on, no type word") << true << ""
+                                      << "19.3.0.0.0" << false;
+    QTest::newRow("on, 9.2 server") << true << "TABLE"
+                                    << "9.2.0.1.0" << false;
+    QTest::newRow("on, 10.0 server") << true << "TABLE"
+                                     << "10.0.0.0.0" << true;
 }
 
 void tst_ScriptGenerator::metadata_path_taken_or_not()
@@ -232,10 +242,12 @@ void tst_ScriptGenerator::metadata_path_taken_or_not()
     const QString script = gen.GenerateScript(db.ConnID, G::TScriptTableGenerator, typeName,
                                               QStringLiteral("SG_T"), QStringLiteral("DEMO"));
     if (metadata) {
-        QVERIFY2(script.startsWith(QLatin1String("CREATE TABLE \"DEMO\".\"SG_T\"")), qPrintable(script));
-    } else {
-        QVERIFY2(script.startsWith(QLatin1String("CREATE TABLE \"SG_T\" (\r\n   ID  NUMBER  NULL\r\n")),
+        QVERIFY2(script.startsWith(QLatin1String("CREATE TABLE \"DEMO\".\"SG_T\"")),
                  qPrintable(script));
+    } else {
+        QVERIFY2(
+            script.startsWith(QLatin1String("CREATE TABLE \"SG_T\" (\r\n   ID  NUMBER  NULL\r\n")),
+            qPrintable(script));
     }
 }
 
@@ -245,34 +257,34 @@ void tst_ScriptGenerator::metadata_names_data()
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<bool>("foreignKey");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("package header") << int(G::TScriptPackageGenerator) << "PACKAGE" << false
-                                    << "PACKAGE_SPEC";
-    QTest::newRow("body with the package word") << int(G::TScriptPackageBodyGenerator) << "PACKAGE"
-                                                << false << "PACKAGE_BODY";
-    QTest::newRow("body with its own word") << int(G::TScriptPackageBodyGenerator)
-                                            << "PACKAGE BODY" << false << "PACKAGE_BODY";
+    QTest::newRow("package header")
+        << int(G::TScriptPackageGenerator) << "PACKAGE" << false << "PACKAGE_SPEC";
+    QTest::newRow("body with the package word")
+        << int(G::TScriptPackageBodyGenerator) << "PACKAGE" << false << "PACKAGE_BODY";
+    QTest::newRow("body with its own word")
+        << int(G::TScriptPackageBodyGenerator) << "PACKAGE BODY" << false << "PACKAGE_BODY";
     QTest::newRow("type") << int(G::TScriptTypeGenerator) << "TYPE" << false << "TYPE_SPEC";
-    QTest::newRow("type body, type word") << int(G::TScriptTypeBodyGenerator) << "TYPE" << false
-                                          << "TYPE_BODY";
+    QTest::newRow("type body, type word")
+        << int(G::TScriptTypeBodyGenerator) << "TYPE" << false << "TYPE_BODY";
     QTest::newRow("type body") << int(G::TScriptTypeBodyGenerator) << "TYPE BODY" << false
                                << "TYPE_BODY";
-    QTest::newRow("materialized view") << int(G::TScriptMViewGenerator) << "MATERIALIZED VIEW"
-                                       << false << "MATERIALIZED_VIEW";
-    QTest::newRow("materialized view log") << int(G::TScriptMViewLogGenerator)
-                                           << "MATERIALIZED VIEW LOG" << false
-                                           << "MATERIALIZED_VIEW_LOG";
+    QTest::newRow("materialized view")
+        << int(G::TScriptMViewGenerator) << "MATERIALIZED VIEW" << false << "MATERIALIZED_VIEW";
+    QTest::newRow("materialized view log")
+        << int(G::TScriptMViewLogGenerator) << "MATERIALIZED VIEW LOG" << false
+        << "MATERIALIZED_VIEW_LOG";
     QTest::newRow("index type") << int(G::TScriptIndexTypeGenerator) << "INDEX TYPE" << false
                                 << "INDEXTYPE";
-    QTest::newRow("database link") << int(G::TScriptDBLinkGenerator) << "DATABASE LINK" << false
-                                   << "DB_LINK";
+    QTest::newRow("database link")
+        << int(G::TScriptDBLinkGenerator) << "DATABASE LINK" << false << "DB_LINK";
     QTest::newRow("rollback segment") << int(G::TScriptRollbackSegmentGenerator)
                                       << "ROLLBACK SEGMENT" << false << "ROLLBACK_SEGMENT";
     QTest::newRow("foreign key") << int(G::TScriptConstraintGenerator) << "CONSTRAINT" << true
                                  << "REF_CONSTRAINT";
-    QTest::newRow("other constraint") << int(G::TScriptConstraintGenerator) << "CONSTRAINT"
-                                      << false << "CONSTRAINT";
-    QTest::newRow("table, any case") << int(G::TScriptTableGenerator) << "table" << false
-                                     << "TABLE";
+    QTest::newRow("other constraint")
+        << int(G::TScriptConstraintGenerator) << "CONSTRAINT" << false << "CONSTRAINT";
+    QTest::newRow("table, any case")
+        << int(G::TScriptTableGenerator) << "table" << false << "TABLE";
     QTest::newRow("function") << int(G::TScriptFunctionGenerator) << "FUNCTION" << false
                               << "FUNCTION";
 }
@@ -283,7 +295,8 @@ void tst_ScriptGenerator::metadata_names()
     QFETCH(QString, typeName);
     QFETCH(bool, foreignKey);
     QFETCH(QString, expected);
-    QCOMPARE(TOracleScriptGenerator::MetadataObjectType(G(generator), typeName, foreignKey), expected);
+    QCOMPARE(TOracleScriptGenerator::MetadataObjectType(G(generator), typeName, foreignKey),
+             expected);
 }
 
 void tst_ScriptGenerator::metadata_names_reach_the_server_data()
@@ -294,29 +307,45 @@ void tst_ScriptGenerator::metadata_names_reach_the_server_data()
     QTest::addColumn<QString>("starts");
     QTest::addColumn<QString>("absent");
     QTest::newRow("package: its header once, no body")
-        << int(G::TScriptPackageGenerator) << "PACKAGE" << "SG_PKG"
-        << "CREATE OR REPLACE EDITIONABLE PACKAGE \"DEMO\".\"SG_PKG\"" << "PACKAGE BODY";
+        << int(G::TScriptPackageGenerator) << "PACKAGE"
+        << "SG_PKG"
+        << "CREATE OR REPLACE EDITIONABLE PACKAGE \"DEMO\".\"SG_PKG\""
+        << "PACKAGE BODY";
     QTest::newRow("package body by the package word")
-        << int(G::TScriptPackageBodyGenerator) << "PACKAGE" << "SG_PKG"
-        << "CREATE OR REPLACE EDITIONABLE PACKAGE BODY \"DEMO\".\"SG_PKG\"" << "g_count NUMBER := 0";
+        << int(G::TScriptPackageBodyGenerator) << "PACKAGE"
+        << "SG_PKG"
+        << "CREATE OR REPLACE EDITIONABLE PACKAGE BODY \"DEMO\".\"SG_PKG\""
+        << "g_count NUMBER := 0";
     QTest::newRow("package body by its word")
-        << int(G::TScriptPackageBodyGenerator) << "PACKAGE BODY" << "SG_PKG"
-        << "CREATE OR REPLACE EDITIONABLE PACKAGE BODY \"DEMO\".\"SG_PKG\"" << "g_count NUMBER := 0";
-    QTest::newRow("foreign key") << int(G::TScriptConstraintGenerator) << "CONSTRAINT" << "SG_C_FK"
-                                 << "ALTER TABLE \"DEMO\".\"SG_C\" ADD CONSTRAINT \"SG_C_FK\" FOREIGN KEY"
-                                 << "";
-    QTest::newRow("primary key") << int(G::TScriptConstraintGenerator) << "CONSTRAINT" << "SG_P_PK"
-                                 << "ALTER TABLE \"DEMO\".\"SG_P\" ADD CONSTRAINT \"SG_P_PK\" PRIMARY KEY"
-                                 << "";
+        << int(G::TScriptPackageBodyGenerator) << "PACKAGE BODY"
+        << "SG_PKG"
+        << "CREATE OR REPLACE EDITIONABLE PACKAGE BODY \"DEMO\".\"SG_PKG\""
+        << "g_count NUMBER := 0";
+    QTest::newRow("foreign key")
+        << int(G::TScriptConstraintGenerator) << "CONSTRAINT"
+        << "SG_C_FK"
+        << "ALTER TABLE \"DEMO\".\"SG_C\" ADD CONSTRAINT \"SG_C_FK\" FOREIGN KEY"
+        << "";
+    QTest::newRow("primary key")
+        << int(G::TScriptConstraintGenerator) << "CONSTRAINT"
+        << "SG_P_PK"
+        << "ALTER TABLE \"DEMO\".\"SG_P\" ADD CONSTRAINT \"SG_P_PK\" PRIMARY KEY"
+        << "";
     // Types keep their stored source until their own generator comes, the setting on or off.
     QTest::newRow("type keeps its stored source")
-        << int(G::TScriptTypeGenerator) << "TYPE" << "SG_POINT"
-        << "CREATE OR REPLACE TYPE sg_point AS OBJECT (\r\n" << "EDITIONABLE";
+        << int(G::TScriptTypeGenerator) << "TYPE"
+        << "SG_POINT"
+        << "CREATE OR REPLACE TYPE sg_point AS OBJECT (\r\n"
+        << "EDITIONABLE";
     // Kinds without an own generator ask the server whatever the setting.
-    QTest::newRow("sequence") << int(G::TScriptSequenceGenerator) << "SEQUENCE" << "SG_SEQ"
-                              << "CREATE SEQUENCE  \"DEMO\".\"SG_SEQ\"" << "";
+    QTest::newRow("sequence") << int(G::TScriptSequenceGenerator) << "SEQUENCE"
+                              << "SG_SEQ"
+                              << "CREATE SEQUENCE  \"DEMO\".\"SG_SEQ\""
+                              << "";
     QTest::newRow("database link") << int(G::TScriptDBLinkGenerator) << "DATABASE LINK"
-                                   << "SG_LINK" << "CREATE DATABASE LINK \"SG_LINK\"" << "";
+                                   << "SG_LINK"
+                                   << "CREATE DATABASE LINK \"SG_LINK\""
+                                   << "";
 }
 
 void tst_ScriptGenerator::metadata_names_reach_the_server()
@@ -337,8 +366,8 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
     const TConnID sys = db.Login(QStringLiteral("system"));
     db.Exec(QStringLiteral("grant create database link to demo"), sys);
     db.Exec("CREATE DATABASE LINK sg_link CONNECT TO scott IDENTIFIED BY tiger USING 'remote'");
-    db.Source().UseDbmsMetaData = G(generator) != G::TScriptSequenceGenerator &&
-                                  G(generator) != G::TScriptDBLinkGenerator;
+    db.Source().UseDbmsMetaData =
+        G(generator) != G::TScriptSequenceGenerator && G(generator) != G::TScriptDBLinkGenerator;
     TOracleScriptGenerator gen;
     const QString script =
         gen.GenerateScript(db.ConnID, G(generator), typeName, name, QStringLiteral("DEMO"));
@@ -360,7 +389,8 @@ void tst_ScriptGenerator::metadata_reads_a_large_body_whole()
     for (int i = 0; i < 3000; ++i) {
         body += QStringLiteral("  -- line %1 of a body longer than any string parameter\n").arg(i);
     }
-    body += QStringLiteral("  FUNCTION next_value RETURN NUMBER IS BEGIN RETURN 1; END;\nEND sg_pkg;");
+    body +=
+        QStringLiteral("  FUNCTION next_value RETURN NUMBER IS BEGIN RETURN 1; END;\nEND sg_pkg;");
     QVERIFY(body.size() > 100000);
     db.Exec(body);
     db.Source().UseDbmsMetaData = true;
@@ -368,7 +398,8 @@ void tst_ScriptGenerator::metadata_reads_a_large_body_whole()
     const QString script = gen.GenerateScript(db.ConnID, G::TScriptPackageBodyGenerator,
                                               QStringLiteral("PACKAGE BODY"),
                                               QStringLiteral("SG_PKG"), QStringLiteral("DEMO"));
-    QVERIFY2(script.contains(QLatin1String("-- line 2999 of a body")), qPrintable(script.right(200)));
+    QVERIFY2(script.contains(QLatin1String("-- line 2999 of a body")),
+             qPrintable(script.right(200)));
     QVERIFY(script.endsWith(QLatin1String("END sg_pkg;")));
 }
 
@@ -384,7 +415,8 @@ void tst_ScriptGenerator::failing_metadata_call_raises_and_the_source_page_shows
     } catch (const EBrenvoOracleError &e) {
         message = e.Message();
     }
-    QVERIFY2(message.startsWith(QLatin1String("Error while calling DBMS_METADATA.GET_DDL: \r\nORA-31603")),
+    QVERIFY2(message.startsWith(
+                 QLatin1String("Error while calling DBMS_METADATA.GET_DDL: \r\nORA-31603")),
              qPrintable(message));
     QVERIFY(message.contains(QLatin1String("SG_NO_TABLE")));
 
@@ -401,7 +433,8 @@ void tst_ScriptGenerator::failing_metadata_call_raises_and_the_source_page_shows
 
     // The page shows an own script line for line, CR LF and lone carriage returns alike.
     db.Source().UseDbmsMetaData = false;
-    db.Exec("CREATE TABLE sg_shown (id NUMBER CONSTRAINT sg_shown_pk PRIMARY KEY, name VARCHAR2(5))");
+    db.Exec(
+        "CREATE TABLE sg_shown (id NUMBER CONSTRAINT sg_shown_pk PRIMARY KEY, name VARCHAR2(5))");
     BrowserLoadSource(&viewer, db.ConnID, G::TScriptTableGenerator, QStringLiteral("TABLE"),
                       QStringLiteral("DEMO"), QStringLiteral("SG_SHOWN"));
     QsciScintilla *editor = viewer.CodeEditor();
@@ -444,9 +477,9 @@ void tst_ScriptGenerator::the_null_generator_raises()
 {
     TScriptFixture db;
     auto null = TScriptGeneratorSeam::CreateNull();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             null->GenerateScript(db.ConnID, G::TScriptTableGenerator, "TABLE",
-                                                  "SG_DEPT", QString()));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        null->GenerateScript(db.ConnID, G::TScriptTableGenerator, "TABLE", "SG_DEPT", QString()));
 }
 
 BRENVO_TEST(tst_ScriptGenerator)

@@ -128,8 +128,8 @@ void tst_ScriptGolden::golden_texts_data()
         "table_emp_export.sql");
     row("table, StorageOnTables", G::TScriptTableGenerator, "TABLE", "G_EMP", "StorageOnTables",
         false, false, "table_emp_storage.sql");
-    row("table, StorageOnIndexes", G::TScriptTableGenerator, "TABLE", "G_EMP",
-        "StorageOnIndexes", false, false, "table_emp_index_storage.sql");
+    row("table, StorageOnIndexes", G::TScriptTableGenerator, "TABLE", "G_EMP", "StorageOnIndexes",
+        false, false, "table_emp_index_storage.sql");
     row("table, PreserveJobNos", G::TScriptTableGenerator, "TABLE", "G_EMP", "PreserveJobNos",
         false, false, "table_emp.sql");
     row("table, ColumnsInView", G::TScriptTableGenerator, "TABLE", "G_EMP", "ColumnsInView", false,
@@ -138,8 +138,8 @@ void tst_ScriptGolden::golden_texts_data()
         false, false, "table_emp_metadata.sql");
     row("table with storage, both storage switches, export", G::TScriptTableGenerator, "TABLE",
         "G_DEPT", "StorageOnTables,StorageOnIndexes", true, false, "table_dept_storage_export.sql");
-    row("temporary, transaction", G::TScriptTableGenerator, "TABLE", "G_GTT_TX",
-        "StorageOnTables", false, false, "table_gtt_tx.sql");
+    row("temporary, transaction", G::TScriptTableGenerator, "TABLE", "G_GTT_TX", "StorageOnTables",
+        false, false, "table_gtt_tx.sql");
     row("temporary, session", G::TScriptTableGenerator, "TABLE", "G_GTT_SESS", "", false, true,
         "table_gtt_sess_lower.sql");
     row("LOB segments", G::TScriptTableGenerator, "TABLE", "G_DOCS", "", false, false,
@@ -162,12 +162,12 @@ void tst_ScriptGolden::golden_texts_data()
         false, "index_upper.sql");
     row("index, StorageOnIndexes", G::TScriptIndexGenerator, "INDEX", "G_EMP_UPPER_IX",
         "StorageOnIndexes", false, false, "index_upper_storage.sql");
-    row("index, export mode", G::TScriptIndexGenerator, "INDEX", "G_EMP_UPPER_IX", "", true,
-        false, "index_upper_export.sql");
+    row("index, export mode", G::TScriptIndexGenerator, "INDEX", "G_EMP_UPPER_IX", "", true, false,
+        "index_upper_export.sql");
     row("bitmap index", G::TScriptIndexGenerator, "INDEX", "G_EMP_DEPT_BIX", "", false, false,
         "index_bitmap.sql");
-    row("unique index, lower", G::TScriptIndexGenerator, "INDEX", "G_EMP_NAME_UIX", "", false,
-        true, "index_unique_lower.sql");
+    row("unique index, lower", G::TScriptIndexGenerator, "INDEX", "G_EMP_NAME_UIX", "", false, true,
+        "index_unique_lower.sql");
     row("index on another schema's table", G::TScriptIndexGenerator, "INDEX", "G_ODEPT_IX", "",
         false, false, "index_other_schema.sql");
     row("index with quoted names", G::TScriptIndexGenerator, "INDEX", "g_lower_ix", "", false,
@@ -179,8 +179,8 @@ void tst_ScriptGolden::golden_texts_data()
         false, false, "cons_emp_pk.sql");
     row("unique, disabled, rely", G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_UK", "",
         false, true, "cons_emp_uk_lower.sql");
-    row("check, novalidate", G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_SAL_CK", "",
-        false, false, "cons_emp_sal_ck.sql");
+    row("check, novalidate", G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_SAL_CK", "", false,
+        false, "cons_emp_sal_ck.sql");
     row("foreign key, cascade", G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_DEPT_FK", "",
         false, false, "cons_emp_dept_fk.sql");
     row("foreign key, two columns, set null", G::TScriptConstraintGenerator, "CONSTRAINT",
@@ -294,10 +294,10 @@ void tst_ScriptGolden::round_trip()
         }
         FFixture->RunScript(all, FTarget, &FTargetErrors);
     }
-    const QString original = gen.GenerateScript(FFixture->ConnID, G(generator), type, object,
-                                                QStringLiteral("DEMO"));
-    const QString copy = gen.GenerateScript(FTarget, G(generator), type, object,
-                                            QStringLiteral("G_RT"));
+    const QString original =
+        gen.GenerateScript(FFixture->ConnID, G(generator), type, object, QStringLiteral("DEMO"));
+    const QString copy =
+        gen.GenerateScript(FTarget, G(generator), type, object, QStringLiteral("G_RT"));
     QVERIFY(!original.isEmpty());
     if (!engineGap.isEmpty()) {
         QEXPECT_FAIL("", qPrintable(engineGap), Continue);

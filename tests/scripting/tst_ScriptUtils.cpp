@@ -36,12 +36,18 @@ void tst_ScriptUtils::capitalize_first_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("upper word") << "TABLE" << "Table";
-    QTest::newRow("two words") << "PACKAGE BODY created." << "Package body created.";
-    QTest::newRow("digit first") << "1ST ROW" << "1st row";
-    QTest::newRow("blank first") << " VIEW" << " view";
-    QTest::newRow("non-ASCII first stays") << QString::fromUtf8("ÄRGER") << QString::fromUtf8("Ärger");
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("upper word") << "TABLE"
+                                << "Table";
+    QTest::newRow("two words") << "PACKAGE BODY created."
+                               << "Package body created.";
+    QTest::newRow("digit first") << "1ST ROW"
+                                 << "1st row";
+    QTest::newRow("blank first") << " VIEW"
+                                 << " view";
+    QTest::newRow("non-ASCII first stays")
+        << QString::fromUtf8("ÄRGER") << QString::fromUtf8("Ärger");
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void tst_ScriptUtils::capitalize_first()
@@ -82,15 +88,24 @@ void tst_ScriptUtils::back_pos_text_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("expected");
-    QTest::newRow("last occurrence, any case") << "ab" << "xabyAB" << -1 << 5;
-    QTest::newRow("start before the last") << "ab" << "xabyAB" << 4 << 2;
-    QTest::newRow("start on an occurrence") << "ab" << "xabyAB" << 5 << 5;
-    QTest::newRow("start beyond the end") << "ab" << "xabyAB" << 99 << 5;
-    QTest::newRow("start before every occurrence") << "ab" << "xabyAB" << 1 << 0;
-    QTest::newRow("none") << "zz" << "xabyAB" << -1 << 0;
-    QTest::newRow("longer than the text") << "abcdefg" << "abc" << -1 << 0;
-    QTest::newRow("empty sub") << "" << "abc" << -1 << 0;
-    QTest::newRow("whole text") << "ABC" << "abc" << -1 << 1;
+    QTest::newRow("last occurrence, any case") << "ab"
+                                               << "xabyAB" << -1 << 5;
+    QTest::newRow("start before the last") << "ab"
+                                           << "xabyAB" << 4 << 2;
+    QTest::newRow("start on an occurrence") << "ab"
+                                            << "xabyAB" << 5 << 5;
+    QTest::newRow("start beyond the end") << "ab"
+                                          << "xabyAB" << 99 << 5;
+    QTest::newRow("start before every occurrence") << "ab"
+                                                   << "xabyAB" << 1 << 0;
+    QTest::newRow("none") << "zz"
+                          << "xabyAB" << -1 << 0;
+    QTest::newRow("longer than the text") << "abcdefg"
+                                          << "abc" << -1 << 0;
+    QTest::newRow("empty sub") << ""
+                               << "abc" << -1 << 0;
+    QTest::newRow("whole text") << "ABC"
+                                << "abc" << -1 << 1;
 }
 
 void tst_ScriptUtils::back_pos_text()
@@ -110,13 +125,15 @@ void tst_ScriptUtils::remove_and_double_chars()
         const char *Removed;
     } removes[] = {{"a-b_c-d", "-_", "abcd"}, {"abc", "", "abc"}, {"", "x", ""}, {"xxx", "x", ""}};
     for (const auto &r : removes) {
-        QCOMPARE(RemoveChars(QLatin1String(r.Input), QLatin1String(r.Chars)), QLatin1String(r.Removed));
+        QCOMPARE(RemoveChars(QLatin1String(r.Input), QLatin1String(r.Chars)),
+                 QLatin1String(r.Removed));
     }
     const struct {
         const char *Input;
         char C;
         const char *Doubled;
-    } doubles[] = {{"It's", '\'', "It''s"}, {"''", '\'', "''''"}, {"none", '\'', "none"}, {"", '\'', ""}};
+    } doubles[] = {
+        {"It's", '\'', "It''s"}, {"''", '\'', "''''"}, {"none", '\'', "none"}, {"", '\'', ""}};
     for (const auto &d : doubles) {
         QCOMPARE(DoubleChar(QLatin1String(d.Input), QLatin1Char(d.C)), QLatin1String(d.Doubled));
     }
@@ -148,9 +165,9 @@ void tst_ScriptUtils::storage_clause_data()
     QTest::addColumn<QString>("indent");
     QTest::addColumn<bool>("lower");
     QTest::addColumn<QString>("expected");
-    const QString allNull = QStringLiteral(
-        "null initial_extent, null next_extent, null min_extents, null max_extents, "
-        "null pct_increase, null freelists, null freelist_groups, null buffer_pool");
+    const QString allNull =
+        QStringLiteral("null initial_extent, null next_extent, null min_extents, null max_extents, "
+                       "null pct_increase, null freelists, null freelist_groups, null buffer_pool");
     QTest::newRow("all values null") << allNull << "  " << false << "  STORAGE ()";
     QTest::newRow("64K initial, unlimited extents")
         << "65536 initial_extent, 1048576 next_extent, 1 min_extents, 2147483645 max_extents, "
@@ -164,7 +181,8 @@ void tst_ScriptUtils::storage_clause_data()
         << "storage (\r  initial 1000\r  next 2K\r  minextents 2\r  maxextents 300\r"
            "  pctincrease 50\r  freelists 4\r  freelist groups 3\r  buffer_pool KEEP)";
     QTest::newRow("columns missing count as null")
-        << "131072 initial_extent" << "  " << false << "  STORAGE (\r    INITIAL 128K)";
+        << "131072 initial_extent"
+        << "  " << false << "  STORAGE (\r    INITIAL 128K)";
 }
 
 void tst_ScriptUtils::storage_clause()
@@ -175,8 +193,8 @@ void tst_ScriptUtils::storage_clause()
     QFETCH(QString, expected);
     TScriptFixture f;
     TScriptFixture::SetCase(lower ? ccLower : ccUpper, ccUpper);
-    auto ds = std::unique_ptr<TBrenvoDataset>(
-        f.Manager->OpenQuery(f.ConnID, nullptr, QStringLiteral("select ") + row + QStringLiteral(" from dual")));
+    auto ds = std::unique_ptr<TBrenvoDataset>(f.Manager->OpenQuery(
+        f.ConnID, nullptr, QStringLiteral("select ") + row + QStringLiteral(" from dual")));
     QCOMPARE(GetStorageClause(*ds, indent), expected);
 }
 
@@ -223,29 +241,44 @@ QString ConsRowsQuery(const QList<TConsRow> &Rows)
     return selects.join(QStringLiteral(" union all "));
 }
 
-const TConsRow PkEmp1{"P", "PK_EMP", nullptr, "USER NAME", nullptr, nullptr, nullptr, "EMPNO",
-                      nullptr, "NOT DEFERRABLE", "IMMEDIATE", "ENABLED", "VALIDATED", nullptr};
-const TConsRow PkEmp2{"P", "PK_EMP", nullptr, "USER NAME", nullptr, nullptr, nullptr, "DEPTNO",
-                      nullptr, "NOT DEFERRABLE", "IMMEDIATE", "ENABLED", "VALIDATED", nullptr};
-const TConsRow FkOther{"R", "FK_DEPT", nullptr, "USER NAME", "SCOTT", "DEPT", "CASCADE", "DEPTNO",
-                       "DEPTNO", "DEFERRABLE", "DEFERRED", "ENABLED", "VALIDATED", nullptr};
-const TConsRow FkSame{"R", "FK_MGR", nullptr, "GENERATED NAME", "DEMO", "EMP", "NO ACTION", "MGR",
-                      "EMPNO", "NOT DEFERRABLE", "IMMEDIATE", "ENABLED", "VALIDATED", nullptr};
-const TConsRow CheckNotNull{"C", "SYS_C001", "\"ENAME\" IS NOT NULL", "GENERATED NAME", nullptr,
-                            nullptr, nullptr, "ENAME", nullptr, "NOT DEFERRABLE", "IMMEDIATE",
-                            "ENABLED", "VALIDATED", nullptr};
-const TConsRow CheckUser{"C", "CK_SAL", "sal > 0", "USER NAME", nullptr, nullptr, nullptr, "SAL",
-                         nullptr, "NOT DEFERRABLE", "IMMEDIATE", "ENABLED", "NOT VALIDATED",
-                         nullptr};
-const TConsRow CheckUser2{"C", "CK_SAL", "sal > 0", "USER NAME", nullptr, nullptr, nullptr, "COMM",
-                          nullptr, "NOT DEFERRABLE", "IMMEDIATE", "ENABLED", "NOT VALIDATED",
-                          nullptr};
-const TConsRow CheckSystem{"C", "SYS_C002", "sal < 9999", "GENERATED NAME", nullptr, nullptr,
-                           nullptr, "SAL", nullptr, "NOT DEFERRABLE", "IMMEDIATE", "ENABLED",
-                           "VALIDATED", nullptr};
-const TConsRow UniqueRely{"U", "uk_lower", nullptr, "USER NAME", nullptr, nullptr, nullptr,
-                          "lower col", nullptr, "NOT DEFERRABLE", "IMMEDIATE", "DISABLED",
-                          "NOT VALIDATED", "RELY"};
+const TConsRow PkEmp1{"P",         "PK_EMP",  nullptr,     "USER NAME", nullptr,
+                      nullptr,     nullptr,   "EMPNO",     nullptr,     "NOT DEFERRABLE",
+                      "IMMEDIATE", "ENABLED", "VALIDATED", nullptr};
+const TConsRow PkEmp2{"P",         "PK_EMP",  nullptr,     "USER NAME", nullptr,
+                      nullptr,     nullptr,   "DEPTNO",    nullptr,     "NOT DEFERRABLE",
+                      "IMMEDIATE", "ENABLED", "VALIDATED", nullptr};
+const TConsRow FkOther{"R",        "FK_DEPT", nullptr,     "USER NAME", "SCOTT",
+                       "DEPT",     "CASCADE", "DEPTNO",    "DEPTNO",    "DEFERRABLE",
+                       "DEFERRED", "ENABLED", "VALIDATED", nullptr};
+const TConsRow FkSame{"R",         "FK_MGR",    nullptr,     "GENERATED NAME", "DEMO",
+                      "EMP",       "NO ACTION", "MGR",       "EMPNO",          "NOT DEFERRABLE",
+                      "IMMEDIATE", "ENABLED",   "VALIDATED", nullptr};
+const TConsRow CheckNotNull{"C",
+                            "SYS_C001",
+                            "\"ENAME\" IS NOT NULL",
+                            "GENERATED NAME",
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            "ENAME",
+                            nullptr,
+                            "NOT DEFERRABLE",
+                            "IMMEDIATE",
+                            "ENABLED",
+                            "VALIDATED",
+                            nullptr};
+const TConsRow CheckUser{"C",         "CK_SAL",  "sal > 0",       "USER NAME", nullptr,
+                         nullptr,     nullptr,   "SAL",           nullptr,     "NOT DEFERRABLE",
+                         "IMMEDIATE", "ENABLED", "NOT VALIDATED", nullptr};
+const TConsRow CheckUser2{"C",         "CK_SAL",  "sal > 0",       "USER NAME", nullptr,
+                          nullptr,     nullptr,   "COMM",          nullptr,     "NOT DEFERRABLE",
+                          "IMMEDIATE", "ENABLED", "NOT VALIDATED", nullptr};
+const TConsRow CheckSystem{
+    "C",   "SYS_C002", "sal < 9999",     "GENERATED NAME", nullptr,   nullptr,     nullptr,
+    "SAL", nullptr,    "NOT DEFERRABLE", "IMMEDIATE",      "ENABLED", "VALIDATED", nullptr};
+const TConsRow UniqueRely{"U",         "uk_lower", nullptr,         "USER NAME", nullptr,
+                          nullptr,     nullptr,    "lower col",     nullptr,     "NOT DEFERRABLE",
+                          "IMMEDIATE", "DISABLED", "NOT VALIDATED", "RELY"};
 
 } // namespace
 
@@ -260,12 +293,14 @@ void tst_ScriptUtils::constraint_clauses_data()
 
     QTest::newRow("two-column primary key")
         << ConsRowsQuery({PkEmp1, PkEmp2}) << false << false << true
-        << "  ,CONSTRAINT PK_EMP PRIMARY KEY\r    (EMPNO, DEPTNO)" << "PK_EMP";
+        << "  ,CONSTRAINT PK_EMP PRIMARY KEY\r    (EMPNO, DEPTNO)"
+        << "PK_EMP";
     QTest::newRow("first clause without comma")
         << ConsRowsQuery({PkEmp1, FkSame}) << true << false << true
         << "  CONSTRAINT PK_EMP PRIMARY KEY\r    (EMPNO)\r\n"
            "  ,FOREIGN KEY\r    (MGR)\r\n"
-           "    REFERENCES EMP (EMPNO)" << "PK_EMP";
+           "    REFERENCES EMP (EMPNO)"
+        << "PK_EMP";
     QTest::newRow("foreign key to another owner, deferrable")
         << ConsRowsQuery({FkOther}) << true << true << true
         << "  CONSTRAINT FK_DEPT FOREIGN KEY\r    (DEPTNO)\r\n"
@@ -273,22 +308,26 @@ void tst_ScriptUtils::constraint_clauses_data()
         << "";
     QTest::newRow("foreign keys left out")
         << ConsRowsQuery({PkEmp1, FkOther, CheckSystem}) << false << false << false
-        << "  ,CONSTRAINT PK_EMP PRIMARY KEY\r    (EMPNO)\r\n  ,CHECK (sal < 9999)" << "PK_EMP";
-    QTest::newRow("NOT NULL check left out")
-        << ConsRowsQuery({CheckNotNull, CheckSystem}) << false << false << true
-        << "  ,CHECK (sal < 9999)" << "";
-    QTest::newRow("NOT NULL check kept")
-        << ConsRowsQuery({CheckNotNull}) << true << true << true
-        << "  CHECK (\"ENAME\" IS NOT NULL)" << "";
+        << "  ,CONSTRAINT PK_EMP PRIMARY KEY\r    (EMPNO)\r\n  ,CHECK (sal < 9999)"
+        << "PK_EMP";
+    QTest::newRow("NOT NULL check left out") << ConsRowsQuery({CheckNotNull, CheckSystem}) << false
+                                             << false << true << "  ,CHECK (sal < 9999)"
+                                             << "";
+    QTest::newRow("NOT NULL check kept") << ConsRowsQuery({CheckNotNull}) << true << true << true
+                                         << "  CHECK (\"ENAME\" IS NOT NULL)"
+                                         << "";
     QTest::newRow("user-named check over two columns, novalidate")
         << ConsRowsQuery({CheckUser, CheckUser2, CheckSystem}) << false << false << true
-        << "  ,CONSTRAINT CK_SAL \r\n    CHECK (sal > 0)\r\n     NOVALIDATE\r\n  ,CHECK (sal < 9999)"
+        << "  ,CONSTRAINT CK_SAL \r\n    CHECK (sal > 0)\r\n     NOVALIDATE\r\n  ,CHECK (sal < "
+           "9999)"
         << "";
     QTest::newRow("disabled unique with rely, quoted names")
         << ConsRowsQuery({UniqueRely}) << true << true << true
-        << "  CONSTRAINT \"uk_lower\" UNIQUE\r    (\"lower col\")\r\n    DISABLE RELY" << "";
+        << "  CONSTRAINT \"uk_lower\" UNIQUE\r    (\"lower col\")\r\n    DISABLE RELY"
+        << "";
     QTest::newRow("no rows") << QStringLiteral("select null constraint_type from dual where 1 = 0")
-                             << false << false << true << "" << "";
+                             << false << false << true << ""
+                             << "";
 }
 
 void tst_ScriptUtils::constraint_clauses()
@@ -312,21 +351,31 @@ void tst_ScriptUtils::quote_name_data()
     QTest::addColumn<bool>("lowerTypes");
     QTest::addColumn<QString>("quoted");
     QTest::addColumn<QString>("raw"); // without the type-name case
-    QTest::newRow("ordinary") << "EMP" << false << "EMP" << "EMP";
-    QTest::newRow("ordinary, lower type case") << "EMP_2" << true << "emp_2" << "EMP_2";
-    QTest::newRow("stored in lower case") << "emp" << false << "\"emp\"" << "\"emp\"";
-    QTest::newRow("underscore first") << "_X" << false << "\"_X\"" << "\"_X\"";
-    QTest::newRow("reserved word") << "ORDER" << true << "\"ORDER\"" << "\"ORDER\"";
-    QTest::newRow("dollar") << "SYS$X" << false << "\"SYS$X\"" << "\"SYS$X\"";
-    QTest::newRow("hash") << "A#B" << false << "\"A#B\"" << "\"A#B\"";
-    QTest::newRow("blank") << "Emp No" << false << "\"Emp No\"" << "\"Emp No\"";
-    QTest::newRow("point") << "A.B" << false << "\"A.B\"" << "\"A.B\"";
-    QTest::newRow("digit first") << "1A" << false << "\"1A\"" << "\"1A\"";
-    QTest::newRow("128 characters") << QString(128, u'A') << false << QString(128, u'A')
-                                    << QString(128, u'A');
-    QTest::newRow("129 characters") << QString(129, u'A') << false
-                                    << u'"' + QString(129, u'A') + u'"'
-                                    << u'"' + QString(129, u'A') + u'"';
+    QTest::newRow("ordinary") << "EMP" << false << "EMP"
+                              << "EMP";
+    QTest::newRow("ordinary, lower type case") << "EMP_2" << true << "emp_2"
+                                               << "EMP_2";
+    QTest::newRow("stored in lower case") << "emp" << false << "\"emp\""
+                                          << "\"emp\"";
+    QTest::newRow("underscore first") << "_X" << false << "\"_X\""
+                                      << "\"_X\"";
+    QTest::newRow("reserved word") << "ORDER" << true << "\"ORDER\""
+                                   << "\"ORDER\"";
+    QTest::newRow("dollar") << "SYS$X" << false << "\"SYS$X\""
+                            << "\"SYS$X\"";
+    QTest::newRow("hash") << "A#B" << false << "\"A#B\""
+                          << "\"A#B\"";
+    QTest::newRow("blank") << "Emp No" << false << "\"Emp No\""
+                           << "\"Emp No\"";
+    QTest::newRow("point") << "A.B" << false << "\"A.B\""
+                           << "\"A.B\"";
+    QTest::newRow("digit first") << "1A" << false << "\"1A\""
+                                 << "\"1A\"";
+    QTest::newRow("128 characters")
+        << QString(128, u'A') << false << QString(128, u'A') << QString(128, u'A');
+    QTest::newRow("129 characters")
+        << QString(129, u'A') << false << u'"' + QString(129, u'A') + u'"'
+        << u'"' + QString(129, u'A') + u'"';
 }
 
 void tst_ScriptUtils::quote_name()
