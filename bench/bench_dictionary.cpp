@@ -7,6 +7,9 @@
 // catalogue changes), so its first run is shown apart from the best of the runs. The raw sides
 // keep their statements the same way: each is prepared once before its runs (not timed), and a
 // run binds, steps and fetches every row.
+// `bench_dictionary kinds` adds 10,000 objects of the kinds without tables (2,000 each of
+// libraries, Java classes, index types, dimensions and outlines, with their rows in the
+// catalogue tables their views read) and times their lists as well.
 
 #include "engine/storage/Catalog.h"
 #include "engine/Engine.h"
@@ -18,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <vector>
 
 using namespace engine;
 
@@ -112,9 +116,73 @@ double BestMs(F &&f, long long *rows, double *first = nullptr)
 
 } // namespace
 
+// 2,000 objects of each kind, written through the catalogue as the DDL writes them: one
+// operator and one implementation type serve every index type; each dimension has two levels
+// over one of the tables and a hierarchy; each Java class has its source.
+void BuildOtherKinds(sqlite3 *conn, TCatalog &cat)
+{
+    constexpr int kEach = 2000;
+    const auto exec = [conn](const QString &sql, const QVariantList &binds) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(conn, sql.toUtf8().constData(), -1, &stmt, nullptr);
+        for (int i = 0; i < binds.size(); ++i) {
+            if (binds[i].typeId() == QMetaType::LongLong || binds[i].typeId() == QMetaType::Int) {
+                sqlite3_bind_int64(stmt, i + 1, binds[i].toLongLong());
+            } else {
+                const QByteArray utf8 = binds[i].toString().toUtf8();
+                sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(stmt) != SQLITE_DONE) {
+            std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(conn));
+            std::exit(1);
+        }
+        sqlite3_finalize(stmt);
+    };
+    const QString demo = QStringLiteral("DEMO");
+    const long long op = cat.AddObject(demo, QStringLiteral("BENCH_OP"), QStringLiteral("OPERATOR"), {});
+    exec(QStringLiteral("INSERT INTO brv_opbindings(obj_id, binding_no, function_name, return_type) VALUES(?, 1, 'F', 'NUMBER')"), {op});
+    cat.AddObject(demo, QStringLiteral("BENCH_IMPL"), QStringLiteral("TYPE"), {});
+    for (int i = 0; i < kEach; ++i) {
+        const QString n = QString::number(i).rightJustified(5, QLatin1Char('0'));
+        const long long lib = cat.AddObject(demo, QStringLiteral("BENCH_LIB") + n, QStringLiteral("LIBRARY"), {});
+        exec(QStringLiteral("INSERT INTO brv_libraries(obj_id, file_spec) VALUES(?, ?)"), {lib, QStringLiteral("/lib/l%1.so").arg(n)});
+        const long long src = cat.AddObject(demo, QStringLiteral("BenchSrc") + n, QStringLiteral("JAVA SOURCE"), {});
+        exec(QStringLiteral("INSERT INTO brv_java(obj_id, kind, long_name, text) VALUES(?, 'SOURCE', ?, ?)"),
+             {src, QStringLiteral("BenchSrc") + n, QStringLiteral("public class BenchC%1 { }").arg(n)});
+        const long long cls = cat.AddObject(demo, QStringLiteral("bench/BenchC") + n, QStringLiteral("JAVA CLASS"), {});
+        exec(QStringLiteral("INSERT INTO brv_java(obj_id, kind, long_name, source_obj_id) VALUES(?, 'CLASS', ?, ?)"),
+             {cls, QStringLiteral("bench/BenchC") + n, src});
+        const long long it = cat.AddObject(demo, QStringLiteral("BENCH_IT") + n, QStringLiteral("INDEXTYPE"), {});
+        exec(QStringLiteral("INSERT INTO brv_indextypes(obj_id, impl_schema, impl_name) VALUES(?, 'DEMO', 'BENCH_IMPL')"), {it});
+        exec(QStringLiteral("INSERT INTO brv_indextype_ops(obj_id, position, op_schema, op_name, binding_no) VALUES(?, 1, 'DEMO', "
+                            "'BENCH_OP', 1)"),
+             {it});
+        const long long dim = cat.AddObject(demo, QStringLiteral("BENCH_DIM") + n, QStringLiteral("DIMENSION"), {});
+        const QString table = QStringLiteral("BENCH_T%1").arg(i, 5, 10, QLatin1Char('0'));
+        exec(QStringLiteral("INSERT INTO brv_dimensions(obj_id) VALUES(?)"), {dim});
+        for (const char *level : {"L1", "L2"}) {
+            exec(QStringLiteral("INSERT INTO brv_dim_levels(obj_id, level_name, position, detail_owner, detail_name) VALUES(?, ?, 1, 'DEMO', ?)"),
+                 {dim, QString::fromLatin1(level), table});
+            exec(QStringLiteral("INSERT INTO brv_dim_level_keys(obj_id, level_name, key_position, column_name) VALUES(?, ?, 1, 'ID')"),
+                 {dim, QString::fromLatin1(level)});
+        }
+        exec(QStringLiteral("INSERT INTO brv_dim_hierarchies(obj_id, hierarchy_name, position) VALUES(?, 'H', 1)"), {dim});
+        exec(QStringLiteral("INSERT INTO brv_dim_child_of(obj_id, hierarchy_name, position, child_level, parent_level) VALUES(?, 'H', 1, "
+                            "'L1', 'L2')"),
+             {dim});
+        exec(QStringLiteral("INSERT INTO brv_outlines(name, owner, category, timestamp, version, sql_text, signature) VALUES(?, 'DEMO', "
+                            "'DEFAULT', '2026-01-01 00:00:00', '19.0.0.0.0', ?, ?)"),
+             {QStringLiteral("BENCH_OL") + n, QStringLiteral("select * from %1").arg(table), n});
+        exec(QStringLiteral("INSERT INTO brv_outline_hints(name, hint_no, node, stage, join_pos, hint) VALUES(?, 1, 1, 1, 0, ?)"),
+             {QStringLiteral("BENCH_OL") + n, QStringLiteral("FULL(@\"SEL$1\" \"%1\"@\"SEL$1\")").arg(table)});
+    }
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const bool otherKinds = argc > 1 && QByteArray(argv[1]) == "kinds";
     auto db = TDatabase::OpenMemory();
     auto demo = TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
 
@@ -142,8 +210,13 @@ int main(int argc, char **argv)
         pk.Columns = QStringList{QStringLiteral("ID")};
         cat.CreateTable(QStringLiteral("DEMO"), QStringLiteral("BENCH_T%1").arg(t, 5, 10, QLatin1Char('0')), cols, {pk});
     }
+    if (otherKinds) {
+        BuildOtherKinds(conn, cat);
+    }
     sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
-    std::printf("schema: %d tables x %d columns built in %.1f s\n", kTables, kColumns, build.elapsed() / 1000.0);
+    std::printf("schema: %d tables x %d columns%s built in %.1f s\n", kTables, kColumns,
+                otherKinds ? " and 10,000 libraries, Java classes, index types, dimensions and outlines" : "",
+                build.elapsed() / 1000.0);
 
     const QString owner = QStringLiteral("DEMO");
     const QString table = QStringLiteral("BENCH_T05000");
@@ -154,7 +227,7 @@ int main(int argc, char **argv)
         const char *Direct;
         QStringList Binds;
     };
-    const TCase cases[] = {
+    std::vector<TCase> cases = {
         {"table list of the schema", QStringLiteral("select table_name, tablespace_name from all_tables where owner = :1 order by table_name"),
          "SELECT \"TABLE_NAME\", \"TABLESPACE_NAME\" FROM \"SYS$ALL_TABLES\" WHERE \"OWNER\" = ?1 ORDER BY 1",
          "SELECT o.object_name, t.tablespace_name FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id "
@@ -181,6 +254,45 @@ int main(int argc, char **argv)
          "SELECT object_name, object_type FROM brv_objects WHERE owner = ?1 AND object_type = 'TABLE' ORDER BY object_name",
          {owner}},
     };
+    if (otherKinds) {
+        // the lists of the browsers of the new kinds, and one object's details
+        const std::vector<TCase> kinds = {
+            {"library list", QStringLiteral("select library_name, file_spec, status from all_libraries where owner = :1 order by 1"),
+             "SELECT \"LIBRARY_NAME\", \"FILE_SPEC\", \"STATUS\" FROM \"SYS$ALL_LIBRARIES\" WHERE \"OWNER\" = ?1 ORDER BY 1",
+             "SELECT o.object_name, l.file_spec, o.status FROM brv_objects o JOIN brv_libraries l ON l.obj_id = o.obj_id "
+             "WHERE o.owner = ?1 AND o.object_type = 'LIBRARY' ORDER BY 1",
+             {owner}},
+            {"java class list", QStringLiteral("select object_name, status from all_objects where owner = :1 and object_type = 'JAVA CLASS' "
+                                               "order by 1"),
+             "SELECT \"OBJECT_NAME\", \"STATUS\" FROM \"SYS$ALL_OBJECTS\" WHERE \"OWNER\" = ?1 AND \"OBJECT_TYPE\" = 'JAVA CLASS' "
+             "ORDER BY 1",
+             "SELECT object_name, status FROM brv_objects WHERE owner = ?1 AND object_type = 'JAVA CLASS' ORDER BY 1",
+             {owner}},
+            {"index type list", QStringLiteral("select indextype_name, implementation_name, number_of_operators from all_indextypes "
+                                               "where owner = :1 order by 1"),
+             "SELECT \"INDEXTYPE_NAME\", \"IMPLEMENTATION_NAME\", \"NUMBER_OF_OPERATORS\" FROM \"SYS$ALL_INDEXTYPES\" "
+             "WHERE \"OWNER\" = ?1 ORDER BY 1",
+             "SELECT o.object_name, it.impl_name, (SELECT count(*) FROM brv_indextype_ops p WHERE p.obj_id = o.obj_id) FROM brv_objects o "
+             "JOIN brv_indextypes it ON it.obj_id = o.obj_id WHERE o.owner = ?1 AND o.object_type = 'INDEXTYPE' ORDER BY 1",
+             {owner}},
+            {"dimension list", QStringLiteral("select dimension_name, compile_state from all_dimensions where owner = :1 order by 1"),
+             "SELECT \"DIMENSION_NAME\", \"COMPILE_STATE\" FROM \"SYS$ALL_DIMENSIONS\" WHERE \"OWNER\" = ?1 ORDER BY 1",
+             "SELECT o.object_name, d.compile_state FROM brv_objects o JOIN brv_dimensions d ON d.obj_id = o.obj_id "
+             "WHERE o.owner = ?1 AND o.object_type = 'DIMENSION' ORDER BY 1",
+             {owner}},
+            {"levels of one dimension", QStringLiteral("select level_name, detailobj_name from all_dim_levels where owner = :1 and "
+                                                       "dimension_name = :2 order by 1"),
+             "SELECT \"LEVEL_NAME\", \"DETAILOBJ_NAME\" FROM \"SYS$ALL_DIM_LEVELS\" WHERE \"OWNER\" = ?1 AND \"DIMENSION_NAME\" = ?2 "
+             "ORDER BY 1",
+             "SELECT l.level_name, l.detail_name FROM brv_objects o JOIN brv_dim_levels l ON l.obj_id = o.obj_id WHERE o.owner = ?1 "
+             "AND o.object_name = ?2 AND o.object_type = 'DIMENSION' ORDER BY 1",
+             {owner, QStringLiteral("BENCH_DIM01000")}},
+            {"outline list", QStringLiteral("select name, category from all_outlines where owner = :1 order by category, name"),
+             "SELECT \"NAME\", \"CATEGORY\" FROM \"SYS$ALL_OUTLINES\" WHERE \"OWNER\" = ?1 ORDER BY 2, 1",
+             "SELECT name, category FROM brv_outlines WHERE owner = ?1 ORDER BY 2, 1", {owner}},
+        };
+        cases.insert(cases.end(), kinds.begin(), kinds.end());
+    }
     std::printf("%-26s %6s %10s %10s %10s %10s %7s %7s\n", "query", "rows", "first ms", "engine ms", "view ms", "direct ms",
                 "engine", "view");
     bool ok = true;

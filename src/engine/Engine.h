@@ -159,6 +159,8 @@ public:
     int SessionId() const;
     TConnectMode ConnectMode() const;
     QString ServerVersion() const;
+    // The warning the login gave (ORA-28002 in a password's grace period); Code 0 for none.
+    TEngineError LogonWarning() const;
 
     // Parses and prepares a statement (throws on a syntax or name error).
     std::unique_ptr<TStatement> Prepare(const QString &sql);

@@ -539,7 +539,7 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
                 // Modifiers before the object kind are not the kind.
                 if (!IsOneOf(Word, {"OR", "REPLACE", "FORCE", "NO", "EDITIONABLE", "NONEDITIONABLE",
                                     "EDITIONING", "UNIQUE", "BITMAP", "GLOBAL", "PRIVATE",
-                                    "TEMPORARY", "PUBLIC"})) {
+                                    "TEMPORARY", "PUBLIC", "AND", "COMPILE", "RESOLVE", "NOFORCE"})) {
                     FObjectType = Word.toUpper() + u' ';
                 }
             } else if (!FObjectType.isEmpty()) {
@@ -561,7 +561,7 @@ bool TElementDDL::AddWord(const QString &Word, QString &Rest)
             Rest = QStringLiteral(";");
         }
         if (FIsCreate && FNameState == 0 &&
-            IsOneOf(Word, {"PROCEDURE", "FUNCTION", "PACKAGE", "BODY", "TRIGGER", "TYPE"})) {
+            IsOneOf(Word, {"PROCEDURE", "FUNCTION", "PACKAGE", "BODY", "TRIGGER", "TYPE", "JAVA"})) {
             FKeepSemiColumns = true;
         }
         if (Word == QLatin1String(";")) {

@@ -25,6 +25,11 @@ struct TNavigatorFixture : TActionsFixture {
         auto questions = std::make_unique<TTestQuestions>();
         Projects->SetQuestions(std::move(questions));
         Tree = Navigator->vstNavigator;
+        // The navigator's panel takes its width from the main window's layout, which differs by
+        // run; clicks need the rows in view whole.
+        Main->resize(1200, 800);
+        Tree->setMinimumWidth(320);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
     ~TNavigatorFixture() { Shutdown(); }
 
@@ -84,10 +89,15 @@ struct TNavigatorFixture : TActionsFixture {
         for (QModelIndex p = index.parent(); p.isValid(); p = p.parent()) {
             Tree->expand(p);
         }
+        // Layouts still pending (a window just made) would move or narrow the tree under the
+        // click: the mouse event goes to the widget under the point, which must be the tree's.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         Tree->scrollTo(index);
         // The click lands on the node's row as the tree lays it out now.
         Tree->doItemsLayout();
-        const QPoint at = Tree->visualRect(index).center();
+        const QRect visible = Tree->visualRect(index).intersected(Tree->viewport()->rect());
+        QVERIFY(!visible.isEmpty());
+        const QPoint at = visible.center();
         QCOMPARE(Tree->indexAt(at), index);
         if (Double) {
             // A double click as the mouse makes it: a click, then the second press.

@@ -122,6 +122,47 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42", "Function dropped."}));
     }
 
+    // One object of each kind without a table (library, Java source, index type, dimension,
+    // outline) made by a script; the script of their GET_DDL texts drops and makes them again.
+    void schema_kinds_script_and_their_ddl()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("kinds.db"));
+        const QStringList login{QStringLiteral("--db"), db, QStringLiteral("--login"), QStringLiteral("system/manager")};
+        const TShellRun made = RunShell(
+            login,
+            "create table k_sales (id number primary key, city varchar2(30), region varchar2(30));\n"
+            "create or replace function k_contains(a varchar2, b varchar2) return number is\nbegin\n  return instr(a, b);\nend;\n/\n"
+            "create operator k_op binding (varchar2, varchar2) return number using k_contains;\n"
+            "create or replace type k_impl as object (d number);\n/\n"
+            "create library k_lib as '/usr/lib/libk.so';\n/\n"
+            "create or replace and compile java source named \"KSrc\" as\npackage k;\npublic class KSrc {\n"
+            "  static int one() { return 1; }\n}\n/\n"
+            "create indextype k_it for k_op(varchar2, varchar2) using k_impl;\n"
+            "create dimension k_dim level city is (k_sales.city) level region is (k_sales.region) "
+            "hierarchy h (city child of region);\n"
+            "create outline k_ol on select * from k_sales where city = 'X';\n");
+        QCOMPARE(made.Lines, (QStringList{"Table created.", "Function created.", "Operator created.", "Type created.",
+                                          "Library created.", "Java created.", "Indextype created.", "Dimension created.",
+                                          "Outline created."}));
+        // the DDL texts, each ended by a "/" line as a script of them is
+        const TShellRun ddl = RunShell(
+            login, "select dbms_metadata.get_ddl(k, n) || chr(10) || '/' from (select 'LIBRARY' k, 'K_LIB' n from dual "
+                   "union all select 'JAVA_SOURCE', 'KSrc' from dual union all select 'INDEXTYPE', 'K_IT' from dual "
+                   "union all select 'DIMENSION', 'K_DIM' from dual);\n");
+        const QString texts = ddl.Lines.mid(1).join(QLatin1Char('\n'));  // past the heading
+        QVERIFY2(texts.contains(QStringLiteral("CREATE DIMENSION")), qPrintable(texts));
+        const TShellRun again = RunShell(
+            login, "drop dimension k_dim;\ndrop indextype k_it;\ndrop java source \"KSrc\";\ndrop library k_lib;\n" +
+                       texts.toUtf8() + "\nselect object_type || ' ' || object_name || ' ' || status from user_objects where "
+                                        "object_type in ('LIBRARY', 'JAVA SOURCE', 'JAVA CLASS', 'INDEXTYPE', 'DIMENSION') order by 1;\n");
+        QCOMPARE(again.Lines, (QStringList{"Dimension dropped.", "Indextype dropped.", "Java dropped.", "Library dropped.",
+                                           "Library created.", "Java created.", "Indextype created.", "Dimension created.",
+                                           "OBJECT_TYPE||' '||OBJECT_NAME||' '||STATUS", "DIMENSION K_DIM VALID",
+                                           "INDEXTYPE K_IT VALID", "JAVA CLASS k/KSrc VALID", "JAVA SOURCE KSrc VALID",
+                                           "LIBRARY K_LIB VALID"}));
+    }
+
     // Objects and collections print as SQL*Plus prints them, nested values and NULL included.
     void objects_and_collections_print_as_constructors()
     {

@@ -228,7 +228,10 @@ private slots:
                                               << "\n  CREATE OR REPLACE EDITIONABLE SYNONYM \"DEMO\".\"DICT_SYN\" FOR \"DEMO\".\"DICT_CHILD\"";
         QTest::newRow("get_ddl of an index") << "select dbms_metadata.get_ddl('INDEX', 'DICT_CHILD_PARENT_IX') from dual"
                                              << "\n  CREATE INDEX \"DEMO\".\"DICT_CHILD_PARENT_IX\" ON \"DEMO\".\"DICT_CHILD\" (\"PARENT_ID\", \"CREATED\" DESC) \n"
-                                                "  PCTFREE 10 INITRANS 2 MAXTRANS 255 \n  TABLESPACE \"USERS\" ";
+                                                "  PCTFREE 10 INITRANS 2 MAXTRANS 255 \n"
+                                                "  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n"
+                                                "  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)\n"
+                                                "  TABLESPACE \"USERS\" ";
         QTest::newRow("java long name") << "select dbms_java.longname('a/b/C') from dual" << "a/b/C";
     }
     void rows_of_the_fixture()
@@ -361,11 +364,12 @@ private slots:
         auto demo = DemoSession(db);
         BuildFixture(*demo);
         QCOMPARE(RunAll(*demo, {"drop table dict_child"}), 0);
-        QCOMPARE(QueryText(*demo, "select original_name, operation, type, can_undrop from user_recyclebin"),
-                 QStringLiteral("DICT_CHILD|DROP|TABLE|YES"));
+        // the table's index goes with it
+        QCOMPARE(QueryText(*demo, "select original_name, operation, type, can_undrop from user_recyclebin order by type desc"),
+                 QStringLiteral("DICT_CHILD|DROP|TABLE|YES\nDICT_CHILD_PARENT_IX|DROP|INDEX|NO"));
         QCOMPARE(QueryText(*demo, "select dropped from user_tables where table_name like 'BIN$%'"), QStringLiteral("YES"));
         auto sys = SystemSession(db);
-        QCOMPARE(QueryText(*sys, "select owner, original_name from dba_recyclebin"), QStringLiteral("DEMO|DICT_CHILD"));
+        QCOMPARE(QueryText(*sys, "select owner, original_name from dba_recyclebin where type = 'TABLE'"), QStringLiteral("DEMO|DICT_CHILD"));
     }
 
     void get_ddl_of_a_table_with_constraints()
@@ -387,6 +391,8 @@ private slots:
             "\t CONSTRAINT \"DICT_CHILD_FK\" FOREIGN KEY (\"PARENT_ID\")\n"
             "\t  REFERENCES \"DEMO\".\"DICT_PARENT\" (\"ID\") ON DELETE CASCADE ENABLE\n"
             "   ) SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n NOCOMPRESS LOGGING\n"
+            "  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 MAXEXTENTS 2147483645\n  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1\n"
+            "  BUFFER_POOL DEFAULT FLASH_CACHE DEFAULT CELL_FLASH_CACHE DEFAULT)\n"
             "  TABLESPACE \"USERS\" ");
         QCOMPARE(ddl, expected);
         // NOT NULL columns and a named primary key.

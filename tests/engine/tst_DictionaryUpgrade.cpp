@@ -249,6 +249,34 @@ private slots:
         QVERIFY(!UpgradeDictionaryOf(old));
     }
 
+    // A file made before materialized views, their logs, clusters and external tables existed
+    // gets their catalogue tables, the trigger that marks views to compile, and their views.
+    void file_made_before_materialized_views()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        MakeFile(path);
+        QStringList damage{"DROP TRIGGER brv_mview_master_changed", "DROP TRIGGER brv_mview_master_dropped"};
+        for (const char *table : {"brv_mviews", "brv_mview_logs", "brv_mview_log_cols", "brv_clusters", "brv_cluster_tables",
+                                  "brv_external_tables", "brv_external_locations"}) {
+            damage << QStringLiteral("DROP TABLE %1").arg(QLatin1String(table));
+        }
+        damage << DropSysView("USER_MVIEWS") << DropSysView("USER_CLU_COLUMNS") << kStampBack;
+        Tamper(path, damage);
+        auto db = TDatabase::OpenFile(path);
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"grant create materialized view to demo"}), QString());
+        auto demo = DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"create table up_m (k number(4) primary key)",
+                                    "create materialized view up_mv as select k from up_m",
+                                    "create materialized view log on up_m", "create cluster up_cl (k number(4))",
+                                    "create table up_ct (k number(4)) cluster up_cl (k)", "alter table up_m add (v number)"}),
+                 QString());
+        QCOMPARE(QueryText(*demo, QStringLiteral("select mview_name, compile_state from user_mviews")), QString("UP_MV|NEEDS_COMPILE"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select master from user_mview_logs")), QString("UP_M"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select cluster_name, table_name from user_clu_columns")), QString("UP_CL|UP_CT"));
+    }
+
     // A file stamped by a later build is read as it is: its views are not made older.
     void newer_file_is_read_as_is()
     {

@@ -369,9 +369,11 @@ private slots:
         for (const char *clause : {"pctfree 20", "nologging", "logging", "move", "move tablespace users", "compress",
                                    "nocompress", "cache", "parallel 4", "noparallel", "allocate extent", "deallocate unused",
                                    "add supplemental log data (all) columns", "drop supplemental log data (all) columns",
-                                   "disable table lock", "enable table lock", "drop unused columns", "storage (initial 64k)"}) {
+                                   "disable table lock", "enable table lock", "drop unused columns", "storage (next 64k)"}) {
             QTest::newRow(clause) << QStringList{QStringLiteral("alter table t ") + QLatin1String(clause)} << 0 << rows << "2";
         }
+        // a segment's first extent is made with it: Oracle refuses to change INITIAL
+        QTest::newRow("storage (initial 64k)") << QStringList{"alter table t storage (initial 64k)"} << 2203 << rows << "2";
     }
     void alter_clauses()
     {

@@ -96,6 +96,11 @@ void tst_ScriptStatements::ddl_feedback_data()
         << QStringList{"Table created.", "Index created.", "View created.", "View dropped."};
     QTest::newRow("slash line ends DDL") << "create table t_sl (a number)\n/\ndrop table t_sl\n/"
                                          << QStringList{"Table created.", "Table dropped."};
+    // a Java source is one statement up to its "/" line, whatever semicolons it holds
+    QTest::newRow("java source ended by a slash")
+        << "create or replace and compile java source named \"Kinds\" as\npackage kinds;\n"
+           "public class Kinds {\n  static int one() { return 1; }\n}\n/\ndrop java source \"Kinds\";"
+        << QStringList{"Java created.", "Java dropped."};
 }
 
 void tst_ScriptStatements::ddl_feedback()

@@ -62,10 +62,10 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryFunctionList", "", "", "", 1, "OBJECT_NAME=CAT_FUNC"},
     {"TDDQueryFunctionProcedureList", "", "", "", 2, "OBJECT_NAME=CAT_PROC"},
     {"TDDQueryFunctionProcedureList", "", "", "INVALID", 1, "OBJECT_NAME=CAT_BAD"},
-    {"TDDQueryJavaClassList", "", "", "", 0, ""},
+    {"TDDQueryJavaClassList", "", "", "", 1, ""},
     {"TDDQueryJavaDataList", "", "", "", 0, ""},
     {"TDDQueryJavaResourceList", "", "", "", 0, ""},
-    {"TDDQueryJavaSourceList", "", "", "", 0, ""},
+    {"TDDQueryJavaSourceList", "", "", "", 1, ""},
     {"TDDQueryPackageBodyList", "", "", "", 1, "OBJECT_NAME=CAT_PKG"},
     {"TDDQueryPackageList", "", "", "", 1, "OBJECT_NAME=CAT_PKG"},
     {"TDDQueryProcList", "", "", "", 1, "OBJECT_NAME=CAT_PROC"},
@@ -74,30 +74,31 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryViewList", "", "", "", 1, "OBJECT_NAME=EMP_DEPT_V"},
     {"TDDQueryTableList", "", "", "", 4, "TABLE_NAME=EMP"},
     {"TDDQueryTableList", "", "USERS", "3", 4, "TABLE_NAME=DEPT"},
-    {"TDDQueryClusterList", "", "", "", 0, ""},
+    {"TDDQueryClusterList", "", "", "", 1, "CLUSTER_NAME=CAT_CL"},
     {"TDDQueryConstraintList", "", "", "", 5, "CONSTRAINT_NAME=EMP_PK"},
     {"TDDQueryConstraintList", "", "", "R", 3, "CONSTRAINT_NAME=EMP_DEPT_FK"},
     {"TDDQueryDBLinkList", "", "", "", 0, ""},
-    {"TDDQueryDimensionList", "", "", "", 0, ""},
+    {"TDDQueryDimensionList", "", "", "", 1, "DIMENSION_NAME=CAT_DIM"},
     {"TDDQueryDirectoryList", "", "", "", 0, ""},
     {"TDDQueryGroupedPackageList", "", "", "", 1, "STATUS=VALID"},
     {"TDDQueryIndexList", "", "", "", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexList", "", "USERS", "LOB", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
-    {"TDDQueryIndexTypeList", "", "", "", 0, ""},
+    {"TDDQueryIndexTypeList", "", "", "", 1, "INDEXTYPE_NAME=CAT_IT"},
     {"TDDQueryJobList", "", "", "", 0, ""},
-    {"TDDQueryLibraryList", "", "", "", 0, ""},
-    {"TDDQueryMViewList", "", "", "", 0, ""},
-    {"TDDQueryMViewLogList", "", "", "", 0, ""},
-    {"TDDQueryOperatorList", "", "", "", 0, ""},
-    {"TDDQueryOutlineList", "", "", "", 0, ""},
+    {"TDDQueryLibraryList", "", "", "", 1, "LIBRARY_NAME=CAT_LIB"},
+    {"TDDQueryMViewList", "", "", "", 1, "OBJECT_NAME=CAT_MV & COMPILE_STATE=VALID"},
+    {"TDDQueryMViewList", "", "", "VALID", 1, "OBJECT_NAME=CAT_MV"},
+    {"TDDQueryMViewLogList", "", "", "", 1, "MASTER=EMP"},
+    {"TDDQueryOperatorList", "", "", "", 1, "OPERATOR_NAME=CAT_OP"},
+    {"TDDQueryOutlineList", "", "", "", 1, "NAME=CAT_OL"},
     {"TDDQueryPrivilegeList", "", "", "", 10, "NAME=CREATE SESSION"},
-    {"TDDQueryProfileList", "", "", "", 1, "PROFILE=DEFAULT"},
+    {"TDDQueryProfileList", "", "", "", 2, "PROFILE=CAT_PROF"},
     {"TDDQueryQueueList", "", "", "", 0, ""},
     {"TDDQueryQueueTableList", "", "", "", 0, ""},
     // Without the DBA views the list holds SYSTEM's own roles only: DBA, CONNECT, RESOURCE and
     // CAT_ROLE, which it holds WITH ADMIN OPTION as the role's creator.
     {"TDDQueryRoleList", "", "", "", 4, "ROLE=CAT_ROLE"},
-    {"TDDQueryRollbackSegList", "SYS", "", "", 0, ""},
+    {"TDDQueryRollbackSegList", "SYS", "", "", 1, "SEGMENT_NAME=SYSTEM & STATUS=ONLINE"},
     {"TDDQuerySchemaList", "", "", "", 2, "USERNAME=DEMO"},
     {"TDDQuerySchemaList", "", "", "INVALID", 1, "USERNAME=DEMO"},
     {"TDDQuerySequenceList", "", "", "", 1, "SEQUENCE_NAME=EMP_SEQ"},
@@ -118,7 +119,9 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryCheckConstraintsPerTable", "", "EMP", "", 1, "CONSTRAINT_NAME=EMP_SAL_CK"},
     {"TDDQueryColumnsPerTable", "", "EMP", "", 8, "NAME=ENAME"},
     {"TDDQueryColumnsPerTable", "", "EMP_DEPT_V", "VIEW", 1, ""},
-    {"TDDQueryColumnsPerMViewLog", "", "EMP", "", 0, ""},
+    {"TDDQueryColumnsPerMViewLog", "", "EMP", "", 1, "COLUMN_NAME=ENAME"},
+    {"TDDQueryColumnsPerTable", "", "CAT_CL", "CLUSTER", 1, "NAME=K"},
+    {"TDDQueryColumnsPerTable", "", "CAT_MV", "MATERIALIZED VIEW", 2, "NAME=DNAME"},
     {"TDDQueryConstraintPerView", "", "EMP_DEPT_V", "", 0, ""},
     {"TDDQueryForeignKeyColumnsPerSchema", "", "", "", 3, "CONSTRAINT_NAME=PROJECT_DEPT_FK"},
     {"TDDQueryForeignKeyColumnsPerSchema", "", "", "EMP|PROJECT", 3, ""},
@@ -138,22 +141,22 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryColumnsPerIndex", "", "EMP_DEPTNO_IX", "SCRIPT", 1, "COLUMN_NAME=DEPTNO"},
     {"TDDQueryExpressionsPerIndex", "", "EMP_DEPTNO_IX", "", 0, ""},
     {"TDDQueryAncillariesPerOperator", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryArgumentsPerOperator", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryBindingsPerOperator", "", "CAT_OP", "", 0, ""},
+    {"TDDQueryArgumentsPerOperator", "", "CAT_OP", "", 2, ""},
+    {"TDDQueryBindingsPerOperator", "", "CAT_OP", "", 1, ""},
     {"TDDQueryArrayTypesPerIndexType", "", "CAT_IT", "", 0, ""},
-    {"TDDQueryIndexesPerIndexTypes", "", "CAT_IT", "", 0, ""},
-    {"TDDQueryOperatorsPerIndexType", "", "CAT_IT", "", 0, ""},
+    {"TDDQueryIndexesPerIndexTypes", "", "CAT_IT", "", 1, ""},
+    {"TDDQueryOperatorsPerIndexType", "", "CAT_IT", "", 1, ""},
     {"TDDQueryTablesPerDirectory", "SYS", "CAT_DIR", "", 0, ""},
-    {"TDDQueryExtentsPerTablespace", "", "USERS", "", 1, ""},
-    {"TDDQueryFilesPerTablespace", "", "USERS", "", 1, ""},
-    {"TDDQueryFilesPerTablespace", "", "", "USE", 2, ""},
-    {"TDDQueryQuotasPerTS", "", "USERS", "", 1, "USERNAME=DEMO"},
-    {"TDDQueryTSUsagePerSchema", "", "USERS", "", 1, ""},
+    {"TDDQueryExtentsPerTablespace", "", "USERS", "", 1, "OWNER=DEMO & SEGMENT_NAME=EMP & SEGMENT_TYPE=TABLE"},
+    {"TDDQueryFilesPerTablespace", "", "USERS", "", 1, "FILE_TYPE=DATAFILE & AUTOEXTENSIBLE=YES & MAXBYTES=34359721984"},
+    {"TDDQueryFilesPerTablespace", "", "", "USE", 5, "FILE_TYPE=TEMPFILE & TABLESPACE_NAME=TEMP"},
+    {"TDDQueryQuotasPerTS", "", "USERS", "", 2, "USERNAME=DEMO & MAX_BYTES=-1"},
+    {"TDDQueryTSUsagePerSchema", "", "USERS", "", 1, "OWNER=DEMO"},
     // Properties of one object
     {"TDDQueryColumnInfo", "", "EMP", "ENAME", 1, "DATA_TYPE=VARCHAR2"},
     {"TDDQueryColumnInfo", "", "EMP", "", 8, ""},
     {"TDDQueryConstraintInfo", "", "EMP_PK", "", 1, "TABLE_NAME=EMP"},
-    {"TDDQueryDataFileInfo", "", "$FNO", "", 1, ""},
+    {"TDDQueryDataFileInfo", "", "$FNO", "", 1, "TABLESPACE_NAME=SYSTEM"},
     {"TDDQueryDatabaseInfo", "", "", "", 1, ""},
     {"TDDQueryDBLinkInfo", "", "CAT_LINK", "", 0, ""},
     {"TDDQueryDBLogFileInfo", "", "1", "", 1, ""},
@@ -162,22 +165,22 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryJobInfo", "", "1", "", 0, ""},
     {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
     {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
-    {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 0, ""},
-    {"TDDQueryMViewInfo", "", "CAT_MV", "", 0, ""},
-    {"TDDQueryMViewLogInfo", "", "EMP", "", 0, ""},
+    {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 1, ""},
+    {"TDDQueryMViewInfo", "", "CAT_MV", "", 1, "BUILD_MODE=IMMEDIATE & REFRESH_METHOD=COMPLETE & REFRESH_MODE=DEMAND"},
+    {"TDDQueryMViewLogInfo", "", "EMP", "", 1, "LOG_TABLE=MLOG$_EMP & PRIMARY_KEY=YES & ROWIDS=YES"},
     {"TDDQueryObjectIDInfo", "", "$OBJID", "", 1, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectInfo", "", "CAT_PKG", "PACKAGE|PACKAGE BODY", 1, "STATUS=VALID"},
-    {"TDDQueryOperatorInfo", "", "CAT_OP", "", 0, ""},
-    {"TDDQueryOutlineInfo", "", "CAT_OL", "", 0, ""},
+    {"TDDQueryOperatorInfo", "", "CAT_OP", "", 1, ""},
+    {"TDDQueryOutlineInfo", "", "CAT_OL", "", 1, ""},
     {"TDDQueryQueueInfo", "", "CAT_Q", "", 0, ""},
     {"TDDQueryQueueTableInfo", "", "CAT_QT", "", 0, ""},
     {"TDDQueryRecycleBinInfo", "SYSTEM", "$RBNAME", "", 1, "ORIGINAL_NAME=CAT_BIN"},
-    {"TDDQueryRollbackSegInfo", "", "SYSTEM", "", 0, ""},
+    {"TDDQueryRollbackSegInfo", "", "SYSTEM", "", 1, "TABLESPACE_NAME=SYSTEM & STATUS=ONLINE"},
     {"TDDQuerySequenceInfo", "", "EMP_SEQ", "", 1, ""},
     {"TDDQuerySessionConnectInfo", "", "$SID", "", 0, ""},
     {"TDDQuerySynonymInfo", "", "EMP_SYN", "", 1, "TABLE_NAME=EMP"},
     {"TDDQueryTableInfo", "", "EMP", "", 1, ""},
-    {"TDDQueryTablespaceInfo", "", "USERS", "", 1, ""},
+    {"TDDQueryTablespaceInfo", "", "USERS", "", 1, "CONTENTS=PERMANENT & STATUS=ONLINE & LOGGING=LOGGING"},
     {"TDDQueryTypeCollectionInfo", "", "CAT_TAB_TYPE", "", 1, "", CatNoTypeViews},
     {"TDDQueryTypeInfo", "", "CAT_TYPE", "", 1, "", CatNoTypeViews},
     {"TDDQueryUserInfo", "", "DEMO", "", 1, "USERNAME=DEMO"},
@@ -214,15 +217,15 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryTypeListWithBodies", "", "", "", 1, ""},
     {"TDDQueryTypeMethods", "", "CAT_TYPE", "", 0, "", CatNoTypeViews},
     {"TDDQueryTypesInRecycleBin", "SYSTEM", "", "", 1, ""},
-    {"TDDQueryDimensionAttributes", "", "CAT_DIM", "", 0, ""},
-    {"TDDQueryDimensionHierarchies", "", "CAT_DIM", "", 0, ""},
-    {"TDDQueryDimensionLevels", "", "CAT_DIM", "", 0, ""},
-    {"TDDQueryDataFileSize", "", "$FILENAME", "", 1, ""},
+    {"TDDQueryDimensionAttributes", "", "CAT_DIM", "", 1, ""},
+    {"TDDQueryDimensionHierarchies", "", "CAT_DIM", "", 1, ""},
+    {"TDDQueryDimensionLevels", "", "CAT_DIM", "", 2, ""},
+    {"TDDQueryDataFileSize", "", "$FILENAME", "", 1, "AUTOEXTENSIBLE=YES"},
     {"TDDQueryExtentsTooSmall", "", "", "", 0, ""},
-    {"TDDQueryObjectsInTablespace", "", "USERS", "", 1, ""},
+    {"TDDQueryObjectsInTablespace", "", "USERS", "", 1, "OBJECT_OWNER=DEMO & OBJECT_NAME=EMP & OBJECT_TYPE=TABLE"},
     {"TDDQueryTablespaceFromIndex", "", "EMP_PK", "", 1, ""},
-    {"TDDQueryTablespaceSize", "", "USERS", "", 1, ""},
-    {"TDDQueryOutlineHints", "", "CAT_OL", "", 0, ""},
+    {"TDDQueryTablespaceSize", "", "USERS", "", 1, "BLOCKS=1280"},
+    {"TDDQueryOutlineHints", "", "CAT_OL", "", 1, ""},
     {"TDDQueryQueueSubscribers", "", "CAT_Q", "", 0, ""},
     // Source, search, sessions, instance
     {"TDDQueryObjectSource", "", "CAT_PKG", "PACKAGE", 2, ""},
@@ -264,15 +267,15 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryObjectsPerUser", "", "DEMO", "", 8, "OBJECT_NAME=EMP"},
     {"TDDQueryObjectsPerUser", "", "DEMO", "TABLE|VIEW", 5, "OBJECT_NAME=EMP_DEPT_V"},
     {"TDDQueryPrivsPerUser", "", "DEMO", "", 3, "PRIVILEGE=CREATE VIEW"},
-    {"TDDQueryProxiesPerUser", "", "DEMO", "", 0, ""},
-    {"TDDQueryQuotasPerUser", "", "DEMO", "", 1, "TABLESPACE_NAME=USERS"},
-    {"TDDQueryResourcesPerProfile", "", "DEFAULT", "", 1, ""},
+    {"TDDQueryProxiesPerUser", "", "DEMO", "", 1, "PROXY=DEMO & CLIENT=CAT_PROXY & AUTHENTICATION=YES"},
+    {"TDDQueryQuotasPerUser", "", "CAT_USER", "", 1, "TABLESPACE_NAME=USERS & MAX_BYTES=10485760"},
+    {"TDDQueryResourcesPerProfile", "", "CAT_PROF", "", 17, "RESOURCE_NAME=SESSIONS_PER_USER & LIMIT=5"},
     {"TDDQueryRightsPerRole", "", "CAT_ROLE", "", 1, "TABLE_NAME=DEPT"},
     {"TDDQueryRightsPerUser", "", "CAT_USER", "", 1, "TABLE_NAME=EMP"},
     {"TDDQueryRolesPerRole", "", "CAT_ROLE", "", 1, "GRANTED_ROLE=CONNECT"},
     {"TDDQueryRolesPerUser", "", "DEMO", "", 2, "GRANTED_ROLE=RESOURCE"},
     {"TDDQueryTablespacesPerUser", "", "", "", 1, "TABLESPACE_NAME=USERS"},
-    {"TDDQueryUsersPerProfile", "", "DEFAULT", "", 3, ""},
+    {"TDDQueryUsersPerProfile", "", "CAT_PROF", "", 1, "USERNAME=CAT_PROXY"},
     {"TDDQueryUsersPerRole", "", "CAT_ROLE", "", 1, "GRANTEE=CAT_USER"},
     // The job scheduler (the engine creates no scheduler objects)
     {"TDDQuerySchedulerArgumentsPerJob", "", "CAT_JOB", "", 0, ""},
@@ -324,20 +327,13 @@ struct TCatRunCommand {
     // A query whose single value must equal Expect: run as SYSTEM, or on the command's own
     // connection when it starts with "@"; "LOGIN:user/password" logs in instead (Expect "ok");
     // "BIND:name" reads the bind variable the block returned (Expect: a text it contains).
+    // Expect "ORA-nnnnn": the command fails with that error, as it does on Oracle.
     const char *Check;
     const char *Expect;
     const char *Binds = ""; // name=value|... put in the parameter registry
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoClusters = "the engine creates no clusters";
-const char *const CatNoDimensions = "the engine creates no dimensions";
-const char *const CatNoJava = "the engine has no Java objects";
-const char *const CatNoMViews = "the engine creates no materialized views or their logs";
-const char *const CatNoIndexTypes = "the engine creates no index types";
-const char *const CatNoOutlines = "the engine creates no stored outlines";
-const char *const CatNoRollback = "the engine's rollback segments are fixed rows";
-const char *const CatNoTablespaces = "the engine's tablespaces are fixed rows";
 const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
 const char *const CatNoJobs = "the engine has no DBMS_JOB package";
 const char *const CatNoQueues = "the engine has no DBMS_AQADM package";
@@ -347,7 +343,8 @@ const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
 
 const TCatRunCommand CatRunCommands[] = {
     // Drop commands
-    {"TSQLCommandDropCluster", 'D', "", "", "CMD_CL", "", "select count(*) from dba_clusters where cluster_name = 'CMD_CL'", "0", "", CatNoClusters},
+    {"TSQLCommandDropCluster", 'D', "create cluster CMD_CL (k number)", "", "CMD_CL", "",
+     "select count(*) from dba_clusters where cluster_name = 'CMD_CL'", "0"},
     {"TSQLCommandDropColumn", 'D', "create table CMD_COL (a number, b number)", "", "CMD_COL", "B",
      "select count(*) from dba_tab_columns where owner = 'DEMO' and table_name = 'CMD_COL'", "1"},
     {"TSQLCommandDropConstraint", 'D', "create table CMD_CON (a number constraint CMD_CON_PK primary key)", "", "CMD_CON", "CMD_CON_PK",
@@ -356,24 +353,33 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_db_links where db_link like 'CMD_LINK%'", "0"},
     {"TSQLCommandDropDBLink", 'S', "create public database link CMD_PLINK connect to demo identified by demo using 'x'", "PUBLIC", "CMD_PLINK", "",
      "select count(*) from dba_db_links where db_link like 'CMD_PLINK%'", "0"},
-    {"TSQLCommandDropDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
+    {"TSQLCommandDropDimension", 'D', "create dimension CMD_DIM level E is (EMP.EMPNO)", "", "CMD_DIM", "",
+     "select count(*) from dba_dimensions where dimension_name = 'CMD_DIM'", "0"},
     {"TSQLCommandDropDirectory", 'S', "create directory CMD_DIR as '/tmp'", "", "CMD_DIR", "",
      "select count(*) from dba_directories where directory_name = 'CMD_DIR'", "0"},
     {"TSQLCommandDropIndex", 'D', "create table CMD_IXT (a number);;create index CMD_IX on CMD_IXT (a)", "", "CMD_IX", "",
      "select count(*) from dba_indexes where index_name = 'CMD_IX'", "0"},
-    {"TSQLCommandDropIndexType", 'D', "", "", "CMD_IT", "", "select count(*) from dba_indextypes", "0", "", CatNoIndexTypes},
-    {"TSQLCommandDropJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
-    {"TSQLCommandDropMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
-    {"TSQLCommandDropMViewLog", 'D', "", "", "EMP", "", "select count(*) from dba_mview_logs", "0", "", CatNoMViews},
+    {"TSQLCommandDropIndexType", 'D',
+     "create indextype CMD_IT for CAT_OP(varchar2, varchar2) using CAT_IT_IMPL ;;"
+     "create table CMD_IT_T (txt varchar2(10)) ;;create index CMD_IT_I on CMD_IT_T (txt) indextype is CMD_IT",
+     "", "CMD_IT", "", "select count(*) from dba_indextypes where indextype_name = 'CMD_IT'", "0"},
+    {"TSQLCommandDropJava", 'D', "create java source named \"CmdSrc\" as public class CmdSrc { }", "", "CmdSrc", "JAVA SOURCE",
+     "select count(*) from dba_objects where object_name like 'CmdSrc%'", "0"},
+    {"TSQLCommandDropMView", 'D', "create materialized view CMD_MV as select * from DEPT", "", "CMD_MV", "",
+     "select count(*) from dba_objects where object_name = 'CMD_MV'", "0"},
+    {"TSQLCommandDropMViewLog", 'D', "create table CMD_MVL (a number primary key);;create materialized view log on CMD_MVL", "",
+     "CMD_MVL", "", "select count(*) from dba_mview_logs where master = 'CMD_MVL'", "0"},
     {"TSQLCommandDropOperator", 'D',
      "create function CMD_OP_F(a number) return number is begin return a; end; ;;"
      "create operator CMD_OP binding (number) return number using CMD_OP_F",
      "DEMO", "CMD_OP", "", "select count(*) from dba_operators where operator_name = 'CMD_OP'", "0"},
-    {"TSQLCommandDropOutline", 'S', "", "", "CMD_OL", "", "select count(*) from dba_outlines", "0", "", CatNoOutlines},
+    {"TSQLCommandDropOutline", 'S', "create outline CMD_OL on select * from dual", "", "CMD_OL", "",
+     "select count(*) from dba_outlines where name = 'CMD_OL'", "0"},
     {"TSQLCommandDropProfile", 'S', "create profile CMD_PROF limit sessions_per_user 2", "", "CMD_PROF", "",
-     "select count(*) from dba_profiles where profile = 'CMD_PROF'", "0", "", "the engine has no CREATE PROFILE: its profiles are fixed rows"},
+     "select count(*) from dba_profiles where profile = 'CMD_PROF'", "0"},
     {"TSQLCommandDropRole", 'S', "create role CMD_ROLE", "", "CMD_ROLE", "", "select count(*) from dba_roles where role = 'CMD_ROLE'", "0"},
-    {"TSQLCommandDropRS", 'S', "", "SYS", "CMD_RS", "", "select count(*) from dba_rollback_segs where segment_name = 'CMD_RS'", "0", "", CatNoRollback},
+    // Oracle manages undo segments itself from 9.0 on: dropping one by hand fails
+    {"TSQLCommandDropRS", 'S', "", "SYS", "_SYSSMU1_1261223759$", "", "select count(*) from dba_rollback_segs where segment_name = '_SYSSMU1_1261223759$'", "ORA-30019"},
     {"TSQLCommandDropSequence", 'D', "create sequence CMD_SEQ", "", "CMD_SEQ", "",
      "select count(*) from dba_sequences where sequence_name = 'CMD_SEQ'", "0"},
     {"TSQLCommandDropSynonym", 'D', "create synonym CMD_SYN for EMP", "", "CMD_SYN", "",
@@ -382,7 +388,7 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_synonyms where synonym_name = 'CMD_PSYN'", "0"},
     {"TSQLCommandDropTable", 'D', "create table CMD_DROP (a number)", "", "CMD_DROP", "",
      "select count(*) from dba_tables where table_name = 'CMD_DROP'", "0"},
-    {"TSQLCommandDropTablespace", 'S', "", "", "CMD_TS", "", "select count(*) from dba_tablespaces where tablespace_name = 'CMD_TS'", "0", "", CatNoTablespaces},
+    {"TSQLCommandDropTablespace", 'S', "create tablespace CMD_TS datafile 'cmd_ts01.dbf' size 1M;;create table demo.CMD_TS_T (a number) tablespace CMD_TS", "", "CMD_TS", "", "select count(*) from dba_tablespaces where tablespace_name = 'CMD_TS' union all select count(*) from dba_tables where table_name = 'CMD_TS_T'", "0"},
     {"TSQLCommandDropTrigger", 'D', "create table CMD_TRGT (a number);;create trigger CMD_TRG before insert on CMD_TRGT for each row\nbegin\n  null;\nend;",
      "", "CMD_TRG", "", "select count(*) from dba_triggers where trigger_name = 'CMD_TRG'", "0"},
     {"TSQLCommandDropType", 'D', "create type CMD_TYPE as object (a number)", "", "CMD_TYPE", "",
@@ -394,9 +400,14 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandDropView", 'D', "create view CMD_V as select * from DEPT", "", "CMD_V", "",
      "select count(*) from dba_views where view_name = 'CMD_V'", "0"},
     // Compile commands
-    {"TSQLCommandCompileDimension", 'D', "", "", "CMD_DIM", "", "select count(*) from dba_dimensions", "0", "", CatNoDimensions},
-    {"TSQLCommandCompileJava", 'D', "", "", "CmdClass", "JAVA CLASS", "select count(*) from dba_objects where object_type like 'JAVA%'", "0", "", CatNoJava},
-    {"TSQLCommandCompileMView", 'D', "", "", "CMD_MV", "", "select count(*) from dba_mviews", "0", "", CatNoMViews},
+    {"TSQLCommandCompileDimension", 'D', "create table CMD_DT (a number) ;;create dimension CMD_CDIM level E is (CMD_DT.A) ;;alter table CMD_DT add (b number)",
+     "", "CMD_CDIM", "", "select compile_state from dba_dimensions where dimension_name = 'CMD_CDIM'", "VALID"},
+    {"TSQLCommandCompileJava", 'D', "create java source named \"CmdCSrc\" as public class CmdCSrc { }", "", "CmdCSrc", "JAVA SOURCE",
+     "select status from dba_objects where object_name = 'CmdCSrc'", "VALID"},
+    {"TSQLCommandCompileMView", 'D', "create table CMD_CMVT (a number);;create materialized view CMD_CMV as select a from CMD_CMVT;;"
+     "alter table CMD_CMVT add (b number)", "", "CMD_CMV", "",
+     "select compile_state || ' ' || (select status from dba_objects where object_name = 'CMD_CMV' and object_type = 'MATERIALIZED VIEW') "
+     "from dba_mviews where mview_name = 'CMD_CMV'", "VALID VALID"},
     {"TSQLCommandCompileSynonym", 'D', "create synonym CMD_CSYN for DEPT", "", "CMD_CSYN", "",
      "select status from dba_objects where owner = 'DEMO' and object_name = 'CMD_CSYN'", "VALID"},
     {"TSQLCommandCompileView", 'D', "create view CMD_CV as select * from DEPT", "", "CMD_CV", "",
@@ -427,7 +438,7 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_tab_columns where table_name = 'CMD_RC' and column_name = 'a2'", "1"},
     {"TSQLCommandRenameTable", 'S', "create table DEMO.CMD_RT (a number)", "DEMO", "CMD_RT", "cmd_rt2",
      "select count(*) from dba_tables where owner = 'DEMO' and table_name = 'CMD_RT2'", "1"},
-    {"TSQLCommandRenameTableSpace", 'S', "", "", "USERS", "USERS2", "select count(*) from dba_tablespaces where tablespace_name = 'USERS2'", "1", "", CatNoTablespaces},
+    {"TSQLCommandRenameTableSpace", 'S', "create tablespace CMD_TS2 datafile 'cmd_ts02.dbf' size 1M", "", "CMD_TS2", "CMD_TS3", "select count(*) from dba_data_files where tablespace_name = 'CMD_TS3'", "1"},
     // Revoke commands
     {"TSQLCommandRevokeFromObject", 'D', "grant insert on DEPT to CAT_USER", "DEMO", "DEPT", "CAT_USER|INSERT",
      "select count(*) from dba_tab_privs where grantee = 'CAT_USER' and table_name = 'DEPT' and privilege = 'INSERT'", "0"},
@@ -441,14 +452,15 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandChangeUserPassword", 'S', "", "CAT_USER", "", "new_pw", "LOGIN:cat_user/new_pw", "ok"},
     {"TSQLCommandChangePassword", 'S', "create user CMD_PW identified by old_pw;;grant create session to CMD_PW", "CMD_PW", "", "old_pw|new_pw",
      "LOGIN:cmd_pw/new_pw", "ok"},
-    {"TSQLCommandCoalesceTablespace", 'S', "", "", "USERS", "", "select count(*) from dba_tablespaces where tablespace_name = 'USERS'", "1", "", CatNoTablespaces},
+    {"TSQLCommandCoalesceTablespace", 'S', "", "", "USERS", "", "select count(*) from dba_tablespaces where tablespace_name = 'USERS'", "1"},
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "lock", "select account_status from dba_users where username = 'CAT_USER'", "LOCKED"},
     {"TSQLCommandLockUser", 'S', "", "", "CAT_USER", "unlock", "select account_status from dba_users where username = 'CAT_USER'", "OPEN"},
-    {"TSQLCommandOfflineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "OFFLINE", "", CatNoRollback},
-    {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ONLINE", "", CatNoRollback},
+    {"TSQLCommandOfflineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
+    {"TSQLCommandOnlineRS", 'S', "", "SYS", "SYSTEM", "", "select status from dba_rollback_segs where segment_name = 'SYSTEM'", "ORA-30019"},
     {"TSQLCommandPurgeRecyclebin", 'D', "create table CMD_PB (a number);;drop table CMD_PB", "", "", "",
      "select count(*) from dba_recyclebin where owner = 'DEMO'", "0"},
-    {"TSQLCommandRebuildOutline", 'S', "", "", "CMD_OL", "", "select count(*) from dba_outlines", "0", "", CatNoOutlines},
+    {"TSQLCommandRebuildOutline", 'S', "create outline CMD_ROL on select * from demo.emp", "", "CMD_ROL", "",
+     "select count(*) from dba_outline_hints where name = 'CMD_ROL' and hint like 'FULL(%'", "1"},
     {"TSQLCommandSetUnusedColumn", 'D', "create table CMD_SU (a number, b number)", "", "CMD_SU", "B",
      "select count(*) from dba_tab_columns where table_name = 'CMD_SU'", "1"},
     {"TSQLCommandTruncateTable", 'D', "create table CMD_TR as select * from DEPT", "", "CMD_TR", "", "select count(*) from DEMO.CMD_TR", "0"},
@@ -546,10 +558,16 @@ void tst_CatalogueRuns::initTestCase()
         "grant create view to CAT_ROLE",
         "grant connect to CAT_ROLE",
         "create user CAT_USER identified by cat_pw quota 10M on USERS",
+        "alter user DEMO quota unlimited on USERS",
+        "create profile CAT_PROF limit sessions_per_user 5 failed_login_attempts 4",
+        "create user CAT_PROXY identified by cat_pw profile CAT_PROF",
+        "alter user CAT_PROXY grant connect through DEMO authentication required",
         "grant create session to CAT_USER",
         "grant CAT_ROLE to CAT_USER",
+        "grant create materialized view to DEMO",
         "create table CAT_BIN (id number)",
         "drop table CAT_BIN",
+        "grant create library, create dimension, create any outline, alter any outline, drop any outline to demo",
     };
     for (const QString &s : asSystem) {
         Exec(FSystem, s);
@@ -573,8 +591,27 @@ void tst_CatalogueRuns::initTestCase()
         "create or replace procedure CAT_PROC(p_id in number, p_name out varchar2) is\nbegin\n  "
         "select ename into p_name from emp where empno = p_id;\nend;",
         "create or replace function CAT_FUNC return number is\nbegin\n  return 1;\nend;",
+        "create materialized view CAT_MV refresh complete on demand as select deptno, dname from DEPT",
+        "create materialized view log on EMP with primary key, rowid (ENAME) including new values",
+        "create cluster CAT_CL (K number(4)) size 512",
+        "create index CAT_CL_IX on cluster CAT_CL",
+        "create table CAT_CLT (K number(4), V varchar2(10)) cluster CAT_CL (K)",
         "create or replace trigger EMP_TRG before insert or update of SAL on EMP for each row\n"
         "begin\n  null;\nend;",
+        // an operator, an index type over it with a domain index, a library, a dimension, an
+        // outline and a Java source with its class
+        "create table CAT_DOC (id number primary key, txt varchar2(100))",
+        "create or replace function CAT_OP_F(a varchar2, b varchar2) return number is\nbegin\n  return instr(a, b);\nend;",
+        "create operator CAT_OP binding (varchar2, varchar2) return number using CAT_OP_F",
+        "create or replace type CAT_IT_IMPL as object (dummy number)",
+        "create indextype CAT_IT for CAT_OP(varchar2, varchar2) using CAT_IT_IMPL",
+        "create index CAT_DOC_TXT on CAT_DOC (txt) indextype is CAT_IT parameters ('lexer plain')",
+        "create library CAT_LIB as '/usr/lib/libcat.so'",
+        "create dimension CAT_DIM level EMPL is (EMP.EMPNO) level DEPT is (EMP.DEPTNO) "
+        "hierarchy CAT_H (EMPL child of DEPT) attribute EMPL determines (EMP.ENAME)",
+        "create outline CAT_OL for category CAT_CAT on select ename from emp where deptno = 10",
+        "create or replace and compile java source named \"CatSrc\" as\npublic class CatSrc {\n"
+        "  public static int one() { return 1; }\n}\n",
     };
     for (const QString &s : asDemo) {
         Exec(FDemo, s);
@@ -854,7 +891,9 @@ void tst_CatalogueRuns::command_runs_on_the_engine()
         error = e.Message();
     }
     const QString expect = QString::fromUtf8(c.Expect);
-    if (error.isEmpty()) {
+    if (expect.startsWith(QLatin1String("ORA-"))) {
+        error = error.startsWith(expect) ? QString() : QStringLiteral("\"%1\", expected %2").arg(error, expect);
+    } else if (error.isEmpty()) {
         const bool bind = QString::fromUtf8(c.Check).startsWith(QLatin1String("BIND:"));
         const bool ok = bind ? (expect.isEmpty() ? !actual.isEmpty() : actual.contains(expect, Qt::CaseInsensitive))
                              : actual == expect;

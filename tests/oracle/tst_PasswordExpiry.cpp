@@ -160,7 +160,9 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
     if (expire) {
         const TConnID system = FManager->CreateConnection(QStringLiteral("system"),
                                                           QStringLiteral("manager"), FDb->Path());
-        FManager->ExecQuery(system, nullptr, QStringLiteral("alter user demo password expire"));
+        // a password whose life ends in five minutes: the login still works
+        FManager->ExecQuery(system, nullptr, QStringLiteral("create profile soon limit password_life_time 1/288"));
+        FManager->ExecQuery(system, nullptr, QStringLiteral("alter user demo identified by demo profile soon"));
         FManager->EndConnection(system);
     }
     const TConnID demo =
@@ -190,7 +192,7 @@ void tst_PasswordExpiry::new_connection_is_warned_of_an_expiring_password()
     QCOMPARE(shown, dialogs);
     QCOMPARE(TExpiryTestDialogs::Messages, messages);
     if (!dialogs.isEmpty()) {
-        // Expired a moment ago: no days left.
+        // Expires in a few minutes: no days left.
         QCOMPARE(expandedText, QStringLiteral("Your password will expire in 0 days"));
     }
 }

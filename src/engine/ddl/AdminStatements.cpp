@@ -1,4 +1,5 @@
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/DdlStorage.h"
 #include "engine/storage/IndexGuards.h"
 
 #include "engine/storage/Catalog.h"
@@ -513,6 +514,9 @@ void AlterIndex(TSessionImpl &s, const TAlterIndexStmt &stmt)
         break;
     }
     case TAlterIndexActionKind::aiOther:
+        if (index->ObjectId != 0) {
+            RecordSegmentStorage(s.Conn, index->ObjectId, stmt.Physical.Clauses, true);
+        }
         for (const TPhysicalClause &c : stmt.Physical.Clauses) {
             if (c.Keyword.compare(QLatin1String("UNUSABLE"), Qt::CaseInsensitive) == 0) {
                 SetIndexState(s.Conn, *index, QStringLiteral("UNUSABLE"), {});

@@ -1,8 +1,12 @@
 #include "engine/ddl/Ddl.h"
 
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/Security.h"
+#include "engine/ddl/DdlStorage.h"
+#include "engine/sql/AstStorage.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
+#include "engine/ddl/DdlSchemaKinds.h"
 #include "engine/storage/LobStore.h"
 #include "engine/plsql/Directories.h"
 
@@ -75,6 +79,12 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
     const QString type = stmt.ObjectType;
     const QString owner = stmt.Public ? QStringLiteral("PUBLIC") : OwnerOf(stmt.Name.Schema);
     const QString name = stmt.Name.Name.Name;
+    if (DropSchemaKind(S, stmt)) {
+        return;
+    }
+    if (type == QLatin1String("TABLE")) {
+        NoteTableChangeForDimensions(S, owner, name);
+    }
     if (type == QLatin1String("USER")) {
         RequirePrivilege({}, QStringLiteral("DROP USER"), QStringLiteral("DROP USER"), stmt.Offset);
         if (!Cat.UserExists(name)) {
@@ -114,6 +124,11 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             TSqlStmt del(S.Conn, QString::fromLatin1(sql));
             del.Bind(1, name).Run();
         }
+        ForgetUserSecurity(S, name);
+        return;
+    }
+    if (type == QLatin1String("PROFILE")) {
+        DropProfile(S, stmt);
         return;
     }
     if (type == QLatin1String("ROLE")) {
@@ -127,6 +142,7 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
             TSqlStmt del(S.Conn, QString::fromLatin1(sql));
             del.Bind(1, name).Run();
         }
+        ForgetRoleSecurity(S, name);
         return;
     }
     if (type == QLatin1String("DIRECTORY")) {
@@ -139,6 +155,9 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
     }
     if (type == QLatin1String("DATABASE LINK")) {
         DropDbLink(S, stmt);
+        return;
+    }
+    if (DropMViewKinds(stmt)) {
         return;
     }
     if (type == QLatin1String("INDEX")) {
@@ -182,6 +201,7 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         RequirePrivilege(owner, {}, anyPrivilege, stmt.Offset);
     }
     if (type == QLatin1String("TABLE")) {
+        BeforeDropTable(*obj, stmt.Name.Offset);
         TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
                                              "WHERE r.obj_id = ?1 AND k.obj_id <> ?1"));
         refs.Bind(1, obj->ObjectId);
@@ -280,10 +300,13 @@ void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
         .Bind(4, stmt.Bitmap ? "BITMAP" : functionBased ? "FUNCTION-BASED NORMAL" : "NORMAL")
         .Bind(5, physical.join(QLatin1Char(' ')))
         .Bind(6, stmt.Physical.Tablespace.isEmpty() ? QVariant() : QVariant(stmt.Physical.Tablespace)).Run();
+    RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         const QString word = c.Text.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
         if (word == QLatin1String("LOCAL") || word == QLatin1String("GLOBAL")) {
             CreateIndexPartitions(S, id, table.ObjectId, c.Text, c.Offset);
+        } else if (word == QLatin1String("INDEXTYPE")) {
+            RecordDomainIndex(S, id, c.Text, c.Offset);
         }
     }
     TSqlStmt col(S.Conn, QStringLiteral("INSERT INTO brv_ind_columns VALUES(?, ?, ?, ?, ?)"));
@@ -638,7 +661,7 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
     }
     for (const TObjectName &name : stmt.Tables) {
         const QString owner = OwnerOf(name.Schema);
-        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND "
+        TSqlStmt find(S.Conn, QStringLiteral("SELECT obj_id, original_name FROM brv_recyclebin WHERE owner = ?1 AND type = 'TABLE' AND "
                                              "(original_name = ?2 OR object_name = ?2) ORDER BY droptime DESC, obj_id DESC LIMIT 1"));
         find.Bind(1, owner).Bind(2, name.Name.Name);
         if (!find.Step()) {
@@ -650,7 +673,8 @@ void TDdlRunner::Flashback(const TFlashbackTableStmt &stmt)
         if (Cat.FindObject(owner, newName)) {
             DdlFail(38312, QStringLiteral("original name is used by an existing object"), name.Offset);
         }
-        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1; UPDATE brv_tables SET dropped = 'NO' "
+        // its indexes come back with it, under their recycle bin names as in Oracle
+        SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_recyclebin WHERE obj_id = %1 OR base_object = %1; UPDATE brv_tables SET dropped = 'NO' "
                                        "WHERE obj_id = %1").arg(id));
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         upd.Bind(1, newName).Bind(2, id).Run();
@@ -827,11 +851,15 @@ void TDdlRunner::AssociateStatistics(const TAssociateStatisticsStmt &stmt)
 
 void TDdlRunner::Purge(const TPurgeStmt &stmt)
 {
+    if (stmt.What == QLatin1String("TABLESPACE") || stmt.What == QLatin1String("INDEX")) {
+        PurgeFromBin(S, stmt, [this](long long id) { DropTableObjects(*Cat.FindObject(id), true); });
+        return;
+    }
     TSqlStmt find(S.Conn, stmt.What == QLatin1String("TABLE")
-                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
+                              ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND owner = ?1 AND (original_name = ?2 OR object_name = ?2) "
                                                "ORDER BY droptime LIMIT 1")
-                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE ?1 IS NOT NULL OR ?2 IS NULL")
-                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE owner = ?1 OR ?2 = 1"));
+                          : stmt.What == QLatin1String("DBA_RECYCLEBIN") ? QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND (?1 IS NOT NULL OR ?2 IS NULL)")
+                                                                         : QStringLiteral("SELECT obj_id FROM brv_recyclebin WHERE type = 'TABLE' AND (owner = ?1 OR ?2 = 1)"));
     find.Bind(1, OwnerOf(stmt.Name.Schema));
     find.Bind(2, stmt.What == QLatin1String("TABLE") ? stmt.Name.Name.Name : QString());
     QList<long long> ids;
@@ -852,14 +880,39 @@ void TDdlRunner::Run(const TStatementNode &statement)
     case TNodeKind::nkCreateTable:
         CreateTable(*statement.As<TCreateTableStmt>());
         break;
-    case TNodeKind::nkAlterTable:
-        AlterTable(*statement.As<TAlterTableStmt>());
+    case TNodeKind::nkAlterTable: {
+        const auto &alter = *statement.As<TAlterTableStmt>();
+        AlterTable(alter);
+        NoteTableChangeForDimensions(S, OwnerOf(alter.Table.Schema), alter.Table.Name.Name);
+        break;
+    }
+    case TNodeKind::nkSchemaKind:
+        CompiledWithErrors = RunSchemaKind(S, *statement.As<TSchemaKindStmt>(), Sql);
+        break;
+    case TNodeKind::nkPlsqlUnit:
+        CompiledWithErrors = CreateLibraryOrJava(S, *statement.As<TPlsqlUnitStmt>(), Sql);
         break;
     case TNodeKind::nkDrop:
         Drop(*statement.As<TDropStmt>());
         break;
     case TNodeKind::nkCreateIndex:
-        CreateIndex(*statement.As<TCreateIndexStmt>());
+        if (statement.As<TCreateIndexStmt>()->OnCluster) {
+            CreateClusterIndex(*statement.As<TCreateIndexStmt>());
+        } else {
+            CreateIndex(*statement.As<TCreateIndexStmt>());
+        }
+        break;
+    case TNodeKind::nkCreateMView:
+        CreateMView(*statement.As<TCreateMViewStmt>());
+        break;
+    case TNodeKind::nkAlterMView:
+        AlterMView(*statement.As<TAlterMViewStmt>());
+        break;
+    case TNodeKind::nkMViewLog:
+        MViewLog(*statement.As<TMViewLogStmt>());
+        break;
+    case TNodeKind::nkCluster:
+        Cluster(*statement.As<TClusterStmt>());
         break;
     case TNodeKind::nkCreateView:
         CreateView(*statement.As<TCreateViewStmt>());
@@ -899,6 +952,12 @@ void TDdlRunner::Run(const TStatementNode &statement)
     case TNodeKind::nkCreateRole:
         Role(*statement.As<TCreateRoleStmt>());
         break;
+    case TNodeKind::nkAlterRole:
+        ApplyRoleSecurity(S, *statement.As<TAlterRoleStmt>(), false);
+        break;
+    case TNodeKind::nkProfile:
+        RunProfileStatement(S, *statement.As<TProfileStmt>());
+        break;
     case TNodeKind::nkGrant:
         Grant(*statement.As<TGrantStmt>(), false);
         break;
@@ -937,6 +996,9 @@ void TDdlRunner::Run(const TStatementNode &statement)
         break;
     case TNodeKind::nkCreateDbLink:
         CreateDbLink(S, *statement.As<TCreateDbLinkStmt>());
+        break;
+    case TNodeKind::nkStorageAdmin:
+        RunStorageStatement(S, *statement.As<TStorageStmt>(), [this](long long id) { DropTableObjects(*Cat.FindObject(id), true); });
         break;
     default:
         DdlFail(3001, QStringLiteral("unimplemented feature"), statement.Offset);

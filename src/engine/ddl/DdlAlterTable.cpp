@@ -2,6 +2,7 @@
 // disabled, renamed and dropped, and the physical and partition clauses.
 
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/DdlStorage.h"
 #include "engine/translate/Operators.h"
 #include "engine/storage/LobStore.h"
 #include "engine/plsql/Directories.h"
@@ -765,6 +766,7 @@ void TDdlRunner::ValidateNewState(long long conId, const TConstraintDef &c, int 
 // logging, segments and table locks have no meaning here and change nothing.
 void TDdlRunner::AlterTableClauses(const TObjectRef &table, const TAlterTableAction &a)
 {
+    RecordSegmentStorage(S.Conn, table.ObjectId, a.Physical.Clauses, true);
     for (const TPhysicalClause &c : a.Physical.Clauses) {
         QString text = c.Text.toUpper();
         text.replace(QLatin1Char('('), QLatin1String(" ( "));

@@ -90,6 +90,17 @@ private:
     // ASSOCIATE / DISASSOCIATE STATISTICS: recorded for the ASSOCIATIONS views (the engine's
     // planner does not call statistics types).
     void AssociateStatistics(const TAssociateStatisticsStmt &stmt);
+    // Materialized views and their logs, clusters, tables in clusters and external tables
+    // (DdlMViews.cpp).
+    void CreateMView(const TCreateMViewStmt &stmt);
+    void AlterMView(const TAlterMViewStmt &stmt);
+    void MViewLog(const TMViewLogStmt &stmt);
+    void Cluster(const TClusterStmt &stmt);
+    void CreateClusterIndex(const TCreateIndexStmt &stmt);
+    void RecordTableKind(long long tableId, const TCreateTableStmt &stmt);
+    bool DropMViewKinds(const TDropStmt &stmt);
+    void BeforeDropTable(const TObjectRef &table, int offset);
+    static long long SizeBytes(const QString &size);
 
     TSessionImpl &S;
     TCatalog Cat;

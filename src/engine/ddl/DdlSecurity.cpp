@@ -2,6 +2,7 @@
 // object privileges (with column grants and the grant option).
 
 #include "engine/ddl/AdminStatements.h"
+#include "engine/ddl/Security.h"
 #include "engine/translate/Operators.h"
 #include "engine/storage/LobStore.h"
 #include "engine/plsql/Directories.h"
@@ -41,7 +42,7 @@ void TDdlRunner::User(const TUserStmt &stmt, bool create)
         if (Cat.UserExists(name) || Cat.RoleExists(name)) {
             DdlFail(1920, QStringLiteral("user name '%1' conflicts with another user or role name").arg(name), stmt.Name.Offset);
         }
-        if (!stmt.Password && !stmt.PasswordValues) {
+        if (!stmt.Password && !stmt.PasswordValues && !stmt.IdentifiedExternally && !stmt.IdentifiedGlobally) {
             DdlFail(988, QStringLiteral("missing or invalid password(s)"), stmt.Offset);
         }
         // IDENTIFIED BY VALUES takes a stored hash as DBMS_METADATA writes it, nothing else.
@@ -50,7 +51,8 @@ void TDdlRunner::User(const TUserStmt &stmt, bool create)
             DdlFail(2153, QStringLiteral("invalid VALUES password string"), stmt.Offset);
         }
         Cat.CreateUser(name, stmt.PasswordValues ? *stmt.PasswordValues
-                                                 : HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations),
+                             : stmt.Password ? HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations)
+                                             : QString(),
                        stmt.AccountLocked.value_or(false));
     } else {
         if (!Cat.UserExists(name)) {
@@ -71,15 +73,8 @@ void TDdlRunner::User(const TUserStmt &stmt, bool create)
             upd.Bind(1, HashPassword(*stmt.Password, S.Db->Settings.PasswordIterations)).Bind(2, name).Run();
         }
     }
-    if (stmt.AccountLocked) {
-        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET account_status = ?, lock_date = ? WHERE name = ?"));
-        upd.Bind(1, *stmt.AccountLocked ? "LOCKED" : "OPEN")
-            .Bind(2, *stmt.AccountLocked ? QVariant(TCatalog::Now()) : QVariant()).Bind(3, name).Run();
-    }
-    if (stmt.PasswordExpire) {
-        TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET expiry_date = ? WHERE name = ?"));
-        upd.Bind(1, TCatalog::Now()).Bind(2, name).Run();
-    }
+    // quotas, profile, account status, external names and proxies
+    ApplyUserSecurity(S, stmt, create, create || stmt.Password || stmt.PasswordValues);
     if (!stmt.DefaultTablespace.IsEmpty()) {
         TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_users SET default_tablespace = ? WHERE name = ?"));
         upd.Bind(1, stmt.DefaultTablespace.Name).Bind(2, name).Run();
@@ -99,6 +94,7 @@ void TDdlRunner::Role(const TRoleStmt &stmt)
     Cat.CreateRole(stmt.Name.Name);
     // The creator gets the role WITH ADMIN OPTION.
     Cat.GrantRole(S.User, stmt.Name.Name, true);
+    ApplyRoleSecurity(S, stmt, true);
 }
 
 void TDdlRunner::Grant(const TGrantStmt &stmt, bool revoke)

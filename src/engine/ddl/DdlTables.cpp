@@ -1,6 +1,8 @@
 // CREATE TABLE: column types and collations, object tables, nested tables, REF scopes, identity
 // columns, constraints, virtual columns; and the objects of a table that DROP TABLE takes with it.
 
+#include "engine/ddl/DdlStorage.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/ddl/AdminStatements.h"
 #include "engine/translate/Operators.h"
 #include "engine/storage/LobStore.h"
@@ -26,6 +28,7 @@
 
 #include <sqlite3.h>
 #include "engine/ddl/DdlRunner.h"
+#include "engine/ddl/DdlStorage.h"
 #include "engine/translate/Views.h"
 
 namespace engine {
@@ -642,6 +645,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     if (stmt.GlobalTemporary) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
     }
+    RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
         if (c.Keyword == QLatin1String("ENABLE ROW MOVEMENT")) {
             SqlExec(S.Conn, QStringLiteral("UPDATE brv_tables SET row_movement = 'ENABLED' WHERE obj_id = %1").arg(id));
@@ -666,6 +670,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         SqlExec(S.Conn, QStringLiteral("INSERT INTO %1(%2) SELECT * FROM (%3)")
                             .arg(SqlIdent(table->SqliteName), names.join(QStringLiteral(", ")), select));
     }
+    RecordTableKind(id, stmt);
 }
 
 void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
@@ -690,11 +695,12 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         const QString binName = QStringLiteral("BIN$%1==$0").arg(QString::fromLatin1(random.leftJustified(22, 'A').left(22)));
         TSqlStmt bin(S.Conn, QStringLiteral("INSERT INTO brv_recyclebin(obj_id, owner, object_name, original_name, operation, "
                                             "type, ts_name, createtime, droptime, base_object, purge_object) "
-                                            "SELECT obj_id, owner, ?, object_name, 'DROP', 'TABLE', 'USERS', created, ?, obj_id, obj_id "
+                                            "SELECT obj_id, owner, ?, object_name, 'DROP', 'TABLE', ?, created, ?, obj_id, obj_id "
                                             "FROM brv_objects WHERE obj_id = ?"));
-        bin.Bind(1, binName).Bind(2, now).Bind(3, table.ObjectId).Run();
+        bin.Bind(1, binName).Bind(2, SegmentTablespace(S.Conn, table.ObjectId)).Bind(3, now).Bind(4, table.ObjectId).Run();
         TSqlStmt ren(S.Conn, QStringLiteral("UPDATE brv_objects SET object_name = ? WHERE obj_id = ?"));
         ren.Bind(1, binName).Bind(2, table.ObjectId).Run();
+        RecycleIndexes(S.Conn, table.ObjectId, now);
         TSqlStmt drop(S.Conn, QStringLiteral("UPDATE brv_tables SET dropped = 'YES' WHERE obj_id = ?"));
         drop.Bind(1, table.ObjectId).Run();
         return;
@@ -728,7 +734,7 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         "DELETE FROM brv_nested_tables WHERE obj_id = %1; DELETE FROM brv_object_tables WHERE obj_id = %1;"
         "DELETE FROM brv_ref_columns WHERE obj_id = %1;"
         "DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1;"
-        "DELETE FROM brv_recyclebin WHERE obj_id = %1; DELETE FROM brv_objects WHERE obj_id = %1;").arg(id));
+        "DELETE FROM brv_recyclebin WHERE obj_id = %1 OR base_object = %1; DELETE FROM brv_objects WHERE obj_id = %1;").arg(id));
 }
 
 } // namespace engine

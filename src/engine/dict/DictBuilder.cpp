@@ -98,40 +98,24 @@ CREATE VIEW brv_dict_ind_columns AS
   LEFT JOIN brv_cons_columns cc ON cc.con_id = h.con_id
   LEFT JOIN brv_columns c ON c.obj_id = h.table_obj_id AND c.column_name = CASE WHEN h.obj_id IS NULL THEN cc.column_name ELSE ic.column_name END
  WHERE ic.obj_id IS NOT NULL OR cc.con_id IS NOT NULL;
-CREATE VIEW brv_dict_tablespaces(tablespace_name, file_id, contents, file_suffix) AS
- VALUES ('SYSTEM', 1, 'PERMANENT', 'system01.dbf'), ('SYSAUX', 2, 'PERMANENT', 'sysaux01.dbf'), ('UNDOTBS1', 3, 'UNDO', 'undotbs01.dbf'), ('USERS', 4, 'PERMANENT', 'users01.dbf'), ('TEMP', 1, 'TEMPORARY', 'temp01.dbf');
+CREATE VIEW brv_dict_tablespaces AS SELECT * FROM brv_tablespaces;
 CREATE VIEW brv_dict_segments AS
- SELECT o.owner AS owner, o.object_name AS segment_name, 'TABLE' AS segment_type, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(t.tablespace_name, 'USERS') END AS tablespace_name, o.obj_id AS obj_id, brv_seg_blocks(o.sqlite_name) AS blocks
- FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND o.sqlite_name IS NOT NULL
- UNION ALL
- SELECT x.owner, x.index_name, 'INDEX', CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(x.tablespace_name, 'USERS') END, x.obj_id, brv_seg_blocks(x.sqlite_name)
- FROM brv_dict_indexes x WHERE x.temporary = 'N'
- UNION ALL
- SELECT o.owner, 'SYS_LOB' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', 'LOBSEGMENT', CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END, o.obj_id, 16
- FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB')
- UNION ALL
- SELECT o.owner, 'SYS_IL' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', 'LOBINDEX', CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END, o.obj_id, 8
- FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB');
+ SELECT owner, segment_name, segment_type, tablespace_name, blocks, extents, header_file, header_block, obj_id FROM brv_storage_segments;
 CREATE VIEW brv_dict_files AS
- SELECT s.tablespace_name AS tablespace_name, s.file_id AS file_id, s.contents AS contents,
-  (SELECT rtrim(file, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-$') FROM pragma_database_list WHERE name = 'main') || s.file_suffix AS file_name,
-  CASE s.tablespace_name
-   WHEN 'USERS' THEN coalesce((SELECT sum(blocks) FROM brv_dict_segments g WHERE g.tablespace_name = 'USERS'), 0) + (SELECT freelist_count FROM pragma_freelist_count()) + 128
-   WHEN 'SYSTEM' THEN max((SELECT page_count FROM pragma_page_count()) - coalesce((SELECT sum(blocks) FROM brv_dict_segments g WHERE g.tablespace_name = 'USERS'), 0) - (SELECT freelist_count FROM pragma_freelist_count()), 128)
-   ELSE 128 END AS blocks,
-  CASE s.tablespace_name WHEN 'USERS' THEN (SELECT freelist_count FROM pragma_freelist_count()) + 128 ELSE 0 END AS free_blocks,
-  (SELECT page_size FROM pragma_page_size()) AS block_size
- FROM brv_dict_tablespaces s;
-CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS VALUES
- ('DEFAULT', 'COMPOSITE_LIMIT', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'SESSIONS_PER_USER', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'CPU_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CPU_PER_CALL', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'LOGICAL_READS_PER_SESSION', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'LOGICAL_READS_PER_CALL', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'IDLE_TIME', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'CONNECT_TIME', 'KERNEL', 'UNLIMITED'),
- ('DEFAULT', 'PRIVATE_SGA', 'KERNEL', 'UNLIMITED'), ('DEFAULT', 'FAILED_LOGIN_ATTEMPTS', 'PASSWORD', '10'),
- ('DEFAULT', 'PASSWORD_LIFE_TIME', 'PASSWORD', '180'), ('DEFAULT', 'PASSWORD_REUSE_TIME', 'PASSWORD', 'UNLIMITED'),
- ('DEFAULT', 'PASSWORD_REUSE_MAX', 'PASSWORD', 'UNLIMITED'), ('DEFAULT', 'PASSWORD_VERIFY_FUNCTION', 'PASSWORD', 'NULL'),
- ('DEFAULT', 'PASSWORD_LOCK_TIME', 'PASSWORD', '1'), ('DEFAULT', 'PASSWORD_GRACE_TIME', 'PASSWORD', '7'),
- ('DEFAULT', 'INACTIVE_ACCOUNT_TIME', 'PASSWORD', 'UNLIMITED');
+ SELECT f.tablespace_name AS tablespace_name, f.file_id AS file_id, f.contents AS contents,
+  CASE WHEN instr(f.file_name, '/') > 0 THEN f.file_name ELSE
+  (SELECT rtrim(file, 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-$') FROM pragma_database_list WHERE name = 'main') || f.file_name END AS file_name,
+  f.blocks AS blocks, f.used_blocks AS used_blocks, f.free_blocks AS free_blocks, f.block_size AS block_size, f.temp AS temp,
+  f.autoextensible AS autoextensible, f.maxbytes AS maxbytes, f.increment_bytes AS increment_bytes, f.status AS status
+ FROM brv_storage_files f;
+CREATE VIEW brv_dict_user_expiry(name, expiry_date) AS
+ SELECT u.name, coalesce(u.expiry_date, (SELECT datetime(a.password_date, '+' || CAST(round(CAST(l.lim AS REAL) * 86400) AS INTEGER) || ' seconds')
+  FROM brv_user_auth a, (SELECT CASE WHEN p."limit" = 'DEFAULT' THEN d."limit" ELSE p."limit" END AS lim FROM brv_profiles p JOIN brv_profiles d
+  ON d.profile = 'DEFAULT' AND d.resource_name = p.resource_name WHERE p.profile = u.profile AND p.resource_name = 'PASSWORD_LIFE_TIME') l
+  WHERE a.name = u.name AND a.authentication_type = 'PASSWORD' AND a.password_date IS NOT NULL AND l.lim <> 'UNLIMITED'))
+ FROM brv_users u;
+CREATE VIEW brv_dict_profiles(profile, resource_name, resource_type, "limit") AS
+ SELECT p.profile, p.resource_name, CASE WHEN p.resource_name LIKE 'PASSWORD%' OR p.resource_name IN ('FAILED_LOGIN_ATTEMPTS', 'INACTIVE_ACCOUNT_TIME') THEN 'PASSWORD' ELSE 'KERNEL' END, p."limit" FROM brv_profiles p;
 CREATE INDEX IF NOT EXISTS brv_constraints_obj ON brv_constraints(obj_id);
 CREATE INDEX IF NOT EXISTS brv_constraints_ref ON brv_constraints(r_con_id);
 CREATE INDEX IF NOT EXISTS brv_indexes_table ON brv_indexes(table_obj_id);
@@ -637,7 +621,7 @@ void BuildDictionaryViews(TCatalog &cat)
     }
     SqlExec(cat.Db(), QStringLiteral("CREATE VIEW brv_dict_privilege_map(privilege, name) AS VALUES %1")
                           .arg(privileges.join(QStringLiteral(", "))));
-    for (const QString &spec : {DictSpecTables(), DictSpecObjects(), DictSpecSecurity(), DictSpecOther()}) {
+    for (const QString &spec : {DictSpecTables(), DictSpecObjects(), DictSpecSecurity(), DictSpecOther(), DictSpecMViews()}) {
         for (const TDictView &v : ParseDictSpec(spec)) {
             for (const QChar form : v.Forms) {
                 CreateDictView(cat, v, form);

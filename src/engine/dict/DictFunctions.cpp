@@ -1,5 +1,6 @@
 // SQL functions the dictionary views and DBMS_METADATA call on a session connection.
 
+#include "engine/dict/DictSpaceMap.h"
 #include "engine/dict/Dictionary.h"
 
 #include "engine/storage/CatalogGeneration.h"
@@ -288,6 +289,7 @@ void RegisterDictionaryFunctions(sqlite3 *db, TSessionImpl *session)
     sqlite3_create_function_v2(db, "brv_get_ddl", 2, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "brv_get_ddl", 3, SQLITE_UTF8, conn, DictFnGetDdl, nullptr, nullptr, nullptr);
     RegisterUpdatableFunction(db);
+    RegisterSpaceMapFunctions(db, session);
     sqlite3_update_hook(db, DictUpdateHook, conn);
 }
 

@@ -3,10 +3,13 @@
 // written from the catalogue in the layout Oracle's metadata API uses, shaped by the session's
 // transform parameters.
 
+#include "engine/dict/DictSecurityDdl.h"
 #include "engine/dict/Dictionary.h"
+#include "engine/dict/DictMetadataStorage.h"
 
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/StorageCatalog.h"
 #include "engine/sql/Lexer.h"
 
 #include <QRegularExpression>
@@ -82,9 +85,17 @@ QString MdState(const QString &status)
     return status == QLatin1String("ENABLED") ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE");
 }
 
-QString MdSegmentTablespace(const QString &owner, const QString &tablespace)
+// The tablespace clause and, under the STORAGE transform, the storage clause before it.
+QString MdSegmentClauses(sqlite3 *db, long long objectId, const QString &lead)
 {
-    return MdQuote(owner == QLatin1String("SYS") || owner == QLatin1String("SYSTEM") ? QStringLiteral("SYSTEM") : tablespace);
+    QString out;
+    if (MdT().Storage) {
+        out += lead + MetadataStorageClause(db, objectId);
+    }
+    if (MdT().Tablespace) {
+        out += lead + QStringLiteral("  TABLESPACE %1 ").arg(MdQuote(SegmentTablespace(db, objectId)));
+    }
+    return out;
 }
 
 // The body of a constraint as a table's column list or ALTER TABLE .. ADD writes it.
@@ -172,19 +183,20 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
     QString ddl = QStringLiteral("\n  CREATE %1TABLE %2 \n   (%3\n   ) ")
                       .arg(temporary ? QStringLiteral("GLOBAL TEMPORARY ") : QString(), MdName(owner, name),
                            items.join(QStringLiteral(", \n")));
+    if (const QString clauses = MetadataTableClauses(db, objectId, owner, tr); !clauses.isEmpty()) {
+        return ddl + clauses;
+    }
     if (temporary) {
         const QString duration = SqlScalar(db, QStringLiteral("SELECT duration FROM brv_tables WHERE obj_id = ?"),
                                            {objectId}).toString();
         ddl += duration == QLatin1String("SYS$SESSION") ? QStringLiteral("ON COMMIT PRESERVE ROWS ")
                                                          : QStringLiteral("ON COMMIT DELETE ROWS ");
     } else if (tr.SegmentAttributes) {
-        const QString tablespace =
-            SqlScalar(db, QStringLiteral("SELECT coalesce(tablespace_name, 'USERS') FROM brv_tables WHERE obj_id = ?"),
-                      {objectId}).toString();
         ddl += QStringLiteral("SEGMENT CREATION IMMEDIATE \n  PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 \n"
-                              " NOCOMPRESS LOGGING\n");
-        if (tr.Tablespace) {
-            ddl += QStringLiteral("  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, tablespace));
+                              " NOCOMPRESS LOGGING");
+        ddl += MdSegmentClauses(db, objectId, QStringLiteral("\n"));
+        if (!tr.Storage && !tr.Tablespace) {
+            ddl += QLatin1Char('\n');
         }
     }
     return ddl;
@@ -192,8 +204,8 @@ QString MdTable(sqlite3 *db, long long objectId, const QString &owner, const QSt
 
 QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
 {
-    TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type FROM brv_dict_indexes "
-                                    "WHERE owner = ? AND index_name = ?"));
+    TSqlStmt idx(db, QStringLiteral("SELECT table_owner, table_name, uniqueness, index_type, coalesce(obj_id, table_obj_id) "
+                                    "FROM brv_dict_indexes WHERE owner = ? AND index_name = ?"));
     idx.Bind(1, owner).Bind(2, name);
     if (!idx.Step()) {
         MdNotFound(QStringLiteral("INDEX"), name, owner);
@@ -201,6 +213,7 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const QString tableOwner = idx.Text(0);
     const QString table = idx.Text(1);
     const QString uniqueness = idx.Text(2);
+    const long long segment = idx.Int(4);
     idx.Reset();
     QStringList columns;
     TSqlStmt cols(db, QStringLiteral("SELECT column_name, column_expression, descend FROM brv_dict_ind_columns "
@@ -218,11 +231,20 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
                            : uniqueness == QLatin1String("BITMAP") ? QStringLiteral("BITMAP ")
                                                                    : QString(),
                            MdName(owner, name), MdName(tableOwner, table), columns.join(QStringLiteral(", ")));
+    // a domain index: its index type and parameters, no segment of its own
+    TSqlStmt domain(db, QStringLiteral("SELECT d.ityp_owner, d.ityp_name, d.parameters FROM brv_domain_indexes d JOIN brv_objects o "
+                                       "ON o.obj_id = d.obj_id WHERE o.owner = ? AND o.object_name = ? AND o.object_type = 'INDEX'"));
+    domain.Bind(1, owner).Bind(2, name);
+    if (domain.Step()) {
+        ddl += QStringLiteral("\n   INDEXTYPE IS %1").arg(MdName(domain.Text(0), domain.Text(1)));
+        if (!domain.IsNull(2)) {
+            ddl += QStringLiteral(" PARAMETERS ('%1')").arg(QString(domain.Text(2)).replace(QLatin1Char('\''), QStringLiteral("''")));
+        }
+        return ddl;
+    }
     if (MdT().SegmentAttributes) {
         ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
-        if (MdT().Tablespace) {
-            ddl += QStringLiteral("\n  TABLESPACE %1 ").arg(MdSegmentTablespace(owner, QStringLiteral("USERS")));
-        }
+        ddl += MdSegmentClauses(db, segment, QStringLiteral("\n"));
     }
     return ddl;
 }
@@ -443,6 +465,8 @@ QString MdSource(sqlite3 *db, long long objectId, const QString &owner, const QS
     return ddl;
 }
 
+QString MdLiteral(const QString &text);
+
 QString MdUser(sqlite3 *db, const QString &name)
 {
     TSqlStmt u(db, QStringLiteral("SELECT password, default_tablespace, temporary_tablespace, account_status FROM brv_users WHERE name = ?"));
@@ -451,10 +475,19 @@ QString MdUser(sqlite3 *db, const QString &name)
         MdNotFound(QStringLiteral("USER"), name, name);
     }
     QString ddl = QStringLiteral("\n   CREATE USER %1").arg(MdQuote(name));
-    if (!u.IsNull(0)) {
+    TSqlStmt auth(db, QStringLiteral("SELECT authentication_type, external_name FROM brv_user_auth WHERE name = ?"));
+    auth.Bind(1, name);
+    const QString authType = auth.Step() ? auth.Text(0) : QStringLiteral("PASSWORD");
+    if (authType == QLatin1String("EXTERNAL") || authType == QLatin1String("GLOBAL")) {
+        ddl += authType == QLatin1String("EXTERNAL") ? QStringLiteral(" IDENTIFIED EXTERNALLY") : QStringLiteral(" IDENTIFIED GLOBALLY");
+        if (!auth.IsNull(1)) {
+            ddl += QStringLiteral(" AS ") + MdLiteral(auth.Text(1));
+        }
+    } else if (!u.IsNull(0)) {
         ddl += QStringLiteral(" IDENTIFIED BY VALUES '%1'").arg(u.Text(0));
     }
     ddl += QStringLiteral("\n      DEFAULT TABLESPACE %1\n      TEMPORARY TABLESPACE %2").arg(MdQuote(u.Text(1)), MdQuote(u.Text(2)));
+    ddl += MdUserSecurity(db, name);
     if (u.Text(3).contains(QLatin1String("LOCKED"))) {
         ddl += QStringLiteral("\n      ACCOUNT LOCK");
     }
@@ -466,7 +499,7 @@ QString MdRole(sqlite3 *db, const QString &name)
     if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_roles WHERE name = ?"), {name}).isValid()) {
         MdNotFound(QStringLiteral("ROLE"), name, QString());
     }
-    return QStringLiteral("\n   CREATE ROLE %1").arg(MdQuote(name));
+    return QStringLiteral("\n   CREATE ROLE %1").arg(MdQuote(name)) + MdRoleIdentification(db, name);
 }
 
 QString MdLiteral(const QString &text)
@@ -565,8 +598,11 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         QStringLiteral("FUNCTION"),     QStringLiteral("PACKAGE"),        QStringLiteral("PACKAGE_SPEC"),
         QStringLiteral("PACKAGE_BODY"), QStringLiteral("TYPE"),           QStringLiteral("TYPE_SPEC"),
         QStringLiteral("TYPE_BODY"),    QStringLiteral("USER"),           QStringLiteral("ROLE"),
-        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR")};
-    if (!kinds.contains(type)) {
+        QStringLiteral("DB_LINK"),      QStringLiteral("COMMENT"),       QStringLiteral("OPERATOR"),
+        QStringLiteral("PROFILE"),      QStringLiteral("LIBRARY"),       QStringLiteral("INDEXTYPE"),
+        QStringLiteral("DIMENSION"),    QStringLiteral("JAVA_SOURCE"),   QStringLiteral("DIRECTORY"),
+        QStringLiteral("TABLESPACE"),   QStringLiteral("ROLLBACK_SEGMENT")};
+    if (!kinds.contains(type) && !IsMViewMetadataKind(type)) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_DDL"));
     }
     if (name.isEmpty()) {
@@ -587,12 +623,49 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         }
         return MdFinish(MdRole(db, name));
     }
+    if (type == QLatin1String("PROFILE")) {
+        if (!mayReadAll || !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_profiles WHERE profile = ?"), {name}).isValid()) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MdProfile(db, name));
+    }
+    if (type == QLatin1String("DIRECTORY")) {
+        // directories belong to SYS: the dictionary privileges or a grant on the directory
+        const long long id = MdFindObject(db, type, name, QStringLiteral("SYS"));
+        if (id < 0 || (!mayReadAll && !SqlScalar(db, QStringLiteral("SELECT 1 FROM brv_tab_privs WHERE obj_id = ? AND grantee IN (?, 'PUBLIC')"),
+                                                 {id, user}).isValid())) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, QStringLiteral("SYS"), name, MdName));
+    }
+    // Tablespaces and rollback segments belong to no schema either.
+    if (type == QLatin1String("TABLESPACE") || type == QLatin1String("ROLLBACK_SEGMENT")) {
+        const QString ddl = !mayReadAll ? QString()
+                            : type == QLatin1String("TABLESPACE")
+                                ? MetadataTablespace(db, name)
+                                : MetadataRollbackSegment(db, name, SqlScalar(db, QStringLiteral("SELECT brv_undo_auto()")).toInt() == 1);
+        if (ddl.isEmpty()) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(ddl);
+    }
     // Another schema's objects need the dictionary privileges, as with Oracle's metadata API.
     if (schema != user && !mayReadAll) {
         MdNotFound(type, name, schema);
     }
+    if (type == QLatin1String("LIBRARY") || type == QLatin1String("INDEXTYPE") || type == QLatin1String("DIMENSION") ||
+        type == QLatin1String("JAVA_SOURCE")) {
+        const long long id = MdFindObject(db, type == QLatin1String("JAVA_SOURCE") ? QStringLiteral("JAVA SOURCE") : type, name, schema);
+        if (id < 0) {
+            MdNotFound(type, name, schema);
+        }
+        return MdFinish(MetadataSchemaKindDdl(db, type, id, schema, name, MdName));
+    }
     if (type == QLatin1String("DB_LINK")) {
         return MdFinish(MdDbLink(db, schema, name));
+    }
+    if (IsMViewMetadataKind(type)) {
+        return MdFinish(MetadataMViewKindDdl(db, type, name, schema, transform));
     }
     if (type == QLatin1String("INDEX")) {
         return MdFinish(MdIndex(db, schema, name));
@@ -762,7 +835,8 @@ QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, co
                            const QString &grantee, const TMetadataTransform &transform)
 {
     const QString type = objectTypeIn.trimmed().toUpper();
-    if (type != QLatin1String("SYSTEM_GRANT") && type != QLatin1String("ROLE_GRANT") && type != QLatin1String("OBJECT_GRANT")) {
+    if (type != QLatin1String("SYSTEM_GRANT") && type != QLatin1String("ROLE_GRANT") && type != QLatin1String("OBJECT_GRANT") &&
+        type != QLatin1String("TABLESPACE_QUOTA")) {
         MdBadValue(objectTypeIn, QStringLiteral("OBJECT_TYPE"), QStringLiteral("GET_GRANTED_DDL"));
     }
     const TMdScope scope(transform, QString());
@@ -784,6 +858,9 @@ QString MetadataGrantedDdl(sqlite3 *db, const QString &user, bool mayReadAll, co
                                     .arg(MdQuote(g.Text(0)), MdQuote(grantee),
                                          g.Text(1) == QLatin1String("YES") ? QStringLiteral(" WITH ADMIN OPTION") : QString()));
             }
+        } else if (type == QLatin1String("TABLESPACE_QUOTA")) {
+            // one block per quota, as the metadata API writes them (already ending in "/")
+            out += MdUserQuotas(db, grantee);
         } else {
             for (const QString &g : MdObjectGrants(db, QStringLiteral("p.grantee = ?"), {grantee})) {
                 out += MdFinish(g);

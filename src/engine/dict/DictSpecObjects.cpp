@@ -1,5 +1,6 @@
 // Dictionary views of views, synonyms, sequences, the recycle bin and the object kinds the
-// engine does not create (operators, dimensions, queues, the scheduler, ...), which are empty.
+// engine does not create (queues, the scheduler, ...), which are empty; operators, index types,
+// dimensions, libraries, Java classes and outlines read their catalogue tables.
 
 #include "engine/dict/Dictionary.h"
 
@@ -278,120 +279,205 @@ PROPERTY VARCHAR2(43) = b.property
 
 VIEW INDEXTYPES ADU OWNER
 COMMENT All indextypes available to the user
-OWNER VARCHAR2(128) NN
-INDEXTYPE_NAME VARCHAR2(128) NN
-IMPLEMENTATION_SCHEMA VARCHAR2(128) NN
-IMPLEMENTATION_NAME VARCHAR2(128) NN
-INTERFACE_VERSION NUMBER
-IMPLEMENTATION_VERSION NUMBER
-NUMBER_OF_OPERATORS NUMBER
-PARTITIONING VARCHAR2(15)
-ARRAY_DML VARCHAR2(3)
-MAINTENANCE_TYPE VARCHAR2(14)
+FROM brv_objects o JOIN brv_indextypes it ON it.obj_id = o.obj_id
+WHERE o.object_type = 'INDEXTYPE'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+INDEXTYPE_NAME VARCHAR2(128) NN = o.object_name
+IMPLEMENTATION_SCHEMA VARCHAR2(128) NN = it.impl_schema
+IMPLEMENTATION_NAME VARCHAR2(128) NN = it.impl_name
+INTERFACE_VERSION NUMBER = 2
+IMPLEMENTATION_VERSION NUMBER = 1
+NUMBER_OF_OPERATORS NUMBER = (SELECT count(*) FROM brv_indextype_ops p WHERE p.obj_id = o.obj_id)
+PARTITIONING VARCHAR2(15) = it.partitioning
+ARRAY_DML VARCHAR2(3) = it.array_dml
+MAINTENANCE_TYPE VARCHAR2(14) = it.maintenance_type
 
 VIEW INDEXTYPE_ARRAYTYPES ADU OWNER
 COMMENT All array types specified by the indextype
-OWNER VARCHAR2(128) NN
-INDEXTYPE_NAME VARCHAR2(128) NN
-BASE_TYPE_SCHEMA VARCHAR2(128)
-BASE_TYPE_NAME VARCHAR2(128)
-BASE_TYPE VARCHAR2(23)
-ARRAY_TYPE_SCHEMA VARCHAR2(128) NN
-ARRAY_TYPE_NAME VARCHAR2(128) NN
+FROM brv_objects o JOIN brv_indextype_arrays a ON a.obj_id = o.obj_id
+WHERE o.object_type = 'INDEXTYPE'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+INDEXTYPE_NAME VARCHAR2(128) NN = o.object_name
+BASE_TYPE_SCHEMA VARCHAR2(128) = a.base_type_schema
+BASE_TYPE_NAME VARCHAR2(128) = a.base_type_name
+BASE_TYPE VARCHAR2(23) = a.base_type
+ARRAY_TYPE_SCHEMA VARCHAR2(128) NN = a.array_type_schema
+ARRAY_TYPE_NAME VARCHAR2(128) NN = a.array_type_name
 
 VIEW INDEXTYPE_OPERATORS ADU OWNER
 COMMENT All indextype operators available to the user
-OWNER VARCHAR2(128) NN
-INDEXTYPE_NAME VARCHAR2(128) NN
-OPERATOR_SCHEMA VARCHAR2(128) NN
-OPERATOR_NAME VARCHAR2(128) NN
-BINDING# NUMBER NN
+FROM brv_objects o JOIN brv_indextype_ops p ON p.obj_id = o.obj_id
+WHERE o.object_type = 'INDEXTYPE'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+INDEXTYPE_NAME VARCHAR2(128) NN = o.object_name
+OPERATOR_SCHEMA VARCHAR2(128) NN = p.op_schema
+OPERATOR_NAME VARCHAR2(128) NN = p.op_name
+BINDING# NUMBER NN = p.binding_no
 
 VIEW DIMENSIONS ADU OWNER
 COMMENT Description of the dimension objects accessible to the DBA
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-INVALID VARCHAR2(1)
-COMPILE_STATE VARCHAR2(13)
-REVISION NUMBER
+FROM brv_objects o JOIN brv_dimensions d ON d.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+INVALID VARCHAR2(1) = CASE WHEN o.status = 'VALID' THEN 'N' ELSE 'Y' END
+COMPILE_STATE VARCHAR2(13) = d.compile_state
+REVISION NUMBER = d.revision
 
 VIEW DIM_LEVELS ADU OWNER
 COMMENT Description of dimension levels visible to DBA
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-LEVEL_NAME VARCHAR2(128)
-NUM_COLUMNS NUMBER
-DETAILOBJ_OWNER VARCHAR2(128) NN
-DETAILOBJ_NAME VARCHAR2(128) NN
-SKIP_WHEN_NULL VARCHAR2(1)
+FROM brv_objects o JOIN brv_dim_levels l ON l.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+LEVEL_NAME VARCHAR2(128) = l.level_name
+NUM_COLUMNS NUMBER = (SELECT count(*) FROM brv_dim_level_keys k WHERE k.obj_id = l.obj_id AND k.level_name = l.level_name)
+DETAILOBJ_OWNER VARCHAR2(128) NN = l.detail_owner
+DETAILOBJ_NAME VARCHAR2(128) NN = l.detail_name
+SKIP_WHEN_NULL VARCHAR2(1) = l.skip_when_null
 
 VIEW DIM_LEVEL_KEY ADU OWNER
 COMMENT Representations of columns of a dimension level
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-LEVEL_NAME VARCHAR2(128)
-KEY_POSITION NUMBER
-COLUMN_NAME VARCHAR2(128) NN
+FROM brv_objects o JOIN brv_dim_level_keys k ON k.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+LEVEL_NAME VARCHAR2(128) = k.level_name
+KEY_POSITION NUMBER = k.key_position
+COLUMN_NAME VARCHAR2(128) NN = k.column_name
 
 VIEW DIM_ATTRIBUTES ADU OWNER
 COMMENT Representation of the relationship between a dimension level and a functionally dependent column
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-ATTRIBUTE_NAME VARCHAR2(128)
-LEVEL_NAME VARCHAR2(128)
-COLUMN_NAME VARCHAR2(128) NN
-INFERRED CHAR(1)
+FROM brv_objects o JOIN brv_dim_attributes a ON a.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+ATTRIBUTE_NAME VARCHAR2(128) = a.attribute_name
+LEVEL_NAME VARCHAR2(128) = a.level_name
+COLUMN_NAME VARCHAR2(128) NN = a.column_name
+INFERRED CHAR(1) = 'N'
 
 VIEW DIM_HIERARCHIES ADU OWNER
 COMMENT Representation of a dimension hierarchy
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-HIERARCHY_NAME VARCHAR2(128)
+FROM brv_objects o JOIN brv_dim_hierarchies h ON h.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+HIERARCHY_NAME VARCHAR2(128) = h.hierarchy_name
 
 VIEW DIM_CHILD_OF ADU OWNER
 COMMENT Representaion of a 1:n hierarchical relationship between a pair of levels in a dimension
-OWNER VARCHAR2(128) NN
-DIMENSION_NAME VARCHAR2(128) NN
-HIERARCHY_NAME VARCHAR2(128)
-POSITION NUMBER
-CHILD_LEVEL_NAME VARCHAR2(128)
-JOIN_KEY_ID VARCHAR2(40)
-PARENT_LEVEL_NAME VARCHAR2(128)
+FROM brv_objects o JOIN brv_dim_child_of c ON c.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+HIERARCHY_NAME VARCHAR2(128) = c.hierarchy_name
+POSITION NUMBER = c.position
+CHILD_LEVEL_NAME VARCHAR2(128) = c.child_level
+JOIN_KEY_ID VARCHAR2(40) = CAST(c.join_key_id AS TEXT)
+PARENT_LEVEL_NAME VARCHAR2(128) = c.parent_level
+
+VIEW DIM_JOIN_KEY ADU OWNER
+COMMENT Representation of a join between two dimension tables.
+FROM brv_objects o JOIN brv_dim_join_keys j ON j.obj_id = o.obj_id
+WHERE o.object_type = 'DIMENSION'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+DIMENSION_NAME VARCHAR2(128) NN = o.object_name
+DIM_KEY_ID NUMBER = j.join_key_id
+LEVEL_NAME VARCHAR2(128) = j.level_name
+KEY_POSITION NUMBER = j.key_position
+HIERARCHY_NAME VARCHAR2(128) = j.hierarchy_name
+CHILD_JOIN_OWNER VARCHAR2(128) NN = j.child_owner
+CHILD_JOIN_TABLE VARCHAR2(128) NN = j.child_table
+CHILD_JOIN_COLUMN VARCHAR2(128) NN = j.child_column
 
 VIEW LIBRARIES ADU OWNER
 COMMENT Description of libraries accessible to the user
-OWNER VARCHAR2(128) NN
-LIBRARY_NAME VARCHAR2(128) NN
-FILE_SPEC VARCHAR2(2000)
-DYNAMIC VARCHAR2(1)
-STATUS VARCHAR2(7)
-AGENT VARCHAR2(128)
+FROM brv_objects o JOIN brv_libraries l ON l.obj_id = o.obj_id
+WHERE o.object_type = 'LIBRARY'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) NN = o.owner
+LIBRARY_NAME VARCHAR2(128) NN = o.object_name
+FILE_SPEC VARCHAR2(2000) = l.file_spec
+DYNAMIC VARCHAR2(1) = l.dynamic
+STATUS VARCHAR2(7) = o.status
+AGENT VARCHAR2(128) = l.agent
 LEAF_FILENAME VARCHAR2(2000)
-ORIGIN_CON_ID NUMBER
+ORIGIN_CON_ID NUMBER = 0
+
+VIEW JAVA_CLASSES ADU OWNER
+COMMENT class level information of stored java class
+FROM brv_objects o JOIN brv_java j ON j.obj_id = o.obj_id
+WHERE o.object_type = 'JAVA CLASS'
+OWN o.owner
+OBJ o.obj_id
+OWNER VARCHAR2(128) = o.owner
+NAME VARCHAR2(4000) = j.long_name
+MAJOR NUMBER = 52
+MINOR NUMBER = 0
+KIND VARCHAR2(9) = CASE WHEN j.kind = 'INTERFACE' THEN 'INTERFACE' ELSE 'CLASS' END
+ACCESSIBILITY VARCHAR2(6) = 'PUBLIC'
+IS_INNER VARCHAR2(3) = 'NO'
+IS_ABSTRACT VARCHAR2(3) = CASE WHEN j.kind = 'INTERFACE' THEN 'YES' ELSE 'NO' END
+IS_FINAL VARCHAR2(3) = 'NO'
+IS_STATIC VARCHAR2(3) = 'NO'
+IS_STRICT VARCHAR2(3) = 'NO'
+IS_SYNTHETIC VARCHAR2(3) = 'NO'
+IS_DEBUG VARCHAR2(3) = 'NO'
+SOURCE VARCHAR2(4000) = (SELECT s.long_name FROM brv_java s WHERE s.obj_id = j.source_obj_id)
+SUPER VARCHAR2(4000) = 'java/lang/Object'
+OUTER VARCHAR2(4000)
 
 VIEW OUTLINES ADU OWNER
 COMMENT Stored outlines accessible to the user
-NAME VARCHAR2(128)
-OWNER VARCHAR2(128)
-CATEGORY VARCHAR2(128)
-USED VARCHAR2(6)
-TIMESTAMP DATE
-VERSION VARCHAR2(64)
-SQL_TEXT LONG
-SIGNATURE RAW(16)
-COMPATIBLE VARCHAR2(12)
-ENABLED VARCHAR2(8)
-FORMAT VARCHAR2(6)
-MIGRATED VARCHAR2(12)
+FROM brv_outlines ol
+OWN ol.owner
+ALLW ol.owner = brv_user() OR EXISTS (SELECT 1 FROM brv_dict_any)
+NAME VARCHAR2(128) = ol.name
+OWNER VARCHAR2(128) = ol.owner
+CATEGORY VARCHAR2(128) = ol.category
+USED VARCHAR2(6) = ol.used
+TIMESTAMP DATE = ol.timestamp
+VERSION VARCHAR2(64) = ol.version
+SQL_TEXT LONG = ol.sql_text
+SIGNATURE RAW(16) = ol.signature
+COMPATIBLE VARCHAR2(12) = 'COMPATIBLE'
+ENABLED VARCHAR2(8) = ol.enabled
+FORMAT VARCHAR2(6) = 'NORMAL'
+MIGRATED VARCHAR2(12) = 'NOT-MIGRATED'
 
 VIEW OUTLINE_HINTS ADU OWNER
 COMMENT Hints stored in outlines accessible to the user
-NAME VARCHAR2(128)
-OWNER VARCHAR2(128)
-NODE NUMBER
-STAGE NUMBER
-JOIN_POS NUMBER
-HINT VARCHAR2(512)
+FROM brv_outlines ol JOIN brv_outline_hints h ON h.name = ol.name
+OWN ol.owner
+ALLW ol.owner = brv_user() OR EXISTS (SELECT 1 FROM brv_dict_any)
+NAME VARCHAR2(128) = ol.name
+OWNER VARCHAR2(128) = ol.owner
+NODE NUMBER = h.node
+STAGE NUMBER = h.stage
+JOIN_POS NUMBER = h.join_pos
+HINT VARCHAR2(512) = h.hint
 
 VIEW DB_LINKS ADU OWNER
 COMMENT Database links accessible to the user

@@ -9,7 +9,7 @@ namespace {
 const char *const kDictSpecTables = R"SPEC(
 VIEW TABLES ADU OWNER
 COMMENT Description of relational tables accessible to the user
-FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id
+FROM brv_objects o JOIN brv_tables t ON t.obj_id = o.obj_id LEFT JOIN brv_seg_storage ss ON ss.obj_id = o.obj_id
 WHERE o.object_type = 'TABLE' AND NOT EXISTS (SELECT 1 FROM brv_object_tables ot WHERE ot.obj_id = o.obj_id)
 OWN o.owner
 OBJ o.obj_id
@@ -17,9 +17,9 @@ OWNER VARCHAR2(128) NN = o.owner
 DESCR Owner of the table
 TABLE_NAME VARCHAR2(128) NN = o.object_name
 DESCR Name of the table
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(t.tablespace_name, 'USERS') END
+TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.temporary = 'Y' THEN NULL ELSE coalesce(t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = o.owner), 'USERS') END
 DESCR Name of the tablespace containing the table; NULL for partitioned, temporary, and index-organized tables
-CLUSTER_NAME VARCHAR2(128)
+CLUSTER_NAME VARCHAR2(128) = (SELECT k.object_name FROM brv_cluster_tables ct JOIN brv_objects k ON k.obj_id = ct.cluster_id WHERE ct.table_id = o.obj_id)
 DESCR Name of the cluster, if any, to which the table belongs
 IOT_NAME VARCHAR2(128)
 DESCR Name of the index-organized table, if any, to which the overflow or mapping table entry belongs. If the IOT_TYPE column is not NULL, then this column contains the base table name.
@@ -33,19 +33,19 @@ INI_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
 DESCR Initial number of transactions; NULL for partitioned tables
 MAX_TRANS NUMBER = CASE WHEN o.temporary = 'N' THEN 255 END
 DESCR Maximum number of transactions; NULL for partitioned tables
-INITIAL_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 65536 END
+INITIAL_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.initial_extent, 65536) END
 DESCR Size of the initial extent (in bytes); NULL for partitioned tables
-NEXT_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN 1048576 END
+NEXT_EXTENT NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.next_extent, 1048576) END
 DESCR Size of secondary extents (in bytes); NULL for partitioned tables
-MIN_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 1 END
+MIN_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.min_extents, 1) END
 DESCR Minimum number of extents allowed in the segment; NULL for partitioned tables
-MAX_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN 2147483645 END
+MAX_EXTENTS NUMBER = CASE WHEN o.temporary = 'N' THEN coalesce(ss.max_extents, 2147483645) END
 DESCR Maximum number of extents allowed in the segment; NULL for partitioned tables
-PCT_INCREASE NUMBER
+PCT_INCREASE NUMBER = ss.pct_increase
 DESCR Percentage increase in extent size; NULL for partitioned tables
-FREELISTS NUMBER
+FREELISTS NUMBER = ss.freelists
 DESCR Number of process freelists allocated to the segment; NULL for partitioned tables
-FREELIST_GROUPS NUMBER
+FREELIST_GROUPS NUMBER = ss.freelist_groups
 DESCR Number of freelist groups allocated to the segment; NULL for partitioned tables
 LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
 DESCR Indicates whether or not changes to the table are logged; NULL for partitioned tables
@@ -89,7 +89,7 @@ SECONDARY VARCHAR2(1) = o.secondary
 DESCR Indicates whether the table is a secondary object created by the ODCIIndexCreate method of the Oracle Data Cartridge (Y) or not (N)
 NESTED VARCHAR2(3) = 'NO'
 DESCR Indicates whether the table is a nested table (YES) or not (NO)
-BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
+BUFFER_POOL VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN coalesce(ss.buffer_pool, 'DEFAULT') END
 DESCR Buffer pool to be used for table blocks: DEFAULT, KEEP, RECYCLE, or NULL
 FLASH_CACHE VARCHAR2(7) = CASE WHEN o.temporary = 'N' THEN 'DEFAULT' END
 DESCR Database Smart Flash Cache hint to be used for table blocks: DEFAULT, KEEP, or NONE
@@ -107,7 +107,7 @@ SKIP_CORRUPT VARCHAR2(8) = 'DISABLED'
 DESCR Indicates whether Oracle Database ignores blocks marked corrupt during table and index scans (ENABLED) or raises an error (DISABLED). To enable this feature, run the DBMS_REPAIR.SKIP_CORRUPT_BLOCKS procedure.
 MONITORING VARCHAR2(3) = 'YES'
 DESCR Indicates whether the table has the MONITORING attribute set (YES) or not (NO)
-CLUSTER_OWNER VARCHAR2(128)
+CLUSTER_OWNER VARCHAR2(128) = (SELECT k.owner FROM brv_cluster_tables ct JOIN brv_objects k ON k.obj_id = ct.cluster_id WHERE ct.table_id = o.obj_id)
 DESCR Owner of the cluster, if any, to which the table belongs
 DEPENDENCIES VARCHAR2(8) = 'DISABLED'
 DESCR Indicates whether row-level dependency tracking is enabled (ENABLED) or disabled (DISABLED)
@@ -149,7 +149,7 @@ DUPLICATED VARCHAR2(1) = 'N'
 DESCR Indicates whether this table is duplicated on this shard (Y) or not (N)
 SHARDED VARCHAR2(1) = 'N'
 DESCR Indicates whether this table is sharded (Y) or not (N)
-EXTERNAL VARCHAR2(3) = 'NO'
+EXTERNAL VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_external_tables x WHERE x.obj_id = o.obj_id) THEN 'YES' ELSE 'NO' END
 DESCR Indicates whether the table is an external table (YES) or not (NO)
 HYBRID VARCHAR2(3) = 'NO'
 DESCR Indicates whether the table is a hybrid partitioned table (YES) or not (NO)
@@ -342,7 +342,7 @@ POSITION NUMBER = CASE WHEN k.constraint_type IN ('P', 'U', 'R') THEN cc.positio
 
 VIEW INDEXES ADU OWNER
 COMMENT Descriptions of indexes on tables accessible to the user
-FROM brv_dict_indexes x
+FROM brv_dict_indexes x LEFT JOIN brv_seg_storage ss ON ss.obj_id = x.obj_id
 OWN x.owner
 ALLW brv_visible(x.owner, x.table_obj_id, 0) OR x.table_owner = brv_user()
 OBJ x.table_obj_id
@@ -355,18 +355,18 @@ TABLE_TYPE VARCHAR2(11) = x.table_type
 UNIQUENESS VARCHAR2(9) = x.uniqueness
 COMPRESSION VARCHAR2(13) = 'DISABLED'
 PREFIX_LENGTH NUMBER
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN x.temporary = 'Y' THEN NULL WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce(x.tablespace_name, 'USERS') END
+TABLESPACE_NAME VARCHAR2(30) = CASE WHEN x.temporary = 'Y' THEN NULL ELSE coalesce(x.tablespace_name, CASE WHEN x.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, (SELECT u.default_tablespace FROM brv_users u WHERE u.name = x.owner), 'USERS') END
 INI_TRANS NUMBER = 2
 MAX_TRANS NUMBER = 255
-INITIAL_EXTENT NUMBER = 65536
-NEXT_EXTENT NUMBER = 1048576
-MIN_EXTENTS NUMBER = 1
-MAX_EXTENTS NUMBER = 2147483645
-PCT_INCREASE NUMBER
+INITIAL_EXTENT NUMBER = coalesce(ss.initial_extent, 65536)
+NEXT_EXTENT NUMBER = coalesce(ss.next_extent, 1048576)
+MIN_EXTENTS NUMBER = coalesce(ss.min_extents, 1)
+MAX_EXTENTS NUMBER = coalesce(ss.max_extents, 2147483645)
+PCT_INCREASE NUMBER = ss.pct_increase
 PCT_THRESHOLD NUMBER
 INCLUDE_COLUMN NUMBER
-FREELISTS NUMBER
-FREELIST_GROUPS NUMBER
+FREELISTS NUMBER = ss.freelists
+FREELIST_GROUPS NUMBER = ss.freelist_groups
 PCT_FREE NUMBER = 10
 LOGGING VARCHAR2(3) = 'YES'
 BLEVEL NUMBER = (SELECT blevel FROM brv_ind_stats xs WHERE xs.table_obj_id = x.table_obj_id AND xs.index_name = x.index_name)
@@ -385,18 +385,18 @@ PARTITIONED VARCHAR2(3) = CASE WHEN EXISTS (SELECT 1 FROM brv_part_objects po WH
 TEMPORARY VARCHAR2(1) = x.temporary
 GENERATED VARCHAR2(1) = x.generated
 SECONDARY VARCHAR2(1) = 'N'
-BUFFER_POOL VARCHAR2(7) = 'DEFAULT'
+BUFFER_POOL VARCHAR2(7) = coalesce(ss.buffer_pool, 'DEFAULT')
 FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 CELL_FLASH_CACHE VARCHAR2(7) = 'DEFAULT'
 USER_STATS VARCHAR2(3) = 'NO'
 DURATION VARCHAR2(15)
 PCT_DIRECT_ACCESS NUMBER
-ITYP_OWNER VARCHAR2(128)
-ITYP_NAME VARCHAR2(128)
-PARAMETERS VARCHAR2(1000)
+ITYP_OWNER VARCHAR2(128) = CASE WHEN x.index_type = 'DOMAIN' THEN (SELECT d.ityp_owner FROM brv_domain_indexes d WHERE d.obj_id = x.obj_id) END
+ITYP_NAME VARCHAR2(128) = CASE WHEN x.index_type = 'DOMAIN' THEN (SELECT d.ityp_name FROM brv_domain_indexes d WHERE d.obj_id = x.obj_id) END
+PARAMETERS VARCHAR2(1000) = CASE WHEN x.index_type = 'DOMAIN' THEN (SELECT d.parameters FROM brv_domain_indexes d WHERE d.obj_id = x.obj_id) END
 GLOBAL_STATS VARCHAR2(3) = 'NO'
-DOMIDX_STATUS VARCHAR2(12)
-DOMIDX_OPSTATUS VARCHAR2(6)
+DOMIDX_STATUS VARCHAR2(12) = CASE WHEN x.index_type = 'DOMAIN' THEN CASE WHEN EXISTS (SELECT 1 FROM brv_domain_indexes d JOIN brv_objects it ON it.owner = d.ityp_owner AND it.object_name = d.ityp_name AND it.object_type = 'INDEXTYPE' WHERE d.obj_id = x.obj_id) THEN 'VALID' ELSE 'IDXTYP_INVLD' END END
+DOMIDX_OPSTATUS VARCHAR2(6) = CASE WHEN x.index_type = 'DOMAIN' THEN 'VALID' END
 FUNCIDX_STATUS VARCHAR2(8) = CASE WHEN x.index_type LIKE 'FUNCTION-BASED%' THEN 'ENABLED' END
 JOIN_INDEX VARCHAR2(3) = 'NO'
 IOT_REDUNDANT_PKEY_ELIM VARCHAR2(3) = 'NO'
@@ -830,128 +830,6 @@ OBJECT_TYPE CHAR(5) = CASE WHEN o.object_type = 'TABLE' THEN 'TABLE' ELSE 'INDEX
 COLUMN_NAME VARCHAR2(4000) = k.value
 COLUMN_POSITION NUMBER = k.key + 1
 COLLATED_COLUMN_ID NUMBER
-
-VIEW EXTERNAL_TABLES ADU OWNER
-COMMENT Description of the external tables accessible to the user
-OWNER VARCHAR2(128) NN
-TABLE_NAME VARCHAR2(128) NN
-TYPE_OWNER CHAR(3)
-TYPE_NAME VARCHAR2(128) NN
-DEFAULT_DIRECTORY_OWNER CHAR(3)
-DEFAULT_DIRECTORY_NAME VARCHAR2(128) NN
-REJECT_LIMIT VARCHAR2(40)
-ACCESS_TYPE VARCHAR2(7)
-ACCESS_PARAMETERS CLOB
-PROPERTY VARCHAR2(10)
-INMEMORY VARCHAR2(8)
-INMEMORY_COMPRESSION VARCHAR2(17)
-
-VIEW EXTERNAL_LOCATIONS ADU OWNER
-COMMENT Description of the external tables locations accessible to the user
-OWNER VARCHAR2(128) NN
-TABLE_NAME VARCHAR2(128) NN
-LOCATION VARCHAR2(4000)
-DIRECTORY_OWNER CHAR(3)
-DIRECTORY_NAME VARCHAR2(128)
-
-VIEW CLUSTERS ADU OWNER
-COMMENT Description of clusters accessible to the user
-OWNER VARCHAR2(128) NN
-CLUSTER_NAME VARCHAR2(128) NN
-TABLESPACE_NAME VARCHAR2(30) NN
-PCT_FREE NUMBER
-PCT_USED NUMBER
-KEY_SIZE NUMBER
-INI_TRANS NUMBER NN
-MAX_TRANS NUMBER NN
-INITIAL_EXTENT NUMBER
-NEXT_EXTENT NUMBER
-MIN_EXTENTS NUMBER NN
-MAX_EXTENTS NUMBER NN
-PCT_INCREASE NUMBER
-FREELISTS NUMBER
-FREELIST_GROUPS NUMBER
-AVG_BLOCKS_PER_KEY NUMBER
-CLUSTER_TYPE VARCHAR2(5)
-FUNCTION VARCHAR2(15)
-HASHKEYS NUMBER
-DEGREE VARCHAR2(10)
-INSTANCES VARCHAR2(10)
-CACHE VARCHAR2(5)
-BUFFER_POOL VARCHAR2(7)
-FLASH_CACHE VARCHAR2(7)
-CELL_FLASH_CACHE VARCHAR2(7)
-SINGLE_TABLE VARCHAR2(5)
-DEPENDENCIES VARCHAR2(8)
-
-VIEW MVIEWS ADU OWNER
-COMMENT All materialized views in the database
-OWNER VARCHAR2(128) NN
-MVIEW_NAME VARCHAR2(128) NN
-CONTAINER_NAME VARCHAR2(128) NN
-QUERY LONG
-QUERY_LEN NUMBER(38)
-UPDATABLE VARCHAR2(1)
-UPDATE_LOG VARCHAR2(128)
-MASTER_ROLLBACK_SEG VARCHAR2(128)
-MASTER_LINK VARCHAR2(128)
-REWRITE_ENABLED VARCHAR2(1)
-REWRITE_CAPABILITY VARCHAR2(9)
-REFRESH_MODE VARCHAR2(9)
-REFRESH_METHOD VARCHAR2(8)
-BUILD_MODE VARCHAR2(9)
-FAST_REFRESHABLE VARCHAR2(18)
-LAST_REFRESH_TYPE VARCHAR2(8)
-LAST_REFRESH_DATE DATE
-LAST_REFRESH_END_TIME DATE
-STALENESS VARCHAR2(19)
-AFTER_FAST_REFRESH VARCHAR2(19)
-UNKNOWN_PREBUILT VARCHAR2(1)
-UNKNOWN_PLSQL_FUNC VARCHAR2(1)
-UNKNOWN_EXTERNAL_TABLE VARCHAR2(1)
-UNKNOWN_CONSIDER_FRESH VARCHAR2(1)
-UNKNOWN_IMPORT VARCHAR2(1)
-UNKNOWN_TRUSTED_FD VARCHAR2(1)
-COMPILE_STATE VARCHAR2(19)
-USE_NO_INDEX VARCHAR2(1)
-STALE_SINCE DATE
-NUM_PCT_TABLES NUMBER
-NUM_FRESH_PCT_REGIONS NUMBER
-NUM_STALE_PCT_REGIONS NUMBER
-SEGMENT_CREATED VARCHAR2(3)
-EVALUATION_EDITION VARCHAR2(128)
-UNUSABLE_BEFORE VARCHAR2(128)
-UNUSABLE_BEGINNING VARCHAR2(128)
-DEFAULT_COLLATION VARCHAR2(100)
-ON_QUERY_COMPUTATION VARCHAR2(1)
-
-VIEW MVIEW_LOGS ADU LOG_OWNER
-COMMENT All materialized view logs in the database
-LOG_OWNER VARCHAR2(128)
-MASTER VARCHAR2(128)
-LOG_TABLE VARCHAR2(128)
-LOG_TRIGGER VARCHAR2(128)
-ROWIDS VARCHAR2(3)
-PRIMARY_KEY VARCHAR2(3)
-OBJECT_ID VARCHAR2(3)
-FILTER_COLUMNS VARCHAR2(3)
-SEQUENCE VARCHAR2(3)
-INCLUDE_NEW_VALUES VARCHAR2(3)
-PURGE_ASYNCHRONOUS VARCHAR2(3)
-PURGE_DEFERRED VARCHAR2(3)
-PURGE_START DATE
-PURGE_INTERVAL VARCHAR2(200)
-LAST_PURGE_DATE DATE
-LAST_PURGE_STATUS NUMBER
-NUM_ROWS_PURGED NUMBER
-COMMIT_SCN_BASED VARCHAR2(3)
-STAGING_LOG VARCHAR2(3)
-
-VIEW DBA_MVIEW_LOG_FILTER_COLS X -
-COMMENT All filter columns (excluding PK cols) being logged in the materialized view logs
-OWNER VARCHAR2(128) NN
-NAME VARCHAR2(128) NN
-COLUMN_NAME VARCHAR2(128) NN
 )SPEC";
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 6;
+constexpr int kDictionaryVersion = 7;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";
@@ -308,6 +308,19 @@ bool UpgradeDictionary(sqlite3 *db)
             // DBA's edition privileges (CREATE / DROP EDITION came with version 6)
             SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
                                        "('DBA', 'CREATE ANY EDITION', 'YES'), ('DBA', 'DROP ANY EDITION', 'YES')"));
+            // DBA's profile privileges (CREATE / ALTER / DROP PROFILE came with version 7)
+            SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES "
+                                       "('DBA', 'CREATE PROFILE', 'YES'), ('DBA', 'ALTER PROFILE', 'YES'), "
+                                       "('DBA', 'DROP PROFILE', 'YES')"));
+            // and those of libraries, index types, dimensions and outlines (version 7)
+            for (const char *privilege : {"CREATE LIBRARY", "CREATE ANY LIBRARY", "ALTER ANY LIBRARY", "DROP ANY LIBRARY",
+                                          "EXECUTE ANY LIBRARY", "CREATE ANY INDEXTYPE", "ALTER ANY INDEXTYPE", "DROP ANY INDEXTYPE",
+                                          "EXECUTE ANY INDEXTYPE", "CREATE DIMENSION", "CREATE ANY DIMENSION", "ALTER ANY DIMENSION",
+                                          "DROP ANY DIMENSION", "CREATE ANY OUTLINE", "ALTER ANY OUTLINE", "DROP ANY OUTLINE"}) {
+                TSqlStmt(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES ('DBA', ?, 'YES')"))
+                    .Bind(1, QString::fromLatin1(privilege))
+                    .Run();
+            }
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct sqlite3;
 
 namespace engine {
@@ -71,11 +73,25 @@ QString DictSpecTables();
 QString DictSpecObjects();
 QString DictSpecSecurity();
 QString DictSpecOther();
+QString DictSpecMViews();
 
 // The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
 // the object is unknown or not visible).
 QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,
                     const QString &name, const QString &schema, const TMetadataTransform &transform = {});
+// GET_DDL of MATERIALIZED_VIEW, MATERIALIZED_VIEW_LOG (named by its master table) and CLUSTER
+// (DictMetadataMViews.cpp), before SQLTERMINATOR and PRETTY apply; ORA-31603 when there is none.
+bool IsMViewMetadataKind(const QString &type);
+QString MetadataMViewKindDdl(sqlite3 *db, const QString &type, const QString &name, const QString &schema,
+                             const TMetadataTransform &transform);
+// What a table's DDL ends with when it is external (ORGANIZATION EXTERNAL ..) or stored in a
+// cluster (CLUSTER c (..)); empty otherwise.
+QString MetadataTableClauses(sqlite3 *db, long long tableId, const QString &owner, const TMetadataTransform &transform);
+// GET_DDL of LIBRARY, INDEXTYPE, DIMENSION, JAVA_SOURCE (object ObjectId of Schema) and
+// DIRECTORY, before the transforms' terminator and layout (dict/DictMetadataKinds.cpp). Qualified
+// writes "OWNER"."NAME" as EMIT_SCHEMA has it.
+QString MetadataSchemaKindDdl(sqlite3 *db, const QString &type, long long objectId, const QString &schema, const QString &name,
+                              const std::function<QString(const QString &, const QString &)> &qualified);
 // GET_DEPENDENT_DDL: the DDL of the constraints, indexes, triggers, comments or grants of a
 // table (ORA-31608 when it has none of that kind).
 QString MetadataDependentDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QString &objectType,

@@ -1,3 +1,4 @@
+#include "engine/ddl/Security.h"
 #include "engine/Engine.h"
 
 #include "engine/session/DatabaseImpl.h"
@@ -218,15 +219,15 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     const QString name = StripLogonName(user);
     TSqlStmt stmt(s.Conn, QStringLiteral("SELECT user_id, password, account_status FROM brv_users WHERE name = ?"));
     stmt.Bind(1, name);
-    if (!stmt.Step() || (password != nullptr && !VerifyPassword(*password, stmt.Text(1)))) {
+    if (!stmt.Step()) {
         throw EEngineError(1017, QStringLiteral("invalid username/password; logon denied"));
     }
-    if (stmt.Text(2).contains(QLatin1String("LOCKED"))) {
-        throw EEngineError(28000, QStringLiteral("the account is locked"));
-    }
+    const bool passwordOk = password == nullptr || VerifyPassword(*password, stmt.Text(1));
     s.UserId = stmt.Int(0);
     s.User = name;
     stmt.Reset();
+    // locks, failed attempts, password lifetime and the profile's session limit
+    s.LogonWarning = CheckLogon(s, name, password, passwordOk);
 
     if (const char *privilege = ModePrivilege(mode)) {
         if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_sys_privs WHERE grantee = ? AND privilege = ?"),
@@ -269,6 +270,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     RegisterDynamicTables(s.Conn, &s); // the V$ views of this connection
     DynSessionStarted(s);
     RegisterDictionaryFunctions(s.Conn, &s);
+    RegisterSecurityFunctions(s.Conn, &s);
     RegisterPartitionFunctions(s.Conn);
     RegisterDeferredFunctions(s.Conn, &s);
     PlsqlRegisterSessionFunctions(s);
@@ -299,6 +301,11 @@ int TSession::SessionId() const
 TConnectMode TSession::ConnectMode() const
 {
     return FImpl->Mode;
+}
+
+TEngineError TSession::LogonWarning() const
+{
+    return FImpl->LogonWarning;
 }
 
 QString TSession::ServerVersion() const

@@ -1,3 +1,4 @@
+#include "engine/ddl/Security.h"
 #include "engine/Engine.h"
 
 #include "engine/storage/Catalog.h"
@@ -481,6 +482,10 @@ void TStatementImpl::RunControl()
             PlsqlExecute(s, Sql, BindNames, Binds, &ImplicitResults);
             return;
         }
+        if (Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("LIBRARY") || Ast->As<TPlsqlUnitStmt>()->UnitType == QLatin1String("JAVA")) {
+            ExecuteDdl(s, *Ast, Sql, Rows);  // kept whole by the parser, recorded as DDL
+            return;
+        }
         PlsqlCreateUnit(s, Sql);
         return;
     case TNodeKind::nkCall:
@@ -540,7 +545,9 @@ void TStatementImpl::RunControl()
     case TNodeKind::nkSetRole: {
         // Every role granted to the user stays enabled; the statement checks the names it is given.
         TCatalog cat(s.Conn);
-        for (const TIdent &r : Ast->As<TSetRoleStmt>()->Roles) {
+        const auto *setRole = Ast->As<TSetRoleStmt>();
+        for (size_t i = 0; i < setRole->Roles.size(); ++i) {
+            const TIdent &r = setRole->Roles[i];
             if (!cat.RoleExists(r.Name)) {
                 throw EEngineError(1919, QStringLiteral("role '%1' does not exist").arg(r.Name), r.Offset);
             }
@@ -548,11 +555,18 @@ void TStatementImpl::RunControl()
                 throw EEngineError(1924, QStringLiteral("role '%1' not granted or does not exist").arg(r.Name),
                                    r.Offset);
             }
+            // a role named (not one ALL EXCEPT leaves out) that needs its password
+            if (!setRole->All) {
+                CheckRolePassword(s, r, i < setRole->Passwords.size() ? setRole->Passwords[i] : std::nullopt);
+            }
         }
         return;
     }
     case TNodeKind::nkAlterSession: {
         const auto *a = Ast->As<TAlterSessionStmt>();
+        if (!a->OtherClause.isEmpty() && CloseDatabaseLink(s, a->OtherClause, Ast->Offset)) {
+            return;
+        }
         for (const TSessionParameter &p : a->Parameters) {
             if (p.Name == QLatin1String("CURRENT_SCHEMA")) {
                 const QString schema = p.ValueQuoted ? p.Value : p.Value.toUpper();

@@ -78,7 +78,12 @@ const char *const kDbaPrivileges[] = {
     "DROP ANY OPERATOR", "EXECUTE ANY OPERATOR", "UNLIMITED TABLESPACE", "CREATE TABLESPACE",
     "ALTER SYSTEM", "ALTER DATABASE", "DEBUG CONNECT SESSION", "DEBUG ANY PROCEDURE", "CREATE JOB",
     "PURGE DBA_RECYCLEBIN", "EXEMPT ACCESS POLICY", "CREATE ANY CONTEXT", "DROP ANY CONTEXT",
-    "ADMINISTER DATABASE TRIGGER", "CREATE ANY EDITION", "DROP ANY EDITION"};
+    "ADMINISTER DATABASE TRIGGER", "CREATE ANY EDITION", "DROP ANY EDITION",
+    "ALTER ANY MATERIALIZED VIEW", "CREATE CLUSTER", "CREATE ANY CLUSTER", "ALTER ANY CLUSTER", "DROP ANY CLUSTER",
+    "CREATE PROFILE", "ALTER PROFILE", "DROP PROFILE", "CREATE LIBRARY", "CREATE ANY LIBRARY",
+    "ALTER ANY LIBRARY", "DROP ANY LIBRARY", "EXECUTE ANY LIBRARY", "CREATE ANY INDEXTYPE", "ALTER ANY INDEXTYPE",
+    "DROP ANY INDEXTYPE", "EXECUTE ANY INDEXTYPE", "CREATE DIMENSION", "CREATE ANY DIMENSION", "ALTER ANY DIMENSION",
+    "DROP ANY DIMENSION", "CREATE ANY OUTLINE", "ALTER ANY OUTLINE", "DROP ANY OUTLINE"};
 
 const char *const kResourcePrivileges[] = {"CREATE TABLE", "CREATE SEQUENCE", "CREATE PROCEDURE", "CREATE TRIGGER",
                                            "CREATE TYPE", "CREATE CLUSTER", "CREATE OPERATOR", "CREATE INDEXTYPE"};
@@ -137,7 +142,8 @@ void BuildSystemObjects(TCatalog &cat)
          {TplVarchar(QStringLiteral("PRIVILEGE"), 40, false)}},
         {"USER_USERS",
          QStringLiteral("SELECT name AS \"USERNAME\", user_id AS \"USER_ID\", account_status AS \"ACCOUNT_STATUS\", "
-                        "lock_date AS \"LOCK_DATE\", expiry_date AS \"EXPIRY_DATE\", default_tablespace AS "
+                        "lock_date AS \"LOCK_DATE\", (SELECT e.expiry_date FROM brv_dict_user_expiry e WHERE e.name = "
+                        "brv_users.name) AS \"EXPIRY_DATE\", default_tablespace AS "
                         "\"DEFAULT_TABLESPACE\", temporary_tablespace AS \"TEMPORARY_TABLESPACE\", created AS \"CREATED\", "
                         "'DEFAULT_CONSUMER_GROUP' AS \"INITIAL_RSRC_CONSUMER_GROUP\", NULL AS \"EXTERNAL_NAME\", "
                         "'N' AS \"PROXY_ONLY_CONNECT\", 'NO' AS \"COMMON\", oracle_maintained AS \"ORACLE_MAINTAINED\", "

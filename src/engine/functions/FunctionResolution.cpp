@@ -192,8 +192,19 @@ TSqlCall ResolveFunction(const QString &nameIn, const QList<TOraType> &args)
     if (name == QLatin1String("DBMS_LOB.COMPARE")) {
         return count(2, 5) ? TrOk(QStringLiteral("ora_lob_compare(%1)").arg(TrPlaceholders(1, n)), number) : badCount();
     }
+    // Java names over 30 characters are kept under a short name (brv_java holds both); a name
+    // that is not one of them maps to itself.
     if (name == QLatin1String("DBMS_JAVA.LONGNAME")) {
-        return count(1, 1) ? TrOk(QStringLiteral("(%1)"), TrTextResult(a0)) : badCount();
+        return count(1, 1) ? TrOk(QStringLiteral("coalesce((SELECT j.long_name FROM brv_java j JOIN brv_objects o ON o.obj_id = j.obj_id "
+                                                 "WHERE o.object_name = (%1) ORDER BY o.obj_id LIMIT 1), (%1))"),
+                                  TOraType::Varchar2(4000))
+                           : badCount();
+    }
+    if (name == QLatin1String("DBMS_JAVA.SHORTNAME")) {
+        return count(1, 1) ? TrOk(QStringLiteral("coalesce((SELECT o.object_name FROM brv_java j JOIN brv_objects o ON o.obj_id = j.obj_id "
+                                                 "WHERE j.long_name = (%1) ORDER BY o.obj_id LIMIT 1), (%1))"),
+                                  TOraType::Varchar2(4000))
+                           : badCount();
     }
 
     // Functions without arguments.

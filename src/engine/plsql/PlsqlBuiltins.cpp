@@ -667,6 +667,7 @@ void BiEnsureRegistered()
         PlsqlRegisterUtlFile();
         PlsqlRegisterUtlNetwork();
         PlsqlRegisterDbmsStats();
+        PlsqlRegisterDbmsMview();
         PlsqlRegisterDbmsSession();
         PlsqlRegisterDbmsUtility();
         PlsqlRegisterDbmsMetadata();

@@ -94,6 +94,7 @@ void PlsqlRegisterUtlEncode();
 void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsRandom();
+void PlsqlRegisterDbmsMview();
 void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();
 void PlsqlRegisterUtlFile();

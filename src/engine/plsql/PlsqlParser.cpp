@@ -467,12 +467,22 @@ std::unique_ptr<TPlSubprogram> TPlsqlParserImpl::ParseSubprogram(bool specOnly, 
                                      "result_cache accessible"
                                    : "( ; is with authid as accessible");
     }
-    (void)specOnly;
     if (Is("LANGUAGE") || Is("EXTERNAL")) {
+        const bool java = Is("LANGUAGE") && Is("JAVA", 1);
         while (!IsOp(";") && Cur().Kind != TTokenKind::tkEnd) {
             P.Advance();
         }
         ExpectSemicolon();
+        if (!specOnly) {
+            // A call spec: no Java VM and no external procedure agent run here, so a call fails
+            // as it does on a database without them (ORA-29538 Java not installed, ORA-28575 no
+            // connection to the agent).
+            TPlsqlParseResult stub = ParsePlsql(
+                QStringLiteral("DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -%1); BEGIN RAISE e; END;").arg(java ? 29538 : 28575));
+            if (stub.Ok() && stub.Unit->Block) {
+                sub->Block = std::move(stub.Unit->Block);
+            }
+        }
         return sub;
     }
     sub->Block = ParseBlockBody(start, true);

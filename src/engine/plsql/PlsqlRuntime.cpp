@@ -53,6 +53,8 @@ QString PlDefaultMessage(int code)
 {
     switch (code) {
     case 1403: return QStringLiteral("no data found");
+    case 29538: return QStringLiteral("Java not installed");
+    case 28575: return QStringLiteral("unable to open RPC connection to external procedure agent");
     case 1422: return QStringLiteral("exact fetch returns more than requested number of rows");
     case 1476: return QStringLiteral("divisor is equal to zero");
     case 6502: return QStringLiteral("PL/SQL: numeric or value error");

@@ -28,6 +28,7 @@ struct TSessionIdentityPart {
     TConnectMode Mode = TConnectMode::cmNormal;
     TSqlFunctionContext Context;
     TSession *Owner = nullptr; // the public session this belongs to
+    TEngineError LogonWarning; // ORA-28002 and the like; Code 0 for none
 };
 
 // Who the session acts as: the user whose privileges count, the schema names resolve in, and

@@ -235,16 +235,48 @@ QString Feedback(int code, long long rows)
     case 32: return QStringLiteral("Database link created.");
     case 33: return QStringLiteral("Database link dropped.");
     case 163: return QStringLiteral("Operator created.");
-    case 165: return QStringLiteral("Operator dropped.");
+    case 165: return QStringLiteral("Indextype dropped.");
+    case 167: return QStringLiteral("Operator dropped.");
     case 197: case 198: return QStringLiteral("Recyclebin purged.");
+    case 199: return QStringLiteral("Tablespace purged.");
     case 200: return QStringLiteral("Table purged.");
+    case 201: return QStringLiteral("Index purged.");
+    case 35: return QStringLiteral("Database altered.");
+    case 36: return QStringLiteral("Rollback segment created.");
+    case 37: return QStringLiteral("Rollback segment altered.");
+    case 38: return QStringLiteral("Rollback segment dropped.");
+    case 39: return QStringLiteral("Tablespace created.");
+    case 40: return QStringLiteral("Tablespace altered.");
+    case 41: return QStringLiteral("Tablespace dropped.");
     case 202: case 204: return QStringLiteral("Flashback complete.");
     case 206: return QStringLiteral("Restore point created.");
     case 207: return QStringLiteral("Restore point dropped.");
     case 212: return QStringLiteral("Edition created.");
     case 214: return QStringLiteral("Edition dropped.");
+    case 84: return QStringLiteral("Library dropped.");
+    case 159: return QStringLiteral("Library created.");
+    case 160: return QStringLiteral("Java created.");
+    case 161: return QStringLiteral("Java altered.");
+    case 162: return QStringLiteral("Java dropped.");
+    case 164: return QStringLiteral("Indextype created.");
+    case 166: return QStringLiteral("Indextype altered.");
+    case 174: return QStringLiteral("Dimension created.");
+    case 175: return QStringLiteral("Dimension altered.");
+    case 176: return QStringLiteral("Dimension dropped.");
+    case 179: return QStringLiteral("Outline altered.");
+    case 180: return QStringLiteral("Outline created.");
+    case 181: return QStringLiteral("Outline dropped.");
     case 168: return QStringLiteral("Statistics associated.");
     case 169: return QStringLiteral("Statistics disassociated.");
+    case 4: return QStringLiteral("Cluster created.");
+    case 5: return QStringLiteral("Cluster altered.");
+    case 8: return QStringLiteral("Cluster dropped.");
+    case 71: return QStringLiteral("Materialized view log created.");
+    case 72: return QStringLiteral("Materialized view log altered.");
+    case 73: return QStringLiteral("Materialized view log dropped.");
+    case 74: return QStringLiteral("Materialized view created.");
+    case 75: return QStringLiteral("Materialized view altered.");
+    case 76: return QStringLiteral("Materialized view dropped.");
     default: return QStringLiteral("Done.");
     }
 }
@@ -334,7 +366,8 @@ bool IsPlsqlStart(const QString &text)
     }
     static const QRegularExpression re(
         QStringLiteral("^" SHELL_GAP "*(DECLARE|BEGIN|CREATE" SHELL_GAP "+(OR" SHELL_GAP "+REPLACE" SHELL_GAP
-                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
+                       "+)?((NON)?EDITIONABLE" SHELL_GAP "+)?(AND" SHELL_GAP "+(COMPILE|RESOLVE)" SHELL_GAP "+)?(NOFORCE" SHELL_GAP
+                       "+)?(PROCEDURE|FUNCTION|PACKAGE|TRIGGER|TYPE|LIBRARY|JAVA))\\b"),
         kShellWordOptions);
     return re.match(text).hasMatch();
 }

@@ -100,9 +100,16 @@ enum class TNodeKind {
     nkAlterSynonym,  // ALTER [PUBLIC] SYNONYM s COMPILE | EDITIONABLE | NONEDITIONABLE
     nkCreateOperator, // CREATE [OR REPLACE] OPERATOR .. BINDING .. USING
     nkCreateDbLink,  // CREATE [SHARED] [PUBLIC] DATABASE LINK
+    nkProfile,       // CREATE | ALTER PROFILE .. LIMIT ..
     nkRestorePoint,  // CREATE [CLEAN] RESTORE POINT | DROP RESTORE POINT
     nkEdition,       // CREATE EDITION | DROP EDITION
     nkAssociateStatistics,  // ASSOCIATE STATISTICS WITH .. | DISASSOCIATE STATISTICS FROM ..
+    nkCreateMView,   // CREATE MATERIALIZED VIEW (sql/AstMViews.h)
+    nkAlterMView,    // ALTER MATERIALIZED VIEW
+    nkMViewLog,      // CREATE | ALTER MATERIALIZED VIEW LOG
+    nkCluster,       // CREATE | ALTER CLUSTER
+    nkSchemaKind,    // CREATE | ALTER INDEXTYPE, DIMENSION, OUTLINE; ALTER JAVA (ddl/DdlSchemaKinds.cpp)
+    nkStorageAdmin,  // tablespaces, data and temp files, rollback segments (sql/AstStorage.h)
 };
 
 struct TNode {
@@ -916,6 +923,7 @@ struct TSetRoleStmt : TStatementNode {
     bool All = false;
     bool None = false;
     std::vector<TIdent> Roles;   // the roles named, or those after ALL EXCEPT
+    std::vector<std::optional<QString>> Passwords;  // IDENTIFIED BY pw of each role named
 };
 
 // SET CONSTRAINT[S] ALL | name, .. IMMEDIATE | DEFERRED
@@ -1152,6 +1160,8 @@ struct TDropStmt : TStatementNode {
     bool Purge = false;
     bool Force = false;
     bool IfExists = false;
+    bool PreserveTable = false;    // DROP MATERIALIZED VIEW .. PRESERVE TABLE
+    bool IncludingTables = false;  // DROP CLUSTER .. INCLUDING TABLES
 };
 
 // CREATE [OR REPLACE] DIRECTORY name AS 'path'
@@ -1188,6 +1198,7 @@ struct TCreateIndexStmt : TStatementNode {
     bool Unique = false;
     bool Bitmap = false;
     TObjectName Table;
+    bool OnCluster = false;  // CREATE INDEX .. ON CLUSTER c
     TIdent TableAlias;
     std::vector<TIndexColumn> Columns;
     TPhysicalProperties Physical;  // also ONLINE, REVERSE, LOCAL/GLOBAL partitioning, COMPUTE STATISTICS
@@ -1381,6 +1392,34 @@ struct TUserStmt : TStatementNode {
     bool PasswordExpire = false;
     std::optional<bool> AccountLocked;  // ACCOUNT LOCK (true) / UNLOCK (false)
     QString DefaultRole;  // ALTER USER .. DEFAULT ROLE ..: the text after DEFAULT ROLE
+    std::optional<QString> ExternalName;  // IDENTIFIED EXTERNALLY AS 'name' / GLOBALLY AS 'dn'
+    int QuotaOffset = -1;
+    int ProfileOffset = -1;
+    // ALTER USER client GRANT | REVOKE CONNECT THROUGH proxy [WITH ROLE [ALL EXCEPT] r, .. |
+    // WITH NO ROLES] [AUTHENTICATION REQUIRED]
+    struct TProxy {
+        bool Revoke = false;
+        TIdent Proxy;
+        QString RoleMode;  // "", "ROLE", "ALL EXCEPT", "NO ROLES"
+        std::vector<TIdent> Roles;
+        bool AuthenticationRequired = false;
+    };
+    std::optional<TProxy> Proxy;
+};
+
+// CREATE | ALTER PROFILE name LIMIT resource value ..
+struct TProfileLimit {
+    QString Resource;  // upper case: SESSIONS_PER_USER, PASSWORD_LIFE_TIME, ..
+    QString Value;     // UNLIMITED, DEFAULT, NULL, a number or n/m, a function name
+    int Offset = -1;
+};
+
+struct TProfileStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkProfile;
+    TProfileStmt() : TStatementNode(StaticKind) {}
+    bool Create = false;
+    TIdent Name;
+    std::vector<TProfileLimit> Limits;
 };
 
 struct TCreateUserStmt : TUserStmt {
@@ -1398,7 +1437,10 @@ struct TRoleStmt : TStatementNode {
     TIdent Name;
     bool NotIdentified = false;
     std::optional<QString> Password;
+    bool PasswordValues = false;  // IDENTIFIED BY VALUES 'stored hash' (DBMS_METADATA's text)
     bool IdentifiedExternally = false;
+    bool IdentifiedGlobally = false;
+    TObjectName UsingPackage;  // IDENTIFIED USING [schema.]package
 };
 
 struct TCreateRoleStmt : TRoleStmt {
@@ -1447,7 +1489,8 @@ struct TPurgeStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPurge;
     TPurgeStmt() : TStatementNode(StaticKind) {}
     QString What;  // "RECYCLEBIN", "DBA_RECYCLEBIN", "TABLE", "INDEX", "TABLESPACE"
-    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted)
+    TObjectName Name;  // for TABLE/INDEX (may be the recycle-bin name, quoted); TABLESPACE: its
+                       // name, and in Schema the user of USER u
 };
 
 struct TFlashbackTableStmt : TStatementNode {
@@ -1503,6 +1546,16 @@ struct TAssociateStatisticsStmt : TStatementNode {
 };
 
 // A PL/SQL unit or block, recognised but not parsed here.
+// CREATE [OR REPLACE] INDEXTYPE | DIMENSION | [PUBLIC | PRIVATE] OUTLINE .., ALTER INDEXTYPE |
+// DIMENSION | OUTLINE | JAVA ..: recognised by their first words; the clauses are read from the
+// statement's tokens where the statement runs (ddl/DdlSchemaKinds.cpp).
+struct TSchemaKindStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkSchemaKind;
+    TSchemaKindStmt() : TStatementNode(StaticKind) {}
+    QString Verb;  // CREATE or ALTER
+    QString Kind;  // INDEXTYPE, DIMENSION, OUTLINE, JAVA
+};
+
 struct TPlsqlUnitStmt : TStatementNode {
     static constexpr TNodeKind StaticKind = TNodeKind::nkPlsqlUnit;
     TPlsqlUnitStmt() : TStatementNode(StaticKind) {}
@@ -1526,3 +1579,5 @@ void VisitChildren(const TNode *node, const std::function<void(const TNode *)> &
 void VisitTree(const TNode *node, const std::function<void(const TNode *)> &fn);
 
 }  // namespace engine
+
+#include "engine/sql/AstMViews.h"

@@ -214,14 +214,23 @@ private:
     TStatementPtr ParseAlterSequence(int start);
     TStatementPtr ParseCreateSynonym(int start, bool orReplace, bool isPublic);
     TStatementPtr ParseCreateOperator(bool orReplace);
+    TStatementPtr ParseSchemaKind(const char *verb, int start);
     TStatementPtr ParseCreateDbLink(bool isPublic, bool shared);
     std::vector<TTypeSpec> ParseOperatorSignature();
     TStatementPtr ParseCreateContext(bool orReplace);
+    // Materialized views, their logs and clusters (ParserMViews.cpp)
+    TStatementPtr ParseCreateMView(int start);
+    TStatementPtr ParseAlterMView();
+    bool ParseMViewOption(TMViewOptions &options, bool alter);
+    TStatementPtr ParseMViewLog(bool create);
+    TStatementPtr ParseCluster(bool create);
     TStatementPtr ParseComment();
     TStatementPtr ParseTruncate();
     TStatementPtr ParseRename();
     TStatementPtr ParseUser(int start, bool create);
     TStatementPtr ParseRole(int start, bool create);
+    TStatementPtr ParseProfile(bool create);
+    void ParseProxyClause(TUserStmt &user);
     TStatementPtr ParseGrant(bool revoke);
     TStatementPtr ParsePurge();
     TStatementPtr ParseFlashback();

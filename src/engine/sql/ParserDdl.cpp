@@ -3,6 +3,7 @@
 // ParserDdlTable.cpp.
 
 #include "engine/sql/Parser.h"
+#include "engine/sql/AstStorage.h"
 
 #include "engine/sql/ParserUtil.h"
 #include "engine/types/OraNumber.h"
@@ -82,6 +83,9 @@ TStatementPtr TSqlParser::ParseCreate()
 {
     const int start = Current().Offset;
     Advance();  // CREATE
+    if (StorageStatementAhead(*this, QStringLiteral("CREATE"))) {
+        return ParseStorageStatement(*this, QStringLiteral("CREATE"));
+    }
     bool orReplace = false;
     bool force = false;
     bool isPublic = false;
@@ -130,6 +134,13 @@ TStatementPtr TSqlParser::ParseCreate()
             break;
         }
     }
+    if (IsWord("INDEXTYPE") || IsWord("DIMENSION") || IsWord("OUTLINE") || (IsWord("PRIVATE") && IsWord("OUTLINE", 1))) {
+        if ((force && !IsWord("DIMENSION")) || globalTemporary || privateTemporary || unique || bitmap || shared || editionable ||
+            (isPublic && !IsWord("OUTLINE"))) {
+            FailAt(ora::InvalidCreateCommand);
+        }
+        return ParseSchemaKind("CREATE", start);
+    }
     // each modifier belongs to one kind of object
     const bool isTable = IsWord("TABLE");
     const bool isIndex = IsWord("INDEX");
@@ -168,6 +179,8 @@ TStatementPtr TSqlParser::ParseCreate()
         stmt = ParseUser(start, true);
     } else if (AcceptWord("ROLE")) {
         stmt = ParseRole(start, true);
+    } else if (AcceptWord("PROFILE")) {
+        stmt = ParseProfile(true);
     } else if (AcceptWord("DIRECTORY")) {
         auto dir = std::make_unique<TCreateDirectoryStmt>();
         dir->OrReplace = orReplace;
@@ -201,6 +214,12 @@ TStatementPtr TSqlParser::ParseCreate()
         stmt = ParseRestorePoint(false);
     } else if (IsWord("EDITION")) {
         stmt = ParseEdition(false);
+    } else if (IsWord("MATERIALIZED") && IsWord("VIEW", 1)) {
+        Advance();
+        Advance();
+        stmt = AcceptWord("LOG") ? ParseMViewLog(true) : ParseCreateMView(start);
+    } else if (AcceptWord("CLUSTER")) {
+        stmt = ParseCluster(true);
     } else {
         if (AtEnd()) {
             FailAt(ora::InvalidCreateCommand);
@@ -239,6 +258,9 @@ TStatementPtr TSqlParser::ParseAlter()
 {
     const int start = Current().Offset;
     Advance();  // ALTER
+    if (StorageStatementAhead(*this, QStringLiteral("ALTER"))) {
+        return ParseStorageStatement(*this, QStringLiteral("ALTER"));
+    }
     if (AcceptWord("SESSION")) {
         return ParseAlterSession(start);
     }
@@ -265,6 +287,9 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("ROLE")) {
         return ParseRole(start, false);
     }
+    if (AcceptWord("PROFILE")) {
+        return ParseProfile(false);
+    }
     if (IsWord("SYNONYM") || (IsWord("PUBLIC") && IsWord("SYNONYM", 1))) {
         auto as = std::make_unique<TAlterSynonymStmt>();
         as->Public = AcceptWord("PUBLIC");
@@ -278,8 +303,33 @@ TStatementPtr TSqlParser::ParseAlter()
         }
         return as;
     }
+    if (IsWord("MATERIALIZED") && IsWord("VIEW", 1)) {
+        Advance();
+        Advance();
+        return AcceptWord("LOG") ? ParseMViewLog(false) : ParseAlterMView();
+    }
+    if (AcceptWord("CLUSTER")) {
+        return ParseCluster(false);
+    }
+    if (IsWord("INDEXTYPE") || IsWord("DIMENSION") || IsWord("OUTLINE") ||
+        (IsWord("JAVA") && SqlDdlWordIn(Peek(1), {"SOURCE", "CLASS", "RESOURCE"}))) {
+        return ParseSchemaKind("ALTER", start);
+    }
     RefuseUnmodelledKind("ALTER");
     FailAt(ora::InvalidAlterCommand);
+}
+
+// The kinds whose clauses the DDL unit reads from the tokens: only the verb and kind are taken
+// here, and the whole text is the statement.
+TStatementPtr TSqlParser::ParseSchemaKind(const char *verb, int start)
+{
+    auto stmt = std::make_unique<TSchemaKindStmt>();
+    stmt->Verb = QLatin1String(verb);
+    stmt->Kind = IsWord("PRIVATE") ? QStringLiteral("OUTLINE") : Current().Text;
+    stmt->Offset = start;
+    stmt->Length = int(FSql.size()) - start;
+    FPos = int(FTokens.size()) - 1;
+    return stmt;
 }
 
 void TSqlParser::RefuseUnmodelledKind(const char *verb) const
@@ -445,6 +495,9 @@ TStatementPtr TSqlParser::ParseAnalyze()
 TStatementPtr TSqlParser::ParseDrop()
 {
     Advance();  // DROP
+    if (StorageStatementAhead(*this, QStringLiteral("DROP"))) {
+        return ParseStorageStatement(*this, QStringLiteral("DROP"));
+    }
     auto drop = std::make_unique<TDropStmt>();
     drop->Public = AcceptWord("PUBLIC");
     const TToken &t = Current();
@@ -456,7 +509,7 @@ TStatementPtr TSqlParser::ParseDrop()
     }
     if (SqlDdlWordIn(t, {"TABLE", "VIEW", "INDEX", "SEQUENCE", "SYNONYM", "USER", "ROLE",
                          "PROCEDURE", "FUNCTION", "TRIGGER", "LIBRARY", "DIRECTORY", "CLUSTER",
-                         "CONTEXT", "PROFILE", "TABLESPACE", "OPERATOR", "INDEXTYPE", "DIMENSION"})) {
+                         "CONTEXT", "PROFILE", "TABLESPACE", "OPERATOR", "INDEXTYPE", "DIMENSION", "OUTLINE"})) {
         type = t.Text;
         Advance();
     } else if (SqlDdlWordIn(t, {"PACKAGE", "TYPE"})) {
@@ -495,7 +548,13 @@ TStatementPtr TSqlParser::ParseDrop()
         type == QLatin1String("PROFILE") || type == QLatin1String("TABLESPACE") ||
         type == QLatin1String("DIRECTORY") || type == QLatin1String("CONTEXT")) {
         drop->Name.Offset = Current().Offset;
-        drop->Name.Name = ParseIdentifier();
+        if (type == QLatin1String("PROFILE") && IsWord("DEFAULT")) {
+            // the profile DEFAULT, a reserved word as a name (refused when dropped)
+            drop->Name.Name = SqlIdentFromToken(Current());
+            Advance();
+        } else {
+            drop->Name.Name = ParseIdentifier();
+        }
         drop->Name.Length = PrevEnd() - drop->Name.Offset;
     } else if (type == QLatin1String("DATABASE LINK")) {
         drop->Name.Offset = Current().Offset;
@@ -525,6 +584,14 @@ TStatementPtr TSqlParser::ParseDrop()
             drop->Force = true;
         } else if (AcceptWord("VALIDATE") || AcceptWord("ONLINE") || AcceptWord("INVALIDATION")) {
             // accepted, nothing to do
+        } else if (IsWord("PRESERVE") && IsWord("TABLE", 1)) {
+            Advance();
+            Advance();
+            drop->PreserveTable = true;
+        } else if (IsWord("INCLUDING") && IsWord("TABLES", 1)) {
+            Advance();
+            Advance();
+            drop->IncludingTables = true;
         } else if (IsWord("PRESERVE") || IsWord("INCLUDING") || IsWord("KEEP")) {
             while (!AtEnd() && !IsOp(";")) {
                 Advance();
@@ -549,8 +616,13 @@ TStatementPtr TSqlParser::ParseCreateIndex(int start, bool unique, bool bitmap)
     if (!AcceptWord("ON")) {
         FailAt(ora::MissingOnKeyword);
     }
-    AcceptWord("CLUSTER");
+    ci->OnCluster = AcceptWord("CLUSTER");
     ci->Table = ParseObjectName();
+    if (ci->OnCluster) {
+        // an index of a cluster's key: no column list
+        ParsePhysicalProperties(ci->Physical, false);
+        return ci;
+    }
     ci->TableAlias = ParseOptionalAlias(false);
     ExpectOp("(");
     do {
@@ -1018,14 +1090,14 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
                         u->ReplacePassword = password(q);
                     }
                 }
-            } else if (AcceptWord("EXTERNALLY")) {
-                u->IdentifiedExternally = true;
-                if (AcceptWord("AS") && Current().Kind == TTokenKind::tkString) {
-                    Advance();
-                }
-            } else if (AcceptWord("GLOBALLY")) {
-                u->IdentifiedGlobally = true;
-                if (AcceptWord("AS") && Current().Kind == TTokenKind::tkString) {
+            } else if (IsWord("EXTERNALLY") || IsWord("GLOBALLY")) {
+                (IsWord("EXTERNALLY") ? u->IdentifiedExternally : u->IdentifiedGlobally) = true;
+                Advance();
+                if (AcceptWord("AS")) {
+                    if (Current().Kind != TTokenKind::tkString) {
+                        FailAt(ora::StringLiteralRequired);
+                    }
+                    u->ExternalName = Current().Text;
                     Advance();
                 }
             } else {
@@ -1060,13 +1132,18 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
             Advance();
             Advance();
             u->TemporaryTablespace = ParseIdentifier();
-        } else if (AcceptWord("QUOTA")) {
+        } else if (IsWord("QUOTA")) {
+            if (u->QuotaOffset < 0) {
+                u->QuotaOffset = Current().Offset;
+            }
+            Advance();
             TQuota q;
             q.Size = ParseSizeText();
             ExpectWord("ON");
             q.Tablespace = ParseIdentifier();
             u->Quotas.push_back(std::move(q));
         } else if (AcceptWord("PROFILE")) {
+            u->ProfileOffset = Current().Offset;
             if (IsWord("DEFAULT")) {
                 u->Profile = SqlIdentFromToken(Current());
                 Advance();
@@ -1092,9 +1169,7 @@ TStatementPtr TSqlParser::ParseUser(int start, bool create)
             Advance();
             Advance();
         } else if (!create && (IsWord("GRANT") || IsWord("REVOKE"))) {
-            while (!AtEnd() && !IsOp(";")) {
-                Advance();
-            }
+            ParseProxyClause(*u);
         } else {
             FailAt(ora::MissingOrInvalidOption);
         }
@@ -1124,17 +1199,26 @@ TStatementPtr TSqlParser::ParseRole(int start, bool create)
         r->NotIdentified = true;
     } else if (AcceptWord("IDENTIFIED")) {
         if (AcceptWord("BY")) {
+            if (IsWord("VALUES") && Peek(1).Kind == TTokenKind::tkString) {
+                Advance();
+                r->Password = Current().Text;
+                r->PasswordValues = true;
+                Advance();
+                return r;
+            }
             const TToken &t = Current();
             if (!t.IsIdent()) {
                 FailAt(ora::MissingOrInvalidOption);
             }
             r->Password = t.Kind == TTokenKind::tkQuotedIdentifier ? t.Text : SourceText(t.Offset, t.End());
             Advance();
-        } else if (AcceptWord("EXTERNALLY") || AcceptWord("GLOBALLY")) {
+        } else if (AcceptWord("EXTERNALLY")) {
             r->IdentifiedExternally = true;
+        } else if (AcceptWord("GLOBALLY")) {
+            r->IdentifiedGlobally = true;
         } else {
             ExpectWord("USING");
-            ParseObjectName();
+            r->UsingPackage = ParseObjectName();
         }
     } else if (!create) {
         FailAt(ora::MissingOrInvalidOption);
@@ -1266,9 +1350,10 @@ TStatementPtr TSqlParser::ParsePurge()
         p->Name = ParseObjectName();
     } else if (AcceptWord("TABLESPACE")) {
         p->What = QStringLiteral("TABLESPACE");
+        p->Name.Offset = Current().Offset;
         p->Name.Name = ParseIdentifier();
         if (AcceptWord("USER")) {
-            ParseIdentifier();
+            p->Name.Schema = ParseIdentifier();  // whose objects: the session's user when not given
         }
     } else {
         FailAt(ora::MissingKeyword);

@@ -461,9 +461,16 @@ TStatementPtr TSqlParser::ParseSet()
             } else {
                 role->Roles.push_back(ParseIdentifier());
             }
+            role->Passwords.emplace_back();
             if (!all && AcceptWord("IDENTIFIED")) {
                 ExpectWord("BY");
-                ParseIdentifier();  // the role's password: roles here have none to check
+                // the password keeps its case, as in CREATE ROLE .. IDENTIFIED BY
+                const TToken &t = Current();
+                if (!t.IsIdent() && t.Kind != TTokenKind::tkNumber) {
+                    FailAt(ora::MissingOrInvalidOption);
+                }
+                role->Passwords.back() = t.Kind == TTokenKind::tkQuotedIdentifier ? t.Text : SourceText(t.Offset, t.End());
+                Advance();
             }
         } while (AcceptOp(","));
         return role;

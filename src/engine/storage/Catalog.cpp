@@ -4,8 +4,12 @@
 #include "engine/storage/CatalogBulkLoad.h"
 #include "engine/storage/CodeCatalog.h"
 #include "engine/storage/IndexGuards.h"
+#include "engine/storage/MViewCatalog.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/SchemaKindsCatalog.h"
 #include "engine/storage/SqliteUtil.h"
+#include "engine/storage/SecurityCatalog.h"
+#include "engine/storage/StorageCatalog.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -182,8 +186,12 @@ void TCatalog::CreateSchema()
 {
     SqlExec(FDb, QString::fromUtf8(kCatalogSchemaSql));
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateStorageCatalog(FDb);
     PlsqlCreateCatalog(FDb);
     CreatePartitionCatalog(FDb);
+    CreateMViewCatalog(FDb);
+    CreateSecurityCatalog(FDb);
+    CreateSchemaKindsCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -422,8 +430,11 @@ long long TCatalog::CreateTable(const QString &owner, const QString &name, const
 {
     const QString sqliteName = NewSqliteName(owner, name);
     const long long id = AddObject(owner, name, QStringLiteral("TABLE"), sqliteName);
-    TSqlStmt tab(FDb, QStringLiteral("INSERT INTO brv_tables(obj_id, tablespace_name, physical) VALUES(?, 'USERS', ?)"));
-    tab.Bind(1, id).Bind(2, physical).Run();
+    // the owner's default tablespace when the statement names none (SYSTEM for SYS and SYSTEM)
+    TSqlStmt tab(FDb, QStringLiteral("INSERT INTO brv_tables(obj_id, tablespace_name, physical) VALUES(?1, CASE WHEN ?3 IN "
+                                     "('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE coalesce((SELECT default_tablespace FROM brv_users "
+                                     "WHERE name = ?3), 'USERS') END, ?2)"));
+    tab.Bind(1, id).Bind(2, physical).Bind(3, owner).Run();
 
     TSqlStmt col(FDb, QStringLiteral("INSERT INTO brv_columns(obj_id, column_id, column_name, data_type, data_length, "
                                      "data_precision, data_scale, char_length, char_used, nullable, data_default, "
@@ -604,6 +615,10 @@ void TCatalog::AddMissingColumns()
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
+    CreateMViewCatalog(FDb);
+    CreateSecurityCatalog(FDb);
+    CreateSchemaKindsCatalog(FDb);
+    CreateStorageCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
                                 .arg(QLatin1String(a.Table), QLatin1String(a.Column)))

@@ -210,15 +210,23 @@ private:
     {
         FSteps.clear();
         FIds.clear();
-        TSqlStmt plan(S.Conn, QStringLiteral("EXPLAIN QUERY PLAN ") + text);
-        while (plan.Step()) {
+        // Prepared afresh every time: SQLite writes an EXPLAIN's rows when it prepares it and never
+        // checks the schema again, so a statement kept across a DROP INDEX would show the old plan.
+        const QByteArray utf8 = (QStringLiteral("EXPLAIN QUERY PLAN ") + text).toUtf8();
+        sqlite3_stmt *plan = nullptr;
+        if (sqlite3_prepare_v2(S.Conn, utf8.constData(), int(utf8.size()), &plan, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(plan);
+            ThrowSqlite(S.Conn, text);
+        }
+        while (sqlite3_step(plan) == SQLITE_ROW) {
             TEqpStep step;
-            step.Id = plan.Int(0);
-            step.Parent = plan.Int(1);
-            step.Detail = plan.Text(3);
+            step.Id = sqlite3_column_int64(plan, 0);
+            step.Parent = sqlite3_column_int64(plan, 1);
+            step.Detail = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
             FIds[step.Id] = FSteps.size();
             FSteps.push_back(step);
         }
+        sqlite3_finalize(plan);
         for (size_t k = 0; k < FSteps.size(); ++k) {
             const auto parent = FIds.find(FSteps[k].Parent);
             if (parent != FIds.end()) {

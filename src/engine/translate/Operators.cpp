@@ -104,6 +104,40 @@ bool OpFunctionExists(TSessionImpl &s, const std::vector<TIdent> &parts)
     }
 }
 
+// The object a binding's function lives in, for the operator's dependencies: the function, or
+// the package or type holding it; nullopt when there is none.
+std::optional<TObjectRef> OpFunctionObject(TSessionImpl &s, const std::vector<TIdent> &parts)
+{
+    const auto find = [&s](const QString &owner, const QString &name, std::initializer_list<const char *> types) -> std::optional<TObjectRef> {
+        std::optional<TObjectRef> obj = s.FindObject(owner, name);
+        if (!obj && owner == s.Schema) {
+            obj = s.FindObject(QStringLiteral("PUBLIC"), name);
+        }
+        if (!obj) {
+            return std::nullopt;
+        }
+        for (const char *t : types) {
+            if (obj->Type == QLatin1String(t) || obj->Type == QLatin1String("SYNONYM")) {
+                return obj;
+            }
+        }
+        return std::nullopt;
+    };
+    switch (parts.size()) {
+    case 1:
+        return find(s.Schema, parts[0].Name, {"FUNCTION"});
+    case 2:
+        if (auto f = find(parts[0].Name, parts[1].Name, {"FUNCTION"})) {
+            return f;
+        }
+        return find(s.Schema, parts[0].Name, {"PACKAGE", "TYPE"});
+    case 3:
+        return find(parts[0].Name, parts[1].Name, {"PACKAGE", "TYPE"});
+    default:
+        return std::nullopt;
+    }
+}
+
 QString OpFunctionText(const std::vector<TIdent> &parts)
 {
     QStringList names;
@@ -231,6 +265,23 @@ void CreateOperator(TSessionImpl &s, const TCreateOperatorStmt &stmt)
             insArgument.Bind(1, id).Bind(2, qlonglong(i + 1)).Bind(3, qlonglong(p + 1)).Bind(4, OpTypeOf(s, b.Params[p]).Text()).Run();
             insArgument.Reset();
         }
+    }
+    // The operator depends on the functions (or packages and types) its bindings call, and on
+    // the primary operators of its ancillary bindings.
+    SqlExec(s.Conn, QStringLiteral("DELETE FROM brv_dependencies WHERE obj_id = %1").arg(id));
+    TSqlStmt insDependency(s.Conn, QStringLiteral("INSERT INTO brv_dependencies(obj_id, owner, name, type, referenced_owner, "
+                                                  "referenced_name, referenced_type) SELECT ?1, ?2, ?3, 'OPERATOR', ?4, ?5, ?6 WHERE "
+                                                  "NOT EXISTS (SELECT 1 FROM brv_dependencies WHERE obj_id = ?1 AND referenced_owner = ?4 "
+                                                  "AND referenced_name = ?5 AND referenced_type = ?6)"));
+    for (const TOperatorBinding &b : stmt.Bindings) {
+        if (const std::optional<TObjectRef> target = OpFunctionObject(s, b.Function)) {
+            insDependency.BindAll({id, owner, name, target->Owner, target->Name, target->Type}).Run();
+            insDependency.Reset();
+        }
+    }
+    for (const TAncillaryRow &a : ancillaries) {
+        insDependency.BindAll({id, owner, name, a.Owner, a.Name, QStringLiteral("OPERATOR")}).Run();
+        insDependency.Reset();
     }
     TSqlStmt insAncillary(s.Conn, QStringLiteral("INSERT OR IGNORE INTO brv_opancillary(obj_id, binding_no, primop_owner, "
                                                  "primop_name, primop_bind_no) VALUES(?, ?, ?, ?, ?)"));

@@ -1,4 +1,7 @@
 #include "engine/translate/Translator.h"
+
+#include "engine/sql/AstStorage.h"
+#include "engine/storage/MViewCatalog.h"
 #include "engine/plsql/PlsqlStored.h"
 
 #include "engine/storage/Catalog.h"
@@ -98,6 +101,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 52;
     case TNodeKind::nkAlterRole:
         return 79;
+    case TNodeKind::nkProfile:
+        return statement.As<TProfileStmt>()->Create ? 65 : 67;
     case TNodeKind::nkCreateDirectory:
         return 157;
     case TNodeKind::nkGrant:
@@ -108,6 +113,7 @@ int CommandCodeOf(const TStatementNode &statement)
         const QString what = statement.As<TPurgeStmt>()->What;
         return what == QLatin1String("TABLE")           ? 200
                : what == QLatin1String("INDEX")         ? 201
+               : what == QLatin1String("TABLESPACE")    ? 199
                : what == QLatin1String("DBA_RECYCLEBIN") ? 198
                                                          : 197;
     }
@@ -127,8 +133,18 @@ int CommandCodeOf(const TStatementNode &statement)
         return 192;
     case TNodeKind::nkCreateOperator:
         return 163;
+    case TNodeKind::nkSchemaKind: {
+        const auto *k = statement.As<TSchemaKindStmt>();
+        const bool create = k->Verb == QLatin1String("CREATE");
+        if (k->Kind == QLatin1String("INDEXTYPE")) return create ? 164 : 166;
+        if (k->Kind == QLatin1String("DIMENSION")) return create ? 174 : 175;
+        if (k->Kind == QLatin1String("OUTLINE")) return create ? 180 : 179;
+        return 161;  // ALTER JAVA
+    }
     case TNodeKind::nkCreateDbLink:
         return 32;
+    case TNodeKind::nkStorageAdmin:
+        return StorageCommandCode(*statement.As<TStorageStmt>());
     case TNodeKind::nkDrop: {
         const auto *d = statement.As<TDropStmt>();
         const QString t = d->ObjectType;
@@ -139,6 +155,7 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("SYNONYM")) return d->Public ? 111 : 20;
         if (t == QLatin1String("USER")) return 53;
         if (t == QLatin1String("ROLE")) return 54;
+        if (t == QLatin1String("PROFILE")) return 66;
         if (t == QLatin1String("PROCEDURE")) return 68;
         if (t == QLatin1String("FUNCTION")) return 93;
         if (t == QLatin1String("PACKAGE")) return 96;
@@ -147,10 +164,26 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
         if (t == QLatin1String("DIRECTORY")) return 158;
-        if (t == QLatin1String("OPERATOR")) return 165;
+        if (t == QLatin1String("OPERATOR")) return 167;
+        if (t == QLatin1String("INDEXTYPE")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;
+        if (t == QLatin1String("MATERIALIZED VIEW")) return 76;
+        if (t == QLatin1String("MATERIALIZED VIEW LOG")) return 73;
+        if (t == QLatin1String("CLUSTER")) return 8;
+        if (t == QLatin1String("LIBRARY")) return 84;
+        if (t.startsWith(QLatin1String("JAVA "))) return 162;
+        if (t == QLatin1String("DIMENSION")) return 176;
+        if (t == QLatin1String("OUTLINE")) return 181;
         return 0;
     }
+    case TNodeKind::nkCreateMView:
+        return 74;
+    case TNodeKind::nkAlterMView:
+        return 75;
+    case TNodeKind::nkMViewLog:
+        return statement.As<TMViewLogStmt>()->Create ? 71 : 72;
+    case TNodeKind::nkCluster:
+        return statement.As<TClusterStmt>()->Create ? 4 : 5;
     case TNodeKind::nkPlsqlUnit: {
         const QString t = statement.As<TPlsqlUnitStmt>()->UnitType;
         if (t == QLatin1String("PROCEDURE")) return 24;
@@ -160,6 +193,8 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TRIGGER")) return 59;
         if (t == QLatin1String("TYPE")) return 77;
         if (t == QLatin1String("TYPE BODY")) return 81;
+        if (t == QLatin1String("LIBRARY")) return 159;
+        if (t == QLatin1String("JAVA")) return 160;
         return 47;
     }
     default:
@@ -374,6 +409,10 @@ TTranslator::TResolved TTranslator::ResolveObject(const TObjectName &name, const
         Fail(942, QStringLiteral("table or view does not exist"), name.Schema.IsEmpty() ? offset : name.Offset);
     }
     CheckObjectPrivilege(FSession, found->ObjectId, found->Owner, privilege, name.Offset >= 0 ? name.Offset : offset);
+    if (found->Type == QLatin1String("TABLE")) {
+        // external tables and materialized views' containers refuse some of what tables take
+        CheckTableKindAccess(FSession.Conn, found->ObjectId, privilege, name.Offset >= 0 ? name.Offset : offset);
+    }
     if (found->Type == QLatin1String("VIEW")) {
         // An INVALID view compiles again before it is used (and may get another SQLite name).
         RequireValidView(FSession, found->ObjectId, name.Offset >= 0 ? name.Offset : offset);

@@ -1,0 +1,26 @@
+#pragma once
+
+// The catalogue of storage: tablespaces, their data and temp files, rollback segments and the
+// storage attributes recorded for segments (brv_tablespaces, brv_files, brv_rollback_segs,
+// brv_seg_storage). Files are recorded, never created on disk.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace engine {
+
+// Blocks at the start of every file that hold its header: its extents begin after them.
+constexpr long long kFileHeaderBlocks = 8;
+// MAXBYTES of a file that may grow without limit (MAXSIZE UNLIMITED).
+constexpr long long kUnlimitedFileBytes = 34359721984LL;
+
+// The tables, with the five tablespaces every database has; made where missing when a file is
+// made or opened.
+void CreateStorageCatalog(sqlite3 *db);
+
+// The tablespace a table's or index's segment is in: the one named for it, else its owner's
+// default (SYSTEM for SYS and SYSTEM).
+QString SegmentTablespace(sqlite3 *db, long long objectId);
+
+} // namespace engine
