@@ -28,6 +28,8 @@ private slots:
     void metadata_names();
     void metadata_names_reach_the_server_data();
     void metadata_names_reach_the_server();
+    void other_kinds_reach_the_server_by_their_names_data();
+    void other_kinds_reach_the_server_by_their_names();
     void metadata_reads_a_large_body_whole();
     void failing_metadata_call_raises_and_the_source_page_shows_it();
     void export_mode_writes_rem_and_the_guard_restores();
@@ -379,6 +381,72 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
     if (G(generator) != G::TScriptTypeGenerator) {
         QCOMPARE(script, script.trimmed());
     }
+}
+
+void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QStringList>("grants"); // run by SYSTEM
+    QTest::addColumn<QStringList>("create"); // run by the owner
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("generator");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("starts");
+    const QStringList master{QStringLiteral("create table sg_master (id number primary key, v varchar2(10))")};
+    QTest::newRow("materialized view")
+        << "19.3.0.0.0" << QStringList{"grant create materialized view to demo"}
+        << master + QStringList{"create materialized view sg_mv as select id, v from sg_master"}
+        << "DEMO" << int(G::TScriptMViewGenerator) << "MATERIALIZED VIEW" << "SG_MV"
+        << "CREATE MATERIALIZED VIEW \"DEMO\".\"SG_MV\" (\"ID\", \"V\")";
+    QTest::newRow("materialized view log")
+        << "19.3.0.0.0" << QStringList()
+        << master + QStringList{"create materialized view log on sg_master"} << "DEMO"
+        << int(G::TScriptMViewLogGenerator) << "MATERIALIZED VIEW LOG" << "SG_MASTER"
+        << "CREATE MATERIALIZED VIEW LOG ON \"DEMO\".\"SG_MASTER\"";
+    QTest::newRow("index type")
+        << "19.3.0.0.0" << QStringList()
+        << QStringList{"create function sg_contains_f(doc varchar2, key varchar2) return number is\n"
+                       "begin\n  return instr(doc, key);\nend;",
+                       "create operator sg_contains binding (varchar2, varchar2) return number "
+                       "using sg_contains_f",
+                       "create type sg_methods as object (dummy number)",
+                       "create indextype sg_it for sg_contains(varchar2, varchar2) using sg_methods"}
+        << "DEMO" << int(G::TScriptIndexTypeGenerator) << "INDEX TYPE" << "SG_IT"
+        << "CREATE OR REPLACE INDEXTYPE \"DEMO\".\"SG_IT\"";
+    // Rollback segments are made by hand before 9.0.
+    QTest::newRow("rollback segment")
+        << "8.1.7.0.0" << QStringList()
+        << QStringList{"create public rollback segment sg_rbs tablespace users"} << "SYSTEM"
+        << int(G::TScriptRollbackSegmentGenerator) << "ROLLBACK SEGMENT" << "SG_RBS"
+        << "CREATE PUBLIC ROLLBACK SEGMENT \"SG_RBS\"";
+}
+
+void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names()
+{
+    QFETCH(QString, version);
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, create);
+    QFETCH(QString, owner);
+    QFETCH(int, generator);
+    QFETCH(QString, typeName);
+    QFETCH(QString, name);
+    QFETCH(QString, starts);
+    engine::TEngineSettings settings;
+    settings.ServerVersion = version;
+    TScriptFixture db(settings);
+    const TConnID sys = db.Login(QStringLiteral("system"));
+    for (const QString &grant : grants) {
+        db.Exec(grant, sys);
+    }
+    const TConnID conn = owner == QLatin1String("SYSTEM") ? sys : db.ConnID;
+    for (const QString &statement : create) {
+        db.Exec(statement, conn);
+    }
+    TOracleScriptGenerator gen;
+    const QString schema = owner == QLatin1String("SYSTEM") ? QString() : owner;
+    const QString script = gen.GenerateScript(conn, G(generator), typeName, name, schema);
+    QVERIFY2(script.startsWith(starts), qPrintable(script));
 }
 
 void tst_ScriptGenerator::metadata_reads_a_large_body_whole()
