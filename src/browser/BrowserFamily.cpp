@@ -21,6 +21,7 @@
 #include "oracle/BrenvoDataset.h"
 #include "oracle/OracleManager.h"
 #include "oracle/QueryFactory.h"
+#include "oracle/BrenvoSession.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -280,7 +281,15 @@ QString BrowserGenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
     if (!OracleScriptGenerator) {
         throw std::runtime_error("The DDL generator is not available.");
     }
-    return OracleScriptGenerator->GenerateScript(ConnID, Generator, TypeName, Item, Schema);
+    try {
+        return OracleScriptGenerator->GenerateScript(ConnID, Generator, TypeName, Item, Schema);
+    } catch (const EBrenvoOracleError &e) {
+        // The server's DDL could not be had: the page shows why in place of the script.
+        if (e.Message().startsWith(QLatin1String(MetadataErrorPrefix))) {
+            return e.Message();
+        }
+        throw;
+    }
 }
 
 void BrowserFillList(TfreOracleBrowser *Frame, const TAddNodeProc &AddProc,

@@ -120,7 +120,8 @@ int BrowserLineImage(const QTreeWidgetItem *Item);
 QAction *BrowserMakeAction(QWidget *Owner, QToolBar *ToolBar, const QString &Name,
                            const QString &Caption, const QString &Hint = QString());
 
-// The DDL of one object through the program's script generator; raises when there is none.
+// The DDL of one object through the program's script generator, for display: a failing
+// DBMS_METADATA call gives its error text in place of the script; other errors are raised.
 QString BrowserGenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
                               const QString &TypeName, const QString &Item, const QString &Schema);
 

@@ -379,7 +379,8 @@ public:
     static std::unique_ptr<TBrowserManagerSeam> CreateNull();
 };
 
-// The DDL generator classes the browsers and editors pass to GenerateScript.
+// The DDL generator classes the callers of GenerateScript pass: one per object kind. The script
+// generator maps each to the generator that writes its kind (src/scripting/ScriptGenerator.cpp).
 enum class TScriptGeneratorClass {
     TScriptTableGenerator,
     TScriptConstraintGenerator,
@@ -395,7 +396,37 @@ enum class TScriptGeneratorClass {
     TScriptSynonymGenerator,
     TScriptTypeGenerator,
     TScriptTypeBodyGenerator,
+    TScriptMViewGenerator,
+    TScriptMViewLogGenerator,
+    TScriptClusterGenerator,
+    TScriptIndexTypeGenerator,
+    TScriptDimensionGenerator,
+    TScriptLibraryGenerator,
+    TScriptOutlineGenerator,
+    TScriptDirectoryGenerator,
+    TScriptDBLinkGenerator,
+    TScriptTableSpaceGenerator,
+    TScriptRollbackSegmentGenerator,
+    TScriptDatabaseGenerator,
+    TScriptUserGenerator,
+    TScriptRoleGenerator,
+    TScriptProfileGenerator,
+    TScriptJobGenerator,
+    TScriptQueueTableGenerator,
+    TScriptQueueGenerator,
+    TScriptSchedulerJobClassGenerator,
+    TScriptSchedulerProgramGenerator,
+    TScriptSchedulerScheduleGenerator,
+    TScriptSchedulerChainGenerator,
+    TScriptSchedulerWindowGroupGenerator,
+    TScriptSchedulerWindowGenerator,
+    TScriptSchedulerJobGenerator,
+    TScriptSchedulerGroupGenerator,
 };
+
+// The text a failing DBMS_METADATA.GET_DDL call's error begins with; the server's message
+// follows after CR LF. Pages that show DDL show such an error in place of the script.
+inline constexpr char MetadataErrorPrefix[] = "Error while calling DBMS_METADATA.GET_DDL: ";
 
 // The DDL of one object. The null implementation generates nothing and says so.
 class TScriptGeneratorSeam

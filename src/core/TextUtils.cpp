@@ -239,6 +239,69 @@ QString RemoveChars(const QString &S, const QString &Chars)
     return r;
 }
 
+QString CapitalizeFirst(const QString &S)
+{
+    QString result = S;
+    QChar *data = result.data();
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (data[i] >= u'A' && data[i] <= u'Z') {
+            data[i] = QChar(char16_t(data[i].unicode() + 32));
+        }
+    }
+    if (!result.isEmpty() && data[0] >= u'a' && data[0] <= u'z') {
+        data[0] = QChar(char16_t(data[0].unicode() - 32));
+    }
+    return result;
+}
+
+bool IsInteger(const QString &S)
+{
+    const QString text = S.trimmed();
+    if (text.isEmpty()) {
+        return false;
+    }
+    qsizetype i = 0;
+    if (text[0] == u'+' || text[0] == u'-') {
+        ++i;
+    }
+    if (i >= text.size()) {
+        return false;
+    }
+    for (qsizetype j = i; j < text.size(); ++j) {
+        if (text[j] < u'0' || text[j] > u'9') {
+            return false;
+        }
+    }
+    bool ok = false;
+    text.toLongLong(&ok, 10);
+    return ok;
+}
+
+int BackPosText(const QString &SubStr, const QString &S, int StartPos)
+{
+    const qsizetype subLen = SubStr.size();
+    if (subLen == 0 || subLen > S.size()) {
+        return 0;
+    }
+    qsizetype start = S.size() - subLen + 1;
+    if (StartPos >= 0 && StartPos < start) {
+        start = StartPos;
+    }
+    const auto lower = [](QChar c) {
+        return c >= u'A' && c <= u'Z' ? char16_t(c.unicode() + 32) : c.unicode();
+    };
+    for (qsizetype pos = start; pos >= 1; --pos) {
+        qsizetype k = 0;
+        while (k < subLen && lower(S[pos - 1 + k]) == lower(SubStr[k])) {
+            ++k;
+        }
+        if (k == subLen) {
+            return int(pos);
+        }
+    }
+    return 0;
+}
+
 QString ReplaceChar(const QString &S, QChar OldChar, QChar NewChar)
 {
     QString r = S;

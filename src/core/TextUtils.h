@@ -33,6 +33,16 @@ QString DoubleChar(const QString &S, QChar C);
 // S without every character that occurs in Chars.
 QString RemoveChars(const QString &S, const QString &Chars);
 QString ReplaceChar(const QString &S, QChar OldChar, QChar NewChar);
+// S in lower case with its first character in upper case when that is a letter a to z ("table"
+// and "TABLE" give "Table"; "1st" stays "1st").
+QString CapitalizeFirst(const QString &S);
+// S is a whole number that fits 64 bits: an optional sign and decimal digits, blanks around
+// allowed ("-42", " 7 "); "", "1.5", "12a" and values beyond the 64-bit range are not.
+bool IsInteger(const QString &S);
+// The 1-based position of the last occurrence of SubStr in S, ASCII letters compared without
+// regard to case, that starts at or before StartPos (-1: anywhere); 0 when there is none or
+// SubStr is empty.
+int BackPosText(const QString &SubStr, const QString &S, int StartPos = -1);
 
 // Appends the lines of Text to Lines: a line ends at CR LF, a lone CR or a lone LF; empty lines
 // stay; a break at the very end adds no empty line.

@@ -234,8 +234,14 @@ void TfrePLSQLDebug::LoadObjectSource(const QString &SchemaName, const QString &
         throw std::runtime_error(
             (QStringLiteral("Unsupported object type: ") + objectType).toStdString());
     }
-    const QString text =
+    // The script's lines end with CR LF, the last one too; the editor keeps the unit's lines
+    // with LF, so that line N of the editor is line N of the unit.
+    QString text =
         OracleScriptGenerator->GenerateScript(FConnID, generator, typeName, ObjectName, SchemaName);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n')) {
+        text.chop(1);
+    }
     if (text.isEmpty()) {
         throw std::runtime_error((QStringLiteral("No object source found for: ") + SchemaName +
                                   u'.' + ObjectName)

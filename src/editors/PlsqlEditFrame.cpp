@@ -725,7 +725,7 @@ void TfrePLSQLEdit::CompileSource(bool SelectedObject)
         if (end < begin) {
             Dialogs()->MessageDlg(tr("The end of %1 %2 was not found, so it cannot be compiled "
                                      "alone.")
-                                      .arg(ScriptWords::CapitalizeFirst(item->ObjectTypeDescription().toLower()),
+                                      .arg(CapitalizeFirst(item->ObjectTypeDescription().toLower()),
                                            item->ObjectName()),
                                   mtError, QMessageBox::Ok, false);
             return;
@@ -808,7 +808,7 @@ void TfrePLSQLEdit::CompileSource(bool SelectedObject)
     QApplication::beep();
     QTreeWidgetItem *first = lvErrors->topLevelItem(0);
     if (PlsqlConfig()->ScriptShowExecuteMessage) {
-        Dialogs()->MessageDlg(ScriptWords::CapitalizeFirst(first->text(pecObject)) + u' ' +
+        Dialogs()->MessageDlg(CapitalizeFirst(first->text(pecObject)) + u' ' +
                                   first->text(pecName) + tr(" has errors."),
                               mtError, QMessageBox::Ok, false);
     }

@@ -42,15 +42,6 @@ bool EndsWithLineBreak(const QString &Text, bool AllowBlanks)
     return i >= 0 && (Text[i] == u'\r' || Text[i] == u'\n');
 }
 
-QString CapitalizeFirst(const QString &S)
-{
-    QString result = S.toLower();
-    if (!result.isEmpty()) {
-        result[0] = result[0].toUpper();
-    }
-    return result;
-}
-
 bool IsOneOf(const QString &Word, std::initializer_list<const char *> Words)
 {
     for (const char *w : Words) {

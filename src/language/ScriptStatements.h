@@ -206,7 +206,5 @@ bool IsValidIdentifier(const QString &Word);
 bool IsBlank(const QString &Word);
 // The statement so far ends with a line break, blanks after it allowed when AllowBlanks.
 bool EndsWithLineBreak(const QString &Text, bool AllowBlanks);
-// Lower case with an upper-case first letter.
-QString CapitalizeFirst(const QString &S);
 bool IsOneOf(const QString &Word, std::initializer_list<const char *> Words);
 } // namespace ScriptWords

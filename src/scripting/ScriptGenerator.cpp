@@ -1,158 +1,404 @@
 #include "scripting/ScriptGenerator.h"
 
+#include "core/CharCase.h"
+#include "core/ConfigManager.h"
+#include "core/TextUtils.h"
 #include "oracle/BrenvoDataset.h"
+#include "oracle/BrenvoSession.h"
+#include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
-#include "oracle/QueryFactory.h"
+#include "oracle/SQLCommandPackageCalls.h"
+#include "scripting/ScriptTableGenerators.h"
 
-#include <memory>
 #include <stdexcept>
 
 namespace
 {
 
-[[noreturn]] void RaiseGeneratorError(const QString &Message)
+TOracleManager &SgCheckedManager()
 {
-    throw std::runtime_error(Message.toStdString());
+    TOracleManager *manager = TOracleManager::Instance();
+    if (manager == nullptr) {
+        throw std::runtime_error("The script generator has no Oracle manager to read from.");
+    }
+    return *manager;
+}
+
+// The stored source of a trigger or type, as the program gave it before their own generators:
+// the source generator with the dictionary's type word.
+class TScriptStoredUnitGenerator final : public TScriptSourceGenerator
+{
+public:
+    TScriptStoredUnitGenerator(TConnID AConnID, QString AWord)
+        : TScriptSourceGenerator(AConnID), FWord(std::move(AWord))
+    {
+    }
+    QString GetObjectTypeName() const override { return ApplyKeywordCase(FWord); }
+
+private:
+    QString FWord;
+};
+
+// How a generator class comes to its script.
+enum TGeneratorPath {
+    gpOwn,          // its own generator, or DBMS_METADATA by the setting
+    gpStoredSource, // the stored source, whatever the setting (until its own generator comes)
+    gpServer        // always DBMS_METADATA (until its own generator comes)
+};
+
+struct TGeneratorEntry {
+    TScriptGeneratorClass Class;
+    const char *Word; // the dictionary's object type
+    TGeneratorPath Path;
+    std::unique_ptr<TOracleItemGenerator> (*Create)(TConnID ConnID);
+};
+
+template <class T> std::unique_ptr<TOracleItemGenerator> Make(TConnID ConnID)
+{
+    return std::make_unique<T>(ConnID);
+}
+
+using G = TScriptGeneratorClass;
+
+// Every generator class and what writes its script.
+const TGeneratorEntry GeneratorTable[] = {
+    {G::TScriptTableGenerator, "TABLE", gpOwn, &Make<TScriptTableGenerator>},
+    {G::TScriptViewGenerator, "VIEW", gpOwn, &Make<TScriptViewGenerator>},
+    {G::TScriptIndexGenerator, "INDEX", gpOwn, &Make<TScriptIndexGenerator>},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", gpOwn, &Make<TScriptConstraintGenerator>},
+    {G::TScriptFunctionGenerator, "FUNCTION", gpOwn, &Make<TScriptFunctionGenerator>},
+    {G::TScriptPackageGenerator, "PACKAGE", gpOwn, &Make<TScriptPackageGenerator>},
+    {G::TScriptPackageBodyGenerator, "PACKAGE BODY", gpOwn, &Make<TScriptPackageBodyGenerator>},
+    {G::TScriptProcedureGenerator, "PROCEDURE", gpOwn, &Make<TScriptProcedureGenerator>},
+    {G::TScriptTriggerGenerator, "TRIGGER", gpStoredSource, nullptr},
+    {G::TScriptTypeGenerator, "TYPE", gpStoredSource, nullptr},
+    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpStoredSource, nullptr},
+    {G::TScriptSequenceGenerator, "SEQUENCE", gpServer, nullptr},
+    {G::TScriptSynonymGenerator, "SYNONYM", gpServer, nullptr},
+    {G::TScriptOperatorGenerator, "OPERATOR", gpServer, nullptr},
+    {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpServer, nullptr},
+    {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpServer, nullptr},
+    {G::TScriptClusterGenerator, "CLUSTER", gpServer, nullptr},
+    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpServer, nullptr},
+    {G::TScriptDimensionGenerator, "DIMENSION", gpServer, nullptr},
+    {G::TScriptLibraryGenerator, "LIBRARY", gpServer, nullptr},
+    {G::TScriptOutlineGenerator, "OUTLINE", gpServer, nullptr},
+    {G::TScriptDirectoryGenerator, "DIRECTORY", gpServer, nullptr},
+    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpServer, nullptr},
+    {G::TScriptTableSpaceGenerator, "TABLESPACE", gpServer, nullptr},
+    {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpServer, nullptr},
+    {G::TScriptDatabaseGenerator, "DATABASE", gpServer, nullptr},
+    {G::TScriptUserGenerator, "USER", gpServer, nullptr},
+    {G::TScriptRoleGenerator, "ROLE", gpServer, nullptr},
+    {G::TScriptProfileGenerator, "PROFILE", gpServer, nullptr},
+    {G::TScriptJobGenerator, "JOB", gpServer, nullptr},
+    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpServer, nullptr},
+    {G::TScriptQueueGenerator, "QUEUE", gpServer, nullptr},
+    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpServer, nullptr},
+    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpServer, nullptr},
+    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpServer, nullptr},
+    {G::TScriptSchedulerChainGenerator, "CHAIN", gpServer, nullptr},
+    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpServer, nullptr},
+    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpServer, nullptr},
+    {G::TScriptSchedulerJobGenerator, "JOB", gpServer, nullptr},
+    {G::TScriptSchedulerGroupGenerator, "GROUP", gpServer, nullptr},
+};
+
+const TGeneratorEntry &EntryOf(TScriptGeneratorClass Generator)
+{
+    for (const TGeneratorEntry &entry : GeneratorTable) {
+        if (entry.Class == Generator) {
+            return entry;
+        }
+    }
+    throw std::runtime_error("The script generator does not know this generator class.");
+}
+
+// The object types DBMS_METADATA.GET_DDL takes under another name than the dictionary's word.
+struct TMetadataName {
+    TScriptGeneratorClass Class; // TScriptGeneratorClass(-1): any class
+    const char *Word;
+    const char *Name;
+};
+
+constexpr auto AnyClass = TScriptGeneratorClass(-1);
+
+const TMetadataName MetadataNames[] = {
+    // The package word alone asks for package header and body together; each part is
+    // asked for once.
+    {G::TScriptPackageGenerator, "PACKAGE", "PACKAGE_SPEC"},
+    {G::TScriptPackageBodyGenerator, "PACKAGE", "PACKAGE_BODY"},
+    {G::TScriptPackageBodyGenerator, "PACKAGE BODY", "PACKAGE_BODY"},
+    {G::TScriptTypeGenerator, "TYPE", "TYPE_SPEC"},
+    {G::TScriptTypeBodyGenerator, "TYPE", "TYPE_BODY"},
+    {G::TScriptTypeBodyGenerator, "TYPE BODY", "TYPE_BODY"},
+    {AnyClass, "PACKAGE BODY", "PACKAGE_BODY"},
+    {AnyClass, "TYPE BODY", "TYPE_BODY"},
+    {AnyClass, "MATERIALIZED VIEW", "MATERIALIZED_VIEW"},
+    {AnyClass, "MATERIALIZED VIEW LOG", "MATERIALIZED_VIEW_LOG"},
+    {AnyClass, "INDEX TYPE", "INDEXTYPE"},
+    {AnyClass, "DATABASE LINK", "DB_LINK"},
+    {AnyClass, "ROLLBACK SEGMENT", "ROLLBACK_SEGMENT"},
+};
+
+bool UseDbmsMetaDataSetting()
+{
+    return ConfigManager != nullptr && ConfigManager->SchemaBrowser() != nullptr &&
+           ConfigManager->SchemaBrowser()->Source &&
+           ConfigManager->SchemaBrowser()->Source->UseDbmsMetaData;
 }
 
 } // namespace
 
-QString TOracleScriptGenerator::ObjectTypeOf(TScriptGeneratorClass Generator)
+// ---------------------------------------------------------------------------------------------
+// TOracleItemGenerator
+
+TOracleItemGenerator::TOracleItemGenerator(TConnID AConnID) : FConnID(AConnID)
 {
-    switch (Generator) {
-    case TScriptGeneratorClass::TScriptTableGenerator:
-        return QStringLiteral("TABLE");
-    case TScriptGeneratorClass::TScriptConstraintGenerator:
-        return QStringLiteral("CONSTRAINT");
-    case TScriptGeneratorClass::TScriptIndexGenerator:
-        return QStringLiteral("INDEX");
-    case TScriptGeneratorClass::TScriptViewGenerator:
-        return QStringLiteral("VIEW");
-    case TScriptGeneratorClass::TScriptTriggerGenerator:
-        return QStringLiteral("TRIGGER");
-    case TScriptGeneratorClass::TScriptFunctionGenerator:
-        return QStringLiteral("FUNCTION");
-    case TScriptGeneratorClass::TScriptProcedureGenerator:
-        return QStringLiteral("PROCEDURE");
-    case TScriptGeneratorClass::TScriptPackageGenerator:
-        return QStringLiteral("PACKAGE");
-    case TScriptGeneratorClass::TScriptPackageBodyGenerator:
-        return QStringLiteral("PACKAGE BODY");
-    case TScriptGeneratorClass::TScriptOperatorGenerator:
-        return QStringLiteral("OPERATOR");
-    case TScriptGeneratorClass::TScriptSequenceGenerator:
-        return QStringLiteral("SEQUENCE");
-    case TScriptGeneratorClass::TScriptSynonymGenerator:
-        return QStringLiteral("SYNONYM");
-    case TScriptGeneratorClass::TScriptTypeGenerator:
-        return QStringLiteral("TYPE");
-    case TScriptGeneratorClass::TScriptTypeBodyGenerator:
-        return QStringLiteral("TYPE BODY");
+    if (TOracleManager *manager = TOracleManager::Instance()) {
+        FUseDBAViews = manager->UseDBAViews(AConnID);
     }
+}
+
+TOracleItemGenerator::~TOracleItemGenerator() = default;
+
+void TOracleItemGenerator::Generate(const QString &, const QString &, const TAddLineProc &) {}
+
+QString TOracleItemGenerator::QuoteName(const QString &Name)
+{
+    return QuoteScriptName(Name, true);
+}
+
+QString TOracleItemGenerator::TablespaceName(const QString &Name) const
+{
+    if (FTablespaces == nullptr || FSchemaBrowser) {
+        return Name;
+    }
+    for (qsizetype i = 0; i < FTablespaces->size(); ++i) {
+        if (FTablespaces->at(i).compare(Name, Qt::CaseInsensitive) == 0) {
+            return QStringLiteral("&_TABLESPACE_%1_").arg(i);
+        }
+    }
+    return Name;
+}
+
+std::unique_ptr<TBrenvoDataset> TOracleItemGenerator::OpenQuery(TOracleFactoryQueryClass QueryClass,
+                                                                const QString &SchemaName,
+                                                                const QString &ObjectName,
+                                                                const QStringList &CustomInfo)
+{
+    TOracleManager &manager = SgCheckedManager();
+    OracleQueryFactory().BuildQuery(FConnID, SchemaName, ObjectName, QueryClass, FSQL, CustomInfo);
+    return std::unique_ptr<TBrenvoDataset>(
+        manager.OpenQuery(FConnID, nullptr, FSQL, nullptr, true));
+}
+
+QString TOracleItemGenerator::EffectiveSchema(const QString &SchemaName) const
+{
+    if (!SchemaName.isEmpty()) {
+        return SchemaName;
+    }
+    return SgCheckedManager().GetCurrentSchema(FConnID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stored source
+
+void TScriptSourceGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                      const TAddLineProc &OutputProc)
+{
+    const QString word = GetObjectTypeName().toUpper();
+    auto ds = OpenQuery(TDDQueryObjectSource::Class(), SchemaName, ObjectName, {word});
+    const QString prefix = ApplyKeywordCase(QStringLiteral("CREATE OR REPLACE "));
+    TOraField &text = ds->FieldByName(QStringLiteral("TEXT"));
+    bool first = true;
+    for (; !ds->Eof(); ds->Next()) {
+        const QString line = TrimRightLineBreaks(text.AsString());
+        OutputProc(first ? prefix + line : line);
+        first = false;
+    }
+}
+
+QString TScriptSourceGenerator::GetObjectTypeName() const
+{
     return QString();
 }
 
-bool TOracleScriptGenerator::GivesStoredSource(TScriptGeneratorClass Generator)
+QString TScriptFunctionGenerator::GetObjectTypeName() const
 {
-    switch (Generator) {
-    case TScriptGeneratorClass::TScriptTriggerGenerator:
-    case TScriptGeneratorClass::TScriptFunctionGenerator:
-    case TScriptGeneratorClass::TScriptProcedureGenerator:
-    case TScriptGeneratorClass::TScriptPackageGenerator:
-    case TScriptGeneratorClass::TScriptPackageBodyGenerator:
-    case TScriptGeneratorClass::TScriptTypeGenerator:
-    case TScriptGeneratorClass::TScriptTypeBodyGenerator:
-        return true;
-    default:
-        return false;
+    return ApplyKeywordCase(QStringLiteral("FUNCTION"));
+}
+
+QString TScriptPackageGenerator::GetObjectTypeName() const
+{
+    return ApplyKeywordCase(QStringLiteral("PACKAGE"));
+}
+
+QString TScriptPackageBodyGenerator::GetObjectTypeName() const
+{
+    return ApplyKeywordCase(QStringLiteral("PACKAGE BODY"));
+}
+
+QString TScriptProcedureGenerator::GetObjectTypeName() const
+{
+    return ApplyKeywordCase(QStringLiteral("PROCEDURE"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TOracleScriptGenerator
+
+QString TOracleScriptGenerator::ObjectTypeOf(TScriptGeneratorClass Generator)
+{
+    return QLatin1String(EntryOf(Generator).Word);
+}
+
+std::unique_ptr<TOracleItemGenerator>
+TOracleScriptGenerator::CreateGenerator(TScriptGeneratorClass Generator, TConnID ConnID)
+{
+    const TGeneratorEntry &entry = EntryOf(Generator);
+    if (entry.Path == gpStoredSource) {
+        return std::make_unique<TScriptStoredUnitGenerator>(ConnID, QLatin1String(entry.Word));
+    }
+    return entry.Create ? entry.Create(ConnID) : nullptr;
+}
+
+QString TOracleScriptGenerator::MetadataObjectType(TScriptGeneratorClass Generator,
+                                                   const QString &TypeName, bool IsForeignKey)
+{
+    const QString word = TypeName.trimmed().toUpper();
+    if (Generator == G::TScriptConstraintGenerator && word == QLatin1String("CONSTRAINT") &&
+        IsForeignKey) {
+        return QStringLiteral("REF_CONSTRAINT");
+    }
+    for (const TMetadataName &m : MetadataNames) {
+        if (m.Class == Generator && word == QLatin1String(m.Word)) {
+            return QLatin1String(m.Name);
+        }
+    }
+    for (const TMetadataName &m : MetadataNames) {
+        if (m.Class == AnyClass && word == QLatin1String(m.Word)) {
+            return QLatin1String(m.Name);
+        }
+    }
+    return word;
+}
+
+void TOracleScriptGenerator::AddLine(const QString &Line)
+{
+    if (!FSchemaBrowser && Line.isEmpty()) {
+        FCurrScript.append(ApplyCharCase(QStringLiteral("REM"), ReadCharCaseSetting(ccsKeyWord)));
+    } else {
+        FCurrScript.append(Line);
     }
 }
 
-QString TOracleScriptGenerator::SourceScript(const QStringList &StoredLines)
+QString TOracleScriptGenerator::GenerateMetadata(TConnID ConnID, TScriptGeneratorClass Generator,
+                                                 const QString &TypeName, const QString &Item,
+                                                 const QString &Schema)
 {
-    if (StoredLines.isEmpty()) {
-        return QString();
+    TOracleManager &manager = SgCheckedManager();
+    try {
+        bool foreignKey = false;
+        if (Generator == G::TScriptConstraintGenerator &&
+            TypeName.trimmed().compare(QLatin1String("CONSTRAINT"), Qt::CaseInsensitive) == 0) {
+            TSQLLines sql;
+            OracleQueryFactory().BuildQuery(ConnID, Schema, Item, TDDQueryConstraintInfo::Class(),
+                                            sql);
+            std::unique_ptr<TBrenvoDataset> ds(
+                manager.OpenQuery(ConnID, nullptr, sql, nullptr, true));
+            foreignKey =
+                !ds->Eof() &&
+                ds->FieldByName(QStringLiteral("CONSTRAINT_TYPE")).AsString() == QLatin1String("R");
+        }
+        TSQLLines sql;
+        OracleQueryFactory().BuildQuery(ConnID, TSQLCommandMetaDataGetDdl::Class(), sql);
+        std::unique_ptr<TBrenvoQuery> query(manager.PrepareQuery(ConnID, nullptr, sql.Lines()));
+        TOraParams &params = query->Params();
+        params.CreateParam(ftString, QStringLiteral("object_type"))
+            .SetAsString(MetadataObjectType(Generator, TypeName, foreignKey));
+        params.CreateParam(ftString, QStringLiteral("name")).SetAsString(Item);
+        params.CreateParam(ftString, QStringLiteral("schema")).SetAsString(Schema);
+        // The DDL comes back as a CLOB: a large package body is far beyond a string's limit.
+        TOraParam &source = params.CreateParam(ftOraClob, QStringLiteral("source"), pdOutput);
+        manager.ExecPreparedQuery(query.get());
+        return TrimControlChars(source.AsString());
+    } catch (const EBrenvoOracleError &e) {
+        throw EBrenvoOracleError(
+            e.Session(), QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") + e.Message(),
+            e.ErrorCode(), nullptr);
+    } catch (const std::exception &e) {
+        throw EBrenvoOracleError(manager.FindSession(ConnID),
+                                 QLatin1String(MetadataErrorPrefix) + QStringLiteral("\r\n") +
+                                     QString::fromUtf8(e.what()),
+                                 0, nullptr);
     }
-    QStringList lines = StoredLines;
-    lines[0] = QStringLiteral("CREATE OR REPLACE ") + lines[0];
-    return lines.join(u'\n');
 }
 
 QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorClass Generator,
                                                const QString &TypeName, const QString &Item,
                                                const QString &Schema, const QStringList &Params)
 {
-    (void)Params;
-    TOracleManager *manager = TOracleManager::Instance();
-    if (manager == nullptr || ConnID <= 0) {
-        RaiseGeneratorError(QStringLiteral("No connection to generate the DDL of %1.").arg(Item));
+    if (Item.isEmpty()) {
+        return QString();
     }
-    const QString objectType =
-        TypeName.trimmed().isEmpty() ? ObjectTypeOf(Generator) : TypeName.trimmed().toUpper();
-    const QString owner =
-        Schema.trimmed().isEmpty() ? manager->GetCurrentSchema(ConnID) : Schema.trimmed();
-
-    if (GivesStoredSource(Generator)) {
-        TSQLLines sql;
-        sql.Add(QStringLiteral("select text from all_source"));
-        sql.Add(QStringLiteral("where owner = "));
-        sql.AddBind(QStringLiteral(":p_owner"), owner);
-        sql.Add(QStringLiteral("  and name = "));
-        sql.AddBind(QStringLiteral(":p_name"), Item);
-        sql.Add(QStringLiteral("  and type = "));
-        sql.AddBind(QStringLiteral(":p_type"), objectType);
-        sql.Add(QStringLiteral("order by line"));
-        std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(ConnID, nullptr, sql));
-        QStringList lines;
-        while (!ds->Eof()) {
-            QString text = ds->Fields(0).AsString();
-            // The dictionary keeps each line with its line break.
-            if (text.endsWith(u'\n')) {
-                text.chop(1);
-            }
-            if (text.endsWith(u'\r')) {
-                text.chop(1);
-            }
-            lines.append(text);
-            ds->Next();
-        }
-        if (lines.isEmpty()) {
-            RaiseGeneratorError(QStringLiteral("The source of %1 %2.%3 was not found.")
-                                    .arg(objectType.toLower(), owner, Item));
-        }
-        return SourceScript(lines);
+    const TGeneratorEntry &entry = EntryOf(Generator);
+    if (entry.Path == gpServer) {
+        return GenerateMetadata(ConnID, Generator,
+                                TypeName.trimmed().isEmpty() ? QLatin1String(entry.Word) : TypeName,
+                                Item, Schema);
+    }
+    TOracleManager &manager = SgCheckedManager();
+    if (entry.Path == gpOwn && UseDbmsMetaDataSetting() && !TypeName.trimmed().isEmpty() &&
+        CompareOracleVersion(manager.GetOracleVersion(ConnID), OracleVersion100) >= 0) {
+        return GenerateMetadata(ConnID, Generator, TypeName, Item, Schema);
     }
 
-    TSQLLines sql;
-    sql.Add(QStringLiteral("select dbms_metadata.get_ddl("));
-    sql.AddBind(QStringLiteral(":p_type"), QString(objectType).replace(u' ', u'_'));
-    sql.Add(QStringLiteral(", "));
-    sql.AddBind(QStringLiteral(":p_name"), Item);
-    sql.Add(QStringLiteral(", "));
-    sql.AddBind(QStringLiteral(":p_owner"), owner);
-    sql.Add(QStringLiteral(") from dual"));
-    QString ddl;
-    try {
-        std::unique_ptr<TBrenvoDataset> ds(manager->OpenQuery(ConnID, nullptr, sql));
-        if (!ds->Eof()) {
-            ddl = ds->Fields(0).AsString();
-        }
-    } catch (const std::exception &e) {
-        RaiseGeneratorError(QStringLiteral("The DDL of %1 %2.%3 could not be generated:\n%4")
-                                .arg(objectType.toLower(), owner, Item,
-                                     QString::fromUtf8(e.what())));
+    FCurrScript.clear();
+    std::unique_ptr<TOracleItemGenerator> generator = CreateGenerator(Generator, ConnID);
+    generator->SetTablespaces(&FTablespaces);
+    generator->SetSchemaBrowser(FSchemaBrowser);
+    for (const QString &param : Params) {
+        generator->Params().append(param);
     }
-    if (ddl.trimmed().isEmpty()) {
-        RaiseGeneratorError(QStringLiteral("The DDL of %1 %2.%3 could not be generated.")
-                                .arg(objectType.toLower(), owner, Item));
+    generator->Generate(Item, Schema, [this](const QString &Line) { AddLine(Line); });
+    if (FCurrScript.isEmpty()) {
+        return QString();
     }
-    return ddl;
+    QString result;
+    qsizetype size = 0;
+    for (const QString &line : std::as_const(FCurrScript)) {
+        size += line.size() + 2;
+    }
+    result.reserve(size);
+    for (const QString &line : std::as_const(FCurrScript)) {
+        result += line;
+        result += QStringLiteral("\r\n");
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TScriptExportModeGuard::TScriptExportModeGuard(TOracleScriptGenerator &Generator)
+    : FGenerator(Generator)
+{
+    FGenerator.SetSchemaBrowser(false);
+}
+
+TScriptExportModeGuard::~TScriptExportModeGuard()
+{
+    FGenerator.SetSchemaBrowser(true);
+}
+
+TOracleScriptGenerator *ProgramScriptGenerator()
+{
+    return dynamic_cast<TOracleScriptGenerator *>(OracleScriptGenerator);
 }
 
 void RegisterScriptGenerator()
 {
-    TSeam<TScriptGeneratorSeam>::SetFactory(
-        []() -> std::unique_ptr<TScriptGeneratorSeam> {
-            return std::make_unique<TOracleScriptGenerator>();
-        });
+    TSeam<TScriptGeneratorSeam>::SetFactory([]() -> std::unique_ptr<TScriptGeneratorSeam> {
+        return std::make_unique<TOracleScriptGenerator>();
+    });
 }

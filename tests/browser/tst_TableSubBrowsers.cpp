@@ -344,7 +344,9 @@ void tst_TableSubBrowsers::indexes_list_one_line_per_index_with_its_owner()
     // The selected index's DDL, also another schema's.
     QVERIFY(SelectLine(sbr->lvIndexes, QStringLiteral("TB_CHILD_OIX")));
     const QString ddl = sbr->bsrIndexSource->CodeEditor()->text();
-    QVERIFY2(ddl.contains(QStringLiteral("TB_USER")) && ddl.contains(QStringLiteral("TB_CHILD_OIX")),
+    // Read under its owner TB_USER: its table is DEMO's, so the table is named with its owner.
+    QVERIFY2(ddl.contains(QStringLiteral("TB_CHILD_OIX")) &&
+                 ddl.contains(QStringLiteral("ON DEMO.TB_CHILD (NOTE)")),
              qPrintable(ddl));
     QVERIFY(sbr->acnDropIndex->isEnabled());
     QVERIFY(sbr->acnIndexOpenInSQL->isEnabled());
@@ -403,9 +405,8 @@ void tst_TableSubBrowsers::open_all_indexes_asks_each_under_its_owner()
     for (const char *index : {"TB_CHILD_IX", "TB_CHILD_OIX", "TB_CHILD_UK"}) {
         QVERIFY2(text.contains(QLatin1String(index)), qPrintable(text));
     }
-    QVERIFY2(text.contains(QStringLiteral("\"TB_USER\".\"TB_CHILD_OIX\""))
-                 || text.contains(QStringLiteral("TB_USER.TB_CHILD_OIX")),
-             qPrintable(text));
+    // TB_USER's index is read under its owner: its table is named with DEMO before it.
+    QVERIFY2(text.contains(QStringLiteral("ON DEMO.TB_CHILD (NOTE)")), qPrintable(text));
     QCOMPARE(text, sbr->AllIndexesSource());
     // One index opens with its own DDL.
     QVERIFY(SelectLine(sbr->lvIndexes, QStringLiteral("TB_CHILD_IX")));

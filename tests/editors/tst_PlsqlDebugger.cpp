@@ -295,6 +295,10 @@ void tst_PlsqlDebugger::loads_an_object_with_marks_and_breakpoints()
     QCOMPARE(frame->ObjectType(), QStringLiteral("PACKAGE"));
     QVERIFY(frame->Editor()->text().startsWith(QLatin1String("CREATE OR REPLACE package body dbg_pkg is")));
     QCOMPARE(frame->Editor()->text(11), QStringLiteral("    v_total := twice(3);\n"));
+    // The generator's CR LF text is shown line for line: as many lines as the stored unit.
+    QCOMPARE(QString::number(frame->Editor()->lines()),
+             f.Db.Value(QStringLiteral("select count(*) from user_source where name = 'DBG_PKG' "
+                                       "and type = 'PACKAGE BODY'")));
     QVERIFY(frame->Editor()->isReadOnly());
     QCOMPARE(frame->ProgInfo().NameSpace, 2);
     // Compiled without debug information: no executable-line marks.

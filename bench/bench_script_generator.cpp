@@ -1,0 +1,330 @@
+// The DDL script generator on a schema of 2,000 tables (12 columns each with a default and a
+// comment, a primary key, a unique key, a check, a foreign key to the table before, and two
+// indexes, one of them function-based): the DDL of every table, index and constraint through
+// GenerateScript, by the own generators and by the metadata path (DBMS_METADATA.GET_DDL), then
+// the stored source of a 50,000-line package body both ways. Prints objects per second, the
+// dictionary queries per table, the peak resident memory of each pass and the resident memory
+// after the first tenth and after all objects (a growth per object would show there).
+// Goals: own generators < 8 s for the 2,000 tables (about 4 ms a table, queries included), the
+// metadata path within twice that, the package body < 200 ms, no memory growth per object.
+// `bench_script_generator [tables]`
+
+#include "BenchMemory.h"
+
+#include "core/ConfigManager.h"
+#include "engine/Engine.h"
+#include "engine/session/SessionImpl.h"
+#include "engine/storage/Catalog.h"
+#include "engine/storage/CatalogBulkLoad.h"
+#include "oracle/OracleManager.h"
+#include "scripting/ScriptGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+using G = TScriptGeneratorClass;
+
+QString BenchTable(int Index)
+{
+    return QStringLiteral("SG_T%1").arg(Index, 5, 10, QLatin1Char('0'));
+}
+
+struct TBenchObject {
+    G Generator;
+    QString Type;
+    QString Name;
+};
+
+// Every table, index and constraint of the schema, table by table.
+QList<TBenchObject> SchemaObjects(int Tables)
+{
+    QList<TBenchObject> objects;
+    for (int t = 0; t < Tables; ++t) {
+        const QString table = BenchTable(t);
+        objects.append({G::TScriptTableGenerator, QStringLiteral("TABLE"), table});
+        for (const char *index : {"_PK", "_UK", "_IX", "_FX"}) {
+            objects.append(
+                {G::TScriptIndexGenerator, QStringLiteral("INDEX"), table + QLatin1String(index)});
+        }
+        for (const char *constraint : {"_PK", "_UK", "_CK", "_FK"}) {
+            if (t == 0 && qstrcmp(constraint, "_FK") == 0) {
+                continue;
+            }
+            objects.append({G::TScriptConstraintGenerator, QStringLiteral("CONSTRAINT"),
+                            table + QLatin1String(constraint)});
+        }
+    }
+    return objects;
+}
+
+void BuildSchema(const QString &Path, int Tables)
+{
+    auto database = engine::TDatabase::OpenFile(Path);
+    auto demo = engine::TSession::Logon(database, QStringLiteral("demo"), QStringLiteral("demo"));
+    sqlite3 *conn = demo->Impl()->Conn;
+    sqlite3_exec(conn, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    {
+        engine::TCatalog cat(conn);
+        engine::BeginBulkLoad(conn);
+        for (int t = 0; t < Tables; ++t) {
+            const QString table = BenchTable(t);
+            std::vector<engine::TCatColumn> cols;
+            for (int c = 0; c < 12; ++c) {
+                engine::TCatColumn col;
+                col.Name = c == 0 ? QStringLiteral("ID")
+                                  : QStringLiteral("C%1").arg(c, 2, 10, QLatin1Char('0'));
+                col.Nullable = c != 0;
+                if (c % 3 == 0) {
+                    col.Type = engine::TOraType::Number(10, 0);
+                    col.Default = QString::number(c);
+                } else if (c % 3 == 1) {
+                    col.Type = engine::TOraType::Varchar2(10 + c);
+                    col.Default = QStringLiteral("'v%1'").arg(c);
+                } else {
+                    col.Type = engine::TOraType::Number(12, 2);
+                    col.Default = QStringLiteral("0");
+                }
+                cols.push_back(col);
+            }
+            std::vector<engine::TCatConstraint> constraints;
+            engine::TCatConstraint pk;
+            pk.Name = table + QStringLiteral("_PK");
+            pk.Type = QStringLiteral("P");
+            pk.Columns = QStringList{QStringLiteral("ID")};
+            constraints.push_back(pk);
+            engine::TCatConstraint uk;
+            uk.Name = table + QStringLiteral("_UK");
+            uk.Type = QStringLiteral("U");
+            uk.Columns = QStringList{QStringLiteral("C01")};
+            constraints.push_back(uk);
+            engine::TCatConstraint ck;
+            ck.Name = table + QStringLiteral("_CK");
+            ck.Type = QStringLiteral("C");
+            ck.Columns = QStringList{QStringLiteral("C02")};
+            ck.Condition = QStringLiteral("c02 >= 0");
+            ck.SqliteCondition = QStringLiteral("\"C02\" >= 0");
+            constraints.push_back(ck);
+            if (t > 0) {
+                engine::TCatConstraint fk;
+                fk.Name = table + QStringLiteral("_FK");
+                fk.Type = QStringLiteral("R");
+                fk.Columns = QStringList{QStringLiteral("C03")};
+                fk.RefOwner = QStringLiteral("DEMO");
+                fk.RefTable = BenchTable(t - 1);
+                fk.RefColumns = QStringList{QStringLiteral("ID")};
+                fk.DeleteRule = QStringLiteral("CASCADE");
+                constraints.push_back(fk);
+            }
+            const long long id = cat.CreateTable(QStringLiteral("DEMO"), table, cols, constraints);
+            cat.SetComment(id, QString(), QStringLiteral("Table %1 of the bench's schema").arg(t));
+            for (const engine::TCatColumn &col : cols) {
+                cat.SetComment(id, col.Name,
+                               QStringLiteral("Column %1, it's commented").arg(col.Name));
+            }
+        }
+        engine::EndBulkLoad(conn);
+    }
+    sqlite3_exec(conn, "COMMIT", nullptr, nullptr, nullptr);
+    for (int t = 0; t < Tables; ++t) {
+        const QString table = BenchTable(t);
+        for (const QString &sql :
+             {QStringLiteral("CREATE INDEX %1_IX ON %1 (C04, C05)").arg(table),
+              QStringLiteral("CREATE INDEX %1_FX ON %1 (UPPER(C07), C06)").arg(table)}) {
+            auto statement = demo->Prepare(sql);
+            statement->Execute();
+        }
+    }
+}
+
+void BuildPackage(TOracleManager &Manager, TConnID ConnID, int Lines)
+{
+    Manager.ExecQuery(ConnID, nullptr,
+                      QStringLiteral("CREATE OR REPLACE PACKAGE sg_big IS\n"
+                                     "  FUNCTION f0 RETURN NUMBER;\nEND sg_big;"));
+    QString body = QStringLiteral("CREATE OR REPLACE PACKAGE BODY sg_big IS\n");
+    int written = 1;
+    int function = 0;
+    while (written + 6 < Lines) {
+        body += QStringLiteral("  FUNCTION f%1 RETURN NUMBER IS\n"
+                               "    v NUMBER := %1;\n"
+                               "  BEGIN\n"
+                               "    v := v + 1; -- a line of the body\n"
+                               "    RETURN v;\n"
+                               "  END;\n")
+                    .arg(function++);
+        written += 6;
+    }
+    while (written < Lines - 1) {
+        body += QStringLiteral("  -- filler\n");
+        ++written;
+    }
+    body += QStringLiteral("END sg_big;");
+    Manager.ExecQuery(ConnID, nullptr, body);
+}
+
+struct TPass {
+    double Ms = 0;
+    double TableMs = 0;
+    double IndexMs = 0;
+    double ConstraintMs = 0;
+    int Objects = 0;
+    qint64 Chars = 0;
+    int Queries = 0;
+    qint64 PeakKb = 0;
+    qint64 RssTenthKb = 0;
+    qint64 RssEndKb = 0;
+};
+
+TPass RunPass(TOracleScriptGenerator &Generator, TConnID ConnID, const QList<TBenchObject> &Objects,
+              int &QueryCount)
+{
+    TPass pass;
+    BenchResetPeak();
+    const qint64 before = QueryCount;
+    QElapsedTimer timer;
+    timer.start();
+    const int tenth = int(Objects.size()) / 10;
+    for (int i = 0; i < Objects.size(); ++i) {
+        const TBenchObject &o = Objects[i];
+        const qint64 start = timer.nsecsElapsed();
+        pass.Chars +=
+            Generator.GenerateScript(ConnID, o.Generator, o.Type, o.Name, QStringLiteral("DEMO"))
+                .size();
+        const double ms = (timer.nsecsElapsed() - start) / 1e6;
+        (o.Generator == G::TScriptTableGenerator   ? pass.TableMs
+         : o.Generator == G::TScriptIndexGenerator ? pass.IndexMs
+                                                   : pass.ConstraintMs) += ms;
+        if (i + 1 == tenth) {
+            pass.RssTenthKb = BenchStatusKb("VmRSS:");
+        }
+    }
+    pass.Ms = timer.nsecsElapsed() / 1e6;
+    pass.Objects = int(Objects.size());
+    pass.Queries = int(QueryCount - before);
+    pass.PeakKb = BenchStatusKb("VmHWM:");
+    pass.RssEndKb = BenchStatusKb("VmRSS:");
+    return pass;
+}
+
+void ReportPass(const char *What, const TPass &Pass, int Tables, double GoalMs)
+{
+    std::printf("%-22s %9.1f ms  %8.0f objects/s  %5.2f ms a table  %5.1f queries a table  "
+                "%6.1f MB of DDL  peak %6.1f MB  RSS %6.1f -> %6.1f MB  (goal < %.0f ms)%s\n",
+                What, Pass.Ms, Pass.Objects / (Pass.Ms / 1000.0), Pass.Ms / Tables,
+                double(Pass.Queries) / Tables, Pass.Chars / 1048576.0, Pass.PeakKb / 1024.0,
+                Pass.RssTenthKb / 1024.0, Pass.RssEndKb / 1024.0, GoalMs,
+                Pass.Ms < GoalMs ? "" : "  MISSED");
+    std::printf("%-22s tables %.1f ms, indexes %.1f ms, constraints %.1f ms in all\n", "",
+                Pass.TableMs, Pass.IndexMs, Pass.ConstraintMs);
+}
+
+double BestOf(int Runs, const std::function<qsizetype()> &Work, qsizetype &Chars)
+{
+    double best = 1e300;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        Chars = Work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    QStandardPaths::setTestModeEnabled(true);
+    const int tables = argc > 1 ? std::clamp(QByteArray(argv[1]).toInt(), 10, 100000) : 2000;
+
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/bench-script-generator-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("schema.db"));
+    QElapsedTimer build;
+    build.start();
+    BuildSchema(path, tables);
+    std::printf(
+        "schema: %d tables of 12 columns, 4 constraints and 4 indexes each, built in %.1f s\n",
+        tables, build.elapsed() / 1000.0);
+
+    TConfigManager config;
+    ConfigManager = &config;
+    TOracleManager manager;
+    manager.SetWaitWindowDelay(600000);
+    OracleManager = &manager;
+    SetQueryFactoryConnectionInfo(&manager);
+    TOracleScriptGenerator generator;
+    OracleScriptGenerator = &generator;
+    const TConnID connID =
+        manager.CreateConnection(QStringLiteral("demo"), QStringLiteral("demo"), path);
+    int queries = 0;
+    TSQLMonitor *monitor =
+        manager.RegisterSQLMonitor(connID, [&queries](TConnID, const QStringList &) { ++queries; });
+
+    const QList<TBenchObject> objects = SchemaObjects(tables);
+    TSourceConfig &source = *config.SchemaBrowser()->Source;
+    // Each path runs twice: the first pass as on a fresh connection, the second with the
+    // engine's statements kept from the first (the memory figures show what stays).
+    source.UseDbmsMetaData = false;
+    const TPass own = RunPass(generator, connID, objects, queries);
+    ReportPass("own generators", own, tables, 8000.0 * tables / 2000);
+    const TPass ownAgain = RunPass(generator, connID, objects, queries);
+    ReportPass("own generators again", ownAgain, tables, 8000.0 * tables / 2000);
+    source.UseDbmsMetaData = true;
+    const TPass metadata = RunPass(generator, connID, objects, queries);
+    ReportPass("metadata path", metadata, tables, 2 * own.Ms);
+    const TPass metadataAgain = RunPass(generator, connID, objects, queries);
+    ReportPass("metadata path again", metadataAgain, tables, 2 * own.Ms);
+    std::printf("metadata / own: %.2fx, again %.2fx (goal <= 2)\n", metadata.Ms / own.Ms,
+                metadataAgain.Ms / ownAgain.Ms);
+
+    BuildPackage(manager, connID, 50000);
+    qsizetype chars = 0;
+    source.UseDbmsMetaData = false;
+    const double ownBody = BestOf(
+        5,
+        [&] {
+            return generator
+                .GenerateScript(connID, G::TScriptPackageBodyGenerator,
+                                QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
+                                QStringLiteral("DEMO"))
+                .size();
+        },
+        chars);
+    std::printf("50,000-line package body, own: %8.1f ms (%d lines, %.1f MB; goal < 200 ms)%s\n",
+                ownBody, int(generator.CurrScript().size()), chars / 1048576.0,
+                ownBody < 200 ? "" : "  MISSED");
+    source.UseDbmsMetaData = true;
+    const double metaBody = BestOf(
+        5,
+        [&] {
+            return generator
+                .GenerateScript(connID, G::TScriptPackageBodyGenerator,
+                                QStringLiteral("PACKAGE BODY"), QStringLiteral("SG_BIG"),
+                                QStringLiteral("DEMO"))
+                .size();
+        },
+        chars);
+    std::printf("50,000-line package body, metadata: %8.1f ms (%.1f MB)\n", metaBody,
+                chars / 1048576.0);
+
+    manager.UnRegisterSQLMonitor(monitor);
+    OracleScriptGenerator = nullptr;
+    OracleManager = nullptr;
+    SetQueryFactoryConnectionInfo(nullptr);
+    ConfigManager = nullptr;
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Routines the DDL generators share: names as the scripts write them, the COMMENT ON lines of an
+// object, the constraint clauses of a table, the STORAGE clause of a segment and byte sizes.
+//
+// Line breaks: the clause builders hold a carriage return alone where a clause breaks inside a
+// line the generator writes (the "(" line of a constraint, every STORAGE parameter) and CR LF
+// between the clauses of GetConstraintClauses.
+
+#include "oracle/OraVersionUtils.h"
+
+#include <QString>
+
+#include <functional>
+
+class TBrenvoDataset;
+
+// One line of a generated script.
+using TAddLineProc = std::function<void(const QString &Line)>;
+
+// A name read from the dictionary as a script writes it. Written bare when Oracle reads the bare
+// word back as this name (a letter first, then upper-case letters, digits and "_", at most 128
+// characters, no reserved word, no "$" or "#"); otherwise between double quotes. With
+// ApplyTypeCase a bare name takes the formatter's type-name letter case. A name holding a double
+// quote or NUL raises EOracleNameError.
+QString QuoteScriptName(const QString &Name, bool ApplyTypeCase);
+
+// S without the blanks and control characters (below 33) at both ends.
+QString TrimControlChars(const QString &S);
+
+// The COMMENT ON lines of a table or view: an empty line, the table comment; an empty line, the
+// column comments. Nothing when the object has no comment.
+void AddObjectComments(TConnID ConnID, bool UseDBAViews, const QString &SchemaName,
+                       const QString &ObjectName, const TAddLineProc &OutputProc);
+
+// The constraint clauses of one table from the rows of TDDQueryConstraintPerTable (one row per
+// constraint column). First: the first clause gets no comma. IncludeNotNull: keep the checks
+// "... IS NOT NULL". IncludeForeignKeys: keep the foreign keys. PKName receives the primary
+// key's name when the rows hold one.
+QString GetConstraintClauses(TBrenvoDataset &Dataset, QString &PKName, bool First,
+                             bool IncludeNotNull, bool IncludeForeignKeys);
+
+// A byte count as mebibytes with "M", kibibytes with "K", or the plain number; 0 gives "0M".
+QString FormatStorageSize(qint64 Bytes);
+
+// The STORAGE clause of the current row of a segment dataset (INITIAL_EXTENT, NEXT_EXTENT,
+// MIN_EXTENTS, MAX_EXTENTS, PCT_INCREASE, FREELISTS, FREELIST_GROUPS, BUFFER_POOL): Indent,
+// "STORAGE (", each value that is not null after a carriage return, two blanks and Indent, and
+// ")". Columns the dataset lacks count as null.
+QString GetStorageClause(TBrenvoDataset &Dataset, const QString &Indent);

@@ -1,0 +1,6 @@
+CREATE OR REPLACE FUNCTION g_twice(p_n NUMBER)
+  RETURN NUMBER
+IS
+BEGIN
+  RETURN p_n * 2;
+END g_twice;

@@ -1,0 +1,7 @@
+CREATE OR REPLACE VIEW "G_EMP_BLANK_V" (
+  "Emp No"
+ ,ENAME
+) AS
+SELECT empno "Emp No", ename FROM g_emp;
+
+COMMENT ON TABLE G_EMP_BLANK_V IS 'View of the staff';

@@ -1,0 +1,2 @@
+CREATE OR REPLACE VIEW "G_EMP_BLANK_V" AS
+SELECT empno "Emp No", ename FROM g_emp;
