@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <iterator>
+
 namespace {
 
 struct TShellRun {
@@ -72,6 +74,168 @@ drop table orders purge;
 drop table customer purge;
 drop sequence customer_seq;
 )";
+
+// One object of every kind the schema browser offers and GET_DDL takes: tablespaces of the three
+// sorts, a profile, a role, a user of them, a directory, and in the user's schema tables with
+// storage and tablespace clauses and constraints of each sort, an index, a comment, a view, a
+// sequence, a synonym, stored code, an operator, a link, a materialized view with its master's
+// log, a cluster with a table and its index, an external table, a library, a Java source, an
+// index type and a dimension.
+const char *const kEveryKindScript = R"(create tablespace k_data datafile 'k_data01.dbf' size 10m autoextend on next 1m maxsize 100m;
+create temporary tablespace k_temp tempfile 'k_temp01.dbf' size 5m;
+create undo tablespace k_undo datafile 'k_undo01.dbf' size 5m;
+create profile k_prof limit failed_login_attempts 5 password_lock_time 1 sessions_per_user 3;
+create role k_role;
+create user k_user identified by k_pw default tablespace k_data temporary tablespace k_temp profile k_prof quota 5m on k_data;
+grant connect, resource, create view, create synonym, create materialized view, create database link, create library, create dimension, create indextype, create operator, create type, create cluster, create trigger to k_user;
+create directory k_dir as '/tmp/k_dir';
+grant read on directory k_dir to k_user;
+connect k_user/k_pw
+create table k_cust (id number(6) constraint k_cust_pk primary key, name varchar2(40) not null, region varchar2(30)) tablespace k_data pctfree 20 storage (initial 64k next 128k);
+comment on table k_cust is 'Customers';
+create table k_ord (id number(8), cust_id number(6), total number(10,2)) tablespace k_data;
+alter table k_ord add constraint k_ord_pk primary key (id);
+alter table k_ord add constraint k_ord_cust_fk foreign key (cust_id) references k_cust (id);
+alter table k_ord add constraint k_ord_total_ck check (total >= 0);
+create index k_ord_cust_ix on k_ord (cust_id) tablespace k_data;
+create view k_cust_v as select id, name from k_cust;
+create sequence k_seq start with 10 increment by 5;
+create synonym k_syn for k_cust;
+create or replace procedure k_proc(p number) is
+begin
+  null;
+end;
+/
+create or replace function k_fn(a varchar2, b varchar2) return number is
+begin
+  return instr(a, b);
+end;
+/
+create or replace package k_pkg is
+  function twice(n number) return number;
+end k_pkg;
+/
+create or replace package body k_pkg is
+  function twice(n number) return number is
+  begin
+    return 2 * n;
+  end;
+end k_pkg;
+/
+create or replace type k_obj as object (n number, member function twice return number);
+/
+create or replace type body k_obj is
+  member function twice return number is
+  begin
+    return 2 * n;
+  end;
+end;
+/
+create or replace trigger k_trg before insert on k_cust for each row
+begin
+  :new.name := upper(:new.name);
+end;
+/
+create operator k_op binding (varchar2, varchar2) return number using k_fn;
+create database link k_link connect to scott identified by tiger using 'orcl';
+create materialized view log on k_cust with primary key;
+create materialized view k_mv build immediate refresh complete on demand as select id, name from k_cust;
+create cluster k_clu (dept number(4)) size 512 tablespace k_data;
+create index k_clu_ix on cluster k_clu;
+create table k_emp (id number primary key, dept number(4)) cluster k_clu (dept);
+create table k_ext (id number, name varchar2(30)) organization external (type oracle_loader default directory k_dir access parameters (records delimited by newline fields terminated by ',') location ('k.csv')) reject limit unlimited;
+create library k_lib as '/usr/lib/libk.so';
+/
+create or replace and compile java source named "KSrc" as
+package k;
+public class KSrc {
+  static int one() { return 1; }
+}
+/
+create indextype k_it for k_op(varchar2, varchar2) using k_obj;
+create dimension k_dim level id is (k_cust.id) level region is (k_cust.region) hierarchy h (id child of region);
+)";
+
+struct TDdlObject {
+    const char *Kind;
+    const char *Name;
+    const char *Schema; // null: an object of no schema
+};
+
+// In the order a script makes them again: what the user needs first, then the schema.
+const TDdlObject kDdlObjects[] = {
+    {"TABLESPACE", "K_DATA", nullptr},  {"TABLESPACE", "K_TEMP", nullptr},
+    {"TABLESPACE", "K_UNDO", nullptr},  {"PROFILE", "K_PROF", nullptr},
+    {"ROLE", "K_ROLE", nullptr},        {"USER", "K_USER", nullptr},
+    {"DIRECTORY", "K_DIR", nullptr},    {"TABLE", "K_CUST", "K_USER"},
+    {"COMMENT", "K_CUST", "K_USER"},    {"TABLE", "K_ORD", "K_USER"},
+    {"INDEX", "K_ORD_CUST_IX", "K_USER"}, {"VIEW", "K_CUST_V", "K_USER"},
+    {"SEQUENCE", "K_SEQ", "K_USER"},    {"SYNONYM", "K_SYN", "K_USER"},
+    {"PROCEDURE", "K_PROC", "K_USER"},  {"FUNCTION", "K_FN", "K_USER"},
+    {"PACKAGE", "K_PKG", "K_USER"},     {"TYPE", "K_OBJ", "K_USER"},
+    {"TRIGGER", "K_TRG", "K_USER"},     {"OPERATOR", "K_OP", "K_USER"},
+    {"DB_LINK", "K_LINK", "K_USER"},    {"MATERIALIZED_VIEW_LOG", "K_CUST", "K_USER"},
+    {"MATERIALIZED_VIEW", "K_MV", "K_USER"}, {"CLUSTER", "K_CLU", "K_USER"},
+    {"INDEX", "K_CLU_IX", "K_USER"},    {"TABLE", "K_EMP", "K_USER"},
+    {"TABLE", "K_EXT", "K_USER"},       {"LIBRARY", "K_LIB", "K_USER"},
+    {"JAVA_SOURCE", "KSrc", "K_USER"},  {"INDEXTYPE", "K_IT", "K_USER"},
+    {"DIMENSION", "K_DIM", "K_USER"},
+};
+
+// The grants and quota the user had, which its own DDL does not carry.
+const char *const kGrantedKinds[] = {"SYSTEM_GRANT", "ROLE_GRANT", "OBJECT_GRANT", "TABLESPACE_QUOTA"};
+
+// Each query's text as a script takes it (SQLTERMINATOR on), one per query: the lines after
+// its heading "DDL" up to the next heading.
+QStringList DdlTexts(const QStringList &login, const QStringList &queries)
+{
+    QByteArray script = "begin\n  dbms_metadata.set_transform_param(dbms_metadata.session_transform, 'SQLTERMINATOR', true);\nend;\n/\n";
+    for (const QString &q : queries) {
+        script += "select " + q.toUtf8() + " ddl from dual;\n";
+    }
+    const TShellRun run = RunShell(login, script);
+    QStringList texts;
+    for (const QString &line : run.Lines.mid(1)) {
+        if (line == QLatin1String("DDL")) {
+            texts << QString();
+        } else if (!texts.isEmpty()) {
+            texts.last() += line + QLatin1Char('\n');
+        }
+    }
+    return texts;
+}
+
+QStringList ObjectDdlQueries()
+{
+    QStringList queries;
+    for (const TDdlObject &o : kDdlObjects) {
+        queries << (o.Schema ? QStringLiteral("dbms_metadata.get_ddl('%1', '%2', '%3')").arg(o.Kind, o.Name, o.Schema)
+                             : QStringLiteral("dbms_metadata.get_ddl('%1', '%2')").arg(o.Kind, o.Name));
+    }
+    return queries;
+}
+
+QStringList GrantedDdlQueries()
+{
+    QStringList queries;
+    for (const char *kind : kGrantedKinds) {
+        queries << QStringLiteral("dbms_metadata.get_granted_ddl('%1', 'K_USER')").arg(kind);
+    }
+    return queries;
+}
+
+// The lines of a run that report a failure.
+QStringList Failures(const TShellRun &run)
+{
+    QStringList out;
+    for (const QString &line : run.Lines) {
+        if (line.startsWith(QLatin1String("ORA-")) || line.startsWith(QLatin1String("Warning")) ||
+            line.startsWith(QLatin1String("SP2-"))) {
+            out << line;
+        }
+    }
+    return out;
+}
 
 } // namespace
 
@@ -161,6 +325,69 @@ private slots:
                                            "OBJECT_TYPE||' '||OBJECT_NAME||' '||STATUS", "DIMENSION K_DIM VALID",
                                            "INDEXTYPE K_IT VALID", "JAVA CLASS k/KSrc VALID", "JAVA SOURCE KSrc VALID",
                                            "LIBRARY K_LIB VALID"}));
+    }
+
+    // One object of every kind is made by a script; the script of their GET_DDL texts (and the
+    // user's granted DDL) makes them again once they are dropped, and their GET_DDL texts are then
+    // the same.
+    void every_kind_script_and_its_ddl_again()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("every.db"));
+        const QStringList login{QStringLiteral("--db"), db, QStringLiteral("--login"), QStringLiteral("system/manager")};
+        const TShellRun made = RunShell(login, kEveryKindScript);
+        QCOMPARE(made.ExitCode, 0);
+        QCOMPARE(Failures(made), QStringList());
+        QCOMPARE(made.Lines.size(), 39);
+
+        const QStringList before = DdlTexts(login, ObjectDdlQueries());
+        const QStringList granted = DdlTexts(login, GrantedDdlQueries());
+        QCOMPARE(before.size(), qsizetype(std::size(kDdlObjects)));
+        QCOMPARE(granted.size(), qsizetype(std::size(kGrantedKinds)));
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QVERIFY2(before[i].contains(QLatin1String("CREATE")) || before[i].contains(QLatin1String("COMMENT ON")),
+                     qPrintable(QStringLiteral("%1 %2: %3").arg(kDdlObjects[i].Kind, kDdlObjects[i].Name, before[i])));
+        }
+
+        // every object dropped by its own statement
+        const TShellRun dropped = RunShell(
+            login,
+            "connect k_user/k_pw\ndrop dimension k_dim;\ndrop indextype k_it;\ndrop java source \"KSrc\";\ndrop library k_lib;\n"
+            "drop table k_ext purge;\ndrop table k_emp purge;\ndrop cluster k_clu;\ndrop materialized view k_mv;\n"
+            "drop materialized view log on k_cust;\ndrop database link k_link;\ndrop operator k_op;\ndrop trigger k_trg;\n"
+            "drop type body k_obj;\ndrop type k_obj;\ndrop package k_pkg;\ndrop function k_fn;\ndrop procedure k_proc;\n"
+            "drop synonym k_syn;\ndrop sequence k_seq;\ndrop view k_cust_v;\ndrop index k_ord_cust_ix;\n"
+            "drop table k_ord purge;\ndrop table k_cust purge;\nselect count(*) from user_objects;\n"
+            "connect system/manager\ndrop user k_user;\ndrop role k_role;\ndrop profile k_prof;\ndrop directory k_dir;\n"
+            "drop tablespace k_data;\ndrop tablespace k_temp;\ndrop tablespace k_undo;\n"
+            "select count(*) from dba_tablespaces where tablespace_name like 'K\\_%' escape '\\';\n");
+        QCOMPARE(Failures(dropped), QStringList());
+        QCOMPARE(dropped.Lines.mid(24, 2), (QStringList{"COUNT(*)", "0"}));
+        QCOMPARE(dropped.Lines.mid(dropped.Lines.size() - 2), (QStringList{"COUNT(*)", "0"}));
+
+        // the texts as a script: the objects of no schema and the grants as SYSTEM, the schema's
+        // objects as their owner (a link is made in the schema of the one who makes it)
+        const qsizetype firstOfSchema = 7;
+        const QString script = before.mid(0, firstOfSchema).join(QString()) + granted.join(QString()) +
+                               QStringLiteral("connect k_user/k_pw\n") + before.mid(firstOfSchema).join(QString());
+        const TShellRun again = RunShell(login, script.toUtf8());
+        QCOMPARE(again.ExitCode, 0);
+        QCOMPARE(Failures(again), QStringList());
+        const TShellRun invalid = RunShell(
+            login, "select count(*) from dba_objects where owner = 'K_USER' and status <> 'VALID';\n"
+                   "select count(*) from dba_objects where owner = 'K_USER';\n");
+        QCOMPARE(invalid.Lines.mid(0, 2), (QStringList{"COUNT(*)", "0"}));
+        QVERIFY2(invalid.Lines.value(3).toInt() >= 30, qPrintable(invalid.Lines.join(QLatin1Char('\n'))));
+
+        const QStringList after = DdlTexts(login, ObjectDdlQueries());
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (after[i] != before[i]) {
+                QFAIL(qPrintable(QStringLiteral("%1 %2 differs after it was made again:\n%3\n---\n%4")
+                                     .arg(kDdlObjects[i].Kind, kDdlObjects[i].Name, before[i], after[i])));
+            }
+        }
+        QCOMPARE(DdlTexts(login, GrantedDdlQueries()), granted);
     }
 
     // Objects and collections print as SQL*Plus prints them, nested values and NULL included.

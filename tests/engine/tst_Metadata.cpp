@@ -24,7 +24,7 @@ SourceAndTarget(const std::shared_ptr<TDatabase> &db)
     for (const char *user : {"mdsrc", "mddst"}) {
         const QString grant =
             QStringLiteral("grant create session, create table, create view, create sequence, "
-                           "create synonym, create procedure, "
+                           "create synonym, create procedure, create cluster, "
                            "create trigger, create type, unlimited tablespace to %1")
                 .arg(QLatin1String(user));
         if (RunAll(*system,
@@ -166,6 +166,16 @@ private slots:
                                   << QStringList{} << QStringList{}
                                   << "select min_value, max_value, increment_by, cycle_flag, "
                                      "cache_size, last_number from user_sequences";
+        // the default MAXVALUE (28 nines) written beside an explicit MINVALUE
+        QTest::newRow("SEQUENCE ascending to the default")
+            << "SEQUENCE"
+            << "MD_S2" << QStringList{"create sequence md_s2 minvalue 5 increment by 3"} << QStringList{} << QStringList{}
+            << "select min_value, max_value, increment_by, last_number from user_sequences";
+        QTest::newRow("INDEX of a cluster")
+            << "INDEX"
+            << "MD_C_IX" << QStringList{"create cluster md_c (k number(4)) size 256", "create index md_c_ix on cluster md_c"}
+            << QStringList{"create cluster md_c (k number(4)) size 256"} << QStringList{}
+            << "select index_name, index_type, table_name, table_type, uniqueness from user_indexes";
         QTest::newRow("SYNONYM")
             << "SYNONYM"
             << "MD_SYN"

@@ -436,7 +436,19 @@ void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner,
     const QString minValue = o.MinValue ? *o.MinValue : (increment > 0 ? QStringLiteral("1") : QStringLiteral("-9999999999999999999999999999"));
     const QString maxValue = o.MaxValue ? *o.MaxValue : (increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1"));
     const long long start = o.StartWith ? o.StartWith->toLongLong() : (increment > 0 ? minValue.toLongLong() : maxValue.toLongLong());
-    if (o.MinValue && o.MaxValue && minValue.toLongLong() >= maxValue.toLongLong()) {
+    // MAXVALUE may lie beyond 64 bits (28 nines, as a generated DDL text writes it): a value that
+    // does not fit is above or below every one that does, by its sign.
+    const auto notBelow = [](const QString &a, const QString &b) {
+        bool aFits = false;
+        bool bFits = false;
+        const long long x = a.toLongLong(&aFits);
+        const long long y = b.toLongLong(&bFits);
+        if (aFits && bFits) {
+            return x >= y;
+        }
+        return aFits ? b.startsWith(QLatin1Char('-')) : !a.startsWith(QLatin1Char('-'));
+    };
+    if (o.MinValue && o.MaxValue && notBelow(minValue, maxValue)) {
         DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
     }
     if (o.StartWith && start < minValue.toLongLong()) {

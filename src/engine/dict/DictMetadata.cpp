@@ -214,7 +214,17 @@ QString MdIndex(sqlite3 *db, const QString &owner, const QString &name)
     const QString table = idx.Text(1);
     const QString uniqueness = idx.Text(2);
     const long long segment = idx.Int(4);
+    const bool clusterIndex = idx.Text(3) == QLatin1String("CLUSTER");
     idx.Reset();
+    if (clusterIndex) {
+        // an index of a cluster's key: ON CLUSTER, with no column list
+        QString ddl = QStringLiteral("\n  CREATE INDEX %1 ON CLUSTER %2 ").arg(MdName(owner, name), MdName(tableOwner, table));
+        if (MdT().SegmentAttributes) {
+            ddl += QStringLiteral("\n  PCTFREE 10 INITRANS 2 MAXTRANS 255 ");
+            ddl += MdSegmentClauses(db, segment, QStringLiteral("\n"));
+        }
+        return ddl;
+    }
     QStringList columns;
     TSqlStmt cols(db, QStringLiteral("SELECT column_name, column_expression, descend FROM brv_dict_ind_columns "
                                      "WHERE index_owner = ? AND index_name = ? ORDER BY column_position"));
@@ -535,7 +545,10 @@ QStringList MdObjectGrants(sqlite3 *db, const QString &where, const QVariantList
     g.BindAll(binds);
     while (g.Step()) {
         const QString privilege = g.IsNull(5) ? g.Text(0) : QStringLiteral("%1 (%2)").arg(g.Text(0), MdQuote(g.Text(5)));
-        QString line = QStringLiteral("\n  GRANT %1 ON %2 TO %3").arg(privilege, MdName(g.Text(1), g.Text(2)), MdQuote(g.Text(3)));
+        // a directory is named as such and without its owner (SYS), as GRANT takes it
+        const QString object = g.Text(6) == QLatin1String("DIRECTORY") ? QStringLiteral("DIRECTORY ") + MdQuote(g.Text(2))
+                                                                        : MdName(g.Text(1), g.Text(2));
+        QString line = QStringLiteral("\n  GRANT %1 ON %2 TO %3").arg(privilege, object, MdQuote(g.Text(3)));
         if (g.Text(4) == QLatin1String("YES")) {
             line += QStringLiteral(" WITH GRANT OPTION");
         }
@@ -554,6 +567,21 @@ QString MdFinish(QString ddl)
     }
     if (MdT().SqlTerminator) {
         ddl += QLatin1Char(';');
+    }
+    return ddl;
+}
+
+// A unit SQL*Plus reads up to a "/" line (LIBRARY, JAVA SOURCE): under SQLTERMINATOR it ends with
+// that line, as stored code does, since a ';' would not end it; a Java source keeps its lines.
+QString MdFinishUnit(QString ddl, bool keepLines)
+{
+    if (!MdT().Pretty && !keepLines) {
+        static const QRegularExpression breaks(QStringLiteral("[ \\t]*\\n[ \\t\\n]*"));
+        ddl = ddl.replace(breaks, QStringLiteral(" ")).replace(QLatin1Char('\t'), QLatin1Char(' ')).trimmed();
+        ddl.prepend(QLatin1Char(' '));
+    }
+    if (MdT().SqlTerminator) {
+        ddl += QStringLiteral("\n/\n");
     }
     return ddl;
 }
@@ -659,7 +687,11 @@ QString MetadataDdl(sqlite3 *db, const QString &user, bool mayReadAll, const QSt
         if (id < 0) {
             MdNotFound(type, name, schema);
         }
-        return MdFinish(MetadataSchemaKindDdl(db, type, id, schema, name, MdName));
+        const QString ddl = MetadataSchemaKindDdl(db, type, id, schema, name, MdName);
+        if (type == QLatin1String("LIBRARY") || type == QLatin1String("JAVA_SOURCE")) {
+            return MdFinishUnit(ddl, type == QLatin1String("JAVA_SOURCE"));
+        }
+        return MdFinish(ddl);
     }
     if (type == QLatin1String("DB_LINK")) {
         return MdFinish(MdDbLink(db, schema, name));

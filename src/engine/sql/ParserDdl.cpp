@@ -947,6 +947,14 @@ TStatementPtr TSqlParser::ParseCreateDbLink(bool isPublic, bool shared)
             link->UserName = ParseIdentifier().Name;
             ExpectWord("IDENTIFIED");
             ExpectWord("BY");
+            if (IsWord("VALUES") && Peek(1).Kind == TTokenKind::tkString) {
+                // a stored form, as a generated DDL text writes it (':1' in place of the
+                // password): a link never connects here, so it is kept, hashed, as a password is
+                Advance();
+                link->Password = Current().Text;
+                Advance();
+                continue;
+            }
             link->Password = readSecret();
         } else if (!authenticated && AcceptWord("AUTHENTICATED")) {
             authenticated = true;
