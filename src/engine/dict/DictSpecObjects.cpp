@@ -555,6 +555,7 @@ COMMENT All queues accessible to the user
 FROM brv_queues q JOIN brv_queue_tables t ON t.obj_id = q.table_obj_id
 OWN q.owner
 OBJ q.obj_id
+ALLW q.owner = brv_user() OR q.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
 OWNER VARCHAR2(128) NN = q.owner
 NAME VARCHAR2(128) NN = q.name
 QUEUE_TABLE VARCHAR2(128) NN = t.queue_table
@@ -576,6 +577,7 @@ COMMENT All queue tables accessible to the user
 FROM brv_queue_tables t
 OWN t.owner
 OBJ t.obj_id
+ALLW t.owner = brv_user() OR t.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
 OWNER VARCHAR2(128) = t.owner
 QUEUE_TABLE VARCHAR2(128) = t.queue_table
 TYPE VARCHAR2(7) = t.type
@@ -596,6 +598,7 @@ FROM brv_queue_subscribers s JOIN brv_queues q ON q.obj_id = s.queue_obj_id
  JOIN brv_queue_tables t ON t.obj_id = q.table_obj_id
 OWN q.owner
 OBJ q.obj_id
+ALLW q.owner = brv_user() OR q.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
 OWNER VARCHAR2(128) = q.owner
 QUEUE_NAME VARCHAR2(128) = q.name
 QUEUE_TABLE VARCHAR2(128) = t.queue_table
