@@ -725,6 +725,7 @@ void PlsqlEnsureAqAdministration(TCatalog &cat)
     // as a default installation has it: the role manages every queue, and it and DBA may run
     // DBMS_AQADM
     cat.CreateRole(role);
+    TSqlStmt(cat.Db(), QStringLiteral("UPDATE brv_roles SET oracle_maintained = 'Y' WHERE name = ?")).Bind(1, role).Run();
     for (const char *privilege : {"MANAGE ANY QUEUE", "ENQUEUE ANY QUEUE", "DEQUEUE ANY QUEUE"}) {
         cat.GrantSystemPrivilege(role, QString::fromLatin1(privilege), true);
     }
