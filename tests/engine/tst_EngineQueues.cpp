@@ -264,6 +264,23 @@ private slots:
     }
     void subscribers() { RunQueueRow(); }
 
+    // DROP USER .. CASCADE takes the user's queue tables, queues and subscribers with it.
+    void dropped_with_their_owner()
+    {
+        auto system = TSession::Logon(TDatabase::OpenMemory(), QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(FirstError(*system, {"create user qu identified by qu quota unlimited on users",
+                                      Block("  dbms_aqadm.create_queue_table('QU.QT', 'RAW', multiple_consumers => true);\n"
+                                            "  dbms_aqadm.create_queue('QU.Q', 'QU.QT');\n"
+                                            "  dbms_aqadm.start_queue('QU.Q');\n"
+                                            "  dbms_aqadm.add_subscriber('QU.Q', sys.aq$_agent('S', null, null));"),
+                                      "drop user qu cascade"}),
+                 QString());
+        QCOMPARE(QueryText(*system, "select (select count(*) from dba_queue_tables) || '/' || (select count(*) from dba_queues) "
+                                    "|| '/' || (select count(*) from dba_queue_subscribers) || '/' || "
+                                    "(select count(*) from dba_objects where owner = 'QU') from dual"),
+                 QString("0/0/0/0"));
+    }
+
     // AUTO_COMMIT TRUE commits the caller's open transaction with the queue; FALSE makes the
     // queue part of it, seen by others after COMMIT and gone after ROLLBACK.
     void auto_commit()

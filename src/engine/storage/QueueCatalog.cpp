@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 
 // brv_queue_tables: obj_id is the queue table's TABLE object. brv_queues: obj_id is the QUEUE
-// object (its QID). Subscribers belong to a queue and go with it.
+// object (its QID). Subscribers belong to a queue and go with it. When the objects go without
+// DBMS_AQADM (DROP USER .. CASCADE) the trigger takes their rows, and a table's queues with it.
 const char *const kQueueSql = R"SQL(
 CREATE TABLE IF NOT EXISTS brv_queue_tables(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, queue_table TEXT NOT NULL, type TEXT NOT NULL,
@@ -26,6 +27,13 @@ CREATE TABLE IF NOT EXISTS brv_queue_subscribers(
   queue_obj_id INTEGER NOT NULL, subscriber_id INTEGER NOT NULL, consumer_name TEXT, address TEXT,
   protocol INTEGER NOT NULL DEFAULT 0, transformation TEXT, rule TEXT, delivery_mode TEXT NOT NULL,
   queue_to_queue TEXT NOT NULL DEFAULT 'FALSE', PRIMARY KEY(queue_obj_id, subscriber_id));
+CREATE TRIGGER IF NOT EXISTS brv_queue_objects_gone AFTER DELETE ON brv_objects
+ WHEN OLD.object_type IN ('QUEUE', 'TABLE') BEGIN
+  DELETE FROM brv_queue_subscribers WHERE queue_obj_id = OLD.obj_id
+    OR queue_obj_id IN (SELECT obj_id FROM brv_queues WHERE table_obj_id = OLD.obj_id);
+  DELETE FROM brv_objects WHERE obj_id IN (SELECT obj_id FROM brv_queues WHERE table_obj_id = OLD.obj_id);
+  DELETE FROM brv_queues WHERE obj_id = OLD.obj_id OR table_obj_id = OLD.obj_id;
+  DELETE FROM brv_queue_tables WHERE obj_id = OLD.obj_id; END;
 )SQL";
 
 } // namespace
