@@ -58,7 +58,7 @@ std::optional<QString> AqPart(const QString &text)
 }
 
 // "[schema.]name" as a parameter names a queue or queue table; the schema defaults to
-// defaultOwner. ORA-24010-style errors are the caller's; a malformed name is ORA-44003.
+// defaultOwner; ORA-24031 when it is NULL, ORA-44003 when it is malformed.
 TAqName AqParseName(const TPlValue &value, const QString &what, const QString &defaultOwner)
 {
     if (value.IsNull() || PkgText(value).trimmed().isEmpty()) {
@@ -106,13 +106,6 @@ QString AqQuoted(const QString &name)
 QString AqQualified(const TAqName &n)
 {
     return AqQuoted(n.Owner) + QLatin1Char('.') + AqQuoted(n.Name);
-}
-
-std::optional<qint64> AqInt(const TPlValue &v, const char *what)
-{
-    const std::optional<qint64> n = PkInt(v);
-    (void)what;
-    return n;
 }
 
 // Another schema's queues need MANAGE ANY QUEUE (which AQ_ADMINISTRATOR_ROLE holds).
@@ -239,7 +232,7 @@ QString AqQueueTypeName(qint64 type)
 
 qint64 AqNonNegative(const TPlValue &v, const char *what, qint64 otherwise, bool infiniteAllowed = false)
 {
-    const std::optional<qint64> n = AqInt(v, what);
+    const std::optional<qint64> n = PkInt(v);
     if (!n) {
         return otherwise;
     }
@@ -362,7 +355,7 @@ TPlValue AqCreateQueueTable(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven 
     const QString storage = PkgText(a[2]).trimmed();
     const QString sortOrder = AqSortOrder(a[3]);
     const bool multiple = PkgBool(a[4], false);
-    const qint64 grouping = AqInt(a[5], "message_grouping").value_or(kNone);
+    const qint64 grouping = PkInt(a[5]).value_or(kNone);
     if (grouping != kNone && grouping != kTransactional) {
         PkValueError(QStringLiteral("invalid message_grouping %1").arg(grouping));
     }
@@ -406,6 +399,23 @@ TPlValue AqCreateQueueTable(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven 
         }
         PlsqlRaise(e.Code(), e.Message());
     }
+    // when the catalogue rows cannot be written, the table and its view go again
+    struct TUndo {
+        std::function<void()> Fn;
+        ~TUndo()
+        {
+            if (Fn) {
+                Fn();
+            }
+        }
+    } undo{[&] {
+        TActAsUser sys(s, QStringLiteral("SYS"));
+        try {
+            session.Execute(QStringLiteral("drop view %1").arg(AqQualified(view)));
+            session.Execute(QStringLiteral("drop table %1 purge").arg(AqQualified(table)));
+        } catch (const EEngineError &) {
+        }
+    }};
     AqWrite(s, true, [&] {
         const std::optional<TObjectRef> ref = TCatalog(s.Conn).FindObject(table.Owner, table.Name);
         if (!ref) {
@@ -425,6 +435,7 @@ TPlValue AqCreateQueueTable(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven 
         AqAddQueue(s, exceptionQueue, ref->ObjectId, QStringLiteral("EXCEPTION_QUEUE"), 0, 0, 0,
                    QStringLiteral("exception queue"), false);
     });
+    undo.Fn = nullptr;
     return TPlValue();
 }
 
@@ -483,7 +494,7 @@ TPlValue AqCreateQueue(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
     if (table.Owner != queue.Owner) {
         PlsqlRaise(24037, QStringLiteral("schema %1 in QUEUE_NAME is not same as schema %2 in QUEUE_TABLE").arg(queue.Owner, table.Owner));
     }
-    const QString type = AqQueueTypeName(AqInt(a[2], "queue_type").value_or(kNormalQueue));
+    const QString type = AqQueueTypeName(PkInt(a[2]).value_or(kNormalQueue));
     const qint64 maxRetries = AqNonNegative(a[3], "max_retries", 5);
     const qint64 retryDelay = AqNonNegative(a[4], "retry_delay", 0);
     const qint64 retention = AqNonNegative(a[5], "retention_time", 0, true);
@@ -629,7 +640,7 @@ TPlValue AqAddSubscriber(TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &)
         PlsqlRaise(24039, QStringLiteral("Queue %1 not created in queue table for multiple consumers").arg(queue.Name));
     }
     QString mode;
-    switch (AqInt(a[5], "delivery_mode").value_or(kPersistent)) {
+    switch (PkInt(a[5]).value_or(kPersistent)) {
     case kPersistent: mode = QStringLiteral("PERSISTENT"); break;
     case kBuffered: mode = QStringLiteral("BUFFERED"); break;
     case kPersistentOrBuffered: mode = QStringLiteral("PERSISTENT_OR_BUFFERED"); break;
