@@ -106,6 +106,17 @@ private slots:
         QTest::newRow("the payload column is of the payload type")
             << kGrantAq << QStringList{kMultiTable} << QString()
             << "select data_type from user_tab_columns where table_name = 'QT' and column_name = 'USER_DATA'" << "MSG_T";
+        QTest::newRow("storage clause given to its table")
+            << QStringList{"grant execute on dbms_aqadm to demo", "create tablespace qts datafile 'qts.dbf' size 10m",
+                           "alter user demo quota unlimited on qts"}
+            << QStringList{Block("  dbms_aqadm.create_queue_table(queue_table => 'QT', queue_payload_type => 'RAW', "
+                                 "storage_clause => 'tablespace qts storage (initial 64k)');")}
+            << QString() << "select tablespace_name from user_tables where table_name = 'QT'" << "QTS";
+        QTest::newRow("bad storage clause leaves nothing")
+            << kGrantAq
+            << QStringList{Block("  dbms_aqadm.create_queue_table(queue_table => 'QT', queue_payload_type => 'RAW', "
+                                 "storage_clause => 'no such clause');")}
+            << "ORA-00933" << "select count(*) from user_objects where object_name like '%QT%'" << "0";
         QTest::newRow("unknown payload type")
             << kGrantAq
             << QStringList{Block("  dbms_aqadm.create_queue_table(queue_table => 'QT', queue_payload_type => 'NOSUCH_T');")}
