@@ -277,6 +277,38 @@ private slots:
         QCOMPARE(QueryText(*demo, QStringLiteral("select cluster_name, table_name from user_clu_columns")), QString("UP_CL|UP_CT"));
     }
 
+    // A file made before queues gets their catalogue tables, views that read them, the AQ
+    // administrator role and the grants of DBMS_AQADM.
+    void file_made_before_queues()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        MakeFile(path);
+        QStringList damage{"DROP TABLE brv_queue_subscribers", "DROP TABLE brv_queues", "DROP TABLE brv_queue_tables",
+                           EmptySysView("USER_QUEUES"), EmptySysView("ALL_QUEUE_SUBSCRIBERS"),
+                           "DELETE FROM brv_tab_privs WHERE obj_id = (SELECT obj_id FROM brv_objects WHERE owner = 'SYS' AND "
+                           "object_name = 'DBMS_AQADM' AND object_type = 'PACKAGE')",
+                           "DELETE FROM brv_sys_privs WHERE grantee = 'AQ_ADMINISTRATOR_ROLE'",
+                           "DELETE FROM brv_role_privs WHERE granted_role = 'AQ_ADMINISTRATOR_ROLE'",
+                           "DELETE FROM brv_roles WHERE name = 'AQ_ADMINISTRATOR_ROLE'", kStampBack};
+        Tamper(path, damage);
+        auto db = TDatabase::OpenFile(path);
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select grantee from dba_tab_privs where table_name = 'DBMS_AQADM' order by 1")),
+                 QString("AQ_ADMINISTRATOR_ROLE\nDBA"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select grantee from dba_role_privs where granted_role = 'AQ_ADMINISTRATOR_ROLE'")),
+                 QString("DBA"));
+        QCOMPARE(FirstError(*system, {"grant aq_administrator_role to demo"}), QString());
+        auto demo = DemoSession(db);
+        QCOMPARE(FirstError(*demo, {"begin\n  dbms_aqadm.create_queue_table('UP_QT', 'RAW', multiple_consumers => true);\n"
+                                    "  dbms_aqadm.create_queue('UP_Q', 'UP_QT');\n"
+                                    "  dbms_aqadm.add_subscriber('UP_Q', sys.aq$_agent('UP_SUB', null, null));\nend;"}),
+                 QString());
+        QCOMPARE(QueryText(*demo, QStringLiteral("select name from user_queues order by 1")), QString("AQ$_UP_QT_E\nUP_Q"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select queue_name, consumer_name from all_queue_subscribers")),
+                 QString("UP_Q|UP_SUB"));
+    }
+
     // A file stamped by a later build is read as it is: its views are not made older.
     void newer_file_is_read_as_is()
     {

@@ -93,8 +93,8 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryOutlineList", "", "", "", 1, "NAME=CAT_OL"},
     {"TDDQueryPrivilegeList", "", "", "", 10, "NAME=CREATE SESSION"},
     {"TDDQueryProfileList", "", "", "", 2, "PROFILE=CAT_PROF"},
-    {"TDDQueryQueueList", "", "", "", 0, ""},
-    {"TDDQueryQueueTableList", "", "", "", 0, ""},
+    {"TDDQueryQueueList", "", "", "", 2, "NAME=CAT_Q & QUEUE_TABLE=CAT_QT"},
+    {"TDDQueryQueueTableList", "", "", "", 1, "QUEUE_TABLE=CAT_QT"},
     // Without the DBA views the list holds SYSTEM's own roles only: DBA, CONNECT, RESOURCE and
     // CAT_ROLE, which it holds WITH ADMIN OPTION as the role's creator.
     {"TDDQueryRoleList", "", "", "", 4, "ROLE=CAT_ROLE"},
@@ -172,8 +172,8 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryObjectInfo", "", "CAT_PKG", "PACKAGE|PACKAGE BODY", 1, "STATUS=VALID"},
     {"TDDQueryOperatorInfo", "", "CAT_OP", "", 1, ""},
     {"TDDQueryOutlineInfo", "", "CAT_OL", "", 1, ""},
-    {"TDDQueryQueueInfo", "", "CAT_Q", "", 0, ""},
-    {"TDDQueryQueueTableInfo", "", "CAT_QT", "", 0, ""},
+    {"TDDQueryQueueInfo", "", "CAT_Q", "", 1, "QUEUE_TABLE=CAT_QT & QUEUE_TYPE=NORMAL_QUEUE & ENQUEUE_ENABLED=true & DEQUEUE_ENABLED=true"},
+    {"TDDQueryQueueTableInfo", "", "CAT_QT", "", 1, "QUEUE_TABLE=CAT_QT & OBJECT_TYPE=DEMO.CAT_IT_IMPL & SECURE=false"},
     {"TDDQueryRecycleBinInfo", "SYSTEM", "$RBNAME", "", 1, "ORIGINAL_NAME=CAT_BIN"},
     {"TDDQueryRollbackSegInfo", "", "SYSTEM", "", 1, "TABLESPACE_NAME=SYSTEM & STATUS=ONLINE"},
     {"TDDQuerySequenceInfo", "", "EMP_SEQ", "", 1, ""},
@@ -226,7 +226,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryTablespaceFromIndex", "", "EMP_PK", "", 1, ""},
     {"TDDQueryTablespaceSize", "", "USERS", "", 1, "BLOCKS=1280"},
     {"TDDQueryOutlineHints", "", "CAT_OL", "", 1, ""},
-    {"TDDQueryQueueSubscribers", "", "CAT_Q", "", 0, ""},
+    {"TDDQueryQueueSubscribers", "", "CAT_Q", "", 1, "CONSUMER_NAME=CAT_SUB & PROTOCOL=0 & DELIVERY_MODE=PERSISTENT"},
     // Source, search, sessions, instance
     {"TDDQueryObjectSource", "", "CAT_PKG", "PACKAGE", 2, ""},
     {"TDDQueryObjectSource", "", "CAT_PKG", "", 4, ""},
@@ -336,7 +336,6 @@ struct TCatRunCommand {
 
 const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
 const char *const CatNoJobs = "the engine has no DBMS_JOB package";
-const char *const CatNoQueues = "the engine has no DBMS_AQADM package";
 const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
 const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
@@ -480,7 +479,8 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandRemoveJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
     {"TSQLCommandRunJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
     {"TSQLCommandSetJobBroken", 'D', "", "", "1", "True", "select count(*) from dba_jobs", "0", "", CatNoJobs},
-    {"TSQLCommandDropQueue", 'D', "", "", "CMD_Q", "", "select count(*) from dba_queues", "0", "", CatNoQueues},
+    {"TSQLCommandDropQueue", 'D', "begin dbms_aqadm.create_queue(queue_name => 'CMD_Q', queue_table => 'CAT_QT'); end;", "",
+     "CMD_Q", "", "select count(*) from dba_queues where name = 'CMD_Q'", "0"},
     // Alerts
     {"TSQLCommandAlertRegister", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", "", CatNoAlerts},
     {"TSQLCommandAlertSignal", 'D', "", "", "", "", "@select 1 from dual", "1", "name=cmd_alert|message=hello", CatNoAlerts},
@@ -568,6 +568,7 @@ void tst_CatalogueRuns::initTestCase()
         "create table CAT_BIN (id number)",
         "drop table CAT_BIN",
         "grant create library, create dimension, create any outline, alter any outline, drop any outline to demo",
+        "grant execute on dbms_aqadm to demo",
     };
     for (const QString &s : asSystem) {
         Exec(FSystem, s);
@@ -612,6 +613,11 @@ void tst_CatalogueRuns::initTestCase()
         "create outline CAT_OL for category CAT_CAT on select ename from emp where deptno = 10",
         "create or replace and compile java source named \"CatSrc\" as\npublic class CatSrc {\n"
         "  public static int one() { return 1; }\n}\n",
+        // a multi-consumer queue table with a started queue and its subscriber
+        "begin\n  dbms_aqadm.create_queue_table(queue_table => 'CAT_QT', queue_payload_type => 'CAT_IT_IMPL', "
+        "multiple_consumers => true);\n  dbms_aqadm.create_queue(queue_name => 'CAT_Q', queue_table => 'CAT_QT');\n"
+        "  dbms_aqadm.start_queue(queue_name => 'CAT_Q');\n  dbms_aqadm.add_subscriber(queue_name => 'CAT_Q', "
+        "subscriber => sys.aq$_agent('CAT_SUB', null, null));\nend;",
     };
     for (const QString &s : asDemo) {
         Exec(FDemo, s);

@@ -201,6 +201,11 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
         RequirePrivilege(owner, {}, anyPrivilege, stmt.Offset);
     }
     if (type == QLatin1String("TABLE")) {
+        if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_queue_tables WHERE obj_id = ?"), {obj->ObjectId}).isValid()) {
+            // a queue table goes with DBMS_AQADM.DROP_QUEUE_TABLE
+            DdlFail(24005, QStringLiteral("Inappropriate utilities used to perform DDL on AQ table %1.%2").arg(owner, name),
+                    stmt.Name.Offset);
+        }
         BeforeDropTable(*obj, stmt.Name.Offset);
         TSqlStmt refs(S.Conn, QStringLiteral("SELECT k.con_id FROM brv_constraints k JOIN brv_constraints r ON r.con_id = k.r_con_id "
                                              "WHERE r.obj_id = ?1 AND k.obj_id <> ?1"));

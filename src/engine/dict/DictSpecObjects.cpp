@@ -1,6 +1,6 @@
 // Dictionary views of views, synonyms, sequences, the recycle bin and the object kinds the
-// engine does not create (queues, the scheduler, ...), which are empty; operators, index types,
-// dimensions, libraries, Java classes and outlines read their catalogue tables.
+// engine does not create (the scheduler, ...), which are empty; operators, index types,
+// dimensions, libraries, Java classes, outlines and queues read their catalogue tables.
 
 #include "engine/dict/Dictionary.h"
 
@@ -552,53 +552,66 @@ INSTANCE NUMBER
 
 VIEW QUEUES ADU OWNER
 COMMENT All queues accessible to the user
-OWNER VARCHAR2(128) NN
-NAME VARCHAR2(128) NN
-QUEUE_TABLE VARCHAR2(128) NN
-QID NUMBER NN
-QUEUE_TYPE VARCHAR2(20)
-MAX_RETRIES NUMBER
-RETRY_DELAY NUMBER
-ENQUEUE_ENABLED VARCHAR2(7)
-DEQUEUE_ENABLED VARCHAR2(7)
-RETENTION VARCHAR2(40)
-USER_COMMENT VARCHAR2(50)
+FROM brv_queues q JOIN brv_queue_tables t ON t.obj_id = q.table_obj_id
+OWN q.owner
+OBJ q.obj_id
+ALLW q.owner = brv_user() OR q.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
+OWNER VARCHAR2(128) NN = q.owner
+NAME VARCHAR2(128) NN = q.name
+QUEUE_TABLE VARCHAR2(128) NN = t.queue_table
+QID NUMBER NN = q.obj_id
+QUEUE_TYPE VARCHAR2(20) = q.queue_type
+MAX_RETRIES NUMBER = q.max_retries
+RETRY_DELAY NUMBER = q.retry_delay
+ENQUEUE_ENABLED VARCHAR2(7) = '  ' || q.enqueue_enabled || '  '
+DEQUEUE_ENABLED VARCHAR2(7) = '  ' || q.dequeue_enabled || '  '
+RETENTION VARCHAR2(40) = CASE WHEN q.retention = -1 THEN 'FOREVER' ELSE CAST(q.retention AS TEXT) END
+USER_COMMENT VARCHAR2(50) = substr(q.user_comment, 1, 50)
 NETWORK_NAME VARCHAR2(64)
-SHARDED VARCHAR2(5)
+SHARDED VARCHAR2(5) = 'FALSE'
 QUEUE_CATEGORY VARCHAR2(24)
-RECIPIENTS VARCHAR2(8)
+RECIPIENTS VARCHAR2(8) = t.recipients
 
 VIEW QUEUE_TABLES ADU OWNER
 COMMENT All queue tables accessible to the user
-OWNER VARCHAR2(128)
-QUEUE_TABLE VARCHAR2(128)
-TYPE VARCHAR2(7)
-OBJECT_TYPE VARCHAR2(261)
-SORT_ORDER VARCHAR2(22)
-RECIPIENTS VARCHAR2(8)
-MESSAGE_GROUPING VARCHAR2(13)
-COMPATIBLE VARCHAR2(6)
-PRIMARY_INSTANCE NUMBER
-SECONDARY_INSTANCE NUMBER
-OWNER_INSTANCE NUMBER
-USER_COMMENT VARCHAR2(50)
-SECURE VARCHAR2(3)
+FROM brv_queue_tables t
+OWN t.owner
+OBJ t.obj_id
+ALLW t.owner = brv_user() OR t.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
+OWNER VARCHAR2(128) = t.owner
+QUEUE_TABLE VARCHAR2(128) = t.queue_table
+TYPE VARCHAR2(7) = t.type
+OBJECT_TYPE VARCHAR2(261) = t.object_type
+SORT_ORDER VARCHAR2(22) = t.sort_order
+RECIPIENTS VARCHAR2(8) = t.recipients
+MESSAGE_GROUPING VARCHAR2(13) = t.message_grouping
+COMPATIBLE VARCHAR2(6) = t.compatible
+PRIMARY_INSTANCE NUMBER = t.primary_instance
+SECONDARY_INSTANCE NUMBER = t.secondary_instance
+OWNER_INSTANCE NUMBER = 1
+USER_COMMENT VARCHAR2(50) = substr(t.user_comment, 1, 50)
+SECURE VARCHAR2(3) = t.secure
 
 VIEW QUEUE_SUBSCRIBERS ADU OWNER
 COMMENT All queue subscribers accessible to the user
-OWNER VARCHAR2(128)
-QUEUE_NAME VARCHAR2(128)
-QUEUE_TABLE VARCHAR2(128)
-CONSUMER_NAME VARCHAR2(512)
-ADDRESS VARCHAR2(1024)
-PROTOCOL NUMBER
-TRANSFORMATION VARCHAR2(261)
-RULE VARCHAR2(4000)
-DELIVERY_MODE VARCHAR2(22)
-IF_NONDURABLE_SUBSCRIBER VARCHAR2(5)
-QUEUE_TO_QUEUE VARCHAR2(5)
-SUBSCRIBER_ID NUMBER
-POS_BITMAP NUMBER
+FROM brv_queue_subscribers s JOIN brv_queues q ON q.obj_id = s.queue_obj_id
+ JOIN brv_queue_tables t ON t.obj_id = q.table_obj_id
+OWN q.owner
+OBJ q.obj_id
+ALLW q.owner = brv_user() OR q.obj_id IN (SELECT obj_id FROM brv_dict_granted) OR EXISTS (SELECT 1 FROM brv_dict_any) OR EXISTS (SELECT 1 FROM brv_sys_privs WHERE privilege = 'MANAGE ANY QUEUE' AND (grantee = brv_user() OR grantee IN (SELECT role FROM brv_dict_roles)))
+OWNER VARCHAR2(128) = q.owner
+QUEUE_NAME VARCHAR2(128) = q.name
+QUEUE_TABLE VARCHAR2(128) = t.queue_table
+CONSUMER_NAME VARCHAR2(512) = s.consumer_name
+ADDRESS VARCHAR2(1024) = s.address
+PROTOCOL NUMBER = s.protocol
+TRANSFORMATION VARCHAR2(261) = s.transformation
+RULE VARCHAR2(4000) = s.rule
+DELIVERY_MODE VARCHAR2(22) = s.delivery_mode
+IF_NONDURABLE_SUBSCRIBER VARCHAR2(5) = 'FALSE'
+QUEUE_TO_QUEUE VARCHAR2(5) = s.queue_to_queue
+SUBSCRIBER_ID NUMBER = s.subscriber_id
+POS_BITMAP NUMBER = 0
 )SPEC";
 
 // The scheduler: the engine runs no scheduler, so every view is empty.

@@ -122,6 +122,7 @@ void PlsqlBuildBuiltinPackages(TCatalog &cat)
             BdAddPackage(cat, package);
         }
     }
+    PlsqlEnsureAqAdministration(cat);
 }
 
 bool PlsqlMayExecuteBuiltin(TSessionImpl &s, const QString &package)

@@ -401,6 +401,9 @@ TPlTypeInfoPtr PlsqlBuiltinObjectType(const QStringList &parts)
     if (name == QLatin1String("ANYTYPE")) {
         return BtAnyType();
     }
+    if (name == QLatin1String("AQ$_AGENT")) {
+        return PlsqlAqAgentType();
+    }
     return PlsqlJsonObjectType(name);
 }
 
@@ -411,6 +414,25 @@ const TPlTypeInfoPtr &PlsqlOraNameListType()
         std::shared_ptr<TPlTypeInfo> info = BtList("ORA_NAME_LIST_T", BtScalar(TPlTypeKind::tkString, 64));
         info->Kind = TPlTypeInfo::ckNested;
         info->Limit = 0;
+        return TPlTypeInfoPtr(info);
+    }();
+    return type;
+}
+
+const TPlTypeInfoPtr &PlsqlAqAgentType()
+{
+    // SYS.AQ$_AGENT(NAME VARCHAR2(512), ADDRESS VARCHAR2(1024), PROTOCOL NUMBER): who sends or
+    // receives a message of a queue; DBMS_AQADM's subscribers are given as one
+    static const TPlTypeInfoPtr type = [] {
+        auto info = std::make_shared<TPlTypeInfo>();
+        info->Kind = TPlTypeInfo::ckRecord;
+        info->IsObject = true;
+        info->Name = QStringLiteral("AQ$_AGENT");
+        info->Owner = QStringLiteral("SYS");
+        info->FieldNames = {QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("PROTOCOL")};
+        info->FieldTypes = {BtScalar(TPlTypeKind::tkString, 512), BtScalar(TPlTypeKind::tkString, 1024),
+                            BtScalar(TPlTypeKind::tkNumber)};
+        info->FieldDefaults.resize(3);
         return TPlTypeInfoPtr(info);
     }();
     return type;

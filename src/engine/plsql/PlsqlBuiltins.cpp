@@ -681,6 +681,7 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsProfiler();
         PlsqlRegisterDbmsXplan();
         PlsqlRegisterDbmsErrlog();
+        PlsqlRegisterDbmsAqadm();
         PlsqlRegisterDbmsStandard();
     });
 }

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class TCatalog;
 struct TCreateContextStmt;
 struct TDropStmt;
 class TSessionImpl;
@@ -83,6 +84,8 @@ void PlsqlDefineBuiltinSubtype(const char *package, const char *name, const TPlV
 bool PlsqlFindBuiltinSubtype(const QStringList &parts, TPlVarType &out);
 // SYS.ORA_NAME_LIST_T, TABLE OF VARCHAR2(64) (PlsqlBuiltinTypes.cpp).
 const std::shared_ptr<const TPlTypeInfo> &PlsqlOraNameListType();
+// SYS.AQ$_AGENT, the object type of a queue's agents (PlsqlBuiltinTypes.cpp).
+const std::shared_ptr<const TPlTypeInfo> &PlsqlAqAgentType();
 // Whether a built-in function (PKG.NAME) returns XMLTYPE, so that XMLTYPE's methods apply to its result.
 bool PlsqlBuiltinReturnsXmlType(const QStringList &parts);
 // An exception of a built-in package bound to Oracle error number code (UTL_FILE.INVALID_PATH).
@@ -109,6 +112,10 @@ void PlsqlRegisterDbmsXmldom();
 void PlsqlRegisterDbmsProfiler();
 void PlsqlRegisterDbmsXplan();
 void PlsqlRegisterDbmsErrlog();
+void PlsqlRegisterDbmsAqadm();
+// The AQ administrator role with its privileges and the grants of DBMS_AQADM, where missing
+// (PlsqlPkgDbmsAqadm.cpp).
+void PlsqlEnsureAqAdministration(TCatalog &cat);
 // While DBMS_PROFILER or code coverage runs in the session: the line hook that counts the lines of a
 // run of PL/SQL, before any hook the run has (PlsqlPkgDbmsProfiler.cpp).
 void PlsqlProfilerAttach(TSessionImpl &session, TPlsqlRunContext &context);
