@@ -327,7 +327,8 @@ private slots:
         auto system = SystemSession(f.Db);
         QCOMPARE(RunAll(*system, {"begin dbms_job.isubmit(900, 'null;', sysdate + 1, 'sysdate + 1'); end;", "commit"}), 0);
         QCOMPARE(QueryText(*f.Demo, "select job from user_jobs"), QString::number(mine));
-        QCOMPARE(QueryText(*f.Demo, "select job from all_jobs"), QString::number(mine));
+        // ALL_JOBS shows every job, as Oracle's does
+        QCOMPARE(QueryText(*f.Demo, "select job from all_jobs order by job"), QStringLiteral("%1\n900").arg(mine));
         QCOMPARE(QueryText(*system, "select job, log_user from dba_jobs order by job"),
                  QStringLiteral("%1|DEMO\n900|SYSTEM").arg(mine));
         QCOMPARE(QueryText(*system, "select count(*) from dba_jobs_running"), QStringLiteral("0"));
