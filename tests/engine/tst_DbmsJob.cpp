@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -515,6 +516,26 @@ private slots:
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
+    }
+
+    // A file made before the job queue gets its table and views when it is opened.
+    void older_file_gets_the_job_queue()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("old.db"));
+        QVERIFY(QFile::copy(TestDataPath(QStringLiteral("/numbers-format4.db")), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        auto db = TDatabase::OpenFile(path);
+        Clock(db).Set(kStart);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {"create table job_log(n number)",
+                                "begin dbms_job.isubmit(3, 'insert into job_log values (job);', sysdate, 'null'); end;", "commit"}),
+                 0);
+        QCOMPARE(QueryText(*demo, "select job, log_user, interval from user_jobs"), QStringLiteral("3|DEMO|null"));
+        Settle(db);
+        QCOMPARE(QueryText(*demo, "select n from job_log"), QStringLiteral("3"));
+        auto system = SystemSession(db);
+        QCOMPARE(QueryText(*system, "select count(*) from dba_jobs_running"), QStringLiteral("0"));
     }
 
 private:

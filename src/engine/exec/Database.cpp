@@ -224,6 +224,7 @@ TDatabase::~TDatabase()
 {
     if (FImpl && FImpl->Runner) {
         FImpl->Runner->Stop();
+        FImpl->Clock->SetListener({});
     }
     if (FImpl && !FImpl->Memory && !FImpl->FilePath.isEmpty()) {
         // BEFORE SHUTDOWN triggers of a database file run on a session of their own while the

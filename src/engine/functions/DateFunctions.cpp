@@ -1,7 +1,7 @@
 // Oracle's datetime and interval functions, and the datetime operators.
 
 #include "engine/functions/SqlFunctionHelpers.h"
-#include "engine/session/DbClock.h"
+#include "engine/functions/DbClock.h"
 #include "engine/types/FormatModel.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // Internals of TDatabase shared by the engine's units.
 
 #include "engine/Engine.h"
-#include "engine/session/DbClock.h"
+#include "engine/functions/DbClock.h"
 #include "engine/session/DynamicState.h"
 #include "engine/session/JobRunner.h"
 

@@ -1,9 +1,8 @@
 #include "engine/session/JobRunner.h"
 
-#include "engine/plsql/PlsqlBuiltins.h"
 #include "engine/session/AlterSystem.h"
 #include "engine/session/DatabaseImpl.h"
-#include "engine/session/DbClock.h"
+#include "engine/functions/DbClock.h"
 #include "engine/session/SessionImpl.h"
 
 #include <sqlite3.h>
@@ -95,7 +94,6 @@ void TJobRunner::TState::JoinFinished(std::unique_lock<std::mutex> &lock)
 
 void TJobRunner::TState::CoordinatorLoop()
 {
-    PlsqlBuiltinPackages(); // the built-in packages register the sources
     std::unique_lock lock(Mutex);
     while (!Stopping) {
         JoinFinished(lock);

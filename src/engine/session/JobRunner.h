@@ -50,7 +50,8 @@ public:
     virtual void Run(TSession &session, const TDueJob &job) = 0;
 };
 
-// Registers a source for every database (once per process, from a registration function).
+// Registers a source for every database (once per process, from the registration of the built-in
+// packages, which every database's opening or first PL/SQL call has done before jobs can exist).
 void RegisterJobSource(std::shared_ptr<TJobSource> source);
 
 // Oracle's default and maximum of job_queue_processes, and how many job sessions this engine runs
