@@ -380,7 +380,8 @@ private slots:
         f.Submit(QStringLiteral("insert into job_log values (1, user, null, sysdate);"), QStringLiteral("null"), 60);
         f.Submit(QStringLiteral("insert into job_log values (2, user, null, sysdate);"), QStringLiteral("null"), 60);
         Clock(f.Db).AdvanceSecs(60);
-        QThread::msleep(50);  // the runner has nothing to start: give a wrong one the chance to
+        // due jobs it may not start: the runner never becomes idle, and nothing ran
+        QVERIFY(!f.Db->Impl()->Runner->WaitIdle(300));
         QCOMPARE(f.LogRows(), QString());
         QCOMPARE(RunAll(*system, {"alter system set job_queue_processes = 1 scope = memory"}), 0);
         Settle(f.Db);
