@@ -84,7 +84,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryIndexList", "", "", "", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexList", "", "USERS", "LOB", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexTypeList", "", "", "", 1, "INDEXTYPE_NAME=CAT_IT"},
-    {"TDDQueryJobList", "", "", "", 0, ""},
+    {"TDDQueryJobList", "", "", "", 1, "JOB=1 & BROKEN=N"},
     {"TDDQueryLibraryList", "", "", "", 1, "LIBRARY_NAME=CAT_LIB"},
     {"TDDQueryMViewList", "", "", "", 1, "OBJECT_NAME=CAT_MV & COMPILE_STATE=VALID"},
     {"TDDQueryMViewList", "", "", "VALID", 1, "OBJECT_NAME=CAT_MV"},
@@ -162,7 +162,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryDBLogFileInfo", "", "1", "", 1, ""},
     {"TDDQueryDirectoryInfo", "SYS", "CAT_DIR", "", 0, ""},
     {"TDDQueryIndexInfo", "", "EMP_DEPTNO_IX", "", 1, ""},
-    {"TDDQueryJobInfo", "", "1", "", 0, ""},
+    {"TDDQueryJobInfo", "", "1", "", 1, "WHAT=null; & LOG_USER=DEMO"},
     {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
     {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
     {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 1, ""},
@@ -335,7 +335,6 @@ struct TCatRunCommand {
 };
 
 const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
-const char *const CatNoJobs = "the engine has no DBMS_JOB package";
 const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
 const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
@@ -476,9 +475,12 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandRunScheduleJob", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
     {"TSQLCommandSchedulerDisable", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
     {"TSQLCommandSchedulerEnable", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
-    {"TSQLCommandRemoveJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
-    {"TSQLCommandRunJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
-    {"TSQLCommandSetJobBroken", 'D', "", "", "1", "True", "select count(*) from dba_jobs", "0", "", CatNoJobs},
+    {"TSQLCommandRemoveJob", 'D', "begin dbms_job.isubmit(11, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "11", "",
+     "@select count(*) from user_jobs where job = 11", "0"},
+    {"TSQLCommandRunJob", 'D', "begin dbms_job.isubmit(12, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "12", "",
+     "@select count(*) from user_jobs where job = 12 and last_date is not null", "1"},
+    {"TSQLCommandSetJobBroken", 'D', "begin dbms_job.isubmit(13, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "13", "True",
+     "@select broken from user_jobs where job = 13", "Y"},
     {"TSQLCommandDropQueue", 'D', "begin dbms_aqadm.create_queue(queue_name => 'CMD_Q', queue_table => 'CAT_QT'); end;", "",
      "CMD_Q", "", "select count(*) from dba_queues where name = 'CMD_Q'", "0"},
     // Alerts
@@ -592,6 +594,7 @@ void tst_CatalogueRuns::initTestCase()
         "create or replace procedure CAT_PROC(p_id in number, p_name out varchar2) is\nbegin\n  "
         "select ename into p_name from emp where empno = p_id;\nend;",
         "create or replace function CAT_FUNC return number is\nbegin\n  return 1;\nend;",
+        "begin dbms_job.isubmit(1, 'null;', sysdate + 365, 'sysdate + 365'); end;",
         "create materialized view CAT_MV refresh complete on demand as select deptno, dname from DEPT",
         "create materialized view log on EMP with primary key, rowid (ENAME) including new values",
         "create cluster CAT_CL (K number(4)) size 512",

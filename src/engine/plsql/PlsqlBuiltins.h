@@ -98,6 +98,7 @@ void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
+void PlsqlRegisterDbmsJob();
 void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();
 void PlsqlRegisterUtlFile();
