@@ -20,7 +20,7 @@ namespace {
 // Raise it with every change of a dictionary view (its text, columns or comments), of a helper
 // view or index the views read, or of a view added: files stamped lower get this build's views
 // when they are opened.
-constexpr int kDictionaryVersion = 7;
+constexpr int kDictionaryVersion = 8;
 
 const char *const kStampKey = "dictionary_version";
 const char *const kTemplateSchema = "brv_tpl";
@@ -321,6 +321,15 @@ bool UpgradeDictionary(sqlite3 *db)
                     .Bind(1, QString::fromLatin1(privilege))
                     .Run();
             }
+            // DBA's scheduler privileges and the demo user's CREATE JOB (version 8)
+            for (const char *privilege : {"CREATE JOB", "CREATE ANY JOB", "MANAGE SCHEDULER", "CREATE EXTERNAL JOB",
+                                          "EXECUTE ANY PROGRAM", "EXECUTE ANY CLASS"}) {
+                TSqlStmt(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES ('DBA', ?, 'YES')"))
+                    .Bind(1, QString::fromLatin1(privilege))
+                    .Run();
+            }
+            SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) SELECT 'DEMO', "
+                                       "'CREATE JOB', 'NO' FROM brv_users WHERE name = 'DEMO'"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

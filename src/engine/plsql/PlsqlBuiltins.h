@@ -95,6 +95,7 @@ void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
+void PlsqlRegisterDbmsScheduler();
 void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();
 void PlsqlRegisterUtlFile();

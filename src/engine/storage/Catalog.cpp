@@ -7,6 +7,7 @@
 #include "engine/storage/MViewCatalog.h"
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/SchemaKindsCatalog.h"
+#include "engine/storage/SchedulerCatalog.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/storage/SecurityCatalog.h"
 #include "engine/storage/StorageCatalog.h"
@@ -192,6 +193,7 @@ void TCatalog::CreateSchema()
     CreateMViewCatalog(FDb);
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
+    CreateSchedulerCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -618,6 +620,7 @@ void TCatalog::AddMissingColumns()
     CreateMViewCatalog(FDb);
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
+    CreateSchedulerCatalog(FDb);
     CreateStorageCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")
