@@ -484,6 +484,7 @@ void SchScheduleJob(TPlsqlRunContext &ctx, TSessionImpl &s, long long id, bool e
     SchSet(s, id, QStringLiteral("enabled"), SchBoolText(enabled));
     if (!enabled) {
         SchSet(s, id, QStringLiteral("state"), QStringLiteral("DISABLED"));
+        SchSet(s, id, QStringLiteral("next_run_date"), QVariant());
         return;
     }
     const TSchSchedule sch = SchScheduleOf(s, id);
@@ -653,7 +654,7 @@ void SchedulerRunJob(TPlsqlRunContext &ctx, long long id, bool record)
         }
         SchSet(s, id, QStringLiteral("state"), state);
         SchSet(s, id, QStringLiteral("next_run_date"), SchStore(next));
-        if (broken) {
+        if (broken || !next) {
             SchSet(s, id, QStringLiteral("enabled"), QStringLiteral("FALSE"));
         }
     });
@@ -970,8 +971,7 @@ TPlValue SchDefineChainRule(TPlsqlRunContext &ctx, TSchArgs &a)
             const QString name = SchNamePart(step, step);
             if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_sched_items WHERE obj_id = ? AND kind = 'STEP' AND name = ?"),
                            {c.Id, name}).isValid()) {
-                PlsqlRaise(27467, QStringLiteral("chain rule names step %1, which chain \"%2\".\"%3\" does not have")
-                                      .arg(name, c.Owner, c.Name));
+                PlsqlRaise(27476, QStringLiteral("step %1 does not exist in chain \"%2\".\"%3\"").arg(name, c.Owner, c.Name));
             }
         }
         QString rule = a.Text("RULE_NAME").trimmed();

@@ -339,7 +339,7 @@ bool TCalendarWalker::DayMatches(qint64 day) const
         int week = 0;
         int isoYear = 0;
         CalIsoWeek(day, week, isoYear);
-        if (isoYear != ymd.Year || !CalHas(FRule.ByWeekNo, week, CalIsoWeeks(isoYear))) {
+        if (!CalHas(FRule.ByWeekNo, week, CalIsoWeeks(isoYear))) {
             return false;
         }
     }
@@ -405,7 +405,12 @@ bool TCalendarWalker::FillPeriod()
                     }
                 }
             }
-        } else if (!r.ByMonth.empty() && r.ByWeekNo.empty()) {
+        } else if (!r.ByWeekNo.empty()) {
+            // the days of the ISO year: week 1 may begin in December, the last week end in January
+            const qint64 jan4 = CalDays(year, 1, 4);
+            firstDay = jan4 - CalWeekday(jan4);
+            lastDay = firstDay + 7 * CalIsoWeeks(int(year)) - 1;
+        } else if (!r.ByMonth.empty()) {
             for (const int m : r.ByMonth) {
                 const qint64 d0 = CalDays(year, m, 1);
                 for (qint64 d = d0; d < d0 + CalMonthDays(int(year), m); ++d) {
