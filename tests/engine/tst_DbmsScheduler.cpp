@@ -3,6 +3,11 @@
 #include "EngineTestUtil.h"
 
 #include "engine/plsql/SchedulerCalendar.h"
+#include "engine/session/DatabaseImpl.h"
+#include "engine/session/DbClock.h"
+#include "engine/session/JobRunner.h"
+
+#include <QTimeZone>
 
 #include <QTest>
 
@@ -484,13 +489,16 @@ private slots:
                  QString("JOB CLASS|1\nSCHEDULER GROUP|1\nWINDOW|2"));
     }
 
-    // Runs: in the calling session nothing is counted; a recorded run counts, dates follow and
-    // AUTO_DROP drops a job that has no further run.
+    // Runs: the runner starts a job at its NEXT_RUN_DATE by the database clock in a job session
+    // and counts it; RUN_JOB in the calling session counts nothing; AUTO_DROP drops a job that has
+    // no further run.
     void runs_count_and_move_the_dates()
     {
         auto db = TDatabase::OpenMemory();
+        db->Impl()->Clock->Set(QDateTime(QDate(2030, 6, 1), QTime(5, 0), QTimeZone::utc()));
         auto s = DemoSession(db);
         BuildRunFixture(*s);
+        const QString utc = QStringLiteral("to_char(sys_extract_utc(%1), 'YYYY-MM-DD HH24:MI')");
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_program('P', 'STORED_PROCEDURE', 'log_it', 1); "
                          "dbms_scheduler.define_program_argument('P', 1, 'MSG', 'VARCHAR2', 'from the program'); "
                          "dbms_scheduler.enable('P'); "
@@ -498,44 +506,62 @@ private slots:
                          "start_date => to_timestamp_tz('2030-06-01 08:00 +02:00', 'YYYY-MM-DD HH24:MI TZH:TZM'), "
                          "repeat_interval => 'FREQ=DAILY;BYHOUR=8,20', enabled => true); end;"),
                  QString());
+        QVERIFY(db->Impl()->Runner->WaitIdle());
         QCOMPARE(QueryText(*s, QStringLiteral("select state, run_count, last_start_date, to_char(next_run_date, '%1') "
                                               "from user_scheduler_jobs").arg(QLatin1String(kTz))),
                  QString("SCHEDULED|0||2030-06-01 08:00:00 +02:00"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.run_job('J'); end;"), QString());
         QCOMPARE(QueryText(*s, "select msg from job_log"), QString("from the program"));
         QCOMPARE(QueryText(*s, "select run_count, last_start_date from user_scheduler_jobs"), QString("0|"));
-        QCOMPARE(Run(*s, "begin dbms_scheduler.set_job_argument_value('J', 1, 'from the job'); "
-                         "dbms_scheduler.run_job('J', use_current_session => false); end;"),
-                 QString());
+        QCOMPARE(Run(*s, "begin dbms_scheduler.set_job_argument_value('J', 1, 'from the job'); end;"), QString());
+        // due at 06:00 UTC: the clock passes it
+        db->Impl()->Clock->Set(QDateTime(QDate(2030, 6, 1), QTime(6, 30), QTimeZone::utc()));
+        QVERIFY(db->Impl()->Runner->WaitIdle());
         QCOMPARE(QueryText(*s, "select msg from job_log order by 1"), QString("from the job\nfrom the program"));
-        QCOMPARE(QueryText(*s, "select state, run_count, failure_count, nvl2(last_start_date, 'Y', 'N'), "
-                               "nvl2(last_run_duration, 'Y', 'N') from user_scheduler_jobs"),
-                 QString("SCHEDULED|1|0|Y|Y"));
-        // a failing run is counted as a failure; in the calling session the error reaches the caller
+        QCOMPARE(QueryText(*s, QStringLiteral("select state, run_count, failure_count, %1, nvl2(last_run_duration, 'Y', 'N'), "
+                                              "to_char(next_run_date, '%2') from user_scheduler_jobs")
+                                   .arg(utc.arg(QLatin1String("last_start_date")), QLatin1String(kTz))),
+                 QString("SCHEDULED|1|0|2030-06-01 06:30|Y|2030-06-01 20:00:00 +02:00"));
+        // RUN_JOB in the background runs it now and counts it
+        QCOMPARE(Run(*s, "begin dbms_scheduler.run_job('J', use_current_session => false); end;"), QString());
+        QVERIFY(db->Impl()->Runner->WaitIdle());
+        QCOMPARE(QueryText(*s, QStringLiteral("select run_count, to_char(next_run_date, '%1') from user_scheduler_jobs")
+                                   .arg(QLatin1String(kTz))),
+                 QString("2|2030-06-01 20:00:00 +02:00"));
+        QCOMPARE(QueryText(*s, "select count(*) from job_log"), QString("3"));
+        // a failing one-off run is counted as a failure and rolled back
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('BAD', 'PLSQL_BLOCK', 'begin insert into job_log values (''x''); "
-                         "if 1/0 = 1 then null; end if; end;', enabled => true, auto_drop => false); end;"),
+                         "if 1/0 = 1 then null; end if; end;', start_date => systimestamp + 1/24, enabled => true, "
+                         "auto_drop => false); end;"),
                  QString());
-        QCOMPARE(Run(*s, "begin dbms_scheduler.run_job('BAD', false); end;"), QString());
+        db->Impl()->Clock->Set(QDateTime(QDate(2030, 6, 1), QTime(8, 0), QTimeZone::utc()));
+        QVERIFY(db->Impl()->Runner->WaitIdle());
         QCOMPARE(QueryText(*s, "select state, run_count, failure_count, enabled, next_run_date from user_scheduler_jobs "
                                "where job_name = 'BAD'"),
                  QString("FAILED|1|1|FALSE|"));
-        QCOMPARE(QueryText(*s, "select count(*) from job_log where msg = 'x'"), QString("0"));  // the failed run rolled back
+        QCOMPARE(QueryText(*s, "select count(*) from job_log where msg = 'x'"), QString("0"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.run_job('BAD'); end;"), QString("ORA-01476"));
-        // a one-off job with AUTO_DROP is gone after its run
-        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('ONCE', 'PLSQL_BLOCK', 'log_it(''once'');', enabled => true); "
-                         "dbms_scheduler.run_job('ONCE', false); end;"),
+        QCOMPARE(Run(*s, "rollback"), QString());
+        // a one-off job with AUTO_DROP runs at once and is gone after its run
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('ONCE', 'PLSQL_BLOCK', 'log_it(''once'');', enabled => true); end;"),
                  QString());
-        QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_jobs where job_name = 'ONCE'"), QString("0"));
+        QVERIFY(db->Impl()->Runner->WaitIdle());
         QCOMPARE(QueryText(*s, "select count(*) from user_objects where object_name = 'ONCE'"), QString("0"));
         QCOMPARE(QueryText(*s, "select count(*) from job_log where msg = 'once'"), QString("1"));
-        // a PL/SQL expression moves the next date from the run's start
+        // a PL/SQL expression gives the next date from the run's start
         QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('EXPR', 'PLSQL_BLOCK', 'null;', repeat_interval => "
-                         "'systimestamp + 1', enabled => true); dbms_scheduler.run_job('EXPR', false); end;"),
+                         "'systimestamp + 1', enabled => true); end;"),
                  QString());
-        QCOMPARE(QueryText(*s, "select state, round(extract(day from next_run_date - last_start_date) + "
-                               "extract(hour from next_run_date - last_start_date) / 24) from user_scheduler_jobs "
-                               "where job_name = 'EXPR'"),
-                 QString("SCHEDULED|1"));
+        QVERIFY(db->Impl()->Runner->WaitIdle());
+        QCOMPARE(QueryText(*s, QStringLiteral("select state, run_count, %1, %2 from user_scheduler_jobs where job_name = 'EXPR'")
+                                   .arg(utc.arg(QLatin1String("last_start_date")), utc.arg(QLatin1String("next_run_date")))),
+                 QString("SCHEDULED|1|2030-06-01 08:00|2030-06-02 08:00"));
+        // an operating system program has nothing to run it: the run fails and is recorded
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('EXT', 'EXECUTABLE', '/bin/true', enabled => true, "
+                         "auto_drop => false); end;"),
+                 QString());
+        QVERIFY(db->Impl()->Runner->WaitIdle());
+        QCOMPARE(QueryText(*s, "select state, failure_count from user_scheduler_jobs where job_name = 'EXT'"), QString("FAILED|1"));
     }
 
     void enable_disable_and_drop_with_force()
@@ -548,7 +574,7 @@ private slots:
         QCOMPARE(Run(*s, "begin dbms_scheduler.enable('P'); end;"), QString("ORA-27456"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.define_program_argument('P', 1, 'MSG', 'VARCHAR2', 'a'); "
                          "dbms_scheduler.enable('P'); "
-                         "dbms_scheduler.create_schedule('S', repeat_interval => 'FREQ=HOURLY'); "
+                         "dbms_scheduler.create_schedule('S', systimestamp + 1, 'FREQ=HOURLY'); "
                          "dbms_scheduler.create_job('J', program_name => 'P', schedule_name => 'S', enabled => true); end;"),
                  QString());
         QCOMPARE(Run(*s, "begin dbms_scheduler.disable('J'); end;"), QString());
@@ -566,8 +592,9 @@ private slots:
                  QString("0"));
         QCOMPARE(Run(*s, "begin dbms_scheduler.drop_job('J'); end;"), QString("ORA-27476"));
         // several names in one call
-        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('A1', 'PLSQL_BLOCK', 'null;'); "
-                         "dbms_scheduler.create_job('A2', 'PLSQL_BLOCK', 'null;'); dbms_scheduler.enable('A1, A2'); "
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('A1', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 1); "
+                         "dbms_scheduler.create_job('A2', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 1); "
+                         "dbms_scheduler.enable('A1, A2'); "
                          "dbms_scheduler.drop_job('A1,A2'); end;"),
                  QString());
         QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_jobs"), QString("0"));

@@ -621,7 +621,7 @@ void BuildDictionaryViews(TCatalog &cat)
     }
     SqlExec(cat.Db(), QStringLiteral("CREATE VIEW brv_dict_privilege_map(privilege, name) AS VALUES %1")
                           .arg(privileges.join(QStringLiteral(", "))));
-    for (const QString &spec : {DictSpecTables(), DictSpecObjects(), DictSpecSecurity(), DictSpecOther(), DictSpecMViews()}) {
+    for (const QString &spec : {DictSpecTables(), DictSpecObjects(), DictSpecSecurity(), DictSpecOther(), DictSpecMViews(), DictSpecJobs()}) {
         for (const TDictView &v : ParseDictSpec(spec)) {
             for (const QChar form : v.Forms) {
                 CreateDictView(cat, v, form);

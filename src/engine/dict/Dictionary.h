@@ -75,6 +75,7 @@ QString DictSpecScheduler();
 QString DictSpecSecurity();
 QString DictSpecOther();
 QString DictSpecMViews();
+QString DictSpecJobs();
 
 // The DDL of an object as DBMS_METADATA.GET_DDL writes it; throws EEngineError (ORA-31603 when
 // the object is unknown or not visible).

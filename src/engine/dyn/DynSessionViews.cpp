@@ -81,7 +81,7 @@ void DynSessionRows(const TDynContext &c, TDynRows &rows)
                                              : QVariant())("SCHEMANAME", s.Schema);
         r("OSUSER", s.OsUser)("PROCESS", pid)("MACHINE", s.Machine)("PORT", 0)(
             "TERMINAL", QStringLiteral("unknown"));
-        r("PROGRAM", QStringLiteral("brenvo"))("TYPE", QStringLiteral("USER"));
+        r("PROGRAM", s.Program.isEmpty() ? QStringLiteral("brenvo") : s.Program)("TYPE", QStringLiteral("USER"));
         if (!s.SqlId.isEmpty()) {
             r("SQL_ADDRESS", DynRaw(DynSqlAddress(s.SqlHash)))("SQL_HASH_VALUE",
                                                                s.SqlHash)("SQL_ID", s.SqlId);
@@ -186,7 +186,7 @@ void DynProcessRows(const TDynContext &c, TDynRows &rows)
         r("ADDR", DynRaw(DynProcessAddress(s.Sid)))("PID", s.Sid)("SOSID", pid)("SPID", pid)("STID",
                                                                                              pid);
         r("EXECUTION_TYPE", QStringLiteral("THREAD"))("USERNAME", s.OsUser.left(15))("SERIAL#", 1);
-        r("TERMINAL", QStringLiteral("UNKNOWN"))("PROGRAM", QStringLiteral("brenvo"))("BACKGROUND",
+        r("TERMINAL", QStringLiteral("UNKNOWN"))("PROGRAM", s.Program.isEmpty() ? QStringLiteral("brenvo") : s.Program)("BACKGROUND",
                                                                                       QVariant());
         r("TRACEFILE",
           QStringLiteral("/brenvo/diag/rdbms/brenvo/brenvo/trace/brenvo_ora_%1.trc").arg(pid));

@@ -383,6 +383,7 @@ std::vector<TDynSnap> TDynContext::Sessions() const
         n.LogonTime = d.LogonTime;
         n.OsUser = d.OsUser;
         n.Machine = d.Machine;
+        n.Program = d.Program;
         n.Schema = d.Schema;
         n.Active = d.Active;
         n.LastCallMs = d.LastCallMs;

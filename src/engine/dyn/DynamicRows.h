@@ -30,7 +30,7 @@ struct TDynSnap {
     QString Module, Action, ClientInfo, ClientIdentifier;
     int Serial = 1;
     QDateTime LogonTime;
-    QString OsUser, Machine, Schema;
+    QString OsUser, Machine, Schema, Program;
     bool Active = false;
     long long LastCallMs = 0;
     int CommandCode = 0;

@@ -222,6 +222,9 @@ TDatabase::TDatabase() : FImpl(std::make_unique<TDatabaseImpl>()) {}
 
 TDatabase::~TDatabase()
 {
+    if (FImpl && FImpl->Runner) {
+        FImpl->Runner->Stop();
+    }
     if (FImpl && !FImpl->Memory && !FImpl->FilePath.isEmpty()) {
         // BEFORE SHUTDOWN triggers of a database file run on a session of their own while the
         // database is still whole (what a memory database's triggers wrote goes with it)
@@ -296,6 +299,8 @@ std::shared_ptr<TDatabase> TDatabase::OpenFile(const QString &path, const TEngin
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
     PlsqlFireDatabaseEvent(database, impl.Keeper, QStringLiteral("STARTUP"));
     impl.KeeperLendable = true;
+    StartJobRunner(database);
+    impl.Runner->Wake(); // the file may hold jobs that are due
     gOpenDatabases[QStringLiteral("file:") + QFileInfo(absolute).canonicalFilePath()] = database;
     return database;
 }
@@ -329,6 +334,7 @@ std::shared_ptr<TDatabase> TDatabase::OpenMemory(const QString &name, const TEng
     CreateDatabaseFile(impl.FilePath, settings);
     impl.Keeper = OpenRawConnection(impl.FilePath, SQLITE_OPEN_READWRITE);
     SqlExec(impl.Keeper, QStringLiteral("PRAGMA journal_mode = WAL"));
+    StartJobRunner(database);
     gOpenDatabases[QStringLiteral("mem:") + memoryName] = database;
     return database;
 }

@@ -254,6 +254,7 @@ std::unique_ptr<TSession> TSession::LogonImpl(const std::shared_ptr<TDatabase> &
     ctx.SessionId = s.Sid;
     ctx.Uid = s.UserId;
     ctx.ServerVersion = s.Db->Settings.ServerVersion;
+    ctx.Clock = s.Db->Clock;
     ctx.IsDba = mode == TConnectMode::cmSysDba;
     TSessionImpl *self = &s;
     ctx.SysContextLookup = [self](const QString &ns, const QString &parameter) {

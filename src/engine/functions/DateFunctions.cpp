@@ -1,6 +1,7 @@
 // Oracle's datetime and interval functions, and the datetime operators.
 
 #include "engine/functions/SqlFunctionHelpers.h"
+#include "engine/session/DbClock.h"
 #include "engine/types/FormatModel.h"
 
 #include <cmath>
@@ -19,9 +20,32 @@ TOraTypeCode DtKindArg(int argc, sqlite3_value **argv, int index, TOraTypeCode d
     return index < argc && !IsNull(argv[index]) ? TypeCodeArg(argv[index]) : def;
 }
 
+// The database clock's time in UTC.
+TOraDateTime DtNowUtc(sqlite3_context *c)
+{
+    const TDbClock *clock = Ctx(c).Clock.get();
+    if (clock == nullptr || !clock->IsFixed()) {
+        return TOraDateTime::Now(true);
+    }
+    const qint64 ms = clock->NowMs();
+    const qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    TOraDateTime v = TOraDateTime::FromEpochSeconds(secs, int(ms - secs * 1000) * 1000000);
+    v.HasTimeZone = true;
+    v.TzMinutes = 0;
+    return v;
+}
+
+// The database clock's time in the server's time zone (SYSDATE, SYSTIMESTAMP).
+TOraDateTime DtSysNow(sqlite3_context *c)
+{
+    const TOraDateTime utc = DtNowUtc(c);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(utc.EpochSeconds(), Qt::UTC);
+    return utc.WithOffsetFromUtc(QTimeZone::systemTimeZone().offsetFromUtc(at) / 60);
+}
+
 TOraDateTime DtNowInSession(sqlite3_context *c)
 {
-    const TOraDateTime utc = TOraDateTime::Now(true);
+    const TOraDateTime utc = DtNowUtc(c);
     const int offset = Ctx(c).Nls.TimeZoneOffsetMinutes(utc.EpochSeconds());
     QString region = Ctx(c).Nls.TimeZone;
     if (region.startsWith(QLatin1Char('+')) || region.startsWith(QLatin1Char('-'))) {
@@ -38,13 +62,12 @@ TOraDateTime DtMicros(TOraDateTime d)
 
 void DtSysdate(sqlite3_context *c, int, sqlite3_value **)
 {
-    TOraDateTime d = TOraDateTime::Now(false);
-    ResultDateTime(c, d, C::otDate);
+    ResultDateTime(c, DtSysNow(c), C::otDate);
 }
 
 void DtSystimestamp(sqlite3_context *c, int, sqlite3_value **)
 {
-    ResultDateTime(c, DtMicros(TOraDateTime::Now(false)), C::otTimestampTZ);
+    ResultDateTime(c, DtMicros(DtSysNow(c)), C::otTimestampTZ);
 }
 
 void DtCurrentDate(sqlite3_context *c, int, sqlite3_value **)

@@ -5,11 +5,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 
 namespace engine {
+
+class TDbClock;
 
 // What the SQL functions of one connection need to know about its session. ecore owns one per
 // session, fills it at login and keeps it current (ALTER SESSION, DBMS_APPLICATION_INFO); the
@@ -35,6 +38,8 @@ struct TSqlFunctionContext {
     QString ServerVersion = QStringLiteral("19.0.0.0.0");
     bool IsDba = false;
     QString Edition = QStringLiteral("ORA$BASE"); // ALTER SESSION SET EDITION
+    // The database's clock (SYSDATE, SYSTIMESTAMP, CURRENT_DATE ...); null: the system's time.
+    std::shared_ptr<const TDbClock> Clock;
     // SYS_CONTEXT(namespace, parameter) for what the fields above do not answer (namespace and
     // parameter in upper case). Return std::nullopt for "no such parameter": USERENV then gives
     // ORA-02003, other namespaces NULL.

@@ -669,6 +669,7 @@ void BiEnsureRegistered()
         PlsqlRegisterDbmsStats();
         PlsqlRegisterDbmsMview();
         PlsqlRegisterDbmsScheduler();
+        PlsqlRegisterDbmsJob();
         PlsqlRegisterDbmsSession();
         PlsqlRegisterDbmsUtility();
         PlsqlRegisterDbmsMetadata();

@@ -96,6 +96,7 @@ void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
 void PlsqlRegisterDbmsScheduler();
+void PlsqlRegisterDbmsJob();
 void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();
 void PlsqlRegisterUtlFile();

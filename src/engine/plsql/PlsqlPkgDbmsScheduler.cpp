@@ -9,6 +9,7 @@
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 #include "engine/plsql/SchedulerCalendar.h"
+#include "engine/session/JobRunner.h"
 #include "engine/storage/Catalog.h"
 #include "engine/storage/SqliteUtil.h"
 
@@ -279,6 +280,7 @@ void SchWrite(TSessionImpl &s, F &&work)
     s.BeginWrite(true);
     try {
         work();
+        s.JobsWritten = true; // the runner looks at the jobs again at the commit
         s.Commit();
     } catch (...) {
         s.Rollback();
@@ -582,25 +584,50 @@ void SchedulerRunJob(TPlsqlRunContext &ctx, long long id, bool record)
     TSessionImpl &s = PkgSession(ctx);
     QString refusal;
     const QString owner = SqlScalar(s.Conn, QStringLiteral("SELECT owner FROM brv_objects WHERE obj_id = ?"), {id}).toString();
-    const QString block = SchJobBlock(s, id, refusal);
-    if (!refusal.isEmpty()) {
-        PlsqlRaise(27370, refusal);
-    }
     if (!record) {
+        const QString block = SchJobBlock(s, id, refusal);
+        if (!refusal.isEmpty()) {
+            PlsqlRaise(27370, refusal);
+        }
         TActAsUser as(s, owner, true);
         ctx.Session->Execute(block);
         return;
     }
+    // A run the runner starts: the job may have changed since it was found due.
     const TOraDateTime started = SchNow(ctx);
+    bool due = false;
     SchWrite(s, [&] {
-        SchSet(s, id, QStringLiteral("state"), QStringLiteral("RUNNING"));
-        SchSet(s, id, QStringLiteral("last_start_date"), SchStore(started));
+        TSqlStmt q(s.Conn, QStringLiteral("SELECT enabled, next_run_date, run_requested, state FROM brv_sched_objects WHERE "
+                                          "obj_id = ? AND kind = 'JOB'"));
+        q.Bind(1, id);
+        if (!q.Step() || q.Text(3) == QLatin1String("RUNNING")) {
+            return;
+        }
+        const std::optional<TOraDateTime> next = SchLoad(q.Value(1));
+        due = q.Text(2) == QLatin1String("Y") ||
+              (q.Text(0) == QLatin1String("TRUE") && next &&
+               next->ToUtc().EpochSeconds() <= started.ToUtc().EpochSeconds());
+        q.Reset();
+        if (due) {
+            SchSet(s, id, QStringLiteral("state"), QStringLiteral("RUNNING"));
+            SchSet(s, id, QStringLiteral("last_start_date"), SchStore(started));
+            SchSet(s, id, QStringLiteral("run_requested"), QVariant());
+        }
     });
+    if (!due) {
+        return;
+    }
+    QString block;
+    try {
+        block = SchJobBlock(s, id, refusal);
+    } catch (const EEngineError &e) {
+        refusal = e.Message();
+    }
     QElapsedTimer timer;
     timer.start();
-    bool failed = false;
-    QString error;
-    {
+    bool failed = !refusal.isEmpty();
+    QString error = failed ? QStringLiteral("ORA-27370: %1").arg(refusal) : QString();
+    if (!failed) {
         TActAsUser as(s, owner, true);
         try {
             ctx.Session->Execute(block);
@@ -1325,10 +1352,15 @@ TPlValue SchRunJobCall(TPlsqlRunContext &ctx, TSchArgs &a)
         if (!current && SchGet(s, j.Id, QStringLiteral("state")).toString() == QLatin1String("RUNNING")) {
             PlsqlRaise(27478, QStringLiteral("job \"%1\".\"%2\" is running").arg(j.Owner, j.Name));
         }
-        if (s.InTransaction) {
-            s.Commit();
+        if (current) {
+            if (s.InTransaction) {
+                s.Commit();
+            }
+            SchedulerRunJob(ctx, j.Id, false);
+            continue;
         }
-        SchedulerRunJob(ctx, j.Id, !current);
+        // in the background: the runner starts it at once in a job session
+        SchWrite(s, [&] { SchSet(s, j.Id, QStringLiteral("run_requested"), QStringLiteral("Y")); });
     }
     return {};
 }
@@ -1485,10 +1517,55 @@ TPlValue SchEvaluateCalendar(TPlsqlRunContext &ctx, TSchArgs &a)
     return {};
 }
 
+// The scheduler's jobs for the job runner: enabled jobs at their NEXT_RUN_DATE, and jobs RUN_JOB
+// asked to run in the background at once.
+class TSchedulerJobSource : public TJobSource {
+public:
+    QString Name() const override { return QString::fromLatin1(kSch); }
+
+    std::vector<TDueJob> Pending(sqlite3 *db) override
+    {
+        std::vector<TDueJob> jobs;
+        if (!SqlScalar(db, QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'brv_sched_objects'"))
+                 .isValid()) {
+            return jobs;
+        }
+        TSqlStmt q(db, QStringLiteral("SELECT o.obj_id, o.owner, o.object_name, j.next_run_date, j.run_requested FROM brv_objects o "
+                                      "JOIN brv_sched_objects j ON j.obj_id = o.obj_id WHERE j.kind = 'JOB' AND "
+                                      "(j.run_requested = 'Y' OR (j.enabled = 'TRUE' AND j.next_run_date IS NOT NULL))"));
+        while (q.Step()) {
+            TDueJob job;
+            job.Id = q.Int(0);
+            job.Owner = q.Text(1);
+            job.Module = QString::fromLatin1(kSch);
+            job.Action = q.Text(2);
+            if (q.Text(4) != QLatin1String("Y")) {
+                const std::optional<TOraDateTime> next = SchLoad(q.Value(3));
+                if (!next) {
+                    continue;
+                }
+                const TOraDateTime utc = next->ToUtc();
+                job.DueMs = utc.EpochSeconds() * 1000 + utc.Nanos / 1000000;
+            }
+            jobs.push_back(job);
+        }
+        return jobs;
+    }
+
+    void Run(TSession &session, const TDueJob &job) override
+    {
+        TPlsqlRunContext ctx;
+        ctx.Session = &session;
+        ctx.Host = session.Impl();
+        SchedulerRunJob(ctx, job.Id, true);
+    }
+};
+
 } // namespace
 
 void PlsqlRegisterDbmsScheduler()
 {
+    RegisterJobSource(std::make_shared<TSchedulerJobSource>());
     // logging levels and the other constants generated scripts and callers use
     for (const auto &[name, value] : {std::pair{"LOGGING_OFF", 0}, {"LOGGING_FAILED_RUNS", 32}, {"LOGGING_RUNS", 64},
                                       {"LOGGING_FULL", 256}, {"JOB_SUCCEEDED", 1}, {"JOB_FAILED", 2}, {"JOB_BROKEN", 4},

@@ -3,7 +3,9 @@
 // Internals of TDatabase shared by the engine's units.
 
 #include "engine/Engine.h"
+#include "engine/session/DbClock.h"
 #include "engine/session/DynamicState.h"
+#include "engine/session/JobRunner.h"
 
 #include <QLockFile>
 #include <QString>
@@ -48,6 +50,8 @@ public:
     sqlite3 *Keeper = nullptr;
     bool KeeperLendable = false;
     TDynRegistry Dyn;          // sessions, shared pool and wait events of the V$ views
+    std::shared_ptr<TDbClock> Clock = std::make_shared<TDbClock>(); // SYSDATE and the job runner
+    std::unique_ptr<TJobRunner> Runner; // made when the database is opened
 
     // Opens a new connection to the database, configured for a session.
     sqlite3 *OpenConnection() const;

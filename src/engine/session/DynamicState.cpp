@@ -464,6 +464,12 @@ void DynSetModule(TSessionImpl &s, const QString &module, const QString &action)
     s.Context.Action = s.Action;
 }
 
+void DynSetProgram(TSessionImpl &s, const QString &program)
+{
+    std::lock_guard lock(s.Dyn->Mutex);
+    s.Dyn->Program = program;
+}
+
 void DynSetAction(TSessionImpl &s, const QString &action)
 {
     std::lock_guard lock(s.Dyn->Mutex);

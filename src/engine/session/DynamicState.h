@@ -131,6 +131,7 @@ struct TDynSession {
     QString OsUser;
     QString Machine;
     QString Schema;
+    QString Program; // empty: the client program; a job session: "oracle@host (J000)"
     std::atomic<bool> Active{false};      // a call of the session is running
     std::atomic<long long> LastCallMs{0}; // epoch msecs of the last status change
     int CommandCode = 0;
@@ -292,6 +293,7 @@ void DynTransactionEnded(TSessionImpl &session, bool committed);
 // other sessions' V$SESSION reads take. The values are cut to Oracle's 48, 32 and 64 bytes.
 void DynSetModule(TSessionImpl &session, const QString &module, const QString &action);
 void DynSetAction(TSessionImpl &session, const QString &action);
+void DynSetProgram(TSessionImpl &session, const QString &program);
 void DynSetClientInfo(TSessionImpl &session, const QString &clientInfo);
 void DynSetClientIdentifier(TSessionImpl &session, const QString &clientIdentifier);
 

@@ -91,6 +91,12 @@ void TSessionImpl::Commit()
         PrivilegesWritten = false;
         PrivilegesChanged();
     }
+    if (JobsWritten) {
+        JobsWritten = false;
+        if (Db->Runner) {
+            Db->Runner->Wake();
+        }
+    }
 }
 
 void TSessionImpl::Rollback()
@@ -101,6 +107,7 @@ void TSessionImpl::Rollback()
     }
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
+    JobsWritten = false;
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
     if (CatalogWritten) {

@@ -6,6 +6,7 @@
 #include "engine/storage/IndexGuards.h"
 #include "engine/storage/MViewCatalog.h"
 #include "engine/storage/PartitionCatalog.h"
+#include "engine/storage/JobCatalog.h"
 #include "engine/storage/SchemaKindsCatalog.h"
 #include "engine/storage/SchedulerCatalog.h"
 #include "engine/storage/SqliteUtil.h"
@@ -194,6 +195,7 @@ void TCatalog::CreateSchema()
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
     CreateSchedulerCatalog(FDb);
+    CreateJobCatalog(FDb);
 }
 
 QString TCatalog::Now()
@@ -621,6 +623,7 @@ void TCatalog::AddMissingColumns()
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
     CreateSchedulerCatalog(FDb);
+    CreateJobCatalog(FDb);
     CreateStorageCatalog(FDb);
     for (const TAdded &a : added) {
         if (!SqlScalar(FDb, QStringLiteral("SELECT 1 FROM pragma_table_info('%1') WHERE name = '%2'")

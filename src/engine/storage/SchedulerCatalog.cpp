@@ -7,7 +7,8 @@ namespace engine {
 namespace {
 
 // Dates are kept as TIMESTAMP WITH TIME ZONE values are stored, intervals as INTERVAL DAY TO
-// SECOND values (engine/README.md). kind is the object's type word in OBJECTS.
+// SECOND values (engine/README.md). kind is the object's type word in OBJECTS; run_requested marks a
+// job RUN_JOB asked to run in the background now.
 const char *const kSchedulerSql = R"SQL(
 CREATE TABLE IF NOT EXISTS brv_sched_objects(
   obj_id INTEGER PRIMARY KEY, kind TEXT NOT NULL, action_type TEXT, action TEXT, number_of_arguments INTEGER,
@@ -19,7 +20,7 @@ CREATE TABLE IF NOT EXISTS brv_sched_objects(
   retry_count INTEGER NOT NULL DEFAULT 0, max_runs INTEGER, max_failures INTEGER, last_start_date TEXT,
   last_run_duration TEXT, next_run_date TEXT, logging_level TEXT, log_history INTEGER, resource_group TEXT,
   service TEXT, duration TEXT, window_priority TEXT, group_type TEXT, rule_set_owner TEXT, rule_set_name TEXT,
-  evaluation_interval TEXT, job_creator TEXT, nls_env TEXT, comments TEXT, last_error TEXT);
+  evaluation_interval TEXT, job_creator TEXT, nls_env TEXT, comments TEXT, last_error TEXT, run_requested TEXT);
 CREATE TABLE IF NOT EXISTS brv_sched_items(
   obj_id INTEGER NOT NULL, kind TEXT NOT NULL, position INTEGER, name TEXT, item_type TEXT, value TEXT,
   ref_owner TEXT, ref_name TEXT, out_argument TEXT, comments TEXT);
