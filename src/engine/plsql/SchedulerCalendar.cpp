@@ -65,14 +65,6 @@ int CalIsoWeeks(int y)
     return jan1 == 3 || (jan1 == 2 && CalLeap(y)) ? 53 : 52;
 }
 
-// The ISO week of a day and the year it belongs to.
-void CalIsoWeek(qint64 day, int &week, int &year)
-{
-    const qint64 thursday = day - CalWeekday(day) + 3;
-    year = CalCivil(thursday).Year;
-    week = int((thursday - CalDays(year, 1, 1)) / 7) + 1;
-}
-
 bool CalHas(const std::vector<int> &list, int value, int count)
 {
     for (const int v : list) {
@@ -262,6 +254,9 @@ TCalendarWalker::TCalendarWalker(const TCalendarRule &rule, const TOraDateTime &
 {
     FStart.Nanos = 0;
     FStartLocal = FStart.EpochSeconds();
+    for (const TCalendarRule::TByDay &d : FRule.ByDay) {
+        FAnyOrdinal = FAnyOrdinal || d.Ordinal != 0;
+    }
 }
 
 TOraDateTime TCalendarWalker::Stamp(qint64 localSecs) const
@@ -323,43 +318,70 @@ void TCalendarWalker::SkipTo(const TOraDateTime &after)
 bool TCalendarWalker::DayMatches(qint64 day) const
 {
     const TCalYmd ymd = CalCivil(day);
-    if (!FRule.ByMonth.empty() && !std::binary_search(FRule.ByMonth.begin(), FRule.ByMonth.end(), ymd.Month)) {
+    return DayMatches(day, ymd.Year, ymd.Month, ymd.Day);
+}
+
+bool TCalendarWalker::DayMatches(qint64 day, int year, int month, int monthDay) const
+{
+    const TCalendarRule &r = FRule;
+    if (!r.ByMonth.empty() && !std::binary_search(r.ByMonth.begin(), r.ByMonth.end(), month)) {
         return false;
     }
-    const qint64 jan1 = CalDays(ymd.Year, 1, 1);
-    const int yearDays = CalLeap(ymd.Year) ? 366 : 365;
-    if (!FRule.ByYearDay.empty() && !CalHas(FRule.ByYearDay, int(day - jan1) + 1, yearDays)) {
-        return false;
-    }
-    const int monthDays = CalMonthDays(ymd.Year, ymd.Month);
-    if (!FRule.ByMonthDay.empty() && !CalHas(FRule.ByMonthDay, ymd.Day, monthDays)) {
-        return false;
-    }
-    if (!FRule.ByWeekNo.empty()) {
-        int week = 0;
-        int isoYear = 0;
-        CalIsoWeek(day, week, isoYear);
-        if (!CalHas(FRule.ByWeekNo, week, CalIsoWeeks(isoYear))) {
-            return false;
-        }
-    }
-    if (!FRule.ByDate.empty()) {
+    const int weekday = CalWeekday(day);
+    if (!r.ByDay.empty() && !FAnyOrdinal) {
         bool any = false;
-        for (const TCalendarRule::TByDate &d : FRule.ByDate) {
-            any = any || ((d.Year == 0 || d.Year == ymd.Year) && d.Month == ymd.Month && d.Day == ymd.Day);
+        for (const TCalendarRule::TByDay &d : r.ByDay) {
+            any = any || d.Weekday == weekday;
         }
         if (!any) {
             return false;
         }
     }
-    if (!FRule.ByDay.empty()) {
-        const int weekday = CalWeekday(day);
-        // Ordinals count within the month, or within the year for a yearly rule without BYMONTH.
-        const bool inYear = FRule.Freq == TCalendarRule::fYearly && FRule.ByMonth.empty();
-        const qint64 first = inYear ? jan1 : day - ymd.Day + 1;
-        const qint64 last = inYear ? jan1 + yearDays - 1 : day - ymd.Day + monthDays;
+    const int monthDays = CalMonthDays(year, month);
+    if (!r.ByMonthDay.empty() && !CalHas(r.ByMonthDay, monthDay, monthDays)) {
+        return false;
+    }
+    if (!r.ByDate.empty()) {
         bool any = false;
-        for (const TCalendarRule::TByDay &d : FRule.ByDay) {
+        for (const TCalendarRule::TByDate &d : r.ByDate) {
+            any = any || ((d.Year == 0 || d.Year == year) && d.Month == month && d.Day == monthDay);
+        }
+        if (!any) {
+            return false;
+        }
+    }
+    const bool leap = CalLeap(year);
+    const int yearDays = leap ? 366 : 365;
+    static const int before[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int yearDay = before[month - 1] + monthDay + (leap && month > 2 ? 1 : 0);
+    if (!r.ByYearDay.empty() && !CalHas(r.ByYearDay, yearDay, yearDays)) {
+        return false;
+    }
+    if (!r.ByWeekNo.empty()) {
+        const auto week1 = [](int y) {
+            const qint64 jan4 = CalDays(y, 1, 4);
+            return jan4 - CalWeekday(jan4);
+        };
+        int isoYear = year;
+        qint64 monday = week1(year);
+        if (day < monday) {
+            isoYear = year - 1;
+            monday = week1(isoYear);
+        } else if (const qint64 next = week1(year + 1); day >= next) {
+            isoYear = year + 1;
+            monday = next;
+        }
+        if (!CalHas(r.ByWeekNo, int((day - monday) / 7) + 1, CalIsoWeeks(isoYear))) {
+            return false;
+        }
+    }
+    if (!r.ByDay.empty() && FAnyOrdinal) {
+        // Ordinals count within the month, or within the year for a yearly rule without BYMONTH.
+        const bool inYear = r.Freq == TCalendarRule::fYearly && r.ByMonth.empty();
+        const qint64 first = inYear ? day - yearDay + 1 : day - monthDay + 1;
+        const qint64 last = inYear ? first + yearDays - 1 : first + monthDays - 1;
+        bool any = false;
+        for (const TCalendarRule::TByDay &d : r.ByDay) {
             if (d.Weekday != weekday) {
                 continue;
             }
@@ -413,8 +435,10 @@ bool TCalendarWalker::FillPeriod()
         } else if (!r.ByMonth.empty()) {
             for (const int m : r.ByMonth) {
                 const qint64 d0 = CalDays(year, m, 1);
-                for (qint64 d = d0; d < d0 + CalMonthDays(int(year), m); ++d) {
-                    days.push_back(d);
+                for (int md = 1; md <= CalMonthDays(int(year), m); ++md) {
+                    if (DayMatches(d0 + md - 1, int(year), m, md)) {
+                        days.push_back(d0 + md - 1);
+                    }
                 }
             }
         } else {
@@ -517,8 +541,16 @@ bool TCalendarWalker::FillPeriod()
     }
     }
     if (r.Freq <= TCalendarRule::fDaily) {
+        TCalYmd ymd = CalCivil(firstDay);
         for (qint64 d = firstDay; d <= lastDay; ++d) {
-            if (!DayMatches(d)) {
+            if (d > firstDay && ++ymd.Day > CalMonthDays(ymd.Year, ymd.Month)) {
+                ymd.Day = 1;
+                if (++ymd.Month > 12) {
+                    ymd.Month = 1;
+                    ++ymd.Year;
+                }
+            }
+            if (!DayMatches(d, ymd.Year, ymd.Month, ymd.Day)) {
                 continue;
             }
             if (!r.ByWeekNo.empty() && r.ByDay.empty() && r.ByMonthDay.empty() && r.ByYearDay.empty() && r.ByDate.empty() &&
@@ -531,9 +563,6 @@ bool TCalendarWalker::FillPeriod()
         const std::vector<int> minutes = r.ByMinute.empty() ? std::vector<int>{FStart.Minute} : r.ByMinute;
         const std::vector<int> seconds = r.BySecond.empty() ? std::vector<int>{FStart.Second} : r.BySecond;
         for (const qint64 d : days) {
-            if (r.Freq != TCalendarRule::fDaily && r.Freq != TCalendarRule::fWeekly && !DayMatches(d)) {
-                continue; // the defaults of a yearly or monthly rule still honour BYMONTH
-            }
             for (const int h : hours) {
                 for (const int m : minutes) {
                     for (const int s : seconds) {

@@ -52,6 +52,7 @@ public:
 private:
     bool FillPeriod();                 // the dates of the current period into FDates
     bool DayMatches(qint64 day) const; // the rule's day limits
+    bool DayMatches(qint64 day, int year, int month, int monthDay) const;
     TOraDateTime Stamp(qint64 localSecs) const;
 
     TCalendarRule FRule;
@@ -63,6 +64,7 @@ private:
     std::vector<qint64> FDates; // local seconds of the current period, sorted
     size_t FPos = 0;
     bool FDone = false;
+    bool FAnyOrdinal = false; // some BYDAY entry has an ordinal
 };
 
 // The first date of the rule after `after` (or on/after the start date when `after` is not
