@@ -562,6 +562,16 @@ private slots:
                  QString());
         QVERIFY(db->Impl()->Runner->WaitIdle());
         QCOMPARE(QueryText(*s, "select state, failure_count from user_scheduler_jobs where job_name = 'EXT'"), QString("FAILED|1"));
+        // a job is enabled only with a value for every argument
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('NOARG', 'STORED_PROCEDURE', 'log_it', 1, enabled => true); end;"),
+                 QString("ORA-27457"));
+        QCOMPARE(QueryText(*s, "select count(*) from user_scheduler_jobs where job_name = 'NOARG'"), QString("0"));
+        QCOMPARE(Run(*s, "begin dbms_scheduler.create_job('NOARG', 'STORED_PROCEDURE', 'log_it', 1); end;"), QString());
+        QCOMPARE(Run(*s, "begin dbms_scheduler.enable('NOARG'); end;"), QString("ORA-27457"));
+        QCOMPARE(Run(*s, "begin dbms_scheduler.set_job_argument_value('NOARG', 1, 'now'); dbms_scheduler.enable('NOARG'); end;"),
+                 QString());
+        QVERIFY(db->Impl()->Runner->WaitIdle());
+        QCOMPARE(QueryText(*s, "select count(*) from job_log where msg = 'now'"), QString("1"));
     }
 
     void enable_disable_and_drop_with_force()

@@ -489,6 +489,28 @@ void SchScheduleJob(TPlsqlRunContext &ctx, TSessionImpl &s, long long id, bool e
         SchSet(s, id, QStringLiteral("next_run_date"), QVariant());
         return;
     }
+    // every argument needs a value: the job's, or its program's default
+    TSqlStmt args(s.Conn, QStringLiteral("SELECT j.number_of_arguments, p.obj_id, p.number_of_arguments, o.owner, o.object_name "
+                                         "FROM brv_sched_objects j JOIN brv_objects o ON o.obj_id = j.obj_id LEFT JOIN brv_objects "
+                                         "po ON po.owner = j.program_owner AND po.object_name = j.program_name AND po.object_type = "
+                                         "'PROGRAM' LEFT JOIN brv_sched_objects p ON p.obj_id = po.obj_id WHERE j.obj_id = ?"));
+    args.Bind(1, id);
+    if (args.Step()) {
+        const bool program = !args.Value(1).isNull();
+        const long long count = program ? args.Int(2) : args.Int(0);
+        const long long programId = program ? args.Int(1) : 0;
+        const QString owner = args.Text(3);
+        const QString name = args.Text(4);
+        args.Reset();
+        for (long long position = 1; position <= count; ++position) {
+            if (!SqlScalar(s.Conn, QStringLiteral("SELECT 1 FROM brv_sched_items WHERE (obj_id = ? AND kind = 'VALUE' OR "
+                                                  "obj_id = ? AND kind = 'ARG' AND value IS NOT NULL) AND position = ?"),
+                           {id, programId, position})
+                     .isValid()) {
+                PlsqlRaise(27457, QStringLiteral("argument %1 of job \"%2\".\"%3\" has no value").arg(position).arg(owner, name));
+            }
+        }
+    }
     const TSchSchedule sch = SchScheduleOf(s, id);
     const TOraDateTime now = SchNow(ctx);
     const std::optional<TOraDateTime> last = SchLoad(SchGet(s, id, QStringLiteral("last_start_date")));
@@ -618,15 +640,18 @@ void SchedulerRunJob(TPlsqlRunContext &ctx, long long id, bool record)
         return;
     }
     QString block;
+    QString setupError; // the job cannot be run as it stands (a program gone, an argument without value)
     try {
         block = SchJobBlock(s, id, refusal);
     } catch (const EEngineError &e) {
-        refusal = e.Message();
+        setupError = QStringLiteral("ORA-%1: %2").arg(e.Code(), 5, 10, QLatin1Char('0')).arg(e.Message());
+    } catch (const EPlRaise &e) {
+        setupError = e.Message;
     }
     QElapsedTimer timer;
     timer.start();
-    bool failed = !refusal.isEmpty();
-    QString error = failed ? QStringLiteral("ORA-27370: %1").arg(refusal) : QString();
+    bool failed = !refusal.isEmpty() || !setupError.isEmpty();
+    QString error = !setupError.isEmpty() ? setupError : failed ? QStringLiteral("ORA-27370: %1").arg(refusal) : QString();
     if (!failed) {
         TActAsUser as(s, owner, true);
         try {
@@ -637,9 +662,12 @@ void SchedulerRunJob(TPlsqlRunContext &ctx, long long id, bool record)
         } catch (const EEngineError &e) {
             failed = true;
             error = QStringLiteral("ORA-%1: %2").arg(e.Code(), 5, 10, QLatin1Char('0')).arg(e.Message());
-            if (s.InTransaction) {
-                s.Rollback();
-            }
+        } catch (const EPlRaise &e) {
+            failed = true;
+            error = e.Message;
+        }
+        if (failed && s.InTransaction) {
+            s.Rollback();
         }
     }
     const qint64 elapsedMs = timer.elapsed();
@@ -663,7 +691,13 @@ void SchedulerRunJob(TPlsqlRunContext &ctx, long long id, bool record)
         q.Reset();
         std::optional<TOraDateTime> next;
         if (enabled && !maxRuns && !broken) {
-            next = SchNextDate(ctx, SchScheduleOf(s, id), started, started);
+            try {
+                next = SchNextDate(ctx, SchScheduleOf(s, id), started, started);
+            } catch (const EEngineError &) {
+                next.reset(); // a repeat interval that no longer gives a date ends the job's runs
+            } catch (const EPlRaise &) {
+                next.reset();
+            }
         }
         QString state;
         if (broken) {
