@@ -84,7 +84,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryIndexList", "", "", "", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexList", "", "USERS", "LOB", 1, "INDEX_NAME=EMP_DEPTNO_IX"},
     {"TDDQueryIndexTypeList", "", "", "", 1, "INDEXTYPE_NAME=CAT_IT"},
-    {"TDDQueryJobList", "", "", "", 0, ""},
+    {"TDDQueryJobList", "", "", "", 1, "JOB=1 & BROKEN=N"},
     {"TDDQueryLibraryList", "", "", "", 1, "LIBRARY_NAME=CAT_LIB"},
     {"TDDQueryMViewList", "", "", "", 1, "OBJECT_NAME=CAT_MV & COMPILE_STATE=VALID"},
     {"TDDQueryMViewList", "", "", "VALID", 1, "OBJECT_NAME=CAT_MV"},
@@ -162,7 +162,7 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryDBLogFileInfo", "", "1", "", 1, ""},
     {"TDDQueryDirectoryInfo", "SYS", "CAT_DIR", "", 0, ""},
     {"TDDQueryIndexInfo", "", "EMP_DEPTNO_IX", "", 1, ""},
-    {"TDDQueryJobInfo", "", "1", "", 0, ""},
+    {"TDDQueryJobInfo", "", "1", "", 1, "WHAT=null; & LOG_USER=DEMO"},
     {"TDDQueryLobLength", "", "CAT_LOB", "DOC||$LOBRID", 1, "THELENGTH=5"},
     {"TDDQueryLobLength", "", "CAT_XML", "DOC|XML|$XMLRID", 1, "THELENGTH=8"},
     {"TDDQueryLibraryInfo", "", "CAT_LIB", "", 1, ""},
@@ -334,7 +334,6 @@ struct TCatRunCommand {
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoJobs = "the engine has no DBMS_JOB package";
 const char *const CatNoQueues = "the engine has no DBMS_AQADM package";
 const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
@@ -476,9 +475,12 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandRunScheduleJob", 'D', "create table CMD_RUN_LOG (n number);;begin dbms_scheduler.create_job('CMD_JOB_RUN', 'PLSQL_BLOCK', 'insert into cmd_run_log values (1);'); end;", "", "CMD_JOB_RUN", "", "@select count(*) from cmd_run_log", "1"},
     {"TSQLCommandSchedulerDisable", 'D', "begin dbms_scheduler.create_job('CMD_JOB_OFF', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 365, enabled => true); end;", "", "CMD_JOB_OFF", "", "select enabled from dba_scheduler_jobs where job_name = 'CMD_JOB_OFF'", "FALSE"},
     {"TSQLCommandSchedulerEnable", 'D', "begin dbms_scheduler.create_job('CMD_JOB_ON', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 365); end;", "", "CMD_JOB_ON", "", "select enabled || ' ' || state from dba_scheduler_jobs where job_name = 'CMD_JOB_ON'", "TRUE SCHEDULED"},
-    {"TSQLCommandRemoveJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
-    {"TSQLCommandRunJob", 'D', "", "", "1", "", "select count(*) from dba_jobs", "0", "", CatNoJobs},
-    {"TSQLCommandSetJobBroken", 'D', "", "", "1", "True", "select count(*) from dba_jobs", "0", "", CatNoJobs},
+    {"TSQLCommandRemoveJob", 'D', "begin dbms_job.isubmit(11, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "11", "",
+     "@select count(*) from user_jobs where job = 11", "0"},
+    {"TSQLCommandRunJob", 'D', "begin dbms_job.isubmit(12, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "12", "",
+     "@select count(*) from user_jobs where job = 12 and last_date is not null", "1"},
+    {"TSQLCommandSetJobBroken", 'D', "begin dbms_job.isubmit(13, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "13", "True",
+     "@select broken from user_jobs where job = 13", "Y"},
     {"TSQLCommandDropQueue", 'D', "", "", "CMD_Q", "", "select count(*) from dba_queues", "0", "", CatNoQueues},
     // Alerts
     {"TSQLCommandAlertRegister", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", "", CatNoAlerts},
@@ -593,6 +595,7 @@ void tst_CatalogueRuns::initTestCase()
         "create or replace procedure CAT_PROC(p_id in number, p_name out varchar2) is\nbegin\n  "
         "select ename into p_name from emp where empno = p_id;\nend;",
         "create or replace function CAT_FUNC return number is\nbegin\n  return 1;\nend;",
+        "begin dbms_job.isubmit(1, 'null;', sysdate + 365, 'sysdate + 365'); end;",
         "create materialized view CAT_MV refresh complete on demand as select deptno, dname from DEPT",
         "create materialized view log on EMP with primary key, rowid (ENAME) including new values",
         "create cluster CAT_CL (K number(4)) size 512",

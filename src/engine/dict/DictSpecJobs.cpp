@@ -6,12 +6,13 @@ namespace engine {
 
 namespace {
 
+// ALL_JOBS shows every job, as Oracle's (a synonym of DBA_JOBS there); USER_JOBS the user's own.
 const char *const kDictSpecJobs = R"SPEC(
 VIEW JOBS ADU -
 COMMENT Synonym for DBA_JOBS
 FROM brv_jobs j
 OWN j.log_user
-ALLW j.log_user = brv_user()
+ALLW 1 = 1
 JOB NUMBER NN = j.job
 LOG_USER VARCHAR2(128) NN = j.log_user
 PRIV_USER VARCHAR2(128) NN = j.priv_user

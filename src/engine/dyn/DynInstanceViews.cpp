@@ -78,6 +78,7 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
         c.Db.Memory ? QStringLiteral("%1/memory/%2").arg(home, c.Db.Name) : c.Db.FilePath;
     const auto b = [](bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
     const auto n = [](long long v) { return QString::number(v); };
+    const int jobQueue = c.Db.Runner ? c.Db.Runner->MaxProcesses() : kJobQueueProcessesDefault;
     return {
         {"audit_file_dest", 2, home + QStringLiteral("/admin/brenvo/adump"), false, "FALSE",
          "DEFERRED", "Directory in which auditing files are to reside"},
@@ -107,7 +108,7 @@ std::vector<TDynParameter> DynParameters(const TDynContext &c)
         {"diagnostic_dest", 2, home, false, "FALSE", "IMMEDIATE", "diagnostic base directory"},
         {"instance_name", 2, QStringLiteral("brenvo"), true, "FALSE", "FALSE",
          "instance name supported by the instance"},
-        {"job_queue_processes", 3, QStringLiteral("40"), true, "FALSE", "IMMEDIATE",
+        {"job_queue_processes", 3, n(jobQueue), jobQueue == kJobQueueProcessesDefault, "FALSE", "IMMEDIATE",
          "maximum number of job queue slave processes"},
         {"log_archive_dest_1", 2, QString(), true, "TRUE", "IMMEDIATE",
          "archival destination #1 text string"},

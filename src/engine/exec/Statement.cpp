@@ -2,6 +2,7 @@
 #include "engine/Engine.h"
 
 #include "engine/storage/Catalog.h"
+#include "engine/session/AlterSystem.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/ddl/Ddl.h"
 #include "engine/translate/Views.h"
@@ -679,6 +680,9 @@ void TStatementImpl::RunControl()
     }
     case TNodeKind::nkExplainPlan:
         Rows = ExplainPlan(s, *Ast->As<TExplainPlanStmt>(), Sql);
+        return;
+    case TNodeKind::nkAlterSystem:
+        AlterSystem(s, *Ast->As<TAlterSystemStmt>());
         return;
     case TNodeKind::nkCreateContext:
         PlsqlCreateContext(s, *Ast->As<TCreateContextStmt>());

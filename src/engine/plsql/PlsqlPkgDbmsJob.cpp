@@ -9,6 +9,8 @@
 
 #include "engine/plsql/PlsqlPkgCommon.h"
 
+#include "engine/plsql/PlsqlStored.h"
+
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/JobRunner.h"
 #include "engine/storage/SqliteUtil.h"
@@ -122,7 +124,10 @@ void JobCheckWhat(TSession &session, const QString &what)
     if (what.trimmed().isEmpty()) {
         PlsqlRaise(23319, QStringLiteral("parameter value \"\" is not appropriate"));
     }
-    session.Prepare(JobBlock(what));
+    QString error;
+    if (!TPlsqlProgram::Compile(JobBlock(what), &error, PlsqlSessionResolver(*session.Impl()))) {
+        PlsqlRaise(6550, error.startsWith(QLatin1String("ORA-06550")) ? error.mid(11) : error);
+    }
 }
 
 QString JobNlsEnv(TSessionImpl &s)

@@ -1,6 +1,7 @@
 #include "engine/session/JobRunner.h"
 
 #include "engine/plsql/PlsqlBuiltins.h"
+#include "engine/session/AlterSystem.h"
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/DbClock.h"
 #include "engine/session/SessionImpl.h"
@@ -47,7 +48,7 @@ void RegisterJobSource(std::shared_ptr<TJobSource> source)
 
 // Everything the runner's threads share. The threads hold it, so that a job thread that happens
 // to close the database (it held the last reference) finds it still there when it returns.
-struct TJobRunner::TState {
+struct TJobRunner::TState : std::enable_shared_from_this<TJobRunner::TState> {
     std::mutex Mutex;
     std::condition_variable Cv;     // the coordinator waits on it
     std::condition_variable IdleCv; // WaitIdle waits on it
@@ -149,7 +150,7 @@ void TJobRunner::TState::CoordinatorLoop()
             }
             Slots.insert(slot);
             Running[key] = slot;
-            Workers.emplace_back([self = this, source, job, slot]() { self->JobThread(source, job, slot); });
+            Workers.emplace_back([self = shared_from_this(), source, job, slot]() { self->JobThread(source, job, slot); });
         }
         DueNow = dueLeft;
         ScannedGen = gen;
@@ -200,6 +201,16 @@ void StartJobRunner(const std::shared_ptr<TDatabase> &database)
     TDatabaseImpl &impl = *database->Impl();
     impl.Runner = std::make_unique<TJobRunner>(impl);
     impl.Runner->SetDatabase(database);
+    if (impl.Keeper != nullptr) {
+        // the value ALTER SYSTEM kept in the file
+        try {
+            if (const int stored = StoredJobQueueProcesses(impl.Keeper); stored >= 0) {
+                std::lock_guard lock(impl.Runner->FState->Mutex);
+                impl.Runner->FState->MaxProcesses = stored;
+            }
+        } catch (const EEngineError &) {
+        }
+    }
     TJobRunner *runner = impl.Runner.get();
     impl.Clock->SetListener([runner]() { runner->Wake(); });
 }

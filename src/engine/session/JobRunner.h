@@ -88,6 +88,7 @@ public:
     void Stop();
 
 private:
+    friend void StartJobRunner(const std::shared_ptr<TDatabase> &database);
     struct TState;
     std::shared_ptr<TState> FState;
 };

@@ -67,6 +67,7 @@ enum class TNodeKind {
     nkSavepoint,
     nkSetTransaction,
     nkAlterSession,
+    nkAlterSystem,
     nkSetRole,
     nkSetConstraints,
     nkExplainPlan,
@@ -914,6 +915,20 @@ struct TAlterSessionStmt : TStatementNode {
     TAlterSessionStmt() : TStatementNode(StaticKind) {}
     std::vector<TSessionParameter> Parameters;  // SET a = b c = d
     QString OtherClause;  // ALTER SESSION ENABLE/DISABLE/ADVISE/CLOSE ..: the text after SESSION
+};
+
+// ALTER SYSTEM: SET name = value [COMMENT = '..'] [DEFERRED] [SCOPE = MEMORY | SPFILE | BOTH]
+// [SID = '..'], or another action (KILL SESSION, DISCONNECT SESSION, FLUSH ..), whose words are
+// in Action and the rest of its text in ActionText.
+struct TAlterSystemStmt : TStatementNode {
+    static constexpr TNodeKind StaticKind = TNodeKind::nkAlterSystem;
+    TAlterSystemStmt() : TStatementNode(StaticKind) {}
+    QString Action;       // "SET", or the words of another action in upper case ("KILL SESSION")
+    int ActionOffset = -1;
+    QString ActionText;   // the text after the action's words
+    std::vector<TSessionParameter> Parameters; // SET: the parameters with their values
+    QString Scope;        // MEMORY, SPFILE or BOTH; empty when not given
+    bool Deferred = false;
 };
 
 // SET ROLE ALL [EXCEPT r, ..] | NONE | r [IDENTIFIED BY pw], ..

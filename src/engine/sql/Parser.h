@@ -175,6 +175,7 @@ private:
     TStatementPtr ParseSavepoint();
     TStatementPtr ParseSet();
     TStatementPtr ParseAlterSession(int start);
+    TStatementPtr ParseAlterSystem(int start);
     TStatementPtr ParseExplain();
     TStatementPtr ParseCall();
 

@@ -264,6 +264,9 @@ TStatementPtr TSqlParser::ParseAlter()
     if (AcceptWord("SESSION")) {
         return ParseAlterSession(start);
     }
+    if (AcceptWord("SYSTEM")) {
+        return ParseAlterSystem(start);
+    }
     if (AcceptWord("TABLE")) {
         return ParseAlterTable(start);
     }

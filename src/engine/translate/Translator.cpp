@@ -65,6 +65,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return 90;
     case TNodeKind::nkAlterSession:
         return 42;
+    case TNodeKind::nkAlterSystem:
+        return 49;
     case TNodeKind::nkExplainPlan:
         return 50;
     case TNodeKind::nkCall:
