@@ -286,6 +286,24 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"Function created.", "ANSWER", "42", "Function dropped."}));
     }
 
+    // The shell creates scheduler objects with blocks and lists them from the views.
+    void scheduler_objects_are_created_and_listed()
+    {
+        const TShellRun run = RunShell(
+            {QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("demo/demo")},
+            "begin\n  dbms_scheduler.create_program('NIGHT_PRG', 'PLSQL_BLOCK', 'begin null; end;', enabled => true);\n"
+            "  dbms_scheduler.create_job('NIGHT_JOB', program_name => 'NIGHT_PRG', start_date => "
+            "to_timestamp_tz('2030-01-01 02:00 +00:00', 'YYYY-MM-DD HH24:MI TZH:TZM'), repeat_interval => 'FREQ=DAILY', "
+            "enabled => true);\nend;\n/\n"
+            "select job_name, program_name, enabled, state, to_char(next_run_date, 'YYYY-MM-DD HH24:MI') next_run "
+            "from user_scheduler_jobs;\n"
+            "select object_name, object_type from user_objects where object_type in ('JOB', 'PROGRAM') order by 1;\n");
+        QCOMPARE(run.Lines, (QStringList{"PL/SQL procedure successfully completed.",
+                                         "JOB_NAME\tPROGRAM_NAME\tENABLED\tSTATE\tNEXT_RUN",
+                                         "NIGHT_JOB\tNIGHT_PRG\tTRUE\tSCHEDULED\t2030-01-01 02:00",
+                                         "OBJECT_NAME\tOBJECT_TYPE", "NIGHT_JOB\tJOB", "NIGHT_PRG\tPROGRAM"}));
+    }
+
     // One object of each kind without a table (library, Java source, index type, dimension,
     // outline) made by a script; the script of their GET_DDL texts drops and makes them again.
     void schema_kinds_script_and_their_ddl()

@@ -219,7 +219,7 @@ private slots:
                                            << "ID|YES\nQTY|YES";
         QTest::newRow("empty kinds") << "select (select count(*) from user_mviews) + (select count(*) from all_scheduler_jobs) + (select count(*) from user_tab_partitions) from dual"
                                      << "0";
-        QTest::newRow("user_sys_privs") << "select privilege from user_sys_privs order by 1" << "CREATE SYNONYM\nCREATE VIEW\nDEBUG CONNECT SESSION\nUNLIMITED TABLESPACE";
+        QTest::newRow("user_sys_privs") << "select privilege from user_sys_privs order by 1" << "CREATE JOB\nCREATE SYNONYM\nCREATE VIEW\nDEBUG CONNECT SESSION\nUNLIMITED TABLESPACE";
         QTest::newRow("user_role_privs") << "select granted_role from user_role_privs order by 1" << "CONNECT\nRESOURCE";
         QTest::newRow("recyclebin synonym") << "select count(*) from recyclebin" << "0";
         QTest::newRow("get_ddl of a sequence") << "select dbms_metadata.get_ddl('SEQUENCE', 'DICT_SEQ') from dual"

@@ -277,29 +277,29 @@ const TCatRunQuery CatRunQueries[] = {
     {"TDDQueryTablespacesPerUser", "", "", "", 1, "TABLESPACE_NAME=USERS"},
     {"TDDQueryUsersPerProfile", "", "CAT_PROF", "", 1, "USERNAME=CAT_PROXY"},
     {"TDDQueryUsersPerRole", "", "CAT_ROLE", "", 1, "GRANTEE=CAT_USER"},
-    // The job scheduler (the engine creates no scheduler objects)
-    {"TDDQuerySchedulerArgumentsPerJob", "", "CAT_JOB", "", 0, ""},
-    {"TDDQuerySchedulerArgumentsPerProgram", "", "CAT_PROG", "", 0, ""},
-    {"TDDQuerySchedulerChainInfo", "", "CAT_CHAIN", "", 0, ""},
-    {"TDDQuerySchedulerChainList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerGroupInfo", "", "CAT_GROUP", "", 0, ""},
-    {"TDDQuerySchedulerGroupList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerJobClassInfo", "", "CAT_CLASS", "", 0, ""},
-    {"TDDQuerySchedulerJobClassList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerJobInfo", "", "CAT_JOB", "", 0, ""},
-    {"TDDQuerySchedulerJobList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerMembersPerGroup", "", "CAT_GROUP", "", 0, ""},
-    {"TDDQuerySchedulerProgramInfo", "", "CAT_PROG", "", 0, ""},
-    {"TDDQuerySchedulerProgramList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerRulesPerChain", "", "CAT_CHAIN", "", 0, ""},
-    {"TDDQuerySchedulerScheduleInfo", "", "CAT_SCHED", "", 0, ""},
-    {"TDDQuerySchedulerScheduleList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerStepsPerChain", "", "CAT_CHAIN", "", 0, ""},
-    {"TDDQuerySchedulerWindowGroupInfo", "", "CAT_WG", "", 0, ""},
-    {"TDDQuerySchedulerWindowGroupList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerWindowInfo", "", "CAT_WIN", "", 0, ""},
-    {"TDDQuerySchedulerWindowList", "", "", "", 0, ""},
-    {"TDDQuerySchedulerWindowsPerWindowGroup", "", "CAT_WG", "", 0, ""},
+    // The job scheduler
+    {"TDDQuerySchedulerArgumentsPerJob", "", "CAT_JOB", "", 1, "VALUE=5"},
+    {"TDDQuerySchedulerArgumentsPerProgram", "", "CAT_PROG", "", 1, "ARGUMENT_NAME=A"},
+    {"TDDQuerySchedulerChainInfo", "", "CAT_CHAIN", "", 1, "CHAIN_NAME=CAT_CHAIN"},
+    {"TDDQuerySchedulerChainList", "", "", "", 1, "CHAIN_NAME=CAT_CHAIN"},
+    {"TDDQuerySchedulerGroupInfo", "", "CAT_GROUP", "", 1, "GROUP_NAME=CAT_GROUP"},
+    {"TDDQuerySchedulerGroupList", "", "", "", 1, "GROUP_NAME=CAT_GROUP"},
+    {"TDDQuerySchedulerJobClassInfo", "", "CAT_CLASS", "", 1, "JOB_CLASS_NAME=CAT_CLASS"},
+    {"TDDQuerySchedulerJobClassList", "", "", "", 1, "JOB_CLASS_NAME=CAT_CLASS"},
+    {"TDDQuerySchedulerJobInfo", "", "CAT_JOB", "", 1, "PROGRAM_NAME=CAT_PROG & SCHEDULE_NAME=CAT_SCHED"},
+    {"TDDQuerySchedulerJobList", "", "", "", 1, "JOB_NAME=CAT_JOB"},
+    {"TDDQuerySchedulerMembersPerGroup", "", "CAT_GROUP", "", 1, ""},
+    {"TDDQuerySchedulerProgramInfo", "", "CAT_PROG", "", 1, "PROGRAM_TYPE=STORED_PROCEDURE"},
+    {"TDDQuerySchedulerProgramList", "", "", "", 1, "PROGRAM_NAME=CAT_PROG"},
+    {"TDDQuerySchedulerRulesPerChain", "", "CAT_CHAIN", "", 1, "RULE_NAME=CAT_RULE"},
+    {"TDDQuerySchedulerScheduleInfo", "", "CAT_SCHED", "", 1, "REPEAT_INTERVAL=FREQ=DAILY;BYHOUR=2"},
+    {"TDDQuerySchedulerScheduleList", "", "", "", 1, "SCHEDULE_NAME=CAT_SCHED"},
+    {"TDDQuerySchedulerStepsPerChain", "", "CAT_CHAIN", "", 1, "STEP_NAME=S1"},
+    {"TDDQuerySchedulerWindowGroupInfo", "", "CAT_WG", "", 1, "WINDOW_GROUP_NAME=CAT_WG"},
+    {"TDDQuerySchedulerWindowGroupList", "", "", "", 1, "WINDOW_GROUP_NAME=CAT_WG"},
+    {"TDDQuerySchedulerWindowInfo", "", "CAT_WIN", "", 1, "WINDOW_NAME=CAT_WIN"},
+    {"TDDQuerySchedulerWindowList", "", "", "", 1, "WINDOW_NAME=CAT_WIN"},
+    {"TDDQuerySchedulerWindowsPerWindowGroup", "", "CAT_WG", "", 1, "WINDOW_NAME=CAT_WIN"},
     // Dynamic views
     {"TSQLQueryDBCacheAdvice", "", "", "", 1, ""},
     {"TSQLQueryLogMinerOutput", "", "", "", 0, ""},
@@ -334,10 +334,9 @@ struct TCatRunCommand {
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoScheduler = "the engine has no DBMS_SCHEDULER package";
 const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
-const char *const CatNoAlterSystem = "the engine has no ALTER SYSTEM";
+const char *const CatNoAlterSystem = "the engine's ALTER SYSTEM has no KILL SESSION, DISCONNECT SESSION or FLUSH";
 
 const TCatRunCommand CatRunCommands[] = {
     // Drop commands
@@ -463,18 +462,18 @@ const TCatRunCommand CatRunCommands[] = {
      "select count(*) from dba_tab_columns where table_name = 'CMD_SU'", "1"},
     {"TSQLCommandTruncateTable", 'D', "create table CMD_TR as select * from DEPT", "", "CMD_TR", "", "select count(*) from DEMO.CMD_TR", "0"},
     // Scheduler and job commands
-    {"TSQLCommandDropSchedulerChain", 'D', "", "", "CMD_CHAIN", "", "select count(*) from dba_scheduler_chains", "0", "", CatNoScheduler},
-    {"TSQLCommandDropSchedulerGroup", 'D', "", "", "CMD_GROUP", "", "select count(*) from dba_scheduler_groups", "0", "", CatNoScheduler},
-    {"TSQLCommandDropSchedulerJob", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
-    {"TSQLCommandDropSchedulerJobClass", 'S', "", "SYS", "CMD_CLASS", "", "select count(*) from dba_scheduler_job_classes", "0", "", CatNoScheduler},
-    {"TSQLCommandDropSchedulerProgram", 'D', "", "", "CMD_PROG", "", "select count(*) from dba_scheduler_programs", "0", "", CatNoScheduler},
-    {"TSQLCommandDropSchedulerSchedule", 'D', "", "", "CMD_SCHED", "", "select count(*) from dba_scheduler_schedules", "0", "", CatNoScheduler},
-    {"TSQLCommandDropWindow", 'S', "", "SYS", "CMD_WIN", "", "select count(*) from dba_scheduler_windows", "0", "", CatNoScheduler},
-    {"TSQLCommandDropWindowGroup", 'S', "", "SYS", "CMD_WG", "", "select count(*) from dba_scheduler_window_groups", "0", "", CatNoScheduler},
-    {"TSQLCommandRemoveWindowFromGroup", 'S', "", "SYS", "CMD_WG", "CMD_WIN", "select count(*) from dba_scheduler_wingroup_members", "0", "", CatNoScheduler},
-    {"TSQLCommandRunScheduleJob", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
-    {"TSQLCommandSchedulerDisable", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
-    {"TSQLCommandSchedulerEnable", 'D', "", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs", "0", "", CatNoScheduler},
+    {"TSQLCommandDropSchedulerChain", 'D', "begin dbms_scheduler.create_chain('CMD_CHAIN'); end;", "", "CMD_CHAIN", "", "select count(*) from dba_scheduler_chains where chain_name = 'CMD_CHAIN'", "0"},
+    {"TSQLCommandDropSchedulerGroup", 'D', "begin dbms_scheduler.create_group('CMD_GROUP', 'DB_DEST'); end;", "", "CMD_GROUP", "", "select count(*) from dba_scheduler_groups where group_name = 'CMD_GROUP'", "0"},
+    {"TSQLCommandDropSchedulerJob", 'D', "begin dbms_scheduler.create_job('CMD_JOB', 'PLSQL_BLOCK', 'null;'); end;", "", "CMD_JOB", "", "select count(*) from dba_scheduler_jobs where job_name = 'CMD_JOB'", "0"},
+    {"TSQLCommandDropSchedulerJobClass", 'S', "begin dbms_scheduler.create_job_class('CMD_CLASS'); end;", "SYS", "CMD_CLASS", "", "select count(*) from dba_scheduler_job_classes where job_class_name = 'CMD_CLASS'", "0"},
+    {"TSQLCommandDropSchedulerProgram", 'D', "begin dbms_scheduler.create_program('CMD_PROG', 'PLSQL_BLOCK', 'null;'); end;", "", "CMD_PROG", "", "select count(*) from dba_scheduler_programs where program_name = 'CMD_PROG'", "0"},
+    {"TSQLCommandDropSchedulerSchedule", 'D', "begin dbms_scheduler.create_schedule('CMD_SCHED', repeat_interval => 'FREQ=DAILY'); end;", "", "CMD_SCHED", "", "select count(*) from dba_scheduler_schedules where schedule_name = 'CMD_SCHED'", "0"},
+    {"TSQLCommandDropWindow", 'S', "begin dbms_scheduler.create_window('CMD_WIN', null, null, 'FREQ=DAILY', null, interval '1' hour); end;", "SYS", "CMD_WIN", "", "select count(*) from dba_scheduler_windows where window_name = 'CMD_WIN'", "0"},
+    {"TSQLCommandDropWindowGroup", 'S', "begin dbms_scheduler.create_window_group('CMD_WG'); end;", "SYS", "CMD_WG", "", "select count(*) from dba_scheduler_window_groups where window_group_name = 'CMD_WG'", "0"},
+    {"TSQLCommandRemoveWindowFromGroup", 'S', "begin dbms_scheduler.create_window('CMD_WIN2', null, null, 'FREQ=DAILY', null, interval '1' hour); dbms_scheduler.create_window_group('CMD_WG2', 'CMD_WIN2'); end;", "SYS", "CMD_WG2", "CMD_WIN2", "select count(*) from dba_scheduler_wingroup_members where window_group_name = 'CMD_WG2'", "0"},
+    {"TSQLCommandRunScheduleJob", 'D', "create table CMD_RUN_LOG (n number);;begin dbms_scheduler.create_job('CMD_JOB_RUN', 'PLSQL_BLOCK', 'insert into cmd_run_log values (1);'); end;", "", "CMD_JOB_RUN", "", "@select count(*) from cmd_run_log", "1"},
+    {"TSQLCommandSchedulerDisable", 'D', "begin dbms_scheduler.create_job('CMD_JOB_OFF', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 365, enabled => true); end;", "", "CMD_JOB_OFF", "", "select enabled from dba_scheduler_jobs where job_name = 'CMD_JOB_OFF'", "FALSE"},
+    {"TSQLCommandSchedulerEnable", 'D', "begin dbms_scheduler.create_job('CMD_JOB_ON', 'PLSQL_BLOCK', 'null;', start_date => systimestamp + 365); end;", "", "CMD_JOB_ON", "", "select enabled || ' ' || state from dba_scheduler_jobs where job_name = 'CMD_JOB_ON'", "TRUE SCHEDULED"},
     {"TSQLCommandRemoveJob", 'D', "begin dbms_job.isubmit(11, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "11", "",
      "@select count(*) from user_jobs where job = 11", "0"},
     {"TSQLCommandRunJob", 'D', "begin dbms_job.isubmit(12, 'null;', sysdate + 365, 'sysdate + 365'); end;", "", "12", "",
@@ -571,6 +570,9 @@ void tst_CatalogueRuns::initTestCase()
         "drop table CAT_BIN",
         "grant create library, create dimension, create any outline, alter any outline, drop any outline to demo",
         "grant execute on dbms_aqadm to demo",
+        "begin dbms_scheduler.create_job_class('CAT_CLASS', comments => 'Catalogue class'); "
+        "dbms_scheduler.create_window('CAT_WIN', null, null, 'FREQ=DAILY;BYHOUR=22', null, interval '2' hour); "
+        "dbms_scheduler.create_window_group('CAT_WG', 'CAT_WIN'); end;",
     };
     for (const QString &s : asSystem) {
         Exec(FSystem, s);
@@ -621,6 +623,16 @@ void tst_CatalogueRuns::initTestCase()
         "multiple_consumers => true);\n  dbms_aqadm.create_queue(queue_name => 'CAT_Q', queue_table => 'CAT_QT');\n"
         "  dbms_aqadm.start_queue(queue_name => 'CAT_Q');\n  dbms_aqadm.add_subscriber(queue_name => 'CAT_Q', "
         "subscriber => sys.aq$_agent('CAT_SUB', null, null));\nend;",
+        // scheduler objects: a program with an argument run by a job on a named schedule, a
+        // chain with a step and a rule, a group with a member
+        "begin dbms_scheduler.create_program('CAT_PROG', 'STORED_PROCEDURE', 'CAT_PKG.P', 1, comments => 'Catalogue program'); "
+        "dbms_scheduler.define_program_argument('CAT_PROG', 1, 'A', 'NUMBER', '1'); dbms_scheduler.enable('CAT_PROG'); "
+        "dbms_scheduler.create_schedule('CAT_SCHED', systimestamp + 365, 'FREQ=DAILY;BYHOUR=2'); "
+        "dbms_scheduler.create_job('CAT_JOB', program_name => 'CAT_PROG', schedule_name => 'CAT_SCHED'); "
+        "dbms_scheduler.set_job_argument_value('CAT_JOB', 1, '5'); dbms_scheduler.create_chain('CAT_CHAIN'); "
+        "dbms_scheduler.define_chain_step('CAT_CHAIN', 'S1', 'CAT_PROG'); "
+        "dbms_scheduler.define_chain_rule('CAT_CHAIN', 'TRUE', 'START S1', 'CAT_RULE'); "
+        "dbms_scheduler.create_group('CAT_GROUP', 'DB_DEST', 'DEMO.CAT_DEST'); end;",
     };
     for (const QString &s : asDemo) {
         Exec(FDemo, s);

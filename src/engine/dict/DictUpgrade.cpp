@@ -321,6 +321,15 @@ bool UpgradeDictionary(sqlite3 *db)
                     .Bind(1, QString::fromLatin1(privilege))
                     .Run();
             }
+            // DBA's scheduler privileges and the demo user's CREATE JOB (version 8)
+            for (const char *privilege : {"CREATE JOB", "CREATE ANY JOB", "MANAGE SCHEDULER", "CREATE EXTERNAL JOB",
+                                          "EXECUTE ANY PROGRAM", "EXECUTE ANY CLASS"}) {
+                TSqlStmt(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) VALUES ('DBA', ?, 'YES')"))
+                    .Bind(1, QString::fromLatin1(privilege))
+                    .Run();
+            }
+            SqlExec(db, QStringLiteral("INSERT OR IGNORE INTO brv_sys_privs(grantee, privilege, admin_option) SELECT 'DEMO', "
+                                       "'CREATE JOB', 'NO' FROM brv_users WHERE name = 'DEMO'"));
             UpgradeSystemViews(db);
             FillDictionaryIndexNames(db);
             WriteCataloguePlannerStats(db);

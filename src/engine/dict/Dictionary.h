@@ -71,6 +71,7 @@ bool IsProtectedDictionaryName(const QString &owner, const QString &name);
 // The view texts, one string per family group (DictSpec*.cpp).
 QString DictSpecTables();
 QString DictSpecObjects();
+QString DictSpecScheduler();
 QString DictSpecSecurity();
 QString DictSpecOther();
 QString DictSpecMViews();

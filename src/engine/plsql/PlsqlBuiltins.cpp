@@ -668,6 +668,7 @@ void BiEnsureRegistered()
         PlsqlRegisterUtlNetwork();
         PlsqlRegisterDbmsStats();
         PlsqlRegisterDbmsMview();
+        PlsqlRegisterDbmsScheduler();
         PlsqlRegisterDbmsJob();
         PlsqlRegisterDbmsSession();
         PlsqlRegisterDbmsUtility();

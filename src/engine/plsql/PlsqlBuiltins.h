@@ -98,6 +98,7 @@ void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
+void PlsqlRegisterDbmsScheduler();
 void PlsqlRegisterDbmsJob();
 void PlsqlRegisterDbmsAssert();
 void PlsqlRegisterDbmsCrypto();

@@ -9,6 +9,7 @@
 #include "engine/storage/PartitionCatalog.h"
 #include "engine/storage/QueueCatalog.h"
 #include "engine/storage/SchemaKindsCatalog.h"
+#include "engine/storage/SchedulerCatalog.h"
 #include "engine/storage/SqliteUtil.h"
 #include "engine/storage/SecurityCatalog.h"
 #include "engine/storage/StorageCatalog.h"
@@ -195,6 +196,7 @@ void TCatalog::CreateSchema()
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
     CreateQueueCatalog(FDb);
+    CreateSchedulerCatalog(FDb);
     CreateJobCatalog(FDb);
 }
 
@@ -623,6 +625,7 @@ void TCatalog::AddMissingColumns()
     CreateSecurityCatalog(FDb);
     CreateSchemaKindsCatalog(FDb);
     CreateQueueCatalog(FDb);
+    CreateSchedulerCatalog(FDb);
     CreateJobCatalog(FDb);
     CreateStorageCatalog(FDb);
     for (const TAdded &a : added) {
