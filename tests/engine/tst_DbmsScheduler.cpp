@@ -4,7 +4,7 @@
 
 #include "engine/plsql/SchedulerCalendar.h"
 #include "engine/session/DatabaseImpl.h"
-#include "engine/session/DbClock.h"
+#include "engine/functions/DbClock.h"
 #include "engine/session/JobRunner.h"
 
 #include <QTimeZone>
