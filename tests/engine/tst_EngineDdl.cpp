@@ -395,6 +395,52 @@ private slots:
         QCOMPARE(QueryText(*session, check), expected);
     }
 
+    // An index goes to the schema it names, else to its creator's, whoever owns the table;
+    // indexing another's table takes the INDEX privilege on it or CREATE ANY INDEX.
+    void index_owner_data()
+    {
+        QTest::addColumn<QStringList>("systemGrants");
+        QTest::addColumn<QStringList>("demoGrants");
+        QTest::addColumn<QString>("statement"); // run by U
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("expected"); // owner|table owner of IX, as DBA_INDEXES shows it
+        QTest::newRow("index privilege on the table")
+            << QStringList{} << QStringList{"grant index on t to u"} << "create index ix on demo.t (c)" << 0 << "U|DEMO";
+        QTest::newRow("create any index")
+            << QStringList{"grant create any index to u"} << QStringList{} << "CREATE INDEX ix ON demo.t (c)" << 0 << "U|DEMO";
+        QTest::newRow("only select on the table")
+            << QStringList{} << QStringList{"grant select on t to u"} << "create index ix on demo.t (c)" << 1031 << "";
+        QTest::newRow("no privilege on the table")
+            << QStringList{} << QStringList{} << "create index ix on demo.t (c)" << 942 << "";
+        QTest::newRow("in the table owner's schema without create any index")
+            << QStringList{} << QStringList{"grant index on t to u"} << "create index demo.ix on demo.t (c)" << 1031 << "";
+        QTest::newRow("in the table owner's schema with create any index")
+            << QStringList{"grant create any index to u"} << QStringList{} << "create index demo.ix on demo.t (c)" << 0
+            << "DEMO|DEMO";
+    }
+    void index_owner()
+    {
+        QFETCH(QStringList, systemGrants);
+        QFETCH(QStringList, demoGrants);
+        QFETCH(QString, statement);
+        QFETCH(int, code);
+        QFETCH(QString, expected);
+        const auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*system, QStringList{"create user u identified by pw", "grant create session to u"} + systemGrants), 0);
+        QCOMPARE(RunAll(*demo, QStringList{"create table t (c number)"} + demoGrants), 0);
+        auto u = TSession::Logon(db, QStringLiteral("u"), QStringLiteral("pw"));
+        QCOMPARE(RunAll(*u, {statement}), code);
+        const QString where = QStringLiteral(" from dba_indexes where index_name = 'IX'");
+        QCOMPARE(QueryText(*system, "select owner || '|' || table_owner" + where), expected);
+        if (code == 0) {
+            // the table takes its indexes with it, whoever owns them
+            QCOMPARE(RunAll(*demo, {"drop table t purge"}), 0);
+            QCOMPARE(QueryText(*system, "select count(*)" + where), QStringLiteral("0"));
+        }
+    }
+
     // Statement forms of real install scripts, with Oracle's result or error.
     void script_forms_data()
     {
@@ -419,6 +465,112 @@ private slots:
             << QStringList{"create table u (id number, code varchar2(5), constraint u_pk primary key (id) using index enable, "
                            "constraint u_uk unique (code) using index tablespace users)"}
             << 0 << "select count(*) from user_constraints where table_name = 'U'" << "2";
+        // a key's state with its index's attributes, in line and closing the table, as Oracle's
+        // own DDL and the script generator write them
+        QTest::newRow("using index attributes then enable")
+            << QStringList{"CREATE TABLE t (a NUMBER, CONSTRAINT t_pk PRIMARY KEY (a) USING INDEX PCTFREE 10 INITRANS 2 "
+                           "TABLESPACE sysaux STORAGE (INITIAL 64K) ENABLE)"}
+            << 0 << "select index_name, tablespace_name, status from user_indexes where table_name = 'T'" << "T_PK|SYSAUX|VALID";
+        QTest::newRow("using index as Oracle's DDL writes it")
+            << QStringList{"CREATE TABLE \"DEMO\".\"T\" (\"A\" NUMBER, CONSTRAINT \"T_PK\" PRIMARY KEY (\"A\")\n  USING INDEX PCTFREE 10 "
+                           "INITRANS 2 MAXTRANS 255 COMPUTE STATISTICS NOLOGGING\n  STORAGE(INITIAL 65536 NEXT 1048576 MINEXTENTS 1 "
+                           "MAXEXTENTS 2147483645\n  PCTINCREASE 0 FREELISTS 1 FREELIST GROUPS 1 BUFFER_POOL DEFAULT)\n  TABLESPACE "
+                           "\"SYSAUX\"  ENABLE) SEGMENT CREATION IMMEDIATE\n PCTFREE 10 PCTUSED 40 INITRANS 1 MAXTRANS 255 NOCOMPRESS "
+                           "LOGGING\n  TABLESPACE \"USERS\""}
+            << 0
+            << "select i.tablespace_name, c.status from user_indexes i join user_constraints c on c.index_name = i.index_name "
+               "where i.table_name = 'T'"
+            << "SYSAUX|ENABLED";
+        QTest::newRow("closing enable primary key using index")
+            << QStringList{"CREATE TABLE \"T\" (\n   A  NUMBER  NOT NULL\n  ,CONSTRAINT T_PK PRIMARY KEY    (A)\n) TABLESPACE USERS "
+                           "ENABLE PRIMARY KEY USING INDEX TABLESPACE SYSAUX",
+                           "insert into t values (1)", "insert into t values (1)"}
+            << 1 << "select index_name, tablespace_name from user_indexes where table_name = 'T'" << "T_PK|SYSAUX";
+        QTest::newRow("closing states of several keys")
+            << QStringList{"create table t (a number primary key, b number, c number, constraint t_uk unique (b), "
+                           "constraint t_c_uk unique (c)) tablespace users enable novalidate unique (b) using index tablespace sysaux "
+                           "disable constraint t_c_uk enable row movement",
+                           "insert into t values (1, 1, 5)", "insert into t values (2, 2, 5)"}
+            << 0
+            << "select listagg(c.constraint_name || ':' || c.status || ':' || c.validated || ':' || "
+               "case when c.status = 'ENABLED' then i.tablespace_name end, ',') "
+               "within group (order by c.constraint_name) || ' ' || (select row_movement from user_tables where table_name = 'T') "
+               "from user_constraints c left join user_indexes i on i.index_name = c.index_name "
+               "where c.table_name = 'T' and c.constraint_type = 'U'"
+            << "T_C_UK:DISABLED:NOT VALIDATED:,T_UK:ENABLED:NOT VALIDATED:SYSAUX ENABLED";
+        QTest::newRow("closing enable of a primary key not declared")
+            << QStringList{"create table t (a number) enable primary key using index tablespace users"} << 2432
+            << "select count(*) from user_tables where table_name = 'T'" << "0";
+        QTest::newRow("closing disable of a unique key not declared")
+            << QStringList{"create table t (a number, b number unique) disable unique (a)"} << 2435
+            << "select count(*) from user_tables where table_name = 'T'" << "0";
+        QTest::newRow("closing enable of a constraint not declared")
+            << QStringList{"create table t (a number constraint t_pk primary key) enable constraint t_nope"} << 2430
+            << "select count(*) from user_tables where table_name = 'T'" << "0";
+        // a view's text keeps its closing clause; its constraint is V or O
+        QTest::newRow("view text with check option")
+            << QStringList{"create table t (a number)",
+                           "create view v as select a from t where a > 0 with check option constraint v_ck",
+                           "insert into v values (-1)"}
+            << 1402
+            << "select text || '|' || text_vc || '|' || text_length || '|' || "
+               "(select constraint_type || ':' || generated from user_constraints where table_name = 'V') from user_views "
+               "where view_name = 'V'"
+            << "select a from t where a > 0 WITH CHECK OPTION|select a from t where a > 0 WITH CHECK OPTION|45|V:USER NAME";
+        QTest::newRow("view text with a system-named check option")
+            << QStringList{"create table t (a number)", "create view v as select a from t with check option"}
+            << 0
+            << "select v.text || '|' || c.constraint_type || '|' || substr(c.constraint_name, 1, 5) || '|' || c.generated "
+               "from user_views v join user_constraints c on c.table_name = v.view_name"
+            << "select a from t WITH CHECK OPTION|V|SYS_C|GENERATED NAME";
+        QTest::newRow("view text read only")
+            << QStringList{"create table t (a number)", "create view v as select a from t with read only constraint v_ro",
+                           "insert into v values (1)"}
+            << 42399
+            << "select v.text || '|' || v.read_only || '|' || c.constraint_name || ':' || c.constraint_type "
+               "from user_views v join user_constraints c on c.table_name = v.view_name"
+            << "select a from t WITH READ ONLY|Y|V_RO:O";
+        QTest::newRow("view replaced without its check option")
+            << QStringList{"create table t (a number)", "create view v as select a from t with check option constraint v_ck",
+                           "create or replace view v as select a from t"}
+            << 0
+            << "select text || '|' || (select count(*) from user_constraints where table_name = 'V') from user_views "
+               "where view_name = 'V'"
+            << "select a from t|0";
+        // temporary tables' duration
+        QTest::newRow("duration of temporary tables")
+            << QStringList{"create global temporary table g1 (a number)",
+                           "create global temporary table g2 (a number) on commit delete rows",
+                           "create global temporary table g3 (a number) on commit preserve rows", "create table g4 (a number)"}
+            << 0
+            << "select listagg(table_name || ':' || temporary || ':' || nvl(duration, '-'), ',') within group (order by table_name) "
+               "from user_tables where table_name like 'G_'"
+            << "G1:Y:SYS$TRANSACTION,G2:Y:SYS$TRANSACTION,G3:Y:SYS$SESSION,G4:N:-";
+        // LOB segments named by STORE AS
+        QTest::newRow("lob segment named")
+            << QStringList{"create table d (id number, body clob, pic blob, note clob) "
+                           "lob (body) store as d_body_seg (tablespace sysaux enable storage in row chunk 8192) "
+                           "lob (pic) store as securefile d_pic_seg lob (note) store as basicfile (cache) tablespace users"}
+            << 0
+            << "select listagg(l.column_name || ':' || substr(l.segment_name, 1, 11) || ':' || l.tablespace_name || ':' || l.securefile || ':' || "
+               "(select s.segment_type || '/' || s.tablespace_name from user_segments s where s.segment_name = l.segment_name), ',') "
+               "within group (order by l.column_name) from user_lobs l where l.table_name = 'D'"
+            << "BODY:D_BODY_SEG:SYSAUX:YES:LOBSEGMENT/SYSAUX,NOTE:SYS_LOB0000:USERS:NO:LOBSEGMENT/USERS,"
+               "PIC:D_PIC_SEG:USERS:YES:LOBSEGMENT/USERS";
+        QTest::newRow("lob segment name taken")
+            << QStringList{"create table d (id number, body clob) lob (body) store as d_seg",
+                           "create table e (id number, body clob) lob (body) store as d_seg"}
+            << 955 << "select count(*) from user_tables where table_name in ('D', 'E')" << "1";
+        QTest::newRow("lob segment name for two columns")
+            << QStringList{"create table d (a clob, b clob) lob (a, b) store as d_seg"} << 22853
+            << "select count(*) from user_tables where table_name = 'D'" << "0";
+        QTest::newRow("lob clause of an unknown column")
+            << QStringList{"create table d (a clob) lob (b) store as d_seg"} << 904
+            << "select count(*) from user_tables where table_name = 'D'" << "0";
+        QTest::newRow("lob segment gone with its table")
+            << QStringList{"create table d (a clob) lob (a) store as d_seg", "drop table d purge",
+                           "create table e (a clob) lob (a) store as d_seg"}
+            << 0 << "select segment_name from user_lobs where table_name = 'E'" << "D_SEG";
         QTest::newRow("alter add primary key using index")
             << QStringList{"create table u (id number)", "alter table u add constraint u_pk primary key (id) using index"} << 0
             << "select constraint_name from user_constraints where table_name = 'U'" << "U_PK";

@@ -46,40 +46,31 @@ struct TRoundTripObject {
     const char *EngineGap; // why the embedded engine cannot take the generated DDL yet
 };
 
-const char *const GapEnablePk =
-    "the embedded engine does not parse CREATE TABLE's closing ENABLE PRIMARY KEY USING INDEX "
-    "clause";
-const char *const GapOnGEmp = "its table G_EMP is not created (closing ENABLE PRIMARY KEY clause)";
-const char *const GapCheckOption =
-    "the embedded engine keeps WITH CHECK OPTION out of the view's stored text";
-const char *const GapForeignIndex =
-    "the embedded engine creates an index on another schema's table in that schema";
-
 const TRoundTripObject RoundTripObjects[] = {
     {G::TScriptTableGenerator, "TABLE", "G_GTT_TX", nullptr},
     {G::TScriptTableGenerator, "TABLE", "G_GTT_SESS", nullptr},
-    {G::TScriptTableGenerator, "TABLE", "G_DOCS", GapEnablePk},
-    {G::TScriptTableGenerator, "TABLE", "G_DEPT", GapEnablePk},
-    {G::TScriptTableGenerator, "TABLE", "G_EMP", GapEnablePk},
+    {G::TScriptTableGenerator, "TABLE", "G_DOCS", nullptr},
+    {G::TScriptTableGenerator, "TABLE", "G_DEPT", nullptr},
+    {G::TScriptTableGenerator, "TABLE", "G_EMP", nullptr},
     {G::TScriptTableGenerator, "TABLE", "g_lower", nullptr},
-    {G::TScriptTableGenerator, "TABLE", "SYS$X", GapEnablePk},
-    {G::TScriptIndexGenerator, "INDEX", "G_EMP_UPPER_IX", GapOnGEmp},
-    {G::TScriptIndexGenerator, "INDEX", "G_EMP_DEPT_BIX", GapOnGEmp},
-    {G::TScriptIndexGenerator, "INDEX", "G_EMP_NAME_UIX", GapOnGEmp},
-    {G::TScriptIndexGenerator, "INDEX", "G_ODEPT_IX", GapForeignIndex},
+    {G::TScriptTableGenerator, "TABLE", "SYS$X", nullptr},
+    {G::TScriptIndexGenerator, "INDEX", "G_EMP_UPPER_IX", nullptr},
+    {G::TScriptIndexGenerator, "INDEX", "G_EMP_DEPT_BIX", nullptr},
+    {G::TScriptIndexGenerator, "INDEX", "G_EMP_NAME_UIX", nullptr},
+    {G::TScriptIndexGenerator, "INDEX", "G_ODEPT_IX", nullptr},
     {G::TScriptIndexGenerator, "INDEX", "g_lower_ix", nullptr},
-    {G::TScriptViewGenerator, "VIEW", "G_EMP_V", GapCheckOption},
-    {G::TScriptViewGenerator, "VIEW", "G_EMP_BLANK_V", GapOnGEmp},
+    {G::TScriptViewGenerator, "VIEW", "G_EMP_V", nullptr},
+    {G::TScriptViewGenerator, "VIEW", "G_EMP_BLANK_V", nullptr},
     {G::TScriptFunctionGenerator, "FUNCTION", "G_TWICE", nullptr},
     {G::TScriptProcedureGenerator, "PROCEDURE", "G_NOTE", nullptr},
     {G::TScriptPackageGenerator, "PACKAGE", "G_PKG", nullptr},
     {G::TScriptPackageBodyGenerator, "PACKAGE BODY", "G_PKG", nullptr},
     // Constraints come with their tables; their own scripts are compared.
-    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_PK", GapOnGEmp},
-    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_UK", GapOnGEmp},
-    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_SAL_CK", GapOnGEmp},
-    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_DEPT_FK", GapOnGEmp},
-    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_ODEPT_FK", GapOnGEmp},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_PK", nullptr},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_UK", nullptr},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_SAL_CK", nullptr},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_DEPT_FK", nullptr},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", "G_EMP_ODEPT_FK", nullptr},
     {G::TScriptConstraintGenerator, "CONSTRAINT", "g_lower_ck", nullptr},
 };
 

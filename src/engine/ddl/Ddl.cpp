@@ -50,7 +50,7 @@ void TDdlRunner::RequireFreeName(const QString &owner, const QString &name, int 
     }
 }
 
-TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &privilege)
+TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &privilege, const QString &objectPrivilege)
 {
     const QString owner = OwnerOf(name.Schema);
     auto obj = Cat.FindObject(owner, name.Name.Name);
@@ -69,7 +69,7 @@ TObjectRef TDdlRunner::RequireTable(const TObjectName &name, const QString &priv
         DdlFail(942, QStringLiteral("table or view does not exist"), name.Offset);
     }
     if (obj->Owner != S.User && !S.HasSystemPrivilege(privilege)) {
-        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, QStringLiteral("ALTER"), name.Offset);
+        TTranslator::CheckObjectPrivilege(S, obj->ObjectId, obj->Owner, objectPrivilege, name.Offset);
     }
     return *obj;
 }
@@ -246,8 +246,12 @@ void TDdlRunner::Drop(const TDropStmt &stmt)
 
 void TDdlRunner::CreateIndex(const TCreateIndexStmt &stmt)
 {
-    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("CREATE ANY INDEX"));
-    const QString owner = stmt.Name.Schema.IsEmpty() ? table.Owner : stmt.Name.Schema.Name;
+    // The index belongs to the schema it names, else to the current one, whoever owns the table:
+    // indexing another's table takes its INDEX privilege or CREATE ANY INDEX, an index in another
+    // schema CREATE ANY INDEX.
+    const TObjectRef table = RequireTable(stmt.Table, QStringLiteral("CREATE ANY INDEX"), QStringLiteral("INDEX"));
+    const QString owner = OwnerOf(stmt.Name.Schema);
+    RequirePrivilege(owner, {}, QStringLiteral("CREATE ANY INDEX"), stmt.Name.Offset);
     const QString name = stmt.Name.Name.Name;
     if (SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_objects WHERE owner = ? AND object_name = ? AND object_type = 'INDEX'"),
                   {owner, name}).isValid()) {
@@ -413,12 +417,12 @@ void TDdlRunner::AlterView(const TAlterViewStmt &stmt)
     CompiledWithErrors = !CompileView(S, view->ObjectId, nullptr);
 }
 
-// WITH CHECK OPTION is a constraint of type V on the view, as Oracle's dictionary shows it; DML
-// through the view enforces it.
+// WITH CHECK OPTION is a constraint of type V on the view, WITH READ ONLY one of type O, as
+// Oracle's dictionary shows them; DML through the view enforces the check option.
 void TDdlRunner::RecordCheckOption(const TCreateViewStmt &stmt, const QString &owner, long long viewId)
 {
-    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type = 'V'").arg(viewId));
-    if (!stmt.WithCheckOption) {
+    SqlExec(S.Conn, QStringLiteral("DELETE FROM brv_constraints WHERE obj_id = %1 AND constraint_type IN ('V', 'O')").arg(viewId));
+    if (!stmt.WithCheckOption && !stmt.WithReadOnly) {
         return;
     }
     const QString conName = stmt.ConstraintName.IsEmpty() ? Cat.NewConstraintName() : stmt.ConstraintName.Name;
@@ -427,9 +431,9 @@ void TDdlRunner::RecordCheckOption(const TCreateViewStmt &stmt, const QString &o
         DdlFail(2264, QStringLiteral("name already used by an existing constraint"), stmt.ConstraintName.Offset);
     }
     TSqlStmt con(S.Conn, QStringLiteral("INSERT INTO brv_constraints(owner, constraint_name, constraint_type, obj_id, generated, "
-                                        "last_change) VALUES(?, ?, 'V', ?, ?, ?)"));
-    con.Bind(1, owner).Bind(2, conName).Bind(3, viewId).Bind(4, stmt.ConstraintName.IsEmpty() ? "GENERATED NAME" : "USER NAME")
-        .Bind(5, TCatalog::Now()).Run();
+                                        "last_change) VALUES(?, ?, ?, ?, ?, ?)"));
+    con.Bind(1, owner).Bind(2, conName).Bind(3, stmt.WithReadOnly ? "O" : "V").Bind(4, viewId).Bind(5, stmt.ConstraintName.IsEmpty() ? "GENERATED NAME" : "USER NAME")
+        .Bind(6, TCatalog::Now()).Run();
 }
 
 void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner, const QString &name)

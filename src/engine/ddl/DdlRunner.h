@@ -31,12 +31,14 @@ private:
     QString OwnerOf(const TIdent &schema) const { return schema.IsEmpty() ? S.Schema : schema.Name; }
     void RequirePrivilege(const QString &owner, const QString &own, const QString &any, int offset);
     void RequireFreeName(const QString &owner, const QString &name, int offset);
-    TObjectRef RequireTable(const TObjectName &name, const QString &privilege);
+    TObjectRef RequireTable(const TObjectName &name, const QString &privilege,
+                            const QString &objectPrivilege = QStringLiteral("ALTER"));
     TOraType TypeOf(const TTypeSpec &spec);
     // An object or collection type named in DDL (ORA-00902 when there is none).
     TCatUserType UserTypeOf(const TIdent &schema, const TIdent &name, int offset);
     // NESTED TABLE / VARRAY storage clauses checked against the columns (ORA-22913, ORA-22912).
     void CheckNestedTables(const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns, const QString &owner);
+    void RecordLobStorage(long long tableId, const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns);
     void RecordNestedTables(long long tableId, const TPhysicalProperties &physical);
     void ObjectTableColumns(const TCreateTableStmt &stmt, const QString &owner, std::vector<TCatColumn> &columns);
     // SCOPE FOR (c) IS t and REF (c) WITH ROWID on a REF column: checked, then recorded

@@ -273,6 +273,39 @@ bool TDdlRunner::RefConstraint(const TConstraintDef &k, const QStringList &names
     return true;
 }
 
+// LOB (c) STORE AS [SECUREFILE | BASICFILE] segment (TABLESPACE ts ..): the segment's name and
+// tablespace, which LOBS and SEGMENTS show instead of the system's.
+void TDdlRunner::RecordLobStorage(long long tableId, const TPhysicalProperties &physical, const std::vector<TCatColumn> &columns)
+{
+    for (const TLobStorageClause &lob : physical.Lobs) {
+        if (!lob.Segment.IsEmpty() && lob.Columns.size() > 1) {
+            DdlFail(22853, QStringLiteral("invalid LOB storage option specification"), lob.Offset);
+        }
+        if (!lob.Tablespace.isEmpty()) {
+            RequireTablespace(S.Conn, lob.Tablespace, lob.Offset);
+        }
+        if (!lob.Segment.IsEmpty()
+            && SqlScalar(S.Conn, QStringLiteral("SELECT 1 FROM brv_lob_storage s JOIN brv_objects o ON o.obj_id = s.obj_id "
+                                                "WHERE o.owner = (SELECT owner FROM brv_objects WHERE obj_id = ?) AND s.segment_name = ?"),
+                         {tableId, lob.Segment.Name}).isValid()) {
+            DdlFail(955, QStringLiteral("name is already used by an existing object"), lob.Segment.Offset);
+        }
+        for (const TIdent &c : lob.Columns) {
+            const auto column = std::find_if(columns.begin(), columns.end(), [&](const TCatColumn &x) { return x.Name == c.Name; });
+            if (column == columns.end()) {
+                DdlFail(904, QStringLiteral("\"%1\": invalid identifier").arg(c.Name), c.Offset);
+            }
+            TSqlStmt ins(S.Conn, QStringLiteral("INSERT OR REPLACE INTO brv_lob_storage(obj_id, column_name, segment_name, tablespace_name, "
+                                                "securefile) VALUES(?, ?, ?, ?, ?)"));
+            ins.Bind(1, tableId).Bind(2, c.Name)
+                .Bind(3, lob.Segment.IsEmpty() ? QVariant() : QVariant(lob.Segment.Name))
+                .Bind(4, lob.Tablespace.isEmpty() ? QVariant() : QVariant(lob.Tablespace))
+                .Bind(5, !lob.SecureFile ? QVariant() : QVariant(*lob.SecureFile ? "YES" : "NO"))
+                .Run();
+        }
+    }
+}
+
 void TDdlRunner::RecordNestedTables(long long tableId, const TPhysicalProperties &physical)
 {
     for (const TNestedTableClause &n : physical.NestedTables) {
@@ -597,6 +630,7 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
         throw;
     }
     RecordNestedTables(id, stmt.Physical);
+    RecordLobStorage(id, stmt.Physical, columns);
     bool notNullStates = false;
     for (const TColumnDef &def : stmt.Columns) {
         for (const TConstraintDef &k : def.Constraints) {
@@ -644,6 +678,12 @@ void TDdlRunner::CreateTable(const TCreateTableStmt &stmt)
     }
     if (stmt.GlobalTemporary) {
         SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET temporary = 'Y' WHERE obj_id = %1").arg(id));
+    }
+    if (stmt.GlobalTemporary || stmt.Private) {
+        // ON COMMIT PRESERVE ROWS keeps the rows for the session; DELETE ROWS, the default, for
+        // the transaction
+        TSqlStmt duration(S.Conn, QStringLiteral("UPDATE brv_tables SET duration = ? WHERE obj_id = ?"));
+        duration.Bind(1, stmt.OnCommit == TOnCommit::ocPreserveRows ? "SYS$SESSION" : "SYS$TRANSACTION").Bind(2, id).Run();
     }
     RecordSegmentStorage(S.Conn, id, stmt.Physical.Clauses, false);
     for (const TPhysicalClause &c : stmt.Physical.Clauses) {
@@ -732,6 +772,7 @@ void TDdlRunner::DropTableObjects(const TObjectRef &table, bool purge)
         "DELETE FROM brv_sequences WHERE obj_id IN (SELECT identity_seq FROM brv_columns WHERE obj_id = %1);"
         "DELETE FROM brv_columns WHERE obj_id = %1; DELETE FROM brv_tables WHERE obj_id = %1;"
         "DELETE FROM brv_nested_tables WHERE obj_id = %1; DELETE FROM brv_object_tables WHERE obj_id = %1;"
+        "DELETE FROM brv_lob_storage WHERE obj_id = %1;"
         "DELETE FROM brv_ref_columns WHERE obj_id = %1;"
         "DELETE FROM brv_comments WHERE obj_id = %1; DELETE FROM brv_tab_privs WHERE obj_id = %1;"
         "DELETE FROM brv_recyclebin WHERE obj_id = %1 OR base_object = %1; DELETE FROM brv_objects WHERE obj_id = %1;").arg(id));

@@ -94,12 +94,16 @@ std::shared_ptr<const TSmpMap> SmpBuildMap(sqlite3 *db)
     // SYSTEM segment), so they own no blocks of their own.
     {
         TSqlStmt q(db, QStringLiteral(
-            "SELECT o.owner, printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', coalesce(t.tablespace_name, "
-            "CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, u.default_tablespace, 'USERS') FROM brv_objects o "
+            "SELECT o.owner, printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$', coalesce(ls.tablespace_name, "
+            "t.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' END, u.default_tablespace, 'USERS'), "
+            "ls.segment_name FROM brv_objects o "
             "JOIN brv_tables t ON t.obj_id = o.obj_id JOIN brv_columns c ON c.obj_id = o.obj_id LEFT JOIN brv_users u ON u.name = o.owner "
+            "LEFT JOIN brv_lob_storage ls ON ls.obj_id = o.obj_id AND ls.column_name = c.column_name "
             "WHERE o.object_type = 'TABLE' AND o.temporary = 'N' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB') ORDER BY o.obj_id, c.column_id"));
         while (q.Step()) {
-            map->Segments.push_back({q.Text(0), QStringLiteral("SYS_LOB") + q.Text(1), QStringLiteral("LOBSEGMENT"), q.Text(2)});
+            // a segment STORE AS named keeps its name
+            const QString segment = q.IsNull(3) ? QStringLiteral("SYS_LOB") + q.Text(1) : q.Text(3);
+            map->Segments.push_back({q.Text(0), segment, QStringLiteral("LOBSEGMENT"), q.Text(2)});
             map->Segments.push_back({q.Text(0), QStringLiteral("SYS_IL") + q.Text(1), QStringLiteral("LOBINDEX"), q.Text(2)});
         }
     }

@@ -17,9 +17,9 @@ OWN o.owner
 OBJ o.obj_id
 OWNER VARCHAR2(128) NN = o.owner
 VIEW_NAME VARCHAR2(128) NN = o.object_name
-TEXT_LENGTH NUMBER = length(v.text)
-TEXT LONG = v.text
-TEXT_VC VARCHAR2(4000) = substr(v.text, 1, 4000)
+TEXT_LENGTH NUMBER = length((v.text || CASE WHEN v.read_only = 'Y' THEN ' WITH READ ONLY' WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE k.obj_id = o.obj_id AND k.constraint_type = 'V') THEN ' WITH CHECK OPTION' ELSE '' END))
+TEXT LONG = (v.text || CASE WHEN v.read_only = 'Y' THEN ' WITH READ ONLY' WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE k.obj_id = o.obj_id AND k.constraint_type = 'V') THEN ' WITH CHECK OPTION' ELSE '' END)
+TEXT_VC VARCHAR2(4000) = substr((v.text || CASE WHEN v.read_only = 'Y' THEN ' WITH READ ONLY' WHEN EXISTS (SELECT 1 FROM brv_constraints k WHERE k.obj_id = o.obj_id AND k.constraint_type = 'V') THEN ' WITH CHECK OPTION' ELSE '' END), 1, 4000)
 TYPE_TEXT_LENGTH NUMBER
 TYPE_TEXT VARCHAR2(4000)
 OID_TEXT_LENGTH NUMBER

@@ -441,15 +441,15 @@ COLUMN_POSITION NUMBER NN = x.column_position
 
 VIEW LOBS ADU OWNER
 COMMENT Description of LOBs contained in tables accessible to the user
-FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id
+FROM brv_objects o JOIN brv_columns c ON c.obj_id = o.obj_id LEFT JOIN brv_lob_storage ls ON ls.obj_id = o.obj_id AND ls.column_name = c.column_name
 WHERE o.object_type = 'TABLE' AND c.data_type IN ('CLOB', 'NCLOB', 'BLOB')
 OWN o.owner
 OBJ o.obj_id
 OWNER VARCHAR2(128) = o.owner
 TABLE_NAME VARCHAR2(128) = o.object_name
 COLUMN_NAME VARCHAR2(4000) = c.column_name
-SEGMENT_NAME VARCHAR2(128) = 'SYS_LOB' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$'
-TABLESPACE_NAME VARCHAR2(30) = CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END
+SEGMENT_NAME VARCHAR2(128) = coalesce(ls.segment_name, 'SYS_LOB' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$')
+TABLESPACE_NAME VARCHAR2(30) = coalesce(ls.tablespace_name, CASE WHEN o.owner IN ('SYS', 'SYSTEM') THEN 'SYSTEM' ELSE 'USERS' END)
 INDEX_NAME VARCHAR2(128) = 'SYS_IL' || printf('%010d', o.obj_id) || 'C' || printf('%05d', c.column_id) || '$$'
 CHUNK NUMBER = 8192
 PCTVERSION NUMBER
@@ -463,7 +463,7 @@ DEDUPLICATION VARCHAR2(15) = 'NO'
 IN_ROW VARCHAR2(3) = 'YES'
 FORMAT VARCHAR2(15) = 'ENDIAN NEUTRAL'
 PARTITIONED VARCHAR2(3) = 'NO'
-SECUREFILE VARCHAR2(3) = 'YES'
+SECUREFILE VARCHAR2(3) = coalesce(ls.securefile, 'YES')
 SEGMENT_CREATED VARCHAR2(3) = 'YES'
 RETENTION_TYPE VARCHAR2(7) = 'DEFAULT'
 RETENTION_VALUE NUMBER

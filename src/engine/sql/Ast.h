@@ -1011,9 +1011,19 @@ struct TNestedTableClause {
     int Offset = -1;
 };
 
+// LOB (c, ..) STORE AS [SECUREFILE | BASICFILE] [segment] [(.. TABLESPACE ts ..)]
+struct TLobStorageClause {
+    std::vector<TIdent> Columns;
+    TIdent Segment;               // empty: the system names it
+    QString Tablespace;           // from TABLESPACE x inside the parameters, when given
+    std::optional<bool> SecureFile;
+    int Offset = -1;
+};
+
 struct TPhysicalProperties {
     std::vector<TPhysicalClause> Clauses;
     std::vector<TNestedTableClause> NestedTables;
+    std::vector<TLobStorageClause> Lobs;
     QString Tablespace;   // from TABLESPACE x, when given (upper-cased unless quoted)
     QString Organization; // HEAP / INDEX / EXTERNAL when given
     std::unique_ptr<TPartitionSpec> Partitioning;

@@ -195,7 +195,8 @@ private:
     TConstraintDef ParseOutOfLineConstraint();
     bool IsOutOfLineConstraintStart() const;
     void ParseReferencesClause(TConstraintDef &c);
-    void ParseConstraintState(TConstraintDef &c);
+    void ParseConstraintState(TConstraintDef &c, bool closingTable = false);
+    void ParseTableConstraintState(TCreateTableStmt &stmt);
     void ParseIdentityOptions(TSequenceOptions &options);
     bool ParseSequenceOption(TSequenceOptions &options);
     void ParsePhysicalProperties(TPhysicalProperties &props, bool stopAtAs);

@@ -71,6 +71,10 @@ TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool
         }
     }
     ParsePhysicalProperties(ct->Physical, true);
+    while ((IsWord("ENABLE") || IsWord("DISABLE")) && !IsWord("ROW", 1) && !IsWord("TABLE", 1) && !IsWord("ALL", 1)) {
+        ParseTableConstraintState(*ct);
+        ParsePhysicalProperties(ct->Physical, true);
+    }
     if (!columns && !IsWord("AS")) {
         // Without a column list the table is made from a query (the physical clauses come first).
         FailAt(ora::MissingLeftParen);
@@ -84,6 +88,117 @@ TStatementPtr TSqlParser::ParseCreateTable(int start, bool globalTemporary, bool
         ct->AsQueryText = SourceText(qs, PrevEnd());
     }
     return ct;
+}
+
+// ENABLE | DISABLE [VALIDATE | NOVALIDATE] {PRIMARY KEY | UNIQUE (cols) | CONSTRAINT name}
+// [USING INDEX ..] [EXCEPTIONS INTO t] [CASCADE] [KEEP | DROP INDEX] after the table's
+// properties: the state of a key or constraint the column list declared, which takes it on.
+void TSqlParser::ParseTableConstraintState(TCreateTableStmt &stmt)
+{
+    const int start = Current().Offset;
+    const bool enable = IsWord("ENABLE");
+    TConstraintDef state;
+    state.Enabled = enable;
+    Advance();
+    if (AcceptWord("VALIDATE")) {
+        state.Validated = true;
+    } else if (AcceptWord("NOVALIDATE")) {
+        state.Validated = false;
+    }
+    std::optional<TIdent> name;
+    std::optional<TConstraintKind> kind;
+    std::vector<TIdent> keyColumns;
+    if (AcceptWord("CONSTRAINT")) {
+        name = ParseIdentifier();
+    } else if (IsWord("PRIMARY")) {
+        Advance();
+        ExpectWord("KEY");
+        kind = TConstraintKind::ckPrimaryKey;
+    } else if (AcceptWord("UNIQUE")) {
+        kind = TConstraintKind::ckUnique;
+        keyColumns = ParseIdentList();
+    } else {
+        FailAt(ora::MissingKeyword);
+    }
+    ParseConstraintState(state, true);
+    AcceptWord("CASCADE");
+    if ((IsWord("KEEP") || IsWord("DROP")) && IsWord("INDEX", 1)) {
+        Advance();
+        Advance();
+    }
+    const auto sameColumns = [](const std::vector<TIdent> &a, const std::vector<TIdent> &b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].Name != b[i].Name) {
+                return false;
+            }
+        }
+        return true;
+    };
+    TConstraintDef *target = nullptr;
+    const auto consider = [&](TConstraintDef &k, const TIdent *column) {
+        if (target) {
+            return;
+        }
+        if (name) {
+            if (!k.Name.IsEmpty() && k.Name.Name == name->Name) {
+                target = &k;
+            }
+        } else if (k.Kind == *kind) {
+            if (*kind == TConstraintKind::ckPrimaryKey) {
+                target = &k;
+            } else if (column ? keyColumns.size() == 1 && keyColumns[0].Name == column->Name
+                              : sameColumns(k.Columns, keyColumns)) {
+                target = &k;
+            }
+        }
+    };
+    for (TColumnDef &column : stmt.Columns) {
+        for (TConstraintDef &k : column.Constraints) {
+            consider(k, &column.Name);
+        }
+    }
+    for (TConstraintDef &k : stmt.Constraints) {
+        consider(k, nullptr);
+    }
+    if (!target) {
+        const QString verb = enable ? QStringLiteral("enable") : QStringLiteral("disable");
+        if (name) {
+            Fail(enable ? 2430 : 2431, start,
+                 QStringLiteral("cannot %1 constraint (%2) - no such constraint").arg(verb, name->Name));
+        }
+        if (*kind == TConstraintKind::ckPrimaryKey) {
+            Fail(enable ? 2432 : 2433, start,
+                 QStringLiteral("cannot %1 primary key - primary key not defined for table").arg(verb));
+        }
+        QStringList names;
+        for (const TIdent &c : keyColumns) {
+            names << c.Name;
+        }
+        Fail(enable ? 2434 : 2435, start,
+             QStringLiteral("cannot %1 unique(%2) - unique key not defined for table").arg(verb, names.join(QStringLiteral(", "))));
+    }
+    target->Enabled = state.Enabled;
+    if (state.Validated) {
+        target->Validated = state.Validated;
+    }
+    if (state.Deferrable) {
+        target->Deferrable = state.Deferrable;
+    }
+    if (state.InitiallyDeferred) {
+        target->InitiallyDeferred = state.InitiallyDeferred;
+    }
+    if (state.Rely) {
+        target->Rely = state.Rely;
+    }
+    if (!state.UsingIndex.isEmpty()) {
+        target->UsingIndex = state.UsingIndex;
+    }
+    if (state.ExceptionsInto) {
+        target->ExceptionsInto = state.ExceptionsInto;
+    }
 }
 
 void TSqlParser::ParseRelationalProperties(TCreateTableStmt &stmt)
@@ -389,10 +504,18 @@ void TSqlParser::ParseReferencesClause(TConstraintDef &c)
     }
 }
 
-void TSqlParser::ParseConstraintState(TConstraintDef &c)
+void TSqlParser::ParseConstraintState(TConstraintDef &c, bool closingTable)
 {
+    // After a table's closing ENABLE / DISABLE clause, another such clause starts where an
+    // ENABLE or DISABLE names the key or constraint it is for.
+    const auto nextClause = [&] {
+        const int at = IsWord("VALIDATE", 1) || IsWord("NOVALIDATE", 1) ? 2 : 1;
+        return closingTable && (IsWord("PRIMARY", at) || IsWord("UNIQUE", at) || IsWord("CONSTRAINT", at));
+    };
     while (true) {
-        if (IsWord("ENABLE") && !IsWord("ROW", 1) && !IsWord("TABLE", 1)) {
+        if ((IsWord("ENABLE") || IsWord("DISABLE")) && nextClause()) {
+            break;
+        } else if (IsWord("ENABLE") && !IsWord("ROW", 1) && !IsWord("TABLE", 1)) {
             Advance();
             c.Enabled = true;
         } else if (IsWord("DISABLE") && !IsWord("ROW", 1) && !IsWord("TABLE", 1)) {
@@ -668,7 +791,11 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         TNestedTableClause nested;
         nested.Offset = start;
         nested.Varray = word == QLatin1String("VARRAY");
-        if (IsOp("(")) {
+        TLobStorageClause lob;
+        lob.Offset = start;
+        if (word == QLatin1String("LOB") && IsOp("(")) {
+            lob.Columns = ParseIdentList();
+        } else if (IsOp("(")) {
             SkipBalanced();
         } else if (word != QLatin1String("LOB") && IsWord("COLUMN_VALUE")) {
             Advance();
@@ -677,17 +804,45 @@ bool TSqlParser::ParsePhysicalClause(TPhysicalProperties &props, bool stopAtAs)
         }
         ExpectWord("STORE");
         ExpectWord("AS");
-        words({"SECUREFILE", "BASICFILE", "LOB", "TABLE"});
+        while (SqlDdlWordIn(Current(), {"SECUREFILE", "BASICFILE", "LOB", "TABLE"})) {
+            if (IsWord("SECUREFILE") || IsWord("BASICFILE")) {
+                lob.SecureFile = IsWord("SECUREFILE");
+            }
+            Advance();
+        }
         if (Current().IsIdent() && !IsReservedWord(Current().Text) &&
             !SqlDdlWordIn(Current(), {"TABLESPACE", "STORAGE", "PCTFREE", "LOGGING", "NOLOGGING",
                                       "CACHE", "NOCACHE", "COMPRESS", "NOCOMPRESS", "LOB",
                                       "PARTITION", "SEGMENT", "ENABLE", "DISABLE", "PARALLEL",
                                       "NOPARALLEL", "RETURN"})) {
             nested.Storage = SqlIdentFromToken(Current());
+            lob.Segment = nested.Storage;
             Advance();
         }
         if (IsOp("(")) {
-            SkipBalanced();
+            // the LOB parameters: only the tablespace is kept
+            Advance();
+            int level = 1;
+            while (!AtEnd() && level > 0) {
+                if (IsOp("(")) {
+                    ++level;
+                    Advance();
+                } else if (IsOp(")")) {
+                    --level;
+                    Advance();
+                } else if (level == 1 && IsWord("TABLESPACE") && Peek(1).IsIdent()) {
+                    Advance();
+                    lob.Tablespace = ParseIdentifier().Name;
+                } else {
+                    Advance();
+                }
+            }
+            if (level > 0) {
+                FailAt(ora::MissingRightParen);
+            }
+        }
+        if (word == QLatin1String("LOB")) {
+            props.Lobs.push_back(std::move(lob));
         }
         if (word == QLatin1String("NESTED") && AcceptWord("RETURN")) {
             AcceptWord("AS");

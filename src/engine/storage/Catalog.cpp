@@ -99,12 +99,16 @@ INSERT INTO brv_meta VALUES('next_object_id', 100000), ('next_constraint_no', 10
 } // namespace
 
 namespace {
-// Nested-table and varray columns' storage clauses and object tables' types; database links,
+// Nested-table and varray columns' storage clauses, the segments LOB columns' STORE AS names
+// and places, object tables' types; database links,
 // editions (ORA$BASE is always there), restore points and the statistics associations of
 // ASSOCIATE STATISTICS. Made where missing when a file opens.
 const char *const kUserTypeStorageSql = R"SQL(
 CREATE TABLE IF NOT EXISTS brv_nested_tables(
   obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, storage_table TEXT, return_type TEXT NOT NULL DEFAULT 'VALUE',
+  PRIMARY KEY(obj_id, column_name));
+CREATE TABLE IF NOT EXISTS brv_lob_storage(
+  obj_id INTEGER NOT NULL, column_name TEXT NOT NULL, segment_name TEXT, tablespace_name TEXT, securefile TEXT,
   PRIMARY KEY(obj_id, column_name));
 CREATE TABLE IF NOT EXISTS brv_object_tables(
   obj_id INTEGER PRIMARY KEY, type_owner TEXT NOT NULL, type_name TEXT NOT NULL);
