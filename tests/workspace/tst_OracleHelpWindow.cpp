@@ -253,7 +253,9 @@ TfrmOracleHelp *tst_OracleHelpWindow::Open()
 
 bool tst_OracleHelpWindow::WaitFor(const QString &FileTail)
 {
-    for (int i = 0; i < 300; ++i) {
+    // Up to a minute: a keyword search reads its index pages on worker threads, which a loaded
+    // machine with two cores can take long to schedule.
+    for (int i = 0; i < 1200; ++i) {
         if (FWindow && Clean(FWindow->CurrentFile()).endsWith(FileTail)) {
             return true;
         }
