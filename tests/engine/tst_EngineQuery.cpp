@@ -168,6 +168,18 @@ private slots:
                                                          return QStringLiteral("select count(*), sum(x) from (%1)").arg(q);
                                                      }()
                                                   << "40|820";
+        QTest::newRow("wide numbers ordered by position")
+            << none << "select 12345678901234567890123 x from dual union all select -12345678901234567890123 from dual "
+                       "union all select 5 from dual union all select 0.5 from dual order by 1"
+            << "-12345678901234567890123\n0.5\n5\n12345678901234567890123";
+        QTest::newRow("wide numbers of a compound in a subquery")
+            << none << "select amount, note from (select 1.5 amount, 'a' note from dual union all select -99999999999999999999.25, 'b' from dual "
+                       "union all select 7, 'c' from dual) order by 1"
+            << "-99999999999999999999.25|b\n1.5|a\n7|c";
+        QTest::newRow("wide numbers in a compound ordered by alias")
+            << none << "select -99999999999999999999.25 amount, 'b' note from dual union all select 7, 'c' from dual "
+                       "union all select 1.5, 'a' from dual order by amount desc, note fetch first 2 rows only"
+            << "7|c\n1.5|a";
         QTest::newRow("types and nulls of later branches")
             << none << "select n, label from (select 1 n, null label from dual union all " + chain(2, 200, "union all") + ") where n in (1, 200) order by 1"
             << "1|\n200|code 200";

@@ -319,7 +319,38 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
         }
         TScope scope;
         scope.Parent = parent;
-        result.Sql += OrderBy(query.OrderBy, scope, result.Columns, true);
+        // Numbers that may be stored as text sort by their digits (ora_nkey), an expression SQLite
+        // takes only outside the compound select: its columns are then read from a subquery.
+        bool wideKey = false;
+        for (const TOrderItem &item : query.OrderBy) {
+            int position = 0;
+            const auto *lit = item.Expr->As<TLiteralExpr>();
+            const auto *ref = item.Expr->As<TColumnRefExpr>();
+            if (lit != nullptr && lit->LitKind == TLiteralKind::lkNumber) {
+                position = lit->Value.toInt();
+            } else if (ref != nullptr && ref->Parts.size() == 1 && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone) {
+                for (size_t c = 0; c < result.Columns.size() && position == 0; ++c) {
+                    position = result.Columns[c].Name == ref->Parts[0].Name ? int(c) + 1 : 0;
+                }
+            }
+            wideKey = wideKey || (position >= 1 && position <= int(result.Columns.size()) &&
+                                  result.Columns[size_t(position - 1)].Type.IsNumeric() &&
+                                  tr::TrMayBeWideNumber(result.Columns[size_t(position - 1)].Type));
+        }
+        if (wideKey) {
+            QStringList names, items;
+            for (size_t c = 0; c < result.Columns.size(); ++c) {
+                names << QStringLiteral("brv_s%1").arg(c + 1);
+                items << QStringLiteral("brv_s%1 AS %2")
+                             .arg(c + 1)
+                             .arg(positionalNames ? QStringLiteral("brv_%1").arg(c + 1) : SqlIdent(result.Columns[c].Name));
+            }
+            result.Sql = QStringLiteral("SELECT %1 FROM (WITH brv_set(%2) AS (%3) SELECT * FROM brv_set)")
+                             .arg(items.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), result.Sql);
+            result.Sql += OrderBy(query.OrderBy, scope, result.Columns, false, &names);
+        } else {
+            result.Sql += OrderBy(query.OrderBy, scope, result.Columns, true);
+        }
         result.Sql += LimitClause(query, scope, {});
     }
     if (!with.isEmpty()) {
