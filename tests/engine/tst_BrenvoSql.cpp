@@ -277,6 +277,48 @@ private slots:
         QCOMPARE(run.Lines, (QStringList{"ONE", "1", "ORA-00942: table or view does not exist"}));
     }
 
+    // Each administration statement is answered with its own message, as SQL*Plus does, never
+    // with a bare "Done.".
+    void administration_statements_print_their_messages_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("profile") << QByteArray("create profile app_prof limit sessions_per_user 3 failed_login_attempts 5;\n"
+                                               "alter profile app_prof limit sessions_per_user 4;\n"
+                                               "drop profile app_prof;\n")
+                                 << QStringList{"Profile created.", "Profile altered.", "Profile dropped."};
+        QTest::newRow("directory") << QByteArray("create or replace directory data_dir as '/tmp/data_dir';\n"
+                                                 "drop directory data_dir;\n")
+                                   << QStringList{"Directory created.", "Directory dropped."};
+        QTest::newRow("role") << QByteArray("create role app_role;\nalter role app_role not identified;\n"
+                                            "set role none;\ndrop role app_role;\n")
+                              << QStringList{"Role created.", "Role altered.", "Role set.", "Role dropped."};
+        QTest::newRow("context") << QByteArray("create or replace context app_ctx using system.app_ctx_pkg;\n"
+                                               "drop context app_ctx;\n")
+                                 << QStringList{"Context created.", "Context dropped."};
+        QTest::newRow("constraints") << QByteArray("set constraints all deferred;\nset constraints all immediate;\n")
+                                     << QStringList{"Constraint set.", "Constraint set."};
+        QTest::newRow("storage and schema kinds")
+            << QByteArray("create tablespace app_data datafile 'app_data01.dbf' size 10m;\n"
+                          "alter tablespace app_data add datafile 'app_data02.dbf' size 5m;\n"
+                          "create cluster app_clu (id number(6)) tablespace app_data;\n"
+                          "create materialized view app_mv as select 1 x from dual;\n"
+                          "drop materialized view app_mv;\ndrop cluster app_clu;\n"
+                          "drop tablespace app_data including contents and datafiles;\n")
+            << QStringList{"Tablespace created.", "Tablespace altered.", "Cluster created.", "Materialized view created.",
+                           "Materialized view dropped.", "Cluster dropped.", "Tablespace dropped."};
+    }
+
+    void administration_statements_print_their_messages()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QStringList, lines);
+        const TShellRun run = RunShell({QStringLiteral("--memory"), QStringLiteral("--login"), QStringLiteral("system/manager")},
+                                       script);
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(run.Lines, lines);
+    }
+
     // A unit after a comment still ends only with "/": its inner semicolons do not end it.
     void unit_after_a_comment_ends_with_slash()
     {

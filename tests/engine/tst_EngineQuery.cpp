@@ -2,6 +2,7 @@
 
 #include "EngineTestUtil.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace engine;
@@ -99,6 +100,119 @@ private slots:
         QString message;
         QCOMPARE(RunAll(*session, {sql}, &at, &message), code);
         QCOMPARE(at, offset);
+    }
+
+    // Long lists of set operations, as scripts generate them (code tables, test data): Oracle reads
+    // the operators from left to right with one precedence, parentheses group, ORDER BY names the
+    // first branch's columns by position or alias.
+    void set_operations_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("expected");
+        // "select <i> n, 'code <i>' label from dual" for i in [from, to], joined by op
+        const auto chain = [](int from, int to, const char *op) {
+            QStringList branches;
+            for (int i = from; i <= to; ++i) {
+                branches << QStringLiteral("select %1 n, 'code %1' label from dual").arg(i);
+            }
+            return branches.join(QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' '));
+        };
+        const QStringList none;
+        QTest::newRow("200 union all") << none << "select count(*), sum(n), min(label) from (" + chain(1, 200, "union all") + ")"
+                                       << "200|20100|code 1";
+        QTest::newRow("200 union all ordered by alias") << none << chain(1, 200, "union all") + " order by n desc fetch first 3 rows only"
+                                                        << "200|code 200\n199|code 199\n198|code 198";
+        QTest::newRow("200 union all ordered by position")
+            << none << "select label from (" + chain(1, 200, "union all") + " order by 2) where rownum <= 3"
+            << "code 1\ncode 10\ncode 100";
+        QTest::newRow("600 union all") << none << "select count(*), max(n) from (" + chain(1, 600, "union all") + ")" << "600|600";
+        QTest::newRow("200 union removes duplicates")
+            << none << "select count(*) from (" + chain(1, 100, "union") + " union " + chain(1, 100, "union") + ")" << "100";
+        QTest::newRow("16 union all") << none << chain(1, 16, "union all") + " order by 1 desc fetch first 1 row only" << "16|code 16";
+        QTest::newRow("insert select of 60 branches")
+            << QStringList{"create table codes (n number, label varchar2(20))",
+                           "insert into codes (n, label) " + chain(1, 60, "union all")}
+            << "select count(*), max(n) from codes" << "60|60";
+        QTest::newRow("view of 40 branches") << QStringList{"create view code_v as " + chain(1, 40, "union all")}
+                                             << "select count(*), max(label) from code_v where n > 30" << "10|code 40";
+        QTest::newRow("view of 200 branches") << QStringList{"create view code_v as " + chain(1, 200, "union all")}
+                                              << "select count(*), max(label) from code_v where n > 150" << "50|code 200";
+        QTest::newRow("left to right, not intersect first")
+            << none
+            << "select n from (" + chain(1, 198, "union all") +
+                   " minus select 100, 'code 100' from dual intersect (select 5, 'code 5' from dual union "
+                   "select 6, 'code 6' from dual union select 100, 'code 100' from dual)) order by n"
+            << "5\n6";
+        QTest::newRow("union then union all keeps the later copy")
+            << none << "select count(*) from (select 'a' x from dual union select 'a' from dual union all select 'a' from dual)" << "2";
+        QTest::newRow("union all then union removes every copy")
+            << none << "select count(*) from (select 'a' x from dual union all select 'a' from dual union select 'a' from dual)" << "1";
+        QTest::newRow("minus then union all") << none << "select 1 x from dual minus select 1 from dual union all select 2 from dual" << "2";
+        QTest::newRow("parentheses group on the right")
+            << none << "select 1 x from dual union all (select 2 from dual minus select 1 from dual) order by 1" << "1\n2";
+        QTest::newRow("without parentheses the minus takes all before")
+            << none << "select 1 x from dual union all select 2 from dual minus select 1 from dual order by 1" << "2";
+        QTest::newRow("parenthesised union on the right of union all")
+            << none << "select count(*) from (select 7 x from dual union all (select 7 from dual union select 7 from dual))" << "2";
+        QTest::newRow("ordered branch in parentheses")
+            << none << "select n from ((select empno n, ename label from emp order by empno fetch first 2 rows only) union all " +
+                           chain(1, 100, "union all") + ") where n > 99 order by n"
+            << "100\n7100\n7110";
+        QTest::newRow("right nested parentheses") << none
+                                                  << [] {
+                                                         QString q = QStringLiteral("select 40 x from dual");
+                                                         for (int i = 39; i >= 1; --i) {
+                                                             q = QStringLiteral("select %1 x from dual union all (%2)").arg(i).arg(q);
+                                                         }
+                                                         return QStringLiteral("select count(*), sum(x) from (%1)").arg(q);
+                                                     }()
+                                                  << "40|820";
+        QTest::newRow("wide numbers ordered by position")
+            << none << "select 12345678901234567890123 x from dual union all select -12345678901234567890123 from dual "
+                       "union all select 5 from dual union all select 0.5 from dual order by 1"
+            << "-12345678901234567890123\n0.5\n5\n12345678901234567890123";
+        QTest::newRow("wide numbers of a compound in a subquery")
+            << none << "select amount, note from (select 1.5 amount, 'a' note from dual union all select -99999999999999999999.25, 'b' from dual "
+                       "union all select 7, 'c' from dual) order by 1"
+            << "-99999999999999999999.25|b\n1.5|a\n7|c";
+        QTest::newRow("wide numbers in a compound ordered by alias")
+            << none << "select -99999999999999999999.25 amount, 'b' note from dual union all select 7, 'c' from dual "
+                       "union all select 1.5, 'a' from dual order by amount desc, note fetch first 2 rows only"
+            << "7|c\n1.5|a";
+        QTest::newRow("types and nulls of later branches")
+            << none << "select n, label from (select 1 n, null label from dual union all " + chain(2, 200, "union all") + ") where n in (1, 200) order by 1"
+            << "1|\n200|code 200";
+    }
+
+    void set_operations()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, query);
+        QFETCH(QString, expected);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QString message;
+        QCOMPARE(RunAll(*session, setup, nullptr, &message), 0);
+        try {
+            QCOMPARE(QueryText(*session, query), expected);
+        } catch (const EEngineError &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+    }
+
+    // A branch with another number of columns is refused wherever it stands in a long list.
+    void set_operation_column_count()
+    {
+        auto session = DemoSession(TDatabase::OpenMemory());
+        QStringList branches;
+        for (int i = 1; i <= 200; ++i) {
+            branches << (i == 150 ? QStringLiteral("select 150, 'x' from dual") : QStringLiteral("select %1 from dual").arg(i));
+        }
+        const QString sql = branches.join(QStringLiteral(" union all "));
+        int at = -1;
+        QString message;
+        QCOMPARE(RunAll(*session, {sql}, &at, &message), 1789);
+        QCOMPARE(at, int(sql.indexOf(QStringLiteral("select 150"))));
     }
 
     void explain_plan()

@@ -220,6 +220,82 @@ private slots:
         QCOMPARE(failure, code);
     }
 
+    // A sequence's bounds as Oracle keeps them (27 and 28 digits by default), shown by
+    // USER_SEQUENCES and GET_DDL; NEXTVAL counts on to the end of the 64-bit range.
+    void sequence_bounds_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("dictionary");
+        QTest::addColumn<QString>("ddl");
+        QTest::addColumn<int>("nextvals");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("descending by default")
+            << QStringList{"create sequence s increment by -1"} << "-999999999999999999999999999|-1|-1|-1"
+            << "MINVALUE -999999999999999999999999999 MAXVALUE -1 INCREMENT BY -1 START WITH -1 CACHE 20" << 3 << "-1,-2,-3";
+        QTest::newRow("ascending by default")
+            << QStringList{"create sequence s"} << "1|9999999999999999999999999999|1|1"
+            << "MINVALUE 1 MAXVALUE 9999999999999999999999999999 INCREMENT BY 1 START WITH 1 CACHE 20" << 3 << "1,2,3";
+        QTest::newRow("descending from a start")
+            << QStringList{"create sequence s increment by -10 start with 100 maxvalue 1000"}
+            << "-999999999999999999999999999|1000|-10|100"
+            << "MINVALUE -999999999999999999999999999 MAXVALUE 1000 INCREMENT BY -10 START WITH 100" << 3 << "100,90,80";
+        QTest::newRow("descending cycle") << QStringList{"create sequence s increment by -1 minvalue -2 maxvalue 0 cycle nocache"}
+                                          << "-2|0|-1|0" << "MINVALUE -2 MAXVALUE 0 INCREMENT BY -1 START WITH 0 NOCACHE" << 4
+                                          << "0,-1,-2,0";
+        QTest::newRow("nominvalue of a descending sequence")
+            << QStringList{"create sequence s increment by -1 minvalue -5 nocache", "alter sequence s nominvalue"}
+            << "-999999999999999999999999999|-1|-1|-1" << "MINVALUE -999999999999999999999999999 MAXVALUE -1" << 2 << "-1,-2";
+        QTest::newRow("descending to the end of 64 bits")
+            << QStringList{"create sequence s increment by -1 start with -9223372036854775807 nocache"}
+            << "-999999999999999999999999999|-1|-1|-9223372036854775807" << "START WITH -9223372036854775807" << 3
+            << "-9223372036854775807,-9223372036854775808,ORA-08004";
+        QTest::newRow("ascending to the end of 64 bits")
+            << QStringList{"create sequence s start with 9223372036854775806"}
+            << "1|9999999999999999999999999999|1|9223372036854775806" << "START WITH 9223372036854775806" << 3
+            << "9223372036854775806,9223372036854775807,ORA-08004";
+        QTest::newRow("a step past 64 bits with a cache")
+            << QStringList{"create sequence s increment by 4000000000000000000"}
+            << "1|9999999999999999999999999999|4000000000000000000|1" << "INCREMENT BY 4000000000000000000" << 4
+            << "1,4000000000000000001,8000000000000000001,ORA-08004";
+        QTest::newRow("minvalue above the default maxvalue")
+            << QStringList{"create sequence s increment by -1 minvalue 5"} << "ORA-04004" << "" << 0 << "";
+        QTest::newRow("start below minvalue") << QStringList{"create sequence s start with 0"} << "ORA-04006" << "" << 0 << "";
+        QTest::newRow("start above maxvalue")
+            << QStringList{"create sequence s increment by -1 start with 5"} << "ORA-04008" << "" << 0 << "";
+        QTest::newRow("start beyond 64 bits")
+            << QStringList{"create sequence s start with 10000000000000000000"} << "ORA-01426" << "" << 0 << "";
+    }
+    void sequence_bounds()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, dictionary);
+        QFETCH(QString, ddl);
+        QFETCH(int, nextvals);
+        QFETCH(QString, values);
+        auto session = DemoSession(TDatabase::OpenMemory());
+        const QString failure = FirstError(*session, statements);
+        if (!failure.isEmpty()) {
+            QCOMPARE(failure, dictionary);
+            QCOMPARE(QueryText(*session, QStringLiteral("select count(*) from user_sequences where sequence_name = 'S'")),
+                     QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(QueryText(*session, QStringLiteral("select to_char(min_value) || '|' || to_char(max_value) || '|' || "
+                                                    "increment_by || '|' || last_number from user_sequences where sequence_name = 'S'")),
+                 dictionary);
+        const QString text = QueryText(*session, QStringLiteral("select dbms_metadata.get_ddl('SEQUENCE', 'S') from dual"));
+        QVERIFY2(text.contains(ddl), qPrintable(text));
+        QStringList taken;
+        for (int i = 0; i < nextvals; ++i) {
+            try {
+                taken << QueryText(*session, QStringLiteral("select s.nextval from dual"));
+            } catch (const EEngineError &e) {
+                taken << QStringLiteral("ORA-%1").arg(e.Code(), 5, 10, QLatin1Char('0'));
+            }
+        }
+        QCOMPARE(taken.join(QLatin1Char(',')), values);
+    }
+
     void view_dml_data()
     {
         QTest::addColumn<QString>("dml");

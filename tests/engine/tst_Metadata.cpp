@@ -171,6 +171,11 @@ private slots:
             << "SEQUENCE"
             << "MD_S2" << QStringList{"create sequence md_s2 minvalue 5 increment by 3"} << QStringList{} << QStringList{}
             << "select min_value, max_value, increment_by, last_number from user_sequences";
+        // a descending sequence: MINVALUE -(10^27 - 1), MAXVALUE -1
+        QTest::newRow("SEQUENCE descending by default")
+            << "SEQUENCE"
+            << "MD_S3" << QStringList{"create sequence md_s3 increment by -1"} << QStringList{} << QStringList{}
+            << "select to_char(min_value), max_value, increment_by, last_number from user_sequences";
         QTest::newRow("INDEX of a cluster")
             << "INDEX"
             << "MD_C_IX" << QStringList{"create cluster md_c (k number(4)) size 256", "create index md_c_ix on cluster md_c"}

@@ -3,6 +3,7 @@
 #include "engine/ddl/AdminStatements.h"
 #include "engine/ddl/Security.h"
 #include "engine/ddl/DdlStorage.h"
+#include "engine/types/Decimal.h"
 #include "engine/sql/AstStorage.h"
 #include "engine/storage/IndexGuards.h"
 #include "engine/translate/Operators.h"
@@ -436,39 +437,73 @@ void TDdlRunner::RecordCheckOption(const TCreateViewStmt &stmt, const QString &o
         .Bind(6, TCatalog::Now()).Run();
 }
 
+namespace {
+
+// A sequence's bounds are whole numbers of up to 28 digits, kept as text in the catalogue; the
+// defaults are Oracle's: 1 to 10^28 - 1 ascending, -(10^27 - 1) to -1 descending.
+const QString SeqAscendingMax = QStringLiteral("9999999999999999999999999999");
+const QString SeqDescendingMin = QStringLiteral("-999999999999999999999999999");
+
+TDecimal SeqNumber(const QString &text)
+{
+    TDecimal d;
+    if (!TDecimal::Parse(text, &d)) {
+        DdlFail(1722, QStringLiteral("invalid number"));
+    }
+    return d;
+}
+
+QString SeqText(const QString &text)
+{
+    return SeqNumber(text).ToText();
+}
+
+int SeqCompare(const QString &a, const QString &b)
+{
+    return TDecimal::Compare(SeqNumber(a), SeqNumber(b));
+}
+
+// Values the sequence hands out are counted in 64 bits.
+long long SeqValue(const QString &text)
+{
+    bool ok = false;
+    const long long v = SeqText(text).toLongLong(&ok);
+    if (!ok) {
+        DdlFail(1426, QStringLiteral("numeric overflow"));
+    }
+    return v;
+}
+
+} // namespace
+
 void TDdlRunner::CreateSequence(const TSequenceOptions &o, const QString &owner, const QString &name)
 {
-    const long long increment = o.IncrementBy ? o.IncrementBy->toLongLong() : 1;
+    const long long increment = o.IncrementBy ? SeqValue(*o.IncrementBy) : 1;
     if (increment == 0) {
         DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
     }
-    const QString minValue = o.MinValue ? *o.MinValue : (increment > 0 ? QStringLiteral("1") : QStringLiteral("-9999999999999999999999999999"));
-    const QString maxValue = o.MaxValue ? *o.MaxValue : (increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1"));
-    const long long start = o.StartWith ? o.StartWith->toLongLong() : (increment > 0 ? minValue.toLongLong() : maxValue.toLongLong());
-    // MAXVALUE may lie beyond 64 bits (28 nines, as a generated DDL text writes it): a value that
-    // does not fit is above or below every one that does, by its sign.
-    const auto notBelow = [](const QString &a, const QString &b) {
-        bool aFits = false;
-        bool bFits = false;
-        const long long x = a.toLongLong(&aFits);
-        const long long y = b.toLongLong(&bFits);
-        if (aFits && bFits) {
-            return x >= y;
-        }
-        return aFits ? b.startsWith(QLatin1Char('-')) : !a.startsWith(QLatin1Char('-'));
-    };
-    if (o.MinValue && o.MaxValue && notBelow(minValue, maxValue)) {
+    const QString minValue = o.MinValue ? SeqText(*o.MinValue) : (increment > 0 ? QStringLiteral("1") : SeqDescendingMin);
+    const QString maxValue = o.MaxValue ? SeqText(*o.MaxValue) : (increment > 0 ? SeqAscendingMax : QStringLiteral("-1"));
+    if (SeqCompare(minValue, maxValue) >= 0) {
         DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
     }
-    if (o.StartWith && start < minValue.toLongLong()) {
+    const QString startText = o.StartWith ? SeqText(*o.StartWith) : (increment > 0 ? minValue : maxValue);
+    if (SeqCompare(startText, minValue) < 0) {
         DdlFail(4006, QStringLiteral("START WITH cannot be less than MINVALUE"));
     }
+    if (SeqCompare(startText, maxValue) > 0) {
+        DdlFail(4008, QStringLiteral("START WITH cannot be more than MAXVALUE"));
+    }
+    const long long start = SeqValue(startText);
     const int cache = o.NoCache ? 0 : (o.Cache ? o.Cache->toInt() : 20);
     if (!o.NoCache && o.Cache && cache < 2) {
         DdlFail(4010, QStringLiteral("the number of values to CACHE must be greater than 1"));
     }
-    Cat.CreateSequence(owner, name, start, increment, minValue.toLongLong(), maxValue, o.Cycle.value_or(false), cache,
-                       o.Order.value_or(false));
+    const long long id = Cat.CreateSequence(owner, name, start, increment, 1, maxValue, o.Cycle.value_or(false), cache,
+                                            o.Order.value_or(false));
+    // MINVALUE as written, also where it lies beyond 64 bits
+    TSqlStmt min(S.Conn, QStringLiteral("UPDATE brv_sequences SET min_value = ? WHERE obj_id = ?"));
+    min.Bind(1, minValue).Bind(2, id).Run();
 }
 
 void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
@@ -494,7 +529,7 @@ void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
     if (!cur.Step()) {
         DdlFail(2289, QStringLiteral("sequence does not exist"), stmt.Name.Offset);
     }
-    long long minValue = cur.Text(0).toLongLong();
+    QString minValue = cur.Text(0);
     QString maxValue = cur.Text(1);
     long long increment = cur.Int(2);
     bool cycle = cur.Text(3) == QLatin1String("Y");
@@ -505,24 +540,22 @@ void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
     cur.Reset();
 
     if (o.IncrementBy) {
-        increment = o.IncrementBy->toLongLong();
+        increment = SeqValue(*o.IncrementBy);
         if (increment == 0) {
             DdlFail(4002, QStringLiteral("INCREMENT must be a non-zero integer"));
         }
     }
     if (o.MinValue) {
-        minValue = o.MinValue->toLongLong();
+        minValue = SeqText(*o.MinValue);
     } else if (o.NoMinValue) {
-        minValue = increment > 0 ? 1 : -999999999999999999LL;
+        minValue = increment > 0 ? QStringLiteral("1") : SeqDescendingMin;
     }
     if (o.MaxValue) {
-        maxValue = *o.MaxValue;
+        maxValue = SeqText(*o.MaxValue);
     } else if (o.NoMaxValue) {
-        maxValue = increment > 0 ? QStringLiteral("9999999999999999999999999999") : QStringLiteral("-1");
+        maxValue = increment > 0 ? SeqAscendingMax : QStringLiteral("-1");
     }
-    bool maxOk = false;
-    const long long maxNumber = maxValue.toLongLong(&maxOk);
-    if (maxOk && minValue >= maxNumber) {
+    if (SeqCompare(minValue, maxValue) >= 0) {
         DdlFail(4004, QStringLiteral("MINVALUE must be less than MAXVALUE"));
     }
     if (o.Cycle) {
@@ -542,22 +575,24 @@ void TDdlRunner::AlterSequence(const TAlterSequenceStmt &stmt)
     // The live value: what the next NEXTVAL would have returned. The cached block is given up.
     long long next = S.Db->TakeSequence(obj->ObjectId, persisted);
     if (o.Restart) {
-        next = o.RestartWith ? o.RestartWith->toLongLong()
-               : o.StartWith ? o.StartWith->toLongLong()
-                             : (increment > 0 ? minValue : (maxOk ? maxNumber : -1));
+        const QString restart = o.RestartWith ? SeqText(*o.RestartWith)
+                                : o.StartWith ? SeqText(*o.StartWith)
+                                              : (increment > 0 ? minValue : maxValue);
+        next = SeqValue(restart);
     } else if (o.IncrementBy && next != persisted) {
         // The step changes from the last value handed out on.
         next = next - oldIncrement + increment;
     }
-    if (!o.Restart && increment > 0 && maxOk && next - increment > maxNumber && o.MaxValue) {
+    const QString current = QString::number(next - increment);
+    if (!o.Restart && increment > 0 && o.MaxValue && SeqCompare(current, maxValue) > 0) {
         DdlFail(4009, QStringLiteral("MAXVALUE cannot be made to be less than the current value"));
     }
-    if (!o.Restart && increment < 0 && next - increment < minValue && o.MinValue) {
+    if (!o.Restart && increment < 0 && o.MinValue && SeqCompare(current, minValue) < 0) {
         DdlFail(4007, QStringLiteral("MINVALUE cannot be made to exceed the current value"));
     }
     TSqlStmt upd(S.Conn, QStringLiteral("UPDATE brv_sequences SET min_value = ?, max_value = ?, increment_by = ?, cycle_flag = ?, "
                                         "cache_size = ?, last_number = ?, order_flag = ? WHERE obj_id = ?"));
-    upd.Bind(1, QString::number(minValue)).Bind(2, maxValue).Bind(3, increment).Bind(4, cycle ? "Y" : "N")
+    upd.Bind(1, minValue).Bind(2, maxValue).Bind(3, increment).Bind(4, cycle ? "Y" : "N")
         .Bind(5, cache).Bind(6, next).Bind(7, order ? "Y" : "N").Bind(8, obj->ObjectId).Run();
     SqlExec(S.Conn, QStringLiteral("UPDATE brv_objects SET last_ddl_time = %1 WHERE obj_id = %2").arg(SqlText(TCatalog::Now())).arg(obj->ObjectId));
     S.Db->ForgetSequence(obj->ObjectId);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <limits>
+
 namespace engine {
 
 void ConfigureConnection(sqlite3 *db, bool memory)
@@ -121,11 +123,17 @@ long long TDatabaseImpl::NextValue(sqlite3 *db, long long sequenceId, const QStr
         if (!stmt.Step()) {
             throw EEngineError(2289, QStringLiteral("sequence does not exist"));
         }
+        // Bounds beyond 64 bits (Oracle's defaults have 27 and 28 digits) are the ends of what
+        // the sequence can count in.
+        const auto bound = [](const QString &text) {
+            bool ok = false;
+            const long long v = text.toLongLong(&ok);
+            return ok ? v : text.startsWith(QLatin1Char('-')) ? std::numeric_limits<long long>::min()
+                                                              : std::numeric_limits<long long>::max();
+        };
         TSequenceState s;
-        s.MinValue = stmt.Text(0).toLongLong();
-        bool ok = false;
-        s.MaxValue = stmt.Text(1).toLongLong(&ok);
-        s.HasMax = ok;
+        s.MinValue = bound(stmt.Text(0));
+        s.MaxValue = bound(stmt.Text(1));
         s.Increment = stmt.Int(2);
         s.Cycle = stmt.Text(3) == QLatin1String("Y");
         s.Cache = int(stmt.Int(4));
@@ -136,7 +144,7 @@ long long TDatabaseImpl::NextValue(sqlite3 *db, long long sequenceId, const QStr
     TSequenceState &s = it->second;
     long long value = s.Next;
     const bool ascending = s.Increment > 0;
-    const bool past = ascending ? (s.HasMax && value > s.MaxValue) : value < s.MinValue;
+    const bool past = s.Exhausted || (ascending ? value > s.MaxValue : value < s.MinValue);
     if (past) {
         if (!s.Cycle) {
             throw EEngineError(8004, QStringLiteral("sequence %1.NEXTVAL %2 and cannot be instantiated")
@@ -145,13 +153,23 @@ long long TDatabaseImpl::NextValue(sqlite3 *db, long long sequenceId, const QStr
         }
         value = ascending ? s.MinValue : s.MaxValue;
         s.Limit = value;
+        s.Exhausted = false;
     }
-    // Taking a new cached block moves the persisted high-water mark (LAST_NUMBER).
+    // Taking a new cached block moves the persisted high-water mark (LAST_NUMBER); at the end of
+    // the 64-bit range the block stops there.
     if (ascending ? value >= s.Limit : value <= s.Limit) {
-        s.Limit = value + std::max(1, s.Cache) * s.Increment;
+        long long step = 0;
+        if (__builtin_mul_overflow(static_cast<long long>(std::max(1, s.Cache)), s.Increment, &step) ||
+            __builtin_add_overflow(value, step, &s.Limit)) {
+            s.Limit = ascending ? std::numeric_limits<long long>::max() : std::numeric_limits<long long>::min();
+        }
         s.Dirty = true;
     }
-    s.Next = value + s.Increment;
+    // Past the last value the engine can count, the next NEXTVAL is past the bound.
+    s.Exhausted = __builtin_add_overflow(value, s.Increment, &s.Next);
+    if (s.Exhausted) {
+        s.Next = value;
+    }
     return value;
 }
 

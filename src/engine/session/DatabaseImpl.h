@@ -26,8 +26,8 @@ struct TSequenceState {
     long long Limit = 1;    // end of the cached block (LAST_NUMBER as persisted)
     long long Increment = 1;
     long long MinValue = 1;
-    long long MaxValue = 0; // 0 with HasMax false: no practical maximum
-    bool HasMax = false;
+    long long MaxValue = 0;
+    bool Exhausted = false; // Next lies beyond 64 bits: the value handed out last was the last one
     bool Cycle = false;
     int Cache = 20;
     bool Dirty = false;

@@ -226,6 +226,17 @@ QString Feedback(int code, long long rows)
     case 52: return QStringLiteral("Role created.");
     case 53: return QStringLiteral("User dropped.");
     case 54: return QStringLiteral("Role dropped.");
+    case 55: return QStringLiteral("Role set.");
+    case 79: return QStringLiteral("Role altered.");
+    case 65: return QStringLiteral("Profile created.");
+    case 66: return QStringLiteral("Profile dropped.");
+    case 67: return QStringLiteral("Profile altered.");
+    case 157: return QStringLiteral("Directory created.");
+    case 158: return QStringLiteral("Directory dropped.");
+    case 177: return QStringLiteral("Context created.");
+    case 178: return QStringLiteral("Context dropped.");
+    case 90: return QStringLiteral("Constraint set.");
+    case 170: return QStringLiteral("Call completed.");
     case 62: return QStringLiteral("Table analyzed.");
     case 63: return QStringLiteral("Index analyzed.");
     case 64: return QStringLiteral("Cluster analyzed.");

@@ -107,6 +107,8 @@ int CommandCodeOf(const TStatementNode &statement)
         return statement.As<TProfileStmt>()->Create ? 65 : 67;
     case TNodeKind::nkCreateDirectory:
         return 157;
+    case TNodeKind::nkCreateContext:
+        return 177;
     case TNodeKind::nkGrant:
         return 17;
     case TNodeKind::nkRevoke:
@@ -166,6 +168,7 @@ int CommandCodeOf(const TStatementNode &statement)
         if (t == QLatin1String("TYPE")) return 78;
         if (t == QLatin1String("TYPE BODY")) return 83;
         if (t == QLatin1String("DIRECTORY")) return 158;
+        if (t == QLatin1String("CONTEXT")) return 178;
         if (t == QLatin1String("OPERATOR")) return 167;
         if (t == QLatin1String("INDEXTYPE")) return 165;
         if (t == QLatin1String("DATABASE LINK")) return 33;

@@ -248,35 +248,109 @@ TTranslator::TQuery TTranslator::Query(const TQueryNode &query, TScope *parent, 
                                    : SelectBlock(*select, parent, positionalNames);
     } else {
         const auto *set = query.As<TSetOperationNode>();
-        const auto branch = [&](const TQueryNode &q) {
+        // SQLite reads a compound select flat, its operators from left to right as Oracle's, so the
+        // tree is written as one list of branches: a set operation on the left joins the list as it
+        // stands, one on the right only when every operator in it is this one and may be regrouped
+        // (UNION, UNION ALL, INTERSECT); anything else is one branch, in a subquery of its own.
+        // Nesting then grows with the parentheses written, never with the number of branches.
+        const auto bare = [](const TQueryNode &q) {
+            return q.Is(TNodeKind::nkSetOperation) && q.OrderBy.empty() && !q.Fetch && !q.OffsetRows && q.With.empty() &&
+                   !q.ForUpdate;
+        };
+        std::function<bool(const TQueryNode &, TSetOp)> allOf = [&](const TQueryNode &q, TSetOp op) {
+            if (!bare(q)) {
+                return !q.Is(TNodeKind::nkSetOperation);
+            }
+            const auto *s = q.As<TSetOperationNode>();
+            return s->Op == op && allOf(*s->Left, op) && allOf(*s->Right, op);
+        };
+        struct TBranch {
+            const TQueryNode *Query;
+            TSetOp Op; // the operator that joins the branch to the ones before it (the first: the one after it)
+        };
+        std::vector<TBranch> branches;
+        std::function<void(const TQueryNode &, TSetOp)> collect = [&](const TQueryNode &q, TSetOp joinedBy) {
+            if (&q != &query && !bare(q)) {
+                branches.push_back({&q, joinedBy});
+                return;
+            }
+            const auto *s = q.As<TSetOperationNode>();
+            collect(*s->Left, branches.empty() ? s->Op : joinedBy);
+            const bool regroup = s->Op != TSetOp::soMinus && allOf(*s->Right, s->Op);
+            if (regroup) {
+                collect(*s->Right, s->Op);
+            } else {
+                branches.push_back({s->Right.get(), s->Op});
+            }
+        };
+        collect(query, set->Op);
+        // SQLite takes at most 500 branches in one compound select: longer lists continue on a
+        // subquery of the branches before.
+        constexpr size_t maxFlat = 400;
+        for (size_t i = 0; i < branches.size(); ++i) {
+            const TQueryNode &q = *branches[i].Query;
             // UNION, INTERSECT and MINUS compare the rows as DISTINCT does
             const TSelectNode *collated = FCollatedSelect;
-            FCollatedSelect = set->Op == TSetOp::soUnionAll ? nullptr : q.As<TSelectNode>();
+            FCollatedSelect = branches[i].Op == TSetOp::soUnionAll ? nullptr : q.As<TSelectNode>();
             TQuery b = Query(q, parent, positionalNames);
             FCollatedSelect = collated;
-            if (!q.OrderBy.empty() || q.Fetch || q.OffsetRows || !q.With.empty()
-                || q.Is(TNodeKind::nkSetOperation)) {
+            if (!q.OrderBy.empty() || q.Fetch || q.OffsetRows || !q.With.empty() || q.Is(TNodeKind::nkSetOperation)) {
                 b.Sql = QStringLiteral("SELECT * FROM (%1)").arg(b.Sql);
             }
-            return b;
-        };
-        const TQuery left = branch(*set->Left);
-        const TQuery right = branch(*set->Right);
-        if (left.Columns.size() != right.Columns.size()) {
-            Fail(1789, QStringLiteral("query block has incorrect number of result columns"), set->Right->Offset);
-        }
-        const char *op = set->Op == TSetOp::soUnion       ? " UNION "
-                         : set->Op == TSetOp::soUnionAll  ? " UNION ALL "
-                         : set->Op == TSetOp::soIntersect ? " INTERSECT "
-                                                          : " EXCEPT ";
-        result.Sql = left.Sql + QLatin1String(op) + right.Sql;
-        result.Columns = left.Columns;
-        for (size_t i = 0; i < result.Columns.size(); ++i) {
-            result.Columns[i].Nullable = result.Columns[i].Nullable || right.Columns[i].Nullable;
+            if (i == 0) {
+                result = std::move(b);
+                continue;
+            }
+            if (b.Columns.size() != result.Columns.size()) {
+                Fail(1789, QStringLiteral("query block has incorrect number of result columns"), q.Offset);
+            }
+            if (i % maxFlat == 0) {
+                result.Sql = QStringLiteral("SELECT * FROM (%1)").arg(result.Sql);
+            }
+            const TSetOp op = branches[i].Op;
+            const char *sqlOp = op == TSetOp::soUnion       ? " UNION "
+                                : op == TSetOp::soUnionAll  ? " UNION ALL "
+                                : op == TSetOp::soIntersect ? " INTERSECT "
+                                                            : " EXCEPT ";
+            result.Sql += QLatin1String(sqlOp) + b.Sql;
+            for (size_t c = 0; c < result.Columns.size(); ++c) {
+                result.Columns[c].Nullable = result.Columns[c].Nullable || b.Columns[c].Nullable;
+            }
         }
         TScope scope;
         scope.Parent = parent;
-        result.Sql += OrderBy(query.OrderBy, scope, result.Columns, true);
+        // Numbers that may be stored as text sort by their digits (ora_nkey), an expression SQLite
+        // takes only outside the compound select: its columns are then read from a subquery.
+        bool wideKey = false;
+        for (const TOrderItem &item : query.OrderBy) {
+            int position = 0;
+            const auto *lit = item.Expr->As<TLiteralExpr>();
+            const auto *ref = item.Expr->As<TColumnRefExpr>();
+            if (lit != nullptr && lit->LitKind == TLiteralKind::lkNumber) {
+                position = lit->Value.toInt();
+            } else if (ref != nullptr && ref->Parts.size() == 1 && !ref->Star && ref->Pseudo == TPseudoColumn::pcNone) {
+                for (size_t c = 0; c < result.Columns.size() && position == 0; ++c) {
+                    position = result.Columns[c].Name == ref->Parts[0].Name ? int(c) + 1 : 0;
+                }
+            }
+            wideKey = wideKey || (position >= 1 && position <= int(result.Columns.size()) &&
+                                  result.Columns[size_t(position - 1)].Type.IsNumeric() &&
+                                  tr::TrMayBeWideNumber(result.Columns[size_t(position - 1)].Type));
+        }
+        if (wideKey) {
+            QStringList names, items;
+            for (size_t c = 0; c < result.Columns.size(); ++c) {
+                names << QStringLiteral("brv_s%1").arg(c + 1);
+                items << QStringLiteral("brv_s%1 AS %2")
+                             .arg(c + 1)
+                             .arg(positionalNames ? QStringLiteral("brv_%1").arg(c + 1) : SqlIdent(result.Columns[c].Name));
+            }
+            result.Sql = QStringLiteral("SELECT %1 FROM (WITH brv_set(%2) AS (%3) SELECT * FROM brv_set)")
+                             .arg(items.join(QStringLiteral(", ")), names.join(QStringLiteral(", ")), result.Sql);
+            result.Sql += OrderBy(query.OrderBy, scope, result.Columns, false, &names);
+        } else {
+            result.Sql += OrderBy(query.OrderBy, scope, result.Columns, true);
+        }
         result.Sql += LimitClause(query, scope, {});
     }
     if (!with.isEmpty()) {
