@@ -296,6 +296,8 @@ private slots:
         QTest::newRow("context") << QByteArray("create or replace context app_ctx using system.app_ctx_pkg;\n"
                                                "drop context app_ctx;\n")
                                  << QStringList{"Context created.", "Context dropped."};
+        QTest::newRow("system") << QByteArray("alter system set job_queue_processes = 8;\n")
+                                << QStringList{"System altered."};
         QTest::newRow("constraints") << QByteArray("set constraints all deferred;\nset constraints all immediate;\n")
                                      << QStringList{"Constraint set.", "Constraint set."};
         QTest::newRow("storage and schema kinds")

@@ -221,6 +221,7 @@ QString Feedback(int code, long long rows)
     case 46: return QStringLiteral("Savepoint created.");
     case 47: return QStringLiteral("PL/SQL procedure successfully completed.");
     case 48: return QStringLiteral("Transaction set.");
+    case 49: return QStringLiteral("System altered.");
     case 50: return QStringLiteral("Explained.");
     case 51: return QStringLiteral("User created.");
     case 52: return QStringLiteral("Role created.");
