@@ -78,6 +78,36 @@ inline std::unique_ptr<engine::TSession> DemoSession(const std::shared_ptr<engin
     return engine::TSession::Logon(db, QStringLiteral("demo"), QStringLiteral("demo"));
 }
 
+// The columns of a table of statement rows run by RunStatementRow.
+inline void StatementRowColumns()
+{
+    QTest::addColumn<QStringList>("grants");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("rows");
+}
+
+// Runs Fixture as DEMO, the row's grants as SYSTEM, then its statements as DEMO: the last one
+// fails with the row's error ("" when it succeeds, and every one before it must), then the row's
+// query gives its rows.
+inline void RunStatementRow(const QStringList &Fixture)
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, statements);
+    QFETCH(QString, error);
+    QFETCH(QString, query);
+    QFETCH(QString, rows);
+    auto db = engine::TDatabase::OpenMemory();
+    auto demo = DemoSession(db);
+    auto system = engine::TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+    QCOMPARE(FirstError(*demo, Fixture), QString());
+    QCOMPARE(FirstError(*system, grants), QString());
+    QCOMPARE(FirstError(*demo, statements.mid(0, statements.size() - 1)), QString());
+    QCOMPARE(FirstError(*demo, {statements.last()}), error);
+    QCOMPARE(QueryText(*demo, query), rows);
+}
+
 // Runs a block with server output on; returns its lines joined with '|', or "ORA-nnnnn" when it
 // fails.
 inline QString BlockOutput(engine::TSession &session, const QString &block)

@@ -22,33 +22,6 @@ const QStringList kKindsFixture = {
     "create type txt_methods as object (dummy number)",
 };
 
-// Runs the fixture as DEMO, Grants as SYSTEM, then Statements as DEMO: the last one fails with
-// Error ("" when it succeeds, and every one before it must), then Query gives Rows.
-void RunKindRow()
-{
-    QFETCH(QStringList, grants);
-    QFETCH(QStringList, statements);
-    QFETCH(QString, error);
-    QFETCH(QString, query);
-    QFETCH(QString, rows);
-    auto db = TDatabase::OpenMemory();
-    auto demo = DemoSession(db);
-    auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-    QCOMPARE(FirstError(*demo, kKindsFixture), QString());
-    QCOMPARE(FirstError(*system, grants), QString());
-    QCOMPARE(FirstError(*demo, statements.mid(0, statements.size() - 1)), QString());
-    QCOMPARE(FirstError(*demo, {statements.last()}), error);
-    QCOMPARE(QueryText(*demo, query), rows);
-}
-
-void KindColumns()
-{
-    QTest::addColumn<QStringList>("grants");
-    QTest::addColumn<QStringList>("statements");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("rows");
-}
 
 const QString kDimension = QStringLiteral(
     "create dimension geo_dim\n"
@@ -78,7 +51,7 @@ class tst_EngineCodeKinds : public QObject
 private slots:
     void libraries_data()
     {
-        KindColumns();
+        StatementRowColumns();
         const QString view = QStringLiteral("select library_name, file_spec, dynamic, status, agent from user_libraries");
         QTest::newRow("needs CREATE LIBRARY") << QStringList() << QStringList{"create library m_lib as '/usr/lib/libm.so'"}
                                              << "ORA-01031" << view << QString();
@@ -110,11 +83,11 @@ private slots:
             << QStringList{"create library system.sys_lib as '/a.so'"} << QStringList{"drop library system.sys_lib"} << "ORA-01031"
             << "select count(*) from all_libraries where owner = 'SYSTEM'" << "0";
     }
-    void libraries() { RunKindRow(); }
+    void libraries() { RunStatementRow(kKindsFixture); }
 
     void index_types_data()
     {
-        KindColumns();
+        StatementRowColumns();
         const QString create = QStringLiteral("create indextype txt_it for txt_contains(varchar2, varchar2) using txt_methods");
         const QString view = QStringLiteral("select indextype_name, implementation_schema, implementation_name, number_of_operators, "
                                             "partitioning, array_dml from user_indextypes");
@@ -183,7 +156,7 @@ private slots:
                            "create or replace indextype txt_it for txt_contains(varchar2, varchar2) using txt_methods"}
             << "ORA-29832" << view << "TXT_IT|DEMO|TXT_METHODS|1|NONE|NO";
     }
-    void index_types() { RunKindRow(); }
+    void index_types() { RunStatementRow(kKindsFixture); }
 
     // An operator depends on the function of each binding (the operator browser's Dependencies).
     void operators_depend_on_their_functions()
@@ -205,7 +178,7 @@ private slots:
 
     void dimensions_data()
     {
-        KindColumns();
+        StatementRowColumns();
         const QStringList grant{QStringLiteral("grant create dimension to demo")};
         QTest::newRow("needs CREATE DIMENSION") << QStringList() << QStringList{kDimension} << "ORA-01031"
                                                 << "select count(*) from user_dimensions" << "0";
@@ -289,11 +262,11 @@ private slots:
         QTest::newRow("drop unknown") << grant << QStringList{"drop dimension nosuch"} << "ORA-30333"
                                       << "select count(*) from user_dimensions" << "0";
     }
-    void dimensions() { RunKindRow(); }
+    void dimensions() { RunStatementRow(kKindsFixture); }
 
     void java_data()
     {
-        KindColumns();
+        StatementRowColumns();
         const QString objects = QStringLiteral("select object_name, object_type, status from user_objects where object_type like "
                                                "'JAVA%' order by 2, 1");
         QTest::newRow("one class object per declared type")
@@ -350,11 +323,11 @@ private slots:
         QTest::newRow("drop unknown") << QStringList() << QStringList{"drop java source \"Nosuch\""} << "ORA-04043" << objects
                                       << QString();
     }
-    void java() { RunKindRow(); }
+    void java() { RunStatementRow(kKindsFixture); }
 
     void outlines_data()
     {
-        KindColumns();
+        StatementRowColumns();
         const QStringList grant{QStringLiteral("grant create any outline, alter any outline, drop any outline to demo")};
         const QString create = QStringLiteral("create outline city_ol for category app on select * from sales where city = 'X'");
         QTest::newRow("needs CREATE ANY OUTLINE") << QStringList() << QStringList{create} << "ORA-18005"
@@ -408,7 +381,7 @@ private slots:
             << QStringList{"grant create any outline to demo"} << QStringList{create, "alter outline city_ol change category to batch"}
             << "ORA-18007" << "select category from user_outlines" << "APP";
     }
-    void outlines() { RunKindRow(); }
+    void outlines() { RunStatementRow(kKindsFixture); }
 
     // Each kind's DDL runs again: made under another name (or into another schema), its
     // GET_DDL there is the same text, names aside.

@@ -42,33 +42,6 @@ const QString kSubscriberView = QStringLiteral(
     "select queue_name, consumer_name, address, protocol, transformation, rule, delivery_mode, queue_to_queue "
     "from user_queue_subscribers order by consumer_name");
 
-// Runs the fixture as DEMO, Grants as SYSTEM, then Statements as DEMO: the last one fails with
-// Error ("" when it succeeds, and every one before it must), then Query gives Rows.
-void RunQueueRow()
-{
-    QFETCH(QStringList, grants);
-    QFETCH(QStringList, statements);
-    QFETCH(QString, error);
-    QFETCH(QString, query);
-    QFETCH(QString, rows);
-    auto db = TDatabase::OpenMemory();
-    auto demo = DemoSession(db);
-    auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
-    QCOMPARE(FirstError(*demo, kQueueFixture), QString());
-    QCOMPARE(FirstError(*system, grants), QString());
-    QCOMPARE(FirstError(*demo, statements.mid(0, statements.size() - 1)), QString());
-    QCOMPARE(FirstError(*demo, {statements.last()}), error);
-    QCOMPARE(QueryText(*demo, query), rows);
-}
-
-void QueueColumns()
-{
-    QTest::addColumn<QStringList>("grants");
-    QTest::addColumn<QStringList>("statements");
-    QTest::addColumn<QString>("error");
-    QTest::addColumn<QString>("query");
-    QTest::addColumn<QString>("rows");
-}
 
 } // namespace
 
@@ -78,7 +51,7 @@ class tst_EngineQueues : public QObject
 private slots:
     void queue_tables_data()
     {
-        QueueColumns();
+        StatementRowColumns();
         QTest::newRow("needs EXECUTE on DBMS_AQADM")
             << QStringList() << QStringList{kRawTable} << "ORA-06550" << kTableView << QString();
         QTest::newRow("RAW payload with the defaults")
@@ -161,11 +134,11 @@ private slots:
             << kGrantAq << QStringList{Block("  dbms_aqadm.drop_queue_table(queue_table => 'NOSUCH');")} << "ORA-24002"
             << kTableView << QString();
     }
-    void queue_tables() { RunQueueRow(); }
+    void queue_tables() { RunStatementRow(kQueueFixture); }
 
     void queues_data()
     {
-        QueueColumns();
+        StatementRowColumns();
         QTest::newRow("created with the defaults, stopped")
             << kGrantAq << QStringList{kRawTable, kQueue} << QString() << kQueueView << "Q|QT|NORMAL_QUEUE|5|0|0|NO|NO|";
         QTest::newRow("every option")
@@ -233,11 +206,11 @@ private slots:
             << kGrantAq << QStringList{kRawTable, kQueue, kStart, Block("  dbms_aq.purge_queue_table('QT', null, null);")}
             << "ORA-06550" << "select count(*) from qt" << "0";
     }
-    void queues() { RunQueueRow(); }
+    void queues() { RunStatementRow(kQueueFixture); }
 
     void subscribers_data()
     {
-        QueueColumns();
+        StatementRowColumns();
         QTest::newRow("two subscribers")
             << kGrantAq
             << QStringList{kMultiTable, kQueue,
@@ -273,7 +246,7 @@ private slots:
                            Block("  dbms_aqadm.drop_queue(queue_name => 'Q');")}
             << QString() << "select count(*) from user_queue_subscribers" << "0";
     }
-    void subscribers() { RunQueueRow(); }
+    void subscribers() { RunStatementRow(kQueueFixture); }
 
     // DROP USER .. CASCADE takes the user's queue tables, queues and subscribers with it.
     void dropped_with_their_owner()
