@@ -1,6 +1,7 @@
 #include "engine/session/SessionImpl.h"
 
 #include "engine/session/DatabaseImpl.h"
+#include "engine/plsql/PlsqlAlerts.h"
 #include "engine/session/Deferred.h"
 #include "engine/session/DynamicState.h"
 #include "engine/storage/CatalogGeneration.h"
@@ -97,6 +98,10 @@ void TSessionImpl::Commit()
             Db->Runner->Wake();
         }
     }
+    if (AlertsSignalled) {
+        AlertsSignalled = false;
+        PlsqlAlertsTransactionEnded(*this, true);
+    }
 }
 
 void TSessionImpl::Rollback()
@@ -108,6 +113,10 @@ void TSessionImpl::Rollback()
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
     JobsWritten = false;
+    if (AlertsSignalled) {
+        AlertsSignalled = false;
+        PlsqlAlertsTransactionEnded(*this, false);
+    }
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
     if (CatalogWritten) {

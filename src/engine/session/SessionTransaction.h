@@ -16,6 +16,7 @@ struct TSessionTransactionPart {
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
+    bool AlertsSignalled = false;     // DBMS_ALERT.SIGNAL in the open transaction (PlsqlAlerts.h)
     // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
     // (-1 when not given); InitiallyDeferred caches the catalogue's mode of deferrable constraints.
     std::map<long long, bool> ConstraintDeferred;
