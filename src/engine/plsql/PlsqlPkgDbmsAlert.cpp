@@ -21,12 +21,14 @@
 #include <map>
 #include <mutex>
 
-namespace engine {
+namespace engine
+{
 
-namespace {
+namespace
+{
 
 constexpr const char *kAlert = "DBMS_ALERT";
-constexpr qint64 kMaxWait = 86400000;  // seconds: 1000 days
+constexpr qint64 kMaxWait = 86400000; // seconds: 1000 days
 constexpr int kNameBytes = 30;
 
 struct TAlSignal {
@@ -35,7 +37,7 @@ struct TAlSignal {
 };
 
 struct TAlDatabase {
-    std::map<QString, TAlSignal> Signals;  // upper-case name -> the latest committed signal
+    std::map<QString, TAlSignal> Signals; // upper-case name -> the latest committed signal
     quint64 NextSequence = 1;
     int Users = 0;
 };
@@ -43,7 +45,7 @@ struct TAlDatabase {
 struct TAlTable {
     std::mutex Mutex;
     std::condition_variable Signalled;
-    std::map<QString, TAlDatabase> Databases;  // by database file
+    std::map<QString, TAlDatabase> Databases; // by database file
 };
 
 TAlTable &AlTable()
@@ -53,15 +55,15 @@ TAlTable &AlTable()
 }
 
 struct TAlRegistration {
-    QString Name;       // as the session registered it
-    quint64 Seen = 0;   // the last sequence the session received or had passed at registration
+    QString Name;     // as the session registered it
+    quint64 Seen = 0; // the last sequence the session received or had passed at registration
 };
 
 // A session's registrations and the signals of its open transaction.
 struct TAlSession {
     QString Database;
-    std::map<QString, TAlRegistration> Registered;  // by upper-case name
-    std::map<QString, QString> Pending;             // upper-case name -> latest uncommitted message
+    std::map<QString, TAlRegistration> Registered; // by upper-case name
+    std::map<QString, QString> Pending;            // upper-case name -> latest uncommitted message
     ~TAlSession()
     {
         if (Database.isEmpty()) {
@@ -95,7 +97,8 @@ QString AlKey(const TPlValue &v)
 {
     const QString name = PkgText(v);
     if (v.IsNull() || name.isEmpty() || name.toUtf8().size() > kNameBytes) {
-        PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
+        PlsqlRaise(6502, QStringLiteral(
+                             "PL/SQL: numeric or value error: character string buffer too small"));
     }
     return name.toUpper();
 }
@@ -115,7 +118,8 @@ qint64 AlTimeoutMs(const TPlValue &v, bool given)
 
 // Waits for an alert of one name (one non-empty) or of any registered name. Sets name, message
 // and status (0 received, 1 timed out).
-void AlWait(TPlsqlRunContext &ctx, const QString &one, qint64 limitMs, TPlValue *name, TPlValue &message, TPlValue &status)
+void AlWait(TPlsqlRunContext &ctx, const QString &one, qint64 limitMs, TPlValue *name,
+            TPlValue &message, TPlValue &status)
 {
     TSessionImpl &host = PkgSession(ctx);
     TAlSession &session = AlSession(host);
@@ -124,7 +128,10 @@ void AlWait(TPlsqlRunContext &ctx, const QString &one, qint64 limitMs, TPlValue 
     }
     for (const auto &[key, text] : session.Pending) {
         if (one.isEmpty() ? session.Registered.contains(key) : key == one) {
-            PlsqlRaise(20000, QStringLiteral("ORU-10037: attempting to wait on uncommitted signal from same session"));
+            PlsqlRaise(
+                20000,
+                QStringLiteral(
+                    "ORU-10037: attempting to wait on uncommitted signal from same session"));
         }
     }
     TAlTable &t = AlTable();
@@ -167,7 +174,7 @@ void AlWait(TPlsqlRunContext &ctx, const QString &one, qint64 limitMs, TPlValue 
     }
 }
 
-}  // namespace
+} // namespace
 
 void PlsqlAlertsTransactionEnded(TSessionImpl &session, bool committed)
 {
@@ -197,59 +204,70 @@ void PlsqlRegisterDbmsAlert()
 {
     const char *p = kAlert;
     PlsqlDefineBuiltinConstant(p, "MAXWAIT", TPlValue::Int(kMaxWait));
-    PlsqlDefineBuiltin(p, "REGISTER(NAME VARCHAR2, CLEANUP BOOLEAN :=)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-        const QString key = AlKey(a[0]);
-        TAlSession &session = AlSession(PkgSession(ctx));
-        if (session.Registered.contains(key)) {
-            return TPlValue();
-        }
-        std::lock_guard lock(AlTable().Mutex);
-        const TAlDatabase &db = AlTable().Databases[session.Database];
-        const auto sig = db.Signals.find(key);
-        session.Registered[key] = TAlRegistration{PkgText(a[0]), sig == db.Signals.end() ? 0 : sig->second.Sequence};
-        return TPlValue();
-    });
-    PlsqlDefineBuiltin(p, "REMOVE(NAME VARCHAR2)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-        const QString key = AlKey(a[0]);
-        AlSession(PkgSession(ctx)).Registered.erase(key);
-        return TPlValue();
-    });
+    PlsqlDefineBuiltin(p, "REGISTER(NAME VARCHAR2, CLEANUP BOOLEAN :=)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QString key = AlKey(a[0]);
+                           TAlSession &session = AlSession(PkgSession(ctx));
+                           if (session.Registered.contains(key)) {
+                               return TPlValue();
+                           }
+                           std::lock_guard lock(AlTable().Mutex);
+                           const TAlDatabase &db = AlTable().Databases[session.Database];
+                           const auto sig = db.Signals.find(key);
+                           session.Registered[key] = TAlRegistration{
+                               PkgText(a[0]), sig == db.Signals.end() ? 0 : sig->second.Sequence};
+                           return TPlValue();
+                       });
+    PlsqlDefineBuiltin(p, "REMOVE(NAME VARCHAR2)",
+                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+                           const QString key = AlKey(a[0]);
+                           AlSession(PkgSession(ctx)).Registered.erase(key);
+                           return TPlValue();
+                       });
     PlsqlDefineBuiltin(p, "REMOVEALL", [](TPlsqlRunContext &ctx, TPkgArgs &, const TPkgGiven &) {
         AlSession(PkgSession(ctx)).Registered.clear();
         return TPlValue();
     });
-    PlsqlDefineBuiltin(p, "SIGNAL(NAME VARCHAR2, MESSAGE VARCHAR2)", [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
-        const QString key = AlKey(a[0]);
-        const QString message = PkgText(a[1]);
-        if (message.toUtf8().size() > 1800) {
-            PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error: character string buffer too small"));
-        }
-        TSessionImpl &host = PkgSession(ctx);
-        TAlSession &session = AlSession(host);
-        host.BeginWrite();
-        session.Pending[key] = message;
-        host.AlertsSignalled = true;
-        return TPlValue();
-    });
-    PlsqlDefineBuiltin(p, "WAITONE(NAME VARCHAR2, MESSAGE OUT VARCHAR2, STATUS OUT INTEGER, TIMEOUT NUMBER :=)",
-                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-                           const QString key = AlKey(a[0]);
-                           AlWait(ctx, key, AlTimeoutMs(a[3], g.size() > 3 && g[3]), nullptr, a[1], a[2]);
-                           return TPlValue();
-                       });
-    PlsqlDefineBuiltin(p, "WAITANY(NAME OUT VARCHAR2, MESSAGE OUT VARCHAR2, STATUS OUT INTEGER, TIMEOUT NUMBER :=)",
-                       [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
-                           AlWait(ctx, QString(), AlTimeoutMs(a[3], g.size() > 3 && g[3]), &a[0], a[1], a[2]);
-                           return TPlValue();
-                       });
+    PlsqlDefineBuiltin(
+        p, "SIGNAL(NAME VARCHAR2, MESSAGE VARCHAR2)",
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &) {
+            const QString key = AlKey(a[0]);
+            const QString message = PkgText(a[1]);
+            if (message.toUtf8().size() > 1800) {
+                PlsqlRaise(
+                    6502, QStringLiteral(
+                              "PL/SQL: numeric or value error: character string buffer too small"));
+            }
+            TSessionImpl &host = PkgSession(ctx);
+            TAlSession &session = AlSession(host);
+            host.BeginWrite();
+            session.Pending[key] = message;
+            host.AlertsSignalled = true;
+            return TPlValue();
+        });
+    PlsqlDefineBuiltin(
+        p, "WAITONE(NAME VARCHAR2, MESSAGE OUT VARCHAR2, STATUS OUT INTEGER, TIMEOUT NUMBER :=)",
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+            const QString key = AlKey(a[0]);
+            AlWait(ctx, key, AlTimeoutMs(a[3], g.size() > 3 && g[3]), nullptr, a[1], a[2]);
+            return TPlValue();
+        });
+    PlsqlDefineBuiltin(
+        p,
+        "WAITANY(NAME OUT VARCHAR2, MESSAGE OUT VARCHAR2, STATUS OUT INTEGER, TIMEOUT NUMBER :=)",
+        [](TPlsqlRunContext &ctx, TPkgArgs &a, const TPkgGiven &g) {
+            AlWait(ctx, QString(), AlTimeoutMs(a[3], g.size() > 3 && g[3]), &a[0], a[1], a[2]);
+            return TPlValue();
+        });
     // the polling interval of Oracle's pipes; waits here are woken by the commit itself
-    PlsqlDefineBuiltin(p, "SET_DEFAULTS(SENSITIVITY NUMBER)", [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
-        const std::optional<double> n = PkgNumber(a[0]);
-        if (!n || *n < 0) {
-            PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error"));
-        }
-        return TPlValue();
-    });
+    PlsqlDefineBuiltin(p, "SET_DEFAULTS(SENSITIVITY NUMBER)",
+                       [](TPlsqlRunContext &, TPkgArgs &a, const TPkgGiven &) {
+                           const std::optional<double> n = PkgNumber(a[0]);
+                           if (!n || *n < 0) {
+                               PlsqlRaise(6502, QStringLiteral("PL/SQL: numeric or value error"));
+                           }
+                           return TPlValue();
+                       });
 }
 
-}  // namespace engine
+} // namespace engine
