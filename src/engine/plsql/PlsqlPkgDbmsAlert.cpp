@@ -10,7 +10,6 @@
 // wait with ORA-01013 through the session's cancel flag. Names have at most 30 bytes and are
 // compared without case.
 
-#include "engine/plsql/PlsqlAlerts.h"
 #include "engine/plsql/PlsqlPkgCommon.h"
 
 #include "engine/session/DatabaseImpl.h"
@@ -174,9 +173,8 @@ void AlWait(TPlsqlRunContext &ctx, const QString &one, qint64 limitMs, TPlValue 
     }
 }
 
-} // namespace
-
-void PlsqlAlertsTransactionEnded(TSessionImpl &session, bool committed)
+// Hands the signals of the ended transaction to the database's table (commit) or drops them.
+void AlTransactionEnded(TSessionImpl &session, bool committed)
 {
     const auto slot = PlsqlStateOf(session).Packages.find(QString::fromLatin1(kAlert));
     if (slot == PlsqlStateOf(session).Packages.end() || !slot->second) {
@@ -199,6 +197,8 @@ void PlsqlAlertsTransactionEnded(TSessionImpl &session, bool committed)
     }
     s.Pending.clear();
 }
+
+} // namespace
 
 void PlsqlRegisterDbmsAlert()
 {
@@ -242,7 +242,7 @@ void PlsqlRegisterDbmsAlert()
             TAlSession &session = AlSession(host);
             host.BeginWrite();
             session.Pending[key] = message;
-            host.AlertsSignalled = true;
+            host.AlertsEnded = [&host](bool committed) { AlTransactionEnded(host, committed); };
             return TPlValue();
         });
     PlsqlDefineBuiltin(

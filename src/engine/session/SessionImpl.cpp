@@ -1,7 +1,6 @@
 #include "engine/session/SessionImpl.h"
 
 #include "engine/session/DatabaseImpl.h"
-#include "engine/plsql/PlsqlAlerts.h"
 #include "engine/session/Deferred.h"
 #include "engine/session/DynamicState.h"
 #include "engine/storage/CatalogGeneration.h"
@@ -98,9 +97,10 @@ void TSessionImpl::Commit()
             Db->Runner->Wake();
         }
     }
-    if (AlertsSignalled) {
-        AlertsSignalled = false;
-        PlsqlAlertsTransactionEnded(*this, true);
+    if (AlertsEnded) {
+        const auto ended = std::move(AlertsEnded);
+        AlertsEnded = nullptr;
+        ended(true);
     }
 }
 
@@ -113,9 +113,10 @@ void TSessionImpl::Rollback()
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
     JobsWritten = false;
-    if (AlertsSignalled) {
-        AlertsSignalled = false;
-        PlsqlAlertsTransactionEnded(*this, false);
+    if (AlertsEnded) {
+        const auto ended = std::move(AlertsEnded);
+        AlertsEnded = nullptr;
+        ended(false);
     }
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
