@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("UTL_HTTP") << "UTL_HTTP" << "1";
         QTest::newRow("DBMS_CRYPTO") << "DBMS_CRYPTO" << "0";
         QTest::newRow("DBMS_LOCK") << "DBMS_LOCK" << "0";
+        QTest::newRow("DBMS_ALERT") << "DBMS_ALERT" << "0";
     }
 
     void defaultGrants()

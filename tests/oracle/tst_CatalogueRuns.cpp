@@ -334,7 +334,6 @@ struct TCatRunCommand {
     const char *EngineGap = nullptr;
 };
 
-const char *const CatNoAlerts = "the engine has no DBMS_ALERT package";
 const char *const CatNoOpenLinks = "the engine records database links but never opens one";
 const char *const CatNoAlterSystem = "the engine's ALTER SYSTEM has no KILL SESSION, DISCONNECT SESSION or FLUSH";
 
@@ -483,11 +482,12 @@ const TCatRunCommand CatRunCommands[] = {
     {"TSQLCommandDropQueue", 'D', "begin dbms_aqadm.create_queue(queue_name => 'CMD_Q', queue_table => 'CAT_QT'); end;", "",
      "CMD_Q", "", "select count(*) from dba_queues where name = 'CMD_Q'", "0"},
     // Alerts
-    {"TSQLCommandAlertRegister", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", "", CatNoAlerts},
-    {"TSQLCommandAlertSignal", 'D', "", "", "", "", "@select 1 from dual", "1", "name=cmd_alert|message=hello", CatNoAlerts},
-    {"TSQLCommandAlertWaitAny", 'D', "", "", "", "", "BIND:message", "hello", "name=|message=|status=|timeout=0", CatNoAlerts},
-    {"TSQLCommandAlertRemove", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", "", CatNoAlerts},
-    {"TSQLCommandAlertRemoveAll", 'D', "", "", "", "", "@select 1 from dual", "1", "", CatNoAlerts},
+    {"TSQLCommandAlertRegister", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", ""},
+    // the signal reaches the waiters at its commit, as on Oracle
+    {"TSQLCommandAlertSignal", 'D', "", "", "", "", "@commit;;select 1 from dual", "1", "name=cmd_alert|message=hello"},
+    {"TSQLCommandAlertWaitAny", 'D', "", "", "", "", "BIND:message", "hello", "name=|message=|status=|timeout=0"},
+    {"TSQLCommandAlertRemove", 'D', "", "cmd_alert", "", "", "@select 1 from dual", "1", ""},
+    {"TSQLCommandAlertRemoveAll", 'D', "", "", "", "", "@select 1 from dual", "1", ""},
     // Session, system and other commands
     {"TSQLCommandApplicationInfoSetClientInfo", 'D', "", "it's the catalogue", "", "",
      "select count(*) from v$session where client_info = 'it''s the catalogue'", "1"},
@@ -570,6 +570,7 @@ void tst_CatalogueRuns::initTestCase()
         "drop table CAT_BIN",
         "grant create library, create dimension, create any outline, alter any outline, drop any outline to demo",
         "grant execute on dbms_aqadm to demo",
+        "grant execute on dbms_alert to demo",
         "begin dbms_scheduler.create_job_class('CAT_CLASS', comments => 'Catalogue class'); "
         "dbms_scheduler.create_window('CAT_WIN', null, null, 'FREQ=DAILY;BYHOUR=22', null, interval '2' hour); "
         "dbms_scheduler.create_window_group('CAT_WG', 'CAT_WIN'); end;",

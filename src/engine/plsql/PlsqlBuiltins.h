@@ -96,6 +96,7 @@ void PlsqlRegisterUtlRaw();
 void PlsqlRegisterUtlEncode();
 void PlsqlRegisterUtlI18n();
 void PlsqlRegisterDbmsLob();
+void PlsqlRegisterDbmsAlert();
 void PlsqlRegisterDbmsRandom();
 void PlsqlRegisterDbmsMview();
 void PlsqlRegisterDbmsScheduler();

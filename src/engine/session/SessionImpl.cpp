@@ -97,6 +97,11 @@ void TSessionImpl::Commit()
             Db->Runner->Wake();
         }
     }
+    if (AlertsEnded) {
+        const auto ended = std::move(AlertsEnded);
+        AlertsEnded = nullptr;
+        ended(true);
+    }
 }
 
 void TSessionImpl::Rollback()
@@ -108,6 +113,11 @@ void TSessionImpl::Rollback()
     const int rc = sqlite3_exec(Conn, "ROLLBACK", nullptr, nullptr, nullptr);
     InTransaction = false;
     JobsWritten = false;
+    if (AlertsEnded) {
+        const auto ended = std::move(AlertsEnded);
+        AlertsEnded = nullptr;
+        ended(false);
+    }
     RestoreSystemViews();
     DynTransactionEnded(*this, false);
     if (CatalogWritten) {

@@ -5,6 +5,7 @@
 // which Break cancels the call and DDL refuses to wait. A part of TSessionImpl (SessionImpl.h).
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 namespace engine {
@@ -16,6 +17,8 @@ struct TSessionTransactionPart {
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
+    // set by DBMS_ALERT.SIGNAL in the open transaction: delivers its signals (true) or drops them
+    std::function<void(bool committed)> AlertsEnded;
     // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
     // (-1 when not given); InitiallyDeferred caches the catalogue's mode of deferrable constraints.
     std::map<long long, bool> ConstraintDeferred;
