@@ -90,15 +90,18 @@ struct TAgGrantWriter {
             }
             first = false;
             previousOwner = owner;
-            QString line = AgKw(QStringLiteral("GRANT ") + AgField(Dataset, QStringLiteral("PRIVILEGE")));
+            QString line =
+                AgKw(QStringLiteral("GRANT ") + AgField(Dataset, QStringLiteral("PRIVILEGE")));
             if (Columns) {
                 line += QStringLiteral(" (") +
-                        TOracleItemGenerator::QuoteName(AgField(Dataset, QStringLiteral("COLUMN_NAME"))) +
+                        TOracleItemGenerator::QuoteName(
+                            AgField(Dataset, QStringLiteral("COLUMN_NAME"))) +
                         u')';
             }
-            line += AgKw(QStringLiteral(" ON ")) + TOracleItemGenerator::QuoteName(owner) + u'.' +
-                    TOracleItemGenerator::QuoteName(AgField(Dataset, QStringLiteral("TABLE_NAME"))) +
-                    AgKw(QStringLiteral(" TO ")) + Grantee;
+            line +=
+                AgKw(QStringLiteral(" ON ")) + TOracleItemGenerator::QuoteName(owner) + u'.' +
+                TOracleItemGenerator::QuoteName(AgField(Dataset, QStringLiteral("TABLE_NAME"))) +
+                AgKw(QStringLiteral(" TO ")) + Grantee;
             if (AgField(Dataset, QStringLiteral("GRANTABLE")) == QLatin1String("YES")) {
                 line += AgKw(QStringLiteral(" WITH GRANT OPTION"));
             }
@@ -284,7 +287,8 @@ TDatabaseScriptInfo TScriptDatabaseGenerator::ReadInfo()
         }
     }
     {
-        auto ds = OpenQuery(TDDQueryFilesPerTablespace::Class(), QString(), QStringLiteral("SYSTEM"));
+        auto ds =
+            OpenQuery(TDDQueryFilesPerTablespace::Class(), QString(), QStringLiteral("SYSTEM"));
         for (; !ds->Eof(); ds->Next()) {
             TDatabaseScriptFile file;
             file.FileName = AgField(*ds, QStringLiteral("FILE_NAME"));
@@ -416,7 +420,8 @@ void TScriptUserGenerator::Generate(const QString &ObjectName, const QString &,
             const double maxBytes = AgNumber(*ds, QStringLiteral("MAX_BYTES"));
             OutputProc(AgKw(QStringLiteral("  QUOTA ")) +
                        (maxBytes < 0 ? AgKw(QStringLiteral("UNLIMITED")) : AgSize(maxBytes)) +
-                       AgKw(QStringLiteral(" ON ")) + AgField(*ds, QStringLiteral("TABLESPACE_NAME")));
+                       AgKw(QStringLiteral(" ON ")) +
+                       AgField(*ds, QStringLiteral("TABLESPACE_NAME")));
         }
     }
     OutputProc(QStringLiteral("/"));

@@ -14,8 +14,9 @@
 // the object was dropped recreates it, and the object's DDL is the same again.
 //
 // The administrator's objects are read by SYSTEM from a database built by data/fixture-admin.sql,
-// one database per configured server version, one at a time. File names hold the database's folder, which the
-// tests write as "/db"; a password hash, which is salted anew for every database, as #HASH#.
+// one database per configured server version, one at a time. File names hold the database's folder,
+// which the tests write as "/db"; a password hash, which is salted anew for every database, as
+// #HASH#.
 //
 // BRENVO_UPDATE_GOLDEN=1 writes the expected files anew instead of comparing.
 class tst_ScriptAdmin : public QObject
@@ -115,9 +116,10 @@ tst_ScriptAdmin::TAdminDb &tst_ScriptAdmin::Database(const QString &Version)
         qWarning("fixture-admin.sql failed: %s", qPrintable(errors.join(u'\n')));
     }
     if (Version == QLatin1String(RollbackVersion)) {
-        db.Db->Exec(QStringLiteral("CREATE PUBLIC ROLLBACK SEGMENT adm_rbs_pub TABLESPACE adm_small "
-                                   "STORAGE (INITIAL 128K NEXT 128K MINEXTENTS 2 MAXEXTENTS 100)"),
-                    db.Sys);
+        db.Db->Exec(
+            QStringLiteral("CREATE PUBLIC ROLLBACK SEGMENT adm_rbs_pub TABLESPACE adm_small "
+                           "STORAGE (INITIAL 128K NEXT 128K MINEXTENTS 2 MAXEXTENTS 100)"),
+            db.Sys);
         db.Db->Exec(QStringLiteral("ALTER ROLLBACK SEGMENT adm_rbs_pub ONLINE"), db.Sys);
         db.Db->Exec(QStringLiteral("CREATE ROLLBACK SEGMENT adm_rbs TABLESPACE adm_data "
                                    "STORAGE (INITIAL 64K NEXT 64K)"),
@@ -152,10 +154,10 @@ void tst_ScriptAdmin::golden_texts_data()
     // minimum extent, a default MINEXTENTS of 1024; the words never change their case.
     row("tablespace", v, G::TScriptTableSpaceGenerator, "TABLESPACE", "ADM_DATA", false, false,
         "adm_ts_data.sql");
-    row("tablespace, lower case", v, G::TScriptTableSpaceGenerator, "TABLESPACE", "ADM_DATA",
-        false, true, "adm_ts_data.sql");
-    row("tablespace, export mode", v, G::TScriptTableSpaceGenerator, "TABLESPACE", "ADM_DATA",
-        true, false, "adm_ts_data_export.sql");
+    row("tablespace, lower case", v, G::TScriptTableSpaceGenerator, "TABLESPACE", "ADM_DATA", false,
+        true, "adm_ts_data.sql");
+    row("tablespace, export mode", v, G::TScriptTableSpaceGenerator, "TABLESPACE", "ADM_DATA", true,
+        false, "adm_ts_data_export.sql");
     row("tablespace, export mode, not listed", v, G::TScriptTableSpaceGenerator, "TABLESPACE",
         "ADM_SMALL", true, false, "adm_ts_small.sql");
     row("tablespace with a size limit, nologging", v, G::TScriptTableSpaceGenerator, "TABLESPACE",
@@ -168,9 +170,8 @@ void tst_ScriptAdmin::golden_texts_data()
     const char *r = RollbackVersion;
     row("public rollback segment", r, G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT",
         "ADM_RBS_PUB", false, false, "adm_rbs_public.sql");
-    row("rollback segment, export mode, listed tablespace", r,
-        G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", "ADM_RBS", true, true,
-        "adm_rbs_export.sql");
+    row("rollback segment, export mode, listed tablespace", r, G::TScriptRollbackSegmentGenerator,
+        "ROLLBACK SEGMENT", "ADM_RBS", true, true, "adm_rbs_export.sql");
     // Below 9.0 the user row has no ACCOUNT_STATUS: the dates tell expiry and lock.
     row("user of the DEFAULT profile (8.1.7)", r, G::TScriptUserGenerator, "USER", "ADM_PLAIN",
         false, false, "adm_user_plain_817.sql");
@@ -179,8 +180,7 @@ void tst_ScriptAdmin::golden_texts_data()
     row("unknown rollback segment", r, G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT",
         "ADM_NONE", false, false, "empty.sql");
     // The database script of the engine: two SYSTEM files, three one-member log groups.
-    row("database", v, G::TScriptDatabaseGenerator, "", "dummy", false, false,
-        "adm_database.sql");
+    row("database", v, G::TScriptDatabaseGenerator, "", "dummy", false, false, "adm_database.sql");
     row("database, lower case", v, G::TScriptDatabaseGenerator, "", "dummy", false, true,
         "adm_database_lower.sql");
     // Users
@@ -196,8 +196,8 @@ void tst_ScriptAdmin::golden_texts_data()
         "adm_user_export.sql");
     row("user identified globally", v, G::TScriptUserGenerator, "USER", "ADM_GLOBAL", false, false,
         "adm_user_global.sql");
-    row("user of the DEFAULT profile, password life limited", v, G::TScriptUserGenerator,
-        "USER", "ADM_PLAIN", false, false, "adm_user_plain.sql");
+    row("user of the DEFAULT profile, password life limited", v, G::TScriptUserGenerator, "USER",
+        "ADM_PLAIN", false, false, "adm_user_plain.sql");
     row("user expired and locked", v, G::TScriptUserGenerator, "USER", "ADM_LOCKED", false, false,
         "adm_user_locked.sql");
     // Roles
@@ -260,8 +260,8 @@ void tst_ScriptAdmin::database_layout_data()
     QTest::newRow("lower case") << true << "adm_database_multi_lower.sql";
 }
 
-// A database the engine cannot show: redo log groups of two and three members, three SYSTEM
-// files (no limit, a limit, not growing), ARCHIVELOG mode.
+// A database the engine cannot show: redo log groups of two and three members, SYSTEM files
+// around the size that means no limit, ARCHIVELOG mode.
 void tst_ScriptAdmin::database_layout()
 {
     QFETCH(bool, lower);
@@ -278,10 +278,14 @@ void tst_ScriptAdmin::database_layout()
     info.MaxLogMembers = QStringLiteral("6");
     info.Groups = 3;
     info.LogSize = 52428800;
+    // MAXBYTES: the engine's value for no limit; a limit; a 16 KB-block server's value for no
+    // limit; one byte below the engine's value (a limit); a file that does not grow.
     info.SystemFiles = {
         {QStringLiteral("/u01/oradata/system01.dbf"), 734003200, true, 10485760, 34359721984.0},
         {QStringLiteral("/u01/oradata/system02.dbf"), 104857600, true, 1048576, 2147483648.0},
-        {QStringLiteral("/u01/oradata/system's 03.dbf"), 1000, false, 0, 0},
+        {QStringLiteral("/u01/oradata/system03.dbf"), 104857600, true, 1048576, 68719443968.0},
+        {QStringLiteral("/u01/oradata/system04.dbf"), 104857600, true, 8192, 34359721983.0},
+        {QStringLiteral("/u01/oradata/system's 05.dbf"), 1000, false, 0, 0},
     };
     info.GroupMembers = {
         {QStringLiteral("/u01/oradata/redo01a.log"), QStringLiteral("/u02/oradata/redo01b.log")},
@@ -290,11 +294,12 @@ void tst_ScriptAdmin::database_layout()
          QStringLiteral("/u03/oradata/redo03c.log")},
     };
     QStringList lines;
-    TScriptDatabaseGenerator::WriteScript(info, [&lines](const QString &Line) { lines.append(Line); });
+    TScriptDatabaseGenerator::WriteScript(info,
+                                          [&lines](const QString &Line) { lines.append(Line); });
     QString message;
-    QVERIFY2(CompareGolden(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), file,
-                           message),
-             qPrintable(message));
+    QVERIFY2(
+        CompareGolden(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), file, message),
+        qPrintable(message));
 }
 
 void tst_ScriptAdmin::round_trip_data()
@@ -308,7 +313,8 @@ void tst_ScriptAdmin::round_trip_data()
 
     const auto row = [](const char *Version, G Generator, const char *Object, const char *Drop,
                         const char *Password, const char *Login) {
-        QTest::newRow((QLatin1String(Version) + u' ' + QString::fromUtf8(Object)).toUtf8().constData())
+        QTest::newRow(
+            (QLatin1String(Version) + u' ' + QString::fromUtf8(Object)).toUtf8().constData())
             << QString::fromLatin1(Version) << int(Generator) << QString::fromUtf8(Object)
             << QString::fromUtf8(Drop) << QString::fromLatin1(Password)
             << QString::fromLatin1(Login);
@@ -327,10 +333,9 @@ void tst_ScriptAdmin::round_trip_data()
     row(v, G::TScriptProfileGenerator, "ADM_PROF", "DROP PROFILE adm_prof CASCADE", "", "");
     row(v, G::TScriptRoleGenerator, "ADM_ROLE", "DROP ROLE adm_role", "", "");
     row(v, G::TScriptRoleGenerator, "adm mixed", "DROP ROLE \"adm mixed\"", "", "");
-    row(v, G::TScriptUserGenerator, "ADM_USER", "DROP USER adm_user CASCADE", "Typed2",
+    row(v, G::TScriptUserGenerator, "ADM_USER", "DROP USER adm_user CASCADE", "Typed2", "adm_user");
+    row("11.0.0.0.0", G::TScriptUserGenerator, "ADM_USER", "DROP USER adm_user CASCADE", "Typed2",
         "adm_user");
-    row("11.0.0.0.0", G::TScriptUserGenerator, "ADM_USER", "DROP USER adm_user CASCADE",
-        "Typed2", "adm_user");
     // The hash comes back: the old password logs in, nothing is asked.
     row("10.2.0.1.0", G::TScriptUserGenerator, "ADM_USER", "DROP USER adm_user CASCADE", "",
         "adm_user");
@@ -338,8 +343,7 @@ void tst_ScriptAdmin::round_trip_data()
     row(v, G::TScriptUserGenerator, "ADM_LOCKED", "DROP USER adm_locked", "Typed3", "");
     row(v, G::TScriptUserGenerator, "ADM_PLAIN", "DROP USER adm_plain", "Typed4", "adm_plain");
     row(RollbackVersion, G::TScriptRollbackSegmentGenerator, "ADM_RBS_PUB",
-        "ALTER ROLLBACK SEGMENT adm_rbs_pub OFFLINE;DROP ROLLBACK SEGMENT adm_rbs_pub", "",
-        "");
+        "ALTER ROLLBACK SEGMENT adm_rbs_pub OFFLINE;DROP ROLLBACK SEGMENT adm_rbs_pub", "", "");
     row(RollbackVersion, G::TScriptRollbackSegmentGenerator, "ADM_RBS",
         "DROP ROLLBACK SEGMENT adm_rbs", "", "");
 }

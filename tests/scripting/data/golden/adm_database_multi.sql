@@ -12,7 +12,11 @@ CREATE DATABASE "ORCL"
     SIZE 700M AUTOEXTEND ON NEXT 10M MAXSIZE UNLIMITED
   ,'/u01/oradata/system02.dbf'
     SIZE 100M AUTOEXTEND ON NEXT 1M MAXSIZE 2048M
-  ,'/u01/oradata/system''s 03.dbf'
+  ,'/u01/oradata/system03.dbf'
+    SIZE 100M AUTOEXTEND ON NEXT 1M MAXSIZE UNLIMITED
+  ,'/u01/oradata/system04.dbf'
+    SIZE 100M AUTOEXTEND ON NEXT 8K MAXSIZE 34359721983
+  ,'/u01/oradata/system''s 05.dbf'
     SIZE 1000 AUTOEXTEND OFF
   LOGFILE
     GROUP 1 ('/u01/oradata/redo01a.log'

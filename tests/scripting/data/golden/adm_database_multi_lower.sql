@@ -12,7 +12,11 @@ create database "ORCL"
     size 700M autoextend on next 10M maxsize unlimited
   ,'/u01/oradata/system02.dbf'
     size 100M autoextend on next 1M maxsize 2048M
-  ,'/u01/oradata/system''s 03.dbf'
+  ,'/u01/oradata/system03.dbf'
+    size 100M autoextend on next 1M maxsize unlimited
+  ,'/u01/oradata/system04.dbf'
+    size 100M autoextend on next 8K maxsize 34359721983
+  ,'/u01/oradata/system''s 05.dbf'
     size 1000 autoextend off
   logfile
     group 1 ('/u01/oradata/redo01a.log'
