@@ -2,6 +2,7 @@
 
 #include "ScriptFixture.h"
 
+#include "core/FrameConfig.h"
 #include "scripting/ScriptAdminGenerators.h"
 
 #include <QScopeGuard>
@@ -30,6 +31,8 @@ private slots:
     void database_layout();
     void round_trip_data();
     void round_trip();
+    void account_state_data();
+    void account_state();
 
 private:
     struct TAdminDb {
@@ -399,6 +402,57 @@ void tst_ScriptAdmin::round_trip()
         db.Db->Manager->EndConnection(conn);
     }
     FDatabases.erase(version);
+}
+
+void tst_ScriptAdmin::account_state_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("failedLogins");
+    QTest::addColumn<QString>("status"); // ACCOUNT_STATUS before the script is made
+    QTest::addColumn<bool>("expire");
+    QTest::addColumn<bool>("lock");
+    // EXPIRY_DATE is set: the DEFAULT profile limits the password's life.
+    QTest::newRow("open, DEFAULT profile") << "ADM_PLAIN" << 0 << "OPEN" << false << false;
+    QTest::newRow("expired and locked") << "ADM_LOCKED" << 0 << "EXPIRED & LOCKED" << true << true;
+    // LOCK_DATE is set, but the lock opens by itself.
+    QTest::newRow("locked for a while after failed logins")
+        << "ADM_USER" << 5 << "LOCKED(TIMED)" << false << false;
+}
+
+// With the DBA views the user row has ACCOUNT_STATUS, which tells expiry and lock apart from the
+// dates the dictionary keeps for other reasons.
+void tst_ScriptAdmin::account_state()
+{
+    QFETCH(QString, user);
+    QFETCH(int, failedLogins);
+    QFETCH(QString, status);
+    QFETCH(bool, expire);
+    QFETCH(bool, lock);
+
+    FDatabases.erase(QLatin1String(DefaultVersion));
+    TAdminDb &db = Database(QLatin1String(DefaultVersion));
+    OracleConfig()->UseDBAViews = true;
+    const auto restore = qScopeGuard([this] {
+        OracleConfig()->UseDBAViews = false;
+        FDatabases.clear();
+    });
+    for (int i = 0; i < failedLogins; ++i) {
+        try {
+            db.Db->Login(user, QStringLiteral("wrong"));
+        } catch (const std::exception &) {
+        }
+    }
+    QCOMPARE(
+        db.Db->Value(
+            QStringLiteral("SELECT account_status FROM dba_users WHERE username = '%1'").arg(user),
+            db.Sys),
+        status);
+    TOracleScriptGenerator gen;
+    const QString script =
+        gen.GenerateScript(db.Sys, G::TScriptUserGenerator, QString(), user, QString());
+    QVERIFY2(script.startsWith(QStringLiteral("CREATE USER %1\r\n").arg(user)), qPrintable(script));
+    QCOMPARE(script.contains(QLatin1String("\r\n  PASSWORD EXPIRE\r\n")), expire);
+    QCOMPARE(script.contains(QLatin1String("\r\n  ACCOUNT LOCK\r\n")), lock);
 }
 
 BRENVO_TEST(tst_ScriptAdmin)
