@@ -9,6 +9,7 @@
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
+#include "scripting/ScriptAdminGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -86,12 +87,13 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptOutlineGenerator, "OUTLINE", gpServer, nullptr},
     {G::TScriptDirectoryGenerator, "DIRECTORY", gpServer, nullptr},
     {G::TScriptDBLinkGenerator, "DATABASE LINK", gpServer, nullptr},
-    {G::TScriptTableSpaceGenerator, "TABLESPACE", gpServer, nullptr},
-    {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpServer, nullptr},
-    {G::TScriptDatabaseGenerator, "DATABASE", gpServer, nullptr},
-    {G::TScriptUserGenerator, "USER", gpServer, nullptr},
-    {G::TScriptRoleGenerator, "ROLE", gpServer, nullptr},
-    {G::TScriptProfileGenerator, "PROFILE", gpServer, nullptr},
+    {G::TScriptTableSpaceGenerator, "TABLESPACE", gpOwn, &Make<TScriptTableSpaceGenerator>},
+    {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpOwn,
+     &Make<TScriptRollbackSegmentGenerator>},
+    {G::TScriptDatabaseGenerator, "DATABASE", gpOwn, &Make<TScriptDatabaseGenerator>},
+    {G::TScriptUserGenerator, "USER", gpOwn, &Make<TScriptUserGenerator>},
+    {G::TScriptRoleGenerator, "ROLE", gpOwn, &Make<TScriptRoleGenerator>},
+    {G::TScriptProfileGenerator, "PROFILE", gpOwn, &Make<TScriptProfileGenerator>},
     {G::TScriptJobGenerator, "JOB", gpServer, nullptr},
     {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpServer, nullptr},
     {G::TScriptQueueGenerator, "QUEUE", gpServer, nullptr},

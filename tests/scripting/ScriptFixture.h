@@ -45,6 +45,10 @@ public:
         return Manager->CreateConnection(
             User, User == QLatin1String("system") ? QStringLiteral("manager") : User, FPath);
     }
+    TConnID Login(const QString &User, const QString &Password)
+    {
+        return Manager->CreateConnection(User, Password, FPath);
+    }
     TSourceConfig &Source() { return *FConfig->SchemaBrowser()->Source; }
     // The keyword and type-name letter cases of generated SQL.
     static void SetCase(TCharCase Keyword, TCharCase Type)
@@ -66,8 +70,10 @@ public:
     }
 
     // Runs a script as the editor would (lines end at CR LF, a lone CR or LF) through the
-    // script executor; the error lines it wrote go to Errors.
-    bool RunScript(const QString &Text, TConnID Conn, QStringList *Errors = nullptr)
+    // script executor; the error lines it wrote go to Errors. DefineProc answers the executor's
+    // questions for substitution variables.
+    bool RunScript(const QString &Text, TConnID Conn, QStringList *Errors = nullptr,
+                   const TDefineValueProc &DefineProc = TDefineValueProc())
     {
         QStringList lines;
         SplitLines(Text, lines);
@@ -81,7 +87,7 @@ public:
                     errors.append(Line);
                 }
             },
-            QString());
+            QString(), DefineProc);
         if (Errors) {
             *Errors = errors;
         }
@@ -125,6 +131,9 @@ public:
         QVERIFY2(RunScript(QString::fromUtf8(f.readAll()), ConnID, &errors),
                  qPrintable(errors.join(u'\n')));
     }
+
+    // The folder of the database file (a data file named without a folder lies in it).
+    QString Folder() const { return FDir.path(); }
 
     std::unique_ptr<TOracleManager> Manager;
     TConnID ConnID = NoConnection;

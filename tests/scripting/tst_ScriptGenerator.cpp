@@ -414,12 +414,12 @@ void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names_data()
                        "create indextype sg_it for sg_contains(varchar2, varchar2) using sg_methods"}
         << "DEMO" << int(G::TScriptIndexTypeGenerator) << "INDEX TYPE" << "SG_IT"
         << "CREATE OR REPLACE INDEXTYPE \"DEMO\".\"SG_IT\"";
-    // Rollback segments are made by hand before 9.0.
+    // Rollback segments have their own generator: the server's DDL comes by the setting, of the
+    // SYSTEM segment every database has.
     QTest::newRow("rollback segment")
-        << "8.1.7.0.0" << QStringList()
-        << QStringList{"create public rollback segment sg_rbs tablespace users"} << "SYSTEM"
-        << int(G::TScriptRollbackSegmentGenerator) << "ROLLBACK SEGMENT" << "SG_RBS"
-        << "CREATE PUBLIC ROLLBACK SEGMENT \"SG_RBS\"";
+        << "19.3.0.0.0" << QStringList() << QStringList() << "SYSTEM"
+        << int(G::TScriptRollbackSegmentGenerator) << "ROLLBACK SEGMENT" << "SYSTEM"
+        << "CREATE ROLLBACK SEGMENT \"SYSTEM\"";
 }
 
 void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names()
@@ -443,6 +443,7 @@ void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names()
     for (const QString &statement : create) {
         db.Exec(statement, conn);
     }
+    db.Source().UseDbmsMetaData = true;
     TOracleScriptGenerator gen;
     const QString schema = owner == QLatin1String("SYSTEM") ? QString() : owner;
     const QString script = gen.GenerateScript(conn, G(generator), typeName, name, schema);
