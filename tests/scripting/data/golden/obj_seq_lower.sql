@@ -1,6 +1,6 @@
 create sequence "O_SEQ"
   increment by 1
-  start with 1
+  start with 21
   nominvalue
   maxvalue 9999999999999999999999999999
   nocycle
