@@ -261,7 +261,7 @@ void tst_ScriptObjects::sequence_without_maximum_as_older_servers_give_it()
     v.CycleFlag = QStringLiteral("N");
     v.OrderFlag = QStringLiteral("N");
     v.CacheSize = QStringLiteral("20");
-    v.LastNumber = QStringLiteral("1");
+    v.LastNumber = QStringLiteral("21");
     const QStringList lines =
         TScriptSequenceGenerator::StatementLines(QStringLiteral("O_SEQ"), v, true);
     CompareGolden(QStringLiteral("obj_seq_1e27.sql"), JoinScript(lines).toUtf8());
