@@ -8,8 +8,8 @@
 
 #include "scripting/ScriptGenerator.h"
 
-// CREATE MATERIALIZED VIEW with its build, index, logging, parallel, update, rewrite and refresh
-// lines, the query and "/"; in browser mode the comments.
+// CREATE MATERIALIZED VIEW with its build (or ON PREBUILT TABLE), cache, logging, parallel,
+// index, update, rewrite and refresh lines, the query and "/"; in browser mode the comments.
 class TScriptMViewGenerator : public TOracleItemGenerator
 {
 public:
