@@ -2,11 +2,13 @@
 // comment, a primary key, a unique key, a check, a foreign key to the table before, and two
 // indexes, one of them function-based): the DDL of every table, index and constraint through
 // GenerateScript, by the own generators and by the metadata path (DBMS_METADATA.GET_DDL), then
-// the stored source of a 50,000-line package body both ways. Prints objects per second, the
+// the stored source of a 50,000-line package body both ways; last a sequence (with a grant) and
+// a synonym per table through the own generators. Prints objects per second, the
 // dictionary queries per table, the peak resident memory of each pass and the resident memory
 // after the first tenth and after all objects (a growth per object would show there).
 // Goals: own generators < 8 s for the 2,000 tables (about 4 ms a table, queries included), the
-// metadata path within twice that, the package body < 200 ms, no memory growth per object.
+// metadata path within twice that, the package body < 200 ms, no memory growth per object, a
+// sequence or synonym within the 4 ms of a table.
 // `bench_script_generator [tables]`
 
 #include "BenchMemory.h"
@@ -174,6 +176,53 @@ void BuildPackage(TOracleManager &Manager, TConnID ConnID, int Lines)
     Manager.ExecQuery(ConnID, nullptr, body);
 }
 
+// A sequence with a grant and a synonym for each table (the objects of the schema browser's
+// sequence and synonym pages).
+void BuildSequencesAndSynonyms(TOracleManager &Manager, TConnID ConnID, int Tables)
+{
+    for (int t = 0; t < Tables; ++t) {
+        const QString table = BenchTable(t);
+        for (const QString &sql :
+             {QStringLiteral("CREATE SEQUENCE %1_SEQ START WITH %2 CACHE 10").arg(table).arg(t + 1),
+              QStringLiteral("GRANT SELECT ON %1_SEQ TO PUBLIC").arg(table),
+              QStringLiteral("CREATE SYNONYM %1_SYN FOR %1").arg(table)}) {
+            Manager.ExecQuery(ConnID, nullptr, sql);
+        }
+    }
+}
+
+// The own generators' time for every sequence and synonym, with the dictionary queries each.
+void RunSequencesAndSynonyms(TOracleScriptGenerator &Generator, TConnID ConnID, int Tables,
+                             int &QueryCount)
+{
+    const struct {
+        const char *What;
+        G Generator;
+        const char *Type;
+        const char *Suffix;
+    } kinds[] = {{"sequences", G::TScriptSequenceGenerator, "SEQUENCE", "_SEQ"},
+                 {"synonyms", G::TScriptSynonymGenerator, "SYNONYM", "_SYN"}};
+    for (const auto &kind : kinds) {
+        const int before = QueryCount;
+        qint64 chars = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int t = 0; t < Tables; ++t) {
+            chars += Generator
+                         .GenerateScript(ConnID, kind.Generator, QLatin1String(kind.Type),
+                                         BenchTable(t) + QLatin1String(kind.Suffix),
+                                         QStringLiteral("DEMO"))
+                         .size();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        std::printf("%-22s %9.1f ms  %8.0f objects/s  %5.2f ms an object  %4.1f queries an "
+                    "object  %6.2f MB of DDL  (goal < 4 ms an object)%s\n",
+                    kind.What, ms, Tables / (ms / 1000.0), ms / Tables,
+                    double(QueryCount - before) / Tables, chars / 1048576.0,
+                    ms / Tables < 4.0 ? "" : "  MISSED");
+    }
+}
+
 struct TPass {
     double Ms = 0;
     double TableMs = 0;
@@ -320,6 +369,14 @@ int main(int argc, char **argv)
         chars);
     std::printf("50,000-line package body, metadata: %8.1f ms (%.1f MB)\n", metaBody,
                 chars / 1048576.0);
+
+    QElapsedTimer objectsBuild;
+    objectsBuild.start();
+    BuildSequencesAndSynonyms(manager, connID, tables);
+    std::printf("%d sequences with a grant and %d synonyms built in %.1f s\n", tables, tables,
+                objectsBuild.elapsed() / 1000.0);
+    source.UseDbmsMetaData = false;
+    RunSequencesAndSynonyms(generator, connID, tables, queries);
 
     manager.UnRegisterSQLMonitor(monitor);
     OracleScriptGenerator = nullptr;

@@ -10,6 +10,7 @@
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
 #include "scripting/ScriptAdminGenerators.h"
+#include "scripting/ScriptObjectGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -75,12 +76,12 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptTriggerGenerator, "TRIGGER", gpStoredSource, nullptr},
     {G::TScriptTypeGenerator, "TYPE", gpStoredSource, nullptr},
     {G::TScriptTypeBodyGenerator, "TYPE BODY", gpStoredSource, nullptr},
-    {G::TScriptSequenceGenerator, "SEQUENCE", gpServer, nullptr},
-    {G::TScriptSynonymGenerator, "SYNONYM", gpServer, nullptr},
+    {G::TScriptSequenceGenerator, "SEQUENCE", gpOwn, &Make<TScriptSequenceGenerator>},
+    {G::TScriptSynonymGenerator, "SYNONYM", gpOwn, &Make<TScriptSynonymGenerator>},
     {G::TScriptOperatorGenerator, "OPERATOR", gpServer, nullptr},
-    {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpServer, nullptr},
-    {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpServer, nullptr},
-    {G::TScriptClusterGenerator, "CLUSTER", gpServer, nullptr},
+    {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpOwn, &Make<TScriptMViewGenerator>},
+    {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpOwn, &Make<TScriptMViewLogGenerator>},
+    {G::TScriptClusterGenerator, "CLUSTER", gpOwn, &Make<TScriptClusterGenerator>},
     {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpServer, nullptr},
     {G::TScriptDimensionGenerator, "DIMENSION", gpServer, nullptr},
     {G::TScriptLibraryGenerator, "LIBRARY", gpServer, nullptr},

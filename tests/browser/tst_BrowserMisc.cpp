@@ -205,7 +205,10 @@ void tst_BrowserMisc::sequence_info_shows_the_exact_values()
     QVERIFY(ListLines(frame->sbrGrants->lvGrants).join('\n').contains("TB_USER"));
     QCOMPARE(frame->sbrGrants->ObjectType(), QString("SEQUENCE"));
     frame->pcMain->setCurrentIndex(TfreBrowserSequences::spSource);
-    QVERIFY(frame->svrViewer->CodeEditor()->text().contains("CREATE SEQUENCE  \"DEMO\".\"MS_STEP_SEQ\""));
+    // The program's own script, with the grant the page above listed.
+    QCOMPARE(frame->svrViewer->CodeEditor()->text().trimmed(),
+             QString("CREATE SEQUENCE \"MS_STEP_SEQ\"\n  INCREMENT BY 5\n  START WITH 5\n  NOMINVALUE\n"
+                     "  MAXVALUE 1000\n  NOCYCLE\n  CACHE 10\n  NOORDER;\n\nGRANT SELECT ON MS_STEP_SEQ TO TB_USER;"));
 }
 
 void tst_BrowserMisc::sequence_rename_quotes_and_refuses_data()
@@ -271,7 +274,7 @@ void tst_BrowserMisc::synonym_details_embed_the_targets_frame()
     QCOMPARE(frame->pnlDetails->findChildren<TfreOracleBrowser *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     frame->pcMain->setCurrentIndex(TfreBrowserSynonyms::ypSource);
     QCOMPARE(frame->svrViewer->CodeEditor()->text().trimmed(),
-             QString("CREATE OR REPLACE EDITIONABLE SYNONYM \"DEMO\".\"MS_DEPT_SYN\" FOR \"DEMO\".\"MS_DEPT\""));
+             QString("CREATE SYNONYM MS_DEPT_SYN\n  FOR DEMO.MS_DEPT;"));
     // A public synonym resolves the same way.
     auto pub = f.MiscFrame<TfreBrowserSynonyms>("PUBLIC", "MS_PUB_DEPT", TfreBrowserSynonyms::ypDetails);
     QVERIFY(qobject_cast<TfreBrowserTables *>(pub->SynBrowser()));

@@ -2141,9 +2141,10 @@ inline const QList<TActionCase> &SchemaBrowserCases()
         {"Synonyms: svrViewer/acOpenInEditor",
          {Becomes("window", "SQL editor 1"), Becomes("front text holds the source", true)}},
         {"Synonyms: svrViewer/acSaveToFile", {Shows("sdgSaveSource")}},
+        // The caret on the synonym's name in its script.
         {"Synonyms: svrViewer/acDescribe",
          {Shows("frmDescribeDialog")},
-         [](TActionsFixture &f) { CaretOnSource(f, "wemp"); }},
+         [](TActionsFixture &f) { CaretOnSource(f, "wsyn"); }},
         {"Synonyms: svrViewer/acnSelectAll", {Becomes("viewer all selected", true)}},
         {"Procs: bsrProcs/acGeneralRefresh", {Changes("list fills")}},
         {"Procs: svrViewer/acFind", {Shows("frmSearchDialog")}},

@@ -88,6 +88,12 @@ private slots:
             << "" << "select build_mode, refresh_method, refresh_mode, updatable, rewrite_enabled, use_no_index, "
                      "last_refresh_type, staleness, update_log from user_mviews"
             << "DEFERRED|FAST|COMMIT|Y|Y|Y|NA|UNUSABLE|USLOG$_MV";
+        QTest::newRow("the container table shows the cache, degree and logging")
+            << QStringList{"create materialized view mv cache parallel 4 nologging as select id, v from master",
+                           "create materialized view mv2 as select id, v from master"}
+            << "" << "select table_name, cache, degree, logging from user_tables where table_name in ('MV', 'MV2', 'MASTER') "
+                     "order by 1"
+            << "MASTER|    N|         1|YES\nMV|    Y|         4|NO\nMV2|    N|         1|YES";
         QTest::newRow("build deferred leaves the container empty")
             << QStringList{"create materialized view mv build deferred as select * from master"} << ""
             << "select count(*) from mv" << "0";
@@ -216,6 +222,9 @@ private slots:
             << QStringList{"create materialized view log on master"} << ""
             << "select table_name, temporary from user_tables where table_name like '%$_MASTER' escape '\\' order by 1"
             << "MLOG$_MASTER|N\nRUPD$_MASTER|Y";
+        QTest::newRow("the log table shows the cache, degree and logging")
+            << QStringList{"create materialized view log on master cache nologging parallel 2"} << ""
+            << "select cache, degree, logging from user_tables where table_name = 'MLOG$_MASTER'" << "    Y|         2|NO";
         QTest::newRow("a rowid log has no RUPD$ table")
             << QStringList{"create materialized view log on master with rowid"} << ""
             << "select column_name from user_tab_columns where table_name = 'MLOG$_MASTER' order by column_id"

@@ -339,7 +339,8 @@ void tst_ScriptGenerator::metadata_names_reach_the_server_data()
         << "SG_POINT"
         << "CREATE OR REPLACE TYPE sg_point AS OBJECT (\r\n"
         << "EDITIONABLE";
-    // Kinds without an own generator ask the server whatever the setting.
+    // A sequence reaches the server by the setting; kinds without an own generator ask it
+    // whatever the setting.
     QTest::newRow("sequence") << int(G::TScriptSequenceGenerator) << "SEQUENCE"
                               << "SG_SEQ"
                               << "CREATE SEQUENCE  \"DEMO\".\"SG_SEQ\""
@@ -368,8 +369,7 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
     const TConnID sys = db.Login(QStringLiteral("system"));
     db.Exec(QStringLiteral("grant create database link to demo"), sys);
     db.Exec("CREATE DATABASE LINK sg_link CONNECT TO scott IDENTIFIED BY tiger USING 'remote'");
-    db.Source().UseDbmsMetaData =
-        G(generator) != G::TScriptSequenceGenerator && G(generator) != G::TScriptDBLinkGenerator;
+    db.Source().UseDbmsMetaData = G(generator) != G::TScriptDBLinkGenerator;
     TOracleScriptGenerator gen;
     const QString script =
         gen.GenerateScript(db.ConnID, G(generator), typeName, name, QStringLiteral("DEMO"));

@@ -47,7 +47,7 @@ FREELISTS NUMBER = ss.freelists
 DESCR Number of process freelists allocated to the segment; NULL for partitioned tables
 FREELIST_GROUPS NUMBER = ss.freelist_groups
 DESCR Number of freelist groups allocated to the segment; NULL for partitioned tables
-LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN 'YES' ELSE 'NO' END
+LOGGING VARCHAR2(3) = CASE WHEN o.temporary = 'N' THEN coalesce((SELECT m.logging FROM brv_mviews m WHERE m.container_id = o.obj_id), (SELECT l.logging FROM brv_mview_logs l WHERE l.log_id = o.obj_id), 'YES') ELSE 'NO' END
 DESCR Indicates whether or not changes to the table are logged; NULL for partitioned tables
 BACKED_UP VARCHAR2(1) = 'N'
 DESCR Indicates whether the table has been backed up since the last modification (Y) or not (N)
@@ -67,11 +67,11 @@ AVG_SPACE_FREELIST_BLOCKS NUMBER
 DESCR Average freespace of all blocks on a freelist
 NUM_FREELIST_BLOCKS NUMBER
 DESCR Number of blocks on the freelist
-DEGREE VARCHAR2(10) = '         1'
+DEGREE VARCHAR2(10) = substr('          ' || coalesce((SELECT m.degree FROM brv_mviews m WHERE m.container_id = o.obj_id), (SELECT l.degree FROM brv_mview_logs l WHERE l.log_id = o.obj_id), '1'), -10)
 DESCR Number of parallel execution processes per instance for scanning the table, or DEFAULT
 INSTANCES VARCHAR2(10) = '         1'
 DESCR Number of instances across which the table is to be scanned, or DEFAULT
-CACHE VARCHAR2(5) = '    N'
+CACHE VARCHAR2(5) = substr('     ' || coalesce((SELECT m.cache FROM brv_mviews m WHERE m.container_id = o.obj_id), (SELECT l.cache FROM brv_mview_logs l WHERE l.log_id = o.obj_id), 'N'), -5)
 DESCR Indicates whether the table is to be read into the buffer cache during full table scans (Y) or not (N)
 TABLE_LOCK VARCHAR2(8) = 'ENABLED'
 DESCR Indicates whether table locking is enabled (ENABLED) or disabled (DISABLED)

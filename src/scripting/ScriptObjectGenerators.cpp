@@ -1,0 +1,276 @@
+#include "scripting/ScriptObjectGenerators.h"
+
+#include "core/CharCase.h"
+#include "oracle/BrenvoDataset.h"
+#include "oracle/DDQueryObjectInfo.h"
+#include "oracle/DDQueryPerObject.h"
+#include "oracle/OraUtils.h"
+#include "oracle/QueryFactory.h"
+
+namespace
+{
+
+QString OgKw(const QString &Text)
+{
+    return ApplyKeywordCase(Text);
+}
+
+// A column's value trimmed of blanks and control characters at both ends; empty for null or a
+// column the row lacks.
+QString OgField(TBrenvoDataset &Dataset, const QString &Name)
+{
+    TOraField *field = Dataset.FindField(Name);
+    return field == nullptr || field->IsNull() ? QString() : TrimControlChars(field->AsString());
+}
+
+// A dictionary name written as it is stored: bare when Oracle reads it back so, else quoted.
+QString OgRawName(const QString &Name)
+{
+    return QuoteScriptName(Name, false);
+}
+
+// A name the keyword case applies to (a sequence and its grantee in a GRANT): quoted names stay
+// as they are.
+QString OgKwName(const QString &Name)
+{
+    if (Name == QLatin1String("PUBLIC")) {
+        return OgKw(Name);
+    }
+    const QString raw = OgRawName(Name);
+    return raw.startsWith(u'"') ? raw : OgKw(Name);
+}
+
+QString OgDataTypeText(TBrenvoDataset &Dataset)
+{
+    return GetDataTypeText([&Dataset](const QString &Name) -> std::optional<QVariant> {
+        TOraField *f = Dataset.FindField(Name);
+        if (!f) {
+            return std::nullopt;
+        }
+        return f->IsNull() ? QVariant() : QVariant(f->AsString());
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Materialized view
+
+void TScriptMViewGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                     const TAddLineProc &OutputProc)
+{
+    {
+        auto ds = OpenQuery(TDDQueryMViewInfo::Class(), SchemaName, ObjectName);
+        if (!ds->Eof()) {
+            const auto value = [&ds](const char *Column) {
+                return OgField(*ds, QLatin1String(Column));
+            };
+            OutputProc(OgKw(QStringLiteral("CREATE MATERIALIZED VIEW ")) + OgRawName(ObjectName));
+            // A view over a table made before it names that table, whose own attributes stay
+            // as they are; BUILD takes IMMEDIATE or DEFERRED only.
+            const bool prebuilt = value("BUILD_MODE") == QLatin1String("PREBUILT");
+            if (prebuilt) {
+                OutputProc(OgKw(QStringLiteral("  ON PREBUILT TABLE")));
+            } else {
+                OutputProc(OgKw(QStringLiteral("  BUILD ") + value("BUILD_MODE")));
+                if (value("CACHE") == QLatin1String("Y")) {
+                    OutputProc(OgKw(QStringLiteral("  CACHE")));
+                }
+                // Logging and degree before USING INDEX, which would read them as the index's.
+                OutputProc(OgKw(value("LOGGING") != QLatin1String("YES")
+                                    ? QStringLiteral("  NOLOGGING")
+                                    : QStringLiteral("  LOGGING")));
+                OutputProc(OgKw(QStringLiteral("  PARALLEL ")) + OgKw(value("DEGREE")));
+            }
+            if (value("USE_NO_INDEX") != QLatin1String("Y")) {
+                OutputProc(OgKw(QStringLiteral("  USING INDEX")));
+                OutputProc(OgKw(QStringLiteral("  TABLESPACE ")) +
+                           TablespaceName(value("TABLESPACE_NAME")));
+            } else {
+                OutputProc(OgKw(QStringLiteral("  USING NO INDEX")));
+            }
+            if (value("UPDATABLE") == QLatin1String("Y")) {
+                OutputProc(OgKw(QStringLiteral("  FOR UPDATE")));
+            }
+            if (value("REWRITE_ENABLED") == QLatin1String("Y")) {
+                OutputProc(OgKw(QStringLiteral("  ENABLE QUERY REWRITE")));
+            }
+            const QString method = value("REFRESH_METHOD");
+            OutputProc(method == QLatin1String("NEVER")
+                           ? OgKw(QStringLiteral("  NEVER REFRESH"))
+                           : OgKw(QStringLiteral("  REFRESH ") + method + QStringLiteral(" ON ") +
+                                  value("REFRESH_MODE")));
+            OutputProc(OgKw(QStringLiteral("AS")));
+            OutputProc(value("QUERY"));
+            OutputProc(QStringLiteral("/"));
+        }
+    }
+    if (FSchemaBrowser) {
+        AddObjectComments(FConnID, FUseDBAViews, SchemaName, ObjectName, OutputProc);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Materialized-view log
+
+void TScriptMViewLogGenerator::AddWithOption(QString &Line, const QString &Option)
+{
+    Line += Line.isEmpty() ? OgKw(QStringLiteral("  WITH ")) : QStringLiteral(", ");
+    Line += OgKw(Option);
+}
+
+void TScriptMViewLogGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                        const TAddLineProc &OutputProc)
+{
+    auto ds = OpenQuery(TDDQueryMViewLogInfo::Class(), SchemaName, ObjectName);
+    if (ds->Eof()) {
+        return;
+    }
+    const auto value = [&ds](const char *Column) { return OgField(*ds, QLatin1String(Column)); };
+    OutputProc(OgKw(QStringLiteral("CREATE MATERIALIZED VIEW LOG ON ")) +
+               OgRawName(EffectiveSchema(SchemaName)) + u'.' + OgRawName(ObjectName));
+    if (value("CACHE") == QLatin1String("Y")) {
+        OutputProc(OgKw(QStringLiteral("  CACHE")));
+    }
+    OutputProc(OgKw(QStringLiteral("  TABLESPACE ")) + TablespaceName(value("TABLESPACE_NAME")));
+    OutputProc(OgKw(value("LOGGING") != QLatin1String("YES") ? QStringLiteral("  NOLOGGING")
+                                                             : QStringLiteral("  LOGGING")));
+    OutputProc(OgKw(QStringLiteral("  PARALLEL ") + value("DEGREE")));
+    QString with;
+    const struct {
+        const char *Column;
+        const char *Option;
+    } options[] = {{"OBJECT_ID", "OBJECT ID"},
+                   {"PRIMARY_KEY", "PRIMARY KEY"},
+                   {"ROWIDS", "ROWID"},
+                   {"SEQUENCE", "SEQUENCE"}};
+    for (const auto &option : options) {
+        if (value(option.Column) == QLatin1String("YES")) {
+            AddWithOption(with, QLatin1String(option.Option));
+        }
+    }
+    if (!with.isEmpty()) {
+        OutputProc(with);
+    }
+    OutputProc(OgKw(value("INCLUDE_NEW_VALUES") != QLatin1String("YES")
+                        ? QStringLiteral("  EXCLUDING NEW VALUES")
+                        : QStringLiteral("  INCLUDING NEW VALUES")));
+    OutputProc(QStringLiteral("/"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cluster
+
+void TScriptClusterGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                       const TAddLineProc &OutputProc)
+{
+    QStringList columns;
+    {
+        auto ds = OpenQuery(TDDQueryColumnsPerTable::Class(), SchemaName, ObjectName,
+                            {QStringLiteral("CLUSTER")});
+        for (; !ds->Eof(); ds->Next()) {
+            columns.append(QStringLiteral("  ") + QuoteName(OgField(*ds, QStringLiteral("NAME"))) +
+                           u' ' + OgKw(OgDataTypeText(*ds)));
+        }
+    }
+    OutputProc(OgKw(QStringLiteral("CREATE CLUSTER ")) + OgRawName(ObjectName) + u'(');
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        OutputProc(i + 1 < columns.size() ? columns[i] + u',' : columns[i]);
+    }
+    OutputProc(QStringLiteral(");"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequence
+
+QStringList TScriptSequenceGenerator::StatementLines(const QString &Name, const TValues &Values,
+                                                     bool SchemaBrowser)
+{
+    QStringList lines;
+    lines.append(OgKw(QStringLiteral("CREATE SEQUENCE ")) + QuoteOracleName(Name));
+    lines.append(OgKw(QStringLiteral("  INCREMENT BY ")) + Values.IncrementBy);
+    if (SchemaBrowser) {
+        lines.append(OgKw(QStringLiteral("  START WITH ")) + Values.LastNumber);
+    }
+    lines.append(Values.MinValue != QLatin1String("1")
+                     ? OgKw(QStringLiteral("  MINVALUE ")) + Values.MinValue
+                     : OgKw(QStringLiteral("  NOMINVALUE")));
+    lines.append(Values.MaxValue != QLatin1String("1E27")
+                     ? OgKw(QStringLiteral("  MAXVALUE ")) + Values.MaxValue
+                     : OgKw(QStringLiteral("  NOMAXVALUE")));
+    lines.append(OgKw(Values.CycleFlag == QLatin1String("Y") ? QStringLiteral("  CYCLE")
+                                                             : QStringLiteral("  NOCYCLE")));
+    bool numeric = false;
+    const double cache = Values.CacheSize.toDouble(&numeric);
+    lines.append(!numeric || cache <= 0 ? OgKw(QStringLiteral("  NOCACHE"))
+                                        : OgKw(QStringLiteral("  CACHE ")) + Values.CacheSize);
+    lines.append(OgKw(Values.OrderFlag == QLatin1String("Y") ? QStringLiteral("  ORDER;")
+                                                             : QStringLiteral("  NOORDER;")));
+    return lines;
+}
+
+void TScriptSequenceGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                        const TAddLineProc &OutputProc)
+{
+    {
+        auto ds = OpenQuery(TDDQuerySequenceInfo::Class(), SchemaName, ObjectName);
+        if (ds->Eof()) {
+            return;
+        }
+        TValues values;
+        values.MinValue = OgField(*ds, QStringLiteral("MIN_VALUE"));
+        values.MaxValue = OgField(*ds, QStringLiteral("MAX_VALUE"));
+        values.IncrementBy = OgField(*ds, QStringLiteral("INCREMENT_BY"));
+        values.CycleFlag = OgField(*ds, QStringLiteral("CYCLE_FLAG"));
+        values.OrderFlag = OgField(*ds, QStringLiteral("ORDER_FLAG"));
+        values.CacheSize = OgField(*ds, QStringLiteral("CACHE_SIZE"));
+        values.LastNumber = OgField(*ds, QStringLiteral("LAST_NUMBER"));
+        for (const QString &line : StatementLines(ObjectName, values, FSchemaBrowser)) {
+            OutputProc(line);
+        }
+    }
+    if (!FSchemaBrowser) {
+        return;
+    }
+    auto ds = OpenQuery(TDDQueryGrantsPerTable::Class(), SchemaName, ObjectName);
+    if (!ds->Eof()) {
+        OutputProc(QString());
+    }
+    for (; !ds->Eof(); ds->Next()) {
+        QString line = OgKw(QStringLiteral("GRANT ") + OgField(*ds, QStringLiteral("PRIVILEGE")) +
+                            QStringLiteral(" ON ")) +
+                       OgKwName(ObjectName) + OgKw(QStringLiteral(" TO ")) +
+                       OgKwName(OgField(*ds, QStringLiteral("GRANTEE")));
+        if (OgField(*ds, QStringLiteral("GRANTABLE")) == QLatin1String("YES")) {
+            line += OgKw(QStringLiteral(" WITH GRANT OPTION"));
+        }
+        OutputProc(line + u';');
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Synonym
+
+void TScriptSynonymGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
+                                       const TAddLineProc &OutputProc)
+{
+    QString first = OgKw(QStringLiteral("CREATE "));
+    if (SchemaName == QLatin1String("PUBLIC")) {
+        first += OgKw(QStringLiteral("PUBLIC "));
+    }
+    OutputProc(first + OgKw(QStringLiteral("SYNONYM ")) + QuoteName(ObjectName));
+    QString second = OgKw(QStringLiteral("  FOR "));
+    auto ds = OpenQuery(TDDQuerySynonymInfo::Class(), SchemaName, ObjectName);
+    if (!ds->Eof()) {
+        const QString owner = OgField(*ds, QStringLiteral("TABLE_OWNER"));
+        if (!owner.isEmpty()) {
+            second += OgRawName(owner) + u'.';
+        }
+        second += QuoteName(OgField(*ds, QStringLiteral("TABLE_NAME")));
+        const QString link = OgField(*ds, QStringLiteral("DB_LINK"));
+        if (!link.isEmpty()) {
+            second += u'@' + link;
+        }
+    }
+    OutputProc(second + u';');
+}

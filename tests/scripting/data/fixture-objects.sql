@@ -1,0 +1,50 @@
+-- Materialized views and their logs, clusters, sequences and synonyms the DDL generator tests
+-- read, run as DEMO through the script executor after SYSTEM made the schema OTHER and the
+-- public database link FAR_LINK.
+CREATE TABLE o_dept (deptno NUMBER(2) CONSTRAINT o_dept_pk PRIMARY KEY, dname VARCHAR2(14));
+CREATE TABLE o_master (id NUMBER CONSTRAINT o_master_pk PRIMARY KEY, v VARCHAR2(10));
+CREATE TABLE o_rows (id NUMBER, v VARCHAR2(10));
+CREATE TABLE "o_Lower" (id NUMBER CONSTRAINT "o_Lower_pk" PRIMARY KEY);
+CREATE MATERIALIZED VIEW o_dept_mv
+  CACHE
+  NOLOGGING
+  PARALLEL 2
+  BUILD IMMEDIATE
+  USING INDEX TABLESPACE users
+  REFRESH COMPLETE ON DEMAND
+  FOR UPDATE
+  ENABLE QUERY REWRITE
+  AS SELECT deptno, dname FROM o_dept;
+CREATE MATERIALIZED VIEW o_rows_mv
+  NOLOGGING
+  PARALLEL 4
+  BUILD DEFERRED
+  USING NO INDEX
+  REFRESH FORCE ON DEMAND
+  AS SELECT id, v
+       FROM o_rows
+      WHERE v IS NOT NULL;
+CREATE TABLE o_pre_mv (deptno NUMBER(2), dname VARCHAR2(14));
+CREATE MATERIALIZED VIEW o_pre_mv ON PREBUILT TABLE NEVER REFRESH AS SELECT deptno, dname FROM o_dept;
+COMMENT ON TABLE o_rows_mv IS 'Rows that have a value, it''s';
+CREATE MATERIALIZED VIEW LOG ON o_master WITH PRIMARY KEY, ROWID INCLUDING NEW VALUES;
+CREATE MATERIALIZED VIEW LOG ON o_rows CACHE NOLOGGING PARALLEL 2 WITH ROWID, SEQUENCE (v);
+CREATE MATERIALIZED VIEW LOG ON "o_Lower";
+CREATE CLUSTER o_emp_clu (deptno NUMBER(2), loc VARCHAR2(13 CHAR)) SIZE 512;
+CREATE TABLE o_clu_emp (empno NUMBER(4), deptno NUMBER(2), loc VARCHAR2(13 CHAR)) CLUSTER o_emp_clu (deptno, loc);
+CREATE CLUSTER "o_Hash_Clu" ("Key Id" NUMBER) HASHKEYS 100;
+CREATE SEQUENCE o_seq;
+CREATE SEQUENCE o_down_seq START WITH 100 INCREMENT BY -5 MINVALUE -1000 MAXVALUE 100 CYCLE NOCACHE ORDER;
+SELECT o_down_seq.NEXTVAL FROM dual;
+SELECT o_seq.NEXTVAL FROM dual;
+CREATE SEQUENCE "o_Seq" START WITH 7 MAXVALUE 1000000 CACHE 5;
+GRANT SELECT ON o_seq TO other WITH GRANT OPTION;
+GRANT ALTER ON o_seq TO other;
+GRANT SELECT ON o_seq TO PUBLIC;
+GRANT SELECT ON "o_Seq" TO other;
+CREATE SYNONYM o_dept_syn FOR o_dept;
+CREATE SYNONYM "o_Lower_Syn" FOR "o_Lower";
+CREATE SYNONYM o_other_syn FOR other.g_odept;
+CREATE SYNONYM o_link_syn FOR scott.remote_t@far_link;
+CREATE PUBLIC SYNONYM o_pub_syn FOR demo.o_dept;
+CREATE PUBLIC SYNONYM o_pub_link_syn FOR scott.emp@far_link;

@@ -1,0 +1,8 @@
+create materialized view log on DEMO.O_ROWS
+  cache
+  tablespace USERS
+  nologging
+  parallel 2
+  with rowid, sequence
+  excluding new values
+/
