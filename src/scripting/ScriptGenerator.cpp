@@ -9,6 +9,7 @@
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
+#include "scripting/ScriptJobGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -92,17 +93,17 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptUserGenerator, "USER", gpServer, nullptr},
     {G::TScriptRoleGenerator, "ROLE", gpServer, nullptr},
     {G::TScriptProfileGenerator, "PROFILE", gpServer, nullptr},
-    {G::TScriptJobGenerator, "JOB", gpServer, nullptr},
-    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpServer, nullptr},
-    {G::TScriptQueueGenerator, "QUEUE", gpServer, nullptr},
-    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpServer, nullptr},
-    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpServer, nullptr},
-    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpServer, nullptr},
-    {G::TScriptSchedulerChainGenerator, "CHAIN", gpServer, nullptr},
-    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpServer, nullptr},
-    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpServer, nullptr},
-    {G::TScriptSchedulerJobGenerator, "JOB", gpServer, nullptr},
-    {G::TScriptSchedulerGroupGenerator, "GROUP", gpServer, nullptr},
+    {G::TScriptJobGenerator, "JOB", gpOwn, &Make<TScriptJobGenerator>},
+    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpOwn, &Make<TScriptQueueTableGenerator>},
+    {G::TScriptQueueGenerator, "QUEUE", gpOwn, &Make<TScriptQueueGenerator>},
+    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpOwn, &Make<TScriptSchedulerJobClassGenerator>},
+    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpOwn, &Make<TScriptSchedulerProgramGenerator>},
+    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpOwn, &Make<TScriptSchedulerScheduleGenerator>},
+    {G::TScriptSchedulerChainGenerator, "CHAIN", gpOwn, &Make<TScriptSchedulerChainGenerator>},
+    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpOwn, &Make<TScriptSchedulerWindowGroupGenerator>},
+    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpOwn, &Make<TScriptSchedulerWindowGenerator>},
+    {G::TScriptSchedulerJobGenerator, "JOB", gpOwn, &Make<TScriptSchedulerJobGenerator>},
+    {G::TScriptSchedulerGroupGenerator, "GROUP", gpOwn, &Make<TScriptSchedulerGroupGenerator>},
 };
 
 const TGeneratorEntry &EntryOf(TScriptGeneratorClass Generator)
