@@ -88,20 +88,20 @@ QString JgInterval(const QString &Value)
 class TJgCall
 {
 public:
-    // The call line is Lead + Procedure + "(" + first parameter; the commas stand under the
-    // parenthesis.
-    TJgCall(QString Procedure, const QString &FirstName)
-        : FPrefix(QStringLiteral("  ") + Procedure + u'('),
-          FIndent(int(FPrefix.size()) - 1)
+    // The call line is two blanks, Procedure, "(" and the first parameter; the commas of the
+    // further parameters stand under the parenthesis.
+    TJgCall(const QString &Procedure, const QString &FirstName)
+        : FPrefix(QStringLiteral("  ") + Procedure + u'('), FIndent(int(FPrefix.size()) - 1)
     {
         FPending = FPrefix + FirstName + QStringLiteral(" => ");
     }
-    // A call written as "  procedure (" with every parameter on its own line: the first after
-    // four blanks, the others after three blanks and a comma.
-    static TJgCall Open(const QString &Procedure, const QString &FirstName)
+    // A call whose call line is Opening alone ("  dbms_aqadm.create_queue (") with every
+    // parameter on a line of its own: the first after four blanks, the others after three
+    // blanks and a comma.
+    static TJgCall Open(const QString &Opening, const QString &FirstName)
     {
         TJgCall call;
-        call.FLines.append(QStringLiteral("  ") + Procedure + QStringLiteral(" ("));
+        call.FLines.append(QStringLiteral("  ") + Opening);
         call.FIndent = 3;
         call.FPending = QStringLiteral("    ") + FirstName + QStringLiteral(" => ");
         return call;
@@ -240,9 +240,8 @@ void TScriptJobGenerator::Generate(const QString &ObjectName, const QString &Sch
     QString nextDate = interval;
     if (once) {
         TOraField *next = ds->FindField(QStringLiteral("NEXT_DATE"));
-        nextDate = GetDateTimeLiteral(next == nullptr || next->IsNull() ? QVariant()
-                                                                          : QVariant(next->AsDateTime()),
-                                      false);
+        nextDate = GetDateTimeLiteral(
+            next == nullptr || next->IsNull() ? QVariant() : QVariant(next->AsDateTime()), false);
     }
     const QString intervalText = interval.trimmed().isEmpty() ? QStringLiteral("null") : interval;
 
@@ -311,7 +310,7 @@ void TScriptQueueTableGenerator::Generate(const QString &ObjectName, const QStri
                           : JgQualified(objectType.left(dot), objectType.mid(dot + 1));
     }
     OutputProc(QStringLiteral("begin"));
-    TJgCall::Open(QStringLiteral("dbms_aqadm.create_queue_table"), QStringLiteral("queue_table"))
+    TJgCall::Open(QStringLiteral("dbms_aqadm.create_queue_table ("), QStringLiteral("queue_table"))
         .NameValue(SchemaName, JgField(*ds, QStringLiteral("QUEUE_TABLE")))
         .Param(QStringLiteral("queue_payload_type"))
         .String(payload)
@@ -356,7 +355,7 @@ void TScriptQueueGenerator::Generate(const QString &ObjectName, const QString &S
         retention = QStringLiteral("0");
     }
     OutputProc(QStringLiteral("begin"));
-    TJgCall::Open(QStringLiteral("dbms_aqadm.create_queue"), QStringLiteral("queue_name"))
+    TJgCall::Open(QStringLiteral("dbms_aqadm.create_queue ("), QStringLiteral("queue_name"))
         .NameValue(SchemaName, ObjectName)
         .Param(QStringLiteral("queue_table"))
         .NameValue(SchemaName, JgField(*ds, QStringLiteral("QUEUE_TABLE")))
@@ -373,7 +372,7 @@ void TScriptQueueGenerator::Generate(const QString &ObjectName, const QString &S
         .String(JgField(*ds, QStringLiteral("USER_COMMENT")))
         .Write(OutputProc);
     OutputProc(QString());
-    TJgCall::Open(QStringLiteral("dbms_aqadm.start_queue"), QStringLiteral("queue_name"))
+    TJgCall::Open(QStringLiteral("dbms_aqadm.start_queue ("), QStringLiteral("queue_name"))
         .NameValue(SchemaName, ObjectName)
         .Param(QStringLiteral("enqueue"))
         .Value(JgBool(JgField(*ds, QStringLiteral("ENQUEUE_ENABLED"))))
@@ -385,18 +384,17 @@ void TScriptQueueGenerator::Generate(const QString &ObjectName, const QString &S
     auto subscribers = OpenQuery(TDDQueryQueueSubscribers::Class(), SchemaName, ObjectName);
     for (; !subscribers->Eof(); subscribers->Next()) {
         TBrenvoDataset &s = *subscribers;
-        const QString agent = QStringLiteral("aq$_agent(") +
-                              QuoteSQLStringChr(JgField(s, QStringLiteral("CONSUMER_NAME")), 0) +
-                              QStringLiteral(", ") +
-                              QuoteSQLStringChr(JgField(s, QStringLiteral("ADDRESS")), 0) +
-                              QStringLiteral(", ") +
-                              JgNumber(JgField(s, QStringLiteral("PROTOCOL"))) + u')';
+        const QString agent =
+            QStringLiteral("aq$_agent(") +
+            QuoteSQLStringChr(JgField(s, QStringLiteral("CONSUMER_NAME")), 0) +
+            QStringLiteral(", ") + QuoteSQLStringChr(JgField(s, QStringLiteral("ADDRESS")), 0) +
+            QStringLiteral(", ") + JgNumber(JgField(s, QStringLiteral("PROTOCOL"))) + u')';
         QString mode = JgField(s, QStringLiteral("DELIVERY_MODE")).trimmed().toLower();
         if (mode.isEmpty()) {
             mode = QStringLiteral("persistent");
         }
         OutputProc(QString());
-        TJgCall::Open(QStringLiteral("dbms_aqadm.add_subscriber"), QStringLiteral("queue_name"))
+        TJgCall::Open(QStringLiteral("dbms_aqadm.add_subscriber("), QStringLiteral("queue_name"))
             .NameValue(SchemaName, ObjectName)
             .Param(QStringLiteral("subscriber"))
             .Value(agent)
@@ -481,8 +479,7 @@ void TScriptSchedulerProgramGenerator::Generate(const QString &ObjectName,
             // A program with arguments can be enabled only once they are defined.
             const QString enabled = JgBool(JgField(*ds, QStringLiteral("ENABLED")));
             enableAfter = enabled == QLatin1String("true") && !arguments.isEmpty();
-            TJgCall(QStringLiteral("dbms_scheduler.create_program"),
-                    QStringLiteral("program_name"))
+            TJgCall(QStringLiteral("dbms_scheduler.create_program"), QStringLiteral("program_name"))
                 .NameValue(QString(), JgField(*ds, QStringLiteral("PROGRAM_NAME")))
                 .Param(QStringLiteral("program_type"))
                 .String(JgField(*ds, QStringLiteral("PROGRAM_TYPE")))
@@ -563,8 +560,7 @@ void TScriptSchedulerChainGenerator::Generate(const QString &ObjectName, const Q
                     ruleSet = JgQualified(JgField(*ds, QStringLiteral("RULE_SET_OWNER")),
                                           JgField(*ds, QStringLiteral("RULE_SET_NAME")));
                 }
-                TJgCall(QStringLiteral("dbms_scheduler.create_chain"),
-                        QStringLiteral("chain_name"))
+                TJgCall(QStringLiteral("dbms_scheduler.create_chain"), QStringLiteral("chain_name"))
                     .NameValue(QString(), JgField(*ds, QStringLiteral("CHAIN_NAME")))
                     .Param(QStringLiteral("rule_set_name"))
                     .String(ruleSet)
@@ -622,8 +618,7 @@ void TScriptSchedulerWindowGroupGenerator::Generate(const QString &ObjectName,
     JgBegin(OutputProc);
     if (JgServerHas(FConnID, OracleVersion101)) {
         {
-            auto ds =
-                OpenQuery(TDDQuerySchedulerWindowGroupInfo::Class(), SchemaName, ObjectName);
+            auto ds = OpenQuery(TDDQuerySchedulerWindowGroupInfo::Class(), SchemaName, ObjectName);
             if (!ds->Eof()) {
                 TJgCall(QStringLiteral("dbms_scheduler.create_window_group"),
                         QStringLiteral("group_name"))
@@ -648,8 +643,7 @@ void TScriptSchedulerWindowGroupGenerator::Generate(const QString &ObjectName,
     JgEnd(OutputProc);
 }
 
-void TScriptSchedulerWindowGenerator::Generate(const QString &ObjectName,
-                                               const QString &SchemaName,
+void TScriptSchedulerWindowGenerator::Generate(const QString &ObjectName, const QString &SchemaName,
                                                const TAddLineProc &OutputProc)
 {
     JgBegin(OutputProc);
@@ -717,7 +711,7 @@ void TScriptSchedulerJobGenerator::Generate(const QString &ObjectName, const QSt
             const auto ownName = [&owner](const QString &Owner, const QString &Name) {
                 return std::pair<QString, QString>(
                     Owner.isEmpty() || Owner.compare(owner, Qt::CaseSensitive) == 0 ? QString()
-                                                                                     : Owner,
+                                                                                    : Owner,
                     Name);
             };
             const QString schedule = JgField(d, QStringLiteral("SCHEDULE_NAME"));
@@ -819,8 +813,7 @@ void TScriptSchedulerGroupGenerator::Generate(const QString &ObjectName, const Q
                     type = QStringLiteral("DB_DEST");
                 }
                 const int width = 10; // the names padded so that the arrows align
-                TJgCall(QStringLiteral("dbms_scheduler.create_group"),
-                        QStringLiteral("group_name"))
+                TJgCall(QStringLiteral("dbms_scheduler.create_group"), QStringLiteral("group_name"))
                     .NameValue(QString(), JgField(*ds, QStringLiteral("GROUP_NAME")))
                     .Param(QStringLiteral("group_type"), width)
                     .String(type)
@@ -834,8 +827,7 @@ void TScriptSchedulerGroupGenerator::Generate(const QString &ObjectName, const Q
         auto ds = OpenQuery(TDDQuerySchedulerMembersPerGroup::Class(), SchemaName, ObjectName);
         for (; !ds->Eof(); ds->Next()) {
             OutputProc(QString());
-            TJgCall(QStringLiteral("dbms_scheduler.add_group_member"),
-                    QStringLiteral("group_name"))
+            TJgCall(QStringLiteral("dbms_scheduler.add_group_member"), QStringLiteral("group_name"))
                 .NameValue(QString(), ObjectName)
                 .Param(QStringLiteral("member"))
                 .String(JgField(*ds, QStringLiteral("MEMBER_NAME")))

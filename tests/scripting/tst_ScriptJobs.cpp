@@ -27,7 +27,7 @@ private slots:
 
 private:
     std::unique_ptr<TScriptFixture> FFixture;
-    TConnID FTarget = NoConnection; // DEMO in a fresh database
+    TConnID FTarget = NoConnection;       // DEMO in a fresh database
     TConnID FTargetSystem = NoConnection; // SYSTEM there
     QStringList FTargetErrors;
 };
@@ -156,7 +156,7 @@ void tst_ScriptJobs::golden_texts_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<bool>("preserveJobNos");
     QTest::addColumn<bool>("exportMode");
-    QTest::addColumn<bool>("lower"); // keywords and type names in lower case
+    QTest::addColumn<bool>("lower");   // keywords and type names in lower case
     QTest::addColumn<QString>("file"); // empty: no script
 
     const auto row = [](const char *Name, G Generator, const char *Object, bool Preserve,
@@ -180,27 +180,26 @@ void tst_ScriptJobs::golden_texts_data()
     // DBMS_AQADM
     row("queue table, raw", G::TScriptQueueTableGenerator, "G_QT_RAW", true, false, false,
         "job_qt_raw.sql");
-    row("queue table, multiple consumers", G::TScriptQueueTableGenerator, "G_QT_MULTI", true,
-        false, true, "job_qt_multi.sql");
+    row("queue table, multiple consumers", G::TScriptQueueTableGenerator, "G_QT_MULTI", true, false,
+        true, "job_qt_multi.sql");
     row("unknown queue table", G::TScriptQueueTableGenerator, "G_NO_QT", true, false, false, "");
     row("queue with subscribers", G::TScriptQueueGenerator, "G_Q_MULTI", true, false, false,
         "job_q_multi.sql");
-    row("queue with subscribers, export", G::TScriptQueueGenerator, "G_Q_MULTI", true, true,
-        false, "job_q_multi_export.sql");
+    row("queue with subscribers, export", G::TScriptQueueGenerator, "G_Q_MULTI", true, true, false,
+        "job_q_multi_export.sql");
     row("queue with a mixed-case name", G::TScriptQueueGenerator, "my queue", true, false, false,
         "job_q_mixed.sql");
     row("unknown queue", G::TScriptQueueGenerator, "G_NO_Q", true, false, false, "");
     // DBMS_SCHEDULER
-    row("program with arguments", G::TScriptSchedulerProgramGenerator, "G_PRG", true, false,
-        false, "job_program_args.sql");
+    row("program with arguments", G::TScriptSchedulerProgramGenerator, "G_PRG", true, false, false,
+        "job_program_args.sql");
     row("program, block", G::TScriptSchedulerProgramGenerator, "G_PRG_BLOCK", true, false, false,
         "job_program_block.sql");
     row("schedule", G::TScriptSchedulerScheduleGenerator, "G_NIGHTLY", true, false, false,
         "job_schedule.sql");
     row("schedule, lower", G::TScriptSchedulerScheduleGenerator, "G_NIGHTLY", true, false, true,
         "job_schedule_lower.sql");
-    row("chain", G::TScriptSchedulerChainGenerator, "G_CHAIN", true, false, false,
-        "job_chain.sql");
+    row("chain", G::TScriptSchedulerChainGenerator, "G_CHAIN", true, false, false, "job_chain.sql");
     row("job class", G::TScriptSchedulerJobClassGenerator, "G_JC", true, false, false,
         "job_class.sql");
     row("scheduler job, inline", G::TScriptSchedulerJobGenerator, "G_JOB_INLINE", true, false,
@@ -209,8 +208,8 @@ void tst_ScriptJobs::golden_texts_data()
         false, "job_sched_schedule.sql");
     row("scheduler job, program and schedule", G::TScriptSchedulerJobGenerator, "G_JOB_PRG", true,
         false, false, "job_sched_program.sql");
-    row("scheduler job, event", G::TScriptSchedulerJobGenerator, "G_JOB_EVENT", true, false,
-        false, "job_sched_event.sql");
+    row("scheduler job, event", G::TScriptSchedulerJobGenerator, "G_JOB_EVENT", true, false, false,
+        "job_sched_event.sql");
     row("scheduler job, mixed-case name", G::TScriptSchedulerJobGenerator, "my job", true, false,
         false, "job_sched_mixed.sql");
     row("window", G::TScriptSchedulerWindowGenerator, "G_WIN", true, false, false,
@@ -219,8 +218,8 @@ void tst_ScriptJobs::golden_texts_data()
         "job_window_schedule.sql");
     row("window group", G::TScriptSchedulerWindowGroupGenerator, "G_WG", true, false, false,
         "job_wingroup.sql");
-    row("window group without members", G::TScriptSchedulerWindowGroupGenerator, "G_WG_EMPTY",
-        true, false, false, "job_wingroup_empty.sql");
+    row("window group without members", G::TScriptSchedulerWindowGroupGenerator, "G_WG_EMPTY", true,
+        false, false, "job_wingroup_empty.sql");
     row("destination group", G::TScriptSchedulerGroupGenerator, "G_DESTS", true, false, false,
         "job_group_dest.sql");
     row("destination group of the dialogs", G::TScriptSchedulerGroupGenerator, "G_DEST_OLD", true,
@@ -314,7 +313,8 @@ void tst_ScriptJobs::new_job_number_round_trip()
     source.PreserveJobNos = false;
     const auto restore = qScopeGuard([&] { source.PreserveJobNos = true; });
     for (const char *job : {"101", "102", "103"}) {
-        const QString original = Generate(FFixture->ConnID, G::TScriptJobGenerator, QLatin1String(job));
+        const QString original =
+            Generate(FFixture->ConnID, G::TScriptJobGenerator, QLatin1String(job));
         QVERIFY(original.contains(QLatin1String("dbms_job.submit(job => jobno")));
         const QString before = FFixture->Value(QStringLiteral("select max(job) from user_jobs"));
         QStringList errors;
@@ -346,49 +346,50 @@ void tst_ScriptJobs::version_branches()
 
     const TConnID demo = NewDatabase(*FFixture, QStringLiteral("v") + version, version).Demo;
     QStringList errors;
-    QVERIFY2(FFixture->RunScript(
-                 QStringLiteral(
-                     "begin\n"
-                     "  dbms_scheduler.create_program(program_name => 'G_PRG_BLOCK'\n"
-                     "                               ,program_type => 'PLSQL_BLOCK'\n"
-                     "                               ,program_action => 'begin null; end;'\n"
-                     "                               ,enabled => true);\n"
-                     "  dbms_scheduler.create_chain(chain_name => 'G_CHAIN', comments => 'A chain');\n"
-                     "  dbms_scheduler.define_chain_step('G_CHAIN', 'STEP1', 'DEMO.G_PRG_BLOCK');\n"
-                     "  dbms_scheduler.create_group(group_name => 'G_DESTS', group_type => 'DB_DEST'"
-                     ", comments => 'Targets');\n"
-                     "end;\n/\n"),
-                 demo, &errors),
-             qPrintable(errors.join(u'\n')));
+    QVERIFY2(
+        FFixture->RunScript(
+            QStringLiteral(
+                "begin\n"
+                "  dbms_scheduler.create_program(program_name => 'G_PRG_BLOCK'\n"
+                "                               ,program_type => 'PLSQL_BLOCK'\n"
+                "                               ,program_action => 'begin null; end;'\n"
+                "                               ,enabled => true);\n"
+                "  dbms_scheduler.create_chain(chain_name => 'G_CHAIN', comments => 'A chain');\n"
+                "  dbms_scheduler.define_chain_step('G_CHAIN', 'STEP1', 'DEMO.G_PRG_BLOCK');\n"
+                "  dbms_scheduler.create_group(group_name => 'G_DESTS', group_type => 'DB_DEST'"
+                ", comments => 'Targets');\n"
+                "end;\n/\n"),
+            demo, &errors),
+        qPrintable(errors.join(u'\n')));
 
-    const QString chainScript = Generate(demo, G::TScriptSchedulerChainGenerator,
-                                         QStringLiteral("G_CHAIN"));
-    const QString groupScript = Generate(demo, G::TScriptSchedulerGroupGenerator,
-                                         QStringLiteral("G_DESTS"));
+    const QString chainScript =
+        Generate(demo, G::TScriptSchedulerChainGenerator, QStringLiteral("G_CHAIN"));
+    const QString groupScript =
+        Generate(demo, G::TScriptSchedulerGroupGenerator, QStringLiteral("G_DESTS"));
     if (chain) {
-        QCOMPARE(chainScript, QStringLiteral(
-                                  "begin\r\n"
-                                  "  dbms_scheduler.create_chain(chain_name => 'G_CHAIN'\r\n"
-                                  "                             ,rule_set_name => ''\r\n"
-                                  "                             ,evaluation_interval => null\r\n"
-                                  "                             ,comments => 'A chain');\r\n"
-                                  "\r\n"
-                                  "  dbms_scheduler.define_chain_step(chain_name => 'G_CHAIN'\r\n"
-                                  "                                  ,step_name => 'STEP1'\r\n"
-                                  "                                  ,program_name => "
-                                  "'DEMO.G_PRG_BLOCK');\r\n"
-                                  "end;\r\n/\r\n"));
+        QCOMPARE(chainScript,
+                 QStringLiteral("begin\r\n"
+                                "  dbms_scheduler.create_chain(chain_name => 'G_CHAIN'\r\n"
+                                "                             ,rule_set_name => ''\r\n"
+                                "                             ,evaluation_interval => null\r\n"
+                                "                             ,comments => 'A chain');\r\n"
+                                "\r\n"
+                                "  dbms_scheduler.define_chain_step(chain_name => 'G_CHAIN'\r\n"
+                                "                                  ,step_name => 'STEP1'\r\n"
+                                "                                  ,program_name => "
+                                "'DEMO.G_PRG_BLOCK');\r\n"
+                                "end;\r\n/\r\n"));
     } else {
         QCOMPARE(chainScript, BlockOnly);
     }
     if (group) {
-        QCOMPARE(groupScript, QStringLiteral(
-                                  "begin\r\n"
-                                  "  dbms_scheduler.create_group(group_name => 'G_DESTS'\r\n"
-                                  "                             ,group_type => 'DB_DEST'\r\n"
-                                  "                             ,member     => null\r\n"
-                                  "                             ,comments   => 'Targets');\r\n"
-                                  "end;\r\n/\r\n"));
+        QCOMPARE(groupScript,
+                 QStringLiteral("begin\r\n"
+                                "  dbms_scheduler.create_group(group_name => 'G_DESTS'\r\n"
+                                "                             ,group_type => 'DB_DEST'\r\n"
+                                "                             ,member     => null\r\n"
+                                "                             ,comments   => 'Targets');\r\n"
+                                "end;\r\n/\r\n"));
     } else {
         QCOMPARE(groupScript, BlockOnly);
     }

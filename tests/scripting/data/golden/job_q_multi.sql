@@ -13,7 +13,7 @@ begin
    ,enqueue => true
    ,dequeue => true);
 
-  dbms_aqadm.add_subscriber (
+  dbms_aqadm.add_subscriber(
     queue_name => 'DEMO.G_Q_MULTI'
    ,subscriber => aq$_agent('SUB_A', '', 0)
    ,rule => null
@@ -21,7 +21,7 @@ begin
    ,queue_to_queue => false
    ,delivery_mode => dbms_aqadm.persistent);
 
-  dbms_aqadm.add_subscriber (
+  dbms_aqadm.add_subscriber(
     queue_name => 'DEMO.G_Q_MULTI'
    ,subscriber => aq$_agent('SUB_B', '', 0)
    ,rule => null

@@ -13,7 +13,7 @@ REM
    ,enqueue => true
    ,dequeue => true);
 REM
-  dbms_aqadm.add_subscriber (
+  dbms_aqadm.add_subscriber(
     queue_name => 'DEMO.G_Q_MULTI'
    ,subscriber => aq$_agent('SUB_A', '', 0)
    ,rule => null
@@ -21,7 +21,7 @@ REM
    ,queue_to_queue => false
    ,delivery_mode => dbms_aqadm.persistent);
 REM
-  dbms_aqadm.add_subscriber (
+  dbms_aqadm.add_subscriber(
     queue_name => 'DEMO.G_Q_MULTI'
    ,subscriber => aq$_agent('SUB_B', '', 0)
    ,rule => null
