@@ -2,6 +2,7 @@
 
 #include "ScriptFixture.h"
 
+#include <QHash>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -27,9 +28,9 @@ private slots:
 
 private:
     std::unique_ptr<TScriptFixture> FFixture;
-    TConnID FTarget = NoConnection;       // DEMO in a fresh database
-    TConnID FTargetSystem = NoConnection; // SYSTEM there
-    QStringList FTargetErrors;
+    TConnID FTarget = NoConnection;            // DEMO in a fresh database
+    TConnID FTargetSystem = NoConnection;      // SYSTEM there
+    QHash<QString, QStringList> FTargetErrors; // by object: what its block raised there
 };
 
 namespace
@@ -296,10 +297,11 @@ void tst_ScriptJobs::round_trip()
             QStringList errors;
             FFixture->RunScript(Generate(FFixture->ConnID, o.Generator, QString::fromUtf8(o.Name)),
                                 IsSysObject(o.Generator) ? FTargetSystem : FTarget, &errors);
-            FTargetErrors += errors;
+            FTargetErrors.insert(QString::fromUtf8(o.Name), errors);
         }
     }
-    QVERIFY2(FTargetErrors.isEmpty(), qPrintable(FTargetErrors.join(u'\n')));
+    const QStringList errors = FTargetErrors.value(object);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     const QString original = Generate(FFixture->ConnID, G(generator), object);
     QVERIFY(original.size() > BlockOnly.size());
     QCOMPARE(Generate(FTarget, G(generator), object), original);
