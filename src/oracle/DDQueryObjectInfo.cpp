@@ -266,7 +266,8 @@ ORACLE_REGISTER_QUERY(TDDQueryQueueInfo)
 void TDDQueryQueueTableInfo::GenerateSQL(TSQLLines &SQL)
 {
     TDDQueryText t(SQL, *this);
-    OiSimple(t, {"qts.queue_table", "qts.object_type", "qts.primary_instance", "qts.secondary_instance",
+    OiSimple(t, {"qts.queue_table", "qts.type", "qts.object_type", "qts.sort_order", "qts.recipients",
+                 "qts.primary_instance", "qts.secondary_instance",
                  "qts.compatible", "qts.message_grouping", "qts.user_comment",
                  "decode(ltrim(rtrim(qts.secure)), 'YES', 'true', 'false') secure"},
              t.V(OiS("_queue_tables qts")));

@@ -11,6 +11,7 @@
 #include "oracle/SQLCommandPackageCalls.h"
 #include "scripting/ScriptAdminGenerators.h"
 #include "scripting/ScriptObjectGenerators.h"
+#include "scripting/ScriptJobGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -95,17 +96,17 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptUserGenerator, "USER", gpOwn, &Make<TScriptUserGenerator>},
     {G::TScriptRoleGenerator, "ROLE", gpOwn, &Make<TScriptRoleGenerator>},
     {G::TScriptProfileGenerator, "PROFILE", gpOwn, &Make<TScriptProfileGenerator>},
-    {G::TScriptJobGenerator, "JOB", gpServer, nullptr},
-    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpServer, nullptr},
-    {G::TScriptQueueGenerator, "QUEUE", gpServer, nullptr},
-    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpServer, nullptr},
-    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpServer, nullptr},
-    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpServer, nullptr},
-    {G::TScriptSchedulerChainGenerator, "CHAIN", gpServer, nullptr},
-    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpServer, nullptr},
-    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpServer, nullptr},
-    {G::TScriptSchedulerJobGenerator, "JOB", gpServer, nullptr},
-    {G::TScriptSchedulerGroupGenerator, "GROUP", gpServer, nullptr},
+    {G::TScriptJobGenerator, "JOB", gpOwn, &Make<TScriptJobGenerator>},
+    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpOwn, &Make<TScriptQueueTableGenerator>},
+    {G::TScriptQueueGenerator, "QUEUE", gpOwn, &Make<TScriptQueueGenerator>},
+    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpOwn, &Make<TScriptSchedulerJobClassGenerator>},
+    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpOwn, &Make<TScriptSchedulerProgramGenerator>},
+    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpOwn, &Make<TScriptSchedulerScheduleGenerator>},
+    {G::TScriptSchedulerChainGenerator, "CHAIN", gpOwn, &Make<TScriptSchedulerChainGenerator>},
+    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpOwn, &Make<TScriptSchedulerWindowGroupGenerator>},
+    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpOwn, &Make<TScriptSchedulerWindowGenerator>},
+    {G::TScriptSchedulerJobGenerator, "JOB", gpOwn, &Make<TScriptSchedulerJobGenerator>},
+    {G::TScriptSchedulerGroupGenerator, "GROUP", gpOwn, &Make<TScriptSchedulerGroupGenerator>},
 };
 
 const TGeneratorEntry &EntryOf(TScriptGeneratorClass Generator)

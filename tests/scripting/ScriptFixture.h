@@ -18,6 +18,8 @@
 
 #include <QFile>
 
+#include <vector>
+
 class TScriptFixture
 {
 public:
@@ -135,6 +137,17 @@ public:
     // The folder of the database file (a data file named without a folder lies in it).
     QString Folder() const { return FDir.path(); }
 
+    // A further database beside the fixture's (fresh, for a round trip, or of another server
+    // version), reached by the same Oracle manager: a connection of User to it.
+    TConnID LoginToNewDatabase(const QString &Name, const QString &User,
+                               const engine::TEngineSettings &Settings = engine::TEngineSettings())
+    {
+        const QString path = FDir.filePath(Name + QStringLiteral(".db"));
+        FMoreDatabases.push_back(engine::TDatabase::OpenFile(path, Settings));
+        return Manager->CreateConnection(
+            User, User == QLatin1String("system") ? QStringLiteral("manager") : User, path);
+    }
+
     std::unique_ptr<TOracleManager> Manager;
     TConnID ConnID = NoConnection;
 
@@ -142,6 +155,7 @@ private:
     QTemporaryDir FDir;
     QString FPath;
     std::shared_ptr<engine::TDatabase> FDatabase;
+    std::vector<std::shared_ptr<engine::TDatabase>> FMoreDatabases;
     TConfigManager *FOldConfig;
     std::unique_ptr<TConfigManager> FConfig;
 };
