@@ -174,6 +174,19 @@ private slots:
         QCOMPARE(f.Job(job, "to_char(next_date, 'yyyy-mm-dd hh24:mi:ss')"), next);
     }
 
+    // A one-off job: a null interval is taken as Oracle takes it, and the job runs once.
+    void null_interval_runs_once()
+    {
+        TJobFixture f;
+        f.Demo->Execute(QStringLiteral("declare j binary_integer; begin dbms_job.submit(j, 'insert into job_log values (1, user, null, sysdate);', "
+                                       "sysdate + 60 / 86400, null); commit; end;"));
+        QCOMPARE(QueryText(*f.Demo, "select nvl(interval, '(none)') from user_jobs"), QStringLiteral("null"));
+        Clock(f.Db).AdvanceSecs(60);
+        Settle(f.Db);
+        QCOMPARE(f.LogRows(), QStringLiteral("1|DEMO"));
+        QCOMPARE(QueryText(*f.Demo, "select count(*) from user_jobs"), QStringLiteral("0"));
+    }
+
     void what_sees_job_next_date_and_broken()
     {
         TJobFixture f;

@@ -278,6 +278,24 @@ private slots:
         QCOMPARE(QueryText(runner, query), expected);
     }
 
+    // Windows and window groups belong to SYS: a user with MANAGE SCHEDULER alone changes
+    // a group's members.
+    void scheduler_manager_changes_window_group_members()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+        QCOMPARE(RunAll(*system, {"create user wg_admin identified by wg_admin",
+                                  "grant create session, manage scheduler to wg_admin",
+                                  "begin dbms_scheduler.create_window('WIN_A', null, null, 'FREQ=DAILY', null, "
+                                  "interval '1' hour); dbms_scheduler.create_window_group('WG0'); end;"}),
+                 0);
+        auto admin = TSession::Logon(db, QStringLiteral("wg_admin"), QStringLiteral("wg_admin"));
+        QCOMPARE(Run(*admin, "begin dbms_scheduler.add_window_group_member('SYS.WG0', 'SYS.WIN_A'); end;"), QString());
+        QCOMPARE(QueryText(*system, "select window_group_name, window_name from dba_scheduler_wingroup_members"),
+                 QStringLiteral("WG0|WIN_A"));
+        QCOMPARE(Run(*admin, "begin dbms_scheduler.remove_window_group_member('SYS.WG0', 'SYS.WIN_A'); end;"), QString());
+    }
+
     // The blocks the script generators write, run again on the engine.
     void generated_scripts_run_again()
     {

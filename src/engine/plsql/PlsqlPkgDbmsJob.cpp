@@ -166,7 +166,7 @@ qint64 JobSubmit(TPlsqlRunContext &ctx, std::optional<qint64> number, const TPlV
     TSessionImpl &s = PkgSession(ctx);
     TSession &session = *ctx.Session;
     const QString what = PkgText(whatValue);
-    const QString interval = intervalGiven ? PkgText(intervalValue) : QStringLiteral("null");
+    const QString interval = intervalGiven && !intervalValue.IsNull() ? PkgText(intervalValue) : QStringLiteral("null");
     if (!noParse) {
         JobCheckWhat(session, what);
     }

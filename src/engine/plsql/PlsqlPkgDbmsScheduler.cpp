@@ -324,6 +324,8 @@ QString SchKindWord(const QString &kind)
     PlsqlRaise(27476, QStringLiteral("\"%1\".\"%2\" does not exist").arg(n.Owner, n.Name));
 }
 
+QVariant SchGet(TSessionImpl &s, long long id, const QString &column);
+
 // The object named, of one of the kinds given; ORA-27476 when there is none.
 TSchObject SchNeed(TSessionImpl &s, const QString &text, const QStringList &kinds, const QString &defaultOwner = {})
 {
@@ -332,7 +334,11 @@ TSchObject SchNeed(TSessionImpl &s, const QString &text, const QStringList &kind
     if (!o) {
         SchUnknown(QString(), n);
     }
-    if (!SchSysOwned(o->Kind) && o->Owner != s.User && !s.HasSystemPrivilege(QStringLiteral("CREATE ANY JOB"))) {
+    // A window group is stored as a scheduler group: its own kind tells that SYS holds it.
+    const bool sysOwned = SchSysOwned(o->Kind) ||
+                          (o->Kind == QLatin1String("SCHEDULER GROUP") &&
+                           SchGet(s, o->Id, QStringLiteral("kind")).toString() == QLatin1String("WINDOW GROUP"));
+    if (!sysOwned && o->Owner != s.User && !s.HasSystemPrivilege(QStringLiteral("CREATE ANY JOB"))) {
         SchUnknown(QString(), n); // another user's object without the privilege is not seen
     }
     return *o;
