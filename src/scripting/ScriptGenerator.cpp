@@ -9,6 +9,7 @@
 #include "oracle/DDQuerySourceSession.h"
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
+#include "scripting/ScriptCodeGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -71,21 +72,21 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptPackageGenerator, "PACKAGE", gpOwn, &Make<TScriptPackageGenerator>},
     {G::TScriptPackageBodyGenerator, "PACKAGE BODY", gpOwn, &Make<TScriptPackageBodyGenerator>},
     {G::TScriptProcedureGenerator, "PROCEDURE", gpOwn, &Make<TScriptProcedureGenerator>},
-    {G::TScriptTriggerGenerator, "TRIGGER", gpStoredSource, nullptr},
-    {G::TScriptTypeGenerator, "TYPE", gpStoredSource, nullptr},
-    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpStoredSource, nullptr},
+    {G::TScriptTriggerGenerator, "TRIGGER", gpOwn, &Make<TScriptTriggerGenerator>},
+    {G::TScriptTypeGenerator, "TYPE", gpOwn, &Make<TScriptTypeGenerator>},
+    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpOwn, &Make<TScriptTypeBodyGenerator>},
     {G::TScriptSequenceGenerator, "SEQUENCE", gpServer, nullptr},
     {G::TScriptSynonymGenerator, "SYNONYM", gpServer, nullptr},
-    {G::TScriptOperatorGenerator, "OPERATOR", gpServer, nullptr},
+    {G::TScriptOperatorGenerator, "OPERATOR", gpOwn, &Make<TScriptOperatorGenerator>},
     {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpServer, nullptr},
     {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpServer, nullptr},
     {G::TScriptClusterGenerator, "CLUSTER", gpServer, nullptr},
-    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpServer, nullptr},
-    {G::TScriptDimensionGenerator, "DIMENSION", gpServer, nullptr},
-    {G::TScriptLibraryGenerator, "LIBRARY", gpServer, nullptr},
-    {G::TScriptOutlineGenerator, "OUTLINE", gpServer, nullptr},
-    {G::TScriptDirectoryGenerator, "DIRECTORY", gpServer, nullptr},
-    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpServer, nullptr},
+    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpOwn, &Make<TScriptIndexTypeGenerator>},
+    {G::TScriptDimensionGenerator, "DIMENSION", gpOwn, &Make<TScriptDimensionGenerator>},
+    {G::TScriptLibraryGenerator, "LIBRARY", gpOwn, &Make<TScriptLibraryGenerator>},
+    {G::TScriptOutlineGenerator, "OUTLINE", gpOwn, &Make<TScriptOutlineGenerator>},
+    {G::TScriptDirectoryGenerator, "DIRECTORY", gpOwn, &Make<TScriptDirectoryGenerator>},
+    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpOwn, &Make<TScriptDBLinkGenerator>},
     {G::TScriptTableSpaceGenerator, "TABLESPACE", gpServer, nullptr},
     {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpServer, nullptr},
     {G::TScriptDatabaseGenerator, "DATABASE", gpServer, nullptr},
