@@ -247,35 +247,20 @@ void BuildSmallObjects(TOracleManager &Manager, TConnID ConnID, int Count)
         Manager.ExecQuery(ConnID, nullptr,
                           QStringLiteral("CREATE SYNONYM SG_SYN%1 FOR %2").arg(n, BenchTable(i)));
         Manager.ExecQuery(ConnID, nullptr,
-                          QStringLiteral("CREATE TRIGGER SG_TRG%1
-  BEFORE INSERT ON %2
-"
-                                         "  FOR EACH ROW
-  WHEN (NEW.ID > 0)
-BEGIN
-"
-                                         "  :NEW.C01 := 'x';
-END;")
+                          QStringLiteral("CREATE TRIGGER SG_TRG%1\n  BEFORE INSERT ON %2\n"
+                                         "  FOR EACH ROW\n  WHEN (NEW.ID > 0)\nBEGIN\n"
+                                         "  :NEW.C01 := 'x';\nEND;")
                               .arg(n, BenchTable(i)));
         if (i % 2 == 0) {
             Manager.ExecQuery(ConnID, nullptr,
-                              QStringLiteral("CREATE TYPE SG_TYP%1 AS OBJECT (
-  A NUMBER,
-"
-                                             "  B VARCHAR2(20),
-"
-                                             "  MEMBER FUNCTION F RETURN NUMBER
-)")
+                              QStringLiteral("CREATE TYPE SG_TYP%1 AS OBJECT (\n  A NUMBER,\n"
+                                             "  B VARCHAR2(20),\n"
+                                             "  MEMBER FUNCTION F RETURN NUMBER\n)")
                                   .arg(n));
             Manager.ExecQuery(ConnID, nullptr,
-                              QStringLiteral("CREATE TYPE BODY SG_TYP%1 AS
-"
-                                             "  MEMBER FUNCTION F RETURN NUMBER IS
-  BEGIN
-"
-                                             "    RETURN A;
-  END;
-END;")
+                              QStringLiteral("CREATE TYPE BODY SG_TYP%1 AS\n"
+                                             "  MEMBER FUNCTION F RETURN NUMBER IS\n  BEGIN\n"
+                                             "    RETURN A;\n  END;\nEND;")
                                   .arg(n));
         } else {
             Manager.ExecQuery(ConnID, nullptr,
