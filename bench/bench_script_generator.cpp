@@ -2,13 +2,13 @@
 // comment, a primary key, a unique key, a check, a foreign key to the table before, and two
 // indexes, one of them function-based): the DDL of every table, index and constraint through
 // GenerateScript, by the own generators and by the metadata path (DBMS_METADATA.GET_DDL), then
-// the stored source of a 50,000-line package body both ways; last a sequence (with a grant) and
-// a synonym per table through the own generators. Prints objects per second, the
+// 500 each of sequences, synonyms, triggers and types (the own path), then the stored source of a
+// 50,000-line package body both ways. Prints objects per second, the
 // dictionary queries per table, the peak resident memory of each pass and the resident memory
 // after the first tenth and after all objects (a growth per object would show there).
 // Goals: own generators < 8 s for the 2,000 tables (about 4 ms a table, queries included), the
-// metadata path within twice that, the package body < 200 ms, no memory growth per object, a
-// sequence or synonym within the 4 ms of a table.
+// metadata path within twice that, each sequence, synonym, trigger and type < 4 ms, the package
+// body < 200 ms, no memory growth per object.
 // `bench_script_generator [tables]`
 
 #include "BenchMemory.h"
@@ -176,53 +176,6 @@ void BuildPackage(TOracleManager &Manager, TConnID ConnID, int Lines)
     Manager.ExecQuery(ConnID, nullptr, body);
 }
 
-// A sequence with a grant and a synonym for each table (the objects of the schema browser's
-// sequence and synonym pages).
-void BuildSequencesAndSynonyms(TOracleManager &Manager, TConnID ConnID, int Tables)
-{
-    for (int t = 0; t < Tables; ++t) {
-        const QString table = BenchTable(t);
-        for (const QString &sql :
-             {QStringLiteral("CREATE SEQUENCE %1_SEQ START WITH %2 CACHE 10").arg(table).arg(t + 1),
-              QStringLiteral("GRANT SELECT ON %1_SEQ TO PUBLIC").arg(table),
-              QStringLiteral("CREATE SYNONYM %1_SYN FOR %1").arg(table)}) {
-            Manager.ExecQuery(ConnID, nullptr, sql);
-        }
-    }
-}
-
-// The own generators' time for every sequence and synonym, with the dictionary queries each.
-void RunSequencesAndSynonyms(TOracleScriptGenerator &Generator, TConnID ConnID, int Tables,
-                             int &QueryCount)
-{
-    const struct {
-        const char *What;
-        G Generator;
-        const char *Type;
-        const char *Suffix;
-    } kinds[] = {{"sequences", G::TScriptSequenceGenerator, "SEQUENCE", "_SEQ"},
-                 {"synonyms", G::TScriptSynonymGenerator, "SYNONYM", "_SYN"}};
-    for (const auto &kind : kinds) {
-        const int before = QueryCount;
-        qint64 chars = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int t = 0; t < Tables; ++t) {
-            chars += Generator
-                         .GenerateScript(ConnID, kind.Generator, QLatin1String(kind.Type),
-                                         BenchTable(t) + QLatin1String(kind.Suffix),
-                                         QStringLiteral("DEMO"))
-                         .size();
-        }
-        const double ms = timer.nsecsElapsed() / 1e6;
-        std::printf("%-22s %9.1f ms  %8.0f objects/s  %5.2f ms an object  %4.1f queries an "
-                    "object  %6.2f MB of DDL  (goal < 4 ms an object)%s\n",
-                    kind.What, ms, Tables / (ms / 1000.0), ms / Tables,
-                    double(QueryCount - before) / Tables, chars / 1048576.0,
-                    ms / Tables < 4.0 ? "" : "  MISSED");
-    }
-}
-
 struct TPass {
     double Ms = 0;
     double TableMs = 0;
@@ -277,6 +230,43 @@ void ReportPass(const char *What, const TPass &Pass, int Tables, double GoalMs)
                 Pass.Ms < GoalMs ? "" : "  MISSED");
     std::printf("%-22s tables %.1f ms, indexes %.1f ms, constraints %.1f ms in all\n", "",
                 Pass.TableMs, Pass.IndexMs, Pass.ConstraintMs);
+}
+
+// Sequences (each with a grant), synonyms, row triggers with a WHEN clause and types (object
+// types with a body and nested tables by turns), Count of each, made by DEMO through SQL.
+void BuildSmallObjects(TOracleManager &Manager, TConnID ConnID, int Count)
+{
+    for (int i = 0; i < Count; ++i) {
+        const QString n = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        Manager.ExecQuery(ConnID, nullptr,
+                          QStringLiteral("CREATE SEQUENCE SG_SEQ%1 START WITH %2 CACHE 20")
+                              .arg(n)
+                              .arg(i + 1));
+        Manager.ExecQuery(ConnID, nullptr,
+                          QStringLiteral("GRANT SELECT ON SG_SEQ%1 TO PUBLIC").arg(n));
+        Manager.ExecQuery(ConnID, nullptr,
+                          QStringLiteral("CREATE SYNONYM SG_SYN%1 FOR %2").arg(n, BenchTable(i)));
+        Manager.ExecQuery(ConnID, nullptr,
+                          QStringLiteral("CREATE TRIGGER SG_TRG%1\n  BEFORE INSERT ON %2\n"
+                                         "  FOR EACH ROW\n  WHEN (NEW.ID > 0)\nBEGIN\n"
+                                         "  :NEW.C01 := 'x';\nEND;")
+                              .arg(n, BenchTable(i)));
+        if (i % 2 == 0) {
+            Manager.ExecQuery(ConnID, nullptr,
+                              QStringLiteral("CREATE TYPE SG_TYP%1 AS OBJECT (\n  A NUMBER,\n"
+                                             "  B VARCHAR2(20),\n"
+                                             "  MEMBER FUNCTION F RETURN NUMBER\n)")
+                                  .arg(n));
+            Manager.ExecQuery(ConnID, nullptr,
+                              QStringLiteral("CREATE TYPE BODY SG_TYP%1 AS\n"
+                                             "  MEMBER FUNCTION F RETURN NUMBER IS\n  BEGIN\n"
+                                             "    RETURN A;\n  END;\nEND;")
+                                  .arg(n));
+        } else {
+            Manager.ExecQuery(ConnID, nullptr,
+                              QStringLiteral("CREATE TYPE SG_TYP%1 AS TABLE OF VARCHAR2(30)").arg(n));
+        }
+    }
 }
 
 double BestOf(int Runs, const std::function<qsizetype()> &Work, qsizetype &Chars)
@@ -340,6 +330,43 @@ int main(int argc, char **argv)
     std::printf("metadata / own: %.2fx, again %.2fx (goal <= 2)\n", metadata.Ms / own.Ms,
                 metadataAgain.Ms / ownAgain.Ms);
 
+    // Sequences, synonyms, triggers and types through the same generator, whatever path their
+    // classes take (own generators where built; the setting off).
+    const int smallCount = std::min(tables, 500);
+    QElapsedTimer smallBuild;
+    smallBuild.start();
+    BuildSmallObjects(manager, connID, smallCount);
+    std::printf("%d sequences, synonyms, triggers and types each, built in %.1f s\n", smallCount,
+                smallBuild.elapsed() / 1000.0);
+    source.UseDbmsMetaData = false;
+    struct TKind {
+        const char *Label;
+        G Generator;
+        const char *Type;
+        const char *Prefix;
+    };
+    for (const TKind &kind : {TKind{"sequences", G::TScriptSequenceGenerator, "SEQUENCE", "SG_SEQ"},
+                              TKind{"synonyms", G::TScriptSynonymGenerator, "SYNONYM", "SG_SYN"},
+                              TKind{"triggers", G::TScriptTriggerGenerator, "TRIGGER", "SG_TRG"},
+                              TKind{"types", G::TScriptTypeGenerator, "TYPE", "SG_TYP"}}) {
+        QList<TBenchObject> kindObjects;
+        for (int i = 0; i < smallCount; ++i) {
+            kindObjects.append({kind.Generator, QLatin1String(kind.Type),
+                                QLatin1String(kind.Prefix) +
+                                    QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'))});
+        }
+        for (const char *round : {"", " again"}) {
+            const TPass pass = RunPass(generator, connID, kindObjects, queries);
+            const double perObject = pass.Ms / pass.Objects;
+            std::printf("%-16s %9.1f ms  %5.2f ms an object  %4.1f queries an object  %5.2f MB "
+                        "of DDL  RSS %6.1f -> %6.1f MB  (goal < 4 ms an object)%s\n",
+                        (QByteArray(kind.Label) + round).constData(), pass.Ms, perObject,
+                        double(pass.Queries) / pass.Objects, pass.Chars / 1048576.0,
+                        pass.RssTenthKb / 1024.0, pass.RssEndKb / 1024.0,
+                        perObject < 4.0 ? "" : "  MISSED");
+        }
+    }
+
     BuildPackage(manager, connID, 50000);
     qsizetype chars = 0;
     source.UseDbmsMetaData = false;
@@ -369,14 +396,6 @@ int main(int argc, char **argv)
         chars);
     std::printf("50,000-line package body, metadata: %8.1f ms (%.1f MB)\n", metaBody,
                 chars / 1048576.0);
-
-    QElapsedTimer objectsBuild;
-    objectsBuild.start();
-    BuildSequencesAndSynonyms(manager, connID, tables);
-    std::printf("%d sequences with a grant and %d synonyms built in %.1f s\n", tables, tables,
-                objectsBuild.elapsed() / 1000.0);
-    source.UseDbmsMetaData = false;
-    RunSequencesAndSynonyms(generator, connID, tables, queries);
 
     manager.UnRegisterSQLMonitor(monitor);
     OracleScriptGenerator = nullptr;

@@ -4,6 +4,7 @@
 #include "core/TextUtils.h"
 #include "language/ScriptLineCommands.h"
 #include "language/ScriptStatements.h"
+#include "oracle/BindVariables.h"
 #include "oracle/OracleManager.h"
 
 #include <QAction>
@@ -528,6 +529,15 @@ QString TOracleScriptExecutor::GetNextWord(const QString &Line, int &Pos, TWordS
         Pos = end;
         return ident;
     }
+    if (c == u'"') {
+        // A quoted name (or password) closed on its line is one word: a single quote or a
+        // semicolon inside it neither opens a literal nor ends the statement.
+        const int stop = int(Line.indexOf(u'"', Pos + 1));
+        if (stop > 0) {
+            Pos = stop + 1;
+            return Line.mid(start, Pos - start);
+        }
+    }
     if (c == u'\'') {
         const int stop = ScxLiteralEnd(Line, Pos + 1, QChar());
         if (stop < 0) {
@@ -837,7 +847,8 @@ bool TOracleScriptExecutor::Execute(TConnID ConnID, const QStringList &Script,
         }
         const std::optional<TScriptOutputType> echo = element->EchoType();
         if (echo) {
-            DoOutput(element->Statement(), *echo);
+            // The echo shows what ran, a password typed for a substitution variable masked.
+            DoOutput(MaskSQLPasswords(element->Statement()), *echo);
         }
         QElapsedTimer timer;
         timer.start();
@@ -945,7 +956,7 @@ void TOracleScriptExecutor::RunBatch(TConnID ConnID, const QString &FileName,
             BeforeExecute(element, FileName, element.LineNr(), goOn);
         }
         stop = stop || !goOn;
-        DoOutput(element.Statement(), sotSQL);
+        DoOutput(MaskSQLPasswords(element.Statement()), sotSQL);
         try {
             if (sessionError) {
                 std::rethrow_exception(sessionError);

@@ -480,6 +480,10 @@ void TElementDDL::TakeNameWord(const QString &Word)
         if (Word == QLatin1String("\"")) {
             FNamePart.clear();
             FNameState = 1;
+        } else if (Word.size() >= 2 && Word.startsWith(u'"') && Word.endsWith(u'"')) {
+            // A quoted name closed on its line comes as one word.
+            FObjectName = Word.mid(1, Word.size() - 2);
+            FNameState = 2;
         } else if (!Word.isEmpty() && (Word[0].isLetter() || Word[0] == u'_')) {
             FObjectName = Word.toUpper();
             FNameState = 2;

@@ -10,8 +10,9 @@
 #include "oracle/OracleManager.h"
 #include "oracle/SQLCommandPackageCalls.h"
 #include "scripting/ScriptAdminGenerators.h"
-#include "scripting/ScriptObjectGenerators.h"
+#include "scripting/ScriptCodeGenerators.h"
 #include "scripting/ScriptJobGenerators.h"
+#include "scripting/ScriptObjectGenerators.h"
 #include "scripting/ScriptTableGenerators.h"
 
 #include <stdexcept>
@@ -74,21 +75,21 @@ const TGeneratorEntry GeneratorTable[] = {
     {G::TScriptPackageGenerator, "PACKAGE", gpOwn, &Make<TScriptPackageGenerator>},
     {G::TScriptPackageBodyGenerator, "PACKAGE BODY", gpOwn, &Make<TScriptPackageBodyGenerator>},
     {G::TScriptProcedureGenerator, "PROCEDURE", gpOwn, &Make<TScriptProcedureGenerator>},
-    {G::TScriptTriggerGenerator, "TRIGGER", gpStoredSource, nullptr},
-    {G::TScriptTypeGenerator, "TYPE", gpStoredSource, nullptr},
-    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpStoredSource, nullptr},
+    {G::TScriptTriggerGenerator, "TRIGGER", gpOwn, &Make<TScriptTriggerGenerator>},
+    {G::TScriptTypeGenerator, "TYPE", gpOwn, &Make<TScriptTypeGenerator>},
+    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpOwn, &Make<TScriptTypeBodyGenerator>},
     {G::TScriptSequenceGenerator, "SEQUENCE", gpOwn, &Make<TScriptSequenceGenerator>},
     {G::TScriptSynonymGenerator, "SYNONYM", gpOwn, &Make<TScriptSynonymGenerator>},
-    {G::TScriptOperatorGenerator, "OPERATOR", gpServer, nullptr},
+    {G::TScriptOperatorGenerator, "OPERATOR", gpOwn, &Make<TScriptOperatorGenerator>},
     {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpOwn, &Make<TScriptMViewGenerator>},
     {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpOwn, &Make<TScriptMViewLogGenerator>},
     {G::TScriptClusterGenerator, "CLUSTER", gpOwn, &Make<TScriptClusterGenerator>},
-    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpServer, nullptr},
-    {G::TScriptDimensionGenerator, "DIMENSION", gpServer, nullptr},
-    {G::TScriptLibraryGenerator, "LIBRARY", gpServer, nullptr},
-    {G::TScriptOutlineGenerator, "OUTLINE", gpServer, nullptr},
-    {G::TScriptDirectoryGenerator, "DIRECTORY", gpServer, nullptr},
-    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpServer, nullptr},
+    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpOwn, &Make<TScriptIndexTypeGenerator>},
+    {G::TScriptDimensionGenerator, "DIMENSION", gpOwn, &Make<TScriptDimensionGenerator>},
+    {G::TScriptLibraryGenerator, "LIBRARY", gpOwn, &Make<TScriptLibraryGenerator>},
+    {G::TScriptOutlineGenerator, "OUTLINE", gpOwn, &Make<TScriptOutlineGenerator>},
+    {G::TScriptDirectoryGenerator, "DIRECTORY", gpOwn, &Make<TScriptDirectoryGenerator>},
+    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpOwn, &Make<TScriptDBLinkGenerator>},
     {G::TScriptTableSpaceGenerator, "TABLESPACE", gpOwn, &Make<TScriptTableSpaceGenerator>},
     {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpOwn,
      &Make<TScriptRollbackSegmentGenerator>},

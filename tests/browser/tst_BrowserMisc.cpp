@@ -142,7 +142,12 @@ void tst_BrowserMisc::operator_pages_show_bindings_arguments_and_ancillaries()
     QCOMPARE(frame->lvAncillaries->topLevelItemCount(), 0);
     frame->pcMain->setCurrentIndex(TfreBrowserOperators::opSource);
     const QString source = frame->svrViewer->CodeEditor()->text();
-    QVERIFY2(source.contains("CREATE OR REPLACE OPERATOR \"DEMO\".\"TXT_CONTAINS\" BINDING"), qPrintable(source));
+    // The operator's own script: every binding, the one that computes ancillary data saying so.
+    QCOMPARE(QString(source).remove(u'\r').trimmed(),
+             QString("CREATE OR REPLACE OPERATOR TXT_CONTAINS\nBINDING\n  (VARCHAR2, VARCHAR2)\n"
+                     "  RETURN NUMBER\n  WITH INDEX CONTEXT, SCAN CONTEXT DEMO.TXT_INDEX_METHODS\n"
+                     "  COMPUTE ANCILLARY DATA\n  USING TXT_CONTAINS_F\n ,(NUMBER, VARCHAR2)\n"
+                     "  RETURN NUMBER\n  USING TXT_CONTAINS_N\n/"));
 
     // Grants of the operator, through the grants sub-browser with "OPERATOR".
     f.Exec("grant execute on txt_contains to tb_user");
@@ -417,7 +422,12 @@ void tst_BrowserMisc::type_pages_show_attributes_methods_and_errors_in_order()
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tyMethods);
     QCOMPARE(ListLines(frame->lvMethods), QStringList{"PUBLIC|1|AREA"});
     frame->pcMain->setCurrentIndex(TfreBrowserTypes::tySource);
-    QVERIFY(frame->svrViewer->CodeEditor()->text().contains("under ms_shape", Qt::CaseInsensitive));
+    // The type's own script: header and body, each closed by "/".
+    QCOMPARE(frame->svrViewer->CodeEditor()->text().remove(u'\r').trimmed(),
+             QString("CREATE OR REPLACE TYPE MS_CIRCLE under ms_shape (radius number(6, 2), "
+                     "overriding member function area return number)\n/\n"
+                     "CREATE OR REPLACE TYPE BODY MS_CIRCLE as\n  overriding member function area "
+                     "return number is\n  begin\n    return 3.14 * radius * radius;\n  end;\nend;\n/"));
 
     // Errors: the type specification's first, then the body's, in one list without a type column.
     auto broken = f.MiscFrame<TfreBrowserTypes>("DEMO", "MS_BROKEN", TfreBrowserTypes::tyErrors);

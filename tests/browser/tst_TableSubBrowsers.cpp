@@ -134,7 +134,10 @@ void tst_TableSubBrowsers::triggers_list_their_state_and_type_word()
                             sbr->acDropTrigger, sbr->acOpenInEditor}) {
         QVERIFY(action->isEnabled());
     }
-    QVERIFY(sbr->bsrTriggerSource->CodeEditor()->text().contains(QStringLiteral("TB_CHILD_OFF")));
+    // The trigger's own script: its written header after CREATE OR REPLACE, its body and "/".
+    QCOMPARE(sbr->bsrTriggerSource->CodeEditor()->text().remove(u'\r').trimmed(),
+             QStringLiteral("CREATE OR REPLACE TRIGGER TB_CHILD_OFF before update on TB_CHILD for "
+                            "each row\nbegin\n  null;\nend;\n/"));
     // On a view the hints end with its type word.
     TfreSubBrowserTriggers view;
     view.LoadData(f.ConnID, false, QStringLiteral("DEMO"), QStringLiteral("TB_CHILD_V"),

@@ -209,6 +209,9 @@ private slots:
                  QString("DEMO|REMOTE.EXAMPLE.COM|SCOTT|orcl\nPUBLIC|PUB_LINK||pubhost"));
         QCOMPARE(QueryText(*s, "select db_link from user_db_links"), QString("REMOTE.EXAMPLE.COM"));
         QCOMPARE(QueryText(*system, "select count(*) from dba_db_links"), QString("3"));
+        // A link that connects as the current user names it so, as Oracle does.
+        QCOMPARE(QueryText(*system, "select username from dba_db_links where db_link = 'SHARED_LINK'"),
+                 QString("CURRENT_USER"));
         QCOMPARE(QueryText(*s, "select synonym_name, nvl(table_owner, '-'), table_name, db_link from user_synonyms "
                                "order by 1"),
                  QString("BARE_T|-|T|REMOTE.EXAMPLE.COM\nREMOTE_T|SCOTT|T|REMOTE.EXAMPLE.COM"));

@@ -57,6 +57,38 @@ private slots:
         QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select count(*) from sal_audit")), QStringLiteral("5"));
     }
 
+    // DESCRIPTION holds the header as written, from the name to the WHEN clause or the body,
+    // and a line end.
+    void descriptionIsTheWrittenHeader_data()
+    {
+        QTest::addColumn<QString>("create");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("WHEN clause left out")
+            << "create or replace trigger d1 before insert on emp for each row\nwhen (new.sal > 1)\n"
+               "begin\n  null;\nend;"
+            << "D1" << "d1 before insert on emp for each row\n";
+        QTest::newRow("lines kept, DECLARE left out")
+            << "create or replace editionable trigger demo.d2\n  after update of sal on emp\ndeclare\n"
+               "  n number;\nbegin\n  null;\nend;"
+            << "D2" << "demo.d2\n  after update of sal on emp\n";
+        QTest::newRow("schema event trigger")
+            << "create trigger \"DEMO\".d3 after create on schema\nbegin\n  null;\nend;" << "D3"
+            << "\"DEMO\".d3 after create on schema\n";
+    }
+    void descriptionIsTheWrittenHeader()
+    {
+        QFETCH(QString, create);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        auto session = enginetest::DemoSession(TDatabase::OpenMemory());
+        session->Execute(create);
+        QCOMPARE(enginetest::QueryText(*session, QStringLiteral("select replace(description, chr(10), '~') from "
+                                                                "user_triggers where trigger_name = '%1'")
+                                                     .arg(name)),
+                 QString(description).replace(QLatin1Char('\n'), QLatin1Char('~')));
+    }
+
     // A BEFORE row trigger changes :NEW; an error raised in a trigger stops the statement.
     void beforeRowChangesNew()
     {

@@ -146,6 +146,9 @@ void tst_ScriptExecutor::elements_are_cut_where_the_script_ends_them_data()
         << "update dept set deptno = deptno / 1;\nupdate dept set deptno = (deptno / 1)\n/"
         << QStringList{"update dept set deptno = deptno / 1",
                        "update dept set deptno = (deptno / 1)\n"};
+    QTest::newRow("apostrophe and semicolon in a quoted name")
+        << "select 1 \"it's;\" from dual;\nselect 2 from dual;"
+        << QStringList{"select 1 \"it's;\" from dual", "select 2 from dual"};
     QTest::newRow("query without terminator at the end runs")
         << "select 1 from dual" << QStringList{"select 1 from dual"};
     QTest::newRow("stored code keeps its semicolons up to the slash line")

@@ -109,19 +109,6 @@ void tst_ScriptGenerator::stored_source_keeps_line_count_data()
                              << "SG_PKG" << PackageSpec;
     QTest::newRow("package body") << int(G::TScriptPackageBodyGenerator) << "PACKAGE BODY"
                                   << "SG_PKG" << PackageBody;
-    // Kinds whose own generators come later keep the stored source.
-    QTest::newRow("type") << int(G::TScriptTypeGenerator) << "TYPE"
-                          << "SG_POINT" << TypeSpec;
-    QTest::newRow("type body") << int(G::TScriptTypeBodyGenerator) << "TYPE BODY"
-                               << "SG_POINT" << TypeBody;
-    QTest::newRow("trigger") << int(G::TScriptTriggerGenerator) << "TRIGGER"
-                             << "SG_AUDIT_TRG"
-                             << "CREATE OR REPLACE TRIGGER sg_audit_trg\n"
-                                "  BEFORE INSERT ON sg_audit\n"
-                                "  FOR EACH ROW\n"
-                                "BEGIN\n"
-                                "  :new.created := SYSDATE;\n"
-                                "END;";
 }
 
 void tst_ScriptGenerator::stored_source_keeps_line_count()
@@ -333,19 +320,19 @@ void tst_ScriptGenerator::metadata_names_reach_the_server_data()
         << "SG_P_PK"
         << "ALTER TABLE \"DEMO\".\"SG_P\" ADD CONSTRAINT \"SG_P_PK\" PRIMARY KEY"
         << "";
-    // Types keep their stored source until their own generator comes, the setting on or off.
-    QTest::newRow("type keeps its stored source")
+    // A type's header alone, by the setting.
+    QTest::newRow("type header by the setting")
         << int(G::TScriptTypeGenerator) << "TYPE"
         << "SG_POINT"
-        << "CREATE OR REPLACE TYPE sg_point AS OBJECT (\r\n"
-        << "EDITIONABLE";
-    // A sequence reaches the server by the setting; kinds without an own generator ask it
-    // whatever the setting.
+        << "CREATE OR REPLACE EDITIONABLE TYPE \"DEMO\".\"SG_POINT\""
+        << "TYPE BODY";
+    // A sequence and a database link reach the server by the setting.
     QTest::newRow("sequence") << int(G::TScriptSequenceGenerator) << "SEQUENCE"
                               << "SG_SEQ"
                               << "CREATE SEQUENCE  \"DEMO\".\"SG_SEQ\""
                               << "";
-    QTest::newRow("database link") << int(G::TScriptDBLinkGenerator) << "DATABASE LINK"
+    QTest::newRow("database link by the setting")
+                                   << int(G::TScriptDBLinkGenerator) << "DATABASE LINK"
                                    << "SG_LINK"
                                    << "CREATE DATABASE LINK \"SG_LINK\""
                                    << "";
@@ -369,7 +356,7 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
     const TConnID sys = db.Login(QStringLiteral("system"));
     db.Exec(QStringLiteral("grant create database link to demo"), sys);
     db.Exec("CREATE DATABASE LINK sg_link CONNECT TO scott IDENTIFIED BY tiger USING 'remote'");
-    db.Source().UseDbmsMetaData = G(generator) != G::TScriptDBLinkGenerator;
+    db.Source().UseDbmsMetaData = true;
     TOracleScriptGenerator gen;
     const QString script =
         gen.GenerateScript(db.ConnID, G(generator), typeName, name, QStringLiteral("DEMO"));
@@ -378,9 +365,7 @@ void tst_ScriptGenerator::metadata_names_reach_the_server()
         QVERIFY2(!script.contains(absent), qPrintable(script));
     }
     // The server's text, trimmed: no line break or blank at either end.
-    if (G(generator) != G::TScriptTypeGenerator) {
-        QCOMPARE(script, script.trimmed());
-    }
+    QCOMPARE(script, script.trimmed());
 }
 
 void tst_ScriptGenerator::other_kinds_reach_the_server_by_their_names_data()

@@ -486,7 +486,7 @@ OWN l.owner
 ALLW l.owner IN (brv_user(), 'PUBLIC') OR EXISTS (SELECT 1 FROM brv_dict_any)
 OWNER VARCHAR2(128) NN = l.owner
 DB_LINK VARCHAR2(128) NN = l.db_link
-USERNAME VARCHAR2(128) = l.username
+USERNAME VARCHAR2(128) = CASE WHEN l.current_user_link = 'YES' THEN 'CURRENT_USER' ELSE l.username END
 HOST VARCHAR2(2000) = l.host
 CREATED DATE NN = l.created
 HIDDEN VARCHAR2(3) = 'NO'

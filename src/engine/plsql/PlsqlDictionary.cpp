@@ -183,7 +183,7 @@ void PlsqlBuildDictionary(TCatalog &cat)
                         "END AS \"TRIGGER_TYPE\", t.triggering_event AS \"TRIGGERING_EVENT\", t.table_owner AS \"TABLE_OWNER\", "
                         "t.base_object_type AS \"BASE_OBJECT_TYPE\", NULLIF(t.table_name, '') AS \"TABLE_NAME\", NULL AS \"COLUMN_NAME\", "
                         "'REFERENCING NEW AS ' || t.referencing_new || ' OLD AS ' || t.referencing_old AS \"REFERENCING_NAMES\", "
-                        "t.when_clause AS \"WHEN_CLAUSE\", t.status AS \"STATUS\", NULL AS \"DESCRIPTION\", 'PL/SQL     ' AS "
+                        "t.when_clause AS \"WHEN_CLAUSE\", t.status AS \"STATUS\", t.description AS \"DESCRIPTION\", 'PL/SQL     ' AS "
                         "\"ACTION_TYPE\", t.trigger_body AS \"TRIGGER_BODY\", 'NO' AS \"CROSSEDITION\", CASE WHEN t.timing = 'BEFORE' "
                         "AND t.for_each_row = 'NO' AND t.table_name <> '' THEN 'YES' ELSE 'NO' END AS \"BEFORE_STATEMENT\", CASE WHEN t.timing = 'BEFORE' AND "
                         "t.for_each_row = 'YES' THEN 'YES' ELSE 'NO' END AS \"BEFORE_ROW\", CASE WHEN t.timing = 'AFTER' AND "

@@ -811,6 +811,32 @@ bool TgIsDdlEvent(const QString &event)
     return ddl.contains(event);
 }
 
+// DESCRIPTION as Oracle keeps it: the header as written, from the trigger's name to its WHEN
+// clause or body, and a line end.
+QString TgDescription(const QString &statement, const TPlUnit &unit)
+{
+    const TPlTrigger &t = *unit.Trigger;
+    int start = unit.UnitOffset;
+    if (statement.mid(start, 7).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) == 0) {
+        start += 7;
+    }
+    while (start < statement.size() && statement[start].isSpace()) {
+        ++start;
+    }
+    int end = unit.Block ? unit.Block->Offset : int(statement.size());
+    if (t.When) {
+        const int when = int(statement.lastIndexOf(QLatin1String("WHEN"), t.When->Offset, Qt::CaseInsensitive));
+        if (when >= start) {
+            end = when;
+        }
+    }
+    QString text = statement.mid(start, std::max(0, end - start));
+    while (!text.isEmpty() && text.back().isSpace()) {
+        text.chop(1);
+    }
+    return text + QLatin1Char('\n');
+}
+
 // A DDL or database-event trigger: recorded in brv_triggers with the schema or the database as
 // its base object (TABLE_OWNER the schema, SYS for the database; no table).
 void TgCompileSystemTrigger(TSessionImpl &s, long long objId, const QString &owner, const QString &name,
@@ -856,12 +882,13 @@ void TgCompileSystemTrigger(TSessionImpl &s, long long objId, const QString &own
     // TRIGGERING_EVENT as Oracle writes it: the events joined by OR, each followed by a blank
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
                                         "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
-                                        "referencing_old, status, update_columns, trigger_body) VALUES(?, ?, ?, ?, '', 0, ?, ?, ?, "
-                                        "'NO', ?, 'NEW', 'OLD', ?, '', ?)"));
+                                        "referencing_old, status, update_columns, trigger_body, description) VALUES(?, ?, ?, ?, '', 0, ?, ?, ?, "
+                                        "'NO', ?, 'NEW', 'OLD', ?, '', ?, ?)"));
     ins.Bind(1, objId).Bind(2, owner).Bind(3, name).Bind(4, schema).Bind(5, t.OnDatabase ? "DATABASE" : "SCHEMA")
         .Bind(6, before ? "BEFORE" : "AFTER").Bind(7, events.join(QStringLiteral(" OR ")) + QLatin1Char(' '))
         .Bind(8, t.When ? QVariant(statement.mid(t.When->Offset, t.When->Length)) : QVariant())
-        .Bind(9, t.Enabled ? "ENABLED" : "DISABLED").Bind(10, statement.mid(unit.Block->Offset));
+        .Bind(9, t.Enabled ? "ENABLED" : "DISABLED").Bind(10, statement.mid(unit.Block->Offset))
+        .Bind(11, TgDescription(statement, unit));
     ins.Run();
     PlsqlCodeChanged();
 }
@@ -1423,13 +1450,13 @@ void PlsqlCompileTrigger(TSessionImpl &s, long long objId, const QString &owner,
     TgCompileBody(s, statement, unit, newName, oldName, errors);
     TSqlStmt ins(s.Conn, QStringLiteral("INSERT INTO brv_triggers(obj_id, owner, trigger_name, table_owner, table_name, table_obj_id, "
                                         "base_object_type, timing, triggering_event, for_each_row, when_clause, referencing_new, "
-                                        "referencing_old, status, update_columns, trigger_body) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                        "?, ?, ?, ?, ?, ?)"));
+                                        "referencing_old, status, update_columns, trigger_body, description) VALUES(?, ?, ?, ?, ?, ?, ?, ?, "
+                                        "?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     ins.Bind(1, objId).Bind(2, owner).Bind(3, name).Bind(4, tableOwner).Bind(5, table).Bind(6, tableId).Bind(7, baseType)
         .Bind(8, timing).Bind(9, events.join(QStringLiteral(" OR "))).Bind(10, row ? "YES" : "NO")
         .Bind(11, t.When ? QVariant(statement.mid(t.When->Offset, t.When->Length)) : QVariant()).Bind(12, newName)
         .Bind(13, oldName).Bind(14, t.Enabled ? "ENABLED" : "DISABLED").Bind(15, updateColumns.join(QLatin1Char(',')))
-        .Bind(16, statement.mid(unit.Block->Offset));
+        .Bind(16, statement.mid(unit.Block->Offset)).Bind(17, TgDescription(statement, unit));
     ins.Run();
     TSqlStmt col(s.Conn, QStringLiteral("INSERT INTO brv_trigger_cols(obj_id, column_name) VALUES(?, ?)"));
     for (const QString &c : updateColumns) {

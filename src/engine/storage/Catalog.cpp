@@ -623,6 +623,7 @@ void TCatalog::AddMissingColumns()
         {"brv_constraints", "index_status", "TEXT NOT NULL DEFAULT 'VALID'"},
         {"brv_indexes", "tablespace_name", "TEXT"},
         {"brv_indexes", "status", "TEXT NOT NULL DEFAULT 'VALID'"},
+        {"brv_triggers", "description", "TEXT"},
     };
     SqlExec(FDb, QString::fromLatin1(kUserTypeStorageSql));
     CreateMViewCatalog(FDb);

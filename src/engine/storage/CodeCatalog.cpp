@@ -32,7 +32,8 @@ CREATE TABLE brv_triggers(
   obj_id INTEGER PRIMARY KEY, owner TEXT NOT NULL, trigger_name TEXT NOT NULL, table_owner TEXT NOT NULL,
   table_name TEXT NOT NULL, table_obj_id INTEGER NOT NULL, base_object_type TEXT NOT NULL, timing TEXT NOT NULL,
   triggering_event TEXT NOT NULL, for_each_row TEXT NOT NULL, when_clause TEXT, referencing_new TEXT NOT NULL,
-  referencing_old TEXT NOT NULL, status TEXT NOT NULL, update_columns TEXT, trigger_body TEXT);
+  referencing_old TEXT NOT NULL, status TEXT NOT NULL, update_columns TEXT, trigger_body TEXT,
+  description TEXT);
 CREATE TABLE brv_trigger_cols(obj_id INTEGER NOT NULL, column_name TEXT NOT NULL);
 CREATE TABLE brv_plsql(
   obj_id INTEGER PRIMARY KEY, version INTEGER NOT NULL DEFAULT 1, plsql_debug TEXT NOT NULL DEFAULT 'FALSE');

@@ -1,0 +1,2 @@
+CREATE OR REPLACE DIRECTORY C_DIR
+  AS '/tmp/c_dir';

@@ -1,0 +1,2 @@
+create or replace directory c_dir
+  as '/tmp/c_dir';
