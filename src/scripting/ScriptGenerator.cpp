@@ -29,32 +29,9 @@ TOracleManager &SgCheckedManager()
     return *manager;
 }
 
-// The stored source of a trigger or type, as the program gave it before their own generators:
-// the source generator with the dictionary's type word.
-class TScriptStoredUnitGenerator final : public TScriptSourceGenerator
-{
-public:
-    TScriptStoredUnitGenerator(TConnID AConnID, QString AWord)
-        : TScriptSourceGenerator(AConnID), FWord(std::move(AWord))
-    {
-    }
-    QString GetObjectTypeName() const override { return ApplyKeywordCase(FWord); }
-
-private:
-    QString FWord;
-};
-
-// How a generator class comes to its script.
-enum TGeneratorPath {
-    gpOwn,          // its own generator, or DBMS_METADATA by the setting
-    gpStoredSource, // the stored source, whatever the setting (until its own generator comes)
-    gpServer        // always DBMS_METADATA (until its own generator comes)
-};
-
 struct TGeneratorEntry {
     TScriptGeneratorClass Class;
     const char *Word; // the dictionary's object type
-    TGeneratorPath Path;
     std::unique_ptr<TOracleItemGenerator> (*Create)(TConnID ConnID);
 };
 
@@ -67,47 +44,48 @@ using G = TScriptGeneratorClass;
 
 // Every generator class and what writes its script.
 const TGeneratorEntry GeneratorTable[] = {
-    {G::TScriptTableGenerator, "TABLE", gpOwn, &Make<TScriptTableGenerator>},
-    {G::TScriptViewGenerator, "VIEW", gpOwn, &Make<TScriptViewGenerator>},
-    {G::TScriptIndexGenerator, "INDEX", gpOwn, &Make<TScriptIndexGenerator>},
-    {G::TScriptConstraintGenerator, "CONSTRAINT", gpOwn, &Make<TScriptConstraintGenerator>},
-    {G::TScriptFunctionGenerator, "FUNCTION", gpOwn, &Make<TScriptFunctionGenerator>},
-    {G::TScriptPackageGenerator, "PACKAGE", gpOwn, &Make<TScriptPackageGenerator>},
-    {G::TScriptPackageBodyGenerator, "PACKAGE BODY", gpOwn, &Make<TScriptPackageBodyGenerator>},
-    {G::TScriptProcedureGenerator, "PROCEDURE", gpOwn, &Make<TScriptProcedureGenerator>},
-    {G::TScriptTriggerGenerator, "TRIGGER", gpOwn, &Make<TScriptTriggerGenerator>},
-    {G::TScriptTypeGenerator, "TYPE", gpOwn, &Make<TScriptTypeGenerator>},
-    {G::TScriptTypeBodyGenerator, "TYPE BODY", gpOwn, &Make<TScriptTypeBodyGenerator>},
-    {G::TScriptSequenceGenerator, "SEQUENCE", gpOwn, &Make<TScriptSequenceGenerator>},
-    {G::TScriptSynonymGenerator, "SYNONYM", gpOwn, &Make<TScriptSynonymGenerator>},
-    {G::TScriptOperatorGenerator, "OPERATOR", gpOwn, &Make<TScriptOperatorGenerator>},
-    {G::TScriptMViewGenerator, "MATERIALIZED VIEW", gpOwn, &Make<TScriptMViewGenerator>},
-    {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", gpOwn, &Make<TScriptMViewLogGenerator>},
-    {G::TScriptClusterGenerator, "CLUSTER", gpOwn, &Make<TScriptClusterGenerator>},
-    {G::TScriptIndexTypeGenerator, "INDEX TYPE", gpOwn, &Make<TScriptIndexTypeGenerator>},
-    {G::TScriptDimensionGenerator, "DIMENSION", gpOwn, &Make<TScriptDimensionGenerator>},
-    {G::TScriptLibraryGenerator, "LIBRARY", gpOwn, &Make<TScriptLibraryGenerator>},
-    {G::TScriptOutlineGenerator, "OUTLINE", gpOwn, &Make<TScriptOutlineGenerator>},
-    {G::TScriptDirectoryGenerator, "DIRECTORY", gpOwn, &Make<TScriptDirectoryGenerator>},
-    {G::TScriptDBLinkGenerator, "DATABASE LINK", gpOwn, &Make<TScriptDBLinkGenerator>},
-    {G::TScriptTableSpaceGenerator, "TABLESPACE", gpOwn, &Make<TScriptTableSpaceGenerator>},
-    {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT", gpOwn,
+    {G::TScriptTableGenerator, "TABLE", &Make<TScriptTableGenerator>},
+    {G::TScriptViewGenerator, "VIEW", &Make<TScriptViewGenerator>},
+    {G::TScriptIndexGenerator, "INDEX", &Make<TScriptIndexGenerator>},
+    {G::TScriptConstraintGenerator, "CONSTRAINT", &Make<TScriptConstraintGenerator>},
+    {G::TScriptFunctionGenerator, "FUNCTION", &Make<TScriptFunctionGenerator>},
+    {G::TScriptPackageGenerator, "PACKAGE", &Make<TScriptPackageGenerator>},
+    {G::TScriptPackageBodyGenerator, "PACKAGE BODY", &Make<TScriptPackageBodyGenerator>},
+    {G::TScriptProcedureGenerator, "PROCEDURE", &Make<TScriptProcedureGenerator>},
+    {G::TScriptTriggerGenerator, "TRIGGER", &Make<TScriptTriggerGenerator>},
+    {G::TScriptTypeGenerator, "TYPE", &Make<TScriptTypeGenerator>},
+    {G::TScriptTypeBodyGenerator, "TYPE BODY", &Make<TScriptTypeBodyGenerator>},
+    {G::TScriptSequenceGenerator, "SEQUENCE", &Make<TScriptSequenceGenerator>},
+    {G::TScriptSynonymGenerator, "SYNONYM", &Make<TScriptSynonymGenerator>},
+    {G::TScriptOperatorGenerator, "OPERATOR", &Make<TScriptOperatorGenerator>},
+    {G::TScriptMViewGenerator, "MATERIALIZED VIEW", &Make<TScriptMViewGenerator>},
+    {G::TScriptMViewLogGenerator, "MATERIALIZED VIEW LOG", &Make<TScriptMViewLogGenerator>},
+    {G::TScriptClusterGenerator, "CLUSTER", &Make<TScriptClusterGenerator>},
+    {G::TScriptIndexTypeGenerator, "INDEX TYPE", &Make<TScriptIndexTypeGenerator>},
+    {G::TScriptDimensionGenerator, "DIMENSION", &Make<TScriptDimensionGenerator>},
+    {G::TScriptLibraryGenerator, "LIBRARY", &Make<TScriptLibraryGenerator>},
+    {G::TScriptOutlineGenerator, "OUTLINE", &Make<TScriptOutlineGenerator>},
+    {G::TScriptDirectoryGenerator, "DIRECTORY", &Make<TScriptDirectoryGenerator>},
+    {G::TScriptDBLinkGenerator, "DATABASE LINK", &Make<TScriptDBLinkGenerator>},
+    {G::TScriptTableSpaceGenerator, "TABLESPACE", &Make<TScriptTableSpaceGenerator>},
+    {G::TScriptRollbackSegmentGenerator, "ROLLBACK SEGMENT",
      &Make<TScriptRollbackSegmentGenerator>},
-    {G::TScriptDatabaseGenerator, "DATABASE", gpOwn, &Make<TScriptDatabaseGenerator>},
-    {G::TScriptUserGenerator, "USER", gpOwn, &Make<TScriptUserGenerator>},
-    {G::TScriptRoleGenerator, "ROLE", gpOwn, &Make<TScriptRoleGenerator>},
-    {G::TScriptProfileGenerator, "PROFILE", gpOwn, &Make<TScriptProfileGenerator>},
-    {G::TScriptJobGenerator, "JOB", gpOwn, &Make<TScriptJobGenerator>},
-    {G::TScriptQueueTableGenerator, "QUEUE TABLE", gpOwn, &Make<TScriptQueueTableGenerator>},
-    {G::TScriptQueueGenerator, "QUEUE", gpOwn, &Make<TScriptQueueGenerator>},
-    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", gpOwn, &Make<TScriptSchedulerJobClassGenerator>},
-    {G::TScriptSchedulerProgramGenerator, "PROGRAM", gpOwn, &Make<TScriptSchedulerProgramGenerator>},
-    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", gpOwn, &Make<TScriptSchedulerScheduleGenerator>},
-    {G::TScriptSchedulerChainGenerator, "CHAIN", gpOwn, &Make<TScriptSchedulerChainGenerator>},
-    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP", gpOwn, &Make<TScriptSchedulerWindowGroupGenerator>},
-    {G::TScriptSchedulerWindowGenerator, "WINDOW", gpOwn, &Make<TScriptSchedulerWindowGenerator>},
-    {G::TScriptSchedulerJobGenerator, "JOB", gpOwn, &Make<TScriptSchedulerJobGenerator>},
-    {G::TScriptSchedulerGroupGenerator, "GROUP", gpOwn, &Make<TScriptSchedulerGroupGenerator>},
+    {G::TScriptDatabaseGenerator, "DATABASE", &Make<TScriptDatabaseGenerator>},
+    {G::TScriptUserGenerator, "USER", &Make<TScriptUserGenerator>},
+    {G::TScriptRoleGenerator, "ROLE", &Make<TScriptRoleGenerator>},
+    {G::TScriptProfileGenerator, "PROFILE", &Make<TScriptProfileGenerator>},
+    {G::TScriptJobGenerator, "JOB", &Make<TScriptJobGenerator>},
+    {G::TScriptQueueTableGenerator, "QUEUE TABLE", &Make<TScriptQueueTableGenerator>},
+    {G::TScriptQueueGenerator, "QUEUE", &Make<TScriptQueueGenerator>},
+    {G::TScriptSchedulerJobClassGenerator, "JOB CLASS", &Make<TScriptSchedulerJobClassGenerator>},
+    {G::TScriptSchedulerProgramGenerator, "PROGRAM", &Make<TScriptSchedulerProgramGenerator>},
+    {G::TScriptSchedulerScheduleGenerator, "SCHEDULE", &Make<TScriptSchedulerScheduleGenerator>},
+    {G::TScriptSchedulerChainGenerator, "CHAIN", &Make<TScriptSchedulerChainGenerator>},
+    {G::TScriptSchedulerWindowGroupGenerator, "WINDOW GROUP",
+     &Make<TScriptSchedulerWindowGroupGenerator>},
+    {G::TScriptSchedulerWindowGenerator, "WINDOW", &Make<TScriptSchedulerWindowGenerator>},
+    {G::TScriptSchedulerJobGenerator, "JOB", &Make<TScriptSchedulerJobGenerator>},
+    {G::TScriptSchedulerGroupGenerator, "GROUP", &Make<TScriptSchedulerGroupGenerator>},
 };
 
 const TGeneratorEntry &EntryOf(TScriptGeneratorClass Generator)
@@ -262,10 +240,7 @@ std::unique_ptr<TOracleItemGenerator>
 TOracleScriptGenerator::CreateGenerator(TScriptGeneratorClass Generator, TConnID ConnID)
 {
     const TGeneratorEntry &entry = EntryOf(Generator);
-    if (entry.Path == gpStoredSource) {
-        return std::make_unique<TScriptStoredUnitGenerator>(ConnID, QLatin1String(entry.Word));
-    }
-    return entry.Create ? entry.Create(ConnID) : nullptr;
+    return entry.Create(ConnID);
 }
 
 QString TOracleScriptGenerator::MetadataObjectType(TScriptGeneratorClass Generator,
@@ -347,14 +322,9 @@ QString TOracleScriptGenerator::GenerateScript(TConnID ConnID, TScriptGeneratorC
     if (Item.isEmpty()) {
         return QString();
     }
-    const TGeneratorEntry &entry = EntryOf(Generator);
-    if (entry.Path == gpServer) {
-        return GenerateMetadata(ConnID, Generator,
-                                TypeName.trimmed().isEmpty() ? QLatin1String(entry.Word) : TypeName,
-                                Item, Schema);
-    }
+    EntryOf(Generator); // an unknown class raises before anything is read
     TOracleManager &manager = SgCheckedManager();
-    if (entry.Path == gpOwn && UseDbmsMetaDataSetting() && !TypeName.trimmed().isEmpty() &&
+    if (UseDbmsMetaDataSetting() && !TypeName.trimmed().isEmpty() &&
         CompareOracleVersion(manager.GetOracleVersion(ConnID), OracleVersion100) >= 0) {
         return GenerateMetadata(ConnID, Generator, TypeName, Item, Schema);
     }

@@ -4,8 +4,8 @@
 // compares the DDL of an object. For each object kind a generator class (TOracleItemGenerator and
 // its descendants) reads the data dictionary and writes the script line by line; with the source
 // setting UseDbmsMetaData on, an object type word from the caller and a server of version 10.0 or
-// later, the server's DBMS_METADATA.GET_DDL writes it instead. Kinds whose own generator is not
-// built yet always ask the server (their stored source, for triggers and types).
+// later, the server's DBMS_METADATA.GET_DDL writes it instead. Jobs, queues and scheduler objects
+// have no CREATE statement: their callers pass no type word, so their own blocks are always written.
 //
 // Line ends: an own generator's script has its lines joined by CR LF and ends with CR LF; the
 // clause builders hold lone carriage returns inside lines (ScriptUtils.h); texts read from the
