@@ -15,6 +15,7 @@ struct TSessionTransactionPart {
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
+    bool KillReported = false;        // the session was killed and its client told so: it is gone
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
     // SET CONSTRAINTS in the open transaction: constraint id -> deferred, and SET CONSTRAINTS ALL
     // (-1 when not given); InitiallyDeferred caches the catalogue's mode of deferrable constraints.
