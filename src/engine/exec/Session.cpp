@@ -316,11 +316,13 @@ QString TSession::ServerVersion() const
 
 void TSession::Commit()
 {
+    FImpl->CheckKilled();
     FImpl->Commit();
 }
 
 void TSession::Rollback()
 {
+    FImpl->CheckKilled();
     FImpl->Rollback();
 }
 

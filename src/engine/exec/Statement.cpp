@@ -906,17 +906,21 @@ TBindValue TStatement::BindValue(const QString &name) const
 void TStatement::Execute()
 {
     TStatementImpl &d = *FImpl;
+    const TPlsqlClientCall call(*d.Session);
+    if (call.Outermost()) {
+        d.Session->CheckKilled();
+    }
     d.Session->Cancel = false;
     Close();
     d.Rows = 0;
     d.ImplicitResults.clear();
     d.Dyn.ExecuteStarted(*d.Session);
-    const TPlsqlClientCall call(*d.Session);
     try {
         ExecuteStatementCall(d);
     } catch (const EEngineError &e) {
         d.Dyn.ExecuteEnded(*d.Session, d.Rows, false);
         if (call.Outermost()) {
+            d.Session->ThrowIfKilled();
             PlsqlServerError(*d.Session, e.Error());
         }
         throw;
@@ -933,6 +937,7 @@ bool TStatement::Next()
     if (!d.Active) {
         return false;
     }
+    d.Session->CheckKilled();
     d.Dyn.FetchStarted(*d.Session);
     const int rc = sqlite3_step(d.Stmts.front());
     d.Dyn.FetchEnded(*d.Session, rc == SQLITE_ROW);

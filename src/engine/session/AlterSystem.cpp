@@ -5,6 +5,10 @@
 #include "engine/sql/Ast.h"
 #include "engine/storage/SqliteUtil.h"
 
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
 namespace engine {
 
 namespace {
@@ -45,6 +49,65 @@ void SetJobQueueProcesses(TSessionImpl &s, const TSessionParameter &p, const QSt
     }
 }
 
+// KILL SESSION 'sid,serial#[,@inst]' [IMMEDIATE] and DISCONNECT SESSION '..' IMMEDIATE: the
+// victim's running call is interrupted and ends with the kill's error on its own thread, which
+// rolls its transaction back; an idle victim's transaction is rolled back here at once, so that
+// its locks are free when the statement returns.
+void KillSession(TSessionImpl &s, const TAlterSystemStmt &stmt, bool disconnect)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^'\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*@\\d+\\s*)?'\\s*(\\w+)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = form.match(stmt.ActionText);
+    if (!m.hasMatch()) {
+        throw EEngineError(26, QStringLiteral("missing or invalid session ID"), stmt.ActionOffset);
+    }
+    const QString option = m.captured(3).toUpper();
+    if (!option.isEmpty() && option != QLatin1String("IMMEDIATE")) {
+        IllegalOption(stmt.ActionOffset);
+    }
+    if (disconnect && option.isEmpty()) {
+        throw EEngineError(2000, QStringLiteral("missing POST_TRANSACTION or IMMEDIATE keyword"), stmt.ActionOffset);
+    }
+    const int sid = m.captured(1).toInt();
+    const int serial = m.captured(2).toInt();
+    if (sid == s.Sid) {
+        throw EEngineError(27, QStringLiteral("cannot kill current session"));
+    }
+    bool found = false;
+    s.Db->Dyn.ForEachSession([&](TSessionImpl *victim) {
+        if (found || victim->Sid != sid || !victim->Dyn) {
+            return;
+        }
+        int victimSerial = 0;
+        {
+            std::lock_guard lock(victim->Dyn->Mutex);
+            victimSerial = victim->Dyn->Serial;
+        }
+        if (victimSerial != serial) {
+            return;
+        }
+        found = true;
+        int none = 0;
+        if (!victim->Dyn->Killed.compare_exchange_strong(none, disconnect ? 3113 : 28)) {
+            return; // killed before
+        }
+        if (victim->Dyn->Active.load()) {
+            victim->Cancel = true;
+            sqlite3_interrupt(victim->Conn);
+        } else {
+            try {
+                victim->Rollback();
+            } catch (const EEngineError &) {
+                // the transaction is gone either way; its client hears of the kill
+            }
+        }
+    });
+    if (!found) {
+        throw EEngineError(30, QStringLiteral("User session ID does not exist."));
+    }
+}
+
 } // namespace
 
 int StoredJobQueueProcesses(sqlite3 *db)
@@ -58,8 +121,19 @@ void AlterSystem(TSessionImpl &s, const TAlterSystemStmt &stmt)
     if (!s.HasSystemPrivilege(QStringLiteral("ALTER SYSTEM"))) {
         throw EEngineError(1031, QStringLiteral("insufficient privileges"));
     }
+    if (stmt.Action == QLatin1String("KILL SESSION") || stmt.Action == QLatin1String("DISCONNECT SESSION")) {
+        KillSession(s, stmt, stmt.Action.startsWith(QLatin1String("DISCONNECT")));
+        return;
+    }
+    if (stmt.Action == QLatin1String("FLUSH SHARED_POOL")) {
+        if (!stmt.ActionText.isEmpty()) {
+            IllegalOption(stmt.ActionOffset);
+        }
+        s.Db->Dyn.FlushSqlArea();
+        return;
+    }
     if (stmt.Action != QLatin1String("SET")) {
-        // KILL SESSION, DISCONNECT SESSION, FLUSH SHARED_POOL and the rest are not carried out here
+        // SWITCH LOGFILE, CHECKPOINT and the rest are not carried out here
         IllegalOption(stmt.ActionOffset);
     }
     for (const TSessionParameter &p : stmt.Parameters) {

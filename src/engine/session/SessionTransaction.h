@@ -16,6 +16,7 @@ struct TSessionTransactionPart {
     bool InTransaction = false;       // we hold the write lock (BEGIN IMMEDIATE)
     bool CatalogWritten = false;      // the open transaction wrote the shadow catalogue
     bool PrivilegesWritten = false;   // ... and system privileges or role grants among it
+    bool KillReported = false;        // the session was killed and its client told so: it is gone
     bool JobsWritten = false;         // the open transaction changed jobs: the runner looks at commit
     // set by DBMS_ALERT.SIGNAL in the open transaction: delivers its signals (true) or drops them
     std::function<void(bool committed)> AlertsEnded;

@@ -1,0 +1,202 @@
+#include "TestRegistry.h"
+
+#include "EngineTestUtil.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace
+{
+
+std::unique_ptr<TSession> SystemSession(const std::shared_ptr<TDatabase> &db)
+{
+    return TSession::Logon(db, QStringLiteral("system"), QStringLiteral("manager"));
+}
+
+// Polls a query of the watching session until it answers want (a wait of another thread,
+// not a measure of time: the deadline only keeps a broken engine from hanging the run).
+bool WaitFor(TSession &watcher, const QString &sql, const QString &want)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        if (QueryText(watcher, sql) == want) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+int ErrorOf(TSession &session, const QString &sql)
+{
+    return RunAll(session, {sql});
+}
+
+} // namespace
+
+// ALTER SYSTEM KILL SESSION, DISCONNECT SESSION and FLUSH SHARED_POOL across sessions on threads.
+class tst_SessionKill : public QObject
+{
+    Q_OBJECT
+private slots:
+    void kill_frees_the_waiter_and_ends_the_holder_data()
+    {
+        QTest::addColumn<QString>("statement"); // %1: 'sid,serial#'
+        QTest::addColumn<bool>("busy");         // the holder runs a call when it is killed
+        QTest::addColumn<int>("callError");     // the error of the running call (busy only)
+        QTest::addColumn<int>("nextError");     // the client's next call
+        QTest::addColumn<int>("laterError");    // once the session is gone
+        QTest::newRow("kill idle") << "alter system kill session %1" << false << 0 << 28 << 1012;
+        QTest::newRow("kill immediate busy") << "alter system kill session %1 immediate" << true << 28 << 28 << 1012;
+        QTest::newRow("kill busy") << "ALTER SYSTEM KILL SESSION %1" << true << 28 << 28 << 1012;
+        QTest::newRow("disconnect idle") << "alter system disconnect session %1 immediate" << false << 0 << 3113 << 3114;
+        QTest::newRow("disconnect busy") << "alter system disconnect session %1 immediate" << true << 3113 << 3113 << 3114;
+    }
+
+    void kill_frees_the_waiter_and_ends_the_holder()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, busy);
+        QFETCH(int, callError);
+        QFETCH(int, nextError);
+        QFETCH(int, laterError);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto holder = DemoSession(db);
+        auto waiter = DemoSession(db);
+        const QString salary = QStringLiteral("select sal from demo.emp where empno = 7100");
+        const QString before = QueryText(*system, salary);
+        const QString hsid = QString::number(holder->SessionId());
+        const QString wsid = QString::number(waiter->SessionId());
+        const QString serial = QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(hsid));
+
+        QCOMPARE(holder->Execute(QStringLiteral("update emp set sal = sal + 1000 where empno = 7100")), 1LL);
+        long long waiterRows = -1;
+        int waiterError = -1;
+        std::thread waiting([&] {
+            try {
+                waiterRows = waiter->Execute(QStringLiteral("update emp set sal = sal + 1 where empno = 7100"));
+                waiterError = 0;
+            } catch (const EEngineError &e) {
+                waiterError = e.Code();
+            }
+        });
+        // V$LOCK: the holder blocks, the waiter requests
+        QVERIFY(WaitFor(*system, QStringLiteral("select count(*) from v$lock where sid = %1 and request > 0").arg(wsid),
+                        QStringLiteral("1")));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$lock where sid = %1 and block = 1").arg(hsid)),
+                 QStringLiteral("1"));
+
+        int running = -1;
+        std::thread holding;
+        if (busy) {
+            holding = std::thread([&] { running = ErrorOf(*holder, QStringLiteral("begin dbms_session.sleep(60); end;")); });
+            QVERIFY(WaitFor(*system, QStringLiteral("select status from v$session where sid = %1").arg(hsid),
+                            QStringLiteral("ACTIVE")));
+        }
+        QCOMPARE(ErrorOf(*system, statement.arg(QStringLiteral("'%1,%2'").arg(hsid, serial))), 0);
+        if (busy) {
+            holding.join();
+            QCOMPARE(running, callError);
+        }
+        waiting.join();
+        QCOMPARE(waiterError, 0);
+        QCOMPARE(waiterRows, 1LL);
+        QCOMPARE(QueryText(*system, QStringLiteral("select status from v$session where sid = %1").arg(hsid)),
+                 QStringLiteral("KILLED"));
+        waiter->Commit();
+        // the holder's raise is gone, the waiter's is in
+        QCOMPARE(QueryText(*system, salary), QString::number(before.toDouble() + 1));
+
+        QCOMPARE(ErrorOf(*holder, QStringLiteral("select 1 from dual")), nextError);
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$session where sid = %1").arg(hsid)),
+                 QStringLiteral("0"));
+        QCOMPARE(ErrorOf(*holder, QStringLiteral("select 1 from dual")), laterError);
+        // a session killed is unknown afterwards
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(hsid, serial)), 30);
+    }
+
+    void refused_kills_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("statement"); // %1 own sid, %2 own serial#, %3 another sid, %4 its serial#
+        QTest::addColumn<int>("error");
+        QTest::newRow("own session") << "system" << "alter system kill session '%1,%2'" << 27;
+        QTest::newRow("own session disconnect") << "system" << "alter system disconnect session '%1,%2' immediate" << 27;
+        QTest::newRow("unknown sid") << "system" << "alter system kill session '9999,1'" << 30;
+        QTest::newRow("wrong serial") << "system" << "alter system kill session '%3,777'" << 30;
+        QTest::newRow("no session id") << "system" << "alter system kill session" << 26;
+        QTest::newRow("unquoted id") << "system" << "alter system kill session %3" << 26;
+        QTest::newRow("disconnect needs immediate") << "system" << "alter system disconnect session '%3,%4'" << 2000;
+        QTest::newRow("kill without privilege") << "demo" << "alter system kill session '%3,%4'" << 1031;
+        QTest::newRow("disconnect without privilege") << "demo" << "alter system disconnect session '%3,%4' immediate" << 1031;
+        QTest::newRow("flush without privilege") << "demo" << "alter system flush shared_pool" << 1031;
+    }
+
+    void refused_kills()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, statement);
+        QFETCH(int, error);
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto other = DemoSession(db);
+        auto caller = user == QLatin1String("system") ? SystemSession(db) : DemoSession(db);
+        const QString serialOf = QStringLiteral("select serial# from v$session where sid = %1");
+        const QString sid = QString::number(caller->SessionId());
+        const QString osid = QString::number(other->SessionId());
+        QString sql = statement;
+        sql.replace(QLatin1String("%1"), sid)
+            .replace(QLatin1String("%2"), QueryText(*system, serialOf.arg(sid)))
+            .replace(QLatin1String("%3"), osid)
+            .replace(QLatin1String("%4"), QueryText(*system, serialOf.arg(osid)));
+        QCOMPARE(ErrorOf(*caller, sql), error);
+        // nobody was killed
+        QCOMPARE(ErrorOf(*other, QStringLiteral("select 1 from dual")), 0);
+        QCOMPARE(ErrorOf(*caller, QStringLiteral("select 1 from dual")), 0);
+    }
+
+    void flush_keeps_the_statements_of_open_cursors()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        const QString count = QStringLiteral("select count(*) from v$sqlarea where sql_text like '%1%'");
+        auto open = demo->Prepare(QStringLiteral("select ename from emp where 'flush keep' is not null"));
+        open->Execute();
+        QVERIFY(open->Next());
+        QCOMPARE(QueryText(*demo, QStringLiteral("select 'flush drop' from dual")), QStringLiteral("flush drop"));
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ''flush drop''"))), QStringLiteral("1"));
+
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system flush shared_pool")), 0);
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ''flush drop''"))), QStringLiteral("0"));
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ename from emp where ''flush keep''"))),
+                 QStringLiteral("1"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$sql where sql_text like "
+                                                   "'select ename from emp where ''flush keep''%'")),
+                 QStringLiteral("1"));
+        // the open cursor goes on fetching
+        QVERIFY(open->Next());
+        // a closed cursor not yet freed keeps its statement parsed; freed, the statement goes
+        open->Close();
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system flush shared_pool")), 0);
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ename from emp where ''flush keep''"))),
+                 QStringLiteral("1"));
+        open.reset();
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system flush shared_pool")), 0);
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ename from emp where ''flush keep''"))),
+                 QStringLiteral("0"));
+        // a statement run again after the flush is back
+        QCOMPARE(QueryText(*demo, QStringLiteral("select 'flush drop' from dual")), QStringLiteral("flush drop"));
+        QCOMPARE(QueryText(*system, count.arg(QStringLiteral("select ''flush drop''"))), QStringLiteral("1"));
+    }
+};
+
+BRENVO_TEST(tst_SessionKill)
+#include "tst_SessionKill.moc"
