@@ -3,9 +3,13 @@
 #include "EngineTestUtil.h"
 
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace engine;
@@ -48,26 +52,34 @@ private slots:
     void kill_frees_the_waiter_and_ends_the_holder_data()
     {
         QTest::addColumn<QString>("statement"); // %1: 'sid,serial#'
-        QTest::addColumn<bool>("busy");         // the holder runs a call when it is killed
-        QTest::addColumn<int>("callError");     // the error of the running call (busy only)
+        QTest::addColumn<QString>("running");   // the holder's call running when it is killed ("" idle)
+        QTest::addColumn<int>("callError");     // the error of the running call
         QTest::addColumn<int>("nextError");     // the client's next call
         QTest::addColumn<int>("laterError");    // once the session is gone
-        QTest::newRow("kill idle") << "alter system kill session %1" << false << 0 << 28 << 1012;
-        QTest::newRow("kill immediate busy") << "alter system kill session %1 immediate" << true << 28 << 28 << 1012;
-        QTest::newRow("kill busy") << "ALTER SYSTEM KILL SESSION %1" << true << 28 << 28 << 1012;
-        QTest::newRow("disconnect idle") << "alter system disconnect session %1 immediate" << false << 0 << 3113 << 3114;
-        QTest::newRow("disconnect busy") << "alter system disconnect session %1 immediate" << true << 3113 << 3113 << 3114;
+        const QString sleep = QStringLiteral("begin dbms_session.sleep(60); end;");
+        const QString alert = QStringLiteral("declare m varchar2(100); s integer; begin dbms_alert.register('never'); "
+                                             "dbms_alert.waitone('never', m, s, 60); end;");
+        QTest::newRow("kill idle") << "alter system kill session %1" << QString() << 0 << 28 << 1012;
+        QTest::newRow("kill immediate busy") << "alter system kill session %1 immediate" << sleep << 28 << 1012 << 1012;
+        QTest::newRow("kill busy") << "ALTER SYSTEM KILL SESSION %1" << sleep << 28 << 1012 << 1012;
+        QTest::newRow("kill in an alert wait") << "alter system kill session %1" << alert << 28 << 1012 << 1012;
+        QTest::newRow("disconnect idle") << "alter system disconnect session %1 immediate" << QString() << 0 << 3113 << 3114;
+        QTest::newRow("disconnect busy") << "alter system disconnect session %1 immediate" << sleep << 3113 << 3114 << 3114;
+        QTest::newRow("disconnect in an alert wait")
+            << "alter system disconnect session %1 immediate" << alert << 3113 << 3114 << 3114;
     }
 
     void kill_frees_the_waiter_and_ends_the_holder()
     {
         QFETCH(QString, statement);
-        QFETCH(bool, busy);
+        QFETCH(QString, running);
         QFETCH(int, callError);
         QFETCH(int, nextError);
         QFETCH(int, laterError);
         auto db = TDatabase::OpenMemory();
         auto system = SystemSession(db);
+        TSession::Logon(db, QStringLiteral("sys"), QStringLiteral("change_on_install"), TConnectMode::cmSysDba)
+            ->Execute(QStringLiteral("grant execute on dbms_alert to demo"));
         auto holder = DemoSession(db);
         auto waiter = DemoSession(db);
         const QString salary = QStringLiteral("select sal from demo.emp where empno = 7100");
@@ -75,11 +87,12 @@ private slots:
         const QString hsid = QString::number(holder->SessionId());
         const QString wsid = QString::number(waiter->SessionId());
         const QString serial = QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(hsid));
+        const QString status = QStringLiteral("select status from v$session where sid = %1").arg(hsid);
 
         QCOMPARE(holder->Execute(QStringLiteral("update emp set sal = sal + 1000 where empno = 7100")), 1LL);
         long long waiterRows = -1;
         int waiterError = -1;
-        std::thread waiting([&] {
+        std::jthread waiting([&] {
             try {
                 waiterRows = waiter->Execute(QStringLiteral("update emp set sal = sal + 1 where empno = 7100"));
                 waiterError = 0;
@@ -93,23 +106,24 @@ private slots:
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$lock where sid = %1 and block = 1").arg(hsid)),
                  QStringLiteral("1"));
 
-        int running = -1;
-        std::thread holding;
-        if (busy) {
-            holding = std::thread([&] { running = ErrorOf(*holder, QStringLiteral("begin dbms_session.sleep(60); end;")); });
-            QVERIFY(WaitFor(*system, QStringLiteral("select status from v$session where sid = %1").arg(hsid),
-                            QStringLiteral("ACTIVE")));
+        int callResult = 0;
+        std::jthread holding;
+        if (!running.isEmpty()) {
+            holding = std::jthread([&] { callResult = ErrorOf(*holder, running); });
+            QVERIFY(WaitFor(*system, status, QStringLiteral("ACTIVE")));
         }
         QCOMPARE(ErrorOf(*system, statement.arg(QStringLiteral("'%1,%2'").arg(hsid, serial))), 0);
-        if (busy) {
+        if (running.isEmpty()) {
+            // an idle holder's locks are free when the statement returns; it shows as killed
+            // until its client's next call
+            QCOMPARE(QueryText(*system, status), QStringLiteral("KILLED"));
+        } else {
             holding.join();
-            QCOMPARE(running, callError);
+            QCOMPARE(callResult, callError);
         }
         waiting.join();
         QCOMPARE(waiterError, 0);
         QCOMPARE(waiterRows, 1LL);
-        QCOMPARE(QueryText(*system, QStringLiteral("select status from v$session where sid = %1").arg(hsid)),
-                 QStringLiteral("KILLED"));
         waiter->Commit();
         // the holder's raise is gone, the waiter's is in
         QCOMPARE(QueryText(*system, salary), QString::number(before.toDouble() + 1));
@@ -118,8 +132,85 @@ private slots:
         QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$session where sid = %1").arg(hsid)),
                  QStringLiteral("0"));
         QCOMPARE(ErrorOf(*holder, QStringLiteral("select 1 from dual")), laterError);
+        try {
+            holder->Commit();
+            QFAIL("a commit of a killed session");
+        } catch (const EEngineError &e) {
+            QCOMPARE(e.Code(), laterError);
+        }
         // a session killed is unknown afterwards
         QCOMPARE(ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(hsid, serial)), 30);
+    }
+
+    // The killer holds a row the victim waits for: the kill neither waits for the victim nor
+    // loses the killer's own transaction.
+    void kill_of_a_session_waiting_for_the_killer()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto victim = DemoSession(db);
+        const QString vsid = QString::number(victim->SessionId());
+        const QString serial = QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(vsid));
+        QCOMPARE(system->Execute(QStringLiteral("update demo.emp set comm = 77 where empno = 7100")), 1LL);
+        int victimError = -1;
+        std::jthread waiting([&] {
+            victimError = ErrorOf(*victim, QStringLiteral("update emp set comm = 5 where empno = 7100"));
+        });
+        QVERIFY(WaitFor(*system, QStringLiteral("select count(*) from v$lock where sid = %1 and request > 0").arg(vsid),
+                        QStringLiteral("1")));
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system kill session '%1,%2'").arg(vsid, serial)), 0);
+        waiting.join();
+        QCOMPARE(victimError, 28);
+        QVERIFY(system->InTransaction());
+        system->Commit();
+        QCOMPARE(QueryText(*system, QStringLiteral("select comm from demo.emp where empno = 7100")), QStringLiteral("77"));
+    }
+
+    // A victim starting calls while it is killed: its connection is used by one thread at a
+    // time, and once its last call has returned nothing of its transaction is left, whether the
+    // kill found it idle or in a call. Many rounds, each with other delays on both sides.
+    void kill_while_the_victim_starts_calls()
+    {
+        auto db = TDatabase::OpenMemory();
+        auto system = SystemSession(db);
+        auto checker = DemoSession(db);
+        QCOMPARE(RunAll(*checker, {QStringLiteral("create table kill_race (n number)"),
+                                   QStringLiteral("insert into kill_race values (1)"), QStringLiteral("commit")}),
+                 0);
+        QRandomGenerator random(71);
+        for (int round = 0; round < 150; ++round) {
+            auto victim = DemoSession(db);
+            const QString sid = QString::number(victim->SessionId());
+            const QString kill = QStringLiteral("alter system kill session '%1,%2'")
+                                     .arg(sid, QueryText(*system, QStringLiteral("select serial# from v$session where sid = %1").arg(sid)));
+            QCOMPARE(victim->Execute(QStringLiteral("update kill_race set n = n + 1")), 1LL);
+            const int victimDelay = int(random.bounded(400));
+            const int killerDelay = int(random.bounded(400));
+            std::atomic<bool> go{false};
+            std::vector<int> errors;
+            std::jthread calls([&] {
+                while (!go.load()) {
+                    std::this_thread::yield();
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(victimDelay));
+                for (int call = 0; call < 2; ++call) {
+                    errors.push_back(ErrorOf(*victim, QStringLiteral("update kill_race set n = n + 1")));
+                }
+            });
+            go = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(killerDelay));
+            QCOMPARE(ErrorOf(*system, kill), 0);
+            calls.join();
+            // the row is free and holds what was committed
+            QCOMPARE(QueryText(*checker, QStringLiteral("select n from kill_race for update nowait")), QStringLiteral("1"));
+            checker->Rollback();
+            // the client hears of the kill once, in the call it ran into or in the next one
+            errors.push_back(ErrorOf(*victim, QStringLiteral("select 1 from dual")));
+            const auto first = std::find_if(errors.begin(), errors.end(), [](int e) { return e != 0; });
+            QVERIFY(first != errors.end());
+            QCOMPARE(*first, 28);
+            QVERIFY(std::all_of(first + 1, errors.end(), [](int e) { return e == 1012; }));
+        }
     }
 
     void refused_kills_data()

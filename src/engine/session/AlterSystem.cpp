@@ -2,12 +2,11 @@
 
 #include "engine/session/DatabaseImpl.h"
 #include "engine/session/SessionImpl.h"
+#include "engine/session/SessionCall.h"
 #include "engine/sql/Ast.h"
 #include "engine/storage/SqliteUtil.h"
 
 #include <QRegularExpression>
-
-#include <sqlite3.h>
 
 namespace engine {
 
@@ -52,7 +51,7 @@ void SetJobQueueProcesses(TSessionImpl &s, const TSessionParameter &p, const QSt
 // KILL SESSION 'sid,serial#[,@inst]' [IMMEDIATE] and DISCONNECT SESSION '..' IMMEDIATE: the
 // victim's running call is interrupted and ends with the kill's error on its own thread, which
 // rolls its transaction back; an idle victim's transaction is rolled back here at once, so that
-// its locks are free when the statement returns.
+// its locks are free when the statement returns (SessionCall.h).
 void KillSession(TSessionImpl &s, const TAlterSystemStmt &stmt, bool disconnect)
 {
     static const QRegularExpression form(
@@ -74,36 +73,7 @@ void KillSession(TSessionImpl &s, const TAlterSystemStmt &stmt, bool disconnect)
     if (sid == s.Sid) {
         throw EEngineError(27, QStringLiteral("cannot kill current session"));
     }
-    bool found = false;
-    s.Db->Dyn.ForEachSession([&](TSessionImpl *victim) {
-        if (found || victim->Sid != sid || !victim->Dyn) {
-            return;
-        }
-        int victimSerial = 0;
-        {
-            std::lock_guard lock(victim->Dyn->Mutex);
-            victimSerial = victim->Dyn->Serial;
-        }
-        if (victimSerial != serial) {
-            return;
-        }
-        found = true;
-        int none = 0;
-        if (!victim->Dyn->Killed.compare_exchange_strong(none, disconnect ? 3113 : 28)) {
-            return; // killed before
-        }
-        if (victim->Dyn->Active.load()) {
-            victim->Cancel = true;
-            sqlite3_interrupt(victim->Conn);
-        } else {
-            try {
-                victim->Rollback();
-            } catch (const EEngineError &) {
-                // the transaction is gone either way; its client hears of the kill
-            }
-        }
-    });
-    if (!found) {
+    if (!KillSessionById(s, sid, serial, disconnect ? 3113 : 28)) {
         throw EEngineError(30, QStringLiteral("User session ID does not exist."));
     }
 }

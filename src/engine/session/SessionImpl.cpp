@@ -76,6 +76,20 @@ void TSessionImpl::CheckKilled()
         }
         throw EEngineError(3114, QStringLiteral("not connected to ORACLE"));
     }
+    ReportKilled(killed);
+}
+
+void TSessionImpl::ThrowIfKilled()
+{
+    const int killed = Dyn ? Dyn->Killed.load() : 0;
+    if (killed == 0 || KillReported) {
+        return;
+    }
+    ReportKilled(killed);
+}
+
+void TSessionImpl::ReportKilled(int killed)
+{
     KillReported = true;
     Cancel = false;
     try {
@@ -85,21 +99,6 @@ void TSessionImpl::CheckKilled()
     }
     if (Db) {
         Db->Dyn.RemoveSession(this);
-    }
-    ThrowKilled(killed);
-}
-
-void TSessionImpl::ThrowIfKilled()
-{
-    const int killed = Dyn ? Dyn->Killed.load() : 0;
-    if (killed == 0 || KillReported) {
-        return;
-    }
-    Cancel = false;
-    try {
-        Rollback();
-    } catch (const EEngineError &) {
-        // the kill's error is what the client hears
     }
     ThrowKilled(killed);
 }
