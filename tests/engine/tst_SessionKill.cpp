@@ -2,6 +2,9 @@
 
 #include "EngineTestUtil.h"
 
+#include "engine/functions/DbClock.h"
+#include "engine/session/DatabaseImpl.h"
+
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -211,6 +214,38 @@ private slots:
             QCOMPARE(*first, 28);
             QVERIFY(std::all_of(first + 1, errors.end(), [](int e) { return e == 1012; }));
         }
+    }
+
+    // A job of the job queue killed while it runs: the job fails and its work is rolled back.
+    void kill_of_a_running_job()
+    {
+        auto db = TDatabase::OpenMemory();
+        TDbClock &clock = *db->Impl()->Clock;
+        const QDateTime start(QDate(2026, 3, 10), QTime(10, 0, 0));
+        clock.Set(start);
+        auto system = SystemSession(db);
+        auto demo = DemoSession(db);
+        QCOMPARE(RunAll(*demo, {QStringLiteral("create table job_kill (n number)"),
+                                QStringLiteral("declare j binary_integer; begin dbms_job.submit(j, "
+                                               "'insert into job_kill values (1); dbms_session.sleep(60);', "
+                                               "sysdate + 1 / 1440, 'null'); end;"),
+                                QStringLiteral("commit")}),
+                 0);
+        clock.Set(start.addSecs(60));
+        const QString running = QStringLiteral("select sid || ',' || serial# from v$session where program like '%(J0%'");
+        QDeadlineTimer deadline(20000);
+        QString id;
+        while (id.isEmpty() && !deadline.hasExpired()) {
+            id = QueryText(*system, running);
+            QThread::msleep(10);
+        }
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(ErrorOf(*system, QStringLiteral("alter system kill session '%1' immediate").arg(id)), 0);
+        QVERIFY(db->Impl()->Runner->WaitIdle(20000));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select failures from user_jobs")), QStringLiteral("1"));
+        QCOMPARE(QueryText(*demo, QStringLiteral("select count(*) from job_kill")), QStringLiteral("0"));
+        QCOMPARE(QueryText(*system, QStringLiteral("select count(*) from v$session where program like '%(J0%'")),
+                 QStringLiteral("0"));
     }
 
     void refused_kills_data()
